@@ -1,0 +1,27 @@
+# bv_folder_library(NAME [DEPS ...]): the static library bv_NAME of every .cpp in the
+# calling folder except tests, and one test program per *_test.cpp beside them.
+function(bv_folder_library name)
+  cmake_parse_arguments(BV "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  if(tests)
+    list(REMOVE_ITEM sources ${tests})
+  endif()
+  # A folder's main.cpp is its program's entry, not part of the library.
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT sources)
+    set(sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(bv_${name} STATIC ${sources})
+  target_include_directories(bv_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(bv_${name} PUBLIC ${BV_DEPS})
+  foreach(test ${tests})
+    get_filename_component(test_name ${test} NAME_WE)
+    set(target ${name}_${test_name})
+    add_executable(${target} ${test})
+    target_link_libraries(${target} PRIVATE bv_${name} GTest::gtest GTest::gmock bv_test_main)
+    target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+  endforeach()
+endfunction()

@@ -1,0 +1,46 @@
+// Shared main of the test programs: every test process gets private data, config and
+// temporary folders, and fatal failures throw FatalExit instead of ending the process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "foundation/failure.h"
+
+namespace {
+
+std::string MakePrivateRoot() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "bv-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) std::abort();
+  return pattern;
+}
+
+class PrivateFolders : public testing::Environment {
+ public:
+  void SetUp() override {
+    mRoot = MakePrivateRoot();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+      std::string path = mRoot + "/" + name;
+      std::filesystem::create_directories(path);
+      setenv(name, path.c_str(), 1);
+    }
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(mRoot, ignored);
+  }
+
+ private:
+  std::string mRoot;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  SetFatalExitHook(ThrowFatalExit);
+  testing::AddGlobalTestEnvironment(new PrivateFolders);
+  return RUN_ALL_TESTS();
+}
