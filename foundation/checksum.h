@@ -1,0 +1,11 @@
+// SignedAdler32: the check value of database blocks, of the content of resource lists and of
+// the server wire trailer. It differs from RFC 1950 Adler-32 in that bytes add as signed
+// values and the length is cut to 16 bits; stored values depend on it bit for bit.
+#pragma once
+
+#include <cstdint>
+
+// The checksum of the first (length mod 65,536) bytes at data, continued from start (its
+// low half the running sum, its high half the sum of sums). A null data gives 1; a length
+// cut to 0 gives start. Equals Adler-32 when start is 1 and every byte is below 0x80.
+std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length);

@@ -1,0 +1,74 @@
+#include "foundation/checksum.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/run_tool.h"
+
+namespace {
+
+TEST(SignedAdler32, KnownValues) {
+  const unsigned char ff = 0xFF;
+  struct Case {
+    std::uint32_t start;
+    std::string data;
+    std::uint32_t expected;
+  } cases[] = {
+      {0, "abc", 0x024A0126},
+      {1, "abc", 0x024D0127},  // RFC 1950 Adler-32 of abc
+      {0, std::string(1, static_cast<char>(ff)), 0x00E000E0},  // the byte adds -1
+      {0x12345678, "", 0x12345678},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SignedAdler32(c.start, c.data.data(), static_cast<std::uint32_t>(c.data.size())), c.expected)
+        << c.data;
+  }
+}
+
+TEST(SignedAdler32, NullDataAndSixteenBitLength) {
+  EXPECT_EQ(SignedAdler32(77, nullptr, 10), 1u);
+  std::vector<char> data(65536 + 3, 'a');
+  EXPECT_EQ(SignedAdler32(77, data.data(), 65536), 77u);
+  EXPECT_EQ(SignedAdler32(1, data.data(), 65536 + 3), SignedAdler32(1, data.data(), 3));
+}
+
+TEST(SignedAdler32, ContinuesAcrossPieces) {
+  std::string text(20000, 'x');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
+  std::uint32_t whole = SignedAdler32(0, text.data(), 20000);
+  std::uint32_t first = SignedAdler32(0, text.data(), 12345);
+  EXPECT_EQ(SignedAdler32(first, text.data() + 12345, 20000 - 12345), whole);
+}
+
+// Python's zlib.adler32 is the oracle for ASCII text from start 1, across the 5,552-byte
+// reduction boundary and up to the 16-bit length limit.
+TEST(SignedAdler32, EqualsZlibAdler32ForAsciiFromOne) {
+  std::mt19937 random(1950);
+  std::vector<std::string> texts;
+  for (std::size_t length : {1u, 5551u, 5552u, 5553u, 11104u, 40000u, 65535u}) {
+    std::string text(length, ' ');
+    for (char& c : text) c = static_cast<char>(0x20 + random() % 0x5F);
+    texts.push_back(text);
+  }
+  std::string input;
+  for (const std::string& text : texts) input += text + "\n";
+  std::optional<std::string> output = RunOracle(
+      {"python3", "-c", "import sys,zlib\nfor line in open(sys.argv[1],'rb'): print(zlib.adler32(line[:-1]))",
+       WriteOracleInput("adler_input", input)});
+  if (!output) GTEST_SKIP() << "python3 is not available";
+  std::vector<std::uint32_t> expected;
+  std::istringstream lines(*output);
+  for (unsigned long value; lines >> value;) expected.push_back(static_cast<std::uint32_t>(value));
+  ASSERT_EQ(expected.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(SignedAdler32(1, texts[i].data(), static_cast<std::uint32_t>(texts[i].size())), expected[i])
+        << texts[i].size();
+  }
+}
+
+}  // namespace
