@@ -2,8 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "foundation/crash_report.h"
 #include "foundation/log.h"
+#include "foundation/server_hooks.h"
+#include "platform/ui_port.h"
 
 namespace {
 FatalExitHook sFatalExitHook = nullptr;
@@ -35,9 +39,18 @@ std::string SiteNameOf(const char* prettyFunction) {
   return name;
 }
 
+// Closes the server connection (not the document files: the working copy keeps the
+// changes for the journal), counts one more alert on screen so windows stop reacting,
+// attaches the log to a crash report and ends the process with a non-zero status. The
+// "[FAIL]" line before every call already carries the message, function and line; no
+// beep or alert: the process is ending and may be headless.
 void FailUnrecoverable(const char* message, const char* functionName, int line) {
-  (void)functionName;
-  (void)line;
+  CloseServerConnection();
+  EnterAlertState();
+  std::string reason = std::string(message ? message : "") + " (" + (functionName ? functionName : "") + ", " +
+                       std::to_string(line) + ")";
+  std::string logPath = LogFilePath();
+  SendCrashReport(logPath.empty() ? nullptr : logPath.c_str(), reason.c_str());
   EndProcess(message, EXIT_FAILURE);
 }
 

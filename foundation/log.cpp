@@ -1,18 +1,253 @@
 #include "foundation/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <mutex>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include "foundation/app_flags.h"
+#include "foundation/builtin_strings.h"
+#include "foundation/dates.h"
+#include "foundation/format.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
+#include "platform/ui_port.h"
+
+std::recursive_mutex LogLock;
+std::recursive_mutex FolderWalkLock;
+Str255 ProductName = "\x0f" "Brantovale Zint";
+Str255 LogFileName = "\x13" "Brantovale_Zint.log";
+const char WhitespaceChars[7] = " \n\r\t\f\v";
+MessageCallbackProc MessageCallback = nullptr;
 
 namespace {
-std::recursive_mutex sLogLock;
+
+// Log state; every field is guarded by LogLock. Never destroyed, so that lines logged by
+// static destructors at exit still work.
+struct LogState {
+  std::string lastMessage;
+  std::string filePath;  // empty until OpenLogFile
+  int fd = -1;           // held open only while KeepLogOpen is on
+  bool keepOpen = false;
+  bool writingLine = false;
+  std::uint32_t lastLineTick = 0;
+};
+LogState& State() {
+  static LogState* state = new LogState;
+  return *state;
 }
 
+constexpr const char* kErrorLevel = "[ERROR] ";
+constexpr const char* kFailLevel = "[FAIL] ";
+constexpr const char* kInfoLevel = "[INFO] ";
+
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+
+std::string PascalToString(ConstStr255Param text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+
+int OpenLogForAppend(const std::string& path) {
+  return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+}
+
+// Appends the line with one write (O_APPEND keeps it whole against other writers); a
+// short write continues with the rest. Errors lose the line silently, as the log must.
+void AppendToFile(int fd, const std::string& line) {
+  const char* data = line.data();
+  std::size_t left = line.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd, data, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    data += written;
+    left -= std::size_t(written);
+  }
+}
+
+void CloseHeldLogFile() {
+  LogState& log = State();
+  if (log.fd >= 0) ::close(log.fd);
+  log.fd = -1;
+}
+
+// "2025-03-04 09:05:07.042" in local time.
+std::string TimeStamp() {
+  PreciseTime now;
+  PreciseSystemTime(&now);
+  time_t seconds = time_t(now.seconds);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char stamp[64];
+  std::size_t length = std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
+  std::snprintf(stamp + length, sizeof stamp - length, ".%03d", int(now.microseconds / 1000));
+  return stamp;
+}
+
+void WriteLogLine(const char* text) {
+  LogState& log = State();
+  if (log.writingLine) return;  // a log call made while this thread writes a line
+  log.writingLine = true;
+  std::string line = TimeStamp();
+  char ids[48];
+  std::snprintf(ids, sizeof ids, " %d/%d:\t", int(getpid()), int(gettid()));
+  line += ids;
+  line += text;
+  line += "\r\n";
+  log.lastLineTick = Ticks();
+  int fd = log.fd >= 0 ? log.fd : OpenLogForAppend(log.filePath);
+  if (fd >= 0) {
+    AppendToFile(fd, line);
+    if (log.keepOpen) {
+      log.fd = fd;
+    } else {
+      ::close(fd);
+    }
+  }
+  log.writingLine = false;
+}
+
+void EchoToStandardError(const char* text) {
+  if (QuietFlag) return;
+  Str255 date = {0};
+  if (gNumFormatter) gNumFormatter->FormatDate(-3, DateTimeNow(), date);
+  std::fprintf(stderr, "%s: %s\r\n", PascalToString(date).c_str(), text);
+}
+
+void RememberLevelledMessage(const char* text) {
+  if (StartsWith(text, kErrorLevel)) {
+    State().lastMessage = text + std::strlen(kErrorLevel);
+  } else if (StartsWith(text, kFailLevel) || StartsWith(text, kInfoLevel)) {
+    State().lastMessage = text + std::strlen(kFailLevel);
+  }
+}
+
+// "base.log" and the numbered names "base.<n>.log"; a name not ending in ".log" numbers
+// as "name.<n>".
+std::string NumberedLogName(const std::string& fileName, int number) {
+  std::string base = fileName;
+  std::string extension;
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".log") == 0) {
+    base.resize(base.size() - 4);
+    extension = ".log";
+  }
+  if (number < 0) return base + extension;
+  return base + "." + std::to_string(number) + extension;
+}
+
+// The current log becomes number 0, number n becomes n + 1, and the former number 8 is
+// lost: at most nine numbered logs remain.
+void RotateOldLogs(const std::string& folder, const std::string& fileName) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!fs::exists(folder + fileName, error)) return;
+  for (int n = 8; n >= 0; --n) {
+    std::string oldPath = folder + NumberedLogName(fileName, n - 1);
+    std::string newPath = folder + NumberedLogName(fileName, n);
+    if (!fs::exists(oldPath, error)) continue;
+    fs::remove(newPath, error);
+    fs::rename(oldPath, newPath, error);
+  }
+}
+
+// The hooks through which the UI port logs, localises alert texts and finds built-in
+// message texts.
+void LogUILine(const char* line) { LogMessage("%s", line); }
+
+void LocaliseAlertText(std::string& text) {
+  Str255 local;
+  CToPStr(text.c_str(), local);
+  LocaliseSpelling(local);
+  text = PascalToString(local);
+}
+
+// Built-in message n: lists 139, 140, 141 and 150 hold 50 messages each, list 153 the rest.
+std::string BuiltInMessageText(int number) {
+  static constexpr std::int16_t kLists[] = {139, 140, 141, 150};
+  if (number < 1) return {};
+  int slot = (number - 1) / 50;
+  std::int16_t list = slot < 4 ? kLists[slot] : std::int16_t(153);
+  int index = slot < 4 ? number - slot * 50 : number - 200;
+  Str255 text = {0};
+  GetIndString(text, list, std::int16_t(index));
+  return PascalToString(text);
+}
+
+const bool sUIServicesInstalled = [] {
+  SetUILogSink(LogUILine);
+  SetAlertTextLocaliser(LocaliseAlertText);
+  SetErrorTextSource(BuiltInMessageText);
+  return true;
+}();
+
+}  // namespace
+
 void LogMessage(const char* format, ...) {
-  std::lock_guard guard(sLogLock);
+  std::lock_guard guard(LogLock);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  va_list measure;
+  va_copy(measure, args);
+  int length = my_vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::unique_ptr<char[]> text(new char[std::size_t(length > 0 ? length : 0) + 1]);
+  text[0] = 0;
+  my_vsprintf(text.get(), format, args);
   va_end(args);
-  std::fputs("\r\n", stderr);
+
+  RememberLevelledMessage(text.get());
+  if (MessageCallback) {
+    bool isError = StartsWith(text.get(), kErrorLevel);
+    MessageCallback(isError, isError ? text.get() + std::strlen(kErrorLevel) : text.get());
+  }
+  if (!State().filePath.empty()) WriteLogLine(text.get());
+  EchoToStandardError(text.get());
+}
+
+std::string GetLastMessage() {
+  std::lock_guard guard(LogLock);
+  return State().lastMessage;
+}
+
+void OpenLogFile() {
+  std::lock_guard guard(LogLock);
+  // Private to the user: log lines name customers and documents.
+  std::string folder = ProgramDataFolder() + "Logs/";
+  ::mkdir(folder.c_str(), 0700);
+  std::string fileName = PascalToString(LogFileName);
+  CloseHeldLogFile();
+  RotateOldLogs(folder, fileName);
+  State().filePath = folder + fileName;
+  // A new file gets the current time as its birth time by itself on Linux.
+  int fd = OpenLogForAppend(folder + fileName);
+  if (fd >= 0) ::close(fd);
+}
+
+std::string LogFilePath() {
+  std::lock_guard guard(LogLock);
+  return State().filePath;
+}
+
+void SetKeepLogOpen(bool keepOpen) {
+  std::lock_guard guard(LogLock);
+  State().keepOpen = keepOpen;
+  if (!keepOpen) CloseHeldLogFile();
+}
+
+void CloseLogFileIfIdle(int mode) {
+  std::lock_guard guard(LogLock);
+  LogState& log = State();
+  if (log.fd < 0) return;
+  // Lines are written unbuffered, so flushing has nothing to do; only closing remains.
+  if (mode == 2 || TicksElapsed(log.lastLineTick, 1200)) {
+    CloseHeldLogFile();
+    log.keepOpen = false;
+  }
 }

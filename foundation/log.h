@@ -1,5 +1,54 @@
-// LogMessage: the one call through which every part of the system reports. Until the
-// log file is opened, lines go to standard error only.
+// LogMessage: the one call through which every part of the system reports. Lines go to
+// the log file "Logs/<LogFileName>" in the program's data folder once OpenLogFile has run
+// (before that, to standard error only), and are echoed to standard error unless quiet.
+// Also the process-wide values and locks set up before the program's entry runs.
 #pragma once
 
-void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include <mutex>
+#include <string>
+
+#include "foundation/types.h"
+
+// Formats through the system's own engine (my_vsnprintf/my_vsprintf, so "%#s" and "%$"
+// work). The first word gives the level: "[ERROR] ", "[FAIL] " or "[INFO] ". Any thread;
+// the whole call runs inside LogLock, so lines never interleave.
+void LogMessage(const char* format, ...);
+
+// The last levelled message without its level word ("[FAIL]  x" leaves " x").
+std::string GetLastMessage();
+
+// Called inside LogLock for every line: isError for "[ERROR] " lines, whose text comes
+// without the level word; other lines come whole. Null when none is installed.
+using MessageCallbackProc = void (*)(bool isError, const char* text);
+extern MessageCallbackProc MessageCallback;
+
+// Called once at start-up: makes the "Logs" folder, rotates the old logs (keeping at
+// most nine numbered ones) and sets the log file that later lines are appended to.
+void OpenLogFile();
+
+// The full path of the log file; empty until OpenLogFile has run.
+std::string LogFilePath();
+
+// When on, the log file stays open between lines (heavy logging from scripts); when off,
+// every line opens, appends and closes it.
+void SetKeepLogOpen(bool keepOpen);
+
+// From the idle routine (mode 0), the script editor (1) or shutdown (2): closes the log
+// file held open by KeepLogOpen after 1200 idle ticks, or at once for mode 2, switching
+// KeepLogOpen off. Nothing when no log file is held open.
+void CloseLogFileIfIdle(int mode);
+
+// Process-wide locks: LogLock is held for the whole of every LogMessage call (the message
+// callback runs inside it); FolderWalkLock is held around every folder traversal, so one
+// walk runs at a time. Both are recursive.
+extern std::recursive_mutex LogLock;
+extern std::recursive_mutex FolderWalkLock;
+
+// StartTick, the tick count taken at load, is declared with Ticks in dates.h.
+
+// "Brantovale Zint": product and edition, for the data folder and alert titles.
+extern Str255 ProductName;
+// "Brantovale_Zint.log" unless the -L option gives another name.
+extern Str255 LogFileName;
+// Blank, line feed, carriage return, tab, form feed and vertical tab, in that order.
+extern const char WhitespaceChars[7];

@@ -1,0 +1,34 @@
+#include "foundation/app_flags.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+
+bool HeadlessFlag = false;
+bool QuietFlag = false;
+FourCharCode DebugMode = 0;
+
+void SetLogNameOption(const char* name) {
+  if (name && *name) CToPStr(name, LogFileName);
+}
+
+std::string ProgramDataFolder() {
+  std::string root;
+  if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data == '/') {
+    root = data;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    root = std::string(home) + "/.local/share";
+  } else {
+    root = "/tmp";
+  }
+  if (root.back() != '/') root += '/';
+  std::string folder = root + "Brantovale/";
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder;
+}
+
+bool IsDebugMode() { return DebugMode == kDebugModeOn; }

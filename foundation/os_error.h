@@ -1,0 +1,49 @@
+// Operating-system error codes: their texts (OSErrorTable), the alerts that report them,
+// the translation of Linux errno values into the classic OSErr codes, and the storage
+// engine's last-resort exits (Abort, FileSystemFailure).
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+// One row of OSErrorTable: an error code (absolute value) and its text. In the texts, ^4
+// stands for the product name when shown through LocaliseSpelling.
+struct OSErrorRow {
+  std::int32_t code;
+  const char* text;
+};
+
+// The text of the absolute value of code in OSErrorTable, or null when it has none.
+const char* OSErrorTableText(std::int32_t code);
+
+// "%d, %s" with the code and its table text, or "%d" when the table has no text.
+void OSErrorText(OSErr code, StringPtr result);
+
+// True for 0; else shows the table text (or "Operating system error") and the detail
+// "Error code = %d" in an alert and returns false.
+bool ReportOSError(OSErr code);
+
+// Shows the table text (or "Unrecoverable OS Error") with "Error code = %d" in an alert,
+// runs ApplicationShutdown and ends the process with a non-zero status.
+[[noreturn]] void FatalOSError(OSErr code);
+
+// The application object's Shutdown (release its system resources), installed by the
+// application once it exists; null until then.
+extern void (*ApplicationShutdown)();
+
+// The storage engine's exit for an unusable database file: logs "[ERROR] message", shows
+// "Unrecoverable file system error" and ends the process, unless debug mode is on, in
+// which case the alert's result is returned.
+int FileSystemFailure(const char* message);
+
+// The storage engine's exit for a failed block read or write: a failure report naming
+// Abort, then the end of the process.
+[[noreturn]] void Abort(OSErr code);
+
+// Translates a Linux errno value from a file operation into the classic code (ENOENT and
+// ENOTDIR -43, EACCES and EPERM -54, EBUSY, ETXTBSY and EAGAIN (a lock conflict) -49,
+// ENOSPC and EDQUOT -34, EEXIST -48, EROFS -61, EIO -36, ENOMEM -108). Any other value is
+// logged as "[ERROR] Windows untranslated fs error %d, offending path: %s" (without the
+// path part when path is null) and returned unchanged (positive).
+OSErr TranslateWindowsFsError(int error, const char* path);

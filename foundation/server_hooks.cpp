@@ -1,0 +1,5 @@
+#include "foundation/server_hooks.h"
+
+bool ServerClientMode = false;
+
+void CloseServerConnection() { ServerClientMode = false; }

@@ -1,0 +1,122 @@
+#include "platform/ui_port.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+UILogSink sLogSink = nullptr;
+AlertTextLocaliser sLocaliser = nullptr;
+ErrorTextSource sErrorTextSource = nullptr;
+UIPort* sPort = nullptr;
+
+void LogLine(const std::string& line) {
+  if (sLogSink) {
+    sLogSink(line.c_str());
+  } else {
+    std::fprintf(stderr, "%s\r\n", line.c_str());
+  }
+}
+
+AlertRequest MakeRequest(const char* message, const char* detail, int kind, const char* button1,
+                         const char* button2, const char* button3, int timeoutSeconds) {
+  AlertRequest request;
+  request.message = message ? message : "";
+  request.detail = detail ? detail : "";
+  request.kind = kind;
+  request.timeoutSeconds = timeoutSeconds;
+  if (button1 != kDefaultButtons) {
+    for (const char* title : {button1, button2, button3}) {
+      if (title) request.buttons.emplace_back(title);
+    }
+  }
+  return request;
+}
+
+void Localise(std::string& text) {
+  if (sLocaliser && text.size() < 256) sLocaliser(text);
+}
+
+}  // namespace
+
+const char* const kDefaultButtons = reinterpret_cast<const char*>(-1);
+int AlertsOnScreen = 0;
+
+void SetUILogSink(UILogSink sink) { sLogSink = sink; }
+void SetAlertTextLocaliser(AlertTextLocaliser localiser) { sLocaliser = localiser; }
+void SetErrorTextSource(ErrorTextSource source) { sErrorTextSource = source; }
+
+int HeadlessUIPort::NextAnswer(int fallback) {
+  if (mAnswers.empty()) return fallback;
+  int answer = mAnswers.front();
+  mAnswers.pop_front();
+  return answer;
+}
+
+int HeadlessUIPort::Alert(const AlertRequest& request) {
+  mAlerts.push_back(request);
+  // DoAlert's "%s %s"; an alert without detail (ErrorAlert) logs its text alone.
+  LogLine(request.detail.empty() ? request.message : request.message + " " + request.detail);
+  return NextAnswer(0);
+}
+
+int HeadlessUIPort::Question(const std::string& text, const std::vector<std::string>& answers, int defaultAnswer) {
+  int answer = NextAnswer(defaultAnswer);
+  std::string chosen = answer >= 1 && answer <= int(answers.size()) ? answers[answer - 1] : std::to_string(answer);
+  LogLine("[ALERT] " + text + " -> " + chosen);
+  return answer;
+}
+
+void HeadlessUIPort::ProgressBegin(const std::string&) {}
+bool HeadlessUIPort::ProgressUpdate(int, const std::string&) { return true; }
+void HeadlessUIPort::ProgressEnd() {}
+
+bool HeadlessUIPort::KeyIsDown(int key) {
+  return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end();
+}
+
+void HeadlessUIPort::SetKeyDown(int key, bool down) {
+  std::erase(mKeysDown, key);
+  if (down) mKeysDown.push_back(key);
+}
+
+void HeadlessUIPort::Reset() {
+  mAnswers.clear();
+  mAlerts.clear();
+  mKeysDown.clear();
+}
+
+HeadlessUIPort& TheHeadlessUIPort() {
+  static HeadlessUIPort port;
+  return port;
+}
+
+UIPort& CurrentUIPort() { return sPort ? *sPort : TheHeadlessUIPort(); }
+
+void SetUIPort(UIPort* port) { sPort = port; }
+
+int RunAlertDialog(const char* message, const char* detail, int kind, void*, const char* button1,
+                   const char* button2, const char* button3, int timeoutSeconds) {
+  return CurrentUIPort().Alert(MakeRequest(message, detail, kind, button1, button2, button3, timeoutSeconds));
+}
+
+int DoAlert(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+            const char* button2, const char* button3, int timeoutSeconds) {
+  std::string localMessage = message ? message : "";
+  std::string localDetail = detail ? detail : "";
+  Localise(localMessage);
+  Localise(localDetail);
+  return RunAlertDialog(localMessage.c_str(), localDetail.c_str(), kind, textEntry, button1, button2, button3,
+                        timeoutSeconds);
+}
+
+int ErrorAlert(int kind, int number) {
+  std::string text = sErrorTextSource ? sErrorTextSource(number) : std::string();
+  Localise(text);
+  AlertRequest request;
+  request.message = text;
+  request.kind = kind;
+  return CurrentUIPort().Alert(request);
+}
+
+void EnterAlertState() { ++AlertsOnScreen; }

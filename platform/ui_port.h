@@ -1,0 +1,106 @@
+// The UI port: the one seam through which alerts, questions, progress and key-state
+// queries reach the user. The headless port (command line, tests, CI) logs alerts and
+// answers with the default button, or with answers a test has queued; the windowed port
+// comes with the window framework and replaces it with SetUIPort.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+// One alert as DoAlert and RunAlertDialog receive it. kind 0 and 2 warn, 1 informs.
+struct AlertRequest {
+  std::string message;
+  std::string detail;
+  int kind = 0;
+  std::vector<std::string> buttons;  // empty: the default set
+  int timeoutSeconds = 0;            // 0: none
+};
+
+class UIPort {
+ public:
+  virtual ~UIPort() = default;
+  // Shows the alert and returns the 1-based number of the button chosen (0: none).
+  virtual int Alert(const AlertRequest& request) = 0;
+  // Asks a question with numbered answers; returns the 1-based answer, defaultAnswer
+  // when nobody can be asked.
+  virtual int Question(const std::string& text, const std::vector<std::string>& answers, int defaultAnswer) = 0;
+  // A progress window: Begin, any number of Update (0 to 100), End. Update returns false
+  // when the user asked to stop.
+  virtual void ProgressBegin(const std::string& title) = 0;
+  virtual bool ProgressUpdate(int percent, const std::string& text) = 0;
+  virtual void ProgressEnd() = 0;
+  // True while the key is held (kKeyShift, kKeyControl, kKeyOption).
+  virtual bool KeyIsDown(int key) = 0;
+};
+
+constexpr int kKeyShift = 1;
+constexpr int kKeyControl = 2;
+constexpr int kKeyOption = 3;
+
+// Writes one line to the program's log. The foundation's log installs itself here; until
+// then lines go to standard error.
+using UILogSink = void (*)(const char* line);
+void SetUILogSink(UILogSink sink);
+
+// The headless port: alerts and questions are logged and answered from the queue of
+// scripted answers, else 0 for alerts and the default for questions. Keys are never down
+// unless a test presses them. Not thread-safe: main thread only.
+class HeadlessUIPort : public UIPort {
+ public:
+  int Alert(const AlertRequest& request) override;
+  int Question(const std::string& text, const std::vector<std::string>& answers, int defaultAnswer) override;
+  void ProgressBegin(const std::string& title) override;
+  bool ProgressUpdate(int percent, const std::string& text) override;
+  void ProgressEnd() override;
+  bool KeyIsDown(int key) override;
+
+  // Test hooks.
+  void QueueAnswer(int answer) { mAnswers.push_back(answer); }
+  void SetKeyDown(int key, bool down);
+  const std::vector<AlertRequest>& Alerts() const { return mAlerts; }
+  void Reset();
+
+ private:
+  int NextAnswer(int fallback);
+
+  std::deque<int> mAnswers;
+  std::vector<AlertRequest> mAlerts;
+  std::vector<int> mKeysDown;
+};
+
+// The port in use: the process's headless port until SetUIPort installs another (null
+// restores the headless port).
+UIPort& CurrentUIPort();
+HeadlessUIPort& TheHeadlessUIPort();
+void SetUIPort(UIPort* port);
+
+// Passed as button1 to select the default set of buttons.
+extern const char* const kDefaultButtons;
+
+// Alert with up to three button titles (kDefaultButtons as the first: the default set)
+// and a time-out in seconds (0: none); textEntry is not supported by the ports yet and
+// must be null. Each text shorter than 256 bytes first passes through the alert text
+// localiser. Returns the 1-based number of the button chosen; the headless port logs
+// "message detail" and returns 0 unless an answer is queued.
+int DoAlert(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+            const char* button2, const char* button3, int timeoutSeconds);
+// DoAlert without the localisation step, for callers that localise their texts.
+int RunAlertDialog(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+                   const char* button2, const char* button3, int timeoutSeconds);
+
+// Shows built-in message number (lists 139, 140, 141, 150 and 153, through the error
+// text source) with the standard buttons; kind 2, 3 or 4 picks the icon. Headless: the
+// text is logged.
+int ErrorAlert(int kind, int number);
+
+// Localises an alert text in place (the foundation installs LocaliseSpelling's form).
+using AlertTextLocaliser = void (*)(std::string& text);
+void SetAlertTextLocaliser(AlertTextLocaliser localiser);
+// The text of built-in message number, localised ("" when none).
+using ErrorTextSource = std::string (*)(int number);
+void SetErrorTextSource(ErrorTextSource source);
+
+// Process-wide count of alerts on screen; while not 0, windows skip activation work.
+extern int AlertsOnScreen;
+void EnterAlertState();
