@@ -14,7 +14,6 @@
 
 namespace {
 
-std::string TextOf(ConstStr255Param text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
 
 void SetText(StringPtr out, const std::string& text) {
   std::size_t length = std::min<std::size_t>(text.size(), 255);
@@ -158,7 +157,7 @@ int MonthFromName(ConstStr255Param name) {
 }
 
 void NormaliseDateText(StringPtr text) {
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
   char separator = char(KnownDateSeparator());
   for (char& c : s)
@@ -188,7 +187,7 @@ void NormaliseDateText(StringPtr text) {
 Date1904 ParseDateDMY(ConstStr255Param text) {
   DateFields today = DateToFields(DateToday());
   long day = today.day, month = today.month, year = today.year;
-  std::vector<std::string> fields = SplitDateFields(TextOf(text));
+  std::vector<std::string> fields = SplitDateFields(PStrToString(text));
   ReadLong(fields[0], &day);
   if (fields.size() > 1) {
     ReadMonth(fields[1], &month);
@@ -204,7 +203,7 @@ Date1904 ParseDateMDY(ConstStr255Param text) {
   NormaliseDateText(normalised);
   DateFields today = DateToFields(DateToday());
   long day = today.day, month = today.month, year = today.year;
-  std::vector<std::string> fields = SplitDateFields(TextOf(normalised));
+  std::vector<std::string> fields = SplitDateFields(PStrToString(normalised));
   long first = 0;
   ReadMonth(fields[0], &first);
   if (first == 0) return 0;
@@ -222,7 +221,7 @@ Date1904 ParseDateYMD(ConstStr255Param text, unsigned char separator) {
   if (separator == 0) separator = KnownDateSeparator();
   DateFields today = DateToFields(DateToday());
   long day = today.day, month = today.month, year = today.year;
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   std::size_t first = s.find(char(separator));
   ReadLong(s.substr(0, first), &year);
   if (year == 0) return 0;
@@ -235,7 +234,7 @@ Date1904 ParseDateYMD(ConstStr255Param text, unsigned char separator) {
 }
 
 Date1904 ParseDateDigits(ConstStr255Param text) {
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   if (!AllDigits(s, 0, 8)) return 0;
   Date1904 date = MakeDate(PairValue(s, 6), PairValue(s, 4), PairValue(s, 0) * 100 + PairValue(s, 2));
   static const long kUnits[3] = {3600, 60, 1};
@@ -246,7 +245,7 @@ Date1904 ParseDateDigits(ConstStr255Param text) {
 }
 
 Date1904 ParseDateTimeYMD(ConstStr255Param text) {
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   if ((s.size() == 8 || s.size() == 14) && AllDigits(s, 0, s.size() - 1)) return ParseDateDigits(text);
   if (s.size() < 5) return 0;
   Date1904 date = ParseDateYMD(text, static_cast<unsigned char>(s[4]));
@@ -267,7 +266,7 @@ Date1904 ParseDateTimeYMD(ConstStr255Param text) {
 }
 
 Date1904 CNumFormatter::ParseDate(ConstStr255Param text) const {
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   if (s.empty()) return 0;
   if ((s.size() == 8 || s.size() == 14) && AllDigits(s, 0, 8)) return ParseDateDigits(text);
   if (s.size() == 10 && AllDigits(s, 0, 4) && s[4] == '-') return ParseDateYMD(text, '-');
@@ -277,7 +276,7 @@ Date1904 CNumFormatter::ParseDate(ConstStr255Param text) const {
   Str255 normalised;
   PStrCopyMax(text, normalised, 256);
   NormaliseDateText(normalised);
-  std::string n = TextOf(normalised);
+  std::string n = PStrToString(normalised);
   if (n.size() <= 5 || (n.size() == 6 && AllDigits(n, 0, 6)))
     return IsMonthFirst() ? ParseDateMDY(normalised) : ParseDateDMY(normalised);
   if (n[0] == '@' || mDateOrder == 0) return 0;
@@ -288,7 +287,7 @@ Date1904 CNumFormatter::ParseDate(ConstStr255Param text) const {
 
 Date1904 ParseDateByFormat(std::int32_t style, ConstStr255Param text) {
   if (text[0] == 0) return 0;
-  std::string s = TextOf(text);
+  std::string s = PStrToString(text);
   switch (style) {
     case 3: {
       DateSeparator = '/';

@@ -47,7 +47,7 @@ const char* SchemePrefix(int mode) {
 }  // namespace
 
 bool OpenURL(ConstStr255Param text, int mode) {
-  std::string link(reinterpret_cast<const char*>(text + 1), text[0]);
+  std::string link = PStrToString(text);
   if (link.find(':') == std::string::npos) link = SchemePrefix(mode) + link;
   Str255 localised;
   std::size_t length = link.size() > 255 ? UTF8CutLength(reinterpret_cast<const unsigned char*>(link.data()), 255)

@@ -14,9 +14,9 @@
 #include <system_error>
 
 #include "foundation/app_flags.h"
-#include "foundation/builtin_strings.h"
 #include "foundation/dates.h"
 #include "foundation/format.h"
+#include "foundation/message_texts.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -52,7 +52,6 @@ constexpr const char* kInfoLevel = "[INFO] ";
 
 bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
-std::string PascalToString(ConstStr255Param text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
 
 int OpenLogForAppend(const std::string& path) {
   return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -118,7 +117,7 @@ void EchoToStandardError(const char* text) {
   if (QuietFlag) return;
   Str255 date = {0};
   if (gNumFormatter) gNumFormatter->FormatDate(-3, DateTimeNow(), date);
-  std::fprintf(stderr, "%s: %s\r\n", PascalToString(date).c_str(), text);
+  std::fprintf(stderr, "%s: %s\r\n", PStrToString(date).c_str(), text);
 }
 
 void RememberLevelledMessage(const char* text) {
@@ -165,25 +164,13 @@ void LocaliseAlertText(std::string& text) {
   Str255 local;
   CToPStr(text.c_str(), local);
   LocaliseSpelling(local);
-  text = PascalToString(local);
-}
-
-// Built-in message n: lists 139, 140, 141 and 150 hold 50 messages each, list 153 the rest.
-std::string BuiltInMessageText(int number) {
-  static constexpr std::int16_t kLists[] = {139, 140, 141, 150};
-  if (number < 1) return {};
-  int slot = (number - 1) / 50;
-  std::int16_t list = slot < 4 ? kLists[slot] : std::int16_t(153);
-  int index = slot < 4 ? number - slot * 50 : number - 200;
-  Str255 text = {0};
-  GetIndString(text, list, std::int16_t(index));
-  return PascalToString(text);
+  text = PStrToString(local);
 }
 
 const bool sUIServicesInstalled = [] {
   SetUILogSink(LogUILine);
   SetAlertTextLocaliser(LocaliseAlertText);
-  SetErrorTextSource(BuiltInMessageText);
+  SetErrorTextSource(ErrorAlertText);
   return true;
 }();
 
@@ -221,7 +208,7 @@ void OpenLogFile() {
   // Private to the user: log lines name customers and documents.
   std::string folder = ProgramDataFolder() + "Logs/";
   ::mkdir(folder.c_str(), 0700);
-  std::string fileName = PascalToString(LogFileName);
+  std::string fileName = PStrToString(LogFileName);
   CloseHeldLogFile();
   RotateOldLogs(folder, fileName);
   State().filePath = folder + fileName;

@@ -1,5 +1,7 @@
 #include "foundation/memory.h"
 
+#include "foundation/pstring.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -160,7 +162,7 @@ void ReleaseResource(HRSRC resource) {
 }
 
 HRSRC FindCOATResource(ConstStr255Param name) {
-  std::string resourceName(reinterpret_cast<const char*>(name + 1), name[0]);
+  std::string resourceName = PStrToString(name);
   for (char& c : resourceName) {
     if (c == '-') c = '0';
     if (c == ' ') c = '_';

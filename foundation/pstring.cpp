@@ -307,3 +307,7 @@ void SpacesToUnderscores(StringPtr text) {
   for (int i = 1; i <= text[0]; ++i)
     if (text[i] == ' ' || text[i] == kAt) text[i] = '_';
 }
+
+std::string PStrToString(ConstStr255Param text) {
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -24,6 +25,8 @@ ConstStr255Param PStrConstant(const char* literal);
 // stopped at the limit, the cutting rule is applied. Returns the number of bytes copied
 // before that cut.
 int CToPStr(const char* source, StringPtr destination, int limit = 255);
+// The text of a length-prefixed string as a standard string.
+std::string PStrToString(ConstStr255Param text);
 
 // Copies source into a destination buffer of size bytes (length byte included); a
 // source that does not fit is cut to size - 1 bytes by the cutting rule.
