@@ -1,0 +1,64 @@
+#include "foundation/password_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Scrambled(const std::string& password) {
+  Str255 p;
+  p[0] = static_cast<unsigned char>(password.size());
+  std::memcpy(p + 1, password.data(), password.size());
+  ScramblePassword(p);
+  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+std::string Hex(const std::string& bytes) {
+  std::string out;
+  char two[3];
+  for (unsigned char c : bytes) {
+    std::snprintf(two, sizeof two, "%02x", c);
+    out += two;
+  }
+  return out;
+}
+
+TEST(ScramblePasswordTest, OneWayAndStable) {
+  std::string a = Scrambled("SECRET");
+  EXPECT_EQ(a.size(), 29u);
+  EXPECT_EQ(a, Scrambled("SECRET"));  // the check compares digests
+  EXPECT_NE(a, Scrambled("SECRES"));
+  EXPECT_EQ(a.find("SECRET"), std::string::npos);
+  EXPECT_EQ(Scrambled(""), "");  // no password stays no password
+
+  // One character typed composed or decomposed is one password.
+  EXPECT_EQ(Scrambled("CAF\xC3\x89"), Scrambled("CAFE\xCC\x81"));
+
+  // Nothing of a long password survives past the digest.
+  Str255 p;
+  std::string longPassword(200, 'P');
+  p[0] = 200;
+  std::memcpy(p + 1, longPassword.data(), 200);
+  ScramblePassword(p);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 30), 171), std::string(171, '\0'));
+}
+
+// PBKDF2-HMAC-SHA256 as Python's hashlib computes it.
+TEST(ScramblePasswordTest, MatchesAnIndependentKdf) {
+  FILE* pipe = popen(
+      "python3 -c \"import hashlib;print(hashlib.pbkdf2_hmac('sha256',b'SECRET',b'Brantovale document password',100000,29).hex())\" "
+      "2>/dev/null",
+      "r");
+  char line[128] = {};
+  bool ok = pipe && std::fgets(line, sizeof line, pipe);
+  if (pipe) pclose(pipe);
+  if (!ok) GTEST_SKIP() << "python3 is not available";
+  std::string expected(line);
+  if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  EXPECT_EQ(Hex(Scrambled("SECRET")), expected);
+}
+
+}  // namespace
