@@ -1,0 +1,176 @@
+// CFile: the root of the data-file family (CDataFile, CBlockEncryptedFile, CXDataFile and
+// the files built on them). A file is named by a path, opened with an access mode,
+// positioned with a mark and read and written in counted runs; every failure is an OSErr.
+#pragma once
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "storage/file_spec.h"
+
+// Access masks of Open: GENERIC_READ alone, or GENERIC_READ | GENERIC_WRITE.
+constexpr std::uint32_t GENERIC_READ = 0x80000000u;
+constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
+
+// The handle of a closed file.
+constexpr int INVALID_HANDLE_VALUE = -1;
+
+// Size of the path buffer of a file object (a path of at most 263 bytes and its zero).
+constexpr int kFilePathSize = 264;
+
+// A path or name that cannot name a file: too long for the path buffer, or a new name
+// holding '/' or being "", "." or "..".
+constexpr OSErr kBadFileNameErr = -37;
+
+// Moves of SetMark.
+constexpr std::int16_t kMarkFromStart = 0;
+constexpr std::int16_t kMarkFromCurrent = 1;
+constexpr std::int16_t kMarkFromEnd = 2;
+
+// Attempts of Open against a lock held elsewhere, extra attempts of Delete, and the wait
+// after each failed attempt.
+constexpr int kSharingAttempts = 7;
+constexpr int kSharingRetryMilliseconds = 250;
+
+// A file bound to a path and, while open, to a POSIX descriptor. Windows share modes
+// become open-file-description locks on the whole file: a reader (GENERIC_READ) takes a
+// read lock, a writer a write lock, so readers share and a writer is alone; a lock held
+// elsewhere makes Open answer -49 after kSharingAttempts logged attempts.
+//
+// The whole byte-level layer lives here: CDataFile is the concrete class of the family and
+// needs to override nothing; CBlockEncryptedFile replaces ReadSome and WriteSome. The
+// virtual operations keep this order in every subclass. Positions and lengths are 32-bit
+// except in the two 64-bit operations. A file object belongs to one thread.
+class CFile : public CObject {
+ public:
+  // Close, then the object is released.
+  void Dispose() override;
+  // A copy whose handle is a duplicate descriptor of the same open file (so the lock is
+  // shared and closing either copy leaves the other usable). Subclasses owning memory or
+  // library types override Clone.
+  CObject* Clone() override;
+  ~CFile() override;
+
+  // A new CFileSpec holding path; the caller owns it.
+  virtual CFileSpec* NewSpec();
+  // Opens the existing file at path with GENERIC_READ, or GENERIC_READ | GENERIC_WRITE.
+  // 0; -43 missing; -54 no permission or a folder; -49 locked by another holder after
+  // kSharingAttempts attempts (each failure logged, 250 ms apart); else translated.
+  virtual OSErr Open(std::uint32_t access);
+  // Closes the descriptor (releasing the lock) if open; always 0.
+  virtual OSErr Close();
+  // The name the file manager would show: the file name.
+  virtual void GetDisplayName(StringPtr name);
+  // The extension of path (PathExtensionOffset) without its dot; empty when none.
+  virtual std::string GetExtension();
+  // Creates a new empty file at path (its folder flushed, so the name is durable) and
+  // leaves it closed; -48 when one exists. creator and fileType are accepted and not
+  // stored; hidden has no meaning for the Linux file system (a hidden file is one whose
+  // name starts with '.').
+  virtual OSErr Create(FourCharCode creator, FourCharCode fileType, bool hidden);
+  // Create; when a file exists, Delete it and Create once more.
+  virtual OSErr CreateReplacing(FourCharCode creator, FourCharCode fileType, bool hidden);
+  // Empties path and marks the file closed; every creator calls it after construction.
+  virtual void Init();
+  // Sets the length; the mark is left at the new end.
+  virtual OSErr SetLength(std::uint32_t length);
+  // Does nothing; kept so that the slots after it keep their places.
+  virtual OSErr Reserved();
+  // The length, from the open descriptor or, when closed, from the path's metadata.
+  virtual OSErr GetLength64(std::uint64_t* length);
+  // As GetLength64; a file of 4 GiB or more answers length 0 and EFBIG (27).
+  virtual OSErr GetEOF(std::uint32_t* length);
+  // Moves the mark by offset from the start (mode 0), the mark (1) or the end (2).
+  virtual OSErr SetMark(std::int64_t offset, std::int16_t mode);
+  virtual OSErr GetMark64(std::uint64_t* position);
+  // As GetMark64; a mark at 4 GiB or beyond answers EOVERFLOW (75).
+  virtual OSErr GetMark(std::uint32_t* position);
+  // The whole file as text, up to its first zero byte; -108 when memory is short.
+  virtual OSErr ReadAllToString(std::string& text);
+  // The whole file into *data (resized, or a new handle when *data is null); -108 when
+  // memory is short. Reads through ReadSome.
+  virtual OSErr ReadAll(Handle* data);
+  // Replaces the whole content: SetMark 0, WriteSome of everything, SetLength. The first
+  // failure is returned.
+  virtual OSErr WriteAllFromString(const std::string& text);
+  virtual OSErr WriteAll(Handle data);
+  // Reads count bytes at the mark: 0 when all arrived, -39 when the file ended first (the
+  // bytes that arrived are in the buffer), else the translated error (-36 for EIO).
+  virtual OSErr ReadSome(void* buffer, std::uint32_t count);
+  // Writes count bytes at the mark, all of them or an error: a write that stops short is
+  // never success (-34 for a full disk, else the translated error).
+  virtual OSErr WriteSome(const void* bytes, std::uint32_t count);
+
+  // Close, then removes the file at path. While another holder has the file open for
+  // writing (a write lock) the removal is refused as busy and retried kSharingAttempts
+  // more times, 250 ms apart, each failure logged. 0 or the translated error.
+  OSErr Delete();
+  // Renames the file within its folder to name (one path component; else -37). An
+  // existing file of that name is not replaced (-48). On success path becomes the new
+  // path and the folder is flushed so the new name is durable.
+  OSErr Rename(ConstStr255Param name);
+  // The text after the last '/' of path; a path without '/' after its first byte logs
+  // "[ERROR] bad path: %s" and gives the whole path. Cut to 255 bytes by the UTF-8 rule.
+  void GetFileName(StringPtr name);
+  // GetFileName cut before its last dot when its first dot has at most 10 bytes after it.
+  void GetFileNameWithoutExtension(StringPtr name);
+  // Writes the file's data and metadata to the device (the durability point of a save or
+  // a journal). 0 or the translated error.
+  OSErr Flush();
+
+  // The path (empty when the file is not bound to one).
+  const char* GetPath() const { return path; }
+  // Binds the file to a path; kBadFileNameErr (path left empty) when it does not fit.
+  OSErr SetPath(const char* newPath);
+  bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+  int GetHandle() const { return handle; }
+
+  friend OSErr OpenLogTextFile(CFile* logFile, bool shared);
+
+ protected:
+  CFile();
+  CFile(const CFile&) = default;
+  CFile& operator=(const CFile&) = default;
+
+  char path[kFilePathSize];
+  int handle;
+};
+
+// The position of the dot of path's extension, or -1 when it has none. The path is scanned
+// backwards from its end, stopping at '/' and never looking at its first byte; the
+// extension follows the last dot of the name when at most 10 bytes follow that dot and no
+// blank follows it. A dot ending the name gives an empty extension.
+int PathExtensionOffset(const char* path);
+
+// True when another holder has the file at path open through this layer (for reading or
+// writing), answered at once without retries: temporary clean-up skips such files.
+bool IsFileHeldElsewhere(const char* path);
+
+// fopen that retries a file locked by another holder: when the open fails with EACCES, or
+// when a writing mode meets a lock held elsewhere, logs "[ERROR] fopen permissions error -
+// the file %s appears to be locked by another program or you don't have file access
+// rights." and tries again after 250 ms, at most 7 attempts. Null on failure.
+std::FILE* fopen_with_retry(const char* path, const char* mode);
+
+// Opens the existing log file bound to logFile for reading and writing with write-through.
+// shared: no lock (the log may be appended to by others); else a write lock. 0, -43 when
+// the file does not exist (the log creates it first), -49 when locked, else translated.
+OSErr OpenLogTextFile(CFile* logFile, bool shared);
+
+// Process-wide faults for tests; all off by default. ResetFileFaults turns them off.
+struct FileFaults {
+  std::uint32_t maxWriteChunk = 0;  // each write call passes at most this many bytes
+  int writeErrno = 0;               // write calls fail with it once
+  int writeCallsBeforeError = 0;    // this many calls have passed
+  int readErrno = 0;                // likewise for read calls
+  int readCallsBeforeError = 0;
+  int lockConflicts = 0;            // this many lock attempts are refused...
+  int lockErrno = EAGAIN;           // ...with this error (EAGAIN: held elsewhere)
+  void (*retryWait)(int milliseconds) = nullptr;  // replaces the real wait when set
+};
+extern FileFaults gFileFaults;
+void ResetFileFaults();

@@ -1,0 +1,153 @@
+// Test helpers for the file layer: a scratch folder, a log recorder, a child process that
+// holds a file the way another program would, and running a check without root's powers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/log.h"
+#include "storage/file.h"
+
+// A file object of the family with nothing of its own, for exercising CFile.
+class CTestFile : public CFile {
+ public:
+  CTestFile() { Init(); }
+  explicit CTestFile(const std::string& at) {
+    Init();
+    SetPath(at.c_str());
+  }
+};
+
+// A new empty folder under TMPDIR (private to the test process).
+inline std::string MakeScratchFolder() {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp ? tmp : "/tmp") + "/scratch-XXXXXX";
+  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+  return pattern;
+}
+
+inline void WriteTextFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Records the log lines written while it lives ("[ERROR] " lines with their level word).
+class LogRecorder {
+ public:
+  LogRecorder() : mPrevious(MessageCallback) {
+    Lines().clear();
+    MessageCallback = [](bool isError, const char* text) {
+      Lines().push_back(isError ? std::string("[ERROR] ") + text : std::string(text));
+    };
+  }
+  ~LogRecorder() { MessageCallback = mPrevious; }
+  const std::vector<std::string>& lines() const { return Lines(); }
+  int Count(const std::string& line) const {
+    int n = 0;
+    for (const std::string& each : Lines()) n += each == line;
+    return n;
+  }
+
+ private:
+  static std::vector<std::string>& Lines() {
+    static std::vector<std::string> lines;
+    return lines;
+  }
+  MessageCallbackProc mPrevious;
+};
+
+// A child process that opens the file through the file layer with the access and keeps it
+// open until the holder is destroyed. result() is the child's Open result.
+class ChildHolder {
+ public:
+  ChildHolder(const std::string& path, std::uint32_t access) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) std::abort();
+    mPid = fork();
+    if (mPid == 0) {
+      close(ready[0]);
+      close(release[1]);
+      CTestFile file(path);
+      OSErr result = file.Open(access);
+      if (write(ready[1], &result, sizeof result) != sizeof result) _exit(2);
+      char byte;
+      while (read(release[0], &byte, 1) > 0) {
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    mRelease = release[1];
+    if (read(ready[0], &mResult, sizeof mResult) != sizeof mResult) mResult = 1;
+    close(ready[0]);
+  }
+  ~ChildHolder() {
+    close(mRelease);
+    int status = 0;
+    waitpid(mPid, &status, 0);
+  }
+  OSErr result() const { return mResult; }
+
+ private:
+  pid_t mPid = -1;
+  int mRelease = -1;
+  OSErr mResult = 1;
+};
+
+// Runs check in a process without root's powers over files (as user nobody when the tests
+// run as root); its result is the exit status. The files it touches must be reachable and
+// owned by that user: see UnprivilegedFolder.
+inline int RunUnprivileged(const std::function<int()>& check) {
+  if (getuid() != 0) return check();
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+    _exit(check());
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+// A folder under /tmp owned by the user RunUnprivileged runs as; removed at the end.
+class UnprivilegedFolder {
+ public:
+  UnprivilegedFolder() {
+    mPath = "/tmp/bv-files-XXXXXX";
+    if (!mkdtemp(mPath.data())) std::abort();
+  }
+  ~UnprivilegedFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, ignored);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mPath, ignored)) {
+      if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all, ignored);
+      }
+    }
+    std::filesystem::remove_all(mPath, ignored);
+  }
+  // Hands everything made inside to the unprivileged user.
+  void GiveAway() const {
+    if (getuid() != 0) return;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(mPath)) {
+      if (lchown(entry.path().c_str(), 65534, 65534) != 0) ADD_FAILURE() << "lchown";
+    }
+    if (chown(mPath.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown";
+  }
+  const std::string& path() const { return mPath; }
+
+ private:
+  std::string mPath;
+};
