@@ -1,0 +1,84 @@
+// Renaming through the file layer and the whole-file helpers.
+#include "storage/file_spec_io.h"
+
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <sys/stat.h>
+
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/pstring.h"
+#include "storage/data_file.h"
+
+namespace {
+
+constexpr FourCharCode kTextType = MakeFourCharCode("TEXT");
+constexpr FourCharCode kTextCreator = MakeFourCharCode("D*iz");
+
+// A data file bound to the specification's path; false when the path does not fit.
+bool Bind(CDataFile& file, const char* path) { return path[0] && file.SetPath(path) == noErr; }
+
+}  // namespace
+
+OSErr CFileSpec::MoveTo(const char* newName) {
+  if (!newName || std::strlen(newName) > 255) return -37;
+  Str255 name;
+  CToPStr(newName, name);
+  CDataFile file;
+  if (!Bind(file, path)) return -37;
+  OSErr error = file.Rename(name);
+  if (error != noErr) return error;
+  if (!SetPath(file.GetPath())) return -37;
+  return noErr;
+}
+
+Handle ReadFileToHandle(const CFileSpec& spec) {
+  CDataFile file;
+  if (!Bind(file, spec.path) || file.Open(GENERIC_READ) != noErr) return nullptr;
+  Handle data = nullptr;
+  OSErr error = file.ReadAll(&data);
+  if (error != noErr) {
+    LogMessage("[ERROR] error reading file %s (%d)", spec.path, int(error));
+    if (data) DisposeHandle(data);
+    return nullptr;
+  }
+  return data;
+}
+
+std::string ReadFileToString(const CFileSpec& spec) {
+  Handle data = ReadFileToHandle(spec);
+  if (!data) return std::string();
+  std::string text(*data, GetHandleSize(data));
+  DisposeHandle(data);
+  return text;
+}
+
+std::string ReadFileToStringAtPath(const std::string& path) {
+  CFileSpec spec;
+  if (!spec.SetPath(path.c_str())) return std::string();
+  return ReadFileToString(spec);
+}
+
+OSErr WriteStringToFile(const std::string& text, const CFileSpec& spec) {
+  CDataFile file;
+  if (!Bind(file, spec.path)) return -37;
+  OSErr error = file.CreateReplacing(kTextCreator, kTextType, false);
+  if (error == noErr) error = file.Open(GENERIC_READ | GENERIC_WRITE);
+  if (error == noErr) error = file.WriteAllFromString(text);
+  OSErr closeError = file.Close();
+  return error != noErr ? error : closeError;
+}
+
+Date1904 GetFileModificationDate(const CFileSpec& spec) {
+  CDataFile file;
+  if (!Bind(file, spec.path) || file.Open(GENERIC_READ) != noErr) return 0;
+  struct stat info {};
+  if (fstat(file.GetHandle(), &info) != 0) return 0;
+  std::time_t seconds = info.st_mtim.tv_sec + (info.st_mtim.tv_nsec >= 500000000 ? 1 : 0);
+  std::tm local {};
+  if (!localtime_r(&seconds, &local)) return 0;
+  // The local wall clock counted from 1904, as every Date1904 is.
+  std::int64_t date = std::int64_t(seconds) + local.tm_gmtoff + std::int64_t(kUnixEpochIn1904);
+  return date > 0 && date <= std::int64_t(UINT32_MAX) ? Date1904(date) : 0;
+}

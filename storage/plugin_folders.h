@@ -1,0 +1,65 @@
+// The plug-in folders: the standard plug-ins folder in the program's data folder, the
+// custom plug-ins folder beside the open local document, their sub-folders, the
+// document's pictures folders and the navigator's "Navigator Extras" folder. Special
+// folders (CFileSpec::SpecifyInMagicFolder) place files in them by kind.
+#pragma once
+
+#include <string_view>
+
+#include "storage/file_spec.h"
+
+// Folder names, inside the program's data folder and beside the document.
+constexpr char kStandardPlugInsName[] = "Brantovale Standard Plug-Ins";
+constexpr char kCustomPlugInsName[] = "Brantovale Custom Plug-Ins";
+constexpr char kNavigatorExtrasName[] = "Navigator Extras";
+
+enum class PlugInFolder {
+  StandardRoot,
+  StandardReports,
+  StandardForms,
+  StandardScripts,
+  StandardImportMaps,
+  StandardNavigator,
+  CustomRoot,
+  CustomReports,
+  CustomForms,
+  CustomScripts,
+  CustomImportMaps,
+  CustomNavigator,
+  Pictures,             // "Pictures for <company>" inside the custom plug-ins folder
+  ProductPictures,      // its "Products" folder
+  TransactionPictures,  // its "Transactions" folder
+  UserPictures,         // its "User" folder
+  Count
+};
+
+// The process-wide value of a plug-in folder: its path (empty when it has none, as the
+// custom folders without a local document) and whether it was found. Main thread.
+CFileSpec& PlugInFolderSpec(PlugInFolder which);
+
+// The "Navigator Extras" folder inside the custom plug-ins folder; special-folder kind
+// 18 looks there first. Main thread.
+extern CFileSpec NavigatorExtrasFolder;
+
+// The company name of the open document, which names its pictures folder; set by the
+// document lifecycle before SetUpPlugInFolders (empty: no pictures folder). The name is
+// made fit to be a folder name (PathComponentFromText); one that cannot be is refused.
+void SetDocumentCompanyName(std::string_view name);
+
+// Fills every plug-in folder value from the program's data folder, DocumentFileSpec and
+// the company name; each value's valid flag says whether its folder exists. Makes
+// nothing. Called at start-up and for each opened document.
+void SetUpPlugInFolders();
+
+// Makes the custom plug-ins folder and its "Pictures for <company>", "Reports", "Forms",
+// "Scripts" and "Import Maps" folders when missing, and updates their values. True when
+// the custom plug-ins folder exists afterwards; false when there is none to make.
+bool EnsureCustomPluginsFolder();
+
+// Makes the "Navigator Extras" folder (and the custom plug-ins folder) when missing and
+// sets NavigatorExtrasFolder; what the navigator does when a background picture is
+// chosen. True when the folder exists afterwards.
+bool SetUpNavigatorExtrasFolder();
+
+// Puts every plug-in folder value and the company name back to their start (tests).
+void ResetPlugInFolders();

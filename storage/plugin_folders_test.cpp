@@ -1,0 +1,111 @@
+#include "storage/plugin_folders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "foundation/app_flags.h"
+#include "storage/special_folders.h"
+
+namespace {
+
+std::string Home() { return std::getenv("HOME"); }
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+class PlugInFoldersTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ResetWellKnownFolders();
+    for (std::string path : {Home() + "/Books", ProgramDataFolder()}) std::filesystem::remove_all(path);
+    mkdir((Home() + "/Books").c_str(), 0700);
+    std::ofstream(Home() + "/Books/Duvi.brantovale") << "doc";
+  }
+  void TearDown() override { ResetWellKnownFolders(); }
+
+  void OpenDocument(const char* company) {
+    DocumentFileSpec.SetPath((Home() + "/Books/Duvi.brantovale").c_str());
+    SetDocumentCompanyName(company);
+    SetUpPlugInFolders();
+  }
+
+  std::string Custom() const { return Home() + "/Books/" + kCustomPlugInsName; }
+};
+
+TEST_F(PlugInFoldersTest, SetUpFindsButMakesNothing) {
+  std::string standard = ProgramDataFolder() + kStandardPlugInsName;
+  ASSERT_EQ(mkdir(standard.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((standard + "/Reports").c_str(), 0700), 0);
+  OpenDocument("Duvi Ltd");
+
+  struct Case {
+    PlugInFolder which;
+    std::string path;
+    bool valid;
+  } cases[] = {
+      {PlugInFolder::StandardRoot, standard, true},
+      {PlugInFolder::StandardReports, standard + "/Reports", true},
+      {PlugInFolder::StandardImportMaps, standard + "/Import Maps", false},
+      {PlugInFolder::StandardNavigator, standard + "/Navigator", false},
+      {PlugInFolder::CustomRoot, Custom(), false},
+      {PlugInFolder::CustomScripts, Custom() + "/Scripts", false},
+      {PlugInFolder::Pictures, Custom() + "/Pictures for Duvi Ltd", false},
+      {PlugInFolder::TransactionPictures, Custom() + "/Pictures for Duvi Ltd/Transactions", false},
+  };
+  for (const Case& c : cases) {
+    const CFileSpec& spec = PlugInFolderSpec(c.which);
+    EXPECT_EQ(spec.GetPathString(), c.path) << int(c.which);
+    EXPECT_EQ(bool(spec.valid), c.valid) << int(c.which);
+  }
+  EXPECT_EQ(NavigatorExtrasFolder.GetPathString(), Custom() + "/Navigator Extras");
+  EXPECT_FALSE(IsFolder(Custom()));
+}
+
+TEST_F(PlugInFoldersTest, EnsureMakesTheCustomFolders) {
+  OpenDocument("Duvi Ltd");
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  for (const char* sub : {"", "/Reports", "/Forms", "/Scripts", "/Import Maps", "/Pictures for Duvi Ltd"}) {
+    EXPECT_TRUE(IsFolder(Custom() + sub)) << sub;
+  }
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomRoot).valid);
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomForms).valid);
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::Pictures).valid);
+  EXPECT_FALSE(IsFolder(Custom() + "/Navigator"));
+
+  ASSERT_TRUE(SetUpNavigatorExtrasFolder());
+  EXPECT_TRUE(IsFolder(Custom() + "/Navigator Extras"));
+  EXPECT_TRUE(NavigatorExtrasFolder.valid);
+}
+
+TEST_F(PlugInFoldersTest, CompanyNamesAreMadeSafeFolderNames) {
+  OpenDocument("../../Evil/Co: \"Ltd\"  ");
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  EXPECT_EQ(PlugInFolderSpec(PlugInFolder::Pictures).GetPathString(), Custom() + "/Pictures for ..-..-Evil-Co- -Ltd-");
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::Pictures).IsInsideFolder(PlugInFolderSpec(PlugInFolder::CustomRoot)));
+
+  // A name that cannot be a folder name gives no pictures folder at all.
+  OpenDocument("..");
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::Pictures).IsEmpty());
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::ProductPictures).IsEmpty());
+}
+
+TEST_F(PlugInFoldersTest, NoLocalDocumentNoCustomFolder) {
+  SetUpPlugInFolders();
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomRoot).IsEmpty());
+  EXPECT_FALSE(EnsureCustomPluginsFolder());
+
+  DocumentFileSpec.SetPath("Duvi\tbrantovale://books.example/Duvi");
+  EXPECT_EQ(DocumentFileSpec.GetPathString(), "Duvi\tbrantovale://books.example/Duvi");
+  SetUpPlugInFolders();
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomRoot).IsEmpty());
+  EXPECT_FALSE(PlugInFolderSpec(PlugInFolder::StandardRoot).IsEmpty());
+}
+
+}  // namespace

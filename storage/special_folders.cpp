@@ -1,0 +1,331 @@
+// The special folders of CFileSpec::SpecifyInMagicFolder and the well-known files.
+//
+// Linux places: the temporary folder is the private per-user one; the user's documents
+// folder is $HOME/Documents when it exists (else $HOME); the profile is $HOME; the
+// roaming application-data folder is $XDG_DATA_HOME, the local one $XDG_STATE_HOME; the
+// desktop is $HOME/Desktop; the program data folder is $XDG_DATA_HOME/Brantovale/.
+#include "storage/special_folders.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "foundation/str_case.h"
+#include "storage/file_types.h"
+#include "storage/folder_walk.h"
+#include "storage/plugin_folders.h"
+#include "storage/temp_folder.h"
+
+CFileSpec ProgramFileSpec;
+CFileSpec DocumentFileSpec;
+
+namespace {
+
+constexpr std::size_t kMaxTempFolderPath = 230;
+
+bool IsFolderOnDisk(const std::string& path) {
+  CFileSpec folder;
+  return !path.empty() && folder.SetPath(path.c_str()) && folder.Exists(kFolderKind);
+}
+
+std::string HomeFolder() {
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return home;
+  struct passwd* entry = getpwuid(getuid());
+  return entry && entry->pw_dir ? entry->pw_dir : "";
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else $HOME/fallback.
+std::string XdgFolder(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  std::string home = HomeFolder();
+  return home.empty() ? home : home + "/" + fallback;
+}
+
+std::string DocumentsFolder() {
+  std::string home = HomeFolder();
+  if (home.empty()) return "/";
+  std::string documents = home + "/Documents";
+  return IsFolderOnDisk(documents) ? documents : home;
+}
+
+// A folder inside the program data folder, made when missing.
+CFileSpec ProgramDataChild(const char* name) {
+  CFileSpec folder;
+  if (folder.MakeChild(ProgramDataFolderSpec(), name)) folder.CreateFolder();
+  return folder;
+}
+
+// A folder made when missing; logs failure with the given text.
+bool MakeFolderOrLog(CFileSpec& folder, const char* failure) {
+  if (!folder.IsEmpty() && folder.CreateFolder()) return true;
+  LogMessage("%s", failure);
+  return false;
+}
+
+// A well-known folder to look in, and whether another follows it when the file is not
+// found there.
+struct Candidate {
+  CFileSpec* folder;
+  bool hasFallback;
+};
+
+// Callers give names in the old form with '\' too; inside a folder a name is relative.
+std::string RelativeName(ConstStr255Param name) {
+  std::string text = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+  std::replace(text.begin(), text.end(), '\\', '/');
+  if (!text.empty() && text[0] == '/') text.erase(0, 1);
+  return text;
+}
+
+std::string Joined(std::string folder, const std::string& name) {
+  if (name.empty()) return folder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder + name;
+}
+
+struct KnownExtensionSearch {
+  std::string pattern;  // the file name; a '*' matches the rest of a name
+  std::string found;
+};
+
+bool NameMatchesPattern(std::string_view name, std::string_view pattern) {
+  std::size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return StrCaseEqual(name, pattern);
+  return name.size() >= star && StrCaseEqual(name.substr(0, star), pattern.substr(0, star));
+}
+
+bool MatchKnownExtension(void* context, CFileSpec* entry, int, bool isFolder) {
+  if (isFolder) return true;  // files only: stay out of folders
+  auto* search = static_cast<KnownExtensionSearch*>(context);
+  if (!NameMatchesPattern(entry->path + entry->nameOffset, search->pattern)) return false;
+  search->found = entry->path;
+  return true;
+}
+
+}  // namespace
+
+void InitProgramFileSpec() {
+  char buffer[4096];
+  ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (length <= 0) {
+    LogMessage("[ERROR] cannot find the program's own file");
+    ProgramFileSpec = CFileSpec();
+    return;
+  }
+  buffer[length] = 0;
+  ProgramFileSpec.SetPath(buffer);
+}
+
+bool IsLocalDocumentOpen() {
+  std::string_view path(DocumentFileSpec.path);
+  return !path.empty() && path.find(kServerAddressScheme) == std::string_view::npos;
+}
+
+CFileSpec ProgramDataFolderSpec() {
+  CFileSpec folder;
+  std::string path = ProgramDataFolder();
+  if (folder.SetPath(path.c_str())) folder.Exists(kFolderKind);
+  return folder;
+}
+
+bool FindFileWithKnownExtension(const char* folderPath, ConstStr255Param name, std::string& foundPath) {
+  foundPath.clear();
+  KnownExtensionSearch search;
+  search.pattern = std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+  CFileSpec probe;
+  probe.SetPath(("/" + search.pattern).c_str());
+  if (!IsKnownExtension(probe.GetExtension().c_str()) || probe.extensionOffset == 0) search.pattern += ".*";
+  CFileSpec folder;
+  if (!folder.SetPath(folderPath)) return false;
+  ForEachFileInFolderLocked(&search, &folder, 0, 1, MatchKnownExtension);
+  foundPath = search.found;
+  return !foundPath.empty();
+}
+
+void ResetWellKnownFolders() {
+  ProgramFileSpec = CFileSpec();
+  DocumentFileSpec = CFileSpec();
+  ResetPlugInFolders();
+}
+
+bool CFileSpec::SpecifyInMagicFolderC(int kind, const char* name, int mode) {
+  Str255 text;
+  CToPStr(name ? name : "", text);
+  return SpecifyInMagicFolder(kind, text, mode);
+}
+
+bool CFileSpec::SpecifyInMagicFolder(int kind, ConstStr255Param name, int mode) {
+  std::string relative = RelativeName(name);
+  if (!relative.empty() && !IsConfinedRelativeName(relative)) {
+    LogMessage("[ERROR] name refused in a special folder: %s", relative.c_str());
+    valid = 0;
+    return false;
+  }
+  Str255 plain;
+  CToPStr(relative.c_str(), plain);
+
+  // Sets the path to folder/relative with the given valid flag.
+  auto place = [&](const std::string& folder, bool isValid) {
+    if (!SetPath(Joined(folder, relative).c_str())) return false;
+    valid = isValid;
+    return isValid;
+  };
+  // The file's own path with the name in place of its file name.
+  auto beside = [&](const CFileSpec& file) {
+    if (file.IsEmpty()) return valid = 0, false;
+    std::memcpy(path, file.path, sizeof path);
+    SetName(plain);
+    valid = file.valid;
+    return bool(valid);
+  };
+
+  switch (kind) {
+    case kMagicNone:
+      return valid;
+    case kMagicTemporary: {
+      std::string folder = PrivateTempFolder();
+      if (folder.empty()) return valid = 0, false;
+      if (folder.size() > kMaxTempFolderPath) {
+        LogMessage("[ERROR] tmp path too long: %s", folder.c_str());
+        return valid = 0, false;
+      }
+      return place(folder, true);
+    }
+    case kMagicBesideProgram:
+      return beside(ProgramFileSpec);
+    case kMagicBesideDocument:
+      return beside(IsLocalDocumentOpen() ? DocumentFileSpec : ProgramFileSpec);
+    case kMagicDocuments:
+      return place(DocumentsFolder(), true);
+    case kMagicHome: {
+      std::string home = HomeFolder();
+      if (home.empty()) return valid;
+      std::uint8_t keep = valid;
+      if (SetPath(Joined(home, relative).c_str())) valid = keep;
+      return valid;
+    }
+    case kMagicProgramFolder: {
+      CFileSpec folder(ProgramFileSpec);
+      if (folder.IsEmpty() || !folder.MakeParent()) return valid = 0, false;
+      SpecifyInFolder(folder, plain);
+      valid = ProgramFileSpec.valid;
+      return valid;
+    }
+    case kMagicUserData:
+    case kMagicLocalUserData: {
+      std::string folder = kind == kMagicUserData ? XdgFolder("XDG_DATA_HOME", ".local/share")
+                                                  : XdgFolder("XDG_STATE_HOME", ".local/state");
+      if (folder.empty()) {
+        LogMessage("[ERROR] failed to get APPDATA path");
+        return valid = 0, false;
+      }
+      return place(folder, true);
+    }
+    case kMagicAutosave:
+    case kMagicCache:
+    case kMagicProgramData: {
+      CFileSpec folder = kind == kMagicProgramData ? ProgramDataFolderSpec()
+                                                   : ProgramDataChild(kind == kMagicAutosave ? "Autosave" : "Cache");
+      return place(folder.path, folder.valid);
+    }
+    case kMagicDesktop:
+      return place(HomeFolder() + "/Desktop", true);
+    default:
+      break;
+  }
+
+  // The well-known folders, each with the folders to try after it.
+  auto spec = [](PlugInFolder which) { return &PlugInFolderSpec(which); };
+  std::vector<Candidate> candidates;
+  CFileSpec local[2];  // derived folders (Plain/Invoices, Sqlite)
+  switch (kind) {
+    case kMagicStandardReports: candidates = {{spec(PlugInFolder::StandardReports), false}}; break;
+    case kMagicStandardForms: candidates = {{spec(PlugInFolder::StandardForms), false}}; break;
+    case kMagicCustomReports: candidates = {{spec(PlugInFolder::CustomReports), false}}; break;
+    case kMagicCustomForms: candidates = {{spec(PlugInFolder::CustomForms), false}}; break;
+    case kMagicStandardPlugIns: candidates = {{spec(PlugInFolder::StandardRoot), false}}; break;
+    case kMagicCustomPlugIns: candidates = {{spec(PlugInFolder::CustomRoot), false}}; break;
+    case kMagicReports:
+      candidates = {{spec(PlugInFolder::CustomReports), true}, {spec(PlugInFolder::StandardReports), false}};
+      break;
+    case kMagicForms:
+      candidates = {{spec(PlugInFolder::CustomForms), true}, {spec(PlugInFolder::StandardForms), false}};
+      break;
+    case kMagicScripts:
+      candidates = {{spec(PlugInFolder::CustomScripts), true}, {spec(PlugInFolder::StandardScripts), false}};
+      break;
+    case kMagicCustomScripts: candidates = {{spec(PlugInFolder::CustomScripts), false}}; break;
+    case kMagicStandardScripts: candidates = {{spec(PlugInFolder::StandardScripts), false}}; break;
+    case kMagicImportMaps:
+      candidates = {{spec(PlugInFolder::CustomImportMaps), true}, {spec(PlugInFolder::StandardImportMaps), false}};
+      break;
+    case kMagicCustomImportMaps: candidates = {{spec(PlugInFolder::CustomImportMaps), false}}; break;
+    case kMagicStandardImportMaps: candidates = {{spec(PlugInFolder::StandardImportMaps), false}}; break;
+    case kMagicNavigator:
+      candidates = {{&NavigatorExtrasFolder, true},
+                    {spec(PlugInFolder::CustomNavigator), true},
+                    {spec(PlugInFolder::StandardNavigator), false}};
+      break;
+    case kMagicStandardNavigator: candidates = {{spec(PlugInFolder::StandardNavigator), false}}; break;
+    case kMagicProductPictures: candidates = {{spec(PlugInFolder::ProductPictures), false}}; break;
+    case kMagicTransactionPictures: candidates = {{spec(PlugInFolder::TransactionPictures), false}}; break;
+    case kMagicUserPictures: candidates = {{spec(PlugInFolder::UserPictures), false}}; break;
+    case kMagicInvoiceForms: {
+      const CFileSpec* forms[2] = {spec(PlugInFolder::CustomForms), spec(PlugInFolder::StandardForms)};
+      for (int i = 0; i < 2; ++i) {
+        if (!forms[i]->IsEmpty() && local[i].MakeChild(*forms[i], "Plain/Invoices")) local[i].valid = forms[i]->valid;
+      }
+      candidates = {{&local[0], true}, {&local[1], false}};
+      break;
+    }
+    case kMagicSqlite:
+    case kMagicPicturesSqlite: {
+      if (!EnsureCustomPluginsFolder()) return valid = 0, false;
+      const CFileSpec& base = *spec(kind == kMagicSqlite ? PlugInFolder::CustomRoot : PlugInFolder::Pictures);
+      if (base.IsEmpty()) return valid = 0, false;
+      if (kind == kMagicPicturesSqlite) {
+        CFileSpec pictures(base);
+        if (!MakeFolderOrLog(pictures, "[ERROR] could not create document products pictures folder")) {
+          return valid = 0, false;
+        }
+      }
+      if (!local[0].MakeChild(base, "Sqlite") || !MakeFolderOrLog(local[0], "[ERROR] could not create sqlite folder")) {
+        return valid = 0, false;
+      }
+      candidates = {{&local[0], false}};
+      break;
+    }
+    default:  // 24, 34, above 36 and below 0: no such place
+      return valid = 0, false;
+  }
+
+  for (const Candidate& candidate : candidates) {
+    CFileSpec& folder = *candidate.folder;
+    if (!folder.IsEmpty() && !IsFolderOnDisk(std::string(folder.path))) folder.valid = 0;
+    if (!folder.valid) {
+      if (candidate.hasFallback) continue;
+      if (mode == kMagicMustExistInFolder) return valid = 0, false;
+    }
+    if (!folder.IsEmpty()) {
+      if (!SetPath(Joined(folder.path, relative).c_str())) return valid = 0, false;
+      valid = folder.valid;
+      if (mode == kMagicMayBeNew && folder.valid) return true;
+      if (Exists(kAnyFileKind)) return true;
+      std::string found;
+      if (mode == kMagicAnyKnownExtension && FindFileWithKnownExtension(folder.path, plain, found)) {
+        SetPath(found.c_str());
+        return valid = 1, true;
+      }
+    }
+    if (!candidate.hasFallback) return valid = 0, false;
+  }
+  return valid = 0, false;
+}
