@@ -1,0 +1,125 @@
+// The line rules shared by the text file on disk and the text file in memory: reading a
+// line under its delimiter, finding the start of the previous line, and the bytes that
+// end a written line. Each file supplies a byte source over its own storage.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+// A byte source has:
+//   std::uint32_t Length();          the end of the text
+//   std::uint32_t Position();        the current position
+//   OSErr Next(std::uint8_t& byte);  reads the byte at the position and steps past it
+//   OSErr Seek(std::uint32_t to);    moves the position
+
+namespace text_lines {
+
+constexpr std::uint8_t kCR = '\r';
+constexpr std::uint8_t kLF = '\n';
+
+// A read error as ReadLine reports it: always negative, so that callers testing n < 0
+// never take an untranslated (positive) code for a count.
+inline std::int32_t ErrorCount(OSErr error) { return error < 0 ? error : -error; }
+
+template <class Source>
+std::int32_t ReadLine(Source& source, char* out, std::int32_t maximum, std::uint8_t delimiter, bool markupMode,
+                      std::int16_t& lineEndKind) {
+  const std::uint32_t length = source.Length();
+  std::uint32_t p = source.Position();
+  std::int32_t n = 0;
+  bool atLineStart = true;
+  while (p < length && n < maximum) {
+    std::uint8_t c = 0;
+    if (OSErr error = source.Next(c)) return ErrorCount(error);
+    p = source.Position();
+    if (markupMode && atLineStart) {
+      if (c == ' ' || c == '\t') continue;
+      atLineStart = false;
+    }
+    if (delimiter != 0 && delimiter != kLF && c == kLF) {
+      if (delimiter == kCR) lineEndKind = 3;
+      continue;
+    }
+    if (markupMode && c == '<' && n > 0) {
+      // The '<' begins the next line.
+      if (OSErr error = source.Seek(p - 1)) return ErrorCount(error);
+      return n;
+    }
+    out[n++] = char(c);
+    if (n == 3 && std::uint8_t(out[0]) == 0xEF && std::uint8_t(out[1]) == 0xBB && std::uint8_t(out[2]) == 0xBF) {
+      n = 0;  // a byte-order mark starting the line
+      continue;
+    }
+    if (delimiter != 0) {
+      if (c == delimiter) break;
+      continue;
+    }
+    if (c == kLF) break;
+    if (c == kCR) {
+      if (p < length) {
+        std::uint8_t next = 0;
+        if (OSErr error = source.Next(next)) return ErrorCount(error);
+        if (next != kLF) {
+          if (OSErr error = source.Seek(p)) return ErrorCount(error);
+        }
+      }
+      break;
+    }
+  }
+  return n;
+}
+
+// Sets start to the beginning of the line that ends just before the position: scans back
+// from position - 2 to just after the previous delimiter byte, or to 0. A position below
+// 2 gives 0. The source is left at start.
+template <class Source>
+OSErr FindPreviousLineStart(Source& source, std::uint8_t delimiter, std::uint32_t& start) {
+  std::uint32_t position = source.Position();
+  start = 0;
+  for (std::uint32_t q = position >= 2 ? position - 2 : 0; position >= 2; --q) {
+    if (OSErr error = source.Seek(q)) return error;
+    std::uint8_t c = 0;
+    if (OSErr error = source.Next(c)) return error;
+    if (c == delimiter) {
+      start = q + 1;
+      break;
+    }
+    if (q == 0) break;
+  }
+  return source.Seek(start);
+}
+
+// The bytes that end a line for delimiter (after the lfLineEnds rule): kLineEndCRLF gives
+// CR LF, kLineEndCROnly CR, kLineEndNone nothing, any other byte itself, followed by LF
+// when it is CR and crGetsLF is set. Returns the count (0 to 2).
+inline int LineEndBytes(std::uint8_t delimiter, bool crGetsLF, char out[2]) {
+  switch (delimiter) {
+    case 255:
+      out[0] = char(kCR);
+      out[1] = char(kLF);
+      return 2;
+    case 254:
+      out[0] = char(kCR);
+      return 1;
+    case 253:
+      return 0;
+    default:
+      out[0] = char(delimiter);
+      if (delimiter == kCR && crGetsLF) {
+        out[1] = char(kLF);
+        return 2;
+      }
+      return 1;
+  }
+}
+
+// Turns every LF among count bytes into CR (the lfToCr rule of reads).
+inline void LFToCR(void* bytes, std::uint32_t count) {
+  auto* p = static_cast<std::uint8_t*>(bytes);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (p[i] == kLF) p[i] = kCR;
+  }
+}
+
+}  // namespace text_lines

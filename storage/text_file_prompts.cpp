@@ -1,0 +1,135 @@
+// The text-file prompts: a dialog chooses the name, the file layer makes or opens it.
+#include "storage/text_file_prompts.h"
+
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
+#include "storage/file_types.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+constexpr FourCharCode kText = MakeFourCharCode("TEXT");
+constexpr FourCharCode kXML = MakeFourCharCode("XML ");
+constexpr FourCharCode kHTML = MakeFourCharCode("HTML");
+constexpr FourCharCode kSystemXML = MakeFourCharCode("BVxx");
+constexpr FourCharCode kCSV = MakeFourCharCode("CSV ");
+
+TextFileDialogs gDialogs;
+
+bool AskSaveSpec(CFileSpec& spec, const char* prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count) {
+  if (HeadlessFlag || !gDialogs.askSave) {
+    LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
+    return false;
+  }
+  Str255 title;
+  CToPStr(prompt, title);
+  return gDialogs.askSave(spec, title, defaultName, types, count);
+}
+
+bool AskOpenSpec(CFileSpec& spec, const char* prompt, const FourCharCode* types, int count) {
+  if (HeadlessFlag || !gDialogs.askOpen) return false;
+  Str255 title;
+  CToPStr(prompt, title);
+  return gDialogs.askOpen(spec, title, types, count);
+}
+
+// A text file object for path, with crlfLineEnds set.
+CTextFile* NewTextFileAt(const CFileSpec& spec) {
+  auto* file = new CTextFile;
+  file->Init();
+  file->crlfLineEnds = true;
+  if (file->SetPath(spec.path) != noErr) {
+    file->Dispose();
+    return nullptr;
+  }
+  return file;
+}
+
+// Makes the chosen file empty (replacing one) and returns it closed. A file that cannot
+// be made is reported and refused: writing into an old file that was not replaced would
+// leave its tail behind the new text.
+CTextFile* CreateChosenFile(const CFileSpec& spec, FourCharCode fileType) {
+  CTextFile* file = NewTextFileAt(spec);
+  if (!file) return nullptr;
+  if (OSErr error = file->CreateReplacing(kCreatorCode, fileType, false)) {
+    ReportOSError(error);
+    file->Dispose();
+    return nullptr;
+  }
+  return file;
+}
+
+FourCharCode ChosenFileType(const CFileSpec& spec) { return FileTypeFromExtension(spec.GetExtension()); }
+
+CTextFile* OpenChosenFile(const char* prompt, const FourCharCode* types, int count) {
+  CFileSpec spec;
+  if (!AskOpenSpec(spec, prompt, types, count)) return nullptr;
+  CTextFile* file = NewTextFileAt(spec);
+  if (!file) return nullptr;
+  if (OSErr error = file->Open(GENERIC_READ)) {
+    ReportOSError(error);
+    file->Dispose();
+    return nullptr;
+  }
+  return file;
+}
+
+}  // namespace
+
+void SetTextFileDialogs(const TextFileDialogs* dialogs) { gDialogs = dialogs ? *dialogs : TextFileDialogs(); }
+
+CTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
+  const FourCharCode types[] = {kText};
+  CFileSpec spec;
+  if (!AskSaveSpec(spec, "Please name the text file", defaultName, types, 1)) return nullptr;
+  return CreateChosenFile(spec, kText);
+}
+
+CTextFile* AskSaveXMLFile(ConstStr255Param defaultName) {
+  const FourCharCode types[] = {kXML, kSystemXML};
+  CFileSpec spec;
+  if (!AskSaveSpec(spec, "Please name the xml file", defaultName, types, 2)) return nullptr;
+  return CreateChosenFile(spec, kXML);
+}
+
+CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html) {
+  const FourCharCode htmlFirst[] = {kHTML, kText};
+  const FourCharCode textFirst[] = {kText, kHTML};
+  CFileSpec spec;
+  if (!AskSaveSpec(spec, "Please name the file and choose a format", defaultName, *html ? htmlFirst : textFirst,
+                   2)) {
+    return nullptr;
+  }
+  *html = ChosenFileType(spec) == kHTML;
+  return CreateChosenFile(spec, kText);
+}
+
+CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml) {
+  const FourCharCode xmlFirst[] = {kXML, kText, kSystemXML};
+  const FourCharCode textFirst[] = {kText, kXML, kSystemXML};
+  CFileSpec spec;
+  if (!AskSaveSpec(spec, "Please name the file and choose a format", defaultName, *xml ? xmlFirst : textFirst,
+                   3)) {
+    return nullptr;
+  }
+  FourCharCode chosen = ChosenFileType(spec);
+  *xml = chosen == kXML || chosen == kSystemXML;
+  return CreateChosenFile(spec, *xml ? kXML : kText);
+}
+
+CTextFile* ChooseTextFile(int kind) {
+  const FourCharCode textOnly[] = {kText};
+  const FourCharCode textOrXML[] = {kText, kXML};
+  const FourCharCode textOrCSV[] = {kText, kCSV};
+  if (kind == 0) return OpenChosenFile("Please select a text file", textOnly, 1);
+  return OpenChosenFile("Please select a text file", kind == 2 ? textOrXML : textOrCSV, 2);
+}
+
+CTextFile* ChooseBankStatementFile() {
+  const FourCharCode types[] = {MakeFourCharCode("QIF "), MakeFourCharCode("OFX "), MakeFourCharCode("QBO "),
+                                MakeFourCharCode("QFX "), kText, kXML};
+  return OpenChosenFile("Please select a QIF, QBO or OFX file", types, 6);
+}

@@ -1,0 +1,45 @@
+// The prompts that ask the user for a text file to write or read, and the seam through
+// which they reach the open and save dialogs. The dialogs come with the window framework,
+// which installs them with SetTextFileDialogs; a headless run never shows one.
+#pragma once
+
+#include "foundation/types.h"
+#include "storage/file_spec.h"
+#include "storage/text_file.h"
+
+// The open and save dialogs as the prompts use them. askSave: true with spec set to the
+// chosen path, false when cancelled. askOpen: true with spec set to the one chosen file.
+struct TextFileDialogs {
+  bool (*askSave)(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName,
+                  const FourCharCode* types, int count) = nullptr;
+  bool (*askOpen)(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) = nullptr;
+};
+
+// Installs the dialogs (null: none). Without dialogs, or while HeadlessFlag is set, a
+// save prompt logs "[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling
+// file creation" and an open prompt is cancelled. Main thread.
+void SetTextFileDialogs(const TextFileDialogs* dialogs);
+
+// Each save prompt asks for a name and, unless cancelled (null), creates the file
+// (replacing one) and returns it closed, with crlfLineEnds set. The caller owns it.
+
+// "Please name the text file", type 'TEXT'.
+CTextFile* AskSaveTextFile(ConstStr255Param defaultName);
+// "Please name the xml file", types 'XML ' and 'BVxx'.
+CTextFile* AskSaveXMLFile(ConstStr255Param defaultName);
+// "Please name the file and choose a format", 'HTML' then 'TEXT' when *html is set on
+// entry, else 'TEXT' then 'HTML'. *html then says whether the chosen extension is HTML's.
+CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html);
+// The same prompt with 'XML ', 'TEXT', 'BVxx' when *xml is set on entry, else 'TEXT',
+// 'XML ', 'BVxx'. *xml then says whether the chosen extension is of 'XML ' or 'BVxx'.
+CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
+
+// Each open prompt asks for a file and returns it open for reading, with crlfLineEnds
+// set; null when cancelled or when the file cannot be opened (the error is shown with
+// ReportOSError). The caller owns it.
+
+// "Please select a text file": 'TEXT' (kind 0), 'TEXT' and 'XML ' (kind 2), 'TEXT' and
+// 'CSV ' (any other kind).
+CTextFile* ChooseTextFile(int kind);
+// "Please select a QIF, QBO or OFX file": 'QIF ', 'OFX ', 'QBO ', 'QFX ', 'TEXT', 'XML '.
+CTextFile* ChooseBankStatementFile();
