@@ -2,8 +2,10 @@
 #include <cstdio>
 
 #include "app/program_version.h"
+#include "storage/storage_services.h"
 
 int main() {
+  InstallStorageServices();
   std::printf("%s\n", ProgramVersionText());
   return 0;
 }

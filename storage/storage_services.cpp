@@ -1,0 +1,28 @@
+#include "storage/storage_services.h"
+
+#include <string>
+
+#include "foundation/dialog_utils.h"
+#include "foundation/name_utils.h"
+#include "storage/file_types.h"
+#include "storage/text_file_temp.h"
+
+namespace {
+
+// A new empty temporary file of the type, closed; its path, or "" when none could be made.
+std::string MakeEmptyTempFile(FourCharCode type) {
+  CTextFile* file = MakeTempFile(type);
+  if (!file) return {};
+  std::string path = file->GetPath();
+  file->Close();
+  file->Dispose();
+  return path;
+}
+
+}  // namespace
+
+void InstallStorageServices() {
+  SetKnownExtensionTest(IsKnownExtension);
+  SetTempFileMaker(MakeEmptyTempFile);
+  InstallProgressMessages();
+}
