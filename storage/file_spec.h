@@ -24,7 +24,7 @@ constexpr int kFileSpecMaxPath = kFileSpecPathSize - 1;
 
 // Paths are Linux paths: '/' is the only separator, names are case-sensitive and SamePath
 // and IsInsideFolder compare exactly. A path longer than 259 bytes is refused (the
-// specification is left empty and not valid), never cut. Owns nothing beyond itself; any
+// file spec is left empty and not valid), never cut. Owns nothing beyond itself; any
 // thread may use its own values.
 class CFileSpec : public CObject {
  public:
@@ -38,7 +38,7 @@ class CFileSpec : public CObject {
   // Null or empty text clears the path and valid. Otherwise valid is set; a relative text
   // holding neither '@' nor "brantovale://" is put after the current folder and '/'; the path is split, and a
   // symbolic link whose name ends in ".lnk" is resolved (at most twice). False, with the
-  // specification cleared, when the path would pass 259 bytes or the current folder
+  // file spec cleared, when the path would pass 259 bytes or the current folder
   // cannot be read.
   bool SetPath(const char* text);
   // UTF-16 text: converted to UTF-8, then SetPath.
@@ -78,7 +78,7 @@ class CFileSpec : public CObject {
   Handle NewPathHandle() const;
   // Exact comparison (Linux names are case-sensitive); a trailing '/' is not significant.
   bool SamePath(const CFileSpec& other) const;
-  // True when an ancestor of the specification's parent folder, or that folder itself, is
+  // True when an ancestor of the file spec's parent folder, or that folder itself, is
   // the folder (exact comparison).
   bool IsInsideFolder(const CFileSpec& folder) const;
   // Whether something of the kind exists at the path: 0 exactly this name, a file type,
@@ -100,7 +100,7 @@ class CFileSpec : public CObject {
 
   // ---- Special folders (special_folders.cpp) ----
 
-  // Sets the specification to the name inside the special folder of kind (0-36); mode 0
+  // Sets the file spec to the name inside the special folder of kind (0-36); mode 0
   // the file may be new, 1 it must exist, 2 as 1 and a missing folder leaves the path
   // untouched, 3 as 1 and a file of the name with any known extension is found. Returns
   // valid. Names holding "." or ".." components are refused (valid false, path untouched).

@@ -16,7 +16,7 @@ namespace {
 constexpr FourCharCode kTextType = MakeFourCharCode("TEXT");
 constexpr FourCharCode kTextCreator = MakeFourCharCode("D*iz");
 
-// A data file bound to the specification's path; false when the path does not fit.
+// A data file bound to the file spec's path; false when the path does not fit.
 bool Bind(CDataFile& file, const char* path) { return path[0] && file.SetPath(path) == noErr; }
 
 }  // namespace

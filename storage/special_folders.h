@@ -65,7 +65,7 @@ void InitProgramFileSpec();
 // True when DocumentFileSpec names a local document (not a server address).
 bool IsLocalDocumentOpen();
 
-// The program's data folder as a specification (made when missing), valid when it exists.
+// The program's data folder as a file spec (made when missing), valid when it exists.
 CFileSpec ProgramDataFolderSpec();
 
 // Looks through the folder's files (not its sub-folders) for the first whose name equals

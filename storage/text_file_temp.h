@@ -27,7 +27,7 @@ CTextFile* MakeTempFile(FourCharCode kind);
 CTextFile* MakeNamedTempFile(FourCharCode kind, ConstStr255Param title);
 
 // Writes the text to a new temporary file ("TempText<r>.txt") and returns its
-// specification (the caller owns it); null when the file cannot be made or written (a
+// file spec (the caller owns it); null when the file cannot be made or written (a
 // failed write leaves the file on disk).
 CFileSpec* WriteStringToTempFile(const std::string& text);
 

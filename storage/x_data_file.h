@@ -117,7 +117,7 @@ class CXDataFile : public CBlockEncryptedFile {
   // is logged ("[ERROR] MoveFile failed to change extension, err = %d") and path keeps
   // the old name. A missing file (nothing to rename) just takes the new path.
   void SetFileType(FourCharCode type, bool change);
-  // path = the specification's path.
+  // path = the file spec's path.
   void SetSpec(const CFileSpec& spec);
 
   // ---- Whole-file operations ----
@@ -159,5 +159,5 @@ class CXDataFile : public CBlockEncryptedFile {
 
 // True when something named path exists and is not a folder.
 bool FindFirstMatchingFile(CXDataFile* file);
-// The length of the file a specification names; 0 when it cannot be had.
+// The length of the file a file spec names; 0 when it cannot be had.
 std::uint32_t FileLengthOfSpec(const CFileSpec& spec);
