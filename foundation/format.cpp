@@ -385,3 +385,14 @@ int FormatString(char* buffer, std::size_t size, const char* format, ...) {
   va_end(args);
   return count;
 }
+
+std::string my_vformat(const char* format, va_list args) {
+  va_list measure;
+  va_copy(measure, args);
+  int length = my_vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  std::string text(std::size_t(length > 0 ? length : 0) + 1, '\0');
+  int written = my_vsprintf(text.data(), format, args);
+  text.resize(std::size_t(written > 0 ? written : 0));
+  return text;
+}

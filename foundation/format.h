@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -17,6 +18,9 @@
 int my_vsnprintf(char* buffer, std::size_t size, const char* format, va_list args);
 // Unbounded engine: writes every item in full and a terminating zero; returns the count.
 int my_vsprintf(char* buffer, const char* format, va_list args);
+// The whole text of a format, measured first and then written (the engine's idiom for
+// texts of unforeseeable length).
+std::string my_vformat(const char* format, va_list args);
 
 int my_snprintf(char* buffer, std::size_t size, const char* format, ...);
 int my_sprintf(char* buffer, const char* format, ...);

@@ -180,22 +180,16 @@ void LogMessage(const char* format, ...) {
   std::lock_guard guard(LogLock);
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = my_vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  std::unique_ptr<char[]> text(new char[std::size_t(length > 0 ? length : 0) + 1]);
-  text[0] = 0;
-  my_vsprintf(text.get(), format, args);
+  std::string text = my_vformat(format, args);
   va_end(args);
 
-  RememberLevelledMessage(text.get());
+  RememberLevelledMessage(text.c_str());
   if (MessageCallback) {
-    bool isError = StartsWith(text.get(), kErrorLevel);
-    MessageCallback(isError, isError ? text.get() + std::strlen(kErrorLevel) : text.get());
+    bool isError = StartsWith(text.c_str(), kErrorLevel);
+    MessageCallback(isError, isError ? text.c_str() + std::strlen(kErrorLevel) : text.c_str());
   }
-  if (!State().filePath.empty()) WriteLogLine(text.get());
-  EchoToStandardError(text.get());
+  if (!State().filePath.empty()) WriteLogLine(text.c_str());
+  EchoToStandardError(text.c_str());
 }
 
 std::string GetLastMessage() {

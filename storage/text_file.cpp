@@ -278,20 +278,9 @@ OSErr CTextFile::WriteLine(const char* text, std::int32_t length, std::uint8_t d
 OSErr CTextFile::PrintLine(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  va_list measure;
-  va_copy(measure, args);
-  int length = my_vsnprintf(nullptr, 0, format, measure);
-  va_end(measure);
-  Ptr line = length >= 0 ? NewPtr(std::uint64_t(length) + 1) : nullptr;
-  if (!line) {
-    va_end(args);
-    return memFullErr;
-  }
-  my_vsprintf(line, format, args);
+  std::string line = my_vformat(format, args);
   va_end(args);
-  OSErr error = WriteLine(line, length, text_lines::kCR);
-  DisposePtr(line);
-  return error;
+  return WriteLine(line.c_str(), std::int32_t(line.size()), text_lines::kCR);
 }
 
 Handle CTextFile::GetContents() {
