@@ -12,7 +12,7 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kLastDate = 0xFFFFFFFFll;
 
 // Days since 1 January 1970 of a proleptic Gregorian date (month 1..12).
-std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+constexpr std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   year -= month <= 2;
   std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   std::int64_t yearOfEra = year - era * 400;
@@ -21,7 +21,7 @@ std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   return era * 146097 + dayOfEra - 719468;
 }
 
-const std::int64_t kDaysTo1904 = DaysFromCivil(1904, 1, 1);
+constexpr std::int64_t kDaysTo1904 = DaysFromCivil(1904, 1, 1);
 
 // The monotonic millisecond count divided by 17.
 std::uint32_t MonotonicTickCount() {
