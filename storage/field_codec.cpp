@@ -1,0 +1,632 @@
+// The typed field codec: comparison, display and wire texts of stored field values.
+#include "storage/field_codec.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/failure.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "foundation/text_search.h"
+
+// "0x" and two upper-case hexadecimal digits per byte.
+static void print_hex(StringPtr out, const void* value, int length) {
+  if (length >= 128) BV_FAIL("hex too int");
+  static const char kDigits[] = "0123456789ABCDEF";
+  const auto* bytes = static_cast<const unsigned char*>(value);
+  char text[260];
+  int used = 0;
+  text[used++] = '0';
+  text[used++] = 'x';
+  for (int i = 0; i < length; ++i) {
+    text[used++] = kDigits[bytes[i] >> 4];
+    text[used++] = kDigits[bytes[i] & 15];
+  }
+  text[used] = 0;
+  CToPStr(text, out, 255);
+}
+
+bool InvariantDates = false;
+bool InvariantNumbers = false;
+bool WildcardMatch = false;
+
+namespace {
+
+constexpr int kMaxWireNumber = 61;   // longer numeric wire texts are refused
+constexpr int kWireNumberCut = 31;   // numeric wire texts are read from this many bytes
+
+template <class T>
+T Load(const void* value) {
+  T out;
+  std::memcpy(&out, value, sizeof out);
+  return out;
+}
+
+template <class T>
+void Store(void* value, T in) {
+  std::memcpy(value, &in, sizeof in);
+}
+
+template <class T>
+std::int16_t Sign(T a, T b) {
+  return a < b ? -1 : (a == b ? 0 : 1);
+}
+
+// Floating order: equal, else -1 when b > a, else 1 (so a NaN on either side gives 1).
+template <class T>
+std::int16_t FloatSign(T a, T b) {
+  if (a == b) return 0;
+  return b > a ? -1 : 1;
+}
+
+void SetText(StringPtr out, const char* text) { CToPStr(text, out, 255); }
+
+void SetText(StringPtr out, const char* text, std::size_t length) {
+  const std::size_t kept = std::min<std::size_t>(length, 255);
+  std::memcpy(out + 1, text, kept);
+  out[0] = static_cast<unsigned char>(UTF8CutLength(out + 1, kept));
+}
+
+// A text value as a Str255 whose length fits the field: values whose length byte claims
+// more than the field holds are cut, so a comparison never reads past the field.
+ConstStr255Param FittedText(const FieldDescriptor& field, const void* value, Str255 scratch) {
+  const auto* text = static_cast<const unsigned char*>(value);
+  const int size = std::min<int>(field.length, 256);
+  if (size < 1) {
+    scratch[0] = 0;
+    return scratch;
+  }
+  if (text[0] < size) return text;
+  PStrCopyMax(text, scratch, size);
+  return scratch;
+}
+
+std::int16_t CompareText(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact) {
+  if (!exact && field.length > 256 && n >= 1024) return CompareLongText(a, b);
+  Str255 scratchA;
+  ConstStr255Param textA = FittedText(field, a, scratchA);
+  const auto* textB = static_cast<const unsigned char*>(b);
+  if (exact) {
+    Str255 scratchB;
+    return PStrCompare(textA, FittedText(field, b, scratchB));
+  }
+  return WildcardMatch ? PStrMatchWild(textA, textB) : PStrMatch(textA, textB);
+}
+
+// The characters of a four- or two-character code in reading order (first in the high
+// byte).
+int CodeCharacters(const FieldDescriptor& field, const void* value, char out[4]) {
+  if (field.type == kFourCharField) {
+    const std::uint32_t code = Load<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out[i] = char(code >> (24 - 8 * i));
+    return 4;
+  }
+  const std::uint16_t code = Load<std::uint16_t>(value);
+  out[0] = char(code >> 8);
+  out[1] = char(code);
+  return 2;
+}
+
+int HexDigit(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The display forms that the wire form shares (codes, booleans, characters, texts and
+// binary values).
+bool PrintShared(const FieldDescriptor& field, StringPtr out, const void* value) {
+  switch (field.type) {
+    case kFourCharField:
+    case kTwoCharField: {
+      char code[4];
+      const int length = CodeCharacters(field, value, code);
+      int blanks = 0;
+      while (blanks < length && code[blanks] == ' ') ++blanks;
+      SetText(out, code, std::size_t(length - blanks));
+      return true;
+    }
+    case kBooleanField:
+      SetText(out, Load<std::uint16_t>(value) ? "True" : "False");
+      return true;
+    case kCharField:
+      SetText(out, static_cast<const char*>(value), 1);
+      return true;
+    case kTextField:
+      PStrCopyMax(static_cast<const unsigned char*>(value), out, std::min<int>(field.length, 256));
+      return false;
+    case kBinaryField:
+      print_hex(out, value, field.length);
+      return true;
+    default:
+      return true;
+  }
+}
+
+// The number of an integer field of 1, 2 or 4 bytes, signed unless the field is unsigned.
+std::int64_t IntegerValue(const FieldDescriptor& field, const void* value) {
+  const bool isUnsigned = field.IsUnsigned();
+  switch (field.type) {
+    case kShortField:
+      return isUnsigned ? std::int64_t(Load<std::uint16_t>(value)) : Load<std::int16_t>(value);
+    case kByteField:
+      return isUnsigned ? std::int64_t(Load<std::uint8_t>(value)) : Load<std::int8_t>(value);
+    default:
+      return isUnsigned ? std::int64_t(Load<std::uint32_t>(value)) : Load<std::int32_t>(value);
+  }
+}
+
+std::int32_t NumberFormatOf(const FieldDescriptor& field, std::int32_t fallback) {
+  return field.format == kDefaultFieldFormat ? fallback : field.format;
+}
+
+// "%0.10f" without trailing zeros (and point) below 1e20 in magnitude, "%g" beyond.
+void PrintWireDouble(StringPtr out, double value) {
+  char text[64];
+  if (std::fabs(value) < 1e20) {
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10);
+    char* end = result.ptr;
+    while (end > text && end[-1] == '0') --end;
+    if (end > text && end[-1] == '.') --end;
+    SetText(out, text, std::size_t(end - text));
+    return;
+  }
+  std::snprintf(text, sizeof text, "%g", value);
+  SetText(out, text);
+}
+
+// Money as "%0.2f" of the count of hundredths, written from the integer so that it is exact.
+void PrintWireMoney(StringPtr out, const Money48& money) {
+  const std::int64_t cents = MoneyToCents(money);
+  const std::uint64_t magnitude = cents < 0 ? std::uint64_t(-cents) : std::uint64_t(cents);
+  char text[40];
+  std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", (unsigned long long)(magnitude / 100),
+                (unsigned long long)(magnitude % 100));
+  SetText(out, text);
+}
+
+// A 32-bit number from decimal digits: other characters are skipped, the locale's decimal
+// separator ends the number, a first '-' negates; wraps without a check.
+std::int32_t ParseLongText(ConstStr255Param text) {
+  std::uint32_t value = 0;
+  for (int i = 1; i <= text[0]; ++i) {
+    const unsigned char c = text[i];
+    if (c == DecimalSeparator) break;
+    if (c >= '0' && c <= '9') value = value * 10u + std::uint32_t(c - '0');
+  }
+  if (text[0] > 0 && text[1] == '-') value = 0u - value;
+  return std::int32_t(value);
+}
+
+// A code of width bytes from the text's first characters, blank-padded, first character
+// in the high byte; true when the text fits.
+bool ScanCode(ConstStr255Param text, int width, std::uint32_t& code) {
+  code = 0;
+  for (int i = 0; i < width; ++i) {
+    const unsigned char c = i < text[0] ? text[i + 1] : ' ';
+    code = (code << 8) | c;
+  }
+  return text[0] <= width;
+}
+
+bool ScanBoolean(ConstStr255Param text) {
+  if (text[0] == 0) return false;
+  return PStrMatchC(text, "F@") != 0 && PStrMatchC(text, "0") != 0 && PStrMatchC(text, "N@") != 0;
+}
+
+// Binary from "0x" and two hexadecimal digits per byte; bytes already converted stay when
+// the text stops early.
+bool ScanBinary(const FieldDescriptor& field, ConstStr255Param text, void* value) {
+  if (!(text[0] >= 1 && text[1] == '0') && !(text[0] >= 2 && text[2] == 'x')) return false;
+  auto* bytes = static_cast<unsigned char*>(value);
+  for (int i = 0; i < field.length; ++i) {
+    const int at = 3 + 2 * i;
+    if (at + 1 > text[0]) return false;
+    const int high = HexDigit(text[at]);
+    const int low = HexDigit(text[at + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<unsigned char>(high * 16 + low);
+  }
+  return true;
+}
+
+// Stores a text, cut to the field; a long text field's further chunks are emptied so that
+// no part of an earlier value remains.
+void ScanText(const FieldDescriptor& field, ConstStr255Param text, void* value) {
+  auto* bytes = static_cast<unsigned char*>(value);
+  if (field.length < 1) return;
+  PStrCopyMax(text, bytes, std::min<int>(field.length, 256));
+  for (int chunk = kLongTextChunk; chunk < field.length; chunk += kLongTextChunk) bytes[chunk] = 0;
+}
+
+bool StoreMoneyAmount(double amount, void* value) {
+  Money48 money = LoadMoneyValue(value);
+  if (!DoubleToMoney(amount, money)) return false;
+  StoreMoneyValue(value, money);
+  return true;
+}
+
+double ParseNumberLibrary(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  if (*text == '+') ++text;
+  double value = 0;
+  std::from_chars(text, text + std::strlen(text), value);
+  return value;
+}
+
+// The digits of a wire date (8 or 14), or a date "YYYY-MM-DD" with an optional time
+// "hh:mm[:ss]" after a blank or 'T'.
+bool ReadWireDateFields(const std::string& text, DateFields& fields) {
+  auto digits = [&](std::size_t at, std::size_t count, int& out) {
+    if (at + count > text.size()) return false;
+    out = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      out = out * 10 + (text[i] - '0');
+    }
+    return true;
+  };
+  if (text.find_first_not_of("0123456789") == std::string::npos) {
+    if (text.size() != 8 && text.size() != 14) return false;
+    if (!digits(0, 4, fields.year) || !digits(4, 2, fields.month) || !digits(6, 2, fields.day)) return false;
+    return text.size() == 8 ||
+           (digits(8, 2, fields.hour) && digits(10, 2, fields.minute) && digits(12, 2, fields.second));
+  }
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return false;
+  if (!digits(0, 4, fields.year) || !digits(5, 2, fields.month) || !digits(8, 2, fields.day)) return false;
+  if (text.size() == 10) return true;
+  if (text[10] != ' ' && text[10] != 'T') return false;
+  if (!digits(11, 2, fields.hour) || text.size() < 16 || text[13] != ':' || !digits(14, 2, fields.minute)) return false;
+  if (text.size() == 16) return true;
+  return text.size() == 19 && text[16] == ':' && digits(17, 2, fields.second);
+}
+
+}  // namespace
+
+Money48 LoadMoneyValue(const void* value) {
+  Money48 money;
+  money.high = Load<std::int16_t>(value);
+  money.low = Load<std::uint32_t>(static_cast<const char*>(value) + 2);
+  return money;
+}
+
+void StoreMoneyValue(void* value, const Money48& money) {
+  Store<std::int16_t>(value, money.high);
+  Store<std::uint32_t>(static_cast<char*>(value) + 2, money.low);
+}
+
+std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact) {
+  const bool isUnsigned = field.IsUnsigned();
+  switch (field.type) {
+    case kLongField:
+    case kFourCharField:
+      if (isUnsigned) return Sign(Load<std::uint32_t>(a), Load<std::uint32_t>(b));
+      return Sign(Load<std::int32_t>(a), Load<std::int32_t>(b));
+    case kDateField:
+    case kDateTimeField:
+      return Sign(Load<std::uint32_t>(a), Load<std::uint32_t>(b));
+    case kShortField:
+    case kTwoCharField:
+      if (isUnsigned) return Sign(Load<std::uint16_t>(a), Load<std::uint16_t>(b));
+      return Sign(Load<std::int16_t>(a), Load<std::int16_t>(b));
+    case kCharField:
+    case kByteField:
+      if (isUnsigned) return Sign(Load<std::uint8_t>(a), Load<std::uint8_t>(b));
+      return Sign(Load<std::int8_t>(a), Load<std::int8_t>(b));
+    case kMoneyField:
+      // The count of hundredths orders exactly as the amount (count / 100) does.
+      return Sign(MoneyToCents(LoadMoneyValue(a)), MoneyToCents(LoadMoneyValue(b)));
+    case kDoubleField:
+      return FloatSign(Load<double>(a), Load<double>(b));
+    case kFloatField:
+      return FloatSign(Load<float>(a), Load<float>(b));
+    case kBooleanField:
+      return Sign(Load<std::uint16_t>(a) != 0, Load<std::uint16_t>(b) != 0);
+    case kBinaryField: {
+      const auto* x = static_cast<const unsigned char*>(a);
+      const auto* y = static_cast<const unsigned char*>(b);
+      for (int i = 0; i < field.length; ++i)
+        if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
+      return 0;
+    }
+    case kTextField:
+      return CompareText(field, a, b, n, exact);
+    default:
+      BV_FAIL("schm_cmp: unknown type");
+  }
+}
+
+std::int16_t CompareLongText(const void* text, const void* pattern) {
+  const auto* chunks = static_cast<const unsigned char*>(text);
+  const auto* slots = static_cast<const unsigned char*>(pattern);
+  const int patternLength = slots[0];
+  if (patternLength > 2 && slots[1] == '@' && slots[patternLength] == '@') {
+    std::string joined;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned char* chunk = chunks + i * kLongTextChunk;
+      joined.append(reinterpret_cast<const char*>(chunk + 1), chunk[0]);
+    }
+    TextSearchContext search;
+    InitTextSearch(&search, slots + 2, patternLength - 2, true);
+    return FindText(&search, joined.data(), std::int32_t(joined.size())) >= 0 ? 0 : 1;
+  }
+  for (int i = 0; i < 4; ++i) {
+    const unsigned char* chunk = chunks + i * kLongTextChunk;
+    const unsigned char* slot = slots + i * kLongTextChunk;
+    const std::int16_t result = PStrMatch(chunk, slot);
+    if (result != 0) return result;
+    if (chunk[0] < 255 || slot[0] < 255) break;
+  }
+  return 0;
+}
+
+bool schm_print(const FieldDescriptor& field, StringPtr out, const void* value) {
+  switch (field.type) {
+    case kLongField:
+    case kShortField:
+    case kByteField:
+      StartNumFormatter().FormatNumber(0, double(IntegerValue(field, value)), out);
+      return true;
+    case kDateField:
+      StartNumFormatter().FormatDate(InvariantDates ? -7 : kDateStyleShort, Load<Date1904>(value), out);
+      return true;
+    case kDateTimeField:
+      return schm_print_wire(field, out, value);
+    case kMoneyField:
+      StartNumFormatter().FormatNumber(NumberFormatOf(field, 1), MoneyToDouble(LoadMoneyValue(value)), out);
+      return true;
+    case kDoubleField:
+      StartNumFormatter().FormatNumber(NumberFormatOf(field, 9), Load<double>(value), out);
+      return true;
+    case kFloatField:
+      StartNumFormatter().FormatNumber(NumberFormatOf(field, 9), Load<float>(value), out);
+      return true;
+    case kFourCharField:
+    case kTwoCharField:
+    case kBooleanField:
+    case kCharField:
+    case kTextField:
+    case kBinaryField:
+      return PrintShared(field, out, value);
+    default:
+      BV_FAIL("schm_print:unknown type");
+  }
+}
+
+bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* value) {
+  char text[40];
+  switch (field.type) {
+    case kLongField:
+    case kShortField:
+    case kByteField:
+      std::snprintf(text, sizeof text, "%lld", (long long)IntegerValue(field, value));
+      SetText(out, text);
+      return true;
+    case kDateField: {
+      const Date1904 date = Load<Date1904>(value);
+      out[0] = 0;
+      if (date == 0) return true;
+      FmtDtoP_Fixed(-7, date, out);
+      // Midnight: the eight digits of year, month and day.
+      if (out[0] == 14 && std::memcmp(out + 9, "000000", 6) == 0) out[0] = 8;
+      return true;
+    }
+    case kDateTimeField: {
+      const Date1904 date = Load<Date1904>(value);
+      out[0] = 0;
+      if (date != 0) FmtDtoP_Fixed(kDateStyleDateTime, date, out);
+      return true;
+    }
+    case kMoneyField:
+      PrintWireMoney(out, LoadMoneyValue(value));
+      return true;
+    case kDoubleField:
+      PrintWireDouble(out, Load<double>(value));
+      return true;
+    case kFloatField:
+      PrintWireDouble(out, Load<float>(value));
+      return true;
+    default:
+      return schm_print(field, out, value);
+  }
+}
+
+bool ParseShortText(ConstStr255Param text, std::int16_t& out) {
+  if (text[0] == 4 && text[1] == '\'' && text[4] == '\'') {
+    out = std::int16_t((text[2] << 8) | text[3]);
+    return true;
+  }
+  std::int64_t value = 0;
+  bool overflow = false;
+  for (int i = 1; i <= text[0]; ++i) {
+    const unsigned char c = text[i];
+    if (c < '0' || c > '9') continue;
+    value = value * 10 + (c - '0');
+    if (value > 0xFFFFFFFFLL) {
+      overflow = true;
+      value &= 0xFFFFFFFFLL;
+    }
+  }
+  if (text[0] > 0 && text[1] == '-') value = -value;
+  out = std::int16_t(std::uint16_t(value & 0xFFFF));
+  return !overflow && value >= -32768 && value <= 32767;
+}
+
+bool ParseWireNumber(ConstStr255Param text, double& out) {
+  if (InvariantNumbers) {
+    char cText[256];
+    out = ParseNumberLibrary(PToCStrCopy(text, cText));
+  } else {
+    out = CNumFormatter::ParseNumber(1, text);
+  }
+  return true;
+}
+
+bool ParseDoubleText(ConstStr255Param text, double& out) {
+  const int length = text[0];
+  const bool negative = length > 0 && text[1] == '-';
+  char cText[256];
+  for (int i = 1; i <= length; ++i) {
+    const unsigned char c = text[i];
+    if (c == 'i') {
+      out = negative ? -HUGE_VAL : HUGE_VAL;
+      return true;
+    }
+    if (c == 'e') {
+      out = ParseNumberLibrary(PToCStrCopy(text, cText));
+      return true;
+    }
+  }
+  // Only the digits and the first point count; the library conversion then rounds the
+  // decimal text correctly (summing digit by digit does not: 0.12 read as 0.12000000000000001).
+  std::string digits = negative ? "-" : "";
+  bool point = false;
+  for (int i = 1; i <= length; ++i) {
+    const unsigned char c = text[i];
+    if (c >= '0' && c <= '9') digits += char(c);
+    if (c == '.' && !point) {
+      point = true;
+      digits += '.';
+    }
+  }
+  out = ParseNumberLibrary(digits.c_str());
+  return true;
+}
+
+Date1904 ParseWireDate(ConstStr255Param text) {
+  if (text[0] == 0) return 0;
+  DateFields fields;
+  const std::string value(reinterpret_cast<const char*>(text + 1), text[0]);
+  if (!ReadWireDateFields(value, fields)) return 0;
+  if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > DaysInMonth(fields.month, fields.year) ||
+      fields.hour > 23 || fields.minute > 59 || fields.second > 59)
+    return 0;
+  return FieldsToDate(fields);
+}
+
+bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value) {
+  switch (field.type) {
+    case kLongField:
+      Store<std::int32_t>(value, ParseLongText(text));
+      return true;
+    case kDateField:
+      Store<Date1904>(value, InvariantDates ? ParseDateByFormat(kDateStyleDigits, text) : StartNumFormatter().ParseDate(text));
+      return true;
+    case kDateTimeField:
+      Store<Date1904>(value, StartNumFormatter().ParseDate(text));
+      return true;
+    case kFourCharField:
+    case kTwoCharField: {
+      const int width = field.type == kFourCharField ? 4 : 2;
+      std::uint32_t code;
+      const bool fits = ScanCode(text, width, code);
+      if (width == 4) {
+        Store<std::uint32_t>(value, code);
+      } else {
+        Store<std::uint16_t>(value, std::uint16_t(code));
+      }
+      return fits;
+    }
+    case kShortField: {
+      std::int16_t number;
+      const bool inRange = ParseShortText(text, number);
+      Store<std::int16_t>(value, number);
+      return inRange;
+    }
+    case kByteField: {
+      std::int16_t number;
+      const bool inRange = ParseShortText(text, number);
+      Store<std::uint8_t>(value, std::uint8_t(number & 0xFF));
+      return inRange;
+    }
+    case kMoneyField: {
+      double amount;
+      ParseWireNumber(text, amount);
+      return StoreMoneyAmount(amount, value);
+    }
+    case kDoubleField:
+    case kFloatField: {
+      double number;
+      if (InvariantNumbers) {
+        ParseDoubleText(text, number);
+      } else {
+        number = CNumFormatter::ParseNumber(9, text);
+      }
+      if (field.type == kDoubleField) {
+        Store<double>(value, number);
+      } else {
+        Store<float>(value, float(number));
+      }
+      return true;
+    }
+    case kBooleanField:
+      Store<std::uint16_t>(value, ScanBoolean(text) ? 1 : 0);
+      return true;
+    case kCharField:
+      Store<unsigned char>(value, text[0] ? text[1] : 0);
+      return true;
+    case kTextField:
+      ScanText(field, text, value);
+      return true;
+    case kBinaryField:
+      return ScanBinary(field, text, value);
+    default:
+      BV_FAIL("schm_scan:unknown type");
+  }
+}
+
+bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value) {
+  switch (field.type) {
+    case kDateField:
+    case kDateTimeField:
+      Store<Date1904>(value, ParseWireDate(text));
+      return true;
+    case kLongField:
+    case kShortField:
+    case kMoneyField:
+    case kDoubleField:
+    case kFloatField:
+    case kByteField:
+      break;
+    default:
+      return schm_scan(field, text, value);
+  }
+  if (text[0] > kMaxWireNumber) BV_FAIL("oversized network numeric");
+  Str255 number;
+  PStrCopyMax(text, number, kWireNumberCut + 1);
+  double parsed;
+  switch (field.type) {
+    case kMoneyField:
+      ParseDoubleText(number, parsed);
+      return StoreMoneyAmount(parsed, value);
+    case kDoubleField:
+      ParseDoubleText(number, parsed);
+      Store<double>(value, parsed);
+      return true;
+    case kFloatField:
+      ParseDoubleText(number, parsed);
+      Store<float>(value, float(parsed));
+      return true;
+    default:
+      schm_scan(field, number, value);
+      return true;
+  }
+}
+
+void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
+  if (field.type != kTextField) {
+    std::memcpy(out, value, std::size_t(std::max<int>(field.length, 0)));
+    return;
+  }
+  const std::int32_t m = std::min<std::int32_t>(field.length, n);
+  if (m < 1) return;
+  if (m > 256) {
+    std::memcpy(out, value, std::size_t(m));
+    return;
+  }
+  PStrCopyMax(static_cast<const unsigned char*>(value), static_cast<unsigned char*>(out), m);
+}

@@ -1,0 +1,88 @@
+// The typed field codec: compares two stored field values, and turns a stored value into
+// text and back, driven only by the field's descriptor. Two text forms: the display form
+// (schm_print / schm_scan, as the user sees it) and the invariant wire form
+// (schm_print_wire / schm_scan_safe) of keys, selections, exports and the server.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/dates.h"
+#include "foundation/money.h"
+#include "foundation/types.h"
+#include "storage/schema.h"
+
+// A value is a pointer to the field's bytes in a record buffer; multi-byte numbers are in
+// the machine's byte order and may lie at any byte offset.
+
+// Process-wide switches (main thread, no lock); callers change them through the guards.
+// InvariantDates: dates are shown as fourteen digits and parsed from eight digits.
+extern bool InvariantDates;
+// InvariantNumbers: doubles, floats and money are parsed with '.' as the decimal point.
+extern bool InvariantNumbers;
+// WildcardMatch: while a field search with wildcards runs, '?' matches any one character.
+extern bool WildcardMatch;
+
+// Sets one of the switches for a scope and puts the previous value back.
+class StFieldCodecFlag {
+ public:
+  StFieldCodecFlag(bool& flag, bool on) : mFlag(flag), mSaved(flag) { flag = on; }
+  ~StFieldCodecFlag() { mFlag = mSaved; }
+  StFieldCodecFlag(const StFieldCodecFlag&) = delete;
+  StFieldCodecFlag& operator=(const StFieldCodecFlag&) = delete;
+
+ private:
+  bool& mFlag;
+  bool mSaved;
+};
+
+class StInvariantDates : public StFieldCodecFlag {
+ public:
+  explicit StInvariantDates(bool on = true) : StFieldCodecFlag(InvariantDates, on) {}
+};
+class StInvariantNumbers : public StFieldCodecFlag {
+ public:
+  explicit StInvariantNumbers(bool on = true) : StFieldCodecFlag(InvariantNumbers, on) {}
+};
+class StWildcardMatch : public StFieldCodecFlag {
+ public:
+  explicit StWildcardMatch(bool on = true) : StFieldCodecFlag(WildcardMatch, on) {}
+};
+
+// -1, 0 or 1 as a sorts before, with or after b in the type's order. Text: in exact mode
+// PStrCompare; otherwise b is a pattern (PStrMatch, PStrMatchWild while WildcardMatch is
+// on, CompareLongText for a field longer than 256 bytes when n is 1024 or more) and 0
+// means a match. Reads only the descriptor's type, length and flags. An unknown type is a
+// broken invariant.
+std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact);
+
+// Parses display text into the stored value. False for the cases the type reports: a code
+// longer than the field, a short or byte out of range, bad hexadecimal.
+bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value);
+// Parses wire text into the stored value. A numeric text longer than 61 bytes is a broken
+// invariant ("oversized network numeric").
+bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value);
+// The display text of a stored value; false for text fields.
+bool schm_print(const FieldDescriptor& field, StringPtr out, const void* value);
+// The wire text of a stored value.
+bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* value);
+// Copies a stored value into a buffer of n bytes (texts are cut to the buffer).
+void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n);
+
+// Matches a four-chunk long text against a pattern of up to four 256-byte Str255 slots:
+// "@inner@" searches the joined text caselessly; otherwise chunk by chunk with PStrMatch.
+std::int16_t CompareLongText(const void* text, const void* pattern);
+
+// A 16-bit number from "'XY'" (two characters) or from the decimal digits of the text
+// ('-' first negates); the low 16 bits are stored, true when the value fits 16 bits.
+bool ParseShortText(ConstStr255Param text, std::int16_t& out);
+// A money amount: "%lf" under InvariantNumbers, else the number formatter's format 1.
+bool ParseWireNumber(ConstStr255Param text, double& out);
+// A wire number with '.' as the only decimal point; exponent forms and "inf" are read.
+bool ParseDoubleText(ConstStr255Param text, double& out);
+// A wire date: empty text 0; "YYYYMMDD", "YYYYMMDDhhmmss", or a date with a time after a
+// blank or 'T' ("YYYY-MM-DD hh:mm:ss"). Text that holds no valid date gives 0.
+Date1904 ParseWireDate(ConstStr255Param text);
+
+// The money value at a field's bytes (high part first, then the low part).
+Money48 LoadMoneyValue(const void* value);
+void StoreMoneyValue(void* value, const Money48& money);
