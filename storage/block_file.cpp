@@ -1,0 +1,325 @@
+// CBlockFile: the file operations, block allocation, grow-ahead, the taking in of copied
+// blocks and the resource map chain. The cache itself is in block_file_cache.cpp.
+#include "storage/block_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/dialog_utils.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/os_error.h"
+#include "storage/superblock.h"
+
+BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kBlockSizes[] = {4096, 8192, 16384, 32768};
+constexpr std::uint32_t kZeroFillPiece = 512;
+constexpr const char* kCorruptionAdvice =
+    "Your data file has become corrupted. This is most likely due to a disk, network or memory error. You should "
+    "revert to your latest backup.";
+
+}  // namespace
+
+std::uint32_t BlockSizeForCode(std::uint8_t code) { return code < 4 ? kBlockSizes[code] : 0; }
+
+std::uint8_t SizeCodeForBlockSize(std::uint32_t blockSize) {
+  for (std::uint8_t code = 0; code < 4; ++code) {
+    if (kBlockSizes[code] == blockSize) return code;
+  }
+  return 0xFF;
+}
+
+void ReportFileSystemCorruption(const char* text) {
+  SysBeep();
+  std::string message = std::string(text ? text : "") + "\n" + kCorruptionAdvice;
+  if (message.size() > 255) message.resize(255);
+  FileSystemFailure(message.c_str());
+}
+
+// ---- The file ----
+
+CBlockFile::CBlockFile(std::uint32_t size, bool ahead) : blockSize(size), growAhead(ahead) {}
+
+CBlockFile::~CBlockFile() { FreeCacheMemory(); }
+
+void CBlockFile::Dispose() {
+  FreeCacheMemory();
+  CXDataFile::Dispose();
+}
+
+CObject* CBlockFile::Clone() {
+  auto* copy = static_cast<CBlockFile*>(CXDataFile::Clone());
+  copy->lines = nullptr;
+  copy->buckets = nullptr;
+  std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
+  copy->chunkCount = copy->lineCount = copy->bucketCount = 0;
+  copy->lruOldest = copy->lruNewest = kNoLine;
+  copy->blockCheck = nullptr;
+  std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
+  return copy;
+}
+
+OSErr CBlockFile::Open(std::uint32_t access) {
+  OSErr result = CXDataFile::Open(access);
+  if (result != noErr) return result;
+  // Blocks are read where the engine needs them, not in sequence.
+  posix_fadvise(GetHandle(), 0, 0, POSIX_FADV_RANDOM);
+  if (growAhead) {
+    std::uint32_t length = 0;
+    result = CXDataFile::GetEOF(&length);
+    logicalEOF = physicalEOF = length;
+  }
+  return result;
+}
+
+OSErr CBlockFile::Close() {
+  if (IsOpen()) {
+    if (growAhead) CXDataFile::SetLength(logicalEOF);
+    Flush();
+  }
+  return CXDataFile::Close();
+}
+
+OSErr CBlockFile::SetLength(std::uint32_t length) {
+  if (!growAhead) return CXDataFile::SetLength(length);
+  logicalEOF = length;
+  if (length <= physicalEOF) return noErr;
+  std::uint32_t physical = length + kGrowAheadBytes;
+  if (length >= kGrowAheadLimit) {
+    LogMessage("[ERROR] almost at max file length %u", length);
+    physical = length;
+  }
+  OSErr result = CXDataFile::SetLength(physical);
+  if (result == noErr) physicalEOF = physical;
+  return result;
+}
+
+OSErr CBlockFile::GetEOF(std::uint32_t* length) {
+  if (!growAhead) return CXDataFile::GetEOF(length);
+  *length = logicalEOF;
+  return noErr;
+}
+
+OSErr CBlockFile::WriteSome(const void* bytes, std::uint32_t count) {
+  OSErr result = CXDataFile::WriteSome(bytes, count);
+  if (result == noErr && growAhead) {
+    std::uint32_t mark = 0;
+    if (GetMark(&mark) == noErr && mark > logicalEOF) logicalEOF = mark;
+  }
+  return result;
+}
+
+void CBlockFile::SetPackedTableManager(std::int16_t table, CPackMan* manager) {
+  if (table < 0 || table >= kMaxPackedTables) BV_FAIL("bad packed table");
+  packedManagers[table] = manager;
+}
+
+CPackMan* CBlockFile::PackedTableManager(std::int16_t table) const {
+  return table >= 0 && table < kMaxPackedTables ? packedManagers[table] : nullptr;
+}
+
+// ---- Bytes inside one block ----
+
+OSErr CBlockFile::TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write) {
+  if (address % blockSize + std::uint64_t(count) > blockSize) BV_FAIL("transfer crosses a block boundary");
+  if (lineCount) {
+    unsigned char* block = LoadBlockCached(address, write);
+    unsigned char* at = block + address % blockSize;
+    if (write) {
+      std::memcpy(at, bytes, count);
+    } else {
+      std::memcpy(bytes, at, count);
+    }
+    return noErr;
+  }
+  OSErr result = SetMark(address, kMarkFromStart);
+  if (result != noErr) return result;
+  return write ? WriteSome(bytes, count) : ReadSome(bytes, count);
+}
+
+OSErr CBlockFile::ReadBytes(std::uint32_t address, void* destination, std::uint32_t count) {
+  return TransferBytes(address, destination, count, false);
+}
+
+OSErr CBlockFile::WriteBytes(std::uint32_t address, const void* source, std::uint32_t count) {
+  return TransferBytes(address, const_cast<void*>(source), count, true);
+}
+
+// ---- Allocation ----
+
+OSErr CBlockFile::Alloc(const BlockHeader& header, std::uint32_t* blockNumber) {
+  std::uint32_t length = 0;
+  OSErr result = GetEOF(&length);
+  if (result != noErr) return result;
+  if (std::uint64_t(length) + blockSize > 0xFFFFFFFFull) {
+    BV_FAIL(
+        "Maximum database file size reached. To continue, you must purge old periods and Save a Compacted Copy to "
+        "reduce the database file size.");
+  }
+  std::uint32_t number = length / blockSize;
+  result = SetLength(length + blockSize);
+  if (result != noErr) {
+    // Debug mode goes on: the block count stays as it was.
+    FileSystemFailure("The disk is full!");
+    return result;
+  }
+  if (superBlock) superBlock->blockCount = number + 1;
+  std::uint32_t address = number * blockSize;
+  // The new block is made in the cache from zeros, never read from the file. The modes are
+  // put back as they were: a slot allocation that adds a block keeps its newBlockMode.
+  const bool wasNewBlockMode = newBlockMode;
+  const bool wasZeroFillMode = zeroFillMode;
+  newBlockMode = zeroFillMode = true;
+  static const unsigned char kZeros[kZeroFillPiece] = {};
+  for (std::uint32_t offset = 0; offset < blockSize && result == noErr; offset += kZeroFillPiece) {
+    result = WriteBytes(address + offset, kZeros, kZeroFillPiece);
+  }
+  newBlockMode = wasNewBlockMode;
+  zeroFillMode = wasZeroFillMode;
+  if (result != noErr) return result;
+  unsigned char bytes[kBlockHeaderSize];
+  EncodeBlockHeader(header, bytes);
+  result = WriteBytes(address, bytes, kBlockHeaderSize);
+  if (result == noErr) *blockNumber = number;
+  return result;
+}
+
+// ---- Copied blocks ----
+
+bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) {
+  // The run is CopyTo's own buffer: it is converted in place, so that the copy is written
+  // in the current byte order. A partial block at the end of a file is passed over.
+  auto* run = static_cast<unsigned char*>(const_cast<void*>(bytes));
+  std::uint32_t blocks = count / blockSize;
+  if (blockCheck) {
+    bool allGood = true;
+    for (std::uint32_t i = 0; i < blocks; ++i) {
+      const unsigned char* block = run + std::size_t(i) * blockSize;
+      std::uint32_t address = offset + i * blockSize;
+      if (VerifyBlockCheck(block, blockSize, address)) continue;
+      allGood = false;
+      int number = int(address / blockSize);
+      std::uint16_t tag = BlockTag(block);
+      if (tag == kFixedDataBlockTag || tag == SwapBytes16(kFixedDataBlockTag)) {
+        LogMessage("[ERROR] CRC error in block %d (0x%x), sig = DATA, file = %d", number, number,
+                   int(ReadLittle16(block + 2)));
+      } else {
+        LogMessage("[ERROR] CRC error in block %d (0x%x), sig = 0x%x", number, number, unsigned(tag));
+      }
+    }
+    if (!allGood) return false;
+  }
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    unsigned char* block = run + std::size_t(i) * blockSize;
+    std::uint32_t address = offset + i * blockSize;
+    bool converted = gSwapBlockByteOrder && gSwapBlockByteOrder(this, block);
+    if (converted && blockCheck) StampBlockCheck(block, blockSize, address);
+    if (newBlockMode && lineCount) LoadBlockCached(address, false, block);
+  }
+  return true;
+}
+
+// ---- The resource map chain ----
+
+// The number of blocks the file holds: no chain can be longer.
+std::uint32_t CBlockFile::MapChainLimit() {
+  std::uint32_t length = 0;
+  if (GetEOF(&length) != noErr) return 0;
+  return length / blockSize;
+}
+
+namespace {
+
+// Reports a damaged map chain; returns the error for the caller to pass on (debug mode).
+OSErr MapChainDamaged(std::uint32_t block) {
+  char text[100];
+  std::snprintf(text, sizeof text, "Damaged resource map chain at block %u", block);
+  ReportFileSystemCorruption(text);
+  return kCorruptBlockErr;
+}
+
+}  // namespace
+
+OSErr CBlockFile::ReadResourceMap(FourCharCode) {
+  ResetResourceMap();
+  if (!superBlock || superBlock->resourceMapBlock == 0) return noErr;
+  std::uint32_t limit = MapChainLimit();
+  std::uint32_t payload = blockSize - kBlockHeaderSize;
+  std::string data;
+  std::uint32_t block = superBlock->resourceMapBlock;
+  for (std::uint32_t steps = 0; block != 0; ++steps) {
+    if (steps >= limit || block >= limit) return MapChainDamaged(block);
+    unsigned char bytes[kBlockHeaderSize];
+    OSErr result = ReadBytes(block * blockSize, bytes, kBlockHeaderSize);
+    if (result != noErr) return result;
+    BlockHeader header = DecodeBlockHeader(bytes);
+    if (header.tag != kResourceMapBlockTag || header.value2 > payload) return MapChainDamaged(block);
+    std::size_t at = data.size();
+    data.resize(at + header.value2);
+    result = ReadBytes(block * blockSize + kBlockHeaderSize, data.data() + at, header.value2);
+    if (result != noErr) return result;
+    block = header.value4;
+  }
+  Handle blob = nullptr;
+  if (PtrToHand(data.data(), &blob, std::int32_t(data.size())) != noErr) return MemError();
+  OSErr result = resourceMap->ReadFrom(blob);
+  DisposeHandle(blob);
+  return result;
+}
+
+OSErr CBlockFile::WriteResourceMap(FourCharCode fileType) {
+  if (!resourceMap) return noErr;
+  if (!superBlock) BV_FAIL("no superblock");
+  Handle blob = resourceMap->WriteTo(fileType);
+  if (!blob) return resourceMap->lastError != noErr ? resourceMap->lastError : OSErr(-108);
+  std::uint32_t total = std::uint32_t(GetHandleSize(blob));
+  std::uint32_t payload = blockSize - kBlockHeaderSize;
+  OSErr result = noErr;
+  if (superBlock->resourceMapBlock == 0) {
+    // A new chain at the end of the file, built from its end: the block made last is first.
+    std::uint32_t next = 0;
+    for (std::uint32_t i = 0; i < total / blockSize + 1 && result == noErr; ++i) {
+      BlockHeader header{kResourceMapBlockTag, 0, next, 0};
+      result = Alloc(header, &next);
+    }
+    superBlock->resourceMapBlock = next;
+  }
+  std::uint32_t limit = MapChainLimit();
+  std::uint32_t written = 0;
+  std::uint32_t block = superBlock->resourceMapBlock;
+  for (std::uint32_t steps = 0; block != 0 && result == noErr; ++steps) {
+    if (steps >= limit || block >= limit) {
+      result = MapChainDamaged(block);
+      break;
+    }
+    unsigned char bytes[kBlockHeaderSize];
+    if ((result = ReadBytes(block * blockSize, bytes, kBlockHeaderSize)) != noErr) break;
+    BlockHeader header = DecodeBlockHeader(bytes);
+    if (header.tag != kResourceMapBlockTag) {
+      result = MapChainDamaged(block);
+      break;
+    }
+    std::uint32_t piece = std::min(payload, total - written);
+    if (piece) result = WriteBytes(block * blockSize + kBlockHeaderSize, *blob + written, piece);
+    written += piece;
+    if (result == noErr && header.value4 == 0 && written < total) {
+      result = Alloc(BlockHeader{kResourceMapBlockTag, 0, 0, 0}, &header.value4);
+      ++limit;
+    }
+    header.value2 = std::uint16_t(piece);
+    EncodeBlockHeader(header, bytes);
+    // Tag, used bytes and next; the check value is stamped when the block is written.
+    if (result == noErr) result = WriteBytes(block * blockSize, bytes, 8);
+    block = header.value4;
+  }
+  DisposeHandle(blob);
+  return result;
+}

@@ -1,0 +1,211 @@
+// CBlockFile: the document file as a sequence of fixed-size blocks. A CXDataFile (block
+// encryption and the file layer beneath) with a hashed LRU cache of whole blocks held in
+// 4 MiB chunks, a check value on every block (CCRC), allocation at the end of the file,
+// grow-ahead, and the resource map kept in a chain of 0xABC3 blocks. The superblock
+// (superblock.h) describes the file; the file system makes, opens and closes both.
+//
+// Every block read and write of the storage engine goes through LoadBlockCached,
+// ReadBytes, WriteBytes and GetCacheBufferPtr. Failures of cached block I/O end the
+// process (Abort); damage found in a block is reported with ReportFileSystemCorruption.
+#pragma once
+
+#include <cstdint>
+#include <thread>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "storage/block_header.h"
+#include "storage/x_data_file.h"
+
+class CBlockFile;
+class CSuperBlock;
+class CFileSys;
+class CPackMan;
+
+constexpr std::uint32_t kCacheChunkBytes = 4194304;  // one chunk of cache lines
+constexpr std::uint32_t kMaxCacheChunks = 1024;
+// The address of a cache line that holds no block ('FREE'; never a multiple of 4096).
+constexpr std::uint32_t kFreeCacheLine = 0x46524545;
+// Grow-ahead: made for caches above this many bytes; the file runs this far ahead.
+constexpr std::uint64_t kGrowAheadCacheBytes = 600000000;
+constexpr std::uint32_t kGrowAheadBytes = 8388608;
+constexpr std::uint32_t kGrowAheadLimit = 0xFF800000;
+// Block sizes: new packed documents, and the file systems of older documents' conversion.
+constexpr std::uint32_t kPackedBlockSize = 8192;
+constexpr std::uint32_t kFixedBlockSize = 4096;
+// Packed blocks of a table number at or beyond this (or the schema's table count) are
+// damaged.
+constexpr std::int16_t kMaxPackedTables = 32;
+
+// The block size of a superblock size code (0-3), or 0 for another code.
+std::uint32_t BlockSizeForCode(std::uint8_t code);
+// The size code of a block size, or 0xFF for another size.
+std::uint8_t SizeCodeForBlockSize(std::uint32_t blockSize);
+
+// Converts a block read from a document of an older version to the current byte order,
+// in place: true when it changed the block. Installed by the byte-order conversion unit;
+// while none is installed, blocks in the older order are left as they are (and refused by
+// their tag where it matters).
+using BlockByteOrderConverter = bool (*)(CBlockFile* file, unsigned char* block);
+extern BlockByteOrderConverter gSwapBlockByteOrder;
+
+// The corruption alert: beeps (not headless), logs "[ERROR] text\n<standard advice>" and
+// shows "Unrecoverable file system error", then ends the process unless debug mode is on,
+// in which case the caller goes on.
+void ReportFileSystemCorruption(const char* text);
+
+// The block check: while a block file has one attached (blockCheck), every block written
+// from the cache is stamped and every block read into the cache is verified. Owned by the
+// file system, which attaches it at open and detaches it at close.
+class CCRC : public CObject {
+ public:
+  explicit CCRC(CBlockFile* file) : blockFile(file) {}
+  // Stamps the check value of the line's buffer for address; an address that is not the
+  // line's own is reported as corruption ("Sanity check failure: Incorrect page home
+  // address").
+  void Stamp(std::uint32_t address, std::uint32_t line);
+
+  CBlockFile* blockFile = nullptr;
+};
+
+// One document's block file. Belongs to the thread that runs the open document; nothing
+// here takes a lock.
+class CBlockFile : public CXDataFile {
+ public:
+  // blockSize: 4096 or 8192; growAhead for caches above kGrowAheadCacheBytes.
+  CBlockFile(std::uint32_t blockSize, bool growAhead);
+
+  // Frees the cache and the resource map, closes the file and releases the object.
+  void Dispose() override;
+  // A copy sharing the open file, without cache, map, block check or packed managers.
+  CObject* Clone() override;
+  ~CBlockFile() override;
+  // Opens the existing file (GENERIC_READ, or GENERIC_READ | GENERIC_WRITE) with the
+  // file layer's retries; in grow-ahead mode the length becomes logicalEOF and physicalEOF.
+  OSErr Open(std::uint32_t access) override;
+  // In grow-ahead mode cuts the file back to logicalEOF first; flushes and closes. 0.
+  OSErr Close() override;
+  // Grow-ahead: logicalEOF = length, the file lengthened 8 MiB ahead only when length
+  // passes physicalEOF. Otherwise the data file's.
+  OSErr SetLength(std::uint32_t length) override;
+  // Grow-ahead: logicalEOF. Otherwise the data file's.
+  OSErr GetEOF(std::uint32_t* length) override;
+  // The encrypting write; in grow-ahead mode raises logicalEOF to the end written.
+  OSErr WriteSome(const void* bytes, std::uint32_t count) override;
+  // Takes in a run of whole blocks read by CopyTo at offset: with a block check attached,
+  // every block must verify at its address (each failure logged; false and nothing taken
+  // in). Then each block is converted to the current byte order (stamped again when
+  // converted and checked) and, in newBlockMode, given to the cache (which builds the slot
+  // maps of packed tables). The run is converted in place, so the copy is written in the
+  // current byte order.
+  bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) override;
+  // Empties the map and reads it from the chain of map blocks named by the superblock.
+  // The chain is bounded by the block count; a loop, a block of another kind or a used
+  // length beyond the block is reported as corruption. 0, or the blob reader's error.
+  OSErr ReadResourceMap(FourCharCode fileType) override;
+  // Writes the map's blob over the chain (extended or made at the end of the file as
+  // needed; blocks beyond the data keep their place with used bytes 0). 0, the list's
+  // error or -108. The superblock is written by the caller.
+  OSErr WriteResourceMap(FourCharCode fileType) override;
+
+  // ---- Blocks ----
+
+  // Appends a zero-filled block whose first 12 bytes are header (check value as given)
+  // and gives its block number. A file that would pass 4 GiB is a fatal failure; a length
+  // that cannot be set calls FileSystemFailure("The disk is full!"). 0, or that error when
+  // the failure returns (debug mode).
+  OSErr Alloc(const BlockHeader& header, std::uint32_t* blockNumber);
+  // Makes the block holding address resident and returns its buffer (B bytes). dirty marks
+  // it to be written back. given: a whole block to place in the cache when the block is not
+  // resident (packed blocks given in are passed to their table's CPackMan).
+  unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr);
+  // The buffer of the block holding address; the fatal failure "no cache" without cache.
+  unsigned char* GetCacheBufferPtr(std::uint32_t address, bool dirty);
+  // The buffer of cache line `line`.
+  unsigned char* GetBlockBuffer(std::uint32_t line);
+  // Copy count bytes out of / into the block holding address, through the cache (the write
+  // marks the block dirty) or straight through the file when there is no cache. The run
+  // must stay within one block (else a fatal failure). 0 or the file's error.
+  OSErr ReadBytes(std::uint32_t address, void* destination, std::uint32_t count);
+  OSErr WriteBytes(std::uint32_t address, const void* source, std::uint32_t count);
+
+  // ---- Cache ----
+
+  // Builds the cache for about lineCount lines (rounded up to whole 4 MiB chunks, reduced
+  // by 1/32 steps when memory is short). Made once, by the file system. The calling thread
+  // becomes the cache's owner: using the cache from another thread is a fatal failure.
+  void CacheInit(std::uint32_t lines);
+  // Writes back every dirty line (stamped when a block check is attached), in line order.
+  OSErr FlushCache();
+  // Frees the cache's memory; dirty lines are lost (the owner flushes first).
+  void CacheDispose();
+  bool HasCache() const { return lineCount != 0; }
+  // The block size. SetBlockSize (superblock read) rebuilds a cache laid out for another
+  // block size with the same memory.
+  std::uint32_t BlockSize() const { return blockSize; }
+  void SetBlockSize(std::uint32_t size);
+
+  // The slot storage manager of packed table `table`, which takes in the packed blocks of
+  // that table given to the cache (the record file registers it; null unregisters).
+  void SetPackedTableManager(std::int16_t table, CPackMan* manager);
+  CPackMan* PackedTableManager(std::int16_t table) const;
+
+  std::uint32_t blockSize = kPackedBlockSize;
+  CSuperBlock* superBlock = nullptr;  // not owned
+  CFileSys* fileSys = nullptr;        // not owned
+  CCRC* blockCheck = nullptr;         // not owned (the file system's)
+
+  std::uint32_t lineCount = 0;    // 0: no cache
+  std::uint32_t bucketCount = 0;
+
+  bool newBlockMode = false;
+  bool zeroFillMode = false;
+  bool quietCheck = false;
+  bool checkFailed = false;
+
+  bool growAhead = false;
+  std::uint32_t logicalEOF = 0;
+  std::uint32_t physicalEOF = 0;
+
+ protected:
+  CBlockFile(const CBlockFile&) = default;
+
+ private:
+  static constexpr std::int32_t kNoLine = -1;
+  struct CacheLine {
+    std::int32_t hashNext = kNoLine;
+    std::int32_t hashPrev = kNoLine;
+    std::int32_t lruNext = kNoLine;  // towards the most recent
+    std::int32_t lruPrev = kNoLine;  // towards the least recent
+    std::uint32_t bucket = 0;        // the hash chain the line is in
+    bool dirty = false;
+    std::uint32_t address = kFreeCacheLine;
+  };
+
+  bool BuildCache(std::uint32_t lines);
+  void FreeCacheMemory();
+  std::uint32_t BucketOf(std::uint32_t address) const;
+  std::int32_t FindLine(std::uint32_t address, std::uint32_t bucket) const;
+  void UnlinkHash(std::int32_t line);
+  void LinkHash(std::int32_t line, std::uint32_t bucket);
+  void TouchLine(std::int32_t line);
+  void WriteBackLine(std::int32_t line);
+  void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
+  // Verifies a block just read at address (reports or notes a failure).
+  void VerifyBlock(const unsigned char* block, std::uint32_t address);
+  void TakeInGivenBlock(unsigned char* block, std::uint32_t address);
+  OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
+  std::uint32_t MapChainLimit();
+
+  CacheLine* lines = nullptr;
+  std::int32_t* buckets = nullptr;  // first line of each hash chain
+  unsigned char* chunks[kMaxCacheChunks] = {};
+  std::uint32_t chunkCount = 0;
+  std::uint32_t linesPerChunk = 0;
+  std::int32_t lruOldest = kNoLine;
+  std::int32_t lruNewest = kNoLine;
+  CPackMan* packedManagers[kMaxPackedTables] = {};
+  std::thread::id ownerThread;
+
+  friend class CCRC;
+};

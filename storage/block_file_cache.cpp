@@ -1,0 +1,261 @@
+// The block cache of CBlockFile: lines of whole blocks in 4 MiB chunks, found by a hash of
+// the block number and reused least recently used first, with the block check applied as
+// blocks enter and leave.
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/os_error.h"
+#include "storage/block_file.h"
+#include "storage/slot_manager.h"
+#include "storage/superblock.h"
+
+// ---- Building and freeing ----
+
+void CBlockFile::CacheInit(std::uint32_t wanted) {
+  FreeCacheMemory();
+  ownerThread = std::this_thread::get_id();
+  std::uint32_t n = wanted ? wanted : 1;
+  while (!BuildCache(n)) {
+    if (n == 1) BV_FAIL("insufficient memory");
+    n -= n > 32 ? n / 32 : 1;
+  }
+}
+
+// One attempt at n lines; false (everything freed) when memory is short.
+bool CBlockFile::BuildCache(std::uint32_t n) {
+  bucketCount = n;
+  linesPerChunk = kCacheChunkBytes / blockSize;
+  std::uint64_t wantedChunks = (std::uint64_t(n) * blockSize + kCacheChunkBytes - 1) / kCacheChunkBytes;
+  if (wantedChunks > kMaxCacheChunks) wantedChunks = kMaxCacheChunks;
+  for (chunkCount = 0; chunkCount < wantedChunks; ++chunkCount) {
+    chunks[chunkCount] = reinterpret_cast<unsigned char*>(NewPtr(kCacheChunkBytes));
+    if (!chunks[chunkCount]) {
+      LogMessage("[ERROR] BlockFile cache: could not allocate %u", chunkCount * kCacheChunkBytes);
+      FreeCacheMemory();
+      return false;
+    }
+  }
+  lineCount = chunkCount * linesPerChunk;
+  lines = new (std::nothrow) CacheLine[lineCount];
+  if (!lines) {
+    FreeCacheMemory();
+    return false;
+  }
+  buckets = new (std::nothrow) std::int32_t[bucketCount];
+  if (!buckets) BV_FAIL("hashtable");
+  for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoLine;
+  // Every line empty, all of them chained in bucket 0, the list running from line 0 (least
+  // recent) to the last line (most recent).
+  for (std::uint32_t i = 0; i < lineCount; ++i) {
+    auto line = std::int32_t(i);
+    lines[i].hashPrev = line - 1;
+    lines[i].hashNext = i + 1 < lineCount ? line + 1 : kNoLine;
+    lines[i].lruPrev = line - 1;
+    lines[i].lruNext = i + 1 < lineCount ? line + 1 : kNoLine;
+  }
+  buckets[0] = 0;
+  lruOldest = 0;
+  lruNewest = std::int32_t(lineCount) - 1;
+  return true;
+}
+
+void CBlockFile::FreeCacheMemory() {
+  for (std::uint32_t c = 0; c < kMaxCacheChunks; ++c) {
+    DisposePtr(reinterpret_cast<Ptr>(chunks[c]));
+    chunks[c] = nullptr;
+  }
+  delete[] lines;
+  delete[] buckets;
+  lines = nullptr;
+  buckets = nullptr;
+  chunkCount = lineCount = bucketCount = 0;
+  lruOldest = lruNewest = kNoLine;
+}
+
+void CBlockFile::CacheDispose() { FreeCacheMemory(); }
+
+void CBlockFile::SetBlockSize(std::uint32_t size) {
+  if (size == blockSize) return;
+  if (!lineCount) {
+    blockSize = size;
+    return;
+  }
+  // Keep the cache's memory, laid out for the new size.
+  FlushCache();
+  std::uint64_t bytes = std::uint64_t(lineCount) * blockSize;
+  FreeCacheMemory();
+  blockSize = size;
+  std::uint64_t lines = bytes / size;
+  CacheInit(lines ? std::uint32_t(lines) : 1);
+}
+
+unsigned char* CBlockFile::GetBlockBuffer(std::uint32_t line) {
+  if (line >= lineCount || line / linesPerChunk >= chunkCount) BV_FAIL("block buffer request out of range");
+  return chunks[line / linesPerChunk] + std::size_t(line % linesPerChunk) * blockSize;
+}
+
+// ---- Hash chains and the LRU list ----
+
+std::uint32_t CBlockFile::BucketOf(std::uint32_t address) const {
+  return ((address & 0x7FFFFFFFu) / blockSize) % bucketCount;
+}
+
+std::int32_t CBlockFile::FindLine(std::uint32_t address, std::uint32_t bucket) const {
+  std::uint32_t steps = 0;
+  for (std::int32_t line = buckets[bucket]; line != kNoLine; line = lines[line].hashNext) {
+    if (line < 0 || std::uint32_t(line) >= lineCount || ++steps > lineCount) BV_FAIL("hash failure");
+    if (lines[line].address == address) return line;
+  }
+  return kNoLine;
+}
+
+void CBlockFile::UnlinkHash(std::int32_t line) {
+  CacheLine& l = lines[line];
+  if (l.hashPrev != kNoLine) {
+    lines[l.hashPrev].hashNext = l.hashNext;
+  } else {
+    buckets[l.bucket] = l.hashNext;
+  }
+  if (l.hashNext != kNoLine) lines[l.hashNext].hashPrev = l.hashPrev;
+  l.hashNext = l.hashPrev = kNoLine;
+}
+
+void CBlockFile::LinkHash(std::int32_t line, std::uint32_t bucket) {
+  lines[line].bucket = bucket;
+  std::int32_t last = buckets[bucket];
+  if (last == kNoLine) {
+    buckets[bucket] = line;
+    return;
+  }
+  while (lines[last].hashNext != kNoLine) last = lines[last].hashNext;
+  lines[last].hashNext = line;
+  lines[line].hashPrev = last;
+}
+
+void CBlockFile::TouchLine(std::int32_t line) {
+  if (line == lruNewest) return;
+  CacheLine& l = lines[line];
+  if (l.lruPrev != kNoLine) lines[l.lruPrev].lruNext = l.lruNext;
+  if (line == lruOldest) lruOldest = l.lruNext;
+  if (l.lruNext != kNoLine) lines[l.lruNext].lruPrev = l.lruPrev;
+  l.lruPrev = lruNewest;
+  l.lruNext = kNoLine;
+  lines[lruNewest].lruNext = line;
+  lruNewest = line;
+}
+
+// ---- Moving blocks between the cache and the file ----
+
+void CBlockFile::WriteBackLine(std::int32_t line) {
+  std::uint32_t address = lines[line].address;
+  if (address == kFreeCacheLine) BV_FAIL("bad cache line");
+  OSErr result = SetMark(address, kMarkFromStart);
+  if (result != noErr) Abort(result);
+  if (blockCheck) blockCheck->Stamp(address, std::uint32_t(line));
+  result = WriteSome(GetBlockBuffer(std::uint32_t(line)), blockSize);
+  if (result != noErr) Abort(result);
+  lines[line].dirty = false;
+}
+
+OSErr CBlockFile::FlushCache() {
+  for (std::uint32_t i = 0; i < lineCount; ++i) {
+    if (lines[i].dirty) WriteBackLine(std::int32_t(i));
+  }
+  return noErr;
+}
+
+void CBlockFile::VerifyBlock(const unsigned char* block, std::uint32_t address) {
+  if (VerifyBlockCheck(block, blockSize, address)) return;
+  if (quietCheck) {
+    checkFailed = true;
+    return;
+  }
+  char text[200];
+  std::snprintf(text, sizeof text, "CRC check failed on page %u signature = %x\n", address / blockSize,
+                unsigned(BlockTag(block)));
+  ReportFileSystemCorruption(text);
+}
+
+void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given) {
+  // The line holds no block until it is filled and checked, so that a fill that fails
+  // leaves nothing half-made under the address.
+  lines[line].address = kFreeCacheLine;
+  unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  bool zeroFilled = false;
+  if (given) {
+    std::memcpy(buffer, given, blockSize);
+  } else {
+    OSErr result = SetMark(address, kMarkFromStart);
+    if (result != noErr) Abort(result);
+    if (zeroFillMode) {
+      std::memset(buffer, 0, blockSize);
+      zeroFilled = true;
+    } else if ((result = ReadSome(buffer, blockSize)) != noErr) {
+      Abort(result);
+    }
+  }
+  if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);
+  if (gSwapBlockByteOrder) {
+    // In newBlockMode only a big-endian index page block is converted.
+    bool bigEndianIndexPage = buffer[0] == 0xAB && buffer[1] == 0xC2;
+    if (!newBlockMode || bigEndianIndexPage) gSwapBlockByteOrder(this, buffer);
+  }
+  lines[line].address = address;
+  lines[line].dirty = false;
+}
+
+// A whole block handed in: packed blocks build their table's slot and free maps.
+void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
+  if (BlockTag(block) != kPackedDataBlockTag) return;
+  std::int16_t table = std::int16_t(ReadLittle16(block + 2));
+  std::int16_t limit = kMaxPackedTables;
+  if (superBlock && superBlock->schema && superBlock->schema->tableCount < limit) {
+    limit = superBlock->schema->tableCount;
+  }
+  if (table < 0 || table >= limit) {
+    LogMessage("[ERROR] bad block hdr");
+    WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
+    return;
+  }
+  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address);
+}
+
+unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given) {
+  if (!lineCount) BV_FAIL("no cache");
+  // The cache takes no lock: it belongs to the thread that runs the open document.
+  if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
+  std::uint32_t blockAddress = address - address % blockSize;
+  std::uint32_t bucket = BucketOf(blockAddress);
+  std::int32_t line = FindLine(blockAddress, bucket);
+  if (line == kNoLine) {
+    line = lruOldest;
+    if (line == kNoLine) BV_FAIL("no avail");
+    UnlinkHash(line);
+    LinkHash(line, bucket);
+    if (lines[line].dirty) WriteBackLine(line);
+    FillLine(line, blockAddress, given);
+  }
+  if (dirty) lines[line].dirty = true;
+  unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  if (given) TakeInGivenBlock(buffer, blockAddress);
+  TouchLine(line);
+  return buffer;
+}
+
+unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) {
+  if (!lineCount) BV_FAIL("no cache");
+  return LoadBlockCached(address, dirty);
+}
+
+// ---- The block check ----
+
+void CCRC::Stamp(std::uint32_t address, std::uint32_t line) {
+  if (line >= blockFile->lineCount || blockFile->lines[line].address != address) {
+    ReportFileSystemCorruption("Sanity check failure: Incorrect page home address");
+  }
+  StampBlockCheck(blockFile->GetBlockBuffer(line), blockFile->blockSize, address);
+}

@@ -1,0 +1,574 @@
+#include "storage/block_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "foundation/app_flags.h"
+#include "foundation/blob_list.h"
+#include "foundation/failure.h"
+#include "foundation/memory.h"
+#include "platform/testing/run_tool.h"
+#include "storage/block_file_test_util.h"
+#include "storage/packed_record.h"
+#include "storage/slot_manager.h"
+
+namespace {
+
+using namespace test_schema;
+
+constexpr std::uint32_t B = kPackedBlockSize;
+constexpr FourCharCode kDocType = MakeFourCharCode("BVD8");
+constexpr FourCharCode kBlobType = MakeFourCharCode("TEST");
+
+// An independent reader of document files, written from the file format: block size from
+// the size code, every block's check value recomputed, the superblock decoded, the schema
+// signature recomputed from "length:type" pairs, and the resource map chain followed.
+constexpr const char* kOracle = R"PY(
+import struct, sys
+
+def signed_adler32(start, data):
+    n = len(data) & 0xFFFF
+    if n == 0:
+        return start
+    a, b = start & 0xFFFF, start >> 16
+    for i in range(n):
+        x = data[i] - 256 if data[i] >= 128 else data[i]
+        a = (a + x) & 0xFFFFFFFF
+        b = (b + a) & 0xFFFFFFFF
+        if (i + 1) % 5552 == 0 or i == n - 1:
+            a %= 65521
+            b %= 65521
+    return (b << 16) | a
+
+data = open(sys.argv[1], 'rb').read()
+size = {0: 4096, 1: 8192, 2: 16384, 3: 32768}[data[13]]
+bad, tags = [], []
+for k in range(len(data) // size):
+    block = bytearray(data[k * size:(k + 1) * size])
+    stored = struct.unpack('>I', bytes(block[8:12]))[0]
+    where = struct.pack('>I', k * size)
+    block[8:12] = where
+    if signed_adler32(signed_adler32(0, bytes(block)), where) != stored:
+        bad.append(str(k))
+    tags.append('%04X' % struct.unpack('<H', bytes(block[0:2]))[0])
+print('size=%d' % size)
+print('bad=' + ','.join(bad))
+print('tags=' + ','.join(tags))
+aux, free, nf, nk, first_map, count = struct.unpack('<IIHHII', data[14:34])
+print('version=%d aux=%d free=%d files=%d keys=%d map=%d blocks=%d' % (data[12], aux, free, nf, nk, first_map, count))
+at = 34
+for i in range(nf):
+    print('file=%d,%d,%d,%d,%d,%d' % struct.unpack('<HIIIII', data[at:at + 22]))
+    at += 22
+for i in range(nk):
+    print('key=%d,%d,%d,%d' % struct.unpack('<HHIH', data[at:at + 10]))
+    at += 10
+signature = 0
+for pair in sys.argv[2].split(','):
+    length, kind = pair.split(':')
+    signature = signed_adler32(signature, struct.pack('<H', int(length)))
+    signature = signed_adler32(signature, struct.pack('<H', int(kind)))
+print('signature_matches=%d' % (struct.unpack('<I', data[at:at + 4])[0] == signature))
+chain, blob, block = [], b'', first_map
+while block:
+    tag, used, following = struct.unpack('<HHI', data[block * size:block * size + 8])
+    chain.append('%d:%d' % (block, used))
+    blob += data[block * size + 12:block * size + 12 + used]
+    block = following
+print('chain=' + ','.join(chain))
+print('blob=%s,%d' % (blob[0:4].decode('latin-1'), len(blob)))
+)PY";
+
+// The indexed fields of the test schema as (length, FieldType), table by table: Things
+// Slot, Number, Name, When, Amount; Parents Slot, Code; Children Slot, ParentSeq; AllTypes
+// Slot.
+constexpr const char* kIndexedFields = "4:1,4:1,32:12,4:2,6:7,4:1,16:12,4:1,4:1,4:1";
+
+// The oracle's "name=value" lines; repeated names are joined with ';'.
+std::map<std::string, std::string> RunReader(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::string script = WriteOracleInput("read_document.py", kOracle);
+  std::optional<std::string> output = RunOracle({"python3", script, path, kIndexedFields});
+  EXPECT_TRUE(output.has_value());
+  std::istringstream lines(output.value_or(""));
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t equals = line.find('=');
+    std::string name = line.substr(0, equals);
+    std::string value = line.substr(equals + 1);
+    if (name.rfind("version", 0) == 0) value = line, name = "super";
+    std::string& slot = values[name];
+    slot += (slot.empty() ? "" : ";") + value;
+  }
+  return values;
+}
+
+void FlipByteOnDisk(const std::string& path, std::uint32_t offset) {
+  int fd = open(path.c_str(), O_RDWR);
+  unsigned char byte = 0;
+  ASSERT_EQ(pread(fd, &byte, 1, offset), 1);
+  byte ^= 0x20;
+  ASSERT_EQ(pwrite(fd, &byte, 1, offset), 1);
+  close(fd);
+}
+
+std::uint16_t TagOnDisk(const std::string& path, std::uint32_t address) {
+  std::string bytes = ReadTextFile(path);
+  return std::uint16_t(std::uint8_t(bytes[address]) | std::uint8_t(bytes[address + 1]) << 8);
+}
+
+std::uint32_t AllocBlock(CBlockFile* file, std::uint16_t tag, std::uint16_t value2 = 0, std::uint32_t value4 = 0) {
+  std::uint32_t number = 0;
+  EXPECT_EQ(file->Alloc(BlockHeader{tag, value2, value4, 0}, &number), noErr);
+  return number;
+}
+
+// Writes packed records of the given slots, 16 bytes each, at the start of a packed block.
+void WritePackedSlots(CBlockFile* file, std::uint32_t block, std::initializer_list<std::uint32_t> slots) {
+  std::uint32_t at = block * file->BlockSize() + kPackedBlockStart;
+  for (std::uint32_t slot : slots) {
+    std::uint8_t record[kPackedHeaderSize];
+    WritePackedHeader(record, PackedHeader{kPackedWriteFlags, std::int16_t(kPackedHeaderSize), slot, slot + 100, 0});
+    ASSERT_EQ(file->WriteBytes(at, record, kPackedHeaderSize), noErr);
+    at += kPackedHeaderSize;
+  }
+}
+
+std::string FatalReason(const std::function<void()>& run) {
+  try {
+    run();
+  } catch (const FatalExit& exit) {
+    return exit.what();
+  }
+  return "";
+}
+
+class BlockFileTest : public testing::Test {
+ protected:
+  void SetUp() override { DebugMode = 0; }
+  void TearDown() override { DebugMode = 0; }
+
+  StTestSchema schema;
+};
+
+// A document with a block of every kind, a resource map over three blocks and application
+// data past block 1; closed. Block numbers as made here.
+constexpr std::uint32_t kFixedBlock = 2, kIndexBlock = 3, kPackedBlock = 4, kAuxBlock = 5;
+
+void MakeRichDocument(TestDocument& doc) {
+  ASSERT_EQ(doc.Open(), noErr);
+  ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+  EXPECT_EQ(AllocBlock(doc.file, kFixedDataBlockTag, kThings, 0), kFixedBlock);
+  EXPECT_EQ(AllocBlock(doc.file, kIndexPageBlockTag, kIndexPageBlockMarker, 1), kIndexBlock);
+  EXPECT_EQ(AllocBlock(doc.file, kPackedDataBlockTag, kParents, 0), kPackedBlock);
+  WritePackedSlots(doc.file, kPackedBlock, {0, 7});
+  CFileHdr* parents = doc.superBlock->GetFileHdr(kParents);
+  parents->dataBlockCount = 1;
+  parents->recordCount = 2;
+  parents->lastSequenceNumber = 107;
+  parents->slotCount = 8;
+  CKeyHdr* code = doc.superBlock->GetKeyHdr(kParents, kParentCode);
+  code->root = kIndexBlock * B + 12;
+  code->levels = 1;
+  ASSERT_EQ(doc.superBlock->WriteApplData("aux", B + 5, 3), noErr);
+  std::string resource(20000, 'r');
+  AddResourceBytes(doc.file->resourceMap, resource.data(), std::int32_t(resource.size()), kBlobType, 1);
+  doc.Close();
+}
+
+TEST_F(BlockFileTest, AnIndependentReaderAgreesWithEveryBlockAndTheSuperblock) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 missing";
+  TestDocument doc;
+  MakeRichDocument(doc);
+  std::map<std::string, std::string> read = RunReader(doc.path);
+  EXPECT_EQ(read["size"], "8192");
+  EXPECT_EQ(read["bad"], "");
+  // The map chain is made last, from its end: blocks 6, 7, 8, the first being 8.
+  EXPECT_EQ(read["tags"], "ABC0,ABC4,ABC1,ABC2,ABC6,ABC5,ABC3,ABC3,ABC3");
+  EXPECT_EQ(read["super"], "version=2 aux=40960 free=0 files=4 keys=10 map=8 blocks=9");
+  EXPECT_EQ(read["file"], "0,0,0,1,0,0;1,1,0,107,2,8;2,0,0,1,0,0;3,0,0,1,0,0");
+  EXPECT_NE(read["key"].find("1,4,24588,1"), std::string::npos) << read["key"];
+  EXPECT_EQ(read["signature_matches"], "1");
+  EXPECT_EQ(read["chain"], "8:8180,7:8180,6:3668");
+  EXPECT_EQ(read["blob"], "MooM,20028");
+
+  // One flipped byte: the reader sees it, and so does the block file when it reads it.
+  FlipByteOnDisk(doc.path, kFixedBlock * B + 100);
+  EXPECT_EQ(RunReader(doc.path)["bad"], "2");
+  ASSERT_EQ(doc.Open(), noErr);
+  std::string reason = FatalReason([&] { doc.file->GetCacheBufferPtr(kFixedBlock * B, false); });
+  EXPECT_NE(reason.find("Unrecoverable file system error"), std::string::npos) << reason;
+}
+
+TEST_F(BlockFileTest, ADamagedBlockIsNeverReadSilently) {
+  TestDocument doc;
+  MakeRichDocument(doc);
+  FlipByteOnDisk(doc.path, kPackedBlock * B + 40);
+  ASSERT_EQ(doc.Open(), noErr);
+  LogRecorder log;
+  EXPECT_THROW(doc.file->GetCacheBufferPtr(kPackedBlock * B, false), FatalExit);
+  EXPECT_EQ(log.Count("[ERROR] CRC check failed on page 4 signature = abc6\n\n" + std::string(
+                          "Your data file has become corrupted. This is most likely due to a disk, network or "
+                          "memory error. You should revert to your latest backup.")),
+            1);
+  // In debug mode the read goes on with the block as it is.
+  DebugMode = kDebugModeOn;
+  ASSERT_EQ(doc.Open(), noErr);
+  unsigned char byte = 0;
+  ASSERT_EQ(doc.file->ReadBytes(kPackedBlock * B + 40, &byte, 1), noErr);
+  EXPECT_EQ(byte, 0x20);  // the flipped zero
+}
+
+TEST_F(BlockFileTest, ABlockMovedElsewhereFailsItsCheck) {
+  TestDocument doc;
+  MakeRichDocument(doc);
+  std::string bytes = ReadTextFile(doc.path);
+  bytes.replace(kIndexBlock * B, B, bytes.substr(kFixedBlock * B, B));  // a good block, wrong place
+  WriteTextFile(doc.path, bytes);
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_NO_THROW(doc.file->GetCacheBufferPtr(kFixedBlock * B, false));
+  EXPECT_THROW(doc.file->GetCacheBufferPtr(kIndexBlock * B, false), FatalExit);
+}
+
+// ---- Copying the document: the path that builds the slot maps ----
+
+class CopyTest : public BlockFileTest {
+ protected:
+  void SetUp() override {
+    BlockFileTest::SetUp();
+    MakeRichDocument(doc);
+  }
+  // Opens the document with a storage manager for Parents and copies it with the block
+  // check, as the open makes the working copy; CopyTo's result.
+  OSErr OpenAndCopy() {
+    EXPECT_EQ(doc.Open(), noErr);
+    manager = new CPackMan;
+    manager->Init(0, 12, doc.superBlock->GetFileHdr(kParents), doc.file,
+                  BlockHeader{kPackedDataBlockTag, std::uint16_t(kParents), 0, 0});
+    doc.file->SetPackedTableManager(kParents, manager);
+    copyPath = doc.path + ".copy";
+    WriteTextFile(copyPath, "");
+    CDataFile copy(copyPath.c_str());
+    EXPECT_EQ(copy.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    doc.file->newBlockMode = true;
+    OSErr result = doc.file->CopyTo(&copy, 0, true);
+    doc.file->newBlockMode = false;
+    copy.Close();
+    return result;
+  }
+  void TearDown() override {
+    if (manager) manager->Dispose();
+    BlockFileTest::TearDown();
+  }
+
+  TestDocument doc;
+  CPackMan* manager = nullptr;
+  std::string copyPath;
+};
+
+TEST_F(CopyTest, CopiedPackedBlocksBuildTheSlotMap) {
+  ASSERT_EQ(OpenAndCopy(), noErr);
+  EXPECT_EQ(ReadTextFile(copyPath), ReadTextFile(doc.path));
+  ASSERT_TRUE(manager->HasSlotMap());
+  EXPECT_EQ(manager->GetBlockAddrForSlot(0), kPackedBlock * B);
+  EXPECT_EQ(manager->GetBlockAddrForSlot(7), kPackedBlock * B);
+  EXPECT_EQ(manager->GetBlockAddrForSlot(3), 0u);
+  EXPECT_EQ(manager->GetFreeCountForBlock(kPackedBlock * B), B - 14 - 2 * 16);
+}
+
+TEST_F(CopyTest, ARunWithFailedBlocksLogsEachAndTakesNothingIn) {
+  FlipByteOnDisk(doc.path, kFixedBlock * B + 300);
+  FlipByteOnDisk(doc.path, kPackedBlock * B + 300);
+  LogRecorder log;
+  EXPECT_EQ(OpenAndCopy(), kCorruptBlockErr);
+  EXPECT_EQ(log.Count("[ERROR] CRC error in block 2 (0x2), sig = DATA, file = 0"), 1);
+  EXPECT_EQ(log.Count("[ERROR] CRC error in block 4 (0x4), sig = 0xabc6"), 1);
+  EXPECT_FALSE(manager->HasSlotMap());
+}
+
+TEST_F(CopyTest, APackedBlockOfAnUnknownTableIsSetAside) {
+  ASSERT_EQ(doc.Open(), noErr);
+  for (std::uint16_t table : {std::uint16_t(kTableCount), std::uint16_t(40)}) {
+    std::vector<unsigned char> block(B, 0);
+    EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, table, 0, 0}, block.data());
+    StampBlockCheck(block.data(), B, kAuxBlock * B);
+    LogRecorder log;
+    doc.file->newBlockMode = true;
+    EXPECT_TRUE(doc.file->CheckBlockCRC(kAuxBlock * B, block.data(), B));
+    doc.file->newBlockMode = false;
+    EXPECT_EQ(log.Count("[ERROR] bad block hdr"), 1) << table;
+    EXPECT_EQ(BlockTag(doc.file->GetCacheBufferPtr(kAuxBlock * B, false)), kIndexPageBlockTag);
+    doc.file->CacheInit(64);  // forget the block
+  }
+}
+
+// ---- The cache ----
+
+// 32 KiB blocks: one 4 MiB chunk holds 128 lines.
+constexpr std::uint32_t kBig = 32768;
+constexpr std::uint32_t kBigLines = 128;
+
+class CacheTest : public BlockFileTest {
+ protected:
+  // A file of kBigLines + 2 blocks, reopened with 4 hash buckets.
+  void MakeFile(bool checked) {
+    ASSERT_EQ(doc.Open(checked), noErr);
+    while (doc.superBlock->blockCount < kBigLines + 2) AllocBlock(doc.file, kFixedDataBlockTag);
+    doc.Close();
+    ASSERT_EQ(doc.Open(checked), noErr);  // block 0 is now the only block in the cache
+    doc.file->CacheInit(4);
+    ASSERT_EQ(doc.file->lineCount, kBigLines);
+    ASSERT_EQ(doc.file->bucketCount, 4u);
+  }
+  void Load(std::uint32_t block) { doc.file->GetCacheBufferPtr(block * kBig, false); }
+  unsigned char Cached(std::uint32_t block) {
+    unsigned char byte = 0;
+    EXPECT_EQ(doc.file->ReadBytes(block * kBig + 100, &byte, 1), noErr);
+    return byte;
+  }
+
+  TestDocument doc{kBig, 16};
+};
+
+TEST_F(CacheTest, TheLeastRecentlyUsedLineIsReusedFirst) {
+  MakeFile(false);
+  for (std::uint32_t block = 0; block < kBigLines; ++block) Load(block);  // every line in use
+  Load(1);                 // blocks 1 and 5 share a bucket; 1 is now the most recent
+  Load(kBigLines);         // reuses block 0's line
+  Load(kBigLines + 1);     // reuses block 2's line
+  for (std::uint32_t block : {1u, 2u, 5u}) FlipByteOnDisk(doc.path, block * kBig + 100);
+  EXPECT_EQ(Cached(1), 0);     // still resident: the file's change is not seen
+  EXPECT_EQ(Cached(5), 0);
+  EXPECT_EQ(Cached(2), 0x20);  // was reused, so read again
+}
+
+TEST_F(CacheTest, AReusedDirtyLineIsWrittenBackStamped) {
+  MakeFile(true);
+  unsigned char byte = 0x5A;
+  ASSERT_EQ(doc.file->WriteBytes(1 * kBig + 100, &byte, 1), noErr);
+  for (std::uint32_t block = 2; block < kBigLines + 2; ++block) Load(block);
+  std::string bytes = ReadTextFile(doc.path);
+  const auto* block = reinterpret_cast<const unsigned char*>(bytes.data()) + kBig;
+  EXPECT_EQ(block[100], 0x5A);
+  EXPECT_TRUE(VerifyBlockCheck(block, kBig, kBig));
+}
+
+TEST_F(BlockFileTest, MisuseOfTheCacheIsAFailure) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  unsigned char bytes[16];
+  EXPECT_NE(FatalReason([&] { doc.file->ReadBytes(B - 8, bytes, 16); }).find("crosses a block"), std::string::npos);
+  EXPECT_NE(FatalReason([&] { doc.file->GetBlockBuffer(doc.file->lineCount); }).find("out of range"),
+            std::string::npos);
+  ASSERT_EQ(doc.file->FlushCache(), noErr);
+  doc.file->CacheDispose();
+  EXPECT_NE(FatalReason([&] { doc.file->GetCacheBufferPtr(0, false); }).find("no cache"), std::string::npos);
+  // Without a cache, bytes go straight through the file.
+  ASSERT_EQ(doc.file->ReadBytes(B, bytes, 2), noErr);
+  EXPECT_EQ(ReadLittle16(bytes), kApplDataBlockTag);
+}
+
+TEST_F(BlockFileTest, ACloneSharesTheFileButNotTheCache) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  auto* clone = static_cast<CBlockFile*>(doc.file->Clone());
+  EXPECT_FALSE(clone->HasCache());
+  EXPECT_EQ(clone->blockCheck, nullptr);
+  EXPECT_EQ(clone->resourceMap, nullptr);
+  clone->Dispose();
+  unsigned char tag[2];
+  ASSERT_EQ(doc.file->ReadBytes(0, tag, 2), noErr);  // the original's cache is intact
+  EXPECT_EQ(ReadLittle16(tag), kSuperBlockTag);
+  doc.Close();
+  EXPECT_EQ(ReadTextFile(doc.path).size(), 2 * B);
+}
+
+TEST_F(BlockFileTest, FailedBlockInputOrOutputEndsTheProcess) {
+  TestDocument doc;
+  MakeRichDocument(doc);
+  struct Case {
+    const char* what;
+    void (*inject)();
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"read", [] { gFileFaults.readErrno = EIO; }, "Sorry. Unrecoverable error -36"},
+      {"write", [] { gFileFaults.writeErrno = ENOSPC; }, "Sorry. Unrecoverable error -34"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(doc.Open(), noErr);
+    unsigned char byte = 1;
+    ASSERT_EQ(doc.file->WriteBytes(kFixedBlock * B + 50, &byte, 1), noErr);
+    c.inject();
+    std::string reason = FatalReason([&] {
+      doc.file->GetCacheBufferPtr(kIndexBlock * B, false);
+      doc.file->FlushCache();
+    });
+    ResetFileFaults();
+    EXPECT_NE(reason.find(c.reason), std::string::npos) << c.what << ": " << reason;
+  }
+}
+
+TEST_F(BlockFileTest, ALengthThatCannotBeSetIsADiskFullFailure) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  doc.Close();
+  auto* file = new CBlockFile(B, false);
+  file->Init();
+  file->SetPath(doc.path.c_str());
+  file->CacheInit(16);
+  ASSERT_EQ(file->Open(GENERIC_READ), noErr);  // a read-only file cannot grow
+  CSuperBlock superBlock(file, &TestSchema());
+  file->superBlock = &superBlock;
+  ASSERT_EQ(superBlock.Read(), noErr);
+  std::uint32_t number = 0;
+  std::string reason = FatalReason([&] { file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number); });
+  EXPECT_NE(reason.find("Unrecoverable file system error"), std::string::npos) << reason;
+  DebugMode = kDebugModeOn;
+  EXPECT_NE(file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number), noErr);
+  EXPECT_EQ(superBlock.blockCount, 2u);
+  file->Dispose();
+}
+
+TEST_F(BlockFileTest, TheCacheBelongsToOneThread) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  std::string reason;
+  std::thread other([&] { reason = FatalReason([&] { doc.file->GetCacheBufferPtr(0, false); }); });
+  other.join();
+  EXPECT_NE(reason.find("block cache used from another thread"), std::string::npos) << reason;
+}
+
+// ---- Growing the file ----
+
+TEST_F(BlockFileTest, AllocationMakesAZeroedBlockAndKeepsTheCallersMode) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  doc.file->newBlockMode = true;  // as a slot allocation has it
+  std::uint32_t number = AllocBlock(doc.file, kPackedDataBlockTag, kThings, 9);
+  EXPECT_TRUE(doc.file->newBlockMode);
+  EXPECT_FALSE(doc.file->zeroFillMode);
+  doc.file->newBlockMode = false;
+  EXPECT_EQ(number, 2u);
+  EXPECT_EQ(doc.superBlock->blockCount, 3u);
+  const unsigned char* block = doc.file->GetCacheBufferPtr(number * B, false);
+  BlockHeader header = DecodeBlockHeader(block);
+  EXPECT_EQ(header.tag, kPackedDataBlockTag);
+  EXPECT_EQ(header.value2, kThings);
+  EXPECT_EQ(header.value4, 9u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block) + 12, B - 12), std::string(B - 12, '\0'));
+}
+
+TEST_F(BlockFileTest, AllocationStopsBeforeFourGigabytes) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  ASSERT_EQ(truncate(doc.path.c_str(), off_t(0xFFFFE000u)), 0);  // sparse: one block short of 4 GiB
+  std::uint32_t number = 0;
+  std::string reason = FatalReason([&] { doc.file->Alloc(BlockHeader{kFixedDataBlockTag, 0, 0, 0}, &number); });
+  EXPECT_NE(reason.find("Maximum database file size reached"), std::string::npos) << reason;
+}
+
+TEST_F(BlockFileTest, GrowAheadKeepsAReserveAndCutsItAtClose) {
+  TestDocument doc(B, 64, true);
+  ASSERT_EQ(doc.Open(), noErr);
+  struct stat info;
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), B + kGrowAheadBytes);  // made at the first block
+  std::uint32_t length = 0;
+  ASSERT_EQ(doc.file->GetEOF(&length), noErr);
+  EXPECT_EQ(length, 2 * B);
+  AllocBlock(doc.file, kFixedDataBlockTag);
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), B + kGrowAheadBytes);  // inside the reserve
+  doc.Close();
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), 3 * B);
+
+  // Near the 32-bit limit the file grows to the length itself.
+  ASSERT_EQ(doc.Open(), noErr);
+  LogRecorder log;
+  ASSERT_EQ(doc.file->SetLength(kGrowAheadLimit), noErr);
+  EXPECT_EQ(log.Count("[ERROR] almost at max file length 4286578688"), 1);
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), kGrowAheadLimit);
+  ASSERT_EQ(doc.file->SetLength(3 * B), noErr);
+  doc.Discard();
+  ASSERT_EQ(stat(doc.path.c_str(), &info), 0);
+  EXPECT_EQ(std::uint64_t(info.st_size), 3 * B);
+}
+
+// ---- The resource map chain ----
+
+std::string MapResource(CBlockFile* file) {
+  Handle data = file->GetResourceData(kBlobType, 1);
+  return data ? std::string(*data, GetHandleSize(data)) : std::string();
+}
+
+void PutMapResource(CBlockFile* file, const std::string& bytes) {
+  file->resourceMap->DisposeResource(kBlobType, 1);
+  AddResourceBytes(file->resourceMap, bytes.data(), std::int32_t(bytes.size()), kBlobType, 1);
+}
+
+TEST_F(BlockFileTest, AShrinkingMapKeepsItsChainWithEmptyBlocks) {
+  TestDocument doc;
+  ASSERT_EQ(doc.Open(), noErr);
+  ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+  std::string large(20000, 'L');
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = char(i % 251);
+  PutMapResource(doc.file, large);
+  doc.Close();
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(doc.superBlock->resourceMapBlock, 4u);  // the chain 4, 3, 2 at the end of the file
+  ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+  EXPECT_EQ(MapResource(doc.file), large);
+
+  PutMapResource(doc.file, "small");
+  doc.Close();
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(doc.superBlock->blockCount, 5u);  // no block added or lost
+  std::string bytes = ReadTextFile(doc.path);
+  for (std::uint32_t block : {2u, 3u}) {
+    EXPECT_EQ(bytes[block * B + 2] | bytes[block * B + 3], 0) << block;  // used bytes 0
+  }
+  ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+  EXPECT_EQ(MapResource(doc.file), "small");
+
+  // Growing again reuses the chain before adding blocks: five blocks for 40,028 bytes.
+  PutMapResource(doc.file, large + large);
+  doc.Close();
+  ASSERT_EQ(doc.Open(), noErr);
+  EXPECT_EQ(doc.superBlock->blockCount, 7u);
+  ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+  EXPECT_EQ(MapResource(doc.file), large + large);
+}
+
+TEST_F(BlockFileTest, ADamagedMapChainIsReportedNotFollowed) {
+  struct Case {
+    const char* what;
+    std::uint32_t next;  // the next field of the last chain block
+  };
+  for (const Case& c : {Case{"loop back to itself", 2}, Case{"past the end of the file", 77},
+                        Case{"negative block number", 0x80000002u}}) {
+    TestDocument doc;
+    ASSERT_EQ(doc.Open(false), noErr);
+    ASSERT_EQ(doc.file->ReadResourceMap(kDocType), noErr);
+    PutMapResource(doc.file, "map");
+    doc.Close();
+    std::string bytes = ReadTextFile(doc.path);
+    ASSERT_EQ(TagOnDisk(doc.path, 2 * B), kResourceMapBlockTag);
+    for (int i = 0; i < 4; ++i) bytes[2 * B + 4 + i] = char(c.next >> (8 * i));
+    WriteTextFile(doc.path, bytes);
+    ASSERT_EQ(doc.Open(false), noErr);
+    std::string reason = FatalReason([&] { doc.file->ReadResourceMap(kDocType); });
+    EXPECT_NE(reason.find("Unrecoverable file system error"), std::string::npos) << c.what;
+  }
+}
+
+}  // namespace
