@@ -1,0 +1,688 @@
+#include "storage/key_index.h"
+
+#include <cstring>
+
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "storage/block_file.h"
+#include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/page_cache.h"
+#include "storage/schema.h"
+#include "storage/slot_manager.h"
+#include "storage/superblock.h"
+
+namespace {
+
+// Deeper trees than this cannot exist below 4 GiB; a key header naming one is damaged.
+constexpr int kMaxLevels = 32;
+// The pages a file below 4 GiB can hold: a longer leaf chain loops.
+constexpr std::uint32_t kMaxPages = 0xFFFFFFFFu / kIndexPageSize + 1;
+// Entries and probes are built in buffers large enough for any key plus the 256 bytes a
+// text comparison may read, zero beyond the key.
+constexpr std::size_t kEntryBufferSize = 1024;
+// Key lengths whose pages hold at least two entries.
+constexpr int kMaxKeyLength = kPageEntryBytes / 2 - 8;
+
+struct EntryBuffer {
+  unsigned char bytes[kEntryBufferSize] = {};
+};
+
+int Count(const unsigned char* page) { return page[kPageCountOffset]; }
+void SetCount(unsigned char* page, int count) { page[kPageCountOffset] = static_cast<unsigned char>(count); }
+std::uint32_t Leftmost(const unsigned char* page) { return ReadLittle32(page + kPageChildOffset); }
+void SetLeftmost(unsigned char* page, std::uint32_t child) { WriteLittle32(page + kPageChildOffset, child); }
+std::uint32_t PrevLeaf(const unsigned char* page) { return ReadLittle32(page + kPagePrevOffset); }
+void SetPrevLeaf(unsigned char* page, std::uint32_t leaf) { WriteLittle32(page + kPagePrevOffset, leaf); }
+std::uint32_t NextLeaf(const unsigned char* page) { return ReadLittle32(page + kPageNextOffset); }
+void SetNextLeaf(unsigned char* page, std::uint32_t leaf) { WriteLittle32(page + kPageNextOffset, leaf); }
+
+// Entry fields: child page or Slot value, record address, key.
+std::uint32_t EntryChild(const unsigned char* entry) { return ReadLittle32(entry); }
+std::uint32_t EntryRecord(const unsigned char* entry) { return ReadLittle32(entry + 4); }
+constexpr int kEntryKeyOffset = 8;
+
+// Values KeyPtr gives without a cursor entry: zero bytes, long enough for any key.
+const unsigned char kPlaceholderKey[kEntryBufferSize] = {};
+
+}  // namespace
+
+CObject* CKey::Clone() { return new CKey(*this); }
+
+void CKey::IKey(const TableDescriptor* tableDesc, std::int16_t field, CSuperBlock* super, CPageCache* cache,
+                CKeyHdr* header, CStorMan* store) {
+  table = tableDesc;
+  fieldIndex = field;
+  fieldDef = &tableDesc->fields[field];
+  superBlock = super;
+  pageCache = cache;
+  keyHdr = header;
+  pageStore = store;
+  if (fieldDef->length < 1 || fieldDef->length > kMaxKeyLength) BV_FAIL("bad key length");
+  entrySize = static_cast<std::int16_t>(fieldDef->length + 8);
+  maxEntries = static_cast<std::int16_t>(kPageEntryBytes / entrySize);
+  ClearCursor();
+}
+
+// ---- Pages ----
+
+unsigned char* CKey::At(unsigned char* page, int position) const {
+  return page + kPageEntriesOffset + (position - 1) * entrySize;
+}
+
+void CKey::Damaged(const char* what, std::uint32_t page) {
+  char text[300];
+  my_snprintf(text, sizeof text, "index %#s.%#s, page %u: %s", table->name, fieldDef->name, unsigned(page), what);
+  NeedsReindex = true;
+  ReportFileSystemCorruption(text);
+}
+
+// A page of the tree. A count beyond the page's capacity is damage; when the report
+// returns (debug mode) the count is held to the capacity so nothing outside the page is
+// read.
+unsigned char* CKey::Fetch(std::uint32_t page) {
+  unsigned char* buffer = nullptr;
+  pageCache->Get(page, &buffer);
+  if (Count(buffer) > maxEntries) {
+    Damaged("entry count beyond the page", page);
+    SetCount(buffer, maxEntries);
+  }
+  return buffer;
+}
+
+std::uint32_t CKey::Alloc() {
+  std::uint32_t address = 0;
+  if (!pageStore || pageStore->AllocSlot(&address) != noErr || address == 0) BV_FAIL("page allocation failed");
+  unsigned char* page = nullptr;
+  pageCache->Get(address, &page);  // a free slot holds its list link: not a page yet
+  std::memset(page, 0, kIndexPageSize);
+  page[kPageKeyDescOffset] = static_cast<unsigned char>(fieldDef->length * 8 + fieldDef->type);
+  CPageCache::MarkDirty(page);
+  return address;
+}
+
+void CKey::FreePage(std::uint32_t page) {
+  pageStore->FreeSlot(page);
+  pageCache->Drop(page);
+  if (page == cursorPage) ClearCursor();
+}
+
+std::uint32_t CKey::Root() const { return keyHdr->root; }
+std::int16_t CKey::Levels() const { return keyHdr->levels; }
+
+void CKey::SetRoot(std::uint32_t root, std::int16_t levels) {
+  keyHdr->root = root;
+  keyHdr->levels = levels;
+}
+
+// False, after reporting, when the key header cannot describe a tree.
+bool CKey::TreeUsable() {
+  const bool empty = Root() == 0;
+  if (Levels() >= 0 && Levels() <= kMaxLevels && empty == (Levels() == 0)) return true;
+  Damaged("bad root or level count", Root());
+  return false;
+}
+
+// ---- Order ----
+
+int CKey::CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order) {
+  unsigned char held[256];
+  if (fieldDef->type == kTextField && pageKey[0] >= fieldDef->length) {
+    Damaged("text key longer than its field", 0);
+    std::memcpy(held, pageKey, fieldDef->length);
+    held[0] = static_cast<unsigned char>(fieldDef->length - 1);
+    pageKey = held;
+  }
+  return schm_cmp(*fieldDef, pageKey, key, 256, order == Order::kPlace);
+}
+
+int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order order) {
+  const int c = CompareKeys(a + kEntryKeyOffset, b + kEntryKeyOffset, order);
+  if (c != 0) return c;
+  const auto ra = static_cast<std::int32_t>(EntryRecord(a));
+  const auto rb = static_cast<std::int32_t>(EntryRecord(b));
+  if (ra == 0 || rb == 0 || ra == rb) return 0;
+  return ra < rb ? -1 : 1;
+}
+
+// The position of the last entry of the page at or below the probe, 0 when the probe is
+// below every entry.
+int CKey::SearchPage(const unsigned char* probe, unsigned char* page, Order order) {
+  const int count = Count(page);
+  if (count == 0) return 0;
+  int lo = 1;
+  int hi = count;
+  int found = 0;
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    const int c = CompareEntry(At(page, mid), probe, order);
+    if (c == 0) {
+      found = mid;
+      break;
+    }
+    if (c < 0)
+      lo = mid + 1;
+    else
+      hi = mid;
+  }
+  if (!found) {
+    found = lo;
+    if (CompareEntry(At(page, lo), probe, order) > 0) {
+      if (lo == 1) return 0;
+      found = lo - 1;
+    }
+  }
+  while (found < count && CompareEntry(At(page, found + 1), probe, order) == 0) ++found;
+  return found;
+}
+
+std::uint32_t CKey::ChildFor(const unsigned char* probe, unsigned char* page, int* position) {
+  const int e = SearchPage(probe, page, Order::kPlace);
+  if (position) *position = e;
+  return e ? EntryChild(At(page, e)) : Leftmost(page);
+}
+
+// Walks from the root to the leaf where the probe belongs and leaves the entry at or
+// before it; its record address when it compares equal to the probe, else 0.
+std::uint32_t CKey::Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position) {
+  *leaf = 0;
+  *position = 0;
+  std::uint32_t page = Root();
+  for (int level = 1; level < Levels(); ++level) {
+    unsigned char* buffer = Fetch(page);
+    const int e = SearchPage(probe, buffer, order);
+    page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
+  }
+  unsigned char* buffer = Fetch(page);
+  int e = SearchPage(probe, buffer, order);
+  if (e == 0) {
+    page = PrevLeaf(buffer);
+    if (page == 0) return 0;
+    buffer = Fetch(page);
+    e = Count(buffer);
+    if (e == 0) return 0;
+  }
+  *leaf = page;
+  *position = e;
+  return CompareEntry(At(buffer, e), probe, order) == 0 ? EntryRecord(At(buffer, e)) : 0;
+}
+
+void CKey::CopyKeyAndRec(unsigned char* to, const unsigned char* from) const {
+  std::memcpy(to + 4, from + 4, entrySize - 4);
+}
+
+// An entry of an internal page: child, then the record address and key of `from`.
+void CKey::PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const {
+  CopyKeyAndRec(to, from);
+  WriteLittle32(to, child);
+}
+
+// ---- Inserting ----
+
+void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue) {
+  if (recordAddress == 0) BV_FAIL("bad record address");
+  if (fieldDef->type == kTextField && value[0] > fieldDef->length - 1)
+    value[0] = static_cast<unsigned char>(fieldDef->length - 1);
+  if (!TreeUsable()) return;
+
+  EntryBuffer entry;
+  WriteLittle32(entry.bytes, slotValue);
+  WriteLittle32(entry.bytes + 4, recordAddress);
+  std::memcpy(entry.bytes + kEntryKeyOffset, value, fieldDef->length);
+  CheckDuplicate(entry.bytes);
+
+  EntryBuffer up;
+  const std::uint32_t oldRoot = Root();
+  if (!XInsert(entry.bytes, oldRoot, 1, up.bytes)) return;
+  const std::uint32_t root = Alloc();
+  unsigned char* page = Fetch(root);
+  SetLeftmost(page, oldRoot);
+  std::memcpy(At(page, 1), up.bytes, entrySize);
+  SetCount(page, 1);
+  SetRoot(root, static_cast<std::int16_t>(Levels() + 1));
+}
+
+// A primary key refuses a value that any entry already holds, wherever the new entry
+// would land (also when its leaf is full and splits, or the equal entry sits in the
+// neighbouring leaf).
+void CKey::CheckDuplicate(const unsigned char* entry) {
+  if (!(fieldDef->flags & kFieldPrimary) || Root() == 0) return;
+  EntryBuffer probe;
+  std::memcpy(probe.bytes + kEntryKeyOffset, entry + kEntryKeyOffset, fieldDef->length);
+  std::uint32_t leaf;
+  int position;
+  if (Descend(probe.bytes, Order::kPlace, &leaf, &position) == 0) return;
+
+  Str255 value;
+  schm_print_wire(*fieldDef, value, entry + kEntryKeyOffset);
+  char message[800];
+  my_snprintf(message, sizeof message, "dup primary key: %#s.%#s='%#s'", table->name, fieldDef->name, value);
+  if (!IsDebugMode()) BV_FAIL(message);
+  LogMessage("[ERROR] %s", message);
+}
+
+// Inserts entry under page a (at level `level`); true when a split sends `up` (child and
+// first key of the new page) to the level above.
+bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, unsigned char* up) {
+  if (a == 0) {
+    if (level != 1) {
+      Damaged("missing child page", 0);
+      return false;
+    }
+    std::memcpy(up, entry, entrySize);
+    return true;
+  }
+  const unsigned char* item = entry;
+  EntryBuffer fromChild;
+  if (level < Levels()) {
+    const std::uint32_t child = ChildFor(entry, Fetch(a), nullptr);
+    if (!XInsert(entry, child, level + 1, fromChild.bytes)) return false;
+    item = fromChild.bytes;
+  }
+  unsigned char* page = Fetch(a);
+  if (InsItem(page, item)) return false;
+  Split(a, page, item, level == Levels(), up);
+  return true;
+}
+
+bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
+  const int count = Count(page);
+  if (count >= maxEntries) return false;
+  const int e = SearchPage(entry, page, Order::kPlace);
+  std::memmove(At(page, e + 2), At(page, e + 1), (count - e) * entrySize);
+  std::memcpy(At(page, e + 1), entry, entrySize);
+  SetCount(page, count + 1);
+  CPageCache::MarkDirty(page);
+  return true;
+}
+
+// Splits the full page a around the new entry into a and a new page N.
+void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, unsigned char* up) {
+  CPageCache::Pin(page);
+  const std::uint32_t n = Alloc();
+  unsigned char* newPage = Fetch(n);
+  const int h = maxEntries / 2;
+  const int keep = CompareEntry(At(page, h), item, Order::kPlace) <= 0 ? h : h - 1;
+  const int moved = Count(page) - keep;
+  std::memcpy(At(newPage, 1), At(page, keep + 1), moved * entrySize);
+  SetCount(newPage, moved);
+  SetCount(page, keep);
+  InsItem(CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0 ? newPage : page, item);
+
+  PutEntry(up, n, At(newPage, 1));
+  if (leaf) {
+    const std::uint32_t next = NextLeaf(page);
+    SetPrevLeaf(newPage, a);
+    SetNextLeaf(newPage, next);
+    SetNextLeaf(page, n);
+    if (next) {
+      CPageCache::Pin(newPage);
+      unsigned char* after = Fetch(next);
+      SetPrevLeaf(after, n);
+      CPageCache::MarkDirty(after);
+      CPageCache::Unpin(newPage);
+    }
+  } else {
+    SetLeftmost(newPage, EntryChild(At(newPage, 1)));
+    RemoveItem(newPage, 1);
+  }
+  CPageCache::MarkDirty(page);
+  CPageCache::MarkDirty(newPage);
+  CPageCache::Unpin(page);
+  if (Count(page) == 0 || Count(newPage) == 0) BV_FAIL("empty node");
+}
+
+// ---- Deleting ----
+
+void CKey::Delete(const unsigned char* value, std::uint32_t recordAddress) {
+  if (!TreeUsable() || Root() == 0) return;
+  EntryBuffer probe;
+  WriteLittle32(probe.bytes + 4, recordAddress);
+  std::memcpy(probe.bytes + kEntryKeyOffset, value, fieldDef->length);
+
+  const std::uint32_t root = Root();
+  if (Levels() == 1) {
+    XDelete(probe.bytes, root, 1);
+  } else {
+    int e;
+    const std::uint32_t child = ChildFor(probe.bytes, Fetch(root), &e);
+    if (XDelete(probe.bytes, child, 2)) {
+      unsigned char* page = Fetch(root);
+      CPageCache::Pin(page);
+      Rebalance(page, e, Levels() == 2);
+      CPageCache::Unpin(page);
+    }
+  }
+  unsigned char* page = Fetch(root);
+  if (Count(page) == 0) {
+    const std::uint32_t newRoot = Levels() == 1 ? 0 : Leftmost(page);
+    FreePage(root);
+    SetRoot(newRoot, static_cast<std::int16_t>(Levels() - 1));
+  }
+}
+
+// Removes the probe's entry under page a; true when page a is left with fewer than
+// floor(M / 2) entries.
+bool CKey::XDelete(const unsigned char* probe, std::uint32_t a, int level) {
+  unsigned char* page = Fetch(a);
+  if (level >= Levels()) {
+    const int e = SearchPage(probe, page, Order::kPlace);
+    if (e && CompareEntry(At(page, e), probe, Order::kPlace) == 0) return !RemoveItem(page, e);
+    NeedsReindex = true;
+    return false;
+  }
+  int e;
+  const std::uint32_t child = ChildFor(probe, page, &e);
+  if (!XDelete(probe, child, level + 1)) return false;
+  page = Fetch(a);
+  CPageCache::Pin(page);
+  const bool under = Rebalance(page, e, level + 1 == Levels());
+  CPageCache::Unpin(page);
+  return under;
+}
+
+// Removes entry `position`; true when at least floor(M / 2) entries remain.
+bool CKey::RemoveItem(unsigned char* page, int position) {
+  const int count = Count(page);
+  std::memmove(At(page, position), At(page, position + 1), (count - position) * entrySize);
+  SetCount(page, count - 1);
+  CPageCache::MarkDirty(page);
+  return count - 1 >= maxEntries / 2;
+}
+
+// An underflowed page U, the sibling S it borrows from or merges with, and their parent P
+// (pinned while they are worked on).
+struct CKey::Siblings {
+  unsigned char* parent;
+  int e;       // the parent entry that leads to U, 0 when U is the leftmost child
+  int r;       // the parent entry that leads to S, 0 when S is the leftmost child
+  bool sLeft;  // S lies before U
+  bool leaves;
+  std::uint32_t u, s;
+  unsigned char* under;
+  unsigned char* sibling;
+  int uc, sc;  // their entry counts
+};
+
+// The child U of parent entry e has too few entries: borrow from or merge with a sibling.
+// The parent is pinned by the caller. True when the parent is left with too few entries.
+bool CKey::Rebalance(unsigned char* parent, int e, bool leaves) {
+  const int parentCount = Count(parent);
+  if (parentCount == 0) {
+    Damaged("index page without entries above the leaves", 0);
+    return false;
+  }
+  Siblings g{parent, e, 0, false, leaves, e ? EntryChild(At(parent, e)) : Leftmost(parent), 0, nullptr, nullptr, 0, 0};
+  if (e == 0) {
+    g.r = 1;  // S on the right, through the first entry
+  } else if (e == 1 && parentCount > 1) {
+    g.r = 2;  // S on the right, through the second entry
+  } else if (e == 1) {
+    g.sLeft = true;  // S is the leftmost child
+  } else {
+    g.r = e - 1, g.sLeft = true;
+  }
+  g.s = g.r ? EntryChild(At(parent, g.r)) : Leftmost(parent);
+  if (g.u == 0 || g.s == 0 || g.u == g.s) {
+    Damaged("bad child pages", g.u);
+    return false;
+  }
+
+  g.under = Fetch(g.u);
+  CPageCache::Pin(g.under);
+  g.sibling = Fetch(g.s);
+  CPageCache::Pin(g.sibling);
+  g.uc = Count(g.under);
+  g.sc = Count(g.sibling);
+  const int h = maxEntries / 2;
+  const int k = (g.sc - h + 1) / 2;
+  const bool borrow = g.sc > h;
+  if ((borrow ? g.uc + k : g.uc + g.sc + (leaves ? 0 : 1)) > maxEntries) {
+    CPageCache::Unpin(g.under);
+    CPageCache::Unpin(g.sibling);
+    Damaged("entry counts of siblings do not add up", g.u);
+    return false;
+  }
+  borrow ? Borrow(g, k) : Merge(g);
+  CPageCache::MarkDirty(g.under);
+  CPageCache::MarkDirty(g.sibling);
+  CPageCache::MarkDirty(parent);
+  CPageCache::Unpin(g.under);
+  CPageCache::Unpin(g.sibling);
+  if (borrow) return false;
+
+  FreePage(g.s);
+  if (g.r) {
+    RemoveItem(parent, g.r);
+  } else {
+    RemoveItem(parent, g.e);
+    SetLeftmost(parent, g.u);
+  }
+  return Count(parent) < h;
+}
+
+// Moves k entries of S into U (through the parent's separators between internal pages).
+void CKey::Borrow(Siblings& g, int k) {
+  unsigned char* const under = g.under;
+  unsigned char* const sibling = g.sibling;
+  const int uc = g.uc, sc = g.sc, es = entrySize;
+  if (g.leaves) {
+    if (g.sLeft) {
+      std::memmove(At(under, k + 1), At(under, 1), uc * es);
+      std::memcpy(At(under, 1), At(sibling, sc - k + 1), k * es);
+    } else {
+      std::memcpy(At(under, uc + 1), At(sibling, 1), k * es);
+      std::memmove(At(sibling, 1), At(sibling, k + 1), (sc - k) * es);
+    }
+    if (g.e) CopyKeyAndRec(At(g.parent, g.e), At(under, 1));
+    if (g.r) CopyKeyAndRec(At(g.parent, g.r), At(sibling, 1));
+  } else if (g.sLeft) {
+    // U's k-th entry becomes E's key over U's old leftmost child; S's last k - 1 entries
+    // come in front; the entry of S before them gives its child to U and its key to E.
+    const int ns = sc - k;
+    std::memmove(At(under, k + 1), At(under, 1), uc * es);
+    PutEntry(At(under, k), Leftmost(under), At(g.parent, g.e));
+    std::memcpy(At(under, 1), At(sibling, ns + 2), (k - 1) * es);
+    SetLeftmost(under, EntryChild(At(sibling, ns + 1)));
+    CopyKeyAndRec(At(g.parent, g.e), At(sibling, ns + 1));
+  } else {
+    // R's key over S's leftmost child ends U, then S's first k - 1 entries; S's k-th entry
+    // gives its key to R and its child to S as leftmost child.
+    PutEntry(At(under, uc + 1), Leftmost(sibling), At(g.parent, g.r));
+    std::memcpy(At(under, uc + 2), At(sibling, 1), (k - 1) * es);
+    CopyKeyAndRec(At(g.parent, g.r), At(sibling, k));
+    SetLeftmost(sibling, EntryChild(At(sibling, k)));
+    std::memmove(At(sibling, 1), At(sibling, k + 1), (sc - k) * es);
+  }
+  SetCount(under, uc + k);
+  SetCount(sibling, sc - k);
+}
+
+// Moves every entry of S into U (with the separator between internal pages) and takes S
+// out of the leaf chain; the caller frees S and removes its parent entry.
+void CKey::Merge(Siblings& g) {
+  unsigned char* const under = g.under;
+  unsigned char* const sibling = g.sibling;
+  const int uc = g.uc, sc = g.sc, es = entrySize;
+  if (g.leaves) {
+    if (g.sLeft) {
+      std::memmove(At(under, sc + 1), At(under, 1), uc * es);
+      std::memcpy(At(under, 1), At(sibling, 1), sc * es);
+      CopyKeyAndRec(At(g.parent, g.e), At(under, 1));
+    } else {
+      std::memcpy(At(under, uc + 1), At(sibling, 1), sc * es);
+    }
+    SetCount(under, uc + sc);
+    const std::uint32_t outer = g.sLeft ? PrevLeaf(sibling) : NextLeaf(sibling);
+    g.sLeft ? SetPrevLeaf(under, outer) : SetNextLeaf(under, outer);
+    if (outer) {
+      unsigned char* page = Fetch(outer);
+      g.sLeft ? SetNextLeaf(page, g.u) : SetPrevLeaf(page, g.u);
+      CPageCache::MarkDirty(page);
+    }
+  } else if (g.sLeft) {
+    std::memmove(At(under, sc + 2), At(under, 1), uc * es);
+    PutEntry(At(under, sc + 1), Leftmost(under), At(g.parent, g.e));
+    std::memcpy(At(under, 1), At(sibling, 1), sc * es);
+    SetLeftmost(under, Leftmost(sibling));
+    SetCount(under, uc + sc + 1);
+    if (g.r) CopyKeyAndRec(At(g.parent, g.e), At(g.parent, g.r));
+  } else {
+    PutEntry(At(under, uc + 1), Leftmost(sibling), At(g.parent, g.r));
+    std::memcpy(At(under, uc + 2), At(sibling, 1), sc * es);
+    SetCount(under, uc + sc + 1);
+  }
+}
+
+// ---- Cursor ----
+
+void CKey::ClearCursor() {
+  cursorPage = 0;
+  cursorIndex = 0;
+}
+
+void CKey::BuildProbe(unsigned char* probe, const unsigned char* value, std::uint32_t recordAddress,
+                      bool textByLength) const {
+  WriteLittle32(probe + 4, recordAddress);
+  const int length = (textByLength && fieldDef->type == kTextField) ? value[0] + 1 : fieldDef->length;
+  std::memcpy(probe + kEntryKeyOffset, value, length);
+}
+
+std::uint32_t CKey::PositionOn(const unsigned char* probe, Order order) {
+  ClearCursor();
+  if (!TreeUsable() || Root() == 0) return 0;
+  std::uint32_t leaf;
+  int position;
+  const std::uint32_t record = Descend(probe, order, &leaf, &position);
+  if (record == 0) return 0;
+  cursorPage = leaf;
+  cursorIndex = static_cast<std::int16_t>(position);
+  return record;
+}
+
+// The leftmost (first) or rightmost (last) leaf, 0 for an empty index.
+std::uint32_t CKey::EdgeLeaf(bool last) {
+  if (!TreeUsable() || Root() == 0) return 0;
+  std::uint32_t page = Root();
+  for (int level = 1; level < Levels(); ++level) {
+    unsigned char* buffer = Fetch(page);
+    page = (last && Count(buffer) > 0) ? EntryChild(At(buffer, Count(buffer))) : Leftmost(buffer);
+  }
+  return page;
+}
+
+// Puts the cursor on entry `position` of leaf `page` (none when the leaf has no such
+// entry) and gives its record address.
+std::uint32_t CKey::PlaceCursor(std::uint32_t page, int position) {
+  ClearCursor();
+  if (page == 0) return 0;
+  unsigned char* buffer = Fetch(page);
+  if (position < 1 || position > Count(buffer)) return 0;
+  cursorPage = page;
+  cursorIndex = static_cast<std::int16_t>(position);
+  return EntryRecord(At(buffer, position));
+}
+
+OSErr CKey::First(std::uint32_t* recordAddress) {
+  *recordAddress = PlaceCursor(EdgeLeaf(false), 1);
+  return noErr;
+}
+
+OSErr CKey::Last(std::uint32_t* recordAddress) {
+  const std::uint32_t leaf = EdgeLeaf(true);
+  *recordAddress = leaf ? PlaceCursor(leaf, Count(Fetch(leaf))) : PlaceCursor(0, 0);
+  return noErr;
+}
+
+OSErr CKey::Next(std::uint32_t* recordAddress) {
+  *recordAddress = 0;
+  if (cursorPage == 0 || Root() == 0) return noErr;
+  unsigned char* buffer = Fetch(cursorPage);
+  if (cursorIndex < Count(buffer)) {
+    *recordAddress = PlaceCursor(cursorPage, cursorIndex + 1);
+  } else {
+    *recordAddress = PlaceCursor(NextLeaf(buffer), 1);
+  }
+  return noErr;
+}
+
+OSErr CKey::Prev(std::uint32_t* recordAddress) {
+  *recordAddress = 0;
+  if (cursorPage == 0 || Root() == 0) {
+    ClearCursor();
+    return noErr;
+  }
+  unsigned char* buffer = Fetch(cursorPage);
+  if (cursorIndex < 1 || cursorIndex > Count(buffer)) {
+    ClearCursor();
+  } else if (cursorIndex > 1) {
+    *recordAddress = PlaceCursor(cursorPage, cursorIndex - 1);
+  } else {
+    const std::uint32_t before = PrevLeaf(buffer);
+    *recordAddress = before ? PlaceCursor(before, Count(Fetch(before))) : PlaceCursor(0, 0);
+  }
+  return noErr;
+}
+
+OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
+  EntryBuffer probe;
+  BuildProbe(probe.bytes, value, 0, true);
+  *recordAddress = PositionOn(probe.bytes, Order::kMatch);
+  return noErr;
+}
+
+OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
+  EntryBuffer probe;
+  BuildProbe(probe.bytes, value, recordAddress, false);
+  PositionOn(probe.bytes, recordAddress ? Order::kPlace : Order::kMatch);
+  return noErr;
+}
+
+OSErr CKey::Here(std::uint32_t* recordAddress, std::uint32_t* slotValue) {
+  *recordAddress = 0;
+  *slotValue = 0xFFFFFFFF;
+  if (cursorPage == 0) return noErr;
+  unsigned char* buffer = Fetch(cursorPage);
+  if (cursorIndex < 1 || cursorIndex > Count(buffer)) return noErr;
+  *recordAddress = EntryRecord(At(buffer, cursorIndex));
+  *slotValue = EntryChild(At(buffer, cursorIndex));
+  return noErr;
+}
+
+const unsigned char* CKey::KeyPtr() {
+  if (cursorPage != 0 && cursorIndex >= 1 && cursorIndex <= maxEntries)
+    return At(Fetch(cursorPage), cursorIndex) + kEntryKeyOffset;
+  switch (fieldDef->type) {
+    case kLongField:
+    case kDateField:
+    case kShortField:
+    case kTwoCharField:
+    case kDoubleField:
+    case kByteField:
+    case kCharField:
+      return kPlaceholderKey;
+    default:
+      BV_FAIL("keyptr: unknown type");
+  }
+}
+
+OSErr CKey::ForEach(KeyEntryProc proc, void* context) {
+  std::uint32_t leaf = EdgeLeaf(false);
+  // Each leaf is copied, so the callback may use the page cache freely.
+  unsigned char copy[kIndexPageSize];
+  for (std::uint32_t visited = 0; leaf != 0; ++visited) {
+    if (visited == kMaxPages) {
+      Damaged("the leaf chain loops", leaf);
+      break;
+    }
+    std::memcpy(copy, Fetch(leaf), kIndexPageSize);
+    for (int p = 1; p <= Count(copy); ++p) {
+      const unsigned char* entry = At(copy, p);
+      proc(EntryRecord(entry), EntryChild(entry), entry + kEntryKeyOffset, context);
+    }
+    leaf = NextLeaf(copy);
+  }
+  return noErr;
+}

@@ -1,0 +1,147 @@
+// The key index of one indexed field: a B+ tree of 1020-byte index pages that orders a
+// table's records by the field's value and, among equal values, by record address. The
+// record file inserts and deletes entries; selections walk and search through its cursor.
+// Pages come from the index page cache and live in slots of the shared page store.
+//
+// Index page (little-endian): count (1 byte), key descriptor (1 byte), leftmost child,
+// previous leaf, next leaf (unsigned 32-bit each), then count entries of L + 8 bytes:
+// child page (internal) or the record's Slot value (leaf), record address, L key bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+
+class CPageCache;
+class CStorMan;
+class CSuperBlock;
+class CKeyHdr;
+struct FieldDescriptor;
+struct TableDescriptor;
+
+// Fixed offsets of an index page.
+constexpr std::int32_t kPageCountOffset = 0;
+constexpr std::int32_t kPageKeyDescOffset = 1;
+constexpr std::int32_t kPageChildOffset = 2;
+constexpr std::int32_t kPagePrevOffset = 6;
+constexpr std::int32_t kPageNextOffset = 10;
+constexpr std::int32_t kPageEntriesOffset = 14;
+// The bytes of a page that hold entries: M = kPageEntryBytes / (L + 8).
+constexpr std::int32_t kPageEntryBytes = 1002;
+
+// Called by CKey::ForEach for every entry in key order.
+using KeyEntryProc = void (*)(std::uint32_t recordAddress, std::uint32_t slotValue, const unsigned char* key,
+                              void* context);
+
+// One index. Owns nothing but its cursor: the page cache, superblock, key header, page
+// store and schema are the file system's. The cursor is shared by every user of the
+// index, so a user positions it immediately before reading it. Single-threaded.
+//
+// Values are a field's stored bytes (L of them), except for Lookup, which reads a text by
+// its length byte. A damaged page or key header (a count beyond the page, a page address
+// that names no index page, a text key longer than its field, an impossible depth) is
+// reported as file system corruption and sets NeedsReindex; in debug mode, where the
+// report returns, the index goes on without reading outside its pages.
+//
+// Text keys compare without regard to ASCII letter case. Entries are placed by the plain
+// caseless order, in which '@' is an ordinary byte; Lookup (and Seek without a record
+// address) match the value as a pattern, so a '@' in the value ends the comparison as a
+// match and finds the last entry that begins with what precedes it.
+class CKey : public CObject {
+ public:
+  CKey() = default;
+  CObject* Clone() override;
+
+  // Sets the index up for field fieldIndex of table (its descriptor must outlive the key):
+  // entry size L + 8, at most floor(1002 / (L + 8)) entries a page, cursor cleared.
+  void IKey(const TableDescriptor* table, std::int16_t fieldIndex, CSuperBlock* superBlock, CPageCache* pageCache,
+            CKeyHdr* keyHdr, CStorMan* pageStore);
+
+  // Maintenance. A text value longer than L - 1 is cut to L - 1 in the caller's buffer.
+  // Record address 0 is the fatal "bad record address". A value already in a primary-key
+  // index is the fatal "dup primary key: table.field='value'" (logged and inserted anyway
+  // in debug mode).
+  void Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32_t slotValue);
+  // Removes the entry; one that is not there sets NeedsReindex and changes nothing.
+  void Delete(const unsigned char* value, std::uint32_t recordAddress);
+
+  // Cursor. Each returns 0 and gives the record address at the new position (0 when the
+  // cursor falls off the index or the index is empty).
+  OSErr First(std::uint32_t* recordAddress);
+  OSErr Last(std::uint32_t* recordAddress);
+  OSErr Next(std::uint32_t* recordAddress);
+  OSErr Prev(std::uint32_t* recordAddress);
+  // Positions on the last entry whose key equals (matches) the value; 0 and no position
+  // when there is none.
+  OSErr Lookup(const unsigned char* value, std::uint32_t* recordAddress);
+  // Positions on the entry with that key and record address (address 0: as Lookup);
+  // clears the cursor when there is none.
+  OSErr Seek(const unsigned char* value, std::uint32_t recordAddress);
+  // The cursor's entry; without a position record address 0 and slot value 0xFFFFFFFF.
+  OSErr Here(std::uint32_t* recordAddress, std::uint32_t* slotValue);
+  // The key bytes of the cursor's entry; without a position a placeholder of the key's
+  // type (an empty value). Other types without a position: fatal "keyptr: unknown type".
+  const unsigned char* KeyPtr();
+  // Calls proc for every entry in key order.
+  OSErr ForEach(KeyEntryProc proc, void* context);
+
+  bool HasPosition() const { return cursorPage != 0; }
+  std::int16_t MaxEntries() const { return maxEntries; }
+  std::int16_t EntrySize() const { return entrySize; }
+  std::int16_t FieldIndex() const { return fieldIndex; }
+  const FieldDescriptor* FieldDef() const { return fieldDef; }
+  CKeyHdr* KeyHdr() const { return keyHdr; }
+
+ private:
+  // Entries are placed by the plain caseless order; lookups match the value as a pattern.
+  enum class Order { kPlace, kMatch };
+
+  unsigned char* At(unsigned char* page, int position) const;
+  unsigned char* Fetch(std::uint32_t page);
+  void Damaged(const char* what, std::uint32_t page);
+  bool TreeUsable();
+  std::uint32_t Root() const;
+  std::int16_t Levels() const;
+  void SetRoot(std::uint32_t root, std::int16_t levels);
+
+  int CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order);
+  int CompareEntry(const unsigned char* a, const unsigned char* b, Order order);
+  int SearchPage(const unsigned char* probe, unsigned char* page, Order order);
+  std::uint32_t ChildFor(const unsigned char* probe, unsigned char* page, int* position);
+  std::uint32_t Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position);
+  void CopyKeyAndRec(unsigned char* to, const unsigned char* from) const;
+  void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
+
+  void CheckDuplicate(const unsigned char* entry);
+  bool XInsert(const unsigned char* entry, std::uint32_t a, int level, unsigned char* up);
+  bool InsItem(unsigned char* page, const unsigned char* entry);
+  void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, unsigned char* up);
+  bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
+  bool RemoveItem(unsigned char* page, int position);
+  struct Siblings;
+  bool Rebalance(unsigned char* parent, int e, bool leaves);
+  void Borrow(Siblings& siblings, int k);
+  void Merge(Siblings& siblings);
+  std::uint32_t Alloc();
+  void FreePage(std::uint32_t page);
+
+  void ClearCursor();
+  void BuildProbe(unsigned char* probe, const unsigned char* value, std::uint32_t recordAddress,
+                  bool textByLength) const;
+  std::uint32_t PositionOn(const unsigned char* probe, Order order);
+  std::uint32_t EdgeLeaf(bool last);
+  std::uint32_t PlaceCursor(std::uint32_t page, int position);
+
+  CPageCache* pageCache = nullptr;
+  CSuperBlock* superBlock = nullptr;
+  const FieldDescriptor* fieldDef = nullptr;
+  const TableDescriptor* table = nullptr;
+  CStorMan* pageStore = nullptr;
+  std::int16_t fieldIndex = 0;
+  CKeyHdr* keyHdr = nullptr;
+  std::int16_t maxEntries = 0;
+  std::int16_t entrySize = 0;
+  std::uint32_t cursorPage = 0;
+  std::int16_t cursorIndex = 0;
+};

@@ -1,0 +1,628 @@
+#include "storage/key_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "storage/block_file_test_util.h"
+#include "storage/file_test_util.h"
+#include "storage/page_cache.h"
+#include "storage/slot_manager.h"
+
+namespace {
+
+using namespace test_schema;
+
+constexpr std::uint32_t B = kFixedBlockSize;  // 4 index pages a block
+constexpr int kNameLength = 32;               // Things.Name
+constexpr int kCodeLength = 16;               // Parents.Code (primary)
+
+using Bytes = std::vector<unsigned char>;
+
+Bytes Text(const std::string& text, int fieldLength) {
+  Bytes bytes(fieldLength, 0);
+  bytes[0] = static_cast<unsigned char>(text.size());
+  std::memcpy(bytes.data() + 1, text.data(), std::min<std::size_t>(text.size(), fieldLength - 1));
+  return bytes;
+}
+
+Bytes Long(std::int32_t value) {
+  Bytes bytes(4);
+  std::memcpy(bytes.data(), &value, 4);
+  return bytes;
+}
+
+std::string TextOf(const unsigned char* key) { return std::string(reinterpret_cast<const char*>(key + 1), key[0]); }
+
+struct Visited {
+  std::uint32_t record, slot;
+  Bytes key;
+  bool operator==(const Visited&) const = default;
+};
+
+// A document with the page cache and the shared page store that a file system gives its
+// indexes.
+class KeyIndexTest : public testing::Test {
+ public:
+  void SetUp() override {
+    NeedsReindex = false;
+    DebugMode = 0;
+    TheHeadlessUIPort().Reset();
+    Open();
+  }
+  void TearDown() override {
+    Release();
+    doc.Discard();
+    DebugMode = 0;
+    NeedsReindex = false;
+    TheHeadlessUIPort().Reset();
+  }
+
+  void Open(int pages = 16) {
+    ASSERT_EQ(doc.Open(), noErr);
+    cache = new CPageCache;
+    cache->IPageCache(pages, doc.file);
+    store = new CStorMan;
+    store->Init(kIndexPageSize, 0, doc.superBlock, doc.file,
+                BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 0, 0});
+    store->freeFlagOffset = 6;
+  }
+  void Release() {
+    for (CKey* key : keys) key->Dispose();
+    keys.clear();
+    if (cache) cache->Dispose();
+    if (store) store->Dispose();
+    cache = nullptr;
+    store = nullptr;
+  }
+  // Starts again from an empty file.
+  void Fresh() {
+    Release();
+    doc.Discard();
+    WriteTextFile(doc.path, "");
+    Open();
+  }
+  // Writes everything back as the file system's close does and opens the file again.
+  void Reopen(int pages = 16) {
+    cache->Flush();
+    Release();
+    doc.Close();
+    Open(pages);
+  }
+
+  CKey* MakeKey(std::int16_t table, std::int16_t field) {
+    auto* key = new CKey;
+    key->IKey(&TestSchema().tables[table], field, doc.superBlock, cache, doc.superBlock->GetKeyHdr(table, field),
+              store);
+    keys.push_back(key);
+    return key;
+  }
+
+  void Insert(CKey* key, Bytes value, std::uint32_t record, std::uint32_t slot = 0) {
+    key->Insert(value.data(), record, slot);
+  }
+
+  // A copy of the page at address as the cache holds it.
+  Bytes Page(std::uint32_t address) {
+    unsigned char* buffer = nullptr;
+    cache->Get(address, &buffer);
+    return Bytes(buffer, buffer + kIndexPageSize);
+  }
+  unsigned char* LivePage(std::uint32_t address) {
+    unsigned char* buffer = nullptr;
+    cache->Get(address, &buffer);
+    return buffer;
+  }
+
+  static std::vector<Visited> Walk(CKey* key, bool forward) {
+    std::vector<Visited> visited;
+    std::uint32_t record = 0;
+    forward ? key->First(&record) : key->Last(&record);
+    while (record != 0) {
+      std::uint32_t here = 0, slot = 0;
+      key->Here(&here, &slot);
+      EXPECT_EQ(here, record);
+      const unsigned char* at = key->KeyPtr();
+      visited.push_back({record, slot, Bytes(at, at + key->EntrySize() - 8)});
+      if (visited.size() > 1000000) break;
+      forward ? key->Next(&record) : key->Prev(&record);
+    }
+    if (!forward) std::reverse(visited.begin(), visited.end());
+    return visited;
+  }
+  // The entries ForEach gives; the callback uses the index's pages as it goes.
+  static std::vector<Visited> EachEntry(CKey* key) {
+    struct Context {
+      CKey* key;
+      std::vector<Visited> visited;
+    } context{key, {}};
+    key->ForEach(
+        [](std::uint32_t record, std::uint32_t slot, const unsigned char* at, void* data) {
+          auto* c = static_cast<Context*>(data);
+          c->visited.push_back({record, slot, Bytes(at, at + c->key->EntrySize() - 8)});
+          std::uint32_t ignored;
+          c->key->Last(&ignored);
+        },
+        &context);
+    return context.visited;
+  }
+  static std::vector<std::uint32_t> Records(CKey* key) {
+    std::vector<std::uint32_t> records;
+    for (const Visited& v : Walk(key, true)) records.push_back(v.record);
+    return records;
+  }
+
+  // Index page slots in the file, and those on the page store's free list.
+  std::uint32_t IndexPageSlots() {
+    std::uint32_t slots = 0;
+    for (std::uint32_t block = 0; block < doc.superBlock->blockCount; ++block) {
+      unsigned char tag[2];
+      EXPECT_EQ(doc.file->ReadBytes(block * B, tag, 2), noErr);
+      if (ReadLittle16(tag) == kIndexPageBlockTag) slots += (B - 12) / kIndexPageSize;
+    }
+    return slots;
+  }
+  std::uint32_t FreePageSlots() {
+    std::uint32_t count = 0;
+    for (std::uint32_t at = doc.superBlock->freeSlotHead; at != 0 && count < 1000000; ++count) {
+      unsigned char link[4];
+      EXPECT_EQ(doc.file->ReadBytes(at, link, 4), noErr);
+      at = ReadLittle32(link);
+    }
+    return count;
+  }
+
+  StTestSchema schema;
+  TestDocument doc{B};
+  CPageCache* cache = nullptr;
+  CStorMan* store = nullptr;
+  std::vector<CKey*> keys;
+};
+
+TEST_F(KeyIndexTest, AnEmptyIndexFindsNothing) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  EXPECT_EQ(key->MaxEntries(), 83);
+  std::uint32_t record = 99, slot = 99;
+  key->First(&record);
+  EXPECT_EQ(record, 0u);
+  key->Last(&record);
+  EXPECT_EQ(record, 0u);
+  key->Lookup(Long(5).data(), &record);
+  EXPECT_EQ(record, 0u);
+  key->Here(&record, &slot);
+  EXPECT_EQ(record, 0u);
+  EXPECT_EQ(slot, 0xFFFFFFFFu);
+  EXPECT_EQ(std::memcmp(key->KeyPtr(), Long(0).data(), 4), 0);  // a placeholder value
+  key->Delete(Long(5).data(), 7);
+  EXPECT_FALSE(NeedsReindex);
+
+  // Text keys have no placeholder.
+  EXPECT_THROW(MakeKey(kThings, kThingName)->KeyPtr(), FatalExit);
+  EXPECT_THROW(Insert(key, Long(1), 0), FatalExit);  // record address 0
+}
+
+TEST_F(KeyIndexTest, TheFirstEntryMakesAOnePageTreeAndTheLastGivesThePageBack) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  Insert(key, Long(-7), 0x80000005, 5);
+  CKeyHdr* header = key->KeyHdr();
+  ASSERT_NE(header->root, 0u);
+  EXPECT_EQ(header->levels, 1);
+
+  const Bytes page = Page(header->root);
+  EXPECT_EQ(page[0], 1);                          // count
+  EXPECT_EQ(page[1], (4 * 8 + kLongField) & 0xFF);  // key descriptor
+  EXPECT_EQ(ReadLittle32(&page[2]), 0u);          // leftmost child
+  EXPECT_EQ(ReadLittle32(&page[6]), 0u);          // previous leaf
+  EXPECT_EQ(ReadLittle32(&page[10]), 0u);         // next leaf
+  EXPECT_EQ(ReadLittle32(&page[14]), 5u);         // the Slot value
+  EXPECT_EQ(ReadLittle32(&page[18]), 0x80000005u);
+  EXPECT_EQ(std::memcmp(&page[22], Long(-7).data(), 4), 0);
+
+  const std::uint32_t root = header->root;
+  key->Delete(Long(-7).data(), 0x80000005);
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(header->root, 0u);
+  EXPECT_EQ(header->levels, 0);
+  EXPECT_EQ(doc.superBlock->freeSlotHead, root);  // back on the page store's list
+  unsigned char marker[4];
+  doc.file->ReadBytes(root + 6, marker, 4);
+  EXPECT_EQ(ReadLittle32(marker), 0xFFFFFFFFu);
+}
+
+TEST_F(KeyIndexTest, EqualKeysOrderByRecordAddressAndLookupFindsTheLast) {
+  CKey* key = MakeKey(kThings, kThingName);
+  Insert(key, Text("Smith", kNameLength), 30, 3);
+  Insert(key, Text("Jones", kNameLength), 5);
+  Insert(key, Text("Smith", kNameLength), 10, 1);
+  Insert(key, Text("smith", kNameLength), 20, 2);
+  Insert(key, Text("Smith", kNameLength), 0x80000001, 9);  // signed: before every other
+  EXPECT_EQ(Records(key), (std::vector<std::uint32_t>{5, 0x80000001, 10, 20, 30}));
+
+  std::uint32_t record = 0, slot = 0;
+  key->Lookup(PStrConstant("pSMITH"), &record);
+  EXPECT_EQ(record, 30u);
+  key->Here(&record, &slot);
+  EXPECT_EQ(slot, 3u);
+  EXPECT_EQ(TextOf(key->KeyPtr()), "Smith");
+  for (std::uint32_t expected : {20u, 10u, 0x80000001u, 5u, 0u}) {
+    key->Prev(&record);
+    EXPECT_EQ(record, expected);
+  }
+
+  key->Seek(Text("Smith", kNameLength).data(), 20);
+  key->Here(&record, &slot);
+  EXPECT_EQ(record, 20u);
+  EXPECT_EQ(TextOf(key->KeyPtr()), "smith");
+  key->Seek(Text("Smith", kNameLength).data(), 99);
+  EXPECT_FALSE(key->HasPosition());
+  key->Lookup(PStrConstant("pSmit"), &record);
+  EXPECT_EQ(record, 0u);
+  EXPECT_FALSE(key->HasPosition());
+}
+
+TEST_F(KeyIndexTest, ATextLongerThanTheFieldIsCutOnInsertion) {
+  CKey* key = MakeKey(kThings, kThingName);
+  Bytes value = Text(std::string(40, 'x'), kNameLength);
+  key->Insert(value.data(), 1, 1);
+  EXPECT_EQ(value[0], kNameLength - 1);
+  std::uint32_t record = 0;
+  key->First(&record);
+  EXPECT_EQ(TextOf(key->KeyPtr()), std::string(kNameLength - 1, 'x'));
+}
+
+TEST_F(KeyIndexTest, DeletingWhatIsNotThereSetsNeedsReindexAndChangesNothing) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  for (std::int32_t i = 1; i <= 200; ++i) Insert(key, Long(i), std::uint32_t(i));
+  const std::vector<Visited> before = Walk(key, true);
+  const struct {
+    const char* what;
+    std::int32_t value;
+    std::uint32_t record;
+  } cases[] = {{"missing value", 500, 500}, {"other record", 50, 51}, {"below all", -1, 1}};
+  for (const auto& c : cases) {
+    NeedsReindex = false;
+    key->Delete(Long(c.value).data(), c.record);
+    EXPECT_TRUE(NeedsReindex) << c.what;
+    EXPECT_EQ(Walk(key, true), before) << c.what;
+  }
+}
+
+// Leaves of a 4-byte key hold 83 entries; a page under 41 borrows ceil(surplus / 2) from
+// its sibling while the sibling has more than 41, else the two merge.
+TEST_F(KeyIndexTest, UnderflowBorrowsHalfTheSurplusThenMergesAndTheTreeLosesALevel) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  for (std::int32_t i = 1; i <= 84; ++i) Insert(key, Long(i), std::uint32_t(i));
+  CKeyHdr* header = key->KeyHdr();
+  ASSERT_EQ(header->levels, 2);
+  const Bytes root = Page(header->root);
+  ASSERT_EQ(root[0], 1);
+  const std::uint32_t left = ReadLittle32(&root[2]);
+  const std::uint32_t right = ReadLittle32(&root[14]);
+  EXPECT_EQ(ReadLittle32(&Page(left)[10]), right);  // the chain after the split
+  EXPECT_EQ(ReadLittle32(&Page(right)[6]), left);
+
+  const struct {
+    std::int32_t deleted;
+    int leftCount, rightCount;
+    std::int32_t separator;
+  } steps[] = {{1, 41, 42, 43}, {2, 41, 41, 44}};
+  for (const auto& step : steps) {
+    key->Delete(Long(step.deleted).data(), std::uint32_t(step.deleted));
+    EXPECT_EQ(Page(left)[0], step.leftCount);
+    EXPECT_EQ(Page(right)[0], step.rightCount);
+    std::int32_t separator;
+    std::memcpy(&separator, &Page(header->root)[22], 4);
+    EXPECT_EQ(separator, step.separator);
+  }
+  key->Delete(Long(3).data(), 3);
+  EXPECT_EQ(header->levels, 1);
+  EXPECT_EQ(header->root, left);
+  EXPECT_EQ(Page(left)[0], 81);
+  EXPECT_EQ(ReadLittle32(&Page(left)[10]), 0u);
+  std::vector<std::uint32_t> expected;
+  for (std::uint32_t i = 4; i <= 84; ++i) expected.push_back(i);
+  EXPECT_EQ(Records(key), expected);
+  EXPECT_FALSE(NeedsReindex);
+}
+
+// A primary key refuses a value already present wherever the new entry lands: in a leaf
+// with room, in a full leaf that splits, or next to an equal entry in the neighbouring
+// leaf (an equal key with a higher record address starts the next leaf).
+TEST_F(KeyIndexTest, APrimaryKeyRefusesADuplicateAlsoWhenTheLeafSplits) {
+  struct Case {
+    const char* what;
+    int fill;  // codes "C000".. inserted first, record address = 1000 + i
+    std::string duplicate;
+    std::uint32_t record;
+  };
+  const Case cases[] = {
+      {"leaf with room", 10, "c005", 1},
+      {"full leaf", 41, "C007", 1},
+      {"equal entry in the next leaf", 42, "c020", 1},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    CKey* key = MakeKey(kParents, kParentCode);
+    for (int i = 0; i < c.fill; ++i) {
+      char code[16];
+      std::snprintf(code, sizeof code, "C%03d", i);
+      Insert(key, Text(code, kCodeLength), 1000 + i);
+    }
+    try {
+      Insert(key, Text(c.duplicate, kCodeLength), c.record);
+      ADD_FAILURE() << c.what << ": duplicate accepted";
+    } catch (const FatalExit& exit) {
+      EXPECT_STREQ(exit.what(), ("dup primary key: Parents.Code='" + c.duplicate + "'").c_str()) << c.what;
+    }
+  }
+
+  // In debug mode the duplicate is logged and both entries stay.
+  DebugMode = kDebugModeOn;
+  CKey* key = keys.back();
+  Insert(key, Text("C003", kCodeLength), 7);
+  EXPECT_EQ(GetLastMessage(), "dup primary key: Parents.Code='C003'");
+  std::uint32_t record = 0;
+  key->Lookup(Text("C003", kCodeLength).data(), &record);
+  EXPECT_EQ(record, 1003u);
+  key->Prev(&record);
+  EXPECT_EQ(record, 7u);
+}
+
+// '@' is an ordinary byte where entries are placed, and a wildcard in a looked-up value.
+TEST_F(KeyIndexTest, KeysWithAtArePlacedInPlainOrderAndLookupsMatchThemAsPatterns) {
+  CKey* key = MakeKey(kThings, kThingName);
+  const char* names[] = {"ABC", "AB@", "AC", "abd", "A@", "AB", "@inner@"};
+  std::uint32_t record = 1;
+  for (const char* name : names) Insert(key, Text(name, kNameLength), record++);
+  std::vector<std::string> order;
+  for (const Visited& v : Walk(key, true)) order.push_back(TextOf(v.key.data()));
+  EXPECT_EQ(order, (std::vector<std::string>{"@inner@", "A@", "AB", "AB@", "ABC", "abd", "AC"}));
+
+  const struct {
+    const char* value;
+    std::uint32_t found;
+  } lookups[] = {{"AB@", 4}, {"ab", 6}, {"A@", 3}, {"AB@x", 4}, {"B@", 0}, {"@", 3}};
+  for (const auto& l : lookups) {
+    key->Lookup(Text(l.value, kNameLength).data(), &record);
+    EXPECT_EQ(record, l.found) << l.value;
+  }
+
+  key->Delete(Text("AB@", kNameLength).data(), 2);
+  EXPECT_FALSE(NeedsReindex);
+  order.clear();
+  for (const Visited& v : Walk(key, true)) order.push_back(TextOf(v.key.data()));
+  EXPECT_EQ(order, (std::vector<std::string>{"@inner@", "A@", "AB", "ABC", "abd", "AC"}));
+  key->Seek(Text("A@", kNameLength).data(), 5);
+  std::uint32_t slot;
+  key->Here(&record, &slot);
+  EXPECT_EQ(record, 5u);
+}
+
+// ---- The index against a model ----
+
+// One record's entries in the model: the Name and Number keys of Things.
+struct ModelEntry {
+  Bytes key;
+  std::int32_t record;  // compared signed
+};
+
+struct NameOrder {
+  bool operator()(const ModelEntry& a, const ModelEntry& b) const {
+    const int c = PStrCompare(a.key.data(), b.key.data());
+    return c != 0 ? c < 0 : a.record < b.record;
+  }
+};
+struct NumberOrder {
+  bool operator()(const ModelEntry& a, const ModelEntry& b) const {
+    std::int32_t x, y;
+    std::memcpy(&x, a.key.data(), 4);
+    std::memcpy(&y, b.key.data(), 4);
+    return x != y ? x < y : a.record < b.record;
+  }
+};
+
+template <class Order>
+using Model = std::multimap<ModelEntry, std::uint32_t, Order>;  // entry -> Slot value
+
+template <class Order>
+std::vector<Visited> ModelWalk(const Model<Order>& model) {
+  std::vector<Visited> visited;
+  for (const auto& [entry, slot] : model) visited.push_back({std::uint32_t(entry.record), slot, entry.key});
+  return visited;
+}
+
+// "@inner@" searches inside a text; no index order can serve it.
+bool IsContainsPattern(const Bytes& value) { return value[0] > 2 && value[1] == '@' && value[value[0]] == '@'; }
+
+class KeyIndexModelTest : public KeyIndexTest, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(KeyIndexModelTest, MatchesAMultimapThroughRandomInsertsDeletesLookupsAndWalks) {
+  std::mt19937 random(GetParam());
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  auto randomName = [&]() {
+    static const char kLetters[] = "aAbB@c";
+    std::string text;
+    for (int n = pick(6); n > 0; --n) text += kLetters[pick(6)];
+    return Text(text, kNameLength);
+  };
+  auto randomNumber = [&]() {
+    const std::int32_t edges[] = {INT32_MIN, -1, 0, INT32_MAX};
+    return Long(pick(10) == 0 ? edges[pick(4)] : pick(101) - 50);
+  };
+
+  Reopen(8);  // a small cache: eviction and pinning under every operation
+  CKey* names = MakeKey(kThings, kThingName);
+  CKey* numbers = MakeKey(kThings, kThingNumber);
+  Model<NameOrder> nameModel;
+  Model<NumberOrder> numberModel;
+  struct Record {
+    Bytes name, number;
+    std::uint32_t slot;
+  };
+  std::map<std::uint32_t, Record> records;
+  std::uint32_t nextRecord = 1;
+
+  auto compareWalks = [&](const char* when) {
+    EXPECT_EQ(Walk(names, true), ModelWalk(nameModel)) << when;
+    EXPECT_EQ(Walk(names, false), ModelWalk(nameModel)) << when;
+    EXPECT_EQ(Walk(numbers, true), ModelWalk(numberModel)) << when;
+    EXPECT_EQ(Walk(numbers, false), ModelWalk(numberModel)) << when;
+  };
+  auto erase = [](auto& model, const Bytes& key, std::uint32_t record) {
+    for (auto it = model.begin(); it != model.end(); ++it) {
+      if (it->first.record == std::int32_t(record) && it->first.key == key) {
+        model.erase(it);
+        return;
+      }
+    }
+    FAIL() << "not in the model";
+  };
+
+  for (int op = 1; op <= 5000 && !HasFailure(); ++op) {
+    const int choice = pick(100);
+    if (choice < 60 || records.empty()) {
+      const std::uint32_t record = pick(3) == 0 ? (0x80000000u | nextRecord++) : nextRecord++;
+      Record r{randomName(), randomNumber(), std::uint32_t(random())};
+      names->Insert(r.name.data(), record, r.slot);
+      numbers->Insert(r.number.data(), record, r.slot);
+      nameModel.emplace(ModelEntry{r.name, std::int32_t(record)}, r.slot);
+      numberModel.emplace(ModelEntry{r.number, std::int32_t(record)}, r.slot);
+      records[record] = r;
+    } else if (choice < 90) {
+      auto it = records.begin();
+      std::advance(it, pick(int(records.size())));
+      names->Delete(it->second.name.data(), it->first);
+      numbers->Delete(it->second.number.data(), it->first);
+      ASSERT_FALSE(NeedsReindex) << "op " << op;
+      erase(nameModel, it->second.name, it->first);
+      erase(numberModel, it->second.number, it->first);
+      records.erase(it);
+    } else if (choice < 93) {
+      names->Delete(randomName().data(), nextRecord + 7);
+      EXPECT_TRUE(NeedsReindex) << "op " << op;
+      NeedsReindex = false;
+    } else {
+      const Bytes name = randomName();
+      if (!IsContainsPattern(name)) {
+        std::uint32_t expected = 0, slot = 0xFFFFFFFF;
+        for (const auto& [entry, entrySlot] : nameModel)
+          if (PStrMatch(entry.key.data(), name.data()) == 0) expected = entry.record, slot = entrySlot;
+        std::uint32_t found = 0, here = 0, hereSlot = 0;
+        names->Lookup(name.data(), &found);
+        names->Here(&here, &hereSlot);
+        EXPECT_EQ(found, expected) << "lookup of '" << TextOf(name.data()) << "' at op " << op;
+        EXPECT_EQ(here, expected);
+        EXPECT_EQ(hereSlot, slot);
+      }
+      const Bytes number = randomNumber();
+      std::uint32_t expected = 0;
+      for (const auto& [entry, slot] : numberModel)
+        if (entry.key == number) expected = entry.record;
+      std::uint32_t found = 0;
+      numbers->Lookup(number.data(), &found);
+      EXPECT_EQ(found, expected) << "op " << op;
+    }
+    if (op % 250 == 0) compareWalks("during the run");
+  }
+  EXPECT_GE(names->KeyHdr()->levels, 3);  // the run built a tree of several levels
+
+  Reopen(8);
+  names = MakeKey(kThings, kThingName);
+  numbers = MakeKey(kThings, kThingNumber);
+  compareWalks("after reopening");
+  EXPECT_EQ(EachEntry(names), ModelWalk(nameModel));
+  EXPECT_EQ(EachEntry(numbers), ModelWalk(numberModel));
+
+  for (const auto& [record, r] : records) {
+    names->Delete(r.name.data(), record);
+    numbers->Delete(r.number.data(), record);
+  }
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(names->KeyHdr()->root, 0u);
+  EXPECT_EQ(numbers->KeyHdr()->levels, 0);
+  cache->Flush();
+  EXPECT_EQ(FreePageSlots(), IndexPageSlots());  // every page went back to the store
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, KeyIndexModelTest, testing::Values(1u, 20261213u, 777u));
+
+// ---- Damaged pages ----
+
+// A tree of Names two levels deep; a damage is applied to its cached pages, as if read so
+// from the file. Every damage is reported as corruption; in debug mode, where the report
+// returns, the index goes on without reading outside its pages.
+TEST_F(KeyIndexTest, ADamagedPageIsReportedAndNeverReadOutside) {
+  struct Damage {
+    const char* what;
+    void (*apply)(KeyIndexTest& test, CKey* key, std::uint32_t root, std::uint32_t leaf);
+  };
+  const Damage damages[] = {
+      {"count beyond the page",
+       [](KeyIndexTest& t, CKey*, std::uint32_t, std::uint32_t leaf) { t.LivePage(leaf)[0] = 200; }},
+      {"child inside a slot",
+       [](KeyIndexTest& t, CKey*, std::uint32_t root, std::uint32_t) {
+         WriteLittle32(t.LivePage(root) + 2, ReadLittle32(t.LivePage(root) + 2) + 8);
+       }},
+      {"child beyond the file",
+       [](KeyIndexTest& t, CKey*, std::uint32_t root, std::uint32_t) {
+         unsigned char* page = t.LivePage(root);
+         WriteLittle32(page + 14 + (page[0] - 1) * 40, 4000u * B + 12);
+       }},
+      {"next leaf in a data block",
+       [](KeyIndexTest& t, CKey*, std::uint32_t, std::uint32_t leaf) { WriteLittle32(t.LivePage(leaf) + 10, B + 12); }},
+      {"text key longer than its field",
+       [](KeyIndexTest& t, CKey*, std::uint32_t, std::uint32_t leaf) {
+         unsigned char* page = t.LivePage(leaf);
+         for (int p = 0; p < page[0]; ++p) page[14 + p * 40 + 8] = 255;
+       }},
+      {"more levels than can be", [](KeyIndexTest&, CKey* key, std::uint32_t, std::uint32_t) { key->KeyHdr()->levels = 60; }},
+      {"levels without a root", [](KeyIndexTest&, CKey* key, std::uint32_t, std::uint32_t) { key->KeyHdr()->root = 0; }},
+  };
+  auto exercise = [this](CKey* key) {
+    std::uint32_t record = 0;
+    Walk(key, true);
+    Walk(key, false);
+    key->Lookup(Text("N050", kNameLength).data(), &record);
+    Insert(key, Text("N050", kNameLength), 5000);
+    key->Delete(Text("N010", kNameLength).data(), 11);
+    key->Delete(Text("N011", kNameLength).data(), 12);
+  };
+
+  for (const Damage& damage : damages) {
+    for (bool debug : {false, true}) {
+      Fresh();
+      DebugMode = 0;
+      NeedsReindex = false;
+      CKey* key = MakeKey(kThings, kThingName);
+      for (int i = 0; i < 60; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "N%03d", i);
+        Insert(key, Text(name, kNameLength), std::uint32_t(i + 1));
+      }
+      const std::uint32_t root = key->KeyHdr()->root;
+      ASSERT_EQ(key->KeyHdr()->levels, 2);
+      const std::uint32_t leaf = ReadLittle32(Page(root).data() + 2);
+      damage.apply(*this, key, root, leaf);
+      if (debug) {
+        DebugMode = kDebugModeOn;
+        exercise(key);
+        EXPECT_TRUE(NeedsReindex) << damage.what;
+      } else {
+        EXPECT_THROW(exercise(key), FatalExit) << damage.what;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// The index page cache: a fixed number of 1020-byte index pages held in memory by their
+// byte address, between the key indexes (key_index.h) and the block cache of the block
+// file. A miss copies the page out of its index page block; a changed page goes back into
+// its block (marking the block dirty) when its entry is reused or at a flush.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+
+class CBlockFile;
+
+constexpr std::int32_t kIndexPageSize = 1020;
+// A page buffer: the page, then a pointer back to the buffer's entry (1020 + 8 bytes).
+constexpr std::int32_t kPageBufferSize = kIndexPageSize + static_cast<std::int32_t>(sizeof(void*));
+static_assert(kPageBufferSize == 1028, "a page buffer is 1020 page bytes and a pointer");
+
+// Flag bits of a page entry.
+constexpr std::uint16_t kPageDirty = 0x1;   // the page must be copied back to its block
+constexpr std::uint16_t kPagePinned = 0x2;  // the entry must not be reused for another page
+
+// lastAddress when no page is remembered.
+constexpr std::uint32_t kNoLastPage = 0xDEADBEEF;
+
+// Two links of a doubly linked list; bucket heads and the list sentinels are bare links.
+struct PageLinks {
+  PageLinks* next = nullptr;
+  PageLinks* prev = nullptr;
+};
+
+// One resident page. The hash links come first so that a chain element (a bucket head or
+// an entry) is reached the same way.
+struct PageEntry {
+  PageLinks hash;          // chain of its bucket
+  PageLinks lru;           // least-recently-used list
+  std::uint16_t flags = 0; // kPageDirty, kPagePinned
+  std::uint32_t address = 0;  // the page held, 0 for none
+  unsigned char* buffer = nullptr;
+};
+
+// One per open document, shared by every key index; made, sized (a quarter as many pages
+// as the block cache has lines) and flushed by the file system. Pages are found by address; a caller that holds one page while it fetches
+// another pins the first (the fetch may otherwise reuse its buffer). Single-threaded.
+class CPageCache : public CObject {
+ public:
+  CPageCache() = default;
+  // Frees entries, buffers and buckets, then the object; dirty pages are not written.
+  void Dispose() override;
+  CObject* Clone() override;
+  ~CPageCache() override;
+
+  // Allocates and resets a cache of n pages over the block file (not owned); n below 4 is
+  // the fatal "page cache too small". Returns 0.
+  OSErr IPageCache(std::int32_t pageCount, CBlockFile* blockFile);
+  // Empties every entry (address 0, flags 0) and forgets the last page.
+  void Reset();
+  // Makes the page at address resident and returns its 1020-byte buffer (valid until the
+  // entry is reused). An address that does not name a page slot of an index page block
+  // inside the file is reported as file system corruption. Returns 0.
+  OSErr Get(std::uint32_t address, unsigned char** buffer);
+  // Copies every dirty page back into its block; pages stay resident. Returns 0.
+  OSErr Flush();
+  // Forgets the page at address without writing it (its slot was freed).
+  void Drop(std::uint32_t address);
+
+  // The entry of a buffer that Get returned, through the pointer after the page bytes.
+  static PageEntry* EntryOf(const unsigned char* buffer);
+  static void MarkDirty(const unsigned char* buffer) { EntryOf(buffer)->flags |= kPageDirty; }
+  static void Pin(const unsigned char* buffer) { EntryOf(buffer)->flags |= kPagePinned; }
+  static void Unpin(const unsigned char* buffer) { EntryOf(buffer)->flags &= ~kPagePinned; }
+
+  std::int32_t PageCount() const { return pageCount; }
+  std::int32_t BucketCount() const { return bucketCount; }
+  // The bucket that an address hashes to.
+  std::uint32_t BucketOf(std::uint32_t address) const;
+
+ private:
+  bool Allocate(std::int32_t n);
+  void Release();
+  bool Lookup(std::uint32_t address, PageEntry** found);
+  PageEntry* TakeLeastRecent();
+  void WriteBack(PageEntry* entry);
+  bool ReadPage(std::uint32_t address, unsigned char* buffer);
+  bool IsValidPageAddress(std::uint32_t address) const;
+  bool InsideTables(const PageLinks* link) const;
+
+  CBlockFile* blockFile = nullptr;
+  std::int32_t pageCount = 0;
+  std::int32_t bucketCount = 0;
+  PageEntry* entries = nullptr;
+  unsigned char* buffers = nullptr;
+  PageLinks* buckets = nullptr;
+  PageLinks lruHead;  // sentinel: lruHead.next is the least recent entry
+  std::uint32_t lastAddress = kNoLastPage;
+  PageEntry* lastEntry = nullptr;
+};

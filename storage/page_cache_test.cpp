@@ -1,0 +1,210 @@
+#include "storage/page_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "platform/ui_port.h"
+#include "storage/block_file_test_util.h"
+
+namespace {
+
+constexpr std::uint32_t B = kFixedBlockSize;  // 4 pages a block
+
+class PageCacheTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TheHeadlessUIPort().Reset();
+    ASSERT_EQ(doc.Open(), noErr);
+    cache = new CPageCache;
+  }
+  void TearDown() override {
+    cache->Dispose();
+    DebugMode = 0;
+    TheHeadlessUIPort().Reset();
+  }
+
+  // Appends an index page block and gives the address of its page k.
+  std::uint32_t AddIndexBlock() {
+    std::uint32_t block = 0;
+    EXPECT_EQ(doc.file->Alloc(BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 1, 0}, &block), noErr);
+    return block * B;
+  }
+  static std::uint32_t PageAt(std::uint32_t block, int k) { return block + 12 + k * kIndexPageSize; }
+
+  // n pages, each of a different block's first slot, each filled with its own byte.
+  std::vector<std::uint32_t> FilledPages(int n) {
+    std::vector<std::uint32_t> pages;
+    for (int i = 0; i < n; ++i) {
+      pages.push_back(PageAt(AddIndexBlock(), 0));
+      std::vector<unsigned char> bytes(kIndexPageSize, static_cast<unsigned char>(i + 1));
+      EXPECT_EQ(doc.file->WriteBytes(pages.back(), bytes.data(), kIndexPageSize), noErr);
+    }
+    return pages;
+  }
+
+  unsigned char* Get(std::uint32_t address) {
+    unsigned char* buffer = nullptr;
+    EXPECT_EQ(cache->Get(address, &buffer), noErr);
+    return buffer;
+  }
+
+  unsigned char StoredByte(std::uint32_t address) {
+    unsigned char byte = 0;
+    EXPECT_EQ(doc.file->ReadBytes(address, &byte, 1), noErr);
+    return byte;
+  }
+
+  test_schema::StTestSchema schema;
+  TestDocument doc{B};
+  CPageCache* cache = nullptr;
+};
+
+TEST_F(PageCacheTest, SizesBucketsAboveThePageCount) {
+  const struct {
+    int pages, buckets;
+  } cases[] = {{4, 8}, {7, 8}, {8, 16}, {100, 128}, {256, 512}};
+  for (const auto& c : cases) {
+    cache->IPageCache(c.pages, doc.file);
+    EXPECT_EQ(cache->PageCount(), c.pages);
+    EXPECT_EQ(cache->BucketCount(), c.buckets) << c.pages;
+  }
+  try {
+    cache->IPageCache(3, doc.file);
+    FAIL() << "three pages accepted";
+  } catch (const FatalExit& exit) {
+  }
+}
+
+TEST_F(PageCacheTest, ReadsPagesOutOfTheirBlocksAndWritesDirtyOnesBackAtAFlush) {
+  cache->IPageCache(8, doc.file);
+  const std::uint32_t block = AddIndexBlock();
+  std::vector<unsigned char> bytes(kIndexPageSize);
+  for (int i = 0; i < kIndexPageSize; ++i) bytes[i] = static_cast<unsigned char>(i * 7);
+  ASSERT_EQ(doc.file->WriteBytes(PageAt(block, 3), bytes.data(), kIndexPageSize), noErr);
+
+  unsigned char* page = Get(PageAt(block, 3));
+  EXPECT_EQ(std::memcmp(page, bytes.data(), kIndexPageSize), 0);
+  EXPECT_EQ(CPageCache::EntryOf(page)->address, PageAt(block, 3));
+
+  page[0] = 0xEE;
+  page[kIndexPageSize - 1] = 0xEF;
+  EXPECT_EQ(StoredByte(PageAt(block, 3)), 0);  // not yet dirty: nothing goes back
+  CPageCache::MarkDirty(page);
+  cache->Flush();
+  EXPECT_EQ(StoredByte(PageAt(block, 3)), 0xEE);
+  EXPECT_EQ(StoredByte(PageAt(block, 3) + kIndexPageSize - 1), 0xEF);
+  EXPECT_EQ(StoredByte(PageAt(block, 3) + kIndexPageSize), 0);  // the slack after the page
+  EXPECT_FALSE(CPageCache::EntryOf(page)->flags & kPageDirty);
+  EXPECT_EQ(Get(PageAt(block, 3)), page);  // still resident
+}
+
+TEST_F(PageCacheTest, ReusesTheLeastRecentUnpinnedEntryAndWritesItBackFirst) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(6);
+  unsigned char* first = Get(pages[0]);
+  unsigned char* second = Get(pages[1]);
+  Get(pages[2]);
+  Get(pages[3]);
+  Get(pages[3]);  // the same page again changes nothing
+  first[5] = 0x55;
+  CPageCache::MarkDirty(first);
+  Get(pages[0]);  // page 0 becomes the most recent: page 1 goes next
+
+  unsigned char* fifth = Get(pages[4]);
+  EXPECT_EQ(fifth, second);
+  EXPECT_EQ(fifth[0], 5);
+  EXPECT_EQ(StoredByte(pages[0] + 5), 1);  // page 0 stayed resident and unwritten
+
+  // Page 2, pinned, becomes the least recent: the miss passes it over.
+  unsigned char* third = Get(pages[2]);
+  CPageCache::Pin(third);
+  Get(pages[3]);
+  Get(pages[0]);
+  Get(pages[4]);
+  Get(pages[1]);
+  EXPECT_EQ(CPageCache::EntryOf(third)->address, pages[2]);
+  CPageCache::Unpin(third);
+
+  // The dirty page 0 goes back to its block when its entry is reused for page 5.
+  Get(pages[2]);
+  unsigned char* sixth = Get(pages[5]);
+  EXPECT_EQ(sixth, first);
+  EXPECT_EQ(sixth[0], 6);
+  EXPECT_EQ(StoredByte(pages[0] + 5), 0x55);
+}
+
+TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(5);
+  for (int i = 0; i < 4; ++i) CPageCache::Pin(Get(pages[i]));
+  EXPECT_EQ(Get(pages[2])[0], 3);  // hits still work
+  try {
+    Get(pages[4]);
+    FAIL() << "a pinned entry was reused";
+  } catch (const FatalExit& exit) {
+  }
+}
+
+TEST_F(PageCacheTest, AddressesThatDifferAboveBit23ShareABucketAndAreBothCached) {
+  cache->IPageCache(100, doc.file);
+  const std::uint32_t low = PageAt(AddIndexBlock(), 1);
+  while (doc.superBlock->blockCount * B <= low + (1u << 24)) AddIndexBlock();
+  const std::uint32_t high = low + (1u << 24);
+  ASSERT_EQ(cache->BucketOf(low), cache->BucketOf(high));
+  const unsigned char a = 0xA1, b = 0xB2;
+  doc.file->WriteBytes(low, &a, 1);
+  doc.file->WriteBytes(high, &b, 1);
+
+  unsigned char* lowPage = Get(low);
+  unsigned char* highPage = Get(high);
+  EXPECT_NE(lowPage, highPage);
+  EXPECT_EQ(Get(low), lowPage);
+  EXPECT_EQ(lowPage[0], a);
+  EXPECT_EQ(Get(high)[0], b);
+}
+
+TEST_F(PageCacheTest, ADroppedPageIsForgottenWithoutBeingWritten) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(1);
+  unsigned char* page = Get(pages[0]);
+  page[0] = 0x77;
+  CPageCache::MarkDirty(page);
+  cache->Drop(pages[0]);
+  cache->Flush();
+  EXPECT_EQ(StoredByte(pages[0]), 1);
+  EXPECT_EQ(Get(pages[0])[0], 1);  // read again from the block
+}
+
+// An address that names no page slot of an index page block in the file would have the
+// cache copy bytes from outside the page's slot (or block).
+TEST_F(PageCacheTest, AnAddressThatIsNoPageIsReportedAsCorruption) {
+  cache->IPageCache(4, doc.file);
+  const std::uint32_t block = AddIndexBlock();
+  const struct {
+    const char* what;
+    std::uint32_t address;
+  } cases[] = {
+      {"zero", 0},
+      {"inside the block header", block + 4},
+      {"between slots", PageAt(block, 1) + 8},
+      {"the slack at the block's end", block + B - 4},
+      {"beyond the file", PageAt(block + 4 * B, 0)},
+      {"in the application data block", PageAt(B, 0)},
+  };
+  for (const auto& c : cases) {
+    DebugMode = 0;
+    EXPECT_THROW(Get(c.address), FatalExit) << c.what;
+    // In debug mode the report returns and the cache hands out an empty page.
+    DebugMode = kDebugModeOn;
+    unsigned char* page = Get(c.address);
+    ASSERT_NE(page, nullptr) << c.what;
+    EXPECT_EQ(page[0], 0) << c.what;
+    EXPECT_EQ(page[kIndexPageSize - 1], 0) << c.what;
+  }
+}
+
+}  // namespace
