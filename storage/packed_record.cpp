@@ -1,0 +1,581 @@
+// Packed records: encoding, decoding and the records inside a packed block.
+#include "storage/packed_record.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/failure.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/money.h"
+#include "foundation/num_formatter.h"
+#include "storage/block_file.h"
+#include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/schema.h"
+
+namespace {
+
+// Unsigned value of a field's first `width` bytes (machine order, little-endian).
+std::uint32_t LoadUnsigned(const std::uint8_t* value, int width) {
+  switch (width) {
+    case 1:
+      return value[0];
+    case 2:
+      return ReadLittle16(value);
+    default:
+      return ReadLittle32(value);
+  }
+}
+
+// The same value sign-extended from `width` bytes.
+std::int32_t LoadSigned(const std::uint8_t* value, int width) {
+  const std::uint32_t raw = LoadUnsigned(value, width);
+  if (width == 1) return std::int8_t(raw);
+  if (width == 2) return std::int16_t(raw);
+  return std::int32_t(raw);
+}
+
+// A value text built on the stack (at most 255 bytes), so packing allocates nothing.
+class ValueText {
+ public:
+  void Append(const char* bytes, std::size_t count) {
+    count = std::min(count, sizeof mBytes - mLength);
+    std::memcpy(mBytes + mLength, bytes, count);
+    mLength += count;
+  }
+  void Push(char c) { Append(&c, 1); }
+  // Removes trailing '0' characters (2.0 written "%0.8f" becomes "2.").
+  void TrimZeros() {
+    while (mLength > 0 && mBytes[mLength - 1] == '0') --mLength;
+  }
+  bool HasNonZeroDigit() const {
+    for (std::size_t i = 0; i < mLength; ++i) {
+      if (mBytes[i] >= '1' && mBytes[i] <= '9') return true;
+    }
+    return false;
+  }
+  void Clear() { mLength = 0; }
+  const char* Data() const { return mBytes; }
+  std::size_t Length() const { return mLength; }
+
+ private:
+  char mBytes[255];
+  std::size_t mLength = 0;
+};
+
+void DecimalText(std::uint32_t magnitude, bool negative, ValueText& out) {
+  std::uint8_t digits[12];
+  const int count = UIntToDecimal(magnitude, digits);
+  if (negative) out.Push('-');
+  out.Append(reinterpret_cast<const char*>(digits + 1), count);
+}
+
+// Long, short: "-" and the magnitude for negative values, unless the field is unsigned.
+void IntegerText(const FieldDescriptor& field, const std::uint8_t* value, int width, ValueText& out) {
+  if (LoadUnsigned(value, width) == 0) return;
+  if (field.IsUnsigned()) return DecimalText(LoadUnsigned(value, width), false, out);
+  const std::int32_t v = LoadSigned(value, width);
+  const std::uint32_t magnitude = v < 0 ? 0u - std::uint32_t(v) : std::uint32_t(v);
+  DecimalText(magnitude, v < 0, out);
+}
+
+// The engine's text of one value; the decimal point is always '.'.
+void Formatted(const char* form, double value, ValueText& out) {
+  char text[64];
+  const int n = my_snprintf(text, sizeof text, form, value);
+  for (int i = 0; i < n && i < int(sizeof text); ++i) out.Push(text[i] == ',' ? '.' : text[i]);
+}
+
+void FixedTrimmed(const char* form, double value, ValueText& out) {
+  Formatted(form, value, out);
+  out.TrimZeros();
+}
+
+void DoubleText(double v, ValueText& out) {
+  if (v == 0) return;
+  if (std::isinf(v)) return out.Append(v > 0 ? "inf" : "-inf", v > 0 ? 3 : 4);
+  const double magnitude = std::fabs(v);
+  if (magnitude < 1) {
+    FixedTrimmed("%0.16f", v, out);
+    // Sixteen decimals would store a tiny non-zero value as zero: keep it in the
+    // exponent form, which every reader takes. ("%0.16e" is the engine's "%.16e".)
+    if (out.HasNonZeroDigit()) return;
+    out.Clear();
+    return Formatted("%0.16e", v, out);
+  }
+  if (magnitude < 1e13) return FixedTrimmed("%0.8f", v, out);
+  Formatted("%0.16e", v, out);
+}
+
+void FloatText(float f, ValueText& out) {
+  if (f == 0) return;
+  const double v = f;
+  const double magnitude = std::fabs(v);
+  // Every non-zero float is stored: below 0.0001, where eight decimals lose it, in
+  // exponent form with enough digits to read back the same float.
+  if (magnitude < 0.0001) return Formatted("%0.9g", v, out);
+  if (magnitude < 1e13) return FixedTrimmed("%0.8f", v, out);
+  Formatted("%g", v, out);
+}
+
+// Money: the count of hundredths as "%0.2f" of the units, formed from the integer so that
+// every 48-bit amount is exact.
+void MoneyText(const std::uint8_t* value, ValueText& out) {
+  const std::int64_t cents = MoneyToCents(LoadMoneyValue(value));
+  if (cents == 0) return;
+  const std::uint64_t magnitude = cents < 0 ? 0ull - std::uint64_t(cents) : std::uint64_t(cents);
+  const std::string units = std::to_string(magnitude / 100);
+  if (cents < 0) out.Push('-');
+  out.Append(units.data(), units.size());
+  out.Push('.');
+  out.Push(char('0' + magnitude % 100 / 10));
+  out.Push(char('0' + magnitude % 10));
+}
+
+// Characters of a code, most significant byte first (zero bytes kept).
+void CodeText(const std::uint8_t* value, int width, ValueText& out) {
+  const std::uint32_t code = LoadUnsigned(value, width);
+  for (int shift = (width - 1) * 8; shift >= 0; shift -= 8) out.Push(char((code >> shift) & 0xFF));
+}
+
+bool IsDateType(std::int16_t type) { return type == kDateField || type == kDateTimeField; }
+
+// A text chunk of capacity bytes (a Str255 cut to capacity - 1 characters): its characters.
+void ChunkText(const std::uint8_t* chunk, int capacity, ValueText& out) {
+  if (capacity < 2) return;
+  out.Append(reinterpret_cast<const char*>(chunk + 1), std::min<int>(chunk[0], capacity - 1));
+}
+
+int FieldCapacity(const FieldDescriptor& field) { return std::min<int>(field.length, kLongTextChunk); }
+
+bool WrittenField(const FieldDescriptor& field) {
+  if (field.name && field.name[0] > 0 && field.name[1] == '#') return false;
+  return field.type >= kLongField && field.type <= kByteField;
+}
+
+// Where field f's bytes lie in record data of m bytes; null when f is a header field, beyond
+// the table or outside the data.
+std::uint8_t* FieldPlace(const TableDescriptor& table, std::uint32_t f, std::uint8_t* data, std::size_t m) {
+  if (f < std::uint32_t(kRecordHeaderFields) || f >= std::uint32_t(std::max<int>(table.fieldCount, 0))) return nullptr;
+  const FieldDescriptor& field = table.fields[f];
+  const long place = long(field.offset) - kRecordHeaderBytes;
+  if (place < 0 || field.length <= 0 || std::size_t(place) + std::size_t(field.length) > m) return nullptr;
+  return data + place;
+}
+
+// Decodes entry c of field f (its chunk number) into the record data.
+void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_t f, std::uint32_t c,
+                 const std::uint8_t* text, std::size_t length, std::uint8_t* data, std::size_t m) {
+  std::uint8_t* place = FieldPlace(table, f, data, m);
+  if (!place) return;
+  const FieldDescriptor& field = table.fields[f];
+  if (IsDateType(field.type) && (flags & kPackedRawDates)) {
+    if (c == 0 && length >= 4 && field.length >= 4) std::memcpy(place, text, 4);
+    return;
+  }
+  const std::uint32_t start = c * kLongTextChunk;
+  if (c != 0 && start >= std::uint32_t(field.length)) return;
+  Str255 value;
+  value[0] = std::uint8_t(length);
+  std::memcpy(value + 1, text, length);
+  if (field.type != kTextField) {
+    if (c == 0) schm_scan_safe(field, value, place);
+    return;
+  }
+  // A text goes in one chunk at a time, each no larger than the room left in the field.
+  FieldDescriptor chunk = field;
+  chunk.length = std::int16_t(std::min<std::uint32_t>(kLongTextChunk, field.length - start));
+  schm_scan_safe(chunk, value, place + start);
+}
+
+class PackWriter {
+ public:
+  PackWriter(std::uint8_t* destination, std::size_t capacity) : mOut(destination), mCapacity(capacity) {}
+
+  void Entry(std::uint32_t field, const ValueText& text) {
+    if (text.Length() == 0) return;
+    if (field > 0xFF) BV_FAIL("field number beyond one byte");
+    Reserve(2 + text.Length());
+    mOut[mLength++] = std::uint8_t(field);
+    mOut[mLength++] = std::uint8_t(text.Length());
+    std::memcpy(mOut + mLength, text.Data(), text.Length());
+    mLength += text.Length();
+  }
+
+  std::uint16_t Finish() {
+    while (mLength % 4 != 0) {
+      Reserve(1);
+      mOut[mLength++] = 0;
+    }
+    return std::uint16_t(mLength);
+  }
+
+ private:
+  void Reserve(std::size_t bytes) {
+    if (mLength + bytes > mCapacity) BV_FAIL("packed record too large");
+  }
+
+  std::uint8_t* mOut;
+  std::size_t mCapacity;
+  std::size_t mLength = 0;
+};
+
+void ReportDamage(const char* what, std::uint32_t offset) {
+  char text[128];
+  my_snprintf(text, sizeof text, "%s at offset %u of a packed block", what, offset);
+  ReportFileSystemCorruption(text);
+}
+
+[[noreturn]] void FailFormatted(const char* form, std::uint32_t value, const char* site) {
+  char text[96];
+  my_snprintf(text, sizeof text, form, value);
+  FailAt(text, site, __LINE__);
+}
+
+}  // namespace
+
+// ---- Header ----
+
+PackedHeader ReadPackedHeader(const std::uint8_t* packed) {
+  PackedHeader header;
+  header.flags = ReadLittle16(packed);
+  header.length = std::int16_t(ReadLittle16(packed + 2));
+  header.slot = ReadLittle32(packed + 4);
+  header.sequenceNumber = ReadLittle32(packed + 8);
+  header.lastModifiedTime = ReadLittle32(packed + 12);
+  return header;
+}
+
+void WritePackedHeader(std::uint8_t* packed, const PackedHeader& header) {
+  WriteLittle16(packed, header.flags);
+  WriteLittle16(packed + 2, std::uint16_t(header.length));
+  WriteLittle32(packed + 4, header.slot);
+  WriteLittle32(packed + 8, header.sequenceNumber);
+  WriteLittle32(packed + 12, header.lastModifiedTime);
+}
+
+bool IsSoundPackedRecord(const std::uint8_t* packed, std::size_t available) {
+  if (available < kPackedHeaderSize) return false;
+  const PackedHeader header = ReadPackedHeader(packed);
+  return IsPackedMagic(header.flags) && header.length >= std::int16_t(kPackedHeaderSize) && header.length % 4 == 0 &&
+         std::size_t(header.length) <= available;
+}
+
+// ---- Encoding ----
+
+int UIntToDecimal(std::uint32_t v, std::uint8_t* destination) {
+  static const char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  static const std::uint32_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                          100000, 1000000, 10000000, 100000000, 1000000000};
+  const int bits = 32 - __builtin_clz(v | 1);
+  int count = (bits * 1233 + 1233) >> 12;
+  if (count < 10 && v >= kPowers[count]) ++count;
+  if (count == 0) count = 1;  // "0"
+  std::uint8_t* p = destination + 1 + count;
+  while (v >= 100) {
+    const std::uint32_t pair = (v % 100) * 2;
+    v /= 100;
+    *--p = std::uint8_t(kPairs[pair + 1]);
+    *--p = std::uint8_t(kPairs[pair]);
+  }
+  if (v >= 10) {
+    *--p = std::uint8_t(kPairs[v * 2 + 1]);
+    *--p = std::uint8_t(kPairs[v * 2]);
+  } else {
+    *--p = std::uint8_t('0' + v);
+  }
+  return count;
+}
+
+namespace {
+
+void WriteValueText(const FieldDescriptor& field, const std::uint8_t* value, ValueText& out) {
+  switch (field.type) {
+    case kLongField:
+      return IntegerText(field, value, 4, out);
+    case kShortField:
+      return IntegerText(field, value, 2, out);
+    case kDateField:
+    case kDateTimeField:
+      if (LoadUnsigned(value, 4) != 0) out.Append(reinterpret_cast<const char*>(value), 4);
+      return;
+    case kFourCharField:
+      return CodeText(value, 4, out);
+    case kTwoCharField:
+      return CodeText(value, 2, out);
+    case kMoneyField:
+      return MoneyText(value, out);
+    case kDoubleField: {
+      double v;
+      std::memcpy(&v, value, sizeof v);
+      return DoubleText(v, out);
+    }
+    case kBooleanField:
+      if (LoadUnsigned(value, std::min<int>(field.length, 4)) != 0) out.Push('1');
+      return;
+    case kFloatField: {
+      float f;
+      std::memcpy(&f, value, sizeof f);
+      return FloatText(f, out);
+    }
+    case kCharField:
+      if (value[0] != 0) out.Push(char(value[0]));
+      return;
+    case kTextField:
+      return ChunkText(value, FieldCapacity(field), out);
+    case kByteField: {
+      const int byte = std::int8_t(value[0]);
+      if (byte != 0) DecimalText(std::uint32_t(byte < 0 ? -byte : byte), byte < 0, out);
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+}  // namespace
+
+std::string PackedValueText(const FieldDescriptor& field, const std::uint8_t* value) {
+  ValueText text;
+  WriteValueText(field, value, text);
+  return std::string(text.Data(), text.Length());
+}
+
+std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData, std::uint8_t* destination,
+                         std::size_t capacity) {
+  PackWriter writer(destination, capacity);
+  ValueText text;
+  for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+    const FieldDescriptor& field = table.fields[f];
+    if (!WrittenField(field) || field.offset < kRecordHeaderBytes) continue;
+    const std::uint8_t* value = recordData + (field.offset - kRecordHeaderBytes);
+    text.Clear();
+    if (!field.IsLongText()) {
+      WriteValueText(field, value, text);
+      writer.Entry(f, text);
+      continue;
+    }
+    const int considered = std::min<int>(field.length, kLongTextMaxChunks * kLongTextChunk);
+    for (int start = 0; start < considered; start += kLongTextChunk) {
+      text.Clear();
+      ChunkText(value + start, std::min<int>(kLongTextChunk, considered - start), text);
+      if (text.Length() == 0) break;
+      writer.Entry(f, text);
+    }
+  }
+  return writer.Finish();
+}
+
+// ---- Decoding ----
+
+namespace packed_detail {
+
+bool ReadFieldNumber(std::uint16_t flags, const std::uint8_t* entries, std::size_t n, std::size_t* pos,
+                     std::uint32_t* field) {
+  std::size_t p = *pos;
+  if (flags & kPackedDecimalFieldNumbers) {
+    std::uint32_t number = 0;
+    int digits = 0;
+    while (p < n && entries[p] >= '0' && entries[p] <= '9') {
+      if (++digits > 5) return false;
+      number = number * 10 + (entries[p++] - '0');
+    }
+    if (digits == 0 || p >= n || entries[p] != ':') return false;
+    *field = number;
+    *pos = p + 1;
+    return true;
+  }
+  if (flags & kPackedWordFieldNumbers) {
+    if (p + 2 > n) return false;
+    *field = ReadLittle16(entries + p);
+    *pos = p + 2;
+    return true;
+  }
+  *field = entries[p];
+  *pos = p + 1;
+  return true;
+}
+
+}  // namespace packed_detail
+
+bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries, std::size_t n,
+                  std::uint8_t* data, std::size_t m) {
+  StInvariantDates invariant(true);
+  std::memset(data, 0, m);
+  bool first = true;
+  std::uint32_t previous = 0;
+  std::uint32_t chunk = 0;
+  return WalkPackedEntries(flags, entries, n, [&](std::uint32_t field, const std::uint8_t* text, std::size_t length) {
+    if (first || field != previous) chunk = 0;
+    first = false;
+    previous = field;
+    DecodeEntry(flags, table, field, chunk, text, length, data, m);
+    ++chunk;
+    return true;
+  });
+}
+
+namespace {
+
+void RequireMagic(const PackedHeader& header, const char* site) {
+  if (!IsPackedMagic(header.flags)) FailAt("bad magic", site, __LINE__);
+}
+
+// The entries' length of a packed record (its length less the header, 0 when unsound).
+std::size_t EntriesLength(const PackedHeader& header) {
+  return header.length > std::int16_t(kPackedHeaderSize) ? std::size_t(header.length) - kPackedHeaderSize : 0;
+}
+
+}  // namespace
+
+bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,
+                  std::size_t recordLength) {
+  const PackedHeader header = ReadPackedHeader(packed);
+  RequireMagic(header, "CLFile::UnpackRecord");
+  if (recordLength < std::size_t(kRecordHeaderBytes)) return false;
+  std::memcpy(image, &header.slot, 4);
+  std::memcpy(image + 4, &header.sequenceNumber, 4);
+  std::memcpy(image + 8, &header.lastModifiedTime, 4);
+  if (header.length < std::int16_t(kPackedHeaderSize) || header.length % 4 != 0) return false;
+  return UnpackFields(header.flags, table, packed + kPackedHeaderSize, EntriesLength(header),
+                      image + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
+}
+
+bool UnpackOneField(const TableDescriptor& table, const std::uint8_t* packed, std::uint32_t header[3],
+                    std::uint8_t* data, std::size_t recordDataLength, int field) {
+  std::uint8_t* place = field >= 0 ? FieldPlace(table, std::uint32_t(field), data, recordDataLength) : nullptr;
+  if (place) std::memset(place, 0, table.fields[field].length);
+  const PackedHeader packedHeader = ReadPackedHeader(packed);
+  RequireMagic(packedHeader, "CLFile::UnpackOneField");
+  header[0] = packedHeader.slot;
+  header[1] = packedHeader.sequenceNumber;
+  header[2] = packedHeader.lastModifiedTime;
+  if (!place) return true;
+  if (packedHeader.length < std::int16_t(kPackedHeaderSize) || packedHeader.length % 4 != 0) return false;
+
+  StInvariantDates invariant(true);
+  const std::uint32_t wanted = std::uint32_t(field);
+  std::uint32_t chunk = 0;
+  bool seen = false;
+  return WalkPackedEntries(packedHeader.flags, packed + kPackedHeaderSize, EntriesLength(packedHeader),
+                           [&](std::uint32_t number, const std::uint8_t* text, std::size_t length) {
+                             if (number != wanted) return !seen;  // stop after the field's entries
+                             seen = true;
+                             DecodeEntry(packedHeader.flags, table, number, chunk++, text, length, data,
+                                         recordDataLength);
+                             return true;
+                           });
+}
+
+std::string PackedRecordAsText(const TableDescriptor& table, const std::uint8_t* packed, std::size_t n) {
+  const PackedHeader header = ReadPackedHeader(packed);
+  std::string text;
+  WalkPackedEntries(header.flags, packed + kPackedHeaderSize, n,
+                    [&](std::uint32_t field, const std::uint8_t* value, std::size_t length) {
+                      if (field >= std::uint32_t(std::max<int>(table.fieldCount, 0))) return true;
+                      const std::int16_t type = table.fields[field].type;
+                      if (IsDateType(type) && (header.flags & kPackedRawDates) && length >= 4) {
+                        Str255 date;
+                        StartNumFormatter().FormatDate(type == kDateTimeField ? -3 : 0, ReadLittle32(value), date);
+                        text.append(reinterpret_cast<const char*>(date + 1), date[0]);
+                      } else {
+                        text.append(reinterpret_cast<const char*>(value), length);
+                      }
+                      text.push_back(';');
+                      return true;
+                    });
+  return text;
+}
+
+// ---- Records inside a block ----
+
+PackedBlockWalk::PackedBlockWalk(const std::uint8_t* block, std::uint32_t blockSize)
+    : mBlock(block), mBlockSize(blockSize) {}
+
+PackedWalkStep PackedBlockWalk::Next() {
+  if (mFinished) return mFinal;
+  const std::uint32_t pos = mStarted ? mOffset + mLength : kPackedBlockStart;
+  mStarted = true;
+  mOffset = pos;
+  mLength = 0;
+  mFinished = true;
+  // The end word must fit: every sound block ends its records by B - 2.
+  if (mBlockSize < kPackedBlockOverhead || pos > mBlockSize - kPackedEndWordSize) return mFinal = PackedWalkStep::kCorrupt;
+  if (!IsPackedMagic(ReadLittle16(mBlock + pos))) return mFinal = PackedWalkStep::kEnd;
+  const std::uint32_t room = mBlockSize - kPackedEndWordSize - pos;
+  if (room < kPackedHeaderSize) return mFinal = PackedWalkStep::kCorrupt;
+  const std::int16_t length = std::int16_t(ReadLittle16(mBlock + pos + 2));
+  if (length < std::int16_t(kPackedHeaderSize) || length % 4 != 0 || std::uint32_t(length) > room) {
+    return mFinal = PackedWalkStep::kCorrupt;
+  }
+  mFinished = false;
+  mLength = std::uint32_t(length);
+  mUsed += mLength;
+  return PackedWalkStep::kRecord;
+}
+
+long FindPackedRecordOffset(const std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot) {
+  PackedBlockWalk walk(block, blockSize);
+  for (;;) {
+    switch (walk.Next()) {
+      case PackedWalkStep::kRecord:
+        if (walk.Header().slot == slot) return long(walk.Offset());
+        break;
+      case PackedWalkStep::kEnd:
+        return -1;
+      case PackedWalkStep::kCorrupt:
+        ReportDamage("damaged packed record", walk.Offset());
+        return -1;
+    }
+  }
+}
+
+std::uint8_t* FindRecordInBlock(std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot, int tableNumber) {
+  const long offset = FindPackedRecordOffset(block, blockSize, slot);
+  if (offset >= 0) return block + offset;
+  LogMessage("[ERROR] file %d", tableNumber);
+  FailFormatted("record %d not found in block", slot, "CLFile::FindRecordInBlock");
+}
+
+std::uint8_t* FindRecordInBlockQuiet(std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot,
+                                     int tableNumber) {
+  const long offset = FindPackedRecordOffset(block, blockSize, slot);
+  if (offset >= 0) return block + offset;
+  LogMessage("[ERROR] file %d", tableNumber);
+  LogMessage("[ERROR] record %d not found in block", int(slot));
+  return nullptr;
+}
+
+std::uint16_t RemovePackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                 std::uint32_t slot, int tableNumber) {
+  std::uint8_t* record = FindRecordInBlock(block, blockSize, slot, tableNumber);
+  const std::uint32_t q = std::uint32_t(record - block);
+  const std::uint32_t n = std::uint32_t(ReadPackedHeader(record).length);
+  // The records after it and the end word: everything up to B - F.
+  if (std::uint64_t(freeCount) + q + n + kPackedEndWordSize > blockSize) {
+    ReportDamage("free count beyond the records", q);
+    return freeCount;
+  }
+  const std::uint32_t tail = blockSize - freeCount - q - n;
+  std::memmove(record, record + n, tail);
+  const std::uint32_t free = freeCount + n;
+  WriteLittle16(block + blockSize - free - kPackedEndWordSize, 0);
+  return std::uint16_t(free);
+}
+
+std::uint16_t AppendPackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                 const std::uint8_t* packed) {
+  const PackedHeader header = ReadPackedHeader(packed);
+  const std::int16_t n = header.length;
+  if (n < std::int16_t(kPackedHeaderSize) || n % 4 != 0) BV_FAIL("bad packed record length");
+  if (std::uint32_t(n) > freeCount || freeCount + kPackedBlockOverhead > blockSize) BV_FAIL("no room in block");
+  std::memcpy(block + blockSize - freeCount - kPackedEndWordSize, packed, std::uint32_t(n));
+  const std::uint32_t free = freeCount - std::uint32_t(n);
+  WriteLittle16(block + blockSize - free - kPackedEndWordSize, 0);
+  return std::uint16_t(free);
+}

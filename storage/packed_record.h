@@ -1,0 +1,178 @@
+// Packed records: the byte format in which current documents keep every record (only the
+// fields that hold a value, each as a short text) and the layout of records inside a packed
+// data block (tag 0xABC6). The record file packs on write and unpacks on read, the session
+// journal stores packed records, and the block file walks packed blocks to fill slot maps.
+// The record file's CLFile::FindRecordInBlock, UnpackRecord and UnpackOneField are these
+// functions with the table's context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct FieldDescriptor;
+struct TableDescriptor;
+
+// Flags word of a packed record. A word starts a packed record only when it is non-zero and
+// (flags AND kPackedMagicMask) == kPackedMagic; the other bits name the entry encoding.
+constexpr std::uint16_t kPackedMagicMask = 0x40FF;
+constexpr std::uint16_t kPackedMagic = 0x4040;
+constexpr std::uint16_t kPackedDecimalFieldNumbers = 0x0100;  // "12:" field numbers
+constexpr std::uint16_t kPackedWordFieldNumbers = 0x0200;     // 16-bit field numbers
+constexpr std::uint16_t kPackedRawDates = 0x0400;             // dates as 4 raw bytes
+// The flags of every record this system writes: magic, one-byte field numbers, raw dates.
+constexpr std::uint16_t kPackedWriteFlags = 0x4440;
+
+constexpr std::uint32_t kPackedHeaderSize = 16;      // flags, length, Slot, SequenceNumber, time
+constexpr std::uint32_t kPackedBlockStart = 12;      // records follow the 12-byte block header
+constexpr std::uint32_t kPackedEndWordSize = 2;      // the 16-bit 0 after the last record
+constexpr std::uint32_t kPackedBlockOverhead = kPackedBlockStart + kPackedEndWordSize;  // 14
+constexpr std::uint32_t kLongTextMaxChunks = 4;      // chunks of 256 bytes (kLongTextChunk)
+
+inline bool IsPackedMagic(std::uint16_t flags) {
+  return flags != 0 && (flags & kPackedMagicMask) == kPackedMagic;
+}
+
+// The 16-byte header in front of the entries (little-endian in the block).
+struct PackedHeader {
+  std::uint16_t flags = 0;
+  std::int16_t length = 0;  // header + entries + padding, a multiple of 4
+  std::uint32_t slot = 0;
+  std::uint32_t sequenceNumber = 0;
+  std::uint32_t lastModifiedTime = 0;
+};
+PackedHeader ReadPackedHeader(const std::uint8_t* packed);
+void WritePackedHeader(std::uint8_t* packed, const PackedHeader& header);
+
+// ---- Encoding ----
+
+// Writes the field entries of recordData (the record image from offset 16) and their zero
+// padding to destination and returns their length, a multiple of 4. The caller writes the
+// packed header in front. Entries that would pass capacity bytes are a fatal failure
+// ("packed record too large"): a record must fit one block.
+std::uint16_t PackRecord(const TableDescriptor& table, const std::uint8_t* recordData,
+                         std::uint8_t* destination, std::size_t capacity);
+
+// The value text of one field as the packed format stores it (empty when the field is left
+// out). Texts longer than 256 bytes are not handled here (PackRecord writes their chunks).
+std::string PackedValueText(const FieldDescriptor& field, const std::uint8_t* value);
+
+// The decimal digits of v ("0" for 0) written after destination[0], which the caller sets
+// to the length; returns the digit count.
+int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
+
+// ---- Decoding ----
+
+// Decodes n bytes of entries (encoded as flags say) into m bytes of record data (the record
+// image from offset 16), which is first zero-filled. Switches InvariantDates on for the
+// decode and restores it. Entries numbered 0 to 3 (the header is never an entry) or beyond
+// the table are skipped. Entries are bounded by n, fields by m: a damaged run stops the
+// decode and returns false, leaving what was decoded so far.
+bool UnpackFields(std::uint16_t flags, const TableDescriptor& table, const std::uint8_t* entries,
+                  std::size_t n, std::uint8_t* data, std::size_t m);
+
+// Header fields and all fields of packed record p into image (recordLength bytes: header
+// fields Slot, SequenceNumber, LastModifiedTime, FREE left as it was). A p without the
+// magic is the fatal failure "bad magic". False when the entries were damaged.
+bool UnpackRecord(const TableDescriptor& table, const std::uint8_t* packed, std::uint8_t* image,
+                  std::size_t recordLength);
+
+// One field f of packed record p: header fields to header (Slot, SequenceNumber,
+// LastModifiedTime as three 32-bit values), the field's bytes in data (the record data,
+// recordDataLength bytes) zero-filled then decoded. f 0 to 3 only fill the header.
+bool UnpackOneField(const TableDescriptor& table, const std::uint8_t* packed,
+                    std::uint32_t header[3], std::uint8_t* data, std::size_t recordDataLength,
+                    int field);
+
+// The values of p's n bytes of entries for display, each followed by ";".
+std::string PackedRecordAsText(const TableDescriptor& table, const std::uint8_t* packed,
+                               std::size_t n);
+
+// Walks the entries of a packed record: calls visit(field number, value text, value length)
+// for each entry until the padding or until visit returns false; false when an entry runs
+// past n or a field number is malformed (the walk stops there).
+template <class Visit>
+bool WalkPackedEntries(std::uint16_t flags, const std::uint8_t* entries, std::size_t n, Visit&& visit);
+
+// True when p (available bytes long) is a sound packed record: the magic, a length of at
+// least 16, a multiple of 4 and within available. For records read from outside a block.
+bool IsSoundPackedRecord(const std::uint8_t* packed, std::size_t available);
+
+// ---- Records inside a block ----
+
+// One step of a bounded walk over the records of a packed block of blockSize bytes.
+enum class PackedWalkStep {
+  kRecord,   // a record at offset, length bytes long (>= 16, multiple of 4, inside the block)
+  kEnd,      // the end word (0) or a word without the magic: no more records
+  kCorrupt,  // a record whose length is not sound or that does not fit the block
+};
+
+// Walks the packed records of one block from offset 12. Never reads outside the block.
+class PackedBlockWalk {
+ public:
+  PackedBlockWalk(const std::uint8_t* block, std::uint32_t blockSize);
+  // Advances to the next record (the first on the first call).
+  PackedWalkStep Next();
+  std::uint32_t Offset() const { return mOffset; }
+  std::uint32_t Length() const { return mLength; }
+  PackedHeader Header() const { return ReadPackedHeader(mBlock + mOffset); }
+  // Bytes of the records walked so far (the block's L once Next has returned kEnd).
+  std::uint32_t UsedBytes() const { return mUsed; }
+
+ private:
+  const std::uint8_t* mBlock;
+  std::uint32_t mBlockSize;
+  std::uint32_t mOffset = 0;
+  std::uint32_t mLength = 0;
+  std::uint32_t mUsed = 0;
+  bool mStarted = false;
+  bool mFinished = false;
+  PackedWalkStep mFinal = PackedWalkStep::kEnd;
+};
+
+// The offset of slot's packed record in the block, or -1 when the walk ends without it.
+// Damage met on the way is reported (ReportFileSystemCorruption) and ends the search.
+long FindPackedRecordOffset(const std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot);
+
+// The packed record of slot in the block. A missing record logs "[ERROR] file %d" (table)
+// and is the fatal failure "record %d not found in block".
+std::uint8_t* FindRecordInBlock(std::uint8_t* block, std::uint32_t blockSize, std::uint32_t slot,
+                                int tableNumber);
+// As FindRecordInBlock, but a missing record logs "[ERROR] file %d" and
+// "[ERROR] record %d not found in block" and gives null.
+std::uint8_t* FindRecordInBlockQuiet(std::uint8_t* block, std::uint32_t blockSize,
+                                     std::uint32_t slot, int tableNumber);
+
+// Removes slot's packed record from a block with freeCount free bytes: the later records and
+// the end word move down over it. Returns the new free count (freeCount + its length).
+std::uint16_t RemovePackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                 std::uint32_t slot, int tableNumber);
+
+// Appends packed record r (its header's length) where the end word stands and writes the end
+// word after it. Requires freeCount >= the length (else fatal "no room in block"). Returns
+// the new free count; the caller records it with CPackMan::SetFreeCountForBlock.
+std::uint16_t AppendPackedRecord(std::uint8_t* block, std::uint32_t blockSize, std::uint16_t freeCount,
+                                 const std::uint8_t* packed);
+
+// ---- Template definition ----
+
+namespace packed_detail {
+// Reads a field number at entries[*pos] by the flags' encoding; false when malformed.
+bool ReadFieldNumber(std::uint16_t flags, const std::uint8_t* entries, std::size_t n,
+                     std::size_t* pos, std::uint32_t* field);
+}  // namespace packed_detail
+
+template <class Visit>
+bool WalkPackedEntries(std::uint16_t flags, const std::uint8_t* entries, std::size_t n, Visit&& visit) {
+  std::size_t pos = 0;
+  while (pos < n && entries[pos] != 0) {
+    std::uint32_t field = 0;
+    if (!packed_detail::ReadFieldNumber(flags, entries, n, &pos, &field)) return false;
+    if (pos >= n) return false;
+    std::size_t length = entries[pos];
+    if (pos + 1 + length > n) return false;
+    if (!visit(field, entries + pos + 1, length)) return true;
+    pos += 1 + length;
+  }
+  return true;
+}

@@ -1,0 +1,631 @@
+// Tests of the packed record format: value texts, entries, round trips over random records
+// of the test schema, records inside a block, and damaged blocks and entries.
+#include "storage/packed_record.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/money.h"
+#include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/file_test_util.h"
+#include "storage/schema.h"
+#include "storage/test_schema.h"
+
+using namespace test_schema;
+using Bytes = std::vector<std::uint8_t>;
+
+namespace {
+
+const TableDescriptor& Table(std::int16_t table) { return TestSchema().tables[table]; }
+const FieldDescriptor& FieldOfType(int type) { return Table(kAllTypes).fields[kAllTypesFirst + type - 1]; }
+
+template <class T>
+Bytes ValueBytes(T value) {
+  Bytes bytes(sizeof value);
+  std::memcpy(bytes.data(), &value, sizeof value);
+  return bytes;
+}
+
+Bytes MoneyBytes(std::int64_t cents) {
+  Money48 money;
+  EXPECT_TRUE(CentsToMoney(cents, money));
+  Bytes bytes(6);
+  StoreMoneyValue(bytes.data(), money);
+  return bytes;
+}
+
+Bytes TextBytes(const std::string& text, std::size_t fieldLength) {
+  Bytes bytes(fieldLength, 0);
+  bytes[0] = std::uint8_t(text.size());
+  std::memcpy(bytes.data() + 1, text.data(), text.size());
+  return bytes;
+}
+
+// A text field whose length byte says more than the field holds.
+Bytes OverlongText(std::size_t fieldLength) {
+  Bytes bytes(fieldLength, 'z');
+  bytes[0] = std::uint8_t(fieldLength + 6);
+  return bytes;
+}
+
+// Record data (the image without its header) of a table, zero-filled.
+Bytes RecordData(std::int16_t table) { return Bytes(Table(table).RecordLength() - kRecordHeaderBytes, 0); }
+
+std::uint8_t* Place(std::int16_t table, int field, Bytes& data) {
+  return data.data() + Table(table).fields[field].offset - kRecordHeaderBytes;
+}
+
+// A packed record (header and entries) of the data.
+Bytes Pack(std::int16_t table, const Bytes& data, std::uint32_t slot = 7, std::uint32_t sequence = 99) {
+  Bytes packed(8192, 0);
+  const std::uint16_t length = PackRecord(Table(table), data.data(), packed.data() + kPackedHeaderSize,
+                                          packed.size() - kPackedHeaderSize);
+  PackedHeader header;
+  header.flags = kPackedWriteFlags;
+  header.length = std::int16_t(kPackedHeaderSize + length);
+  header.slot = slot;
+  header.sequenceNumber = sequence;
+  header.lastModifiedTime = 0x12345678;
+  WritePackedHeader(packed.data(), header);
+  packed.resize(kPackedHeaderSize + length);
+  return packed;
+}
+
+class StDebugMode {
+ public:
+  StDebugMode() : mSaved(DebugMode) { DebugMode = kDebugModeOn; }
+  ~StDebugMode() { DebugMode = mSaved; }
+
+ private:
+  FourCharCode mSaved;
+};
+
+}  // namespace
+
+// ---- Value texts ----
+
+TEST(PackedValueText, FormsByType) {
+  StTestSchema schema;
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    int type;
+    Bytes value;
+    std::string text;  // empty: the field is left out
+    std::uint16_t extraFlags = 0;
+  };
+  const Case cases[] = {
+      {"long 0 left out", kLongField, ValueBytes<std::int32_t>(0), ""},
+      {"negative long", kLongField, ValueBytes<std::int32_t>(-5), "-5"},
+      {"smallest long", kLongField, ValueBytes<std::int32_t>(INT32_MIN), "-2147483648"},
+      {"unsigned long", kLongField, ValueBytes<std::uint32_t>(0xFFFFFFFF), "4294967295", kFieldUnsigned},
+      {"negative short", kShortField, ValueBytes<std::int16_t>(-1), "-1"},
+      {"date raw bytes", kDateField, ValueBytes<std::uint32_t>(0x01020304), std::string("\x04\x03\x02\x01", 4)},
+      {"date 0 left out", kDateTimeField, ValueBytes<std::uint32_t>(0), ""},
+      {"four-char code", kFourCharField, ValueBytes<std::uint32_t>(0x41424344), "ABCD"},
+      {"four-char code 0 kept", kFourCharField, ValueBytes<std::uint32_t>(0), std::string(4, '\0')},
+      {"two-char code", kTwoCharField, ValueBytes<std::uint16_t>(0x4F4B), "OK"},
+      {"money -1 cent", kMoneyField, MoneyBytes(-1), "-0.01"},
+      {"money 0 left out", kMoneyField, MoneyBytes(0), ""},
+      {"money", kMoneyField, MoneyBytes(123456), "1234.56"},
+      {"largest money", kMoneyField, MoneyBytes(kMoney48Max), "1407374883553.27"},
+      {"double 2.0 keeps its point", kDoubleField, ValueBytes(2.0), "2."},
+      {"double 0.25", kDoubleField, ValueBytes(0.25), "0.25"},
+      {"double -0.5", kDoubleField, ValueBytes(-0.5), "-0.5"},
+      {"double at or above 1: 8 decimals", kDoubleField, ValueBytes(123.456789012), "123.45678901"},
+      {"double 1e13 and above", kDoubleField, ValueBytes(12345678901234.0), "1.2345678901234000e+13"},
+      {"tiny double kept non-zero", kDoubleField, ValueBytes(1e-20), "9.9999999999999995e-21"},
+      {"double 0 left out", kDoubleField, ValueBytes(0.0), ""},
+      {"double +inf", kDoubleField, ValueBytes(inf), "inf"},
+      {"double -inf", kDoubleField, ValueBytes(-inf), "-inf"},
+      {"boolean", kBooleanField, ValueBytes<std::uint16_t>(1), "1"},
+      {"boolean 0 left out", kBooleanField, ValueBytes<std::uint16_t>(0), ""},
+      {"float", kFloatField, ValueBytes(2.5f), "2.5"},
+      {"tiny float stored", kFloatField, ValueBytes(0.00005f), "4.99999987e-05"},
+      {"large float", kFloatField, ValueBytes(1e14f), "1e+14"},
+      {"character", kCharField, Bytes{'x'}, "x"},
+      {"character 0 left out", kCharField, Bytes{0}, ""},
+      {"text", kTextField, TextBytes("abc", 24), "abc"},
+      {"text cut to the field", kTextField, OverlongText(24), std::string(23, 'z')},
+      {"byte 200 as signed", kByteField, Bytes{200}, "-56"},
+      {"byte", kByteField, Bytes{5}, "5"},
+  };
+  for (const Case& c : cases) {
+    FieldDescriptor field = FieldOfType(c.type);
+    field.flags |= c.extraFlags;
+    EXPECT_EQ(PackedValueText(field, c.value.data()), c.text) << c.what;
+  }
+}
+
+TEST(PackRecord, OneTextPacksToTwentyFourBytes) {
+  StTestSchema schema;
+  Bytes data = RecordData(kParents);
+  std::memcpy(Place(kParents, kParentTitle, data), "\x03" "abc", 4);
+  const Bytes packed = Pack(kParents, data);
+  ASSERT_EQ(packed.size(), 24u);
+  EXPECT_EQ(Bytes(packed.begin() + 16, packed.end()), (Bytes{5, 3, 'a', 'b', 'c', 0, 0, 0}));
+  EXPECT_EQ(ReadPackedHeader(packed.data()).flags, 0x4440);
+}
+
+TEST(PackRecord, SkipsBinaryHashNamedAndEmptyFields) {
+  StTestSchema schema;
+  Bytes data = RecordData(kAllTypes);
+  std::memset(Place(kAllTypes, kAllTypesFirst + kBinaryField - 1, data), 0xAB, 8);
+  std::memcpy(Place(kAllTypes, kAllTypesFiller, data), "\x02" "hi", 3);
+  // Four-character and two-character codes are always written, even when zero.
+  const Bytes packed = Pack(kAllTypes, data);
+  const Bytes expected = {kAllTypesFirst + kFourCharField - 1, 4, 0, 0, 0, 0, kAllTypesFirst + kTwoCharField - 1, 2, 0, 0, 0, 0};
+  EXPECT_EQ(Bytes(packed.begin() + 16, packed.end()), expected);
+}
+
+TEST(PackRecord, LongTextIsOneEntryPerChunkUpToTheFirstEmpty) {
+  StTestSchema schema;
+  Bytes data = RecordData(kThings);
+  std::uint8_t* notes = Place(kThings, kThingNotes, data);
+  const int lengths[] = {255, 255, 90, 0};
+  for (int i = 0; i < 4; ++i) {
+    notes[i * 256] = std::uint8_t(lengths[i]);
+    std::memset(notes + i * 256 + 1, 'a' + i, lengths[i]);
+  }
+  const Bytes packed = Pack(kThings, data);
+  std::vector<std::pair<std::uint32_t, std::size_t>> entries;
+  WalkPackedEntries(kPackedWriteFlags, packed.data() + 16, packed.size() - 16,
+                    [&](std::uint32_t field, const std::uint8_t*, std::size_t length) {
+                      entries.emplace_back(field, length);
+                      return true;
+                    });
+  const std::vector<std::pair<std::uint32_t, std::size_t>> expected = {
+      {kThingNotes, 255}, {kThingNotes, 255}, {kThingNotes, 90}};
+  EXPECT_EQ(entries, expected);
+
+  Bytes back = RecordData(kThings);
+  ASSERT_TRUE(UnpackFields(kPackedWriteFlags, Table(kThings), packed.data() + 16, packed.size() - 16, back.data(),
+                           back.size()));
+  EXPECT_EQ(back, data);
+}
+
+TEST(PackRecord, RecordBeyondCapacityIsAFatalFailure) {
+  StTestSchema schema;
+  Bytes data = RecordData(kParents);
+  std::memcpy(Place(kParents, kParentTitle, data), "\x03" "abc", 4);
+  std::uint8_t out[8];
+  EXPECT_THROW(PackRecord(Table(kParents), data.data(), out, 4), FatalExit);
+  EXPECT_EQ(PackRecord(Table(kParents), data.data(), out, 8), 8);
+}
+
+TEST(UIntToDecimal, DigitsWithoutLeadingZeros) {
+  std::mt19937 rng(7);
+  std::vector<std::uint32_t> values = {0, 1, 9, 10, 99, 100, 999, 1000, 1023, 1024, 999999999, 1000000000, 0xFFFFFFFF};
+  for (int i = 0; i < 2000; ++i) values.push_back(rng() >> (rng() % 32));
+  for (std::uint32_t v : values) {
+    std::uint8_t out[12] = {};
+    const int count = UIntToDecimal(v, out);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), count), std::to_string(v));
+  }
+}
+
+// ---- Decoding ----
+
+TEST(UnpackFields, FieldNumberEncodingsAndTextDates) {
+  StTestSchema schema;
+  const int boolField = kAllTypesFirst + kBooleanField - 1;  // field 12
+  const int dateField = kAllTypesFirst + kDateField - 1;
+  ASSERT_EQ(boolField, 12);
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    Bytes entries;
+  };
+  const Case cases[] = {
+      {"decimal field numbers", 0x4140, {'1', '2', ':', 1, '1', 0, 0, 0}},
+      {"16-bit field numbers", 0x4240, {12, 0, 1, '1'}},
+      {"one-byte field numbers", 0x4040, {12, 1, '1', 0}},
+  };
+  for (const Case& c : cases) {
+    Bytes data = RecordData(kAllTypes);
+    EXPECT_TRUE(UnpackFields(c.flags, Table(kAllTypes), c.entries.data(), c.entries.size(), data.data(), data.size()))
+        << c.what;
+    EXPECT_NE(Place(kAllTypes, boolField, data)[0] | Place(kAllTypes, boolField, data)[1], 0) << c.what;
+  }
+
+  // Without the raw-date flag a date is a wire text, read with InvariantDates on.
+  const std::string text = "20240131";
+  Bytes entries = {std::uint8_t(dateField), std::uint8_t(text.size())};
+  entries.insert(entries.end(), text.begin(), text.end());
+  Bytes data = RecordData(kAllTypes);
+  ASSERT_FALSE(InvariantDates);
+  EXPECT_TRUE(UnpackFields(0x4040, Table(kAllTypes), entries.data(), entries.size(), data.data(), data.size()));
+  EXPECT_FALSE(InvariantDates);
+  Str255 wire;
+  wire[0] = std::uint8_t(text.size());
+  std::memcpy(wire + 1, text.data(), text.size());
+  std::uint32_t stored;
+  std::memcpy(&stored, Place(kAllTypes, dateField, data), 4);
+  EXPECT_EQ(stored, ParseWireDate(wire));
+  EXPECT_NE(stored, 0u);
+}
+
+TEST(UnpackFields, DamagedEntriesStayInsideTheirBuffers) {
+  StTestSchema schema;
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    Bytes entries;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"value runs past the entries", 0x4440, {5, 9, 'a', 'b'}, false},
+      {"length byte missing", 0x4440, {5}, false},
+      {"decimal number without ':'", 0x4140, {'1', '2', '3'}, false},
+      {"decimal number too long", 0x4140, {'1', '2', '3', '4', '5', '6', ':', 1, 'x'}, false},
+      {"16-bit number cut", 0x4240, {5}, false},
+      {"header fields are never written", 0x4440, {0, 0, 0, 0}, true},
+      {"header field numbers skipped", 0x4440, {1, 4, 'a', 'b', 'c', 'd', 3, 1, '7', 0}, true},
+      {"field beyond the table skipped", 0x4440, {200, 2, '4', '2'}, true},
+  };
+  for (const Case& c : cases) {
+    // Exact-size heap copies so that AddressSanitizer sees any read or write outside.
+    std::vector<std::uint8_t> entries(c.entries);
+    std::vector<std::uint8_t> data(RecordData(kThings).size(), 0xEE);
+    EXPECT_EQ(UnpackFields(c.flags, Table(kThings), entries.data(), entries.size(), data.data(), data.size()), c.sound)
+        << c.what;
+    if (c.sound) {
+      EXPECT_EQ(data, Bytes(data.size(), 0)) << c.what;
+    }
+  }
+}
+
+TEST(UnpackFields, LongTextChunksBeyondTheFieldAreDropped) {
+  StTestSchema schema;
+  Bytes entries;
+  for (int chunk = 0; chunk < 5; ++chunk) {
+    entries.push_back(kThingNotes);
+    entries.push_back(3);
+    entries.insert(entries.end(), 3, std::uint8_t('a' + chunk));
+  }
+  Bytes data = RecordData(kThings);
+  ASSERT_TRUE(UnpackFields(0x4440, Table(kThings), entries.data(), entries.size(), data.data(), data.size()));
+  const std::uint8_t* notes = Place(kThings, kThingNotes, data);
+  for (int chunk = 0; chunk < 4; ++chunk) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(notes + chunk * 256), 4),
+              std::string("\x03") + std::string(3, char('a' + chunk)));
+  }
+}
+
+TEST(UnpackRecord, HeaderFieldsAndBadMagic) {
+  StTestSchema schema;
+  Bytes data = RecordData(kParents);
+  std::memcpy(Place(kParents, kParentCode, data), "\x02" "P1", 3);
+  Bytes packed = Pack(kParents, data, 41, 1234);
+  Bytes image(Table(kParents).RecordLength(), 0);
+  ASSERT_TRUE(UnpackRecord(Table(kParents), packed.data(), image.data(), image.size()));
+  std::uint32_t header[3];
+  std::memcpy(header, image.data(), 12);
+  EXPECT_EQ(header[0], 41u);
+  EXPECT_EQ(header[1], 1234u);
+  EXPECT_EQ(header[2], 0x12345678u);
+  EXPECT_EQ(Bytes(image.begin() + 16, image.end()), data);
+
+  WriteLittle16(packed.data(), 0x4400);  // magic gone
+  EXPECT_THROW(UnpackRecord(Table(kParents), packed.data(), image.data(), image.size()), FatalExit);
+  std::uint32_t out[3];
+  EXPECT_THROW(UnpackOneField(Table(kParents), packed.data(), out, data.data(), data.size(), kParentCode), FatalExit);
+}
+
+TEST(IsSoundPackedRecord, HeaderChecksForRecordsFromOutsideABlock) {
+  struct Case {
+    const char* what;
+    std::uint16_t flags;
+    std::int16_t length;
+    std::size_t available;
+    bool sound;
+  };
+  const Case cases[] = {
+      {"sound", 0x4440, 24, 24, true},
+      {"other entry encodings", 0x4140, 16, 40, true},
+      {"no magic", 0x4400, 24, 24, false},
+      {"shorter than its header", 0x4440, 12, 24, false},
+      {"not a multiple of 4", 0x4440, 22, 24, false},
+      {"longer than the bytes at hand", 0x4440, 28, 24, false},
+      {"bytes at hand shorter than a header", 0x4440, 16, 12, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> bytes(std::max<std::size_t>(c.available, 16), 0);
+    WritePackedHeader(bytes.data(), PackedHeader{c.flags, c.length, 1, 2, 3});
+    EXPECT_EQ(IsSoundPackedRecord(bytes.data(), c.available), c.sound) << c.what;
+  }
+}
+
+TEST(PackedRecordAsText, ValuesEachFollowedBySemicolon) {
+  StTestSchema schema;
+  Bytes data = RecordData(kThings);
+  std::memcpy(Place(kThings, kThingName, data), "\x03" "abc", 4);
+  const std::int32_t number = -12;
+  std::memcpy(Place(kThings, kThingNumber, data), &number, 4);
+  const Bytes packed = Pack(kThings, data);
+  EXPECT_EQ(PackedRecordAsText(Table(kThings), packed.data(), packed.size() - 16), "-12;abc;");
+}
+
+// ---- Round trips over random records ----
+
+namespace {
+
+std::string RandomText(std::mt19937& rng, int maxLength) {
+  std::string text(rng() % (maxLength + 1), ' ');
+  for (char& c : text) c = char(' ' + rng() % 95);
+  return text;
+}
+
+// A random value of the field in a form the packed format keeps exactly (doubles at or
+// above 1 have at most 8 decimals; floats are quarters or tiny), or zero.
+void RandomValue(const FieldDescriptor& field, std::uint8_t* place, std::mt19937& rng) {
+  if (rng() % 5 == 0) return;
+  auto put = [&](auto value) { std::memcpy(place, &value, sizeof value); };
+  switch (field.type) {
+    case kLongField:
+    case kDateField:
+    case kDateTimeField:
+    case kFourCharField:
+      put(std::uint32_t(rng()));
+      break;
+    case kShortField:
+    case kTwoCharField:
+      put(std::uint16_t(rng()));
+      break;
+    case kMoneyField: {
+      const std::int64_t cents = std::int64_t((std::uint64_t(rng()) << 32 | rng()) % (std::uint64_t(1) << 48)) + kMoney48Min;
+      Money48 money;
+      CentsToMoney(cents, money);
+      StoreMoneyValue(place, money);
+      break;
+    }
+    case kDoubleField: {
+      const std::int64_t n = std::int64_t(rng() % 2000001) - 1000000;
+      switch (rng() % 3) {
+        case 0:
+          put(double(n) / std::pow(10.0, rng() % 9));
+          break;
+        case 1:
+          put(double(std::int64_t((std::uint64_t(rng()) << 32 | rng()) % 9000000000000000ull)) / 1e16);
+          break;
+        default: {
+          double big;
+          const std::uint64_t bits = (std::uint64_t(1067 + rng() % 900) << 52) | (std::uint64_t(rng()) << 20) | rng() % (1 << 20);
+          std::memcpy(&big, &bits, 8);
+          put(rng() % 2 ? big : -big);
+        }
+      }
+      break;
+    }
+    case kBooleanField:
+      put(std::uint16_t(1));
+      break;
+    case kFloatField:
+      if (rng() % 2) {
+        put(float(std::int32_t(rng() % 2000001) - 1000000) / 4.0f);
+      } else {
+        std::uint32_t bits = (rng() % 100) << 23 | (rng() & 0x7FFFFF);  // below 2^-27
+        float tiny;
+        std::memcpy(&tiny, &bits, 4);
+        put(tiny);
+      }
+      break;
+    case kCharField:
+    case kByteField:
+      place[0] = std::uint8_t(1 + rng() % 255);
+      break;
+    case kTextField: {
+      const int capacity = std::min<int>(field.length, 1024);
+      for (int start = 0; start < capacity; start += 256) {
+        const std::string text = RandomText(rng, std::min(256, capacity - start) - 1);
+        place[start] = std::uint8_t(text.size());
+        std::memcpy(place + start + 1, text.data(), text.size());
+        if (text.empty()) break;
+      }
+      break;
+    }
+    default:
+      break;  // binary fields are never written
+  }
+}
+
+// The field's bytes in a and b agree. Doubles and floats agree within a few units of the
+// last place: the codec reads decimal fractions digit by digit, not correctly rounded.
+bool SameValue(const FieldDescriptor& field, const std::uint8_t* a, const std::uint8_t* b) {
+  if (field.type == kDoubleField || field.type == kFloatField) {
+    double x, y;
+    if (field.type == kDoubleField) {
+      std::memcpy(&x, a, 8);
+      std::memcpy(&y, b, 8);
+    } else {
+      float fx, fy;
+      std::memcpy(&fx, a, 4);
+      std::memcpy(&fy, b, 4);
+      x = fx;
+      y = fy;
+    }
+    const double tolerance = field.type == kDoubleField ? 1e-14 : 2.5e-7;
+    return x == y || std::fabs(x - y) <= tolerance * std::max(std::fabs(x), std::fabs(y));
+  }
+  return std::memcmp(a, b, field.length) == 0;
+}
+
+bool Written(const FieldDescriptor& field) {
+  return field.type != kBinaryField && !(field.name && field.name[0] > 0 && field.name[1] == '#');
+}
+
+}  // namespace
+
+TEST(PackedRoundTrip, RandomRecordsOfEveryTestTable) {
+  StTestSchema schema;
+  std::mt19937 rng(2024);
+  for (std::int16_t t = 0; t < kTableCount; ++t) {
+    const TableDescriptor& table = Table(t);
+    for (int i = 0; i < 1500; ++i) {
+      Bytes data = RecordData(t);
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+        if (Written(table.fields[f])) RandomValue(table.fields[f], Place(t, f, data), rng);
+      }
+      const Bytes packed = Pack(t, data, i, i * 3);
+      ASSERT_EQ(packed.size() % 4, 0u);
+      std::vector<std::uint8_t> image(table.RecordLength(), 0);
+      ASSERT_TRUE(UnpackRecord(table, packed.data(), image.data(), image.size()));
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) {
+        const FieldDescriptor& field = table.fields[f];
+        const std::uint8_t* want = Place(t, f, data);
+        ASSERT_TRUE(SameValue(field, image.data() + field.offset, want))
+            << "table " << t << " field " << f << " record " << i;
+        // One field decoded straight from the packed copy agrees.
+        std::vector<std::uint8_t> single(data.size(), 0xEE);
+        std::uint32_t header[3];
+        ASSERT_TRUE(UnpackOneField(table, packed.data(), header, single.data(), single.size(), f));
+        ASSERT_TRUE(SameValue(field, single.data() + field.offset - kRecordHeaderBytes, want))
+            << "one field: table " << t << " field " << f << " record " << i;
+        ASSERT_EQ(header[0], std::uint32_t(i));
+      }
+    }
+  }
+}
+
+// ---- Records inside a block ----
+
+namespace {
+
+constexpr std::uint32_t kBlock = 4096;
+
+// A packed record of slot with `length` bytes (entries of Parents' Title padding it out).
+Bytes SizedRecord(std::uint32_t slot, std::size_t length) {
+  Bytes data = RecordData(kParents);
+  const std::size_t text = length - 16 - 2;  // the entry's field number and length byte
+  std::uint8_t* title = Place(kParents, kParentTitle, data);
+  title[0] = std::uint8_t(text);
+  std::memset(title + 1, 't', text);
+  Bytes packed = Pack(kParents, data, slot);
+  EXPECT_EQ(packed.size(), length);
+  return packed;
+}
+
+}  // namespace
+
+TEST(PackedBlock, AppendFindAndRemove) {
+  StTestSchema schema;
+  std::vector<std::uint8_t> block(kBlock, 0);
+  std::uint16_t free = kBlock - 14;
+  free = AppendPackedRecord(block.data(), kBlock, free, SizedRecord(3, 24).data());
+  free = AppendPackedRecord(block.data(), kBlock, free, SizedRecord(9, 40).data());
+  EXPECT_EQ(free, kBlock - 78);
+  EXPECT_EQ(ReadLittle16(block.data() + 76), 0);
+  EXPECT_EQ(FindPackedRecordOffset(block.data(), kBlock, 3), 12);
+  EXPECT_EQ(FindPackedRecordOffset(block.data(), kBlock, 9), 36);
+  EXPECT_EQ(FindRecordInBlock(block.data(), kBlock, 9, 1), block.data() + 36);
+
+  free = RemovePackedRecord(block.data(), kBlock, free, 3, 1);
+  EXPECT_EQ(free, kBlock - 54);
+  EXPECT_EQ(FindPackedRecordOffset(block.data(), kBlock, 9), 12);
+  EXPECT_EQ(ReadLittle16(block.data() + 52), 0);
+  EXPECT_EQ(FindPackedRecordOffset(block.data(), kBlock, 3), -1);
+
+  // A record that does not fit the free space is refused.
+  EXPECT_THROW(AppendPackedRecord(block.data(), kBlock, 20, SizedRecord(4, 24).data()), FatalExit);
+}
+
+TEST(PackedBlock, MissingRecords) {
+  StTestSchema schema;
+  std::vector<std::uint8_t> block(kBlock, 0);
+  PackedBlockWalk walk(block.data(), kBlock);
+  EXPECT_EQ(walk.Next(), PackedWalkStep::kEnd);  // first word 0: no records
+  EXPECT_EQ(walk.UsedBytes(), 0u);
+
+  LogRecorder log;
+  EXPECT_EQ(FindRecordInBlockQuiet(block.data(), kBlock, 5, 3), nullptr);
+  EXPECT_EQ(log.Count("[ERROR] file 3"), 1);
+  EXPECT_EQ(log.Count("[ERROR] record 5 not found in block"), 1);
+  EXPECT_THROW(FindRecordInBlock(block.data(), kBlock, 5, 3), FatalExit);
+  EXPECT_THROW(RemovePackedRecord(block.data(), kBlock, kBlock - 14, 5, 3), FatalExit);
+}
+
+TEST(PackedBlock, UnsoundLengthsAreCorruption) {
+  StTestSchema schema;
+  struct Case {
+    const char* what;
+    std::uint32_t offset;
+    std::int16_t length;
+  };
+  const Case cases[] = {
+      {"length 0", 12, 0},          {"length below the header", 12, 12}, {"length not a multiple of 4", 12, 26},
+      {"negative length", 12, -8},  {"past the end word", 12, kBlock - 12}, {"second record past the end", 36, 4060},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> block(kBlock, 0);
+    std::uint16_t free = kBlock - 14;
+    free = AppendPackedRecord(block.data(), kBlock, free, SizedRecord(3, 24).data());
+    free = AppendPackedRecord(block.data(), kBlock, free, SizedRecord(9, 40).data());
+    WriteLittle16(block.data() + c.offset + 2, std::uint16_t(c.length));
+    PackedBlockWalk walk(block.data(), kBlock);
+    PackedWalkStep step;
+    while ((step = walk.Next()) == PackedWalkStep::kRecord) {
+    }
+    EXPECT_EQ(step, PackedWalkStep::kCorrupt) << c.what;
+    EXPECT_EQ(walk.Offset(), c.offset) << c.what;
+    EXPECT_THROW(FindPackedRecordOffset(block.data(), kBlock, 77), FatalExit) << c.what;
+    StDebugMode debug;
+    EXPECT_EQ(FindPackedRecordOffset(block.data(), kBlock, 77), -1) << c.what;
+  }
+}
+
+// Random damage to blocks of random records: every walk, lookup, decode and removal stays
+// inside the block (run under AddressSanitizer); fatal reports are the only other outcome.
+TEST(PackedBlock, DamagedBlocksNeverReadOutside) {
+  StTestSchema schema;
+  StDebugMode debug;
+  LogRecorder quiet;
+  std::mt19937 rng(99);
+  const TableDescriptor& table = Table(kThings);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<std::uint8_t> block(kBlock, 0);
+    std::uint16_t free = kBlock - 14;
+    std::vector<std::uint32_t> slots;
+    for (int r = rng() % 12; r > 0; --r) {
+      Bytes data = RecordData(kThings);
+      for (int f = kRecordHeaderFields; f < table.fieldCount; ++f) RandomValue(table.fields[f], Place(kThings, f, data), rng);
+      const Bytes packed = Pack(kThings, data, rng() % 50);
+      if (packed.size() > free) break;
+      free = AppendPackedRecord(block.data(), kBlock, free, packed.data());
+      slots.push_back(ReadPackedHeader(packed.data()).slot);
+    }
+    const std::uint32_t used = kBlock - 14 - free;
+    for (int hits = 1 + rng() % 6; hits > 0; --hits) {
+      const std::uint32_t at = rng() % 3 == 0 ? 12 + rng() % (used + 4) : rng() % kBlock;
+      if (at < kBlock) block[at] = std::uint8_t(rng());
+    }
+    if (used >= 4 && rng() % 4 == 0) WriteLittle16(block.data() + 12 + 4 * (rng() % (used / 4)) + 2, std::uint16_t(rng()));
+
+    try {
+      PackedBlockWalk walk(block.data(), kBlock);
+      while (walk.Next() == PackedWalkStep::kRecord) {
+        const std::uint8_t* record = block.data() + walk.Offset();
+        std::vector<std::uint8_t> image(table.RecordLength());
+        UnpackRecord(table, record, image.data(), image.size());
+        PackedRecordAsText(table, record, walk.Length() - 16);
+        std::uint32_t header[3];
+        UnpackOneField(table, record, header, image.data() + 16, image.size() - 16, rng() % 12);
+      }
+      FindPackedRecordOffset(block.data(), kBlock, rng() % 50);
+      if (!slots.empty()) {
+        RemovePackedRecord(block.data(), kBlock, free, slots[rng() % slots.size()], kThings);
+      }
+    } catch (const FatalExit&) {
+      // A damaged value text the codec refuses, or a record the damage hid.
+    }
+  }
+}

@@ -1,0 +1,339 @@
+// Slot storage managers: fixed-slot free lists, packed slot and free maps.
+#include "storage/slot_manager.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/failure.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "storage/block_file.h"
+#include "storage/packed_record.h"
+#include "storage/superblock.h"
+
+namespace {
+
+// A file below 4 GiB holds fewer packed records than this (each takes at least 16 bytes),
+// so a larger slot number can only come from damage.
+constexpr std::uint32_t kSlotNumberLimit = 0x10000000;
+// Gaps beyond this many slots log one summary line instead of one line per slot.
+constexpr std::uint32_t kLoggedGapSlots = 100;
+constexpr std::uint32_t kSlotMapGrowth = 1000;
+constexpr std::uint32_t kFreeMapSlack = 20;
+constexpr std::uint32_t kInUseMark = 0xFFFFFFFF;
+constexpr std::uint32_t kSlotValueBit = 0x80000000;
+
+// newBlockMode on for the length of a slot allocation.
+class StNewBlockMode {
+ public:
+  explicit StNewBlockMode(CBlockFile* file) : mFile(file) { mFile->newBlockMode = true; }
+  ~StNewBlockMode() { mFile->newBlockMode = false; }
+  StNewBlockMode(const StNewBlockMode&) = delete;
+  StNewBlockMode& operator=(const StNewBlockMode&) = delete;
+
+ private:
+  CBlockFile* mFile;
+};
+
+}  // namespace
+
+// ---- CSlotMap ----
+
+void CSlotMap::Init(std::uint32_t n) {
+  pages.clear();
+  pageCount = 0;
+  length = 0;
+  SetLength(n);
+}
+
+void CSlotMap::SetLength(std::uint32_t n) {
+  const std::uint32_t needed = n / kEntriesPerPage + 1;
+  while (pages.size() < needed) pages.push_back(std::make_unique<Page>());
+  pageCount = std::uint32_t(pages.size());
+  length = n;
+}
+
+std::uint32_t CSlotMap::Get(std::uint32_t s) const {
+  if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
+  return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
+}
+
+void CSlotMap::Set(std::uint32_t s, std::uint32_t value) {
+  if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
+  Page& page = *pages[s / kEntriesPerPage];
+  std::uint32_t& entry = page.entries[s % kEntriesPerPage];
+  if (entry == 0 && value != 0) ++page.used;
+  if (entry != 0 && value == 0) --page.used;
+  entry = value;
+}
+
+std::int64_t CSlotMap::HighestFreeBelow(std::uint32_t end) const {
+  const std::uint64_t capacity = std::uint64_t(pages.size()) * kEntriesPerPage;
+  if (end > capacity) return std::int64_t(end) - 1;  // slots beyond the pages read 0
+  for (std::int64_t p = end == 0 ? -1 : std::int64_t((end - 1) / kEntriesPerPage); p >= 0; --p) {
+    const Page& page = *pages[p];
+    const std::uint32_t low = std::uint32_t(p) * kEntriesPerPage;
+    const std::uint32_t high = std::min<std::uint32_t>(end, low + kEntriesPerPage);
+    if (high == low + kEntriesPerPage && page.used == kEntriesPerPage) continue;
+    for (std::uint32_t s = high; s > low; --s) {
+      if (page.entries[s - 1 - low] == 0) return s - 1;
+    }
+  }
+  return -1;
+}
+
+std::uint32_t CSlotMap::CountFreeBelow(std::uint32_t end) const {
+  std::uint32_t free = 0;
+  for (std::uint32_t p = 0; std::uint64_t(p) * kEntriesPerPage < end; ++p) {
+    const std::uint32_t low = p * kEntriesPerPage;
+    const std::uint32_t high = std::uint32_t(std::min<std::uint64_t>(end, std::uint64_t(low) + kEntriesPerPage));
+    if (p >= pages.size()) {
+      free += high - low;
+    } else if (high == low + kEntriesPerPage) {
+      free += kEntriesPerPage - pages[p]->used;
+    } else {
+      for (std::uint32_t s = low; s < high; ++s) free += pages[p]->entries[s - low] == 0;
+    }
+  }
+  return free;
+}
+
+void CSlotMap::Dispose() { CObject::Dispose(); }
+
+CObject* CSlotMap::Clone() {
+  auto* copy = new CSlotMap;
+  copy->length = length;
+  copy->pageCount = pageCount;
+  for (const auto& page : pages) copy->pages.push_back(std::make_unique<Page>(*page));
+  return copy;
+}
+
+// ---- CStorMan ----
+
+CObject* CStorMan::Clone() { return new CStorMan(*this); }
+
+void CStorMan::Init(std::int16_t size, std::int32_t link, CHdr* storeHeader, CBlockFile* file,
+                    const BlockHeader& kind) {
+  slotSize = size;
+  linkOffset = link;
+  header = storeHeader;
+  blockFile = file;
+  blockKind = kind;
+}
+
+std::uint32_t CStorMan::BlockSize() const { return blockFile->BlockSize(); }
+
+std::uint32_t CStorMan::ReadWord(std::uint32_t address) {
+  unsigned char bytes[4];
+  const OSErr error = blockFile->ReadBytes(address, bytes, 4);
+  if (error != noErr) Abort(error);
+  return ReadLittle32(bytes);
+}
+
+void CStorMan::WriteWord(std::uint32_t address, std::uint32_t value) {
+  unsigned char bytes[4];
+  WriteLittle32(bytes, value);
+  const OSErr error = blockFile->WriteBytes(address, bytes, 4);
+  if (error != noErr) Abort(error);
+}
+
+std::uint32_t CStorMan::AddBlock(std::uint16_t countedTag) {
+  ++blockKind.value4;  // blockCounter: the new block's logical number
+  if (blockKind.tag == countedTag) {
+    auto* fileHdr = dynamic_cast<CFileHdr*>(header);
+    if (!fileHdr) BV_FAIL("data store without a file header");
+    ++fileHdr->dataBlockCount;
+  }
+  std::uint32_t blockNumber = 0;
+  const OSErr error = blockFile->Alloc(blockKind, &blockNumber);
+  if (error != noErr) Abort(error);
+  return blockNumber;
+}
+
+std::int32_t CStorMan::SlotsPerBlock() {
+  if (slotSize <= 0) BV_FAIL("bad slot size");
+  return std::int32_t((BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize));
+}
+
+std::uint32_t CStorMan::GetSlotAddr(std::uint32_t blockNumber, std::uint32_t slotIndex) {
+  return blockNumber * BlockSize() + kBlockHeaderSize + slotIndex * std::uint32_t(slotSize);
+}
+
+OSErr CStorMan::AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber) {
+  StNewBlockMode mode(blockFile);
+  const std::uint32_t perBlock = std::uint32_t(SlotsPerBlock());
+  if (header->freeSlotHead == 0) {
+    const std::uint32_t block = AddBlock(kFixedDataBlockTag);
+    header->freeSlotHead = GetSlotAddr(block, 0);
+    for (std::uint32_t k = 0; k < perBlock; ++k) {
+      const std::uint32_t slot = GetSlotAddr(block, k);
+      WriteWord(slot + linkOffset, k + 1 < perBlock ? GetSlotAddr(block, k + 1) : 0);
+      if (freeFlagOffset != 0) WriteWord(slot + freeFlagOffset, kInUseMark);
+    }
+  }
+  const std::uint32_t a = header->freeSlotHead;
+  *address = a;
+  if (slotNumber) {
+    const std::uint32_t blockAddress = a - a % BlockSize();
+    unsigned char bytes[kBlockHeaderSize];
+    const OSErr error = blockFile->ReadBytes(blockAddress, bytes, kBlockHeaderSize);
+    if (error != noErr) Abort(error);
+    *slotNumber = (a % BlockSize()) / std::uint32_t(slotSize) + perBlock * DecodeBlockHeader(bytes).value4;
+  }
+  header->freeSlotHead = ReadWord(a + linkOffset);
+  return noErr;
+}
+
+OSErr CStorMan::FreeSlot(std::uint32_t address) {
+  WriteWord(address + linkOffset, header->freeSlotHead);
+  if (freeFlagOffset != 0) WriteWord(address + freeFlagOffset, kInUseMark);
+  header->freeSlotHead = address;
+  return noErr;
+}
+
+void CStorMan::RethreadSlots(std::uint32_t blockNumber, bool force) {
+  const std::int32_t perBlock = SlotsPerBlock();
+  for (std::int32_t i = 0; i < perBlock; ++i) {
+    const std::uint32_t a = GetSlotAddr(blockNumber, std::uint32_t(i));
+    if (!force && ReadWord(a + linkOffset) == kInUseMark) continue;
+    FreeSlot(a);
+  }
+}
+
+// ---- CPackMan ----
+
+CPackMan::~CPackMan() {
+  if (slotMap) slotMap->Dispose();
+  slotMap = nullptr;
+}
+
+void CPackMan::Dispose() { CStorMan::Dispose(); }
+
+CObject* CPackMan::Clone() {
+  auto* copy = new CPackMan(*this);
+  copy->slotMap = slotMap ? static_cast<CSlotMap*>(slotMap->Clone()) : nullptr;
+  return copy;
+}
+
+std::uint32_t& CPackMan::SlotCount() {
+  auto* fileHdr = dynamic_cast<CFileHdr*>(header);
+  if (!fileHdr) BV_FAIL("packed table without a file header");
+  return fileHdr->slotCount;
+}
+
+void CPackMan::EnsureSlotMap(std::uint32_t extra) {
+  if (slotMap) return;
+  slotMap = new CSlotMap;
+  slotMap->Init(SlotCount() + extra);
+}
+
+std::uint32_t CPackMan::GetSlotAddr(std::uint32_t, std::uint32_t) { BV_FAIL("CPackMan::GetSlotAddr"); }
+
+void CPackMan::RethreadSlots(std::uint32_t, bool) { BV_FAIL("CPackMan::RethreadSlots"); }
+
+std::int32_t CPackMan::SlotsPerBlock() { BV_FAIL("CPackMan::SlotsPerBlock"); }
+
+void CPackMan::CountFreeSlots() {
+  const std::uint32_t slots = SlotCount();
+  numFreeSlots = std::int32_t(slotMap ? slotMap->CountFreeBelow(slots) : slots);
+}
+
+OSErr CPackMan::AllocateSlot(std::uint32_t* blockAddress, std::uint32_t* slotNumber, std::uint16_t bytesNeeded) {
+  StNewBlockMode mode(blockFile);
+  EnsureSlotMap(kSlotMapGrowth);
+  std::uint32_t& slots = SlotCount();
+  std::int64_t s = -1;
+  if (numFreeSlots > 0) s = slotMap->HighestFreeBelow(slots);
+  if (s < 0 && numFreeSlots != 0) LogMessage("[ERROR] no free slots found but numFreeSlots nonzero");
+  if (s < 0) {
+    ++numFreeSlots;  // free until SetSlotState records it
+    s = slots++;
+  }
+  const std::uint32_t address = FindBlockWithRoom(bytesNeeded);
+  SetSlotState(std::uint32_t(s), address);
+  *blockAddress = address;
+  if (slotNumber) *slotNumber = std::uint32_t(s);
+  return noErr;
+}
+
+void CPackMan::SetSlotState(std::uint32_t s, std::uint32_t blockAddress) {
+  if (s >= kSlotNumberLimit) BV_FAIL("slot number out of range");
+  EnsureSlotMap(10);
+  std::uint32_t& slots = SlotCount();
+  if (s >= slots) {
+    const std::uint32_t added = s + 1 - slots;
+    for (std::uint32_t i = 0; i < std::min(added, kLoggedGapSlots); ++i) LogMessage("[ERROR] used unallocated slot");
+    if (added > kLoggedGapSlots) LogMessage("[ERROR] used unallocated slot (%u in all)", added);
+    slots += added;
+    numFreeSlots += std::int32_t(added);
+  }
+  while (slots >= slotMap->length) slotMap->SetLength(slotMap->length + kSlotMapGrowth);
+  const std::uint32_t entry = slotMap->Get(s);
+  if (blockAddress != 0 && entry == 0) --numFreeSlots;
+  if (blockAddress == 0 && entry != 0) ++numFreeSlots;
+  slotMap->Set(s, blockAddress);
+}
+
+OSErr CPackMan::FreeSlot(std::uint32_t slotValue) {
+  SetSlotState(slotValue & ~kSlotValueBit, 0);
+  return noErr;
+}
+
+std::uint32_t CPackMan::FindBlockWithRoom(std::uint16_t bytesNeeded) {
+  const std::uint32_t blockSize = BlockSize();
+  // Not even a new block would hold it: refuse before the file grows.
+  if (bytesNeeded > blockSize - kPackedBlockOverhead) BV_FAIL("record too large for a packed block");
+  for (std::size_t k = freeMap.size(); k-- > 1;) {
+    if (freeMap[k] >= bytesNeeded) return std::uint32_t(k) * blockSize;
+  }
+  if (blockKind.value4 + 1 == 0 && SlotCount() > 3) LogMessage("[ERROR] logical block number has been reset");
+  const std::uint32_t block = AddBlock(kPackedDataBlockTag);
+  SetFreeCountForBlock(block * blockSize, std::uint16_t(blockSize - kPackedBlockOverhead));
+  return block * blockSize;
+}
+
+void CPackMan::SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeBytes) {
+  const std::uint32_t k = address / BlockSize();
+  if (k >= freeMap.size()) freeMap.resize(std::size_t(k) + kFreeMapSlack, 0);
+  freeMap[k] = freeBytes;
+}
+
+std::uint16_t CPackMan::GetFreeCountForBlock(std::uint32_t address) {
+  if (freeMap.empty()) BV_FAIL("no freemap");
+  const std::uint32_t k = address / BlockSize();
+  if (k >= freeMap.size()) BV_FAIL("block not in freemap");
+  return freeMap[k];
+}
+
+std::uint32_t CPackMan::GetBlockAddrForSlot(std::uint32_t slotValue) {
+  if (!slotMap) BV_FAIL("no slot map");
+  const std::uint32_t s = slotValue & ~kSlotValueBit;
+  if (s >= std::uint64_t(slotMap->pageCount) * CSlotMap::kEntriesPerPage) return 0;
+  return slotMap->Get(s);
+}
+
+void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address) {
+  const std::uint32_t blockSize = BlockSize();
+  const std::uint32_t blockAddress = address - address % blockSize;
+  PackedBlockWalk walk(block, blockSize);
+  for (;;) {
+    const PackedWalkStep step = walk.Next();
+    if (step == PackedWalkStep::kRecord) {
+      const std::uint32_t slot = walk.Header().slot;
+      if (slot < kSlotNumberLimit) {
+        SetSlotState(slot, blockAddress);
+        continue;
+      }
+    } else if (step == PackedWalkStep::kEnd) {
+      SetFreeCountForBlock(blockAddress, std::uint16_t(blockSize - kPackedBlockOverhead - walk.UsedBytes()));
+      return;
+    }
+    char text[128];
+    my_snprintf(text, sizeof text, "damaged packed record at offset %u of block %u", walk.Offset(),
+                blockAddress / blockSize);
+    ReportFileSystemCorruption(text);
+    SetFreeCountForBlock(blockAddress, 0);  // debug mode goes on: add nothing to this block
+    return;
+  }
+}

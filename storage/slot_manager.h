@@ -1,0 +1,146 @@
+// Slot storage managers: every record and index page of a document lives in a slot. CStorMan
+// hands out fixed-size slots laid back to back in blocks (index pages, and the records of
+// older documents), with a free list threaded through the free slots; CPackMan gives packed
+// records a slot number and chooses the packed block that holds each, through a slot map and
+// a free map that live only in memory and are rebuilt as the block file takes blocks in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "storage/block_header.h"
+
+class CBlockFile;
+class CHdr;
+
+// A paged array of 32-bit entries, one per packed slot: the address of the block that holds
+// the slot's record, 0 for a free slot. Pages of 1020 entries are added and never moved, so
+// an entry keeps its place while the map grows. Keeps a count of non-zero entries per page so
+// that the search for a free slot skips full pages.
+class CSlotMap : public CObject {
+ public:
+  static constexpr std::uint32_t kEntriesPerPage = 1020;
+
+  // Empties the map and sets its length to n (entries zero).
+  void Init(std::uint32_t n);
+  // Sets the length to n, adding zero-filled pages as needed (pages are never freed here).
+  void SetLength(std::uint32_t n);
+  // Entry of slot s; s must lie inside the allocated pages (else a fatal failure).
+  std::uint32_t Get(std::uint32_t s) const;
+  void Set(std::uint32_t s, std::uint32_t value);
+  // The highest slot below end whose entry is 0, or -1 when there is none.
+  std::int64_t HighestFreeBelow(std::uint32_t end) const;
+  // Number of 0 entries among slots 0 to end - 1.
+  std::uint32_t CountFreeBelow(std::uint32_t end) const;
+
+  void Dispose() override;
+  CObject* Clone() override;
+
+  std::uint32_t length = 0;     // entries in use
+  std::uint32_t pageCount = 0;  // pages allocated
+
+ private:
+  struct Page {
+    std::uint32_t entries[kEntriesPerPage] = {};
+    std::uint32_t used = 0;  // entries that are not 0
+  };
+  std::vector<std::unique_ptr<Page>> pages;
+};
+
+// Manages the fixed-size slots of one store (a table of an older document, tag 0xABC1, or
+// the index pages of the file, tag 0xABC2). Holds no lock: used by the thread that owns the
+// open document. The block file and the header are not owned.
+class CStorMan : public CObject {
+ public:
+  CObject* Clone() override;
+
+  // Stores the settings; the block kind (the header of every new block) is copied.
+  virtual void Init(std::int16_t slotSize, std::int32_t linkOffset, CHdr* header, CBlockFile* blockFile,
+                    const BlockHeader& blockKind);
+  // Takes the head of the free list, adding and threading a new block when it is empty.
+  // Gives the slot's byte address and, when asked, its slot number. Returns 0.
+  virtual OSErr AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber = nullptr);
+  // Pushes the slot at byte address onto the free list. Returns 0.
+  virtual OSErr FreeSlot(std::uint32_t address);
+  // Byte address of slot index i of block n.
+  virtual std::uint32_t GetSlotAddr(std::uint32_t blockNumber, std::uint32_t slotIndex);
+  // Puts the free slots of block n (all of them when force is set) on the free list.
+  virtual void RethreadSlots(std::uint32_t blockNumber, bool force);
+  // (B - 12) div slotSize.
+  virtual std::int32_t SlotsPerBlock();
+  // The free-slot recount: nothing for fixed slots.
+  virtual void CountFreeSlots() {}
+  // Whether a slot map exists: false for fixed slots.
+  virtual bool HasSlotMap() { return false; }
+
+  // Block size of the block file.
+  std::uint32_t BlockSize() const;
+
+  CBlockFile* blockFile = nullptr;
+  std::int32_t linkOffset = 0;      // offset of the free-list link inside a slot
+  std::int32_t freeFlagOffset = 0;  // where a freed slot gets 0xFFFFFFFF; 0 none
+  CHdr* header = nullptr;           // the store's header (free-slot head)
+  BlockHeader blockKind;            // tag, table number, blockCounter, check 0
+  std::int16_t slotSize = 0;
+
+ protected:
+  // Adds a block tagged with blockKind (blockCounter incremented first; dataBlockCount of a
+  // data store's header counted) and returns its block number. A failed allocation ends
+  // the process through Abort.
+  std::uint32_t AddBlock(std::uint16_t countedTag);
+  std::uint32_t ReadWord(std::uint32_t address);
+  void WriteWord(std::uint32_t address, std::uint32_t value);
+};
+
+// Manages the slots of one packed table (tag 0xABC6): a slot is a number; the slot map says
+// which block holds each slot's record and the free map how many bytes each block has free.
+// The bytes inside packed blocks are placed by the record file (packed_record.h). The
+// header must be the table's CFileHdr.
+class CPackMan : public CStorMan {
+ public:
+  void Dispose() override;
+  CObject* Clone() override;
+  ~CPackMan() override;
+
+  // Frees slot value (bit 31 ignored): SetSlotState(slot, 0). Returns 0.
+  OSErr FreeSlot(std::uint32_t slotValue) override;
+  // Fixed-slot addressing does not apply: fatal failures named after the operation.
+  std::uint32_t GetSlotAddr(std::uint32_t blockNumber, std::uint32_t slotIndex) override;
+  void RethreadSlots(std::uint32_t blockNumber, bool force) override;
+  std::int32_t SlotsPerBlock() override;
+  // numFreeSlots = the free slots below slotCount (all of them without a slot map).
+  void CountFreeSlots() override;
+  bool HasSlotMap() override { return slotMap != nullptr; }
+
+  // Gives a new record a slot number (the highest free one, else a new one) and a block
+  // with bytesNeeded free bytes. Returns 0.
+  OSErr AllocateSlot(std::uint32_t* blockAddress, std::uint32_t* slotNumber, std::uint16_t bytesNeeded);
+  // Records the block that holds slot's record (0 = free), raising slotCount when the slot
+  // lies beyond it (logged as "[ERROR] used unallocated slot").
+  void SetSlotState(std::uint32_t slot, std::uint32_t blockAddress);
+  // The last block (in file order) with at least n bytes free, else a new block. A record
+  // larger than a new block's B - 14 free bytes is a fatal failure (no block is added).
+  std::uint32_t FindBlockWithRoom(std::uint16_t bytesNeeded);
+  void SetFreeCountForBlock(std::uint32_t address, std::uint16_t freeBytes);
+  // Fatal "no freemap" without a free map, "block not in freemap" beyond it.
+  std::uint16_t GetFreeCountForBlock(std::uint32_t address);
+  // Block address of the slot's record (bit 31 ignored); fatal "no slot map" without a map.
+  std::uint32_t GetBlockAddrForSlot(std::uint32_t slotValue);
+
+  // Takes in a whole packed block of this table given to the block cache at address: every
+  // record's slot is recorded in this block and the block's free bytes are noted. A damaged
+  // record run is reported as file-system corruption; when that returns (debug mode) the
+  // block keeps the slots read so far and is given 0 free bytes, so nothing is added to it.
+  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address);
+
+  CSlotMap* slotMap = nullptr;  // owned; made on first use
+  std::int32_t numFreeSlots = 0;
+  std::vector<std::uint16_t> freeMap;  // free bytes by block number; empty = no free map
+
+ private:
+  void EnsureSlotMap(std::uint32_t extra);
+  std::uint32_t& SlotCount();
+};

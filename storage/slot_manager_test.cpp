@@ -1,0 +1,429 @@
+// Tests of the slot storage managers over real block files: fixed-slot free lists, packed
+// slot and free maps, and the maps rebuilt when the document's blocks are given to the cache.
+#include "storage/slot_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "storage/block_file.h"
+#include "storage/block_file_test_util.h"
+#include "storage/packed_record.h"
+#include "storage/superblock.h"
+#include "storage/test_schema.h"
+
+using namespace test_schema;
+
+namespace {
+
+std::uint32_t ReadWordAt(CBlockFile* file, std::uint32_t address) {
+  unsigned char bytes[4];
+  EXPECT_EQ(file->ReadBytes(address, bytes, 4), noErr);
+  return ReadLittle32(bytes);
+}
+
+void WriteWordAt(CBlockFile* file, std::uint32_t address, std::uint32_t value) {
+  unsigned char bytes[4];
+  WriteLittle32(bytes, value);
+  EXPECT_EQ(file->WriteBytes(address, bytes, 4), noErr);
+}
+
+BlockHeader HeaderOfBlock(CBlockFile* file, std::uint32_t address) {
+  unsigned char bytes[kBlockHeaderSize];
+  EXPECT_EQ(file->ReadBytes(address, bytes, kBlockHeaderSize), noErr);
+  return DecodeBlockHeader(bytes);
+}
+
+// A document with its superblock, and managers made the way the record file makes them.
+class SlotManagerTest : public ::testing::Test {
+ protected:
+  explicit SlotManagerTest(std::uint32_t blockSize = kPackedBlockSize) : doc(blockSize) {}
+
+  void SetUp() override { ASSERT_EQ(doc.Open(), noErr); }
+  void TearDown() override {
+    for (CStorMan* manager : managers) manager->Dispose();
+  }
+
+  CStorMan* IndexPages() {
+    auto* manager = Keep(new CStorMan);
+    manager->Init(1020, 0, doc.superBlock, doc.file, BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 0, 0});
+    manager->freeFlagOffset = 6;
+    return manager;
+  }
+
+  CStorMan* FixedTable(std::int16_t slotSize, std::int16_t table = kThings) {
+    CFileHdr* header = doc.superBlock->GetFileHdr(table);
+    auto* manager = Keep(new CStorMan);
+    manager->Init(slotSize, 12, header, doc.file,
+                  BlockHeader{kFixedDataBlockTag, std::uint16_t(table), header->dataBlockCount - 1, 0});
+    return manager;
+  }
+
+  CPackMan* Packed(std::int16_t table = kThings) {
+    CFileHdr* header = doc.superBlock->GetFileHdr(table);
+    auto* manager = new CPackMan;
+    managers.push_back(manager);
+    manager->Init(std::int16_t(TestSchema().tables[table].RecordLength()), 12, header, doc.file,
+                  BlockHeader{kPackedDataBlockTag, std::uint16_t(table), header->dataBlockCount - 1, 0});
+    return manager;
+  }
+
+  std::uint32_t B() const { return doc.file->BlockSize(); }
+
+  StTestSchema schema;
+  TestDocument doc;
+  std::vector<CStorMan*> managers;
+
+ private:
+  CStorMan* Keep(CStorMan* manager) {
+    managers.push_back(manager);
+    return manager;
+  }
+};
+
+class FixedSlotTest : public SlotManagerTest {
+ protected:
+  FixedSlotTest() : SlotManagerTest(kFixedBlockSize) {}
+};
+
+}  // namespace
+
+// ---- Fixed slots ----
+
+TEST_F(FixedSlotTest, IndexPagesFourToABlockInAddressOrder) {
+  CStorMan* pages = IndexPages();
+  EXPECT_EQ(pages->SlotsPerBlock(), 4);
+  std::vector<std::uint32_t> got(5);
+  for (std::uint32_t& address : got) ASSERT_EQ(pages->AllocSlot(&address), noErr);
+  const std::uint32_t first = 2 * B();  // blocks 0 and 1 hold the superblock and application data
+  EXPECT_EQ(got, (std::vector<std::uint32_t>{first + 12, first + 1032, first + 2052, first + 3072, first + B() + 12}));
+  EXPECT_EQ(pages->GetSlotAddr(2, 3), first + 3072);
+  const BlockHeader header = HeaderOfBlock(doc.file, first);
+  EXPECT_EQ(header.tag, kIndexPageBlockTag);
+  EXPECT_EQ(header.value2, kIndexPageBlockMarker);
+  EXPECT_EQ(header.value4, 1u);  // index page blocks are numbered from 1
+  EXPECT_EQ(HeaderOfBlock(doc.file, first + B()).value4, 2u);
+
+  // A freed page is marked at offset 6 and is the next one handed out.
+  WriteWordAt(doc.file, got[1] + 6, 0);
+  ASSERT_EQ(pages->FreeSlot(got[1]), noErr);
+  EXPECT_EQ(ReadWordAt(doc.file, got[1] + 6), 0xFFFFFFFFu);
+  std::uint32_t again = 0;
+  pages->AllocSlot(&again);
+  EXPECT_EQ(again, got[1]);
+}
+
+TEST_F(FixedSlotTest, TableSlotNumbersFollowLogicalBlocks) {
+  CStorMan* table = FixedTable(std::int16_t((4096 - 12) / 3));  // 3 slots a block
+  CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
+  std::vector<std::uint32_t> numbers;
+  for (int i = 0; i < 6; ++i) {
+    std::uint32_t address = 0, number = 0;
+    ASSERT_EQ(table->AllocSlot(&address, &number), noErr);
+    numbers.push_back(number);
+  }
+  // The 3rd slot (index 2) of the table's second data block (logical 1) is slot 5.
+  EXPECT_EQ(numbers, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(header->dataBlockCount, 2u);
+  EXPECT_EQ(HeaderOfBlock(doc.file, 3 * B()).value4, 1u);
+  EXPECT_EQ(HeaderOfBlock(doc.file, 3 * B()).value2, std::uint16_t(kThings));
+}
+
+TEST_F(FixedSlotTest, RethreadPutsFreeSlotsHighestFirst) {
+  CStorMan* table = FixedTable(800);  // 5 slots a block
+  std::uint32_t first = 0;
+  table->AllocSlot(&first);
+  const std::uint32_t block = first / B();
+  CHdr* header = table->header;
+  const std::uint32_t before = 0xABCD0;  // what the list held before
+  header->freeSlotHead = before;
+  // Slots 0 and 2 hold records (FREE = 0xFFFFFFFF at offset 12).
+  WriteWordAt(doc.file, table->GetSlotAddr(block, 0) + 12, 0xFFFFFFFF);
+  WriteWordAt(doc.file, table->GetSlotAddr(block, 2) + 12, 0xFFFFFFFF);
+
+  table->RethreadSlots(block, false);
+  std::vector<std::uint32_t> list;
+  for (std::uint32_t a = header->freeSlotHead; a != before && list.size() < 10; a = ReadWordAt(doc.file, a + 12)) {
+    list.push_back((a % B() - 12) / 800);
+  }
+  EXPECT_EQ(list, (std::vector<std::uint32_t>{4, 3, 1}));
+
+  header->freeSlotHead = 0;
+  table->RethreadSlots(block, true);
+  list.clear();
+  for (std::uint32_t a = header->freeSlotHead; a != 0 && list.size() < 10; a = ReadWordAt(doc.file, a + 12)) {
+    list.push_back((a % B() - 12) / 800);
+  }
+  EXPECT_EQ(list, (std::vector<std::uint32_t>{4, 3, 2, 1, 0}));
+}
+
+// ---- Packed slots ----
+
+TEST_F(SlotManagerTest, NewPackedSlotsShareABlockUntilItIsFull) {
+  CPackMan* packed = Packed();
+  CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
+  std::vector<std::uint32_t> blocks, slots;
+  for (int i = 0; i < 3; ++i) {
+    std::uint32_t block = 0, slot = 0;
+    ASSERT_EQ(packed->AllocateSlot(&block, &slot, 100), noErr);
+    blocks.push_back(block);
+    slots.push_back(slot);
+  }
+  EXPECT_EQ(slots, (std::vector<std::uint32_t>{0, 1, 2}));
+  EXPECT_EQ(blocks, std::vector<std::uint32_t>(3, 2 * B()));
+  EXPECT_EQ(packed->GetFreeCountForBlock(2 * B() + 500), 8192 - 14);  // a new block offers B - 14
+  EXPECT_EQ(header->slotCount, 3u);
+  EXPECT_EQ(header->dataBlockCount, 1u);
+  EXPECT_EQ(packed->numFreeSlots, 0);
+  EXPECT_EQ(packed->GetBlockAddrForSlot(0x80000001), 2 * B());
+  const BlockHeader block = HeaderOfBlock(doc.file, 2 * B());
+  EXPECT_EQ(block.tag, kPackedDataBlockTag);
+  EXPECT_EQ(block.value4, 0u);
+
+  // The block's free count is kept by the record file; once too small a new block follows.
+  packed->SetFreeCountForBlock(2 * B(), 99);
+  std::uint32_t next = 0, slot = 0;
+  packed->AllocateSlot(&next, &slot, 100);
+  EXPECT_EQ(next, 3 * B());
+  EXPECT_EQ(header->dataBlockCount, 2u);
+  EXPECT_EQ(HeaderOfBlock(doc.file, 3 * B()).value4, 1u);
+}
+
+TEST_F(SlotManagerTest, FreedSlotsAreReusedHighestFirst) {
+  CPackMan* packed = Packed();
+  std::uint32_t block = 0, slot = 0;
+  for (int i = 0; i < 10; ++i) packed->AllocateSlot(&block, &slot, 40);
+  packed->FreeSlot(2);
+  packed->FreeSlot(0x80000007);  // a record address: bit 31 is ignored
+  EXPECT_EQ(packed->numFreeSlots, 2);
+  EXPECT_EQ(packed->GetBlockAddrForSlot(7), 0u);
+  std::vector<std::uint32_t> reused;
+  for (int i = 0; i < 3; ++i) {
+    packed->AllocateSlot(&block, &slot, 40);
+    reused.push_back(slot);
+  }
+  EXPECT_EQ(reused, (std::vector<std::uint32_t>{7, 2, 10}));
+  EXPECT_EQ(packed->numFreeSlots, 0);
+}
+
+TEST_F(SlotManagerTest, FindBlockWithRoomTakesTheLastBlockThatFits) {
+  CPackMan* packed = Packed();
+  std::vector<std::uint32_t> blocks;
+  for (int i = 0; i < 3; ++i) {
+    blocks.push_back(packed->FindBlockWithRoom(8178));
+    packed->SetFreeCountForBlock(blocks.back(), 0);
+  }
+  ASSERT_EQ(blocks, (std::vector<std::uint32_t>{2 * B(), 3 * B(), 4 * B()}));
+  packed->SetFreeCountForBlock(2 * B(), 150);
+  packed->SetFreeCountForBlock(3 * B() + 77, 50);  // any address inside the block
+  packed->SetFreeCountForBlock(4 * B(), 120);
+  packed->SetFreeCountForBlock(0, 8000);  // block 0 is never chosen
+  EXPECT_EQ(packed->FindBlockWithRoom(100), 4 * B());
+  EXPECT_EQ(packed->FindBlockWithRoom(130), 2 * B());
+  EXPECT_EQ(packed->FindBlockWithRoom(120), 4 * B());
+  EXPECT_EQ(packed->FindBlockWithRoom(151), 5 * B());
+  EXPECT_EQ(packed->GetFreeCountForBlock(5 * B()), 8178);
+  EXPECT_EQ(doc.superBlock->GetFileHdr(kThings)->dataBlockCount, 4u);
+}
+
+TEST_F(SlotManagerTest, RecordingASlotBeyondTheCountRaisesIt) {
+  CPackMan* packed = Packed();
+  CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
+  header->slotCount = 10;
+  for (std::uint32_t s = 0; s < 10; ++s) packed->SetSlotState(s, 2 * B());
+  LogRecorder log;
+  packed->SetSlotState(12, 3 * B());
+  EXPECT_EQ(log.Count("[ERROR] used unallocated slot"), 3);
+  EXPECT_EQ(header->slotCount, 13u);
+  packed->CountFreeSlots();
+  EXPECT_EQ(packed->numFreeSlots, 2);  // slots 10 and 11
+  EXPECT_EQ(packed->GetBlockAddrForSlot(10), 0u);
+  EXPECT_EQ(packed->GetBlockAddrForSlot(12), 3 * B());
+
+  // Far beyond the count: one summary line, and the map grows to hold it.
+  packed->SetSlotState(5000, 3 * B());
+  EXPECT_EQ(header->slotCount, 5001u);
+  EXPECT_EQ(packed->GetBlockAddrForSlot(5000), 3 * B());
+  EXPECT_THROW(packed->SetSlotState(0x7FFFFFFF, 3 * B()), FatalExit);
+}
+
+TEST_F(SlotManagerTest, RepairedCountsAreLogged) {
+  CPackMan* packed = Packed();
+  CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
+  EXPECT_FALSE(packed->HasSlotMap());
+  header->slotCount = 4;
+  packed->CountFreeSlots();  // no map: every slot counts as free
+  EXPECT_EQ(packed->numFreeSlots, 4);
+
+  LogRecorder log;
+  for (std::uint32_t s = 0; s < 4; ++s) packed->SetSlotState(s, 2 * B());
+  packed->numFreeSlots = 3;  // wrong: no slot is free
+  std::uint32_t block = 0, slot = 0;
+  packed->AllocateSlot(&block, &slot, 16);
+  EXPECT_EQ(slot, 4u);
+  EXPECT_EQ(log.Count("[ERROR] no free slots found but numFreeSlots nonzero"), 1);
+  // A table that counts slots but had no data block gets its first one.
+  EXPECT_EQ(log.Count("[ERROR] logical block number has been reset"), 1);
+  EXPECT_TRUE(packed->HasSlotMap());
+}
+
+TEST_F(SlotManagerTest, FatalFailures) {
+  struct Case {
+    const char* message;
+    void (*run)(CPackMan* packed, std::uint32_t blockSize);
+  };
+  const Case cases[] = {
+      {"no freemap", [](CPackMan* p, std::uint32_t b) { p->GetFreeCountForBlock(2 * b); }},
+      {"block not in freemap",
+       [](CPackMan* p, std::uint32_t b) {
+         p->SetFreeCountForBlock(2 * b, 5);
+         p->GetFreeCountForBlock(100 * b);
+       }},
+      {"no slot map", [](CPackMan* p, std::uint32_t) { p->GetBlockAddrForSlot(0); }},
+      {"CPackMan::GetSlotAddr", [](CPackMan* p, std::uint32_t) { p->GetSlotAddr(2, 0); }},
+      {"CPackMan::RethreadSlots", [](CPackMan* p, std::uint32_t) { p->RethreadSlots(2, true); }},
+      {"CPackMan::SlotsPerBlock", [](CPackMan* p, std::uint32_t) { p->SlotsPerBlock(); }},
+      {"record too large for a packed block",
+       [](CPackMan* p, std::uint32_t b) { p->FindBlockWithRoom(std::uint16_t(b - 13)); }},
+  };
+  for (const Case& c : cases) {
+    CPackMan* packed = Packed();
+    std::uint32_t fileLength = 0;
+    doc.file->GetEOF(&fileLength);
+    EXPECT_THROW(c.run(packed, B()), FatalExit) << c.message;
+    std::uint32_t after = 0;
+    doc.file->GetEOF(&after);
+    EXPECT_EQ(after, fileLength) << c.message;  // no block added
+    EXPECT_NE(GetLastMessage().find(c.message), std::string::npos) << c.message << ": " << GetLastMessage();
+  }
+}
+
+// ---- The maps rebuilt from the file ----
+
+// Records are placed, moved and deleted as the record file does, the document is closed,
+// and at reopening its blocks are given to the cache as the copy into the working copy
+// gives them: the manager's slot map, free map and counts come back as they were.
+TEST_F(SlotManagerTest, MapsAreRebuiltWhenBlocksAreGivenToTheCache) {
+  const TableDescriptor& table = TestSchema().tables[kThings];
+  CPackMan* packed = Packed();
+  doc.file->SetPackedTableManager(kThings, packed);
+  std::mt19937 rng(5);
+  std::map<std::uint32_t, std::uint32_t> where;  // slot -> block address
+
+  auto place = [&](std::uint32_t slot, std::uint32_t blockAddress, const std::vector<std::uint8_t>& record) {
+    unsigned char* block = doc.file->GetCacheBufferPtr(blockAddress, true);
+    std::uint16_t free = AppendPackedRecord(block, B(), packed->GetFreeCountForBlock(blockAddress), record.data());
+    packed->SetFreeCountForBlock(blockAddress, free);
+    packed->SetSlotState(slot, blockAddress);
+    where[slot] = blockAddress;
+  };
+  auto remove = [&](std::uint32_t slot) {
+    const std::uint32_t blockAddress = packed->GetBlockAddrForSlot(slot);
+    unsigned char* block = doc.file->GetCacheBufferPtr(blockAddress, true);
+    packed->SetFreeCountForBlock(
+        blockAddress, RemovePackedRecord(block, B(), packed->GetFreeCountForBlock(blockAddress), slot, kThings));
+  };
+  auto makeRecord = [&](std::uint32_t slot) {
+    std::vector<std::uint8_t> data(table.RecordLength() - 16, 0);
+    std::uint8_t* notes = data.data() + table.fields[kThingNotes].offset - 16;
+    for (int chunk = 0; chunk < 4; ++chunk) {
+      notes[chunk * 256] = std::uint8_t(rng() % 256);
+      std::memset(notes + chunk * 256 + 1, 'n', notes[chunk * 256]);
+    }
+    std::vector<std::uint8_t> record(B());
+    const std::uint16_t length = PackRecord(table, data.data(), record.data() + 16, record.size() - 16);
+    PackedHeader header;
+    header.flags = kPackedWriteFlags;
+    header.length = std::int16_t(16 + length);
+    header.slot = slot;
+    WritePackedHeader(record.data(), header);
+    record.resize(16 + length);
+    return record;
+  };
+
+  for (int i = 0; i < 300; ++i) {
+    const auto record = makeRecord(std::uint32_t(-1));
+    std::uint32_t blockAddress = 0, slot = 0;
+    packed->AllocateSlot(&blockAddress, &slot, std::uint16_t(record.size()));
+    auto stamped = record;
+    WriteLittle32(stamped.data() + 4, slot);
+    place(slot, blockAddress, stamped);
+  }
+  for (int i = 0; i < 120; ++i) {
+    const std::uint32_t slot = rng() % 300;
+    if (!where.count(slot)) continue;
+    remove(slot);
+    if (rng() % 2) {
+      packed->FreeSlot(slot);
+      where.erase(slot);
+    } else {  // rewritten longer or shorter, perhaps into another block
+      const auto record = makeRecord(slot);
+      std::uint32_t blockAddress = packed->GetBlockAddrForSlot(slot);
+      if (record.size() > packed->GetFreeCountForBlock(blockAddress)) {
+        blockAddress = packed->FindBlockWithRoom(std::uint16_t(record.size()));
+      }
+      place(slot, blockAddress, record);
+    }
+  }
+  packed->CountFreeSlots();
+  const std::vector<std::uint16_t> freeMap = packed->freeMap;
+  const std::int32_t freeSlots = packed->numFreeSlots;
+  const std::uint32_t slotCount = doc.superBlock->GetFileHdr(kThings)->slotCount;
+  ASSERT_GT(freeSlots, 0);
+  doc.file->SetPackedTableManager(kThings, nullptr);
+  doc.Close();
+
+  ASSERT_EQ(doc.Open(), noErr);
+  CPackMan* reopened = Packed();
+  doc.file->SetPackedTableManager(kThings, reopened);
+  EXPECT_EQ(doc.superBlock->GetFileHdr(kThings)->slotCount, slotCount);
+  const std::string bytes = ReadTextFile(doc.path);
+  doc.file->newBlockMode = true;
+  ASSERT_TRUE(doc.file->CheckBlockCRC(0, bytes.data(), std::uint32_t(bytes.size())));
+  doc.file->newBlockMode = false;
+  reopened->CountFreeSlots();
+  doc.file->SetPackedTableManager(kThings, nullptr);
+
+  EXPECT_EQ(reopened->numFreeSlots, freeSlots);
+  for (std::uint32_t s = 0; s < slotCount; ++s) {
+    const auto it = where.find(s);
+    EXPECT_EQ(reopened->GetBlockAddrForSlot(s), it == where.end() ? 0u : it->second) << "slot " << s;
+  }
+  for (std::size_t k = 2; k < freeMap.size(); ++k) {
+    if (k * B() >= bytes.size()) break;
+    if (HeaderOfBlock(doc.file, std::uint32_t(k * B())).tag != kPackedDataBlockTag) continue;
+    EXPECT_EQ(reopened->GetFreeCountForBlock(std::uint32_t(k * B())), freeMap[k]) << "block " << k;
+  }
+}
+
+// A damaged record run in a given block is reported; in debug mode the block keeps the
+// slots read before the damage and is offered for nothing more.
+TEST_F(SlotManagerTest, DamagedGivenBlockIsReported) {
+  CPackMan* packed = Packed();
+  std::vector<unsigned char> block(B(), 0);
+  EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, std::uint16_t(kThings), 0, 0}, block.data());
+  std::uint16_t free = std::uint16_t(B() - 14);
+  for (std::uint32_t slot : {4u, 9u}) {
+    std::vector<std::uint8_t> record(16, 0);
+    WritePackedHeader(record.data(), PackedHeader{kPackedWriteFlags, 16, slot, 1, 1});
+    free = AppendPackedRecord(block.data(), B(), free, record.data());
+  }
+  packed->TakeInPackedBlock(block.data(), 7 * B() + 100);
+  EXPECT_EQ(packed->GetBlockAddrForSlot(9), 7 * B());
+  EXPECT_EQ(packed->GetFreeCountForBlock(7 * B()), B() - 14 - 32);
+
+  WriteLittle16(block.data() + 28 + 2, 6);  // the second record's length
+  EXPECT_THROW(packed->TakeInPackedBlock(block.data(), 8 * B()), FatalExit);
+  DebugMode = kDebugModeOn;
+  packed->TakeInPackedBlock(block.data(), 8 * B());
+  DebugMode = 0;
+  EXPECT_EQ(packed->GetBlockAddrForSlot(4), 8 * B());
+  EXPECT_EQ(packed->GetFreeCountForBlock(8 * B()), 0);
+}
