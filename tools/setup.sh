@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make ccache python3 xxd
   libssl-dev zlib1g-dev libexpat1-dev libboost-regex-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

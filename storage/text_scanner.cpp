@@ -1,0 +1,312 @@
+// CTextScanner: lines read through the text file, the CSV rewrite, the split into fields
+// and the fields handed out as UTF-8. Also the line-end detection both scanners share.
+#include "storage/text_scanner.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "foundation/encodings.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
+#include "foundation/string_list.h"
+#include "storage/text_file.h"
+
+namespace {
+
+constexpr std::uint8_t kCR = '\r';
+constexpr std::uint8_t kLF = '\n';
+constexpr std::uint8_t kVerticalTab = 11;
+constexpr std::size_t kStr255Max = 255;
+
+// How a field's bytes are copied out.
+struct CopyRules {
+  bool keepCR;        // a CR (a line break within the field) is part of it; else it ends it
+  bool subFieldEnds;  // a GS ends the copy; else it is shown as '/'
+  bool dropLF;
+};
+
+// Copies field bytes under the rules into out, at most limit bytes; *cut tells whether
+// bytes of the field were left over.
+std::size_t CopyFieldBytes(const char* text, std::size_t length, const CopyRules& rules, unsigned char* out,
+                           std::size_t limit, bool* cut) {
+  std::size_t n = 0;
+  *cut = false;
+  for (std::size_t i = 0; i < length; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c == kCR && !rules.keepCR) break;
+    if (c == kSubFieldSeparator) {
+      if (rules.subFieldEnds) break;
+      c = '/';
+    }
+    if (c == kLF && rules.dropLF) continue;
+    if (n == limit) {
+      *cut = true;
+      break;
+    }
+    out[n++] = c;
+  }
+  return n;
+}
+
+// The UTF-8 rule: well-formed UTF-8 is delivered unchanged (a copy cut at the limit first
+// loses a trailing incomplete sequence, so that a long UTF-8 field is not mistaken for
+// ANSI); anything else is logged, converted from the ANSI code page and cut to 255 bytes
+// on a character boundary.
+StringPtr DeliverUTF8(const unsigned char* bytes, std::size_t length, bool cut, StringPtr out) {
+  const std::size_t kept = cut ? UTF8CutLength(bytes, length) : length;
+  if (IsValidUTF8(bytes, kept)) {
+    out[0] = static_cast<unsigned char>(kept);
+    std::memcpy(out + 1, bytes, kept);
+    return out;
+  }
+  Str255 raw;
+  raw[0] = static_cast<unsigned char>(length);
+  std::memcpy(raw + 1, bytes, length);
+  LogMessage("[ERROR] text not utf8: %#s", raw);
+  const std::string utf8 = ANSIToUTF8(bytes, length);
+  const std::size_t fit = UTF8CutLength(reinterpret_cast<const unsigned char*>(utf8.data()),
+                                        std::min(utf8.size(), kStr255Max));
+  out[0] = static_cast<unsigned char>(fit);
+  std::memcpy(out + 1, utf8.data(), fit);
+  return out;
+}
+
+}  // namespace
+
+std::uint8_t DetectLineDelimiter(CTextFile* file, char* buffer, std::int32_t maximum) {
+  std::uint32_t length = 0;
+  file->GetEOF(&length);
+  const std::uint32_t count = std::min(std::uint32_t(maximum), length);
+  file->SetMark(0, kMarkFromStart);
+  OSErr error = file->ReadSome(buffer, count);
+  const std::uint32_t read = error == noErr || error == eofErr ? count : 0;
+  bool sawLF = false;
+  bool sawCR = false;
+  for (std::uint32_t i = 0; i < read && buffer[i] != 0; ++i) {
+    sawLF |= std::uint8_t(buffer[i]) == kLF;
+    sawCR |= std::uint8_t(buffer[i]) == kCR;
+  }
+  file->SetMark(0, kMarkFromStart);
+  return sawLF && !sawCR ? kLF : kCR;
+}
+
+CTextScanner::~CTextScanner() {
+  DisposePtr(lineBuffer);
+  if (fieldStarts) DisposeHandle(fieldStarts);
+  if (strings) strings->DisposeAll();
+}
+
+CObject* CTextScanner::Clone() {
+  auto* copy = new CTextScanner(*this);
+  copy->lineBuffer = NewPtr(kTextScannerLineMax + 1);
+  if (!copy->lineBuffer) FatalOSError(MemError());
+  std::memcpy(copy->lineBuffer, lineBuffer, kTextScannerLineMax + 1);
+  copy->fieldStarts = fieldStarts;
+  if (fieldStarts && HandToHand(&copy->fieldStarts) != noErr) FatalOSError(MemError());
+  copy->strings = strings ? static_cast<CStringList*>(strings->Clone()) : nullptr;
+  return copy;
+}
+
+void CTextScanner::Init(CTextFile* textFile) {
+  file = textFile;
+  lineNumber = 0;
+  if (!lineBuffer) lineBuffer = NewPtrClear(kTextScannerLineMax + 1);
+  if (!fieldStarts) fieldStarts = NewHandle(0);
+  if (!lineBuffer || !fieldStarts) FatalOSError(MemError());
+  if (!strings) strings = new CStringList;
+  lineLength = 0;
+  fieldCount = 0;
+  status = 0;
+  nextLinePos = 0;
+  mode = kScanTabs;
+  fileLength = 0;
+  file->GetEOF(&fileLength);
+  delimiter = DetectLineDelimiter(file, lineBuffer, kTextScannerLineMax);
+  std::memset(lineBuffer, 0, kTextScannerLineMax + 1);
+}
+
+void CTextScanner::Rewind() {
+  nextLinePos = 0;
+  if (mode == kScanTabsWithHeader || mode == kScanCommasWithHeader) {
+    // The header line is read as plain fields and skipped.
+    const std::int16_t saved = mode;
+    mode = std::int16_t(saved - 1);
+    NextLine();
+    mode = saved;
+  }
+  lineNumber = 0;
+}
+
+void CTextScanner::ReadInto(std::int32_t count) {
+  if (count == kTextScannerLineMax) status = kLineCut;
+  file->GetMark(&nextLinePos);
+  lineLength = std::max<std::int32_t>(count, 0);
+  SplitLine();
+}
+
+void CTextScanner::NextLine() {
+  status = 0;
+  file->SetMark(nextLinePos, kMarkFromStart);
+  ReadInto(file->ReadLine(lineBuffer, kTextScannerLineMax, delimiter));
+  ++lineNumber;
+}
+
+void CTextScanner::PreviousLine() {
+  status = 0;
+  if (nextLinePos < 2) return;
+  // The first read finds where the current line starts, the second reads the one before.
+  file->SetMark(nextLinePos, kMarkFromStart);
+  std::uint32_t start = 0;
+  file->ReadPreviousLine(lineBuffer, kTextScannerLineMax, delimiter, &start);
+  file->SetMark(start, kMarkFromStart);
+  ReadInto(file->ReadPreviousLine(lineBuffer, kTextScannerLineMax, delimiter, &start));
+  --lineNumber;
+}
+
+bool CTextScanner::AtEnd() {
+  std::uint32_t length = 0;
+  file->GetEOF(&length);
+  if (nextLinePos >= length) return true;
+  if (std::uint64_t(nextLinePos) + 2 < length) return false;
+  std::uint8_t left[2] = {'X', 'X'};
+  file->SetMark(nextLinePos, kMarkFromStart);
+  file->ReadSome(left, length - nextLinePos);
+  file->SetMark(nextLinePos, kMarkFromStart);
+  if ((left[0] == kCR || left[0] == kLF) && left[1] < 32) return true;
+  return left[0] < 32 && left[1] == 'X';
+}
+
+bool CTextScanner::AtStart() { return lineNumber < 2; }
+
+void CTextScanner::SetFieldStart(std::int32_t index, std::uint16_t offset) {
+  const std::uint64_t needed = std::uint64_t(index + 1) * sizeof offset;
+  if (GetHandleSize(fieldStarts) < needed) {
+    SetHandleSize(fieldStarts, std::max<std::uint64_t>(needed, 2 * GetHandleSize(fieldStarts)));
+    if (!*fieldStarts) FatalOSError(MemError());
+  }
+  std::memcpy(*fieldStarts + index * sizeof offset, &offset, sizeof offset);
+}
+
+void CTextScanner::RewriteCommaLine() {
+  char* line = lineBuffer;
+  std::int32_t i = 0;
+  bool quoted = false;
+  for (std::int32_t j = 0; j < lineLength; ++j) {
+    const char c = line[j];
+    if (!quoted) {
+      if (c == '"') {
+        quoted = true;  // wherever it stands; the quote itself is dropped
+        continue;
+      }
+      line[i++] = c == ',' ? '\t' : c;
+      continue;
+    }
+    if (c == '"') {
+      if (j + 1 < lineLength && line[j + 1] == '"') {
+        line[i++] = '"';
+        ++j;
+      } else {
+        quoted = false;
+      }
+      continue;
+    }
+    line[i++] = c == '\t' ? ' ' : c;
+  }
+  lineLength = i;
+  if (quoted) status = kQuoteOpenAtEnd;
+}
+
+void CTextScanner::SplitLine() {
+  fieldCount = 0;
+  if (status) {
+    lineBuffer[lineLength] = 0;
+    return;
+  }
+  if (mode == kScanCommas || mode == kScanCommasWithHeader) RewriteCommaLine();
+  if (lineLength > 0) SetFieldStart(fieldCount++, 0);
+  auto* line = reinterpret_cast<unsigned char*>(lineBuffer);
+  for (std::int32_t i = 0; i < lineLength; ++i) {
+    const unsigned char c = line[i];
+    if (c == '\t') {
+      line[i] = 0;
+      SetFieldStart(fieldCount++, std::uint16_t(i + 1));
+    } else if (c == kCR || c == kLF) {
+      line[i] = 0;
+    } else if (c == kVerticalTab) {
+      line[i] = kCR;  // a line break within a field
+    } else if (c < 32 && c != kSubFieldSeparator) {
+      line[i] = ' ';
+    }
+  }
+  line[lineLength] = 0;
+}
+
+const char* CTextScanner::FieldText(std::int32_t n, std::size_t* length) const {
+  if (n < 1 || n > fieldCount) return nullptr;
+  std::uint16_t offset = 0;
+  std::memcpy(&offset, *fieldStarts + (n - 1) * sizeof offset, sizeof offset);
+  const char* text = lineBuffer + offset;
+  *length = strnlen(text, std::size_t(kTextScannerLineMax + 1 - offset));
+  return text;
+}
+
+StringPtr CTextScanner::GetField(std::int32_t n, StringPtr out, bool keepCR) {
+  out[0] = 0;
+  std::size_t length = 0;
+  const char* text = FieldText(n, &length);
+  if (!text) return out;
+  unsigned char bytes[kStr255Max];
+  bool cut = false;
+  const std::size_t count = CopyFieldBytes(text, length, {keepCR, false, false}, bytes, kStr255Max, &cut);
+  return DeliverUTF8(bytes, count, cut, out);
+}
+
+StringPtr CTextScanner::GetSubField(std::int32_t n, std::int32_t k, StringPtr out, bool keepCR) {
+  out[0] = 0;
+  std::size_t length = 0;
+  const char* text = FieldText(n, &length);
+  if (!text) return out;
+  const char* end = text + length;
+  for (std::int32_t skip = 1; skip < k; ++skip) {
+    const char* separator = static_cast<const char*>(std::memchr(text, kSubFieldSeparator, std::size_t(end - text)));
+    if (!separator) return out;
+    text = separator + 1;
+  }
+  unsigned char bytes[kStr255Max];
+  bool cut = false;
+  const std::size_t count = CopyFieldBytes(text, std::size_t(end - text), {keepCR, true, false}, bytes, kStr255Max, &cut);
+  return DeliverUTF8(bytes, count, cut, out);
+}
+
+std::int16_t CTextScanner::CountSubFields(std::int32_t n) {
+  std::size_t length = 0;
+  const char* text = FieldText(n, &length);
+  if (!text) return 0;
+  return std::int16_t(1 + std::count(text, text + length, char(kSubFieldSeparator)));
+}
+
+void CTextScanner::GetLongField(std::int32_t n, char* buffer, std::int32_t* length) {
+  *length = 0;
+  std::size_t fieldLength = 0;
+  const char* text = FieldText(n, &fieldLength);
+  if (!text) return;
+  auto* out = reinterpret_cast<unsigned char*>(buffer);
+  bool cut = false;
+  std::size_t count = CopyFieldBytes(text, fieldLength, {true, false, true}, out, kLongFieldMax, &cut);
+  const std::size_t kept = cut ? UTF8CutLength(out, count) : count;
+  if (IsValidUTF8(out, kept)) {
+    *length = std::int32_t(kept);
+    return;
+  }
+  const std::string raw(buffer, count);
+  LogMessage("[ERROR] text not utf8: %s", raw.c_str());
+  const std::string utf8 = ANSIToUTF8(raw.data(), raw.size());
+  count = UTF8CutLength(reinterpret_cast<const unsigned char*>(utf8.data()),
+                        std::min<std::size_t>(utf8.size(), kLongFieldMax - 1));
+  std::memcpy(buffer, utf8.data(), count);
+  buffer[count] = 0;
+  *length = std::int32_t(count);
+}
