@@ -1,0 +1,617 @@
+// CLFile: reading, writing, allocating and deleting the records of one table, and keeping
+// the table's key indexes in step with them.
+#include "storage/record_file.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/dates.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
+#include "storage/block_file.h"
+#include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/key_index.h"
+#include "storage/packed_record.h"
+#include "storage/record_file_journal.h"
+#include "storage/slot_manager.h"
+#include "storage/superblock.h"
+
+MRecordJournal* gRecordJournal = nullptr;
+DocumentColourNameProc gDocumentColourName = nullptr;
+const char* const kDefaultColourNames[8] = {"None", "Orange", "Red", "Magenta", "Cyan", "Blue", "Green", "Brown"};
+
+namespace {
+
+// Index pages: 1020-byte slots in 0xABC2 blocks, freed slots marked at offset 6.
+constexpr std::int16_t kPageSlotSize = 1020;
+constexpr std::int32_t kPageFreeFlagOffset = 6;
+// Record slots link their free list through the FREE field.
+constexpr std::int32_t kRecordLinkOffset = kFreeOffset;
+
+bool IsFieldText(const FieldDescriptor& field) { return field.type == kTextField; }
+
+// A text field whose stored length byte does not fit the field is cut to length - 1.
+bool CutOverlongText(const FieldDescriptor& field, unsigned char* value) {
+  if (!IsFieldText(field) || field.IsLongText()) return false;
+  if (value[0] < field.length) return false;
+  value[0] = static_cast<unsigned char>(field.length - 1);
+  return true;
+}
+
+}  // namespace
+
+RecordHeader ReadRecordHeader(const unsigned char* image) {
+  RecordHeader header;
+  header.Slot = ReadLittle32(image + kSlotOffset);
+  header.SequenceNumber = ReadLittle32(image + kSequenceNumberOffset);
+  header.LastModifiedTime = ReadLittle32(image + kLastModifiedTimeOffset);
+  header.FREE = ReadLittle32(image + kFreeOffset);
+  return header;
+}
+
+void WriteRecordHeader(unsigned char* image, const RecordHeader& header) {
+  WriteLittle32(image + kSlotOffset, header.Slot);
+  WriteLittle32(image + kSequenceNumberOffset, header.SequenceNumber);
+  WriteLittle32(image + kLastModifiedTimeOffset, header.LastModifiedTime);
+  WriteLittle32(image + kFreeOffset, header.FREE);
+}
+
+void CopyMaintainedFields(const TableDescriptor& table, const unsigned char* data, unsigned char* image) {
+  for (int i = kRecordHeaderFields; i < table.fieldCount; ++i) {
+    const FieldDescriptor& field = table.fields[i];
+    if (!(field.flags & kFieldMaintained)) continue;
+    const unsigned char* from = data + field.offset - kRecordHeaderBytes;
+    unsigned char* to = image + field.offset;
+    if (IsFieldText(field) && field.length <= kLongTextChunk) {
+      const int characters = std::min<int>(from[0], field.length - 1);
+      to[0] = static_cast<unsigned char>(characters);
+      std::memcpy(to + 1, from + 1, characters);
+    } else {
+      std::memcpy(to, from, field.length);
+    }
+  }
+}
+
+void CopyUnmaintainedFields(const TableDescriptor& table, const unsigned char* data, unsigned char* image) {
+  for (int i = kRecordHeaderFields; i < table.fieldCount; ++i) {
+    const FieldDescriptor& field = table.fields[i];
+    if (field.flags & kFieldMaintained) continue;
+    std::memcpy(image + field.offset, data + field.offset - kRecordHeaderBytes, field.length);
+  }
+}
+
+// ---- Setting up ----
+
+OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, CBlockFile* file, CSuperBlock* super,
+                   CPageCache* pageCache, bool packed, CStorMan** pageStore) {
+  fileHdr = super->GetFileHdr(number);
+  table = tableDescriptor;
+  tableNumber = number;
+  blockFile = file;
+  superBlock = super;
+  isPacked = packed;
+
+  // Changed keys travel as bits of a 32-bit mask.
+  if (table->keyCount > kMaxTableKeys) BV_FAIL("too many keys in a table");
+  keys.assign(table->keyCount, nullptr);
+  recordLength = 0;
+  for (int i = 0; i < table->fieldCount; ++i) {
+    const FieldDescriptor& field = table->fields[i];
+    recordLength = static_cast<std::int16_t>(recordLength + field.length);
+    if (!field.IsIndexed()) continue;
+    if (*pageStore == nullptr) {
+      CStorMan* store = new CStorMan;
+      BlockHeader kind;
+      kind.tag = kIndexPageBlockTag;
+      kind.value2 = kIndexPageBlockMarker;
+      store->Init(kPageSlotSize, 0, super, file, kind);
+      store->freeFlagOffset = kPageFreeFlagOffset;
+      *pageStore = store;
+    }
+    CKey* key = new CKey;
+    key->IKey(table, static_cast<std::int16_t>(i), super, pageCache,
+              super->GetKeyHdr(number, static_cast<std::int16_t>(i)), *pageStore);
+    keys[field.keyNumber] = key;
+  }
+
+  record.assign(recordLength, 0);
+  state = 0;
+
+  storageManager = packed ? new CPackMan : new CStorMan;
+  BlockHeader kind;
+  kind.tag = packed ? kPackedDataBlockTag : kFixedDataBlockTag;
+  kind.value2 = static_cast<std::uint16_t>(number);
+  kind.value4 = fileHdr->dataBlockCount - 1;
+  storageManager->Init(recordLength, kRecordLinkOffset, fileHdr, file, kind);
+  if (packed) file->SetPackedTableManager(number, PackMan());
+
+  currentSlot = 0;
+  changeCount = 0;
+  return 0;
+}
+
+void CLFile::Dispose() {
+  for (CKey*& key : keys) {
+    if (key) key->Dispose();
+    key = nullptr;
+  }
+  if (storageManager) {
+    if (isPacked && blockFile && blockFile->PackedTableManager(tableNumber) == PackMan()) {
+      blockFile->SetPackedTableManager(tableNumber, nullptr);
+    }
+    storageManager->Dispose();
+    storageManager = nullptr;
+  }
+  CObject::Dispose();
+}
+
+CObject* CLFile::Clone() { BV_FAIL("a record file cannot be copied"); }
+
+CLFile::~CLFile() = default;
+
+// ---- Small helpers ----
+
+CPackMan* CLFile::PackMan() const { return static_cast<CPackMan*>(storageManager); }
+
+std::uint32_t CLFile::AllKeys() const { return keys.size() >= 32 ? 0xFFFFFFFFu : ((1u << keys.size()) - 1); }
+
+std::uint32_t CLFile::BlockSize() const { return blockFile->BlockSize(); }
+
+std::uint32_t CLFile::ImageWord(int offset) const { return ReadLittle32(record.data() + offset); }
+
+void CLFile::SetImageWord(int offset, std::uint32_t value) { WriteLittle32(record.data() + offset, value); }
+
+CKey* CLFile::Key(std::int16_t keyNumber) {
+  if (keyNumber < 0 || keyNumber >= static_cast<std::int16_t>(keys.size())) {
+    LogMessage("[ERROR] CLFile fileNum = %d", int(tableNumber));
+    char message[32];
+    std::snprintf(message, sizeof message, "bad key %d", int(keyNumber));
+    BV_FAIL(message);
+  }
+  return keys[keyNumber];
+}
+
+// ---- The current record ----
+
+void CLFile::SetCurrentSlot(std::uint32_t recordAddress) {
+  if (isPacked && recordAddress == currentSlot) return;
+  state &= ~kIsLoaded;
+  currentSlot = recordAddress;
+}
+
+// The packed record of the current slot inside its cached block, or null when the slot has
+// no block or (quiet) the block does not hold it. Not quiet, a missing record is fatal.
+unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
+  const std::uint32_t slot = PackedSlotOf(currentSlot);
+  const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
+  if (blockAddress == 0 && quiet) return nullptr;
+  unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, dirty);
+  if (quiet) return FindRecordInBlockQuiet(block, BlockSize(), slot, tableNumber);
+  return FindRecordInBlock(block, BlockSize(), slot, tableNumber);
+}
+
+void CLFile::UnpackImage(const unsigned char* packed) {
+  if (!::UnpackRecord(*table, packed, record.data(), record.size())) {
+    ReportFileSystemCorruption("A packed record is damaged.");
+  }
+}
+
+// Loads the stored copy of the current record into the image and sets kIsLoaded. A
+// missing packed record is fatal, or (quiet) gives false with the image's FREE set to 0.
+bool CLFile::LoadStoredImage(bool dirty, bool quiet) {
+  if (isPacked) {
+    const unsigned char* packed = PackedRecordOfCurrent(dirty, quiet);
+    if (!packed) {
+      SetImageWord(kFreeOffset, 0);
+      return false;
+    }
+    UnpackImage(packed);
+    SetImageWord(kFreeOffset, kRecordInUse);
+  } else {
+    OSErr error = blockFile->ReadBytes(currentSlot, record.data(), recordLength);
+    if (error) Abort(error);
+  }
+  state |= kIsLoaded;
+  return true;
+}
+
+OSErr CLFile::ReadRecord(void* data) {
+  // Without a current record nothing can be read: an address of 0 names no slot.
+  if (currentSlot == 0) {
+    if (data) BlankRecord(data);
+    return 1;
+  }
+  if (!(state & (kIsLoaded | kIsNew)) && !LoadStoredImage(false, true)) return 1;
+  if (data) std::memcpy(data, record.data() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
+  if (isPacked) {
+    SetImageWord(kFreeOffset, kRecordInUse);
+    return 0;
+  }
+  return ImageWord(kFreeOffset) == kRecordInUse ? 0 : 1;
+}
+
+std::uint32_t CLFile::CurrentSequenceNumber() {
+  if (currentSlot == 0) return 0;
+  if (state & (kIsLoaded | kIsNew)) return ImageWord(kSequenceNumberOffset);
+  if (isPacked) {
+    const PackedHeader header = ReadPackedHeader(PackedRecordOfCurrent(false, false));
+    SetImageWord(kSequenceNumberOffset, header.sequenceNumber);
+    return header.sequenceNumber;
+  }
+  ReadRecord(nullptr);
+  return ImageWord(kSequenceNumberOffset);
+}
+
+std::uint32_t CLFile::CurrentSlot() {
+  if (currentSlot == 0) return 0xFFFFFFFF;
+  if (!(state & (kIsLoaded | kIsNew))) ReadRecord(nullptr);
+  return ImageWord(kSlotOffset);
+}
+
+// ---- Allocating ----
+
+void CLFile::Allocate(std::uint16_t bytesNeeded) {
+  const int flags = fcntl(blockFile->GetHandle(), F_GETFL);
+  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) BV_FAIL("CLFile::Allocate for read only file!");
+
+  std::uint32_t slot = 0;
+  if (isPacked) {
+    std::uint32_t blockAddress = 0;
+    PackMan()->AllocateSlot(&blockAddress, &slot, bytesNeeded);
+    currentSlot = PackedRecordAddress(slot);
+  } else {
+    storageManager->AllocSlot(&currentSlot, &slot);
+  }
+  SetImageWord(kSlotOffset, slot);
+  fileHdr->lastSequenceNumber += 1;
+  SetImageWord(kSequenceNumberOffset, fileHdr->lastSequenceNumber);
+  SetImageWord(kFreeOffset, kRecordInUse);
+  fileHdr->recordCount += 1;
+  state &= ~kIsLoaded;
+  state |= kIsNew;
+  changeCount += 1;
+}
+
+// ---- Writing ----
+
+void CLFile::RaiseLastSequenceNumber(std::uint32_t sequenceNumber) {
+  if (fileHdr->lastSequenceNumber < sequenceNumber) fileHdr->lastSequenceNumber = sequenceNumber;
+}
+
+// Copies data into the image as the mode says and gives the keys whose value changed.
+void CLFile::TakeData(const unsigned char* data, std::int16_t mode, std::uint32_t* changedKeys) {
+  unsigned char* image = record.data();
+  const std::size_t dataLength = recordLength - kRecordHeaderBytes;
+  switch (mode) {
+    case kWriteAllocate:
+      // A new record carries nothing of the record that was current before it.
+      SetImageWord(kLastModifiedTimeOffset, 0);
+      std::memcpy(image + kRecordHeaderBytes, data, dataLength);
+      *changedKeys = AllKeys();
+      break;
+    case kWriteMaintained:
+      CopyMaintainedFields(*table, data, image);
+      *changedKeys = 0;
+      break;
+    case kWriteOrdinary:
+      *changedKeys = UpdateChangedKeys(data);
+      CopyUnmaintainedFields(*table, data, image);
+      break;
+    default:
+      *changedKeys = UpdateChangedKeys(data);
+      std::memcpy(image + kRecordHeaderBytes, data, dataLength);
+      break;
+  }
+}
+
+void CLFile::StampHeader(const unsigned char* data, bool keepTime, std::uint32_t time, std::uint32_t sequenceNumber) {
+  if (!data) return;
+  if (sequenceNumber != 0) SetImageWord(kSequenceNumberOffset, sequenceNumber);
+  if (!keepTime) SetImageWord(kLastModifiedTimeOffset, DateTimeNow());
+  if (time != 0) SetImageWord(kLastModifiedTimeOffset, time);
+}
+
+void CLFile::JournalWrite(bool added, const void* bytes, std::uint32_t length) {
+  if (!gRecordJournal) return;
+  const std::uint32_t sequenceNumber = ImageWord(kSequenceNumberOffset);
+  if (added) {
+    gRecordJournal->JournalAddRecord(bytes, length, tableNumber, currentSlot, sequenceNumber);
+  } else {
+    gRecordJournal->JournalModifyRecord(bytes, length, tableNumber, currentSlot, sequenceNumber);
+  }
+}
+
+OSErr CLFile::Write(const void* data, std::int16_t mode, bool keepTime, std::uint32_t time,
+                    std::uint32_t sequenceNumber) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  if (isPacked) {
+    WritePacked(bytes, mode, keepTime, time, sequenceNumber);
+  } else {
+    WriteFixed(bytes, mode, keepTime, time, sequenceNumber);
+  }
+  // A SequenceNumber given by the caller is never handed out again.
+  if (sequenceNumber != 0) RaiseLastSequenceNumber(ImageWord(kSequenceNumberOffset));
+  return 0;
+}
+
+void CLFile::WritePacked(const unsigned char* data, std::int16_t mode, bool keepTime, std::uint32_t time,
+                         std::uint32_t sequenceNumber) {
+  const std::uint32_t blockSize = BlockSize();
+  if (scratch.size() < blockSize) scratch.assign(blockSize, 0);
+  const bool adding = mode == kWriteAllocate;
+
+  if (!adding) {
+    if (currentSlot == 0) Abort(kNoCurrentRecordErr);
+    if (!(state & (kIsLoaded | kIsNew))) LoadStoredImage(true, false);
+  }
+  std::uint32_t changedKeys = 0;
+  if (data) TakeData(data, mode, &changedKeys);
+  StampHeader(data, keepTime, time, sequenceNumber);
+
+  // The packed record, built in the scratch buffer; a record must fit one block.
+  const std::uint16_t entries =
+      PackRecord(*table, record.data() + kRecordHeaderBytes, scratch.data() + kPackedHeaderSize,
+                 blockSize - kPackedBlockOverhead - kPackedHeaderSize);
+  PackedHeader header;
+  header.flags = kPackedWriteFlags;
+  header.length = static_cast<std::int16_t>(kPackedHeaderSize + entries);
+  const std::uint16_t length = static_cast<std::uint16_t>(header.length);
+
+  if (adding) {
+    Allocate(length);
+    if (sequenceNumber != 0) SetImageWord(kSequenceNumberOffset, sequenceNumber);
+  }
+  header.slot = ImageWord(kSlotOffset);
+  header.sequenceNumber = ImageWord(kSequenceNumberOffset);
+  header.lastModifiedTime = ImageWord(kLastModifiedTimeOffset);
+  WritePackedHeader(scratch.data(), header);
+
+  JournalWrite(adding, scratch.data(), length);
+
+  // Place it: the old copy leaves its block first; a record that no longer fits moves to
+  // a block with room under the same slot number.
+  CPackMan* manager = PackMan();
+  const std::uint32_t slot = PackedSlotOf(currentSlot);
+  std::uint32_t blockAddress = manager->GetBlockAddrForSlot(slot);
+  unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, true);
+  std::uint16_t freeCount = manager->GetFreeCountForBlock(blockAddress);
+  if (!adding) freeCount = RemovePackedRecord(block, blockSize, freeCount, slot, tableNumber);
+  if (length > freeCount) {
+    manager->SetFreeCountForBlock(blockAddress, freeCount);
+    blockAddress = manager->FindBlockWithRoom(length);
+    freeCount = manager->GetFreeCountForBlock(blockAddress);
+    block = blockFile->GetCacheBufferPtr(blockAddress, true);
+  }
+  freeCount = AppendPackedRecord(block, blockSize, freeCount, scratch.data());
+  manager->SetFreeCountForBlock(blockAddress, freeCount);
+
+  state &= ~kIsNew;
+  InsertKeys(changedKeys);
+  if (changedKeys != 0) changeCount += 1;
+  manager->SetSlotState(slot, blockAddress);
+}
+
+void CLFile::WriteFixed(const unsigned char* data, std::int16_t mode, bool keepTime, std::uint32_t time,
+                        std::uint32_t sequenceNumber) {
+  const bool adding = mode == kWriteAllocate;
+  if (adding) {
+    Allocate(0);
+    if (!(state & kIsNew)) BV_FAIL("kWriteAllocate without NEWREC");
+  }
+  if (currentSlot == 0) Abort(kNoCurrentRecordErr);
+  if (!(state & (kIsLoaded | kIsNew))) LoadStoredImage(false, false);
+  if (static_cast<std::int32_t>(ImageWord(kSequenceNumberOffset)) < 0) BV_FAIL("bad seq_num");
+  if (static_cast<std::int32_t>(ImageWord(kSlotOffset)) < 0) BV_FAIL("bad slot_num");
+
+  std::uint32_t changedKeys = 0;
+  if (data) TakeData(data, adding ? kWriteAllocate : mode, &changedKeys);
+  StampHeader(data, keepTime, time, sequenceNumber);
+
+  JournalWrite(adding, record.data() + kRecordHeaderBytes, recordLength - kRecordHeaderBytes);
+
+  state &= ~kIsNew;
+  OSErr error = blockFile->WriteBytes(currentSlot, record.data(), recordLength);
+  if (error) Abort(error);
+  if (InsertKeys(changedKeys)) {
+    error = blockFile->WriteBytes(currentSlot, record.data(), recordLength);
+    if (error) Abort(error);
+  }
+  if (changedKeys != 0) changeCount += 1;
+}
+
+// ---- Keys ----
+
+std::uint32_t CLFile::UpdateChangedKeys(const unsigned char* data) {
+  std::uint32_t mask = 0;
+  unsigned char* image = record.data();
+  for (int i = kRecordHeaderFields; i < table->fieldCount; ++i) {
+    const FieldDescriptor& field = table->fields[i];
+    if (!field.IsIndexed()) continue;
+    unsigned char* stored = image + field.offset;
+    CutOverlongText(field, stored);
+    // Compared exactly: a change of letter case or a '@' must reach the key as well.
+    const unsigned char* value = data + field.offset - kRecordHeaderBytes;
+    if (schm_cmp(field, value, stored, kLongTextChunk, true) != 0) {
+      keys[field.keyNumber]->Delete(stored, currentSlot);
+      mask |= 1u << field.keyNumber;
+    }
+  }
+  return mask;
+}
+
+bool CLFile::InsertKeys(std::uint32_t keyMask) {
+  bool cut = false;
+  unsigned char* image = record.data();
+  const std::uint32_t slotValue = ImageWord(kSlotOffset);
+  for (int i = 0; i < table->fieldCount; ++i) {
+    const FieldDescriptor& field = table->fields[i];
+    if (!field.IsIndexed()) continue;
+    if (CutOverlongText(field, image + field.offset)) cut = true;
+    if (keyMask & (1u << field.keyNumber)) keys[field.keyNumber]->Insert(image + field.offset, currentSlot, slotValue);
+  }
+  return cut;
+}
+
+void CLFile::DeleteKeys() {
+  for (int i = 0; i < table->fieldCount; ++i) {
+    const FieldDescriptor& field = table->fields[i];
+    if (field.IsIndexed()) keys[field.keyNumber]->Delete(record.data() + field.offset, currentSlot);
+  }
+}
+
+// ---- Deleting ----
+
+OSErr CLFile::Delete() {
+  if (currentSlot == 0) Abort(kNoCurrentRecordErr);
+  if (!(state & (kIsLoaded | kIsNew))) LoadStoredImage(true, false);
+  if (!isPacked) {
+    storageManager->FreeSlot(currentSlot);
+    fileHdr->recordCount -= 1;
+  }
+  if (!(state & kIsNew)) {
+    DeleteKeys();
+    if (gRecordJournal) gRecordJournal->JournalDeleteRecord(tableNumber, currentSlot, ImageWord(kSequenceNumberOffset));
+    if (isPacked) {
+      CPackMan* manager = PackMan();
+      const std::uint32_t slot = PackedSlotOf(currentSlot);
+      const std::uint32_t blockAddress = manager->GetBlockAddrForSlot(slot);
+      unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, true);
+      const std::uint16_t freeCount = manager->GetFreeCountForBlock(blockAddress);
+      manager->SetFreeCountForBlock(blockAddress, RemovePackedRecord(block, BlockSize(), freeCount, slot, tableNumber));
+      manager->FreeSlot(currentSlot);
+      fileHdr->recordCount -= 1;
+    }
+  }
+  state &= ~(kIsLoaded | kIsNew);
+  changeCount += 1;
+  currentSlot = 0;
+  return 0;
+}
+
+// ---- Blank data, search text, single fields ----
+
+void CLFile::BlankRecord(void* data) {
+  auto* bytes = static_cast<unsigned char*>(data);
+  std::memset(bytes, 0, recordLength - kRecordHeaderBytes);
+  if (isPacked) return;
+  for (int i = kRecordHeaderFields; i < table->fieldCount; ++i) {
+    const FieldDescriptor& field = table->fields[i];
+    unsigned char* value = bytes + field.offset - kRecordHeaderBytes;
+    if (field.type == kFourCharField) std::memset(value, ' ', 4);
+    if (field.type == kTwoCharField) std::memset(value, ' ', 2);
+  }
+}
+
+std::string CLFile::ReadFullText() {
+  if (!isPacked || currentSlot == 0) return "";
+  const unsigned char* packed = PackedRecordOfCurrent(false, true);
+  if (!packed) return "";
+  const PackedHeader header = ReadPackedHeader(packed);
+  if (!IsPackedMagic(header.flags)) BV_FAIL("bad magic");
+
+  StInvariantDates invariantDates;
+  const std::int16_t colourField = table->colourField;
+  std::string text;
+  std::int64_t previousField = -1;
+  WalkPackedEntries(
+      header.flags, packed + kPackedHeaderSize, header.length - kPackedHeaderSize,
+      [&](std::uint32_t f, const std::uint8_t* value, std::size_t length) {
+        if (std::int64_t(f) != previousField) text += ' ';
+        previousField = f;
+        if (f >= std::uint32_t(table->fieldCount)) return true;
+        const FieldDescriptor& field = table->fields[f];
+        if (field.flags & kFieldHidden) return true;
+        Str255 out = {0};
+        const bool rawDate = (header.flags & kPackedRawDates) &&
+                             (field.type == kDateField || field.type == kDateTimeField) && length == 4;
+        if (rawDate) {
+          schm_print_wire(field, out, value);
+          text.append(reinterpret_cast<const char*>(out + 1), out[0]);
+        } else if (colourField != 0 && std::int16_t(f) == colourField) {
+          Str255 valueText;
+          valueText[0] = static_cast<unsigned char>(length);
+          std::memcpy(valueText + 1, value, length);
+          unsigned char colourBytes[8] = {0};
+          schm_scan_safe(field, valueText, colourBytes);
+          const std::int16_t colour = std::int16_t(ReadLittle16(colourBytes));
+          if (colour >= 1 && colour <= 7 && gDocumentColourName && gDocumentColourName(tableNumber, colour, out)) {
+            text.append(reinterpret_cast<const char*>(out + 1), out[0]);
+          } else {
+            text += kDefaultColourNames[(colour >= 0 && colour <= 7) ? colour : 0];
+          }
+        } else {
+          text.append(reinterpret_cast<const char*>(value), length);
+        }
+        return true;
+      });
+  return text;
+}
+
+bool CLFile::UnpackOneField(std::int16_t field, void* data, std::uint32_t* header) {
+  if (!isPacked || currentSlot == 0 || field < 0 || field >= table->fieldCount) return false;
+  const unsigned char* packed = PackedRecordOfCurrent(false, true);
+  if (!packed) return false;
+  std::uint32_t fields[3] = {0, 0, 0};
+  const bool sound = ::UnpackOneField(*table, packed, fields, static_cast<std::uint8_t*>(data),
+                                      recordLength - kRecordHeaderBytes, field);
+  if (header) std::memcpy(header, fields, sizeof fields);
+  return sound;
+}
+
+// ---- Index rebuild ----
+
+// A record met by the rebuild: counted, and the last SequenceNumber kept above its own.
+void CLFile::CountRebuiltRecord() {
+  fileHdr->recordCount += 1;
+  const std::uint32_t sequenceNumber = ImageWord(kSequenceNumberOffset);
+  if (sequenceNumber >= fileHdr->lastSequenceNumber) fileHdr->lastSequenceNumber = sequenceNumber + 1;
+}
+
+void CLFile::RenumberSlotBlock(std::uint32_t blockNumber, std::uint32_t ordinal) {
+  const std::int32_t slotsPerBlock = storageManager->SlotsPerBlock();
+  for (std::int32_t i = 0; i < slotsPerBlock; ++i) {
+    SetCurrentSlot(storageManager->GetSlotAddr(blockNumber, i));
+    ReadRecord(nullptr);
+    SetImageWord(kSlotOffset, ordinal * slotsPerBlock + i);
+    Write(nullptr, kWriteOrdinary, true, 0, 0);
+  }
+}
+
+void CLFile::ReBuildSlotBlock(std::uint32_t blockNumber) {
+  fileHdr->dataBlockCount += 1;
+  const std::int32_t slotsPerBlock = storageManager->SlotsPerBlock();
+  for (std::int32_t i = 0; i < slotsPerBlock; ++i) {
+    SetCurrentSlot(storageManager->GetSlotAddr(blockNumber, i));
+    if (ReadRecord(nullptr) != 0) continue;
+    CountRebuiltRecord();
+    // A cut text is written back from the loaded image.
+    if (InsertKeys(AllKeys())) Write(nullptr, kWriteOrdinary, true, 0, 0);
+  }
+  changeCount += 1;
+}
+
+void CLFile::ReBuildPackedBlock(std::uint32_t blockNumber) {
+  fileHdr->dataBlockCount += 1;
+  // The slots first: inserting keys loads index pages, which may reuse the block's line.
+  std::vector<std::uint32_t> slots;
+  {
+    const unsigned char* block = blockFile->GetCacheBufferPtr(blockNumber * BlockSize(), false);
+    PackedBlockWalk walk(block, BlockSize());
+    PackedWalkStep step;
+    while ((step = walk.Next()) == PackedWalkStep::kRecord) slots.push_back(walk.Header().slot);
+    if (step == PackedWalkStep::kCorrupt) ReportFileSystemCorruption("A packed data block is damaged.");
+  }
+  for (std::uint32_t slot : slots) {
+    SetCurrentSlot(PackedRecordAddress(slot));
+    if (ReadRecord(nullptr) != 0) continue;
+    CountRebuiltRecord();
+    if (InsertKeys(AllKeys())) BV_FAIL("reindexing wanted to write record!");
+  }
+  changeCount += 1;
+}

@@ -1,0 +1,452 @@
+#include "storage/record_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/failure.h"
+#include "storage/file_test_util.h"
+#include "storage/record_file_journal.h"
+#include "storage/record_file_test_util.h"
+
+using namespace test_schema;
+using record_test::Thing;
+using record_test::ThingData;
+using record_test::ThingFromData;
+using record_test::WalkKey;
+
+namespace {
+
+// Key numbers of Things: Slot, Number, Name, When, Amount.
+constexpr std::int16_t kNumberKey = 1;
+constexpr std::int16_t kNameKey = 2;
+
+// A schema with one table holding a maintained balance and label beside ordinary fields.
+SchemaDescriptor& LedgerSchema() {
+  static FieldDescriptor fields[8];
+  static TableDescriptor table;
+  static SchemaDescriptor schema;
+  if (schema.tables) return schema;
+  AddHeaderFields(fields);
+  fields[4] = MakeField("Code", kTextField, 12, kFieldIndexed);
+  fields[5] = MakeField("Balance", kLongField, 4, kFieldMaintained);
+  fields[6] = MakeField("Label", kTextField, 20, kFieldMaintained);
+  fields[7] = MakeField("Note", kTextField, 20);
+  table.name = InternName("Ledger");
+  table.fields = fields;
+  table.fieldCount = 8;
+  schema.tableCount = 1;
+  schema.tables = &table;
+  InitSchema(schema);
+  return schema;
+}
+
+class RecordFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    NeedsReindex = false;
+    Make(true);
+  }
+
+  void Make(bool packed, const SchemaDescriptor* schema = &TestSchema()) {
+    db = std::make_unique<TestDatabase>(MakeScratchFolder() + "/books.brantovale", 256, packed, schema);
+    ASSERT_EQ(db->Create(), noErr);
+  }
+
+  CLFile* Things() { return db->Table(kThings); }
+
+  // Adds a thing and returns its record address.
+  std::uint32_t Add(const Thing& thing, CLFile* file = nullptr) {
+    file = file ? file : Things();
+    std::vector<unsigned char> data = ThingData(thing);
+    EXPECT_EQ(file->Write(data.data(), kWriteAllocate, false, 0, 0), 0);
+    return file->CurrentRecordAddress();
+  }
+
+  Thing Read(std::uint32_t address) {
+    std::vector<unsigned char> data(Things()->RecordLength() - kRecordHeaderBytes);
+    Things()->SetCurrentSlot(address);
+    EXPECT_EQ(Things()->ReadRecord(data.data()), 0);
+    return ThingFromData(data.data());
+  }
+
+  void Rewrite(std::uint32_t address, const Thing& thing, std::int16_t mode) {
+    std::vector<unsigned char> data = ThingData(thing);
+    Things()->SetCurrentSlot(address);
+    ASSERT_EQ(Things()->Write(data.data(), mode, false, 0, 0), 0);
+  }
+
+  // The Number values in the key's order.
+  std::vector<std::int32_t> NumbersInKeyOrder() {
+    std::vector<std::int32_t> numbers;
+    for (std::uint32_t address : WalkKey(Things()->Key(kNumberKey))) numbers.push_back(Read(address).number);
+    return numbers;
+  }
+
+  // Resets what the file system's reindex resets before it walks the blocks (the Things
+  // header's counts and every key) and gives the Things data blocks tagged tag.
+  std::vector<std::uint32_t> ResetForRebuild(std::uint16_t tag) {
+    CFileHdr* header = db->superBlock->GetFileHdr(kThings);
+    header->lastSequenceNumber = 1;
+    header->recordCount = 0;
+    header->dataBlockCount = 0;
+    for (std::int16_t k = 0; k < Things()->KeyCount(); ++k) {
+      Things()->Key(k)->KeyHdr()->root = 0;
+      Things()->Key(k)->KeyHdr()->levels = 0;
+    }
+    std::uint32_t length = 0;
+    db->file->GetEOF(&length);
+    const std::uint32_t blockSize = db->file->BlockSize();
+    std::vector<std::uint32_t> blocks;
+    for (std::uint32_t n = 1; n < length / blockSize; ++n) {
+      const unsigned char* block = db->file->GetCacheBufferPtr(n * blockSize, false);
+      if (BlockTag(block) == tag && ReadLittle16(block + 2) == kThings) blocks.push_back(n);
+    }
+    return blocks;
+  }
+
+  std::unique_ptr<TestDatabase> db;
+};
+
+TEST_F(RecordFileTest, RecordsSurviveReopenThroughTheCopyAndAreFoundByTheirKeys) {
+  std::uint32_t a = Add({3, "Cherry", MakeDate(1, 2, 2020), -1, 0, std::string(600, 'n')});
+  std::uint32_t b = Add({1, "apple", 0, 12345, 2, ""});
+  std::uint32_t c = Add({2, "Banana", MakeDate(5, 6, 2021), 0, 0, "x"});
+  EXPECT_EQ(a & kPackedAddressBit, kPackedAddressBit);
+  db->Close();
+  ASSERT_EQ(db->OpenThroughCopy(), noErr);
+
+  EXPECT_EQ(Read(a), (Thing{3, "Cherry", MakeDate(1, 2, 2020), -1, 0, std::string(600, 'n')}));
+  EXPECT_EQ(Read(b).cents, 12345);
+  EXPECT_EQ(NumbersInKeyOrder(), (std::vector<std::int32_t>{1, 2, 3}));
+  EXPECT_EQ(WalkKey(Things()->Key(kNumberKey), false), (std::vector<std::uint32_t>{a, c, b}));
+  // Text keys order without regard to letter case.
+  std::vector<std::uint32_t> byName = WalkKey(Things()->Key(kNameKey));
+  EXPECT_EQ(byName, (std::vector<std::uint32_t>{b, c, a}));
+  std::uint32_t found = 0;
+  unsigned char value[4];
+  WriteLittle32(value, 2);
+  Things()->Key(kNumberKey)->Lookup(value, &found);
+  EXPECT_EQ(found, c);
+  EXPECT_EQ(db->superBlock->GetFileHdr(kThings)->recordCount, 3u);
+}
+
+TEST_F(RecordFileTest, SequenceNumbersAreNeverReusedAndAnExplicitOneRaisesTheLast) {
+  CFileHdr* header = db->superBlock->GetFileHdr(kThings);
+  const std::uint32_t base = header->lastSequenceNumber;
+  std::uint32_t first = Add({1, "a", 0, 0, 0, ""});
+  EXPECT_EQ(Things()->CurrentSequenceNumber(), base + 1);
+  Things()->SetCurrentSlot(first);
+  Things()->Delete();
+  EXPECT_EQ(Add({2, "b", 0, 0, 0, ""}), first);  // the slot is reused, the number is not
+  EXPECT_EQ(Things()->CurrentSequenceNumber(), base + 2);
+
+  // Mode 3 with a SequenceNumber stores it; the table's last number still advances.
+  std::vector<unsigned char> data = ThingData({3, "c", 0, 0, 0, ""});
+  Things()->Write(data.data(), kWriteAllocate, false, 0, 1);
+  EXPECT_EQ(Things()->CurrentSequenceNumber(), 1u);
+  EXPECT_EQ(header->lastSequenceNumber, base + 3);
+  // A number above the last raises it, so the next new record never meets it again.
+  Things()->Write(data.data(), kWriteAllocate, false, 0, base + 50);
+  EXPECT_EQ(header->lastSequenceNumber, base + 50);
+  Add({4, "d", 0, 0, 0, ""});
+  EXPECT_EQ(Things()->CurrentSequenceNumber(), base + 51);
+}
+
+TEST_F(RecordFileTest, WriteModesTakeTheirFieldsAndTouchOnlyChangedKeys) {
+  Make(true, &LedgerSchema());
+  CLFile* ledger = db->Table(0);
+  const TableDescriptor& table = LedgerSchema().tables[0];
+  auto field = [&](std::vector<unsigned char>& data, int f) { return data.data() + table.fields[f].offset - 16; };
+  auto text = [](unsigned char* at, const char* value) {
+    at[0] = static_cast<unsigned char>(std::strlen(value));
+    std::memcpy(at + 1, value, at[0]);
+  };
+  std::vector<unsigned char> data(ledger->RecordLength() - 16, 0);
+  text(field(data, 4), "K1");
+  WriteLittle32(field(data, 5), 100);
+  text(field(data, 6), "old label");
+  text(field(data, 7), "old note");
+  ledger->Write(data.data(), kWriteAllocate, false, 0, 0);
+  const std::uint32_t address = ledger->CurrentRecordAddress();
+
+  std::vector<unsigned char> changed(data.size(), 0);
+  text(field(changed, 4), "K2");
+  WriteLittle32(field(changed, 5), 999);
+  text(field(changed, 6), "new label");
+  text(field(changed, 7), "new note");
+
+  struct Case {
+    std::int16_t mode;
+    const char* code;
+    std::int32_t balance;
+    const char* label;
+    const char* note;
+  } cases[] = {
+      {kWriteMaintained, "K1", 999, "new label", "old note"},
+      {kWriteOrdinary, "K2", 100, "old label", "new note"},
+      {kWriteWhole, "K2", 999, "new label", "new note"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ledger->SetCurrentSlot(address);
+    ledger->Write(data.data(), kWriteWhole, false, 0, 0);  // back to the original
+    const std::int32_t changes = ledger->ChangeCount();
+    ledger->Write(changed.data(), c.mode, false, 0, 0);
+    EXPECT_EQ(ledger->ChangeCount() - changes, c.mode == kWriteMaintained ? 0 : 1);
+
+    std::vector<unsigned char> out(data.size());
+    ledger->SetCurrentSlot(0);
+    ledger->SetCurrentSlot(address);
+    ASSERT_EQ(ledger->ReadRecord(out.data()), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field(out, 4) + 1), field(out, 4)[0]), c.code);
+    EXPECT_EQ(std::int32_t(ReadLittle32(field(out, 5))), c.balance);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field(out, 6) + 1), field(out, 6)[0]), c.label);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(field(out, 7) + 1), field(out, 7)[0]), c.note);
+    // The code key holds the stored code.
+    std::uint32_t at = 0;
+    ledger->Key(1)->First(&at);
+    EXPECT_EQ(at, address);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(ledger->Key(1)->KeyPtr() + 1), ledger->Key(1)->KeyPtr()[0]),
+              c.code);
+  }
+  EXPECT_FALSE(NeedsReindex);
+}
+
+TEST_F(RecordFileTest, AnUnchangedWriteLeavesKeysAndChangeCountAlone) {
+  std::uint32_t address = Add({7, "Same", 0, 0, 0, ""});
+  const std::int32_t changes = Things()->ChangeCount();
+  Rewrite(address, {7, "Same", 0, 0, 0, "only the notes differ"}, kWriteOrdinary);
+  EXPECT_EQ(Things()->ChangeCount(), changes);
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(Read(address).notes, "only the notes differ");
+}
+
+TEST_F(RecordFileTest, AChangeToOrFromAWildcardCharacterReachesTheKey) {
+  // Stored values are compared exactly: as a pattern, "sm@" would match "smk" and the key
+  // would keep "sm@", placed before "smj".
+  std::uint32_t a = Add({1, "sm@", 0, 0, 0, ""});
+  std::uint32_t b = Add({2, "smj", 0, 0, 0, ""});
+  Rewrite(a, {1, "smk", 0, 0, 0, ""}, kWriteOrdinary);
+  EXPECT_EQ(WalkKey(Things()->Key(kNameKey)), (std::vector<std::uint32_t>{b, a}));
+  Rewrite(a, {1, "sm@", 0, 0, 0, ""}, kWriteOrdinary);
+  EXPECT_EQ(WalkKey(Things()->Key(kNameKey)), (std::vector<std::uint32_t>{a, b}));
+  EXPECT_FALSE(NeedsReindex);
+}
+
+TEST_F(RecordFileTest, AGrowingRecordMovesToABlockWithRoomUnderTheSameAddress) {
+  // A small record, then fillers until its block has less than 240 bytes free.
+  std::vector<std::uint32_t> addresses{Add({0, "small", 0, 0, 0, ""})};
+  CPackMan* manager = static_cast<CPackMan*>(Things()->StorageManager());
+  const std::uint32_t firstBlock = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[0]));
+  while (manager->GetFreeCountForBlock(firstBlock) >= 1060)
+    addresses.push_back(Add({1, "big", 0, 0, 0, std::string(1020, 'b')}));
+  while (manager->GetFreeCountForBlock(firstBlock) >= 240)
+    addresses.push_back(Add({2, "mid", 0, 0, 0, std::string(200, 'm')}));
+  for (std::uint32_t address : addresses) ASSERT_EQ(manager->GetBlockAddrForSlot(PackedSlotOf(address)), firstBlock);
+
+  Rewrite(addresses[0], {0, "small", 0, 0, 0, std::string(1020, 'z')}, kWriteWhole);
+  const std::uint32_t moved = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[0]));
+  EXPECT_NE(moved, firstBlock);
+  EXPECT_EQ(Things()->CurrentRecordAddress(), addresses[0]);
+  db->Close();
+  ASSERT_EQ(db->OpenThroughCopy(), noErr);
+  EXPECT_EQ(Read(addresses[0]).notes, std::string(1020, 'z'));
+  EXPECT_EQ(Read(addresses[1]).notes, std::string(1020, 'b'));
+  EXPECT_EQ(Read(addresses.back()).notes, std::string(200, 'm'));
+  manager = static_cast<CPackMan*>(Things()->StorageManager());
+  EXPECT_EQ(manager->GetBlockAddrForSlot(PackedSlotOf(addresses[0])), moved);
+  EXPECT_EQ(WalkKey(Things()->Key(kNumberKey)).size(), addresses.size());
+}
+
+TEST_F(RecordFileTest, AnEmptiedBlockOffersItsWholeRoomAndIsChosenAgain) {
+  std::vector<std::uint32_t> addresses;
+  for (int i = 0; i < 5; ++i) addresses.push_back(Add({i, "x", 0, 0, 0, std::string(300, 'q')}));
+  CPackMan* manager = static_cast<CPackMan*>(Things()->StorageManager());
+  const std::uint32_t block = manager->GetBlockAddrForSlot(PackedSlotOf(addresses[0]));
+  for (std::uint32_t address : addresses) {
+    Things()->SetCurrentSlot(address);
+    Things()->Delete();
+  }
+  EXPECT_EQ(manager->GetFreeCountForBlock(block), kPackedBlockSize - 14);
+  EXPECT_EQ(db->superBlock->GetFileHdr(kThings)->recordCount, 0u);
+  EXPECT_EQ(WalkKey(Things()->Key(kNumberKey)).size(), 0u);
+  std::uint32_t again = Add({9, "y", 0, 0, 0, ""});
+  EXPECT_EQ(manager->GetBlockAddrForSlot(PackedSlotOf(again)), block);
+}
+
+TEST_F(RecordFileTest, WithoutACurrentRecordNothingIsReadAndWritingEndsTheProcess) {
+  EXPECT_EQ(Things()->CurrentSlot(), 0xFFFFFFFFu);
+  EXPECT_EQ(Things()->CurrentSequenceNumber(), 0u);
+  std::vector<unsigned char> data(Things()->RecordLength() - 16, 0xEE);
+  EXPECT_EQ(Things()->ReadRecord(data.data()), 1);
+  EXPECT_EQ(data, std::vector<unsigned char>(data.size(), 0));
+  EXPECT_THROW(Things()->Write(data.data(), kWriteOrdinary, false, 0, 0), FatalExit);
+  EXPECT_THROW(Things()->Delete(), FatalExit);
+  EXPECT_THROW(Things()->Key(5), FatalExit);
+  EXPECT_THROW(Things()->Key(-1), FatalExit);
+}
+
+TEST_F(RecordFileTest, AMissingPackedRecordReadsAsFree) {
+  std::uint32_t address = Add({1, "a", 0, 0, 0, ""});
+  Things()->SetCurrentSlot(address);
+  Things()->Delete();
+  LogRecorder log;
+  Things()->SetCurrentSlot(address);
+  EXPECT_EQ(Things()->ReadRecord(nullptr), 1);
+  EXPECT_EQ(Things()->ReadFullText(), "");
+}
+
+TEST_F(RecordFileTest, SearchTextJoinsTheVisibleFieldsAndNamesTheColour) {
+  std::uint32_t address = Add({0, "Widget", 0, 0, 2, ""});
+  Things()->SetCurrentSlot(address);
+  EXPECT_EQ(Things()->ReadFullText(), " Widget Red");
+
+  gDocumentColourName = [](std::int16_t table, std::int16_t colour, StringPtr name) {
+    if (table != kThings || colour != 2) return false;
+    CToPStr("Urgent", name);
+    return true;
+  };
+  EXPECT_EQ(Things()->ReadFullText(), " Widget Urgent");
+  gDocumentColourName = nullptr;
+
+  // Dates in the wire form; chunks of a long text join without a space.
+  Add({5, "", MakeDate(31, 12, 2024), 250, 9, std::string(255, 'a') + "bc"});
+  EXPECT_EQ(Things()->ReadFullText(), " 5 20241231 2.50 None " + std::string(255, 'a') + "bc");
+}
+
+TEST_F(RecordFileTest, OneFieldIsReadStraightFromThePackedCopy) {
+  std::uint32_t address = Add({42, "Gadget", 0, 0, 0, ""});
+  std::vector<unsigned char> data(Things()->RecordLength() - 16, 0xEE);
+  std::uint32_t header[3] = {};
+  Things()->SetCurrentSlot(address);
+  ASSERT_TRUE(Things()->UnpackOneField(kThingName, data.data(), header));
+  EXPECT_EQ(ThingFromData(data.data()).name, "Gadget");
+  EXPECT_EQ(header[1], Things()->CurrentSequenceNumber());
+}
+
+TEST_F(RecordFileTest, BlankCodesAreSpacesInFixedSlotsAndZerosWhenPacked) {
+  for (bool packed : {true, false}) {
+    Make(packed);
+    CLFile* all = db->Table(kAllTypes);
+    std::vector<unsigned char> data(all->RecordLength() - 16, 0xEE);
+    all->BlankRecord(data.data());
+    const FieldDescriptor& code = TestSchema().tables[kAllTypes].fields[kAllTypesFirst + kFourCharField - 1];
+    const FieldDescriptor& code2 = TestSchema().tables[kAllTypes].fields[kAllTypesFirst + kTwoCharField - 1];
+    EXPECT_EQ(ReadLittle32(data.data() + code.offset - 16), packed ? 0u : 0x20202020u);
+    EXPECT_EQ(ReadLittle16(data.data() + code2.offset - 16), packed ? 0u : 0x2020u);
+  }
+}
+
+TEST_F(RecordFileTest, FixedSlotTablesStoreTheImageInSlots) {
+  Make(false);
+  std::uint32_t a = Add({2, "two", 0, 0, 0, "first"});
+  std::uint32_t b = Add({1, "one", 0, 0, 0, "second"});
+  EXPECT_EQ(a & kPackedAddressBit, 0u);
+  EXPECT_EQ(b - a, std::uint32_t(Things()->RecordLength()));
+  Rewrite(a, {3, "three", 0, 0, 0, "first"}, kWriteOrdinary);
+  db->Close();
+  // A fixed-slot document needs no slot maps: it opens in place as well.
+  ASSERT_EQ(db->OpenThroughCopy(), noErr);
+  EXPECT_EQ(Read(a).name, "three");
+  EXPECT_EQ(NumbersInKeyOrder(), (std::vector<std::int32_t>{1, 3}));
+  Things()->SetCurrentSlot(b);
+  EXPECT_EQ(Things()->CurrentSlot(), 1u);
+  Things()->Delete();
+  Things()->SetCurrentSlot(b);
+  EXPECT_EQ(Things()->ReadRecord(nullptr), 1);
+  // The freed slot is taken again first.
+  EXPECT_EQ(Add({4, "four", 0, 0, 0, ""}), b);
+}
+
+// Records what the record file reports to the session.
+class RecordingJournal : public MRecordJournal {
+ public:
+  void JournalAddRecord(const void*, std::uint32_t length, std::int16_t table, std::uint32_t address,
+                        std::uint32_t sequenceNumber) override {
+    lines.push_back("add " + Describe(table, address, sequenceNumber) + " " + std::to_string(length));
+  }
+  void JournalModifyRecord(const void*, std::uint32_t length, std::int16_t table, std::uint32_t address,
+                           std::uint32_t sequenceNumber) override {
+    lines.push_back("modify " + Describe(table, address, sequenceNumber) + " " + std::to_string(length));
+  }
+  void JournalDeleteRecord(std::int16_t table, std::uint32_t address, std::uint32_t sequenceNumber) override {
+    lines.push_back("delete " + Describe(table, address, sequenceNumber));
+  }
+  static std::string Describe(std::int16_t table, std::uint32_t address, std::uint32_t sequenceNumber) {
+    char text[64];
+    std::snprintf(text, sizeof text, "t%d %08x #%u", table, address, sequenceNumber);
+    return text;
+  }
+  std::vector<std::string> lines;
+};
+
+TEST_F(RecordFileTest, TheOpenSessionHearsOfEveryChange) {
+  RecordingJournal journal;
+  gRecordJournal = &journal;
+  std::uint32_t address = Add({1, "abc", 0, 0, 0, ""});
+  Rewrite(address, {2, "abc", 0, 0, 0, ""}, kWriteOrdinary);
+  Things()->Delete();
+  gRecordJournal = nullptr;
+  // The packed record: header 16, Number "1" or "2" (3 bytes), Name "abc" (5): 24 bytes.
+  const std::string sequence = std::to_string(db->superBlock->GetFileHdr(kThings)->lastSequenceNumber);
+  EXPECT_EQ(journal.lines,
+            (std::vector<std::string>{"add t0 80000000 #" + sequence + " 24", "modify t0 80000000 #" + sequence + " 24",
+                                      "delete t0 80000000 #" + sequence}));
+}
+
+TEST_F(RecordFileTest, RebuildingFromThePackedBlocksRestoresKeysAndCounts) {
+  std::vector<std::uint32_t> addresses;
+  for (int i = 0; i < 300; ++i)
+    addresses.push_back(Add({(i * 37) % 101, std::string(1, char('a' + i % 13)), 0, 0, 0, std::string(i % 50, 'w')}));
+  for (int i = 0; i < 300; i += 3) {
+    Things()->SetCurrentSlot(addresses[i]);
+    Things()->Delete();
+  }
+  const std::vector<std::uint32_t> byNumber = WalkKey(Things()->Key(kNumberKey));
+  const std::vector<std::uint32_t> byName = WalkKey(Things()->Key(kNameKey), false);
+  CFileHdr* header = db->superBlock->GetFileHdr(kThings);
+  const std::uint32_t blocks = header->dataBlockCount;
+
+  for (std::uint32_t n : ResetForRebuild(kPackedDataBlockTag)) Things()->ReBuildPackedBlock(n);
+  EXPECT_EQ(header->recordCount, 200u);
+  EXPECT_EQ(header->dataBlockCount, blocks);
+  Things()->SetCurrentSlot(addresses.back());
+  EXPECT_EQ(header->lastSequenceNumber, Things()->CurrentSequenceNumber() + 1);
+  EXPECT_EQ(WalkKey(Things()->Key(kNumberKey)), byNumber);
+  EXPECT_EQ(WalkKey(Things()->Key(kNameKey), false), byName);
+}
+
+}  // namespace
+
+TEST_F(RecordFileTest, RebuildingFixedSlotBlocksRenumbersSlotsAndRestoresKeys) {
+  Make(false);
+  std::vector<std::uint32_t> addresses;
+  for (int i = 0; i < 7; ++i) addresses.push_back(Add({10 - i, std::string(1, char('a' + i)), 0, 0, 0, ""}));
+  for (int i : {2, 5}) {
+    Things()->SetCurrentSlot(addresses[i]);
+    Things()->Delete();
+  }
+  const std::vector<std::uint32_t> byNumber = WalkKey(Things()->Key(kNumberKey));
+  // A record whose Slot field went wrong.
+  unsigned char wrongSlot[4];
+  WriteLittle32(wrongSlot, 77);
+  ASSERT_EQ(db->file->WriteBytes(addresses[4], wrongSlot, 4), noErr);
+
+  CFileHdr* header = db->superBlock->GetFileHdr(kThings);
+  const std::uint32_t blocks = header->dataBlockCount;
+  const std::vector<std::uint32_t> dataBlocks = ResetForRebuild(kFixedDataBlockTag);
+  for (std::uint32_t i = 0; i < dataBlocks.size(); ++i) Things()->RenumberSlotBlock(dataBlocks[i], i);
+  for (std::uint32_t n : dataBlocks) Things()->ReBuildSlotBlock(n);
+
+  EXPECT_EQ(header->recordCount, 5u);
+  EXPECT_EQ(header->dataBlockCount, blocks);
+  Things()->SetCurrentSlot(addresses[6]);
+  EXPECT_EQ(header->lastSequenceNumber, Things()->CurrentSequenceNumber() + 1);
+  EXPECT_EQ(WalkKey(Things()->Key(kNumberKey)), byNumber);
+  Things()->SetCurrentSlot(addresses[4]);
+  EXPECT_EQ(Things()->CurrentSlot(), 4u);
+  EXPECT_EQ(Read(addresses[4]).number, 6);
+}
