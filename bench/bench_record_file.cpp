@@ -28,9 +28,16 @@
 
 namespace {
 
-constexpr int kRecords = 100000;
+// BV_BENCH_RECORDS makes a short run (the test suite uses one as a smoke test).
+int RecordCountFromEnvironment() {
+  const char* text = std::getenv("BV_BENCH_RECORDS");
+  int count = text ? std::atoi(text) : 0;
+  return count >= 1000 ? count : 100000;
+}
+
+const int kRecords = RecordCountFromEnvironment();
 constexpr int kBatch = 1000;
-constexpr int kUpdates = 20000;
+const int kUpdates = kRecords / 5;
 
 using record_test::Thing;
 
