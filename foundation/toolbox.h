@@ -13,9 +13,6 @@
 std::int32_t MungeHandle(Handle handle, std::int32_t offset, const void* find, std::int32_t findLength,
                          const void* replacement, std::int32_t replacementLength);
 
-// The key code under which the UI port reports the left or right mouse button.
-constexpr int kKeyMouseButton = 4;
-
 // True while the left or the right mouse button is down (asked of the UI port).
 bool Button();
 

@@ -30,13 +30,14 @@ class UIPort {
   virtual void ProgressBegin(const std::string& title) = 0;
   virtual bool ProgressUpdate(int percent, const std::string& text) = 0;
   virtual void ProgressEnd() = 0;
-  // True while the key is held (kKeyShift, kKeyControl, kKeyOption).
+  // True while the key is held (kKeyShift, kKeyControl, kKeyOption, kKeyMouseButton).
   virtual bool KeyIsDown(int key) = 0;
 };
 
 constexpr int kKeyShift = 1;
 constexpr int kKeyControl = 2;
 constexpr int kKeyOption = 3;
+constexpr int kKeyMouseButton = 4;
 
 // Writes one line to the program's log. The foundation's log installs itself here; until
 // then lines go to standard error.
