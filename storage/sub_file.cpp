@@ -1,0 +1,126 @@
+#include "storage/sub_file.h"
+
+#include <utility>
+
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/sorting.h"
+#include "storage/local_selection.h"
+#include "storage/schema.h"
+#include "storage/sub_record.h"
+
+ServerVersionAtLeastProc gServerVersionAtLeast = nullptr;
+
+void CSubFile::Init(CSelection* subSelection, std::int16_t table) {
+  CCluster::Init();
+  selection = subSelection;
+  subTable = table;
+}
+
+void CSubFile::Dispose() {
+  DisposeItems();
+  CXList::Dispose();
+}
+
+std::int16_t CSubFile::LinkField() const {
+  const TableDescriptor* table = SchemaTable(subTable);
+  if (!table) BV_FAIL("sub rec n/k");
+  return table->linkField;
+}
+
+CSubRecord* CSubFile::MakeSubRecord() {
+  // Every table that has a parent holds sub-records; the record object is the same for all.
+  const TableDescriptor* table = SchemaTable(subTable);
+  if (!table || table->parentTable < 0) BV_FAIL("sub rec n/k");
+  auto* record = new CSubRecord(subTable);
+  record->AttachSelection(selection);
+  return record;
+}
+
+CSubRecord* CSubFile::SubRecord(std::int32_t position) const { return static_cast<CSubRecord*>(ItemAt(position)); }
+
+int CompareSubRecordOrder(const CSubFile& list, std::int32_t i, std::int32_t j) {
+  const std::int32_t a = list.SubRecord(i + 1)->GetNumber(kSubRecordOrderField);
+  const std::int32_t b = list.SubRecord(j + 1)->GetNumber(kSubRecordOrderField);
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+void SwapSubRecords(CSubFile& list, std::int32_t i, std::int32_t j) {
+  CObject** slots = list.Slots();
+  std::swap(slots[i], slots[j]);
+}
+
+OSErr CSubFile::ReadSubRecords(std::int32_t parent) {
+  DisposeItems();
+  if (parent == 0) return noErr;
+  parentSeq = parent;
+  OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
+  while (error == noErr && !selection->EndSelection()) {
+    CSubRecord* record = MakeSubRecord();
+    error = record->ReadCurrent();
+    record->isNew = true;
+    Append(record);
+    selection->NextRecord();
+  }
+  QuickSort(
+      0, Count(), [this](std::int32_t i, std::int32_t j) { return CompareSubRecordOrder(*this, i, j); },
+      [this](std::int32_t i, std::int32_t j) { SwapSubRecords(*this, i, j); });
+  selection->Clear();
+  return error;
+}
+
+OSErr CSubFile::WriteSubRecords(std::int32_t parent) {
+  if (gServerVersionAtLeast && gServerVersionAtLeast("8.1b12")) {
+    selection->SendSubRecords(this, std::uint32_t(parent));
+    return noErr;
+  }
+  OSErr error = SelectStoredForWriting(parent);
+  if (error != noErr) return error;
+  const std::int16_t link = LinkField();
+  // The stored record about to be reused or detached is read through a scratch record of
+  // the list's own table.
+  CSubRecord* scratch = MakeSubRecord();
+  StObjectDisposer disposeScratch(&scratch);
+  for (std::int32_t i = 1; error == noErr && i <= Count(); ++i) {
+    CSubRecord* record = SubRecord(i);
+    record->AttachSelection(selection);
+    const bool reuse = !selection->EndSelection();
+    if (reuse) scratch->ReadCurrent();
+    record->SetNumber(link, parent);
+    record->SetNumber(kSubRecordOrderField, i);
+    record->isNew = !reuse;
+    error = record->Write();
+    selection->NextRecord();
+  }
+  // The list got shorter: detach the surplus records, then delete them.
+  const bool detached = error == noErr && !selection->EndSelection();
+  scratch->isNew = false;
+  while (error == noErr && !selection->EndSelection()) {
+    error = scratch->ReadCurrent();
+    scratch->SetNumber(link, 0);
+    if (error == noErr) error = scratch->Write();
+    selection->NextRecord();
+  }
+  return EndWriting(error, detached);
+}
+
+OSErr CSubFile::SelectStoredForWriting(std::int32_t parent) {
+  OSErr error = selection->Search(kSearchNew, LinkField(), kRelationEqual, parent);
+  if (error != noErr) return error;
+  if (!selection->LockSelection()) {
+    // Locally this cannot happen; a server may hold the records for another user.
+    LogMessage("[ERROR] Record is locked");
+    selection->Clear();
+    return kRecordLockedErr;
+  }
+  selection->GoToFirst();
+  return noErr;
+}
+
+OSErr CSubFile::EndWriting(OSErr error, bool detached) {
+  if (error == noErr && detached) error = selection->Search(kSearchNarrow, LinkField(), kRelationEqual, 0);
+  if (error == noErr && detached) error = selection->DeleteSelection();
+  selection->UnlockSelection();
+  selection->Clear();
+  return error;
+}

@@ -1,0 +1,158 @@
+#include "storage/sub_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "foundation/failure.h"
+#include "storage/sub_file_test_util.h"
+#include "storage/sub_record.h"
+
+namespace {
+
+using namespace sub_test;
+
+class SubFileTest : public SubRecordTest {
+ protected:
+  void SetUp() override {
+    SubRecordTest::SetUp();
+    selection = new ScriptedSelection(db.Table(kChildren));
+    list = new CSubFile;
+    list->Init(selection, kChildren);
+  }
+  void TearDown() override {
+    list->Dispose();
+    selection->Dispose();
+    SubRecordTest::TearDown();
+  }
+
+  // Appends a record with that note (and a stale order number) to the list.
+  void AppendItem(const std::string& note, std::int16_t order = 0) {
+    CSubRecord* record = list->MakeSubRecord();
+    record->SetNumber(kChildLine, order);
+    record->SetField(kChildNote, (std::string(1, char(note.size())) + note).data(), std::int32_t(note.size() + 1));
+    list->Append(record);
+  }
+  // Stores the notes as the parent's sub-records, the i-th with order number orders[i].
+  void Store(std::uint32_t parent, const std::vector<std::string>& notes, const std::vector<std::int16_t>& orders) {
+    for (std::size_t i = 0; i < notes.size(); ++i) AppendItem(notes[i]);
+    ASSERT_EQ(list->WriteSubRecords(std::int32_t(parent)), noErr);
+    // Give them the orders asked for, straight through the selection.
+    selection->Search(kSearchNew, kChildParentSeq, kRelationEqual, parent);
+    std::vector<unsigned char> data(std::size_t(selection->RecordLength() - kRecordHeaderBytes));
+    for (std::size_t i = 0; i < orders.size(); ++i, selection->NextRecord()) {
+      selection->LoadRecord(data.data());
+      WriteLittle16(&data[DataOffset(kChildren, kChildLine)], std::uint16_t(orders[i]));
+      selection->WriteRecord(data.data());
+    }
+    list->DisposeItems();
+  }
+  static std::string Note(const std::vector<unsigned char>& data) {
+    const std::size_t at = DataOffset(kChildren, kChildNote);
+    return std::string(reinterpret_cast<const char*>(&data[at + 1]), data[at]);
+  }
+  static std::int16_t Order(const std::vector<unsigned char>& data) {
+    return std::int16_t(ReadLittle16(&data[DataOffset(kChildren, kChildLine)]));
+  }
+  std::vector<std::string> ListNotes() {
+    std::vector<std::string> notes;
+    for (std::int32_t i = 1; i <= list->Count(); ++i) notes.push_back(Note(list->SubRecord(i)->Data()));
+    return notes;
+  }
+
+  ScriptedSelection* selection = nullptr;
+  CSubFile* list = nullptr;
+};
+
+TEST_F(SubFileTest, ReadsInOrderNumberOrderWithNewFlagsSet) {
+  Store(5, {"c", "a", "b"}, {3, 1, 2});
+  Store(6, {"other"}, {1});
+  ASSERT_EQ(list->ReadSubRecords(5), noErr);
+  EXPECT_EQ(ListNotes(), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(list->parentSeq, 5);
+  EXPECT_TRUE(selection->EndSelection());  // emptied
+
+  // Every item comes back new: written on its own it is added as a copy.
+  EXPECT_TRUE(list->SubRecord(2)->isNew);
+  ASSERT_EQ(list->SubRecord(2)->Write(), noErr);
+  EXPECT_EQ(Linked(kChildren, 5).size(), 4u);
+
+  ASSERT_EQ(list->ReadSubRecords(0), noErr);
+  EXPECT_EQ(list->Count(), 0);
+}
+
+TEST_F(SubFileTest, WritingReusesStoredRecordsAndDeletesTheSurplus) {
+  Store(5, {"w", "x", "y", "z"}, {1, 2, 3, 4});
+  Store(6, {"other"}, {1});
+  std::vector<std::uint32_t> before;
+  selection->Search(kSearchNew, kChildParentSeq, kRelationEqual, 5);
+  for (; !selection->EndSelection(); selection->NextRecord()) before.push_back(selection->CurrentSequenceNumber());
+
+  AppendItem("first", 9);
+  AppendItem("second", 9);
+  ASSERT_EQ(list->WriteSubRecords(5), noErr);
+  std::vector<std::uint32_t> after;
+  selection->Search(kSearchNew, kChildParentSeq, kRelationEqual, 5);
+  for (; !selection->EndSelection(); selection->NextRecord()) after.push_back(selection->CurrentSequenceNumber());
+  EXPECT_EQ(after, (std::vector<std::uint32_t>{before[0], before[1]}));  // the first two reused
+  const auto stored = Linked(kChildren, 5);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(Note(stored[0]), "first");
+  EXPECT_EQ(Order(stored[0]), 1);
+  EXPECT_EQ(Order(stored[1]), 2);
+  EXPECT_EQ(Linked(kChildren, 0).size(), 0u);  // detached ones deleted
+  EXPECT_EQ(RecordCount(kChildren), 3u);
+  EXPECT_EQ(Linked(kChildren, 6).size(), 1u);
+
+  // Growing: a parent with none gets three new records 1, 2, 3.
+  list->DisposeItems();
+  for (const char* note : {"p", "q", "r"}) AppendItem(note);
+  ASSERT_EQ(list->WriteSubRecords(8), noErr);
+  std::vector<std::int16_t> orders;
+  for (const auto& record : Linked(kChildren, 8)) orders.push_back(Order(record));
+  std::sort(orders.begin(), orders.end());  // freed slots are reused: Slot order is not add order
+  EXPECT_EQ(orders, (std::vector<std::int16_t>{1, 2, 3}));
+  ASSERT_EQ(list->ReadSubRecords(8), noErr);
+  EXPECT_EQ(ListNotes(), (std::vector<std::string>{"p", "q", "r"}));
+}
+
+TEST_F(SubFileTest, RefusedLockFailsTheWriteAndChangesNothing) {
+  Store(5, {"kept"}, {1});
+  AppendItem("lost");
+  selection->grantLock = false;
+  EXPECT_EQ(list->WriteSubRecords(5), kRecordLockedErr);
+  const auto stored = Linked(kChildren, 5);
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(Note(stored[0]), "kept");
+}
+
+TEST_F(SubFileTest, ANewServerTakesTheWholeListInOneRequest) {
+  struct Case {
+    bool newServer;
+    std::int32_t sent;
+    std::size_t stored;
+  };
+  for (const Case& c : {Case{false, -1, 2}, Case{true, 2, 0}}) {
+    static bool newServer;
+    newServer = c.newServer;
+    gServerVersionAtLeast = [](const char* version) { return newServer && std::string(version) == "8.1b12"; };
+    list->DisposeItems();
+    AppendItem("a");
+    AppendItem("b");
+    selection->sentCount = -1;
+    const std::uint32_t parent = c.newServer ? 11 : 10;
+    EXPECT_EQ(list->WriteSubRecords(std::int32_t(parent)), noErr);
+    EXPECT_EQ(selection->sentCount, c.sent);
+    EXPECT_EQ(Linked(kChildren, parent).size(), c.stored);
+  }
+  gServerVersionAtLeast = nullptr;
+}
+
+TEST_F(SubFileTest, OnlySubRecordTablesMakeRecords) {
+  CSubFile* things = new CSubFile;
+  things->Init(selection, kThings);
+  EXPECT_THROW(things->MakeSubRecord(), FatalExit);
+  things->Dispose();
+}
+
+}  // namespace
