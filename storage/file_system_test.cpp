@@ -1,0 +1,479 @@
+#include "storage/file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/blob_list.h"
+#include "foundation/failure.h"
+#include "platform/progress.h"
+#include "storage/block_file.h"
+#include "storage/file_spec.h"
+#include "storage/file_test_util.h"
+#include "storage/key_index.h"
+#include "storage/page_cache.h"
+#include "storage/record_file.h"
+#include "storage/record_file_test_util.h"
+#include "storage/superblock.h"
+#include "storage/working_copy.h"
+
+using namespace test_schema;
+using record_test::Thing;
+using record_test::ThingData;
+using record_test::ThingFromData;
+using record_test::WalkKey;
+
+namespace {
+
+constexpr std::int16_t kNumberKey = 1;
+
+std::uint16_t Little16(const std::string& bytes, std::size_t at) {
+  return ReadLittle16(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+std::uint32_t Little32(const std::string& bytes, std::size_t at) {
+  return ReadLittle32(reinterpret_cast<const unsigned char*>(bytes.data()) + at);
+}
+
+// A machine of the given memory for the cache sizing.
+std::uint64_t gTestMemory = 0;
+std::uint64_t TestMemory() { return gTestMemory; }
+
+class FileSysTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    NeedsReindex = false;
+    path = MakeScratchFolder() + "/books.brantovale";
+  }
+  void TearDown() override {
+    Discard();
+    gPhysicalMemorySize = SystemPhysicalMemory;
+  }
+
+  // A new file system over the document.
+  void Make(bool packed = true, const SchemaDescriptor* schema = &TestSchema()) {
+    Discard();
+    fs = new CFileSys(schema, packed, 0);
+    ASSERT_EQ(fs->lastError, noErr);
+    CFileSpec spec;
+    spec.SetPath(path.c_str());
+    fs->SetFilePath(spec);
+    gFileSys = fs;
+  }
+  // A new empty document, opened in place (a new document has nothing to copy).
+  void Create(bool packed = true, const SchemaDescriptor* schema = &TestSchema()) {
+    WriteTextFile(path, "");
+    Make(packed, schema);
+    ASSERT_EQ(fs->Open(true), noErr);
+  }
+  // Opens the document for editing through its working copy.
+  void OpenCopy(bool packed = true, const SchemaDescriptor* schema = &TestSchema()) {
+    Make(packed, schema);
+    ASSERT_EQ(fs->OpenWorkingCopy(false, &held), noErr);
+    ASSERT_NE(held, nullptr);
+  }
+  // Closes with save and puts the working copy (if any) back over the document.
+  void Save() {
+    ASSERT_EQ(fs->Close(true), noErr);
+    if (held) {
+      ASSERT_EQ(CopyTempToOrigAndDelete(held, fs->blockFile), noErr);
+      held->Dispose();
+      held = nullptr;
+    }
+    fs->Dispose();
+    fs = nullptr;
+  }
+  // Closes without saving; the working copy is deleted.
+  void Discard() {
+    if (!fs) return;
+    fs->Close(false);
+    if (held) {
+      fs->blockFile->Delete();
+      held->Dispose();
+      held = nullptr;
+    }
+    fs->Dispose();
+    fs = nullptr;
+  }
+
+  CLFile* Things() { return fs->Table(kThings); }
+
+  void Add(const Thing& thing) {
+    std::vector<unsigned char> data = ThingData(thing);
+    ASSERT_EQ(Things()->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
+    model[thing.number] = thing;
+  }
+  void AddParent(const std::string& code) {
+    std::vector<unsigned char> data(fs->Table(kParents)->RecordLength() - kRecordHeaderBytes, 0);
+    unsigned char* field = data.data() + TestSchema().tables[kParents].fields[kParentCode].offset - kRecordHeaderBytes;
+    field[0] = static_cast<unsigned char>(code.size());
+    std::memcpy(field + 1, code.data(), code.size());
+    ASSERT_EQ(fs->Table(kParents)->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
+  }
+  // Deletes the thing of that number, found through the Number key.
+  void Remove(std::int32_t number) {
+    unsigned char value[4];
+    WriteLittle32(value, std::uint32_t(number));
+    std::uint32_t address = 0;
+    Things()->Key(kNumberKey)->Lookup(value, &address);
+    ASSERT_NE(address, 0u) << number;
+    Things()->SetCurrentSlot(address);
+    ASSERT_EQ(Things()->Delete(), noErr);
+    model.erase(number);
+  }
+  // Things of varied sizes (long notes spread them over many packed blocks) and parents;
+  // every fifth thing deleted again, so the tables have free slots.
+  void Populate(int first, int count) {
+    for (int i = first; i < first + count; ++i) {
+      Thing thing;
+      thing.number = (i * 7919) % 100003;
+      thing.name = "Thing " + std::to_string(i % 37);
+      thing.when = 100000u + std::uint32_t(i % 11);
+      thing.cents = i * 101 - 5000;
+      thing.colour = std::int16_t(i % 8);
+      thing.notes = std::string(std::size_t(i * 13 % 1000), char('a' + i % 26));
+      Add(thing);
+      if (i % 10 == 0) AddParent("P" + std::to_string(i));
+    }
+    for (int i = first; i < first + count; i += 5) Remove((i * 7919) % 100003);
+  }
+
+  // The things in Number order, read through the key.
+  std::vector<Thing> ThingsInKeyOrder() {
+    std::vector<Thing> things;
+    std::vector<unsigned char> data(Things()->RecordLength() - kRecordHeaderBytes);
+    for (std::uint32_t address : WalkKey(Things()->Key(kNumberKey))) {
+      Things()->SetCurrentSlot(address);
+      EXPECT_EQ(Things()->ReadRecord(data.data()), noErr);
+      things.push_back(ThingFromData(data.data()));
+    }
+    return things;
+  }
+  std::vector<Thing> Model() const {
+    std::vector<Thing> things;
+    for (const auto& [number, thing] : model) things.push_back(thing);
+    return things;
+  }
+  // Every key of every table walked forwards and backwards, and the tables' record counts.
+  std::vector<std::vector<std::uint32_t>> Walks() {
+    std::vector<std::vector<std::uint32_t>> walks;
+    for (std::int16_t t = 0; t < fs->tableCount; ++t) {
+      CLFile* table = fs->Table(t);
+      walks.push_back({table->FileHdr()->recordCount});
+      for (std::int16_t k = 0; k < table->KeyCount(); ++k) {
+        walks.push_back(WalkKey(table->Key(k)));
+        walks.push_back(WalkKey(table->Key(k), false));
+      }
+    }
+    return walks;
+  }
+
+  std::string path;
+  CFileSys* fs = nullptr;
+  CXDataFile* held = nullptr;
+  std::map<std::int32_t, Thing> model;
+};
+
+TEST_F(FileSysTest, CachesFollowTheRequestButNeverHalfTheMemory) {
+  constexpr std::uint64_t MiB = 1048576;
+  const struct {
+    std::uint64_t request, memory;
+    std::uint32_t blockSize, lines;
+  } cases[] = {
+      {0, 8192 * MiB, 4096, 244},              // the smallest budget: 1,000,000 bytes
+      {0, 8192 * MiB, 8192, 122},
+      {5000000, 8192 * MiB, 8192, 610},        // the request
+      {4096 * MiB, 1024 * MiB, 8192, 65536},   // half the memory
+      {0, 3 * MiB + 2, 4096, 244},             // half is 1.5 MiB, whole MiB: 1 MiB
+      {0, 200000, 8192, 12},                   // at least 100,000 bytes
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CacheLinesForRequest(c.request, c.blockSize, c.memory), c.lines) << c.request << " " << c.memory;
+  }
+
+  auto* plain = new CFileSys(&TestSchema(), false, 0);
+  EXPECT_EQ(plain->lastError, noErr);
+  EXPECT_EQ(plain->blockFile->BlockSize(), kFixedBlockSize);
+  EXPECT_EQ(plain->blockFile->lineCount, 1024u);  // 244 lines rounded up to one 4 MiB chunk
+  EXPECT_EQ(plain->pageCache->PageCount(), 61);
+  EXPECT_FALSE(plain->blockFile->growAhead);
+  plain->Dispose();
+
+  gPhysicalMemorySize = TestMemory;
+  gTestMemory = 64 * MiB;
+  auto* large = new CFileSys(&TestSchema(), true, 600000001);
+  EXPECT_TRUE(large->blockFile->growAhead);
+  EXPECT_EQ(large->pageCache->PageCount(), int(32 * MiB / 8192 / 4));
+  large->Dispose();
+
+  gTestMemory = 200000;  // 12 lines: fewer than 16
+  WriteTextFile(path, "");
+  fs = new CFileSys(&TestSchema(), true, 0);
+  EXPECT_EQ(fs->lastError, memFullErr);
+  EXPECT_FALSE(fs->blockFile->HasCache());
+  EXPECT_EQ(fs->Open(true), memFullErr);
+  EXPECT_FALSE(fs->isOpen);
+}
+
+TEST_F(FileSysTest, RecordsSurviveOpenFlushCloseAndReopenThroughTheWorkingCopy) {
+  Create();
+  Populate(0, 300);
+  fs->blockFile->PutLongResource(MakeFourCharCode("tEst"), 1, 42);
+  Save();
+
+  OpenCopy();
+  EXPECT_EQ(fs->blockFile->GetLongResource(MakeFourCharCode("tEst"), 1, 0), 42);
+  EXPECT_NE(std::string(fs->blockFile->GetPath()), path);  // the engine works on the copy
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 30u);
+  Populate(300, 100);  // reuses free slots and room left in the copied blocks
+  ASSERT_EQ(fs->Flush(), noErr);
+
+  // What the flush wrote is a whole document on its own.
+  const std::string flushed = path + ".flushed.brantovale";
+  std::filesystem::copy_file(fs->blockFile->GetPath(), flushed);
+  Save();
+  for (const std::string& document : {path, flushed}) {
+    path = document;
+    OpenCopy();
+    EXPECT_EQ(ThingsInKeyOrder(), Model()) << document;
+    EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 40u);
+    EXPECT_FALSE(NeedsReindex);
+    Discard();
+  }
+}
+
+TEST_F(FileSysTest, ReIndexAfterZeroingTheKeyHeadersGivesIdenticalWalks) {
+  for (bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "packed" : "fixed slots");
+    model.clear();
+    Create(packed);
+    Populate(0, 200);
+    Save();
+    OpenCopy(packed);
+    const auto before = Walks();
+    const std::uint32_t lastSequenceNumber = Things()->FileHdr()->lastSequenceNumber;
+
+    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
+      fs->superBlock->keyHdrs[i]->root = 0;
+      fs->superBlock->keyHdrs[i]->levels = 0;
+    }
+    fs->superBlock->freeSlotHead = 0;
+    Things()->FileHdr()->recordCount = 9999;
+    NeedsReindex = true;
+    ASSERT_EQ(fs->ReIndex(false), noErr);
+    EXPECT_FALSE(NeedsReindex);
+    EXPECT_EQ(gProgress, nullptr);
+    EXPECT_EQ(Walks(), before);
+    EXPECT_GE(Things()->FileHdr()->lastSequenceNumber, lastSequenceNumber);  // never reused
+
+    // The rebuilt free lists serve new records, and the result is stored.
+    Populate(200, 60);
+    Save();
+    OpenCopy(packed);
+    EXPECT_EQ(ThingsInKeyOrder(), Model());
+    Discard();
+  }
+}
+
+// The test schema with Things.When no longer indexed.
+SchemaDescriptor& SchemaWithoutWhenIndex() {
+  static FieldDescriptor fields[4][24];
+  static TableDescriptor tables[kTableCount];
+  static SchemaDescriptor schema;
+  if (schema.tables) return schema;
+  const SchemaDescriptor& base = TestSchema();
+  for (int t = 0; t < kTableCount; ++t) {
+    tables[t] = base.tables[t];
+    std::copy(base.tables[t].fields, base.tables[t].fields + base.tables[t].fieldCount, fields[t]);
+    tables[t].fields = fields[t];
+  }
+  fields[kThings][kThingWhen].flags &= ~kFieldIndexed;
+  schema = base;
+  schema.tables = tables;
+  InitSchema(schema);
+  return schema;
+}
+
+TEST_F(FileSysTest, ReIndexDropsTheKeyHeaderOfAFieldNoLongerIndexed) {
+  Create();
+  Populate(0, 40);
+  Save();
+  const SchemaDescriptor& narrower = SchemaWithoutWhenIndex();
+  ASSERT_EQ(narrower.keyCount, TestSchema().keyCount - 1);
+
+  OpenCopy(true, &narrower);
+  EXPECT_TRUE(NeedsReindex);
+  EXPECT_EQ(fs->superBlock->keyHdrCount, TestSchema().keyCount);
+  ASSERT_EQ(fs->ReIndex(false), noErr);
+  EXPECT_EQ(fs->superBlock->keyHdrCount, narrower.keyCount);
+  for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
+    const CKeyHdr* keyHdr = fs->superBlock->keyHdrs[i];
+    EXPECT_FALSE(keyHdr->table == kThings && keyHdr->field == kThingWhen);
+  }
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  Save();
+
+  EXPECT_EQ(Little16(ReadTextFile(path), 24), narrower.keyCount);  // the stored key header count
+  NeedsReindex = false;
+  OpenCopy(true, &narrower);
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+}
+
+TEST_F(FileSysTest, ReIndexReportsABadBlockAndRebuildsTheRest) {
+  const struct {
+    std::uint16_t tag, table;
+    const char* logged;
+  } cases[] = {
+      {0x1234, 0, "[ERROR] bad block type: block %u, tag 0x1234"},
+      {kFixedDataBlockTag, kThings, "[ERROR] bad block hdr: block %u, tag 0xabc1, table 0"},  // not in a packed file
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    model.clear();
+    Create();
+    Populate(0, 50);
+    Save();
+    // A block of that header appended to the document, with a good check value.
+    std::string bytes = ReadTextFile(path);
+    const std::uint32_t number = std::uint32_t(bytes.size() / kPackedBlockSize);
+    std::string block(kPackedBlockSize, '\0');
+    auto* raw = reinterpret_cast<unsigned char*>(block.data());
+    EncodeBlockHeader(BlockHeader{c.tag, c.table, 0, 0}, raw);
+    StampBlockCheck(raw, kPackedBlockSize, number * kPackedBlockSize);
+    WriteTextFile(path, bytes + block);
+
+    OpenCopy();
+    const auto before = Walks();
+    LogRecorder log;
+    EXPECT_EQ(fs->ReIndex(false), kCorruptBlockErr);
+    char expected[120];
+    std::snprintf(expected, sizeof expected, c.logged, number);
+    EXPECT_EQ(log.Count(expected), 1);
+    EXPECT_EQ(Walks(), before);
+    EXPECT_EQ(gProgress, nullptr);
+    Discard();
+  }
+}
+
+TEST_F(FileSysTest, ReIndexWithRenumberNumbersFixedSlotBlocksInFileOrder) {
+  Create(false);
+  Populate(0, 30);  // Things and Parents blocks interleave
+  const std::uint32_t B = kFixedBlockSize;
+  std::uint32_t length = 0;
+  fs->blockFile->GetEOF(&length);
+  unsigned char scrambled[4];
+  WriteLittle32(scrambled, 77);
+  for (std::uint32_t b = 1; b < length / B; ++b) {
+    if (BlockTag(fs->blockFile->GetCacheBufferPtr(b * B, false)) == kFixedDataBlockTag) {
+      fs->blockFile->WriteBytes(b * B + 4, scrambled, 4);
+    }
+  }
+  const auto before = ThingsInKeyOrder();
+  ASSERT_EQ(fs->ReIndex(true), noErr);
+  EXPECT_EQ(ThingsInKeyOrder(), before);
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  Save();
+
+  const std::string bytes = ReadTextFile(path);
+  std::map<std::uint16_t, std::uint32_t> next;
+  int dataBlocks = 0;
+  for (std::uint32_t b = 1; b < bytes.size() / B; ++b) {
+    if (Little16(bytes, b * B) != kFixedDataBlockTag) continue;
+    const std::uint16_t table = Little16(bytes, b * B + 2);
+    EXPECT_EQ(Little32(bytes, b * B + 4), next[table]++) << "block " << b;
+    ++dataBlocks;
+  }
+  EXPECT_GT(next[kThings], 2u);
+  EXPECT_GT(dataBlocks, 3);
+}
+
+TEST_F(FileSysTest, AFailedOpenLeavesTheFileClosedWithTheReason) {
+  const struct {
+    const char* content;  // null: no file
+    OSErr error;
+    const char* logged;
+  } cases[] = {
+      {nullptr, fnfErr, "[ERROR] Could not open the file (-43)"},
+      {"this is not a document of ours, not at all", kNotSuperBlockErr, "[ERROR] Error reading superblock -7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    std::filesystem::remove(path);
+    if (c.content) WriteTextFile(path, c.content);
+    Make();
+    LogRecorder log;
+    EXPECT_EQ(fs->Open(true), c.error);
+    EXPECT_EQ(fs->lastError, c.error);
+    EXPECT_EQ(log.Count(c.logged), 1);
+    EXPECT_FALSE(fs->isOpen);
+    EXPECT_FALSE(fs->blockFile->IsOpen());
+    EXPECT_EQ(fs->blockFile->blockCheck, nullptr);
+    EXPECT_EQ(fs->Table(kThings), nullptr);
+  }
+}
+
+TEST_F(FileSysTest, ClosingAReadOnlyFileSystemWithSaveWritesNothing) {
+  Create();
+  Populate(0, 20);
+  Save();
+  const std::string bytes = ReadTextFile(path);
+
+  // The working copy is opened read-only as well: nothing reaches it or the document.
+  Make();
+  fs->readOnly = true;
+  ASSERT_EQ(fs->OpenWorkingCopy(false, &held), noErr);
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  const std::string copy = fs->blockFile->GetPath();
+  EXPECT_TRUE(ReadTextFile(copy) == bytes);
+  fs->superBlock->GetFileHdr(kThings)->lastSequenceNumber += 100;
+  fs->blockFile->GetCacheBufferPtr(kPackedBlockSize, true)[20] ^= 0xFF;
+  EXPECT_EQ(fs->Flush(), noErr);
+  EXPECT_EQ(fs->Close(true), noErr);
+  EXPECT_TRUE(ReadTextFile(copy) == bytes);
+  EXPECT_TRUE(ReadTextFile(path) == bytes);
+}
+
+TEST_F(FileSysTest, AResourceMapThatCannotBeReadIsNeverOverwritten) {
+  Create();
+  Populate(0, 10);
+  fs->blockFile->PutLongResource(MakeFourCharCode("tEst"), 1, 42);
+  Save();
+  // A blob header whose reserved word is not 0, in a map block with a good check value.
+  std::string bytes = ReadTextFile(path);
+  const std::uint32_t mapBlock = Little32(bytes, 26);
+  ASSERT_NE(mapBlock, 0u);
+  const std::size_t at = std::size_t(mapBlock) * kPackedBlockSize;
+  bytes[at + 12 + 8] = 1;
+  StampBlockCheck(reinterpret_cast<unsigned char*>(bytes.data()) + at, kPackedBlockSize, std::uint32_t(at));
+  WriteTextFile(path, bytes);
+  const std::string damagedMap = bytes.substr(at, kPackedBlockSize);
+
+  LogRecorder log;
+  OpenCopy();
+  EXPECT_EQ(log.Count("[ERROR] Could not read the resource map (" + std::to_string(kBlobBadHeader) + ")"), 1);
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+  Populate(10, 5);
+  Save();
+  EXPECT_TRUE(ReadTextFile(path).substr(at, kPackedBlockSize) == damagedMap);
+  OpenCopy();
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+}
+
+TEST_F(FileSysTest, DisposingAnOpenFileSystemReleasesItWithoutWritingAndClearsTheGlobal) {
+  Create();
+  Populate(0, 10);
+  ASSERT_EQ(gFileSys, fs);
+  fs->Dispose();
+  fs = nullptr;
+  EXPECT_EQ(gFileSys, nullptr);
+  // The superblock of a new document reaches the file at its first flush only.
+  const std::string bytes = ReadTextFile(path);
+  EXPECT_TRUE(bytes.size() < 2 || Little16(bytes, 0) != kSuperBlockTag);
+}
+
+}  // namespace
