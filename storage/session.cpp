@@ -1,0 +1,345 @@
+// The session journal: transaction nesting, the journal file's life and the records the
+// record files and the document globals report. Records are appended through
+// EncodeJournalRecord; only the end of an outermost transaction (or a record written
+// outside any transaction) forces the file to disk.
+#include "storage/session.h"
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+#include "foundation/dates.h"
+#include "foundation/failure.h"
+#include "foundation/format.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/server_hooks.h"
+#include "platform/ui_port.h"
+#include "storage/file_system.h"
+#include "storage/session_records.h"
+#include "storage/special_folders.h"
+
+CSession* gSession = nullptr;
+
+namespace {
+
+// A server document without a server client behaves as a document without a session.
+class CNullServerTransactions : public MServerTransactions {
+ public:
+  std::int32_t BeginTransaction(DbTransactionKind) override { return -1; }
+  void EndTransaction(std::int32_t reference) override {
+    if (reference != -1) BV_FAIL("bad transref");
+  }
+  void WriteGlobalArea(std::int16_t) override {}
+};
+
+CNullServerTransactions sNullServer;
+MServerTransactions* sServer = &sNullServer;
+
+int DefaultJournalSync(int fd) { return fdatasync(fd); }
+std::uint32_t DefaultSessionClock() { return DateTimeNow(); }
+void DefaultDeferredAlert(const std::string& message, const std::string& detail) {
+  DoAlert(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+JournalSyncProc sJournalSync = DefaultJournalSync;
+SessionClockProc sSessionClock = DefaultSessionClock;
+DeferredAlertProc sDeferredAlert = DefaultDeferredAlert;
+
+// A local document: a file system exists, or the program is no server client.
+bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
+
+}  // namespace
+
+MServerTransactions& ServerTransactions() { return *sServer; }
+void SetServerTransactions(MServerTransactions* server) { sServer = server ? server : &sNullServer; }
+void SetJournalSync(JournalSyncProc sync) { sJournalSync = sync ? sync : DefaultJournalSync; }
+void SetSessionClock(SessionClockProc clock) { sSessionClock = clock ? clock : DefaultSessionClock; }
+void SetDeferredAlertPoster(DeferredAlertProc poster) { sDeferredAlert = poster ? poster : DefaultDeferredAlert; }
+
+// ---- Life ----
+
+CSession::CSession(CFileSys* fileSystem) : fileSystem(fileSystem) { Init(); }
+
+void CSession::Dispose() {
+  recording = 0;
+  CXDataFile::Dispose();
+}
+
+CObject* CSession::Clone() { BV_FAIL("a session is never copied"); }
+
+CSession::~CSession() {
+  if (gSession == this) gSession = nullptr;
+  if (gRecordJournal == this) gRecordJournal = nullptr;
+}
+
+std::string CSession::JournalNameFor(const char* documentPath, std::uint32_t reference) {
+  CDataFile document;
+  document.Init();
+  document.SetPath(documentPath);
+  Str255 name;
+  document.GetFileNameWithoutExtension(name);
+  char journalName[300];
+  my_snprintf(journalName, sizeof journalName, "%#s %x.sess", name, reference);
+  return journalName;
+}
+
+bool CSession::StartSession() {
+  // Cleared first, so that a session after a failed one records from its start.
+  writeFailed = 0;
+  recording = 0;
+  nextOpNumber = 0;
+  if (fileSystem && fileSystem->readOnly) return false;
+
+  Close();
+  CFileSpec place;
+  const std::string name = JournalNameFor(DocumentFileSpec.path, sessionReference);
+  bool made = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) &&
+              SetPath(place.path) == noErr;
+  made = made && CreateReplacing(kCreatorCode, kSessionFileType, false) == noErr;
+  made = made && Open(GENERIC_READ | GENERIC_WRITE) == noErr;
+  if (made) {
+    JournalRecord start;
+    start.opcode = dbop_startSession;
+    start.sessionReference = sessionReference;
+    start.version = kJournalVersion;
+    made = AppendRecord(start) == noErr;
+  }
+  if (!made) {
+    ErrorAlert(2, kSessionFileAlert);
+    if (GetPath()[0] != 0) Delete();
+    return false;
+  }
+  Flush();
+  recording = 1;
+  gRecordJournal = this;
+  return true;
+}
+
+void CSession::EndSession() {
+  if (!recording) return;
+  JournalRecord end;
+  end.opcode = dbop_endSession;
+  end.version = kJournalVersion;
+  AppendRecord(end);
+  Delete();
+  recording = 0;
+  if (gRecordJournal == this) gRecordJournal = nullptr;
+}
+
+// ---- Transactions ----
+
+std::int32_t CSession::SessionBeginTransaction(DbTransactionKind kind) {
+  if (!IsLocalDocument()) return ServerTransactions().BeginTransaction(kind);
+  if (!gSession) return -1;
+  return gSession->Int_SessionBeginTransaction(kind);
+}
+
+void CSession::SessionEndTransaction(std::int32_t reference) {
+  if (!IsLocalDocument()) return ServerTransactions().EndTransaction(reference);
+  if (!gSession) {
+    if (reference != -1) BV_FAIL("bad transref");
+    return;
+  }
+  gSession->Int_SessionEndTransaction(reference);
+}
+
+std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
+  if (!recording) return 1;
+  if (depth == kMaxTransactionDepth) BV_FAIL("too many open trans");
+  if (depth == 0) outermostStartTime = sSessionClock();
+  const std::int32_t reference = nextTransactionId++;
+  transactionKinds[depth] = kind;
+  transactionIds[depth] = reference;
+  depth += 1;
+
+  JournalRecord start;
+  start.opcode = dbop_startTransaction;
+  start.kind = kind;
+  start.reference = reference;
+  AppendRecord(start);
+  return reference;
+}
+
+void CSession::Int_SessionEndTransaction(std::int32_t reference) {
+  if (!recording) return;
+  if (depth == 0 || transactionIds[depth - 1] != reference) {
+    LogTransactionStack();
+    BV_FAIL("trans_mismatch");
+  }
+  if (depth == 1) {
+    const std::int64_t seconds = std::int64_t(sSessionClock()) - std::int64_t(outermostStartTime);
+    if (seconds > 1) {
+      LogMessage("[INFO] Database transaction %s took %d seconds", DescribeTransactionStack().c_str(), int(seconds));
+    }
+  }
+  depth -= 1;
+
+  JournalRecord end;
+  end.opcode = dbop_endTransaction;
+  end.reference = reference;
+  AppendRecord(end);
+  // The durability point: everything the outermost transaction wrote reaches the disk.
+  // A failed flush is left for the next one to retry.
+  if (depth == 0) Flush();
+}
+
+std::string CSession::DescribeTransactionStack() const {
+  std::string text;
+  for (int i = 0; i < depth; ++i) {
+    const char* name = TransactionKindName(transactionKinds[i]);
+    if (!name) continue;
+    if (!text.empty()) text += " \u2192 ";
+    text += name;
+  }
+  return text;
+}
+
+void CSession::LogTransactionStack() const {
+  for (int i = depth - 1; i >= 0; --i) {
+    if (const char* name = TransactionKindName(transactionKinds[i])) {
+      LogMessage("Transaction stack [%d] = %s", i, name);
+    } else {
+      LogMessage("Transaction stack [%d] = %d", i, int(transactionKinds[i]));
+    }
+  }
+}
+
+StSessionTransaction::StSessionTransaction(DbTransactionKind kind)
+    : mReference(CSession::SessionBeginTransaction(kind)) {}
+
+StSessionTransaction::~StSessionTransaction() noexcept(false) {
+  if (mReference == 0) BV_FAIL("double destruct");
+  CSession::SessionEndTransaction(mReference);
+  mReference = 0;
+}
+
+// ---- Records ----
+
+OSErr CSession::AppendRecord(JournalRecord& record) {
+  record.opNumber = nextOpNumber++;
+  record.time = sSessionClock();
+  std::vector<unsigned char> bytes;
+  EncodeJournalRecord(record, bytes);
+  // Always at the end, even after a reader moved the mark.
+  OSErr error = SetMark(0, kMarkFromEnd);
+  if (error == noErr) error = WriteSome(bytes.data(), std::uint32_t(bytes.size()));
+  return error;
+}
+
+void CSession::FlushOutsideTransactions() {
+  if (depth == 0) Flush();
+}
+
+void CSession::JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
+                                  std::int32_t slot, std::int32_t sequence) {
+  if (!recording) return;
+  if (size % 2 != 0) BV_FAIL("");
+  JournalRecord record;
+  record.opcode = opcode;
+  record.table = table;
+  record.slot = slot;
+  record.sequenceNumber = sequence;
+  if (data) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    record.data.assign(bytes, bytes + size);
+  }
+  AppendRecord(record);
+  FlushOutsideTransactions();
+}
+
+void CSession::SessionAddRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
+                                std::int32_t sequence) {
+  JournalRecordImage(dbop_addRecord, data, size, table, slot, sequence);
+}
+
+void CSession::SessionModifyRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
+                                   std::int32_t sequence) {
+  JournalRecordImage(dbop_modifyRecord, data, size, table, slot, sequence);
+}
+
+void CSession::SessionDeleteRecord(std::int16_t table, std::int32_t slot, std::int32_t sequence) {
+  JournalRecordImage(dbop_deleteRecord, nullptr, 0, table, slot, sequence);
+}
+
+void CSession::JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table,
+                                std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
+  if (gSession != this) return;
+  StSessionTransaction transaction(kTransAddRecord);
+  SessionAddRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
+}
+
+void CSession::JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table,
+                                   std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
+  if (gSession != this) return;
+  StSessionTransaction transaction(kTransModifyRecord);
+  SessionModifyRecord(record, length, table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
+}
+
+void CSession::JournalDeleteRecord(std::int16_t table, std::uint32_t recordAddress, std::uint32_t sequenceNumber) {
+  if (gSession != this) return;
+  StSessionTransaction transaction(kTransDeleteRecords);
+  SessionDeleteRecord(table, std::int32_t(recordAddress), std::int32_t(sequenceNumber));
+}
+
+// ---- Global areas ----
+
+void CSession::RegisterGlobalArea(std::int16_t size, const void* address, const char* name) {
+  if (areaCount == kMaxGlobalAreas) BV_FAIL("");
+  if (size < 0 || std::size_t(size) + 1 > kMaxJournalDataBytes || (size > 0 && !address)) BV_FAIL("bad global area");
+  areas[areaCount] = address;
+  areaBytes[areaCount] = size;
+  areaSizes[areaCount] = std::int16_t((size + 1) & ~1);
+  areaNames[areaCount] = name ? name : "";
+  areaCount += 1;
+}
+
+void CSession::SessionModifyGlobals(std::int16_t area) {
+  if (!recording) return;
+  if (area == 0) {
+    for (std::int16_t piece = 3; piece <= 8; ++piece) SessionModifyGlobals(piece);
+    return;
+  }
+  if (area < 0 || area >= areaCount) BV_FAIL("bad global area");
+  JournalRecord record;
+  record.opcode = dbop_modifyGlobals;
+  record.area = area;
+  // The stored size is even; an odd area is padded with a zero instead of reading past it.
+  record.data.assign(std::size_t(areaSizes[area]), 0);
+  if (areaBytes[area] > 0) std::memcpy(record.data.data(), areas[area], std::size_t(areaBytes[area]));
+  AppendRecord(record);
+}
+
+void WriteGlobalArea(std::int16_t area) {
+  StSessionTransaction transaction(kTransChangePreferences);
+  if (!IsLocalDocument()) {
+    ServerTransactions().WriteGlobalArea(area);
+  } else if (gSession) {
+    gSession->SessionModifyGlobals(area);
+  }
+}
+
+// ---- File ----
+
+OSErr CSession::Flush() {
+  if (!IsOpen()) return noErr;
+  if (sJournalSync(GetHandle()) != 0) return TranslateWindowsFsError(errno, GetPath());
+  return noErr;
+}
+
+OSErr CSession::ReadSome(void* buffer, std::uint32_t count) {
+  const OSErr error = CXDataFile::ReadSome(buffer, count);
+  if (error != noErr) std::memset(buffer, 0, count);
+  return error;
+}
+
+OSErr CSession::WriteSome(const void* bytes, std::uint32_t count) {
+  if (writeFailed) return noErr;
+  const OSErr error = CXDataFile::WriteSome(bytes, count);
+  if (error == noErr) return noErr;
+  writeFailed = 1;
+  char message[100];
+  my_snprintf(message, sizeof message, "Error (%d) writing to session file.", int(error));
+  sDeferredAlert(message, "No further work can be recorded in the session file. Please quit as soon as possible.");
+  return error;
+}

@@ -1,0 +1,183 @@
+// CSession: the journal of the open local document's database transactions. Every change
+// runs between SessionBeginTransaction and SessionEndTransaction (usually through the
+// StSessionTransaction guard), nested at most 20 deep; the record files report each added,
+// modified and deleted record through MRecordJournal, and the journal file is forced to
+// disk at the end of each outermost transaction, so a crash can be replayed up to there.
+// The record formats are in session_records.h; a server document has no journal and its
+// transactions go to the server through MServerTransactions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+#include "storage/record_file_journal.h"
+#include "storage/transaction_kinds.h"
+#include "storage/x_data_file.h"
+
+class CFileSys;
+struct JournalRecord;
+
+// Nesting limit of database transactions.
+constexpr int kMaxTransactionDepth = 20;
+// Registered document-global areas at most.
+constexpr int kMaxGlobalAreas = 9;
+// The journal's file type.
+constexpr FourCharCode kSessionFileType = MakeFourCharCode("SESS");
+// Alert number of a journal that could not be made.
+constexpr int kSessionFileAlert = 141;
+
+// The transactions of a server document: requests 60 (begin, with the busy wait), 61
+// (end) and 69 (a changed global area) with the client's nesting count. The server client
+// installs the real one; until then the null implementation makes a server document
+// behave as one without a session (begin -1, end accepts -1, globals nothing).
+class MServerTransactions {
+ public:
+  virtual ~MServerTransactions() = default;
+  virtual std::int32_t BeginTransaction(DbTransactionKind kind) = 0;
+  virtual void EndTransaction(std::int32_t reference) = 0;
+  virtual void WriteGlobalArea(std::int16_t area) = 0;
+};
+// The installed implementation (never null; SetServerTransactions(nullptr) restores the
+// null one).
+MServerTransactions& ServerTransactions();
+void SetServerTransactions(MServerTransactions* server);
+
+// Seams of the journal: the data sync of the journal's descriptor (fdatasync) and the
+// clock of the slow-transaction report (DateTimeNow). Tests count or fake them; null
+// restores the default.
+using JournalSyncProc = int (*)(int fd);
+using SessionClockProc = std::uint32_t (*)();
+void SetJournalSync(JournalSyncProc sync);
+void SetSessionClock(SessionClockProc clock);
+
+// Posts the two texts of a failed journal write as a deferred alert for the main loop.
+// Until the alert chores exist the default shows it at once through DoAlert (headless: it
+// is logged). Null restores the default.
+using DeferredAlertProc = void (*)(const std::string& message, const std::string& detail);
+void SetDeferredAlertPoster(DeferredAlertProc poster);
+
+// The journal of one open local document. Owns its file; the file system and the global
+// areas are the document's. Main thread only (the thread that owns the document).
+class CSession : public CXDataFile, public MRecordJournal {
+ public:
+  // A session of the file system (null for an object that only reads a journal).
+  explicit CSession(CFileSys* fileSystem = nullptr);
+  // Closes the journal without ending the session (the journal stays for a replay: only
+  // EndSession deletes it) and releases the object; clears gSession and gRecordJournal
+  // when they name it.
+  void Dispose() override;
+  // A session owns its journal and is never copied: a failure report.
+  CObject* Clone() override;
+  ~CSession() override;
+
+  // Starts a new journal beside the document (DocumentFileSpec), named "%#s %x.sess" from
+  // the document's name without extension and sessionReference. False, with nothing
+  // recorded, when the file system is read-only; false after alert 141 when the journal
+  // cannot be made.
+  bool StartSession();
+  // Writes the end-session record and deletes the journal; nothing when not recording.
+  void EndSession();
+
+  // Begins a transaction of kind: the reference to end it with. No session: -1; not
+  // recording: 1; a server document: its server's reference.
+  static std::int32_t SessionBeginTransaction(DbTransactionKind kind);
+  // Ends the innermost transaction, which must carry reference (a failure report
+  // otherwise). No session: only -1 is accepted.
+  static void SessionEndTransaction(std::int32_t reference);
+  std::int32_t Int_SessionBeginTransaction(DbTransactionKind kind);
+  void Int_SessionEndTransaction(std::int32_t reference);
+
+  // Journal a record image of size bytes (even, else a failure report) of table at
+  // record address slot; nothing when not recording; flushed when no transaction is open.
+  void SessionAddRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
+                        std::int32_t sequence);
+  void SessionModifyRecord(const void* data, std::uint32_t size, std::int16_t table, std::int32_t slot,
+                           std::int32_t sequence);
+  void SessionDeleteRecord(std::int16_t table, std::int32_t slot, std::int32_t sequence);
+
+  // Registers the next document-global area (a tenth is a failure report). The area is
+  // journalled from address over size bytes, padded with a zero to an even length. name
+  // says what it holds (for logs and dumps).
+  void RegisterGlobalArea(std::int16_t size, const void* address, const char* name = "");
+  // Journals area's current bytes; area 0 journals areas 3-8, each as its own record.
+  // Nothing when not recording.
+  void SessionModifyGlobals(std::int16_t area);
+
+  // Forces the journal's written records to disk (fdatasync through the seam).
+  OSErr Flush();
+  // The journal's own read (a failed read clears the buffer) and write (a failed write is
+  // reported once; from then on writes are skipped and answer success).
+  OSErr ReadSome(void* buffer, std::uint32_t count) override;
+  OSErr WriteSome(const void* bytes, std::uint32_t count) override;
+
+  // The open transactions' names, outermost first, joined by " → " (unknown kinds left
+  // out).
+  std::string DescribeTransactionStack() const;
+  // One line per open transaction, innermost first: "Transaction stack [%d] = %s".
+  void LogTransactionStack() const;
+
+  // The journal's file name for the document at documentPath and reference.
+  static std::string JournalNameFor(const char* documentPath, std::uint32_t reference);
+
+  // MRecordJournal: each change is its own inner transaction of kind 3, 4 or 5. Nothing
+  // while journalling is suspended (gSession is not this session).
+  void JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table, std::uint32_t recordAddress,
+                        std::uint32_t sequenceNumber) override;
+  void JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table,
+                           std::uint32_t recordAddress, std::uint32_t sequenceNumber) override;
+  void JournalDeleteRecord(std::int16_t table, std::uint32_t recordAddress, std::uint32_t sequenceNumber) override;
+
+  // ---- State ----
+  std::int32_t transactionIds[kMaxTransactionDepth] = {};
+  std::int32_t transactionKinds[kMaxTransactionDepth] = {};
+  std::int32_t nextTransactionId = 1;
+  std::int32_t nextOpNumber = 0;
+  CFileSys* fileSystem = nullptr;
+  std::int16_t depth = 0;
+  std::uint8_t writeFailed = 0;
+  std::int16_t areaCount = 0;
+  const void* areas[kMaxGlobalAreas] = {};
+  std::int16_t areaSizes[kMaxGlobalAreas] = {};  // rounded up to even
+  std::int16_t areaBytes[kMaxGlobalAreas] = {};  // as registered
+  std::string areaNames[kMaxGlobalAreas];
+  std::uint8_t recording = 0;
+  std::uint8_t tolerant = 0;
+  std::string dumpOutputPath;
+  std::uint32_t outermostStartTime = 0;
+  // Given by the document's opener: the session reference number of the document globals
+  // (saved with the document, new at each save).
+  std::uint32_t sessionReference = 0;
+
+ private:
+  // Appends one record (op number and time filled in); the write's error.
+  OSErr AppendRecord(JournalRecord& record);
+  void JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
+                          std::int32_t slot, std::int32_t sequence);
+  // Flushes when no transaction is open.
+  void FlushOutsideTransactions();
+};
+
+// The session of the open local document; null when none (or while journalling is
+// suspended: clearing it and restoring it afterwards).
+extern CSession* gSession;
+
+// Holds one transaction for its scope: begun with the kind when made, ended when it goes
+// (the reference then set to 0; a guard found already at 0 is a "double destruct").
+class StSessionTransaction {
+ public:
+  explicit StSessionTransaction(DbTransactionKind kind);
+  ~StSessionTransaction() noexcept(false);
+  StSessionTransaction(const StSessionTransaction&) = delete;
+  StSessionTransaction& operator=(const StSessionTransaction&) = delete;
+
+  std::int32_t Reference() const { return mReference; }
+
+ private:
+  std::int32_t mReference;
+};
+
+// Makes a change to the document globals durable as its own transaction of kind 29:
+// journals area locally, or tells the server (request 69). 0 after changing document
+// settings, 2 after changing the periods.
+void WriteGlobalArea(std::int16_t area);

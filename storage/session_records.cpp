@@ -1,0 +1,220 @@
+// The journal record codec and scanner. Every number is little-endian; the body offsets
+// are those of the table in session_records.h.
+#include "storage/session_records.h"
+
+#include <algorithm>
+
+#include "foundation/failure.h"
+#include "storage/block_header.h"
+#include "storage/file.h"
+
+namespace {
+
+// Offset of the signed 16-bit data size in words, for the codes whose records carry data.
+std::size_t DataSizeOffset(std::uint16_t opcode) {
+  switch (opcode) {
+    case dbop_addRecord: return 20;
+    case dbop_modifyRecord: return 21;
+    case dbop_modifyGlobals: return 14;
+    default: return 0;
+  }
+}
+
+void PutBytes(std::vector<unsigned char>& out, std::size_t at, std::uint32_t value, int width) {
+  for (int i = 0; i < width; ++i) out[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+std::int16_t Signed16(const unsigned char* p) { return static_cast<std::int16_t>(ReadLittle16(p)); }
+std::int32_t Signed32(const unsigned char* p) { return static_cast<std::int32_t>(ReadLittle32(p)); }
+
+// What a scan reads before it knows a record's length: the longest fixed part and a trailer.
+constexpr std::size_t kFirstReadBytes = 27;
+
+// The check word a record of opcode carries with words of data.
+std::int16_t CheckWordFor(std::uint16_t opcode, std::int16_t words) {
+  return opcode == dbop_modifyRecord || opcode == dbop_modifyGlobals ? words : 0;
+}
+
+}  // namespace
+
+std::size_t JournalFixedBytes(std::uint16_t opcode) {
+  switch (opcode) {
+    case dbop_startSession:
+    case dbop_endSession: return 16;
+    case dbop_startTransaction:
+    case dbop_endTransaction: return 20;
+    case dbop_addRecord: return 22;
+    case dbop_modifyRecord: return 23;
+    case dbop_deleteRecord: return 22;
+    case dbop_modifyGlobals: return 16;
+    default: return 0;
+  }
+}
+
+bool JournalOpcodeHasData(std::uint16_t opcode) { return DataSizeOffset(opcode) != 0; }
+
+void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>& out) {
+  const std::size_t fixed = JournalFixedBytes(record.opcode);
+  if (fixed == 0) BV_FAIL("unknown journal operation");
+  const bool hasData = JournalOpcodeHasData(record.opcode);
+  const std::size_t dataBytes = hasData ? record.data.size() : 0;
+  if (dataBytes % 2 != 0 || dataBytes > kMaxJournalDataBytes) BV_FAIL("");
+  const auto words = static_cast<std::int16_t>(dataBytes / 2);
+
+  const std::size_t at = out.size();
+  out.resize(at + fixed + dataBytes + kJournalTrailerBytes, 0);
+  PutBytes(out, at + 0, std::uint32_t(record.opNumber), 4);
+  PutBytes(out, at + 4, record.opcode, 2);
+  PutBytes(out, at + 6, record.time, 4);
+  switch (record.opcode) {
+    case dbop_startSession:
+    case dbop_endSession:
+      PutBytes(out, at + 10, record.sessionReference, 4);
+      PutBytes(out, at + 14, record.version, 2);
+      break;
+    case dbop_startTransaction:
+      PutBytes(out, at + 10, std::uint16_t(record.kind), 2);
+      PutBytes(out, at + 12, std::uint32_t(record.reference), 4);
+      std::copy(record.initials, record.initials + 4, out.begin() + std::ptrdiff_t(at + 16));
+      break;
+    case dbop_endTransaction:
+      PutBytes(out, at + 12, std::uint32_t(record.reference), 4);
+      break;
+    case dbop_addRecord:
+    case dbop_deleteRecord:
+      PutBytes(out, at + 10, std::uint16_t(record.table), 2);
+      PutBytes(out, at + 12, std::uint32_t(record.slot), 4);
+      PutBytes(out, at + 16, std::uint32_t(record.sequenceNumber), 4);
+      break;
+    case dbop_modifyRecord:
+      PutBytes(out, at + 10, std::uint8_t(record.table), 1);
+      PutBytes(out, at + 11, std::uint32_t(record.slot), 4);
+      PutBytes(out, at + 15, std::uint32_t(record.sequenceNumber), 4);
+      break;
+    case dbop_modifyGlobals:
+      PutBytes(out, at + 10, std::uint16_t(record.area), 2);
+      break;
+  }
+  if (hasData) {
+    PutBytes(out, at + DataSizeOffset(record.opcode), std::uint16_t(words), 2);
+    std::copy(record.data.begin(), record.data.end(), out.begin() + std::ptrdiff_t(at + fixed));
+  }
+  const std::size_t trailer = at + fixed + dataBytes;
+  PutBytes(out, trailer, std::uint16_t(CheckWordFor(record.opcode, words)), 2);
+  PutBytes(out, trailer + 2, 0xFFFF, 2);
+}
+
+JournalScan MeasureJournalRecord(const unsigned char* bytes, std::size_t available, std::size_t* length) {
+  if (available < kJournalHeadBytes) return JournalScan::kCut;
+  const std::uint16_t opcode = ReadLittle16(bytes + 4);
+  const std::size_t fixed = JournalFixedBytes(opcode);
+  if (fixed == 0) return JournalScan::kDamaged;
+  std::size_t dataBytes = 0;
+  if (const std::size_t sizeAt = DataSizeOffset(opcode); sizeAt != 0) {
+    if (available < sizeAt + 2) return JournalScan::kCut;
+    const std::int16_t words = Signed16(bytes + sizeAt);
+    if (words < 0 || std::size_t(words) * 2 > kMaxJournalDataBytes) return JournalScan::kDamaged;
+    dataBytes = std::size_t(words) * 2;
+  }
+  *length = fixed + dataBytes + kJournalTrailerBytes;
+  return JournalScan::kRecord;
+}
+
+JournalScan DecodeJournalRecord(const unsigned char* bytes, std::size_t available, JournalRecord* record,
+                                std::size_t* length) {
+  std::size_t total = 0;
+  if (JournalScan measured = MeasureJournalRecord(bytes, available, &total); measured != JournalScan::kRecord) {
+    return measured;
+  }
+  if (available < total) return JournalScan::kCut;
+
+  JournalRecord r;
+  r.opNumber = Signed32(bytes);
+  r.opcode = ReadLittle16(bytes + 4);
+  r.time = ReadLittle32(bytes + 6);
+  const std::size_t fixed = JournalFixedBytes(r.opcode);
+  const std::size_t dataBytes = total - fixed - kJournalTrailerBytes;
+  switch (r.opcode) {
+    case dbop_startSession:
+    case dbop_endSession:
+      r.sessionReference = ReadLittle32(bytes + 10);
+      r.version = ReadLittle16(bytes + 14);
+      break;
+    case dbop_startTransaction:
+      r.kind = Signed16(bytes + 10);
+      r.reference = Signed32(bytes + 12);
+      std::copy(bytes + 16, bytes + 20, r.initials);
+      break;
+    case dbop_endTransaction:
+      r.reference = Signed32(bytes + 12);
+      break;
+    case dbop_addRecord:
+    case dbop_deleteRecord:
+      r.table = Signed16(bytes + 10);
+      r.slot = Signed32(bytes + 12);
+      r.sequenceNumber = Signed32(bytes + 16);
+      break;
+    case dbop_modifyRecord:
+      r.table = bytes[10];
+      r.slot = Signed32(bytes + 11);
+      r.sequenceNumber = Signed32(bytes + 15);
+      break;
+    case dbop_modifyGlobals:
+      r.area = Signed16(bytes + 10);
+      break;
+  }
+  r.data.assign(bytes + fixed, bytes + fixed + dataBytes);
+  r.checkWord = Signed16(bytes + fixed + dataBytes);
+  if (Signed16(bytes + fixed + dataBytes + 2) != -1) return JournalScan::kDamaged;
+  if (r.checkWord != CheckWordFor(r.opcode, std::int16_t(dataBytes / 2))) return JournalScan::kDamaged;
+  *record = std::move(r);
+  *length = total;
+  return JournalScan::kRecord;
+}
+
+CJournalScanner::CJournalScanner(CFile* journal) : mJournal(journal) {
+  mError = journal->GetLength64(&mLength);
+  if (mError != noErr) {
+    mStopped = true;
+    mStopReason = JournalScan::kError;
+  }
+}
+
+JournalScan CJournalScanner::Next(JournalRecord* record) {
+  if (mStopped) return mStopReason;
+  const std::uint64_t remaining = mLength - mOffset;
+  const auto stop = [&](JournalScan reason) {
+    mStopped = true;
+    mStopReason = reason;
+    return reason;
+  };
+  if (remaining == 0) return stop(JournalScan::kEnd);
+
+  // Read the fixed part (or what is left of the file), learn the length, then the rest.
+  const std::size_t firstRead = std::size_t(std::min<std::uint64_t>(remaining, kFirstReadBytes));
+  mBuffer.resize(firstRead);
+  mError = mJournal->SetMark(mOffset, kMarkFromStart);
+  if (mError == noErr) mError = mJournal->ReadSome(mBuffer.data(), std::uint32_t(firstRead));
+  if (mError != noErr) return stop(JournalScan::kError);
+
+  std::size_t total = 0;
+  if (JournalScan measured = MeasureJournalRecord(mBuffer.data(), firstRead, &total); measured != JournalScan::kRecord) {
+    return stop(measured);
+  }
+  if (total > remaining) return stop(JournalScan::kCut);
+  if (total > firstRead) {
+    mBuffer.resize(total);
+    mError = mJournal->ReadSome(mBuffer.data() + firstRead, std::uint32_t(total - firstRead));
+    if (mError != noErr) return stop(JournalScan::kError);
+  }
+
+  JournalRecord decoded;
+  std::size_t length = 0;
+  JournalScan result = DecodeJournalRecord(mBuffer.data(), total, &decoded, &length);
+  if (result != JournalScan::kRecord) return stop(result);
+  if (decoded.opNumber != mCount) return stop(JournalScan::kDamaged);
+  *record = std::move(decoded);
+  mOffset += std::uint32_t(length);
+  mCount += 1;
+  return JournalScan::kRecord;
+}

@@ -1,0 +1,534 @@
+// The session journal against real files: record layout, nesting, durability points, the
+// scanner over cut and damaged journals, failed writes, global areas and the record files'
+// reports.
+#include "storage/session.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/server_hooks.h"
+#include "platform/ui_port.h"
+#include "storage/file_system.h"
+#include "storage/file_test_util.h"
+#include "storage/packed_record.h"
+#include "storage/record_file_test_util.h"
+#include "storage/session_records.h"
+#include "storage/special_folders.h"
+
+namespace {
+
+int sSyncCalls = 0;
+std::uint32_t sNow = 1000;
+std::vector<std::string> sLogLines;
+std::vector<std::string> sDeferredAlerts;
+
+int CountingSync(int fd) {
+  ++sSyncCalls;
+  return fdatasync(fd);
+}
+std::uint32_t FakeClock() { return sNow; }
+void CaptureLog(bool, const char* text) { sLogLines.emplace_back(text); }
+void CaptureAlert(const std::string& message, const std::string& detail) {
+  sDeferredAlerts.push_back(message + " | " + detail);
+}
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& path, const unsigned char* bytes, std::size_t count) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes), std::streamsize(count));
+}
+
+struct ScanResult {
+  std::vector<JournalRecord> records;
+  JournalScan stop = JournalScan::kEnd;
+  std::uint32_t offset = 0;
+};
+
+ScanResult Scan(CFile* journal) {
+  ScanResult result;
+  CJournalScanner scanner(journal);
+  JournalRecord record;
+  while ((result.stop = scanner.Next(&record)) == JournalScan::kRecord) result.records.push_back(record);
+  result.offset = scanner.Offset();
+  return result;
+}
+
+// Scans a journal file that no session holds.
+ScanResult ScanFile(const std::string& path) {
+  CDataFile* file = new CDataFile(path.c_str());
+  EXPECT_EQ(file->Open(GENERIC_READ), noErr);
+  ScanResult result = Scan(file);
+  file->Dispose();
+  return result;
+}
+
+std::vector<std::uint16_t> Opcodes(const std::vector<JournalRecord>& records) {
+  std::vector<std::uint16_t> codes;
+  for (const JournalRecord& record : records) codes.push_back(record.opcode);
+  return codes;
+}
+
+class SessionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = MakeScratchFolder();
+    DocumentFileSpec.SetPath((folder + "/Duvi.brantovale").c_str());
+    sSyncCalls = 0;
+    sNow = 1000;
+    sLogLines.clear();
+    sDeferredAlerts.clear();
+    SetJournalSync(CountingSync);
+    SetSessionClock(FakeClock);
+    SetDeferredAlertPoster(CaptureAlert);
+    MessageCallback = CaptureLog;
+    TheHeadlessUIPort().Reset();
+    session = new CSession();
+    session->sessionReference = 0x1a2b;
+    gSession = session;
+  }
+
+  void TearDown() override {
+    gSession = nullptr;
+    session->Dispose();
+    MessageCallback = nullptr;
+    SetJournalSync(nullptr);
+    SetSessionClock(nullptr);
+    SetDeferredAlertPoster(nullptr);
+    SetServerTransactions(nullptr);
+    ServerClientMode = false;
+    ResetFileFaults();
+    ResetWellKnownFolders();
+  }
+
+  std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
+
+  void AddRecord(std::int32_t slot, std::vector<unsigned char> data) {
+    session->SessionAddRecord(data.data(), std::uint32_t(data.size()), 2, slot, slot + 100);
+  }
+
+  std::string folder;
+  CSession* session = nullptr;
+};
+
+TEST(SessionJournalName, KeepsTheWholeNameUnlessTheFirstDotIsAmongTheLastEleven) {
+  const struct {
+    const char* document;
+    const char* journal;
+  } cases[] = {
+      {"/d/Duvi.brantovale", "Duvi 1a2b.sess"},
+      {"/d/Duvi Ltd.brantovale", "Duvi Ltd 1a2b.sess"},
+      {"/d/Books.2024.brantovale", "Books.2024.brantovale 1a2b.sess"},
+      {"/d/My.Company.Accounts.brantovale", "My.Company.Accounts.brantovale 1a2b.sess"},
+      {"/d/Plain", "Plain 1a2b.sess"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CSession::JournalNameFor(c.document, 0x1a2b), c.journal) << c.document;
+}
+
+TEST(TransactionKinds, NamesCoverOneToFiftyFive) {
+  EXPECT_STREQ(TransactionKindName(1), "Open Document");
+  EXPECT_STREQ(TransactionKindName(13), "");
+  EXPECT_STREQ(TransactionKindName(29), "Change Preferences");
+  EXPECT_STREQ(TransactionKindName(55), "Build Product");
+  EXPECT_EQ(TransactionKindName(0), nullptr);
+  EXPECT_EQ(TransactionKindName(56), nullptr);
+}
+
+TEST_F(SessionTest, RecordsAreStoredLittleEndianAsLaidOut) {
+  ASSERT_TRUE(session->StartSession());
+  sNow = 0x01020304;
+  std::int32_t reference = CSession::SessionBeginTransaction(25);
+  session->SessionModifyRecord("\x11\x22\x33\x44", 4, 7, std::int32_t(0x80000005), 9);
+  CSession::SessionEndTransaction(reference);
+
+  const std::vector<unsigned char> expected = {
+      // start-session: op 0, 0x0A01, time 1000, reference 0x1a2b, version 29, 0, -1
+      0, 0, 0, 0, 0x01, 0x0A, 0xE8, 0x03, 0, 0, 0x2B, 0x1A, 0, 0, 29, 0, 0, 0, 0xFF, 0xFF,
+      // start-transaction: op 1, kind 25, reference 1, no initials
+      1, 0, 0, 0, 0x03, 0x0A, 4, 3, 2, 1, 25, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF,
+      // modify-record: op 2, table 7 (one byte), slot, sequence 9, offset 0, 2 words, data,
+      // check word 2
+      2, 0, 0, 0, 0x06, 0x0A, 4, 3, 2, 1, 7, 5, 0, 0, 0x80, 9, 0, 0, 0, 0, 0, 2, 0, 0x11, 0x22, 0x33, 0x44, 2, 0,
+      0xFF, 0xFF,
+      // end-transaction: op 3, 0, reference 1, 0
+      3, 0, 0, 0, 0x04, 0x0A, 4, 3, 2, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+  EXPECT_EQ(FileBytes(JournalPath()), expected);
+}
+
+TEST_F(SessionTest, NestedTransactionsReadBackRecordByRecord) {
+  ASSERT_TRUE(session->StartSession());
+  {
+    StSessionTransaction posting(25);
+    AddRecord(1, {1, 2, 3, 4});
+    {
+      StSessionTransaction inner(4);
+      session->SessionModifyRecord("abcdef", 6, 2, 1, 101);
+    }
+    session->SessionDeleteRecord(2, 1, 101);
+  }
+  ScanResult scan = Scan(session);
+  EXPECT_EQ(scan.stop, JournalScan::kEnd);
+  ASSERT_EQ(Opcodes(scan.records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord,
+                                        dbop_startTransaction, dbop_modifyRecord, dbop_endTransaction,
+                                        dbop_deleteRecord, dbop_endTransaction}));
+  for (std::size_t i = 0; i < scan.records.size(); ++i) EXPECT_EQ(scan.records[i].opNumber, std::int32_t(i));
+  EXPECT_EQ(scan.records[0].sessionReference, 0x1a2bu);
+  EXPECT_EQ(scan.records[1].kind, 25);
+  EXPECT_EQ(scan.records[3].kind, 4);
+  EXPECT_EQ(scan.records[5].reference, scan.records[3].reference);
+  EXPECT_EQ(scan.records[7].reference, scan.records[1].reference);
+  EXPECT_EQ(scan.records[2].data, (std::vector<unsigned char>{1, 2, 3, 4}));
+  EXPECT_EQ(scan.records[4].data, (std::vector<unsigned char>{'a', 'b', 'c', 'd', 'e', 'f'}));
+  EXPECT_EQ(scan.records[4].checkWord, 3);
+  EXPECT_EQ(scan.records[6].sequenceNumber, 101);
+  // A transaction's journalling leaves the appending position at the end after a scan.
+  { StSessionTransaction more(30); }
+  EXPECT_EQ(Scan(session).records.size(), 10u);
+}
+
+TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
+  ASSERT_TRUE(session->StartSession());
+  EXPECT_EQ(sSyncCalls, 1);  // the start-session record
+  {
+    StSessionTransaction outer(25);
+    for (int i = 0; i < 5; ++i) {
+      StSessionTransaction inner(3);
+      AddRecord(i + 1, {0, 1});
+    }
+    EXPECT_EQ(sSyncCalls, 1);
+  }
+  EXPECT_EQ(sSyncCalls, 2);
+  AddRecord(9, {0, 1});  // outside any transaction
+  EXPECT_EQ(sSyncCalls, 3);
+
+  std::int16_t settings[2] = {1, 2};
+  for (int i = 0; i < 3; ++i) session->RegisterGlobalArea(4, settings);
+  session->SessionModifyGlobals(2);
+  EXPECT_EQ(sSyncCalls, 3);
+  WriteGlobalArea(2);
+  EXPECT_EQ(sSyncCalls, 4);
+}
+
+TEST_F(SessionTest, AJournalCutAnywhereInItsLastTransactionStopsAtTheCut) {
+  ASSERT_TRUE(session->StartSession());
+  {
+    StSessionTransaction first(25);
+    AddRecord(1, {1, 2, 3, 4, 5, 6});
+  }
+  const std::size_t lastStart = FileBytes(JournalPath()).size();
+  std::int16_t area[3] = {5, 6, 7};
+  session->RegisterGlobalArea(6, area);
+  session->RegisterGlobalArea(5, area);  // odd: stored with a zero after it
+  {
+    StSessionTransaction last(31);
+    AddRecord(2, std::vector<unsigned char>(40, 7));
+    StSessionTransaction inner(4);
+    session->SessionModifyRecord("abcd", 4, 3, 2, 102);
+    session->SessionDeleteRecord(3, 2, 102);
+    session->SessionModifyGlobals(1);
+  }
+  const std::vector<unsigned char> journal = FileBytes(JournalPath());
+  const ScanResult whole = Scan(session);
+  ASSERT_EQ(whole.stop, JournalScan::kEnd);
+  ASSERT_EQ(whole.offset, journal.size());
+
+  // The end offset of every record, from the memory decoder.
+  std::vector<std::size_t> ends;
+  for (std::size_t at = 0, length = 0; at < journal.size(); at += length) {
+    JournalRecord record;
+    ASSERT_EQ(DecodeJournalRecord(journal.data() + at, journal.size() - at, &record, &length), JournalScan::kRecord);
+    ends.push_back(at + length);
+  }
+  ASSERT_EQ(ends.size(), whole.records.size());
+
+  const std::string cutPath = folder + "/cut.sess";
+  for (std::size_t cut = lastStart; cut < journal.size(); ++cut) {
+    std::size_t whole_records = 0;
+    while (whole_records < ends.size() && ends[whole_records] <= cut) ++whole_records;
+    const std::size_t boundary = whole_records ? ends[whole_records - 1] : 0;
+    const JournalScan expected = boundary == cut ? JournalScan::kEnd : JournalScan::kCut;
+
+    WriteBytes(cutPath, journal.data(), cut);
+    ScanResult scan = ScanFile(cutPath);
+    ASSERT_EQ(scan.stop, expected) << "cut at " << cut;
+    EXPECT_EQ(scan.offset, boundary) << "cut at " << cut;
+    ASSERT_EQ(scan.records.size(), whole_records) << "cut at " << cut;
+    EXPECT_TRUE(std::equal(scan.records.begin(), scan.records.end(), whole.records.begin()));
+
+    // The memory decoder, over a buffer of exactly the cut length (the sanitizers see any
+    // read past it).
+    std::vector<unsigned char> prefix(journal.begin(), journal.begin() + std::ptrdiff_t(cut));
+    std::size_t at = 0, length = 0, count = 0;
+    JournalRecord record;
+    JournalScan step;
+    while ((step = DecodeJournalRecord(prefix.data() + at, prefix.size() - at, &record, &length)) ==
+           JournalScan::kRecord) {
+      at += length;
+      ++count;
+    }
+    EXPECT_EQ(count, whole_records);
+    EXPECT_EQ(at, boundary);
+    EXPECT_EQ(step, JournalScan::kCut) << "cut at " << cut;
+  }
+}
+
+TEST_F(SessionTest, DamageIsReportedWhereItIs) {
+  ASSERT_TRUE(session->StartSession());
+  {
+    StSessionTransaction posting(25);
+    session->SessionModifyRecord("abcd", 4, 3, 2, 102);
+  }
+  const std::vector<unsigned char> journal = FileBytes(JournalPath());
+  // Offsets: start-session 0-19, start-transaction 20-43, modify-record 44-74, end 75-98.
+  const struct {
+    const char* what;
+    std::size_t offset;
+    std::vector<unsigned char> bytes;
+    std::uint32_t stopsAt;
+  } cases[] = {
+      {"closing word", 73, {0xFF, 0x7F}, 44},
+      {"check word", 71, {3, 0}, 44},
+      {"unknown operation", 48, {0x09, 0x0A}, 44},
+      {"negative data size", 65, {0xFE, 0xFF}, 44},
+      {"data size above a block", 65, {0x01, 0x40}, 44},
+      {"operation number out of order", 75, {7, 0}, 75},
+      {"start-session closing word", 18, {0, 0}, 0},
+  };
+  const std::string damagedPath = folder + "/damaged.sess";
+  for (const auto& c : cases) {
+    std::vector<unsigned char> damaged = journal;
+    std::copy(c.bytes.begin(), c.bytes.end(), damaged.begin() + std::ptrdiff_t(c.offset));
+    WriteBytes(damagedPath, damaged.data(), damaged.size());
+    ScanResult scan = ScanFile(damagedPath);
+    EXPECT_EQ(scan.stop, JournalScan::kDamaged) << c.what;
+    EXPECT_EQ(scan.offset, c.stopsAt) << c.what;
+  }
+}
+
+TEST_F(SessionTest, NestingStopsAtTwentyAndAMismatchLogsTheStackInnermostFirst) {
+  ASSERT_TRUE(session->StartSession());
+  std::vector<std::int32_t> references;
+  for (int i = 0; i < kMaxTransactionDepth; ++i) references.push_back(CSession::SessionBeginTransaction(3));
+  EXPECT_THROW(CSession::SessionBeginTransaction(3), FatalExit);
+  for (auto it = references.rbegin(); it != references.rend(); ++it) CSession::SessionEndTransaction(*it);
+  EXPECT_EQ(session->depth, 0);
+
+  const std::int32_t outer = CSession::SessionBeginTransaction(25);
+  CSession::SessionBeginTransaction(99);
+  CSession::SessionBeginTransaction(4);
+  sLogLines.clear();
+  EXPECT_THROW(CSession::SessionEndTransaction(outer), FatalExit);
+  ASSERT_GE(sLogLines.size(), 3u);
+  EXPECT_EQ(sLogLines[0], "Transaction stack [2] = Modify Record");
+  EXPECT_EQ(sLogLines[1], "Transaction stack [1] = 99");
+  EXPECT_EQ(sLogLines[2], "Transaction stack [0] = Post Transactions");
+  EXPECT_EQ(session->depth, 3);
+  EXPECT_EQ(session->DescribeTransactionStack(), "Post Transactions \u2192 Modify Record");
+  session->depth = 0;
+}
+
+TEST_F(SessionTest, AnOutermostTransactionOfMoreThanASecondIsLogged) {
+  ASSERT_TRUE(session->StartSession());
+  for (std::uint32_t seconds : {1u, 2u}) {
+    sLogLines.clear();
+    {
+      StSessionTransaction posting(25);
+      { StSessionTransaction inner(3); }
+      sNow += seconds;
+    }
+    const std::vector<std::string> expected =
+        seconds == 1 ? std::vector<std::string>{}
+                     : std::vector<std::string>{"[INFO] Database transaction Post Transactions took 2 seconds"};
+    EXPECT_EQ(sLogLines, expected);
+  }
+}
+
+TEST_F(SessionTest, WithoutRecordingOrWithoutASessionNothingIsJournalled) {
+  // Made but not started: begin answers 1 and end(1) does nothing.
+  EXPECT_EQ(CSession::SessionBeginTransaction(25), 1);
+  CSession::SessionEndTransaction(1);
+  session->SessionAddRecord("ab", 2, 1, 1, 1);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+
+  // No session: begin answers -1, end accepts -1 only.
+  gSession = nullptr;
+  { StSessionTransaction guard(25); }
+  EXPECT_EQ(CSession::SessionBeginTransaction(25), -1);
+  CSession::SessionEndTransaction(-1);
+  EXPECT_THROW(CSession::SessionEndTransaction(5), FatalExit);
+}
+
+TEST_F(SessionTest, AFailedWriteIsReportedOnceAndANewSessionRecordsFromItsStart) {
+  ASSERT_TRUE(session->StartSession());
+  { StSessionTransaction first(25); }
+  const std::size_t before = FileBytes(JournalPath()).size();
+  gFileFaults.writeErrno = ENOSPC;
+  { StSessionTransaction failing(25); }
+  { StSessionTransaction later(30); }
+  EXPECT_EQ(session->writeFailed, 1);
+  EXPECT_EQ(FileBytes(JournalPath()).size(), before);
+  ASSERT_EQ(sDeferredAlerts.size(), 1u);
+  EXPECT_EQ(sDeferredAlerts[0],
+            "Error (-34) writing to session file. | No further work can be recorded in the session file. Please quit "
+            "as soon as possible.");
+
+  // After a save (room on the disk again) the next session records from its very first
+  // record.
+  ResetFileFaults();
+  session->EndSession();
+  session->sessionReference = 0x1a2c;
+  ASSERT_TRUE(session->StartSession());
+  { StSessionTransaction next(29); }
+  const std::string next = folder + "/Duvi 1a2c.sess";
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  ScanResult scan = Scan(session);
+  EXPECT_EQ(scan.stop, JournalScan::kEnd);
+  EXPECT_EQ(Opcodes(scan.records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction}));
+  EXPECT_TRUE(std::filesystem::exists(next));
+}
+
+TEST_F(SessionTest, AJournalThatCannotBeMadeLeavesTheDocumentUnjournalled) {
+  DocumentFileSpec.SetPath((folder + "/missing/Duvi.brantovale").c_str());
+  EXPECT_FALSE(session->StartSession());
+  EXPECT_EQ(session->recording, 0);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
+            "Could not create the session file. In the event of system crash, unsaved changes will be lost. "
+            "Remember to save regularly.");
+
+  // A read-only file system records nothing and says nothing.
+  auto* readOnly = new CFileSys(&test_schema::TestSchema(), true, 1 << 20);
+  readOnly->readOnly = true;
+  session->fileSystem = readOnly;
+  DocumentFileSpec.SetPath((folder + "/Duvi.brantovale").c_str());
+  EXPECT_FALSE(session->StartSession());
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  session->fileSystem = nullptr;
+  readOnly->Dispose();
+}
+
+TEST_F(SessionTest, GlobalAreasAreJournalledWholeAndAreaZeroAsItsSixPieces) {
+  const std::int16_t sizes[kMaxGlobalAreas] = {3096, 766, 1556, 80, 72, 182, 35, 16, 2702};
+  std::vector<std::vector<unsigned char>> areas;
+  for (int i = 0; i < kMaxGlobalAreas; ++i) {
+    areas.emplace_back(std::size_t(sizes[i]), static_cast<unsigned char>(0x30 + i));
+    session->RegisterGlobalArea(sizes[i], areas.back().data());
+  }
+  EXPECT_THROW(session->RegisterGlobalArea(4, areas[0].data()), FatalExit);
+  ASSERT_TRUE(session->StartSession());
+  WriteGlobalArea(0);
+
+  ScanResult scan = Scan(session);
+  ASSERT_EQ(scan.stop, JournalScan::kEnd);
+  ASSERT_EQ(scan.records.size(), 9u);  // start-session, start, six areas, end
+  EXPECT_EQ(scan.records[1].kind, kTransChangePreferences);
+  for (int piece = 3; piece <= 8; ++piece) {
+    const JournalRecord& record = scan.records[std::size_t(piece - 1)];
+    EXPECT_EQ(record.opcode, dbop_modifyGlobals);
+    EXPECT_EQ(record.area, piece);
+    std::vector<unsigned char> expected = areas[std::size_t(piece)];
+    if (expected.size() % 2) expected.push_back(0);  // area 6: 35 bytes stored as 36
+    EXPECT_EQ(record.data, expected) << "area " << piece;
+  }
+  EXPECT_EQ(scan.records[5].data.size(), 36u);  // area 6
+}
+
+TEST_F(SessionTest, TheRecordFilesJournalEachChangeAsItsOwnTransaction) {
+  using namespace record_test;
+  TestDatabase db(folder + "/books.brantovale");
+  ASSERT_EQ(db.Create(), noErr);
+  ASSERT_TRUE(session->StartSession());
+  CLFile* things = db.Table(test_schema::kThings);
+  std::vector<unsigned char> data = ThingData({1, "abc", 0, 0, 0, ""});
+  {
+    StSessionTransaction posting(30);
+    things->Write(data.data(), kWriteAllocate, false, 0, 0);
+    data = ThingData({2, "abcd", 0, 0, 0, ""});
+    things->Write(data.data(), kWriteOrdinary, false, 0, 0);
+  }
+  const std::uint32_t address = things->CurrentRecordAddress();
+  const std::uint32_t sequence = things->CurrentSequenceNumber();
+  things->Delete();
+  // Suspended journalling: the change is not recorded.
+  gSession = nullptr;
+  things->Write(data.data(), kWriteAllocate, false, 0, 0);
+  gSession = session;
+
+  ScanResult scan = Scan(session);
+  ASSERT_EQ(scan.stop, JournalScan::kEnd);
+  ASSERT_EQ(Opcodes(scan.records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_startTransaction,
+                                        dbop_addRecord, dbop_endTransaction, dbop_startTransaction,
+                                        dbop_modifyRecord, dbop_endTransaction, dbop_endTransaction,
+                                        dbop_startTransaction, dbop_deleteRecord, dbop_endTransaction}));
+  EXPECT_EQ(scan.records[2].kind, kTransAddRecord);
+  EXPECT_EQ(scan.records[5].kind, kTransModifyRecord);
+  EXPECT_EQ(scan.records[9].kind, kTransDeleteRecords);
+  for (std::size_t i : {3u, 6u, 10u}) {
+    EXPECT_EQ(scan.records[i].table, test_schema::kThings);
+    EXPECT_EQ(std::uint32_t(scan.records[i].slot), address);
+    EXPECT_EQ(std::uint32_t(scan.records[i].sequenceNumber), sequence);
+  }
+  // The packed record as stored: its 16-byte header first, the length a multiple of 4.
+  const std::vector<unsigned char>& packed = scan.records[6].data;
+  ASSERT_GE(packed.size(), 16u);
+  EXPECT_EQ(packed.size() % 4, 0u);
+  EXPECT_EQ(ReadPackedHeader(packed.data()).sequenceNumber, sequence);
+  EXPECT_EQ(ReadPackedHeader(packed.data()).length, std::int16_t(packed.size()));
+}
+
+TEST_F(SessionTest, AFixedSlotTableJournalsTheRecordDataAfterItsHeader) {
+  using namespace record_test;
+  TestDatabase db(folder + "/fixed.brantovale", 256, false);
+  ASSERT_EQ(db.Create(), noErr);
+  ASSERT_TRUE(session->StartSession());
+  CLFile* things = db.Table(test_schema::kThings);
+  const std::vector<unsigned char> data = ThingData({7, "fixed", 0, 1234, 2, "notes"});
+  things->Write(data.data(), kWriteAllocate, false, 0, 0);
+
+  ScanResult scan = Scan(session);
+  ASSERT_EQ(scan.records.size(), 4u);
+  const JournalRecord& added = scan.records[2];
+  EXPECT_EQ(added.opcode, dbop_addRecord);
+  EXPECT_EQ(std::uint32_t(added.slot), things->CurrentRecordAddress());
+  EXPECT_EQ(added.data, data);
+}
+
+class FakeServer : public MServerTransactions {
+ public:
+  std::int32_t BeginTransaction(DbTransactionKind kind) override {
+    calls.push_back("60 " + std::to_string(kind));
+    return 77;
+  }
+  void EndTransaction(std::int32_t reference) override { calls.push_back("61 " + std::to_string(reference)); }
+  void WriteGlobalArea(std::int16_t area) override { calls.push_back("69 " + std::to_string(area)); }
+  std::vector<std::string> calls;
+};
+
+TEST_F(SessionTest, AServerDocumentsTransactionsGoToTheServer) {
+  FakeServer server;
+  SetServerTransactions(&server);
+  ServerClientMode = true;
+  gSession = nullptr;
+  WriteGlobalArea(2);
+  EXPECT_EQ(server.calls, (std::vector<std::string>{"60 29", "69 2", "61 77"}));
+  // Without a server client the null one stands in: a document without a session.
+  SetServerTransactions(nullptr);
+  EXPECT_EQ(CSession::SessionBeginTransaction(25), -1);
+  EXPECT_THROW(CSession::SessionEndTransaction(3), FatalExit);
+}
+
+}  // namespace
