@@ -368,3 +368,10 @@ OSErr CFileSys::ReIndex(bool renumber) {
   NeedsReindex = false;
   return badBlock ? kCorruptBlockErr : noErr;
 }
+
+void CFileSys::DiscardWorkingCopy(CXDataFile* heldDocument) {
+  Close(false);
+  if (!heldDocument) return;
+  blockFile->Delete();
+  heldDocument->Dispose();
+}

@@ -79,6 +79,9 @@ class CFileSys : public CObject {
   // or the error (also in lastError); on failure the file system is closed and no working
   // copy is left.
   OSErr OpenWorkingCopy(bool reopening, CXDataFile** heldDocument);
+  // Closes without writing anything back, deletes the working copy and releases the held
+  // document (which stays as it was on disk). The receiver keeps only its closed state.
+  void DiscardWorkingCopy(CXDataFile* heldDocument);
   // With save and not read-only, writes everything back (Flush) and disposes the resource
   // map; then releases the tables, the page store and the block check and closes the file.
   // 0 or the first write-back error.

@@ -89,12 +89,8 @@ class FileSysTest : public testing::Test {
   // Closes without saving; the working copy is deleted.
   void Discard() {
     if (!fs) return;
-    fs->Close(false);
-    if (held) {
-      fs->blockFile->Delete();
-      held->Dispose();
-      held = nullptr;
-    }
+    fs->DiscardWorkingCopy(held);
+    held = nullptr;
     fs->Dispose();
     fs = nullptr;
   }
