@@ -1,0 +1,355 @@
+// Restore against real documents and journals: a child process killed at random while it
+// journals transactions, journals cut or damaged at every place that matters, a replay that
+// does not land where the journal says, the deepest nesting, and the windowed choices.
+#include "storage/session_restore.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/failure.h"
+#include "platform/ui_port.h"
+#include "storage/block_file.h"
+#include "storage/file_spec.h"
+#include "storage/file_system.h"
+#include "storage/file_test_util.h"
+#include "storage/key_index.h"
+#include "storage/record_file.h"
+#include "storage/record_file_test_util.h"
+#include "storage/session.h"
+#include "storage/session_records.h"
+#include "storage/special_folders.h"
+#include "storage/working_copy.h"
+#include "storage/session_restore_test_util.h"
+
+using namespace test_schema;
+using namespace session_test;
+using record_test::Thing;
+
+namespace {
+
+std::vector<unsigned char> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes, std::size_t count) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(count));
+}
+
+// The offsets just after each record of a journal, and the outermost transaction each
+// ends (0 for records that end none).
+struct JournalLayout {
+  std::vector<std::uint32_t> recordEnds;
+  std::vector<std::uint32_t> recordStarts;
+  std::vector<int> endsTransaction;  // the number of whole transactions once this record is read
+};
+
+JournalLayout Layout(const std::string& path) {
+  JournalLayout layout;
+  CDataFile* file = new CDataFile(path.c_str());
+  EXPECT_EQ(file->Open(GENERIC_READ), noErr);
+  CJournalScanner scanner(file);
+  JournalRecord record;
+  int depth = 0, whole = 0;
+  std::uint32_t start = 0;
+  while (scanner.Next(&record) == JournalScan::kRecord) {
+    if (record.opcode == dbop_startTransaction) depth += 1;
+    if (record.opcode == dbop_endTransaction && --depth == 0) whole += 1;
+    layout.recordStarts.push_back(start);
+    layout.recordEnds.push_back(scanner.Offset());
+    layout.endsTransaction.push_back(whole);
+    start = scanner.Offset();
+  }
+  file->Dispose();
+  return layout;
+}
+
+class RestoreTest : public SessionDocumentTest {
+ protected:
+  // A journal left by a crash after n transactions of the script: its bytes and layout.
+  void CrashAfter(int n) {
+    StartSession();
+    RunScript(kSeed, n);
+    Crash();
+    journal = FileBytes(JournalPath());
+    layout = Layout(JournalPath());
+  }
+
+  std::vector<unsigned char> journal;
+  JournalLayout layout;
+};
+
+TEST_F(RestoreTest, AJournalCutAnywhereReplaysTheWholeTransactionsBeforeTheCut) {
+  CrashAfter(6);
+  ASSERT_EQ(layout.endsTransaction.back(), 6);
+
+  // Every byte around each record boundary, and a stride through the rest.
+  std::vector<std::size_t> cuts;
+  for (std::uint32_t end : layout.recordEnds) {
+    for (int d = -2; d <= 2; ++d) {
+      if (std::int64_t(end) + d >= 0 && std::size_t(end + d) <= journal.size()) cuts.push_back(end + d);
+    }
+  }
+  for (std::size_t cut = 0; cut < journal.size(); cut += 41) cuts.push_back(cut);
+
+  for (std::size_t cut : cuts) {
+    int whole = 0;
+    for (std::size_t i = 0; i < layout.recordEnds.size() && layout.recordEnds[i] <= cut; ++i) {
+      whole = layout.endsTransaction[i];
+    }
+    WriteFileBytes(JournalPath(), journal, cut);
+    const int result = Restore();
+    EXPECT_TRUE(result == kRestoreReplayed || result == kRestoreNothing) << cut;
+    EXPECT_EQ(StoredThings(), ModelAt(kSeed, whole)) << "cut at " << cut;
+    Discard();
+  }
+}
+
+TEST_F(RestoreTest, ADamagedRecordEndsTheReplayWithTheTransactionsBeforeIt) {
+  CrashAfter(6);
+  // Damage each record in turn: its operation code, then its closing word.
+  for (std::size_t i = 1; i < layout.recordStarts.size(); i += 3) {
+    for (std::uint32_t at : {layout.recordStarts[i] + 4, layout.recordEnds[i] - 1}) {
+      std::vector<unsigned char> damaged = journal;
+      damaged[at] ^= 0x5A;
+      WriteFileBytes(JournalPath(), damaged, damaged.size());
+      EXPECT_EQ(Restore(), kRestoreReplayed);
+      EXPECT_EQ(StoredThings(), ModelAt(kSeed, i == 0 ? 0 : layout.endsTransaction[i - 1])) << "byte " << at;
+      Discard();
+    }
+  }
+}
+
+TEST_F(RestoreTest, AReplayThatMissesTheJournalledSequenceNumberKeepsTheJournalAndDiscardsTheCopy) {
+  CrashAfter(4);
+  // The sequence number of the last add record, changed (the record stays well-formed).
+  std::size_t lastAdd = 0;
+  for (std::size_t i = 0; i < layout.recordStarts.size(); ++i) {
+    if (ReadLittle16(journal.data() + layout.recordStarts[i] + 4) == dbop_addRecord) lastAdd = i;
+  }
+  ASSERT_NE(lastAdd, 0u);
+  journal[layout.recordStarts[lastAdd] + 16] += 7;
+  WriteFileBytes(JournalPath(), journal, journal.size());
+
+  OpenCopy();
+  const std::string workingCopy = fs->blockFile->GetPath();
+  session = new CSession(fs);
+  session->sessionReference = kReference;
+  EXPECT_EQ(RestoreSessionHeadless(*session), kRestoreRefused);
+  EXPECT_FALSE(std::filesystem::exists(workingCopy));
+  EXPECT_EQ(FileBytes(JournalPath()), journal);
+  Discard();
+
+  // The document is as it was: a later restore offers the journal again.
+  OpenCopy();
+  EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0));
+  Discard();
+  EXPECT_TRUE(std::filesystem::exists(JournalPath()));
+}
+
+TEST_F(RestoreTest, OperationsOutsideAnyTransactionAreEntriesOfTheirOwnAndReplay) {
+  CrashAfter(3);
+  // The last transaction's start and end records dropped: its operations become lone.
+  CDataFile* file = new CDataFile(JournalPath().c_str());
+  ASSERT_EQ(file->Open(GENERIC_READ), noErr);
+  std::vector<JournalRecord> records;
+  {
+    CJournalScanner scanner(file);
+    JournalRecord record;
+    while (scanner.Next(&record) == JournalScan::kRecord) records.push_back(record);
+  }
+  file->Dispose();
+  std::vector<unsigned char> rewritten;
+  std::vector<std::int16_t> loneKinds;
+  std::int32_t op = 0;
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const bool last = i > 0 && layout.endsTransaction[i - 1] == 2;
+    const std::uint16_t code = records[i].opcode;
+    if (last && (code == dbop_startTransaction || code == dbop_endTransaction)) continue;
+    if (last) loneKinds.push_back(code == dbop_addRecord ? 3 : code == dbop_modifyRecord ? 4 : 5);
+    records[i].opNumber = op++;
+    EncodeJournalRecord(records[i], rewritten);
+  }
+  ASSERT_FALSE(loneKinds.empty());
+  WriteFileBytes(JournalPath(), rewritten, rewritten.size());
+
+  session = new CSession();
+  session->sessionReference = kReference;
+  ASSERT_EQ(session->SetPath(JournalPath().c_str()), noErr);
+  ASSERT_EQ(session->Open(GENERIC_READ), noErr);
+  SessionTransactionList list;
+  ASSERT_EQ(SessionListTransactions(*session, list), SessionScanResult::kDone);
+  ASSERT_EQ(list.count, std::int32_t(2 + loneKinds.size()));
+  EXPECT_EQ(std::vector<std::int16_t>(list.kinds.begin() + 2, list.kinds.begin() + list.count), loneKinds);
+  EXPECT_EQ(list.kinds[0], kTransPostTransactions);
+  Discard();
+
+  EXPECT_EQ(Restore(), kRestoreReplayed);
+  EXPECT_EQ(StoredThings(), ModelAt(kSeed, 3));
+}
+
+TEST_F(RestoreTest, TransactionsNestedTwentyDeepReplay) {
+  StartSession();
+  {
+    // The record file's own transaction of the add is the twentieth level.
+    std::vector<std::unique_ptr<StSessionTransaction>> nest;
+    for (int i = 0; i < kMaxTransactionDepth - 1; ++i) nest.push_back(std::make_unique<StSessionTransaction>(25));
+    Thing thing;
+    thing.number = 7;
+    thing.name = "deep";
+    AddThing(thing);
+    while (!nest.empty()) nest.pop_back();
+  }
+  Crash();
+  EXPECT_EQ(Restore(), kRestoreReplayed);
+  const std::map<std::int32_t, Thing> stored = StoredThings();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored.at(7).name, "deep");
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));  // a headless restore deletes it
+}
+
+TEST_F(RestoreTest, TheWindowedChoicesKeepOrDeleteTheJournal) {
+  const struct {
+    int answer;
+    int result;
+    bool replayed;
+    bool journalKept;
+    bool shift;  // held: the journal is dumped first
+    std::uint8_t version = kJournalVersion;
+  } cases[] = {
+      {1, kRestoreReplayed, true, true, false},      // Restore Work: the old journal stays on disk
+      {2, kRestoreRefused, false, true, true},       // Don't Open
+      {3, kRestoreNothing, false, false, false},     // Discard Session
+      {1, kRestoreRefused, false, true, false, 27},  // Restore Work of another version: refused
+  };
+  for (const auto& c : cases) {
+    CrashAfter(3);
+    journal[14] = c.version;
+    WriteFileBytes(JournalPath(), journal, journal.size());
+    OpenCopy();
+    session = new CSession(fs);
+    session->sessionReference = kReference;
+    TheHeadlessUIPort().QueueAnswer(c.answer);
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, c.shift);
+    std::filesystem::remove(folder + "/session_dump.xml");
+    test_schema::StTestSchema schema;
+    EXPECT_EQ(RestoreSession(*session), c.result) << c.answer;
+    TheHeadlessUIPort().SetKeyDown(kKeyShift, false);
+    EXPECT_EQ(std::filesystem::exists(folder + "/session_dump.xml"), c.shift) << c.answer;
+    EXPECT_EQ(StoredThings(), ModelAt(kSeed, c.replayed ? 3 : 0)) << c.answer;
+    EXPECT_EQ(std::filesystem::exists(JournalPath()), c.journalKept) << c.answer;
+    Discard();
+    std::filesystem::remove(JournalPath());
+  }
+}
+
+TEST_F(RestoreTest, AForeignOrTrivialJournalIsDroppedWithoutReplay) {
+  // Only the opening of the document: dropped without asking.
+  StartSession();
+  { StSessionTransaction open(kTransOpenDocument); }
+  Crash();
+  OpenCopy();
+  session = new CSession(fs);
+  session->sessionReference = kReference;
+  EXPECT_EQ(RestoreSession(*session), kRestoreNothing);
+  EXPECT_FALSE(std::filesystem::exists(JournalPath()));
+  Discard();
+
+  // A start record of another reference under this document's journal name.
+  StartSession();
+  RunScript(kSeed, 2);
+  Crash();
+  std::vector<unsigned char> journal = FileBytes(JournalPath());
+  journal[10] ^= 1;
+  WriteFileBytes(JournalPath(), journal, journal.size());
+  EXPECT_EQ(Restore(), kRestoreNothing);
+  EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0));
+  Discard();
+}
+
+TEST(TransactionListHex, ReadsTheServerListAndRefusesBadLengths) {
+  SessionTransactionList list;
+  // count 1, kind 25, time 0x01020304, op 9, users "\x02JS\0".
+  ASSERT_TRUE(ParseTransactionListHex("01000000" "1900" "04030201" "09000000" "00534a02", list));
+  EXPECT_EQ(list.count, 1);
+  EXPECT_EQ(list.capacity, 1);
+  EXPECT_EQ(list.kinds[0], 25);
+  EXPECT_EQ(list.times[0], 0x01020304u);
+  EXPECT_EQ(list.opNumbers[0], 9);
+  for (const char* bad : {"", "0", "01000000", "0100000019000403020109000000005" "34a0200", "02000000" "1900" "04030201"
+                          "09000000" "00534a02", "ffffffff", "zz000000"}) {
+    EXPECT_FALSE(ParseTransactionListHex(bad, list)) << bad;
+    EXPECT_EQ(list.count, 0);
+  }
+}
+
+// ---- The crash harness ----
+
+// The child: opens the document, starts a session and runs the script until killed,
+// writing the count of ended outermost transactions to countPath after each.
+[[noreturn]] void RunChild(SessionDocumentTest& test, unsigned seed, const std::string& countPath) {
+  try {
+    const int fd = open(countPath.c_str(), O_CREAT | O_RDWR | O_TRUNC, 0600);
+    if (fd < 0) _exit(3);
+    test.OpenCopy();
+    test.StartSession();
+    std::mt19937 rng(seed);
+    std::map<std::int32_t, Thing> model;
+    std::int32_t next = 1;
+    for (std::int32_t ended = 1; ended < 100000; ++ended) {
+      test.RunTransaction(rng, model, next);
+      if (pwrite(fd, &ended, sizeof ended, 0) != sizeof ended || fdatasync(fd) != 0) _exit(4);
+    }
+  } catch (...) {
+    _exit(5);
+  }
+  _exit(0);
+}
+
+TEST_F(RestoreTest, AfterAKillAtARandomMomentTheDocumentEqualsTheModelAtTheLastEndedTransaction) {
+  const char* longRun = std::getenv("BV_LONG");
+  const int runs = longRun && std::string(longRun) == "1" ? 200 : 12;
+  std::mt19937 delays(20261213);
+  const std::string countPath = folder + "/ended";
+  for (int run = 0; run < runs; ++run) {
+    const unsigned seed = 1000u + unsigned(run);
+    std::filesystem::remove(countPath);
+    std::filesystem::remove(JournalPath());
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) RunChild(*this, seed, countPath);
+    usleep(useconds_t(2000 + delays() % 60000));
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+
+    std::int32_t ended = 0;
+    std::ifstream(countPath, std::ios::binary).read(reinterpret_cast<char*>(&ended), sizeof ended);
+    const int result = Restore();
+    EXPECT_TRUE(result == kRestoreReplayed || result == kRestoreNothing) << run;
+    // The kill may fall between a transaction's durable end and the count's write.
+    const auto stored = StoredThings();
+    EXPECT_TRUE(stored == ModelAt(seed, ended) || stored == ModelAt(seed, ended + 1))
+        << "run " << run << " seed " << seed << " ended " << ended << " stored " << stored.size();
+    Discard();
+  }
+}
+
+}  // namespace
