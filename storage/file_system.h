@@ -92,7 +92,7 @@ class CFileSys : public CObject {
   OSErr Flush();
   // Every table's storage manager recounts its free slots.
   void RecountFreeSlots();
-  // The block file's path becomes the specification's path.
+  // The block file's path becomes the file spec's path.
   void SetFilePath(const CFileSpec& spec);
   // Rebuilds the free lists and every index from the data blocks; with renumber, also
   // renumbers each table's fixed-slot blocks 0, 1, 2, ... in file order. A block that
