@@ -1,0 +1,31 @@
+// The document schema as rows of data, generated at build time from records/data
+// (tables.tsv, fields.tsv). schema_tables.cpp builds the schema's descriptors from them.
+#pragma once
+
+#include <cstdint>
+
+namespace schema_rows {
+
+struct TableRow {
+  std::int16_t number;
+  const char* name;
+  std::int16_t parent;       // owning table, -1 none
+  std::int16_t colourField;  // 0 none
+};
+
+struct FieldRow {
+  std::int16_t table;  // rows run in (table, field) order
+  const char* name;
+  std::int16_t type;   // FieldType
+  std::int16_t length;
+  std::uint16_t flags;
+  std::uint8_t group;
+  std::int32_t format;
+};
+
+extern const TableRow kTableRows[];
+extern const int kTableRowCount;
+extern const FieldRow kFieldRows[];
+extern const int kFieldRowCount;
+
+}  // namespace schema_rows

@@ -1,0 +1,192 @@
+#include "records/schema_tables.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/pstring.h"
+#include "storage/file_spec.h"
+#include "storage/file_system.h"
+#include "storage/file_test_util.h"
+#include "storage/key_index.h"
+#include "storage/record_file.h"
+#include "storage/superblock.h"
+
+namespace {
+
+const TableDescriptor& Table(std::int16_t table) { return CurrentSchema().tables[table]; }
+
+std::string NameOf(ConstStr255Param name) { return PStrToString(name); }
+
+std::int16_t FieldNamed(std::int16_t table, const char* name) {
+  return FindFieldIndexIn(CurrentSchema(), table, PStrConstant((std::string("p") + name).c_str()));
+}
+
+// Every table as "number name fields keys parent link record-length", the form of the
+// table list the fixture holds.
+TEST(SchemaTables, TableListMatchesTheStatedList) {
+  const SchemaDescriptor& schema = CurrentSchema();
+  ASSERT_EQ(schema.tableCount, kCurrentTableCount);
+  std::ostringstream dump;
+  int fieldTotal = 0;
+  for (std::int16_t t = 0; t < schema.tableCount; ++t) {
+    const TableDescriptor& table = schema.tables[t];
+    dump << t << '\t' << NameOf(table.name) << '\t' << table.fieldCount << '\t' << table.keyCount << '\t'
+         << table.parentTable << '\t' << table.linkField << '\t' << table.RecordLength() << '\n';
+    fieldTotal += table.fieldCount;
+  }
+  std::ifstream fixture(BV_SOURCE_DIR "/records/data/table_list_fixture.tsv");
+  ASSERT_TRUE(fixture) << "fixture missing";
+  std::string line, expected;
+  std::getline(fixture, line);  // column names
+  while (std::getline(fixture, line)) expected += line + '\n';
+  EXPECT_EQ(dump.str(), expected);
+  EXPECT_EQ(fieldTotal, 1125);
+  EXPECT_EQ(schema.keyCount, 99);
+}
+
+TEST(SchemaTables, LayoutAndKeys) {
+  const SchemaDescriptor& schema = CurrentSchema();
+  ConstStr255Param slotName = Table(kAccountTable).fields[0].name;
+  for (std::int16_t t = 0; t < schema.tableCount; ++t) {
+    SCOPED_TRACE(NameOf(Table(t).name));
+    const TableDescriptor& table = Table(t);
+    for (int f = 0; f < kRecordHeaderFields; ++f) EXPECT_EQ(table.fields[f].offset, 4 * f);
+    const FieldDescriptor& last = table.fields[table.fieldCount - 1];
+    EXPECT_EQ(last.offset + last.length, table.RecordLength());
+    EXPECT_EQ(table.fields[0].name, slotName);  // interned once for every table
+    EXPECT_EQ(table.fields[0].keyNumber, 0);
+    EXPECT_EQ(table.fields[0].flags & (kFieldIndexed | kFieldPrimary), kFieldIndexed | kFieldPrimary);
+    int indexed = 0;
+    for (int f = 0; f < table.fieldCount; ++f) {
+      const FieldDescriptor& field = table.fields[f];
+      EXPECT_EQ(field.keyNumber, field.IsIndexed() ? indexed++ : kNoKeyNumber) << f;
+      // Texts are Str255 or four-chunk long texts; no field of the current schema is binary.
+      if (field.type == kTextField) {
+        EXPECT_TRUE(field.length <= kLongTextChunk || field.length == 1024) << f;
+      }
+      EXPECT_NE(field.type, kBinaryField) << f;
+      EXPECT_EQ(field.flags & kFieldLongText, 0) << f;
+    }
+  }
+  EXPECT_EQ(Table(kLedgerTable).fields[5].keyNumber, 1);    // Department
+  EXPECT_EQ(Table(kLedgerTable).fields[197].keyNumber, 5);  // Concat
+  for (std::int16_t t : {kTransactionTable, kJobSheetTable, kUserTable}) EXPECT_EQ(Table(t).fields[0].flags, 0x3);
+  EXPECT_EQ(Table(kStickiesTable).linkField, 7);
+  EXPECT_EQ(Table(kStickiesTable).parentTable, -1);
+  EXPECT_EQ(NameOf(Table(kStickiesTable).fields[10].name), "#");
+  EXPECT_EQ(NameOf(Table(kDetailTable).fields[1].name), "Detail.SequenceNumber");
+  EXPECT_EQ(NameOf(Table(kTransactionTable).fields[22].name), "");
+
+  // Laying the schema out again changes nothing.
+  std::vector<std::int16_t> offsets;
+  for (int f = 0; f < Table(kNameTable).fieldCount; ++f) offsets.push_back(Table(kNameTable).fields[f].offset);
+  InitSchema(CurrentSchema());
+  for (int f = 0; f < Table(kNameTable).fieldCount; ++f) EXPECT_EQ(Table(kNameTable).fields[f].offset, offsets[f]);
+}
+
+TEST(SchemaTables, ExpandedRunsFormatsAndColours) {
+  struct Case {
+    std::int16_t table;
+    const char* name;
+    std::int16_t field;
+  };
+  for (const Case& c : std::vector<Case>{{kLedgerTable, "BalanceLast91", 9},
+                                         {kLedgerTable, "BalanceLast01", 99},
+                                         {kLedgerTable, "BudgetANext18", 148},
+                                         {kLedgerTable, "BudgetB", 178},
+                                         {kOffLedgerTable, "Balance00", 101},
+                                         {kOffLedgerTable, "BudgetNext18", 149},
+                                         {kDetailTable, "detail.parentseq", 4},
+                                         {kTransactionTable, "Transaction.OurRef", FieldNamed(kTransactionTable, "OurRef")}}) {
+    EXPECT_EQ(FieldNamed(c.table, c.name), c.field) << c.name;
+  }
+  // Balance00 of OffLedger is the one field with a display format of its own.
+  for (std::int16_t t = 0; t < kCurrentTableCount; ++t)
+    for (int f = 0; f < Table(t).fieldCount; ++f)
+      EXPECT_EQ(Table(t).fields[f].format, (t == kOffLedgerTable && f == 101) ? 13 : kDefaultFieldFormat);
+  // Colour fields are the tables' short "Colour" fields.
+  std::set<std::int16_t> coloured;
+  for (std::int16_t t = 0; t < kCurrentTableCount; ++t) {
+    std::int16_t field = Table(t).colourField;
+    if (field == 0) continue;
+    coloured.insert(t);
+    EXPECT_EQ(Table(t).fields[field].type, kShortField) << t;
+    EXPECT_EQ(NameOf(Table(t).fields[field].name), "Colour") << t;
+  }
+  EXPECT_EQ(coloured, (std::set<std::int16_t>{kAccountTable, kTransactionTable, kNameTable, kProductTable, kJobTable,
+                                              kJobSheetTable, kAssetTable, kUser2Table}));
+}
+
+// The signature follows the indexed fields' lengths and types only.
+TEST(SchemaTables, SignatureIsStableAndFollowsIndexedFields) {
+  const std::uint32_t signature = SchemaSignature(CurrentSchema());
+  InitSchema(CurrentSchema());
+  EXPECT_EQ(SchemaSignature(CurrentSchema()), signature);
+
+  std::vector<TableDescriptor> tables(CurrentSchema().tables, CurrentSchema().tables + kCurrentTableCount);
+  std::vector<FieldDescriptor> account(Table(kAccountTable).fields,
+                                       Table(kAccountTable).fields + Table(kAccountTable).fieldCount);
+  tables[kAccountTable].fields = account.data();
+  SchemaDescriptor copy = CurrentSchema();
+  copy.tables = tables.data();
+  account[8].length = 65;  // Description, not indexed
+  EXPECT_EQ(SchemaSignature(copy), signature);
+  account[4].length = 9;   // Code, indexed
+  EXPECT_NE(SchemaSignature(copy), signature);
+  account[4].length = 8;
+  account[8].flags |= kFieldIndexed;
+  EXPECT_NE(SchemaSignature(copy), signature);
+}
+
+// A document made with the schema takes blank records in tables of every shape and
+// gives them back when it is opened again (through its working copy, as for editing).
+TEST(SchemaTables, DocumentRoundTrip) {
+  const std::string path = MakeScratchFolder() + "/books.brantovale";
+  WriteTextFile(path, "");
+  const std::vector<std::int16_t> tables{kAccountTable, kLedgerTable, kDetailTable, kNameTable, kStickiesTable,
+                                         kUser2Table};
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    CFileSys* fs = new CFileSys(&CurrentSchema(), true, 0);
+    ASSERT_EQ(fs->lastError, noErr);
+    CFileSpec spec;
+    spec.SetPath(path.c_str());
+    fs->SetFilePath(spec);
+    gFileSys = fs;
+    CXDataFile* held = nullptr;
+    ASSERT_EQ(pass == 0 ? fs->Open(true) : fs->OpenWorkingCopy(false, &held), noErr);
+    for (std::int16_t t : tables) {
+      CLFile* file = fs->Table(t);
+      ASSERT_NE(file, nullptr) << t;
+      EXPECT_EQ(file->RecordLength(), Table(t).RecordLength());
+      std::vector<unsigned char> blank(std::size_t(file->RecordLength() - kRecordHeaderBytes), 0xEE);
+      file->BlankRecord(blank.data());
+      if (pass == 0) {
+        ASSERT_EQ(file->Write(blank.data(), kWriteAllocate, false, 0, 0), noErr);
+        continue;
+      }
+      std::uint32_t address = 0;
+      ASSERT_EQ(file->Key(0)->First(&address), noErr);
+      ASSERT_NE(address, 0u) << t;
+      file->SetCurrentSlot(address);
+      std::vector<unsigned char> read(blank.size(), 0xEE);
+      ASSERT_EQ(file->ReadRecord(read.data()), noErr);
+      EXPECT_EQ(read, blank) << t;
+      EXPECT_NE(file->CurrentSequenceNumber(), 0u) << t;
+    }
+    if (pass == 0) {
+      EXPECT_EQ(fs->Close(true), noErr);
+    } else {
+      fs->DiscardWorkingCopy(held);
+    }
+    fs->Dispose();
+    gFileSys = nullptr;
+  }
+}
+
+}  // namespace
