@@ -25,3 +25,22 @@ function(bv_folder_library name)
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
 endfunction()
+
+# bv_generated_source(TARGET t OUTPUT path TOOL script ARGS ... DEPENDS ... COMMENT text):
+# adds to t a source that a Python tool of tools/ writes at build time from the repository's
+# data files, into ${CMAKE_BINARY_DIR}/generated/<path>. In ARGS, <OUTPUT> stands for that file.
+function(bv_generated_source)
+  cmake_parse_arguments(G "" "TARGET;OUTPUT;TOOL;COMMENT" "ARGS;DEPENDS" ${ARGN})
+  set(output ${CMAKE_BINARY_DIR}/generated/${G_OUTPUT})
+  get_filename_component(folder ${output} DIRECTORY)
+  set(tool ${CMAKE_SOURCE_DIR}/tools/${G_TOOL})
+  list(TRANSFORM G_ARGS REPLACE "^<OUTPUT>$" ${output})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND Python3::Interpreter ${tool} ${G_ARGS}
+    DEPENDS ${tool} ${G_DEPENDS}
+    COMMENT ${G_COMMENT}
+    VERBATIM)
+  target_sources(${G_TARGET} PRIVATE ${output})
+endfunction()
