@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -342,13 +345,9 @@ sys.stdout.write(out.hex())
   ASSERT_NE(file, nullptr);
   std::fputs(kScript, file);
   std::fclose(file);
-  std::string command = "python3 '" + scriptPath + "' '" + path + "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string hex;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) hex += buffer;
-  ASSERT_EQ(pclose(pipe), 0) << hex;
+  std::optional<std::string> output = RunOracle({"python3", scriptPath, path});
+  ASSERT_TRUE(output.has_value());
+  const std::string& hex = *output;
 
   ByteVector reversed;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2)

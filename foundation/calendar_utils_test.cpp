@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -42,20 +45,13 @@ TEST(DayOfWeek1to7Test, CountsFromMonday) {
 
 // Every day of a few years against date(1): %u is 1 = Monday .. 7 = Sunday.
 TEST(DayOfWeek1to7Test, AgreesWithTheDateTool) {
-  FILE* probe = popen("date -u -d 2000-01-01 +%u 2>/dev/null", "r");
-  char line[16] = {};
-  bool ok = probe && std::fgets(line, sizeof line, probe);
-  if (probe) pclose(probe);
-  if (!ok) GTEST_SKIP() << "date(1) is not available";
+  if (!HaveTool("date")) GTEST_SKIP() << "date(1) is not available";
   for (int day = 1; day <= 3 * 365; day += 37) {
     Date1904 date = MakeDate(day, 1, 1999);
-    char command[96];
-    std::snprintf(command, sizeof command, "date -u -d '1999-01-01 +%d days' +%%u", day - 1);
-    FILE* pipe = popen(command, "r");
-    ASSERT_NE(pipe, nullptr);
-    ASSERT_NE(std::fgets(line, sizeof line, pipe), nullptr);
-    pclose(pipe);
-    EXPECT_EQ(DayOfWeek1to7(date), std::atoi(line)) << "1999-01-01 + " << day - 1;
+    std::optional<std::string> weekday =
+        RunOracle({"date", "-u", "-d", "1999-01-01 +" + std::to_string(day - 1) + " days", "+%u"});
+    ASSERT_TRUE(weekday.has_value());
+    EXPECT_EQ(DayOfWeek1to7(date), std::atoi(weekday->c_str())) << "1999-01-01 + " << day - 1;
   }
 }
 

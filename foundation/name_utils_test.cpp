@@ -1,10 +1,13 @@
 #include "foundation/name_utils.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/testing/run_tool.h"
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "foundation/pstring.h"
@@ -18,15 +21,12 @@ void SetP(StringPtr p, const std::string& text) {
   std::memcpy(p + 1, text.data(), text.size());
 }
 
-// The first line a command prints, or "" when it cannot run.
+// The first line a shell command prints, or "" when it cannot run. The shell is the point
+// here: the quoting under test is for texts that a shell reads.
 std::string FirstLineOf(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {};
-  char line[512] = {};
-  std::string text = std::fgets(line, sizeof line, pipe) ? line : "";
-  pclose(pipe);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
+  std::optional<std::string> output = RunOracle({"sh", "-c", command});
+  if (!output) return {};
+  return output->substr(0, output->find('\n'));
 }
 
 TEST(SanitiseFileNameTest, ReplacesUnsafeBytesAndRefusesDotNames) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -48,16 +51,12 @@ TEST(ScramblePasswordTest, OneWayAndStable) {
 
 // PBKDF2-HMAC-SHA256 as Python's hashlib computes it.
 TEST(ScramblePasswordTest, MatchesAnIndependentKdf) {
-  FILE* pipe = popen(
-      "python3 -c \"import hashlib;print(hashlib.pbkdf2_hmac('sha256',b'SECRET',b'Brantovale document password',100000,29).hex())\" "
-      "2>/dev/null",
-      "r");
-  char line[128] = {};
-  bool ok = pipe && std::fgets(line, sizeof line, pipe);
-  if (pipe) pclose(pipe);
-  if (!ok) GTEST_SKIP() << "python3 is not available";
-  std::string expected(line);
-  if (!expected.empty() && expected.back() == '\n') expected.pop_back();
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not available";
+  std::optional<std::string> output = RunOracle(
+      {"python3", "-c",
+       "import hashlib;print(hashlib.pbkdf2_hmac('sha256',b'SECRET',b'Brantovale document password',100000,29).hex())"});
+  ASSERT_TRUE(output.has_value());
+  std::string expected = output->substr(0, output->find('\n'));
   EXPECT_EQ(Hex(Scrambled("SECRET")), expected);
 }
 

@@ -2,17 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <cstring>
 #include <functional>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "foundation/failure.h"
 #include "storage/file_test_util.h"
 
-extern char** environ;
 
 namespace {
 
@@ -57,19 +56,6 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
     text += kDigits[bytes[i] & 0xF];
   }
   return text;
-}
-
-// Runs a program with a fixed argument vector (no shell); its exit status, -1 when it
-// could not be started.
-int RunProgram(const std::vector<std::string>& arguments) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class EncryptedFile : public CBlockEncryptedFile {
@@ -159,10 +145,10 @@ TEST_F(BlockEncryptionTest, EncryptedUnitDecryptsWithTheOpenSSLCommand) {
   std::string cipherPath = mFolder + "/cipher.bin";
   std::string plainPath = mFolder + "/plain.bin";
   WriteTextFile(cipherPath, std::string(stored.begin() + 16, stored.end()));
-  int status = RunProgram({"openssl", "enc", "-d", "-aes-256-cbc", "-nopad", "-K", Hex(kTestKey, 32), "-iv",
-                           Hex(kBlockEncryptionIV, 16), "-in", cipherPath, "-out", plainPath});
-  if (status == -1) GTEST_SKIP() << "openssl is not installed";
-  ASSERT_EQ(status, 0);
+  if (!HaveTool("openssl")) GTEST_SKIP() << "openssl is not installed";
+  ASSERT_TRUE(RunOracle({"openssl", "enc", "-d", "-aes-256-cbc", "-nopad", "-K", Hex(kTestKey, 32), "-iv",
+                         Hex(kBlockEncryptionIV, 16), "-in", cipherPath, "-out", plainPath})
+                  .has_value());
   EXPECT_EQ(ReadTextFile(plainPath), std::string(plain.begin() + 16, plain.end()));
 }
 

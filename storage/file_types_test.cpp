@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <cstdlib>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -121,14 +121,8 @@ TEST(FileTypes, TranscriptionToolWritesTheRows) {
   }
   std::string tool = std::string(BV_SOURCE_DIR) + "/tools/transcribe_file_types.py";
   std::string input = folder + "/types.md", output = folder + "/types.tsv";
-  const char* argv[] = {"python3", tool.c_str(), input.c_str(), output.c_str(), "--retype", "BBlb=ZOra", nullptr};
-  pid_t child = 0;
-  if (posix_spawnp(&child, "python3", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-    GTEST_SKIP() << "python3 is missing";
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is missing";
+  ASSERT_TRUE(RunOracle({"python3", tool, input, output, "--retype", "BBlb=ZOra"}).has_value());
   std::ifstream in(folder + "/types.tsv");
   std::stringstream text;
   text << in.rdbuf();

@@ -5,11 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/testing/run_tool.h"
+
 #include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +23,6 @@
 #include "storage/working_copy_lock.h"
 #include "storage/x_data_file.h"
 
-extern char** environ;
 
 namespace {
 
@@ -265,15 +265,7 @@ TEST_F(WorkingCopyTest, ADocumentHeldByAnotherProgramKeepsTheChangesInTheNextFre
 
 // Runs chattr with the flag on path; true when it succeeded.
 bool Chattr(const char* flag, const std::string& path) {
-  const char* argv[] = {"chattr", flag, path.c_str(), nullptr};
-  pid_t pid = 0;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  int spawned = posix_spawnp(&pid, "chattr", &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return RunOracle({"chattr", flag, path}).has_value();
 }
 
 bool FolderTakesNewFiles(const std::string& folder) {
