@@ -44,3 +44,36 @@ function(bv_generated_source)
     VERBATIM)
   target_sources(${G_TARGET} PRIVATE ${output})
 endfunction()
+
+# bv_tsv_table(TARGET t NAME kSymbol TSV path): compiles the TSV file at path (relative to the
+# calling folder) into the TsvTable kSymbol of foundation/tsv_table.h, linked into t. Declare
+# it where it is used: `extern const TsvTable kSymbol;`.
+function(bv_tsv_table)
+  cmake_parse_arguments(T "" "TARGET;NAME;TSV" "" ${ARGN})
+  set(tsv ${CMAKE_CURRENT_SOURCE_DIR}/${T_TSV})
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  bv_generated_source(TARGET ${T_TARGET} OUTPUT ${folder}/${T_NAME}.cpp
+    TOOL gen_tsv_table.py ARGS ${T_NAME} ${tsv} <OUTPUT>
+    DEPENDS ${tsv} ${CMAKE_SOURCE_DIR}/tools/string_tsv.py
+    COMMENT "Generating ${T_NAME} from ${T_TSV}")
+endfunction()
+
+# bv_tsv_tables(TARGET t FOLDER dir): every .tsv in dir (relative to the calling folder)
+# becomes the TsvTable k<Name>Table, Name being its file name in CamelCase
+# (error_messages.tsv -> kErrorMessagesTable).
+function(bv_tsv_tables)
+  cmake_parse_arguments(T "" "TARGET;FOLDER" "" ${ARGN})
+  file(GLOB tables CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${T_FOLDER}/*.tsv)
+  foreach(tsv ${tables})
+    get_filename_component(stem ${tsv} NAME_WE)
+    string(REPLACE "_" ";" words ${stem})
+    set(camel "")
+    foreach(word ${words})
+      string(SUBSTRING ${word} 0 1 first)
+      string(TOUPPER ${first} first)
+      string(SUBSTRING ${word} 1 -1 rest)
+      string(APPEND camel ${first}${rest})
+    endforeach()
+    bv_tsv_table(TARGET ${T_TARGET} NAME k${camel}Table TSV ${T_FOLDER}/${stem}.tsv)
+  endforeach()
+endfunction()
