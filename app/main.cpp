@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "app/program_version.h"
+#include "records/schema_tables.h"
 #include "storage/storage_services.h"
 
 int main() {
   InstallStorageServices();
+  InstallCurrentSchema();
   std::printf("%s\n", ProgramVersionText());
   return 0;
 }

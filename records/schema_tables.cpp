@@ -52,3 +52,5 @@ SchemaDescriptor& CurrentSchema() {
   static SchemaDescriptor* schema = BuildCurrentSchema();
   return *schema;
 }
+
+void InstallCurrentSchema() { gCurrentSchema = &CurrentSchema(); }

@@ -46,3 +46,6 @@ constexpr std::int16_t kCurrentTableCount = 31;
 // The current schema, built and laid out on first use (thread-safe) and read-only after.
 // Names are interned literals.
 SchemaDescriptor& CurrentSchema();
+
+// Start-up: lays out the current schema and makes it the one the storage engine uses.
+void InstallCurrentSchema();

@@ -190,3 +190,17 @@ TEST(SchemaTables, DocumentRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InstallCurrentSchema, StorageFindsTheTablesByNumberAndName) {
+  StCurrentSchema saved(nullptr);
+  InstallCurrentSchema();
+  ASSERT_EQ(gCurrentSchema, &CurrentSchema());
+  ASSERT_NE(SchemaTable(kLoginTable), nullptr);
+  EXPECT_EQ(PStrToString(SchemaTable(kLoginTable)->name), "Login");
+  EXPECT_EQ(SchemaTable(kCurrentTableCount), nullptr);
+  EXPECT_EQ(FindFieldIndex(kTransactionTable, PStrConstant("ptransaction.ourref")), 4);
+}
+
+}  // namespace
