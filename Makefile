@@ -3,6 +3,8 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 600
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: setup build run test test-asan bench fuzz test-long clean
@@ -36,7 +38,18 @@ bench: setup
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-fuzz: test-long
+# Every *_fuzz.cpp as a libFuzzer program (clang, with the sanitizers), FUZZ_SECONDS each.
+fuzz: setup
+	@bash tools/setup.sh clang libclang-rt-14-dev
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_FUZZ=ON -DBV_SANITIZE=ON
+	@while read -r target path seeds; do \
+	  [ -n "$$target" ] || continue; \
+	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target || exit 1; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  echo "Fuzzing $$target for $(FUZZ_SECONDS) s"; \
+	  ./$(FUZZ_BUILD)/$$path -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	    $(FUZZ_BUILD)/corpus/$$target $$([ -d "$$seeds" ] && echo $$seeds) || exit 1; \
+	done < $(FUZZ_BUILD)/fuzz_targets.txt
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -4,8 +4,9 @@ function(bv_folder_library name)
   cmake_parse_arguments(BV "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(tests)
-    list(REMOVE_ITEM sources ${tests})
+  file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+  if(tests OR fuzzers)
+    list(REMOVE_ITEM sources ${tests} ${fuzzers})
   endif()
   # A folder's main.cpp is its program's entry, not part of the library.
   list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
@@ -24,6 +25,30 @@ function(bv_folder_library name)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
+  foreach(fuzzer ${fuzzers})
+    bv_fuzz_target(${name} ${fuzzer})
+  endforeach()
+endfunction()
+
+# A *_fuzz.cpp defines LLVMFuzzerTestOneInput; its seeds lie in fuzz/<file name>/ beside it.
+# With BV_FUZZ (clang) it becomes a libFuzzer program for `make fuzz`; otherwise the replay
+# driver runs it over the seeds and mutations of them as the test <target>_short.
+function(bv_fuzz_target name source)
+  get_filename_component(stem ${source} NAME_WE)
+  set(target ${name}_${stem})
+  set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE bv_${name})
+  if(BV_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY BV_FUZZ_TARGETS "${target} ${folder}/${target} ${seeds}")
+  else()
+    target_link_libraries(${target} PRIVATE bv_fuzz_driver)
+    add_test(NAME ${target}_short COMMAND ${target} ${seeds})
+    set_tests_properties(${target}_short PROPERTIES LABELS fuzz)
+  endif()
 endfunction()
 
 # bv_generated_source(TARGET t OUTPUT path TOOL script ARGS ... DEPENDS ... COMMENT text):

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the benchmarks need.
 # Quick when everything is present: apt-get runs only for what dpkg says is missing.
+# Further packages named as arguments are added (make fuzz asks for clang).
 set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make ccache python3 xxd
   libssl-dev zlib1g-dev libexpat1-dev libboost-regex-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
+  liblua5.4-dev
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do
