@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "foundation/failure.h"
@@ -55,19 +56,23 @@ std::int16_t Sign(T a, T b) {
   return a < b ? -1 : (a == b ? 0 : 1);
 }
 
-// Floating order: equal, else -1 when b > a, else 1 (so a NaN on either side gives 1).
+// Floating order for sorts: NaN sorts after every number and equals NaN, so the order
+// stays a strict weak ordering (a NaN that compared "after" on both sides would not be).
 template <class T>
 std::int16_t FloatSign(T a, T b) {
+  const bool nanA = std::isnan(a);
+  const bool nanB = std::isnan(b);
+  if (nanA || nanB) return nanA == nanB ? 0 : (nanA ? 1 : -1);
   if (a == b) return 0;
   return b > a ? -1 : 1;
 }
 
 void SetText(StringPtr out, const char* text) { CToPStr(text, out, 255); }
 
-void SetText(StringPtr out, const char* text, std::size_t length) {
-  const std::size_t kept = std::min<std::size_t>(length, 255);
-  std::memcpy(out + 1, text, kept);
-  out[0] = static_cast<unsigned char>(UTF8CutLength(out + 1, kept));
+// Bytes as they stand (codes and characters are single bytes, not UTF-8 text).
+void SetRawText(StringPtr out, const char* text, std::size_t length) {
+  std::memcpy(out + 1, text, length);
+  out[0] = static_cast<unsigned char>(length);
 }
 
 // A text value as a Str255 whose length fits the field: values whose length byte claims
@@ -127,14 +132,14 @@ bool PrintShared(const FieldDescriptor& field, StringPtr out, const void* value)
       const int length = CodeCharacters(field, value, code);
       int blanks = 0;
       while (blanks < length && code[blanks] == ' ') ++blanks;
-      SetText(out, code, std::size_t(length - blanks));
+      SetRawText(out, code, std::size_t(length - blanks));
       return true;
     }
     case kBooleanField:
       SetText(out, Load<std::uint16_t>(value) ? "True" : "False");
       return true;
     case kCharField:
-      SetText(out, static_cast<const char*>(value), 1);
+      SetRawText(out, static_cast<const char*>(value), 1);
       return true;
     case kTextField:
       PStrCopyMax(static_cast<const unsigned char*>(value), out, std::min<int>(field.length, 256));
@@ -172,7 +177,7 @@ void PrintWireDouble(StringPtr out, double value) {
     char* end = result.ptr;
     while (end > text && end[-1] == '0') --end;
     if (end > text && end[-1] == '.') --end;
-    SetText(out, text, std::size_t(end - text));
+    SetRawText(out, text, std::size_t(end - text));
     return;
   }
   std::snprintf(text, sizeof text, "%g", value);
@@ -189,17 +194,90 @@ void PrintWireMoney(StringPtr out, const Money48& money) {
   SetText(out, text);
 }
 
-// A 32-bit number from decimal digits: other characters are skipped, the locale's decimal
-// separator ends the number, a first '-' negates; wraps without a check.
-std::int32_t ParseLongText(ConstStr255Param text) {
-  std::uint32_t value = 0;
+// A number picked from the decimal digits of a text: every other character is skipped, a
+// first '-' negates. huge: the digits went beyond 32 bits (value then holds the low 32).
+struct PickedNumber {
+  std::int64_t value = 0;
+  bool huge = false;
+  bool quoted = false;  // "'XY'": a 16-bit pattern rather than a number
+};
+
+PickedNumber PickDigits(ConstStr255Param text, bool stopAtDecimalSeparator) {
+  PickedNumber picked;
   for (int i = 1; i <= text[0]; ++i) {
     const unsigned char c = text[i];
-    if (c == DecimalSeparator) break;
-    if (c >= '0' && c <= '9') value = value * 10u + std::uint32_t(c - '0');
+    if (stopAtDecimalSeparator && c == DecimalSeparator) break;
+    if (c < '0' || c > '9') continue;
+    picked.value = picked.value * 10 + (c - '0');
+    if (picked.value > 0xFFFFFFFFLL) {
+      picked.huge = true;
+      picked.value &= 0xFFFFFFFFLL;
+    }
   }
-  if (text[0] > 0 && text[1] == '-') value = 0u - value;
-  return std::int32_t(value);
+  if (text[0] > 0 && text[1] == '-') picked.value = -picked.value;
+  return picked;
+}
+
+// The number of a short text: "'XY'" gives (X << 8) | Y, else the digits.
+PickedNumber PickShortText(ConstStr255Param text) {
+  if (text[0] == 4 && text[1] == '\'' && text[4] == '\'') {
+    PickedNumber picked;
+    picked.value = (text[2] << 8) | text[3];
+    picked.quoted = true;
+    return picked;
+  }
+  return PickDigits(text, false);
+}
+
+bool Fits(const PickedNumber& picked, std::int64_t low, std::int64_t high) {
+  return !picked.huge && picked.value >= low && picked.value <= high;
+}
+
+// The range of an integer field of bits bits, by the field's Unsigned flag.
+bool FitsField(const FieldDescriptor& field, const PickedNumber& picked, int bits) {
+  const std::int64_t span = std::int64_t(1) << bits;
+  if (field.IsUnsigned()) return Fits(picked, 0, span - 1);
+  return Fits(picked, -span / 2, span / 2 - 1);
+}
+
+// Stores a number into an integer field (the low bits of the value) and says whether it
+// fits the field's range; a quoted short pattern always fits a short field.
+bool StoreInteger(const FieldDescriptor& field, const PickedNumber& picked, void* value) {
+  switch (field.type) {
+    case kShortField:
+      Store<std::uint16_t>(value, std::uint16_t(picked.value & 0xFFFF));
+      return picked.quoted || FitsField(field, picked, 16);
+    case kByteField:
+      Store<std::uint8_t>(value, std::uint8_t(picked.value & 0xFF));
+      return FitsField(field, picked, 8);
+    default:
+      Store<std::uint32_t>(value, std::uint32_t(picked.value & 0xFFFFFFFF));
+      return FitsField(field, picked, 32);
+  }
+}
+
+// A double as a float; magnitudes beyond the float range become infinities (a plain
+// conversion of them is undefined).
+float NarrowToFloat(double number) {
+  if (std::fabs(number) > double(std::numeric_limits<float>::max()) && std::isfinite(number))
+    return number < 0 ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  return float(number);
+}
+
+// A parsed amount that is no number: NaN, or a text of something other than blanks that
+// holds neither a digit nor an infinity.
+bool IsBlank(ConstStr255Param text) {
+  for (int i = 1; i <= text[0]; ++i)
+    if (text[i] != ' ') return false;
+  return true;
+}
+
+bool IsNotANumber(ConstStr255Param text, double value) {
+  if (std::isnan(value)) return true;
+  if (std::isinf(value)) return false;
+  for (int i = 1; i <= text[0]; ++i)
+    if (text[i] >= '0' && text[i] <= '9') return false;
+  return !IsBlank(text);
 }
 
 // A code of width bytes from the text's first characters, blank-padded, first character
@@ -243,19 +321,49 @@ void ScanText(const FieldDescriptor& field, ConstStr255Param text, void* value) 
   for (int chunk = kLongTextChunk; chunk < field.length; chunk += kLongTextChunk) bytes[chunk] = 0;
 }
 
-bool StoreMoneyAmount(double amount, void* value) {
+// Money from a parsed amount. An amount that is no number (or infinite) stores 0 and is
+// refused; one beyond the range of money is refused and leaves the field as it was.
+bool StoreMoneyAmount(double amount, bool isNumber, void* value) {
+  if (!isNumber || !std::isfinite(amount)) {
+    StoreMoneyValue(value, Money48());
+    return false;
+  }
   Money48 money = LoadMoneyValue(value);
   if (!DoubleToMoney(amount, money)) return false;
   StoreMoneyValue(value, money);
   return true;
 }
 
-double ParseNumberLibrary(const char* text) {
+// A double or float field from a parsed number; no number stores 0 and is refused.
+bool StoreFloating(const FieldDescriptor& field, double number, bool isNumber, void* value) {
+  if (!isNumber) number = 0;
+  if (field.type == kDoubleField) {
+    Store<double>(value, number);
+  } else {
+    Store<float>(value, NarrowToFloat(number));
+  }
+  return isNumber;
+}
+
+// The C library's reading of a number ("%lf"), free of the locale; beyond the double range
+// an infinity, below it 0. False (value 0) when the text does not start with a number or
+// reads as NaN, where "%lf" would leave its variable unset or NaN.
+bool ParseNumberLibrary(const char* text, double& value) {
   while (*text == ' ' || *text == '\t') ++text;
   if (*text == '+') ++text;
-  double value = 0;
-  std::from_chars(text, text + std::strlen(text), value);
-  return value;
+  value = 0;
+  const std::size_t length = std::strlen(text);
+  const std::errc error = std::from_chars(text, text + length, value).ec;
+  if (error == std::errc::result_out_of_range) {
+    const char* exponent = std::strpbrk(text, "eE");
+    const bool tiny = exponent && exponent[1] == '-';
+    const bool negative = text[0] == '-';
+    value = tiny ? (negative ? -0.0 : 0.0) : (negative ? -HUGE_VAL : HUGE_VAL);
+    return true;
+  }
+  if (error == std::errc() && !std::isnan(value)) return true;
+  value = 0;
+  return false;
 }
 
 // The digits of a wire date (8 or 14), or a date "YYYY-MM-DD" with an optional time
@@ -436,55 +544,41 @@ bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* va
 }
 
 bool ParseShortText(ConstStr255Param text, std::int16_t& out) {
-  if (text[0] == 4 && text[1] == '\'' && text[4] == '\'') {
-    out = std::int16_t((text[2] << 8) | text[3]);
-    return true;
-  }
-  std::int64_t value = 0;
-  bool overflow = false;
-  for (int i = 1; i <= text[0]; ++i) {
-    const unsigned char c = text[i];
-    if (c < '0' || c > '9') continue;
-    value = value * 10 + (c - '0');
-    if (value > 0xFFFFFFFFLL) {
-      overflow = true;
-      value &= 0xFFFFFFFFLL;
-    }
-  }
-  if (text[0] > 0 && text[1] == '-') value = -value;
-  out = std::int16_t(std::uint16_t(value & 0xFFFF));
-  return !overflow && value >= -32768 && value <= 32767;
+  const PickedNumber picked = PickShortText(text);
+  out = std::int16_t(std::uint16_t(picked.value & 0xFFFF));
+  return picked.quoted || Fits(picked, -32768, 32767);
 }
 
 bool ParseWireNumber(ConstStr255Param text, double& out) {
   if (InvariantNumbers) {
     char cText[256];
-    out = ParseNumberLibrary(PToCStrCopy(text, cText));
-  } else {
-    out = CNumFormatter::ParseNumber(1, text);
+    // An empty or blank text reads as 0, as the number formatter reads it.
+    return ParseNumberLibrary(PToCStrCopy(text, cText), out) || IsBlank(text);
   }
-  return true;
+  out = CNumFormatter::ParseNumber(1, text);
+  if (!IsNotANumber(text, out)) return true;
+  out = 0;
+  return false;
 }
 
 bool ParseDoubleText(ConstStr255Param text, double& out) {
   const int length = text[0];
   const bool negative = length > 0 && text[1] == '-';
   char cText[256];
+  bool point = false;
   for (int i = 1; i <= length; ++i) {
     const unsigned char c = text[i];
-    if (c == 'i') {
+    if (c == '.') point = true;
+    if (c == 'i' && !point) {
       out = negative ? -HUGE_VAL : HUGE_VAL;
       return true;
     }
-    if (c == 'e') {
-      out = ParseNumberLibrary(PToCStrCopy(text, cText));
-      return true;
-    }
+    if (c == 'e') return ParseNumberLibrary(PToCStrCopy(text, cText), out);
   }
   // Only the digits and the first point count; the library conversion then rounds the
   // decimal text correctly (summing digit by digit does not: 0.12 read as 0.12000000000000001).
   std::string digits = negative ? "-" : "";
-  bool point = false;
+  point = false;
   for (int i = 1; i <= length; ++i) {
     const unsigned char c = text[i];
     if (c >= '0' && c <= '9') digits += char(c);
@@ -493,8 +587,10 @@ bool ParseDoubleText(ConstStr255Param text, double& out) {
       digits += '.';
     }
   }
-  out = ParseNumberLibrary(digits.c_str());
-  return true;
+  ParseNumberLibrary(digits.c_str(), out);
+  if (!IsNotANumber(text, out)) return true;
+  out = 0;
+  return false;
 }
 
 Date1904 ParseWireDate(ConstStr255Param text) {
@@ -511,8 +607,7 @@ Date1904 ParseWireDate(ConstStr255Param text) {
 bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value) {
   switch (field.type) {
     case kLongField:
-      Store<std::int32_t>(value, ParseLongText(text));
-      return true;
+      return StoreInteger(field, PickDigits(text, true), value);
     case kDateField:
       Store<Date1904>(value, InvariantDates ? ParseDateByFormat(kDateStyleDigits, text) : StartNumFormatter().ParseDate(text));
       return true;
@@ -531,37 +626,25 @@ bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value)
       }
       return fits;
     }
-    case kShortField: {
-      std::int16_t number;
-      const bool inRange = ParseShortText(text, number);
-      Store<std::int16_t>(value, number);
-      return inRange;
-    }
-    case kByteField: {
-      std::int16_t number;
-      const bool inRange = ParseShortText(text, number);
-      Store<std::uint8_t>(value, std::uint8_t(number & 0xFF));
-      return inRange;
-    }
+    case kShortField:
+    case kByteField:
+      return StoreInteger(field, PickShortText(text), value);
     case kMoneyField: {
       double amount;
-      ParseWireNumber(text, amount);
-      return StoreMoneyAmount(amount, value);
+      const bool isNumber = ParseWireNumber(text, amount);
+      return StoreMoneyAmount(amount, isNumber, value);
     }
     case kDoubleField:
     case kFloatField: {
       double number;
+      bool isNumber;
       if (InvariantNumbers) {
-        ParseDoubleText(text, number);
+        isNumber = ParseDoubleText(text, number);
       } else {
         number = CNumFormatter::ParseNumber(9, text);
+        isNumber = !IsNotANumber(text, number);
       }
-      if (field.type == kDoubleField) {
-        Store<double>(value, number);
-      } else {
-        Store<float>(value, float(number));
-      }
-      return true;
+      return StoreFloating(field, number, isNumber, value);
     }
     case kBooleanField:
       Store<std::uint16_t>(value, ScanBoolean(text) ? 1 : 0);
@@ -600,30 +683,28 @@ bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* v
   PStrCopyMax(text, number, kWireNumberCut + 1);
   double parsed;
   switch (field.type) {
-    case kMoneyField:
-      ParseDoubleText(number, parsed);
-      return StoreMoneyAmount(parsed, value);
+    case kMoneyField: {
+      const bool isNumber = ParseDoubleText(number, parsed);
+      return StoreMoneyAmount(parsed, isNumber, value);
+    }
     case kDoubleField:
-      ParseDoubleText(number, parsed);
-      Store<double>(value, parsed);
-      return true;
-    case kFloatField:
-      ParseDoubleText(number, parsed);
-      Store<float>(value, float(parsed));
-      return true;
+    case kFloatField: {
+      const bool isNumber = ParseDoubleText(number, parsed);
+      return StoreFloating(field, parsed, isNumber, value);
+    }
     default:
-      schm_scan(field, number, value);
-      return true;
+      return schm_scan(field, number, value);
   }
 }
 
 void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n) {
-  if (field.type != kTextField) {
-    std::memcpy(out, value, std::size_t(std::max<int>(field.length, 0)));
-    return;
-  }
   const std::int32_t m = std::min<std::int32_t>(field.length, n);
   if (m < 1) return;
+  if (field.type != kTextField) {
+    // Never more than the buffer holds: a short buffer receives the value's first bytes.
+    std::memcpy(out, value, std::size_t(m));
+    return;
+  }
   if (m > 256) {
     std::memcpy(out, value, std::size_t(m));
     return;

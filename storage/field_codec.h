@@ -48,7 +48,8 @@ class StWildcardMatch : public StFieldCodecFlag {
   explicit StWildcardMatch(bool on = true) : StFieldCodecFlag(WildcardMatch, on) {}
 };
 
-// -1, 0 or 1 as a sorts before, with or after b in the type's order. Text: in exact mode
+// -1, 0 or 1 as a sorts before, with or after b in the type's order (a floating NaN sorts
+// after every number and equals NaN). Text: in exact mode
 // PStrCompare; otherwise b is a pattern (PStrMatch, PStrMatchWild while WildcardMatch is
 // on, CompareLongText for a field longer than 256 bytes when n is 1024 or more) and 0
 // means a match. Reads only the descriptor's type, length and flags. An unknown type is a
@@ -56,16 +57,20 @@ class StWildcardMatch : public StFieldCodecFlag {
 std::int16_t schm_cmp(const FieldDescriptor& field, const void* a, const void* b, std::int32_t n, bool exact);
 
 // Parses display text into the stored value. False for the cases the type reports: a code
-// longer than the field, a short or byte out of range, bad hexadecimal.
+// longer than the field, a long, short or byte beyond its range (by the Unsigned flag; the
+// low bits are stored), bad hexadecimal, and a money, double or float text that is no
+// number (0 stored) or an amount beyond the range of money (field left as it was).
 bool schm_scan(const FieldDescriptor& field, ConstStr255Param text, void* value);
-// Parses wire text into the stored value. A numeric text longer than 61 bytes is a broken
-// invariant ("oversized network numeric").
+// Parses wire text into the stored value, with the refusals of schm_scan for numbers. A
+// numeric text longer than 61 bytes is a broken invariant ("oversized network numeric").
 bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* value);
 // The display text of a stored value; false for text fields.
 bool schm_print(const FieldDescriptor& field, StringPtr out, const void* value);
 // The wire text of a stored value.
 bool schm_print_wire(const FieldDescriptor& field, StringPtr out, const void* value);
-// Copies a stored value into a buffer of n bytes (texts are cut to the buffer).
+// Copies a stored value into a buffer of n bytes, never writing more than n bytes (texts
+// are cut to the buffer with their length byte adjusted; other values to their first n
+// bytes).
 void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, std::int32_t n);
 
 // Matches a four-chunk long text against a pattern of up to four 256-byte Str255 slots:
@@ -73,11 +78,14 @@ void CopyFieldValue(const FieldDescriptor& field, const void* value, void* out, 
 std::int16_t CompareLongText(const void* text, const void* pattern);
 
 // A 16-bit number from "'XY'" (two characters) or from the decimal digits of the text
-// ('-' first negates); the low 16 bits are stored, true when the value fits 16 bits.
+// ('-' first negates); the low 16 bits are stored, true for "'XY'" and for a value within
+// -32768 to 32767.
 bool ParseShortText(ConstStr255Param text, std::int16_t& out);
 // A money amount: "%lf" under InvariantNumbers, else the number formatter's format 1.
+// False (out 0) for a text that is no number: NaN, or non-blank text without a digit.
 bool ParseWireNumber(ConstStr255Param text, double& out);
 // A wire number with '.' as the only decimal point; exponent forms and "inf" are read.
+// False (out 0) for a text that is no number, as ParseWireNumber.
 bool ParseDoubleText(ConstStr255Param text, double& out);
 // A wire date: empty text 0; "YYYYMMDD", "YYYYMMDDhhmmss", or a date with a time after a
 // blank or 'T' ("YYYY-MM-DD hh:mm:ss"). Text that holds no valid date gives 0.

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <vector>
 
 #include "foundation/dates.h"
@@ -14,6 +17,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring_test_util.h"
 #include "platform/locale_settings.h"
+#include "platform/testing/run_tool.h"
 #include "storage/test_schema.h"
 
 namespace {
@@ -175,6 +179,7 @@ TEST_F(FieldCodecTest, WireNumbers) {
   } cases[] = {
       {"1.5", 1.5},    {"-2.25", -2.25}, {"1.5e3", 1500}, {"2e2", 200},   {"inf", HUGE_VAL},
       {"-inf", -HUGE_VAL}, {"1,234.5", 1234.5}, {"", 0},   {"12.", 12},   {"-0.5 ", -0.5},
+      {"1.5i", 1.5}, {"1e5000", HUGE_VAL}, {"-2e-5000", 0},
       // 40 bytes: read from the first 31.
       {"1234567890123456789012345678901234567890", 1234567890123456789012345678901.0},
   };
@@ -194,6 +199,11 @@ TEST_F(FieldCodecTest, WireNumbers) {
   Value v;
   EXPECT_THROW(schm_scan_safe(dbl, P(std::string(62, '1')), v.bytes), FatalExit);
   EXPECT_TRUE(schm_scan_safe(dbl, P(std::string(61, '0')), v.bytes));
+
+  // Integers refuse wire text beyond their range as the display scan does.
+  EXPECT_FALSE(schm_scan_safe(Field(kLongField, 4), P("99999999999"), v.bytes));
+  EXPECT_TRUE(schm_scan_safe(Field(kLongField, 4, kFieldUnsigned), P("4294967295"), v.bytes));
+  EXPECT_FALSE(schm_scan_safe(Field(kByteField, 1), P("200"), v.bytes));
 
   const FieldDescriptor money = Field(kMoneyField, 6);
   EXPECT_TRUE(schm_scan_safe(money, P("-0.01"), v.bytes));
@@ -240,12 +250,22 @@ TEST_F(FieldCodecTest, DisplayScanOfNumbersAndBooleans) {
       {Field(kLongField, 4), "1,234.5", 1234, true},
       {Field(kLongField, 4), "-12", -12, true},
       {Field(kLongField, 4), "1-2", 12, true},
-      {Field(kLongField, 4), "4294967297", 1, true},  // wraps without a check
+      // Beyond its 32 bits a long is refused (the low bits are stored).
+      {Field(kLongField, 4), "4294967297", 1, false},
+      {Field(kLongField, 4), "2147483648", std::int32_t(0x80000000u), false},
+      {Field(kLongField, 4), "-2147483648", std::int32_t(0x80000000u), true},
+      {Field(kLongField, 4, kFieldUnsigned), "4294967295", -1, true},
+      {Field(kLongField, 4, kFieldUnsigned), "-1", -1, false},
       {Field(kShortField, 2), "'CI'", 0x4349, true},
       {Field(kShortField, 2), "40000", std::int16_t(40000 - 65536), false},
       {Field(kShortField, 2), "-32768", -32768, true},
+      {Field(kShortField, 2, kFieldUnsigned), "65535", -1, true},
       {Field(kByteField, 1), "-3", -3, true},
       {Field(kByteField, 1), "70000", std::int8_t(70000 & 0xFF), false},
+      // A byte checks its own 8-bit range: 300 would otherwise be stored as 44.
+      {Field(kByteField, 1), "300", 44, false},
+      {Field(kByteField, 1), "128", -128, false},
+      {Field(kByteField, 1, kFieldUnsigned), "255", -1, true},
       {Field(kBooleanField, 2), "no", 0, true},
       {Field(kBooleanField, 2), "False", 0, true},
       {Field(kBooleanField, 2), "f", 0, true},
@@ -375,8 +395,11 @@ TEST_F(FieldCodecTest, CompareByType) {
       {Field(kMoneyField, 6), Value::Money(std::int64_t(1) << 32), Value::Money(0xFFFFFFFFLL), 1},
       {Field(kMoneyField, 6), Value::Money(-(std::int64_t(1) << 32)), Value::Money(-1), -1},
       {Field(kDoubleField, 8), Value::Of(1.5), Value::Of(1.5), 0},
+      // NaN sorts after every number and equals NaN, so sorts see a consistent order.
       {Field(kDoubleField, 8), Value::Of(std::nan("")), Value::Of(1.0), 1},
-      {Field(kDoubleField, 8), Value::Of(1.0), Value::Of(std::nan("")), 1},
+      {Field(kDoubleField, 8), Value::Of(1.0), Value::Of(std::nan("")), -1},
+      {Field(kDoubleField, 8), Value::Of(std::nan("")), Value::Of(-std::nan("")), 0},
+      {Field(kFloatField, 4), Value::Of(HUGE_VALF), Value::Of(std::nanf("")), -1},
       {Field(kFloatField, 4), Value::Of(-2.0f), Value::Of(1.0f), -1},
       {Field(kBooleanField, 2), Value::Of<std::uint16_t>(0), Value::Of<std::uint16_t>(9), -1},
       {Field(kBooleanField, 2), Value::Of<std::uint16_t>(3), Value::Of<std::uint16_t>(9), 0},
@@ -450,8 +473,223 @@ TEST_F(FieldCodecTest, CopyFieldValueCutsToTheBuffer) {
   chunks.bytes[700] = 42;
   CopyFieldValue(Field(kTextField, 1024), chunks.bytes, out.bytes, 1024);
   EXPECT_EQ(out.bytes[700], 42);
-  CopyFieldValue(Field(kMoneyField, 6), Value::Money(-5).bytes, out.bytes, 0);
+  CopyFieldValue(Field(kMoneyField, 6), Value::Money(-5).bytes, out.bytes, 6);
   EXPECT_EQ(out.Cents(), -5);
+  // Other values never spill past the buffer either.
+  std::memset(out.bytes, 0x55, 8);
+  CopyFieldValue(Field(kDoubleField, 8), Value::Of(1.5).bytes, out.bytes, 3);
+  EXPECT_EQ(std::memcmp(out.bytes, Value::Of(1.5).bytes, 3), 0);
+  EXPECT_EQ(out.bytes[3], 0x55);
+  std::memset(out.bytes, 0x55, 8);
+  CopyFieldValue(Field(kLongField, 4), Value::Of<std::int32_t>(7).bytes, out.bytes, 0);
+  EXPECT_EQ(out.bytes[0], 0x55);
+}
+
+// The edge cases of the codec in one table: each case runs one operation and reports its
+// outcome as text.
+TEST_F(FieldCodecTest, EdgeCases) {
+  auto wire = [](FieldDescriptor field, Value value) { return [=] { return Wire(field, value); }; };
+  auto display = [](FieldDescriptor field, Value value) { return [=] { return Display(field, value); }; };
+  // "accepted/refused value" of a display scan into a long or boolean.
+  auto scan = [](FieldDescriptor field, const char* text) {
+    return [=] {
+      Value v;
+      const bool accepted = schm_scan(field, P(text), v.bytes);
+      const long long number = field.type == kBooleanField ? v.As<std::uint16_t>() : v.As<std::int32_t>();
+      return std::string(accepted ? "accepted " : "refused ") + std::to_string(number);
+    };
+  };
+  auto shortText = [](const char* text) {
+    return [=] {
+      std::int16_t out = 0;
+      const bool accepted = ParseShortText(P(text), out);
+      return std::string(accepted ? "accepted " : "refused ") + std::to_string(std::uint16_t(out));
+    };
+  };
+  auto wireNumber = [](std::string text) {
+    return [=] {
+      Value v;
+      try {
+        schm_scan_safe(Field(kDoubleField, 8), P(text), v.bytes);
+      } catch (const FatalExit&) {
+        return std::string("broken invariant");
+      }
+      char out[64];
+      std::snprintf(out, sizeof out, "%.12g", v.As<double>());
+      return std::string(out);
+    };
+  };
+  auto compare = [](const char* a, const char* b, bool exact) {
+    return [=] {
+      return std::to_string(schm_cmp(Field(kTextField, 32), Value::Text(a).bytes, Value::Text(b).bytes, 256, exact));
+    };
+  };
+  const FieldDescriptor date = Field(kDateField, 4), dateTime = Field(kDateTimeField, 4);
+  const FieldDescriptor dbl = Field(kDoubleField, 8), longField = Field(kLongField, 4);
+  const FieldDescriptor boolean = Field(kBooleanField, 2);
+  struct Case {
+    const char* what;
+    std::function<std::string()> run;
+    std::string expected;
+  } cases[] = {
+      {"date at midnight", wire(date, Value::Of<Date1904>(March1())), "20240301"},
+      {"date-time at midnight", wire(dateTime, Value::Of<Date1904>(March1())), "2024-03-01 00:00:00"},
+      {"zero date", wire(date, Value::Of<Date1904>(0)), ""},
+      {"zero date-time", wire(dateTime, Value::Of<Date1904>(0)), ""},
+      {"double 2.5", wire(dbl, Value::Of(2.5)), "2.5"},
+      {"double 3.0", wire(dbl, Value::Of(3.0)), "3"},
+      {"double 1e21", wire(dbl, Value::Of(1e21)), "1e+21"},
+      {"money 123456", wire(Field(kMoneyField, 6), Value::Money(123456)), "1234.56"},
+      {"long 1,234.5", scan(longField, "1,234.5"), "accepted 1234"},
+      {"long -12", scan(longField, "-12"), "accepted -12"},
+      {"long 1-2", scan(longField, "1-2"), "accepted 12"},
+      {"boolean no", scan(boolean, "no"), "accepted 0"},
+      {"boolean False", scan(boolean, "False"), "accepted 0"},
+      {"boolean f", scan(boolean, "f"), "accepted 0"},
+      {"boolean 0", scan(boolean, "0"), "accepted 0"},
+      {"boolean empty", scan(boolean, ""), "accepted 0"},
+      {"boolean yes", scan(boolean, "yes"), "accepted 1"},
+      {"boolean true", scan(boolean, "true"), "accepted 1"},
+      {"boolean 00", scan(boolean, "00"), "accepted 1"},
+      {"short 'CI'", shortText("'CI'"), "accepted 17225"},  // 0x4349
+      {"short 40000", shortText("40000"), "refused 40000"},
+      {"wire number of 62 bytes", wireNumber(std::string(62, '1')), "broken invariant"},
+      {"wire number of 40 bytes", wireNumber(std::string(27, '0') + "12.5" + std::string(9, '9')), "12.5"},
+      {"Apple contains PP", compare("Apple", "@PP@", false), "0"},
+      {"Apple starts ap", compare("Apple", "ap@", false), "0"},
+      {"Apple exactly APPLE", compare("Apple", "APPLE", true), "0"},
+      {"binary 0A FF", display(Field(kBinaryField, 2), Bytes({0x0A, 0xFF})), "0x0AFF"},
+      {"blank two-character code", display(Field(kTwoCharField, 2), Value::Of<std::uint16_t>(0x2020)), ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
+}
+
+// Text that is no number never reaches a money, double or float field as garbage: it is
+// refused and 0 is stored, in both text forms and with either number switch.
+TEST_F(FieldCodecTest, NonNumbersAreRefused) {
+  const FieldDescriptor fields[] = {Field(kMoneyField, 6), Field(kDoubleField, 8), Field(kFloatField, 4)};
+  const char* texts[] = {"abc", "nan", "NaN", "-nan", "nane", "--"};
+  for (const FieldDescriptor& field : fields) {
+    for (const char* text : texts) {
+      for (bool invariant : {false, true}) {
+        StInvariantNumbers numbers(invariant);
+        for (auto scanner : {&schm_scan, &schm_scan_safe}) {
+          Value v;
+          std::memset(v.bytes, 0x41, 8);
+          const bool accepted = scanner(field, P(text), v.bytes);
+          const std::string where = std::string(text) + " type " + std::to_string(field.type) +
+                                    (invariant ? " invariant" : "") + (scanner == &schm_scan ? " display" : " wire");
+          Value zero;
+          EXPECT_FALSE(accepted) << where;
+          EXPECT_EQ(std::memcmp(v.bytes, zero.bytes, std::size_t(field.length)), 0) << where;
+        }
+      }
+    }
+  }
+  // Digit picking stays: a text with digits in it is a number.
+  Value v;
+  EXPECT_TRUE(schm_scan_safe(Field(kMoneyField, 6), P("USD 12.50"), v.bytes));
+  EXPECT_EQ(v.Cents(), 1250);
+  EXPECT_TRUE(schm_scan_safe(Field(kDoubleField, 8), P(""), v.bytes));
+  double out = 1;
+  EXPECT_FALSE(ParseDoubleText(P("abc"), out));
+  EXPECT_EQ(out, 0);
+  // An exponent form hands the text to the library reading, which must find a number first.
+  out = 1;
+  EXPECT_FALSE(ParseDoubleText(P("x1e5"), out));
+  EXPECT_EQ(out, 0);
+  {
+    StInvariantNumbers invariant;
+    EXPECT_FALSE(ParseWireNumber(P("x1e5"), out));
+    EXPECT_TRUE(ParseWireNumber(P(" "), out));
+    EXPECT_EQ(out, 0);
+  }
+  // Infinity is a double but no amount of money.
+  EXPECT_TRUE(schm_scan_safe(Field(kDoubleField, 8), P("1e5000"), v.bytes));
+  EXPECT_EQ(v.As<double>(), HUGE_VAL);
+  EXPECT_TRUE(schm_scan_safe(Field(kFloatField, 4), P("-1e300"), v.bytes));
+  EXPECT_EQ(v.As<float>(), -HUGE_VALF);
+  EXPECT_FALSE(schm_scan_safe(Field(kMoneyField, 6), P("inf"), v.bytes));
+  EXPECT_EQ(v.Cents(), 0);
+}
+
+// The float order drives std::sort: with NaNs mixed in it must stay a strict weak order
+// (NaN last) rather than crash or scramble the numbers.
+TEST_F(FieldCodecTest, SortWithNaNs) {
+  const FieldDescriptor dbl = Field(kDoubleField, 8);
+  std::mt19937 random(7);
+  std::vector<double> values;
+  for (int i = 0; i < 2000; ++i) values.push_back(i % 5 == 0 ? std::nan("") : double(random() % 1000) - 500);
+  std::sort(values.begin(), values.end(), [&](double a, double b) { return schm_cmp(dbl, &a, &b, 8, true) < 0; });
+  const auto firstNaN = std::find_if(values.begin(), values.end(), [](double x) { return std::isnan(x); });
+  EXPECT_EQ(values.end() - firstNaN, 400);
+  EXPECT_TRUE(std::all_of(firstNaN, values.end(), [](double x) { return std::isnan(x); }));
+  EXPECT_TRUE(std::is_sorted(values.begin(), firstNaN));
+}
+
+// Wire forms against outside oracles: printf-style formatting in python3 for numbers and
+// date(1) for dates (seconds since 1904 less 2,082,844,800 are seconds since 1970).
+TEST_F(FieldCodecTest, WireFormsMatchOracles) {
+  if (!HaveTool("python3") || !HaveTool("date")) GTEST_SKIP() << "python3 or date missing";
+  std::mt19937_64 random(20261213);
+  std::ostringstream doubles, money;
+  std::vector<std::string> ours;
+  std::vector<double> doubleValues;
+  for (int i = 0; i < 200; ++i) {
+    const double value = (double(random() % 2000001) - 1000000.0) / double(1 + random() % 997) *
+                         std::pow(10.0, double(int(random() % 30) - 12));
+    doubleValues.push_back(value);
+    char text[64];
+    std::snprintf(text, sizeof text, "%a", value);  // exact hexadecimal for python's float.fromhex
+    doubles << text << "\n";
+  }
+  std::vector<std::int64_t> cents;
+  for (int i = 0; i < 200; ++i) {
+    cents.push_back(std::int64_t(random() % (std::uint64_t(1) << 47)) - (std::int64_t(1) << 46));
+    money << cents.back() << "\n";
+  }
+  const std::string doublesPath = WriteOracleInput("doubles.txt", doubles.str());
+  const std::string moneyPath = WriteOracleInput("money.txt", money.str());
+  const std::string script =
+      "import sys\n"
+      "def wire(x):\n"
+      "    if abs(x) < 1e20:\n"
+      "        t = '%0.10f' % x\n"
+      "        t = t.rstrip('0')\n"
+      "        return t[:-1] if t.endswith('.') else t\n"
+      "    return '%g' % x\n"
+      "for line in open(sys.argv[1]): print(wire(float.fromhex(line.strip())))\n"
+      "from decimal import Decimal\n"
+      "for line in open(sys.argv[2]): print('%0.2f' % (Decimal(int(line)) / 100))\n";
+  const auto expected = RunOracle({"python3", "-c", script, doublesPath, moneyPath});
+  ASSERT_TRUE(expected.has_value());
+  std::istringstream lines(*expected);
+  std::string line;
+  for (double value : doubleValues) {
+    std::getline(lines, line);
+    EXPECT_EQ(Wire(Field(kDoubleField, 8), Value::Of(value)), line) << value;
+  }
+  for (std::int64_t count : cents) {
+    std::getline(lines, line);
+    EXPECT_EQ(Wire(Field(kMoneyField, 6), Value::Money(count)), line) << count;
+  }
+
+  // Dates: one call of date(1) per value, so a few dozen instants.
+  for (int i = 0; i < 12; ++i) {
+    const Date1904 when = Date1904(random() % 0xFFFFFFFFu) + 1;
+    const Date1904 midnight = when - when % 86400;
+    const std::string unixSeconds = "@" + std::to_string(std::int64_t(when) - 2082844800LL);
+    const std::string unixMidnight = "@" + std::to_string(std::int64_t(midnight) - 2082844800LL);
+    const auto dateTime = RunOracle({"date", "-u", "-d", unixSeconds, "+%Y-%m-%d %H:%M:%S"});
+    const auto digits = RunOracle({"date", "-u", "-d", unixSeconds, "+%Y%m%d%H%M%S"});
+    const auto day = RunOracle({"date", "-u", "-d", unixMidnight, "+%Y%m%d"});
+    ASSERT_TRUE(dateTime && digits && day);
+    EXPECT_EQ(Wire(Field(kDateTimeField, 4), Value::Of(when)) + "\n", *dateTime) << when;
+    if (when % 86400 != 0) {
+      EXPECT_EQ(Wire(Field(kDateField, 4), Value::Of(when)) + "\n", *digits) << when;
+    }
+    EXPECT_EQ(Wire(Field(kDateField, 4), Value::Of(midnight)) + "\n", *day) << midnight;
+  }
 }
 
 }  // namespace
