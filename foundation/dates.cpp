@@ -104,14 +104,17 @@ int DaysInMonth(int month, int year) {
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
-Date1904 MakeDate(int day, int month, int year) {
+Date1904 MakeDate(int day, int monthIn, int yearIn) {
+  // Wide arithmetic: parsed digits can hold any int, and the carries must not overflow.
+  std::int64_t month = monthIn;
+  std::int64_t year = yearIn;
   if (day == 0 && month == 0) {
     if (year == 0) return 0;
     month = 12;
     year -= 1;
   }
   if (month <= 0) {
-    int m = -month;
+    std::int64_t m = -month;
     year -= m / 12 + 1;
     month = 12 - m % 12;
   } else if (month > 12) {
@@ -119,9 +122,11 @@ Date1904 MakeDate(int day, int month, int year) {
     month = (month - 13) % 12 + 1;
   }
   if (year < 100) year += year >= 41 ? 1900 : 2000;
+  // Far outside the dates a Date1904 holds; also keeps DaysFromCivil's sums small.
+  if (year < 1000 || year > 9999) return 0;
   // A day past the month's end carries into the following months; a day of 0 or less
   // counts back from the month's first day.
-  std::int64_t days = DaysFromCivil(year, month, 1) + day - 1 - kDaysTo1904;
+  std::int64_t days = DaysFromCivil(year, int(month), 1) + day - 1 - kDaysTo1904;
   std::int64_t seconds = days * kSecondsPerDay;
   if (seconds < 0 || seconds > kLastDate) return 0;
   return Date1904(seconds);

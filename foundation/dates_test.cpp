@@ -121,6 +121,10 @@ TEST_F(DatesTest, MakeDateCarriesMonthsDaysAndTwoDigitYears) {
   EXPECT_EQ(MakeDate(31, 4, 2024), MakeDate(1, 5, 2024));
   EXPECT_EQ(MakeDate(1, 14, 2024), MakeDate(1, 2, 2025));
   EXPECT_EQ(MakeDate(1, 0, 2024), MakeDate(1, 12, 2023));
+  // Parsed digits can be any int: carries far out of range give no date, never overflow.
+  EXPECT_EQ(MakeDate(1, 2147483647, 2147483647), 0u);
+  EXPECT_EQ(MakeDate(1, -2147483647 - 1, -2147483647 - 1), 0u);
+  EXPECT_EQ(MakeDate(2147483647, 2147483647, 2022029222), 0u);
   EXPECT_EQ(MakeDate(1, -12, 2024), MakeDate(1, 12, 2022));
   EXPECT_EQ(DateYear(MakeDate(1, 1, 40)), 2040);
   EXPECT_EQ(DateYear(MakeDate(1, 1, 41)), 1941);

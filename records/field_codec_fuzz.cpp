@@ -1,0 +1,67 @@
+// Fuzz target of the field codec over the real schema: the first two bytes pick a table and
+// a field, the rest is text scanned into it in both forms. Whatever the text, the stored
+// value then prints and scans back to the same wire and display texts, and compares equal
+// to itself.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "foundation/pstring.h"
+#include "records/schema_tables.h"
+#include "storage/field_codec.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+// print -> scan -> print gives the first text again.
+void CheckStable(const FieldDescriptor& field, const std::vector<unsigned char>& value, bool wire) {
+  Str255 first, second;
+  if (wire ? !schm_print_wire(field, first, value.data()) : !schm_print(field, first, value.data())) return;
+  std::vector<unsigned char> again(value.size(), 0);
+  if (wire) {
+    schm_scan_safe(field, first, again.data());
+    schm_print_wire(field, second, again.data());
+  } else {
+    schm_scan(field, first, again.data());
+    schm_print(field, second, again.data());
+  }
+  Check(PStrCompare(first, second) == 0 && first[0] == second[0] &&
+        std::memcmp(first + 1, second + 1, first[0]) == 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const SchemaDescriptor& schema = CurrentSchema();
+  const TableDescriptor& table = schema.tables[data[0] % schema.tableCount];
+  const FieldDescriptor& field = table.fields[data[1] % table.fieldCount];
+  // Printing a binary field of 128 bytes or more is a broken invariant, not bad input.
+  if (field.type == kBinaryField && field.length >= 128) return 0;
+
+  Str255 text;
+  std::size_t length = std::min<std::size_t>(size - 2, 255);
+  // A wire number longer than 61 bytes is a broken invariant of the sender.
+  const bool numeric = field.type == kLongField || field.type == kShortField || field.type == kMoneyField ||
+                       field.type == kDoubleField || field.type == kFloatField || field.type == kByteField;
+  if (numeric) length = std::min<std::size_t>(length, 61);
+  text[0] = static_cast<unsigned char>(length);
+  std::memcpy(text + 1, data + 2, length);
+
+  for (const bool wire : {true, false}) {
+    std::vector<unsigned char> value(std::size_t(field.length), 0);
+    if (wire) {
+      schm_scan_safe(field, text, value.data());
+    } else {
+      schm_scan(field, text, value.data());
+    }
+    Check(schm_cmp(field, value.data(), value.data(), field.length, true) == 0);
+    CheckStable(field, value, true);
+    CheckStable(field, value, false);
+  }
+  return 0;
+}
