@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "foundation/failure.h"
+#include "foundation/pstring.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
@@ -58,6 +59,7 @@ const unsigned char* SearchValue(const FieldDescriptor& field, std::intptr_t val
 CFilesystemSelection::CFilesystemSelection(CLFile* recordFile) : file(recordFile) {
   tableNumber = file->TableNumber();
   recordLength = file->RecordLength();
+  table = file->Table();
 }
 
 CObject* CFilesystemSelection::Clone() { return new CFilesystemSelection(*this); }
@@ -128,8 +130,118 @@ OSErr CFilesystemSelection::LoadRecord(void* recordData) {
 }
 
 OSErr CFilesystemSelection::WriteRecord(const void* recordData) {
+  return CFilesystemSelection::WriteRecordWithMask(recordData, kWriteOrdinary);
+}
+
+OSErr CFilesystemSelection::WriteRecordWithMask(const void* recordData, std::int16_t mode) {
+  if (mode == kWriteAllocate) return AddNewRecord(recordData);
+  if (mode < kWriteMaintained || mode > kWriteWhole) BV_FAIL("CFilesystemSelection: bad write mode");
   if (!PositionFile()) return kNoCurrentRecordErr;
-  return file->Write(recordData, kWriteWhole, false, 0, 0);
+  return file->Write(recordData, mode, false, 0, 0);
+}
+
+OSErr CFilesystemSelection::DeleteRecord() {
+  if (!PositionFile()) return kNoCurrentRecordErr;
+  OSErr error = file->Delete();
+  if (error != noErr) return error;
+  members.erase(members.begin() + std::ptrdiff_t(cursor));
+  return noErr;
+}
+
+bool CFilesystemSelection::LoadRecordAt(std::int32_t position, void* recordData) {
+  if (position < 0 || std::size_t(position) >= members.size()) return false;
+  cursor = std::size_t(position);
+  return LoadRecord(recordData) == noErr;
+}
+
+std::uint32_t CFilesystemSelection::CurrentSlot() {
+  if (!PositionFile()) return 0;
+  const std::uint32_t slot = file->CurrentSlot();
+  return slot == 0xFFFFFFFF ? 0 : slot;
+}
+
+std::string CFilesystemSelection::ReadFullText() {
+  if (!PositionFile()) return "";
+  return file->ReadFullText();
+}
+
+const FieldDescriptor& CFilesystemSelection::FieldDef(std::int16_t field) const {
+  if (field < 0 || field >= table->fieldCount) BV_FAIL("CFilesystemSelection: no such field");
+  return table->fields[field];
+}
+
+std::uint32_t CFilesystemSelection::HeaderValue(std::int16_t field) {
+  if (!PositionFile()) return 0;
+  switch (field) {
+    case 0: return CurrentSlot();
+    case 1: return file->CurrentSequenceNumber();
+    case 2: {
+      std::vector<unsigned char> scratch(std::size_t(recordLength - kRecordHeaderBytes));
+      std::uint32_t header[3] = {0, 0, 0};
+      return file->UnpackOneField(kRecordHeaderFields, scratch.data(), header) ? header[2] : 0;
+    }
+    default: return file->ReadRecord(nullptr) == noErr ? kRecordInUse : 0;
+  }
+}
+
+StringPtr CFilesystemSelection::GetFieldText(const void* recordData, std::int16_t field, StringPtr text) {
+  const FieldDescriptor& def = FieldDef(field);
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    schm_print_wire(def, text, value);
+    return text;
+  }
+  const auto* at = static_cast<const unsigned char*>(recordData) + def.offset - kRecordHeaderBytes;
+  if (def.type == kTextField) {
+    // The field's own Str255 (the first chunk of a long text), never past the field.
+    const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def.length, 256) - 1));
+    text[0] = static_cast<unsigned char>(UTF8CutLength(at + 1, length));
+    std::memcpy(text + 1, at + 1, text[0]);
+    return text;
+  }
+  schm_print(def, text, at);
+  return text;
+}
+
+bool CFilesystemSelection::FieldToText(void* recordData, std::int16_t field, ConstStr255Param text) {
+  const FieldDescriptor& def = FieldDef(field);
+  if (field < kRecordHeaderFields) return false;
+  return schm_scan(def, text, static_cast<unsigned char*>(recordData) + def.offset - kRecordHeaderBytes);
+}
+
+void CFilesystemSelection::GetFieldValue(const void* recordData, std::int16_t field, void* bytes,
+                                         std::int32_t maximum) {
+  const FieldDescriptor& def = FieldDef(field);
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    std::memcpy(bytes, value, std::size_t(std::clamp<std::int32_t>(maximum, 0, 4)));
+    return;
+  }
+  CopyFieldValue(def, static_cast<const unsigned char*>(recordData) + def.offset - kRecordHeaderBytes, bytes, maximum);
+}
+
+void CFilesystemSelection::FieldFromText(void* recordData, std::int16_t field, const void* bytes,
+                                         std::int32_t maximum) {
+  const FieldDescriptor& def = FieldDef(field);
+  if (field < kRecordHeaderFields) return;
+  const std::size_t n = std::size_t(std::clamp<std::int32_t>(std::min<std::int32_t>(maximum, def.length), 0, def.length));
+  std::memcpy(static_cast<unsigned char*>(recordData) + def.offset - kRecordHeaderBytes, bytes, n);
+}
+
+void CFilesystemSelection::GetFieldBytes(std::int16_t field, void* bytes, std::int32_t maximum) {
+  const FieldDescriptor& def = FieldDef(field);
+  const std::size_t n = std::size_t(std::clamp<std::int32_t>(std::min<std::int32_t>(maximum, def.length), 0, def.length));
+  std::vector<unsigned char> stored(std::size_t(recordLength - kRecordHeaderBytes), 0);
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    std::memcpy(bytes, value, std::min<std::size_t>(n, 4));
+    return;
+  }
+  if (!PositionFile() || file->ReadRecord(stored.data()) != noErr) std::fill(stored.begin(), stored.end(), 0);
+  std::memcpy(bytes, stored.data() + def.offset - kRecordHeaderBytes, n);
 }
 
 OSErr CFilesystemSelection::AddNewRecord(const void* recordData) {

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <vector>
 
+#include <string>
+
 #include "foundation/object.h"
 #include "foundation/types.h"
 
 class CLFile;
 class CSubFile;
+struct FieldDescriptor;
 struct TableDescriptor;
 
 // Conjunctions and relations of CSelection::Search.
@@ -39,6 +42,7 @@ class CSelection : public CObject {
   virtual bool EndSelection() = 0;
   // Record data: the record image without its 16-byte header, RecordLength() - 16 bytes.
   virtual OSErr LoadRecord(void* recordData) = 0;
+  // Rewrites the cursor's record: every field but the maintained ones (write mode 1).
   virtual OSErr WriteRecord(const void* recordData) = 0;
   // Adds a record; it becomes the cursor's record.
   virtual OSErr AddNewRecord(const void* recordData) = 0;
@@ -62,7 +66,47 @@ class CSelection : public CObject {
   // The server proxy puts its cursor on the owner and asks for its sub-records.
   virtual void RequestSubRecords(std::uint32_t owner) = 0;
 
+  // ---- What record objects call ----
+  // Field arguments are field numbers of the bound table; record data excludes the header,
+  // and header fields (0-3) are always taken from the stored current record. A field
+  // number outside the table is a broken invariant.
+  //
+  // The server proxy's read-ahead count for the next loads; the previous count (the local
+  // engine has none and answers 0).
+  virtual std::int32_t SetReadAhead(std::int32_t count) = 0;
+  // The number of selected records.
+  virtual std::int32_t Count() const = 0;
+  // The Slot of the cursor's record, 0 when there is none.
+  virtual std::uint32_t CurrentSlot() = 0;
+  // Puts the cursor on a position (from 0) and loads that record; false when there is no
+  // record there or it cannot be read.
+  virtual bool LoadRecordAt(std::int32_t position, void* recordData) = 0;
+  // Loads the cursor's record for editing; false when another user holds its lock (the
+  // local engine has one user: LoadRecord, then true).
+  virtual bool LoadRecordWithLock(void* recordData) = 0;
+  // Writes the cursor's record in a CLFile write mode: 0 only the maintained fields, 1
+  // every other field, 2 all record data (3 adds a new record).
+  virtual OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) = 0;
+  // Deletes the cursor's record and drops it from the selection (the cursor then stands on
+  // the record that followed).
+  virtual OSErr DeleteRecord() = 0;
+  // The display text of a field of the record data (header fields: wire text). Returns text.
+  virtual StringPtr GetFieldText(const void* recordData, std::int16_t field, StringPtr text) = 0;
+  // Parses display text into a field of the record data (the codec's schm_scan); whether
+  // the text was well formed.
+  virtual bool FieldToText(void* recordData, std::int16_t field, ConstStr255Param text) = 0;
+  // Copies a field's stored bytes out of the record data, at most maximum of them.
+  virtual void GetFieldValue(const void* recordData, std::int16_t field, void* bytes, std::int32_t maximum) = 0;
+  // Copies stored bytes into a field of the record data, at most the field's length and
+  // at most maximum.
+  virtual void FieldFromText(void* recordData, std::int16_t field, const void* bytes, std::int32_t maximum) = 0;
+  // The field's bytes as stored for the cursor's record, at most maximum and at most the
+  // field's length; zeros when there is no current record.
+  virtual void GetFieldBytes(std::int16_t field, void* bytes, std::int32_t maximum) = 0;
+
   std::int16_t TableNumber() const { return tableNumber; }
+  // The bound table's descriptor.
+  const TableDescriptor* Table() const { return table; }
   // The record image's length, header included.
   std::int16_t RecordLength() const { return recordLength; }
 
@@ -73,6 +117,7 @@ class CSelection : public CObject {
  protected:
   std::int16_t tableNumber = 0;
   std::int16_t recordLength = 0;
+  const TableDescriptor* table = nullptr;
 };
 
 // The local engine's selection: the members are record addresses in ascending Slot order.
@@ -101,7 +146,22 @@ class CFilesystemSelection : public CSelection {
   void SendSubRecords(CSubFile*, std::uint32_t) override {}
   void RequestSubRecords(std::uint32_t) override {}
 
-  std::int32_t Count() const { return std::int32_t(members.size()); }
+  std::int32_t SetReadAhead(std::int32_t) override { return 0; }
+  std::int32_t Count() const override { return std::int32_t(members.size()); }
+  std::uint32_t CurrentSlot() override;
+  bool LoadRecordAt(std::int32_t position, void* recordData) override;
+  bool LoadRecordWithLock(void* recordData) override { return LoadRecord(recordData) == noErr; }
+  OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
+  OSErr DeleteRecord() override;
+  StringPtr GetFieldText(const void* recordData, std::int16_t field, StringPtr text) override;
+  bool FieldToText(void* recordData, std::int16_t field, ConstStr255Param text) override;
+  void GetFieldValue(const void* recordData, std::int16_t field, void* bytes, std::int32_t maximum) override;
+  void FieldFromText(void* recordData, std::int16_t field, const void* bytes, std::int32_t maximum) override;
+  void GetFieldBytes(std::int16_t field, void* bytes, std::int32_t maximum) override;
+
+  // The cursor's stored record as full-text search text (CLFile::ReadFullText); empty
+  // without a current record.
+  std::string ReadFullText();
 
  private:
   struct Member {
@@ -112,6 +172,10 @@ class CFilesystemSelection : public CSelection {
   std::vector<Member> KeyMatches(std::int16_t field, const unsigned char* value);
   // Puts the record file on the cursor's record; false when the cursor is on none.
   bool PositionFile();
+  // The descriptor of a field of the table; a broken invariant outside it.
+  const FieldDescriptor& FieldDef(std::int16_t field) const;
+  // The header field (0-3) of the stored current record; 0 without one.
+  std::uint32_t HeaderValue(std::int16_t field);
 
   CLFile* file;  // the open database's, not owned
   std::vector<Member> members;

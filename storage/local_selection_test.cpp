@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/failure.h"
+#include "foundation/pstring.h"
 #include "storage/sub_file_test_util.h"
 
 namespace {
@@ -101,6 +102,57 @@ TEST_F(LocalSelectionTest, NewSelectionNeedsAnInstalledTable) {
   files.reset();
   StLocalRecordFiles none({});
   EXPECT_THROW(NewSelection(kChildren), FatalExit);
+}
+
+TEST_F(LocalSelectionTest, LoadsByPositionDeletesTheCursorRecordAndCopiesFieldsWithinBounds) {
+  std::unique_ptr<CSelection, Disposer> children(NewSelection(kChildren));
+  for (std::int16_t line = 1; line <= 3; ++line) AddChild(children.get(), 7, line);
+  ASSERT_EQ(children->Search(kSearchNew, kChildParentSeq, kRelationEqual, 7), noErr);
+  ASSERT_EQ(children->Count(), 3);
+  std::vector<unsigned char> data(std::size_t(children->RecordLength() - kRecordHeaderBytes));
+  ASSERT_TRUE(children->LoadRecordAt(1, data.data()));
+  EXPECT_EQ(ReadLittle16(&data[DataOffset(kChildren, kChildLine)]), 2);
+  EXPECT_FALSE(children->LoadRecordAt(3, data.data()));
+  EXPECT_FALSE(children->LoadRecordAt(-1, data.data()));
+
+  // The header fields come from the stored record, as wire text and as bytes.
+  ASSERT_TRUE(children->LoadRecordAt(1, data.data()));
+  const std::uint32_t slot = children->CurrentSlot();
+  Str255 text;
+  children->GetFieldText(data.data(), 0, text);
+  EXPECT_EQ(PStrToString(text), std::to_string(slot));
+  unsigned char bytes[8] = {0};
+  children->GetFieldValue(data.data(), 1, bytes, 4);
+  EXPECT_EQ(ReadLittle32(bytes), children->CurrentSequenceNumber());
+
+  // Copies never pass the field or the caller's maximum; the stored bytes are the stored
+  // record's, not the buffer's.
+  const unsigned char note[] = {5, 'h', 'e', 'l', 'l', 'o'};
+  std::vector<unsigned char> big(400, 0x55);
+  children->FieldFromText(data.data(), kChildLine, big.data(), 400);
+  EXPECT_EQ(ReadLittle16(&data[DataOffset(kChildren, kChildLine)]), 0x5555);
+  EXPECT_EQ(data[DataOffset(kChildren, kChildNote)], 0);  // the next field untouched
+  children->FieldFromText(data.data(), kChildNote, note, 6);
+  children->GetFieldBytes(kChildLine, bytes, 8);
+  EXPECT_EQ(ReadLittle16(bytes), 2);
+  ASSERT_TRUE(children->FieldToText(data.data(), kChildLine, PStrConstant("p12")));
+  ASSERT_EQ(children->WriteRecord(data.data()), noErr);
+  children->GetFieldBytes(kChildLine, bytes, 2);
+  EXPECT_EQ(ReadLittle16(bytes), 12);
+  children->GetFieldText(data.data(), kChildNote, text);
+  EXPECT_EQ(PStrToString(text), "hello");
+
+  // Deleting the cursor record leaves the cursor on the one that followed.
+  ASSERT_EQ(children->DeleteRecord(), noErr);
+  EXPECT_EQ(children->Count(), 2);
+  ASSERT_EQ(children->LoadRecord(data.data()), noErr);
+  EXPECT_EQ(ReadLittle16(&data[DataOffset(kChildren, kChildLine)]), 3);
+  EXPECT_EQ(RecordCount(kChildren), 2u);
+  children->Clear();
+  EXPECT_EQ(children->CurrentSlot(), 0u);
+  EXPECT_EQ(children->DeleteRecord(), kNoCurrentRecordErr);
+  children->GetFieldBytes(kChildLine, bytes, 2);
+  EXPECT_EQ(ReadLittle16(bytes), 0);
 }
 
 }  // namespace

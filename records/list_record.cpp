@@ -1,0 +1,23 @@
+#include "records/list_record.h"
+
+#include <memory>
+
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "storage/local_selection.h"
+
+bool CListRec::CanDelete() {
+  Str255 list;
+  GetFieldText(ListsFields::ListID, list);
+  if (PStrCompareC(list, "Stock Locations") != 0) return true;
+  Str255 item;
+  GetRawField(ListsFields::Item, item);
+  std::unique_ptr<CSelection, void (*)(CSelection*)> inventory(NewSelection(kInventoryTable),
+                                                               [](CSelection* s) { s->Dispose(); });
+  // A search the engine refuses proves nothing: the location stays.
+  if (inventory->Search(kSearchNew, InventoryFields::Location, kRelationEqual, reinterpret_cast<std::intptr_t>(item)) != noErr) {
+    return false;
+  }
+  return inventory->Count() == 0;
+}

@@ -1,0 +1,72 @@
+#include "records/record_services.h"
+
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "foundation/pstring.h"
+#include "storage/record_file.h"
+
+namespace {
+
+MRecordServices sDefaultServices;
+MRecordServices* sServices = &sDefaultServices;
+bool sSupportDebugMode = false;
+std::array<std::uint32_t, 31> sChangeCounts = {};
+
+bool IsCountedTable(std::int16_t table) { return table >= 0 && std::size_t(table) < sChangeCounts.size(); }
+
+}  // namespace
+
+void MRecordServices::MakeCodeSummary(CRecord&, StringPtr summary) { summary[0] = 0; }
+bool MRecordServices::IsCodeCacheLoaded(std::int16_t) { return false; }
+bool MRecordServices::IsCodeCacheEmpty(std::int16_t) { return true; }
+void MRecordServices::AppendToCodeCache(std::int16_t, ConstStr255Param) {}
+void MRecordServices::RemoveFromCodeCache(ConstStr255Param, std::int16_t) {}
+void MRecordServices::EmptyCodeCache(std::int16_t) {}
+void MRecordServices::NoteCodeCacheChange(std::int16_t, ConstStr255Param, ConstStr255Param) {}
+
+void MRecordServices::GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) {
+  if (colour >= 1 && colour <= 7 && gDocumentColourName && gDocumentColourName(table, colour, label)) return;
+  CToPStr(kDefaultColourNames[(colour >= 0 && colour <= 7) ? colour : 0], label);
+}
+
+std::int16_t MRecordServices::FindCategoryIndex(ConstStr255Param text, std::int16_t table) {
+  if (text[0] == 1 && std::isdigit(text[1])) return std::int16_t(text[1] - '0');
+  for (std::int16_t colour = 0; colour <= 7; ++colour) {
+    Str255 label;
+    GetCategoryLabel(colour, label, table);
+    if (PStrCompare(label, text) == 0) return colour;
+  }
+  return 0;
+}
+
+bool MRecordServices::AnyRecordWindowOpen(std::int16_t, ConstStr255Param, const void*) { return false; }
+std::int32_t MRecordServices::ServerTransactionDepth() { return 0; }
+
+MRecordServices& RecordServices() { return *sServices; }
+void SetRecordServices(MRecordServices* services) { sServices = services ? services : &sDefaultServices; }
+
+void MakeCodeSummary(CRecord& record, StringPtr summary) { sServices->MakeCodeSummary(record, summary); }
+void RemoveFromCodeCache(ConstStr255Param summary, std::int16_t table) { sServices->RemoveFromCodeCache(summary, table); }
+void NoteCodeCacheChange(std::int16_t table, ConstStr255Param oldSummary, ConstStr255Param newSummary) {
+  sServices->NoteCodeCacheChange(table, oldSummary, newSummary);
+}
+void GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) {
+  sServices->GetCategoryLabel(colour, label, table);
+}
+std::int16_t FindCategoryIndex(ConstStr255Param text, std::int16_t table) {
+  return sServices->FindCategoryIndex(text, table);
+}
+bool AnyRecordWindowOpen(std::int16_t table, ConstStr255Param code, const void* leaveOut) {
+  return sServices->AnyRecordWindowOpen(table, code, leaveOut);
+}
+
+bool SupportDebugMode() { return sSupportDebugMode; }
+void SetSupportDebugMode(bool on) { sSupportDebugMode = on; }
+
+std::uint32_t GetFileChangeCount(std::int16_t table) { return IsCountedTable(table) ? sChangeCounts[std::size_t(table)] : 0; }
+void NoteFileChange(std::int16_t table) {
+  if (IsCountedTable(table)) ++sChangeCounts[std::size_t(table)];
+}
+void ResetFileChangeCounts() { sChangeCounts.fill(0); }
