@@ -1,0 +1,203 @@
+#include "script/name_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/collections.h"
+#include "foundation/failure.h"
+#include "foundation/pstring.h"
+#include "script/identifier.h"
+
+namespace {
+
+constexpr std::int64_t kSlotBytes = sizeof(CObject*);
+constexpr int kMaxTableName = 31;
+
+// The sought name as identifiers store it: a name past 63 bytes is cut at a character
+// boundary, so that a long name finds the identifier that SetName made from it.
+ConstStr255Param StoredForm(ConstStr255Param name, unsigned char (&buffer)[kMaxIdentifierName + 1]) {
+  if (name[0] <= kMaxIdentifierName) return name;
+  PStrCopyMax(name, buffer, sizeof buffer);
+  return buffer;
+}
+
+}  // namespace
+
+// ---- CNameTable
+
+void CNameTable::Init(CNameTable* parent, const char* name) {
+  CCluster::Init();
+  mParent = parent;
+  mName[0] = 0;
+  if (name) CToPStr(name, mName, kMaxTableName);
+  mReferenced = false;
+  mLocal = false;
+}
+
+CIdentifier* CNameTable::IdentifierAt(std::int32_t position) const {
+  return static_cast<CIdentifier*>(ItemAt(position));
+}
+
+bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
+  unsigned char buffer[kMaxIdentifierName + 1];
+  ConstStr255Param sought = StoredForm(name, buffer);
+  CObject** slots = Slots();
+  std::int32_t low = 0;
+  std::int32_t high = mCount;
+  while (low < high) {
+    std::int32_t middle = (low + high - 1) / 2;
+    std::int16_t order = PStrCompare(sought, static_cast<CIdentifier*>(slots[middle])->mName);
+    if (order == 0) {
+      *index = middle;
+      return true;
+    }
+    if (order < 0) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  *index = low;
+  return false;
+}
+
+void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
+  // Doubling keeps a large array's inserts amortised; the block size is the first step.
+  if (mCount >= mCapacity) {
+    std::int64_t room = std::max<std::int64_t>(mBlockSize, std::int64_t(mCapacity) * 2);
+    room = std::min(room, kMaxCollectionBytes / kSlotBytes);
+    if (room <= mCount) BV_FAIL("name table too large");
+    ResizeCollectionStorage(mItems, room, kSlotBytes);
+    mCapacity = std::int32_t(room);
+  }
+  InsertAtIndex(identifier, index);
+}
+
+void CNameTable::Remove(CObject* obj) {
+  auto* identifier = dynamic_cast<CIdentifier*>(obj);
+  std::int32_t index;
+  if (identifier && Find(identifier->mName, &index) && Slots()[index] == obj) {
+    RemoveAtIndex(index);
+    return;
+  }
+  CList::Remove(obj);
+}
+
+bool CNameTable::Insert(CIdentifier* identifier) {
+  if (!identifier) return false;
+  std::int32_t index;
+  if (!Find(identifier->mName, &index)) {
+    InsertSorted(identifier, index);
+    return false;
+  }
+  CIdentifier* held = IdentifierAt(index + 1);
+  if (held == identifier) return true;  // already here: nothing to replace or dispose
+  if (held->mFixed) {
+    identifier->Dispose();
+    return true;
+  }
+  // The newcomer takes the slot before the old one goes, so no search sees a freed entry.
+  Slots()[index] = identifier;
+  held->Dispose();
+  return true;
+}
+
+void CNameTable::Define(CIdentifier* identifier) {
+  if (!identifier) return;
+  CIdentifier* target = nullptr;
+  std::int32_t index;
+  if (Find(identifier->mName, &index)) {
+    mReferenced = true;
+    target = IdentifierAt(index + 1);
+  } else if (mParent) {
+    target = Lookup(mParent, identifier->mName, kWholeChain);
+  }
+  if (!target) {
+    Insert(identifier);
+    return;
+  }
+  if (target == identifier) return;
+  identifier->mValue.MoveTo(target->mValue);
+  identifier->Dispose();
+}
+
+CIdentifier* CNameTable::Lookup(CNameTable* table, ConstStr255Param name, std::int32_t depth,
+                                CNameTable** holder) {
+  for (; table && depth > 0; table = table->mParent, --depth) {
+    std::int32_t index;
+    if (!table->Find(name, &index)) continue;
+    table->mReferenced = true;
+    if (holder) *holder = table;
+    return table->IdentifierAt(index + 1);
+  }
+  if (holder) *holder = nullptr;
+  return nullptr;
+}
+
+CIdentifier* CNameTable::FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self) {
+  for (std::int32_t depth = kWholeChain; table && depth > 0; table = table->mParent, --depth) {
+    std::int32_t index;
+    if (!table->Find(name, &index)) continue;
+    CIdentifier* found = table->IdentifierAt(index + 1);
+    if (found == self) continue;
+    table->mReferenced = true;
+    return found;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The variable that holds a name along the chain from table, or null.
+CVariable* FindVariable(CNameTable* table, ConstStr255Param name) {
+  if (!name) return nullptr;
+  CIdentifier* found = CNameTable::Lookup(table, name, kWholeChain);
+  return found ? found->AsVariable() : nullptr;
+}
+
+CVariable* FindVariable(CNameTable* table, const char* name) {
+  if (!name) return nullptr;
+  Str255 pname;
+  CToPStr(name, pname, 255);
+  return FindVariable(table, pname);
+}
+
+}  // namespace
+
+void CNameTable::GetText(const char* name, Str255 out) {
+  out[0] = 0;
+  if (CVariable* variable = FindVariable(this, name)) variable->GetText(out);
+}
+
+void CNameTable::GetStringValue(const char* name, std::string& out) {
+  out.clear();
+  if (CVariable* variable = FindVariable(this, name)) variable->GetStringValue(out);
+}
+
+std::int32_t CNameTable::GetLong(const char* name) {
+  CVariable* variable = FindVariable(this, name);
+  return variable ? variable->GetLong() : 0;
+}
+
+std::int32_t CNameTable::GetLong(ConstStr255Param name) {
+  CVariable* variable = FindVariable(this, name);
+  return variable ? variable->GetLong() : 0;
+}
+
+// ---- CAssociativeArray
+
+CObject* CAssociativeArray::Clone() {
+  auto* copy = static_cast<CAssociativeArray*>(CNameTable::Clone());
+  copy->mRefCount = 1;
+  return copy;
+}
+
+void CAssociativeArray::Retain() { ++mRefCount; }
+
+void CAssociativeArray::Release() {
+  if (mRefCount > 1) {
+    --mRefCount;
+    return;
+  }
+  DisposeAll();
+}

@@ -1,0 +1,92 @@
+// Name tables: one scope of identifiers kept sorted by caseless name and searched by
+// bisection, linked to its enclosing scope. Chains of tables give the language its scopes
+// (a handler's locals, a script, properties, built-ins, the global table gNameTable);
+// CAssociativeArray, the language's array value, is a counted table of its elements.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/list.h"
+#include "foundation/types.h"
+
+class CIdentifier;
+
+// Callers that search a whole chain pass this depth to CNameTable::Lookup.
+constexpr std::int32_t kWholeChain = 134217726;
+
+// Holds identifiers but does not own them: Dispose frees the storage only (the owner
+// disposes the identifiers, for instance with DisposeAll); Insert disposes an identifier
+// it replaces or refuses. Names compare with ASCII letters folded to upper case, shorter
+// first when one begins the other; names longer than 63 bytes compare by their first 63
+// (cut at a character boundary), as identifiers store them. Main thread only.
+class CNameTable : public CXList {
+ public:
+  CNameTable() = default;
+  CNameTable(CNameTable* parent, const char* name) { Init(parent, name); }
+
+  // Empty (the storage keeps nothing; identifiers held before are forgotten, not
+  // disposed), the parent, and the name cut to 31 bytes (null: no name).
+  void Init(CNameTable* parent, const char* name);
+
+  // Clone (CXList's): a copy whose storage holds a clone of every identifier.
+  // Takes the identifier out, keeping the order; nothing when it is not held.
+  void Remove(CObject* obj) override;
+  // Arrays count their holders; a plain table ignores these.
+  virtual void Retain() {}
+  virtual void Release() {}
+
+  // Puts the identifier in at its sorted place; true when the name was already held. A
+  // fixed holder of the name stays and the newcomer is disposed; any other holder is
+  // disposed and the newcomer takes its place.
+  bool Insert(CIdentifier* identifier);
+  // Gives the identifier's value to the innermost holder of its name along the chain
+  // (this table first); without one, inserts the identifier here. The identifier is
+  // consumed either way (disposed once its value has moved).
+  void Define(CIdentifier* identifier);
+
+  // Searches table, then its parents, at most depth tables in all (1: the table alone).
+  // A hit marks the holding table referenced and stores it in *holder when given.
+  static CIdentifier* Lookup(CNameTable* table, ConstStr255Param name, std::int32_t depth,
+                             CNameTable** holder = nullptr);
+  // As Lookup over the whole chain, except that a table in which the search meets self
+  // is left for its parent: another identifier of self's name.
+  static CIdentifier* FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self);
+
+  // Along the whole chain from this table: the found identifier's CVariable::GetText,
+  // GetStringValue or GetLong, else the empty text, the empty string or 0.
+  void GetText(const char* name, Str255 out);
+  void GetStringValue(const char* name, std::string& out);
+  std::int32_t GetLong(const char* name);
+  std::int32_t GetLong(ConstStr255Param name);
+
+  // The identifier at a 1-based position (sorted order); null outside 1 to Count().
+  CIdentifier* IdentifierAt(std::int32_t position) const;
+
+  CNameTable* mParent = nullptr;     // the enclosing scope; not owned
+  unsigned char mName[32] = {};      // length-prefixed label ("local" for a call's locals)
+  bool mReferenced = false;          // a search found a name here (joined-table detection)
+  bool mLocal = false;               // the locals table of a handler call
+
+ private:
+  // Bisection: true with *index at the holder of name, else false with *index where the
+  // name belongs.
+  bool Find(ConstStr255Param name, std::int32_t* index) const;
+  // Inserts at a 0-based index, growing the storage geometrically.
+  void InsertSorted(CIdentifier* identifier, std::int32_t index);
+};
+
+// The language's array value: a name table of elements with a reference count (1 when
+// made). Values of kind 23 share one through Retain and Release; the release that finds
+// the count at 1 disposes every element and the array.
+class CAssociativeArray : public CNameTable {
+ public:
+  CAssociativeArray() { Init(nullptr, nullptr); }
+
+  // The clone holds one reference of its own.
+  CObject* Clone() override;
+  void Retain() override;
+  void Release() override;
+
+  std::int32_t mRefCount = 1;
+};

@@ -1,0 +1,266 @@
+#include "script/name_table.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/pstring_test_util.h"
+#include "script/identifier.h"
+
+namespace {
+
+// A variable that counts its destructions, so that every disposal is seen exactly once.
+struct CCountedVariable : public CVariable {
+  static int sDestroyed;
+  ~CCountedVariable() override { ++sDestroyed; }
+};
+int CCountedVariable::sDestroyed = 0;
+
+CCountedVariable* Counted(const std::string& name, double number) {
+  auto* variable = new CCountedVariable;
+  variable->SetName(P(name));
+  variable->SetNumber(number);
+  return variable;
+}
+
+CVariable* Number(const std::string& name, double number) {
+  return NewIdentifier(P(name), kValueNumber, number);
+}
+
+std::vector<std::string> Names(const CNameTable& table) {
+  std::vector<std::string> names;
+  for (std::int32_t i = 1; i <= table.Count(); ++i) names.push_back(Text(table.IdentifierAt(i)->mName));
+  return names;
+}
+
+double NumberOf(CIdentifier* identifier) { return identifier->mValue.payload.number; }
+
+// Disposes a table together with its identifiers.
+struct TableGuard {
+  CNameTable* table;
+  ~TableGuard() { table->DisposeAll(); }
+};
+
+class NameTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CCountedVariable::sDestroyed = 0; }
+};
+
+TEST_F(NameTableTest, KeepsNamesSortedWithCaseFoldedAndPrefixOrder) {
+  auto* table = new CNameTable(nullptr, "test");
+  TableGuard guard{table};
+  for (const char* name : {"b", "Zeta", "abc", "A", "ab", "a_", "B1"}) {
+    EXPECT_FALSE(table->Insert(Number(name, 1)));
+  }
+  // '_' (0x5F) sorts after the folded letters, and a name before every longer one it begins.
+  EXPECT_EQ(Names(*table), (std::vector<std::string>{"A", "ab", "abc", "a_", "b", "B1", "Zeta"}));
+}
+
+TEST_F(NameTableTest, InsertReplacesANamesakeAndDisposesItOnce) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  TableGuard guard{table};
+  table->Insert(Counted("total", 1));
+  CCountedVariable* newcomer = Counted("TOTAL", 2);
+  EXPECT_TRUE(table->Insert(newcomer));
+  EXPECT_EQ(table->Count(), 1);
+  EXPECT_EQ(table->IdentifierAt(1), newcomer);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+
+  // Inserting the identifier already held changes nothing and disposes nothing.
+  EXPECT_TRUE(table->Insert(newcomer));
+  EXPECT_EQ(table->Count(), 1);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+}
+
+TEST_F(NameTableTest, AFixedIdentifierIsKeptAndTheNewcomerDisposed) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  TableGuard guard{table};
+  CCountedVariable* builtin = Counted("Abs", 1);
+  builtin->mFixed = true;
+  table->Insert(builtin);
+  EXPECT_TRUE(table->Insert(Counted("abs", 2)));
+  EXPECT_EQ(table->IdentifierAt(1), builtin);
+  EXPECT_EQ(NumberOf(builtin), 1);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+}
+
+TEST_F(NameTableTest, LookupSearchesAsManyTablesAsTheDepthAllows) {
+  auto* grandparent = new CNameTable(nullptr, "global");
+  auto* parent = new CNameTable(grandparent, "script");
+  auto* local = new CNameTable(parent, "local");
+  TableGuard g1{grandparent}, g2{parent}, g3{local};
+  grandparent->Insert(Number("g", 1));
+  parent->Insert(Number("p", 2));
+
+  CNameTable* holder = local;
+  EXPECT_EQ(CNameTable::Lookup(local, P("p"), 1, &holder), nullptr);
+  EXPECT_EQ(holder, nullptr);
+  EXPECT_NE(CNameTable::Lookup(local, P("P"), 2, &holder), nullptr);
+  EXPECT_EQ(holder, parent);
+  EXPECT_TRUE(parent->mReferenced);
+  EXPECT_EQ(CNameTable::Lookup(local, P("g"), 2), nullptr);
+  EXPECT_FALSE(grandparent->mReferenced);
+  EXPECT_NE(CNameTable::Lookup(local, P("g"), kWholeChain, &holder), nullptr);
+  EXPECT_EQ(holder, grandparent);
+  EXPECT_TRUE(grandparent->mReferenced);
+  EXPECT_EQ(CNameTable::Lookup(nullptr, P("g"), kWholeChain), nullptr);
+}
+
+TEST_F(NameTableTest, DefineGivesTheValueToTheInnermostHolder) {
+  auto* grandparent = new CNameTable(nullptr, nullptr);
+  auto* parent = new CNameTable(grandparent, nullptr);
+  auto* local = new CNameTable(parent, nullptr);
+  TableGuard g1{grandparent}, g2{parent}, g3{local};
+  CConstant* held = static_cast<CConstant*>(NewIdentifier(P("Rate"), kValueConst));
+  grandparent->Insert(held);
+
+  CCountedVariable* definition = Counted("RATE", 15);
+  local->Define(definition);
+  EXPECT_EQ(local->Count(), 0);
+  EXPECT_EQ(parent->Count(), 0);
+  EXPECT_EQ(grandparent->IdentifierAt(1), held);  // the holder keeps its class
+  EXPECT_EQ(held->mValue.kind, kValueNumber);
+  EXPECT_EQ(NumberOf(held), 15);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+
+  // A name that no table holds is inserted where Define was called.
+  CCountedVariable* fresh = Counted("fresh", 3);
+  local->Define(fresh);
+  EXPECT_EQ(local->IdentifierAt(1), fresh);
+  // Defining the holder itself leaves it in place.
+  local->Define(fresh);
+  EXPECT_EQ(local->IdentifierAt(1), fresh);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+}
+
+TEST_F(NameTableTest, DefineReplacesTheHoldersValueWithoutLeakingIt) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  TableGuard guard{table};
+  table->Insert(NewVariableWithText("s", "old text"));
+  table->Define(NewVariableWithText("S", "new text"));
+  std::string text;
+  table->GetStringValue("s", text);
+  EXPECT_EQ(text, "new text");
+}
+
+TEST_F(NameTableTest, FindNamesakeSkipsTheGivenIdentifier) {
+  auto* outer = new CNameTable(nullptr, nullptr);
+  auto* inner = new CNameTable(outer, nullptr);
+  TableGuard g1{outer}, g2{inner};
+  CVariable* outerMain = NewIdentifier(P("Main"), kValueHandler);
+  CVariable* innerMain = NewIdentifier(P("Main"), kValueHandler);
+  outer->Insert(outerMain);
+  inner->Insert(innerMain);
+  EXPECT_EQ(CNameTable::FindNamesake(inner, P("main"), innerMain), outerMain);
+  EXPECT_EQ(CNameTable::FindNamesake(inner, P("main"), nullptr), innerMain);
+  EXPECT_EQ(CNameTable::FindNamesake(inner, P("main"), outerMain), innerMain);
+  EXPECT_EQ(CNameTable::FindNamesake(outer, P("main"), outerMain), nullptr);
+}
+
+TEST_F(NameTableTest, ValueReadersSearchTheChainAndAnswerEmptyForUnknownNames) {
+  auto* parent = new CNameTable(nullptr, nullptr);
+  auto* table = new CNameTable(parent, nullptr);
+  TableGuard g1{parent}, g2{table};
+  parent->Insert(NewVariableWithText("Count", " 42 items"));
+  table->Insert(Number("Ratio", -7.9));
+
+  EXPECT_EQ(table->GetLong("count"), 42);
+  EXPECT_EQ(table->GetLong(P("RATIO")), -7);
+  std::string text = "stale";
+  table->GetStringValue("COUNT", text);
+  EXPECT_EQ(text, " 42 items");
+  Str255 ptext;
+  table->GetText("count", ptext);
+  EXPECT_EQ(Text(ptext), " 42 items");
+
+  table->GetText("missing", ptext);
+  EXPECT_EQ(Text(ptext), "");
+  table->GetStringValue("missing", text);
+  EXPECT_EQ(text, "");
+  EXPECT_EQ(table->GetLong("missing"), 0);
+  EXPECT_EQ(table->GetLong(static_cast<const char*>(nullptr)), 0);
+}
+
+TEST_F(NameTableTest, NamesLongerThanSixtyThreeBytesFindTheirCutIdentifier) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  TableGuard guard{table};
+  std::string longName(62, 'x');
+  longName += "\xC3\xA9tail";  // an "é" across byte 63
+  table->Insert(Number(longName, 5));
+  EXPECT_EQ(table->IdentifierAt(1)->mName[0], 62);
+  EXPECT_EQ(table->GetLong(P(longName)), 5);
+  EXPECT_EQ(table->GetLong(P(std::string(62, 'X') + "\xC3\xA9other")), 5);
+}
+
+TEST_F(NameTableTest, ManyInsertsAndRemovalsKeepTheTableSortedAndSearchable) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  TableGuard guard{table};
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("n" + std::to_string(i * 7919 % 10007));
+  std::shuffle(names.begin(), names.end(), std::mt19937(5));
+  for (const std::string& name : names) table->Insert(Number(name, 1));
+  ASSERT_EQ(table->Count(), 5000);
+  std::vector<std::string> held = Names(*table);
+  EXPECT_TRUE(std::is_sorted(held.begin(), held.end()));
+
+  for (std::size_t i = 0; i < names.size(); i += 2) {
+    CIdentifier* found = CNameTable::Lookup(table, P(names[i]), 1);
+    ASSERT_NE(found, nullptr) << names[i];
+    table->Remove(found);
+    found->Dispose();
+  }
+  EXPECT_EQ(table->Count(), 2500);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(CNameTable::Lookup(table, P(names[i]), 1) != nullptr, i % 2 == 1) << names[i];
+  }
+}
+
+TEST_F(NameTableTest, DisposingATableLeavesItsIdentifiersAlive) {
+  auto* table = new CNameTable(nullptr, nullptr);
+  CCountedVariable* variable = Counted("x", 1);
+  table->Insert(variable);
+  table->Dispose();
+  EXPECT_EQ(CCountedVariable::sDestroyed, 0);
+  EXPECT_EQ(NumberOf(variable), 1);
+  variable->Dispose();
+}
+
+TEST_F(NameTableTest, TheLastReleaseOfAnArrayDisposesItsElements) {
+  auto* array = new CAssociativeArray;
+  array->Insert(Counted("a", 1));
+  array->Insert(Counted("b", 2));
+  array->Retain();
+  array->Release();
+  EXPECT_EQ(CCountedVariable::sDestroyed, 0);
+  array->Release();
+  EXPECT_EQ(CCountedVariable::sDestroyed, 2);
+}
+
+TEST_F(NameTableTest, ACloneHoldsItsOwnElementsAndOneReference) {
+  auto* array = new CAssociativeArray;
+  array->Insert(NewVariableWithText("k", "value"));
+  array->Retain();
+  auto* copy = static_cast<CAssociativeArray*>(array->Clone());
+  EXPECT_EQ(copy->mRefCount, 1);
+  ASSERT_EQ(copy->Count(), 1);
+  EXPECT_NE(copy->IdentifierAt(1), array->IdentifierAt(1));
+  array->Release();
+  array->Release();
+  std::string text;
+  copy->GetStringValue("K", text);
+  EXPECT_EQ(text, "value");
+  copy->Release();
+}
+
+TEST_F(NameTableTest, InitCutsTheLabelToThirtyOneBytes) {
+  CNameTable table(nullptr, "MakeParser:gNameTable-and-a-long-tail");
+  EXPECT_EQ(Text(table.mName), "MakeParser:gNameTable-and-a-lon");
+  CNameTable unnamed(&table, nullptr);
+  EXPECT_EQ(unnamed.mName[0], 0);
+  EXPECT_EQ(unnamed.mParent, &table);
+}
+
+}  // namespace

@@ -1,0 +1,355 @@
+#include "script/script_value.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/builtin_strings.h"
+#include "foundation/failure.h"
+#include "foundation/memory.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "foundation/tsv_table.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/value_conversions.h"
+#include "storage/local_selection.h"
+#include "storage/schema.h"
+
+extern const TsvTable kValueKindsTable;
+
+namespace {
+
+// Kinds whose payload is an owned handle of text bytes and a zero byte.
+bool HoldsTextHandle(std::int32_t kind) {
+  return kind == kValueText || kind == kValueUneval || kind == kValueExpr;
+}
+
+std::size_t ListCount(Handle list) { return std::size_t(GetHandleSize(list) / sizeof(ScriptValue)); }
+ScriptValue* ListElements(Handle list) { return reinterpret_cast<ScriptValue*>(*list); }
+
+// A new handle holding a copy of the block; out of memory is fatal, as a value that cannot
+// be copied cannot be represented.
+Handle DuplicateHandle(Handle source) {
+  Handle copy = source;
+  if (HandToHand(&copy) != noErr) BV_FAIL("memory error");
+  return copy;
+}
+
+// Sets out to text, cut to the 255 bytes of a Str255 on a UTF-8 boundary.
+void SetPString(StringPtr out, std::string_view text) {
+  std::size_t length = text.size();
+  if (length > 255) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 255);
+  out[0] = static_cast<unsigned char>(length);
+  if (length) std::memcpy(out + 1, text.data(), length);
+}
+
+std::string DateDigits(Date1904 date) {
+  const DateFields f = DateToFields(date);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", f.year, f.month, f.day, f.hour, f.minute,
+                f.second);
+  return text;
+}
+
+std::string SelectionTableName(const CSelection* selection) {
+  const TableDescriptor* table = SchemaTable(selection->TableNumber());
+  if (!table || !table->name) return {};
+  return PStrToString(table->name);
+}
+
+constexpr std::size_t kDescribeTextLimit = 250;
+constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
+
+std::string DescribeText(std::string_view text) {
+  Str255 bounded;
+  SetPString(bounded, text);
+  std::string escaped = EscapeControlCharacters(bounded);
+  const bool cut = escaped.size() > kDescribeTextLimit;
+  std::size_t length = cut ? kDescribeTextLimit : escaped.size();
+  length = UTF8CutLength(reinterpret_cast<const unsigned char*>(escaped.data()), length);
+  return "\"" + escaped.substr(0, length) + (cut ? kEllipsis : "\"");
+}
+
+std::string DescribeNumber(double number) {
+  Str255 text;
+  StartNumFormatter().FormatNumber(19, number, text);
+  return PStrToString(text);
+}
+
+void RetainArray(CAssociativeArray* array) {
+  if (array) array->Retain();
+}
+
+void ReleaseArray(CAssociativeArray* array) {
+  if (array) array->Release();
+}
+
+// The entries in key order, "[key] = description" joined by "; ", stopping with "…" once
+// the text passes 249 bytes.
+std::string DescribeArray(const CAssociativeArray* array) {
+  std::string text;
+  if (!array) return text;
+  for (std::int32_t position = 1; position <= array->Count(); ++position) {
+    if (text.size() > 249) {
+      text += kEllipsis;
+      break;
+    }
+    CIdentifier* element = array->IdentifierAt(position);
+    CVariable* variable = element ? element->AsVariable() : nullptr;
+    if (!variable) continue;
+    Str255 key, description;
+    variable->KeyText(key);
+    if (variable->mValue.kind == kValueArray)
+      PStrCopy(PStrConstant("array[]"), description);
+    else
+      variable->Describe(description);
+    if (position > 1) text += "; ";
+    text += "[" + PStrToString(key) + "] = " + PStrToString(description);
+  }
+  return text;
+}
+
+}  // namespace
+
+Handle NewTextHandle(std::string_view text) {
+  Handle handle = NewHandle(text.size() + 1);
+  if (!handle || !*handle) BV_FAIL("memory error");
+  std::memcpy(*handle, text.data(), text.size());
+  (*handle)[text.size()] = 0;
+  return handle;
+}
+
+void ScriptValue::Clear() {
+  switch (kind) {
+    case kValueText:
+    case kValueUneval:
+    case kValueExpr:
+      DisposeHandle(payload.handle);
+      break;
+    case kValueList:
+      if (payload.handle) {
+        ScriptValue* elements = ListElements(payload.handle);
+        for (std::size_t i = ListCount(payload.handle); i-- > 0;) elements[i].Clear();
+        DisposeHandle(payload.handle);
+      }
+      break;
+    case kValueTable:
+      if (payload.table && --payload.table->refCount <= 0) delete payload.table;
+      break;
+    case kValueSelection:
+      if (payload.selection) payload.selection->Dispose();
+      break;
+    case kValueArray:
+      ReleaseArray(payload.array);
+      break;
+    default:
+      break;
+  }
+  kind = kValueEmpty;
+  payload.bits = 0;
+}
+
+void ScriptValue::CopyTo(ScriptValue& target) const {
+  std::memcpy(static_cast<void*>(&target), this, sizeof(ScriptValue));
+  switch (kind) {
+    case kValueText:
+    case kValueUneval:
+    case kValueExpr:
+      if (payload.handle) target.payload.handle = DuplicateHandle(payload.handle);
+      break;
+    case kValueList:
+      if (payload.handle) {
+        target.payload.handle = DuplicateHandle(payload.handle);
+        const ScriptValue* from = ListElements(payload.handle);
+        ScriptValue* to = ListElements(target.payload.handle);
+        for (std::size_t i = ListCount(payload.handle); i-- > 0;) from[i].CopyTo(to[i]);
+      }
+      break;
+    case kValueTable:
+      if (payload.table) ++payload.table->refCount;
+      break;
+    case kValueSelection:
+      if (payload.selection) target.payload.selection = static_cast<CSelection*>(payload.selection->Clone());
+      break;
+    case kValueArray:
+      RetainArray(payload.array);
+      break;
+    default:
+      break;
+  }
+}
+
+void ScriptValue::MoveTo(ScriptValue& target) {
+  if (&target == this) return;
+  target.Clear();
+  std::memcpy(static_cast<void*>(&target), this, sizeof(ScriptValue));
+  kind = kValueEmpty;
+  payload.bits = 0;
+}
+
+std::string_view ScriptValue::Text() const {
+  if (!HoldsTextHandle(kind) || !payload.handle || !*payload.handle) return {};
+  const std::uint64_t size = GetHandleSize(payload.handle);  // the text and its zero byte
+  return size ? std::string_view(*payload.handle, size - 1) : std::string_view();
+}
+
+void ScriptValue::Describe(Str255 out) const {
+  std::string text;
+  char buffer[64];
+  switch (kind) {
+    case kValueText:
+      text = DescribeText(Text());
+      break;
+    case kValueNumber:
+      text = DescribeNumber(payload.number);
+      break;
+    case kValueDate:
+      text = "'" + DateDigits(payload.date) + "'";
+      break;
+    case kValueHandle:
+      if (payload.scriptHandle == 0) {
+        text = "NULL";
+      } else {
+        std::snprintf(buffer, sizeof buffer, "%016" PRIx64, payload.scriptHandle);
+        text = buffer;
+      }
+      break;
+    case kValueTable:
+      if (payload.table) {
+        const std::size_t rows = payload.table->rowLabels ? payload.table->rowLabels->size() : 0;
+        std::snprintf(buffer, sizeof buffer, "[rows:%d x cols:%d]", int(rows), int(payload.table->columns.size()));
+        text = buffer;
+      }
+      break;
+    case kValueSelection:
+      if (payload.selection) {
+        std::snprintf(buffer, sizeof buffer, ": numSel = %d", int(payload.selection->Count()));
+        text = SelectionTableName(payload.selection) + buffer;
+      }
+      break;
+    case kValueArray:
+      text = DescribeArray(payload.array);
+      break;
+    case kValueError:
+      std::snprintf(buffer, sizeof buffer, "ERROR %d", int(payload.code));
+      text = buffer;
+      break;
+    default:
+      break;
+  }
+  SetPString(out, text);
+}
+
+void ScriptValue::SortKey(Str255 out) const {
+  char buffer[64];
+  switch (kind) {
+    case kValueText: {
+      const std::string_view text = Text();
+      const std::size_t length =
+          text.size() > 63 ? UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 63) : text.size();
+      SetPString(out, text.substr(0, length));
+      return;
+    }
+    case kValueNumber:
+      std::snprintf(buffer, sizeof buffer, "%014d", int(SaturatingInt32(payload.number)));
+      break;
+    case kValueDate:
+      SetPString(out, DateDigits(payload.date));
+      return;
+    case kValueHandle:
+      std::snprintf(buffer, sizeof buffer, "%020lu", static_cast<unsigned long>(payload.scriptHandle & 0xFFFFFFFFu));
+      break;
+    default:
+      std::snprintf(buffer, sizeof buffer, "noname");
+      break;
+  }
+  SetPString(out, buffer);
+}
+
+ScriptValue::Payload& ScriptValue::Become(std::int32_t newKind) {
+  Clear();
+  kind = newKind;
+  return payload;
+}
+
+void ScriptValue::SetText(std::string_view text) {
+  Handle handle = NewTextHandle(text);  // made first: the text may be this value's own
+  Become(kValueText).handle = handle;
+}
+
+void ScriptValue::SetNumber(double value) { Become(kValueNumber).number = value; }
+void ScriptValue::SetDate(Date1904 value) { Become(kValueDate).date = value; }
+void ScriptValue::SetError(std::int16_t errorCode) { Become(kValueError).code = errorCode; }
+void ScriptValue::SetHandle(ScriptHandle value) { Become(kValueHandle).scriptHandle = value; }
+void ScriptValue::SetSelection(CSelection* selection) { Become(kValueSelection).selection = selection; }
+void ScriptValue::SetTable(ScriptTable* table) { Become(kValueTable).table = table; }
+void ScriptValue::SetArray(CAssociativeArray* array) { Become(kValueArray).array = array; }
+
+ScriptTable* NewScriptTable() { return new ScriptTable(); }
+
+void ScriptTableToText(const ScriptTable& table, std::string& out) {
+  const bool labelled = table.rowLabels.has_value();
+  if (labelled) out += '\t';
+  for (std::size_t c = 0; c < table.columns.size(); ++c) {
+    if (c) out += '\t';
+    out += table.columns[c].name;
+  }
+  out += '\n';
+  std::size_t rows = labelled ? table.rowLabels->size() : 0;
+  for (const ScriptTableColumn& column : table.columns) rows = std::max(rows, column.numbers.size());
+  for (std::size_t r = 0; r < rows; ++r) {
+    if (labelled) out += (r < table.rowLabels->size() ? (*table.rowLabels)[r] : std::string()) + '\t';
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+      if (c) out += '\t';
+      const std::vector<double>& numbers = table.columns[c].numbers;
+      if (r >= numbers.size()) continue;
+      char cell[400];
+      if (std::isinf(numbers[r]))
+        std::snprintf(cell, sizeof cell, "%s", numbers[r] < 0 ? "-inf" : "inf");
+      else
+        std::snprintf(cell, sizeof cell, "%0.4lf", numbers[r]);
+      out += cell;
+    }
+    out += '\n';
+  }
+}
+
+const char* KindName(std::int32_t kind) {
+  const std::size_t column = kValueKindsTable.Column("name");
+  for (std::size_t row = 0; row < kValueKindsTable.rows; ++row)
+    if (std::atoi(kValueKindsTable.Cell(row, 0)) == kind) return kValueKindsTable.Cell(row, column);
+  return "";
+}
+
+const char* KindTypeWord(std::int32_t kind) {
+  const std::size_t column = kValueKindsTable.Column("word");
+  for (std::size_t row = 0; row < kValueKindsTable.rows; ++row)
+    if (std::atoi(kValueKindsTable.Cell(row, 0)) == kind) return kValueKindsTable.Cell(row, column);
+  return "-";
+}
+
+std::string EscapeControlCharacters(ConstStr255Param text) {
+  std::string out;
+  for (int i = 1; i <= text[0]; ++i) {
+    const unsigned char c = text[i];
+    switch (c) {
+      case '\f': out += "\\v"; break;  // form feed is written \v
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 32) {
+          char hex[4];
+          std::snprintf(hex, sizeof hex, "#%02x", c);
+          out += hex;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}

@@ -1,0 +1,143 @@
+// ScriptValue: the one value record of the expression and script language (a kind and a
+// payload), with the ownership rules by kind that the parser's operand slots, identifiers
+// and built-ins all rely on: Clear, CopyTo, move, the debug Describe and the array SortKey.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "foundation/dates.h"
+#include "foundation/types.h"
+
+class CIdentifier;
+class CAssociativeArray;
+class CSelection;
+struct ScriptTable;
+
+// Value kinds; the same numbers name the identifier classes (KindName).
+constexpr std::int32_t kValueEmpty = 0;
+constexpr std::int32_t kValueText = 1;        // owned text handle: UTF-8 bytes and one zero byte
+constexpr std::int32_t kValueNumber = 2;      // double
+constexpr std::int32_t kValueDate = 3;        // Date1904 in the low half of the payload
+constexpr std::int32_t kValueKeyword = 4;     // the parser's token code (And 18, Or 19, Not 20)
+constexpr std::int32_t kValueFunction = 5;    // the identifier; auxiliary: the native routine
+constexpr std::int32_t kValueField = 6;       // a record field number (16-bit)
+constexpr std::int32_t kValueUneval = 7;      // owned formula text, evaluated once
+constexpr std::int32_t kValueExpr = 8;        // owned formula text, evaluated at every use
+constexpr std::int32_t kValueList = 9;        // owned handle of whole ScriptValues
+constexpr std::int32_t kValueTreeNode = 10;
+constexpr std::int32_t kValueVar = 11;        // a reference to a variable (CIdentifier*)
+constexpr std::int32_t kValueHandle = 12;     // ScriptHandle, never freed by the value
+constexpr std::int32_t kValueAEDesc = 13;
+constexpr std::int32_t kValueVariant = 14;
+constexpr std::int32_t kValueTable = 15;      // ScriptTable, shared by reference count
+constexpr std::int32_t kValueSelection = 16;  // owned CSelection
+constexpr std::int32_t kValueJump = 17;       // a compiler jump label (32-bit)
+constexpr std::int32_t kValueHandler = 18;
+constexpr std::int32_t kValueIdent = 19;
+constexpr std::int32_t kValueParam = 20;
+constexpr std::int32_t kValueConst = 21;
+constexpr std::int32_t kValueLoopControl = 22; // the foreach iterator; auxiliary: its table
+constexpr std::int32_t kValueArray = 23;      // CAssociativeArray, shared by retain/release
+constexpr std::int32_t kValueRecord = 24;
+constexpr std::int32_t kValueError = -1;      // a 16-bit error code (error_codes.h)
+
+// An opaque handle that built-ins hand out for open objects (transfers, files, statements).
+using ScriptHandle = std::uint64_t;
+
+// A value: kind, 8-byte payload and 16 auxiliary bytes, trivially copyable so that operand
+// slots and lists move values as bytes. Whoever holds a value clears it before overwriting
+// or discarding it; a move (MoveTo) is a byte copy that empties the source. Not thread-safe:
+// shared tables and arrays are counted without locks (main thread).
+struct ScriptValue {
+  std::int32_t kind = kValueEmpty;
+  union Payload {
+    double number;
+    Date1904 date;          // low half
+    std::int16_t code;      // error code, field number, keyword
+    std::int32_t integer;   // jump label, keyword token
+    Handle handle;          // kinds 1, 7, 8, 9
+    ScriptHandle scriptHandle;
+    ScriptTable* table;
+    CSelection* selection;
+    CAssociativeArray* array;
+    CIdentifier* identifier;  // kinds 5, 11, 22
+    void* pointer;
+    std::uint64_t bits;
+  } payload = {.bits = 0};
+  union Auxiliary {
+    std::int16_t tableNumber;  // loop control over a table
+    void* routine;             // function: the native routine
+    unsigned char bytes[16];
+  } auxiliary = {.bytes = {}};
+
+  // Releases what the value owns or shares, by kind, and leaves it empty (kind 0).
+  void Clear();
+  // Byte copy into target (already cleared by the caller), then the kind's copy action:
+  // texts and lists duplicated, tables and arrays shared, selections cloned.
+  void CopyTo(ScriptValue& target) const;
+  // Clears target, then moves this value into it; this value becomes empty.
+  void MoveTo(ScriptValue& target);
+  // One-line debug text (at most 255 bytes).
+  void Describe(Str255 out) const;
+  // The key text of an array element addressed by this value.
+  void SortKey(Str255 out) const;
+
+  // Setters: clear the value first, then take the new contents.
+  void SetText(std::string_view text);
+  void SetNumber(double value);
+  void SetDate(Date1904 value);
+  void SetError(std::int16_t errorCode);
+  void SetHandle(ScriptHandle value);
+  // Takes over the selection (the value then owns it).
+  void SetSelection(CSelection* selection);
+  // Takes over one reference of the table or array (count 1 after creation).
+  void SetTable(ScriptTable* table);
+  void SetArray(CAssociativeArray* array);
+
+  bool IsText() const { return kind == kValueText; }
+  bool IsError() const { return kind == kValueError; }
+  // The bytes of a text (kinds 1, 7, 8) without the terminating zero; empty when there is
+  // no storage.
+  std::string_view Text() const;
+
+ private:
+  // Clears the value and gives it the new kind; returns the payload to fill.
+  Payload& Become(std::int32_t newKind);
+};
+
+static_assert(sizeof(ScriptValue) == 32, "ScriptValue is kind, payload and 16 auxiliary bytes");
+
+// A new text handle holding the bytes and one zero byte; fatal when memory runs out.
+Handle NewTextHandle(std::string_view text);
+
+// A table value: column-major, optional row labels, one number per row in each column.
+struct ScriptTableColumn {
+  std::string name;
+  std::vector<double> numbers;
+};
+struct ScriptTable {
+  std::int32_t refCount = 1;
+  std::optional<std::vector<std::string>> rowLabels;  // none: the table has no label list
+  std::vector<ScriptTableColumn> columns;
+};
+// A new empty table holding one reference.
+ScriptTable* NewScriptTable();
+// Appends the table as tab-separated rows: a header of the column names (after an empty
+// cell when there are row labels), then one line per row; numbers "%0.4lf", infinity "inf".
+void ScriptTableToText(const ScriptTable& table, std::string& out);
+
+// The name of a value kind or identifier class 0..24 ("n/a", "text", ... "record"); "" for
+// any other number.
+const char* KindName(std::int32_t kind);
+// The word the type-of built-in reports for a kind ("string", "number", ... "error"), "-"
+// for kinds without one.
+const char* KindTypeWord(std::int32_t kind);
+
+// Copies the bytes of a length-prefixed string, writing form feed as \v, tab \t, line feed
+// \n, carriage return \r, other bytes below 32 as "#" and two lower-case hex digits.
+std::string EscapeControlCharacters(ConstStr255Param text);

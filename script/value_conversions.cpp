@@ -1,0 +1,280 @@
+#include "script/value_conversions.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "script/error_codes.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "storage/local_selection.h"
+
+namespace {
+
+constexpr std::size_t kConversionLimit = 1020;  // text of non-text values
+constexpr std::size_t kNumberTextLimit = 31;    // bytes of a text read as a number
+constexpr double kSecondsPerDay = 86400.0;
+// References to variables that lead to further references give up after this many.
+constexpr int kMaxReferenceDepth = 64;
+
+void AppendFormatted(std::string& out, const char* format, std::uint64_t number) {
+  char text[32];
+  std::snprintf(text, sizeof text, format, number);
+  out += text;
+}
+
+// The text of a number by the hexadecimal codes, from the low bits of its integer part.
+bool HexText(std::int32_t code, double number, std::string& out) {
+  const auto bits = static_cast<std::uint64_t>(SaturatingInt64(number));
+  const auto low16 = static_cast<std::uint16_t>(bits);
+  const auto low32 = static_cast<std::uint32_t>(bits);
+  switch (code) {
+    case kFormatHex16:
+      AppendFormatted(out, "%04" PRIx64, low16);
+      return true;
+    case kFormatHex32:
+      AppendFormatted(out, "%08" PRIx64, low32);
+      return true;
+    case kFormatHex16Swapped:
+      AppendFormatted(out, "%04" PRIx64, std::uint16_t((low16 << 8) | (low16 >> 8)));
+      return true;
+    case kFormatHex32Swapped:
+      AppendFormatted(out, "%08" PRIx64, __builtin_bswap32(low32));
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string NumberText(std::int32_t code, double number) {
+  std::string text;
+  if (HexText(code, number, text)) return text;
+  Str255 formatted;
+  StartNumFormatter().FormatNumber(code, number, formatted);
+  return PStrToString(formatted);
+}
+
+std::string DateText(std::int32_t style, Date1904 date) {
+  Str255 formatted;
+  StartNumFormatter().FormatDate(style, date, formatted);
+  return PStrToString(formatted);
+}
+
+std::string HandleText(std::int32_t code, ScriptHandle handle) {
+  std::string text;
+  const auto low32 = static_cast<std::uint32_t>(handle);
+  if (code == kFormatHex16)
+    AppendFormatted(text, "%04" PRIx64, low32);
+  else if (code == kFormatHex32)
+    AppendFormatted(text, "%08" PRIx64, low32);
+  else
+    AppendFormatted(text, "%020" PRIu64, handle);
+  return text;
+}
+
+// The text dump of an array: "NAMETABLE:\t[name]\t\n" when it has a name, then one line per
+// element: its name, a tab, its kind name, a tab and its value as text.
+void AppendArrayText(const CAssociativeArray& array, std::string& out) {
+  if (array.mName[0]) out += "NAMETABLE:\t[" + PStrToString(array.mName) + "]\t\n";
+  for (std::int32_t position = 1; position <= array.Count(); ++position) {
+    CIdentifier* element = array.IdentifierAt(position);
+    if (!element) continue;
+    out += PStrToString(element->mName) + "\t" + KindName(element->mValue.kind) + "\t";
+    out += ValueToStdString(ValueTextModes(), element->mValue);
+    out += "\n";
+  }
+}
+
+// Copies text into a C buffer of size bytes, cut without a partial UTF-8 sequence.
+void CopyToBuffer(std::string_view text, char* buffer, std::size_t size) {
+  if (size == 0) return;
+  std::size_t length = text.size();
+  if (length > size - 1) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), size - 1);
+  std::memcpy(buffer, text.data(), length);
+  buffer[length] = 0;
+}
+
+bool ConvertToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t numberFormat,
+                   std::int32_t dateFormat, int depth) {
+  std::string text;
+  switch (value.kind) {
+    case kValueText:
+      return true;
+    case kValueNumber:
+      text = NumberText(numberFormat, value.payload.number);
+      break;
+    case kValueDate:
+      text = DateText(dateFormat, value.payload.date);
+      break;
+    case kValueVar: {
+      CVariable* variable = value.payload.identifier ? value.payload.identifier->AsVariable() : nullptr;
+      if (!variable || depth >= kMaxReferenceDepth) break;
+      ScriptValue referenced;
+      variable->GetValue(referenced);
+      value.payload.bits = 0;  // a reference owns nothing
+      referenced.MoveTo(value);
+      return ConvertToText(modes, value, numberFormat, dateFormat, depth + 1);
+    }
+    case kValueHandle:
+      text = HandleText(numberFormat, value.payload.scriptHandle);
+      break;
+    case kValueTable:
+      if (value.payload.table) ScriptTableToText(*value.payload.table, text);
+      break;
+    case kValueSelection:
+      break;  // released below; the value becomes the empty text
+    case kValueArray:
+      if (value.payload.array) AppendArrayText(*value.payload.array, text);
+      break;
+    case kValueError:
+      LogMessage("[ERROR] error %d", int(value.payload.code));
+      return false;
+    default:
+      value.SetError(kErrTypeConversion);
+      return false;
+  }
+  if (value.kind == kValueVar) {  // a reference that leads nowhere
+    value.SetError(kErrTypeConversion);
+    return false;
+  }
+  value.SetText(text);
+  return true;
+}
+
+}  // namespace
+
+std::int32_t SaturatingInt32(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+  if (value <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(value);
+}
+
+std::int64_t SaturatingInt64(double value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+  if (value <= -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(value);
+}
+
+bool ValueToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t numberFormat,
+                 std::int32_t dateFormat) {
+  if (modes.rawFormats) {
+    if (numberFormat == kFormatDefault) numberFormat = 19;
+    if (dateFormat == 0) dateFormat = -8;
+  } else if (modes.useDefaultFormats) {
+    const CNumFormatter& formatter = StartNumFormatter();
+    if (numberFormat == kFormatDefault) numberFormat = formatter.mMoneyFormat;
+    if (dateFormat == 0) dateFormat = formatter.mDateStyle;
+  }
+  return ConvertToText(modes, value, numberFormat, dateFormat, 0);
+}
+
+void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char* buffer, std::size_t size) {
+  std::string text;
+  Str255 formatted;
+  switch (value.kind) {
+    case kValueError:
+      text = ScriptErrorText(value.payload.code);
+      if (modes.failingName && modes.failingName[0]) text += " " + PStrToString(modes.failingName);
+      if (text.size() > 255) text.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 255));
+      break;
+    case kValueText:
+      text = value.Text();
+      break;
+    case kValueNumber: {
+      const CNumFormatter& formatter = StartNumFormatter();
+      formatter.FormatNumber(modes.useDefaultFormats ? formatter.mMoneyFormat : 9, value.payload.number, formatted);
+      text = PStrToString(formatted);
+      break;
+    }
+    case kValueDate:
+      text = PStrToString(FormatDateDefault(value.payload.date, formatted));
+      break;
+    case kValueHandle:
+      if (value.payload.scriptHandle == 0)
+        text = "NULL";
+      else
+        AppendFormatted(text, "%016" PRIx64, static_cast<std::uint32_t>(value.payload.scriptHandle));
+      break;
+    case kValueTable:
+      if (value.payload.table) ScriptTableToText(*value.payload.table, text);
+      break;
+    case kValueSelection:
+      // A fresh unique name for each conversion. The selection interface has no SetName
+      // yet, so the name is not registered with the selection.
+      if (value.payload.selection) {
+        NewGuidName(formatted);
+        text = PStrToString(formatted);
+      }
+      break;
+    default:
+      break;
+  }
+  CopyToBuffer(text, buffer, size);
+}
+
+void ValueToPString(const ValueTextModes& modes, const ScriptValue& value, Str255 out) {
+  char buffer[kConversionLimit + 1];
+  ValueToCString(modes, value, buffer, sizeof buffer);
+  CToPStr(buffer, out, 255);
+}
+
+std::string ValueToStdString(const ValueTextModes& modes, const ScriptValue& value) {
+  if (value.kind == kValueText) return std::string(value.Text());
+  char buffer[kConversionLimit + 1];
+  ValueToCString(modes, value, buffer, sizeof buffer);
+  return buffer;
+}
+
+void ValueToNumber(ScriptValue& value) {
+  double number = 0;
+  switch (value.kind) {
+    case kValueError:
+    case kValueNumber:
+      return;
+    case kValueText: {
+      const std::string_view text = value.Text().substr(0, kNumberTextLimit);
+      if (text == "-") {
+        number = std::numeric_limits<double>::infinity();  // the formatter's text of infinity
+      } else {
+        Str255 digits;
+        digits[0] = static_cast<unsigned char>(text.size());
+        std::memcpy(digits + 1, text.data(), text.size());
+        number = CNumFormatter::ParseNumber(9, digits);
+      }
+      break;
+    }
+    case kValueDate:
+      number = std::floor(value.payload.date / kSecondsPerDay);
+      break;
+    case kValueHandle:
+    case kValueTable:
+    case kValueSelection:
+    case kValueArray:
+      // Tells a null object from any other; what the value held is released below.
+      number = static_cast<double>(static_cast<std::int64_t>(value.payload.bits));
+      break;
+    case kValueLoopControl: {
+      CVariable* variable = value.payload.identifier ? value.payload.identifier->AsVariable() : nullptr;
+      if (!variable) break;
+      ScriptValue current;
+      variable->GetValue(current);
+      if (current.kind == kValueNumber) number = current.payload.number;
+      else if (current.kind == kValueText) number = std::atof(std::string(current.Text()).c_str());
+      current.Clear();
+      break;
+    }
+    default:
+      value.SetError(kErrBadResultType);
+      return;
+  }
+  value.SetNumber(number);
+}
