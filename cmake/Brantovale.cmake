@@ -1,7 +1,9 @@
-# bv_folder_library(NAME [DEPS ...]): the static library bv_NAME of every .cpp in the
-# calling folder except tests, and one test program per *_test.cpp beside them.
+# bv_folder_library(NAME [DEPS ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
+# in the calling folder except tests, and one test program per *_test.cpp beside them. The
+# tests also link TEST_DEPS (libraries of later folders that install services the folder
+# only declares, such as the selection engine behind storage's NewSelection).
 function(bv_folder_library name)
-  cmake_parse_arguments(BV "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(BV "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
@@ -20,7 +22,7 @@ function(bv_folder_library name)
     get_filename_component(test_name ${test} NAME_WE)
     set(target ${name}_${test_name})
     add_executable(${target} ${test})
-    target_link_libraries(${target} PRIVATE bv_${name} GTest::gtest GTest::gmock bv_test_main)
+    target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
