@@ -201,6 +201,8 @@ TEST(InstallCurrentSchema, StorageFindsTheTablesByNumberAndName) {
   EXPECT_EQ(PStrToString(SchemaTable(kLoginTable)->name), "Login");
   EXPECT_EQ(SchemaTable(kCurrentTableCount), nullptr);
   EXPECT_EQ(FindFieldIndex(kTransactionTable, PStrConstant("ptransaction.ourref")), 4);
+  // The prefix alone is no name: never the unnamed filler fields.
+  EXPECT_EQ(FindFieldIndex(kTransactionTable, PStrConstant("pTransaction.")), -1);
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ std::int16_t FindFieldIndexIn(const SchemaDescriptor& schema, std::int16_t table
     const int rest = wanted[0] - 12;
     std::memmove(wanted + 1, wanted + 13, rest);
     wanted[0] = static_cast<unsigned char>(rest);
+    if (rest == 0) return -1;  // the prefix alone names no field
   }
   for (int f = 0; f < descriptor.fieldCount; ++f) {
     const ConstStr255Param fieldName = descriptor.fields[f].name;
