@@ -1,6 +1,6 @@
 # bv_folder_library(NAME [DEPS ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The
-# tests also link TEST_DEPS (libraries of later folders that install services the folder
+# tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
 # only declares, such as the selection engine behind storage's NewSelection).
 function(bv_folder_library name)
   cmake_parse_arguments(BV "" "" "DEPS;TEST_DEPS" ${ARGN})
@@ -28,19 +28,19 @@ function(bv_folder_library name)
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
   foreach(fuzzer ${fuzzers})
-    bv_fuzz_target(${name} ${fuzzer})
+    bv_fuzz_target(${name} ${fuzzer} "${BV_TEST_DEPS}")
   endforeach()
 endfunction()
 
 # A *_fuzz.cpp defines LLVMFuzzerTestOneInput; its seeds lie in fuzz/<file name>/ beside it.
 # With BV_FUZZ (clang) it becomes a libFuzzer program for `make fuzz`; otherwise the replay
 # driver runs it over the seeds and mutations of them as the test <target>_short.
-function(bv_fuzz_target name source)
+function(bv_fuzz_target name source BV_TEST_DEPS)
   get_filename_component(stem ${source} NAME_WE)
   set(target ${name}_${stem})
   set(seeds ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${stem})
   add_executable(${target} ${source})
-  target_link_libraries(${target} PRIVATE bv_${name})
+  target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS})
   if(BV_FUZZ)
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)

@@ -21,7 +21,7 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/file_system.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/session.h"
@@ -540,9 +540,8 @@ double CRecord::GetNumber(std::int16_t field) {
 }
 
 std::string CRecord::AsText(bool all) {
-  if (!selection->IsRemote()) {
-    if (auto* local = dynamic_cast<CFilesystemSelection*>(selection)) return local->ReadFullText();
-  }
+  std::string full;
+  if (!selection->IsRemote() && selection->ReadFullText(full)) return full;
   std::string text = " ";
   const TableDescriptor* table = Table();
   for (std::int16_t field = kRecordHeaderFields; field < table->fieldCount; ++field) {

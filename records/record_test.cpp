@@ -214,6 +214,13 @@ TEST_F(CurrentSchemaRecordTest, EveryTableLivesThroughItsRecordClassFromBlankToD
     // record holding the other sample sets the field and shows as changed.
     Owned<CRecord> second = Attached(NewRecordForTable, t);
     SetSamples(*second, 2, Fields::kAll);
+    // A general code shows without its list's prefix letter, which the object stashes back
+    // in front: the object must be set to the code's list.
+    if (t == kGeneralTable) {
+      unsigned char code[256] = {0};
+      second->GetRawField(GeneralFields::Code, code);
+      static_cast<CGeneral&>(*stored).SetPrefix(code[1]);
+    }
     for (std::int16_t f = kRecordHeaderFields; f < table->fieldCount; ++f) {
       EXPECT_FALSE(stored->FieldChanged(f)) << "field " << f;
       if (CRecord::IsLongTextField(table->fields[f])) {
@@ -580,8 +587,15 @@ TEST_F(CurrentSchemaRecordTest, AStockLocationIsDeletableOnlyWhenProvedUnused) {
   StashText(*item, ListsFields::ListID, "Colours");
   StashText(*item, ListsFields::Item, "Shelf 1");
   EXPECT_TRUE(item->CanDelete());
-  // The local engine cannot search the unindexed Location yet: the location stays.
+  // A stock location stays on its list while an inventory record names it.
   StashText(*item, ListsFields::ListID, "Stock Locations");
+  EXPECT_TRUE(item->CanDelete());
+  Owned<CRecord> stock = Attached(NewRecordForTable, kInventoryTable);
+  StashText(*stock, InventoryFields::Location, "Shelf 2");
+  ASSERT_EQ(stock->Write(), noErr);
+  EXPECT_TRUE(item->CanDelete());
+  StashText(*stock, InventoryFields::Location, "Shelf 1");
+  ASSERT_EQ(stock->Write(), noErr);
   EXPECT_FALSE(item->CanDelete());
 }
 

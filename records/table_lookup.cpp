@@ -16,7 +16,7 @@
 #include "records/schema_tables.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 
 MayReadSecretFieldsHook gMayReadSecretFields = nullptr;
 CodeCacheLookupHook gLookupCodeInCache = nullptr;

@@ -14,7 +14,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "storage/block_header.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/value_conversions.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 #include "storage/schema.h"
 
 extern const TsvTable kValueKindsTable;

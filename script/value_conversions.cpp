@@ -14,7 +14,7 @@
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "storage/block_header.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 #include "storage/schema.h"
 
 namespace {
@@ -225,7 +225,7 @@ void CStringSpace::RemoveDetailString(std::int16_t line) {
   std::int32_t chosen = -1;
   std::int32_t chosenSize = 0;
   for (std::int32_t at = 0; EntryAt(at, &entry); at += entry.size) {
-    if (entry.table != kDetailTable) continue;
+    if (entry.table != kDetailLinesTable) continue;
     if (entry.line == std::uint16_t(line)) {
       chosen = at;
       chosenSize = entry.size;

@@ -17,7 +17,7 @@
 #include "storage/sub_file.h"
 
 // The Detail table, whose lines have texts of their own in their owner's space.
-constexpr std::int16_t kDetailTable = 6;
+constexpr std::int16_t kDetailLinesTable = 6;
 // Bytes of entries a string-space record carries.
 constexpr std::int32_t kStringSpacePiece = 38;
 // The largest space: as many pieces as the signed 16-bit piece count holds.

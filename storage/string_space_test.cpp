@@ -160,7 +160,7 @@ TEST_F(StringSpaceTest, AShorterSpaceDeletesTheRecordsLeftOver) {
 TEST_F(StringSpaceTest, RemovingADetailLineRenumbersTheLaterLinesAndIsWritten) {
   {
     CStringSpace* space = Space(7);
-    for (std::int16_t line = 1; line <= 4; ++line) Put(space, kDetailTable, 9, line, "line " + std::to_string(line));
+    for (std::int16_t line = 1; line <= 4; ++line) Put(space, kDetailLinesTable, 9, line, "line " + std::to_string(line));
     Put(space, 0, 9, 3, "not a detail");
     ASSERT_EQ(space->WriteSubRecords(7), noErr);
   }
@@ -171,7 +171,7 @@ TEST_F(StringSpaceTest, RemovingADetailLineRenumbersTheLaterLinesAndIsWritten) {
   CStringSpace* reloaded = Space(7);
   const std::vector<std::string> expected = {"line 1", "line 3", "line 4", ""};
   for (std::int16_t line = 1; line <= 4; ++line) {
-    EXPECT_EQ(Get(reloaded, kDetailTable, 9, line), expected[std::size_t(line - 1)]) << line;
+    EXPECT_EQ(Get(reloaded, kDetailLinesTable, 9, line), expected[std::size_t(line - 1)]) << line;
   }
   EXPECT_EQ(Get(reloaded, 0, 9, 3), "not a detail");
 }
@@ -231,7 +231,7 @@ TEST_F(StringSpaceTest, LongTextsAndSubRecordsSurviveReopening) {
   {
     CStringSpace* space = Space(std::int32_t(owner));
     Put(space, kParents, kParentTitle, 0, recordText);
-    for (int line = 1; line <= 3; ++line) Put(space, kDetailTable, kChildNote, std::int16_t(line), lineText(line));
+    for (int line = 1; line <= 3; ++line) Put(space, kDetailLinesTable, kChildNote, std::int16_t(line), lineText(line));
     ASSERT_EQ(space->WriteSubRecords(std::int32_t(owner)), noErr);
     std::unique_ptr<CSelection, Disposer> children(NewSelection(kChildren));
     auto* list = new CSubFile;
@@ -253,7 +253,7 @@ TEST_F(StringSpaceTest, LongTextsAndSubRecordsSurviveReopening) {
 
   CStringSpace* space = Space(std::int32_t(owner));
   EXPECT_EQ(Get(space, kParents, kParentTitle, 0), recordText);
-  for (int line = 1; line <= 3; ++line) EXPECT_EQ(Get(space, kDetailTable, kChildNote, std::int16_t(line)), lineText(line));
+  for (int line = 1; line <= 3; ++line) EXPECT_EQ(Get(space, kDetailLinesTable, kChildNote, std::int16_t(line)), lineText(line));
   std::unique_ptr<CSelection, Disposer> children(NewSelection(kChildren));
   auto* list = new CSubFile;
   list->Init(children.get(), kChildren);

@@ -5,7 +5,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/sorting.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 #include "storage/schema.h"
 #include "storage/sub_record.h"
 

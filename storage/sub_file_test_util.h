@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "storage/block_header.h"
-#include "storage/local_selection.h"
+#include "selection/local_selection.h"
+#include "storage/selection.h"
 #include "storage/record_file_test_util.h"
 #include "storage/sub_file.h"
 #include "storage/test_schema.h"

@@ -5,7 +5,7 @@
 
 #include "foundation/failure.h"
 #include "storage/block_header.h"
-#include "storage/local_selection.h"
+#include "storage/selection.h"
 #include "storage/schema.h"
 
 void CStructure::GetFieldText(std::int16_t, StringPtr text) {

@@ -1,0 +1,548 @@
+#include "selection/local_selection.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "foundation/failure.h"
+#include "foundation/int_set.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/key_index.h"
+#include "storage/record_file.h"
+#include "storage/schema.h"
+#include "storage/superblock.h"
+
+namespace {
+
+// The slot number as key 0 stores it.
+void SlotKeyValue(std::int32_t slot, unsigned char* value) { WriteLittle32(value, std::uint32_t(slot)); }
+
+}  // namespace
+
+// ---- Opening, copying, disposal ----
+
+CFilesystemSelection::CFilesystemSelection(CLFile* recordFile) : file(recordFile) {
+  tableNumber = file->TableNumber();
+  recordLength = file->RecordLength();
+  table = file->Table();
+  count = 0;
+  cursor = kNoCursor;
+  sortDirection = firstLevelDirection = kDirectionAscending;
+  keyNumber = 0;
+  key = file->Key(0);
+  recordSet = new CSet(0);
+  recordSet->SetCapacity(SlotCount());
+  MarkSynchronised();
+}
+
+CFilesystemSelection::CFilesystemSelection(const CFilesystemSelection& other)
+    : CSelection(other),
+      file(other.file),
+      keyNumber(other.keyNumber),
+      key(other.key),
+      recordSet(static_cast<CSet*>(other.recordSet->Clone())),
+      constriction(other.constriction ? static_cast<CSet*>(other.constriction->Clone()) : nullptr),
+      orderTable(other.orderTable ? std::make_unique<std::vector<std::uint32_t>>(*other.orderTable) : nullptr),
+      resolvedPosition(other.resolvedPosition),
+      keyCursorValue(other.keyCursorValue),
+      keyCursorAddress(other.keyCursorAddress),
+      synchronisedChanges(other.synchronisedChanges),
+      synchronisedRecords(other.synchronisedRecords),
+      synchronisedSlots(other.synchronisedSlots) {}
+
+CFilesystemSelection::~CFilesystemSelection() {
+  if (recordSet) recordSet->Dispose();
+  if (constriction) constriction->Dispose();
+}
+
+CFilesystemSelection* CFilesystemSelection::OpenOnTable(std::int16_t tableNumber) {
+  CLFile* recordFile = LocalRecordFile(tableNumber);
+  return recordFile ? new CFilesystemSelection(recordFile) : nullptr;
+}
+
+CObject* CFilesystemSelection::Clone() {
+  Synchronise();
+  return new CFilesystemSelection(*this);
+}
+
+// ---- State upkeep ----
+
+void CFilesystemSelection::MarkSynchronised() {
+  synchronisedChanges = file->ChangeCount();
+  synchronisedRecords = file->FileHdr() ? file->FileHdr()->recordCount : 0;
+  synchronisedSlots = SlotCount();
+}
+
+void CFilesystemSelection::ForgetResolution() {
+  resolvedPosition = kNoCursor;
+  keyCursorAddress = 0;
+}
+
+void CFilesystemSelection::DiscardOrderTable() {
+  orderTable.reset();
+  ForgetResolution();
+}
+
+void CFilesystemSelection::CountFromSet() { count = recordSet->Count(); }
+
+CSet* CFilesystemSelection::NewSlotSet() {
+  auto* slots = new CSet(0);
+  slots->SetCapacity(SlotCount());
+  return slots;
+}
+
+void CFilesystemSelection::ApplyConstriction(CSet& slots) {
+  if (constriction) slots.Intersect(*constriction);
+}
+
+void CFilesystemSelection::Synchronise() {
+  if (file->ChangeCount() == synchronisedChanges) return;
+  const std::int32_t before = recordSet->Capacity();
+  const std::int32_t slots = SlotCount();
+  if (slots > before) recordSet->SetCapacity(slots);
+  const std::uint32_t records = file->FileHdr() ? file->FileHdr()->recordCount : 0;
+  // Records added or deleted elsewhere: members whose slots no longer hold a record drop
+  // out. Under an order table the members stay, so positions keep their meaning; reading
+  // a record deleted there reports it missing.
+  if (!orderTable && (slots != synchronisedSlots || records != synchronisedRecords) && count > 0) {
+    CSet* live = NewSlotSet();
+    CKey* slotKey = file->Key(0);
+    std::uint32_t address = 0;
+    for (slotKey->First(&address); address != 0; slotKey->Next(&address)) {
+      std::uint32_t slot = 0;
+      slotKey->Here(&address, &slot);
+      live->Select(std::int32_t(slot));
+    }
+    recordSet->Intersect(*live);
+    live->Dispose();
+    const std::int32_t previous = count;
+    CountFromSet();
+    if (count != previous && cursor >= count) cursor = count;
+  }
+  if (recordSet->Capacity() < before) {
+    orderTable.reset();
+    if (count > 0) cursor = 0;
+  }
+  ForgetResolution();
+  MarkSynchronised();
+}
+
+std::uint32_t CFilesystemSelection::AddressOfSlot(std::int32_t slot) {
+  if (slot < 0) return 0;
+  unsigned char value[4];
+  SlotKeyValue(slot, value);
+  CKey* slotKey = file->Key(0);
+  std::uint32_t address = 0;
+  slotKey->Lookup(value, &address);
+  if (address == 0) return 0;
+  std::uint32_t found = 0;
+  slotKey->Here(&address, &found);
+  return found == std::uint32_t(slot) ? address : 0;
+}
+
+bool CFilesystemSelection::MakeCurrent(std::uint32_t recordAddress) {
+  file->SetCurrentSlot(recordAddress);
+  return file->ReadRecord(nullptr) == noErr;
+}
+
+void CFilesystemSelection::FollowKey(std::int16_t number) {
+  keyNumber = number;
+  key = file->Key(number);
+  orderTable.reset();
+  ForgetResolution();
+}
+
+// ---- Resolving the cursor ----
+
+std::int32_t CFilesystemSelection::ResolveFailure(const char* message) {
+  LogMessage("[ERROR] %s (table %d, position %d)", message, int(tableNumber), int(cursor));
+  resolvedPosition = kNoCursor;
+  cursor = kNoCursor;
+  keyCursorAddress = 0;
+  resolveFailed = true;
+  return -1;
+}
+
+std::int32_t CFilesystemSelection::ResolveFromOrderTable() {
+  const std::uint32_t address = (*orderTable)[std::size_t(cursor)];
+  if (!MakeCurrent(address)) return ResolveFailure("ResolveAddress tab seek to deleted record");
+  resolvedPosition = cursor;
+  return std::int32_t(file->CurrentSlot());
+}
+
+void CFilesystemSelection::RememberKeyCursor() {
+  std::uint32_t slot = 0;
+  key->Here(&keyCursorAddress, &slot);
+  const std::size_t width = std::size_t(key->EntrySize() - 8);
+  const unsigned char* bytes = key->KeyPtr();
+  keyCursorValue.assign(bytes, bytes + width);
+}
+
+bool CFilesystemSelection::SeekRememberedEntry() {
+  std::uint32_t address = 0;
+  std::uint32_t slot = 0;
+  key->Here(&address, &slot);
+  if (address == keyCursorAddress && address != 0) return true;  // nobody moved the key
+  key->Seek(keyCursorValue.data(), keyCursorAddress);
+  key->Here(&address, &slot);
+  return address == keyCursorAddress && address != 0;
+}
+
+std::int32_t CFilesystemSelection::ResolveAddress() {
+  if (count == 0) {
+    LogMessage("[ERROR] ResolveAddress no recs");
+    cursor = resolvedPosition = kNoCursor;
+    return -1;
+  }
+  if (cursor < 0 || cursor >= count) return ResolveFailure("ResolveAddress no current record");
+  if (orderTable) return ResolveFromOrderTable();
+
+  const std::int32_t f = cursor;
+  const std::int32_t g = count - 1 - cursor;
+  const bool known = resolvedPosition != kNoCursor && keyCursorAddress != 0;
+  const std::int32_t h = known ? std::abs(resolvedPosition - cursor) : INT32_MAX;
+  std::int32_t position = 0;
+  std::uint32_t address = 0;
+  std::uint32_t slot = 0;
+  auto selected = [&]() {
+    key->Here(&address, &slot);
+    return address != 0 && slot != 0xFFFFFFFF && recordSet->Test(std::int32_t(slot));
+  };
+  if (known && h <= f && h <= g) {
+    if (!SeekRememberedEntry()) return ResolveFailure("ResolveAddress ascending first rec opt no record");
+    position = resolvedPosition;
+  } else if (g < f || h < f) {
+    position = count - 1;
+    if (keyNumber == 0) {
+      const std::uint32_t at = AddressOfSlot(recordSet->NthSetBit(recordSet->Count()));
+      if (at == 0) return ResolveFailure("ResolveAddress descending last rec opt no record");
+    } else {
+      for (key->Last(&address); address != 0 && !selected(); key->Prev(&address)) {
+      }
+      if (address == 0) return ResolveFailure("ResolveAddress descending bad scan");
+    }
+  } else {
+    position = 0;
+    if (keyNumber == 0) {
+      const std::uint32_t at = AddressOfSlot(recordSet->NthSetBit(1));
+      if (at == 0) return ResolveFailure("ResolveAddress slotnum opt no record");
+    } else {
+      for (key->First(&address); address != 0 && !selected(); key->Next(&address)) {
+      }
+      if (address == 0) return ResolveFailure("ResolveAddress ascending bad scan");
+    }
+  }
+  // Walk one selected entry at a time to the cursor.
+  while (position != cursor) {
+    const bool forward = cursor > position;
+    do {
+      if (forward) key->Next(&address); else key->Prev(&address);
+    } while (address != 0 && !selected());
+    if (address == 0) return ResolveFailure("ResolveAddress display scan bad scan");
+    position += forward ? 1 : -1;
+  }
+  key->Here(&address, &slot);
+  file->SetCurrentSlot(address);
+  RememberKeyCursor();
+  resolvedPosition = cursor;
+  return std::int32_t(slot);
+}
+
+// ---- Membership basics ----
+
+void CFilesystemSelection::Clear() {
+  orderTable.reset();
+  recordSet->RemoveAll();
+  count = 0;
+  cursor = kNoCursor;
+  ForgetResolution();
+}
+
+std::int32_t CFilesystemSelection::SelectAll() {
+  Synchronise();
+  DiscardOrderTable();
+  recordSet->RemoveAll();
+  recordSet->SetCapacity(SlotCount());
+  CKey* slotKey = file->Key(0);
+  std::uint32_t address = 0;
+  for (slotKey->First(&address); address != 0; slotKey->Next(&address)) {
+    std::uint32_t slot = 0;
+    slotKey->Here(&address, &slot);
+    recordSet->Select(std::int32_t(slot));
+  }
+  ApplyConstriction(*recordSet);
+  CountFromSet();
+  return GoToFirst();
+}
+
+const std::vector<std::uint32_t>* CFilesystemSelection::Tabularise() {
+  if (orderTable) {
+    GoToFirst();
+    return orderTable.get();
+  }
+  const std::uint32_t direction = sortDirection;
+  sortDirection = kDirectionAscending;
+  auto built = std::make_unique<std::vector<std::uint32_t>>();
+  built->reserve(std::size_t(count));
+  for (GoToFirst(); !EndSelection(); NextRecord()) {
+    if (ResolveAddress() < 0) BV_FAIL("Tabularise failed in ResolveAddress");
+    built->push_back(file->CurrentRecordAddress());
+  }
+  sortDirection = direction;
+  orderTable = std::move(built);
+  count = std::int32_t(orderTable->size());
+  GoToFirst();
+  return orderTable.get();
+}
+
+void CFilesystemSelection::Constrict(bool on) {
+  if (constriction) constriction->Dispose();
+  constriction = on ? static_cast<CSet*>(recordSet->Clone()) : nullptr;
+}
+
+bool CFilesystemSelection::IsSelected(std::int32_t slot) {
+  return slot >= 0 && slot < recordSet->Capacity() && recordSet->Test(slot);
+}
+
+CSet* CFilesystemSelection::CopyRecordSet() { return static_cast<CSet*>(recordSet->Clone()); }
+
+// ---- Cursor ----
+
+std::int32_t CFilesystemSelection::GoToFirst() {
+  Synchronise();
+  if (count == 0) {
+    cursor = resolvedPosition = kNoCursor;
+    return cursor;
+  }
+  cursor = sortDirection == kDirectionDescending ? count - 1 : 0;
+  return cursor;
+}
+
+std::int32_t CFilesystemSelection::GoToLast() {
+  Synchronise();
+  if (count == 0) {
+    cursor = resolvedPosition = kNoCursor;
+    return cursor;
+  }
+  cursor = sortDirection == kDirectionDescending ? 0 : count - 1;
+  return cursor;
+}
+
+void CFilesystemSelection::NextRecord() {
+  Synchronise();
+  if (sortDirection == kDirectionDescending) {
+    if (cursor >= 0 && cursor < count) --cursor;
+    else if (cursor >= count) GoToFirst();
+  } else {
+    if (cursor >= 0 && cursor < count) ++cursor;
+    else if (cursor < 0) GoToFirst();
+  }
+}
+
+void CFilesystemSelection::PreviousRecord() {
+  Synchronise();
+  if (sortDirection == kDirectionDescending) {
+    if (cursor >= 0 && cursor < count) ++cursor;
+    else if (cursor < 0) GoToLast();
+  } else {
+    if (cursor >= 0 && cursor < count) --cursor;
+    else if (cursor >= count) GoToLast();
+  }
+}
+
+std::int32_t CFilesystemSelection::SlotAtIndex(std::int32_t k) { return recordSet->NthSetBit(k); }
+
+std::int32_t CFilesystemSelection::IndexOfSlot(std::int32_t slot) {
+  if (!IsSelected(slot)) return -1;
+  std::int32_t index = -1;
+  if (orderTable) {
+    const std::uint32_t address = AddressOfSlot(slot);
+    for (std::size_t i = orderTable->size(); address != 0 && i-- > 0;) {
+      if ((*orderTable)[i] == address) {
+        index = std::int32_t(i);
+        break;
+      }
+    }
+  } else if (keyNumber == 0) {
+    index = recordSet->BitIndex(slot);
+    if (index >= count) index = -1;
+  } else {
+    std::int32_t seen = 0;
+    std::uint32_t address = 0;
+    for (key->First(&address); address != 0; key->Next(&address)) {
+      std::uint32_t entrySlot = 0;
+      key->Here(&address, &entrySlot);
+      if (entrySlot == std::uint32_t(slot)) {
+        index = seen;
+        break;
+      }
+      if (recordSet->Test(std::int32_t(entrySlot))) ++seen;
+    }
+    ForgetResolution();  // the key's cursor has moved
+  }
+  if (index < 0) return -1;
+  return sortDirection == kDirectionDescending ? count - 1 - index : index;
+}
+
+// ---- Reading ----
+
+OSErr CFilesystemSelection::LoadRecord(void* recordData) {
+  resolveFailed = false;
+  Synchronise();
+  if (cursor < 0 || cursor >= count) {
+    if (recordData) file->BlankRecord(recordData);
+    return kNoCurrentRecordErr;
+  }
+  if (ResolveAddress() < 0) {
+    // A record deleted through another selection is missing, not a broken program.
+    if (recordData) file->BlankRecord(recordData);
+    return kRecordMissingErr;
+  }
+  const OSErr error = file->ReadRecord(recordData);
+  return error == noErr ? noErr : kRecordMissingErr;
+}
+
+bool CFilesystemSelection::LoadRecordAt(std::int32_t position, void* recordData) {
+  Synchronise();
+  if (position < 0 || position >= count) return false;
+  quietRead = true;
+  SetCursor(position);
+  const bool read = LoadRecord(recordData) == noErr;
+  quietRead = false;
+  return read && !resolveFailed;
+}
+
+bool CFilesystemSelection::LoadRecordWithLock(void* recordData) { return LoadRecord(recordData) == noErr; }
+
+bool CFilesystemSelection::ReadFullText(std::string& text) {
+  Synchronise();
+  text = cursor < 0 || cursor >= count || ResolveAddress() < 0 ? "" : file->ReadFullText();
+  return true;
+}
+
+std::uint32_t CFilesystemSelection::HeaderValue(std::int16_t field) {
+  Synchronise();
+  if (cursor < 0 || cursor >= count || ResolveAddress() < 0) return 0;
+  if (file->ReadRecord(nullptr) != noErr) return 0;
+  switch (field) {
+    case 0: return file->CurrentSlot();
+    case 1: return file->CurrentSequenceNumber();
+    case 2: {
+      std::vector<unsigned char> scratch(std::size_t(recordLength), 0);
+      std::uint32_t header[3] = {0, 0, 0};
+      if (file->IsPacked()) return file->UnpackOneField(kRecordHeaderFields, scratch.data(), header) ? header[2] : 0;
+      return 0;
+    }
+    default: return kRecordInUse;
+  }
+}
+
+std::uint32_t CFilesystemSelection::CurrentSlot() { return HeaderValue(0); }
+
+std::uint32_t CFilesystemSelection::CurrentSequenceNumber() {
+  const std::uint32_t sequence = HeaderValue(1);
+  return sequence != 0 ? sequence : NextSequenceNumber();
+}
+
+std::uint32_t CFilesystemSelection::CurrentModifiedTime() { return HeaderValue(2); }
+
+std::uint32_t CFilesystemSelection::NextSequenceNumber() { return file->FileHdr()->lastSequenceNumber + 1; }
+
+std::int32_t CFilesystemSelection::TableRecordCount() {
+  // A constricted selection can never hold more than its constriction.
+  if (constriction) return constriction->Count();
+  return std::int32_t(file->FileHdr()->recordCount);
+}
+
+std::int32_t CFilesystemSelection::SlotCount() {
+  std::uint32_t slots = file->FileHdr() ? file->FileHdr()->slotCount : 0;
+  CKey* slotKey = file->Key(0);
+  std::uint32_t address = 0;
+  slotKey->Last(&address);
+  if (address != 0) {
+    std::uint32_t last = 0;
+    slotKey->Here(&address, &last);
+    if (last != 0xFFFFFFFF) slots = std::max(slots, last + 1);
+  }
+  return std::int32_t(std::min<std::uint32_t>(slots, std::uint32_t(kSetMaxCapacity)));
+}
+
+// ---- Fields ----
+
+const FieldDescriptor* CFilesystemSelection::FieldDef(std::int16_t field, const char* operation) const {
+  if (field < 0 || field >= table->fieldCount) {
+    LogMessage("[ERROR] %s: table %d has no field %d", operation, int(tableNumber), int(field));
+    return nullptr;
+  }
+  return &table->fields[field];
+}
+
+StringPtr CFilesystemSelection::GetFieldText(const void* recordData, std::int16_t field, StringPtr text) {
+  text[0] = 0;
+  const FieldDescriptor* def = FieldDef(field, "GetFieldText");
+  if (!def) return text;
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    schm_print_wire(*def, text, value);
+    return text;
+  }
+  const auto* at = static_cast<const unsigned char*>(recordData) + def->offset - kRecordHeaderBytes;
+  if (def->type == kTextField) {
+    // The field's own Str255 (the first chunk of a long text), never past the field.
+    const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def->length, 256) - 1));
+    text[0] = static_cast<unsigned char>(UTF8CutLength(at + 1, length));
+    std::memcpy(text + 1, at + 1, text[0]);
+    return text;
+  }
+  schm_print(*def, text, at);
+  return text;
+}
+
+bool CFilesystemSelection::FieldFromText(void* recordData, std::int16_t field, ConstStr255Param text) {
+  const FieldDescriptor* def = FieldDef(field, "FieldFromText");
+  if (!def || field < kRecordHeaderFields) return false;
+  return schm_scan(*def, text, static_cast<unsigned char*>(recordData) + def->offset - kRecordHeaderBytes);
+}
+
+void CFilesystemSelection::GetFieldValue(const void* recordData, std::int16_t field, void* bytes,
+                                         std::int32_t length) {
+  const FieldDescriptor* def = FieldDef(field, "GetFieldValue");
+  if (!def) return;
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    std::memcpy(bytes, value, std::size_t(std::clamp<std::int32_t>(length, 0, 4)));
+    return;
+  }
+  CopyFieldValue(*def, static_cast<const unsigned char*>(recordData) + def->offset - kRecordHeaderBytes, bytes,
+                 length);
+}
+
+void CFilesystemSelection::SetFieldValue(void* recordData, std::int16_t field, const void* bytes,
+                                         std::int32_t length) {
+  const FieldDescriptor* def = FieldDef(field, "SetFieldValue");
+  if (!def || field < kRecordHeaderFields) return;
+  CopyFieldValue(*def, bytes, static_cast<unsigned char*>(recordData) + def->offset - kRecordHeaderBytes,
+                 std::min<std::int32_t>(length, def->length));
+}
+
+void CFilesystemSelection::GetFieldBytes(std::int16_t field, void* bytes, std::int32_t length) {
+  const FieldDescriptor* def = FieldDef(field, "GetFieldBytes");
+  if (!def) return;
+  const std::size_t n = std::size_t(std::clamp<std::int32_t>(length, 0, def->length));
+  if (field < kRecordHeaderFields) {
+    unsigned char value[4];
+    WriteLittle32(value, HeaderValue(field));
+    std::memcpy(bytes, value, std::min<std::size_t>(n, 4));
+    return;
+  }
+  std::vector<unsigned char> stored(std::size_t(recordLength - kRecordHeaderBytes), 0);
+  if (LoadRecord(stored.data()) != noErr) std::fill(stored.begin(), stored.end(), 0);
+  std::memcpy(bytes, stored.data() + def->offset - kRecordHeaderBytes, n);
+}

@@ -1,0 +1,240 @@
+// CFilesystemSelection: the local selection engine over the open database's record files
+// (CLFile) and their keys (CKey). It keeps the selected records as a set of slot numbers,
+// orders them by a key or by an order table of record addresses, and resolves positions to
+// records on demand. NewSelection makes these once InstallSelectionEngine has run.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "storage/selection.h"
+
+class CKey;
+
+// The local engine. Several selections of one table share its record file, its current
+// record and its keys; each keeps its own resolved position and re-resolves after another
+// has moved the file, and catches up with records added or deleted elsewhere (Synchronise)
+// before it moves, reads or writes.
+class CFilesystemSelection : public CSelection {
+ public:
+  // ---- Searching (local_search.cpp) and sorting (local_sort.cpp) ----
+  // Field searches compare one field with a value under a relation (256 < to 263 has
+  // bits) and combine the matches with the selection by a conjunction (0 replace, 1 keep,
+  // 2 add, 3 remove; 0x200 asks for a wildcard scan). An indexed field is searched along
+  // its key, any other by a scan of key 0. A field specifier with bit 31 set names field
+  // (bits 0-15) of a sub-table (bits 16-30) of this table: the parents of the matching
+  // sub-records are selected. Arguments a script may pass wrongly (an unknown relation or
+  // conjunction, a float field, more than ten sort levels, a direction other than 999 or
+  // 1000, a field outside its table) are refused with an "[ERROR] " log line and
+  // kSearchRefusedErr; the selection is then left as it was.
+
+  // A numeric value comes by value in `value`, read at the field's width (32 bits for long,
+  // date, date-time and four-character codes, 16 for short, two-character codes and
+  // booleans, the double's bits for a double, 8 for character and byte); text, money and
+  // binary values come as pointers to their stored form. value2 is read only for relation
+  // 262 (between). 0 or the refusal.
+  OSErr Search(std::int16_t conjunction, std::int32_t field, std::int16_t relation, std::intptr_t value,
+               std::intptr_t value2) override;
+  // As Search with both values as pointers to their stored form.
+  OSErr SearchField(std::int16_t conjunction, std::int32_t field, std::int16_t relation, const void* value,
+                    const void* value2) override;
+  // Keeps the selected records, in their order, for which the predicate holds, or with the
+  // text "*deletable" those whose record object allows deletion (CRecord::CanDelete). An
+  // expression text cannot be evaluated by the engine yet: logged, selection unchanged.
+  void SearchGeneral(class CRecord* record, bool (*predicate)(class CRecord& record), const char* text) override;
+  // Records of the whole table whose key keyNumber equals the stored value.
+  std::int32_t CountKeyMatches(std::int16_t keyNumber, const void* value) override;
+  // Field `field` of the last (FetchFieldByKeyNext: the first) record whose key equals the
+  // value, copied into destination (at most length bytes, at most the field's length).
+  // False when no record has that key value. Members, order and cursor are untouched; the
+  // table file's current record moves.
+  bool FetchFieldByKey(std::int16_t keyNumber, const void* value, std::int16_t field, void* destination,
+                       std::int32_t length) override;
+  bool FetchFieldByKeyNext(std::int16_t keyNumber, const void* value, std::int16_t field, void* destination,
+                           std::int32_t length) override;
+  // Scans every record of this table (key 0) and updates target: a matching record's slot
+  // is selected, a failing one removed (restrict: only records already in target are
+  // examined). When this table is a sub-table of callerFile's table, a match selects its
+  // parents' slots in target instead. pattern switches text comparisons to wildcards.
+  virtual void FldSearch(std::int16_t field, const void* value, const void* value2, class CSet* target,
+                         std::int16_t relation, bool restrict, CLFile* callerFile, bool pattern);
+
+  // Follows key keyNumber in a direction (999 ascending, 1000 descending) without an order
+  // table; the cursor goes to the first record. Answers the cursor. A one-level field sort
+  // on an indexed field does the same; other field sorts build an order table (records
+  // equal at every level end in no defined order).
+  std::int32_t SortByKey(std::int16_t keyNumber, std::uint32_t direction) override;
+  // Up to ten levels, each passed as an int field number (negative: a field of the parent
+  // table) followed by an unsigned direction.
+  OSErr SortByField(std::int16_t levelCount, ...) override;
+  OSErr VSortByField(std::int16_t levelCount, const std::int16_t* fields, const std::uint32_t* directions) override;
+  // Sorts by a value per record, valueFunction(record, value place); the descriptor gives
+  // the value's type and width. The walk stops after 5000 ms. An expression text without
+  // a function cannot be evaluated by the engine yet: logged, key 0 order.
+  OSErr CalculatedSort(class CRecord* record, void (*valueFunction)(class CRecord& record, void* value),
+                       const struct FieldDescriptor* valueDescriptor, std::uint32_t direction,
+                       const char* text) override;
+
+  // A record image as searches and sorts hold it (header, then the record data). Makes
+  // the record at the address current and brings field `field` into the image (the whole
+  // record for a fixed-slot table or when whole is set, otherwise that field alone
+  // unpacked), with the header words; false when the record cannot be read.
+  static bool ReadRecordImage(CLFile* file, std::uint32_t recordAddress, std::int16_t field, bool whole,
+                              std::vector<unsigned char>& image);
+
+
+ private:
+  // The search of an indexed field along its key, and the scan of any field.
+  OSErr KeySearchDispatch(std::int16_t conjunction, std::int32_t field, std::int16_t relation, const void* value,
+                          const void* value2);
+  OSErr ScanSearchDispatch(std::int16_t conjunction, std::int32_t field, std::int16_t relation, const void* value,
+                           const void* value2, bool pattern);
+  // Selects into target the entries of key keyNumber (of this table) standing in the
+  // relation to the value, or their parents in parentFile's table when parentFile is given.
+  void KeySearch(std::int16_t keyNumber, const void* value, class CSet* target, std::int16_t relation,
+                 CLFile* parentFile);
+  // Empties target and selects the entries between the two values (either order).
+  void KeyRangeSearch(std::int16_t keyNumber, const void* value, const void* value2, class CSet* target,
+                      CLFile* parentFile);
+
+
+ public:
+
+  // Binds the selection to an open table file (OpenOnTable's work for a known file).
+  explicit CFilesystemSelection(CLFile* file);
+  CFilesystemSelection(const CFilesystemSelection& other);
+  CFilesystemSelection& operator=(const CFilesystemSelection&) = delete;
+  ~CFilesystemSelection() override;
+  // A selection of the table in the installed record files (LocalRecordFile); null when
+  // the table has no file there.
+  static CFilesystemSelection* OpenOnTable(std::int16_t table);
+
+  CObject* Clone() override;
+  void Clear() override;
+  std::int32_t SelectAll() override;
+  const std::vector<std::uint32_t>* Tabularise() override;
+  using CSelection::Search;
+  void Constrict(bool on) override;
+
+  OSErr DeleteRecord() override;
+  OSErr DeleteSelection() override;
+  bool TryDeleteRecord() override;
+  bool TryDeleteSelection() override;
+  void RemoveRecordBySlot(std::int32_t slot) override;
+  void RemoveCurrentRecordFromSelection() override;
+  void AddRecordBySlot(std::int32_t slot) override;
+  void UseSelection(CSelection* other, bool disposeOther) override;
+  void IntersectWith(CSelection* other) override;
+  void UnionWith(CSelection* other) override;
+  void Subtract(CSelection* other) override;
+  bool IsSelected(std::int32_t slot) override;
+  void SetSelected(std::int32_t slot, bool on) override;
+  void KeepPositions(const CSet& positions) override;
+
+  void NextRecord() override;
+  void PreviousRecord() override;
+  std::int32_t GoToFirst() override;
+  std::int32_t GoToLast() override;
+  void DeleteSubRecords(std::uint32_t parentSequence) override;
+  std::uint32_t CurrentSequenceNumber() override;
+  std::uint32_t CurrentModifiedTime() override;
+  std::int32_t TableRecordCount() override;
+  std::int32_t SlotCount() override;
+
+  StringPtr GetFieldText(const void* recordData, std::int16_t field, StringPtr text) override;
+  bool FieldFromText(void* recordData, std::int16_t field, ConstStr255Param text) override;
+  using CSelection::FieldFromText;
+  void GetFieldValue(const void* recordData, std::int16_t field, void* bytes, std::int32_t length) override;
+  void SetFieldValue(void* recordData, std::int16_t field, const void* bytes, std::int32_t length) override;
+  void GetFieldBytes(std::int16_t field, void* bytes, std::int32_t length) override;
+  std::uint32_t CurrentSlot() override;
+  std::uint32_t NextSequenceNumber() override;
+  std::int32_t SlotAtIndex(std::int32_t k) override;
+  std::int32_t IndexOfSlot(std::int32_t slot) override;
+
+  OSErr LoadRecord(void* recordData) override;
+  bool LoadRecordAt(std::int32_t position, void* recordData) override;
+  bool LoadRecordWithLock(void* recordData) override;
+  OSErr WriteRecord(const void* recordData) override;
+  OSErr WriteRecordWithMask(const void* recordData, std::int16_t mode) override;
+  OSErr AddNewRecord(const void* recordData) override;
+  bool LoadBySequenceNumber(std::uint32_t sequence, CSelection* subRecords, CRecord* record) override;
+  bool LoadRecordByField(const void* value, CSubFile* list, std::int16_t listField, std::int16_t field,
+                         CRecord* record) override;
+  CSet* CopyRecordSet() override;
+  CSet* RecordSet() override { return recordSet; }
+
+  // The current record as full-text search text (CLFile::ReadFullText); empty without a
+  // current record.
+  bool ReadFullText(std::string& text) override;
+  CLFile* File() const { return file; }
+  std::int16_t KeyNumber() const { return keyNumber; }
+  // The order table (record addresses in order), null when the key gives the order.
+  const std::vector<std::uint32_t>* OrderTable() const { return orderTable.get(); }
+
+ protected:
+  // ---- State and its upkeep, shared with the search and sort units ----
+  // Catches up with records added or deleted through other selections of the table.
+  void Synchronise();
+  // Makes the record at the cursor current in the table file: its slot, or -1 (logged,
+  // cursor and resolved position -99, resolveFailed set).
+  std::int32_t ResolveAddress();
+  // Follows key keyNumber with no order table, resolved position unset.
+  void FollowKey(std::int16_t number);
+  void DiscardOrderTable();
+  // count from the record set.
+  void CountFromSet();
+  // The record address of a slot through key 0; 0 when no live record has it.
+  std::uint32_t AddressOfSlot(std::int32_t slot);
+  // A new empty set of the table's slot capacity, owned by the caller.
+  CSet* NewSlotSet();
+  // The constriction applied to a set of found slots (nothing without one).
+  void ApplyConstriction(CSet& slots);
+  // The current table file change count is now known.
+  void MarkSynchronised();
+  // Forgets the resolved position (the table file has moved or the members changed).
+  void ForgetResolution();
+
+  CLFile* file;                 // the open database's, not owned
+  std::int16_t keyNumber = 0;   // the key followed without an order table
+  CKey* key = nullptr;          // that key
+  CSet* recordSet = nullptr;    // owned: slots of the selected records
+  CSet* constriction = nullptr; // owned or null: the only slots that may be selected
+  std::unique_ptr<std::vector<std::uint32_t>> orderTable;  // record addresses, or null
+  std::int32_t resolvedPosition = kNoCursor;
+  // Where the key walk stood for the resolved position: the entry's key bytes and record
+  // address (address 0: unknown). Re-sought, since the key's cursor is shared.
+  std::vector<unsigned char> keyCursorValue;
+  std::uint32_t keyCursorAddress = 0;
+  // The table file's change count, record count and slot count when last caught up.
+  std::int32_t synchronisedChanges = 0;
+  std::uint32_t synchronisedRecords = 0;
+  std::int32_t synchronisedSlots = 0;
+  bool resolveFailed = false;
+  bool quietRead = false;
+
+ private:
+  // Steps of ResolveAddress.
+  std::int32_t ResolveFromOrderTable();
+  std::int32_t ResolveFailure(const char* message);
+  // Puts the key cursor on the remembered entry; false when it is gone.
+  bool SeekRememberedEntry();
+  // Remembers the key cursor's entry for the resolved position.
+  void RememberKeyCursor();
+  // Makes the record at the address current and reads it; whether it is live.
+  bool MakeCurrent(std::uint32_t recordAddress);
+  // A write's common path: resolve (a broken invariant when it fails) and store.
+  OSErr WriteResolved(const void* recordData, std::int16_t mode, const char* function, const char* resolveMessage);
+  // Deletes the current file record with its sub-records; whether it was deleted.
+  bool DeleteCurrentFileRecord();
+  // The header field (0-3) of the current record; 0 without one.
+  std::uint32_t HeaderValue(std::int16_t field);
+  // The descriptor of a field of the table; null (logged) outside it.
+  const FieldDescriptor* FieldDef(std::int16_t field, const char* operation) const;
+  // The other selection as a local one over the same table; null (logged) otherwise.
+  CFilesystemSelection* SameTableLocal(CSelection* other, const char* operation);
+  // Combines the record set with the other's by a set operation, within the constriction.
+  void CombineWith(CSelection* other, void (CSet::*operation)(CSet&), const char* name);
+};

@@ -1,0 +1,23 @@
+#include "selection/selection_engine.h"
+
+#include <string>
+
+#include "foundation/failure.h"
+#include "selection/local_selection.h"
+
+namespace {
+
+// The local engine over the installed record file of the table.
+CSelection* NewLocalSelection(std::int16_t table) {
+  CFilesystemSelection* selection = CFilesystemSelection::OpenOnTable(table);
+  if (!selection) BV_FAIL(("NewSelection: no table " + std::to_string(table)).c_str());
+  return selection;
+}
+
+}  // namespace
+
+void InstallSelectionEngine() { InstallSelectionFactory(&NewLocalSelection); }
+
+// The selection library's link options name this symbol, so every program that links the
+// library carries this unit and gets the engine installed before main runs.
+extern "C" const bool bv_selection_engine_installed = (InstallSelectionEngine(), true);
