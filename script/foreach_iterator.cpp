@@ -1,0 +1,366 @@
+// Foreach iterators: ranges, delimited texts, selections, text files and array keys.
+#include "script/foreach_iterator.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "foundation/app_flags.h"
+#include "foundation/encodings.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "records/record.h"
+#include "script/name_table.h"
+#include "storage/file.h"
+#include "storage/selection.h"
+#include "storage/temp_folder.h"
+#include "storage/text_file.h"
+
+FileLoopDownloader gFileLoopDownloader = nullptr;
+ScriptPathCheck gScriptPathCheck = nullptr;
+ChooseTextFileHook gChooseTextFile = nullptr;
+
+namespace {
+
+const unsigned char kLoopName[] = "\x09__forloop";
+
+// Marks a declared loop variable's value as bound to the table in its auxiliary bytes.
+constexpr std::size_t kBoundMarkByte = 2;
+// Field references keep the field number after the table number.
+constexpr std::size_t kFieldNumberByte = 2;
+
+std::int16_t ReadAux16(const ScriptValue& value, std::size_t at) {
+  std::int16_t number;
+  std::memcpy(&number, value.auxiliary.bytes + at, sizeof number);
+  return number;
+}
+
+void WriteAux16(ScriptValue& value, std::size_t at, std::int16_t number) {
+  std::memcpy(value.auxiliary.bytes + at, &number, sizeof number);
+}
+
+// Without the function library's check: no "." or ".." component.
+bool PathHasNoDotComponents(const char* path) {
+  std::string_view rest(path);
+  while (!rest.empty()) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view part = rest.substr(0, slash);
+    if (part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) break;
+    rest.remove_prefix(slash + 1);
+  }
+  return true;
+}
+
+bool MayScriptsRead(const char* path) {
+  return gScriptPathCheck ? gScriptPathCheck(path) : PathHasNoDotComponents(path);
+}
+
+// The characters a number of the current locale is written with, for the report lists'
+// "first...last" ranges.
+bool IsRangeText(std::string_view text) {
+  if (text.size() > 29) return false;
+  const std::size_t dots = text.find("...");
+  if (dots == std::string_view::npos || dots == 0) return false;
+  Str255 sample;
+  StartNumFormatter().FormatNumber(8, -1234567.089, sample);
+  std::string allowed(reinterpret_cast<const char*>(sample + 1), sample[0]);
+  allowed += ".-\xE2\x80\x94";  // and the em dash
+  return text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+std::int64_t RoundedNumber(std::string_view text) {
+  Str255 pascal;
+  const std::string copy(text);
+  CToPStr(copy.c_str(), pascal, 255);
+  const double number = CNumFormatter::ParseNumber(0, pascal);
+  if (!std::isfinite(number)) return 0;
+  return std::llround(std::fmax(std::fmin(number, 2147483647.0), -2147483648.0));
+}
+
+}  // namespace
+
+// ---- CForLoopIdent ----
+
+CForLoopIdent::CForLoopIdent(std::int32_t tag, CNameTable* scope) : mTag(tag), mScope(scope) {
+  SetName(kLoopName);
+}
+
+std::int32_t CForLoopIdent::IdentifierClass() const { return kClassLoopControl; }
+
+CObject* CForLoopIdent::Clone() {
+  auto* copy = new CVariable;
+  copy->SetName(mName);
+  mValue.CopyTo(copy->mValue);
+  return copy;
+}
+
+bool CForLoopIdent::IsLast() {
+  FailAt("IsLast not impl for this loop type", "CForLoopIdent::IsLast", __LINE__);
+}
+
+CRecord* CForLoopIdent::GetRecord() { return nullptr; }
+
+// ---- Range ----
+
+CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
+                                                     std::int32_t tag, CNameTable* scope)
+    : CForLoopIdent(tag, scope), mStart(start), mEnd(end), mStep(step), mCurrent(start) {
+  // start - step as the spec keeps it, where it can be represented.
+  std::int64_t before;
+  if (!__builtin_sub_overflow(start, step, &before)) mCurrent = before;
+}
+
+bool CForLoopNumericRangeIdent::Next() {
+  if (mStep == 0) return false;
+  if (!mStarted) {
+    mStarted = true;
+    mCurrent = mStart;
+  } else {
+    std::int64_t next;
+    if (__builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
+    mCurrent = next;
+  }
+  SetNumber(double(mCurrent));
+  return mStep > 0 ? mCurrent <= mEnd : mCurrent >= mEnd;
+}
+
+// ---- List ----
+
+bool TakeListItem(std::string_view& list, std::string& item, char delimiter, bool skipSpaces) {
+  const std::size_t at = list.find(delimiter);
+  if (at == std::string_view::npos) {
+    item.assign(list);
+    list = {};
+    return !item.empty();
+  }
+  item.assign(list.substr(0, at));
+  list.remove_prefix(at + 1);
+  if (skipSpaces)
+    while (!list.empty() && list.front() == ' ') list.remove_prefix(1);
+  return true;
+}
+
+CForLoopListIdent::CForLoopListIdent(const ScriptValue& text, std::int32_t tag, CNameTable* scope, bool tableFlag)
+    : CForLoopIdent(tag, scope) {
+  if (text.kind == kValueText) text.CopyTo(mList);
+  const std::string_view list = mList.Text();
+  if (list.find('\n') != std::string_view::npos)
+    mDelimiter = '\n';
+  else if (list.find('\r') != std::string_view::npos)
+    mDelimiter = '\r';
+  if (tableFlag || !IsRangeText(list)) return;
+  const std::size_t dots = list.find("...");
+  mNumericRange = true;
+  mFirst = RoundedNumber(list.substr(0, dots));
+  mLast = RoundedNumber(list.substr(dots + 3));
+  mCurrent = mFirst - 1;
+}
+
+CForLoopListIdent::~CForLoopListIdent() { mList.Clear(); }
+
+bool CForLoopListIdent::Next() {
+  if (mNumericRange) {
+    ++mCurrent;
+    SetNumber(double(mCurrent));
+    return mLast >= mCurrent;
+  }
+  std::string_view rest = mList.Text().substr(std::min(mTaken, mList.Text().size()));
+  const std::size_t before = rest.size();
+  std::string item;
+  const bool taken = TakeListItem(rest, item, mDelimiter, true);
+  mTaken += before - rest.size();
+  SetText(std::move(item));
+  return taken;
+}
+
+// ---- Table ----
+
+CForLoopSelectionIdent::CForLoopSelectionIdent(CRecord* record, std::int32_t tag, CNameTable* scope)
+    : CForLoopIdent(tag, scope), mRecord(record) {}
+
+CForLoopSelectionIdent::~CForLoopSelectionIdent() {
+  if (!mRecord) return;
+  if (!mRecord->ownsSelection && mRecord->selection) {
+    mRecord->selection->Dispose();
+    mRecord->selection = nullptr;
+  }
+  mRecord->Dispose();  // with its selection, when it owns it
+}
+
+bool CForLoopSelectionIdent::Next() {
+  CSelection* selection = mRecord ? mRecord->selection : nullptr;
+  if (!selection || selection->Count() < mNextRecord) return false;
+  if (!mRecord->LoadAt(mNextRecord - 1)) {
+    mValue.SetError(kErrRecordLoad);
+    return false;
+  }
+  SetNumber(mNextRecord);
+  ++mNextRecord;
+  return true;
+}
+
+bool CForLoopSelectionIdent::IsLast() {
+  return mRecord && mRecord->selection && mNextRecord == mRecord->selection->Count() + 1;
+}
+
+CRecord* CForLoopSelectionIdent::GetRecord() { return mRecord; }
+
+// ---- File ----
+
+bool IsDownloadAddress(std::string_view path) {
+  return path.substr(0, 7) == "http://" || path.substr(0, 8) == "https://";
+}
+
+CForLoopFileIdent::CForLoopFileIdent(const char* path, std::int32_t tag, CNameTable* scope)
+    : CForLoopIdent(tag, scope), mPath(path ? path : "") {
+  Open();
+}
+
+CForLoopFileIdent::~CForLoopFileIdent() {
+  if (mFile) {
+    if (mDeleteAtEnd)
+      mFile->Delete();
+    mFile->Dispose();
+  }
+}
+
+bool CForLoopFileIdent::Download(std::string& localPath) {
+  mValue.SetError(kErrFileAccess);
+  if (!gFileLoopDownloader) {
+    LogMessage("[ERROR] foreach textfile: downloads are not available");
+    return false;
+  }
+  const std::string folder = PrivateTempFolder();
+  if (folder.empty()) return false;  // logged by the folder
+  static std::int32_t sCounter = 0;
+  struct stat info {};
+  do {
+    localPath = folder + "From Brantovale (" + std::to_string(++sCounter) + ").tmp";
+  } while (lstat(localPath.c_str(), &info) == 0);
+  const std::int32_t transferError = gFileLoopDownloader(mPath.c_str(), localPath.c_str());
+  if (transferError == 0) {
+    mValue.Clear();
+    return true;
+  }
+  unlink(localPath.c_str());
+  // 100,000 + the transfer's code does not fit an error code: the loop's value is "File
+  // access error" and the transfer's code goes to the log (the address may hold secrets).
+  LogMessage("[ERROR] foreach textfile: the download failed (transfer error %ld)", long(transferError));
+  return false;
+}
+
+void CForLoopFileIdent::Open() {
+  std::string localPath = mPath;
+  if (mPath.compare(0, 7, "file://") == 0) {
+    localPath = mPath.substr(7);
+  } else if (IsDownloadAddress(mPath)) {
+    if (!Download(localPath)) return;
+    mDeleteAtEnd = true;
+  }
+  auto* file = new CTextFile;
+  file->Init();
+  bool opened = (mDeleteAtEnd || MayScriptsRead(localPath.c_str())) && file->SetPath(localPath.c_str()) == noErr &&
+                file->Open(GENERIC_READ) == noErr;
+  std::string chosen;
+  if (!opened && !mDeleteAtEnd && !HeadlessFlag && gChooseTextFile && gChooseTextFile(chosen))
+    opened = file->SetPath(chosen.c_str()) == noErr && file->Open(GENERIC_READ) == noErr;
+  mFile = file;
+  if (!opened) return;  // the read-ahead length stays negative: no pass
+  file->SetBufferSize(kFileLoopLineBytes);
+  // LF when the first bytes hold a line feed and no carriage return, else CR.
+  std::string sniff(std::size_t(kFileLoopLineBytes), '\0');
+  file->ReadSome(sniff.data(), std::uint32_t(sniff.size()));
+  const bool lf = sniff.find('\n') != std::string::npos && sniff.find('\r') == std::string::npos;
+  mDelimiter = lf ? '\n' : '\r';
+  file->SetMark(0, kMarkFromStart);
+  ReadAhead();
+}
+
+void CForLoopFileIdent::ReadAhead() {
+  mLine.resize(std::size_t(kFileLoopLineBytes));
+  mLineLength = mFile->ReadLine(mLine.data(), kFileLoopLineBytes, mDelimiter);
+  mLine.resize(std::size_t(std::max(mLineLength, 0)));
+}
+
+bool CForLoopFileIdent::Next() {
+  if (mValue.IsError() || mLineLength < 0 || !mFile) return false;
+  const std::int32_t delivered = mLineLength;
+  std::size_t length = mLine.size();
+  while (length > 0) {
+    const unsigned char last = static_cast<unsigned char>(mLine[length - 1]);
+    if (last >= 32 || last == '\t') break;
+    --length;
+  }
+  SetText(EnsureUTF8String(mLine.data(), length));
+  ReadAhead();
+  return delivered > 0 || mLineLength > 0;
+}
+
+// ---- Array ----
+
+CForLoopArrayIdent::CForLoopArrayIdent(CAssociativeArray* array, std::int32_t tag, CNameTable* scope)
+    : CForLoopIdent(tag, scope), mArray(array) {
+  if (mArray) mArray->Retain();
+}
+
+CForLoopArrayIdent::~CForLoopArrayIdent() {
+  if (mArray) mArray->Release();
+}
+
+bool CForLoopArrayIdent::Next() {
+  if (!mArray) return false;
+  ++mVisited;
+  CIdentifier* element = mArray->IdentifierAt(mVisited);
+  if (!element) return false;
+  Str255 key;
+  std::memcpy(key, element->mName, std::size_t(element->mName[0]) + 1);
+  switch (element->mKeyKind) {
+    case kValueNumber: SetNumber(CNumFormatter::ParseNumber(9, key)); break;
+    case kValueDate: mValue.SetDate(StartNumFormatter().ParseDate(key)); break;
+    case kValueHandle: mValue.SetHandle(std::strtoull(PStrToString(key).c_str(), nullptr, 10)); break;
+    default: SetText(PStrToString(key)); break;
+  }
+  return true;
+}
+
+// ---- Loop variables in expressions ----
+
+std::int16_t LoopVariableTable(CIdentifier* identifier) {
+  if (!identifier) return -1;
+  if (identifier->mValue.kind == kValueLoopControl) {
+    if (!identifier->mValue.auxiliary.bytes[kBoundMarkByte]) return -1;
+    const std::int16_t table = identifier->mValue.auxiliary.tableNumber;
+    return table >= 0 && table <= kLastLoopTable ? table : -1;
+  }
+  auto* loop = dynamic_cast<CForLoopIdent*>(identifier);
+  CRecord* record = loop ? loop->GetRecord() : nullptr;
+  if (!record) return -1;
+  const std::int16_t table = record->TableNumber();
+  return table >= 0 && table <= kLastLoopTable ? table : -1;
+}
+
+void BindLoopVariableTable(CIdentifier* loopVariable, std::int16_t table) {
+  loopVariable->mValue.auxiliary.tableNumber = table;
+  loopVariable->mValue.auxiliary.bytes[kBoundMarkByte] = 1;
+}
+
+void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::int16_t table, std::int16_t field) {
+  value.Clear();
+  value.kind = kValueRecord;
+  value.payload.identifier = loopVariable;
+  value.auxiliary = {};
+  WriteAux16(value, 0, table);
+  WriteAux16(value, kFieldNumberByte, field);
+}
+
+std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }
+
+std::int16_t LoopFieldNumber(const ScriptValue& value) { return ReadAux16(value, kFieldNumberByte); }

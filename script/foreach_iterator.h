@@ -1,0 +1,172 @@
+// Foreach iterators: the loop variable of a foreach loop (scripts) or a For Each loop
+// (reports) is an iterator identifier whose value is the current item. The loop start makes
+// one, the run time names it and puts it into the scope, and Next advances it before each
+// pass: over a numeric range, the items of a delimited text, the records of a selection, the
+// lines of a text file or the keys of an array.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "foundation/types.h"
+#include "script/identifier.h"
+
+class CAssociativeArray;
+class CNameTable;
+class CRecord;
+class CSelection;
+class CTextFile;
+
+// The error value left in a table loop's variable when a record cannot be loaded.
+constexpr ScriptErrorCode kErrRecordLoad = 1005;
+// Bytes of one file line; a longer line arrives as several items.
+constexpr std::int32_t kFileLoopLineBytes = 10000;
+// A loop variable bound to a table, 0 .. kLastLoopTable.
+constexpr std::int16_t kLastLoopTable = 30;
+
+// The base of every iterator. Owned by the name table it is inserted into (disposed when
+// the table's owner disposes it or when another identifier of its name replaces it); each
+// subclass releases what it holds in its destructor. Main thread.
+class CForLoopIdent : public CVariable {
+ public:
+  // Named "__forloop" until the run time gives it the loop variable's name; value empty.
+  CForLoopIdent(std::int32_t tag, CNameTable* scope);
+  // 22 for every iterator.
+  std::int32_t IdentifierClass() const override;
+  // A clone is a plain variable of the same name holding the current item: an iterator's
+  // source is owned once.
+  CObject* Clone() override;
+
+  // Sets the value to the next item and answers true, or answers false when there is none.
+  virtual bool Next() = 0;
+  // True when the item just loaded is the last; only table loops answer, any other
+  // iterator fails fatally ("IsLast not impl for this loop type").
+  virtual bool IsLast();
+  // The record object of a table loop; null for the others.
+  virtual CRecord* GetRecord();
+
+  std::int32_t mTag = 0;            // set by the creator (0 from the script run time)
+  CNameTable* mScope = nullptr;     // the current scope when the loop started; not owned
+};
+
+// start, start + step, ... while not past end; step 0 runs no pass.
+class CForLoopNumericRangeIdent : public CForLoopIdent {
+ public:
+  CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step, std::int32_t tag,
+                            CNameTable* scope);
+  bool Next() override;
+
+  std::int64_t mStart, mEnd, mStep;
+  std::int64_t mCurrent;  // the item last delivered; start - step before the first
+ private:
+  bool mStarted = false;  // the first Next delivers start (start - step may not be representable)
+};
+
+// The items of a delimited text: split at line feeds when the text holds one, else at
+// carriage returns, else at commas; spaces after a delimiter are dropped. Without the table
+// flag (the report interpreter's lists) a short text "first...last" of number characters is
+// the numeric range first to last.
+class CForLoopListIdent : public CForLoopIdent {
+ public:
+  // Keeps a copy of text (a text value; any other kind gives an empty list).
+  CForLoopListIdent(const ScriptValue& text, std::int32_t tag, CNameTable* scope, bool tableFlag);
+  ~CForLoopListIdent() override;
+  bool Next() override;
+
+  ScriptValue mList;                // the loop's text, owned
+  std::size_t mTaken = 0;           // bytes of mList already taken as items
+  char mDelimiter = ',';
+  bool mNumericRange = false;
+  std::int64_t mCurrent = 0, mFirst = 0, mLast = 0;
+};
+
+// The records of a selection, loaded one by one into the record object; the value is the
+// 1-based number of the record just loaded.
+class CForLoopSelectionIdent : public CForLoopIdent {
+ public:
+  // Takes over record and the selection it is bound to (the loop's own copy).
+  CForLoopSelectionIdent(CRecord* record, std::int32_t tag, CNameTable* scope);
+  // Disposes the selection, then the record object.
+  ~CForLoopSelectionIdent() override;
+  bool Next() override;
+  bool IsLast() override;
+  CRecord* GetRecord() override;
+
+  CRecord* mRecord = nullptr;   // owned, with its selection
+  std::int32_t mNextRecord = 1;
+};
+
+// The lines of a text file, without their line ends; a downloaded resource is read from a
+// temporary file deleted at the end.
+class CForLoopFileIdent : public CForLoopIdent {
+ public:
+  // Opens the file at once: "file://path", a download address ("http://", "https://") or
+  // a local path. A path that scripts may not use or a file that cannot be opened asks the
+  // user for a file (never headless); without one the loop runs no pass.
+  CForLoopFileIdent(const char* path, std::int32_t tag, CNameTable* scope);
+  // Deletes a downloaded temporary, disposes the file.
+  ~CForLoopFileIdent() override;
+  bool Next() override;
+
+  CTextFile* mFile = nullptr;   // owned; null when nothing could be opened
+  std::string mPath;            // the path or address given
+  std::string mLine;            // the line read ahead (kFileLoopLineBytes at most)
+  std::uint8_t mDelimiter = '\r';
+  std::int32_t mLineLength = -1;  // of the line read ahead; negative once unreadable
+  bool mDeleteAtEnd = false;      // the file is a downloaded temporary
+
+ private:
+  void Open();
+  // Downloads into a new temporary file; false with the loop's value made an error.
+  bool Download(std::string& localPath);
+  void ReadAhead();
+};
+
+// The keys of an array in key order (not the element values), each turned back into a
+// value of the kind it was set with: a number, a date, a handle or a text.
+class CForLoopArrayIdent : public CForLoopIdent {
+ public:
+  // Retains the array.
+  CForLoopArrayIdent(CAssociativeArray* array, std::int32_t tag, CNameTable* scope);
+  // Releases the array.
+  ~CForLoopArrayIdent() override;
+  bool Next() override;
+
+  CAssociativeArray* mArray = nullptr;
+  std::int32_t mVisited = 0;
+};
+
+// Takes the next item of a delimited list: the text before the first delimiter, which is
+// removed from the front of list with the delimiter (and, with skipSpaces, the spaces after
+// it); without a delimiter the whole rest, leaving list empty. False only when the list had
+// no delimiter and the item is empty. Spaces before a delimiter stay in the item.
+bool TakeListItem(std::string_view& list, std::string& item, char delimiter, bool skipSpaces);
+
+// Whether a file loop's path is a web address to download: it begins "http://" or
+// "https://". The one test for both the opener and the file-access check of the loop start.
+bool IsDownloadAddress(std::string_view path);
+
+// A loop variable bound to a record table: the table of a table loop's iterator, or the
+// table that the compiler bound a declared loop variable to; -1 for any other identifier.
+std::int16_t LoopVariableTable(CIdentifier* identifier);
+// Binds a declared loop variable (value kind 22) to a table, so that its name, a dot and a
+// field name read as a field of that table.
+void BindLoopVariableTable(CIdentifier* loopVariable, std::int16_t table);
+// A loop-variable field reference (kind 24): the loop variable, its table and the field.
+void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::int16_t table, std::int16_t field);
+std::int16_t LoopFieldTable(const ScriptValue& value);
+std::int16_t LoopFieldNumber(const ScriptValue& value);
+
+// Services of later subsystems that file loops call, installed by them; null until then.
+// Fetches url into the file at path with an HTTP GET: 0, or the transfer's error code.
+using FileLoopDownloader = std::int32_t (*)(const char* url, const char* path);
+extern FileLoopDownloader gFileLoopDownloader;
+// Whether scripts may read the path (the folders allowed to scripts). Null: any path
+// without "." or ".." components.
+using ScriptPathCheck = bool (*)(const char* path);
+extern ScriptPathCheck gScriptPathCheck;
+// Asks the user for a text file ("Please choose a text file"); true with path set when one
+// was chosen. Never called headless; null: nobody to ask.
+using ChooseTextFileHook = bool (*)(std::string& path);
+extern ChooseTextFileHook gChooseTextFile;

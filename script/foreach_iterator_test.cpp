@@ -1,0 +1,367 @@
+#include "script/foreach_iterator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring_test_util.h"
+#include "platform/locale_settings.h"
+#include "records/record.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "script/name_table.h"
+#include "script/parser_test_util.h"
+#include "selection/local_selection.h"
+#include "storage/selection.h"
+
+namespace {
+
+// The items an iterator delivers as texts ("#n" for numbers, "@n" for dates, "E" and the
+// code for errors), at most limit of them.
+std::vector<std::string> Walk(CForLoopIdent& loop, int limit = 50) {
+  std::vector<std::string> items;
+  while (int(items.size()) < limit && loop.Next()) {
+    const ScriptValue& value = loop.mValue;
+    char number[64];
+    std::snprintf(number, sizeof number, "#%.0f", value.payload.number);
+    if (value.kind == kValueNumber)
+      items.push_back(number);
+    else if (value.kind == kValueDate)
+      items.push_back("@" + std::to_string(value.payload.date));
+    else if (value.kind == kValueHandle)
+      items.push_back("h" + std::to_string(value.payload.scriptHandle));
+    else
+      items.emplace_back(value.Text());
+  }
+  return items;
+}
+
+using Items = std::vector<std::string>;
+
+TEST(ForeachRangeTest, WalksFromStartToEndByStep) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  struct Case {
+    std::int64_t start, end, step;
+    Items items;
+  };
+  const Case cases[] = {
+      {1, 3, 1, {"#1", "#2", "#3"}},
+      {3, 1, -1, {"#3", "#2", "#1"}},
+      {1, 3, 0, {}},
+      {1, 1, 1, {"#1"}},
+      {1, 6, 2, {"#1", "#3", "#5"}},
+      {3, 1, 1, {}},
+      // No step past the largest number wraps around into a loop without end.
+      {kMax - 1, kMax, 5, {"#9223372036854775808"}},  // kMax - 1 as a double
+  };
+  for (const Case& c : cases) {
+    CForLoopNumericRangeIdent loop(c.start, c.end, c.step, 0, nullptr);
+    EXPECT_EQ(Walk(loop), c.items) << c.start << ".." << c.end << " by " << c.step;
+    EXPECT_FALSE(loop.Next());
+  }
+}
+
+TEST(ForeachListTest, SplitsTextsAtTheirDelimiter) {
+  struct Case {
+    const char* text;
+    bool tableFlag;
+    Items items;
+  };
+  const Case cases[] = {
+      {"a, b,c", true, {"a", "b", "c"}},
+      {"a,,b", true, {"a", "", "b"}},
+      {"a,b,", true, {"a", "b"}},
+      {"", true, {}},
+      {"a ,  b", true, {"a ", "b"}},  // spaces before a delimiter stay
+      {"x,y\nz,w", true, {"x,y", "z,w"}},
+      {"x,y\rz", true, {"x,y", "z"}},
+      {"one", true, {"one"}},
+      // The report interpreter's lists: a short "first...last" is a range.
+      {"1...3", false, {"#1", "#2", "#3"}},
+      {"2.6...4.4", false, {"#3", "#4"}},
+      {"-1...1", false, {"#-1", "#0", "#1"}},
+      {"1...3", true, {"1...3"}},
+      {"...3", false, {"...3"}},
+      {"a...b", false, {"a...b"}},
+  };
+  for (const Case& c : cases) {
+    ScriptValue text;
+    text.SetText(c.text);
+    CForLoopListIdent loop(text, 0, nullptr, c.tableFlag);
+    text.Clear();  // the iterator keeps its own copy
+    EXPECT_EQ(Walk(loop), c.items) << c.text;
+  }
+}
+
+TEST(ForeachListTest, TakeListItemKeepsSpacesWhenAsked) {
+  std::string_view list = "a,  b";
+  std::string item;
+  EXPECT_TRUE(TakeListItem(list, item, ',', false));
+  EXPECT_EQ(item, "a");
+  EXPECT_EQ(list, "  b");
+  EXPECT_TRUE(TakeListItem(list, item, ',', false));
+  EXPECT_EQ(item, "  b");
+  EXPECT_FALSE(TakeListItem(list, item, ',', false));
+}
+
+TEST(ForeachArrayTest, VisitsTheKeysInKeyOrderAsTheirOwnKinds) {
+  auto* array = new CAssociativeArray;
+  CVariable holder;
+  holder.mValue.SetArray(array);  // the variable's reference
+  for (double key : {10.0, 2.0, 7.0}) {
+    ScriptValue value;
+    value.SetNumber(key);
+    holder.Element(value);
+  }
+  {
+    CForLoopArrayIdent loop(array, 0, nullptr);
+    EXPECT_EQ(Walk(loop), (Items{"#2", "#7", "#10"}));
+  }
+  auto* mixed = new CAssociativeArray;
+  CVariable mixedHolder;
+  mixedHolder.mValue.SetArray(mixed);
+  ScriptValue key;
+  key.SetText("beta");
+  mixedHolder.Element(key);
+  key.SetDate(3789504000u);
+  mixedHolder.Element(key);
+  key.SetHandle(77);
+  mixedHolder.Element(key);
+  key.Clear();
+  CForLoopArrayIdent loop(mixed, 0, nullptr);
+  Items items = Walk(loop);
+  std::sort(items.begin(), items.end());
+  EXPECT_EQ(items, (Items{"@3789504000", "beta", "h77"}));
+}
+
+TEST(ForeachIteratorTest, OnlyTableLoopsAnswerIsLast) {
+  SetFatalExitHook(ThrowFatalExit);
+  CForLoopNumericRangeIdent loop(1, 2, 1, 0, nullptr);
+  EXPECT_THROW(loop.IsLast(), FatalExit);
+  EXPECT_EQ(loop.GetRecord(), nullptr);
+  EXPECT_EQ(loop.IdentifierClass(), kClassLoopControl);
+}
+
+TEST(ForeachIteratorTest, DownloadAddressesAreOnlyHttpAndHttps) {
+  struct Case {
+    const char* path;
+    bool download;
+  };
+  for (const Case& c : {Case{"http://example.org/a.csv", true}, Case{"https://example.org/a", true},
+                        Case{"httpx/../f", false}, Case{"http:/x", false}, Case{"HTTP://x", false},
+                        Case{"http", false}, Case{"file:///tmp/a", false}, Case{"ftp://x", false}}) {
+    EXPECT_EQ(IsDownloadAddress(c.path), c.download) << c.path;
+  }
+}
+
+// Replacing an iterator of a scope by a nested loop of the same name frees the old one
+// exactly once, whatever it holds (ASan and LSan watch this).
+TEST(ForeachIteratorTest, ANestedLoopOfTheSameNameReplacesTheOuterOnce) {
+  CNameTable* scope = new CNameTable(nullptr, "local");
+  ScriptValue text;
+  text.SetText("a,b");
+  auto* outer = new CForLoopListIdent(text, 0, scope, true);
+  outer->SetName(P("i"));
+  scope->Insert(outer);
+  ASSERT_TRUE(outer->Next());
+
+  auto* array = new CAssociativeArray;
+  auto* inner = new CForLoopArrayIdent(array, 0, scope);
+  array->Release();  // the iterator holds the only reference now
+  inner->SetName(P("I"));
+  EXPECT_TRUE(scope->Insert(inner));  // the outer one is disposed here
+  EXPECT_EQ(CNameTable::Lookup(scope, P("i"), 1), inner);
+
+  // A clone is a plain variable holding the current item: the source stays owned once.
+  auto* range = new CForLoopNumericRangeIdent(5, 6, 1, 0, scope);
+  range->Next();
+  CObject* copy = range->Clone();
+  auto* copied = dynamic_cast<CVariable*>(copy);
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(dynamic_cast<CForLoopIdent*>(copy), nullptr);
+  EXPECT_EQ(copied->mValue.payload.number, 5);
+  copy->Dispose();
+  range->Dispose();
+  text.Clear();
+  scope->DisposeAll();
+}
+
+// ---- Files ----
+
+class ForeachFileTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / "loops";
+    std::filesystem::create_directories(folder);
+  }
+  void TearDown() override {
+    gFileLoopDownloader = nullptr;
+    gScriptPathCheck = nullptr;
+  }
+  std::string Write(const std::string& name, const std::string& content) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+  }
+  Items Lines(const std::string& path) {
+    CForLoopFileIdent loop(path.c_str(), 0, nullptr);
+    return Walk(loop);
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(ForeachFileTest, DeliversEachLineWithoutItsLineEnd) {
+  struct Case {
+    std::string content;
+    Items lines;
+  };
+  const std::string longLine(25000, 'x');
+  const Case cases[] = {
+      {"a\nb\nc", {"a", "b", "c"}},          // the last line needs no line end
+      {"a\nb\n", {"a", "b"}},
+      {"a\r\nb\r\n", {"a", "b"}},           // CR LF files split at CR, the LF dropped
+      {"a\rb", {"a", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"tab\t\x01\n", {"tab\t"}},           // trailing controls go, a tab stays
+      {"", {}},
+      {"caf\xE9\n", {"caf\xC3\xA9"}},        // not UTF-8: read as the ANSI code page
+      {longLine, {std::string(10000, 'x'), std::string(10000, 'x'), std::string(5000, 'x')}},
+  };
+  int n = 0;
+  for (const Case& c : cases) EXPECT_EQ(Lines(Write("f" + std::to_string(++n), c.content)), c.lines) << n;
+}
+
+TEST_F(ForeachFileTest, OpensFileAddressesAndRefusesWhatScriptsMayNotRead) {
+  const std::string path = Write("plain.txt", "one\ntwo\n");
+  EXPECT_EQ(Lines("file://" + path), (Items{"one", "two"}));
+  EXPECT_EQ(Lines((folder / "missing.txt").string()), Items{});
+  // Without the function library's check, "." and ".." components are refused.
+  EXPECT_EQ(Lines((folder / ".." / "loops" / "plain.txt").string()), Items{});
+  gScriptPathCheck = [](const char*) { return false; };
+  EXPECT_EQ(Lines(path), Items{});
+}
+
+TEST_F(ForeachFileTest, DownloadsFailAsFileAccessErrorsWithTheTransferCodeLogged) {
+  // No transfer service yet: a clear error and no pass.
+  {
+    CForLoopFileIdent loop("http://example.org/a.csv", 0, nullptr);
+    EXPECT_FALSE(loop.Next());
+    ASSERT_TRUE(loop.mValue.IsError());
+    EXPECT_EQ(loop.mValue.payload.code, kErrFileAccess);
+    EXPECT_NE(GetLastMessage().find("downloads are not available"), std::string::npos);
+  }
+  // 100,000 + 28 does not fit an error code: error 53, and 28 in the log.
+  gFileLoopDownloader = [](const char*, const char*) { return std::int32_t(28); };
+  CForLoopFileIdent loop("https://user:secret@example.org/a.csv", 0, nullptr);
+  EXPECT_FALSE(loop.Next());
+  EXPECT_EQ(loop.mValue.payload.code, kErrFileAccess);
+  const std::string logged = GetLastMessage();
+  EXPECT_NE(logged.find("transfer error 28"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("secret"), std::string::npos);
+}
+
+TEST_F(ForeachFileTest, ADownloadedFileIsReadAndDeletedAtTheEnd) {
+  static std::string sFetched;
+  gFileLoopDownloader = [](const char* url, const char* path) {
+    sFetched = path;
+    std::ofstream(path) << "from " << url << "\nend\n";
+    return std::int32_t(0);
+  };
+  {
+    CForLoopFileIdent loop("http://example.org/x", 0, nullptr);
+    EXPECT_EQ(Walk(loop), (Items{"from http://example.org/x", "end"}));
+    EXPECT_NE(sFetched.find("From Brantovale ("), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(sFetched));
+  }
+  EXPECT_FALSE(std::filesystem::exists(sFetched));
+}
+
+// ---- Tables ----
+
+// A selection over the real record file that cannot load the record at one position.
+class FailingSelection : public CFilesystemSelection {
+ public:
+  FailingSelection(CLFile* file, std::int32_t failAt) : CFilesystemSelection(file), mFailAt(failAt) {}
+  CObject* Clone() override { return new FailingSelection(*this); }
+  bool LoadRecordAt(std::int32_t position, void* recordData) override {
+    return position != mFailAt && CFilesystemSelection::LoadRecordAt(position, recordData);
+  }
+  std::int32_t mFailAt;
+};
+
+class ForeachTableTest : public record_test::RecordDatabaseTest {
+ protected:
+  ForeachTableTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  static constexpr std::int16_t kTable = 3;  // Department
+
+  // Adds three records through selection, selects them all and returns their
+  // SequenceNumbers.
+  std::vector<std::uint32_t> AddThree(CSelection* selection) {
+    std::vector<std::uint32_t> numbers;
+    std::vector<unsigned char> data(std::size_t(selection->RecordLength() - kRecordHeaderBytes));
+    for (int i = 0; i < 3; ++i) {
+      selection->ClearRecordBuffer(data.data());
+      EXPECT_EQ(selection->AddNewRecord(data.data()), noErr);
+      numbers.push_back(selection->CurrentSequenceNumber());
+    }
+    selection->SelectAll();
+    return numbers;
+  }
+  // A record bound to a copy of selection, as the loop start makes it.
+  static CRecord* LoopRecord(CSelection* selection) {
+    auto* record = new CRecord;
+    record->AttachSelection(static_cast<CSelection*>(selection->Clone()));
+    return record;
+  }
+};
+
+TEST_F(ForeachTableTest, LoadsEachRecordAndKnowsTheLast) {
+  record_test::Owned<CSelection> all(NewSelection(kTable));
+  const std::vector<std::uint32_t> numbers = AddThree(all.get());
+  CForLoopSelectionIdent loop(LoopRecord(all.get()), 0, nullptr);
+  ASSERT_NE(loop.GetRecord(), nullptr);
+  std::vector<std::uint32_t> loaded;
+  std::vector<bool> last;
+  Items items;
+  while (loop.Next()) {
+    items.push_back(std::to_string(static_cast<int>(loop.mValue.payload.number)));
+    loaded.push_back(loop.GetRecord()->Selection()->CurrentSequenceNumber());
+    last.push_back(loop.IsLast());
+  }
+  EXPECT_EQ(items, (Items{"1", "2", "3"}));
+  EXPECT_EQ(loaded, numbers);
+  EXPECT_EQ(last, (std::vector<bool>{false, false, true}));
+  EXPECT_EQ(all->Count(), 3);  // the loop's own copy moved, not this one
+}
+
+TEST_F(ForeachTableTest, ARecordThatCannotBeLoadedEndsTheLoopWithError1005) {
+  FailingSelection* failing = new FailingSelection(LocalRecordFile(kTable), 1);
+  AddThree(failing);
+  auto* record = new CRecord;
+  record->AttachSelection(failing);
+  record->ownsSelection = 1;  // the record may own it too: still disposed once
+  CForLoopSelectionIdent loop(record, 0, nullptr);
+  EXPECT_TRUE(loop.Next());
+  EXPECT_FALSE(loop.Next());
+  ASSERT_TRUE(loop.mValue.IsError());
+  EXPECT_EQ(loop.mValue.payload.code, kErrRecordLoad);
+}
+
+TEST_F(ForeachTableTest, AnEmptySelectionRunsNoPass) {
+  record_test::Owned<CSelection> none(NewSelection(kTable));
+  CForLoopSelectionIdent loop(LoopRecord(none.get()), 0, nullptr);
+  EXPECT_FALSE(loop.Next());
+  EXPECT_TRUE(loop.IsLast());  // count 0: the next record number 1 is count + 1
+}
+
+}  // namespace
