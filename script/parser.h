@@ -103,7 +103,101 @@ class CParser : public CObject {
   // The conversion modes of this parser (value_conversions.h).
   ValueTextModes Modes() const;
 
+  // ---- Expression grammar, tree evaluation, folding and printing ----
+  // (ParameterArray is in script/operand_node.h)
 
+  // Parses text against names. In evaluating mode value receives the computed value, in
+  // tree mode the root node (whose slots stay held for the caller); on error {-1, code}.
+  // An empty text gives the empty text. True when no error was recorded.
+  bool ParseExpression(const char* text, ScriptValue& value, CNameTable* names);
+  // One routine per precedence level, lowest first; each starts at the current token and
+  // returns an operand slot (an error operand once an error is recorded).
+  ScriptValue* ParseOr();
+  ScriptValue* ParseAnd();
+  ScriptValue* ParseComparison();
+  ScriptValue* ParseSum();
+  ScriptValue* ParseProduct();
+  ScriptValue* ParseFactor();
+  // A call at the current call token: its arguments, then the routine (evaluating mode) or
+  // node 11 (tree mode).
+  ScriptValue* ParseCall();
+  // The arguments after "(" up to ")": evaluated values into parameters (evaluating mode)
+  // or the argument cells; returns the first cell in tree mode, else null.
+  ScriptValue* ParseArguments(struct ParameterArray* parameters);
+  // Copies callee into mCallee and calls its routine with the parameters (value lists
+  // expanded) and result; error 10 when it has no routine.
+  void CallFunction(const ScriptValue& callee, struct ParameterArray* parameters, ScriptValue* result);
+
+  // The value of an operand or tree, in a new operand slot. Identifiers are looked up again
+  // by name in mNames, so one tree can run against the names of each record or call.
+  ScriptValue* EvaluateNode(ScriptValue* operand);
+  // Replaces, in place, every sub-tree whose value is already known by a literal. Calls of
+  // functions that read the document or are random are never folded.
+  void FoldConstants(ScriptValue* operand);
+  // Appends the canonical, fully parenthesised text of the operand to the zero-terminated
+  // text in buffer (1000 bytes; output past 999 is cut). schemaNames writes record fields by
+  // their field-definition names.
+  void NodeToText(ScriptValue* operand, char* buffer, bool schemaNames);
+
+  // Nesting of the recursive grammar, evaluation, folding and printing; deeper than
+  // kMaxExpressionNesting is error 5.
+  std::int32_t mNesting = 0;
+
+  // ---- Lexer (script/lexer*.cpp) ----
+  //
+  // The lexer cuts mText into tokens from mPos, resolving every name through mNames as it
+  // is read, so a name token already carries what it names. Token kinds: script/token_kinds.h.
+  // Lexical errors never stop it: the token carries an error operand {-1, code}, the first
+  // error is recorded through SetError and the grammar stops there.
+
+  // Reads one token at mPos: sets kind and, for names, literals and lexical errors,
+  // operand (a slot of this parser; null otherwise), and moves mPos past the token. A
+  // callable name (kind 11) leaves its descriptor in mCallee.
+  void Lex(std::int32_t& kind, ScriptValue*& operand);
+  // Makes the next token current (mToken, mTokenOperand). Nothing while the current token
+  // is an end (1 or 26). In colouring mode reports the token to ReportToken.
+  void NextToken();
+  // Consumes the current token when it is of kind; otherwise records error 3 for "(",
+  // 4 for ")", 18 for the second part of a range and 1 for any other kind, and leaves it.
+  void Expect(std::int32_t kind);
+
+  // Told when a token names a public handler while a named script is compiled (not in
+  // check-only mode): the compiler adds its script's name, once, to the callers kept by the
+  // handler's own script when that is another script. Nothing here.
+  virtual void NoteHandlerCaller(CIdentifier* handler);
+
+  // ReadNextLine, when it answers true, has put mText[mPos] at the first character of the
+  // next line; a text literal or here-document then goes on there.
+
+ protected:
+  // One step of Lex each; kind and operand as Lex sets them.
+  void LexOperator(std::int32_t& kind);
+  void LexName(std::int32_t& kind, ScriptValue*& operand);
+  void LexNumber(std::int32_t& kind, ScriptValue*& operand);
+  void LexText(std::int32_t& kind, ScriptValue*& operand);
+  void LexHereDocument(std::int32_t& kind, ScriptValue*& operand);
+  void LexDate(std::int32_t& kind, ScriptValue*& operand);
+  // Skips to the end of an open block comment: true when "*/" closed it, false (the flag
+  // still set) when the text ended first.
+  bool SkipBlockComment();
+  // The name steps after collection: loop-variable fields and record methods, lookup,
+  // declaring, and the dispatch on the value found.
+  void ResolveName(const unsigned char* name, std::int32_t firstDot, std::int32_t& kind, ScriptValue*& operand);
+  // A loop variable's field in tree mode, or its record method made into an identifier;
+  // true when the token is complete (a field reference in operand).
+  bool ResolveLoopVariableMember(const unsigned char* name, std::int32_t firstDot, std::int32_t& kind,
+                                 ScriptValue*& operand);
+  // Evaluates the formula that identifier holds as text (value kinds 7 and 8) into value.
+  void EvaluateNamedFormula(CIdentifier* identifier, ScriptValue& value);
+  // A lexical error: operand {-1, code}, the failing name when given, kind 92 reported,
+  // the error recorded.
+  ScriptValue* LexicalError(ScriptErrorCode code, const unsigned char* failingName);
+  // ReportToken when colouring.
+  void Colour(std::int32_t kind, std::int32_t first, std::int32_t last);
+  // The token start for a token whose first character is at index.
+  std::int32_t TokenStartAt(std::int32_t index) const;
+
+ public:
 
   // ---- State (fields in the order the lexer, grammar and compiler use them) ----
 

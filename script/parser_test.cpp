@@ -304,4 +304,28 @@ TEST(ParserErrors, TheConversionModesFollowTheParser) {
   EXPECT_EQ(PStrToString(modes.failingName), "Fred");
 }
 
+// ---- Through the grammar ----
+
+using ParserParseTest = ParserStateTest;
+
+TEST_F(ParserParseTest, AnExpressionNeedingTheTwoHundredAndFirstOperandEndsWithErrorFive) {
+  auto sum = [](int terms) {
+    std::string text = "1";
+    for (int i = 1; i < terms; ++i) text += "+1";
+    return text;
+  };
+  ScriptValue result;
+  EXPECT_TRUE(gParser->ParseExpression(sum(150).c_str(), result, gNameTable));
+  EXPECT_EQ(result.kind, kValueNumber);
+  EXPECT_EQ(result.payload.number, 150);
+  EXPECT_EQ(gParser->mOperandCount, gParser->mOperandFloor);  // evaluating mode released them
+
+  const std::string tooLong = sum(kParserOperandSlots + 1);
+  EXPECT_FALSE(gParser->ParseExpression(tooLong.c_str(), result, gNameTable));
+  EXPECT_EQ(result.kind, kValueError);
+  EXPECT_EQ(result.payload.code, kErrTooComplex);
+  EXPECT_EQ(gParser->mError, kErrTooComplex);
+  EXPECT_EQ(gParser->mOperandCount, gParser->mOperandFloor);
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+// Test support for the expression grammar, evaluator, folding and printing: a fixture with
+// a fresh gParser and gNameTable that also holds a few built-in functions (the function
+// library registers the real ones; these stand in for it through the built-ins hook) and a
+// local name table for test variables; helpers that parse in either mode.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "foundation/pstring.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/operand_node.h"
+#include "script/parser.h"
+#include "script/expression_test_builtins.h"
+#include "script/parser_test_util.h"
+
+namespace expression_test {
+
+class ExpressionTest : public ParserStateTest {
+ protected:
+  void SetUp() override {
+    SetAddBuiltinsHook(AddTestBuiltins);
+    ParserStateTest::SetUp();
+    gTouchCalls = 0;
+    mLocals = new CNameTable(gNameTable, "test");
+  }
+  void TearDown() override {
+    mParser.ReleaseOperands();
+    mLocals->DisposeAll();
+    ParserStateTest::TearDown();
+  }
+
+  // A variable of the local table (bound: folding leaves it alone).
+  CVariable* Variable(const char* name, double number) {
+    Str255 pname;
+    CToPStr(name, pname);
+    CVariable* variable = NewIdentifier(pname, kValueNumber, number);
+    mLocals->Insert(variable);
+    return variable;
+  }
+
+  // Parses in evaluating mode; the value, or {-1, code} on error.
+  ScriptValue Evaluate(const std::string& text) {
+    mParser.mBuildTree = false;
+    ScriptValue value;
+    mParser.ParseExpression(text.c_str(), value, mLocals);
+    return value;
+  }
+  // Parses in tree mode; the root node (its slots stay held), or {-1, code}.
+  ScriptValue Tree(const std::string& text) {
+    mParser.mBuildTree = true;
+    ScriptValue root;
+    mParser.ParseExpression(text.c_str(), root, mLocals);
+    mParser.mBuildTree = false;
+    return root;
+  }
+  // Parses a tree and evaluates it; the value copied out of its slot, or {-1, code} when
+  // either step records an error.
+  ScriptValue EvaluateTree(const std::string& text) {
+    ScriptValue root = Tree(text);
+    if (root.IsError()) return root;
+    ScriptValue value;
+    mParser.EvaluateNode(&root)->CopyTo(value);
+    if (mParser.mError) value.SetError(mParser.mError);
+    mParser.ReleaseOperands();
+    root.Clear();
+    return value;
+  }
+  std::string Print(ScriptValue* root) {
+    char buffer[1000] = {0};
+    mParser.NodeToText(root, buffer, false);
+    return buffer;
+  }
+
+  CParser mParser;
+  CNameTable* mLocals = nullptr;
+};
+
+}  // namespace expression_test

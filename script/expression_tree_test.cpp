@@ -1,0 +1,225 @@
+// Operand trees: constant folding, printing a tree back as text, and the round trip of a
+// corpus of expressions (print, parse again: the same tree and the same value).
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "script/expression_test_util.h"
+#include "script/token_kinds.h"
+
+namespace {
+
+using expression_test::ExpressionTest;
+
+bool SameTree(const ScriptValue* a, const ScriptValue* b) { return SameOperandTree(a, b); }
+bool SameValue(const ScriptValue& a, const ScriptValue& b) { return SameTree(&a, &b); }
+
+class TreeTest : public ExpressionTest {
+ protected:
+  void SetUp() override {
+    ExpressionTest::SetUp();
+    Variable("x", 3);
+    Variable("y", -2.5);
+    Variable("z", 0);
+    Variable("Total_Amount", 1234.5);
+    Str255 name;
+    CToPStr("s", name);
+    mLocals->Insert(NewVariableWithText("s", "abc"));
+    CToPStr("d", name);
+    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
+    CToPStr("a", name);
+    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
+    array->ElementForNumber(2)->SetNumber(20);
+    array->ElementForNumber(3)->SetText("three");
+    mLocals->Insert(array);
+  }
+
+  // Parses a tree and folds it; the printed text of the folded tree.
+  std::string Folded(const std::string& text) {
+    ScriptValue root = Tree(text);
+    mParser.FoldConstants(&root);
+    std::string printed = Print(&root);
+    mParser.ReleaseOperands();
+    root.Clear();
+    return printed;
+  }
+
+  // Evaluates a tree held in the slots of parser, into value; the evaluation's slots are
+  // released.
+  static ScriptValue ValueOf(CParser& parser, ScriptValue* root) {
+    const std::int16_t floor = parser.mOperandFloor;
+    parser.mOperandFloor = parser.mOperandCount;
+    ScriptValue value;
+    parser.EvaluateNode(root)->CopyTo(value);
+    parser.ReleaseOperands();
+    parser.mOperandFloor = floor;
+    return value;
+  }
+  ScriptValue ValueOf(ScriptValue* root) { return ValueOf(mParser, root); }
+};
+
+TEST_F(TreeTest, FoldsKnownValuesAndLeavesLiveOnes) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"2 * 3 + x", "(6 + x)"},
+      {"x + 2 * 3", "(x + 6)"},
+      {"1 < 2", "1"},
+      {"\"abc\" = \"ABC\"", "1"},
+      {"x & 0", "0"},
+      {"0 & x", "0"},
+      {"x | 1", "1"},
+      {"x | 5", "5"},
+      {"x & 1", "x"},
+      {"x | 0", "x"},
+      {"-(2 + 1)", "-3"},
+      {"!x", "(!x)"},
+      {"!1", "(!1)"},  // not is never folded
+      {"Abs(-4) + x", "(4 + x)"},
+      {"Abs(x)", "Abs(x)"},
+      {"Random() + Random(1, 2)", "(Random() + Random(1, 2))"},
+      {"PATH_SEP + \"x\"", "\"/x\""},
+      {"Count(1, \"a\") * 2", "4"},
+      {"a[1 + 1]", "a[2]"},
+      {"x \xC2\xB1 1 \xE2\x80\xA6 3", "(x \xC2\xB1 1 \xE2\x80\xA6 3)"},
+      {"2 \xC2\xB1 1 \xE2\x80\xA6 3", "1"},
+  };
+  for (const auto& [text, folded] : cases) EXPECT_EQ(Folded(text), folded) << text;
+}
+
+TEST_F(TreeTest, PrintsCanonicalText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"1+2*3", "(1 + (2 * 3))"},
+      {"-x*not y", "((-x) * (!y))"},
+      {"x <= 1 & y != 2 | z == 3", "(((x <= 1) & (y <> 2)) | (z == 3))"},
+      {"0.1", "0.1"},
+      {"100", "100"},
+      {"1.5", "1.5"},
+      {"#ff", "255"},
+      {"'20240131'", "'20240131'"},
+      {"'20240131123456'", "'20240131123456'"},
+      {"Count()", "Count()"},
+      {"Count(1, x, \"t\")", "Count(1, x, \"t\")"},
+      {"a[x + 1]", "a[(x + 1)]"},
+      // quotes: double, else back quote, else 0x1C; the quote and backslashes escaped
+      {"\"say `hi`\"", "\"say `hi`\""},
+      {"`say \"hi\"`", "`say \"hi\"`"},
+      {"\"both \\\" and `\"", "\x1C" "both \" and `\x1C"},
+      {"\"C:\\\\temp\"", "\"C:\\\\temp\""},
+      {"\"tab\\tline\\n\"", "\"tab\\tline\\n\""},
+  };
+  for (const auto& [text, printed] : cases) {
+    ScriptValue root = Tree(text);
+    EXPECT_EQ(Print(&root), printed) << text;
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+}
+
+TEST_F(TreeTest, PrintingStopsAt999Characters) {
+  std::string text = "\"" + std::string(400, 'a') + "\"";
+  text = text + "+" + text + "+" + text;
+  ScriptValue root = Tree(text);
+  char buffer[1000];
+  std::memset(buffer, 'z', sizeof buffer);
+  buffer[0] = 0;
+  mParser.NodeToText(&root, buffer, false);
+  EXPECT_EQ(std::strlen(buffer), 999u);
+  EXPECT_EQ(std::string(buffer, 3), "((\"");
+  root.Clear();
+}
+
+TEST_F(TreeTest, PrintsWhatIsNoExpression) {
+  ScriptValue error;
+  error.SetError(9);
+  EXPECT_EQ(Print(&error), "<Error 9>");
+  ScriptValue handle;
+  handle.SetHandle(1);
+  EXPECT_EQ(Print(&handle), "<node type=12>");
+  ScriptValue unknown = MakeNode(86, nullptr, nullptr);
+  EXPECT_EQ(Print(&unknown), "?TOK?");
+}
+
+TEST_F(TreeTest, CorpusPrintsBackToTheSameTreeAndValue) {
+  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
+  ASSERT_TRUE(corpus.is_open());
+  std::string line;
+  int checked = 0;
+  while (std::getline(corpus, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    ScriptValue first = Tree(line);
+    ASSERT_FALSE(first.IsError()) << line << ": error " << first.payload.code;
+    const std::string printed = Print(&first);
+    ASSERT_LT(printed.size(), 999u) << line;
+    // The printed text is read by a second parser, so that both trees have room.
+    CParser reader;
+    reader.mBuildTree = true;
+    ScriptValue second;
+    reader.ParseExpression(printed.c_str(), second, mLocals);
+    reader.mBuildTree = false;
+    EXPECT_TRUE(SameTree(&first, &second)) << line << "\nprinted: " << printed;
+    EXPECT_EQ(Print(&second), printed) << line;
+    ScriptValue firstValue = ValueOf(&first);
+    ScriptValue secondValue = ValueOf(reader, &second);
+    EXPECT_EQ(mParser.mError, reader.mError) << line;
+    EXPECT_TRUE(SameValue(firstValue, secondValue)) << line;
+    firstValue.Clear();
+    secondValue.Clear();
+    first.Clear();
+    second.Clear();
+    mParser.ReleaseOperands();
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// And and or fold to 1 or 0 but evaluate in a tree to the deciding side's own number
+// (2 & 3 folds to 1, runs as 3), so the property is checked without them.
+bool HasAndOr(std::string line) {
+  for (char& c : line) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return line.find_first_of("&|") != std::string::npos || line.find(" and ") != std::string::npos ||
+         line.find(" or ") != std::string::npos;
+}
+
+TEST_F(TreeTest, FoldingKeepsTheValue) {
+  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
+  std::string line;
+  int checked = 0;
+  while (std::getline(corpus, line)) {
+    if (line.empty() || line[0] == '#' || HasAndOr(line)) continue;
+    ++checked;
+    ScriptValue root = Tree(line);
+    ScriptValue plain = ValueOf(&root);
+    mParser.FoldConstants(&root);
+    ScriptValue folded = ValueOf(&root);
+    EXPECT_TRUE(SameValue(plain, folded)) << line;
+    plain.Clear();
+    folded.Clear();
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+  EXPECT_GT(checked, 100);
+}
+
+TEST_F(TreeTest, DeepTreesAreErrorFive) {
+  // A chain of 2,000 negations built by hand, deeper than the grammar would allow.
+  std::vector<ScriptValue> nodes(2000);
+  ScriptValue leaf;
+  leaf.SetNumber(1);
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    nodes[i] = MakeNode(kTokenNegate, i + 1 < nodes.size() ? &nodes[i + 1] : &leaf, nullptr);
+  EXPECT_TRUE(mParser.EvaluateNode(&nodes[0])->IsError());
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  char buffer[1000] = {0};
+  mParser.NodeToText(&nodes[0], buffer, false);
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  mParser.mError = 0;
+  mParser.FoldConstants(&nodes[0]);
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  EXPECT_EQ(mParser.mNesting, 0);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Operand-tree nodes, leaf references and parameter arrays.
+#include "script/operand_node.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "script/foreach_iterator.h"
+#include "script/identifier.h"
+#include "script/parser.h"
+#include "foundation/pstring.h"
+#include "script/token_kinds.h"
+
+namespace {
+
+// The auxiliary bytes of a node: left and right operand.
+struct NodeLinks {
+  ScriptValue* left;
+  ScriptValue* right;
+};
+static_assert(sizeof(NodeLinks) <= sizeof(ScriptValue::Auxiliary));
+
+NodeLinks Links(const ScriptValue& node) {
+  NodeLinks links;
+  std::memcpy(&links, node.auxiliary.bytes, sizeof links);
+  return links;
+}
+
+void SetLinks(ScriptValue& node, const NodeLinks& links) {
+  std::memcpy(node.auxiliary.bytes, &links, sizeof links);
+}
+
+}  // namespace
+
+ScriptValue MakeNode(std::int32_t op, ScriptValue* left, ScriptValue* right) {
+  ScriptValue node;
+  node.kind = kValueTreeNode;
+  node.payload.integer = op;
+  SetLinks(node, {left, right});
+  return node;
+}
+
+std::int32_t NodeOperator(const ScriptValue& node) { return node.payload.integer; }
+ScriptValue* NodeLeft(const ScriptValue& node) { return Links(node).left; }
+ScriptValue* NodeRight(const ScriptValue& node) { return Links(node).right; }
+
+void SetNodeLeft(ScriptValue& node, ScriptValue* left) {
+  NodeLinks links = Links(node);
+  links.left = left;
+  SetLinks(node, links);
+}
+
+void SetNodeRight(ScriptValue& node, ScriptValue* right) {
+  NodeLinks links = Links(node);
+  links.right = right;
+  SetLinks(node, links);
+}
+
+ScriptValue MakeIdentifierReference(CIdentifier* identifier) {
+  ScriptValue reference;
+  reference.kind = identifier->IdentifierClass();
+  reference.payload.identifier = identifier;
+  return reference;
+}
+
+bool IsIdentifierReference(const ScriptValue& value) {
+  switch (value.kind) {
+    case kValueField:
+    case kValueVar:
+    case kValueIdent:
+    case kValueConst:
+    case kValueLoopControl:
+      return value.payload.identifier != nullptr;
+    default:
+      return false;
+  }
+}
+
+ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine) {
+  ScriptValue callee;
+  callee.kind = kind;
+  callee.payload.identifier = identifier;
+  callee.auxiliary.routine = reinterpret_cast<void*>(routine);
+  return callee;
+}
+
+BuiltinRoutine CalleeRoutine(const ScriptValue& callee) {
+  return reinterpret_cast<BuiltinRoutine>(callee.auxiliary.routine);
+}
+
+CIdentifier* CalleeIdentifier(const ScriptValue& callee) { return callee.payload.identifier; }
+
+void StoreParameterList(ParameterArray* parameters, ScriptValue* first) {
+  for (ScriptValue* cell = first; cell; cell = NodeRight(*cell)) {
+    if (!IsNode(*cell) || NodeOperator(*cell) != kTokenComma) {
+      LogMessage("[FAIL]  %s (%s, %d)", "not an argument cell", "StoreParameterList", __LINE__);
+      throw Exception(0, "StoreParameterList");
+    }
+    parameters->values.push_back(NodeLeft(*cell));
+  }
+}
+
+bool IsLiteralOperand(const ScriptValue& value) {
+  switch (value.kind) {
+    case kValueText:
+    case kValueNumber:
+    case kValueDate:
+      return true;
+    case kValueConst: {
+      CIdentifier* constant = value.payload.identifier;
+      if (!constant) return false;
+      const std::int32_t kind = constant->mValue.kind;
+      return kind == kValueText || kind == kValueNumber || kind == kValueDate;
+    }
+    default:
+      return false;
+  }
+}
+
+bool IsConstantArgumentList(ScriptValue* first) {
+  for (ScriptValue* cell = first; cell; cell = NodeRight(*cell)) {
+    if (!IsNode(*cell) || NodeOperator(*cell) != kTokenComma) return false;
+    ScriptValue* argument = NodeLeft(*cell);
+    if (!argument || !IsLiteralOperand(*argument)) return false;
+  }
+  return true;
+}
+
+void ExpandArguments(ParameterArray* parameters) {
+  std::vector<ScriptValue*> expanded;
+  expanded.reserve(parameters->values.size());
+  for (ScriptValue* value : parameters->values) {
+    if (!value || value->kind != kValueList || !value->payload.handle || !*value->payload.handle) {
+      expanded.push_back(value);
+      continue;
+    }
+    auto* elements = reinterpret_cast<ScriptValue*>(*value->payload.handle);
+    const std::size_t count = static_cast<std::size_t>(GetHandleSize(value->payload.handle)) / sizeof(ScriptValue);
+    for (std::size_t i = 0; i < count; ++i) expanded.push_back(&elements[i]);
+  }
+  parameters->values.swap(expanded);
+}
+
+void FreeArgumentArray(ParameterArray* parameters) {
+  for (ScriptValue* value : parameters->values)
+    if (value) value->Clear();
+  parameters->values.clear();
+}
+
+StNesting::StNesting(CParser* parser) : mParser(parser), mEntered(++parser->mNesting <= kMaxExpressionNesting) {
+  if (!mEntered) parser->SetError(kErrTooComplex);
+}
+
+StNesting::~StNesting() { --mParser->mNesting; }
+
+ScriptValue* RecordedErrorOperand(CParser* parser) {
+  return parser->MakeOperand(kOperandError, parser->mError ? parser->mError : kErrSyntax, nullptr);
+}
+
+ScriptValue* ElementOfValue(CParser* parser, ScriptValue* operand, ScriptValue* index) {
+  if (operand->kind != kValueArray || !operand->payload.array) return operand;
+  // The element is reached through a variable that holds one more reference to the array.
+  ScriptValue array;
+  operand->CopyTo(array);
+  CVariable* holder = NewIdentifier(PStrConstant("subscript"), kValueArray, static_cast<void*>(array.payload.array));
+  CVariable* element = holder->Element(*index);
+  ScriptValue value;
+  element->GetValue(value);
+  holder->Dispose();
+  return parser->StoreOperand(value);
+}
+
+StTreeModeOff::StTreeModeOff(CParser* parser) : mParser(parser), mBuildTree(parser->mBuildTree) {
+  parser->mBuildTree = false;
+}
+
+StTreeModeOff::~StTreeModeOff() { mParser->mBuildTree = mBuildTree; }
+
+bool SameOperandTree(const ScriptValue* a, const ScriptValue* b, double tolerance) {
+  if (!a || !b) return a == b;
+  if (a->kind != b->kind) return false;
+  switch (a->kind) {
+    case kValueTreeNode:
+      return NodeOperator(*a) == NodeOperator(*b) && SameOperandTree(NodeLeft(*a), NodeLeft(*b), tolerance) &&
+             SameOperandTree(NodeRight(*a), NodeRight(*b), tolerance);
+    case kValueText:
+      return a->Text() == b->Text();
+    case kValueNumber: {
+      const double x = a->payload.number;
+      const double y = b->payload.number;
+      if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
+      return x == y || std::fabs(x - y) <= tolerance * (1 + std::fabs(x));
+    }
+    case kValueDate:
+      return a->payload.date == b->payload.date;
+    case kValueError:
+      return a->payload.code == b->payload.code;
+    case kValueLoopFieldReference:
+      return a->payload.identifier == b->payload.identifier && LoopFieldTable(*a) == LoopFieldTable(*b) &&
+             LoopFieldNumber(*a) == LoopFieldNumber(*b);
+    default:  // identifier references, callee descriptors and values compared by payload
+      return a->payload.bits == b->payload.bits;
+  }
+}

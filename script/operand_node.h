@@ -1,0 +1,125 @@
+// Operand trees: the node value that the expression grammar builds in tree mode, the leaf
+// shapes (identifier references and loop-variable field references), and the parameter
+// array through which a call hands its arguments to a built-in function's routine.
+// Nodes and leaves live in the parser's operand slots; a node only points at its children.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "script/script_value.h"
+
+class CIdentifier;
+class CParser;
+
+// Grammar, evaluation, folding and printing nest at most this deep; deeper is error 5.
+constexpr std::int32_t kMaxExpressionNesting = 1000;
+
+// Error 44, "Parameter was not provided": a name of a tree that is not found when it runs.
+constexpr std::int16_t kErrParameterMissing = 44;
+
+// Calls take at most this many arguments; the next one is error 58.
+constexpr std::int32_t kMaxCallArguments = 64;
+
+// A node is a value of kind 10 (kValueTreeNode): the operator code (a token kind) in the
+// payload, the left and right operands in the auxiliary bytes. Copying or clearing a node
+// touches only the node: its children belong to their own slots.
+ScriptValue MakeNode(std::int32_t op, ScriptValue* left, ScriptValue* right);
+inline bool IsNode(const ScriptValue& value) { return value.kind == kValueTreeNode; }
+std::int32_t NodeOperator(const ScriptValue& node);
+ScriptValue* NodeLeft(const ScriptValue& node);
+ScriptValue* NodeRight(const ScriptValue& node);
+void SetNodeLeft(ScriptValue& node, ScriptValue* left);
+void SetNodeRight(ScriptValue& node, ScriptValue* right);
+
+// A reference to an identifier: {the identifier's class code (6, 11, 19, 21, 22 ...), the
+// identifier}. The identifier is not owned.
+ScriptValue MakeIdentifierReference(CIdentifier* identifier);
+// True for the reference kinds a tree may hold: 6, 11, 19, 21, 22.
+bool IsIdentifierReference(const ScriptValue& value);
+
+// A loop-variable field reference {24, the loop variable, table, field}: the shape and its
+// accessors are the iterators' (script/foreach_iterator.h).
+constexpr std::int32_t kValueLoopFieldReference = kValueRecord;  // 24
+
+// Reads field of record into value (the record-fields-in-expressions subsystem installs it;
+// until then a loop-variable field reference evaluates to error 10).
+class CRecord;
+using LoopFieldReader = void (*)(CRecord* record, std::int16_t field, ScriptValue& value);
+extern LoopFieldReader gLoopFieldReader;
+
+// What a routine of a built-in function (or the routine that calls a script handler)
+// receives: pointers to the argument values, first to last. The values belong to the
+// caller; a routine reads them and may convert them in place.
+struct ParameterArray {
+  std::vector<ScriptValue*> values;
+  std::int32_t Count() const { return static_cast<std::int32_t>(values.size()); }
+  ScriptValue* operator[](std::int32_t index) const { return values[static_cast<std::size_t>(index)]; }
+};
+
+// The routine of a built-in function: reads the arguments and writes the result, which
+// starts as a value chosen by the caller (the number 0 while parsing, 1 from a tree, empty
+// while folding). Errors are recorded in the parser (CParser::SetError).
+using BuiltinRoutine = void (*)(CParser* parser, ParameterArray* parameters, ScriptValue* result);
+
+// The callee descriptor of a call token (CParser::mCallee): kind 5 (built-in function) or
+// 18 (script handler), the identifier, and the routine in the auxiliary bytes.
+ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine);
+BuiltinRoutine CalleeRoutine(const ScriptValue& callee);
+CIdentifier* CalleeIdentifier(const ScriptValue& callee);
+
+// Appends the left operand of each argument-list cell (operator 21) from first onward.
+// A cell of any other operator is a broken invariant ("[FAIL]" and an exception).
+void StoreParameterList(ParameterArray* parameters, ScriptValue* first);
+// True when every cell's argument is a literal (kinds 1, 2, 3; see IsLiteralOperand).
+bool IsConstantArgumentList(ScriptValue* first);
+// Literals of constant folding: texts, numbers, dates, and references to constants whose
+// value is one of those.
+bool IsLiteralOperand(const ScriptValue& value);
+
+// The arguments with every value list (kind 9) replaced by pointers to its elements, in
+// place; the count may then pass 64.
+void ExpandArguments(ParameterArray* parameters);
+// Clears every value the array points to (evaluating mode frees the arguments of a call).
+void FreeArgumentArray(ParameterArray* parameters);
+
+// Two trees are equal: the same operators, identifiers, callees and literals, numbers
+// within tolerance (0: exactly; NaN equals NaN). Nodes are compared by what they hold.
+bool SameOperandTree(const ScriptValue* a, const ScriptValue* b, double tolerance = 0);
+
+// ---- Shared by the grammar, the evaluator, folding and printing ----
+
+// Counts one level of recursion on the parser for its scope; past kMaxExpressionNesting
+// levels error 5 is recorded and Entered() is false (deep input must not exhaust the stack).
+class StNesting {
+ public:
+  explicit StNesting(CParser* parser);
+  ~StNesting();
+  StNesting(const StNesting&) = delete;
+  StNesting& operator=(const StNesting&) = delete;
+  bool Entered() const { return mEntered; }
+
+ private:
+  CParser* mParser;
+  bool mEntered;
+};
+
+// Evaluation and folding compute even while the parser is in tree mode (a compiler
+// evaluates the trees it has built): the operator routines must not build nodes meanwhile.
+class StTreeModeOff {
+ public:
+  explicit StTreeModeOff(CParser* parser);
+  ~StTreeModeOff();
+  StTreeModeOff(const StTreeModeOff&) = delete;
+  StTreeModeOff& operator=(const StTreeModeOff&) = delete;
+
+ private:
+  CParser* mParser;
+  bool mBuildTree;
+};
+
+// A new error operand holding the recorded error (error 1 when none is recorded).
+ScriptValue* RecordedErrorOperand(CParser* parser);
+// The value of operand[index]: for an array value, the value of its element for the
+// index (made with the value 0 when missing); any other operand is its own element.
+ScriptValue* ElementOfValue(CParser* parser, ScriptValue* operand, ScriptValue* index);

@@ -1,0 +1,61 @@
+// The operators of the expression language on script values: or, and, the four arithmetic
+// operations over numbers, texts and dates, not, negation and the two comparisons. The
+// grammar calls them while it evaluates, constant folding on literals and EvaluateNode on
+// the values of a tree. Every routine works in place on operand slots of the parser and
+// never throws: errors travel as error operands or are recorded in the parser.
+#pragma once
+
+#include <cstdint>
+
+#include "script/script_value.h"
+
+class CParser;
+
+// Texts made by + and * may not pass this size (256 MB; a fuzzer lowers it): such a result
+// is error 23.
+extern std::uint64_t gMaxTextResult;
+
+// Each returns the result operand: the left one changed into the result, or the operand
+// that carries an error (the left one first). In tree mode (parser->mBuildTree) each
+// instead stores and returns the node of its operator.
+// 1 when either number is not 0 (NaN counts as not 0), else 0.
+ScriptValue* OrValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// 1 when both numbers are not 0, else 0.
+ScriptValue* AndValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// Texts are joined (the other side turned into text); a date moves by a number of days
+// rounded to whole days; two dates are error 7; numbers add; anything else is error 12.
+ScriptValue* AddValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// A date less a number of days is a date; a date less a date is the days between them
+// (fractional); otherwise numbers.
+ScriptValue* SubtractValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// A text and a number, in either order, repeat the text by the number's integer part;
+// otherwise numbers.
+ScriptValue* MultiplyValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// Floating-point division: by zero gives an infinity or NaN, not an error.
+ScriptValue* DivideValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// 1 when the number truncated to an integer is 0, else 0.
+ScriptValue* NotValue(CParser* parser, ScriptValue* operand);
+ScriptValue* NegateValue(CParser* parser, ScriptValue* operand);
+
+// -1, 0 or 1, for "=", "<>", "<", "<=", ">", ">=" and the range. Texts compare caselessly
+// with "@" as a wildcard for the rest ("abc@") or, around a right text, a search
+// ("@cd@"); dates as seconds; anything else as numbers equal within 0.0001 (NaN equal).
+// A side is converted in place (to text when the other is text, else to a number).
+std::int16_t CompareValues(CParser* parser, ScriptValue* left, ScriptValue* right);
+// The same for "==": texts compared in full caselessly, handles by identity.
+std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue* right);
+
+// True for the operators computed from the values of both sides: 4-7 and the comparisons
+// 12-17 and 25 (and and or decide on the left side first in a tree).
+bool IsValueOperator(std::int32_t op);
+// Whether a comparison result satisfies the relation of operator op (12-17, 25).
+bool RelationHolds(std::int32_t op, std::int16_t comparison);
+// Evaluates a comparison of operator op (12-17, 25) into left as the number 1 or 0; an
+// error operand on either side is returned as it is.
+ScriptValue* CompareOperands(CParser* parser, std::int32_t op, ScriptValue* left, ScriptValue* right);
+// The range comparison: 1 when value is neither below lower nor above upper, else 0, into
+// value; an error operand is returned as it is.
+ScriptValue* CompareRange(CParser* parser, ScriptValue* value, ScriptValue* lower, ScriptValue* upper);
+// The routine of a binary operator code (4-7, 18, 19), or of a comparison, applied to the
+// two operands: the one place that maps operator codes to routines.
+ScriptValue* ApplyBinaryOperator(CParser* parser, std::int32_t op, ScriptValue* left, ScriptValue* right);

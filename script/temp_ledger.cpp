@@ -1,0 +1,53 @@
+// The temporary-ledger table of unposted amounts.
+#include "script/temp_ledger.h"
+
+#include <cstring>
+
+#include "foundation/pstring.h"
+#include "records/ledger.h"
+#include "script/name_table.h"
+
+namespace {
+
+CNameTable* sTempLedgerTable = nullptr;
+
+// What ledgers see of an entry: its balance slots.
+const Money48* FindTempLedgerBalances(ConstStr255Param concat) {
+  const CTempLedger* entry = FindTempLedger(concat);
+  return entry ? entry->balance : nullptr;
+}
+
+}  // namespace
+
+CTempLedger::~CTempLedger() = default;
+
+std::int32_t CTempLedger::IdentifierClass() const { return 6; }
+
+void CTempLedger::SetLedgerCode(ConstStr255Param concat) { PStrCopyMax(concat, mName, sizeof mName); }
+
+CNameTable* TempLedgerTable() { return sTempLedgerTable; }
+
+void SetTempLedgerTable(CNameTable* table) {
+  sTempLedgerTable = table;
+  SetTempLedgerFinder(table ? FindTempLedgerBalances : nullptr);
+}
+
+void DisposeTempLedgerTable() {
+  CNameTable* table = sTempLedgerTable;
+  SetTempLedgerTable(nullptr);
+  if (!table) return;
+  table->DisposeAll();
+}
+
+CTempLedger* FindTempLedger(ConstStr255Param concat) {
+  if (!sTempLedgerTable) return nullptr;
+  return dynamic_cast<CTempLedger*>(CNameTable::Lookup(sTempLedgerTable, concat, kWholeChain));
+}
+
+CTempLedger* AddTempLedger(ConstStr255Param concat) {
+  if (!sTempLedgerTable) BV_FAIL("no temporary-ledger table");
+  auto* entry = new CTempLedger();
+  entry->SetLedgerCode(concat);
+  sTempLedgerTable->Insert(entry);
+  return entry;
+}
