@@ -23,6 +23,9 @@ bool CentsToMoney(std::int64_t cents, Money48& money);
 // The amount in currency units (cents / 100).
 double MoneyToDouble(const Money48& money);
 
+// "Zero" for computed amounts and balances: strictly between -0.0001 and 0.0001 (NaN is not).
+inline bool IsZeroAmount(double amount) { return amount > -0.0001 && amount < 0.0001; }
+
 // Nearest signed 64-bit integer, ties to even. Values below -2^63 and NaN give the
 // smallest 64-bit integer, values of 2^63 and above the largest.
 std::int64_t RoundToInt64(double value);
