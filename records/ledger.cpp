@@ -10,6 +10,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "records/owned_record.h"
 #include "records/field_numbers.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -43,30 +44,6 @@ std::int32_t AddBudget(std::int32_t a, std::int32_t b) {
   return std::int32_t(std::uint32_t(a) + std::uint32_t(b));
 }
 
-// A record object of the table's class on a new selection of its own, disposed with it.
-struct RecordDisposer {
-  void operator()(CRecord* record) const {
-    if (record) record->Dispose();
-  }
-};
-using OwnedRecord = std::unique_ptr<CRecord, RecordDisposer>;
-
-OwnedRecord NewRecordOnSelection(std::int16_t table) {
-  OwnedRecord record(NewRecordForTable(table));
-  if (!record) BV_FAIL("no memory for a record");
-  record->AttachSelection(NewSelection(table));
-  record->ownsSelection = 1;
-  return record;
-}
-
-template <class T>
-T RawValue(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {};
-  record.GetRawField(field, bytes);
-  T value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
 
 }  // namespace
 

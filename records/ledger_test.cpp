@@ -57,22 +57,6 @@ class LedgerTest : public RecordDatabaseTest {
 
   Owned<CRecord> NewRecord(std::int16_t table) { return Attached(NewRecordForTable, table); }
 
-  static void SetText(CRecord& record, std::int16_t field, const std::string& text) {
-    Str255 bytes = {};
-    CToPStr(text.c_str(), bytes);
-    record.SetField(field, bytes);
-  }
-  static void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
-    const std::uint16_t value = TwoCharCode(code[0], code[1]);
-    record.SetField(field, &value);
-  }
-  static void SetMoney(CRecord& record, std::int16_t field, double amount) {
-    unsigned char bytes[8] = {};
-    Money48 money;
-    ASSERT_TRUE(DoubleToMoney(amount, money));
-    StoreMoneyValue(bytes, money);
-    record.SetField(field, bytes);
-  }
 
   // A new ledger object (its own selection) for an account, department and type.
   Owned<CRecord> NewLedger(const std::string& account, const std::string& department = "",

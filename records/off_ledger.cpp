@@ -6,6 +6,7 @@
 #include "foundation/failure.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
+#include "records/owned_record.h"
 #include "records/field_numbers.h"
 #include "records/ledger_periods.h"
 #include "records/schema_tables.h"
@@ -24,11 +25,6 @@ static_assert(OffLedgerFields::Budget00 == kFirstBudgetField + kCurrentBudgetSlo
 static_assert(OffLedgerFields::BudgetNext18 == kFirstBudgetField + kBudgetSlots - 1);
 
 
-struct SelectionDisposer {
-  void operator()(CSelection* selection) const {
-    if (selection) selection->Dispose();
-  }
-};
 
 }  // namespace
 
@@ -49,7 +45,7 @@ bool COffLedger::CanDelete() {
   GetName(name);
   // A selection of our own: searching the document's Account selection would replace the
   // records its window shows.
-  std::unique_ptr<CSelection, SelectionDisposer> accounts(NewSelection(kAccountTable));
+  std::unique_ptr<CSelection, ObjectDisposer> accounts(NewSelection(kAccountTable));
   if (accounts->Search(kSearchNew, AccountFields::Currency, kRelationEqual, std::intptr_t(name)) != noErr) {
     return false;  // the check could not be made: keep the currency
   }

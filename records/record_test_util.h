@@ -9,25 +9,41 @@
 #include <memory>
 #include <string>
 
+#include "foundation/money.h"
+#include "foundation/pstring.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_services.h"
-#include "storage/file_test_util.h"
 #include "selection/local_selection.h"
-#include "storage/selection.h"
+#include "storage/field_codec.h"
+#include "storage/file_test_util.h"
 #include "storage/record_file_test_util.h"
+#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 
 namespace record_test {
 
-// Disposes a CObject held by a unique_ptr.
-struct Disposer {
-  void operator()(CObject* object) const {
-    if (object) object->Dispose();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Disposer>;
+using Disposer = ObjectDisposer;
+using ::Owned;
+
+// Sets a field from its stored form: a text, a two-character code, a money amount.
+inline void SetText(CRecord& record, std::int16_t field, const std::string& text) {
+  Str255 bytes = {};
+  CToPStr(text.c_str(), bytes);
+  record.SetField(field, bytes);
+}
+inline void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
+  const std::uint16_t value = std::uint16_t((std::uint8_t(code[0]) << 8) | std::uint8_t(code[1]));
+  record.SetField(field, &value);
+}
+inline void SetMoney(CRecord& record, std::int16_t field, double amount) {
+  unsigned char bytes[8] = {};
+  Money48 money{};
+  ASSERT_TRUE(DoubleToMoney(amount, money));
+  StoreMoneyValue(bytes, money);
+  record.SetField(field, bytes);
+}
 
 // A document over `schema` (current while the fixture lives) with a recording session.
 class RecordDatabaseTest : public testing::Test {

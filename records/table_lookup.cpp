@@ -10,6 +10,7 @@
 #include "foundation/number_utils.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
@@ -35,11 +36,6 @@ constexpr std::int16_t kLoginPrivilegesField = 8;
 constexpr std::int32_t kFetchBytes = 256;
 constexpr std::int32_t kLongTextBuffer = 4 * kLongTextChunk;
 
-struct ObjectDisposer {
-  void operator()(CObject* object) const {
-    if (object) object->Dispose();
-  }
-};
 using SelectionPtr = std::unique_ptr<CSelection, ObjectDisposer>;
 using RecordPtr = std::unique_ptr<CRecord, ObjectDisposer>;
 
