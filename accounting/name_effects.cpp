@@ -1,0 +1,204 @@
+#include "accounting/name_effects.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "accounting/ledger_posting_records.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/name.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "storage/selection.h"
+
+namespace {
+
+using namespace posting_records;
+
+constexpr std::uint32_t kSkipNameEffects = 0xC0;
+constexpr std::uint32_t kHeadOfficeByCreditor = 0x8;
+constexpr std::uint32_t kHeadOfficeByInvoiceSign = 0x10;
+constexpr std::uint32_t kInvoiceCredit = 0x80000000u;
+constexpr double kConsistencyLimit = 0.005;
+
+std::string Text(CRecord& record, std::int16_t field) {
+  Str255 text;
+  record.GetShortFieldText(field, text, 255);
+  return PStrToString(text);
+}
+
+// One change to a name: to the aging column of cycle, or to the creditor balance.
+struct SNameChange {
+  std::string name;
+  bool creditor = false;
+  std::int16_t cycle = 0;
+  double amount = 0;
+};
+
+// The allocation rows (InvoiceID, Amount) of a receipt or payment.
+struct SAllocation {
+  std::int32_t invoice = 0;
+  double amount = 0;
+};
+
+std::vector<SAllocation> AllocationsOf(std::int32_t cashTrans) {
+  std::vector<SAllocation> rows;
+  OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
+  CSelection* found = row->Selection();
+  if (found->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, std::intptr_t(cashTrans)) != noErr) return rows;
+  for (found->GoToFirst(); !found->EndSelection(); found->NextRecord()) {
+    if (row->ReadCurrent() != noErr) continue;
+    rows.push_back({RawValue<std::int32_t>(*row, PaymentsFields::InvoiceID), row->GetNumber(PaymentsFields::Amount)});
+  }
+  return rows;
+}
+
+// What a paid invoice tells: its aging cycle, name and flags.
+struct SInvoice {
+  bool found = false;
+  std::int16_t aging = 0;
+  std::string name;
+  std::uint32_t flags = 0;
+};
+
+SInvoice InvoiceOf(std::int32_t sequence) {
+  SInvoice invoice;
+  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+  if (sequence <= 0 || !FindFirst(*record, TransactionFields::SequenceNumber, std::intptr_t(sequence))) return invoice;
+  invoice.found = true;
+  invoice.aging = RawValue<std::int16_t>(*record, TransactionFields::Aging);
+  invoice.name = Text(*record, TransactionFields::NameCode);
+  invoice.flags = RawValue<std::uint32_t>(*record, TransactionFields::Flags);
+  return invoice;
+}
+
+// Reads each named name locked, applies its change and writes the maintained fields back.
+void ApplyChanges(const std::vector<SNameChange>& changes) {
+  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  for (const SNameChange& change : changes) {
+    if (change.amount == 0) continue;
+    Str255 code;
+    CToPStr(change.name.c_str(), code, 255);
+    if (!FindFirst(*record, NameFields::Code, std::intptr_t(code))) {
+      LogMessage("[ERROR] name %s of a posted transaction not found", change.name.c_str());
+      continue;
+    }
+    record->ReadLocked();
+    auto& name = static_cast<CName&>(*record);
+    if (change.creditor) {
+      name.AddToCreditorBalance(change.amount);
+    } else {
+      name.AddToAgingBalance(change.amount, change.cycle);
+    }
+    record->Unlock();
+  }
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// The changes of a head-office receipt or payment; totals take each row's counterpart.
+std::vector<SNameChange> HeadOfficeChanges(CRecord& transaction, const std::string& type, std::int32_t cancelSequence,
+                                           std::int16_t current, SControlTotals& totals) {
+  const std::string headOffice = Text(transaction, TransactionFields::NameCode);
+  const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
+  const bool reversal = cancelSequence >= 1;
+  const double s = reversal ? -1 : 1;
+  const std::int32_t cashTrans =
+      reversal ? cancelSequence : RawValue<std::int32_t>(transaction, TransactionFields::SequenceNumber);
+  std::vector<SNameChange> changes;
+  for (const SAllocation& row : AllocationsOf(cashTrans)) {
+    const double a = row.amount;
+    if (row.invoice < 0 || (row.invoice == 0 && reversal)) {
+      // An amount kept on the head office itself.
+      changes.push_back({headOffice, false, current, -(s * a)});
+      totals.receivables += s * a;
+      continue;
+    }
+    const SInvoice invoice = InvoiceOf(row.invoice);
+    if (flags & kHeadOfficeByInvoiceSign) {
+      if (reversal) {
+        changes.push_back({invoice.name, false, invoice.aging, a});
+        totals.receivables -= a;
+      } else {
+        const double amount = (invoice.flags & kInvoiceCredit) ? -a : a;
+        changes.push_back({invoice.name, false, invoice.aging, amount});
+        totals.receivables -= amount;
+      }
+    } else if ((flags & kHeadOfficeByCreditor) || StartsWith(type, "CP")) {
+      changes.push_back({invoice.name, true, 0, -(s * a)});
+      totals.payables += s * a;
+    } else {
+      changes.push_back({invoice.name, false, invoice.aging, -(s * a)});
+      totals.receivables += s * a;
+    }
+  }
+  return changes;
+}
+
+// The changes of any other transaction on its own name.
+std::vector<SNameChange> OrdinaryChanges(CRecord& transaction, const std::string& type, std::int16_t current,
+                                         SControlTotals totals) {
+  const std::string name = Text(transaction, TransactionFields::NameCode);
+  const std::int32_t sequence = RawValue<std::int32_t>(transaction, TransactionFields::SequenceNumber);
+  std::vector<SNameChange> changes;
+  double receivables = totals.receivables;
+  std::int16_t cycle = current;
+  if (StartsWith(type, "CP")) {
+    const std::vector<SAllocation> rows = AllocationsOf(sequence);
+    if (!rows.empty()) {
+      const SInvoice invoice = InvoiceOf(rows.front().invoice);
+      if (invoice.found) cycle = invoice.aging;
+    }
+  } else if (StartsWith(type, "CR")) {
+    for (const SAllocation& row : AllocationsOf(sequence)) {
+      changes.push_back({name, false, InvoiceOf(row.invoice).aging, -row.amount});
+      receivables += row.amount;
+    }
+  }
+  changes.push_back({name, false, cycle, receivables});
+  changes.push_back({name, true, 0, totals.payables});
+  return changes;
+}
+
+// DateOfLastSale of the name becomes the later of itself and date.
+void NoteSale(const std::string& code, std::uint32_t date) {
+  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  Str255 key;
+  CToPStr(code.c_str(), key, 255);
+  if (!FindFirst(*record, NameFields::Code, std::intptr_t(key))) return;
+  record->ReadLocked();
+  if (RawValue<std::uint32_t>(*record, NameFields::DateOfLastSale) < date) record->SetField(NameFields::DateOfLastSale, &date);
+  record->Unlock();
+}
+
+}  // namespace
+
+bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals) {
+  const std::string name = Text(transaction, TransactionFields::NameCode);
+  const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);
+  if (name.empty() || (flags & kSkipNameEffects)) return true;
+  const std::string type = Text(transaction, TransactionFields::Type);
+  const std::int16_t current = NameServices().AgingCycle();
+  const bool headOffice = name.back() == '.' && type.size() == 3 && (StartsWith(type, "CP") || StartsWith(type, "CR"));
+  if (headOffice) {
+    SControlTotals left = totals;
+    const std::vector<SNameChange> changes = HeadOfficeChanges(transaction, type, cancelSequence, current, left);
+    // Checked before any name changes, so a refused transaction leaves the names as they were.
+    if (std::fabs(left.receivables) >= kConsistencyLimit || std::fabs(left.payables) >= kConsistencyLimit) {
+      LogMessage("[ERROR] HO Dr/Cr Inconsistent [Posting]");
+      return false;
+    }
+    ApplyChanges(changes);
+  } else {
+    ApplyChanges(OrdinaryChanges(transaction, type, current, totals));
+    if (type == "DI" || type == "CR") NoteSale(name, RawValue<std::uint32_t>(transaction, TransactionFields::TransDate));
+  }
+  transaction.SetField(TransactionFields::Aging, &current);
+  return true;
+}

@@ -1,0 +1,22 @@
+// Posting effects on names: a posted transaction's change to the receivable and payable
+// control accounts carried into its customer's aging columns and its supplier's creditor
+// balance, and a head-office receipt or payment spread over the names of the invoices it pays.
+#pragma once
+
+#include <cstdint>
+
+class CRecord;
+
+// The control-account changes of one transaction: receivables (Debit - Credit over lines of
+// AR ledgers) and payables (Credit - Debit over lines of AP ledgers).
+struct SControlTotals {
+  double receivables = 0;
+  double payables = 0;
+};
+
+// Applies the transaction's effects on names (nothing without a NameCode or with Flags
+// 0xC0) and sets its Aging to the current aging cycle (the caller writes the transaction).
+// cancelSequence names the receipt or payment a head-office reversal undoes (0: none). A
+// head-office transaction whose rows disagree with the totals by 0.005 or more is refused
+// before any name changes: false.
+bool PostNameEffects(CRecord& transaction, std::int32_t cancelSequence, SControlTotals totals);
