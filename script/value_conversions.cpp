@@ -208,10 +208,11 @@ void ValueToCString(const ValueTextModes& modes, const ScriptValue& value, char*
       if (value.payload.table) ScriptTableToText(*value.payload.table, text);
       break;
     case kValueSelection:
-      // A fresh unique name for each conversion. The selection interface has no SetName
-      // yet, so the name is not registered with the selection.
+      // A fresh unique name for each conversion, given to the selection so that the text
+      // reaches it by name.
       if (value.payload.selection) {
         NewGuidName(formatted);
+        value.payload.selection->SetName(formatted);
         text = PStrToString(formatted);
       }
       break;

@@ -171,6 +171,7 @@ TEST_F(SelectionConversionTest, NamesASelectionAnewAtEachConversionAndReleasesIt
   EXPECT_EQ(first.size(), 27u);
   EXPECT_EQ(first[0], '_');
   EXPECT_NE(first, second);
+  EXPECT_EQ(PStrToString(selection.payload.selection->Name()), second);  // reachable by name
   EXPECT_EQ(AsText(std::move(selection), 9), "");  // the selection is released (sanitizer build)
 
   selection.SetSelection(NewSelection(kChildren));
