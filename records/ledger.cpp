@@ -54,27 +54,17 @@ bool CLedger::LoadWithLock() { return CRecord::LoadWithLock(); }
 
 // ---- Stored fields ----
 
-StringPtr CLedger::CopyText(std::int16_t field, StringPtr text) {
-  const unsigned char* stored = FieldBytes(field);
-  const int room = Field(field).length - 1;
-  int length = stored[0];
-  if (length > room) length = room < 0 ? 0 : room;
-  text[0] = std::uint8_t(length);
-  std::memcpy(text + 1, stored + 1, std::size_t(length));
-  return text;
-}
-
 std::uint16_t CLedger::Code2(std::int16_t field) {
   std::uint16_t code;
   std::memcpy(&code, FieldBytes(field), sizeof code);
   return code;
 }
 
-StringPtr CLedger::GetAccountCode(StringPtr text) { return CopyText(LedgerFields::AccountCode, text); }
-StringPtr CLedger::GetDepartment(StringPtr text) { return CopyText(LedgerFields::Department, text); }
-StringPtr CLedger::GetCategory(StringPtr text) { return CopyText(LedgerFields::Category, text); }
-StringPtr CLedger::GetClassification(StringPtr text) { return CopyText(LedgerFields::Classification, text); }
-StringPtr CLedger::GetConcat(StringPtr text) { return CopyText(LedgerFields::Concat, text); }
+StringPtr CLedger::GetAccountCode(StringPtr text) { return ShortFieldText(LedgerFields::AccountCode, text); }
+StringPtr CLedger::GetDepartment(StringPtr text) { return ShortFieldText(LedgerFields::Department, text); }
+StringPtr CLedger::GetCategory(StringPtr text) { return ShortFieldText(LedgerFields::Category, text); }
+StringPtr CLedger::GetClassification(StringPtr text) { return ShortFieldText(LedgerFields::Classification, text); }
+StringPtr CLedger::GetConcat(StringPtr text) { return ShortFieldText(LedgerFields::Concat, text); }
 std::uint16_t CLedger::GetType() { return Code2(LedgerFields::Type); }
 std::uint16_t CLedger::GetSystem() { return Code2(LedgerFields::System); }
 

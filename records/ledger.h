@@ -97,7 +97,6 @@ class CLedger : public CRecordOf<CLedger> {
   // The movement of the period from its detail lines (every line, or posted ones only).
   double DetailMovement(std::int16_t period, bool everyLine);
   bool IsZeroBetweenSlots(int first, int last);
-  StringPtr CopyText(std::int16_t field, StringPtr text);
   std::uint16_t Code2(std::int16_t field);
 };
 

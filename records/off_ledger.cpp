@@ -24,8 +24,6 @@ static_assert(OffLedgerFields::Balance00 == kFirstValueField + kCurrentBalanceSl
 static_assert(OffLedgerFields::Budget00 == kFirstBudgetField + kCurrentBudgetSlot);
 static_assert(OffLedgerFields::BudgetNext18 == kFirstBudgetField + kBudgetSlots - 1);
 
-
-
 }  // namespace
 
 // ---- Record operations ----
@@ -45,7 +43,7 @@ bool COffLedger::CanDelete() {
   GetName(name);
   // A selection of our own: searching the document's Account selection would replace the
   // records its window shows.
-  std::unique_ptr<CSelection, ObjectDisposer> accounts(NewSelection(kAccountTable));
+  Owned<CSelection> accounts(NewSelection(kAccountTable));
   if (accounts->Search(kSearchNew, AccountFields::Currency, kRelationEqual, std::intptr_t(name)) != noErr) {
     return false;  // the check could not be made: keep the currency
   }
@@ -54,22 +52,17 @@ bool COffLedger::CanDelete() {
 
 // ---- Stored fields ----
 
-StringPtr COffLedger::CopyText(std::int16_t field, StringPtr text) {
-  GetShortFieldText(field, text, 255);
-  return text;
-}
-
-StringPtr COffLedger::GetCode(StringPtr text) { return CopyText(OffLedgerFields::Kind, text); }
-StringPtr COffLedger::GetName(StringPtr text) { return CopyText(OffLedgerFields::Name, text); }
-StringPtr COffLedger::GetDescription(StringPtr text) { return CopyText(OffLedgerFields::Description, text); }
+StringPtr COffLedger::GetCode(StringPtr text) { return ShortFieldText(OffLedgerFields::Kind, text); }
+StringPtr COffLedger::GetName(StringPtr text) { return ShortFieldText(OffLedgerFields::Name, text); }
+StringPtr COffLedger::GetDescription(StringPtr text) { return ShortFieldText(OffLedgerFields::Description, text); }
 
 StringPtr COffLedger::GetLinkedAccountU(StringPtr text) {
-  if (CopyText(OffLedgerFields::LinkedAccountU, text)[0] == 0) CopyText(kOlderLinkedAccountU, text);
+  if (ShortFieldText(OffLedgerFields::LinkedAccountU, text)[0] == 0) ShortFieldText(kOlderLinkedAccountU, text);
   return text;
 }
 
 StringPtr COffLedger::GetLinkedAccountR(StringPtr text) {
-  if (CopyText(OffLedgerFields::LinkedAccountR, text)[0] == 0) CopyText(kOlderLinkedAccountR, text);
+  if (ShortFieldText(OffLedgerFields::LinkedAccountR, text)[0] == 0) ShortFieldText(kOlderLinkedAccountR, text);
   return text;
 }
 

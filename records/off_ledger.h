@@ -50,7 +50,4 @@ class COffLedger : public CRecordOf<COffLedger> {
   void SetStoredValue(int slot, double value);
   double StoredBudget(int slot);
   void SetStoredBudget(int slot, double value);
-
- private:
-  StringPtr CopyText(std::int16_t field, StringPtr text);
 };

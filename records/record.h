@@ -91,6 +91,11 @@ class CRecord : public CStructure {
   virtual void GetRawField(std::int16_t field, void* bytes);
   // A short field's stored bytes (a text's Str255); a long text cut to maximum - 1 bytes.
   virtual void GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum);
+  // GetShortFieldText of up to 255 bytes into text (a Str255), returning text.
+  StringPtr ShortFieldText(std::int16_t field, StringPtr text) {
+    GetShortFieldText(field, text, 255);
+    return text;
+  }
   // Sets a field from its stored bytes (at most 256). Index checked as for Stash.
   virtual void SetField(std::int16_t field, const void* bytes);
   // True when the buffer's value differs from the stored current record's (texts compare
