@@ -11,6 +11,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
+#include "storage/field_codec.h"
 #include "storage/selection.h"
 
 namespace {
@@ -34,7 +35,7 @@ std::string DefaultTaxName() { return "GST"; }
 TaxNameSource gTaxNameSource = DefaultTaxName;
 
 std::uint16_t CodeOf(const char* text) {
-  return std::uint16_t((std::uint8_t(text[0]) << 8) | std::uint8_t(text[0] ? text[1] : 0));
+  return TwoCharCode(text[0], text[0] ? text[1] : 0);
 }
 
 const SAccountType* FindType(std::uint16_t type) {

@@ -155,9 +155,7 @@ void AccountCurrency(ConstStr255Param accountCode, StringPtr out) {
   Str255 code;
   const std::string text = PStrToString(accountCode);
   CToPStr(text.substr(0, text.find('-')).c_str(), code);
-  OwnedRecord account(NewRecordForTable(kAccountTable));
-  account->AttachSelection(NewSelection(kAccountTable));
-  account->ownsSelection = 1;
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
   CSelection* selection = account->Selection();
   if (selection->Search(kSearchNew, AccountFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
       selection->Count() == 0 || !account->LoadAt(0)) {

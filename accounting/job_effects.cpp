@@ -9,12 +9,11 @@
 #include "foundation/failure.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
-#include "storage/field_codec.h"
-#include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "storage/field_codec.h"
 #include "storage/selection.h"
 
 namespace {
@@ -43,7 +42,7 @@ MJobPostingServices* gJobPosting = &gDefaultJobPosting;
 std::string Text(CRecord& record, std::int16_t field) { return record.GetFieldString(field); }
 
 void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
-  const std::uint16_t value = std::uint16_t((std::uint8_t(code[0]) << 8) | std::uint8_t(code[1]));
+  const std::uint16_t value = TwoCharCode(code[0], code[1]);
   record.SetField(field, &value);
 }
 

@@ -132,8 +132,6 @@ std::vector<unsigned char> StoredText(const std::string& value) {
   return stored;
 }
 
-OwnedRecord OpenTable(std::int16_t table) { return NewRecordOnSelection(table); }
-
 std::string Text(CRecord& record, std::int16_t field) {
   Str255 text;
   record.GetFieldText(field, text);
@@ -156,7 +154,7 @@ std::int32_t SelectByText(CRecord& record, std::int16_t field, const std::string
 
 // Whether a record of the table has that code (codeField: the table's Code field).
 bool CodeInUse(std::int16_t table, std::int16_t codeField, const std::string& code) {
-  OwnedRecord record = OpenTable(table);
+  OwnedRecord record = NewRecordOnSelection(table);
   return SelectByText(*record, codeField, code) > 0;
 }
 
@@ -174,7 +172,7 @@ std::vector<std::int32_t> NewestFirst(CRecord& record) {
 
 // The cheque number of the bank account (CP manual, CQ printed); empty without one account.
 std::string ChequeNumber(std::uint16_t which, const std::string& bank) {
-  OwnedRecord account = OpenTable(kAccountTable);
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
   if (SelectByText(*account, AccountFields::Code, bank) != 1 || !account->LoadAt(0)) return "";
   return Text(*account, which == kCP ? AccountFields::ManualChequeNumber : AccountFields::PrintedChequeNumber);
 }
@@ -182,7 +180,7 @@ std::string ChequeNumber(std::uint16_t which, const std::string& bank) {
 // Increments (number null) or sets the cheque number which of the account bank, carrying
 // it to the other number when the account keeps one sequence.
 void ChangeChequeNumber(std::uint16_t which, const std::string& bank, const std::string* number) {
-  OwnedRecord account = OpenTable(kAccountTable);
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
   if (SelectByText(*account, AccountFields::Code, bank) != 1) return;
   account->Selection()->GoToFirst();
   StLockedRecord lock(*account);  // reads the account locked
@@ -460,7 +458,7 @@ bool ReferenceFitsSequence(std::uint16_t which, const std::string& ref, const st
 void ResyncReferenceSequences(std::uint32_t first) {
   ReferenceGlobals& g = G();
   {
-    OwnedRecord job = OpenTable(kJobTable);
+    OwnedRecord job = NewRecordOnSelection(kJobTable);
     job->Selection()->SelectAll();
     if (job->Selection()->Count() > 0) {
       const std::vector<std::int32_t> newest = NewestFirst(*job);
@@ -470,7 +468,7 @@ void ResyncReferenceSequences(std::uint32_t first) {
       }
     }
   }
-  OwnedRecord trans = OpenTable(kTransactionTable);
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
   trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationAtLeast,
                              std::intptr_t(first));
   const std::int16_t refField = TransactionFields::OurRef;
@@ -578,7 +576,7 @@ std::string& SuggestCodeForName(const std::string& stem, std::string& out) {
   const std::int16_t codeField = NameFields::Code;
   // The code of the highest name not above limit, or empty.
   auto highestUpTo = [&](const std::string& limit) {
-    OwnedRecord name = OpenTable(kNameTable);
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
     std::string best;
     const std::int32_t count = SelectByText(*name, codeField, limit, kRelationAtMost);
     for (std::int32_t i = 0; i < count; ++i)

@@ -8,14 +8,14 @@
 #include <map>
 #include <string>
 
+#include "storage/field_codec.h"
+
 // Longest reference text, and longest job code.
 constexpr std::size_t kReferenceMax = 11;
 constexpr std::size_t kJobCodeMax = 9;
 
 // A sequence's two-letter code as stored: the first character in the high byte.
-constexpr std::uint16_t RefCode(const char (&code)[3]) {
-  return std::uint16_t((std::uint8_t(code[0]) << 8) | std::uint8_t(code[1]));
-}
+constexpr std::uint16_t RefCode(const char (&code)[3]) { return TwoCharCode(code[0], code[1]); }
 
 // The fields of the document globals that the sequences and shared variables use. Digit
 // settings: 0 for any number of digits, else the number of digits less 2.

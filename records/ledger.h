@@ -9,6 +9,7 @@
 #include "foundation/types.h"
 #include "records/ledger_periods.h"
 #include "records/record.h"
+#include "storage/field_codec.h"
 
 
 // A record of Ledger. Periods are located relative to the current period of the installed
@@ -107,8 +108,3 @@ using TempLedgerFinder = const Money48* (*)(ConstStr255Param concat);
 void SetTempLedgerFinder(TempLedgerFinder finder);
 // Whether a temporary-ledger table exists (a finder is installed).
 bool TempLedgerTableExists();
-
-// A two-character code as stored: the first character in the high byte.
-constexpr std::uint16_t TwoCharCode(char first, char second) {
-  return std::uint16_t((std::uint8_t(first) << 8) | std::uint8_t(second));
-}

@@ -34,7 +34,7 @@ inline void SetText(CRecord& record, std::int16_t field, const std::string& text
   record.SetField(field, bytes);
 }
 inline void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
-  const std::uint16_t value = std::uint16_t((std::uint8_t(code[0]) << 8) | std::uint8_t(code[1]));
+  const std::uint16_t value = TwoCharCode(code[0], code[1]);
   record.SetField(field, &value);
 }
 inline void SetMoney(CRecord& record, std::int16_t field, double amount) {

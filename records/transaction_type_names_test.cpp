@@ -6,13 +6,14 @@
 
 #include "foundation/draw_utils.h"
 #include "foundation/pstring.h"
+#include "storage/field_codec.h"
 
 namespace {
 
 std::string TypeName(const char* code, int width) {
   Str255 name;
   name[0] = 99;  // overwritten whatever the result
-  TransactionTypeName(std::uint16_t((std::uint8_t(code[0]) << 8) | std::uint8_t(code[1])), name, std::int16_t(width));
+  TransactionTypeName(TwoCharCode(code[0], code[1]), name, std::int16_t(width));
   return PStrToString(name);
 }
 

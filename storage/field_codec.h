@@ -91,6 +91,11 @@ bool ParseDoubleText(ConstStr255Param text, double& out);
 // blank or 'T' ("YYYY-MM-DD hh:mm:ss"). Text that holds no valid date gives 0.
 Date1904 ParseWireDate(ConstStr255Param text);
 
+// A two-character code as stored: the first character in the high byte.
+constexpr std::uint16_t TwoCharCode(char first, char second) {
+  return std::uint16_t((std::uint8_t(first) << 8) | std::uint8_t(second));
+}
+
 // The money value at a field's bytes (high part first, then the low part).
 Money48 LoadMoneyValue(const void* value);
 void StoreMoneyValue(void* value, const Money48& money);
