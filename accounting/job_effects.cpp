@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/tax_table_internal.h"
 #include "foundation/dates.h"
 #include "foundation/failure.h"
 #include "foundation/money.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using namespace posting_records;
+using tax_table_detail::PutMoney;
 
 constexpr std::uint32_t kItemBought = 0x2;
 constexpr std::uint32_t kItemSold = 0x4;
@@ -46,30 +48,11 @@ void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
   record.SetField(field, &value);
 }
 
-void SetMoney(CRecord& record, std::int16_t field, double amount) {
-  Money48 money{};
-  DoubleToMoney(amount, money);
-  unsigned char bytes[8] = {};
-  StoreMoneyValue(bytes, money);
-  record.SetField(field, bytes);
-}
-
 // The line's net amount as the transaction type sees it: what a sale earns, what any other
 // line costs.
 double NetAmount(CRecord& detail, bool sale) {
   const double amount = detail.GetNumber(DetailFields::Debit) - detail.GetNumber(DetailFields::Credit);
   return sale ? -amount : amount;
-}
-
-// Job reopened: status "OP", unless completed and the transaction keeps it so.
-void ReopenJob(CRecord& job, bool keepCompleted) {
-  const std::uint16_t status = RawValue<std::uint16_t>(job, JobFields::Status);
-  const std::uint16_t completed = std::uint16_t(('C' << 8) | 'O');
-  const std::uint16_t open = std::uint16_t(('O' << 8) | 'P');
-  if (status == open || (status == completed && keepCompleted)) return;
-  job.ReadLocked();
-  job.SetField(JobFields::Status, &open);
-  job.WriteUnlockAndEnd();
 }
 
 }  // namespace
@@ -101,7 +84,7 @@ void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
   const double net = NetAmount(detail, sale);
   if (sale) {
     job->ReadLocked();
-    SetMoney(*job, JobFields::Billed, job->GetNumber(JobFields::Billed) + net);
+    PutMoney(*job, JobFields::Billed, job->GetNumber(JobFields::Billed) + net);
     job->Unlock();
   }
 
@@ -163,8 +146,8 @@ void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
   entry->SetTextFromString(JobSheetFields::SerialNumber, Text(detail, DetailFields::SerialNumber), 31);
   entry->SetTextFromString(JobSheetFields::Resource, resource, 31);
   SetCode(*entry, JobSheetFields::Type, sale ? "IN" : "EX");
-  SetMoney(*entry, JobSheetFields::CostPrice, cost);
-  SetMoney(*entry, JobSheetFields::SellPrice, sell);
+  PutMoney(*entry, JobSheetFields::CostPrice, cost);
+  PutMoney(*entry, JobSheetFields::SellPrice, sell);
   entry->SetTextFromString(JobSheetFields::Units, Text(detail, DetailFields::SaleUnit), 5);
   entry->SetTextFromString(JobSheetFields::CostCentre, Text(detail, DetailFields::Dept), 5);
   entry->SetTextFromString(JobSheetFields::Account, account, 7);
@@ -195,8 +178,28 @@ void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
     entry->SetField(JobSheetFields::TimeProcessed, &now);
   }
   if (entry->Write() != noErr) BV_FAIL("job sheet entry not written");
-  FindFirst(*job, JobFields::Code, std::intptr_t(key));
-  ReopenJob(*job, intoJob);
+  SetJobStatus(jobCode, "OP", intoJob);
+}
+
+bool SetJobStatus(const std::string& code, const char status[3], bool keepCompleted) {
+  OwnedRecord job = NewRecordOnSelection(kJobTable);
+  Str255 key;
+  CToPStr(code.c_str(), key, 255);
+  if (!FindFirst(*job, JobFields::Code, std::intptr_t(key))) return false;
+  const std::uint16_t wanted = TwoCharCode(status[0], status[1]);
+  const std::uint16_t current = RawValue<std::uint16_t>(*job, JobFields::Status);
+  const std::uint16_t completed = TwoCharCode('C', 'O');
+  if (current == completed && wanted == TwoCharCode('O', 'P') && keepCompleted) return true;
+  const bool fillEndDate = wanted == completed && RawValue<Date1904>(*job, JobFields::EndDate) == 0;
+  if (current == wanted && !fillEndDate) return true;
+  job->ReadLocked();
+  job->SetField(JobFields::Status, &wanted);
+  if (fillEndDate) {
+    const Date1904 today = DateToday();
+    job->SetField(JobFields::EndDate, &today);
+  }
+  job->WriteUnlockAndEnd();
+  return true;
 }
 
 void EnsureResourceItem(const std::string& salesAccount, const std::string& purchaseAccount, const std::string& code) {

@@ -38,6 +38,11 @@ class MJobPostingServices {
 MJobPostingServices& JobPostingServices();
 void SetJobPostingServices(MJobPostingServices* services);  // null restores the defaults
 
+// Sets the Status of the job with that code ("OP", "CO" ...); "CO" fills an empty EndDate
+// with today. A completed job is reopened ("OP") only when keepCompleted is clear. False
+// when there is no such job.
+bool SetJobStatus(const std::string& code, const char status[3], bool keepCompleted);
+
 // Records a posted detail line with a JobCode against its job: a sale raises the job's
 // Billed, every line becomes a job sheet entry of its cost and charge, and the job is
 // reopened. A missing job leaves note (when given) the billed-to-date message and records

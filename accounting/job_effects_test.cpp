@@ -163,4 +163,33 @@ TEST_F(JobLinesTest, PurchasesAndSalesBecomeJobSheetEntries) {
   EXPECT_EQ(Entries().size(), 2u);
 }
 
+TEST_F(JobLinesTest, JobStatusTransitions) {
+  auto status = [&] {
+    Owned<CRecord> job = NewRecord(kJobTable);
+    job->Selection()->Search(kSearchNew, 0, kRelationAtLeast, std::intptr_t(0));
+    job->Selection()->GoToFirst();
+    EXPECT_EQ(job->ReadCurrent(), noErr);
+    return Code(*job, JobFields::Status) + (RawValue<Date1904>(*job, JobFields::EndDate) ? " ended" : "");
+  };
+  EXPECT_FALSE(SetJobStatus("NOPE", "CO", false));
+  EXPECT_TRUE(SetJobStatus("j1", "OP", false));  // codes match without regard to case
+  EXPECT_EQ(status(), "OP");
+  EXPECT_TRUE(SetJobStatus("J1", "CO", false));
+  EXPECT_EQ(status(), "CO ended");
+  SetJobStatus("J1", "OP", true);  // a completed job stays completed
+  EXPECT_EQ(status(), "CO ended");
+  SetJobStatus("J1", "OP", false);
+  EXPECT_EQ(status(), "OP ended");
+
+  // Posting reopens the job, unless the transaction keeps completed jobs so (Flags bit 13).
+  SetJobStatus("J1", "CO", false);
+  Owned<CRecord> into = NewTransaction("CI");
+  const std::uint32_t intoJob = 0x2000;
+  into->SetField(TransactionFields::Flags, &intoJob);
+  PostJobLine(*into, *NewJobLine("J1", "", 10, 0), nullptr);
+  EXPECT_EQ(status(), "CO ended");
+  PostJobLine(*NewTransaction("CI"), *NewJobLine("J1", "", 10, 0), nullptr);
+  EXPECT_EQ(status(), "OP ended");
+}
+
 }  // namespace
