@@ -118,7 +118,7 @@ std::string DescribeArray(const CAssociativeArray* array) {
 Handle NewTextHandle(std::string_view text) {
   Handle handle = NewHandle(text.size() + 1);
   if (!handle || !*handle) BV_FAIL("memory error");
-  std::memcpy(*handle, text.data(), text.size());
+  if (!text.empty()) std::memcpy(*handle, text.data(), text.size());
   (*handle)[text.size()] = 0;
   return handle;
 }

@@ -14,6 +14,7 @@
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_dump.h"
 #include "storage/selection.h"
 
 namespace {
@@ -81,17 +82,6 @@ std::string HandleText(std::int32_t code, ScriptHandle handle) {
 
 // The text dump of an array: "NAMETABLE:\t[name]\t\n" when it has a name, then one line per
 // element: its name, a tab, its kind name, a tab and its value as text.
-void AppendArrayText(const CAssociativeArray& array, std::string& out) {
-  if (array.mName[0]) out += "NAMETABLE:\t[" + PStrToString(array.mName) + "]\t\n";
-  for (std::int32_t position = 1; position <= array.Count(); ++position) {
-    CIdentifier* element = array.IdentifierAt(position);
-    if (!element) continue;
-    out += PStrToString(element->mName) + "\t" + KindName(element->mValue.kind) + "\t";
-    out += ValueToStdString(ValueTextModes(), element->mValue);
-    out += "\n";
-  }
-}
-
 // Copies text into a C buffer of size bytes, cut without a partial UTF-8 sequence.
 void CopyToBuffer(std::string_view text, char* buffer, std::size_t size) {
   if (size == 0) return;
@@ -131,7 +121,7 @@ bool ConvertToText(const ValueTextModes& modes, ScriptValue& value, std::int32_t
     case kValueSelection:
       break;  // released below; the value becomes the empty text
     case kValueArray:
-      if (value.payload.array) AppendArrayText(*value.payload.array, text);
+      if (value.payload.array) DumpNameTable(*value.payload.array, text);
       break;
     case kValueError:
       LogMessage("[ERROR] error %d", int(value.payload.code));

@@ -92,8 +92,8 @@ TEST(ValueToText, ConvertsEachKindInPlace) {
   holder->mValue.CopyTo(array);
   holder->Dispose();
   const std::string dump = AsText(std::move(array), 9);
-  EXPECT_NE(dump.find("k\ttext\tv\n"), std::string::npos) << dump;
-  EXPECT_NE(dump.find("\tnumber\t"), std::string::npos) << dump;
+  // The name-table dump: elements holding values are "ident"s, number keys zero-padded.
+  EXPECT_EQ(dump, "00000000000003\tident\t4\nk\tident\tv\n");
 
   // A reference to a variable converts the variable's value.
   CVariable* variable = NewIdentifier(PStrConstant("pthree"), kValueNumber, 3.0);
