@@ -1,0 +1,788 @@
+#include "documents/global_preferences.h"
+
+#include "documents/global.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "foundation/app_flags.h"
+#include "foundation/blob_list.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/num_formatter.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
+#include "foundation/tsv_table.h"
+#include "platform/credential_store.h"
+#include "platform/ui_port.h"
+#include "storage/settings_key.h"
+
+extern const TsvTable kPreferenceKeysTable;
+
+static_assert(kGlobalPreferencesSize == kPreferencesBlockSize, "the document globals hold the whole block");
+
+bool gMailFormSeparateAddresses = true;
+bool gWhiteSidebars = false;
+bool gWindowsCompositing = true;
+PrefsListHook gLoadRecentListHook = nullptr;
+PrefsListHook gSaveRecentListHook = nullptr;
+CGlobalPrefs* gGlobalPrefs = nullptr;
+
+namespace {
+
+constexpr FourCharCode kPrefsListType = MakeFourCharCode("pref");
+constexpr FourCharCode kMarkerKey = MakeFourCharCode("plst");
+constexpr FourCharCode kMailFlagKey = MakeFourCharCode("mlAd");
+constexpr FourCharCode kSidebarFlagKey = MakeFourCharCode("albi");
+constexpr std::int16_t kPrefId = 1;
+constexpr std::string_view kBlobValueName = "Blob";
+// The key path of the former product, read when the current one holds no "Blob".
+constexpr std::string_view kFormerKeyPath = "Software\\Vostrel\\Brantovale Zint 5\\Preferences";
+// Per-value texts of this length or more are ignored.
+constexpr std::size_t kMaxStoredTextBytes = 256;
+// Date style of dates kept as text in the per-value store.
+constexpr std::int32_t kStoredDateStyle = -6;
+
+// Offsets of the preferences that the loading fix-ups and the font defaults touch.
+constexpr std::size_t kShrinkOffset = 8;
+constexpr std::size_t kJoinSelectOffset = 15;
+constexpr std::size_t kUpdatePeriodOffset = 234;
+constexpr std::size_t kBackupPeriodOffset = 661;
+constexpr std::size_t kBackupAutoOffset = 662;
+constexpr std::size_t kCompositingOffset = 930;
+constexpr std::size_t kListFontOffset = 2049;
+constexpr std::size_t kListFontSizeOffset = 2114;
+constexpr std::size_t kReportFontOffset = 1985;
+constexpr std::size_t kReportFontSizeOffset = 2116;
+constexpr std::size_t kFontSlotSize = 64;
+
+bool SameNameCaseless(std::string_view a, std::string_view b) {
+  return CompareBytesCaseless(a.data(), std::int32_t(a.size()), b.data(), std::int32_t(b.size())) == 0;
+}
+
+std::int32_t TableNumber(const char* cell) {
+  char* end = nullptr;
+  long value = std::strtol(cell, &end, 10);
+  if (!cell[0] || *end) BV_FAIL("bad number in the preference key table");
+  return std::int32_t(value);
+}
+
+template <class Enum, std::size_t N>
+Enum TableWord(const char* cell, const std::pair<std::string_view, Enum> (&words)[N]) {
+  for (const auto& [word, value] : words)
+    if (word == cell) return value;
+  BV_FAIL("bad word in the preference key table");
+}
+
+PrefKeyInfo RowInfo(std::size_t row) {
+  const TsvTable& table = kPreferenceKeysTable;
+  auto cell = [&](const char* column) { return table.Cell(row, table.Column(column)); };
+  static const std::pair<std::string_view, PrefType> kTypes[] = {
+      {"none", PrefType::kNone},   {"boolean", PrefType::kBoolean}, {"short", PrefType::kShort},
+      {"byteshort", PrefType::kByteShort}, {"long", PrefType::kLong}, {"date", PrefType::kDate},
+      {"text", PrefType::kText},   {"string", PrefType::kString},   {"secret", PrefType::kSecret}};
+  static const std::pair<std::string_view, PrefGroup> kGroups[] = {
+      {"first", PrefGroup::kFirst}, {"rest", PrefGroup::kRest}, {"none", PrefGroup::kNone},
+      {"marker", PrefGroup::kMarker}};
+  static const std::pair<std::string_view, PrefScriptAccess> kAccess[] = {
+      {"yes", PrefScriptAccess::kAllowed}, {"refused", PrefScriptAccess::kRefused},
+      {"unnamed", PrefScriptAccess::kUnnamed}};
+
+  PrefKeyInfo info;
+  std::string_view key = cell("key");
+  if (key.size() != 4) BV_FAIL("bad key in the preference key table");
+  for (unsigned char c : key) info.key = (info.key << 8) | c;
+  info.name = cell("name");
+  info.type = TableWord(cell("type"), kTypes);
+  std::string_view offset = cell("offset");
+  info.offset = offset == "flag" ? kPrefInProcessFlag : offset == "-" ? kPrefNotInBlock : TableNumber(cell("offset"));
+  std::string_view size = cell("size");
+  info.size = size == "-" ? 0 : TableNumber(cell("size"));
+  info.group = TableWord(cell("group"), kGroups);
+  if (info.type == PrefType::kText || info.type == PrefType::kString || info.type == PrefType::kSecret) {
+    info.defaultText = cell("default");
+  } else {
+    info.defaultNumber = TableNumber(cell("default"));
+  }
+  std::string_view preset = cell("preset");
+  info.hasPreset = preset != "-";
+  info.presetToday = preset == "today";
+  if (info.hasPreset && !info.presetToday) info.presetNumber = TableNumber(cell("preset"));
+  info.script = TableWord(cell("script"), kAccess);
+
+  bool texty = info.type == PrefType::kText || info.type == PrefType::kSecret;
+  if (texty && (info.size < 2 || info.size > 256)) BV_FAIL("bad text size in the preference key table");
+  if (info.offset >= 0 && std::size_t(info.offset) + PrefSlotWidth(info) > kPreferencesBlockSize)
+    BV_FAIL("preference offset outside the block");
+  return info;
+}
+
+// The number of a script value for an integer preference: truncated and held to the range
+// of T (NaN gives 0).
+template <class T>
+T ClampedInteger(double number) {
+  if (std::isnan(number)) return 0;
+  double truncated = std::trunc(number);
+  if (truncated <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (truncated >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(truncated);
+}
+
+// The first capacity - 1 bytes of text, not splitting a UTF-8 sequence.
+std::string_view CutText(std::string_view text, std::size_t capacity) {
+  std::size_t room = capacity > 0 ? capacity - 1 : 0;
+  if (text.size() <= room) return text;
+  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), room));
+}
+
+void TextToPString(std::string_view text, StringPtr out, std::size_t capacity) {
+  std::string_view cut = CutText(text, std::min<std::size_t>(capacity, 256));
+  out[0] = static_cast<unsigned char>(cut.size());
+  std::memcpy(out + 1, cut.data(), cut.size());
+}
+
+bool* ProcessFlagOf(FourCharCode key) {
+  if (key == kMailFlagKey) return &gMailFormSeparateAddresses;
+  if (key == kSidebarFlagKey) return &gWhiteSidebars;
+  BV_FAIL("preference without a process flag");
+}
+
+std::string SecretTarget(FourCharCode key) {
+  return CredentialTarget(PrefKeyToValueName(key), PStrToString(ProductName));
+}
+
+// Reads a date written in the fixed style -6 (day first, '/' between the parts). The
+// foundation's parser follows the formatter's date order and separator, so both are set to
+// that form for the parse and put back.
+Date1904 ParseStoredDate(const std::string& text) {
+  Str255 pascal;
+  CToPStr(text.c_str(), pascal);
+  const char order = gNumFormatter->mDateOrder;
+  const unsigned char separator = DateSeparator;
+  gNumFormatter->mDateOrder = '1';
+  DateSeparator = '/';
+  Date1904 date = ParseDateByFormat(kStoredDateStyle, pascal);
+  gNumFormatter->mDateOrder = order;
+  DateSeparator = separator;
+  return date;
+}
+
+void ShowRegistryError(int error) {
+  std::string text = "Got a registry error " + std::to_string(error);
+  DoAlert(text.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+// ---- PreferencesBlock ----
+
+namespace {
+
+// The n bytes at offset of the block; fatal when they run past its end.
+unsigned char* BlockSpan(unsigned char* bytes, std::size_t offset, std::size_t n) {
+  if (offset > kPreferencesBlockSize || n > kPreferencesBlockSize - offset)
+    BV_FAIL("offset outside the preferences block");
+  return bytes + offset;
+}
+
+// Numbers of the block, in the machine's byte order.
+template <class T>
+T ReadNative(unsigned char* bytes, std::size_t offset) {
+  T value;
+  std::memcpy(&value, BlockSpan(bytes, offset, sizeof value), sizeof value);
+  return value;
+}
+
+template <class T>
+void WriteNative(unsigned char* bytes, std::size_t offset, T value) {
+  std::memcpy(BlockSpan(bytes, offset, sizeof value), &value, sizeof value);
+}
+
+}  // namespace
+
+std::uint8_t PreferencesBlock::Byte(std::size_t offset) const { return *BlockSpan(mBytes, offset, 1); }
+
+void PreferencesBlock::SetByte(std::size_t offset, std::uint8_t value) { *BlockSpan(mBytes, offset, 1) = value; }
+
+std::int16_t PreferencesBlock::Short(std::size_t offset) const { return ReadNative<std::int16_t>(mBytes, offset); }
+
+void PreferencesBlock::SetShort(std::size_t offset, std::int16_t value) { WriteNative(mBytes, offset, value); }
+
+std::int32_t PreferencesBlock::Long(std::size_t offset) const { return ReadNative<std::int32_t>(mBytes, offset); }
+
+void PreferencesBlock::SetLong(std::size_t offset, std::int32_t value) { WriteNative(mBytes, offset, value); }
+
+std::string PreferencesBlock::Text(std::size_t offset, std::size_t size) const {
+  const unsigned char* slot = BlockSpan(mBytes, offset, size);
+  std::size_t length = slot[0];
+  if (size == 0 || length > size - 1) return {};
+  return std::string(reinterpret_cast<const char*>(slot + 1), length);
+}
+
+void PreferencesBlock::SetText(std::size_t offset, std::size_t size, std::string_view text) {
+  if (size == 0) BV_FAIL("empty text slot");
+  unsigned char* slot = BlockSpan(mBytes, offset, size);
+  std::string_view cut = CutText(text, size);
+  std::memset(slot, 0, size);
+  slot[0] = static_cast<unsigned char>(cut.size());
+  std::memcpy(slot + 1, cut.data(), cut.size());
+}
+
+std::string& PreferencesBlock::StringAt(std::size_t offset) {
+  for (std::size_t i = 0; i < kPrefsStringOffsets.size(); ++i)
+    if (kPrefsStringOffsets[i] == offset) return *mStrings[i];
+  BV_FAIL("no string at that offset of the preferences block");
+}
+
+const std::string& PreferencesBlock::StringAt(std::size_t offset) const {
+  return const_cast<PreferencesBlock*>(this)->StringAt(offset);
+}
+
+bool PreferencesBlock::SameContents(const PreferencesBlock& other) const {
+  if (std::memcmp(mBytes, other.mBytes, kPreferencesBlockSize) != 0) return false;
+  for (std::size_t i = 0; i < mStrings.size(); ++i)
+    if (*mStrings[i] != *other.mStrings[i]) return false;
+  return true;
+}
+
+PreferencesBlock PreferencesOf(CGlobal& global) {
+  std::array<std::string*, 4> strings{};
+  for (std::size_t i = 0; i < strings.size(); ++i) strings[i] = global.PreferenceString(kPrefsStringOffsets[i]);
+  return PreferencesBlock(global.Preferences(), strings);
+}
+
+std::string SettingsFilePath() { return SettingsFolder() + "settings"; }
+std::string CredentialsFilePath() { return SettingsFolder() + "credentials"; }
+
+// ---- Key table ----
+
+std::size_t PrefSlotWidth(const PrefKeyInfo& info) {
+  if (info.offset < 0) return 0;
+  switch (info.type) {
+    case PrefType::kText:
+    case PrefType::kSecret: return std::size_t(info.size);
+    case PrefType::kShort: return 2;
+    case PrefType::kLong:
+    case PrefType::kDate: return 4;
+    case PrefType::kBoolean:
+    case PrefType::kByteShort: return 1;
+    case PrefType::kString:
+    case PrefType::kNone: return 0;
+  }
+  return 0;
+}
+
+const std::vector<PrefKeyInfo>& PrefKeyTable() {
+  static const std::vector<PrefKeyInfo> table = [] {
+    std::vector<PrefKeyInfo> rows;
+    for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) rows.push_back(RowInfo(row));
+    return rows;
+  }();
+  return table;
+}
+
+const PrefKeyInfo* FindPrefKey(FourCharCode key) {
+  for (const PrefKeyInfo& info : PrefKeyTable())
+    if (info.key == key) return &info;
+  return nullptr;
+}
+
+std::string PrefKeyToValueName(FourCharCode key) {
+  if (const PrefKeyInfo* info = FindPrefKey(key)) return info->name;
+  std::string name(4, ' ');
+  for (int i = 0; i < 4; ++i) name[i] = char((key >> (24 - 8 * i)) & 0xFF);
+  return name;
+}
+
+FourCharCode PrefValueNameToKey(std::string_view name) {
+  for (const PrefKeyInfo& info : PrefKeyTable())
+    if (info.script != PrefScriptAccess::kUnnamed && SameNameCaseless(info.name, name)) return info.key;
+  return 0;
+}
+
+void SetPreferenceDefaults(PreferencesBlock& block) {
+  for (const PrefKeyInfo& info : PrefKeyTable()) {
+    if (!info.hasPreset) continue;
+    std::int32_t value = info.presetToday ? std::int32_t(DateToday()) : info.presetNumber;
+    if (info.offset == kPrefInProcessFlag) {
+      *ProcessFlagOf(info.key) = value != 0;
+      continue;
+    }
+    switch (info.type) {
+      case PrefType::kBoolean: block.SetBoolean(info.offset, value != 0); break;
+      case PrefType::kShort: block.SetShort(info.offset, std::int16_t(value)); break;
+      case PrefType::kByteShort: block.SetByte(info.offset, std::uint8_t(value)); break;
+      case PrefType::kLong:
+      case PrefType::kDate: block.SetLong(info.offset, value); break;
+      default: BV_FAIL("preset of a preference that is not a number");
+    }
+  }
+}
+
+// ---- CGlobalPrefs ----
+
+CGlobalPrefs::CGlobalPrefs() : mSettingsPath(SettingsFilePath()), mCredentialsPath(CredentialsFilePath()) {
+  SetUp();
+}
+
+CGlobalPrefs::CGlobalPrefs(std::string settingsPath, std::string credentialsPath)
+    : mSettingsPath(std::move(settingsPath)), mCredentialsPath(std::move(credentialsPath)) {
+  SetUp();
+}
+
+void CGlobalPrefs::SetUp() {
+  CXDataFile::Init();
+  ResetResourceMap();
+  keyPath = "Software\\Vostrel\\" + PStrToString(ProductName) + "\\Preferences";
+}
+
+const SettingValue* CGlobalPrefs::StoredValue(FourCharCode key) const {
+  return mOpenStore ? mOpenStore->GetValue(keyPath, PrefKeyToValueName(key)) : nullptr;
+}
+
+void CGlobalPrefs::StoreValue(FourCharCode key, const SettingValue& value) {
+  if (mOpenStore) mOpenStore->SetValue(keyPath, PrefKeyToValueName(key), value);
+}
+
+CResource* CGlobalPrefs::BlobResource(FourCharCode key, std::int16_t id) {
+  CResource* resource = resourceMap ? resourceMap->FindResource(key, id) : nullptr;
+  if (resource) resource->cursor = 0;
+  return resource;
+}
+
+CResource* CGlobalPrefs::NewBlobResource(FourCharCode key, std::int16_t id) {
+  if (!resourceMap) ResetResourceMap();
+  resourceMap->modified = true;
+  return ::NewResource(resourceMap, key, id);
+}
+
+const ScriptValue* CGlobalPrefs::QueryIn(FourCharCode key, std::int32_t kind) const {
+  if (queryInKey == 0 || key != queryInKey || !queryInValue || queryInValue->kind != kind) return nullptr;
+  return queryInValue;
+}
+
+template <class T>
+void CGlobalPrefs::PutNumber(FourCharCode key, std::int16_t id, T value) {
+  if (queryOutKey) {
+    if (Queried(key) && queryOutResult) queryOutResult->SetNumber(value);
+    return;
+  }
+  if (perValue) return StoreValue(key, SettingValue::Number(std::uint32_t(std::int32_t(value))));
+  CResource* resource = NewBlobResource(key, id);
+  if constexpr (sizeof(T) == 4) {
+    resource->PutLong(value);
+  } else {
+    resource->PutShort(value);
+  }
+}
+
+template <class T>
+T CGlobalPrefs::GetNumber(FourCharCode key, std::int16_t id, T defaultValue) {
+  if (const ScriptValue* given = QueryIn(key, kValueNumber)) return ClampedInteger<T>(given->payload.number);
+  if (perValue) {
+    const SettingValue* value = StoredValue(key);
+    return value && value->kind == SettingKind::kNumber ? T(value->number) : defaultValue;
+  }
+  CResource* resource = BlobResource(key, id);
+  if (!resource) return defaultValue;
+  if constexpr (sizeof(T) == 4) {
+    return resource->GetLong();
+  } else {
+    return resource->GetShort();
+  }
+}
+
+void CGlobalPrefs::PutBooleanObject(FourCharCode key, std::int16_t id, bool value) {
+  PutNumber<std::int16_t>(key, id, value ? 1 : 0);
+}
+
+bool CGlobalPrefs::GetBooleanObject(FourCharCode key, std::int16_t id, bool defaultValue) {
+  return GetNumber<std::int16_t>(key, id, defaultValue ? 1 : 0) != 0;
+}
+
+void CGlobalPrefs::PutShortObject(FourCharCode key, std::int16_t id, std::int16_t value) { PutNumber(key, id, value); }
+
+std::int16_t CGlobalPrefs::GetShortObject(FourCharCode key, std::int16_t id, std::int16_t defaultValue) {
+  return GetNumber(key, id, defaultValue);
+}
+
+void CGlobalPrefs::PutLongObject(FourCharCode key, std::int16_t id, std::int32_t value) { PutNumber(key, id, value); }
+
+std::int32_t CGlobalPrefs::GetLongObject(FourCharCode key, std::int16_t id, std::int32_t defaultValue) {
+  return GetNumber(key, id, defaultValue);
+}
+
+void CGlobalPrefs::PutPStringObject(FourCharCode key, std::int16_t id, ConstStr255Param value) {
+  if (queryOutKey) {
+    if (Queried(key) && queryOutResult) queryOutResult->SetText(PStrToString(value));
+    return;
+  }
+  if (perValue) return StoreValue(key, SettingValue::Text(PStrToString(value)));
+  NewBlobResource(key, id)->PutPString(value);
+}
+
+void CGlobalPrefs::GetPStringObject(FourCharCode key, std::int16_t id, StringPtr value, std::int32_t capacity) {
+  std::size_t room = std::size_t(std::max(capacity, 1));
+  value[0] = 0;
+  if (const ScriptValue* given = QueryIn(key, kValueText)) return TextToPString(given->Text(), value, room);
+  if (perValue) {
+    const SettingValue* stored = StoredValue(key);
+    if (!stored || stored->kind != SettingKind::kText) return;
+    if (stored->bytes.size() >= kMaxStoredTextBytes) {
+      LogMessage("[ERROR] CGlobalPrefs::GetPStringObject bad length");
+      return;
+    }
+    return TextToPString(stored->bytes, value, room);
+  }
+  CResource* resource = BlobResource(key, id);
+  if (!resource) return;
+  Str255 text;
+  resource->GetPString(text);
+  TextToPString(PStrToString(text), value, room);
+}
+
+void CGlobalPrefs::PutStringObject(FourCharCode key, std::int16_t id, const std::string& value) {
+  if (queryOutKey) return;  // strings are not answered to queries
+  if (perValue) return StoreValue(key, SettingValue::Text(value));
+  NewBlobResource(key, id)->PutBytes(value.data(), std::int32_t(value.size()));
+}
+
+std::string CGlobalPrefs::GetStringObject(FourCharCode key, std::int16_t id) {
+  if (perValue) {
+    const SettingValue* value = StoredValue(key);
+    return value && value->kind == SettingKind::kText ? value->bytes : std::string();
+  }
+  CResource* resource = BlobResource(key, id);
+  if (!resource || !resource->data) return {};
+  return std::string(*resource->data, GetHandleSize(resource->data));
+}
+
+void CGlobalPrefs::PutDateObject(FourCharCode key, std::int16_t id, Date1904 value) {
+  if (!gNumFormatter) BV_FAIL("no date parser");
+  if (queryOutKey) {
+    if (Queried(key) && queryOutResult) queryOutResult->SetDate(value);
+    return;
+  }
+  if (perValue) {
+    Str255 text;
+    gNumFormatter->FormatDate(kStoredDateStyle, value, text);
+    return StoreValue(key, SettingValue::Text(PStrToString(text)));
+  }
+  NewBlobResource(key, id)->PutLong(std::int32_t(value));
+}
+
+Date1904 CGlobalPrefs::GetDateObject(FourCharCode key, std::int16_t id, Date1904 defaultValue) {
+  if (!gNumFormatter) BV_FAIL("no date parser");
+  if (const ScriptValue* given = QueryIn(key, kValueDate)) return given->payload.date;
+  if (perValue) {
+    const SettingValue* value = StoredValue(key);
+    if (!value || value->kind != SettingKind::kText) return defaultValue;
+    return ParseStoredDate(value->bytes);
+  }
+  CResource* resource = BlobResource(key, id);
+  return resource ? Date1904(resource->GetLong()) : defaultValue;
+}
+
+void CGlobalPrefs::PutShortResource(FourCharCode type, std::int16_t id, std::int16_t value) {
+  PutShortObject(type, id, value);
+}
+void CGlobalPrefs::PutLongResource(FourCharCode type, std::int16_t id, std::int32_t value) {
+  PutLongObject(type, id, value);
+}
+void CGlobalPrefs::PutPStringResource(FourCharCode type, std::int16_t id, ConstStr255Param value) {
+  PutPStringObject(type, id, value);
+}
+std::int16_t CGlobalPrefs::GetShortResource(FourCharCode type, std::int16_t id, std::int16_t defaultValue) {
+  return GetShortObject(type, id, defaultValue);
+}
+std::int32_t CGlobalPrefs::GetLongResource(FourCharCode type, std::int16_t id, std::int32_t defaultValue) {
+  return GetLongObject(type, id, defaultValue);
+}
+void CGlobalPrefs::PutStringResource(FourCharCode type, std::int16_t id, const std::string& value) {
+  PutStringObject(type, id, value);
+}
+std::string CGlobalPrefs::GetStringResource(FourCharCode type, std::int16_t id) {
+  return GetStringObject(type, id);
+}
+
+std::string CGlobalPrefs::GetSecret(FourCharCode key) {
+  std::string secret;
+  CCredentialStore(mCredentialsPath).ReadCredential(SecretTarget(key), &secret);
+  return secret;
+}
+
+void CGlobalPrefs::PutSecret(FourCharCode key, const std::string& secret) {
+  CCredentialStore store(mCredentialsPath);
+  std::string target = SecretTarget(key);
+  int error = secret.empty() ? store.DeleteCredential(target) : store.StoreCredential(target, secret);
+  if (error && error != kCredentialNotFound)
+    LogMessage("[ERROR] could not keep %s in the credential store (%d)", PrefKeyToValueName(key).c_str(), error);
+}
+
+void CGlobalPrefs::GatherPreferences(const PreferencesBlock& block) {
+  for (const PrefKeyInfo& info : PrefKeyTable()) {
+    FourCharCode key = info.key;
+    switch (info.type) {
+      case PrefType::kNone: break;
+      case PrefType::kBoolean:
+        if (info.group == PrefGroup::kMarker) break;
+        PutBooleanObject(key, kPrefId,
+                         info.offset == kPrefInProcessFlag ? *ProcessFlagOf(key) : block.Boolean(info.offset));
+        break;
+      case PrefType::kShort: PutShortObject(key, kPrefId, block.Short(info.offset)); break;
+      case PrefType::kByteShort: PutShortObject(key, kPrefId, block.Byte(info.offset)); break;
+      case PrefType::kLong: PutLongObject(key, kPrefId, block.Long(info.offset)); break;
+      case PrefType::kDate: PutDateObject(key, kPrefId, Date1904(block.Long(info.offset))); break;
+      case PrefType::kText: {
+        Str255 text;
+        TextToPString(block.Text(info.offset, info.size), text, 256);
+        PutPStringObject(key, kPrefId, text);
+        break;
+      }
+      case PrefType::kString: PutStringObject(key, kPrefId, block.StringAt(info.offset)); break;
+      case PrefType::kSecret:
+        // Kept in the credential store, once a save (the per-value pass), never answered.
+        if (!queryOutKey && perValue) PutSecret(key, block.Text(info.offset, info.size));
+        break;
+    }
+  }
+}
+
+void CGlobalPrefs::ApplyPreferences(PreferencesBlock& block) {
+  if (!perValue && !loaded) return;
+  markerFound = GetBooleanObject(kMarkerKey, kPrefId, false);
+  bool readFirst = markerFound || queryInKey != 0;
+  if (!readFirst) SetPreferenceDefaults(block);
+
+  for (const PrefKeyInfo& info : PrefKeyTable()) {
+    if (info.group == PrefGroup::kNone || info.group == PrefGroup::kMarker) continue;
+    if (info.group == PrefGroup::kFirst && !readFirst) continue;
+    FourCharCode key = info.key;
+    switch (info.type) {
+      case PrefType::kNone: break;
+      case PrefType::kBoolean: {
+        bool value = GetBooleanObject(key, kPrefId, info.defaultNumber != 0);
+        if (info.offset == kPrefInProcessFlag)
+          *ProcessFlagOf(key) = value;
+        else
+          block.SetBoolean(info.offset, value);
+        break;
+      }
+      case PrefType::kShort:
+        block.SetShort(info.offset, GetShortObject(key, kPrefId, std::int16_t(info.defaultNumber)));
+        break;
+      case PrefType::kByteShort:
+        block.SetByte(info.offset, std::uint8_t(GetShortObject(key, kPrefId, std::int16_t(info.defaultNumber))));
+        break;
+      case PrefType::kLong: block.SetLong(info.offset, GetLongObject(key, kPrefId, info.defaultNumber)); break;
+      case PrefType::kDate:
+        block.SetLong(info.offset, std::int32_t(GetDateObject(key, kPrefId, Date1904(info.defaultNumber))));
+        break;
+      case PrefType::kText: {
+        Str255 text;
+        GetPStringObject(key, kPrefId, text, info.size);
+        block.SetText(info.offset, info.size, text[0] ? PStrToString(text) : info.defaultText);
+        break;
+      }
+      case PrefType::kString: {
+        std::string value = GetStringObject(key, kPrefId);
+        block.StringAt(info.offset) = value.empty() ? info.defaultText : value;
+        break;
+      }
+      case PrefType::kSecret: {
+        std::string secret = GetSecret(key);
+        if (secret.empty()) {
+          // A password that an older version kept among the settings moves to the
+          // credential store at the next save.
+          Str255 text;
+          GetPStringObject(key, kPrefId, text, info.size);
+          secret = PStrToString(text);
+        }
+        block.SetText(info.offset, info.size, secret);
+        break;
+      }
+    }
+  }
+
+  // Fix-ups after reading.
+  block.SetBoolean(kShrinkOffset, true);
+  block.SetBoolean(kJoinSelectOffset, true);
+  if (block.Byte(kUpdatePeriodOffset) == 0) block.SetByte(kUpdatePeriodOffset, 1);
+  if (block.Byte(kBackupPeriodOffset) == 0) {
+    block.SetByte(kBackupPeriodOffset, 7);
+    block.SetBoolean(kBackupAutoOffset, false);
+  }
+  if (block.Text(kListFontOffset, kFontSlotSize).empty()) block.SetText(kListFontOffset, kFontSlotSize, "Tahoma");
+  if (block.Short(kListFontSizeOffset) == 0) block.SetShort(kListFontSizeOffset, 9);
+  if (block.Text(kReportFontOffset, kFontSlotSize).empty()) block.SetText(kReportFontOffset, kFontSlotSize, "Verdana");
+  if (block.Short(kReportFontSizeOffset) == 0) block.SetShort(kReportFontSizeOffset, 8);
+}
+
+OSErr CGlobalPrefs::ReadPrefsBlob() {
+  ResetResourceMap();
+  loaded = false;
+  CSettingsStore store(mSettingsPath);
+  if (store.Load() != 0) return noErr;
+  const SettingValue* blob = store.GetValue(keyPath, kBlobValueName);
+  if (!blob) blob = store.GetValue(kFormerKeyPath, kBlobValueName);
+  if (!blob || blob->kind != SettingKind::kBinary) return noErr;
+  Handle data = nullptr;
+  if (PtrToHand(blob->bytes.data(), &data, std::int32_t(blob->bytes.size())) != noErr) FatalOSError(MemError());
+  OSErr error = resourceMap->ReadFrom(data);
+  DisposeHandle(data);
+  if (error != noErr) {
+    LogMessage("[ERROR] the preferences blob cannot be read (%d)", int(error));
+    ResetResourceMap();
+    return error;
+  }
+  loaded = true;
+  return noErr;
+}
+
+OSErr CGlobalPrefs::WritePrefsBlob(CSettingsStore& store) {
+  Handle blob = resourceMap->WriteTo(kPrefsListType);
+  if (!blob) {
+    ShowRegistryError(resourceMap->lastError);
+    return resourceMap->lastError;
+  }
+  store.SetValue(keyPath, kBlobValueName, SettingValue::Binary(std::string_view(*blob, GetHandleSize(blob))));
+  DisposeHandle(blob);
+  return noErr;
+}
+
+void CGlobalPrefs::Load(PreferencesBlock& block) {
+  mBlock = block;
+  CSettingsStore store(mSettingsPath);
+  int error = store.Load();
+  if (error == kSettingsDamaged)
+    LogMessage("[ERROR] the preferences file %s is damaged; defaults are used", store.Path().c_str());
+  else if (error)
+    LogMessage("[ERROR] the preferences file %s cannot be read (%d)", store.Path().c_str(), error);
+  bool opened = error == 0 && store.KeyExists(keyPath);
+  if (!opened) LogMessage("[ERROR] prf key not found");
+
+  markerFound = false;
+  if (opened && gNumFormatter) {
+    perValue = true;
+    mOpenStore = &store;
+    ApplyPreferences(block);
+    mOpenStore = nullptr;
+    perValue = false;
+    ReadPrefsBlob();
+    if (gLoadRecentListHook) gLoadRecentListHook(this);
+    gWindowsCompositing = block.Boolean(kCompositingOffset);
+  }
+  bool marker = markerFound;
+  bool applied = opened && gNumFormatter;
+
+  if (!HeadlessFlag) {
+    perValue = false;
+    ReadPrefsBlob();
+    if (!marker && loaded) {
+      ApplyPreferences(block);
+      applied = true;
+    }
+    if (gLoadRecentListHook) gLoadRecentListHook(this);
+  }
+
+  // Nothing stored (a first run, or an unreadable store): every preference takes its
+  // default, as a per-value pass over an empty store gives it.
+  if (!applied && gNumFormatter) {
+    perValue = true;
+    ApplyPreferences(block);
+    perValue = false;
+  }
+  markerFound = marker;
+}
+
+bool CGlobalPrefs::Save() {
+  if (!mBlock) return false;
+  return Save(*mBlock);
+}
+
+bool CGlobalPrefs::Save(const PreferencesBlock& block) {
+  CSettingsStore store(mSettingsPath);
+  int error = store.Load();
+  if (error && error != kSettingsDamaged) {
+    LogMessage("[ERROR] RegCreateKeyEx failed for %s", keyPath.c_str());
+    return false;
+  }
+  const PrefKeyInfo* secret = FindPrefKey(MakeFourCharCode("spas"));
+
+  if (!HeadlessFlag) {
+    perValue = false;
+    GatherPreferences(block);
+    if (secret) resourceMap->DisposeResource(secret->key, kPrefId);
+    if (gSaveRecentListHook) gSaveRecentListHook(this);
+    WritePrefsBlob(store);
+  }
+
+  perValue = true;
+  mOpenStore = &store;
+  store.CreateKey(keyPath);
+  GatherPreferences(block);
+  if (secret) store.DeleteValue(keyPath, secret->name);
+  PutBooleanObject(kMarkerKey, kPrefId, true);
+  mOpenStore = nullptr;
+  perValue = false;
+
+  error = store.Save();
+  if (error) {
+    ShowRegistryError(error);
+    return false;
+  }
+  return true;
+}
+
+void CGlobalPrefs::GetAppPreference(std::string_view name, ScriptValue* result) {
+  result->SetError(42);
+  FourCharCode key = PrefValueNameToKey(CutText(name, 256));
+  const PrefKeyInfo* info = key ? FindPrefKey(key) : nullptr;
+  if (!info || info->script != PrefScriptAccess::kAllowed || !mBlock) return;
+  queryOutKey = key;
+  queryOutResult = result;
+  GatherPreferences(*mBlock);
+  queryOutKey = 0;
+  queryOutResult = nullptr;
+}
+
+void CGlobalPrefs::SetAppPreference(std::string_view name, const ScriptValue& value) {
+  FourCharCode key = PrefValueNameToKey(CutText(name, 256));
+  const PrefKeyInfo* info = key ? FindPrefKey(key) : nullptr;
+  if (!info || info->script != PrefScriptAccess::kAllowed) {
+    LogMessage("[ERROR] invalid pref name value");
+    return;
+  }
+  if (!mBlock) return;
+  queryInKey = key;
+  queryInValue = &value;
+  Load(*mBlock);
+  queryInKey = 0;
+  queryInValue = nullptr;
+  Save();
+}
+
+// ---- Program-wide entries ----
+
+void LoadGlobalPreferences(PreferencesBlock block) {
+  StartNumFormatter();  // dates in the store are read through it
+  if (!gGlobalPrefs) gGlobalPrefs = new CGlobalPrefs;
+  gGlobalPrefs->Load(block);
+}
+
+bool SaveGlobalPreferences() { return gGlobalPrefs && gGlobalPrefs->Save(); }
+
+void GetAppPreference(std::string_view name, ScriptValue* result) {
+  if (!gGlobalPrefs) {
+    result->SetError(42);
+    return;
+  }
+  gGlobalPrefs->GetAppPreference(name, result);
+}
+
+void SetAppPreference(std::string_view name, const ScriptValue& value) {
+  if (gGlobalPrefs) gGlobalPrefs->SetAppPreference(name, value);
+}

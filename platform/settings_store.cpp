@@ -1,0 +1,367 @@
+#include "platform/settings_store.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr std::string_view kHeader = "Brantovale settings 1";
+
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
+    if (y >= 'A' && y <= 'Z') y += 'a' - 'A';
+    if (x != y) return false;
+  }
+  return true;
+}
+
+const char kHexDigits[] = "0123456789abcdef";
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  for (unsigned char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out += "\\x";
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
+        } else {
+          out += char(c);
+        }
+    }
+  }
+}
+
+bool Unescape(std::string_view text, std::string* out) {
+  out->clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c != '\\') {
+      out->push_back(c);
+      continue;
+    }
+    if (++i == text.size()) return false;
+    switch (text[i]) {
+      case '\\': out->push_back('\\'); break;
+      case 't': out->push_back('\t'); break;
+      case 'n': out->push_back('\n'); break;
+      case 'r': out->push_back('\r'); break;
+      case 'x': {
+        if (i + 2 >= text.size()) return false;
+        int high = HexValue(text[i + 1]), low = HexValue(text[i + 2]);
+        if (high < 0 || low < 0) return false;
+        out->push_back(char(high * 16 + low));
+        i += 2;
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+bool DecodeHex(std::string_view text, std::string* out) {
+  if (text.size() % 2 != 0) return false;
+  out->clear();
+  out->reserve(text.size() / 2);
+  for (std::size_t i = 0; i < text.size(); i += 2) {
+    int high = HexValue(text[i]), low = HexValue(text[i + 1]);
+    if (high < 0 || low < 0) return false;
+    out->push_back(char(high * 16 + low));
+  }
+  return true;
+}
+
+bool ParseCount(std::string_view text, std::uint64_t limit, std::uint64_t* out) {
+  if (text.empty() || text.size() > 10) return false;
+  std::uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + std::uint64_t(c - '0');
+  }
+  if (value > limit) return false;
+  *out = value;
+  return true;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      fields.push_back(line.substr(start));
+      return fields;
+    }
+    fields.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+int ReadWholeFile(const std::string& path, std::string* out) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  out->clear();
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      close(fd);
+      return error;
+    }
+    if (n == 0) break;
+    out->append(buffer, std::size_t(n));
+  }
+  close(fd);
+  return 0;
+}
+
+int WriteAll(int fd, const std::string& data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+// Makes every missing folder of path (which ends in '/') with mode 0700.
+int MakeFolders(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1)) {
+    std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+void SyncFolder(const std::string& folder) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+CSettingsStore::CSettingsStore(std::string path) : mPath(std::move(path)) {}
+
+CSettingsStore::Key* CSettingsStore::FindKey(std::string_view path) {
+  for (Key& key : mKeys)
+    if (SameName(key.path, path)) return &key;
+  return nullptr;
+}
+
+const CSettingsStore::Key* CSettingsStore::FindKey(std::string_view path) const {
+  for (const Key& key : mKeys)
+    if (SameName(key.path, path)) return &key;
+  return nullptr;
+}
+
+bool CSettingsStore::KeyExists(std::string_view key) const { return FindKey(key) != nullptr; }
+
+void CSettingsStore::CreateKey(std::string_view key) {
+  if (!FindKey(key)) mKeys.push_back(Key{std::string(key), {}});
+}
+
+bool CSettingsStore::DeleteKey(std::string_view key) {
+  auto it = std::find_if(mKeys.begin(), mKeys.end(), [&](const Key& k) { return SameName(k.path, key); });
+  if (it == mKeys.end()) return false;
+  mKeys.erase(it);
+  return true;
+}
+
+const SettingValue* CSettingsStore::GetValue(std::string_view key, std::string_view name) const {
+  const Key* found = FindKey(key);
+  if (!found) return nullptr;
+  for (const Entry& entry : found->values)
+    if (SameName(entry.name, name)) return &entry.value;
+  return nullptr;
+}
+
+void CSettingsStore::SetValue(std::string_view key, std::string_view name, const SettingValue& value) {
+  CreateKey(key);
+  Key* found = FindKey(key);
+  for (Entry& entry : found->values) {
+    if (SameName(entry.name, name)) {
+      entry.value = value;
+      return;
+    }
+  }
+  found->values.push_back(Entry{std::string(name), value});
+}
+
+bool CSettingsStore::DeleteValue(std::string_view key, std::string_view name) {
+  Key* found = FindKey(key);
+  if (!found) return false;
+  auto it = std::find_if(found->values.begin(), found->values.end(),
+                         [&](const Entry& e) { return SameName(e.name, name); });
+  if (it == found->values.end()) return false;
+  found->values.erase(it);
+  return true;
+}
+
+std::vector<std::string> CSettingsStore::ValueNames(std::string_view key) const {
+  std::vector<std::string> names;
+  if (const Key* found = FindKey(key))
+    for (const Entry& entry : found->values) names.push_back(entry.name);
+  return names;
+}
+
+bool CSettingsStore::Parse(const std::string& text, std::vector<Key>* keys) {
+  std::vector<Key> parsed;
+  std::string_view rest(text);
+  std::size_t lineNumber = 0;
+  std::uint64_t items = 0;
+  bool ended = false;
+  while (!rest.empty()) {
+    std::size_t newline = rest.find('\n');
+    if (newline == std::string_view::npos) return false;  // every line ends in a line feed
+    std::string_view line = rest.substr(0, newline);
+    rest.remove_prefix(newline + 1);
+    if (ended) return false;
+    if (lineNumber++ == 0) {
+      if (line != kHeader) return false;
+      continue;
+    }
+    std::vector<std::string_view> fields = SplitFields(line);
+    std::string_view tag = fields[0];
+    if (tag == "end") {
+      std::uint64_t count = 0;
+      if (fields.size() != 2 || !ParseCount(fields[1], UINT32_MAX, &count) || count != items) return false;
+      ended = true;
+      continue;
+    }
+    ++items;
+    std::string name;
+    if (tag == "key") {
+      if (fields.size() != 2 || !Unescape(fields[1], &name)) return false;
+      for (const Key& key : parsed)
+        if (SameName(key.path, name)) return false;
+      parsed.push_back(Key{name, {}});
+      continue;
+    }
+    if (fields.size() != 3 || parsed.empty() || !Unescape(fields[1], &name)) return false;
+    SettingValue value;
+    if (tag == "number") {
+      std::uint64_t number = 0;
+      if (!ParseCount(fields[2], UINT32_MAX, &number)) return false;
+      value = SettingValue::Number(std::uint32_t(number));
+    } else if (tag == "text") {
+      value.kind = SettingKind::kText;
+      if (!Unescape(fields[2], &value.bytes)) return false;
+    } else if (tag == "binary") {
+      value.kind = SettingKind::kBinary;
+      if (!DecodeHex(fields[2], &value.bytes)) return false;
+    } else {
+      return false;
+    }
+    for (const Entry& entry : parsed.back().values)
+      if (SameName(entry.name, name)) return false;
+    parsed.back().values.push_back(Entry{std::move(name), std::move(value)});
+  }
+  if (!ended) return false;
+  *keys = std::move(parsed);
+  return true;
+}
+
+std::string CSettingsStore::Serialise() const {
+  std::string out(kHeader);
+  out += '\n';
+  std::uint64_t items = 0;
+  for (const Key& key : mKeys) {
+    out += "key\t";
+    AppendEscaped(out, key.path);
+    out += '\n';
+    ++items;
+    for (const Entry& entry : key.values) {
+      const SettingValue& value = entry.value;
+      out += value.kind == SettingKind::kNumber ? "number\t" : value.kind == SettingKind::kText ? "text\t" : "binary\t";
+      AppendEscaped(out, entry.name);
+      out += '\t';
+      if (value.kind == SettingKind::kNumber) {
+        out += std::to_string(value.number);
+      } else if (value.kind == SettingKind::kText) {
+        AppendEscaped(out, value.bytes);
+      } else {
+        for (unsigned char c : value.bytes) {
+          out += kHexDigits[c >> 4];
+          out += kHexDigits[c & 15];
+        }
+      }
+      out += '\n';
+      ++items;
+    }
+  }
+  out += "end\t" + std::to_string(items) + "\n";
+  return out;
+}
+
+int CSettingsStore::Load() {
+  mKeys.clear();
+  mDamaged = false;
+  std::string text;
+  int error = ReadWholeFile(mPath, &text);
+  if (error == ENOENT) return 0;
+  if (error) return error;
+  if (!Parse(text, &mKeys)) {
+    mDamaged = true;
+    return kSettingsDamaged;
+  }
+  return 0;
+}
+
+int CSettingsStore::Save() {
+  std::string folder = FolderOf(mPath);
+  if (int error = MakeFolders(folder)) return error;
+  std::string temp = mPath + ".XXXXXX";
+  int fd = mkostemp(temp.data(), O_CLOEXEC);
+  if (fd < 0) return errno;
+  int error = fchmod(fd, 0600) != 0 ? errno : 0;
+  if (!error) error = WriteAll(fd, Serialise());
+  if (!error && fsync(fd) != 0) error = errno;
+  if (close(fd) != 0 && !error) error = errno;
+  if (!error && mDamaged) {
+    // A second name for the damaged file; the rename below then replaces only the first.
+    std::string kept = mPath + ".damaged";
+    unlink(kept.c_str());
+    if (link(mPath.c_str(), kept.c_str()) != 0 && errno != ENOENT) error = errno;
+  }
+  if (!error && rename(temp.c_str(), mPath.c_str()) != 0) error = errno;
+  if (error) {
+    unlink(temp.c_str());
+    return error;
+  }
+  mDamaged = false;
+  SyncFolder(folder);
+  return 0;
+}

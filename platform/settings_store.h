@@ -1,0 +1,98 @@
+// The settings store: named, typed values (numbers, texts, bytes) under key paths, kept in
+// one file; the program's is "settings" in the user's settings folder ($XDG_CONFIG_HOME/
+// Brantovale/, storage/settings_key.h). The global preferences (their values and the "Blob"
+// item) and the recent-documents list live there; the credential store keeps its secrets
+// in a second file of the same form.
+//
+// File form (UTF-8 text, one item a line, fields separated by a tab):
+//   "Brantovale settings 1"          first line
+//   "key"    <key path>              opens a key; the values after it belong to it
+//   "number" <name> <decimal 0..4294967295>
+//   "text"   <name> <text>
+//   "binary" <name> <lower-case hexadecimal bytes>
+//   "end"    <number of key and value lines>   last line; nothing may follow
+// Names and texts escape backslash, tab, line feed and carriage return as \\ \t \n \r and
+// other control bytes as \xHH. A file that breaks any rule (a truncated one lacks its end
+// line) is damaged: it is reported and nothing of it is read.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class SettingKind : std::uint8_t { kNumber, kText, kBinary };
+
+struct SettingValue {
+  SettingKind kind = SettingKind::kNumber;
+  std::uint32_t number = 0;  // kNumber
+  std::string bytes;         // kText (UTF-8) or kBinary
+
+  static SettingValue Number(std::uint32_t value) { return {SettingKind::kNumber, value, {}}; }
+  static SettingValue Text(std::string_view text) { return {SettingKind::kText, 0, std::string(text)}; }
+  static SettingValue Binary(std::string_view data) { return {SettingKind::kBinary, 0, std::string(data)}; }
+  bool operator==(const SettingValue&) const = default;
+};
+
+// Results besides 0: the file exists but is damaged; other failures give the errno of the
+// system call that failed (positive).
+constexpr int kSettingsDamaged = -1;
+
+// Key paths and value names are compared ignoring ASCII letter case, as registry keys are;
+// a name keeps the case it was first stored with. One thread at a time; the file is read
+// by Load and replaced whole by Save, so two processes that save in turn keep the later
+// one's values.
+class CSettingsStore {
+ public:
+  // A store on the file at path. Empty until Load.
+  explicit CSettingsStore(std::string path);
+
+  const std::string& Path() const { return mPath; }
+
+  // Replaces the contents with the file's. A missing file gives an empty store and 0; a
+  // damaged one gives kSettingsDamaged and an empty store; an unreadable one its errno.
+  int Load();
+  // Writes the whole store to a new file beside the old one (mode 0600), flushes it to
+  // disk and renames it over the old one, making the folder (mode 0700) when missing. A
+  // failed save leaves the old file as it was and removes the new one. When the last Load
+  // found the file damaged, the damaged file is kept as path + ".damaged".
+  int Save();
+  // True when the last Load found the file damaged (until the next Save).
+  bool WasDamaged() const { return mDamaged; }
+
+  bool KeyExists(std::string_view key) const;
+  // Makes the key when missing (a key may hold no values).
+  void CreateKey(std::string_view key);
+  // Removes the key with its values; false when there was none.
+  bool DeleteKey(std::string_view key);
+
+  // The value, or null when the key or the value is missing.
+  const SettingValue* GetValue(std::string_view key, std::string_view name) const;
+  // Stores the value, making the key when missing.
+  void SetValue(std::string_view key, std::string_view name, const SettingValue& value);
+  // False when there was no such value.
+  bool DeleteValue(std::string_view key, std::string_view name);
+  // The value names of the key in the order first stored (empty when missing).
+  std::vector<std::string> ValueNames(std::string_view key) const;
+
+ private:
+  struct Entry {
+    std::string name;
+    SettingValue value;
+  };
+  struct Key {
+    std::string path;
+    std::vector<Entry> values;
+  };
+
+  Key* FindKey(std::string_view path);
+  const Key* FindKey(std::string_view path) const;
+  // Parses the whole text into keys; false (keys untouched) when it breaks a rule.
+  static bool Parse(const std::string& text, std::vector<Key>* keys);
+  std::string Serialise() const;
+
+  std::string mPath;
+  std::vector<Key> mKeys;
+  bool mDamaged = false;
+};

@@ -1,0 +1,210 @@
+#include "platform/settings_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+mode_t ModeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 0777;
+}
+
+std::vector<std::string> FilesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder not yet made, two levels below the test's private configuration folder.
+std::string SettingsFolder() { return std::string(getenv("XDG_CONFIG_HOME")) + "/Brantovale/inner/"; }
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fs::remove_all(std::string(getenv("XDG_CONFIG_HOME")) + "/Brantovale");
+    mPath = SettingsFolder() + "settings";
+  }
+  std::string mPath;
+};
+
+TEST_F(SettingsStoreTest, EveryKindRoundTripsThroughTheFile) {
+  std::string allBytes;
+  for (int i = 0; i < 256; ++i) allBytes.push_back(char(i));
+  const std::string key = "Software\\Vostrel\\Brantovale Zint\\Preferences";
+  const std::vector<std::pair<std::string, SettingValue>> values = {
+      {"zero", SettingValue::Number(0)},
+      {"max", SettingValue::Number(4294967295u)},
+      {"plain", SettingValue::Text("Tahoma")},
+      {"empty", SettingValue::Text("")},
+      {"awkward", SettingValue::Text("tab\there\nline\r\\back\x01\x7f end ")},
+      {"utf8", SettingValue::Text("Zürich – 東京")},
+      {"name with\ttab and \\", SettingValue::Number(7)},
+      {"Blob", SettingValue::Binary(allBytes)},
+      {"no bytes", SettingValue::Binary("")},
+  };
+  CSettingsStore store(mPath);
+  for (const auto& [name, value] : values) store.SetValue(key, name, value);
+  store.CreateKey("Empty\\Key");
+  store.SetValue("", "", SettingValue::Text("empty names are names too"));
+  ASSERT_EQ(store.Save(), 0);
+
+  CSettingsStore again(mPath);
+  ASSERT_EQ(again.Load(), 0);
+  EXPECT_TRUE(again.KeyExists("empty\\key"));
+  ASSERT_NE(again.GetValue("", ""), nullptr);
+  std::vector<std::string> names;
+  for (const auto& [name, value] : values) {
+    names.push_back(name);
+    const SettingValue* read = again.GetValue(key, name);
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_EQ(*read, value) << name;
+  }
+  EXPECT_EQ(again.ValueNames(key), names);
+  // The file is one line per item, so a line feed inside a text must have been escaped.
+  std::string text = ReadFile(mPath);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2 + 4 + std::ptrdiff_t(values.size()));
+}
+
+TEST_F(SettingsStoreTest, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
+  CSettingsStore store(mPath);
+  store.SetValue("Software\\A", "listFont", SettingValue::Text("Tahoma"));
+  store.SetValue("SOFTWARE\\a", "LISTFONT", SettingValue::Text("Verdana"));
+  ASSERT_NE(store.GetValue("software\\a", "listfont"), nullptr);
+  EXPECT_EQ(store.GetValue("software\\a", "listfont")->bytes, "Verdana");
+  EXPECT_EQ(store.ValueNames("Software\\A"), std::vector<std::string>{"listFont"});
+  EXPECT_TRUE(store.DeleteValue("software\\A", "ListFont"));
+  EXPECT_FALSE(store.DeleteValue("software\\A", "ListFont"));
+  EXPECT_TRUE(store.KeyExists("Software\\A"));
+  EXPECT_TRUE(store.DeleteKey("software\\a"));
+  EXPECT_FALSE(store.KeyExists("Software\\A"));
+  EXPECT_EQ(store.GetValue("Software\\A", "listFont"), nullptr);
+}
+
+TEST_F(SettingsStoreTest, MissingFileIsAnEmptyStore) {
+  CSettingsStore store(mPath);
+  store.SetValue("k", "v", SettingValue::Number(1));
+  EXPECT_EQ(store.Load(), 0);
+  EXPECT_FALSE(store.KeyExists("k"));
+  EXPECT_FALSE(store.WasDamaged());
+}
+
+TEST_F(SettingsStoreTest, SavedFileIsPrivateAndReplacedWhole) {
+  CSettingsStore store(mPath);
+  store.SetValue("k", "secret-ish", SettingValue::Text("x"));
+  ASSERT_EQ(store.Save(), 0);
+  EXPECT_EQ(ModeOf(mPath), 0600u);
+  EXPECT_EQ(ModeOf(SettingsFolder()), 0700u);
+  EXPECT_EQ(ModeOf(std::string(getenv("XDG_CONFIG_HOME")) + "/Brantovale"), 0700u);
+  // A file made readable by others is private again after the next save.
+  chmod(mPath.c_str(), 0644);
+  ASSERT_EQ(store.Save(), 0);
+  EXPECT_EQ(ModeOf(mPath), 0600u);
+  EXPECT_EQ(FilesIn(SettingsFolder()), std::vector<std::string>{"settings"});
+}
+
+// A write that fails part-way (here: the file-size limit) leaves the old file as it was and
+// no temporary file behind. The limit works for every user, root included.
+TEST_F(SettingsStoreTest, FailedWriteLeavesTheOldFile) {
+  CSettingsStore store(mPath);
+  store.SetValue("k", "v", SettingValue::Text("old"));
+  ASSERT_EQ(store.Save(), 0);
+  const std::string before = ReadFile(mPath);
+
+  store.SetValue("k", "big", SettingValue::Binary(std::string(100000, 'x')));
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = saved;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int result = store.Save();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(result, EFBIG);
+  EXPECT_EQ(ReadFile(mPath), before);
+  EXPECT_EQ(FilesIn(SettingsFolder()), std::vector<std::string>{"settings"});
+  CSettingsStore reread(mPath);
+  ASSERT_EQ(reread.Load(), 0);
+  EXPECT_EQ(reread.GetValue("k", "v")->bytes, "old");
+  EXPECT_EQ(reread.GetValue("k", "big"), nullptr);
+}
+
+TEST_F(SettingsStoreTest, DamagedFilesAreReportedAndNotHalfRead) {
+  const std::string good = "Brantovale settings 1\nkey\tK\nnumber\tn\t5\nend\t2\n";
+  const std::pair<const char*, std::string> cases[] = {
+      {"truncated before the end line", "Brantovale settings 1\nkey\tK\nnumber\tn\t5\n"},
+      {"cut inside a line", good.substr(0, good.size() - 3)},
+      {"no final line feed", good.substr(0, good.size() - 1)},
+      {"wrong header", "Brantovale settings 2\nkey\tK\nend\t1\n"},
+      {"empty file", ""},
+      {"end count too small", "Brantovale settings 1\nkey\tK\nnumber\tn\t5\nend\t1\n"},
+      {"line after the end", good + "key\tL\n"},
+      {"value before any key", "Brantovale settings 1\nnumber\tn\t5\nkey\tK\nend\t2\n"},
+      {"unknown tag", "Brantovale settings 1\nkey\tK\nfloat\tn\t5\nend\t2\n"},
+      {"number too large", "Brantovale settings 1\nkey\tK\nnumber\tn\t4294967296\nend\t2\n"},
+      {"number not decimal", "Brantovale settings 1\nkey\tK\nnumber\tn\t-1\nend\t2\n"},
+      {"odd hexadecimal", "Brantovale settings 1\nkey\tK\nbinary\tb\tabc\nend\t2\n"},
+      {"upper-case hexadecimal", "Brantovale settings 1\nkey\tK\nbinary\tb\tAB\nend\t2\n"},
+      {"bad escape", "Brantovale settings 1\nkey\tK\ntext\tt\ta\\qb\nend\t2\n"},
+      {"short \\x escape", "Brantovale settings 1\nkey\tK\ntext\tt\ta\\x4\nend\t2\n"},
+      {"missing field", "Brantovale settings 1\nkey\tK\ntext\tt\nend\t2\n"},
+      {"extra field", "Brantovale settings 1\nkey\tK\nnumber\tn\t5\t6\nend\t2\n"},
+      {"same name twice", "Brantovale settings 1\nkey\tK\nnumber\tn\t5\nnumber\tN\t6\nend\t3\n"},
+      {"same key twice", "Brantovale settings 1\nkey\tK\nkey\tk\nend\t2\n"},
+  };
+  for (const auto& [label, bytes] : cases) {
+    WriteFile(mPath, bytes);
+    CSettingsStore store(mPath);
+    store.SetValue("Stale", "x", SettingValue::Number(1));
+    EXPECT_EQ(store.Load(), kSettingsDamaged) << label;
+    EXPECT_TRUE(store.WasDamaged()) << label;
+    EXPECT_FALSE(store.KeyExists("K")) << label;
+    EXPECT_FALSE(store.KeyExists("Stale")) << label;
+  }
+  WriteFile(mPath, good);
+  CSettingsStore store(mPath);
+  ASSERT_EQ(store.Load(), 0);
+  EXPECT_EQ(store.GetValue("K", "n")->number, 5u);
+}
+
+TEST_F(SettingsStoreTest, SavingOverADamagedFileKeepsACopyOfIt) {
+  const std::string damaged = "Brantovale settings 1\nkey\tK\nnumber\tn\t5\n";
+  WriteFile(mPath, damaged);
+  CSettingsStore store(mPath);
+  ASSERT_EQ(store.Load(), kSettingsDamaged);
+  store.SetValue("K", "n", SettingValue::Number(6));
+  ASSERT_EQ(store.Save(), 0);
+  EXPECT_FALSE(store.WasDamaged());
+  EXPECT_EQ(ReadFile(mPath + ".damaged"), damaged);
+  CSettingsStore reread(mPath);
+  ASSERT_EQ(reread.Load(), 0);
+  EXPECT_EQ(reread.GetValue("K", "n")->number, 6u);
+}
+
+}  // namespace
