@@ -1,0 +1,333 @@
+#include "documents/global.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/document_settings.h"
+#include "foundation/failure.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
+#include "foundation/tsv_table.h"
+#include "storage/block_header.h"
+#include "storage/session.h"
+
+extern const TsvTable kGlobalAreasTable;
+extern const TsvTable kGlobalTextsTable;
+extern const TsvTable kGlobalCompanyTable;
+extern const TsvTable kGlobalDefaultsTable;
+
+CGlobal* const gGlobal = new CGlobal;
+
+namespace {
+
+constexpr std::size_t kPrefStringOffsets[4] = {kPrefSafeScriptingPathsOffset, kPrefString2232Offset,
+                                               kPrefLastURLOffset, kPrefString2568Offset};
+constexpr std::size_t kPeriodUnusedByte = 81;  // the period block's one byte of no meaning
+constexpr std::size_t kMotdTextSize = 256;
+constexpr Date1904 kSecondsPerDay = 86400;
+constexpr Date1904 kMotdLifetime = 7 * kSecondsPerDay;
+
+std::size_t CellNumber(const TsvTable& table, std::size_t row, std::string_view column) {
+  return std::size_t(std::strtoul(table.Cell(row, table.Column(column)), nullptr, 10));
+}
+
+const std::vector<GlobalAreaLayout>& AreaLayouts() {
+  static const std::vector<GlobalAreaLayout> layouts = [] {
+    const TsvTable& table = kGlobalAreasTable;
+    std::vector<GlobalAreaLayout> out(kGlobalAreaCount);
+    for (std::size_t row = 0; row < table.rows; ++row) {
+      const std::size_t number = CellNumber(table, row, "number");
+      if (number >= out.size()) BV_FAIL("bad global area table");
+      GlobalAreaLayout& area = out[number];
+      area.itemName = table.Cell(row, table.Column("item"));
+      area.offset = CellNumber(table, row, "offset");
+      area.size = CellNumber(table, row, "size");
+      area.unit = CellNumber(table, row, "unit");
+    }
+    return out;
+  }();
+  return layouts;
+}
+
+std::vector<GlobalTextSlot> ReadTextSlots() {
+  std::vector<GlobalTextSlot> slots;
+  const TsvTable& texts = kGlobalTextsTable;
+  const std::size_t textsOffset = AreaLayouts()[kTextsArea].offset;
+  for (std::size_t row = 0; row < texts.rows; ++row) {
+    GlobalTextSlot slot;
+    slot.name = texts.Cell(row, texts.Column("name"));
+    slot.offset = textsOffset + CellNumber(texts, row, "offset");
+    slot.capacity = CellNumber(texts, row, "capacity");
+    slot.defaultText = texts.Cell(row, texts.Column("default"));
+    slot.binary = std::string_view(texts.Cell(row, texts.Column("binary"))) == "1";
+    const std::string_view check = texts.Cell(row, texts.Column("checked"));
+    if (check == "whole") slot.loadCheck = GlobalTextSlot::LoadCheck::kWhole;
+    if (check == "controls") slot.loadCheck = GlobalTextSlot::LoadCheck::kControls;
+    slots.push_back(slot);
+  }
+  const TsvTable& company = kGlobalCompanyTable;
+  for (std::size_t row = 0; row < company.rows; ++row) {
+    GlobalTextSlot slot;
+    slot.name = company.Cell(row, company.Column("name"));
+    slot.variable = company.Cell(row, company.Column("variable"));
+    slot.offset = kCompanyBlockOffset + CellNumber(company, row, "offset");
+    slot.capacity = CellNumber(company, row, "capacity");
+    slots.push_back(slot);
+  }
+  return slots;
+}
+
+const std::unordered_map<std::string_view, const GlobalTextSlot*>& SlotIndex() {
+  static const auto index = [] {
+    std::unordered_map<std::string_view, const GlobalTextSlot*> out;
+    for (const GlobalTextSlot& slot : GlobalTextSlots()) {
+      out.emplace(slot.name, &slot);
+      if (!slot.variable.empty()) out.emplace(slot.variable, &slot);
+    }
+    return out;
+  }();
+  return index;
+}
+
+const GlobalTextSlot& SlotNamed(std::string_view name) {
+  const GlobalTextSlot* slot = FindGlobalTextSlot(name);
+  if (!slot) BV_FAIL(("unknown document global " + std::string(name)).c_str());
+  return *slot;
+}
+
+// The byte address of member index of an area whose members are width bytes wide.
+std::size_t MemberOffset(int area, int index, std::size_t width) {
+  const GlobalAreaLayout& layout = GlobalAreaLayoutOf(area);
+  if (index < 0 || std::size_t(index) >= layout.size / width) BV_FAIL("document global index out of range");
+  return layout.offset + std::size_t(index) * width;
+}
+
+int AreaOfDefaultRow(std::string_view name) {
+  if (name == "longs") return kLongsArea;
+  if (name == "shorts") return kShortsArea;
+  if (name == "booleans") return kBooleansArea;
+  if (name == "chars") return kCharsArea;
+  BV_FAIL("bad global defaults table");
+  return 0;
+}
+
+std::uint8_t GSTCycleMonthsFor(int countryType) {
+  if (countryType == 1 || countryType == 9 || countryType == 17) return 3;
+  if (countryType == 13) return 4;
+  return 2;
+}
+
+}  // namespace
+
+// ---- Layout ----
+
+const GlobalAreaLayout& GlobalAreaLayoutOf(int area) {
+  if (area < 0 || area >= kGlobalAreaCount) BV_FAIL("bad global area");
+  return AreaLayouts()[std::size_t(area)];
+}
+
+const std::vector<GlobalTextSlot>& GlobalTextSlots() {
+  static const std::vector<GlobalTextSlot> slots = ReadTextSlots();
+  return slots;
+}
+
+const GlobalTextSlot* FindGlobalTextSlot(std::string_view name) {
+  const auto& index = SlotIndex();
+  auto found = index.find(name);
+  return found == index.end() ? nullptr : found->second;
+}
+
+char CurrentCountryLetter() {
+  if (CountryType < 0 || CountryType >= int(sizeof kCountryLetters) - 1) return 'N';
+  return kCountryLetters[CountryType];
+}
+
+int CountryTypeOfLetter(char letter) {
+  const char* found = letter ? std::strchr(kCountryLetters, letter) : nullptr;
+  return found ? int(found - kCountryLetters) : 0;
+}
+
+Date1904 DefaultGSTCycleEndDate(Date1904 today, int countryType) {
+  const int firstDay = countryType == 13 ? 16 : 1;
+  return MakeDate(firstDay, DateMonth(today) + 3, DateYear(today)) - kSecondsPerDay;
+}
+
+// ---- CGlobal ----
+
+CGlobal::CGlobal() {
+  std::memset(mStored, 0, sizeof mStored);
+  std::memset(mPreferences, 0, sizeof mPreferences);
+  DecodePeriods();
+}
+
+CGlobal::~CGlobal() = default;
+
+CObject* CGlobal::Clone() {
+  auto* copy = new CGlobal;
+  std::memcpy(copy->mStored, mStored, sizeof mStored);
+  CopyPreferences(*copy, *this);
+  copy->mPeriods = mPeriods;
+  return copy;
+}
+
+void CGlobal::CopyPreferences(CGlobal& to, const CGlobal& from) {
+  if (&to == &from) return;
+  std::memcpy(to.mPreferences, from.mPreferences, sizeof to.mPreferences);
+  for (int i = 0; i < 4; ++i) to.mPrefStrings[i] = from.mPrefStrings[i];
+}
+
+void CGlobal::SetDefaults() {
+  std::memset(mStored, 0, sizeof mStored);
+  DecodePeriods();
+  // No document: the values the foundation copies from the general data go back too.
+  ResetDocumentSettings();
+  SetDefaultTexts();
+  // The preferences keep a copy of the (now empty) company name.
+  std::memcpy(mPreferences + kPrefCompanyNameOffset, mStored + kCompanyBlockOffset, 80);
+  SetDefaultNumbers();
+  const Date1904 today = DateToday();
+  const Date1904 motdDate = ReadLittle32(mPreferences + kPrefMotdDateOffset);
+  if (Date1904(motdDate + kMotdLifetime) <= today) {
+    std::memset(mPreferences + kPrefMotdMessageOffset, 0, kMotdTextSize);
+    std::memset(mPreferences + kPrefMotdLinkOffset, 0, kMotdTextSize);
+  }
+}
+
+void CGlobal::SetDefaultNumbers() {
+  const TsvTable& table = kGlobalDefaultsTable;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    const int area = AreaOfDefaultRow(table.Cell(row, table.Column("area")));
+    const int index = int(CellNumber(table, row, "index"));
+    const long value = std::strtol(table.Cell(row, table.Column("value")), nullptr, 10);
+    switch (area) {
+      case kLongsArea: SetLong(index, std::int32_t(value)); break;
+      case kShortsArea: SetShort(index, std::int16_t(value)); break;
+      case kBooleansArea: SetBoolean(index, value != 0); break;
+      default: SetChar(index, std::uint8_t(value)); break;
+    }
+  }
+  SetStateCode(kDocumentStateClosed);
+  SetChar(kCharCountryLetter, std::uint8_t(CurrentCountryLetter()));
+  SetLong(kLongGSTCycleEndDate, std::int32_t(DefaultGSTCycleEndDate(DateToday(), CountryType)));
+  SetChar(kCharGSTCycleMonths, GSTCycleMonthsFor(CountryType));
+}
+
+void CGlobal::SetDefaultTexts() {
+  for (const GlobalTextSlot& slot : GlobalTextSlots())
+    if (!slot.defaultText.empty()) SetText(slot.name, slot.defaultText);
+}
+
+void CGlobal::RegisterAreas(CSession& session) {
+  for (int area = 0; area < kGlobalAreaCount; ++area) {
+    const GlobalAreaLayout& layout = GlobalAreaLayoutOf(area);
+    session.RegisterGlobalArea(std::int16_t(layout.size), mStored + layout.offset,
+                               layout.itemName.empty() ? "gen_data" : layout.itemName.c_str());
+  }
+}
+
+// ---- Typed members ----
+
+std::int32_t CGlobal::Long(int index) const {
+  return std::int32_t(ReadLittle32(mStored + MemberOffset(kLongsArea, index, 4)));
+}
+
+void CGlobal::SetLong(int index, std::int32_t value) {
+  WriteLittle32(mStored + MemberOffset(kLongsArea, index, 4), std::uint32_t(value));
+}
+
+std::int16_t CGlobal::Short(int index) const {
+  return std::int16_t(ReadLittle16(mStored + MemberOffset(kShortsArea, index, 2)));
+}
+
+void CGlobal::SetShort(int index, std::int16_t value) {
+  WriteLittle16(mStored + MemberOffset(kShortsArea, index, 2), std::uint16_t(value));
+}
+
+bool CGlobal::Boolean(int index) const { return BooleanByte(index) != 0; }
+
+std::uint8_t CGlobal::BooleanByte(int index) const { return mStored[MemberOffset(kBooleansArea, index, 1)]; }
+
+void CGlobal::SetBoolean(int index, bool value) { mStored[MemberOffset(kBooleansArea, index, 1)] = value ? 1 : 0; }
+
+std::uint8_t CGlobal::Char(int index) const { return mStored[MemberOffset(kCharsArea, index, 1)]; }
+
+void CGlobal::SetChar(int index, std::uint8_t value) { mStored[MemberOffset(kCharsArea, index, 1)] = value; }
+
+double CGlobal::Double(int index) const {
+  const unsigned char* p = mStored + MemberOffset(kDoublesArea, index, 8);
+  const std::uint64_t bits = std::uint64_t(ReadLittle32(p)) | (std::uint64_t(ReadLittle32(p + 4)) << 32);
+  double value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void CGlobal::SetDouble(int index, double value) {
+  unsigned char* p = mStored + MemberOffset(kDoublesArea, index, 8);
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  WriteLittle32(p, std::uint32_t(bits));
+  WriteLittle32(p + 4, std::uint32_t(bits >> 32));
+}
+
+// ---- Texts ----
+
+std::string CGlobal::Text(std::string_view name) const {
+  const GlobalTextSlot& slot = SlotNamed(name);
+  const unsigned char* p = mStored + slot.offset;
+  if (std::size_t(p[0]) + 1 > slot.capacity) return {};
+  return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
+}
+
+void CGlobal::SetText(std::string_view name, std::string_view text) {
+  const GlobalTextSlot& slot = SlotNamed(name);
+  unsigned char* p = mStored + slot.offset;
+  std::size_t length = std::min(text.size(), slot.capacity - 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (!slot.binary && length < text.size()) length = UTF8CutLength(bytes, length);
+  std::memset(p, 0, slot.capacity);
+  p[0] = std::uint8_t(length);
+  if (length) std::memcpy(p + 1, bytes, length);
+}
+
+StringPtr CGlobal::TextSlot(std::string_view name) { return mStored + SlotNamed(name).offset; }
+
+bool CGlobal::IsSlotClean(const GlobalTextSlot& slot, bool checkControls) const {
+  const unsigned char* p = mStored + slot.offset;
+  if (std::size_t(p[0]) + 1 > slot.capacity) return false;
+  if (!checkControls) return true;
+  for (std::size_t i = 1; i <= p[0]; ++i)
+    if (p[i] < 32) return false;
+  return true;
+}
+
+void CGlobal::ClearText(const GlobalTextSlot& slot) { std::memset(mStored + slot.offset, 0, slot.capacity); }
+
+// ---- Period table ----
+
+void CGlobal::DecodePeriods() { DecodePeriodBlock(mStored + kPeriodBlockOffset, kPeriodBlockSize, mPeriods); }
+
+void CGlobal::EncodePeriods() {
+  unsigned char* block = mStored + kPeriodBlockOffset;
+  const unsigned char unused = block[kPeriodUnusedByte];
+  EncodePeriodBlock(mPeriods, block);
+  block[kPeriodUnusedByte] = unused;
+}
+
+void CGlobal::WriteArea(std::int16_t area) {
+  if (area == kPeriodBlockArea) EncodePeriods();
+  ::WriteGlobalArea(area);
+}
+
+// ---- Preferences ----
+
+std::string* CGlobal::PreferenceString(std::size_t offset) {
+  for (int i = 0; i < 4; ++i)
+    if (kPrefStringOffsets[i] == offset) return &mPrefStrings[i];
+  return nullptr;
+}
+
+const std::string* CGlobal::PreferenceString(std::size_t offset) const {
+  return const_cast<CGlobal*>(this)->PreferenceString(offset);
+}
