@@ -1,0 +1,81 @@
+// What the document lifecycle asks of subsystems that come later (scripts, reminders and
+// recurring items, the application shell, windows, plug-ins, the server client): one
+// installable object whose defaults are neutral, as for a local document opened by a
+// windowless run with no scripts loaded. Each subsystem installs its own at start-up by
+// deriving from MDocumentHooks and overriding what it provides.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/dates.h"
+
+// Every member has a neutral default. Main thread. (The scripts' UserLoggedIn handler and
+// privileges are the log-in's: documents/document_login.h.)
+class MDocumentHooks {
+ public:
+  virtual ~MDocumentHooks() = default;
+
+  // ---- Scripts ----
+  // The scripts' UserLoggingOut handlers, before a document closes.
+  virtual void UserLoggingOut() {}
+
+  // ---- Accounting chores of the start-up and the close ----
+  // Creates the reminder messages due on date (flag as the caller passes it).
+  virtual void ProcessRecurringMessages(Date1904 date, bool flag) {
+    (void)date;
+    (void)flag;
+  }
+  // Creates the due recurring transactions; their count.
+  virtual std::int32_t CreateRecurringTrans() { return 0; }
+  // Tells how many recurring transactions were created.
+  virtual void ReportRecurringCreated(std::int32_t count) { (void)count; }
+  // Overdue invoices, expiring discounts and call-backs as reminder messages.
+  virtual void PostStartupReminders() {}
+  // Adds a reminder message of kind dated today (kind 5 replaces the existing one).
+  virtual void PostReminderMessage(const std::string& text, std::int16_t kind);
+  // Adds the receivables and payables control accounts to every name (edition level 2).
+  virtual void AddControlAccounts() {}
+  // Brings the reference sequences up to date after a restore, from the Transactions whose
+  // sequence number is at least firstSequence (those added since the open).
+  virtual void ResyncSequencesAfterRestore(std::uint32_t firstSequence);
+  // Asks whether to open the next period and opens it when the user agrees (mode 2).
+  virtual void OpenNewPeriod(std::int16_t mode) { (void)mode; }
+
+  // ---- Application shell, windows and localisation ----
+  // Applies the document's localisation (its country letter).
+  virtual void ApplyLocalisation() {}
+  // Sets the texts of the category menu commands (-1: all).
+  virtual void UpdateCategoryMenuItems(std::int16_t which) { (void)which; }
+  // Rebuilds the menu of importers from the plug-in folders (windowed open).
+  virtual void BuildExternalsMenu() {}
+  // Queues an alert to show once the current operation has finished. The default logs it.
+  virtual void PostAlertChore(const std::string& message, const std::string& detail);
+  // The post-log-in steps of a command-line open (scripts, automatic periods).
+  virtual void FinishHeadlessLogin() {}
+  // Drops the cached filter-menu texts of the lists (table objects released).
+  virtual void InvalidateFilterMenuText() {}
+  // Puts the document at the top of the recent-documents list (windowed open).
+  virtual void NoteRecentDocument(const std::string& path) { (void)path; }
+  // False when the document is in use elsewhere (synchronised shared folder marker).
+  virtual bool DocumentFreeToOpen(const std::string& path) {
+    (void)path;
+    return true;
+  }
+  // Restores the file as a backup (the user agreed that a file that would not open as a
+  // document looks like a backup).
+  virtual void RestoreAsBackup(const std::string& path) { (void)path; }
+  // Resets the server traffic counters (windowed open).
+  virtual void ResetTrafficStats() {}
+
+  // ---- The server ----
+  // The document may not be changed by this user. The default: the open local document's
+  // file system is read-only.
+  virtual bool IsReadOnly();
+  // The program works as a client of a server document.
+  virtual bool IsServerClient() { return false; }
+};
+
+// The installed hooks (never null); SetDocumentHooks(nullptr) restores the neutral ones.
+MDocumentHooks& DocumentHooks();
+void SetDocumentHooks(MDocumentHooks* hooks);

@@ -1,0 +1,224 @@
+// The open, new and close sequences on real document files: a new document closed and
+// reopened, a crashed writer's journal replayed, refused opens that leave the file as it
+// was, and saving back or discarding at close.
+#include "documents/document_open.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+
+#include "documents/document_session.h"
+#include "documents/document_test_util.h"
+#include "documents/general_data.h"
+#include "documents/global.h"
+#include "documents/local_startup.h"
+#include "documents/periods_and_tax.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "storage/file_spec.h"
+#include "storage/file_system.h"
+#include "storage/selection.h"
+#include "storage/session.h"
+#include "storage/temp_folder.h"
+#include "storage/working_copy.h"
+
+namespace {
+
+using document_test::DocumentTest;
+
+// Adds count empty Transaction records, each in its own journalled transaction.
+void AddTransactions(int count) {
+  CRecord* record = TableRecord(kTransactionTable);
+  for (int i = 0; i < count; ++i) {
+    StSessionTransaction transaction(kTransPostTransactions);
+    record->Clear();
+    ASSERT_EQ(record->Write(), noErr);
+  }
+}
+
+std::int32_t TransactionCount() {
+  CSelection* transactions = TableSelection(kTransactionTable);
+  transactions->SelectAll();
+  return transactions->Count();
+}
+
+// Rewrites the general data of a closed document file in place (no working copy), as an
+// older or newer program, or a crash, would have left them.
+void RewriteGeneralData(const std::string& path, const std::function<void(CGlobal&)>& change) {
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  auto* fs = new CFileSys(&CurrentSchema(), true, 0);
+  fs->SetFilePath(spec);
+  ASSERT_EQ(fs->Open(true), noErr);
+  ASSERT_EQ(LoadGeneralData(*gGlobal, fs), noErr);
+  change(*gGlobal);
+  ASSERT_EQ(SaveGeneralData(fs), noErr);
+  ASSERT_EQ(fs->Close(true), noErr);
+  fs->Dispose();
+  gGlobal->SetDefaults();
+}
+
+TEST_F(DocumentTest, NewDocumentClosedAndReopenedLoadsEverything) {
+  New();
+  EXPECT_TRUE(TableObjectsPresent());
+  EXPECT_EQ(gGlobal->StateCode(), kDocumentStateOpen);
+  gGlobal->SetText("name", "Duvi Ltd");
+  const std::string uuid = gGlobal->Text("documentUUID");
+  EXPECT_EQ(uuid.size(), 36u);
+  const std::int16_t currentPeriod = gPeriods->Current();
+  Reopen();
+
+  EXPECT_TRUE(TableObjectsPresent());
+  for (std::int16_t table = 0; table < kCurrentTableCount; ++table) {
+    if (CRecord* record = TableRecord(table)) {
+      EXPECT_EQ(record->Selection(), TableSelection(table)) << table;
+    }
+  }
+  for (std::int16_t table : {16, 17}) EXPECT_EQ(TableSelection(table), nullptr) << table;
+  EXPECT_NE(gLog, nullptr);
+  EXPECT_EQ(gGlobal->Text("name"), "Duvi Ltd");
+  EXPECT_EQ(gGlobal->Text("documentUUID"), uuid);
+  EXPECT_EQ(gGlobal->DocumentVersion(), kCurrentDocumentVersion);
+  EXPECT_EQ(gGlobal->StateCode(), kDocumentStateOpen);
+  EXPECT_EQ(gGlobal->Short(kShortEditionLevel), kLocalEditionLevel);
+  ASSERT_NE(gPeriods, nullptr);
+  ASSERT_NE(gTaxTab, nullptr);
+  EXPECT_EQ(gPeriods->Current(), currentPeriod);
+  EXPECT_GT(gPeriods->YearNameCount(), 0);
+
+  // The startup number is the one the next new transaction gets.
+  const std::int32_t expected = StartupSequenceNumTransaction;
+  AddTransactions(1);
+  CSelection* transactions = TableSelection(kTransactionTable);
+  transactions->Search(kSearchNew, 1, kRelationEqual, std::intptr_t(expected));
+  EXPECT_EQ(transactions->Count(), 1);
+}
+
+TEST_F(DocumentTest, CloseSavesBackAndDiscardKeepsTheLastSave) {
+  const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+  New();
+  AddTransactions(3);
+  ASSERT_TRUE(CloseDocument(true));
+  EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
+  const std::string saved = ReadTextFile(path);
+
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+  AddTransactions(2);
+  ASSERT_TRUE(CloseDocument(false));
+  EXPECT_EQ(ReadTextFile(path), saved);
+  EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
+
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+}
+
+TEST_F(DocumentTest, JournalOfAKilledWriterIsReplayedAtTheNextOpen) {
+  NewClosed();
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    bool ok = OpenDocument(path.c_str(), options).opened && gSession && gSession->recording;
+    if (ok) {
+      CRecord* record = TableRecord(kTransactionTable);
+      for (int i = 0; i < 4 && ok; ++i) {
+        StSessionTransaction transaction(kTransPostTransactions);
+        record->Clear();
+        ok = record->Write() == noErr;
+      }
+    }
+    const char answer = ok ? 'y' : 'n';
+    if (write(ready[1], &answer, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(answer, 'y');
+
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 4);
+  EXPECT_TRUE(gSession->recording);
+  // The replay was saved back: the document file alone now holds the work.
+  ASSERT_TRUE(CloseDocument(false));
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 4);
+}
+
+struct RefusedOpen {
+  const char* what;
+  DocumentFrontEnd frontEnd;
+  std::int16_t version;
+  FourCharCode state;
+  bool opens;
+  std::int32_t code;
+};
+
+TEST_F(DocumentTest, RefusedOpenLeavesTheFileByteIdenticalAndNoWorkingCopy) {
+  const RefusedOpen cases[] = {
+      {"version 30, command line", DocumentFrontEnd::kCommandLine, 30, kDocumentStateClosed, false, 1},
+      {"version 20, command line", DocumentFrontEnd::kCommandLine, 20, kDocumentStateClosed, false, 1},
+      {"version 30, windowed", DocumentFrontEnd::kWindowed, 30, kDocumentStateClosed, false, 0},
+      {"not closed, windowed", DocumentFrontEnd::kWindowed, 29, kDocumentStateOpening, false, 0},
+      {"not closed, command line", DocumentFrontEnd::kCommandLine, 29, kDocumentStateOpening, true, 0},
+  };
+  for (const RefusedOpen& c : cases) {
+    SCOPED_TRACE(c.what);
+    path = folder + "/" + c.what + ".brantovale";
+    NewClosed();
+    RewriteGeneralData(path, [&](CGlobal& globals) {
+      globals.SetDocumentVersion(c.version);
+      globals.SetStateCode(c.state);
+    });
+    const std::string before = ReadTextFile(path);
+    // Other tests' crashed writers may have left young copies that no clean-up takes yet.
+    const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+    options.frontEnd = c.frontEnd;
+    DocumentOpenOutcome outcome = Open();
+    EXPECT_EQ(outcome.opened, c.opens);
+    if (c.opens) {
+      ASSERT_TRUE(CloseDocument(false));
+    } else {
+      EXPECT_EQ(outcome.code, c.code);
+      EXPECT_EQ(gFileSys, nullptr);
+      EXPECT_EQ(gSession, nullptr);
+      EXPECT_TRUE(TableObjectsAbsent());
+      EXPECT_EQ(gGlobal->StateCode(), kDocumentStateClosed);
+      // Releasing again after the failed open is harmless.
+      ReleaseTableObjects();
+      CloseDocumentSession();
+      EXPECT_TRUE(TableObjectsAbsent());
+    }
+    EXPECT_EQ(ReadTextFile(path), before);
+    EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
+    EXPECT_EQ(WorkingCopiesLeft(folder), 0);
+  }
+}
+
+TEST_F(DocumentTest, MissingOrUncreatableFilesOpenNothing) {
+  DocumentOpenOutcome missing = Open();
+  EXPECT_FALSE(missing.opened);
+  EXPECT_EQ(missing.code, fnfErr);
+  EXPECT_EQ(gFileSys, nullptr);
+
+  NewClosed();
+  const std::string before = ReadTextFile(path);
+  DocumentOpenOutcome again = NewDocument(path.c_str(), options);
+  EXPECT_FALSE(again.opened);
+  EXPECT_EQ(ReadTextFile(path), before);
+  EXPECT_EQ(gFileSys, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// The local start-up of a document: opening the database through its working copy, the
+// checks of version and state, the session journal and the start-up chores.
+//
+// The document itself is never written while it is open: the file system works on a
+// working copy, and the document is held so that no one else writes it. A refused open
+// discards the copy it made and leaves the document as it was. A read-only document (its
+// file or its volume cannot be written) is opened in place, read-only, with no copy.
+#include "documents/local_startup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "accounting/periods.h"
+#include "documents/document_hooks.h"
+#include "documents/document_login.h"
+#include "documents/document_session.h"
+#include "documents/general_data.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/periods_and_tax.h"
+#include "documents/upgrade_on_open.h"
+#include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/schema_tables.h"
+#include "storage/block_file.h"
+#include "storage/file_system.h"
+#include "storage/plugin_folders.h"
+#include "storage/selection.h"
+#include "storage/session.h"
+#include "storage/session_restore.h"
+#include "storage/special_folders.h"
+#include "storage/working_copy.h"
+
+bool gReindexAtOpen = false;
+Date1904 gOpenTime = 0;
+bool gVolumeLocked = false;
+bool gFileLocked = false;
+
+namespace {
+
+// Alerts of the start-up (numbered message texts).
+constexpr int kNotClosedProperlyAlert = 31;
+constexpr int kLaterVersionAlert = 70;
+constexpr int kSharedVersionAlert = 229;
+constexpr int kNoMorePeriodsAlert = 158;
+constexpr int kWarningAlertKind = 2;
+
+// Errors of opening that mean the file cannot be written (beside the file layer's).
+constexpr OSErr kVolumeLockedErr = -46;
+constexpr OSErr kWriteProtectedErr = -44;
+constexpr OSErr kAccessDeniedErr = -5000;
+
+// The document's session reference number lives in the database's resource map.
+constexpr FourCharCode kSessionReferenceType = MakeFourCharCode("Sref");
+constexpr std::int16_t kSessionReferenceId = 0;
+
+// The log entry kinds written after a restore.
+constexpr FourCharCode kRollBackLogKind = MakeFourCharCode("roll");
+constexpr FourCharCode kSessionLogKind = MakeFourCharCode("sess");
+
+// The session transaction of the start-up.
+constexpr DbTransactionKind kStartupTransactionKind = DbTransactionKind(1);
+
+// Whether the step set 19 already ran during this open (the command line runs it before
+// the log-in).
+bool sUpgradedTaxStamps = false;
+
+bool Writable() { return gFileSys && !gFileSys->readOnly; }
+
+// Errors of a read-write attempt that the read-only attempt may get past; on Linux a file
+// without write permission answers -54 and a read-only file system -61.
+bool RetriesReadOnly(OSErr error) {
+  switch (error) {
+    case fLckdErr:
+    case kVolumeLockedErr:
+    case kWriteProtectedErr:
+    case kAccessDeniedErr:
+    case wrPermErr:
+    case permErr:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void NoteLockedBy(OSErr error) {
+  if (error == kVolumeLockedErr || error == kWriteProtectedErr || error == wrPermErr) gVolumeLocked = true;
+  if (error == permErr || error == kAccessDeniedErr) gFileLocked = true;
+}
+
+// Opens gFileSys read-only on the document itself. Every block is read through the block
+// check and given to the cache, as making a working copy would, which builds the slot
+// maps of the packed tables.
+OSErr OpenInPlace() {
+  OSErr error = gFileSys->Open(true);
+  if (error != noErr) return error;
+  CBlockFile* file = gFileSys->blockFile;
+  file->newBlockMode = true;
+  error = file->CopyTo(nullptr, 0, true);
+  file->newBlockMode = false;
+  if (error != noErr) gFileSys->Close(false);
+  return error;
+}
+
+// Opens gFileSys: read-write through a working copy (the document held), or read-only in
+// place. Sets the working-file globals. 0 or the error of the last attempt.
+OSErr OpenDatabase(bool readOnly) {
+  CXDataFile* held = nullptr;
+  gFileSys->readOnly = readOnly;
+  OSErr error = readOnly ? OpenInPlace() : gFileSys->OpenWorkingCopy(false, &held);
+  if (error != noErr) return error;
+  CurrentDocumentFile = gFileSys->blockFile;
+  DocumentHoldFile = held;
+  InstallDocumentRecordFiles();
+  return noErr;
+}
+
+// Opens the database, read-only first when asked; a read-write attempt that fails for lack
+// of write access is repeated once read-only. The error of the final attempt, or 0.
+OSErr OpenWithFallback(bool readOnlyFirst, bool* firstAttemptFailed) {
+  *firstAttemptFailed = false;
+  OSErr error = OpenDatabase(readOnlyFirst);
+  if (error == noErr || readOnlyFirst) return error;
+  *firstAttemptFailed = true;
+  if (!RetriesReadOnly(error)) return error;
+  NoteLockedBy(error);
+  return OpenDatabase(true);
+}
+
+
+// The state 'OPEN', and for a writable document the general data stored and written out.
+void MarkOpening() {
+  gGlobal->SetStateCode(kDocumentStateOpening);
+  if (!Writable()) return;
+  OSErr error = SaveGeneralData(gFileSys);
+  if (error == noErr) error = gFileSys->Flush();
+  if (error != noErr) throw Exception(error, "Could not write to document");
+}
+
+// Reads the general data, moves the reindex request into gReindexAtOpen and returns the
+// stored edition level.
+std::int16_t ReadGeneralData() {
+  OSErr error = LoadGeneralData(*gGlobal, gFileSys);
+  if (error != noErr) throw Exception(error, "Could not read the document's general data");
+  if (gSession) gSession->sessionReference = DocumentSessionReference();
+  const std::int16_t editionLevel = gGlobal->Short(kShortEditionLevel);
+  gReindexAtOpen = gGlobal->Boolean(kBooleanReindexAtOpen);
+  gGlobal->SetBoolean(kBooleanReindexAtOpen, false);
+  return editionLevel;
+}
+
+void StartOpen() {
+  CheckOrphanedBackups(gFileSys->blockFile->GetPath());
+  gOpenTime = DateTimeNow();
+  gReindexAtOpen = false;
+  gVolumeLocked = false;
+  gFileLocked = false;
+  sUpgradedTaxStamps = false;
+}
+
+void Reindex(bool renumber) {
+  if (!Writable()) return;
+  OSErr error = gFileSys->ReIndex(renumber);
+  if (error != noErr) LogMessage("[ERROR] reindex at open: %d", int(error));
+  gReindexAtOpen = false;
+}
+
+// The period prompt and the size warning of a writable document's start-up.
+void CheckCurrentPeriod() {
+  if (gGlobal->Long(kLongFixedDateMarker) < 0 || !gPeriods) return;
+  if (!gGlobal->Boolean(kBooleanOfferNewPeriod)) return;
+  const Date1904 today = DateToday();
+  const Date1904 end = gPeriods->EndDate(gPeriods->Current());
+  if (end >= today) return;
+  MDocumentHooks& hooks = DocumentHooks();
+  if (today - end >= kPeriodBehindReminderSeconds || hooks.IsReadOnly()) {
+    hooks.PostReminderMessage(
+        "The \"Current Open Period\" is behind the current date by more than a month. Use the Open/Close Period "
+        "command if you need to open a new period.",
+        5);
+  } else if (CanOpenAnotherPeriod()) {
+    Str255 name = {};
+    gPeriods->GetPeriodAndYearName(gPeriods->AddPeriods(gPeriods->Current(), 1), name);
+    const std::string detail = "Period to be opened: " + PStrToString(name);
+    const int answer = RunAlertDialog(
+        "Today's date is after the last day in the current open period. Do you want to open a new period now?",
+        detail.c_str(), 1, nullptr, "Open New Period", "Don't Open Period", nullptr, 0);
+    if (answer == 1) hooks.OpenNewPeriod(2);
+  } else {
+    ErrorAlert(kWarningAlertKind, kNoMorePeriodsAlert);
+  }
+  const CBlockFile* file = gFileSys->blockFile;
+  if (file->growAhead && file->logicalEOF > kDatabaseSizeWarningBytes) {
+    hooks.PostReminderMessage(
+        "WARNING: The database file is almost at maximum size. Purge and compact database as soon as possible.", 1);
+    hooks.PostAlertChore("WARNING: The database file is almost at maximum size.",
+                         "Purge and compact database as soon as possible.");
+  }
+}
+
+// The session: a roll-back counts as restored; otherwise a journal left by a crash is
+// replayed, or a new one started. True when something was restored.
+bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction) {
+  *startupTransaction = 0;
+  if (rollBack) return true;
+  const bool recording = SessionRecordingApplies();
+  if (!recording) return false;
+  const int outcome = HeadlessFlag ? RestoreSessionHeadless(*gSession) : RestoreSession(*gSession);
+  if (outcome == kRestoreRefused) {
+    // The journal stays for another time; the working copy goes (a failed replay has
+    // already discarded it). The document itself was never written.
+    if (gFileSys->isOpen) DiscardDocumentDatabase();
+    throw Exception(0, "session restore declined");
+  }
+  if (outcome == kRestoreReplayed) {
+    gGlobal->DecodePeriods();
+    return true;
+  }
+  if (gSession->StartSession()) *startupTransaction = CSession::SessionBeginTransaction(kStartupTransactionKind);
+  return false;
+}
+
+}  // namespace
+
+void DiscardDocumentDatabase() {
+  InstallLocalRecordFiles({});
+  if (!gFileSys) return;
+  CXDataFile* held = DocumentHoldFile;
+  DocumentHoldFile = nullptr;
+  CurrentDocumentFile = nullptr;
+  gFileSys->DiscardWorkingCopy(held);
+}
+
+std::uint32_t DocumentSessionReference() {
+  return std::uint32_t(gFileSys->blockFile->GetLongResource(kSessionReferenceType, kSessionReferenceId, 0));
+}
+
+void NewSessionReference() {
+  std::uint32_t reference = DateTimeNow() + Ticks();
+  if (reference == 0) reference = 1;
+  gFileSys->blockFile->PutLongResource(kSessionReferenceType, kSessionReferenceId, std::int32_t(reference));
+  if (gSession) gSession->sessionReference = reference;
+}
+
+bool SessionRecordingApplies() {
+  const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("uses"));
+  const bool preference = key && key->offset >= 0 && gGlobal->Preferences()[key->offset] != 0;
+  return preference && gSession && Writable();
+}
+
+bool PermissionProbe() {
+  const std::string path = gFileSys ? gFileSys->blockFile->GetPath() : DocumentFileSpec.path;
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  char name[64];
+  std::snprintf(name, sizeof name, "/.BrantovalePermissionProbe_%x%x", unsigned(DateTimeNow()), unsigned(Ticks()));
+  const std::string probe = folder + name;
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    LogMessage("[ERROR] File create probe at %s failed! err = %d", probe.c_str(), errno);
+    return false;
+  }
+  close(fd);
+  if (unlink(probe.c_str()) != 0) {
+    LogMessage("[ERROR] File delete probe at %s failed! err = %d", probe.c_str(), errno);
+    return false;
+  }
+  return true;
+}
+
+void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
+  StartOpen();
+  CreatePeriodsAndTaxTab();
+  bool firstFailed = false;
+  OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
+  if (firstFailed && !PermissionProbe()) {
+    if (error == noErr) DiscardDocumentDatabase();
+    RunAlertDialog("Cannot open document that is in a read-only directory",
+                   "Please move the document to a directory that you have permissions to make changes in.", 0,
+                   nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    throw Exception(0, "read-only directory");
+  }
+  if (error != noErr) throw Exception(error, "Could not open document");
+
+  *editionLevel = ReadGeneralData();
+  if (gGlobal->DocumentVersion() > kCurrentDocumentVersion) {
+    DiscardDocumentDatabase();
+    ErrorAlert(kWarningAlertKind, kLaterVersionAlert);
+    throw Exception(0, "later document version");
+  }
+  if (gGlobal->StateCode() != kDocumentStateClosed) {
+    DiscardDocumentDatabase();
+    Str255 name = {};
+    CToPStr(DocumentFileSpec.path, name);
+    ParamText(name, nullptr, nullptr, nullptr);
+    ErrorAlert(kWarningAlertKind, kNotClosedProperlyAlert);
+    throw Exception(0, "document not closed properly");
+  }
+  if (DocumentHoldFile) LogMessage("opened document: %s", DocumentHoldFile->GetPath());
+  LogMessage("working file at: %s", gFileSys->blockFile->GetPath());
+
+  gFileSys->RecountFreeSlots();
+  MarkOpening();
+  if (gReindexAtOpen && !Writable()) {
+    ErrorAlert(kWarningAlertKind, kSharedVersionAlert);
+    throw Exception(0, "reindex request on a read-only document");
+  }
+  MDocumentHooks& hooks = DocumentHooks();
+  const bool keyReindex = !HeadlessFlag && gGlobal->DocumentVersion() == kCurrentDocumentVersion &&
+                          CurrentUIPort().KeyIsDown(kKeyControl);
+  if (Writable() && (gReindexAtOpen || keyReindex)) {
+    Reindex(!gReindexAtOpen && CurrentUIPort().KeyIsDown(kKeyShift));
+  }
+  if (gVolumeLocked) {
+    hooks.PostAlertChore("Volume is locked", "The document was opened in read only mode because it is on a read-only volume");
+  } else if (gFileLocked) {
+    hooks.PostAlertChore("File is locked",
+                         "The document's file permissions are set to Read Only so you can't make changes to it");
+  }
+  gGlobal->SetShort(kShortEditionLevel, kLocalEditionLevel);
+}
+
+void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
+  StartOpen();
+  bool firstFailed = false;
+  OSErr error = OpenWithFallback(readOnlyFirst, &firstFailed);
+  if (error != noErr) {
+    Str255 text = {};
+    OSErrorText(error, text);
+    throw Exception(error, ("Error opening file: " + PStrToString(text)).c_str());
+  }
+  *editionLevel = ReadGeneralData();
+  const std::int16_t version = gGlobal->DocumentVersion();
+  if (version < kOldestHeadlessDocumentVersion || version > kCurrentDocumentVersion) {
+    DiscardDocumentDatabase();
+    throw Exception(1, "incorrect document version");
+  }
+  gFileSys->RecountFreeSlots();
+  MarkOpening();
+  if (Writable() && gReindexAtOpen) Reindex(false);
+  if (gVolumeLocked) LogMessage("[ERROR] volume locked: opened read only");
+  gGlobal->SetShort(kShortEditionLevel, kLocalEditionLevel);
+}
+
+void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
+  MDocumentHooks& hooks = DocumentHooks();
+  if (editionLevel == 2) hooks.AddControlAccounts();
+  hooks.ApplyLocalisation();
+  if (CSelection* transactions = TableSelection(kTransactionTable)) transactions->Clear();
+
+  std::int32_t startupTransaction = 0;
+  const bool restored = RestoreOrStartSession(rollBack, &startupTransaction);
+  if (gPeriods) gPeriods->LoadYearNames();
+  if (gTaxTab) gTaxTab->Load();
+
+  if (Writable()) {
+    hooks.ProcessRecurringMessages(DateToday(), false);
+    if (!restored) hooks.PostStartupReminders();
+    CheckCurrentPeriod();
+    gGlobal->SetStateCode(kDocumentStateOpen);
+    const std::int32_t created = restored ? 0 : hooks.CreateRecurringTrans();
+    hooks.ReportRecurringCreated(created);
+    hooks.UpdateCategoryMenuItems(-1);
+    if (startupTransaction) CSession::SessionEndTransaction(startupTransaction);
+    if (restored) {
+      hooks.ResyncSequencesAfterRestore(std::uint32_t(StartupSequenceNumTransaction));
+      if (gLog && gGlobal->Boolean(kBooleanActivityLog)) gLog->AddEntry(rollBack ? kRollBackLogKind : kSessionLogKind);
+      SaveAndReopenWorkingCopy();
+    }
+    NoteAppVersion();
+    if (gGlobal->DocumentVersion() < 27 && !sUpgradedTaxStamps) {
+      NoteTaxStampUpgrade();
+      UpgradeDocumentOnOpen(kUpgradeStepsTaxStamps);
+      SaveAndReopenWorkingCopy();
+    }
+  } else {
+    hooks.UpdateCategoryMenuItems(-1);
+    gGlobal->SetStateCode(kDocumentStateOpen);
+  }
+  SetDocumentCompanyName(gGlobal->Text("name"));
+  SetUpPlugInFolders();
+}
+
+void NoteTaxStampUpgrade() { sUpgradedTaxStamps = true; }
+
+void SaveAndReopenWorkingCopy() {
+  if (!Writable() || !DocumentHoldFile) return;
+  // After a restore no session runs yet; one is started when recording applies.
+  const bool recording = gSession && gSession->recording;
+  const bool restart = SessionRecordingApplies();
+  NewSessionReference();
+  gGlobal->SetStateCode(kDocumentStateClosed);
+  OSErr error = SaveGeneralData(gFileSys);
+  if (error == noErr) error = gFileSys->Flush();
+  if (error != noErr) throw Exception(error, "Could not write to document");
+  if (recording) gSession->EndSession();
+  error = SaveDocumentWorkingCopy(true);
+  if (error != noErr) {
+    LogMessage("[ERROR] Failed to make new working file. Possible race condition with another server process "
+               "against this database");
+    LogMessage("[ERROR] Exiting");
+    throw Exception(error, "Failed to make new working file");
+  }
+  gGlobal->SetStateCode(kDocumentStateOpening);
+  error = SaveGeneralData(gFileSys);
+  if (error == noErr) error = gFileSys->Flush();
+  if (error != noErr) throw Exception(error, "Could not write to document");
+  gGlobal->SetStateCode(kDocumentStateOpen);
+  gOpenTime = DateTimeNow();
+  if (restart) gSession->StartSession();
+}
+
+CXDataFile* HeldDocumentFile() { return DocumentHoldFile; }
