@@ -1,0 +1,473 @@
+#include "documents/document_login.h"
+
+#include <openssl/crypto.h>
+
+#include <cstring>
+#include <string_view>
+
+#include "documents/document_hooks.h"
+#include "documents/document_session.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "foundation/app_flags.h"
+#include "foundation/digest.h"
+#include "foundation/encodings.h"
+#include "foundation/exceptions.h"
+#include "foundation/int_set.h"
+#include "foundation/log.h"
+#include "foundation/password_utils.h"
+#include "foundation/pstring.h"
+#include "platform/credential_store.h"
+#include "platform/ui_port.h"
+#include "records/department.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/table_lookup.h"
+#include "storage/selection.h"
+#include "storage/session.h"
+#include "storage/special_folders.h"
+
+Str255 gUserName = {0};
+Str255 gUserInitials = {0};
+std::int16_t CurrentSecurityLevel = kNoLoginSecurityLevel;
+bool gLoginReadOnly = false;
+bool gSaveCredential = false;
+CSet* CurrentPrivileges = nullptr;
+
+namespace {
+
+constexpr std::int16_t kLoginInitials = LoginFields::Initials;
+constexpr std::int16_t kLoginName = LoginFields::Name;
+constexpr std::int16_t kLoginPassword = LoginFields::Password;
+constexpr std::int16_t kLoginSecurityLevel = LoginFields::SecurityLevel;
+constexpr std::int16_t kLoginPrivileges = LoginFields::Privileges;
+constexpr std::int16_t kLoginFlags = LoginFields::Flags;
+
+constexpr std::int32_t kPrivilegeCapacity = 256;
+constexpr char kAllPrivileges[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
+constexpr std::int16_t kMasterSecurityLevel = 5;
+constexpr std::int16_t kMasterUserFlags = std::int16_t(0x8000);
+constexpr std::int16_t kAdministratorPrivilege = 34;
+
+// Database transaction of the conversion to named users.
+constexpr DbTransactionKind kTransConvertToNamedUsers = 44;
+
+// The service under which a single document password is saved.
+constexpr char kDocumentPasswordService[] = "Brantovale User";
+constexpr char kNoDocumentName[] = "<no document is open>";
+
+// A secret wiped from memory when it goes.
+class Secret {
+ public:
+  Secret() = default;
+  Secret(const Secret&) = delete;
+  Secret& operator=(const Secret&) = delete;
+  ~Secret() { Wipe(); }
+  void Set(const std::string& text) {
+    Wipe();
+    mText = text;
+  }
+  void Wipe() {
+    if (!mText.empty()) OPENSSL_cleanse(mText.data(), mText.size());
+    mText.clear();
+  }
+  const std::string& Text() const { return mText; }
+
+ private:
+  std::string mText;
+};
+
+// Credentials handed over before the open, each used once.
+struct HandedOver {
+  bool present = false;
+  std::string userName;
+  Secret password;
+  void Set(const std::string& name, const std::string& secret) {
+    present = true;
+    userName = name;
+    password.Set(secret);
+  }
+  void Clear() {
+    present = false;
+    userName.clear();
+    password.Wipe();
+  }
+};
+HandedOver sCommandLine;
+HandedOver sDocumentLink;
+HandedOver sDocumentPassword;  // userName unused
+// The password as typed, kept while a single-password document is converted.
+Secret sEnteredPassword;
+
+LoginWindowRoutine sLoginWindow = nullptr;
+PasswordWindowRoutine sPasswordWindow = nullptr;
+UserLoggedInRoutine sUserLoggedIn = nullptr;
+
+std::string PString(ConstStr255Param text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
+
+void SetPString(StringPtr out, std::string_view text) {
+  const std::size_t length = text.size() > 255 ? 255 : text.size();
+  out[0] = std::uint8_t(length);
+  std::memcpy(out + 1, text.data(), length);
+}
+
+std::string FieldText(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  return PString(record.ShortFieldText(field, text));
+}
+
+void SetFieldText(CRecord& record, std::int16_t field, std::string_view text) {
+  Str255 bytes = {0};
+  SetPString(bytes, text);
+  record.SetField(field, bytes);
+}
+
+void SetFieldValue(CRecord& record, std::int16_t field, std::int16_t value) { record.SetField(field, &value); }
+
+// Equal lengths and bytes, in time that does not depend on where they differ.
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string UpperCase(const std::string& text) {
+  Str255 buffer = {0};
+  SetPString(buffer, text);
+  PStrToUpper(buffer);
+  std::string upper = PString(buffer);
+  OPENSSL_cleanse(buffer, sizeof buffer);
+  return upper;
+}
+
+// Ends the open: the user has been told, or no one can be asked.
+[[noreturn]] void RefuseOpen() {
+  sEnteredPassword.Wipe();
+  throw Exception(0, "log-in refused");
+}
+
+void Tell(const char* message, const std::string& detail) {
+  DoAlert(message, detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// The name the windows show and the credential store keys by: the document's file name.
+std::string DocumentDisplayName() {
+  if (!gFileSys) return kNoDocumentName;
+  const std::string name = DocumentFileSpec.GetNameString();
+  return name.empty() ? kNoDocumentName : name;
+}
+
+bool SameName(const std::string& a, const std::string& b) {
+  Str255 left = {0};
+  Str255 right = {0};
+  SetPString(left, a);
+  SetPString(right, b);
+  return PStrCompare(left, right) == 0;
+}
+
+CRecord* LoginRecord() { return TableRecord(kLoginTable); }
+CSelection* LoginSelection() { return TableSelection(kLoginTable); }
+
+std::int32_t SelectAllLogins() {
+  CSelection* logins = LoginSelection();
+  if (!logins) return 0;
+  logins->SelectAll();
+  return logins->Count();
+}
+
+// The preference preferredUserName: the name the log-in window proposes next time.
+void SetPreferredUserName(const std::string& name) {
+  const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("User"));
+  if (!key || key->offset < 0 || key->size < 1) return;
+  unsigned char* slot = gGlobal->Preferences() + key->offset;
+  Str255 text = {0};
+  SetPString(text, name);
+  const std::size_t length = text[0] < key->size - 1 ? text[0] : std::size_t(key->size - 1);
+  std::memset(slot, 0, std::size_t(key->size));
+  slot[0] = std::uint8_t(UTF8CutLength(text + 1, length));
+  std::memcpy(slot + 1, text + 1, slot[0]);
+}
+
+// Privilege 0 (Write Access) taken away for a user who asked for read-only access.
+void ApplyReadOnlyChoice() {
+  if (gLoginReadOnly && CurrentPrivileges && CurrentPrivileges->Test(0)) CurrentPrivileges->Clear(0);
+}
+
+bool IsAdministrator() { return CheckPrivilege(kAdministratorPrivilege, true); }
+
+// ---- Named users ----
+
+// The user name and password from the first source that has them; false when the user
+// cancelled or nobody can be asked (after saying so in a headless run).
+bool NamedUserCredentials(const std::string& documentName, LoginWindowResult& result) {
+  if (sDocumentLink.present) {
+    result.userName = sDocumentLink.userName;
+    result.password = sDocumentLink.password.Text();
+    sDocumentLink.Clear();
+    return true;
+  }
+  if (sCommandLine.present) {
+    result.userName = sCommandLine.userName;
+    result.password = sCommandLine.password.Text();
+    sCommandLine.Clear();
+    return true;
+  }
+  if (HeadlessFlag || !sLoginWindow) {
+    LogMessage("[ERROR] user:pass required");
+    return false;
+  }
+  if (!sLoginWindow(documentName, result)) return false;
+  if (result.saveCredential) {
+    CCredentialStore(CredentialsFilePath())
+        .StoreCredential(CredentialTarget(result.userName, documentName), result.password);
+  }
+  return true;
+}
+
+std::int16_t LoginNamedUser() {
+  const std::string documentName = DocumentDisplayName();
+  LoginWindowResult entered;
+  const bool given = NamedUserCredentials(documentName, entered);
+  Secret password;
+  password.Set(entered.password);
+  OPENSSL_cleanse(entered.password.data(), entered.password.size());
+  if (!given) RefuseOpen();
+  gLoginReadOnly = entered.readOnly;
+  gSaveCredential = entered.saveCredential;
+
+  CRecord* login = LoginRecord();
+  const std::int32_t count = SelectAllLogins();
+  for (std::int32_t index = 0; index < count; ++index) {
+    if (!login->LoadAt(index)) continue;
+    if (!SameName(FieldText(*login, kLoginName), entered.userName) &&
+        !SameName(FieldText(*login, kLoginInitials), entered.userName)) {
+      continue;
+    }
+    // The first record of the name decides.
+    if (!LoginPasswordMatches(FieldText(*login, kLoginPassword), password.Text())) break;
+    SetCurrentPrivileges(FieldText(*login, kLoginPrivileges));
+    CurrentSecurityLevel = RawValue<std::int16_t>(*login, kLoginFlags) < 0
+                               ? kMasterSecurityLevel
+                               : RawValue<std::int16_t>(*login, kLoginSecurityLevel);
+    SetPString(gUserInitials, FieldText(*login, kLoginInitials));
+    SetPString(gUserName, FieldText(*login, kLoginName));
+    ApplyReadOnlyChoice();
+    if (sUserLoggedIn && !sUserLoggedIn()) {
+      // Nothing of the refused user stays in force.
+      gUserName[0] = 0;
+      CurrentPrivileges->RemoveAll();
+      CurrentSecurityLevel = kNoLoginSecurityLevel;
+      RefuseOpen();
+    }
+    return CurrentSecurityLevel;
+  }
+  Tell("Login failed", "Incorrect or unknown user name or password");
+  RefuseOpen();
+}
+
+// ---- Single document password ----
+
+bool DocumentPasswordMatches(const std::string& password) {
+  return ConstantTimeEqual(DocumentPasswordDigest(password), gGlobal->Text("password_hash"));
+}
+
+// The master user made from the password (an empty Login table).
+void MakeAdminUserRecord(CRecord& login, const std::string& password) {
+  login.Clear();
+  SetFieldText(login, kLoginPrivileges, kAllPrivileges);
+  SetFieldText(login, kLoginName, "Admin");
+  SetFieldText(login, kLoginInitials, "adm");
+  SetFieldText(login, kLoginPassword, password.empty() ? std::string() : HashPasswordMD5Hex(password));
+  SetFieldValue(login, kLoginFlags, kMasterUserFlags);
+  const OSErr error = login.Write();
+  if (error != noErr) throw Exception(error, "The administrator could not be written");
+  SetPString(gUserName, "Admin");
+  SetPString(gUserInitials, "adm");
+  GrantAllPrivileges();
+}
+
+// The document becomes a named-user document whose first user has the password typed.
+void ConvertToNamedUsers() {
+  {
+    StSessionTransaction transaction(kTransConvertToNamedUsers);
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    CRecord* login = LoginRecord();
+    if (SelectAllLogins() > 0) {
+      GrantAllPrivileges();
+      LoginSelection()->GoToFirst();
+      StLockedRecord lock(*login);
+      SetPString(gUserInitials, FieldText(*login, kLoginInitials));
+      SetPString(gUserName, FieldText(*login, kLoginName));
+      SetPreferredUserName(FieldText(*login, kLoginName));
+      SetFieldText(*login, kLoginPassword, HashPasswordMD5Hex(sEnteredPassword.Text()));
+      login->WriteUnlockAndEnd();
+    } else {
+      MakeAdminUserRecord(*login, sEnteredPassword.Text());
+      SetPreferredUserName("Admin");
+    }
+    gGlobal->WriteArea(kGeneralBlockArea);
+  }
+  sEnteredPassword.Wipe();
+  GrantAllPrivileges();
+  // After the grant, so that a read-only choice holds.
+  ApplyReadOnlyChoice();
+  const std::string name = PString(gUserName);
+  Tell("Multi-user password protection has been activated",
+       "User \"" + name +
+           "\" now has the password you just entered. You will need to enter this username when you log in in "
+           "future");
+}
+
+// A typed password from the command line's docpass= or the password window; false for
+// Cancel (or nobody to ask).
+bool TypedDocumentPassword(const std::string& documentName, LoginWindowResult& result) {
+  if (sDocumentPassword.present) {
+    result.password = sDocumentPassword.password.Text();
+    sDocumentPassword.Clear();
+    return true;
+  }
+  if (HeadlessFlag || !sPasswordWindow) {
+    LogMessage("[ERROR] document password required");
+    return false;
+  }
+  if (!sPasswordWindow(documentName, result)) return false;
+  if (result.saveCredential) {
+    CCredentialStore(CredentialsFilePath())
+        .StoreCredential(CredentialTarget(kDocumentPasswordService, documentName), result.password);
+  }
+  return true;
+}
+
+std::int16_t LoginSinglePassword() {
+  if (gGlobal->Text("password_hash").empty()) return CurrentSecurityLevel;
+  const std::string documentName = DocumentDisplayName();
+
+  // A saved password first; one that no longer matches falls through to asking.
+  {
+    Secret saved;
+    std::string secret;
+    if (CCredentialStore(CredentialsFilePath())
+            .ReadCredential(CredentialTarget(kDocumentPasswordService, documentName), &secret) == 0) {
+      saved.Set(secret);
+      OPENSSL_cleanse(secret.data(), secret.size());
+      if (DocumentPasswordMatches(saved.Text())) {
+        sEnteredPassword.Set(saved.Text());
+        ConvertToNamedUsers();
+        return CurrentSecurityLevel;
+      }
+    }
+  }
+
+  LoginWindowResult entered;
+  const bool given = TypedDocumentPassword(documentName, entered);
+  sEnteredPassword.Set(entered.password);
+  OPENSSL_cleanse(entered.password.data(), entered.password.size());
+  if (!given) RefuseOpen();
+  gLoginReadOnly = entered.readOnly;
+  gSaveCredential = entered.saveCredential;
+  if (!DocumentPasswordMatches(sEnteredPassword.Text())) {
+    Tell("The password you supplied was incorrect. The document cannot be opened.", "");
+    RefuseOpen();
+  }
+  ConvertToNamedUsers();
+  return CurrentSecurityLevel;
+}
+
+}  // namespace
+
+// ---- Privileges ----
+
+void SetCurrentPrivileges(const std::string& text) {
+  if (!CurrentPrivileges) CurrentPrivileges = new CSet(kPrivilegeCapacity);
+  if (!CurrentPrivileges->FromText(text)) CurrentPrivileges->RemoveAll();
+  gCheckPrivilege = &CheckPrivilege;
+  gMayReadSecretFields = &IsAdministrator;
+}
+
+void GrantAllPrivileges() {
+  SetCurrentPrivileges(kAllPrivileges);
+  CurrentSecurityLevel = kMasterSecurityLevel;
+}
+
+bool CheckPrivilege(std::int16_t privilege, bool quiet) {
+  const bool documentOpen = gFileSys != nullptr || DocumentHooks().IsServerClient();
+  if (!documentOpen || !CurrentPrivileges || !gGlobal->Boolean(kBooleanMultiUserPasswords)) return true;
+  if (privilege == kWriteAccessPrivilege && DocumentHooks().IsReadOnly()) return false;
+  const std::int32_t member = std::int32_t(privilege) - 32;
+  if (member >= 0 && member < CurrentPrivileges->Capacity() && CurrentPrivileges->Test(member)) return true;
+  if (quiet) return false;
+  // Privilege names come with the administration's privilege table; until then every
+  // privilege is shown as the table shows a number it lacks.
+  Tell("Privileged operation", "You do not have privileges for \"unnamed privilege\"");
+  return false;
+}
+
+void ResetLoginState() {
+  gUserName[0] = 0;
+  gUserInitials[0] = 0;
+  CurrentSecurityLevel = kNoLoginSecurityLevel;
+  gLoginReadOnly = false;
+  gSaveCredential = false;
+  if (CurrentPrivileges) CurrentPrivileges->Dispose();
+  CurrentPrivileges = nullptr;
+  if (gCheckPrivilege == &CheckPrivilege) gCheckPrivilege = nullptr;
+  if (gMayReadSecretFields == &IsAdministrator) gMayReadSecretFields = nullptr;
+  sEnteredPassword.Wipe();
+}
+
+// ---- Credentials ----
+
+void SetLoginCredentials(const std::string& userName, const std::string& password) {
+  sCommandLine.Set(userName, password);
+}
+
+void SetDocumentPasswordCredential(const std::string& password) { sDocumentPassword.Set("", password); }
+
+void SetDocumentLinkCredentials(const std::string& userName, const std::string& password) {
+  sDocumentLink.Set(userName, password);
+}
+
+void ClearLoginCredentials() {
+  sCommandLine.Clear();
+  sDocumentLink.Clear();
+  sDocumentPassword.Clear();
+}
+
+void SetLoginWindowRoutine(LoginWindowRoutine routine) { sLoginWindow = routine; }
+void SetPasswordWindowRoutine(PasswordWindowRoutine routine) { sPasswordWindow = routine; }
+void SetUserLoggedInRoutine(UserLoggedInRoutine routine) { sUserLoggedIn = routine; }
+
+// ---- Password forms ----
+
+std::string HashPasswordMD5Hex(const std::string& password) { return MD5Hex(password); }
+
+bool LoginPasswordMatches(const std::string& storedHash, const std::string& typed) {
+  // No password is never a way in, whatever the record holds.
+  if (typed.empty() || storedHash.empty()) return false;
+  // Both forms are always computed, so the time says nothing about which one matched.
+  const bool asTyped = ConstantTimeEqual(HashPasswordMD5Hex(typed), storedHash);
+  const std::string upper = UpperCase(typed);
+  const bool upperCased = ConstantTimeEqual(HashPasswordMD5Hex(upper), storedHash);
+  return asTyped | upperCased;
+}
+
+std::string DocumentPasswordDigest(const std::string& password) {
+  Str255 scrambled = {0};
+  SetPString(scrambled, password);
+  PStrToUpper(scrambled);
+  ScramblePassword(scrambled);
+  std::string digest = PString(scrambled);
+  OPENSSL_cleanse(scrambled, sizeof scrambled);
+  return digest;
+}
+
+// ---- The log-in ----
+
+std::int16_t LoginToDocument() {
+  gUserInitials[0] = 0;
+  if (SelectAllLogins() == 0) gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  CurrentSecurityLevel = kNoLoginSecurityLevel;
+  if (gGlobal->Boolean(kBooleanMultiUserPasswords)) return LoginNamedUser();
+  return LoginSinglePassword();
+}

@@ -1,0 +1,101 @@
+// Log-in to an open document: decides who the user is and what they may do, from the
+// Login table's named users or the older single document password (which it converts to
+// named users). Credentials come from the command line (SetLoginCredentials), a document
+// link, the credential store or the log-in windows; the open sequence calls
+// LoginToDocument once the table objects exist. Also holds the logged-in user's state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+
+class CSet;
+
+// ---- The logged-in user (main thread; cleared by the close) ----
+
+// The current user's name and initials, length-prefixed.
+extern Str255 gUserName;
+extern Str255 gUserInitials;
+// The user's account-viewing level: 0 to 5 from the Login record, 5 for the master user
+// and after GrantAllPrivileges; 0x7FFF while no log-in applies.
+extern std::int16_t CurrentSecurityLevel;
+// The log-in's name for the same value.
+inline std::int16_t& gSecurityLevel = CurrentSecurityLevel;
+constexpr std::int16_t kNoLoginSecurityLevel = 0x7FFF;
+// The "Connect in Read-Only Mode" and "Add Password to Keychain" choices of the windows.
+extern bool gLoginReadOnly;
+extern bool gSaveCredential;
+// The current user's privilege set (member n - 32 for privilege n); null until the first
+// SetCurrentPrivileges. Owned here.
+extern CSet* CurrentPrivileges;
+
+// Privilege numbers the log-in itself uses.
+constexpr std::int16_t kWriteAccessPrivilege = 32;
+
+// Loads the current privilege set from its text form (64 hexadecimal digits, or another
+// CSet text form); a text that is not a set's text leaves the set empty.
+void SetCurrentPrivileges(const std::string& text);
+// Every privilege (64 "f" digits) and security level 5.
+void GrantAllPrivileges();
+// Whether the current user may do what privilege n guards: true while privileges are not
+// in force (no log-in, no set, or multi-user protection off), false for Write Access on a
+// read-only document, else membership (or an elevated handler running). A refusal that is
+// not quiet is explained by the "Privileged operation" alert.
+bool CheckPrivilege(std::int16_t privilege, bool quiet);
+// Clears the user name, initials and privilege set and sets the level back to 0x7FFF (the
+// close, and tests).
+void ResetLoginState();
+
+// ---- Credentials handed over before the open (main thread) ----
+
+// The user name and password of the command line's -u "name:password" or the open
+// command's login= and pass=; used once, by the next LoginToDocument, then wiped.
+void SetLoginCredentials(const std::string& userName, const std::string& password);
+// The single document password of the open command's docpass=, likewise used once.
+void SetDocumentPasswordCredential(const std::string& password);
+// A user name and password handed over with a document link (the link's user part).
+void SetDocumentLinkCredentials(const std::string& userName, const std::string& password);
+// Wipes every handed-over credential.
+void ClearLoginCredentials();
+
+// ---- The log-in ----
+
+// Decides the user of the open document. Returns the security level (0x7FFF when the
+// document has no protection) when the user is accepted; raises Exception(0) (the user
+// has been told) when the open must end: Cancel, a refused log-in, a wrong password, or a
+// headless run without credentials. There is no way in without a password.
+std::int16_t LoginToDocument();
+
+// ---- Windows and handlers the log-in uses (installed by the windowed application and
+// the script host; the defaults are the headless ones) ----
+
+// The log-in window (FORM 18291 "Log In"): userName may hold a known name (second mode).
+// Fills name, password and the two choices; false for Cancel.
+struct LoginWindowResult {
+  std::string userName;
+  std::string password;
+  bool readOnly = false;
+  bool saveCredential = false;
+};
+using LoginWindowRoutine = bool (*)(const std::string& documentName, LoginWindowResult& result);
+// The password window (FORM 6943 "Password Required"); false for Cancel.
+using PasswordWindowRoutine = bool (*)(const std::string& documentName, LoginWindowResult& result);
+// The scripts' UserLoggedIn handlers; false refuses the log-in.
+using UserLoggedInRoutine = bool (*)();
+// Null restores the default: no window, which answers as Cancel; no script host, which
+// accepts.
+void SetLoginWindowRoutine(LoginWindowRoutine routine);
+void SetPasswordWindowRoutine(PasswordWindowRoutine routine);
+void SetUserLoggedInRoutine(UserLoggedInRoutine routine);
+
+// ---- Password forms ----
+
+// The stored form of a named user's password: MD5 of the text, 32 lower-case hex digits.
+std::string HashPasswordMD5Hex(const std::string& password);
+// True when typed matches the stored hash, comparing in constant time: MD5 of the text as
+// typed, then (for users converted from a document password) of its upper-case form.
+bool LoginPasswordMatches(const std::string& storedHash, const std::string& typed);
+// The stored form of the single document password (the texts area's password_hash): the
+// password upper-cased, then its one-way digest.
+std::string DocumentPasswordDigest(const std::string& password);

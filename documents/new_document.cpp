@@ -1,0 +1,180 @@
+#include "documents/new_document.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "accounting/periods.h"
+#include "accounting/tax_table.h"
+#include "documents/document_open.h"
+#include "documents/document_session.h"
+#include "documents/global.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
+#include "records/schema_tables.h"
+#include "storage/file_spec.h"
+#include "storage/selection.h"
+
+namespace {
+
+constexpr std::int16_t kNewDocumentCurrentPeriod = 112;
+constexpr int kWindowCurrentIndex = kPeriodWindow - 1;
+constexpr Date1904 kSecondsPerDay = 86400;
+constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+OpenNewPeriodRoutine sOpenNewPeriod = nullptr;
+ImportBuiltinChartRoutine sImportBuiltinChart = nullptr;
+CreateStandardTaxRatesRoutine sCreateStandardTaxRates = nullptr;
+
+std::string YearName(const CPeriods& periods, int year) {
+  Str255 name = {0};
+  periods.GetYearName(year, name);
+  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+}
+
+void SetYearName(CPeriods& periods, int year, const std::string& name) {
+  Str255 text = {0};
+  CToPStr(name.c_str(), text, 255);
+  periods.SetYearName(year, text);
+}
+
+std::string Incremented(const std::string& name) {
+  Str255 text = {0};
+  CToPStr(name.c_str(), text, 255);
+  CPeriods::IncrementYearName(text);
+  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
+}
+
+// The last day of the month after the one that date lies in.
+Date1904 EndOfNextMonth(Date1904 date) {
+  int month = DateMonth(date) + 2;
+  int year = DateYear(date);
+  if (month > 12) {
+    month -= 12;
+    ++year;
+  }
+  return MakeDate(1, month, year) - kSecondsPerDay;
+}
+
+// Opening the next period of a document without ledger entries, silently: the period
+// block moves one period on and a new financial year gets its name. Ledgers, recurring
+// transactions and server requests are the accounting engine's full form.
+void OpenNewPeriodOfEmptyDocument(CPeriods& periods, int /*mode*/) {
+  PeriodBlock& block = periods.Block();
+  const std::int16_t current = periods.Current();
+  const std::int16_t next = periods.AddPeriods(current, 1);
+  const int n = next % 100;
+  const int year = next / 100;
+  while (periods.YearNameCount() <= current / 100) {
+    SetYearName(periods, periods.YearNameCount(), YearName(periods, periods.YearNameCount()));
+  }
+  const Date1904 end = n == 13 ? periods.EndDate(current) : EndOfNextMonth(periods.EndDate(current));
+  std::string newYearName;
+  if (n == 1) {
+    const std::string stored = year < periods.YearNameCount() ? YearName(periods, year) : std::string();
+    Str255 storedText = {0};
+    CToPStr(stored.c_str(), storedText, 255);
+    const bool usable = !stored.empty() && PStrMatchC(storedText, "year@") != 0;
+    newYearName = usable ? stored : Incremented(YearName(periods, year - 1));
+  }
+  if (block.OpenCount < 255) ++block.OpenCount;
+  block.CurrentPeriod = next;
+  if (block.KeepUnlockedCount != 0) ++block.LockedCount;
+  for (auto* dates : {&block.OpenedDates, &block.ClosedDates, &block.PurgedDates, &block.EndDates}) {
+    for (int i = 0; i < kWindowCurrentIndex; ++i) (*dates)[i] = (*dates)[i + 1];
+  }
+  block.OpenedDates[kWindowCurrentIndex] = DateToday();
+  block.EndDates[kWindowCurrentIndex] = end;
+  block.ClosedDates[kWindowCurrentIndex] = 0;
+  block.PurgedDates[kWindowCurrentIndex] = 0;
+  if (n == 1) {
+    SetYearName(periods, year, newYearName);
+    SetYearName(periods, year + 1, Incremented(newYearName));
+  }
+  gGlobal->WriteArea(kPeriodBlockArea);
+}
+
+OSErr ErrorOf(const DocumentOpenOutcome& outcome) {
+  if (outcome.code != 0) return OSErr(outcome.code);
+  return ioErr;
+}
+
+}  // namespace
+
+void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo) {
+  CPeriods& periods = *gPeriods;
+  PeriodBlock& block = periods.Block();
+  block.CurrentPeriod = kNewDocumentCurrentPeriod;
+  block.EndDates[kWindowCurrentIndex] = yearEnd;
+  block.OpenedDates[kWindowCurrentIndex] = DateToday();
+
+  const int firstMonth = DateMonth(yearEnd + kSecondsPerDay);
+  for (int i = 1; i <= 12; ++i) {
+    CToPStr(kMonthNames[(firstMonth + i - 2) % 12], block.PeriodNames[i - 1].data(), 4);
+  }
+
+  // A fresh list of exactly three names, year 1 being the year that ends at yearEnd.
+  periods.AttachPeriodBlock(block);
+  const int y = DateYear(yearEnd);
+  char name[16];
+  for (int k = 0; k < 3; ++k) {
+    if (firstMonth == 1) {
+      std::snprintf(name, sizeof name, "%d", y - 1 + k);
+    } else {
+      std::snprintf(name, sizeof name, "%4d/%02d", y - 2 + k, (y - 1 + k) % 100);
+    }
+    SetYearName(periods, k, name);
+  }
+
+  const OpenNewPeriodRoutine open = sOpenNewPeriod ? sOpenNewPeriod : &OpenNewPeriodOfEmptyDocument;
+  while (periods.EndDate(periods.Current()) < upTo) {
+    // The window holds 91 open periods: an up-to date further ahead stops there.
+    if (!CanOpenAnotherPeriod()) {
+      LogMessage("[ERROR] Can't open any more periods");
+      break;
+    }
+    open(periods, 1);
+  }
+}
+
+OSErr CreateDocumentFile(const CFileSpec& spec, Date1904 yearEnd, Date1904 upTo) {
+  const std::string path = spec.GetPathString();
+  // The new document replaces a file of that name, never a folder.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error) && !std::filesystem::remove(path, error)) {
+    return OSErr(-54);
+  }
+  OpenDocumentOptions options;
+  options.frontEnd = DocumentFrontEnd::kCommandLine;
+  const DocumentOpenOutcome outcome = NewDocument(path.c_str(), options);
+  if (!outcome.opened) return ErrorOf(outcome);
+
+  try {
+    // Nothing is logged while the document is set up.
+    gGlobal->SetBoolean(kBooleanActivityLog, false);
+    SetUpNewDocumentPeriods(yearEnd, upTo);
+    if (TableSelection(kAccountTable)->TableRecordCount() == 0 && sImportBuiltinChart) sImportBuiltinChart();
+    if (sCreateStandardTaxRates) sCreateStandardTaxRates();
+    gTaxTab->Save();
+    gPeriods->SaveYearNames();
+    gGlobal->SetBoolean(kBooleanActivityLog, true);
+  } catch (const std::exception& failure) {
+    LogMessage("[ERROR] %s", failure.what());
+    CloseDocument(false);
+    std::filesystem::remove(path, error);
+    return ioErr;
+  }
+  if (!CloseDocument(true)) {
+    std::filesystem::remove(path, error);
+    return ioErr;
+  }
+  return noErr;
+}
+
+void SetOpenNewPeriodRoutine(OpenNewPeriodRoutine routine) { sOpenNewPeriod = routine; }
+void SetImportBuiltinChartRoutine(ImportBuiltinChartRoutine routine) { sImportBuiltinChart = routine; }
+void SetCreateStandardTaxRatesRoutine(CreateStandardTaxRatesRoutine routine) { sCreateStandardTaxRates = routine; }
