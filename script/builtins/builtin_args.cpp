@@ -1,0 +1,73 @@
+// The handler conventions: counts, conversions, the document test, results.
+#include "script/builtins/builtin_args.h"
+
+#include <cmath>
+
+#include "script/global_value_source.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
+
+bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least, std::int32_t most) {
+  const std::int32_t count = args->Count();
+  if (count >= least && (most == kAnyArgumentCount || count <= most)) return true;
+  parser->SetError(kErrWrongArgumentCount);
+  return false;
+}
+
+void ReportError(CParser* parser, ScriptErrorCode code) { parser->SetError(code); }
+
+bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out) {
+  ScriptValue& value = *(*args)[index];
+  ValueToNumber(value);
+  if (value.IsError()) {
+    parser->SetError(value.payload.code);
+    return false;
+  }
+  out = value.payload.number;
+  return true;
+}
+
+std::int32_t RoundedWhole(double x) { return SaturatingInt32(std::floor(x + 0.5)); }
+
+bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
+  double number = 0;
+  if (!NumberArgument(parser, args, index, number)) return false;
+  out = RoundedWhole(number);
+  return true;
+}
+
+bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out) {
+  double number = 0;
+  if (!NumberArgument(parser, args, index, number)) return false;
+  out = SaturatingInt32(number);
+  return true;
+}
+
+bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out) {
+  ScriptValue& value = *(*args)[index];
+  if (!ValueToText(parser->Modes(), value, kFormatDefault, 0)) {
+    // An error value keeps its code; a kind without a text became error 17.
+    parser->SetError(value.IsError() ? value.payload.code : kErrTypeConversion);
+    return false;
+  }
+  out = value.Text();
+  return true;
+}
+
+bool TextArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::string& out) {
+  std::string_view view;
+  if (!TextArgumentView(parser, args, index, view)) return false;
+  out.assign(view);
+  return true;
+}
+
+bool RequireDocument(CParser* parser) {
+  if (GlobalValueSource().IsDocumentOpen()) return true;
+  parser->SetError(kErrNoContext);
+  return false;
+}
+
+void SetTextResult(ScriptValue* result, std::string_view text) { result->SetText(text); }
+
+void SetNumberResult(ScriptValue* result, double number) { result->SetNumber(number); }

@@ -1,0 +1,56 @@
+// The conventions every built-in handler keeps, as small helpers: the argument-count rule
+// (error 6), conversion of arguments to numbers, whole numbers and texts (an argument that
+// is or becomes an error value raises its own code) and the document-required test
+// (error 20). Each helper reports the error itself and returns false; the handler then
+// returns at once and leaves its result alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/error_codes.h"
+#include "script/operand_node.h"
+
+class CParser;
+struct ScriptValue;
+
+// No upper limit for CheckArgumentCount.
+constexpr std::int32_t kAnyArgumentCount = -1;
+
+// True when the count of args lies in [least, most] (most kAnyArgumentCount: no limit);
+// otherwise error 6.
+bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least,
+                        std::int32_t most = kAnyArgumentCount);
+// Exactly n arguments, else error 6.
+inline bool CheckExactCount(CParser* parser, const ParameterArray* args, std::int32_t n) {
+  return CheckArgumentCount(parser, args, n, n);
+}
+
+// Records code in the context (the first recorded error wins; a script run stops).
+void ReportError(CParser* parser, ScriptErrorCode code);
+
+// Argument index (0-based) converted in place to a number into out; an error value (the
+// argument's own, or 19 for a kind without a number) raises its code.
+bool NumberArgument(CParser* parser, ParameterArray* args, std::int32_t index, double& out);
+// floor(x + 0.5) of a number argument, saturated to 32 bits (NaN gives 0).
+bool WholeArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
+// The number argument truncated toward zero, saturated to 32 bits (NaN gives 0).
+bool TruncatedArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::int32_t& out);
+// Argument index converted in place to text (default number and date forms) into out; a
+// value that is or becomes an error raises its code (17 for kinds without a text).
+bool TextArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::string& out);
+// The same, reading the bytes in place: the view stays valid until the argument is cleared.
+bool TextArgumentView(CParser* parser, ParameterArray* args, std::int32_t index, std::string_view& out);
+
+// floor(x + 0.5) saturated to 32 bits; NaN gives 0.
+std::int32_t RoundedWhole(double x);
+
+// Document required: error 20 when no document is open.
+bool RequireDocument(CParser* parser);
+// Results.
+void SetTextResult(ScriptValue* result, std::string_view text);
+void SetNumberResult(ScriptValue* result, double number);
+
+// Codes the built-ins raise beside those of script/error_codes.h.
+constexpr ScriptErrorCode kErrNotInCommandLine = 56;  // "Function not available in command-line mode"

@@ -1,0 +1,146 @@
+// Registration of the built-in tables into name tables, and the parser's built-ins adder
+// that this library installs before main runs.
+#include "script/builtins/builtin_table.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "foundation/pstring.h"
+#include "script/builtins/builtin_args.h"
+#include "script/builtins/builtin_named_constants.h"
+#include "script/error_codes.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+
+namespace {
+
+// A record method bound to its loop identifier and record (neither owned).
+class CObjectFunctionVariable : public CVariable {
+ public:
+  CIdentifier* mLoopIdentifier = nullptr;
+  CRecord* mRecord = nullptr;
+};
+
+void MakeCallable(CVariable* function, IntrinsicHandler handler) {
+  function->mValue = MakeCalleeDescriptor(kValueFunction, function, handler);
+  function->mFixed = true;
+}
+
+// The menu function in a headless run does nothing (its result stays as preset).
+void HeadlessMenuStub(CParser*, IntrinsicArgs*, ScriptValue*) {}
+
+bool RowsEnd(const IntrinsicRow& row) { return row.name == nullptr; }
+
+std::size_t RowCount(const IntrinsicRow* rows) {
+  std::size_t n = 0;
+  while (!RowsEnd(rows[n])) ++n;
+  return n;
+}
+
+// The handler of a general-table row by exact name; null when absent.
+IntrinsicHandler GeneralHandler(const char* name) {
+  for (const IntrinsicRow* row = gGeneralIntrinsics; !RowsEnd(*row); ++row)
+    if (std::strcmp(row->name, name) == 0) return row->handler;
+  return nullptr;
+}
+
+void AddRowsWithHandler(CNameTable* table, const IntrinsicRow* rows, IntrinsicHandler substitute) {
+  for (const IntrinsicRow* row = rows; !RowsEnd(*row) && row->handler; ++row) {
+    Str255 name;
+    CToPStr(row->name, name, 255);
+    table->Insert(NewVariable(name, substitute ? substitute : row->handler));
+  }
+}
+
+}  // namespace
+
+CVariable* NewVariable(ConstStr255Param name, IntrinsicHandler handler) {
+  CVariable* function = NewIdentifier(name, kValueFunction);
+  MakeCallable(function, handler);
+  return function;
+}
+
+CVariable* NewObjectFunctionVariable(ConstStr255Param name, IntrinsicHandler handler,
+                                     CIdentifier* loopIdentifier, CRecord* record) {
+  auto* function = new CObjectFunctionVariable;
+  function->SetName(name);
+  MakeCallable(function, handler);
+  function->mLoopIdentifier = loopIdentifier;
+  function->mRecord = record;
+  return function;
+}
+
+CIdentifier* ObjectFunctionLoopIdentifier(CIdentifier* identifier) {
+  auto* method = dynamic_cast<CObjectFunctionVariable*>(identifier);
+  return method ? method->mLoopIdentifier : nullptr;
+}
+
+CRecord* ObjectFunctionRecord(CIdentifier* identifier) {
+  auto* method = dynamic_cast<CObjectFunctionVariable*>(identifier);
+  return method ? method->mRecord : nullptr;
+}
+
+void SortIntrinsicTable(IntrinsicRow* rows) {
+  // strcmp compares as unsigned bytes, and a proper prefix sorts first.
+  std::sort(rows, rows + RowCount(rows),
+            [](const IntrinsicRow& a, const IntrinsicRow& b) { return std::strcmp(a.name, b.name) < 0; });
+}
+
+void AddIntrinsicRows(CNameTable* table, const IntrinsicRow* rows) { AddRowsWithHandler(table, rows, nullptr); }
+
+void AddBuiltinsWithFunctions(CNameTable* table) {
+  // And, Or, Not, NULL and PATH_SEP come from the language's own list; the named constants
+  // share no name with them, so the order of insertion changes nothing.
+  AddBuiltinConstants(table);
+  AddNamedConstantTables(table);
+  SortIntrinsicTable(gGeneralIntrinsics);
+  AddIntrinsicRows(table, gGeneralIntrinsics);
+}
+
+void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions); }
+
+void RegisterIntrinsics(CNameTable* table, bool headless) {
+  AddIntrinsicRows(table, gScriptTableIntrinsics);
+  AddRowsWithHandler(table, gWindowIntrinsics, headless ? &HeadlessWindowFunctionStub : nullptr);
+  AddRowsWithHandler(table, gMenuIntrinsics, headless ? &HeadlessMenuStub : nullptr);
+  IntrinsicHandler sysLog = headless ? GeneralHandler("SysLog") : nullptr;
+  AddRowsWithHandler(table, gProgressIntrinsics, sysLog);
+}
+
+void HeadlessWindowFunctionStub(CParser* parser, IntrinsicArgs*, ScriptValue*) {
+  parser->SetError(kErrNotInCommandLine);
+}
+
+const char* GetHandlerTemplate(const char* name) {
+  Str255 wanted;
+  CToPStr(name, wanted, 255);
+  const IntrinsicRow* tables[] = {gGeneralIntrinsics, gScriptTableIntrinsics, gWindowIntrinsics, gMenuIntrinsics,
+                                  gProgressIntrinsics};
+  for (const IntrinsicRow* rows : tables) {
+    for (const IntrinsicRow* row = rows; !RowsEnd(*row); ++row)
+      if (PStrMatchC(wanted, row->name) == 0) return row->signature;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> ExpressionFunctionList() {
+  SortIntrinsicTable(gGeneralIntrinsics);
+  std::vector<std::string> list;
+  for (const IntrinsicRow* row = gGeneralIntrinsics; !RowsEnd(*row); ++row) {
+    const char* text = row->signature;
+    if (!text || !*text || *text == '_') continue;
+    Str255 cut;
+    CToPStr(text, cut, 255);
+    list.push_back(PStrToString(cut));
+  }
+  for (const char* extra : {"(-", "ExpandDetail(exprText, searchFunctionText, rangeStart, rangeEnd)",
+                            "ExpandList(listName, expressionText)", "SubTotal(ListName.colNameText)"})
+    list.emplace_back(extra);
+  return list;
+}
+
+// The library's link options name this symbol, so every program that links the library
+// carries this unit and gets the built-in functions in every name table the parser fills.
+extern "C" const bool bv_builtin_functions_installed = (InstallBuiltinFunctions(), true);

@@ -1,0 +1,23 @@
+// The text built-ins of the script language (rows in data/intrinsics/text.tsv; handlers in
+// text_builtins.cpp and text_cut_builtins.cpp, reached through the built-in tables). Texts
+// are UTF-8; the helpers here count their characters and expand embedded expressions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class CNameTable;
+
+// A byte 0x80-0xBF: it continues a UTF-8 character instead of starting one.
+bool IsUTF8Continuation(unsigned char byte);
+// The characters of a UTF-8 text: its bytes that are not continuation bytes.
+std::size_t UTF8CharacterCount(std::string_view text);
+
+// Replaces every expression between start and end (searched left to right; the search goes
+// on after each inserted value) by its value evaluated against names: a text as it is, any
+// other value through the value-to-text conversion. A failing expression is logged
+// ("[ERROR] Error in embedded expression: %s") and replaced by nothing. Expressions whose
+// end delimiter starts more than 1023 bytes after the start delimiter stop the expansion.
+std::string ExpandEmbeddedExpressions(std::string_view text, std::string_view start, std::string_view end,
+                                      CNameTable* names);

@@ -1,0 +1,178 @@
+// The text built-ins through the real parser: UTF-8 characters against bytes, padding,
+// searching, replacing, case, trimming, escaping and embedded expressions, with the
+// argument-count rule and the errors each one raises or swallows.
+#include "script/builtins/text_builtins.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/log.h"
+#include "script/builtins/builtin_test_util.h"
+
+namespace {
+
+using builtin_test::BuiltinTest;
+using builtin_test::Case;
+
+using TextBuiltinsTest = BuiltinTest;
+
+// "héllo": é is the two bytes C3 A9.
+TEST_F(TextBuiltinsTest, CuttingCountsCharactersOrBytes) {
+  ExpectCases({
+      {"Left(\"héllo\", 2)", "hé"},
+      {"Left(\"héllo\", 2, 1)", "h\xC3"},
+      {"Left(\"héllo\", 0)", ""},
+      {"Left(\"héllo\", 9)", "héllo"},
+      {"Left(\"abc\", 1.5)", "ab"},
+      {"Right(\"héllo\", 4, 1)", "éllo"},  // a third argument is not the byte flag
+      {"Right(\"héllo\", 4, 0, 1)", "\xA9llo"},
+      {"Right(\"héllo\", 9)", "héllo"},
+      {"Right(\"héllo\", -1)", ""},
+      {"RemoveLeading(\"héllo\", 2)", "llo"},
+      {"RemoveLeading(\"héllo\", 1, 0, 1)", "éllo"},
+      {"RemoveLeading(\"héllo\", 2, 0, 1)", "\xA9llo"},
+      {"RemoveLeading(\"héllo\", 0)", "héllo"},
+      {"RemoveLeading(\"héllo\", 5)", ""},
+      {"RemoveTrailing(\"héllo\", 4)", "h"},
+      {"RemoveTrailing(\"héllo\", 4, 1)", "h\xC3"},
+      {"RemoveTrailing(\"héllo\", 5)", ""},
+      {"RemoveTrailing(\"héllo\", -2)", "héllo"},
+      {"Mid(\"abcdef\", 0, 2)", ""},
+      {"Mid(\"abcdef\", 5, 10)", "ef"},
+      {"Mid(\"abcdef\", 2, -1)", ""},
+      {"Mid(\"héllo\", 2, 2)", "él"},
+      {"Mid(\"héllo\", 2, 2, 1)", "\xC3\xA9"},
+      {"Mid(\"héllo\", 3, 2, 1)", "\xA9l"},
+      {"Mid(\"abc\", 7, 2, 1)", ""},
+      {"Length(\"héllo\")", "5"},
+      {"Length(\"héllo\", 1)", "6"},
+      {"ByteLength(\"héllo\")", "6"},
+  });
+}
+
+TEST_F(TextBuiltinsTest, BuildingAndCounting) {
+  ExpectCases({
+      {"Char(233)", "é"},
+      {"Char(65.9)", "A"},
+      {"Char(8364)", "€"},
+      {"Char(128512)", "\xF0\x9F\x98\x80"},
+      {"Char(55296)", ""},
+      {"Char(1114112)", ""},
+      {"Concat()", ""},
+      {"Concat(\"a\", 1, \"b\")", "a1b"},
+      {"ConcatWith(\", \", \"a\", \"\", \"b\")", "a, b"},
+      {"ConcatAllWith(\", \", \"a\", \"\", \"b\")", "a, , b"},
+      {"ConcatWith(\"-\")", ""},
+      {"CountLines(\"a\\nb\")", "2"},
+      {"CountLines(\"a\\nb\\n\")", "2"},
+      {"CountLines(\"\")", "0"},
+      {"CountLines(\"a;b;c\", \";\")", "3"},
+      {"CountLines(\"a;b\", \";\", 1)", "1"},  // a delimiter only with exactly two arguments
+  });
+}
+
+TEST_F(TextBuiltinsTest, CharLogsRefusedCodePoints) {
+  EXPECT_EQ(Shown("Char(0)"), "");
+  EXPECT_EQ(GetLastMessage(), "Char() called for NUL");
+  EXPECT_EQ(Shown("Char(57343)"), "");
+  EXPECT_EQ(GetLastMessage(), "Char() called for invalid codepoint dfff");
+}
+
+TEST_F(TextBuiltinsTest, Pad) {
+  ExpectCases({
+      {"Pad(\"42\", 5)", "00042"},
+      {"Pad(\"ab\", 5)", "ab   "},
+      {"Pad(\"ab\", 5, \"*\", \"R\")", "***ab"},
+      {"Pad(\"ab\", 5, \"*\")", "ab***"},
+      {"Pad(\"42\", 5, \" \")", "42   "},
+      {"Pad(\"42\", 5, \"0\", \"L\")", "42000"},
+      {"Pad(\"ab\", 5, \"xy\")", "ab   "},  // not one byte: the default pad
+      {"Pad(\"abcdef\", 3)", "abc"},
+      {"Pad(\"ab\", 258)", "ab"},
+      {"Pad(\"a\", 258)", "a "},
+      {"Pad(\"éa\", 1)", "\xC3"},
+  });
+}
+
+TEST_F(TextBuiltinsTest, SearchingAndReplacing) {
+  ExpectCases({
+      {"PositionInText(\"Hello\", \"LL\")", "3"},
+      {"PositionInText(\"abcabc\", \"b\", 3)", "5"},
+      {"PositionInText(\"abc\", \"\")", "1"},
+      {"PositionInText(\"abc\", \"x\")", "0"},
+      {"PositionInText(\"héllo\", \"L\")", "3"},
+      {"PositionInText(\"héllo\", \"L\", 0, 1)", "4"},
+      {"PositionInText(\"héllo héllo\", \"é\", 3)", "8"},
+      {"PositionInText(\"ÉÉ\", \"é\")", "0"},  // only ASCII letters ignore case
+      {"Position(\"abcabc\", \"C\", 4)", "6"},
+      {"Replace(\"aaa\", \"a\", \"aa\")", "aaaaaa"},
+      {"Replace(\"abc\", \"\", \"x\")", "abc"},
+      {"Replace(\"aAa\", \"a\", \"b\")", "bAb"},
+      {"Replace(\"aaaaa\", \"aa\", \"b\")", "bba"},
+  });
+}
+
+TEST_F(TextBuiltinsTest, CaseTrimAndEscape) {
+  ExpectCases({
+      {"Lower(\"ABC def\")", "abc def"},
+      {"Lower(\"ÀÉÎ X\")", "àéî x"},
+      {"Proper(\"hello wORLD\")", "Hello World"},
+      {"Proper(\"it's a-ok\")", "It's A-ok"},
+      {"Proper(\"élan vital\")", "Élan Vital"},
+      {"Trim(\" a \")", "a"},
+      {"Trim(\"\\ta\\n\", 0)", "a"},
+      {"Trim(\"\\ta\\n\")", "\ta\n"},
+      {"Trim(\"   \")", ""},
+      {"Esc(\"say \\\"hi\\\" `x` \\\\\")", "say \\\"hi\\\" \\`x\\` \\\\"},
+  });
+}
+
+TEST_F(TextBuiltinsTest, InsertVarsExpandsAgainstTheCallersNames) {
+  Local("qty", kValueNumber)->SetNumber(4);
+  Local("inner", kValueText)->SetText("<<1>>");
+  ExpectCases({
+      {"InsertVars(\"Total: <<1+2>>\")", "Total: 3"},
+      {"Munger(\"<<qty * 2>> items\")", "8 items"},
+      {"InsertVars(\"[qty] and [ qty ]\", \"[\", \"]\")", "4 and 4"},
+      {"InsertVars(\"a <<>> b\")", "a  b"},
+      {"InsertVars(\"<<inner>>!\")", "<<1>>!"},  // an inserted value is not expanded again
+      {"InsertVars(\"x\", \"[\")", "x"},                // two arguments: the second is ignored
+      {"InsertVars(\"x\", \"[\", \"[\")", "0"},         // equal delimiters leave the result unset
+      {"InsertVars(\"x\", \"\", \"]\")", "0"},
+  });
+  EXPECT_EQ(Shown("InsertVars(\"<<nosuch>>!\")"), "!");
+  EXPECT_EQ(GetLastMessage(), "Error in embedded expression: Unknown identifier");
+}
+
+TEST_F(TextBuiltinsTest, WrongArgumentCountsRaiseError6) {
+  for (const char* call :
+       {"Char()", "Char(1, 2)", "ConcatWith()", "ConcatAllWith()", "CountLines()", "Left(\"a\")", "Right(\"a\")",
+        "RemoveLeading(\"a\")", "RemoveTrailing(\"a\")", "Mid(\"a\", 1)", "Length()", "ByteLength()",
+        "ByteLength(\"a\", 1)", "Lower()", "Proper(\"a\", \"b\")", "Pad(\"a\")", "PositionInText(\"a\")",
+        "Position(\"a\")", "Replace(\"a\", \"b\")", "Esc()", "Trim()", "InsertVars()", "Munger()"})
+    EXPECT_EQ(Shown(call), "error 6") << call;
+}
+
+TEST_F(TextBuiltinsTest, ErrorArguments) {
+  Local("bad", kValueNumber)->mValue.SetError(23);
+  ExpectCases({
+      {"Concat(\"a\", bad, \"b\")", "error 23"},
+      {"Left(bad, 1)", "error 23"},
+      {"Left(\"abc\", bad)", "error 23"},
+      {"Replace(\"a\", bad, \"b\")", "error 23"},
+      {"Length(bad)", "error 23"},  // copied into the result, not raised: the same code shows
+      {"Esc(bad)", "error 17"},
+      {"CountLines(bad)", "0"},  // no text: the result stays as preset
+  });
+}
+
+// Length copies an error argument into its result instead of raising it: the call goes on
+// to the rest of the expression without an error recorded.
+TEST_F(TextBuiltinsTest, LengthCopiesAnErrorWithoutRecordingIt) {
+  Local("bad", kValueNumber)->mValue.SetError(23);
+  ScriptValue value = Evaluate("Length(bad)");
+  EXPECT_TRUE(value.IsError());
+  EXPECT_EQ(mParser.mError, kScriptNoError);
+  value.Clear();
+}
+
+}  // namespace

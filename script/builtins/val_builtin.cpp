@@ -1,0 +1,46 @@
+#include "script/builtins/val_builtin.h"
+
+#include <string>
+
+#include "script/builtins/builtin_args.h"
+#include "script/parser.h"
+
+namespace {
+
+// Val evaluations under way, innermost included.
+int sValNesting = 0;
+
+class StValNesting {
+ public:
+  StValNesting() { ++sValNesting; }
+  ~StValNesting() { --sValNesting; }
+  StValNesting(const StValNesting&) = delete;
+  StValNesting& operator=(const StValNesting&) = delete;
+};
+
+}  // namespace
+
+// The optional second argument asks for evaluation on the server; with a local document
+// (the only kind until the server client exists) it has no effect.
+void IntrinsicVal(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 1)) return;
+  std::string text;
+  if (!TextArgument(parser, args, 0, text)) return;
+  // A text that evaluates itself (a variable holding "Val(x)") would nest without end.
+  if (sValNesting >= kMaxValNesting) {
+    result->SetError(kErrStackLimit);
+    return;
+  }
+  StValNesting nesting;
+  // Inside a named script the text sees the global names; elsewhere the caller's own
+  // (the fields of a report or list, for instance).
+  CNameTable* names = parser->ScriptName()[0] ? gNameTable : parser->mNames;
+  CParser evaluator;
+  evaluator.mUseDefaultFormats = parser->mUseDefaultFormats;
+  evaluator.mRawFormats = parser->mRawFormats;
+  const std::int16_t objectNumber = gCurrentObjectNumber;
+  ScriptValue value;
+  evaluator.ParseExpression(text.c_str(), value, names);
+  gCurrentObjectNumber = objectNumber;
+  value.MoveTo(*result);
+}

@@ -1,0 +1,97 @@
+"""Transcribes the numbers of the libcurl constants that scripts name into a TSV file.
+
+Usage: transcribe_curl_constants.py CURL_INCLUDE_DIR OUTPUT.tsv
+
+CURL_INCLUDE_DIR is the folder that holds curl/curl.h. The tool compiles and runs a small
+program that prints each constant's value (the header defines many of them through enums
+and macros), so a C compiler is needed. The signed constants are written as signed 32-bit
+numbers in the order below; the last three are bit masks written as unsigned 32-bit
+numbers. The build reads only the TSV that this tool writes.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+SIGNED = [
+    "CURLAUTH_NONE", "CURLAUTH_BASIC", "CURLAUTH_DIGEST", "CURLAUTH_NEGOTIATE",
+    "CURLAUTH_GSSAPI", "CURLAUTH_NTLM", "CURLAUTH_DIGEST_IE", "CURLAUTH_NTLM_WB",
+    "CURLAUTH_BEARER", "CURLAUTH_AWS_SIGV4", "CURLOPT_WRITEDATA", "CURLOPT_URL",
+    "CURLOPT_PORT", "CURLOPT_PROXY", "CURLOPT_USERPWD", "CURLOPT_PROXYUSERPWD",
+    "CURLOPT_RANGE", "CURLOPT_READDATA", "CURLOPT_ERRORBUFFER", "CURLOPT_WRITEFUNCTION",
+    "CURLOPT_READFUNCTION", "CURLOPT_TIMEOUT", "CURLOPT_INFILESIZE", "CURLOPT_POSTFIELDS",
+    "CURLOPT_REFERER", "CURLOPT_FTPPORT", "CURLOPT_USERAGENT", "CURLOPT_LOW_SPEED_LIMIT",
+    "CURLOPT_LOW_SPEED_TIME", "CURLOPT_RESUME_FROM", "CURLOPT_COOKIE", "CURLOPT_HTTPHEADER",
+    "CURLOPT_HTTPPOST", "CURLOPT_SSLCERT", "CURLOPT_KEYPASSWD", "CURLOPT_CRLF",
+    "CURLOPT_QUOTE", "CURLOPT_HEADERDATA", "CURLOPT_COOKIEFILE", "CURLOPT_SSLVERSION",
+    "CURLOPT_TIMECONDITION", "CURLOPT_TIMEVALUE", "CURLOPT_CUSTOMREQUEST", "CURLOPT_STDERR",
+    "CURLOPT_POSTQUOTE", "CURLOPT_VERBOSE", "CURLOPT_HEADER", "CURLOPT_NOPROGRESS",
+    "CURLOPT_NOBODY", "CURLOPT_FAILONERROR", "CURLOPT_UPLOAD", "CURLOPT_POST",
+    "CURLOPT_DIRLISTONLY", "CURLOPT_APPEND", "CURLOPT_NETRC", "CURLOPT_FOLLOWLOCATION",
+    "CURLOPT_TRANSFERTEXT", "CURLOPT_PUT", "CURLOPT_AUTOREFERER", "CURLOPT_PROXYPORT",
+    "CURLOPT_POSTFIELDSIZE", "CURLOPT_HTTPPROXYTUNNEL", "CURLOPT_INTERFACE",
+    "CURLOPT_KRBLEVEL", "CURLOPT_SSL_VERIFYPEER", "CURLOPT_CAINFO", "CURLOPT_MAXREDIRS",
+    "CURLOPT_FILETIME", "CURLOPT_TELNETOPTIONS", "CURLOPT_MAXCONNECTS",
+    "CURLOPT_FRESH_CONNECT", "CURLOPT_FORBID_REUSE", "CURLOPT_RANDOM_FILE",
+    "CURLOPT_EGDSOCKET", "CURLOPT_CONNECTTIMEOUT", "CURLOPT_HEADERFUNCTION", "CURLOPT_HTTPGET",
+    "CURLOPT_SSL_VERIFYHOST", "CURLOPT_COOKIEJAR", "CURLOPT_SSL_CIPHER_LIST",
+    "CURLOPT_HTTP_VERSION", "CURLOPT_FTP_USE_EPSV", "CURLOPT_SSLCERTTYPE", "CURLOPT_SSLKEY",
+    "CURLOPT_SSLKEYTYPE", "CURLOPT_SSLENGINE", "CURLOPT_SSLENGINE_DEFAULT",
+    "CURLOPT_DNS_USE_GLOBAL_CACHE", "CURLOPT_DNS_CACHE_TIMEOUT", "CURLOPT_PREQUOTE",
+    "CURLOPT_DEBUGFUNCTION", "CURLOPT_COOKIESESSION", "CURLOPT_CAPATH", "CURLOPT_BUFFERSIZE",
+    "CURLOPT_NOSIGNAL", "CURLOPT_SHARE", "CURLOPT_PROXYTYPE", "CURLOPT_ACCEPT_ENCODING",
+    "CURLOPT_PRIVATE", "CURLOPT_HTTP200ALIASES", "CURLOPT_UNRESTRICTED_AUTH",
+    "CURLOPT_HTTPAUTH", "CURLOPT_FTP_CREATE_MISSING_DIRS", "CURLOPT_PROXYAUTH",
+    "CURLOPT_FTP_RESPONSE_TIMEOUT", "CURLOPT_SERVER_RESPONSE_TIMEOUT", "CURLOPT_IPRESOLVE",
+    "CURLOPT_MAXFILESIZE", "CURLOPT_NETRC_FILE", "CURLOPT_USE_SSL", "CURLOPT_TCP_NODELAY",
+    "CURLOPT_FTPSSLAUTH", "CURLOPT_FTP_ACCOUNT", "CURLOPT_TIMEOUT_MS",
+    "CURLOPT_CONNECTTIMEOUT_MS", "CURLOPT_COPYPOSTFIELDS", "CURLOPT_USERNAME",
+    "CURLOPT_PASSWORD", "CURLOPT_BUFFERSIZE", "CURLOPT_MAIL_FROM", "CURLOPT_MAIL_RCPT",
+    "CURLOPT_SSL_OPTIONS", "CURLOPT_MAIL_AUTH", "CURLOPT_SASL_IR", "CURLOPT_XOAUTH2_BEARER",
+    "CURLOPT_LOGIN_OPTIONS", "CURLOPT_SSL_ENABLE_ALPN", "CURLOPT_SSL_VERIFYSTATUS",
+    "CURLOPT_CERTINFO", "CURLINFO_CERTINFO", "CURLINFO_TLS_SSL_PTR", "CURLINFO_CONTENT_TYPE",
+    "CURLINFO_PRIMARY_IP", "CURLINFO_EFFECTIVE_URL", "CURLINFO_OS_ERRNO",
+    "CURLINFO_NUM_CONNECTS", "CURLINFO_SSL_VERIFYRESULT", "CURLINFO_REQUEST_SIZE",
+    "CURLINFO_REDIRECT_COUNT", "CURLINFO_FILETIME", "CURLINFO_HTTP_CONNECTCODE",
+    "CURLINFO_HEADER_SIZE", "CURLINFO_RESPONSE_CODE", "CURLINFO_APPCONNECT_TIME",
+    "CURLINFO_PRETRANSFER_TIME", "CURLINFO_STARTTRANSFER_TIME", "CURLINFO_REDIRECT_TIME",
+    "CURLINFO_NAMELOOKUP_TIME", "CURLINFO_SIZE_UPLOAD", "CURLINFO_SIZE_DOWNLOAD",
+    "CURLINFO_SPEED_DOWNLOAD", "CURLINFO_SPEED_UPLOAD", "CURLINFO_TOTAL_TIME", "CURLINFO_TEXT",
+    "CURLINFO_HEADER_OUT", "CURLINFO_DATA_OUT", "CURLINFO_SSL_DATA_OUT", "CURLINFO_HEADER_IN",
+    "CURLINFO_DATA_IN", "CURLINFO_SSL_DATA_IN", "CURLINFO_PRIVATE",
+    "CURLINFO_CONTENT_LENGTH_DOWNLOAD", "CURLINFO_CONTENT_LENGTH_UPLOAD",
+    "CURLSSLOPT_ALLOW_BEAST", "CURLSSLOPT_NO_REVOKE", "CURLSSLOPT_NO_PARTIALCHAIN",
+    "CURLSSLOPT_REVOKE_BEST_EFFORT", "CURLSSLOPT_AUTO_CLIENT_CERT",
+]
+UNSIGNED = ["CURLAUTH_ONLY", "CURLAUTH_ANY", "CURLAUTH_ANYSAFE"]
+
+
+def program():
+    lines = ["#define CURL_DISABLE_DEPRECATION 1", "#include <stdio.h>", "#include <stdint.h>",
+             "#include <curl/curl.h>", "int main(void) {"]
+    for name in SIGNED:
+        lines.append(f'  printf("%s\\t%ld\\n", "{name}", (long)(int32_t)({name}));')
+    for name in UNSIGNED:
+        lines.append(f'  printf("%s\\t%lu\\n", "{name}", (unsigned long)(uint32_t)({name}));')
+    lines += ["  return 0;", "}"]
+    return "\n".join(lines) + "\n"
+
+
+def main():
+    include_dir, output = sys.argv[1:3]
+    with tempfile.TemporaryDirectory() as folder:
+        source = os.path.join(folder, "values.c")
+        binary = os.path.join(folder, "values")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write(program())
+        subprocess.run(["cc", "-I", include_dir, source, "-o", binary], check=True)
+        values = subprocess.run([binary], check=True, capture_output=True, text=True).stdout
+    header = ["# The libcurl constants that scripts name: signed 32-bit values, then the three",
+              "# authentication masks as unsigned 32-bit values. Written by",
+              "# tools/transcribe_curl_constants.py.", "name\tvalue"]
+    with open(output, "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(header) + "\n" + values)
+
+
+if __name__ == "__main__":
+    main()
