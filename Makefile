@@ -18,8 +18,9 @@ $(BUILD)/build.ninja: | setup
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The interactive shell on the data folder's own document, made on first use.
 run: build
-	./$(BUILD)/app/brantovale
+	./$(BUILD)/app/brantovale -i -N
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long

@@ -1,14 +1,69 @@
-// Program entry. Until the command-line shell exists it prints the version text. The
-// selection engine installs itself in every program that links it (selection_engine.cpp).
+// Program entry: reads the command line into the options record and runs the
+// command-line shell on it. The selection engine installs itself in every program that
+// links it (selection_engine.cpp).
 #include <cstdio>
+#include <exception>
+#include <string>
 
-#include "app/program_version.h"
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
 #include "records/schema_tables.h"
+#include "shell/command_line_app.h"
+#include "shell/command_line_options.h"
+#include "shell/program_version.h"
 #include "storage/storage_services.h"
 
-int main() {
+namespace {
+
+constexpr int kUsageStatus = 2;
+constexpr std::size_t kStreamBufferSize = 512;
+
+// Standard input and output line-buffered in 512-byte buffers.
+void SetUpStandardStreams() {
+  static char inBuffer[kStreamBufferSize];
+  static char outBuffer[kStreamBufferSize];
+  std::setvbuf(stdin, inBuffer, _IOLBF, sizeof inBuffer);
+  std::setvbuf(stdout, outBuffer, _IOLBF, sizeof outBuffer);
+}
+
+int RunShell(const CommandLineOptions& options) {
+  HeadlessFlag = true;
+  QuietFlag = options.QuietFlag;
+  if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
+  OpenLogFile();
+  SetUpStandardStreams();
+  CShellApp app(options, stdin, stdout, stderr);
+  app.IApplication();
+  app.Startup();
+  app.Run();
+  app.Shutdown();
+  return app.ExitStatus();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   InstallStorageServices();
   InstallCurrentSchema();
-  std::printf("%s\n", ProgramVersionText());
-  return 0;
+  CommandLineOptions options;
+  std::string error;
+  if (!ParseCommandLine(argc, argv, options, error)) {
+    std::fprintf(stderr, "brantovale: %s\n", error.c_str());
+    return kUsageStatus;
+  }
+  if (options.printVersion) {
+    std::printf("%s\r\n", ProgramVersionNumber());
+    return 0;
+  }
+  if (!options.windowless) {
+    std::fprintf(stderr, "%s: the windowed application is not part of this build; run with -i, -e or -E "
+                         "(see brantovale -i, then help)\n", ProgramVersionText());
+    return kUsageStatus;
+  }
+  try {
+    return RunShell(options);
+  } catch (const std::exception& failure) {
+    LogMessage("[FAIL] %s", failure.what());
+    return 1;
+  }
 }

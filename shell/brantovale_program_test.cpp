@@ -1,0 +1,233 @@
+// The built program driven as its clients drive it: through argv, pipes and exit codes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program beside this test's build folder (build/shell/<test> -> build/app/brantovale).
+std::string ProgramPath() {
+  std::error_code ignored;
+  return (fs::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale").string();
+}
+
+// A running program with its standard input and output on pipes (standard error on a
+// file), ended by Finish.
+class Child {
+ public:
+  explicit Child(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), ProgramPath());
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) return;
+    mErrPath = (fs::temp_directory_path() / ("stderr-" + std::to_string(sCount++))).string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, mErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    mStarted = posix_spawn(&mPid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    mIn = in[1];
+    mOut = out[0];
+  }
+  ~Child() {
+    if (mIn >= 0) close(mIn);
+    if (mOut >= 0) close(mOut);
+  }
+
+  bool Started() const { return mStarted; }
+  void Interrupt() { kill(mPid, SIGINT); }
+  void Send(const std::string& line) { ASSERT_EQ(write(mIn, line.data(), line.size()), ssize_t(line.size())); }
+  // Reads until the output holds `bytes` more bytes, waiting at most 10 s in all: a reply
+  // left in a buffer never arrives.
+  std::string Receive(std::size_t bytes) {
+    std::string got;
+    for (int waited = 0; got.size() < bytes && waited < 100; ++waited) {
+      pollfd ready = {mOut, POLLIN, 0};
+      if (poll(&ready, 1, 100) <= 0) continue;
+      char chunk[4096];
+      ssize_t n = read(mOut, chunk, std::min(sizeof chunk, bytes - got.size()));
+      if (n <= 0) break;
+      got.append(chunk, std::size_t(n));
+    }
+    return got;
+  }
+  // Closes standard input, reads what remains and returns the exit status.
+  int Finish(std::string& rest) {
+    close(mIn);
+    mIn = -1;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(mOut, chunk, sizeof chunk)) > 0) rest.append(chunk, std::size_t(n));
+    int status = 0;
+    waitpid(mPid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string Errors() const {
+    std::ifstream file(mErrPath, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+ private:
+  static inline int sCount = 0;
+  pid_t mPid = 0;
+  bool mStarted = false;
+  int mIn = -1;
+  int mOut = -1;
+  std::string mErrPath;
+};
+
+// Runs the program to its end with empty input; its output and exit status.
+int RunProgram(const std::vector<std::string>& arguments, std::string& out, std::string* err = nullptr) {
+  Child child(arguments);
+  if (!child.Started()) return -1;
+  const int status = child.Finish(out);
+  if (err) *err = child.Errors();
+  return status;
+}
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+  }
+};
+
+constexpr char kVersionXML[] =
+    "<?xml version=\"1.0\"?>\n<commandstream>\n\t<command name=\"version\">\n\t\t<status>OK</status>\n"
+    "\t\t<result>9.2.3</result>\n\t</command>\n</commandstream>\n";
+
+TEST_F(ProgramTest, VersionInTheThreeForms) {
+  std::string xml;
+  std::string header;
+  std::string plain;
+  std::string version;
+  EXPECT_EQ(RunProgram({"-x", "-e", "version"}, xml), 0);
+  EXPECT_EQ(xml, kVersionXML);
+  EXPECT_EQ(RunProgram({"-h", "-e", "version"}, header), 0);
+  EXPECT_EQ(header, "Status: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
+  EXPECT_EQ(RunProgram({"-q", "-e", "version"}, plain), 0);
+  EXPECT_EQ(plain, "9.2.3\n");
+  EXPECT_EQ(RunProgram({"-V"}, version), 0);
+  EXPECT_EQ(version, "9.2.3\r\n");
+  if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  EXPECT_TRUE(RunOracle({"xmllint", "--noout", WriteOracleInput("version.xml", xml)}).has_value());
+}
+
+TEST_F(ProgramTest, EvaluatesWithoutADocument) {
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-q", "-e", "=2+3*4", "-e", "Version", "-e", "=\"a<b\""}, out, &err), 0);
+  EXPECT_EQ(out, "14\na<b\n");
+  EXPECT_EQ(err, "[FAIL] Unknown command\n");
+}
+
+// Each reply arrives before the next command is sent, in every form.
+TEST_F(ProgramTest, EveryReplyIsFlushedAsItIsWritten) {
+  Child xml({"-x", "-i"});
+  ASSERT_TRUE(xml.Started());
+  xml.Send("version\n");
+  const std::string first =
+      "<?xml version=\"1.0\"?>\n<commandstream>\n\t<command name=\"version\">\n\t\t<status>OK</status>\n"
+      "\t\t<result>9.2.3</result>\n\t</command>\n";
+  EXPECT_EQ(xml.Receive(first.size()), first);
+  xml.Send("Version\n");
+  const std::string second =
+      "\t<command name=\"Version\">\n\t\t<status>Fail</status>\n\t\t<error>Unknown command</error>\n\t</command>\n";
+  EXPECT_EQ(xml.Receive(second.size()), second);
+  xml.Send("=2+3*4\n");
+  const std::string third = "\t<command name=\"evaluate\">\n\t\t<status>OK</status>\n\t\t<result>14</result>\n\t</command>\n";
+  EXPECT_EQ(xml.Receive(third.size()), third);
+  std::string rest;
+  EXPECT_EQ(xml.Finish(rest), 0);
+  EXPECT_EQ(rest, "</commandstream>\n");
+
+  Child header({"-h", "-i"});
+  ASSERT_TRUE(header.Started());
+  header.Send("close\n");
+  EXPECT_EQ(header.Receive(14), "Status: OK\r\n\r\n");
+  header.Send("nosuch\n");
+  const std::string failure = "Status: Fail\r\nError: Unknown command\r\n";
+  EXPECT_EQ(header.Receive(failure.size()), failure);
+  EXPECT_EQ(header.Finish(rest), 0);
+}
+
+TEST_F(ProgramTest, BadCommandLinesEndWithAFailureStatus) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"-b"}, std::vector<std::string>{"-e"}, std::vector<std::string>{}}) {
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunProgram(arguments, out, &err), 2) << (arguments.empty() ? "(none)" : arguments[0]);
+    EXPECT_FALSE(err.empty());
+  }
+}
+
+TEST_F(ProgramTest, AFailedOpenWithExitOnFailAndCtrlCEndTheRunWithAStatus) {
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-q", "-e", "open file=\"/no/x.brantovale\" exit_on_fail=\"true\"", "-e", "version"}, out, &err), 1);
+  EXPECT_EQ(out, "");
+  EXPECT_EQ(err, "[FAIL] File not found\n");
+
+  Child child({"-h", "-i"});
+  ASSERT_TRUE(child.Started());
+  child.Send("version\n");
+  EXPECT_EQ(child.Receive(38), "Status: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
+  child.Interrupt();
+  std::string rest;
+  EXPECT_EQ(child.Finish(rest), 130);
+}
+
+TEST_F(ProgramTest, TheLoginPasswordReachesNoLogFile) {
+  const std::string saved = std::getenv("XDG_DATA_HOME");
+  const std::string dataHome = saved + "/masking";
+  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  std::string out;
+  std::string err;
+  RunProgram({"-v", "-u", "anna:argv-secret", "-e", "open file=\"/no/such.brantovale\" login=\"anna:open-secret\"",
+              "-e", "open file=\"brantovale://anna:url-secret@host/\" docpass=\"doc-secret\"",
+              "/no/such/Books.brantovale"},
+             out, &err);
+  setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  EXPECT_NE(err.find("Cmd: open"), std::string::npos) << err;
+  EXPECT_EQ(err.find("secret"), std::string::npos) << err;
+  std::string logs;
+  for (const auto& entry : fs::recursive_directory_iterator(dataHome)) {
+    if (!entry.is_regular_file() || entry.path().extension() != ".log") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    logs += bytes.str();
+  }
+  EXPECT_NE(logs.find("Cmd: open"), std::string::npos) << logs;
+  EXPECT_EQ(logs.find("secret"), std::string::npos) << logs;
+}
+
+}  // namespace

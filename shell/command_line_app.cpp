@@ -1,0 +1,336 @@
+#include "shell/command_line_app.h"
+
+#include <signal.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "documents/document_login.h"
+#include "documents/document_open.h"
+#include "documents/global.h"
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "script/parser.h"
+#include "shell/command_stream.h"
+#include "shell/program_version.h"
+#include "storage/file_spec.h"
+
+CShellApp* gShellApp = nullptr;
+
+namespace {
+
+volatile sig_atomic_t sInterrupted = 0;
+
+// Ctrl+C: the command in progress finishes, then the loop closes the document and ends.
+void OnInterrupt(int) { sInterrupted = 1; }
+
+// Overwrites a secret's bytes before the text is emptied.
+void WipeText(std::string& text) {
+  for (char& c : text) c = 0;
+  text.clear();
+}
+
+// The document that -N opens, made on first use: in the program's data folder.
+std::string FirstUseDocumentPath() { return ProgramDataFolder() + "Brantovale.brantovale"; }
+
+// Command words that this version does not carry yet; they answer "Unknown command" with a
+// diagnostic saying so.
+constexpr const char* kWordsNotAvailable[] = {
+    "backup", "restore", "archiveconf", "archiveplugins", "import",   "export",   "post",
+    "getimage", "putimage", "putplugins", "doreport",  "doform", "measure", "list",
+    "diagnose", "convertpkg", "optimg", "dumpsession",
+};
+
+bool IsWordNotAvailable(const std::string& word) {
+  for (const char* known : kWordsNotAvailable) {
+    if (word == known) return true;
+  }
+  return false;
+}
+
+// The machine's system and release; a failure ends the run.
+void InspectSystem() {
+  utsname system;
+  if (uname(&system) != 0) FailUnrecoverable("Could not get OS version", "CShellApp::InspectSystem", __LINE__);
+}
+
+}  // namespace
+
+bool ShellInterrupted() { return sInterrupted != 0; }
+
+CShellApp::CShellApp(const CommandLineOptions& options, std::FILE* in, std::FILE* out, std::FILE* err)
+    : options(options),
+      mIn(in),
+      mReplies(std::make_unique<CommandReplies>(ReplyFormFor(options.XMLReplyFlag, options.HeaderReplyFlag), out,
+                                                err)) {
+  gShellApp = this;
+}
+
+CShellApp::~CShellApp() {
+  WipeText(options.LoginText);
+  WipeText(ServerPassword);
+  WipeText(DocumentPassword);
+  if (gShellApp == this) gShellApp = nullptr;
+}
+
+void CShellApp::IApplication() {
+  HeadlessFlag = true;
+  if (options.QuietFlag) QuietFlag = true;
+  InspectSystem();
+  StartNumFormatter();
+  std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));
+  mRunning = true;
+  if (!gParser) MakeParser();
+  gGlobal->SetDefaults();
+  if (!QuietFlag && options.CommandQueue.empty()) {
+    std::string banner = std::string("Brantovale ") + ProgramVersionNumber() +
+                         " interactive mode. Type 'quit' or ctrl-Z to exit.\n";
+    mReplies->WriteRaw(banner);
+  }
+}
+
+void CShellApp::Startup() {
+  if (options.firstUseDocument) {
+    const std::string path = FirstUseDocumentPath();
+    std::error_code ignored;
+    if (!std::filesystem::exists(path, ignored)) NewDocument(path);
+    options.FileArguments.push_front(path);
+  }
+  while (!options.FileArguments.empty()) {
+    const std::string argument = options.FileArguments.front();
+    options.FileArguments.pop_front();
+    mReplies->ForgetLastLogMessage();
+    CurrentCommand = "open";
+    if (argument.find("brantovale://") != std::string::npos) {
+      OpenURL(argument);
+      if (DocumentIsOpen()) {
+        ReplySucceeded("Connection succeeded");
+      } else {
+        Reply(false, "Connection failed", "");
+      }
+      break;
+    }
+    if (options.CommandQueue.size() == 1 && options.ReadOnlyOpenFlag) {
+      std::string word = options.CommandQueue.front();
+      AssociativeList scratch;
+      ParseCommandParameters(word, scratch);
+      if (word == "backup" || word == "diagnose") skipLogIn = true;
+      if (word == "backup") skipCacheSizing = true;
+    }
+    CFileSpec spec;
+    spec.SetPath(argument.c_str());
+    const bool isScript = spec.GetFileType() == MakeFourCharCode("BVsl");
+    OpenDocument(argument);
+    if (isScript) continue;
+    if (DocumentIsOpen()) {
+      ReplySucceeded("Open succeeded");
+    } else {
+      Reply(false, "Open failed", "");
+    }
+    break;
+  }
+  CurrentCommand.clear();
+}
+
+void CShellApp::Run() {
+  struct sigaction action = {};
+  struct sigaction previous = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a read waiting for input returns at once
+  sigaction(SIGINT, &action, &previous);
+
+  if (!options.CommandQueue.empty()) options.CommandQueue.push_back("quit");
+  while (mRunning && !ShellInterrupted()) {
+    if (std::feof(mIn)) break;
+    std::string line;
+    if (options.CommandQueue.empty()) {
+      char* buffer = nullptr;
+      std::size_t capacity = 0;
+      ssize_t length = getline(&buffer, &capacity, mIn);
+      if (length >= 0) line.assign(buffer, std::size_t(length));
+      std::free(buffer);
+      if (length < 0) break;
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+    } else {
+      line = options.CommandQueue.front();
+      options.CommandQueue.pop_front();
+    }
+    if (!DoCommandLine(line)) break;
+    CloseLogFileIfIdle(0);
+  }
+  if (DocumentIsOpen()) CloseDocument(true);
+  if (ShellInterrupted()) mExitStatus = 130;
+  sigaction(SIGINT, &previous, nullptr);
+}
+
+bool CShellApp::DoCommandLine(std::string line) {
+  CurrentCommand = std::move(line);
+  mReplies->ForgetLastLogMessage();
+  const auto start = std::chrono::steady_clock::now();
+  AssociativeList parameters;
+  const bool logged = options.VerboseLevel != 0 || options.DebugFlag;
+  if (!ParseCommandParameters(CurrentCommand, parameters, options.ConvertParamsFlag)) {
+    Reply(false, "malformed command", "");
+  } else {
+    if (logged) LogMessage("Cmd: %s %s", CurrentCommand.c_str(), ParameterListLogText(parameters).c_str());
+    const char savedOrder = ApplyPerCommandOptions(parameters);
+    if (!Dispatch(parameters)) {
+      CurrentCommand.clear();
+      return false;
+    }
+    RestoreDateOrder(savedOrder);
+  }
+  if (logged) {
+    const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - start;
+    LogMessage("cmd: %s time: %0.3fms", CurrentCommand.c_str(), elapsed.count());
+  }
+  CurrentCommand.clear();
+  return true;
+}
+
+bool CShellApp::Dispatch(const AssociativeList& parameters) {
+  const std::string& word = CurrentCommand;
+  if (word.empty()) return true;
+  if (word == "quit") {
+    CloseDocument(true);
+    return false;
+  }
+  if (word == "open") {
+    if (CommandOpen(parameters)) return true;
+    mExitStatus = 1;
+    return false;
+  }
+  if (word == "version") {
+    Reply(true, "", ProgramVersionNumber());
+  } else if (word == "close") {
+    CommandClose();
+  } else if (word == "reconnect") {
+    CommandReconnect(parameters);
+  } else if (word == "quiet") {
+    QuietFlag = true;
+    Reply(true, "", "OK");
+  } else if (word == "help") {
+    CommandHelp();
+  } else if (word == "lock") {
+    CommandLock(parameters);
+  } else if (word == "evaluate") {
+    CommandEvaluate(parameters);
+  } else {
+    if (IsWordNotAvailable(word)) LogMessage("[INFO] the command %s is not available in this version", word.c_str());
+    Reply(false, "Unknown command", "");
+  }
+  return true;
+}
+
+void CShellApp::Shutdown() {
+  mReplies->CloseCommandStream();
+  CloseLogFileIfIdle(2);
+}
+
+bool CShellApp::DocumentIsOpen() const { return LocalDocumentIsOpen(); }
+
+void CShellApp::TakeScriptArguments() {
+  while (!options.FileArguments.empty()) {
+    const std::string& next = options.FileArguments.front();
+    if (next.size() > 8 && next.find(".rororudu") != std::string::npos) break;
+    options.FileArguments.pop_front();
+  }
+}
+
+void CShellApp::OpenDocument(const std::string& path) {
+  CFileSpec spec;
+  if (!spec.SetPath(path.c_str())) {
+    LogMessage("[ERROR] can't open file type");
+    return;
+  }
+  const FourCharCode type = spec.GetFileType();
+  if (type == MakeFourCharCode("BVD8")) {
+    OpenDocumentOptions open;
+    open.frontEnd = DocumentFrontEnd::kCommandLine;
+    open.readOnly = options.ReadOnlyOpenFlag;
+    open.sizeCacheByFile = !skipCacheSizing;
+    open.skipLogin = skipLogIn;
+    if (!skipLogIn) {
+      // -u "name:password" (or login=) first, else the open command's user= and pass=.
+      if (options.hasLoginText) {
+        const std::size_t colon = options.LoginText.find(':');
+        SetLoginCredentials(options.LoginText.substr(0, colon),
+                            colon == std::string::npos ? std::string() : options.LoginText.substr(colon + 1));
+      } else if (!ServerUserName.empty() || !ServerPassword.empty()) {
+        SetLoginCredentials(ServerUserName, ServerPassword);
+      }
+    }
+    ::OpenDocument(spec.GetPathString().c_str(), open);
+    ClearLoginCredentials();
+    // The -u user applies to one local open only.
+    WipeText(options.LoginText);
+    options.hasLoginText = false;
+    skipLogIn = skipCacheSizing = false;
+    return;
+  }
+  if (type == MakeFourCharCode("BVgz") || type == MakeFourCharCode("bvgz")) {
+    LogMessage("[ERROR] restoring backups not implemented");
+    return;
+  }
+  if (type == MakeFourCharCode("BVsl") || type == MakeFourCharCode("TEXT")) {
+    TakeScriptArguments();
+    LogMessage("[ERROR] scripts can't be run by this version");
+    return;
+  }
+  if (CanOpenFileType(type)) {
+    LogMessage("[ERROR] converting older documents is not available in this version");
+    Reply(false, "File conversion failed", "");
+    return;
+  }
+  LogMessage("[ERROR] can't open file type");
+}
+
+void CShellApp::NewDocument(const std::string& path) {
+  if (path.empty()) return;
+  OpenDocumentOptions open;
+  open.frontEnd = DocumentFrontEnd::kCommandLine;
+  ::NewDocument(path.c_str(), open);
+}
+
+void CShellApp::CloseDocument(bool) {
+  WipeText(ServerUserName);
+  WipeText(ServerPassword);
+  WipeText(DocumentUserName);
+  WipeText(DocumentPassword);
+  if (!DocumentIsOpen()) return;
+  ::CloseDocument(true);
+}
+
+std::int16_t CShellApp::OpenURL(const std::string& url) {
+  (void)url;
+  if (DocumentIsOpen()) CloseDocument(false);
+  if (DocumentIsOpen()) return -128;
+  lastConnectError = "Connection failed";
+  return -1;
+}
+
+bool CShellApp::CanOpenFileType(FourCharCode type) {
+  return type == MakeFourCharCode("BVD7") || type == MakeFourCharCode("BVD6") || type == MakeFourCharCode("BVA5") ||
+         type == MakeFourCharCode("BVgz");
+}
+
+void CShellApp::Reply(bool success, const std::string& error, const std::string& result) {
+  mReplies->Reply(CurrentCommand, success, error, result);
+}
+
+void CShellApp::ReplyWithFile(const std::string& path) { mReplies->ReplyWithFile(CurrentCommand, path); }
+
+void CShellApp::ReplySucceeded(const std::string& text) {
+  if (options.VerboseLevel != 0) {
+    Reply(true, "", text);
+  } else if (mReplies->Form() != ReplyForm::kPlain) {
+    Reply(true, "", "");
+  }
+}

@@ -1,0 +1,122 @@
+// CShellApp: the application object of windowless runs. It opens the documents and URLs
+// named on the command line, then reads one command line at a time from the -e queue or
+// from its input stream, parses it (command_stream.h), runs the command's handler and
+// answers in the reply form chosen on the command line (command_replies.h). At most one
+// document is open at a time; the open and close sequences are the document lifecycle's.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "foundation/associative_list.h"
+#include "foundation/types.h"
+#include "shell/command_line_options.h"
+#include "shell/command_replies.h"
+
+// One per run, made by the program entry (or a test) and used on the main thread only:
+// IApplication, Startup, Run and Shutdown in that order. The streams are standard input,
+// output and error in a run; tests pass pipes or files.
+class CShellApp {
+ public:
+  CShellApp(const CommandLineOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+  ~CShellApp();
+  CShellApp(const CShellApp&) = delete;
+  CShellApp& operator=(const CShellApp&) = delete;
+
+  // ---- The run ----
+
+  // Windowless process set-up: HeadlessFlag, the number formatter, the parser, the
+  // document globals at their defaults, the banner (unless quiet or a command is queued).
+  void IApplication();
+  // Opens what the command line names: the first document or URL, or scripts.
+  void Startup();
+  // The command loop, until "quit", end of input, Quit, a failed open with exit_on_fail,
+  // or Ctrl+C (which lets the running command finish). Closes the document at the end.
+  void Run();
+  // Closes the XML root element and the log file.
+  void Shutdown();
+  // Ends the loop before its next command.
+  void Quit() { mRunning = false; }
+  // The process's exit status after the run: 0, 1 when an open with exit_on_fail ended
+  // it, 130 after Ctrl+C.
+  int ExitStatus() const { return mExitStatus; }
+
+  // Parses and runs one command line, as one pass of the loop does. False when the loop
+  // must end ("quit", or an open with exit_on_fail that left no document open).
+  bool DoCommandLine(std::string line);
+
+  // ---- Documents ----
+
+  // Opens one file by its type: a document (closing another first), a backup (refused:
+  // the restore command restores), or a script. No result: success shows as a document
+  // being open.
+  void OpenDocument(const std::string& path);
+  // Closes the open document, if any, and empties the server and document log-in texts.
+  void CloseDocument(bool quitting);
+  // A new empty document at path, left open. Nothing when path is empty.
+  void NewDocument(const std::string& path);
+  // Opens a server document from a "brantovale://" URL: 0, -128 when the open document
+  // would not close, else the failure's code (-1 when its low 16 bits are 0); the message
+  // goes to lastConnectError. No server client exists yet: every attempt fails with
+  // "Connection failed".
+  std::int16_t OpenURL(const std::string& url);
+  // Document types 'BVD7', 'BVD6', 'BVA5' and the backup type 'BVgz'.
+  static bool CanOpenFileType(FourCharCode type);
+  // A local document or a server connection is open.
+  bool DocumentIsOpen() const;
+
+  // ---- Replies (in the form of the command line) for the command being handled ----
+
+  void Reply(bool success, const std::string& error, const std::string& result);
+  void ReplyWithFile(const std::string& path);
+  // A success without an answer text: "text" when verbose, an empty result in the XML and
+  // header forms, nothing in the plain form.
+  void ReplySucceeded(const std::string& text);
+
+  // ---- Command handlers (document_commands.cpp, evaluate_command.cpp) ----
+
+  // "open": a document file or a server URL; false when the loop must end (exit_on_fail).
+  bool CommandOpen(const AssociativeList& parameters);
+  // "close", "reconnect", "help", "lock".
+  void CommandClose();
+  void CommandReconnect(const AssociativeList& parameters);
+  void CommandHelp();
+  void CommandLock(const AssociativeList& parameters);
+  // "evaluate" (and a line beginning "="): one expression, with or without a document.
+  void CommandEvaluate(const AssociativeList& parameters);
+
+  // ---- State the command handlers read and change ----
+
+  CommandLineOptions options;   // VerboseLevel, CommandQueue, FileArguments, LoginText, ...
+  std::string CurrentCommand;   // the line being handled; after parsing, its command word
+  std::string ServerUserName;   // log-in texts of the next open; emptied by CloseDocument
+  std::string ServerPassword;
+  std::string DocumentUserName;
+  std::string DocumentPassword;
+  std::string lastConnectError;  // the message of the last failed OpenURL
+  bool skipLogIn = false;        // the next local open leaves out the log-in
+  bool skipCacheSizing = false;  // the next local open does not size the page cache
+
+  CommandReplies& Replies() { return *mReplies; }
+  // The stream commands are read from (the key that ends "lock" is read from it too).
+  std::FILE* Input() const { return mIn; }
+
+ private:
+  // The handler of the command word; false ends the loop.
+  bool Dispatch(const AssociativeList& parameters);
+  // Takes the arguments of a script off FileArguments (up to the next ".rororudu").
+  void TakeScriptArguments();
+
+  std::FILE* mIn;
+  std::unique_ptr<CommandReplies> mReplies;
+  bool mRunning = true;
+  int mExitStatus = 0;
+};
+
+// The run in progress (set while a CShellApp exists), for handlers reached from elsewhere.
+extern CShellApp* gShellApp;
+
+// Set by the Ctrl+C handler that Run installs; the loop ends after the current command.
+bool ShellInterrupted();

@@ -1,0 +1,215 @@
+#include "shell/command_line_app.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "documents/document_open.h"
+#include "documents/document_test_util.h"
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "script/parser.h"
+#include "shell/document_commands.h"
+#include "shell/evaluate_command.h"
+#include "shell/shell_test_util.h"
+
+namespace {
+
+using shell_test::Contents;
+
+// Every log line of a test, whole.
+std::string* sLog = nullptr;
+void RecordLine(bool isError, const char* text) {
+  if (sLog) sLog->append(isError ? "[ERROR] " : "").append(text).append("\n");
+}
+
+// A run of the shell in-process: commands from a temporary file, replies into two more.
+// The fixture's document (made by DocumentTest) is closed before each run starts.
+class ShellRunTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    mSavedQuiet = QuietFlag;
+    mLog.clear();
+    sLog = &mLog;
+    MessageCallback = RecordLine;
+  }
+  void TearDown() override {
+    MessageCallback = nullptr;
+    sLog = nullptr;
+    QuietFlag = mSavedQuiet;
+    DisposeParser();
+    DocumentTest::TearDown();
+  }
+
+  // Runs the whole sequence of a windowless run with input as standard input.
+  void RunShell(const std::string& input) {
+    std::FILE* in = std::tmpfile();
+    std::fputs(input.c_str(), in);
+    std::rewind(in);
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    options.QuietFlag = true;
+    {
+      CShellApp app(options, in, out, err);
+      app.IApplication();
+      app.Startup();
+      app.Run();
+      app.Shutdown();
+    }
+    mOut = Contents(out);
+    mErr = Contents(err);
+    for (std::FILE* file : {in, out, err}) std::fclose(file);
+  }
+
+  CommandLineOptions options;
+  std::string mOut;
+  std::string mErr;
+  std::string mLog;
+  bool mSavedQuiet = false;
+};
+
+TEST_F(ShellRunTest, PlainSessionAnswersEachCommand) {
+  RunShell("version\nVersion\n\nversion extra words\n=2+3*4\nopen file=\"x\nquiet\nquit\nversion\n");
+  EXPECT_EQ(mOut, "9.2.3\n9.2.3\n14\nOK\n");
+  EXPECT_EQ(mErr, "[FAIL] Unknown command\n[FAIL] malformed command\n");
+}
+
+TEST_F(ShellRunTest, XMLSessionNamesEachCommandAndEndsTheDocument) {
+  options.XMLReplyFlag = true;
+  RunShell("version\nnosuch a=\"1\"\nopen x=\"1\" file=\"oops\n");
+  EXPECT_EQ(mOut,
+            "<?xml version=\"1.0\"?>\n<commandstream>\n"
+            "\t<command name=\"version\">\n\t\t<status>OK</status>\n\t\t<result>9.2.3</result>\n\t</command>\n"
+            "\t<command name=\"nosuch\">\n\t\t<status>Fail</status>\n\t\t<error>Unknown command</error>\n\t</command>\n"
+            "\t<command name=\"file=&quot;oops\">\n\t\t<status>Fail</status>\n\t\t<error>malformed command</error>\n"
+            "\t\t<diagnostic>unmatched param delimiter</diagnostic>\n\t</command>\n"
+            "</commandstream>\n");
+}
+
+TEST_F(ShellRunTest, EvaluatesDatesAndHexExpressionsWithThePerCommandOptions) {
+  RunShell("evaluate expr=\"'2024-01-31'+1\" dateorder=\"ymd\"\nevaluate expr=\"\" expr_xx=\"322b332a34\"\n"
+           "evaluate expr=\"'2024-01-31'+1\" dateorder=\"dmy\"\n");
+  EXPECT_EQ(mOut, "2024/02/01\n14\n01/02/24\n");
+  EXPECT_EQ(mErr, "");
+}
+
+TEST_F(ShellRunTest, QueuedCommandsRunInOrderThenTheRunEnds) {
+  options.CommandQueue = {"=1+2", "version"};
+  options.HeaderReplyFlag = true;
+  RunShell("version\n");  // never read: the queue ends with "quit"
+  EXPECT_EQ(mOut, "Status: OK\r\nContent-Length: 1\r\n\r\n3Status: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
+}
+
+TEST_F(ShellRunTest, OpensAndClosesADocument) {
+  NewClosed();
+  options.VerboseLevel = 1;
+  RunShell("open file=\"" + path + "\"\n=1\nopen file=\"" + path + "\"\nclose\nclose\nopen file=\"" + folder +
+           "/missing.brantovale\"\nopen\n");
+  EXPECT_EQ(mOut, "Open succeeded\n1\nOpen succeeded\nClose succeeded\nClose succeeded\n");
+  EXPECT_EQ(mErr, "[FAIL] File not found\n[FAIL] 'file' parameter missing or empty\n");
+  EXPECT_FALSE(LocalDocumentIsOpen());
+}
+
+TEST_F(ShellRunTest, StartupOpensTheFileArgumentAndTheEndClosesIt) {
+  NewClosed();
+  options.XMLReplyFlag = true;
+  options.FileArguments = {path, "ignored.brantovale"};
+  RunShell("=1\n");
+  EXPECT_NE(mOut.find("<command name=\"open\">\n\t\t<status>OK</status>\n\t\t<result></result>"), std::string::npos)
+      << mOut;
+  EXPECT_FALSE(LocalDocumentIsOpen());
+}
+
+TEST_F(ShellRunTest, AFailedOpenWithExitOnFailEndsTheRun) {
+  RunShell("open file=\"/nowhere/a.brantovale\" exit_on_fail=\"yes\"\nversion\n"
+           "open file=\"/nowhere/a.brantovale\" exit_on_fail=\"true\"\nversion\n");
+  EXPECT_EQ(mErr, "[FAIL] File not found\n[FAIL] File not found\n");
+  EXPECT_EQ(mOut, "9.2.3\n");
+}
+
+TEST_F(ShellRunTest, URLsFailUntilThereIsAServer) {
+  options.HeaderReplyFlag = true;
+  RunShell("open file=\"brantovale://anna:pw@host/?doc=Books\" nice=\"500\"\nreconnect\n");
+  EXPECT_EQ(mOut, "Status: Fail\r\nError: Connection failed\r\nDiagnostic: Connecting to the database failed (-1)\r\n\r\n"
+                  "Status: Fail\r\nError: Connection Invalid\r\n\r\n");
+}
+
+TEST_F(ShellRunTest, PasswordsNeverReachTheLog) {
+  NewClosed();
+  options.VerboseLevel = 1;
+  options.DebugFlag = true;
+  options.hasLoginText = true;
+  options.LoginText = "anna:cmdline-secret";
+  options.FileArguments = {path};
+  RunShell("open file=\"" + path + "\" login=\"anna:login-secret\"\nopen file=\"" + path +
+           "\" user=\"anna\" pass=\"pass-secret\"\nopen file=\"brantovale://anna:url-secret@h/\" "
+           "docpass=\"doc-secret\"\n");
+  ASSERT_NE(mLog.find("Cmd: open"), std::string::npos) << mLog;
+  for (const char* secret : {"cmdline-secret", "login-secret", "pass-secret", "url-secret", "doc-secret"}) {
+    EXPECT_EQ(mLog.find(secret), std::string::npos) << secret << " in\n" << mLog;
+    EXPECT_EQ(mErr.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST_F(ShellRunTest, LockHoldsAFileUntilAKeyArrives) {
+  const std::string held = folder + "/held.txt";
+  std::fclose(std::fopen(held.c_str(), "w"));
+  options.XMLReplyFlag = true;
+  RunShell("lock file=\"" + held + "\"\nk\nlock file=\"" + folder + "/none\"\nversion\n");
+  EXPECT_NE(mLog.find("Holding " + held + " open\nPress a key to close\n"), std::string::npos) << mLog;
+  EXPECT_NE(mLog.find("Got error 2 opening " + folder + "/none\n"), std::string::npos) << mLog;
+  EXPECT_EQ(mOut.find("name=\"lock\""), std::string::npos) << "lock writes no reply";
+  EXPECT_NE(mOut.find("<result>9.2.3</result>"), std::string::npos);
+}
+
+TEST_F(ShellRunTest, HelpWritesTheManualPageWithoutAReply) {
+  options.XMLReplyFlag = true;
+  RunShell("help\n");
+  EXPECT_EQ(mOut.rfind("NAME\n    brantovale", 0), 0u) << mOut.substr(0, 80);
+  EXPECT_NE(mOut.find("\nCOMMANDS\n"), std::string::npos);
+  EXPECT_EQ(mOut, ManualPageText()) << "no reply, and so no XML, follows the page";
+}
+
+TEST_F(ShellRunTest, FirstUseMakesTheDataFolderDocumentOnce) {
+  options.firstUseDocument = true;
+  options.VerboseLevel = 1;
+  RunShell("=2+3*4\n");
+  EXPECT_EQ(mOut, "Open succeeded\n14\n") << mErr;
+  const std::string made = ProgramDataFolder() + "Brantovale.brantovale";
+  ASSERT_TRUE(std::filesystem::exists(made));
+  const auto written = std::filesystem::last_write_time(made);
+  RunShell("version\n");
+  EXPECT_EQ(mOut, "Open succeeded\n9.2.3\n") << mErr;
+  EXPECT_GE(std::filesystem::last_write_time(made), written);
+}
+
+// The value of each kind as the evaluate command writes it.
+TEST(EvaluateForReplyTest, TurnsValuesIntoReplyText) {
+  struct Case {
+    const char* expression;
+    bool success;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"2+3*4", true, "14"},
+      {"10/3", true, "3.33333333"},
+      {"-1234567.5", true, "-1234567.5"},
+      {"\"abc\"", true, "abc"},
+      {"\"x\"+1", true, "x1"},
+      {"", true, ""},
+      {"2+", false, "Syntax error"},
+      {"nosuch", false, "Unknown identifier nosuch"},
+      {"Val(\"1+\")", false, "Error 1 in expression"},
+  };
+  MakeParser();
+  for (const Case& c : cases) {
+    const EvaluationReply reply = EvaluateForReply(c.expression);
+    EXPECT_EQ(reply.success, c.success) << c.expression;
+    EXPECT_EQ(reply.text, c.text) << c.expression;
+  }
+  DisposeParser();
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+// The options of the program's command line: one record that the program entry fills from
+// argv and the command-line shell reads. Single letters; a letter with a value takes the
+// rest of its argument or the next one; "--" ends the options.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// What the command line asked for. The field names are those of the shell's process-wide
+// state; the entry copies HeadlessFlag and QuietFlag into foundation/app_flags.h.
+struct CommandLineOptions {
+  bool windowless = false;      // -i, -e, -E, -x or -h: the command-line shell runs
+  bool interactive = false;     // -i
+  bool printVersion = false;    // -V: print the version and end
+  bool firstUseDocument = false;  // -N: open the data folder's own document, made when missing
+  bool QuietFlag = false;       // -q, -x, -h
+  bool XMLReplyFlag = false;    // -x
+  bool HeaderReplyFlag = false;  // -h
+  std::int32_t VerboseLevel = 0;  // one per -v
+  bool DebugFlag = false;       // -d, -D
+  bool DebugFlag2 = false;      // -D
+  bool ReadOnlyOpenFlag = false;     // -o
+  bool HeadlessScriptsFlag = false;  // -z
+  bool ServerScriptsFlag = false;    // -Z
+  bool ConvertParamsFlag = false;    // -c
+  bool hasLoginText = false;    // -u was given
+  std::string LoginText;        // -u "name:password"; never logged
+  std::string logFileName;      // -L
+  std::string documentOrFolder;  // -f
+  std::deque<std::string> CommandQueue;   // -e values in order; -E adds "quit"
+  std::deque<std::string> FileArguments;  // the other arguments in order
+};
+
+// Fills options from argv. False with error set for an unknown option or an option whose
+// value is missing. The password part of every -u value is overwritten in argv once
+// copied, so that process listings do not show it.
+bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::string& error);
+
+// "name:***" for a "name:password" text (the text as it is when it holds no colon): how a
+// log-in text may appear in a log.
+std::string MaskedLoginText(const std::string& loginText);

@@ -1,0 +1,131 @@
+// The document, connection and run commands of the command stream.
+#include "shell/document_commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "foundation/log.h"
+#include "foundation/tsv_table.h"
+#include "shell/command_line_app.h"
+#include "shell/command_stream.h"
+#include "storage/file_spec.h"
+
+extern const TsvTable kManualPageTable;
+
+std::int32_t RequestDelay = 0;
+
+namespace {
+
+// The connection error that is worth trying again, twice at most.
+constexpr char kRetriedError[] = "SSL_ERROR_SYSCALL in Receive";
+
+void SetRequestDelay(const AssociativeList& parameters) {
+  if (parameters.Contains("nice")) RequestDelay = std::max<std::int32_t>(0, DecimalParameter(parameters, "nice"));
+}
+
+bool IsRetriedError(const std::string& message) {
+  return message.compare(0, sizeof kRetriedError - 1, kRetriedError) == 0;
+}
+
+}  // namespace
+
+std::string ManualPageText() {
+  std::string page;
+  const std::size_t text = kManualPageTable.Column("text");
+  for (std::size_t row = 0; row < kManualPageTable.rows; ++row) {
+    page += kManualPageTable.Cell(row, text);
+    page += '\n';
+  }
+  return page;
+}
+
+bool CShellApp::CommandOpen(const AssociativeList& parameters) {
+  const std::string file = parameters.Lookup("file");
+  if (file.empty()) {
+    Reply(false, "'file' parameter missing or empty", "");
+  } else if (file.find("brantovale://") != std::string::npos) {
+    ServerUserName = parameters.Lookup("user");
+    ServerPassword = parameters.Lookup("pass");
+    DocumentUserName = parameters.Lookup("docuser");
+    DocumentPassword = parameters.Lookup("docpass");
+    SetRequestDelay(parameters);
+    std::int16_t result = OpenURL(file);
+    if (result != 0) {
+      LogMessage("[ERROR] Connecting to the database failed (%d)", int(result));
+      for (const char* retry : {"[ERROR] %s, retrying once...", "[ERROR] %s, retrying twice..."}) {
+        if (!IsRetriedError(lastConnectError)) break;
+        LogMessage(retry, lastConnectError.c_str());
+        if (OpenURL(file) == 0) break;
+      }
+    }
+    if (DocumentIsOpen()) {
+      ReplySucceeded("Connection succeeded");
+    } else {
+      Reply(false, lastConnectError, "");
+    }
+  } else {
+    const std::string login = parameters.Lookup("login");
+    if (!login.empty()) {
+      options.LoginText = login;
+      options.hasLoginText = true;
+    } else if (parameters.Contains("user")) {
+      ServerUserName = parameters.Lookup("user");
+      ServerPassword = parameters.Lookup("pass");
+    }
+    CFileSpec spec;
+    if (spec.SetPath(file.c_str()) && spec.Exists(MakeFourCharCode("BVD8"))) {
+      OpenDocument(file);
+      if (DocumentIsOpen()) {
+        ReplySucceeded("Open succeeded");
+      } else {
+        Reply(false, "Open failed", "");
+      }
+    } else {
+      Reply(false, "File not found", "");
+    }
+    options.LoginText.assign(options.LoginText.size(), '\0');
+    options.LoginText.clear();
+    options.hasLoginText = false;
+  }
+  return DocumentIsOpen() || !IsTrueSwitch(parameters, "exit_on_fail");
+}
+
+void CShellApp::CommandClose() {
+  CloseDocument(false);
+  if (DocumentIsOpen()) {
+    Reply(false, "Close failed", "");
+  } else {
+    ReplySucceeded("Close succeeded");
+  }
+}
+
+void CShellApp::CommandReconnect(const AssociativeList& parameters) {
+  SetRequestDelay(parameters);
+  // No server connection exists in this version, so there is none to test or reopen.
+  Reply(false, "Connection Invalid", "");
+}
+
+void CShellApp::CommandHelp() { Replies().WriteRaw(ManualPageText()); }
+
+void CShellApp::CommandLock(const AssociativeList& parameters) {
+  const std::string path = parameters.Lookup("file");
+  int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    LogMessage("Got error %d opening %s", errno, path.c_str());
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  LogMessage("Holding %s open", path.c_str());
+  LogMessage("Press a key to close");
+  // The key comes from the command input: the console of an interactive run.
+  std::fgetc(Input());
+  ::close(fd);
+}

@@ -1,0 +1,15 @@
+// The commands of the command stream that open and close documents and server
+// connections and manage the run ("open", "close", "reconnect", "quit", "version",
+// "quiet", "help", "lock"), as CShellApp handlers; and the manual page of the tool.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Milliseconds the server connection waits before each request (set by "open" and
+// "reconnect" with nice=, reset by "import"); 0 when off. Held here until the server
+// client exists.
+extern std::int32_t RequestDelay;
+
+// The manual page of the command-line tool as "help" writes it.
+std::string ManualPageText();

@@ -1,0 +1,57 @@
+#include "shell/evaluate_command.h"
+
+#include "documents/document_login.h"
+#include "foundation/base64.h"
+#include "foundation/num_formatter.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
+#include "shell/command_line_app.h"
+
+namespace {
+
+// Privilege 107, "Expression evaluation".
+constexpr std::int16_t kExpressionEvaluationPrivilege = 107;
+// The longest parser message a failure carries.
+constexpr std::size_t kMessageLimit = 1020;
+
+}  // namespace
+
+EvaluationReply EvaluateForReply(const std::string& expression) {
+  if (!gNameTable) MakeParser();
+  StUnlocalisedNumbers plainNumbers;
+  CNameTable* names = new CNameTable(gNameTable, "evaluate");
+  CParser parser;
+  ScriptValue value;
+  EvaluationReply reply;
+  if (parser.ParseExpression(expression.c_str(), value, names)) {
+    if (ValueToText(parser.Modes(), value, kFormatDefault, 0)) {
+      reply.success = true;
+      reply.text = std::string(value.Text());
+    } else {
+      reply.text = "Error " + std::to_string(value.IsError() ? value.payload.code : 0) + " in expression";
+    }
+  } else if (value.IsText()) {
+    reply.text = std::string(value.Text());
+  } else {
+    char message[kMessageLimit + 1];
+    ValueToCString(parser.Modes(), value, message, sizeof message);
+    reply.text = message;
+  }
+  value.Clear();
+  parser.ReleaseOperands();
+  names->DisposeAll();
+  return reply;
+}
+
+void CShellApp::CommandEvaluate(const AssociativeList& parameters) {
+  std::string expression = parameters.Lookup("expr");
+  if (expression.empty()) expression = HexToString(parameters.Lookup("expr_xx").c_str());
+  if (!CheckPrivilege(kExpressionEvaluationPrivilege, true)) {
+    Reply(false, "privilege violation", "");
+    return;
+  }
+  const EvaluationReply reply = EvaluateForReply(expression);
+  Reply(reply.success, reply.text, reply.success ? reply.text : std::string());
+}

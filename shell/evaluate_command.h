@@ -1,0 +1,18 @@
+// The "evaluate" command (also a command line beginning "="): one expression evaluated
+// with the language's own parser, with or without a document open, and its value turned
+// into the reply text. The handler is CShellApp::CommandEvaluate; this is its core.
+#pragma once
+
+#include <string>
+
+// The outcome of one evaluation: success with the value as text, or the failure text
+// ("Error %d in expression" for an error value, the parser's message for a text that
+// does not parse).
+struct EvaluationReply {
+  bool success = false;
+  std::string text;
+};
+
+// Evaluates expression against a name table whose parent is the global one, with numbers
+// written in their plain form (no grouping, no currency symbol).
+EvaluationReply EvaluateForReply(const std::string& expression);
