@@ -60,10 +60,14 @@ int main(int argc, char** argv) {
                          "(see brantovale -i, then help)\n", ProgramVersionText());
     return kUsageStatus;
   }
+  // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {
     return RunShell(options);
   } catch (const std::exception& failure) {
-    LogMessage("[FAIL] %s", failure.what());
-    return 1;
+    const char* reason = failure.what();
+    LogMessage("[FAIL] %s", reason ? reason : "");
+  } catch (...) {
+    LogMessage("[FAIL] unexpected failure");
   }
+  return 1;
 }

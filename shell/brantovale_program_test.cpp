@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
 
 namespace {
@@ -113,6 +115,51 @@ int RunProgram(const std::vector<std::string>& arguments, std::string& out, std:
   return status;
 }
 
+// Points an XDG folder variable at a fresh sub-folder of its value for the scope, so that
+// the programs it starts have folders of their own.
+class ScopedFolderVariable {
+ public:
+  ScopedFolderVariable(const char* variable, const std::string& name)
+      : mVariable(variable), mSaved(std::getenv(variable)), mFolder(mSaved + "/" + name) {
+    setenv(mVariable, mFolder.c_str(), 1);
+  }
+  ~ScopedFolderVariable() { setenv(mVariable, mSaved.c_str(), 1); }
+  const std::string& Folder() const { return mFolder; }
+
+ private:
+  const char* mVariable;
+  std::string mSaved;
+  std::string mFolder;
+};
+
+// The key path of the first key of a settings file (the preferences'), or "". Key paths
+// hold backslashes, which the file doubles.
+std::string FirstKeyPath(const std::string& path) {
+  std::ifstream file(path);
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.rfind("key\t", 0) != 0) continue;
+    std::string key;
+    for (std::size_t i = 4; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) ++i;
+      key += line[i];
+    }
+    return key;
+  }
+  return "";
+}
+
+// An interactive run that answers one command and then gets Ctrl+C; its exit status.
+int InterruptedRunStatus() {
+  Child child({"-h", "-i"});
+  if (!child.Started()) return -1;
+  child.Send("version\n");
+  EXPECT_EQ(child.Receive(38), "Status: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
+  child.Interrupt();
+  std::string rest;
+  return child.Finish(rest);
+}
+
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -196,26 +243,45 @@ TEST_F(ProgramTest, AFailedOpenWithExitOnFailAndCtrlCEndTheRunWithAStatus) {
   EXPECT_EQ(out, "");
   EXPECT_EQ(err, "[FAIL] File not found\n");
 
-  Child child({"-h", "-i"});
-  ASSERT_TRUE(child.Started());
-  child.Send("version\n");
-  EXPECT_EQ(child.Receive(38), "Status: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
-  child.Interrupt();
-  std::string rest;
-  EXPECT_EQ(child.Finish(rest), 130);
+  EXPECT_EQ(InterruptedRunStatus(), 130);
+}
+
+// The preferences live in a private settings file; each run reads what the one before
+// saved, whether it ended at the end of its input or on Ctrl+C.
+TEST_F(ProgramTest, EachRunReadsThePreferencesTheLastOneSaved) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "preferences");
+  const std::string settings = config.Folder() + "/Brantovale/settings";
+  std::string out;
+  EXPECT_EQ(RunProgram({"-q", "-i"}, out), 0);
+  struct stat status = {};
+  ASSERT_EQ(stat(settings.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  const std::string key = FirstKeyPath(settings);
+  CSettingsStore store(settings);
+  ASSERT_EQ(store.Load(), 0);
+  const SettingValue* font = store.GetValue(key, "reportFont");
+  ASSERT_NE(font, nullptr) << key;
+  EXPECT_EQ(font->bytes, "Verdana");
+  store.SetValue(key, "reportFont", SettingValue::Text("DejaVu Sans"));
+  store.SetValue(key, "lastURL", SettingValue::Text("brantovale://host/?doc=Books"));
+  ASSERT_EQ(store.Save(), 0);
+
+  EXPECT_EQ(InterruptedRunStatus(), 130);
+  ASSERT_EQ(store.Load(), 0);
+  EXPECT_EQ(store.GetValue(key, "reportFont")->bytes, "DejaVu Sans");
+  const SettingValue* lastURL = store.GetValue(key, "lastURL");
+  EXPECT_TRUE(lastURL == nullptr || lastURL->bytes.empty()) << "a run starts with no last URL";
 }
 
 TEST_F(ProgramTest, TheLoginPasswordReachesNoLogFile) {
-  const std::string saved = std::getenv("XDG_DATA_HOME");
-  const std::string dataHome = saved + "/masking";
-  setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+  ScopedFolderVariable data("XDG_DATA_HOME", "masking");
+  const std::string& dataHome = data.Folder();
   std::string out;
   std::string err;
   RunProgram({"-v", "-u", "anna:argv-secret", "-e", "open file=\"/no/such.brantovale\" login=\"anna:open-secret\"",
               "-e", "open file=\"brantovale://anna:url-secret@host/\" docpass=\"doc-secret\"",
               "/no/such/Books.brantovale"},
              out, &err);
-  setenv("XDG_DATA_HOME", saved.c_str(), 1);
   EXPECT_NE(err.find("Cmd: open"), std::string::npos) << err;
   EXPECT_EQ(err.find("secret"), std::string::npos) << err;
   std::string logs;

@@ -9,17 +9,21 @@
 #include <ctime>
 #include <filesystem>
 
+#include "documents/document_hooks.h"
 #include "documents/document_login.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "script/parser.h"
 #include "shell/command_stream.h"
+#include "shell/default_font_name.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
+#include "storage/plugin_folders.h"
 
 CShellApp* gShellApp = nullptr;
 
@@ -52,6 +56,13 @@ bool IsWordNotAvailable(const std::string& word) {
     if (word == known) return true;
   }
   return false;
+}
+
+// The text of a text preference of the block (the report font 'rNam', ...).
+std::string PreferenceText(const PreferencesBlock& block, const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
+  if (!info || info->type != PrefType::kText) return {};
+  return block.Text(std::size_t(info->offset), std::size_t(info->size));
 }
 
 // The machine's system and release; a failure ends the run.
@@ -87,15 +98,27 @@ void CShellApp::IApplication() {
   std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));
   mRunning = true;
   if (!gParser) MakeParser();
+  // The program's preferences: the presets, the document globals' defaults, then what the
+  // settings file holds (the defaults of every preference on a first run).
+  PreferencesBlock preferences = PreferencesOf(*gGlobal);
+  SetPreferenceDefaults(preferences);
   gGlobal->SetDefaults();
+  LoadGlobalPreferences(preferences);
+  SetDefaultFontName(PreferenceText(preferences, "rNam"));
+  DocumentHooks().ApplyLocalisation();
   if (!QuietFlag && options.CommandQueue.empty()) {
     std::string banner = std::string("Brantovale ") + ProgramVersionNumber() +
                          " interactive mode. Type 'quit' or ctrl-Z to exit.\n";
     mReplies->WriteRaw(banner);
   }
+  // A URL belongs to the run that opened it; this run starts with none.
+  preferences.StringAt(kPrefLastURLOffset).clear();
 }
 
 void CShellApp::Startup() {
+  // Scripts that run in this run find their plug-ins (the script host and the autoload
+  // scripts come with the script services).
+  if (options.HeadlessScriptsFlag || !HeadlessFlag) SetUpPlugInFolders();
   if (options.firstUseDocument) {
     const std::string path = FirstUseDocumentPath();
     std::error_code ignored;
@@ -165,9 +188,14 @@ void CShellApp::Run() {
     if (!DoCommandLine(line)) break;
     CloseLogFileIfIdle(0);
   }
-  if (DocumentIsOpen()) CloseDocument(true);
+  EndOfLoop();
   if (ShellInterrupted()) mExitStatus = 130;
   sigaction(SIGINT, &previous, nullptr);
+}
+
+void CShellApp::EndOfLoop() {
+  if (DocumentIsOpen()) CloseDocument(true);
+  if (gGlobalPrefs) SaveGlobalPreferences();  // a failed save reports itself
 }
 
 bool CShellApp::DoCommandLine(std::string line) {

@@ -28,12 +28,16 @@ class CShellApp {
   // ---- The run ----
 
   // Windowless process set-up: HeadlessFlag, the number formatter, the parser, the
-  // document globals at their defaults, the banner (unless quiet or a command is queued).
+  // document globals at their defaults with the program's preferences loaded from the
+  // settings file (global_preferences.h), the default font name from the report font
+  // preference, the banner (unless quiet or a command is queued); lastURL is emptied.
   void IApplication();
-  // Opens what the command line names: the first document or URL, or scripts.
+  // Opens what the command line names: the first document or URL, or scripts. With -z the
+  // plug-in folders are set up first.
   void Startup();
   // The command loop, until "quit", end of input, Quit, a failed open with exit_on_fail,
-  // or Ctrl+C (which lets the running command finish). Closes the document at the end.
+  // or Ctrl+C (which lets the running command finish). However it ends, the open document
+  // is closed and the preferences are saved.
   void Run();
   // Closes the XML root element and the log file.
   void Shutdown();
@@ -108,6 +112,8 @@ class CShellApp {
   bool Dispatch(const AssociativeList& parameters);
   // Takes the arguments of a script off FileArguments (up to the next ".rororudu").
   void TakeScriptArguments();
+  // After the loop: closes the open document and saves the preferences.
+  void EndOfLoop();
 
   std::FILE* mIn;
   std::unique_ptr<CommandReplies> mReplies;

@@ -2,17 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "documents/document_open.h"
 #include "documents/document_test_util.h"
+#include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "platform/settings_store.h"
 #include "script/parser.h"
+#include "shell/default_font_name.h"
 #include "shell/document_commands.h"
 #include "shell/evaluate_command.h"
 #include "shell/shell_test_util.h"
+#include "storage/plugin_folders.h"
 
 namespace {
 
@@ -25,12 +34,16 @@ void RecordLine(bool isError, const char* text) {
 }
 
 // A run of the shell in-process: commands from a temporary file, replies into two more.
-// The fixture's document (made by DocumentTest) is closed before each run starts.
+// The fixture's document (made by DocumentTest) is closed before each run starts. Each
+// test has a settings folder of its own; the preferences object of its runs is dropped at
+// its end.
 class ShellRunTest : public document_test::DocumentTest {
  protected:
   void SetUp() override {
     DocumentTest::SetUp();
     mSavedQuiet = QuietFlag;
+    mSavedConfigHome = std::getenv("XDG_CONFIG_HOME");
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     mLog.clear();
     sLog = &mLog;
     MessageCallback = RecordLine;
@@ -39,12 +52,16 @@ class ShellRunTest : public document_test::DocumentTest {
     MessageCallback = nullptr;
     sLog = nullptr;
     QuietFlag = mSavedQuiet;
+    if (gGlobalPrefs) gGlobalPrefs->Dispose();
+    gGlobalPrefs = nullptr;
+    setenv("XDG_CONFIG_HOME", mSavedConfigHome.c_str(), 1);
     DisposeParser();
     DocumentTest::TearDown();
   }
 
-  // Runs the whole sequence of a windowless run with input as standard input.
-  void RunShell(const std::string& input) {
+  // Runs the whole sequence of a windowless run with input as standard input; started
+  // runs between IApplication and Startup.
+  void RunShell(const std::string& input, const std::function<void()>& started = {}) {
     std::FILE* in = std::tmpfile();
     std::fputs(input.c_str(), in);
     std::rewind(in);
@@ -54,6 +71,7 @@ class ShellRunTest : public document_test::DocumentTest {
     {
       CShellApp app(options, in, out, err);
       app.IApplication();
+      if (started) started();
       app.Startup();
       app.Run();
       app.Shutdown();
@@ -68,7 +86,21 @@ class ShellRunTest : public document_test::DocumentTest {
   std::string mErr;
   std::string mLog;
   bool mSavedQuiet = false;
+  std::string mSavedConfigHome;
 };
+
+// A preference value as the settings file holds it; "(none)" when missing.
+std::string StoredPreference(const char* name) {
+  CSettingsStore store(SettingsFilePath());
+  if (store.Load() != 0 || !gGlobalPrefs) return "(load failed)";
+  const SettingValue* value = store.GetValue(gGlobalPrefs->keyPath, name);
+  return value ? value->bytes : "(none)";
+}
+
+std::string ReportFontPreference() {
+  const PrefKeyInfo* font = FindPrefKey(MakeFourCharCode("rNam"));
+  return PreferencesOf(*gGlobal).Text(std::size_t(font->offset), std::size_t(font->size));
+}
 
 TEST_F(ShellRunTest, PlainSessionAnswersEachCommand) {
   RunShell("version\nVersion\n\nversion extra words\n=2+3*4\nopen file=\"x\nquiet\nquit\nversion\n");
@@ -183,6 +215,56 @@ TEST_F(ShellRunTest, FirstUseMakesTheDataFolderDocumentOnce) {
   RunShell("version\n");
   EXPECT_EQ(mOut, "Open succeeded\n9.2.3\n") << mErr;
   EXPECT_GE(std::filesystem::last_write_time(made), written);
+}
+
+TEST_F(ShellRunTest, PreferencesAreLoadedAtTheStartAndSavedAfterTheLoop) {
+  const PrefKeyInfo* font = FindPrefKey(MakeFourCharCode("rNam"));
+  ASSERT_NE(font, nullptr);
+  std::string& lastURL = PreferencesOf(*gGlobal).StringAt(kPrefLastURLOffset);
+  // A first run: no settings file, every preference at its default. The input ends
+  // without "quit".
+  RunShell("version\n", [&] {
+    EXPECT_EQ(ReportFontPreference(), "Verdana");
+    EXPECT_EQ(PStrToString(DefaultFontName), "Verdana");
+    PreferencesOf(*gGlobal).SetText(std::size_t(font->offset), std::size_t(font->size), "DejaVu Sans");
+    lastURL = "brantovale://host/?doc=Books";
+  });
+  struct stat status = {};
+  ASSERT_EQ(stat(SettingsFilePath().c_str(), &status), 0) << mLog;
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(StoredPreference("reportFont"), "DejaVu Sans");
+  EXPECT_EQ(StoredPreference("lastURL"), "brantovale://host/?doc=Books");
+
+  // The next run reads them: the font names the default font; the URL is forgotten.
+  PreferencesOf(*gGlobal).SetText(std::size_t(font->offset), std::size_t(font->size), "");
+  RunShell("quit\n", [&] {
+    EXPECT_EQ(PStrToString(DefaultFontName), "DejaVu Sans");
+    EXPECT_EQ(lastURL, "");
+  });
+  EXPECT_EQ(StoredPreference("reportFont"), "DejaVu Sans");
+  EXPECT_EQ(StoredPreference("lastURL"), "");
+}
+
+// However the loop ends, the document is closed and the preferences are saved.
+TEST_F(ShellRunTest, EveryEndOfTheLoopSavesThePreferences) {
+  NewClosed();
+  const std::string open = "open file=\"" + path + "\"\n";
+  for (const std::string& input : {open + "version\n", open + "quit\nversion\n",
+                                    open + "open file=\"/nowhere/a.brantovale\" exit_on_fail=\"true\"\n"}) {
+    std::filesystem::remove(SettingsFilePath());
+    RunShell(input);
+    EXPECT_TRUE(std::filesystem::exists(SettingsFilePath())) << input;
+    EXPECT_FALSE(LocalDocumentIsOpen()) << input;
+  }
+}
+
+TEST_F(ShellRunTest, ScriptRunsSetUpThePlugInFolders) {
+  for (const bool scripts : {false, true}) {
+    ResetPlugInFolders();
+    options.HeadlessScriptsFlag = scripts;
+    RunShell("");
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::StandardRoot).GetPathString().empty(), !scripts) << scripts;
+  }
 }
 
 // The value of each kind as the evaluate command writes it.
