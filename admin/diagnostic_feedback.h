@@ -1,0 +1,53 @@
+// MDiagnosticFeedback: the one interface through which every check and repair of a
+// document reports - result lines, detail lines, progress and the user's request to stop -
+// so the same code runs under the Diagnostics window, the shell and the document upgrade.
+// CProgressLogFeedback is the upgrade's feedback: a progress window, or the program log.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "foundation/object.h"
+
+// The reporting interface of checks and repairs, and the state the checks and the window
+// share. Main thread.
+class MDiagnosticFeedback {
+ public:
+  virtual ~MDiagnosticFeedback() = default;
+
+  // One result line: a problem found, a summary, a section heading.
+  virtual void Log(std::string_view line) = 0;
+  // One detail line: verbose listings and progress notes.
+  virtual void LogDetail(std::string_view line) = 0;
+  // The number of steps of the stage that begins; progress returns to 0.
+  virtual void SetProgressMax(std::uint32_t maximum) = 0;
+  // The number of steps done.
+  virtual void SetProgress(std::uint32_t done) = 0;
+  // True once the user has asked to stop; checks ask between records or blocks.
+  virtual bool IsCancelled() = 0;
+
+  // ---- Shared state ----
+  bool deltaSystemTypeFound = false;  // the ledger check found a delta ledger with a System
+  bool forceBalances = false;         // the ledger check rewrites debtor and creditor balances
+  bool authenticated = false;         // the technical-support lock has been passed
+  std::int32_t balanceErrors = 0;     // counted by the ledger and transaction checks
+  bool verbose = false;               // checks write their extra detail lines
+  bool batching = false;              // the block walk is writing its per-block listing
+};
+
+// The document upgrade's feedback. Headless: Log lines go to the program log as "[ERROR] "
+// entries and LogDetail lines as plain entries, and no window is touched. Windowed: lines
+// go to the program log too (the conversion log window comes with the window framework)
+// and progress drives the UI port's progress window, which the caller opens and closes.
+// Never cancelled.
+class CProgressLogFeedback : public CObject, public MDiagnosticFeedback {
+ public:
+  void Log(std::string_view line) override;
+  void LogDetail(std::string_view line) override;
+  void SetProgressMax(std::uint32_t maximum) override;
+  void SetProgress(std::uint32_t done) override;
+  bool IsCancelled() override { return false; }
+
+ private:
+  std::uint32_t mMaximum = 0;
+};

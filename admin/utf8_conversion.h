@@ -1,0 +1,49 @@
+// The UTF-8 conversion of a document written by an older version, whose texts are in the
+// Windows ANSI code page: a check that no indexed value outgrows its key once converted,
+// and the conversion of the globals and every text field of every record. The document
+// upgrade runs it on open (the routine installs itself into the upgrade's hook in every
+// program that links this library); the Diagnostics window will offer it as a repair.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class MDiagnosticFeedback;
+struct FieldDescriptor;
+struct TableDescriptor;
+
+// The Diagnostics window's operations on the open document (the window itself comes
+// later). Main thread; a local document must be open.
+class CDiagnostic {
+ public:
+  // Re-encodes every text of the open document to UTF-8: the globals, every text field of
+  // every record of the converted tables (long texts whole) and every text of the detail
+  // lines of transactions, inside one database transaction of kind 46. False, with
+  // nothing changed, when a checked key value or a tax code would outgrow its field (each
+  // reported through feedback) or no document is open from disk; true when it ran.
+  // Every record to change is locked and released once before anything is written: a
+  // refused lock raises DieException "ReadWithLock failed to get write lock" with the
+  // document as it was and the database transaction ended. Texts cut to fit their field
+  // are logged ("[ERROR] truncated: ").
+  static bool ConvertToUTF8(MDiagnosticFeedback& feedback);
+};
+
+// The state of one key check: what is checked, where overflows are told, how many.
+struct UTF8KeyCheck {
+  const TableDescriptor* table = nullptr;
+  const FieldDescriptor* field = nullptr;
+  MDiagnosticFeedback* feedback = nullptr;  // null: count only
+  std::int32_t overflows = 0;
+};
+
+// True when no value of key keyNumber (0-based among the table's indexed fields) of table
+// outgrows the key's length once converted; each overflow is logged through feedback
+// when one is given. A key that is not a text key, or no open document, is true.
+bool CheckKeyUTF8Expansion(std::int16_t table, std::int16_t keyNumber, MDiagnosticFeedback* feedback);
+// One key value (the field's stored bytes, a length-prefixed text): counts an overflow
+// in state and logs "%s.%s = '%s' overflows on UTF8 expansion" through its feedback.
+void CheckKeyValueUTF8(ConstStr255Param keyValue, UTF8KeyCheck& state);
+
+// The routine of the document upgrade: runs ConvertToUTF8 with a CProgressLogFeedback.
+bool ConvertOpenDocumentToUTF8();
