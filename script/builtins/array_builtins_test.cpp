@@ -10,12 +10,12 @@
 #include "foundation/base64.h"
 #include "foundation/log.h"
 #include "platform/testing/run_tool.h"
-#include "script/builtins/val_builtin_test_util.h"
+#include "script/builtins/builtin_test_util.h"
 #include "script/value_conversions.h"
 
 namespace {
 
-using ArrayBuiltinsTest = BuiltinExpressionTest;
+using ArrayBuiltinsTest = builtin_test::BuiltinTest;
 
 TEST_F(ArrayBuiltinsTest, CreateArrayTakesPairsAndIgnoresALastKey) {
   Keep("arr", "CreateArray(\"a\", 1, \"b\", \"two\", \"c\")");

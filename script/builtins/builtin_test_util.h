@@ -1,12 +1,15 @@
 // Test support for the built-in families: a fixture whose global name table got the real
-// built-ins (the adder this library installs), with a local table for test variables, and
-// helpers that evaluate an expression through the real parser and show its value as text.
+// built-ins (the adder this library installs), with the script-only tables in a scripts'
+// table below it and a local table for test variables, and helpers that evaluate an
+// expression through the real parser and show its value.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "foundation/dates.h"
 #include "foundation/document_settings.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_table.h"
@@ -34,11 +37,14 @@ class BuiltinTest : public ParserStateTest {
     InstallBuiltinFunctions();
     ParserStateTest::SetUp();
     ResetDocumentSettings();
-    mLocals = new CNameTable(gNameTable, "test");
+    mScriptTable = new CNameTable(gNameTable, "scripts");
+    RegisterIntrinsics(mScriptTable, true);
+    mLocals = new CNameTable(mScriptTable, "test");
   }
   void TearDown() override {
     mParser.ReleaseOperands();
     mLocals->DisposeAll();
+    mScriptTable->DisposeAll();
     ResetDocumentSettings();
     ParserStateTest::TearDown();
   }
@@ -62,12 +68,48 @@ class BuiltinTest : public ParserStateTest {
     value.Clear();
     return shown;
   }
+  // The value as text ("#error N" for an error value, "#kind N" for another non-text).
+  std::string Text(const std::string& text) {
+    ScriptValue value = Evaluate(text);
+    std::string out = value.IsText()     ? std::string(value.Text())
+                      : value.IsError() ? "#error " + std::to_string(value.payload.code)
+                                        : "#kind " + std::to_string(value.kind);
+    value.Clear();
+    return out;
+  }
+  // The number value (NaN when the result is not a number).
   double Number(const std::string& text) {
     ScriptValue value = Evaluate(text);
-    const double number = value.kind == kValueNumber ? value.payload.number : -999999;
+    const double out = value.kind == kValueNumber ? value.payload.number : std::nan("");
     value.Clear();
-    return number;
+    return out;
   }
+  // The date value (0 when the result is not a date).
+  Date1904 DateOf(const std::string& text) {
+    ScriptValue value = Evaluate(text);
+    const Date1904 out = value.kind == kValueDate ? value.payload.date : 0;
+    value.Clear();
+    return out;
+  }
+  // The error code of the evaluation (0 when none).
+  int Error(const std::string& text) {
+    ScriptValue value = Evaluate(text);
+    const int code = value.IsError() ? value.payload.code : 0;
+    value.Clear();
+    return code;
+  }
+  // Evaluates text and keeps its value as a variable of the local table.
+  void Keep(const char* name, const std::string& text) {
+    ScriptValue value = Evaluate(text);
+    ASSERT_FALSE(value.IsError()) << text;
+    Str255 pname;
+    CToPStr(name, pname);
+    CVariable* variable = NewIdentifier(pname, kValueEmpty);
+    value.MoveTo(variable->mValue);
+    mLocals->Insert(variable);
+  }
+  // A text variable of the local table.
+  void SetText(const char* name, const std::string& text) { mLocals->Insert(NewVariableWithText(name, text)); }
   // A variable of the local table.
   CVariable* Local(const char* name, std::int32_t kind) {
     Str255 pname;
@@ -81,6 +123,7 @@ class BuiltinTest : public ParserStateTest {
   }
 
   CParser mParser;
+  CNameTable* mScriptTable = nullptr;
   CNameTable* mLocals = nullptr;
 };
 

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "foundation/dates.h"
-#include "script/builtins/val_builtin_test_util.h"
+#include "script/builtins/builtin_test_util.h"
 
 namespace {
 
-class ClockBuiltinsTest : public BuiltinExpressionTest {
+class ClockBuiltinsTest : public builtin_test::BuiltinTest {
  protected:
   void SetUp() override {
     const char* zone = std::getenv("TZ");
@@ -24,10 +24,10 @@ class ClockBuiltinsTest : public BuiltinExpressionTest {
     mHadZone = zone != nullptr;
     setenv("TZ", "EST5", 1);
     tzset();
-    BuiltinExpressionTest::SetUp();
+    builtin_test::BuiltinTest::SetUp();
   }
   void TearDown() override {
-    BuiltinExpressionTest::TearDown();
+    builtin_test::BuiltinTest::TearDown();
     if (mHadZone)
       setenv("TZ", mSavedZone.c_str(), 1);
     else

@@ -14,11 +14,11 @@
 #include "foundation/dates.h"
 #include "platform/testing/run_tool.h"
 #include "script/builtins/conversion_builtins_code128.h"
-#include "script/builtins/val_builtin_test_util.h"
+#include "script/builtins/builtin_test_util.h"
 
 namespace {
 
-using ConversionBuiltinsTest = BuiltinExpressionTest;
+using ConversionBuiltinsTest = builtin_test::BuiltinTest;
 
 TEST_F(ConversionBuiltinsTest, NumberFormsAndHexadecimalBothWays) {
   struct Case {

@@ -12,7 +12,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "script/builtins/val_builtin_test_util.h"
+#include "script/builtins/builtin_test_util.h"
 #include "script/global_value_source.h"
 
 namespace {
@@ -25,11 +25,11 @@ class OpenDocument : public CGlobalValueSource {
 // The last day of month n of 20yy.
 Date1904 MonthEnd(int yy, int n) { return MakeDate(1, n + 1, 2000 + yy) - 86400; }
 
-class DateBuiltinsTest : public BuiltinExpressionTest {
+class DateBuiltinsTest : public builtin_test::BuiltinTest {
  protected:
   void TearDown() override {
     InstallPeriods(nullptr);
-    BuiltinExpressionTest::TearDown();
+    builtin_test::BuiltinTest::TearDown();
   }
 
   // A document whose current period is `current`, with `open` open periods of which

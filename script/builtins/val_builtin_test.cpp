@@ -8,11 +8,11 @@
 #include <string>
 
 #include "script/builtins/builtin_table.h"
-#include "script/builtins/val_builtin_test_util.h"
+#include "script/builtins/builtin_test_util.h"
 
 namespace {
 
-using ValBuiltinTest = BuiltinExpressionTest;
+using ValBuiltinTest = builtin_test::BuiltinTest;
 
 TEST_F(ValBuiltinTest, EvaluatesTextWithTheCallersNames) {
   Keep("code", "4000");
