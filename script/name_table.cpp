@@ -117,6 +117,11 @@ void CNameTable::Define(CIdentifier* identifier) {
     return;
   }
   if (target == identifier) return;
+  // A built-in is shared by every scope: a namesake's value never lands in it.
+  if (target->mFixed) {
+    identifier->Dispose();
+    return;
+  }
   identifier->mValue.MoveTo(target->mValue);
   identifier->Dispose();
 }

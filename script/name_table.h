@@ -41,8 +41,9 @@ class CNameTable : public CXList {
   // disposed and the newcomer takes its place.
   bool Insert(CIdentifier* identifier);
   // Gives the identifier's value to the innermost holder of its name along the chain
-  // (this table first); without one, inserts the identifier here. The identifier is
-  // consumed either way (disposed once its value has moved).
+  // (this table first); without one, inserts the identifier here. A fixed holder (a
+  // built-in) keeps its value. The identifier is consumed either way (disposed once its
+  // value has moved).
   void Define(CIdentifier* identifier);
 
   // Searches table, then its parents, at most depth tables in all (1: the table alone).

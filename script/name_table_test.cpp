@@ -85,6 +85,14 @@ TEST_F(NameTableTest, AFixedIdentifierIsKeptAndTheNewcomerDisposed) {
   EXPECT_EQ(table->IdentifierAt(1), builtin);
   EXPECT_EQ(NumberOf(builtin), 1);
   EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+
+  // Defining the name from a table below keeps the built-in as it was, too.
+  auto* local = new CNameTable(table, nullptr);
+  TableGuard localGuard{local};
+  local->Define(Counted("ABS", 3));
+  EXPECT_EQ(NumberOf(builtin), 1);
+  EXPECT_EQ(local->Count(), 0);
+  EXPECT_EQ(CCountedVariable::sDestroyed, 2);
 }
 
 TEST_F(NameTableTest, LookupSearchesAsManyTablesAsTheDepthAllows) {
