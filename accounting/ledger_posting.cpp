@@ -110,11 +110,16 @@ std::int16_t PostAmount(double amount, std::int16_t period, std::uint16_t type, 
 
 // Moves the ledger selection to the first ledger of that Type (read into record); whether
 // one exists.
-bool SelectFirstOfType(CRecord& record, std::uint16_t type) {
+// The profit-and-loss account is marked by its system type 'PL' (its account type is 'SF');
+// a ledger whose own type is 'PL' is taken as well.
+bool SelectFirstProfitAndLoss(CRecord& record) {
+  constexpr std::uint16_t kPL = TwoCharCode('P', 'L');
   CSelection* ledgers = record.Selection();
   if (ledgers->Search(kSearchNew, 0, kRelationAtLeast, std::intptr_t(0)) != noErr) return false;
   for (ledgers->GoToFirst(); !ledgers->EndSelection(); ledgers->NextRecord()) {
-    if (record.ReadCurrent() == noErr && static_cast<CLedger&>(record).GetType() == type) return true;
+    if (record.ReadCurrent() != noErr) continue;
+    CLedger& ledger = static_cast<CLedger&>(record);
+    if (ledger.GetSystem() == kPL || ledger.GetType() == kPL) return true;
   }
   return false;
 }
@@ -169,7 +174,7 @@ void CarryPandL(const CStringTable& carry, std::int16_t carryStart, std::int16_t
     const double amount = carry.ValueAsDouble(i);
     if (ledgers->Search(kSearchNew, LedgerFields::Concat, kRelationEqual, std::intptr_t(key)) != noErr ||
         ledgers->Count() != 1) {
-      if (!SelectFirstOfType(*record, TwoCharCode('P', 'L'))) BV_FAIL("P&L account missing");
+      if (!SelectFirstProfitAndLoss(*record)) BV_FAIL("P&L account missing");
       if (warning) {
         Str255 used;
         static_cast<CLedger&>(*record).GetConcat(used);

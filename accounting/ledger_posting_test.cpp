@@ -106,6 +106,19 @@ TEST_F(LedgerPostingTest, AMissingPandLAccountFallsBackToTheFirstPLLedgerOrFails
   EXPECT_EQ(Balances(AsLedger(*stored)), (std::vector<double>{0, 0, 0, 0, 2, 2}));
 }
 
+TEST_F(LedgerPostingTest, TheFallbackFindsTheSystemsOwnPLAccount) {
+  // Account type 'SF', system type 'PL': what a new document and the repair on open make.
+  Owned<CRecord> system = NewLedger("3700", "SF");
+  SetCode(*system, LedgerFields::System, "PL");
+  ASSERT_EQ(system->Write(), noErr);
+  Str255 key;
+  CToPStr("8000-", key);
+  carry.Accumulate(key, 2);
+  std::string warning;
+  CarryPandL(carry, 2502, 2503, &warning);
+  EXPECT_EQ(warning, "The P&L account \"8000-\" could not be found. Account \"3700-\" used instead.");
+}
+
 TEST_F(LedgerPostingTest, FailuresLeaveEveryBalanceAsItWas) {
   Owned<CRecord> bank = NewLedger("1000", "CA");
   AsLedger(*bank).WBalance(2501, 999999999995.00);
