@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "accounting/periods.h"
 #include "foundation/document_settings.h"
@@ -192,4 +194,44 @@ std::string CurrencyCodeList() {
     list += PStrToString(record->GetName(name));
   }
   return list;
+}
+
+namespace {
+
+// The ";"-separated items, in order.
+std::vector<std::string> PopupItemTexts(const std::string& items) {
+  std::vector<std::string> texts;
+  if (items.empty()) return texts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = items.find(';', start);
+    texts.push_back(items.substr(start, end - start));
+    if (end == std::string::npos) return texts;
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+std::string CurrencyPopupItems(bool withHomeItem) {
+  if (!sContext.multiCurrency) return "";
+  const std::string codes = CurrencyCodeList();
+  std::string items;
+  if (withHomeItem) items = sContext.homeCode + ";(-";
+  if (!codes.empty()) items += (items.empty() ? "" : ";") + codes;
+  return items;
+}
+
+int CurrencyPopupItemForCode(const std::string& items, const std::string& code) {
+  if (code.empty() || code == sContext.homeCode) return 1;
+  const std::vector<std::string> texts = PopupItemTexts(items);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i] == code) return static_cast<int>(i) + 1;
+  return 1;
+}
+
+std::string CurrencyPopupCodeOfItem(const std::string& items, int item) {
+  const std::vector<std::string> texts = PopupItemTexts(items);
+  if (item <= 1 || item > static_cast<int>(texts.size())) return "";
+  return texts[static_cast<std::size_t>(item) - 1];
 }

@@ -66,3 +66,14 @@ std::string FormatAmountInCurrency(double amount, ConstStr255Param code);
 
 // The currency codes, ";"-separated, in the order of the currency records' key.
 std::string CurrencyCodeList();
+
+// The items of a currency popup as CPopup::AppendItems takes them (";"-separated, "(-" a
+// separator): with the home item, the home code and a separator first, then every code.
+// Empty when multi-currency is off (the popup is then hidden).
+std::string CurrencyPopupItems(bool withHomeItem);
+// The 1-based item of a currency popup filled from items that shows the code; an empty
+// code, the home code or a code not listed gives item 1.
+int CurrencyPopupItemForCode(const std::string& items, const std::string& code);
+// The code shown by the 1-based item; item 1 (the home currency) and items out of range
+// give the empty code.
+std::string CurrencyPopupCodeOfItem(const std::string& items, int item);

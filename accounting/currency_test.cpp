@@ -206,6 +206,20 @@ TEST_F(CurrencyRatesTest, RatesComeFromTheOneRecordOfTheCode) {
   EXPECT_EQ(CountCurrencies(), 2);
   EXPECT_EQ(CurrencyCodeList(), "AUD;USD");
 
+  // The currency popup: the home item and a separator first; items by code and back.
+  const std::string items = CurrencyPopupItems(true);
+  EXPECT_EQ(items, "NZD;(-;AUD;USD");
+  EXPECT_EQ(CurrencyPopupItems(false), "AUD;USD");
+  struct { const char* code; int item; } selections[] = {{"USD", 4}, {"AUD", 3}, {"", 1}, {"NZD", 1}, {"GBP", 1}};
+  for (const auto& s : selections) {
+    EXPECT_EQ(CurrencyPopupItemForCode(items, s.code), s.item) << s.code;
+    EXPECT_EQ(CurrencyPopupCodeOfItem(items, s.item), s.item == 1 ? "" : s.code) << s.code;
+  }
+  EXPECT_EQ(CurrencyPopupCodeOfItem(items, 9), "");
+  Currencies().multiCurrency = false;
+  EXPECT_EQ(CurrencyPopupItems(true), "");  // the popup is hidden
+  Currencies().multiCurrency = true;
+
   Str255 code;
   CToPStr("USD", code);
   double result = 0;

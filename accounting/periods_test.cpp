@@ -3,6 +3,7 @@
 // dates to periods with locked and exempt periods, names and year names, the stored block,
 // and installing the object for ledgers and the default date.
 #include "accounting/periods.h"
+#include "accounting/periods_test_util.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,30 +25,11 @@
 
 namespace {
 
-constexpr Date1904 kDay = 86400;
+using periods_test::kDay;
+using periods_test::MonthEnd;
 
-// The last day of period n of year y.
-Date1904 MonthEnd(int y, int n) { return MakeDate(1, n + 1, 2000 + y) - kDay; }
-
-class PeriodsTest : public testing::Test {
+class PeriodsTest : public periods_test::PeriodWindowTest {
  protected:
-  // Current period `current`, every window period opened and ending at its month's end.
-  void Build(std::int16_t current, int open, int closed, int locked, int perYear = 12) {
-    block = PeriodBlock();
-    block.PeriodsPerYear = std::int16_t(perYear);
-    block.CurrentPeriod = current;
-    block.OpenCount = std::uint8_t(open);
-    block.ClosedCount = std::uint8_t(closed);
-    block.LockedCount = std::uint8_t(locked);
-    periods.AttachPeriodBlock(block);
-    for (int i = 0; i < kPeriodWindow; ++i) {
-      const std::int16_t p = periods.AddPeriods(current, i - (kPeriodWindow - 1));
-      if (p <= 0) continue;
-      block.OpenedDates[i] = 1;
-      block.EndDates[i] = MonthEnd(p / 100, std::min(p % 100, 12));
-    }
-    for (int n = 0; n < kMaxPeriodsPerYear; ++n) CToPStr(("M" + std::to_string(n + 1)).c_str(), block.PeriodNames[n].data(), 4);
-  }
   void SetUp() override { Build(2503, 3, 10, 0); }
   void TearDown() override {
     InstallPeriods(nullptr);
@@ -70,8 +52,6 @@ class PeriodsTest : public testing::Test {
     Names(names);
   }
 
-  PeriodBlock block;
-  CPeriods periods{block};
 };
 
 TEST_F(PeriodsTest, ArithmeticCarriesAcrossYearsAndTruncates) {
