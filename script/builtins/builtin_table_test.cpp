@@ -176,6 +176,8 @@ TEST_F(BuiltinTableTest, SampleValuesOfStringListGroups) {
   ASSERT_NE(breakdown, nullptr);
   EXPECT_EQ(breakdown->mValue.Text(), "Monthly");
   EXPECT_EQ(Find(samples, "PeriodNum")->mValue.kind, kValueNumber);
+  EXPECT_EQ(Find(samples, "PeriodNum")->mValue.payload.number, 201);
+  EXPECT_EQ(Find(samples, "ColPer")->mValue.Text(), "JAN");
   EXPECT_EQ(Find(samples, "ColID"), nullptr);  // 24 names, 22 values
   AddNamedConstants(1, samples);  // no such list: nothing
   samples->DisposeAll();
