@@ -1,0 +1,108 @@
+// What the benches of the shell and the document lifecycle share: the work size, a private
+// set of data, settings and temporary folders for the run, the table of best rates per
+// measure that ends in the ratio to the peer, and the flag of a run whose work came out
+// wrong (the bench then ends with status 1, so its short run in the test suite fails).
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <stdlib.h>  // mkdtemp, setenv
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace bench_support {
+
+// BV_BENCH_RECORDS makes a short run (the test suite uses one as a smoke test).
+inline int WorkSize() {
+  const char* text = std::getenv("BV_BENCH_RECORDS");
+  const int count = text ? std::atoi(text) : 0;
+  return count >= 1000 ? count : 100000;
+}
+
+inline double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Points XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_CACHE_HOME, HOME and TMPDIR at folders of a
+// new private root (for this process and the programs it starts) and removes it all at
+// the end. Made first thing in main.
+class PrivateFolders {
+ public:
+  PrivateFolders() {
+    mRoot = (std::filesystem::temp_directory_path() / "bv-bench-XXXXXX").string();
+    if (!mkdtemp(mRoot.data())) std::abort();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "HOME", "TMPDIR"}) {
+      const std::string path = mRoot + "/" + name;
+      std::filesystem::create_directories(path);
+      setenv(name, path.c_str(), 1);
+    }
+  }
+  ~PrivateFolders() {
+    std::error_code ignored;
+    std::filesystem::remove_all(mRoot, ignored);
+  }
+  PrivateFolders(const PrivateFolders&) = delete;
+  PrivateFolders& operator=(const PrivateFolders&) = delete;
+
+  const std::string& Root() const { return mRoot; }
+
+ private:
+  std::string mRoot;
+};
+
+// The best (highest) value of each measure for ours and for the peer.
+class RatioTable {
+ public:
+  RatioTable(const char* ours, const char* peer) : mOurs(ours), mPeer(peer) {}
+
+  void NoteOurs(const std::string& measure, double value) { Keep(mValues[measure].first, value); }
+  void NotePeer(const std::string& measure, double value) { Keep(mValues[measure].second, value); }
+
+  // One line per measure that both have: the two values and ours / peer.
+  void Print(const char* caption) const {
+    std::printf("\n%-30s %14s %14s %8s   (%s)\n", "measure", mOurs, mPeer, "ratio", caption);
+    for (const auto& [measure, values] : mValues) {
+      if (values.first == 0 || values.second == 0) continue;
+      std::printf("%-30s %14.1f %14.1f %8.2f\n", measure.c_str(), values.first, values.second,
+                  values.first / values.second);
+    }
+  }
+
+ private:
+  static void Keep(double& slot, double value) {
+    if (value > slot) slot = value;
+  }
+
+  const char* mOurs;
+  const char* mPeer;
+  std::map<std::string, std::pair<double, double>> mValues;
+};
+
+// Set by Wrong: the status main returns.
+inline bool& WrongRun() {
+  static bool wrong = false;
+  return wrong;
+}
+// Ends a benchmark whose work came out wrong (a tool that is missing is a skip instead).
+inline void Wrong(benchmark::State& state, const char* message) {
+  WrongRun() = true;
+  state.SkipWithError(message);
+}
+
+// The whole run: the benchmarks of argv, then the ratio table. 1 when a run came out wrong.
+template <class Run>
+int RunBenchmarks(int argc, char** argv, const RatioTable& table, const char* caption, Run run) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  run();
+  benchmark::Shutdown();
+  table.Print(caption);
+  return WrongRun() ? 1 : 0;
+}
+
+}  // namespace bench_support
