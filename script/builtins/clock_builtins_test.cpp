@@ -54,11 +54,18 @@ TEST_F(ClockBuiltinsTest, TimeStampFormats) {
   EXPECT_EQ(Text("TimeStamp(0, -1)"), "");
 }
 
+long RealtimeSeconds() {
+  std::timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return long(now.tv_sec);
+}
+
 TEST_F(ClockBuiltinsTest, UnixStampsArePlainEpochSecondsInBothZones) {
   for (const char* zone : {"TSZ_UTC", "TSZ_Local"}) {
-    const long before = long(std::time(nullptr));
+    // The same clock as the built-in's: time() reads a coarser one that can lag a second.
+    const long before = RealtimeSeconds();
     const long stamp = std::stol(Text(std::string("TimeStamp(") + zone + ", TSF_Unix)"));
-    const long after = long(std::time(nullptr));
+    const long after = RealtimeSeconds();
     EXPECT_GE(stamp, before) << zone;
     EXPECT_LE(stamp, after) << zone;
   }
