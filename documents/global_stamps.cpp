@@ -1,9 +1,7 @@
 #include "documents/global_stamps.h"
 
-#include <sys/random.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +10,8 @@
 
 #include "foundation/checksum.h"
 #include "foundation/dates.h"
-#include "foundation/failure.h"
 #include "foundation/pstring.h"
+#include "foundation/random_bytes.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
@@ -21,18 +19,6 @@
 namespace {
 
 constexpr std::size_t kStampLength = 29;
-
-void RandomBytes(unsigned char* bytes, std::size_t count) {
-  std::size_t filled = 0;
-  while (filled < count) {
-    const ssize_t got = getrandom(bytes + filled, count - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      BV_FAIL("getrandom failed");
-    }
-    filled += std::size_t(got);
-  }
-}
 
 // The machine's identity (its machine id), or the host name where there is none.
 std::string InstallationIdentity() {
@@ -59,7 +45,7 @@ std::string DocumentNameForStamp() {
 
 StringPtr MakeGuidString(StringPtr out) {
   unsigned char g[16];
-  RandomBytes(g, sizeof g);
+  FillRandomBytes(g, sizeof g);
   g[6] = std::uint8_t((g[6] & 0x0F) | 0x40);  // version 4
   g[8] = std::uint8_t((g[8] & 0x3F) | 0x80);  // the standard variant
   char text[40];

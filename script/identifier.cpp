@@ -1,16 +1,14 @@
 #include "script/identifier.h"
 
-#include <sys/random.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 
-#include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/random_bytes.h"
 #include "foundation/string_list.h"
 #include "script/name_table.h"
 
@@ -314,15 +312,7 @@ int Base32Encode(const unsigned char bytes[16], char out[26]) {
 
 void NewGuidName(Str255 out) {
   unsigned char guid[16];
-  std::size_t filled = 0;
-  while (filled < sizeof guid) {
-    ssize_t got = getrandom(guid + filled, sizeof guid - filled, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      BV_FAIL("getrandom failed");
-    }
-    filled += std::size_t(got);
-  }
+  FillRandomBytes(guid, sizeof guid);
   // A random (version 4) GUID in memory order: the version in the high nibble of the
   // third field's high byte, the variant in the top bits of the fourth field.
   guid[7] = std::uint8_t((guid[7] & 0x0F) | 0x40);
