@@ -114,19 +114,14 @@ std::string MaskCommandLineSecrets(const std::vector<std::string>& arguments) {
   bool afterUser = false;
   for (std::string argument : arguments) {
     const std::size_t equals = argument.find('=');
-    const std::size_t scheme = argument.find("://");
-    const std::size_t colon = argument.find(':');
     const bool userOption = afterUser || (argument.rfind("-u", 0) == 0 && argument.size() > 2);
     const bool login = equals != std::string::npos && StrCaseEqual(std::string_view(argument).substr(0, equals), "login");
-    if ((userOption || login) && colon != std::string::npos) {
-      argument = argument.substr(0, colon + 1) + "***";
+    if ((userOption || login) && argument.find(':') != std::string::npos) {
+      argument = MaskedLoginText(argument);
     } else if (equals != std::string::npos && IsSecretParameterName(argument.substr(0, equals))) {
       argument = argument.substr(0, equals + 1) + "***";
-    } else if (scheme != std::string::npos) {
-      const std::size_t at = argument.find('@', scheme);
-      const std::size_t password = argument.find(':', scheme + 3);
-      if (at != std::string::npos && password != std::string::npos && password < at)
-        argument = argument.substr(0, password + 1) + "***" + argument.substr(at);
+    } else {
+      argument = MaskURLPassword(argument);
     }
     afterUser = argument == "-u";
     if (!out.empty()) out += ' ';

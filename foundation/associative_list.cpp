@@ -30,6 +30,24 @@ bool IsSecretParameterName(std::string_view name) {
   return false;
 }
 
+std::string MaskedLoginText(std::string_view loginText) {
+  const std::size_t colon = loginText.find(':');
+  if (colon == std::string_view::npos) return std::string(loginText);
+  return std::string(loginText.substr(0, colon + 1)) + "***";
+}
+
+std::string MaskURLPassword(std::string_view value) {
+  const std::size_t scheme = value.find("://");
+  if (scheme == std::string_view::npos) return std::string(value);
+  const std::size_t hostStart = scheme + 3;
+  const std::size_t at = value.find('@', hostStart);
+  const std::size_t slash = value.find('/', hostStart);
+  if (at == std::string_view::npos || (slash != std::string_view::npos && slash < at)) return std::string(value);
+  const std::size_t colon = value.find(':', hostStart);
+  if (colon == std::string_view::npos || colon > at) return std::string(value);
+  return std::string(value.substr(0, colon + 1)) + "***" + std::string(value.substr(at));
+}
+
 AssociativeList::~AssociativeList() = default;
 
 void AssociativeList::Add(const char* name, const char* value) {

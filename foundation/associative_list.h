@@ -50,3 +50,9 @@ class AssociativeList {
 // whose value must never reach a log, in any letter case: pass, password, docpass, newpass,
 // oldpass, token, key, secret and their kin.
 bool IsSecretParameterName(std::string_view name);
+// "name:***" for a "name:password" log-in text (the text as it is when it holds no colon):
+// how a log-in text may appear in a log.
+std::string MaskedLoginText(std::string_view loginText);
+// "scheme://user:***@host..." for a URL whose user part carries a password; any other text
+// as it is.
+std::string MaskURLPassword(std::string_view value);

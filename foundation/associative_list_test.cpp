@@ -47,4 +47,19 @@ TEST(AssociativeList, DescribeMasksSecretsInAnyLetterCase) {
   }
 }
 
+TEST(SecretMasks, LogInTextsAndURLPasswordsAreMasked) {
+  EXPECT_EQ(MaskedLoginText("anna:secret"), "anna:***");
+  EXPECT_EQ(MaskedLoginText("anna"), "anna");
+  const struct {
+    const char* url;
+    const char* shown;
+  } urls[] = {
+      {"brantovale://fred:hunter2@host/Books", "brantovale://fred:***@host/Books"},
+      {"brantovale://fred@host/Books", "brantovale://fred@host/Books"},
+      {"brantovale://host:1234/a@b", "brantovale://host:1234/a@b"},  // '@' past the host
+      {"fred:hunter2@host", "fred:hunter2@host"},                    // not a URL
+  };
+  for (const auto& c : urls) EXPECT_EQ(MaskURLPassword(c.url), c.shown) << c.url;
+}
+
 }  // namespace

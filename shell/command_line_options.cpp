@@ -95,8 +95,3 @@ bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::s
   return true;
 }
 
-std::string MaskedLoginText(const std::string& loginText) {
-  std::size_t colon = loginText.find(':');
-  if (colon == std::string::npos) return loginText;
-  return loginText.substr(0, colon + 1) + "***";
-}

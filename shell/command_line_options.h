@@ -37,6 +37,3 @@ struct CommandLineOptions {
 // copied, so that process listings do not show it.
 bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::string& error);
 
-// "name:***" for a "name:password" text (the text as it is when it holds no colon): how a
-// log-in text may appear in a log.
-std::string MaskedLoginText(const std::string& loginText);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/associative_list.h"
+
 namespace {
 
 // argv of writable copies, as the program receives it.

@@ -18,19 +18,6 @@ std::int32_t LeadingDecimal(const std::string& text) {
   return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
 }
 
-// "user:***@host" for a URL whose user part carries a password; other texts unchanged.
-std::string MaskURLPassword(const std::string& value) {
-  std::size_t scheme = value.find("://");
-  if (scheme == std::string::npos) return value;
-  std::size_t hostStart = scheme + 3;
-  std::size_t at = value.find('@', hostStart);
-  std::size_t slash = value.find('/', hostStart);
-  if (at == std::string::npos || (slash != std::string::npos && slash < at)) return value;
-  std::size_t colon = value.find(':', hostStart);
-  if (colon == std::string::npos || colon > at) return value;
-  return value.substr(0, colon + 1) + "***" + value.substr(at);
-}
-
 }  // namespace
 
 bool ParseCommandParameters(std::string& line, AssociativeList& parameters, bool convertAnsi) {
@@ -115,12 +102,7 @@ std::string ParameterListLogText(const AssociativeList& parameters) {
   for (std::size_t i = 0; i < parameters.Count(); ++i) {
     const std::string& name = parameters.NameAt(i);
     std::string value = parameters.ValueAt(i);
-    if (StrCaseEqual(name, "login")) {
-      std::size_t colon = value.find(':');
-      if (colon != std::string::npos) value = value.substr(0, colon + 1) + "***";
-    } else {
-      value = MaskURLPassword(value);
-    }
+    value = StrCaseEqual(name, "login") ? MaskedLoginText(value) : MaskURLPassword(value);
     masked.Add(name, value);
   }
   return masked.Describe();
