@@ -331,6 +331,4 @@ bool ConvertOpenDocumentToUTF8() {
   return CDiagnostic::ConvertToUTF8(*feedback);
 }
 
-// Every program that links this library converts older documents as it opens them (the
-// library's link options keep this definition in the program).
-extern "C" const bool bv_utf8_conversion_installed = (SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8), true);
+void InstallUTF8Conversion() { SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8); }

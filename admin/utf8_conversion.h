@@ -47,3 +47,5 @@ void CheckKeyValueUTF8(ConstStr255Param keyValue, UTF8KeyCheck& state);
 
 // The routine of the document upgrade: runs ConvertToUTF8 with a CProgressLogFeedback.
 bool ConvertOpenDocumentToUTF8();
+// Makes it the upgrade's routine: older documents are converted as they are opened.
+void InstallUTF8Conversion();

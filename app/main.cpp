@@ -5,13 +5,12 @@
 #include <exception>
 #include <string>
 
+#include "app/composition_root.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
-#include "records/schema_tables.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "shell/program_version.h"
-#include "storage/storage_services.h"
 
 namespace {
 
@@ -43,8 +42,7 @@ int RunShell(const CommandLineOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  InstallStorageServices();
-  InstallCurrentSchema();
+  InstallProgramServices();
   CommandLineOptions options;
   std::string error;
   if (!ParseCommandLine(argc, argv, options, error)) {

@@ -23,14 +23,13 @@
 #include <thread>
 #include <vector>
 
+#include "app/composition_root.h"
 #include "bench/bench_support.h"
-#include "records/schema_tables.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "shell/evaluate_command.h"
 #include "shell/program_version.h"
 #include "shell/shell_test_util.h"
-#include "storage/storage_services.h"
 
 extern char** environ;
 
@@ -269,8 +268,7 @@ int main(int argc, char** argv) {
   bench_support::PrivateFolders folders;
   // A child that ends early makes the writer's next write fail instead of ending the bench.
   signal(SIGPIPE, SIG_IGN);
-  InstallStorageServices();
-  InstallCurrentSchema();
+  InstallProgramServices();
   return bench_support::RunBenchmarks(argc, argv, Results(), "commands per second",
                                       [] { benchmark::RunSpecifiedBenchmarks(); });
 }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/composition_root.h"
 #include "bench/bench_support.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
@@ -27,7 +28,6 @@
 #include "shell/command_line_options.h"
 #include "storage/selection.h"
 #include "storage/session.h"
-#include "storage/storage_services.h"
 #include "storage/transaction_kinds.h"
 
 namespace {
@@ -212,8 +212,7 @@ BENCHMARK(BM_OpenSQLite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseReal
 int main(int argc, char** argv) {
   bench_support::PrivateFolders folders;
   Folder() = folders.Root();
-  InstallStorageServices();
-  InstallCurrentSchema();
+  InstallProgramServices();
   std::printf("%d records\n", kRecords);
   return bench_support::RunBenchmarks(argc, argv, Results(), "per second; records per MB", [] {
     // The command-line program's set-up: preferences, number formatter, parser.

@@ -74,7 +74,6 @@ std::int32_t NextSequenceOf(std::int16_t table) {
 
 void OpenDocumentSession(std::uint32_t cacheBytes) {
   CloseDocumentSession();
-  InstallCurrentSchema();
   gFileSys = new CFileSys(&CurrentSchema(), true, cacheBytes ? cacheBytes : kDefaultDocumentCacheBytes);
   gSession = new CSession(gFileSys);
   gGlobal->RegisterAreas(*gSession);

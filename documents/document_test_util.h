@@ -14,6 +14,7 @@
 #include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
+#include "records/schema_tables.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
@@ -26,6 +27,8 @@ class DocumentTest : public testing::Test {
  public:
   void SetUp() override {
     HeadlessFlag = true;
+    // The program installs the current schema at start-up.
+    InstallCurrentSchema();
     TheHeadlessUIPort().Reset();
     gGlobal->SetDefaults();
     SetSessionJournal(true);

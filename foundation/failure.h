@@ -17,6 +17,7 @@ class FatalExit : public std::runtime_error {
 
 // Called instead of exit() when installed; must not return normally (throw or exit).
 using FatalExitHook = void (*)(const char* reason, int status);
+// A test seam: tests turn a fatal end into something they can catch; the program exits.
 void SetFatalExitHook(FatalExitHook hook);
 [[noreturn]] void ThrowFatalExit(const char* reason, int status);
 

@@ -140,7 +140,3 @@ std::vector<std::string> ExpressionFunctionList() {
     list.emplace_back(extra);
   return list;
 }
-
-// The library's link options name this symbol, so every program that links the library
-// carries this unit and gets the built-in functions in every name table the parser fills.
-extern "C" const bool bv_builtin_functions_installed = (InstallBuiltinFunctions(), true);

@@ -75,12 +75,12 @@ void SortIntrinsicTable(IntrinsicRow* rows);
 // a name or handler; names are cut to 255 bytes (then to 63 by the identifier).
 void AddIntrinsicRows(CNameTable* table, const IntrinsicRow* rows);
 
-// What the parser's AddBuiltins does once this library is linked (installed before main):
+// What the parser's AddBuiltins does once InstallBuiltinFunctions has run:
 // the operator words And, Or and Not, the named constants (signed, then unsigned), NULL,
 // PATH_SEP, then the general table, sorted, one function identifier per row.
 void AddBuiltinsWithFunctions(CNameTable* table);
-// Installs AddBuiltinsWithFunctions as the parser's built-ins adder (done at start-up by
-// linking; tests whose fixture resets the hook call it again).
+// Installs AddBuiltinsWithFunctions as the parser's built-ins adder (the program's
+// start-up; tests that evaluate built-in functions call it too).
 void InstallBuiltinFunctions();
 
 // The script-only tables into table (the scripts' built-in table, whose parent is the

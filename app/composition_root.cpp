@@ -1,0 +1,17 @@
+#include "app/composition_root.h"
+
+#include "admin/utf8_conversion.h"
+#include "records/schema_tables.h"
+#include "script/builtins/builtin_table.h"
+#include "storage/storage_services.h"
+
+void InstallProgramServices() {
+  // Files and folders: known extensions, temporary files, progress texts.
+  InstallStorageServices();
+  // The record tables of documents of the current version.
+  InstallCurrentSchema();
+  // The built-in functions in every name table the parser fills.
+  InstallBuiltinFunctions();
+  // Documents of older versions are converted to UTF-8 as they are opened.
+  InstallUTF8Conversion();
+}
