@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/tax_table.h"
 #include "foundation/failure.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -30,9 +31,6 @@ constexpr SAccountType kAccountTypes[] = {
 constexpr std::size_t kAccountPartMax = 7;
 constexpr std::size_t kDepartmentPartMax = 5;
 constexpr std::uint32_t kHeadingOnlyFlag = 0x8000;
-
-std::string DefaultTaxName() { return "GST"; }
-TaxNameSource gTaxNameSource = DefaultTaxName;
 
 std::uint16_t CodeOf(const char* text) {
   return TwoCharCode(text[0], text[0] ? text[1] : 0);
@@ -88,12 +86,11 @@ StringPtr AccountTypeName(std::uint16_t type, StringPtr out) {
   if (!entry) return out;
   std::string name = entry->name;
   const std::size_t at = name.find("%s");
-  if (at != std::string::npos) name.replace(at, 2, gTaxNameSource());
+  if (at != std::string::npos) name.replace(at, 2, TaxDocumentSettings().TaxName());
   CToPStr(name.c_str(), out, 255);
   return out;
 }
 
-void SetTaxNameSource(TaxNameSource source) { gTaxNameSource = source ? source : DefaultTaxName; }
 
 SAccountDeptParts SplitAccountDeptCode(const std::string& code) {
   SAccountDeptParts parts;

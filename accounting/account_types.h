@@ -25,9 +25,7 @@ std::uint16_t ControlTypeForAccountType(std::uint16_t type);
 // The type's name into out (cut at 255 bytes); out unchanged for an unknown code.
 StringPtr AccountTypeName(std::uint16_t type, StringPtr out);
 
-// The document's tax name for the names of the tax accounts ("GST" when none is installed).
-using TaxNameSource = std::string (*)();
-void SetTaxNameSource(TaxNameSource source);
+// The names of the tax accounts carry the document's tax name (TaxDocumentSettings).
 
 // An account-department code split into its account part (up to 7 characters) and its
 // department part (up to 5; "@..." all departments, "~~" the currency-difference ledger).

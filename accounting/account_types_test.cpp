@@ -8,6 +8,7 @@
 #include <string>
 
 #include "accounting/ledger_posting_test_util.h"
+#include "accounting/tax_table.h"
 
 namespace {
 
@@ -43,9 +44,12 @@ TEST(AccountTypesTest, CodesNamesAndControlTypes) {
     EXPECT_EQ(Name(c.type), c.name);
     EXPECT_EQ(ControlTypeForAccountType(Code(c.type)), c.control[0] ? Code(c.control) : 0);
   }
-  SetTaxNameSource([] { return std::string("VAT"); });
+  struct VatSettings : MTaxDocumentSettings {
+    std::string TaxName() override { return "VAT"; }
+  } vat;
+  SetTaxDocumentSettings(&vat);
   EXPECT_EQ(Name("GR"), "VAT Received");
-  SetTaxNameSource(nullptr);
+  SetTaxDocumentSettings(nullptr);
   EXPECT_EQ(Name("GP"), "GST Paid");
 }
 

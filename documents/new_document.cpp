@@ -28,7 +28,6 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun
 
 OpenNewPeriodRoutine sOpenNewPeriod = nullptr;
 ImportBuiltinChartRoutine sImportBuiltinChart = nullptr;
-CreateStandardTaxRatesRoutine sCreateStandardTaxRates = nullptr;
 
 std::string YearName(const CPeriods& periods, int year) {
   Str255 name = {0};
@@ -158,7 +157,7 @@ OSErr CreateDocumentFile(const CFileSpec& spec, Date1904 yearEnd, Date1904 upTo)
     gGlobal->SetBoolean(kBooleanActivityLog, false);
     SetUpNewDocumentPeriods(yearEnd, upTo);
     if (TableSelection(kAccountTable)->TableRecordCount() == 0 && sImportBuiltinChart) sImportBuiltinChart();
-    if (sCreateStandardTaxRates) sCreateStandardTaxRates();
+    CreateStandardTaxRates(*gTaxTab);
     gTaxTab->Save();
     gPeriods->SaveYearNames();
     gGlobal->SetBoolean(kBooleanActivityLog, true);
@@ -177,4 +176,3 @@ OSErr CreateDocumentFile(const CFileSpec& spec, Date1904 yearEnd, Date1904 upTo)
 
 void SetOpenNewPeriodRoutine(OpenNewPeriodRoutine routine) { sOpenNewPeriod = routine; }
 void SetImportBuiltinChartRoutine(ImportBuiltinChartRoutine routine) { sImportBuiltinChart = routine; }
-void SetCreateStandardTaxRatesRoutine(CreateStandardTaxRatesRoutine routine) { sCreateStandardTaxRates = routine; }
