@@ -51,6 +51,7 @@ void ForgetDocument() {
   CloseDocumentSession();
   DisposePeriodsAndTaxTab();
   ResetLoginState();
+  ClearPendingUpgrades();
   DocumentFileSpec = CFileSpec();
   gGlobal->SetDefaults();
 }
@@ -324,7 +325,7 @@ bool CloseDocument(bool save) {
   if (!gFileSys) return true;
   MDocumentHooks& hooks = DocumentHooks();
   hooks.UserLoggingOut();
-  gGlobal->SetDocumentVersion(kCurrentDocumentVersion);
+  gGlobal->SetDocumentVersion(StampableDocumentVersion());
   const bool writing = save && !gFileSys->readOnly && gFileSys->isOpen && DocumentHoldFile;
   if (writing) {
     hooks.ProcessRecurringMessages(DateToday(), false);

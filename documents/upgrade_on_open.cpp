@@ -40,6 +40,8 @@ constexpr double kBalanceTolerance = 0.0001;
 ConvertToUTF8Routine sConvertToUTF8 = nullptr;
 FixBrokenTaxStampsRoutine sFixBrokenTaxStamps = nullptr;
 RePostTransactionsRoutine sRePostTransactions = nullptr;
+// The tax-stamp step set of the open document could not run.
+bool sTaxStampRepairPending = false;
 
 constexpr std::uint16_t kSystemPL = TwoCharCode('P', 'L');
 constexpr std::uint16_t kTypeSF = TwoCharCode('S', 'F');
@@ -314,10 +316,24 @@ bool UpgradeDocumentOnOpen(std::int16_t stepSet) {
     if (!HeadlessFlag) CurrentUIPort().ProgressEnd();
     if (!converted) throw Exception(0, "the document could not be converted");
   } else if (stepSet == kUpgradeStepsTaxStamps) {
-    if (sFixBrokenTaxStamps) sFixBrokenTaxStamps();
+    if (!sFixBrokenTaxStamps) {
+      // Stamping the document as upgraded would lose the repair for good: it keeps its
+      // version and the repair runs at an open that can do it.
+      LogMessage("[WARN] the tax-stamp repair cannot run here; the document keeps version %d",
+                 int(kTaxStampRepairVersion));
+      sTaxStampRepairPending = true;
+      return false;
+    }
+    sFixBrokenTaxStamps();
   }
   return true;
 }
+
+std::int16_t StampableDocumentVersion() {
+  return sTaxStampRepairPending ? kTaxStampRepairVersion : kCurrentDocumentVersion;
+}
+
+void ClearPendingUpgrades() { sTaxStampRepairPending = false; }
 
 void NoteAppVersion() {
   const std::string version = AppVersionText();

@@ -15,9 +15,18 @@ constexpr std::int16_t kUpgradeStepsTaxStamps = 19;
 constexpr const char kProgramVersion[] = "9.2.3";
 std::string AppVersionText();
 
-// Runs one step set; true when it returns. A conversion that fails logs why and raises
-// Exception(0).
+// The version of documents that still need the tax-stamp step set.
+constexpr std::int16_t kTaxStampRepairVersion = 26;
+
+// Runs one step set; true when it ran. A conversion that fails logs why and raises
+// Exception(0). A step set whose work cannot run here (the tax-stamp repair without its
+// routine) logs it, answers false and holds the document's version below it.
 bool UpgradeDocumentOnOpen(std::int16_t stepSet);
+// The version the open document may be stamped with when it closes: the current one, or
+// kTaxStampRepairVersion while its tax-stamp repair is pending. ClearPendingUpgrades
+// forgets the hold (the document closed).
+std::int16_t StampableDocumentVersion();
+void ClearPendingUpgrades();
 // Compares the program version with lastUsedAppVersion; when it differs, logs an 'aver'
 // entry (activity log on) and runs MissingPLRepair; then stores it.
 void NoteAppVersion();

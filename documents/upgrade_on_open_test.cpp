@@ -89,6 +89,25 @@ TEST_F(DocumentTest, OlderDocumentIsUpgradedAndTheVersionNotedOnce) {
   SetFixBrokenTaxStampsRoutine(nullptr);
 }
 
+TEST_F(DocumentTest, TaxStampRepairThatCannotRunLeavesTheDocumentBelowIt) {
+  SetFixBrokenTaxStampsRoutine(nullptr);
+  New();
+  SaveDocumentAs([](CGlobal& globals) { globals.SetDocumentVersion(kTaxStampRepairVersion); });
+  ASSERT_TRUE(Open().opened);
+  Reopen();
+  EXPECT_EQ(gGlobal->DocumentVersion(), kTaxStampRepairVersion);
+
+  // Once the repair can run, the next open runs it and the document is stamped current.
+  sTaxStampRepairs = 0;
+  SetFixBrokenTaxStampsRoutine([] { ++sTaxStampRepairs; });
+  Reopen();
+  EXPECT_EQ(sTaxStampRepairs, 1);
+  Reopen();
+  EXPECT_EQ(sTaxStampRepairs, 1);
+  EXPECT_EQ(gGlobal->DocumentVersion(), kCurrentDocumentVersion);
+  SetFixBrokenTaxStampsRoutine(nullptr);
+}
+
 TEST_F(DocumentTest, DocumentNeedingUTF8ConversionIsRefusedWithoutAConverter) {
   New();
   SaveDocumentAs([](CGlobal& globals) { globals.SetDocumentVersion(25); });
