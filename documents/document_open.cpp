@@ -9,6 +9,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
+#include "documents/document_services.h"
 #include "documents/document_session.h"
 #include "documents/general_data.h"
 #include "documents/global.h"
@@ -48,6 +49,7 @@ bool Windowed(const OpenDocumentOptions& options) { return options.frontEnd == D
 
 // Leaves no document open: what a failed open, or a close, ends with.
 void ForgetDocument() {
+  RemoveDocumentServices();
   CloseDocumentSession();
   DisposePeriodsAndTaxTab();
   ResetLoginState();
@@ -256,6 +258,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
     hooks.ResetTrafficStats();
   }
   OpenDocumentSession(options.sizeCacheByFile ? FileLengthOfSpec(spec) : 0);
+  InstallDocumentServices();
   gFileSys->SetFilePath(spec);
   DocumentFileSpec = spec;
   if (Windowed(options)) {
@@ -291,6 +294,7 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
   if (!MakeRoomFor(spec, &alreadyOpen) || alreadyOpen) return Failed(dupFNErr, "a document is open at that path");
   gGlobal->SetDefaults();
   OpenDocumentSession(0);
+  InstallDocumentServices();
   OSErr error = CreateEmptyFile(path);
   if (error == noErr) {
     gFileSys->SetFilePath(spec);

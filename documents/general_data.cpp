@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "documents/document_services.h"
 #include "documents/global.h"
 #include "documents/global_stamps.h"
 #include "foundation/base64.h"
@@ -225,6 +226,7 @@ OSErr LoadGeneralData(CGlobal& globals, CFileSys* fileSys) {
 }
 
 OSErr SaveGeneralData(CFileSys* fileSys) {
+  FlushDocumentServices();
   gGlobal->EncodePeriods();
   if (fileSys || !sServer->IsServerDocument()) {
     CFileSys* target = fileSys ? fileSys : gFileSys;

@@ -1,0 +1,32 @@
+#include "documents/document_name_services.h"
+
+#include "accounting/reference_numbers.h"
+#include "documents/document_login.h"
+#include "documents/document_session.h"
+#include "documents/global.h"
+
+namespace {
+
+// Privilege "Delete Names".
+constexpr std::int16_t kDeleteNamesPrivilege = 104;
+
+}  // namespace
+
+std::int16_t CDocumentNameServices::AgingCycle() { return gGlobal->Short(kShortAgingCycle); }
+
+void CDocumentNameServices::SetAgingCycle(std::int16_t cycle) { gGlobal->SetShort(kShortAgingCycle, cycle); }
+
+std::string CDocumentNameServices::RoleList() { return gGlobal->Text("contactRoles"); }
+
+void CDocumentNameServices::StoreSharedVariables(const char*) { gGlobal->WriteArea(kShortsArea); }
+
+std::string CDocumentNameServices::SuggestCodeForName(const std::string& text) {
+  std::string code;
+  return ::SuggestCodeForName(text, code);
+}
+
+bool CDocumentNameServices::MayDeleteNames() {
+  return !gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(kDeleteNamesPrivilege, true);
+}
+
+CLog* CDocumentNameServices::DocumentLog() { return gLog; }

@@ -1,0 +1,19 @@
+// What names ask of the open document: the aging cycle and contact roles of its globals,
+// its log writer, the reference-number coder's code suggestions and the user's privilege
+// to delete names. Installed at open and removed at close by the document services
+// (document_services.h).
+#pragma once
+
+#include "records/name.h"
+
+class CDocumentNameServices : public MNameServices {
+ public:
+  std::int16_t AgingCycle() override;
+  void SetAgingCycle(std::int16_t cycle) override;
+  std::string RoleList() override;
+  // A local document journals its numbers area.
+  void StoreSharedVariables(const char* list) override;
+  std::string SuggestCodeForName(const std::string& text) override;
+  bool MayDeleteNames() override;
+  CLog* DocumentLog() override;
+};

@@ -1,0 +1,26 @@
+// The reference-number sequences of the open local document, kept in its globals: the
+// BK and JN counters (longs 0 and 1, the second journal counter longs 8), the texts of the
+// AP, CI, CR, RT, DI, SO and JB sequences (the numserv_ slots), the aging cycle and the
+// tax cycle. The sequences work on a copy of these fields; every hand-over of the copy
+// first carries the copy's changes into the globals and takes the globals afresh, so a
+// change made on either side is kept, and the globals are saved with the document.
+// Installed at open and removed at close by the document services (document_services.h).
+#pragma once
+
+#include "accounting/reference_numbers.h"
+
+class CDocumentReferenceServices : public MReferenceServices {
+ public:
+  ReferenceGlobals& Globals() override;
+  // Journals the area (0: the whole general block) after carrying the copy's changes.
+  void WriteGlobalArea(std::int16_t area) override;
+  // Carries the copy's changes into the globals (before they are saved).
+  void Flush();
+  // Forgets the copy: the next hand-over takes the globals afresh.
+  void Reset();
+
+ private:
+  ReferenceGlobals mCopy;
+  ReferenceGlobals mTaken;
+  bool mHeld = false;
+};

@@ -1,0 +1,45 @@
+#include "documents/document_services.h"
+
+#include "documents/document_job_posting_services.h"
+#include "documents/document_name_services.h"
+#include "documents/document_record_services.h"
+#include "documents/document_reference_services.h"
+#include "documents/document_transaction_services.h"
+#include "documents/document_value_source.h"
+#include "storage/record_file.h"
+
+namespace {
+
+CDocumentValueSource sValueSource;
+CDocumentTransactionServices sTransactionServices;
+CDocumentNameServices sNameServices;
+CDocumentRecordServices sRecordServices;
+CDocumentReferenceServices sReferenceServices;
+CDocumentJobPostingServices sJobPostingServices;
+
+}  // namespace
+
+void InstallDocumentServices() {
+  sReferenceServices.Reset();
+  SetGlobalValueSource(&sValueSource);
+  SetTransactionServices(&sTransactionServices);
+  SetNameServices(&sNameServices);
+  SetRecordServices(&sRecordServices);
+  gDocumentColourName = &DocumentColourName;
+  SetReferenceServices(&sReferenceServices);
+  SetJobPostingServices(&sJobPostingServices);
+}
+
+void FlushDocumentServices() { sReferenceServices.Flush(); }
+
+void RemoveDocumentServices() {
+  sReferenceServices.Reset();
+  ClearReleasedReferencePool();
+  SetGlobalValueSource(nullptr);
+  SetTransactionServices(nullptr);
+  SetNameServices(nullptr);
+  SetRecordServices(nullptr);
+  gDocumentColourName = nullptr;
+  SetReferenceServices(nullptr);
+  SetJobPostingServices(nullptr);
+}

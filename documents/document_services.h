@@ -1,0 +1,13 @@
+// The services of the open document that the layers below it call through: the script
+// globals, transactions, names, records and their colour labels, reference-number
+// sequences and job posting, each answered from the document globals and the period
+// table. The open and new sequences install them, the close removes them again (the
+// neutral answers of "no document" return).
+#pragma once
+
+// Installs every per-document service (main thread). Harmless when already installed.
+void InstallDocumentServices();
+// Carries what the services hold into the document globals, before they are saved.
+void FlushDocumentServices();
+// Removes them; the layers below answer as with no document open.
+void RemoveDocumentServices();
