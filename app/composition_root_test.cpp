@@ -1,0 +1,92 @@
+// The built program on a document it made itself: the document globals, the period and
+// date built-ins and the tax settings answer from the open document through the services
+// the program installs, and answer "no document" once it is closed.
+#include "app/composition_root.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/testing/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The program beside this test (build/app).
+std::string ProgramPath() {
+  std::error_code ignored;
+  return (fs::read_symlink("/proc/self/exe", ignored).parent_path() / "brantovale").string();
+}
+
+// A new document's first year is named after the year it was made in.
+std::string ThisYear() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  return std::to_string(local.tm_year + 1900);
+}
+
+// One expression and what the program answers on the new document.
+struct Case {
+  const char* expression;
+  std::string answer;
+};
+
+class ProgramOnItsDocumentTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+    // The first-use document (-N) lives in the program's data folder, private to this test.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(data, nullptr);
+    document = std::string(data) + "/Brantovale/Brantovale.brantovale";
+  }
+
+  // Runs the program with the arguments, each expression an -e command after them; the
+  // answers, one a line.
+  static std::string Run(std::vector<std::string> arguments, const std::vector<Case>& cases) {
+    arguments.insert(arguments.begin(), {ProgramPath(), "-q"});
+    for (const Case& c : cases) arguments.insert(arguments.end(), {"-e", c.expression});
+    return RunOracle(arguments).value_or("(the program failed)");
+  }
+  static std::string Expected(const std::vector<Case>& cases) {
+    std::string lines;
+    for (const Case& c : cases) lines += c.answer + "\n";
+    return lines;
+  }
+
+  std::string document;
+};
+
+TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
+  const std::vector<Case> cases = {
+      {"=DocumentName", "Brantovale"},
+      {"=DocumentPath", document},
+      {"=CurrentPer", "101"},
+      {"=PeriodsInYear", "12"},
+      {"=PeriodName(CurrentPer)", "P1:" + ThisYear()},
+      {"=PeriodNames", "P1,P2,P3,P4,P5,P6,P7,P8,P9,P10,P11,P12"},
+      {"=DateToPeriod(PeriodToDate(CurrentPer))", "101"},
+      {"=DateToPeriod(Today())", "101"},
+      {"=TaxName", "GST"},
+      {"=GSTCycleNum", "1"},
+      {"=GSTIncomeInvoiceBasis", "1"},
+      {"=AgingCycle", "0"},
+  };
+  // Made by -N, then opened again from its file: the same answers.
+  EXPECT_EQ(Run({"-N"}, cases), Expected(cases));
+  ASSERT_TRUE(fs::exists(document));
+  EXPECT_EQ(Run({document}, cases), Expected(cases));
+}
+
+TEST_F(ProgramOnItsDocumentTest, NoDocumentAnswersOnceItIsClosed) {
+  const std::vector<Case> cases = {{"=CurrentPer", "0"}, {"=\"[\" + DocumentName + \"]\"", "[]"}, {"=PeriodsInYear", "0"}};
+  EXPECT_EQ(Run({"-N", "-e", "close"}, cases), Expected(cases));
+}
+
+}  // namespace
