@@ -15,6 +15,7 @@
 #include "documents/document_test_util.h"
 #include "documents/global.h"
 #include "documents/local_startup.h"
+#include "documents/upgrade_on_open.h"
 #include "foundation/encodings.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -250,6 +251,15 @@ TEST_F(UTF8ConversionTest, IndexedFieldCutToItsLengthIsLogged) {
 // An older document, saved and closed with the given version and an ANSI name.
 class UpgradeToUTF8Test : public UTF8ConversionTest {
  protected:
+  // The program's start-up installs the conversion as the upgrade's routine.
+  void SetUp() override {
+    UTF8ConversionTest::SetUp();
+    InstallUTF8Conversion();
+  }
+  void TearDown() override {
+    SetConvertToUTF8Routine(nullptr);
+    UTF8ConversionTest::TearDown();
+  }
   std::uint32_t SaveOlderDocument(const std::function<void()>& add) {
     const std::uint32_t name = AddName("CAF\xC9", kCafeANSI);
     add();

@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
+#include "script/builtins/builtin_table.h"
 #include "script/parser.h"
 #include "shell/default_font_name.h"
 #include "shell/document_commands.h"
@@ -285,6 +286,7 @@ TEST(EvaluateForReplyTest, TurnsValuesIntoReplyText) {
       {"nosuch", false, "Unknown identifier nosuch"},
       {"Val(\"1+\")", false, "Error 1 in expression"},
   };
+  InstallBuiltinFunctions();
   MakeParser();
   for (const Case& c : cases) {
     const EvaluationReply reply = EvaluateForReply(c.expression);

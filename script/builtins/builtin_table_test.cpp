@@ -23,8 +23,9 @@ namespace {
 using builtin_test::BuiltinTest;
 using builtin_test::Case;
 
-// Runs first, before any fixture has touched the parser's adder: linking alone installs it.
-TEST(BuiltinInstallation, LinkingTheLibraryGivesTheParserTheBuiltins) {
+// The program's start-up installs the adder; every parser made after it has the built-ins.
+TEST(BuiltinInstallation, InstallingGivesTheParserTheBuiltins) {
+  InstallBuiltinFunctions();
   MakeParser();
   Str255 name;
   CToPStr("Round", name);
