@@ -12,14 +12,14 @@
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/general.h"
-#include "records/owned_record.h"
 #include "records/ledger_periods.h"
+#include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
+#include "storage/block_header.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "storage/block_header.h"
 
 namespace {
 

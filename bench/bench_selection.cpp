@@ -18,8 +18,8 @@
 
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "selection/selection_fixture_test_util.h"
-#include "storage/selection.h"
 
 namespace {
 

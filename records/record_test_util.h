@@ -14,11 +14,11 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_services.h"
+#include "records/selection.h"
 #include "selection/local_selection.h"
 #include "storage/field_codec.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_test_util.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 

@@ -20,10 +20,10 @@
 #include "records/name.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/string_space.h"
 #include "records/transaction_services.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
-#include "storage/string_space.h"
 
 namespace F = TransactionFields;
 

@@ -25,9 +25,9 @@
 #include "records/record_services.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/string_space.h"
 #include "records/transaction_services.h"
 #include "storage/field_codec.h"
-#include "storage/string_space.h"
 #include "storage/test_schema.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The selection engine's start-up: installs the local engine as the factory behind
-// NewSelection (storage/selection.h). Every program that links the selection library has
+// NewSelection (records/selection.h). Every program that links the selection library has
 // it installed before main.
 #pragma once
 

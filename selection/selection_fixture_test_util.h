@@ -24,11 +24,11 @@
 #include "foundation/money.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
 #include "storage/schema.h"
-#include "storage/selection.h"
 
 namespace selection_fixture {
 

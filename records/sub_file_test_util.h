@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "storage/block_header.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
 #include "selection/local_selection.h"
-#include "storage/selection.h"
+#include "storage/block_header.h"
 #include "storage/record_file_test_util.h"
-#include "storage/sub_file.h"
 #include "storage/test_schema.h"
 
 namespace sub_test {
