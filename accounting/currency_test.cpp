@@ -94,7 +94,8 @@ long CheckReference(const std::string& path) {
   return rows;
 }
 
-std::filesystem::path SourceFolder() { return std::filesystem::path(__FILE__).parent_path(); }
+// The test data beside this file (__FILE__ is relative in a build through ccache).
+std::filesystem::path SourceFolder() { return std::filesystem::path(BV_SOURCE_DIR) / "accounting"; }
 
 TEST(RoundMoneyTest, AgreesWithTheDecimalReference) {
   EXPECT_EQ(CheckReference((SourceFolder() / "testdata/rounding_reference.txt.gz").string()), 20000);
