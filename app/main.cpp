@@ -1,6 +1,5 @@
 // Program entry: reads the command line into the options record and runs the
-// command-line shell on it. The selection engine installs itself in every program that
-// links it (selection_engine.cpp).
+// command-line shell on it.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -8,6 +7,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "records/schema_tables.h"
+#include "selection/selection_engine.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "shell/program_version.h"
@@ -44,6 +44,7 @@ int RunShell(const CommandLineOptions& options) {
 
 int main(int argc, char** argv) {
   InstallStorageServices();
+  InstallSelectionEngine();
   InstallCurrentSchema();
   CommandLineOptions options;
   std::string error;

@@ -24,6 +24,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "selection/selection_engine.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "storage/session.h"
@@ -213,6 +214,7 @@ int main(int argc, char** argv) {
   bench_support::PrivateFolders folders;
   Folder() = folders.Root();
   InstallStorageServices();
+  InstallSelectionEngine();
   InstallCurrentSchema();
   std::printf("%d records\n", kRecords);
   return bench_support::RunBenchmarks(argc, argv, Results(), "per second; records per MB", [] {

@@ -14,6 +14,7 @@
 #include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
+#include "selection/selection_engine.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
@@ -25,6 +26,7 @@ namespace document_test {
 class DocumentTest : public testing::Test {
  public:
   void SetUp() override {
+    InstallSelectionEngine();
     HeadlessFlag = true;
     TheHeadlessUIPort().Reset();
     gGlobal->SetDefaults();

@@ -16,6 +16,7 @@
 #include "records/record_services.h"
 #include "records/selection.h"
 #include "selection/local_selection.h"
+#include "selection/selection_engine.h"
 #include "storage/field_codec.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_test_util.h"
@@ -54,6 +55,7 @@ class RecordDatabaseTest : public testing::Test {
   void SetUp() override {
     std::filesystem::remove(db.path);
     ASSERT_EQ(db.Create(), noErr);
+    InstallSelectionEngine();
     files = std::make_unique<StLocalRecordFiles>(db.tables);
     DocumentFileSpec.SetPath((MakeScratchFolder() + "/Duvi.brantovale").c_str());
     session = new CSession();
