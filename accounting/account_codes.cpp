@@ -10,8 +10,8 @@
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 
 namespace {

@@ -12,12 +12,12 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "records/owned_record.h"
 #include "records/field_numbers.h"
 #include "records/off_ledger.h"
+#include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 namespace {
 

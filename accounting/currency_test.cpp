@@ -94,7 +94,7 @@ long CheckReference(const std::string& path) {
   return rows;
 }
 
-// The source tree's folder of this test (__FILE__ may be relative to the build folder).
+// The test data beside this file (__FILE__ is relative in a build through ccache).
 std::filesystem::path SourceFolder() { return std::filesystem::path(BV_SOURCE_DIR) / "accounting"; }
 
 TEST(RoundMoneyTest, AgreesWithTheDecimalReference) {

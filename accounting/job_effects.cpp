@@ -14,8 +14,8 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 
 namespace {
 

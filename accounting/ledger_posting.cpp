@@ -13,8 +13,8 @@
 #include "records/ledger_periods.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/table_lookup.h"
-#include "storage/selection.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "foundation/failure.h"
-#include "records/record.h"
 #include "records/owned_record.h"
+#include "records/record.h"
 #include "records/record_factory.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 namespace posting_records {
 

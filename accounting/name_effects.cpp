@@ -15,7 +15,7 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 namespace {
 

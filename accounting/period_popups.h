@@ -4,7 +4,7 @@
 // the items; this is the part of the refill that knows periods.
 #pragma once
 
-#include "foundation/periods_service.h"
+#include "accounting/periods.h"
 
 // A period popup's type and fill options as the popup remembers them.
 struct PeriodPopupSpec {

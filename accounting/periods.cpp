@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "foundation/default_date.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -12,14 +13,14 @@
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/general.h"
-#include "records/owned_record.h"
 #include "records/ledger_periods.h"
+#include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
+#include "storage/block_header.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
-#include "storage/block_header.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ constexpr std::size_t kKeepUnlockedOffset = 1554;
 constexpr std::size_t kLockedOffset = 1555;
 
 bool (*sIsReadOnly)() = nullptr;
+CPeriods* sInstalled = nullptr;
 
 // The ledgers' view of the installed periods object.
 class InstalledPeriodTable : public MPeriodTable {
@@ -55,12 +57,12 @@ class InstalledPeriodTable : public MPeriodTable {
   }
 
  private:
-  static CPeriods& Periods() { return *CPeriods::Installed(); }
+  static CPeriods& Periods() { return *sInstalled; }
 };
 
 InstalledPeriodTable sInstalledTable;
 
-Date1904 InstalledCurrentEnd(const CPeriods& periods) { return periods.EndDate(periods.Current()); }
+Date1904 InstalledCurrentEnd() { return sInstalled->EndDate(sInstalled->Current()); }
 
 void EncodeDates(const std::array<std::uint32_t, kPeriodWindow>& dates, unsigned char* out) {
   for (int i = 0; i < kPeriodWindow; ++i) WriteLittle32(out + 4 * i, dates[i]);
@@ -126,9 +128,12 @@ bool DecodePeriodBlock(const unsigned char* bytes, std::size_t length, PeriodBlo
 }
 
 void InstallPeriods(CPeriods* periods) {
-  CPeriods::Install(periods, periods ? InstalledCurrentEnd : nullptr);
+  sInstalled = periods;
+  InstallCurrentPeriodEnd(periods ? &InstalledCurrentEnd : nullptr);
   SetPeriodTable(periods ? &sInstalledTable : nullptr);
 }
+
+CPeriods* CPeriods::Installed() { return sInstalled; }
 
 bool CanOpenAnotherPeriod() {
   CPeriods* periods = CPeriods::Installed();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/default_date.h"
 #include "foundation/failure.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -367,13 +368,13 @@ TEST_F(PeriodsTest, InstalledPeriodsServeLedgersAndTheDefaultDate) {
   EXPECT_EQ(PeriodTable().AddPeriods(2503, -3), 2412);
   EXPECT_EQ(PeriodTable().AddPeriods(101, -13), 0);
   EXPECT_EQ(BalanceSlotOfPeriod(2412), 88);
-  EXPECT_EQ(CPeriods::DefaultDate(), MakeDate(31, 3, 2001));
+  EXPECT_EQ(DefaultDate(), MakeDate(31, 3, 2001));
   EXPECT_TRUE(CanOpenAnotherPeriod());
   block.OpenCount = 91;
   EXPECT_FALSE(CanOpenAnotherPeriod());
   InstallPeriods(nullptr);
   EXPECT_EQ(PeriodTable().CurrentPeriod(), 0);
-  EXPECT_EQ(CPeriods::DefaultDate(), DateToday());
+  EXPECT_EQ(DefaultDate(), DateToday());
 }
 
 }  // namespace

@@ -14,8 +14,8 @@
 #include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 
 bool CombinedTaxInUse = false;

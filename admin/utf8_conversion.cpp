@@ -18,11 +18,11 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/file_system.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 

@@ -23,8 +23,8 @@
 #include "records/record.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/file_test_util.h"
-#include "storage/selection.h"
 
 namespace {
 

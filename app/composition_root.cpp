@@ -3,11 +3,14 @@
 #include "admin/utf8_conversion.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
+#include "selection/selection_engine.h"
 #include "storage/storage_services.h"
 
 void InstallProgramServices() {
   // Files and folders: known extensions, temporary files, progress texts.
   InstallStorageServices();
+  // Selections of record files: the local search, sort and find engine.
+  InstallSelectionEngine();
   // The record tables of documents of the current version.
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.

@@ -1,6 +1,5 @@
 // Program entry: reads the command line into the options record and runs the
-// command-line shell on it. The selection engine installs itself in every program that
-// links it (selection_engine.cpp).
+// command-line shell on it.
 #include <cstdio>
 #include <exception>
 #include <string>

@@ -24,9 +24,9 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 

@@ -18,8 +18,9 @@
 
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "selection/selection_engine.h"
 #include "selection/selection_fixture_test_util.h"
-#include "storage/selection.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ void PrintRatios() {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  InstallSelectionEngine();
   Book();  // loaded once, outside the timings
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -1,7 +1,7 @@
 # bv_folder_library(NAME [DEPS ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The
 # tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
-# only declares, such as the selection engine behind storage's NewSelection).
+# only declares, such as the selection engine behind NewSelection of records/selection.h).
 function(bv_folder_library name)
   cmake_parse_arguments(BV "" "" "DEPS;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

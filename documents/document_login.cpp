@@ -24,8 +24,8 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/table_lookup.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 

@@ -23,7 +23,7 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 #include "storage/special_folders.h"
 
 namespace {

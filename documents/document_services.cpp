@@ -6,7 +6,7 @@
 #include "documents/document_reference_services.h"
 #include "documents/document_transaction_services.h"
 #include "documents/document_value_source.h"
-#include "storage/record_file.h"
+#include "records/colour_labels.h"
 
 namespace {
 

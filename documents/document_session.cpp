@@ -9,8 +9,8 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/block_file.h"
-#include "storage/selection.h"
 #include "storage/working_copy.h"
 
 CLog* gLog = nullptr;

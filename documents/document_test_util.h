@@ -15,6 +15,7 @@
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
+#include "selection/selection_engine.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
@@ -26,6 +27,7 @@ namespace document_test {
 class DocumentTest : public testing::Test {
  public:
   void SetUp() override {
+    InstallSelectionEngine();
     HeadlessFlag = true;
     // The program installs the current schema at start-up.
     InstallCurrentSchema();

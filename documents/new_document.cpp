@@ -15,8 +15,8 @@
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/file_spec.h"
-#include "storage/selection.h"
 
 namespace {
 

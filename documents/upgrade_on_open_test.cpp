@@ -23,8 +23,8 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 
 namespace {
 

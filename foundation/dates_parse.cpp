@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/default_date.h"
 #include "foundation/num_formatter.h"
-#include "foundation/periods_service.h"
 #include "foundation/pstring.h"
 
 namespace {
@@ -140,7 +140,7 @@ long TimeOfDay(const std::string& time) {
 // The year typed dates without one take: that of the default date, one less when the typed
 // month lies more than two months after the default date's month (or is December in January).
 int YearForTypedMonth(int typedMonth) {
-  Date1904 base = CPeriods::Exists() ? CPeriods::DefaultDate() : DateToday();
+  Date1904 base = DocumentHasPeriods() ? DefaultDate() : DateToday();
   int year = DateYear(base);
   if (typedMonth > DateMonth(base) + 2 || (typedMonth == 12 && DateMonth(DateToday()) == 1)) --year;
   return year;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/default_date.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
-#include "foundation/pstring_test_util.h"
 #include "foundation/num_formatter.h"
-#include "foundation/periods_service.h"
+#include "foundation/pstring_test_util.h"
 #include "foundation/spelling.h"
 #include "platform/locale_settings.h"
 
@@ -74,7 +74,7 @@ class DatesTest : public testing::Test {
     else unsetenv("TZ");
     tzset();
     CountryType = 0;
-    CPeriods::SetCurrentPeriodEnd(0);
+    InstallCurrentPeriodEnd(nullptr);
     ResetDocumentSettings();
     UseLocale(LocaleSettings::EnglishMonthFirst());
   }
@@ -399,14 +399,14 @@ TEST_F(DatesTest, TypedDatesInAMonthFirstLocale) {
 
 TEST_F(DatesTest, FourDigitDatesTakeTheYearOfTheDefaultDate) {
   // A document whose current period ended on 15 March 2024.
-  CPeriods::SetCurrentPeriodEnd(At(15, 3, 2024));
-  ASSERT_EQ(CPeriods::DefaultDate(), At(15, 3, 2024));
+  InstallCurrentPeriodEnd([] { return At(15, 3, 2024); });
+  ASSERT_EQ(DefaultDate(), At(15, 3, 2024));
   EXPECT_EQ(ParseTyped("0305"), At(3, 5, 2024));   // May is two months after March
   EXPECT_EQ(ParseTyped("0311"), At(3, 11, 2023));  // November is more: the year before
   EXPECT_EQ(ParseTyped("0301"), At(3, 1, 2024));
   // The default date is today when the period ends later.
-  CPeriods::SetCurrentPeriodEnd(0xFFFFFFF0u);
-  EXPECT_EQ(CPeriods::DefaultDate(), DateToday());
+  InstallCurrentPeriodEnd([] { return Date1904(0xFFFFFFF0u); });
+  EXPECT_EQ(DefaultDate(), DateToday());
 }
 
 TEST_F(DatesTest, SampleDocumentIsAlwaysOnItsOwnDay) {

@@ -8,7 +8,7 @@
 #include "records/field_numbers.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 bool AnyRecordUsesCode(std::int16_t table, std::int16_t field, ConstStr255Param code) {
   std::unique_ptr<CSelection, void (*)(CSelection*)> selection(NewSelection(table),

@@ -10,13 +10,13 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "records/owned_record.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
-#include "storage/selection.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 bool CListRec::CanDelete() {
   Str255 list;

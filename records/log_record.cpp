@@ -10,8 +10,8 @@
 #include "foundation/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
-#include "storage/selection.h"
 
 extern const TsvTable kLogEntryTextsTable;
 

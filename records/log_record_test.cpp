@@ -13,7 +13,7 @@
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 namespace {
 

@@ -15,9 +15,9 @@
 #include "records/field_numbers.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 #include "storage/schema.h"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "records/name.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 
 namespace {

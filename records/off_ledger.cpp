@@ -6,11 +6,11 @@
 #include "foundation/failure.h"
 #include "foundation/money.h"
 #include "foundation/pstring.h"
-#include "records/owned_record.h"
 #include "records/field_numbers.h"
 #include "records/ledger_periods.h"
+#include "records/owned_record.h"
 #include "records/schema_tables.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/failure.h"
 #include "records/record_factory.h"
-#include "storage/selection.h"
+#include "records/selection.h"
 
 OwnedRecord NewRecordOnSelection(std::int16_t table) {
   OwnedRecord record(NewRecordForTable(table));

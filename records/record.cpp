@@ -18,14 +18,14 @@
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "records/record_services.h"
+#include "records/selection.h"
+#include "records/string_space.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/file_system.h"
-#include "storage/selection.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 #include "storage/session.h"
-#include "storage/string_space.h"
 
 namespace {
 

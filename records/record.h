@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/types.h"
-#include "storage/sub_record.h"  // CStructure
+#include "records/sub_record.h"  // CStructure
 
 class CSelection;
 class CStringSpace;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/pstring.h"
-#include "storage/record_file.h"
+#include "records/colour_labels.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ void MRecordServices::NoteCodeCacheChange(std::int16_t, ConstStr255Param, ConstS
 
 void MRecordServices::GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) {
   if (colour >= 1 && colour <= 7 && gDocumentColourName && gDocumentColourName(table, colour, label)) return;
-  CToPStr(kDefaultColourNames[(colour >= 0 && colour <= 7) ? colour : 0], label);
+  CToPStr(DefaultColourLabel(colour), label);
 }
 
 std::int16_t MRecordServices::FindCategoryIndex(ConstStr255Param text, std::int16_t table) {

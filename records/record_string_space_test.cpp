@@ -11,7 +11,7 @@
 #include "records/generic_record.h"
 #include "records/record.h"
 #include "records/record_test_util.h"
-#include "storage/string_space.h"
+#include "records/string_space.h"
 #include "storage/test_schema.h"
 
 namespace {

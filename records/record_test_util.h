@@ -14,11 +14,12 @@
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_services.h"
+#include "records/selection.h"
 #include "selection/local_selection.h"
+#include "selection/selection_engine.h"
 #include "storage/field_codec.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_test_util.h"
-#include "storage/selection.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
 
@@ -54,6 +55,7 @@ class RecordDatabaseTest : public testing::Test {
   void SetUp() override {
     std::filesystem::remove(db.path);
     ASSERT_EQ(db.Create(), noErr);
+    InstallSelectionEngine();
     files = std::make_unique<StLocalRecordFiles>(db.tables);
     DocumentFileSpec.SetPath((MakeScratchFolder() + "/Duvi.brantovale").c_str());
     session = new CSession();

@@ -13,8 +13,8 @@
 #include "records/record_services.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
-#include "storage/selection.h"
 
 namespace {
 

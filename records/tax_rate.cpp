@@ -9,9 +9,9 @@
 #include "records/general.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
-#include "storage/field_codec.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
-#include "storage/selection.h"
+#include "storage/field_codec.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 #include <cstring>
 
 #include "foundation/dates.h"
+#include "foundation/default_date.h"
 #include "foundation/encodings.h"
 #include "foundation/failure.h"
 #include "foundation/list.h"
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
-#include "foundation/periods_service.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/string_space.h"
 #include "records/transaction_services.h"
 #include "storage/field_codec.h"
-#include "storage/selection.h"
-#include "storage/string_space.h"
 
 namespace F = TransactionFields;
 
@@ -367,7 +367,7 @@ void CTransaction::Clear() {
   // Blanks the buffer, isNew = 1, and binds a string space to record number 0.
   CRecord::Clear();
   MTransactionServices& services = TransactionServices();
-  WriteLong(F::TransDate, std::int32_t(CPeriods::DefaultDate()));
+  WriteLong(F::TransDate, std::int32_t(DefaultDate()));
   WriteLong(F::EnterDate, std::int32_t(DateToday(true)));
   const std::uint16_t listType = services.TransactionListType();
   const std::uint16_t type = (listType == 0 || listType == kAllTypes) ? kReceipt : listType;

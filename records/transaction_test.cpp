@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "foundation/dates.h"
+#include "foundation/default_date.h"
 #include "foundation/failure.h"
 #include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
-#include "foundation/periods_service.h"
 #include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -25,9 +25,9 @@
 #include "records/record_services.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/string_space.h"
 #include "records/transaction_services.h"
 #include "storage/field_codec.h"
-#include "storage/string_space.h"
 #include "storage/test_schema.h"
 
 namespace {
@@ -420,7 +420,7 @@ TEST_F(TransactionTest, ANewTransactionTakesItsDefaults) {
     EXPECT_EQ(Raw(*t, F::ProdPriceCode), "A");
     EXPECT_EQ(Raw(*t, F::EnteredBy), services.logIns ? "ABC" : "");
     EXPECT_EQ(Number<std::int16_t>(*t, F::Period), 1505);
-    EXPECT_EQ(Number<std::uint32_t>(*t, F::TransDate), CPeriods::DefaultDate());
+    EXPECT_EQ(Number<std::uint32_t>(*t, F::TransDate), DefaultDate());
     EXPECT_EQ(Number<std::uint32_t>(*t, F::DueDate), DateToday(false));
     EXPECT_EQ(Number<std::uint32_t>(*t, F::EnterDate), DateToday(true));
     EXPECT_EQ(t->GetFieldString(F::Description), "");

@@ -17,9 +17,9 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
+#include "records/selection.h"
 #include "script/name_table.h"
 #include "storage/file.h"
-#include "storage/selection.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file.h"
 

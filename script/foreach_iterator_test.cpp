@@ -19,10 +19,10 @@
 #include "records/record.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "script/name_table.h"
 #include "script/parser_test_util.h"
 #include "selection/local_selection.h"
-#include "storage/selection.h"
 
 namespace {
 

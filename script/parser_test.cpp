@@ -13,10 +13,10 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "records/sub_file_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser_test_util.h"
-#include "storage/sub_file_test_util.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
+#include "records/selection.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/value_conversions.h"
-#include "storage/selection.h"
 #include "storage/schema.h"
 
 extern const TsvTable kValueKindsTable;

@@ -10,10 +10,10 @@
 
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
+#include "records/sub_file_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value_test_util.h"
-#include "storage/sub_file_test_util.h"
 
 namespace {
 

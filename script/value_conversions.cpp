@@ -11,11 +11,11 @@
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/selection.h"
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_dump.h"
-#include "storage/selection.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "records/record_services.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
@@ -421,7 +422,7 @@ bool CFilesystemSelection::LoadRecordWithLock(void* recordData) { return LoadRec
 
 bool CFilesystemSelection::ReadFullText(std::string& text) {
   Synchronise();
-  text = cursor < 0 || cursor >= count || ResolveAddress() < 0 ? "" : file->ReadFullText();
+  text = cursor < 0 || cursor >= count || ResolveAddress() < 0 ? "" : file->ReadFullText(&GetCategoryLabel);
   return true;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/selection.h"
+#include "records/selection.h"
 
 class CKey;
 

@@ -17,7 +17,3 @@ CSelection* NewLocalSelection(std::int16_t table) {
 }  // namespace
 
 void InstallSelectionEngine() { InstallSelectionFactory(&NewLocalSelection); }
-
-// The selection library's link options name this symbol, so every program that links the
-// library carries this unit and gets the engine installed before main runs.
-extern "C" const bool bv_selection_engine_installed = (InstallSelectionEngine(), true);

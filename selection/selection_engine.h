@@ -1,6 +1,6 @@
 // The selection engine's start-up: installs the local engine as the factory behind
-// NewSelection (storage/selection.h). Every program that links the selection library has
-// it installed before main.
+// NewSelection (records/selection.h). The program installs it at start-up, tests that open
+// selections in their fixtures.
 #pragma once
 
 // Installs the local selection engine; calling it again changes nothing.

@@ -24,11 +24,12 @@
 #include "foundation/money.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "selection/selection_engine.h"
 #include "storage/field_codec.h"
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
 #include "storage/schema.h"
-#include "storage/selection.h"
 
 namespace selection_fixture {
 
@@ -290,13 +291,15 @@ inline std::vector<std::uint32_t> QuerySlots(sqlite3* db, const std::string& sql
 }
 
 // A book loaded into a new document at path (the current schema installed for the
-// document's life, its record files installed for NewSelection) and into SQLite.
+// document's life, the engine and its record files installed for NewSelection) and into
+// SQLite.
 class LoadedBook {
  public:
   LoadedBook(const std::string& path, int transactions)
       : mSchema(&CurrentSchema()), db(path, 1024, true, &CurrentSchema()) {
     std::filesystem::remove(path);
     if (db.Create() != noErr) BV_FAIL("fixture: document not made");
+    InstallSelectionEngine();
     mFiles = std::make_unique<StLocalRecordFiles>(db.tables);
     book = MakeBook(transactions);
     LoadRecords(book, db.Table(kTransactionTable), db.Table(kDetailTable));

@@ -23,8 +23,6 @@
 #include "storage/superblock.h"
 
 MRecordJournal* gRecordJournal = nullptr;
-DocumentColourNameProc gDocumentColourName = nullptr;
-const char* const kDefaultColourNames[8] = {"None", "Orange", "Red", "Magenta", "Cyan", "Blue", "Green", "Brown"};
 
 namespace {
 
@@ -508,7 +506,7 @@ void CLFile::BlankRecord(void* data) {
   }
 }
 
-std::string CLFile::ReadFullText() {
+std::string CLFile::ReadFullText(ColourLabelProc colourLabel) {
   if (!isPacked || currentSlot == 0) return "";
   const unsigned char* packed = PackedRecordOfCurrent(false, true);
   if (!packed) return "";
@@ -540,11 +538,8 @@ std::string CLFile::ReadFullText() {
           unsigned char colourBytes[8] = {0};
           schm_scan_safe(field, valueText, colourBytes);
           const std::int16_t colour = std::int16_t(ReadLittle16(colourBytes));
-          if (colour >= 1 && colour <= 7 && gDocumentColourName && gDocumentColourName(tableNumber, colour, out)) {
-            text.append(reinterpret_cast<const char*>(out + 1), out[0]);
-          } else {
-            text += kDefaultColourNames[(colour >= 0 && colour <= 7) ? colour : 0];
-          }
+          colourLabel(colour, out, tableNumber);
+          text.append(reinterpret_cast<const char*>(out + 1), out[0]);
         } else {
           text.append(reinterpret_cast<const char*>(value), length);
         }

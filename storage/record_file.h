@@ -59,13 +59,9 @@ constexpr OSErr kNoCurrentRecordErr = 8601;
 // At most this many keys (indexed fields) per table.
 constexpr int kMaxTableKeys = 32;
 
-// The document's own name of colour (1-7) of a table, used by the search text: true with
-// the name set, false for the default name. Installed by the document globals; null until
-// then.
-using DocumentColourNameProc = bool (*)(std::int16_t table, std::int16_t colour, StringPtr name);
-extern DocumentColourNameProc gDocumentColourName;
-// The default colour names "None", "Orange", "Red", ... for colours 0-7.
-extern const char* const kDefaultColourNames[8];
+// The label of colour (0-7) of a table, written into label: the search text names a
+// record's colour by it.
+using ColourLabelProc = void (*)(std::int16_t colour, StringPtr label, std::int16_t table);
 
 // Copies fields from 4 on from record data into a record image: the maintained ones (a
 // text of at most 256 bytes takes its length byte and at most length - 1 characters), or
@@ -120,8 +116,8 @@ class CLFile : public CObject {
   // blanks in four- and two-character codes, zeros elsewhere.
   void BlankRecord(void* data);
   // The current record as search text (packed tables; empty for fixed-slot tables and
-  // for a missing record).
-  std::string ReadFullText();
+  // for a missing record), its colour named by colourLabel.
+  std::string ReadFullText(ColourLabelProc colourLabel);
   // Field `field` of the current record decoded straight from its packed copy into data
   // (record data: the field's bytes at its offset - 16); header, when given, receives
   // Slot, SequenceNumber and LastModifiedTime. False when the record is missing or damaged.

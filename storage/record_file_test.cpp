@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/pstring.h"
 #include "storage/file_test_util.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
@@ -18,6 +19,11 @@ using record_test::ThingFromData;
 using record_test::WalkKey;
 
 namespace {
+
+// Names a colour by its number and table, so the search text shows what it was asked.
+void LabelColour(std::int16_t colour, StringPtr label, std::int16_t table) {
+  CToPStr(("Colour" + std::to_string(colour) + "@" + std::to_string(table)).c_str(), label);
+}
 
 // Key numbers of Things: Slot, Number, Name, When, Amount.
 constexpr std::int16_t kNumberKey = 1;
@@ -296,25 +302,18 @@ TEST_F(RecordFileTest, AMissingPackedRecordReadsAsFree) {
   LogRecorder log;
   Things()->SetCurrentSlot(address);
   EXPECT_EQ(Things()->ReadRecord(nullptr), 1);
-  EXPECT_EQ(Things()->ReadFullText(), "");
+  EXPECT_EQ(Things()->ReadFullText(&LabelColour), "");
 }
 
 TEST_F(RecordFileTest, SearchTextJoinsTheVisibleFieldsAndNamesTheColour) {
   std::uint32_t address = Add({0, "Widget", 0, 0, 2, ""});
   Things()->SetCurrentSlot(address);
-  EXPECT_EQ(Things()->ReadFullText(), " Widget Red");
-
-  gDocumentColourName = [](std::int16_t table, std::int16_t colour, StringPtr name) {
-    if (table != kThings || colour != 2) return false;
-    CToPStr("Urgent", name);
-    return true;
-  };
-  EXPECT_EQ(Things()->ReadFullText(), " Widget Urgent");
-  gDocumentColourName = nullptr;
+  EXPECT_EQ(Things()->ReadFullText(&LabelColour), " Widget Colour2@" + std::to_string(kThings));
 
   // Dates in the wire form; chunks of a long text join without a space.
   Add({5, "", MakeDate(31, 12, 2024), 250, 9, std::string(255, 'a') + "bc"});
-  EXPECT_EQ(Things()->ReadFullText(), " 5 20241231 2.50 None " + std::string(255, 'a') + "bc");
+  EXPECT_EQ(Things()->ReadFullText(&LabelColour),
+            " 5 20241231 2.50 Colour9@" + std::to_string(kThings) + " " + std::string(255, 'a') + "bc");
 }
 
 TEST_F(RecordFileTest, OneFieldIsReadStraightFromThePackedCopy) {

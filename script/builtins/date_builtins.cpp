@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <ctime>
 
+#include "accounting/periods.h"
 #include "foundation/calendar_utils.h"
 #include "foundation/encodings_strftime.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
-#include "foundation/periods_service.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/parser.h"

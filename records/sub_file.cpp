@@ -1,13 +1,13 @@
-#include "storage/sub_file.h"
+#include "records/sub_file.h"
 
 #include <utility>
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/sorting.h"
-#include "storage/selection.h"
+#include "records/selection.h"
+#include "records/sub_record.h"
 #include "storage/schema.h"
-#include "storage/sub_record.h"
 
 ServerVersionAtLeastProc gServerVersionAtLeast = nullptr;
 

@@ -1,4 +1,4 @@
-#include "storage/selection.h"
+#include "records/selection.h"
 
 #include <algorithm>
 #include <cstdlib>

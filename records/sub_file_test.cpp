@@ -1,12 +1,12 @@
-#include "storage/sub_file.h"
+#include "records/sub_file.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "foundation/failure.h"
-#include "storage/sub_file_test_util.h"
-#include "storage/sub_record.h"
+#include "records/sub_file_test_util.h"
+#include "records/sub_record.h"
 
 namespace {
 

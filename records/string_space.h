@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "foundation/types.h"
-#include "storage/sub_file.h"
+#include "records/sub_file.h"
 
 // The Detail table, whose lines have texts of their own in their owner's space.
 constexpr std::int16_t kDetailLinesTable = 6;

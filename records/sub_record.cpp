@@ -1,11 +1,11 @@
-#include "storage/sub_record.h"
+#include "records/sub_record.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "foundation/failure.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
-#include "storage/selection.h"
 #include "storage/schema.h"
 
 void CStructure::GetFieldText(std::int16_t, StringPtr text) {

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "storage/block_header.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
 #include "selection/local_selection.h"
-#include "storage/selection.h"
+#include "selection/selection_engine.h"
+#include "storage/block_header.h"
 #include "storage/record_file_test_util.h"
-#include "storage/sub_file.h"
 #include "storage/test_schema.h"
 
 namespace sub_test {
@@ -66,6 +67,7 @@ class SubRecordTest : public testing::Test {
   void SetUp() override {
     std::filesystem::remove(db.path);
     ASSERT_EQ(db.Create(), noErr);
+    InstallSelectionEngine();
     files = std::make_unique<StLocalRecordFiles>(db.tables);
   }
   void TearDown() override { files.reset(); }

@@ -1,4 +1,4 @@
-#include "storage/string_space.h"
+#include "records/string_space.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,8 +7,8 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "records/selection.h"
 #include "storage/block_header.h"
-#include "storage/selection.h"
 #include "storage/schema.h"
 
 namespace {

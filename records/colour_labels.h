@@ -1,0 +1,16 @@
+// The labels of the record colours 0-7: the default ones (data/tables/colour_labels.tsv)
+// and the seam through which the document gives its own.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+// The document's own label of colour (1-7) of a table: true with the label set, false for
+// the default label. Installed by the document globals; null until then.
+using DocumentColourNameProc = bool (*)(std::int16_t table, std::int16_t colour, StringPtr name);
+extern DocumentColourNameProc gDocumentColourName;
+
+// The default label of a colour: "None", "Orange", "Red", ... for 0-7; colours outside
+// 0-7 count as 0.
+const char* DefaultColourLabel(std::int16_t colour);
