@@ -13,6 +13,13 @@
 
 namespace canvas_test {
 
+// The test font configuration, in force before the first font is looked up.
+inline const bool kFontsConfigured = [] {
+  const char* root = std::getenv("BV_SOURCE_DIR");
+  const std::string path = std::string(root ? root : BV_SOURCE_DIR) + "/output/testdata/fonts.conf";
+  return setenv("FONTCONFIG_FILE", path.c_str(), 1) == 0;
+}();
+
 constexpr int kWidth = 240;
 constexpr int kHeight = 160;
 
