@@ -13,6 +13,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "output/shadow_layer.h"
 #include "output/wrapped_lines.h"
 #include "storage/xml_writer.h"
 
@@ -58,6 +59,12 @@ void AddDouble(XMLWriter& writer, const char* name, double value) {
 }
 
 }  // namespace
+
+// A layer recorded in graphics mode: its private spool text and the shadow it gets.
+struct MCanvas::PrivateLayer {
+  std::string text;
+  ShadowRecord record;
+};
 
 MCanvas::MCanvas() = default;
 
@@ -659,6 +666,72 @@ void MCanvas::EndCanvasOutput() {
   SetGraphics(nullptr);
   mReferenceGraphics.reset();
   mReferenceImage.reset();
+}
+
+// Shadow layers ----------------------------------------------------------------------------
+
+void MCanvas::BeginShadowLayer(std::int16_t hOffset, std::int16_t vOffset, std::int16_t size, const Rect* r) {
+  Rect bounds = r ? Offset(*r, mOriginH, mOriginV) : Rect{0, 0, 0, 0};
+  bounds = {bounds.left - size, bounds.top - size, bounds.right + size + hOffset, bounds.bottom + size - vOffset};
+  if (mSpool) {
+    mSpool->AddFloatAttribute("sh_hoff", hOffset);
+    mSpool->AddFloatAttribute("sh_voff", vOffset);
+    mSpool->AddFloatAttribute("sh_size", size);
+    AddRect(*mSpool, bounds);
+    mSpool->StartElement("transparencylayer");
+    ++mSpoolLayers;
+    // The first pen width and font inside the layer are recorded again.
+    mPenWidth = -1.0;
+    SetForeColour(0, 1.0f);
+    mFontSize = 0.5f;
+    return;
+  }
+  if (!mGraphics || mHoldsShadowSpool) return;
+  mPrivateLayer = std::make_unique<PrivateLayer>();
+  mPrivateLayer->record = ShadowRecord{hOffset, vOffset, size, bounds, mFontScale};
+  auto writer = std::make_unique<XMLWriter>(nullptr, true, true, true);
+  writer->capture = &mPrivateLayer->text;
+  writer->StartElement("document");
+  writer->AddFloatAttribute("sh_hoff", hOffset);
+  writer->AddFloatAttribute("sh_voff", vOffset);
+  writer->AddFloatAttribute("sh_size", size);
+  AddRect(*writer, bounds);
+  writer->StartElement("page");
+  writer->StartElement("shadowspool");
+  mSpool = std::move(writer);
+  mSpoolFore = 0;
+  mSpoolBack = 0xFFFFFF;
+  mSpoolLayers = 0;
+  mPenWidth = -1.0;
+  SetPenWidth(1.0f);
+  SetForeColour(0, 1.0f);
+  mFontName.clear();
+  mHaveFont = false;
+}
+
+void MCanvas::EndShadowLayer() {
+  if (mSpool && mSpoolLayers > 0) {
+    --mSpoolLayers;
+    mSpool->EndElement("transparencylayer");
+    return;
+  }
+  if (!mPrivateLayer) return;
+  mSpool->EndElement("shadowspool");
+  mSpool->EndElement("page");
+  mSpool->EndElement("document");
+  mSpool.reset();
+  std::unique_ptr<PrivateLayer> layer = std::move(mPrivateLayer);
+  const std::int32_t h = mOriginH, v = mOriginV;
+  mOriginH = mOriginV = 0;
+  RenderSpoolToPNG(layer->text, *this, &layer->record);
+  // Layers inside the content draw flat: replaying them as layers again would double the
+  // work at every level of nesting.
+  const bool holds = mHoldsShadowSpool;
+  mHoldsShadowSpool = true;
+  RenderSpoolToPNG(layer->text, *this, nullptr);
+  mHoldsShadowSpool = holds;
+  mOriginH = h;
+  mOriginV = v;
 }
 
 // Offscreen canvases -----------------------------------------------------------------------

@@ -94,6 +94,13 @@ class MCanvas {
   float TextWidth(const char* text, std::int32_t length);
   void EnsureFont();
 
+  // Shadow layers (inside one page; they do not nest): the drawing between Begin and End
+  // gets a blurred drop shadow offset by hOffset to the right and vOffset upward. In spool
+  // mode a transparencylayer element; in graphics mode recorded privately and painted
+  // when the layer ends. r (origin applied) bounds the drawing; null: from 0, 0.
+  void BeginShadowLayer(std::int16_t hOffset, std::int16_t vOffset, std::int16_t size, const Rect* r);
+  void EndShadowLayer();
+
   // Spool output: the canvas takes the writer and writes the document head; pages follow.
   void BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer);
   void BeginCanvasPage();
@@ -118,8 +125,11 @@ class MCanvas {
   std::int16_t mCap = 0;
   std::int16_t mJoin = 0;
   double mPenWidth = 1.0;
+  // Set on the canvas that paints a shadow: layers met inside start no private spool.
+  bool mHoldsShadowSpool = false;
 
  private:
+  struct PrivateLayer;
   bool Attached() const { return mSpool || mGraphics; }
   Pen MakePen() const;
   Brush ForeBrush() const;
@@ -133,6 +143,8 @@ class MCanvas {
 
   Graphics* mGraphics = nullptr;
   std::unique_ptr<XMLWriter> mSpool;
+  std::unique_ptr<PrivateLayer> mPrivateLayer;  // the layer being recorded in graphics mode
+  int mSpoolLayers = 0;                         // transparencylayer elements open in the spool
   // The reference image and graphics that measure in spool mode.
   std::unique_ptr<ImageSurface> mReferenceImage;
   std::unique_ptr<Graphics> mReferenceGraphics;

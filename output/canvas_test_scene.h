@@ -110,13 +110,28 @@ inline void Pictures(MCanvas& c) {
   c.DrawImage("not a picture", Rect{110, 90, 230, 150}, 1);
 }
 
+inline void Shadows(MCanvas& c) {
+  const Rect box{20, 20, 120, 80};
+  c.BeginShadowLayer(6, -6, 4, &box);
+  c.SetForeColour(RGBColour(250, 250, 210), 1.0f);
+  c.FillRect(box);
+  c.SetForeColour(RGBColour(0, 0, 0), 1.0f);
+  c.FrameRect(box);
+  c.CreateFont("Arial", 12, 0);
+  c.DrawText("Shadow", 6, Rect{20, 40, 120, 60}, kAlignCentre);
+  c.EndShadowLayer();
+  c.SetForeColour(RGBColour(200, 0, 0), 1.0f);
+  c.FillRect(Rect{150, 20, 200, 70});
+}
+
 struct Scene {
   const char* name;
   void (*draw)(MCanvas&);
 };
 
 inline const Scene kScenes[] = {{"rectangles", Rectangles}, {"lines", Lines},        {"arcs", Arcs},
-                                {"text", Texts},            {"wrapped", WrappedTexts}, {"pictures", Pictures}};
+                                {"text", Texts},            {"wrapped", WrappedTexts}, {"pictures", Pictures},
+                                {"shadows", Shadows}};
 
 // A white offscreen canvas of the scene size.
 inline std::unique_ptr<COffscreenCanvas> WhiteCanvas() {

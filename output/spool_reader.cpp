@@ -58,6 +58,7 @@ struct ItemState {
   char align = 0;
   double radius = 0;
   std::int16_t join = 0;
+  std::int16_t shadowH = 0, shadowV = 0, shadowSize = 0;
   std::int16_t lineHeight = 10;
   std::int16_t leading = 0;
   std::string tip, extendedTip, clickCoach;  // per element
@@ -186,6 +187,9 @@ std::uint32_t SpoolPlayer::ReadAttributes(const char** attributes) {
     else if (name == "align") s.align = value[0];
     else if (name == "radius") s.radius = Float(value);
     else if (name == "join") s.join = std::int16_t(Integer(value));
+    else if (name == "sh_hoff") s.shadowH = std::int16_t(Integer(value));
+    else if (name == "sh_voff") s.shadowV = std::int16_t(Integer(value));
+    else if (name == "sh_size") s.shadowSize = std::int16_t(Integer(value));
     else if (name == "lineheight") s.lineHeight = std::int16_t(Integer(value));
     else if (name == "leading") s.leading = std::int16_t(Integer(value));
     else if (name == "tip") s.tip = value;
@@ -216,9 +220,10 @@ void SpoolPlayer::StartInPage(const char* tag, const char** attributes) {
   s.arrow.clear();
   mText.clear();
   const std::string_view name = tag;
+  // shadowspool holds a recorded layer's drawing (see shadow_layer.h).
   static constexpr std::string_view kKnown[] = {
       "state", "rect", "roundrect", "moveto", "lineto", "line", "segment", "text", "wrapped_text", "image", "pdf",
-      "emf", "builtin", "transparencylayer", "link", "linkset", "x_meta", "chart"};
+      "emf", "builtin", "transparencylayer", "shadowspool", "link", "linkset", "x_meta", "chart"};
   if (std::find(std::begin(kKnown), std::end(kKnown), name) == std::end(kKnown)) {
     --mPageDepth;
     mSkipDepth = 1;
@@ -258,6 +263,8 @@ void SpoolPlayer::StartInPage(const char* tag, const char** attributes) {
       if (std::strcmp(a[0], "finish") == 0) finish = Float(a[1]);
     }
     canvas->DrawArc(box, start, finish);
+  } else if (name == "transparencylayer") {
+    canvas->BeginShadowLayer(s.shadowH, s.shadowV, s.shadowSize, box.left < box.right ? &box : nullptr);
   }
 }
 
@@ -324,6 +331,8 @@ void SpoolPlayer::EndInPage(const char* tag) {
     canvas->DrawImage(bytes, s.Box(), s.pdfPage);
   } else if (name == "builtin") {
     DrawBuiltin();
+  } else if (name == "transparencylayer") {
+    canvas->EndShadowLayer();
   }
 }
 

@@ -59,17 +59,54 @@ ImageSurface::ImageSurface(int width, int height)
 
 ImageSurface::~ImageSurface() { cairo_surface_destroy(mSurface); }
 
+namespace {
+
+std::uint32_t Unpremultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 0) return 0;
+  auto channel = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
+  return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+}
+
+std::uint32_t Premultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  auto channel = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (channel((p >> 16) & 0xFF) << 16) | (channel((p >> 8) & 0xFF) << 8) | channel(p & 0xFF);
+}
+
+}  // namespace
+
 std::uint32_t ImageSurface::Pixel(int x, int y) {
   if (x < 0 || y < 0 || x >= mWidth || y >= mHeight) return 0;
   cairo_surface_flush(mSurface);
   const unsigned char* row = cairo_image_surface_get_data(mSurface) + y * cairo_image_surface_get_stride(mSurface);
   std::uint32_t p;
   std::memcpy(&p, row + 4 * x, 4);
-  const std::uint32_t a = p >> 24;
-  if (a == 0) return 0;
-  auto unpremultiply = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
-  return (a << 24) | (unpremultiply((p >> 16) & 0xFF) << 16) | (unpremultiply((p >> 8) & 0xFF) << 8) |
-         unpremultiply(p & 0xFF);
+  return Unpremultiply(p);
+}
+
+std::vector<std::uint32_t> ImageSurface::Pixels() {
+  cairo_surface_flush(mSurface);
+  std::vector<std::uint32_t> pixels(std::size_t(mWidth) * std::size_t(mHeight));
+  const unsigned char* data = cairo_image_surface_get_data(mSurface);
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  for (int y = 0; y < mHeight; ++y) {
+    std::memcpy(&pixels[std::size_t(y) * std::size_t(mWidth)], data + y * stride, std::size_t(mWidth) * 4);
+  }
+  for (std::uint32_t& p : pixels) p = Unpremultiply(p);
+  return pixels;
+}
+
+void ImageSurface::SetPixels(const std::vector<std::uint32_t>& pixels) {
+  if (pixels.size() != std::size_t(mWidth) * std::size_t(mHeight)) return;
+  cairo_surface_flush(mSurface);
+  unsigned char* data = cairo_image_surface_get_data(mSurface);
+  const int stride = cairo_image_surface_get_stride(mSurface);
+  for (int y = 0; y < mHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
+    for (int x = 0; x < mWidth; ++x) row[x] = Premultiply(pixels[std::size_t(y) * std::size_t(mWidth) + std::size_t(x)]);
+  }
+  cairo_surface_mark_dirty(mSurface);
 }
 
 std::string ImageSurface::EncodePNG() {

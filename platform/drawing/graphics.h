@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -80,6 +81,9 @@ class ImageSurface : public DrawingSurface {
 
   // The pixel at (x, y), un-premultiplied ARGB; 0 outside the image.
   std::uint32_t Pixel(int x, int y);
+  // All pixels, row by row, un-premultiplied ARGB; and replacing them all (same layout).
+  std::vector<std::uint32_t> Pixels();
+  void SetPixels(const std::vector<std::uint32_t>& pixels);
   // PNG bytes of the picture.
   std::string EncodePNG();
 
