@@ -163,19 +163,25 @@ void MCanvas::SetOrigin(std::int32_t h, std::int32_t v) {
   mOriginV = v;
 }
 
+// A state element of one colour, when it differs from the last one recorded: fg as alpha,
+// red, green, blue; bg as red, green, blue.
+void MCanvas::SpoolColour(const char* attribute, std::uint32_t packed, std::uint32_t& last) {
+  if (packed == last) return;
+  char text[16];
+  if (std::strcmp(attribute, "fg") == 0) {
+    std::snprintf(text, sizeof text, "#%08x", packed);
+  } else {
+    std::snprintf(text, sizeof text, "#%06x", packed & 0xFFFFFF);
+  }
+  mSpool->attributes.Add(std::string(attribute), std::string(text));
+  mSpool->WriteEmptyElement("state");
+  last = packed;
+}
+
 void MCanvas::SetForeColour(COLORREF colour, float alpha) {
   const auto a = std::uint8_t(std::clamp(alpha, 0.0f, 1.0f) * 255);
   const auto red = std::uint8_t(colour), green = std::uint8_t(colour >> 8), blue = std::uint8_t(colour >> 16);
-  if (mSpool) {
-    const std::uint32_t packed = ARGB(a, red, green, blue);
-    if (packed != mSpoolFore) {
-      char text[16];
-      std::snprintf(text, sizeof text, "#%02x%02x%02x%02x", a, red, green, blue);
-      mSpool->attributes.Add(std::string("fg"), std::string(text));
-      mSpool->WriteEmptyElement("state");
-      mSpoolFore = packed;
-    }
-  }
+  if (mSpool) SpoolColour("fg", ARGB(a, red, green, blue), mSpoolFore);
   mForeAlpha = a;
   if (mShadow && !mSpool) {
     mForeRed = mForeGreen = mForeBlue = 128;
@@ -194,16 +200,7 @@ COLORREF MCanvas::GetForeColour(COLORREF* out) const {
 
 void MCanvas::SetBackColour(COLORREF colour) {
   const auto red = std::uint8_t(colour), green = std::uint8_t(colour >> 8), blue = std::uint8_t(colour >> 16);
-  if (mSpool) {
-    const std::uint32_t packed = ARGB(0, red, green, blue);
-    if (packed != mSpoolBack) {
-      char text[16];
-      std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
-      mSpool->attributes.Add(std::string("bg"), std::string(text));
-      mSpool->WriteEmptyElement("state");
-      mSpoolBack = packed;
-    }
-  }
+  if (mSpool) SpoolColour("bg", ARGB(0, red, green, blue), mSpoolBack);
   mBackRed = red;
   mBackGreen = green;
   mBackBlue = blue;
@@ -557,7 +554,7 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
   double y = top;
   ForEachWrappedLine(all, available, [this](std::string_view s) { return mGraphics->MeasureText(s); },
                      [&](std::string_view line) {
-                       if (y + mLineHeight - mLeading > bottom) return false;
+                       // The first line is drawn whenever it fits the width.
                        const double width = mGraphics->MeasureText(line);
                        double x = left;
                        if (IsCentre(alignment)) {
@@ -567,7 +564,7 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
                        }
                        mGraphics->DrawTextLine(line, x, y, 0, false, colour);
                        y += mLineHeight;
-                       return true;
+                       return y + mLineHeight - mLeading <= bottom;
                      });
 }
 

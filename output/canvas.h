@@ -134,6 +134,7 @@ class MCanvas {
   Pen MakePen() const;
   Brush ForeBrush() const;
   void SpoolRect(const char* element, const Rect& r);
+  void SpoolColour(const char* attribute, std::uint32_t packed, std::uint32_t& last);
   void SpoolFontState();
   void SpoolText(const char* element, const char* text, std::int16_t length, const Rect& r, char alignment);
   void ResetState();

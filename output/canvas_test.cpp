@@ -102,6 +102,23 @@ TEST(CanvasTest, WrappedTextBreaksAtReturnsWordsAndCharacters) {
   }
 }
 
+TEST(CanvasTest, WrappedTextDrawsOneLineEvenInAShortRectangle) {
+  auto canvas = WhiteCanvas();
+  canvas->CreateFont("Arial", 10, 0);
+  canvas->DrawWrappedText("Hello there, a second line", 26, Rect{0, 0, 80, 0}, kAlignLeft);
+  int inkedRows = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      if (canvas->Image().Pixel(x, y) != 0xFFFFFFFFu) {
+        ++inkedRows;
+        break;
+      }
+    }
+  }
+  EXPECT_GT(inkedRows, 3);
+  EXPECT_LT(inkedRows, canvas->mLineHeight + 2);  // the first line only
+}
+
 TEST(CanvasTest, UnknownFontFallsBackToArial) {
   auto a = WhiteCanvas();
   auto b = WhiteCanvas();
