@@ -35,9 +35,13 @@ std::int32_t Integer(const char* text) {
                                        std::numeric_limits<std::int32_t>::max()));
 }
 
+// Coordinates beyond this reach no page; keeping them inside it leaves the canvas room to
+// compute widths and offsets without overflow.
+constexpr double kMaxCoordinate = 1 << 24;
+
 std::int32_t Truncate(double value) {
   if (!(value == value)) return 0;
-  return std::int32_t(std::clamp(value, -2147483648.0, 2147483647.0));
+  return std::int32_t(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
 }
 
 // The drawing state of a page; most values persist from element to element.

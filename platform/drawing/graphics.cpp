@@ -50,6 +50,15 @@ void ApplyFontOptions(cairo_t* cairo, bool antialias) {
   cairo_font_options_destroy(options);
 }
 
+// Pango keeps its font sets and shaping caches in the default font map for the life of
+// the thread, and fontconfig its configuration; both are released when the program ends.
+struct FontMapRelease {
+  ~FontMapRelease() {
+    pango_cairo_font_map_set_default(nullptr);
+    FcFini();
+  }
+} gFontMapRelease;
+
 }  // namespace
 
 ImageSurface::ImageSurface(int width, int height)
