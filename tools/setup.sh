@@ -8,6 +8,7 @@ packages=(
   libssl-dev zlib1g-dev libexpat1-dev libboost-regex-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
   liblua5.4-dev
+  libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   "$@"
 )
 missing=()

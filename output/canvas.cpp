@@ -1,0 +1,759 @@
+// MCanvas: drawing state, the graphics mode on the drawing layer and the spool mode that
+// records each operation as one element of the spool document.
+#include "output/canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "foundation/base64.h"
+#include "foundation/draw_utils.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "output/shadow_layer.h"
+#include "output/wrapped_lines.h"
+#include "storage/xml_writer.h"
+
+float TextScale = 1.0f;
+std::string DecimalAlignSample;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr char kDefaultFontName[] = "Arial";
+constexpr float kDefaultFontSize = 10.0f;
+constexpr char kEllipsisAfterCut[] = "...";
+
+std::uint32_t ARGB(std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return (std::uint32_t(a) << 24) | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+}
+
+Rect Offset(const Rect& r, std::int32_t h, std::int32_t v) { return {r.left - h, r.top - v, r.right - h, r.bottom - v}; }
+
+std::string AlignText(char alignment) {
+  switch (alignment) {
+    case kAlignLeft: return "L";
+    case kAlignCentre: return "C";
+    case kAlignRight: return "R";
+    default: return std::string(1, alignment);
+  }
+}
+
+bool IsCentre(char a) { return a == kAlignCentre || a == 'C' || a == 'c'; }
+bool IsRight(char a) { return a == kAlignRight || a == 'R'; }
+
+void AddRect(XMLWriter& writer, const Rect& r) {
+  writer.AddIntAttribute("l", r.left);
+  writer.AddIntAttribute("t", r.top);
+  writer.AddIntAttribute("r", r.right);
+  writer.AddIntAttribute("b", r.bottom);
+}
+
+void AddDouble(XMLWriter& writer, const char* name, double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%g", value);
+  writer.attributes.Add(std::string(name), std::string(text));
+}
+
+}  // namespace
+
+// A layer recorded in graphics mode: its private spool text and the shadow it gets.
+struct MCanvas::PrivateLayer {
+  std::string text;
+  ShadowRecord record;
+};
+
+MCanvas::MCanvas() = default;
+
+MCanvas::~MCanvas() = default;
+
+void MCanvas::ResetState() {
+  mSpoolBack = 0xFFFFFF;
+  mSpoolFore = 0;
+  mPenWidth = 1.0;
+  mFontStateChanged = false;
+  mForeRed = mForeGreen = mForeBlue = 0;
+  mForeAlpha = 255;
+  mBackRed = mBackGreen = mBackBlue = 255;
+  mFontName.clear();
+  mFontSize = -1.0f;
+  mFontStyle = -1;
+  mHaveFont = false;
+  mOriginH = mOriginV = 0;
+  mPixelOffset = 0.0f;
+  mShadow = false;
+}
+
+void MCanvas::SetGraphics(Graphics* graphics) {
+  mGraphics = graphics;
+  if (!graphics) return;
+  graphics->SetAntialias(true);
+  ResetState();
+}
+
+// Fonts ------------------------------------------------------------------------------------
+
+void MCanvas::CreateFontPString(ConstStr255Param name, float size, std::int16_t style) {
+  const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
+  CreateFont(text.c_str(), size, style);
+}
+
+void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
+  if (!Attached()) return;
+  const float effective = size * TextScale;
+  const std::string requested(name ? name : "", name ? std::min<std::size_t>(std::strlen(name), 255) : 0);
+  if (mHaveFont && requested == mFontName && effective == mFontSize && style == mFontStyle &&
+      mLeading == mFontLeading) {
+    return;
+  }
+  if (mSpool) mFontStateChanged = true;
+  std::string family = requested;
+  if (mGraphics) {
+    if (!FontFamilyInstalled(family)) family = kDefaultFontName;
+    double em = double(effective) * mFontScale;
+    if (em == 0) em = 4.0;
+    mGraphics->SetFont(FontSpec{family, em, std::uint16_t(style & 7)});
+    const FontMetrics metrics = mGraphics->Metrics();
+    mLineHeight = std::int16_t(std::int32_t(metrics.height) + mLeading);
+    if (mLineHeight == 0) {
+      LogMessage("[ERROR] Bad font: yielded zero lineheight");
+      mLineHeight = std::int16_t(em + 2);
+    }
+    mAscent = metrics.ascent;
+  }
+  mFontName = family;
+  mFontSize = effective;
+  mFontStyle = style;
+  mFontLeading = mLeading;
+  mHaveFont = true;
+}
+
+void MCanvas::CanvasCreateFont(std::int16_t, float, std::int16_t) {
+  BV_FAIL("MCanvas::CreateFont(int) should not be used");
+}
+
+void MCanvas::EnsureFont() {
+  if (mHaveFont) return;
+  LogMessage("[ERROR] no current font");
+  CreateFont(kDefaultFontName, kDefaultFontSize, 0);
+}
+
+float MCanvas::TextWidth(const char* text, std::int32_t length) {
+  if (length <= 0 || !mGraphics) return 0;
+  EnsureFont();
+  float width = float(mGraphics->MeasureText(std::string_view(text, std::size_t(length))));
+  if (TextScale != 1.0f) width /= TextScale * TextScale;
+  return width;
+}
+
+// State ------------------------------------------------------------------------------------
+
+void MCanvas::SetClipRect(const Rect& r) {
+  if (!mGraphics) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  mGraphics->SetClip(o.left, o.top, o.right - o.left, o.bottom - o.top);
+}
+
+void MCanvas::SetOrigin(std::int32_t h, std::int32_t v) {
+  if (!Attached()) return;
+  mOriginH = h;
+  mOriginV = v;
+}
+
+// A state element of one colour, when it differs from the last one recorded: fg as alpha,
+// red, green, blue; bg as red, green, blue.
+void MCanvas::SpoolColour(const char* attribute, std::uint32_t packed, std::uint32_t& last) {
+  if (packed == last) return;
+  char text[16];
+  if (std::strcmp(attribute, "fg") == 0) {
+    std::snprintf(text, sizeof text, "#%08x", packed);
+  } else {
+    std::snprintf(text, sizeof text, "#%06x", packed & 0xFFFFFF);
+  }
+  mSpool->attributes.Add(std::string(attribute), std::string(text));
+  mSpool->WriteEmptyElement("state");
+  last = packed;
+}
+
+void MCanvas::SetForeColour(COLORREF colour, float alpha) {
+  const auto a = std::uint8_t(std::clamp(alpha, 0.0f, 1.0f) * 255);
+  const auto red = std::uint8_t(colour), green = std::uint8_t(colour >> 8), blue = std::uint8_t(colour >> 16);
+  if (mSpool) SpoolColour("fg", ARGB(a, red, green, blue), mSpoolFore);
+  mForeAlpha = a;
+  if (mShadow && !mSpool) {
+    mForeRed = mForeGreen = mForeBlue = 128;
+  } else {
+    mForeRed = red;
+    mForeGreen = green;
+    mForeBlue = blue;
+  }
+}
+
+COLORREF MCanvas::GetForeColour(COLORREF* out) const {
+  const COLORREF colour = RGBColour(mForeRed, mForeGreen, mForeBlue);
+  if (out) *out = colour;
+  return colour;
+}
+
+void MCanvas::SetBackColour(COLORREF colour) {
+  const auto red = std::uint8_t(colour), green = std::uint8_t(colour >> 8), blue = std::uint8_t(colour >> 16);
+  if (mSpool) SpoolColour("bg", ARGB(0, red, green, blue), mSpoolBack);
+  mBackRed = red;
+  mBackGreen = green;
+  mBackBlue = blue;
+}
+
+COLORREF MCanvas::GetBackColour(COLORREF* out) const {
+  const COLORREF colour = RGBColour(mBackRed, mBackGreen, mBackBlue);
+  if (out) *out = colour;
+  return colour;
+}
+
+double MCanvas::SetPenWidth(float width) {
+  if (mSpool && double(width) != mPenWidth) {
+    mSpool->AddFloatAttribute("penWidth", width);
+    mSpool->WriteEmptyElement("state");
+  }
+  mPenWidth = width;
+  return mPenWidth;
+}
+
+void MCanvas::SetPenStyle(bool dotted, bool dashed, std::int16_t cap, std::int16_t join) {
+  if (mSpool && (dotted != mDotted || dashed != mDashed || cap != mCap || join != mJoin)) {
+    mSpool->attributes.Add(std::string("penstyle"), std::string(dotted ? "dotted" : dashed ? "dashed" : "solid"));
+    mSpool->AddIntAttribute("cap", cap);
+    mSpool->WriteEmptyElement("state");
+  }
+  mDotted = dotted;
+  mDashed = dashed;
+  mCap = cap;
+  mJoin = join;
+}
+
+// The pen of the fore colour. A pen thinner than one device pixel on a screen is drawn
+// one pixel wide and paler instead.
+Pen MCanvas::MakePen() const {
+  Pen pen;
+  double factor = 1.0;
+  const double m11 = mGraphics->M11();
+  const bool hairline = mPenWidth < 1 && m11 < 4 && mGraphics->Dpi() < 288;
+  if (hairline) factor = std::min(1.0, m11 * mPenWidth);
+  auto pale = [factor](std::uint8_t c) { return std::uint8_t(255 - (255 - c) * factor); };
+  pen.argb = ARGB(pale(mForeAlpha), pale(mForeRed), pale(mForeGreen), pale(mForeBlue));
+  pen.width = hairline && m11 > 0 ? 1.0 / m11 : mPenWidth;
+  if (mDotted) pen.dash = DashStyle::kDot;
+  if (mDashed) pen.dash = DashStyle::kDash;
+  switch (mCap) {
+    case 1: pen.cap = pen.dashCap = LineCap::kRound; break;
+    case 2: pen.cap = LineCap::kSquare; pen.dashCap = LineCap::kFlat; break;
+    case 3: pen.cap = pen.dashCap = LineCap::kFlat; break;
+    default: break;
+  }
+  return pen;
+}
+
+Brush MCanvas::ForeBrush() const { return Brush{ARGB(mForeAlpha, mForeRed, mForeGreen, mForeBlue)}; }
+
+// Rectangles -------------------------------------------------------------------------------
+
+void MCanvas::SpoolRect(const char* kind, const Rect& r) {
+  AddRect(*mSpool, Offset(r, mOriginH, mOriginV));
+  mSpool->attributes.Add(std::string(kind), std::string("yes"));
+  mSpool->WriteEmptyElement("rect");
+}
+
+void MCanvas::FillRect(const Rect& r) {
+  if (mSpool) return SpoolRect("fill", r);
+  if (!mGraphics) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  mGraphics->FillRectangle(ForeBrush(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
+}
+
+void MCanvas::FrameRect(const Rect& r) {
+  if (mSpool) return SpoolRect("stroke", r);
+  if (!mGraphics) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  mGraphics->StrokeRectangle(MakePen(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
+}
+
+void MCanvas::EraseRect(const Rect& r) {
+  if (mSpool || !mGraphics) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  mGraphics->FillRectangle(Brush{ARGB(255, mBackRed, mBackGreen, mBackBlue)}, o.left + mPixelOffset,
+                           o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
+}
+
+void MCanvas::HiliteRect(const Rect& r) {
+  if (!mGraphics || mSpool) return;
+  Pen pen;
+  pen.argb = 0xB20080FF;
+  pen.width = 3;
+  mGraphics->StrokeRectangle(pen, r.left - 3 + mPixelOffset, r.top - 3 + mPixelOffset, r.right - r.left + 6,
+                             r.bottom - r.top + 6);
+}
+
+// Four quarter arcs joined and closed; a diameter of exactly 20 uses 21-wide corners for
+// the last three, as the forms have always been drawn.
+void MCanvas::RoundRectPath(const Rect& r, std::int16_t radius) {
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  double width = o.right - o.left;
+  double height = o.bottom - o.top;
+  double d = std::min({2.0 * radius, width, height});
+  double last = d;
+  if (d == 20) {
+    width -= 1;
+    height -= 1;
+    last = 21;
+  }
+  const double x = o.left, y = o.top;
+  mGraphics->BeginPath();
+  mGraphics->PathArc(x, y, d, d, 180, 90);
+  mGraphics->PathArc(x + width - d, y, last, last, 270, 90);
+  mGraphics->PathArc(x + width - d, y + height - d, last, last, 0, 90);
+  mGraphics->PathArc(x, y + height - d, last, last, 90, 90);
+  mGraphics->ClosePath();
+}
+
+void MCanvas::FillRoundRect(const Rect& r, std::int16_t radius) {
+  if (mSpool) {
+    AddRect(*mSpool, Offset(r, mOriginH, mOriginV));
+    mSpool->AddIntAttribute("radius", radius);
+    mSpool->attributes.Add(std::string("fill"), std::string("yes"));
+    return mSpool->WriteEmptyElement("roundrect");
+  }
+  if (!mGraphics) return;
+  RoundRectPath(r, radius);
+  mGraphics->FillPath(ForeBrush());
+}
+
+void MCanvas::FrameRoundRect(const Rect& r, std::int16_t radius) {
+  if (mSpool) {
+    AddRect(*mSpool, Offset(r, mOriginH, mOriginV));
+    mSpool->AddIntAttribute("radius", radius);
+    mSpool->attributes.Add(std::string("stroke"), std::string("yes"));
+    return mSpool->WriteEmptyElement("roundrect");
+  }
+  if (!mGraphics) return;
+  RoundRectPath(r, radius);
+  mGraphics->StrokePath(MakePen());
+}
+
+// Lines ------------------------------------------------------------------------------------
+
+void MCanvas::MoveTo(std::int32_t h, std::int32_t v) {
+  if (mSpool) {
+    mSpool->AddIntAttribute("h", h - mOriginH);
+    mSpool->AddIntAttribute("v", v - mOriginV);
+    return mSpool->WriteEmptyElement("moveto");
+  }
+  mPenH = h - mOriginH;
+  mPenV = v - mOriginV;
+}
+
+void MCanvas::LineTo(std::int32_t h, std::int32_t v) {
+  if (mSpool) {
+    mSpool->AddIntAttribute("h", h - mOriginH);
+    mSpool->AddIntAttribute("v", v - mOriginV);
+    return mSpool->WriteEmptyElement("lineto");
+  }
+  if (!mGraphics) return;
+  const double o = mPixelOffset;
+  mGraphics->StrokeLine(MakePen(), mPenH + o, mPenV + o, h - mOriginH + o, v - mOriginV + o);
+  mPenH = h - mOriginH;
+  mPenV = v - mOriginV;
+}
+
+// A filled triangle with its tip at (tipX, tipY) pointing away from (fromX, fromY); the
+// base centre comes back in baseX, baseY.
+void MCanvas::DrawArrowHead(double tipX, double tipY, double fromX, double fromY, double& baseX, double& baseY) {
+  const double length = std::max(7.0, 2.2 * mPenWidth);
+  const double dx = tipX - fromX, dy = tipY - fromY;
+  const double distance = std::hypot(dx, dy);
+  baseX = tipX;
+  baseY = tipY;
+  if (distance == 0) return;
+  const double ux = dx / distance, uy = dy / distance;
+  const double back = length / std::tan(0.8);
+  baseX = tipX - ux * back;
+  baseY = tipY - uy * back;
+  mGraphics->BeginPath();
+  mGraphics->PathMoveTo(tipX, tipY);
+  mGraphics->PathLineTo(baseX - uy * length / 2, baseY + ux * length / 2);
+  mGraphics->PathLineTo(baseX + uy * length / 2, baseY - ux * length / 2);
+  mGraphics->ClosePath();
+  mGraphics->FillPath(ForeBrush());
+}
+
+void MCanvas::DrawLine(std::int32_t fromH, std::int32_t fromV, std::int32_t toH, std::int32_t toV, bool headAtTo,
+                       bool headAtFrom) {
+  if (mSpool) {
+    AddRect(*mSpool, Rect{fromH - mOriginH, fromV - mOriginV, toH - mOriginH, toV - mOriginV});
+    // "end" marks a head at the to point alone, "start" one at the from point alone.
+    if (headAtTo && headAtFrom) {
+      mSpool->attributes.Add(std::string("arrow"), std::string("both"));
+    } else if (headAtTo || headAtFrom) {
+      mSpool->attributes.Add(std::string("arrow"), std::string(headAtTo ? "end" : "start"));
+    }
+    return mSpool->WriteEmptyElement("line");
+  }
+  if (!mGraphics) return;
+  double x1 = fromH - mOriginH, y1 = fromV - mOriginV, x2 = toH - mOriginH, y2 = toV - mOriginV;
+  const double sx1 = x1, sy1 = y1;
+  if (headAtTo) DrawArrowHead(x2, y2, sx1, sy1, x2, y2);
+  if (headAtFrom) DrawArrowHead(sx1, sy1, toH - mOriginH, toV - mOriginV, x1, y1);
+  mGraphics->StrokeLine(MakePen(), x1, y1, x2, y2);
+}
+
+void MCanvas::DrawArc(const Rect& r, double start, double finish) {
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  if (mSpool) {
+    AddRect(*mSpool, o);
+    AddDouble(*mSpool, "start", start);
+    AddDouble(*mSpool, "finish", finish);
+    mSpool->attributes.Add(std::string("stroke"), std::string("yes"));
+    mSpool->attributes.Add(std::string("fill"), std::string("yes"));
+    return mSpool->WriteEmptyElement("segment");
+  }
+  if (!mGraphics) return;
+  const double startDegrees = start * 180 / kPi - 90;
+  const double sweepDegrees = (finish - start) * 180 / kPi;
+  const double cx = (o.left + o.right) / 2 + mPixelOffset;
+  const double cy = (o.top + o.bottom) / 2 + mPixelOffset;
+  const double radius = (o.right - o.left) / 2;
+  mGraphics->BeginPath();
+  mGraphics->PathMoveTo(cx, cy);
+  mGraphics->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
+                     sweepDegrees);
+  mGraphics->ClosePath();
+  mGraphics->FillPath(ForeBrush());
+  Pen outline = MakePen();
+  outline.argb = 0xFF000000;
+  mGraphics->StrokeLine(outline, cx, cy, cx + std::sin(start) * radius, cy - std::cos(start) * radius);
+  mGraphics->StrokeLine(outline, cx, cy, cx + std::sin(finish) * radius, cy - std::cos(finish) * radius);
+  mGraphics->BeginPath();
+  mGraphics->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
+                     sweepDegrees);
+  mGraphics->StrokePath(outline);
+}
+
+// Text -------------------------------------------------------------------------------------
+
+void MCanvas::SpoolFontState() {
+  if (!mFontStateChanged) return;
+  mSpool->attributes.Add(std::string("font"), mFontName);
+  mSpool->AddIntAttribute("size", std::int32_t(mFontSize));
+  mSpool->AddIntAttribute("style", mFontStyle);
+  mSpool->AddIntAttribute("leading", mLeading);
+  mSpool->WriteEmptyElement("state");
+  mFontStateChanged = false;
+}
+
+void MCanvas::SpoolText(const char* element, const char* text, std::int16_t length, const Rect& r, char alignment) {
+  if (length <= 0) return;
+  SpoolFontState();
+  AddRect(*mSpool, Offset(r, mOriginH, mOriginV));
+  mSpool->attributes.Add(std::string("align"), AlignText(alignment));
+  if (std::strcmp(element, "text") == 0) {
+    mSpool->AddIntAttribute("leading", mLeading);
+    if (alignment == 'D' && !DecimalAlignSample.empty()) {
+      mSpool->attributes.Add(std::string("format"), DecimalAlignSample);
+    }
+  } else {
+    mSpool->AddIntAttribute("lineheight", mLineHeight);
+    mSpool->AddIntAttribute("leading", mLeading);
+  }
+  mSpool->WriteText(element, text, length);
+}
+
+// Where decimal-aligned text starts so that its separator sits at a fixed distance from
+// the right edge.
+double MCanvas::DecimalStart(const std::string& text, double right) {
+  const int n = int(text.size());
+  const int integerPart = IntegerPartLength(text.c_str(), n);
+  double sample;
+  if (!DecimalAlignSample.empty()) {
+    sample = TextWidth(DecimalAlignSample.data(), std::int32_t(DecimalAlignSample.size()));
+  } else if (n >= 3 && text[std::size_t(n - 3)] == ' ') {
+    sample = TextWidth(".00 DB", 6);
+  } else if (n >= 1 && text.back() == ')') {
+    const bool separator = n >= 4 && static_cast<unsigned char>(text[std::size_t(n - 4)]) == DecimalSeparator;
+    sample = separator ? TextWidth(".00)", 4) : TextWidth(")", 1);
+  } else {
+    const int tail = std::min(n - integerPart, 127);
+    sample = TextWidth(text.data() + integerPart, tail);
+  }
+  return right - sample - TextWidth(text.data(), integerPart) - 1;
+}
+
+void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, char alignment) {
+  if (mSpool) return SpoolText("text", text, length, r, alignment);
+  if (!mGraphics || length <= 0) return;
+  Rect o = Offset(r, mOriginH, mOriginV);
+  o.left += 2;
+  o.right -= 2;
+  EnsureFont();
+  std::string line(text, std::size_t(length));
+  const std::size_t cr = line.find('\r');
+  const bool cut = cr != std::string::npos;
+  if (cut) line.resize(cr);
+  double x = o.left;
+  const bool right = IsRight(alignment);
+  if (IsCentre(alignment)) {
+    const int w = int(TextWidth(line.data(), std::int32_t(line.size())));
+    x = (o.right - o.left < w) ? o.left : (o.left + o.right - w) / 2;
+  } else if (right) {
+    x = o.right;
+  } else if (alignment == 'D') {
+    x = DecimalStart(line, o.right);
+  }
+  const std::int32_t top = o.top + (o.bottom - o.top - mLineHeight) / 2 + mLeading / 2;
+  const std::uint32_t colour = ARGB(mForeAlpha, mForeRed, mForeGreen, mForeBlue);
+  if (right) {
+    mGraphics->DrawTextLine(line, o.left - 4, top, x - (o.left - 4), true, colour);
+  } else {
+    mGraphics->DrawTextLine(line, x, top, std::max(1.0, o.right - x), false, colour);
+    if (cut && o.right - o.left > 9) {
+      const double after = x + TextWidth(line.data(), std::int32_t(line.size()));
+      mGraphics->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);
+    }
+  }
+  DecimalAlignSample.clear();
+}
+
+void MCanvas::DrawString(ConstStr255Param text, const Rect& r, char alignment) {
+  if (!Attached()) return;
+  int length = text[0];
+  if (length == 255) {
+    // Never end inside a UTF-8 sequence.
+    int start = length;
+    while (start > 1 && (text[start] & 0xC0) == 0x80) --start;
+    const unsigned char lead = text[start];
+    const int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (start + need - 1 > length) length = start - 1;
+  }
+  DrawText(reinterpret_cast<const char*>(text + 1), std::int16_t(length), r, alignment);
+}
+
+std::int16_t MCanvas::StringWidth(ConstStr255Param text) {
+  if (!Attached()) return 0;
+  return std::int16_t(TextWidth(reinterpret_cast<const char*>(text + 1), text[0]));
+}
+
+void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect& r, char alignment) {
+  if (mSpool) return SpoolText("wrapped_text", text, length, r, alignment);
+  if (!mGraphics || length <= 0) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  const double left = o.left + 2, top = o.top + 1, right = o.right - 2, bottom = o.bottom + 9;
+  const double available = right - left;
+  EnsureFont();
+  const std::string_view all(text, std::size_t(length));
+  const std::uint32_t colour = ARGB(mForeAlpha, mForeRed, mForeGreen, mForeBlue);
+  double y = top;
+  ForEachWrappedLine(all, available, [this](std::string_view s) { return mGraphics->MeasureText(s); },
+                     [&](std::string_view line) {
+                       // The first line is drawn whenever it fits the width.
+                       const double width = mGraphics->MeasureText(line);
+                       double x = left;
+                       if (IsCentre(alignment)) {
+                         x = left + (available - width) / 2;
+                       } else if (IsRight(alignment) || alignment == 'D') {
+                         x = left + available - width;
+                       }
+                       mGraphics->DrawTextLine(line, x, y, 0, false, colour);
+                       y += mLineHeight;
+                       return y + mLineHeight - mLeading <= bottom;
+                     });
+}
+
+void MCanvas::MeasureWrappedText(const char* text, std::int16_t length, Rect& r, char) {
+  if (!mGraphics) return;
+  EnsureFont();
+  int lines = 0;
+  if (length > 0) {
+    ForEachWrappedLine(std::string_view(text, std::size_t(length)), r.right - r.left - 4,
+                       [this](std::string_view s) { return mGraphics->MeasureText(s); },
+                       [&lines](std::string_view) {
+                         ++lines;
+                         return true;
+                       });
+  }
+  r.bottom = lines * mLineHeight + r.top - mLeading;
+}
+
+// Pictures ---------------------------------------------------------------------------------
+
+void MCanvas::DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfPage) {
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  if (mSpool) {
+    const bool pdf = bytes.substr(0, 4) == "%PDF";
+    AddRect(*mSpool, o);
+    if (pdf) mSpool->AddIntAttribute("pdfpage", pdfPage);
+    const char* element = pdf ? "pdf" : "image";
+    mSpool->OpenTag(element);
+    mSpool->Write(HexEncodeBytes(bytes.data(), bytes.size()));
+    mSpool->CloseTag(element);
+    return;
+  }
+  if (!mGraphics) return;
+  std::unique_ptr<ImageSurface> image = DecodeImage(bytes);
+  if (!image) return;
+  ImageDrawOptions options;
+  options.opacity = mForeAlpha / 255.0;
+  mGraphics->DrawImage(*image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+}
+
+void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, bool dim, const COLORREF* tint,
+                              float tintAlpha) {
+  if (mSpool || !mGraphics) return;
+  const Rect o = Offset(r, mOriginH, mOriginV);
+  ImageDrawOptions options;
+  options.opacity = alpha;
+  options.dim = dim;
+  // Nearest neighbour for an exact doubling keeps icons crisp.
+  options.smooth = !(o.right - o.left == 2 * image.Width() && o.bottom - o.top == 2 * image.Height());
+  mGraphics->DrawImage(image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+  if (tint) {
+    // Drawn again with red, green and blue scaled by the tint's and the tint's opacity.
+    const COLORREF c = *tint;
+    std::unique_ptr<ImageSurface> mask =
+        ScaledColourCopy(image, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+    options.opacity = tintAlpha;
+    options.dim = false;
+    mGraphics->DrawImage(*mask, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+  }
+}
+
+// Spool documents --------------------------------------------------------------------------
+
+void MCanvas::BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer) {
+  mSpool = std::move(writer);
+  mSpool->StartElement("document");
+  for (const auto& [name, r] : {std::pair{"paperrect", paper}, std::pair{"pagerect", page}}) {
+    mSpool->AddIntAttribute("left", r.left);
+    mSpool->AddIntAttribute("top", r.top);
+    mSpool->AddIntAttribute("right", r.right);
+    mSpool->AddIntAttribute("bottom", r.bottom);
+    mSpool->WriteEmptyElement(name);
+  }
+  // Measuring in spool mode: a fixed 96-dpi reference picture, the same on every machine.
+  mReferenceImage = std::make_unique<ImageSurface>(1, 1);
+  mReferenceGraphics = std::make_unique<Graphics>(*mReferenceImage);
+  SetGraphics(mReferenceGraphics.get());
+}
+
+void MCanvas::BeginCanvasPage() {
+  ++mPageCount;
+  if (!mSpool) return;
+  mSpool->AddIntAttribute("pageNum", mPageCount);
+  mSpool->AddIntAttribute("decimal_sep", DecimalSeparator);
+  mSpool->StartElement("page");
+}
+
+void MCanvas::EndCanvasPage() {
+  if (mSpool) mSpool->EndElement("page");
+}
+
+void MCanvas::EndCanvasOutput() {
+  if (!mSpool) return;
+  mSpool->EndElement("document");
+  mSpool.reset();
+  SetGraphics(nullptr);
+  mReferenceGraphics.reset();
+  mReferenceImage.reset();
+}
+
+// Shadow layers ----------------------------------------------------------------------------
+
+void MCanvas::BeginShadowLayer(std::int16_t hOffset, std::int16_t vOffset, std::int16_t size, const Rect* r) {
+  Rect bounds = r ? Offset(*r, mOriginH, mOriginV) : Rect{0, 0, 0, 0};
+  bounds = {bounds.left - size, bounds.top - size, bounds.right + size + hOffset, bounds.bottom + size - vOffset};
+  if (mSpool) {
+    mSpool->AddFloatAttribute("sh_hoff", hOffset);
+    mSpool->AddFloatAttribute("sh_voff", vOffset);
+    mSpool->AddFloatAttribute("sh_size", size);
+    AddRect(*mSpool, bounds);
+    mSpool->StartElement("transparencylayer");
+    ++mSpoolLayers;
+    // The first pen width and font inside the layer are recorded again.
+    mPenWidth = -1.0;
+    SetForeColour(0, 1.0f);
+    mFontSize = 0.5f;
+    return;
+  }
+  if (!mGraphics || mHoldsShadowSpool) return;
+  mPrivateLayer = std::make_unique<PrivateLayer>();
+  mPrivateLayer->record = ShadowRecord{hOffset, vOffset, size, bounds, mFontScale};
+  auto writer = std::make_unique<XMLWriter>(nullptr, true, true, true);
+  writer->capture = &mPrivateLayer->text;
+  writer->StartElement("document");
+  writer->AddFloatAttribute("sh_hoff", hOffset);
+  writer->AddFloatAttribute("sh_voff", vOffset);
+  writer->AddFloatAttribute("sh_size", size);
+  AddRect(*writer, bounds);
+  writer->StartElement("page");
+  writer->StartElement("shadowspool");
+  mSpool = std::move(writer);
+  mSpoolFore = 0;
+  mSpoolBack = 0xFFFFFF;
+  mSpoolLayers = 0;
+  mPenWidth = -1.0;
+  SetPenWidth(1.0f);
+  SetForeColour(0, 1.0f);
+  mFontName.clear();
+  mHaveFont = false;
+}
+
+void MCanvas::EndShadowLayer() {
+  if (mSpool && mSpoolLayers > 0) {
+    --mSpoolLayers;
+    mSpool->EndElement("transparencylayer");
+    return;
+  }
+  if (!mPrivateLayer) return;
+  mSpool->EndElement("shadowspool");
+  mSpool->EndElement("page");
+  mSpool->EndElement("document");
+  mSpool.reset();
+  std::unique_ptr<PrivateLayer> layer = std::move(mPrivateLayer);
+  const std::int32_t h = mOriginH, v = mOriginV;
+  mOriginH = mOriginV = 0;
+  RenderSpoolToPNG(layer->text, *this, &layer->record);
+  // Layers inside the content draw flat: replaying them as layers again would double the
+  // work at every level of nesting.
+  const bool holds = mHoldsShadowSpool;
+  mHoldsShadowSpool = true;
+  RenderSpoolToPNG(layer->text, *this, nullptr);
+  mHoldsShadowSpool = holds;
+  mOriginH = h;
+  mOriginV = v;
+}
+
+// Offscreen canvases -----------------------------------------------------------------------
+
+COffscreenCanvas::COffscreenCanvas(int width, int height, bool antialias)
+    : mImage(std::make_unique<ImageSurface>(width, height)), mOwnGraphics(std::make_unique<Graphics>(*mImage)) {
+  SetGraphics(mOwnGraphics.get());
+  mOwnGraphics->SetAntialias(antialias);
+  mFontScale = float(0.75 / (gDisplayScale > 0 ? gDisplayScale : 1.0));
+}
+
+COffscreenCanvas::~COffscreenCanvas() { SetGraphics(nullptr); }
+
+std::unique_ptr<COffscreenCanvas> MakeOffscreenCanvas(int width, int height, bool antialias) {
+  return std::make_unique<COffscreenCanvas>(width, height, antialias);
+}
+
+std::string SaveCanvasAsPNG(COffscreenCanvas& canvas) { return canvas.Image().EncodePNG(); }
+
+std::string ConvertCRToCRLF(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    out += c;
+    if (c == '\r') out += '\n';
+  }
+  return out;
+}

@@ -1,0 +1,185 @@
+// MCanvas: the one drawing interface of the system. Panes, devices, reports, forms and
+// charts draw through it whatever the destination. A canvas holds the drawing state
+// (colours, pen, font, origin) and carries out each operation in one of two modes, chosen
+// in this fixed order:
+//   spool mode  - a spool writer is attached (BeginSpoolDocument): the operation becomes one
+//                 element of the XML spool document (format: output/spool_format.h);
+//   graphics mode - a Graphics of the drawing layer is attached (SetGraphics, or an
+//                 offscreen canvas): the operation paints.
+// With neither attached an operation does nothing. Spool output also attaches a graphics
+// on a private 96-dpi reference image so that measuring (TextWidth, line heights,
+// MeasureWrappedText) works the same in both modes.
+//
+// Units are those of the surface (pixels at 96 dpi); a font of size s is created at
+// s x TextScale x font scale points, so with the default font scale 0.75 a size-s font is
+// s units high. Colours are COLORREF values (red in the lowest byte); opacity is separate.
+// Arc angles are radians clockwise from twelve o'clock. A canvas belongs to one thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "foundation/rect.h"
+#include "foundation/types.h"
+#include "platform/drawing/graphics.h"
+
+class XMLWriter;
+
+// Process-wide values the canvas reads (main thread).
+extern float TextScale;                 // font sizes are multiplied by it (1.0)
+extern std::string DecimalAlignSample;  // sample number fixing where 'D' text puts its separator; empty: none
+
+// Alignment codes of the text operations.
+constexpr char kAlignLeft = 0;
+constexpr char kAlignCentre = 1;
+constexpr char kAlignRight = -1;
+
+using COLORREF = std::uint32_t;
+constexpr COLORREF RGBColour(int red, int green, int blue) {
+  return COLORREF(red & 0xFF) | (COLORREF(green & 0xFF) << 8) | (COLORREF(blue & 0xFF) << 16);
+}
+
+class MCanvas {
+ public:
+  MCanvas();
+  virtual ~MCanvas();
+  MCanvas(const MCanvas&) = delete;
+  MCanvas& operator=(const MCanvas&) = delete;
+
+  // Fonts: the family name (UTF-8), size and style bits (kFontBold, kFontItalic,
+  // kFontUnderline). Does nothing when nothing changed or nothing is attached.
+  virtual void CreateFontPString(ConstStr255Param name, float size, std::int16_t style);
+  virtual void CreateFont(const char* name, float size, std::int16_t style);
+  // The bare canvas has no font registry: a broken invariant (logged "[FAIL]").
+  virtual void CanvasCreateFont(std::int16_t fontNumber, float size, std::int16_t style);
+
+  virtual void SetClipRect(const Rect& r);
+  virtual void SetOrigin(std::int32_t h, std::int32_t v);
+  virtual void SetForeColour(COLORREF colour, float alpha);
+  virtual COLORREF GetForeColour(COLORREF* out) const;
+  virtual void SetBackColour(COLORREF colour);
+  virtual COLORREF GetBackColour(COLORREF* out) const;
+  virtual void HiliteRect(const Rect& r);
+  virtual void FillRect(const Rect& r);
+  virtual void FrameRect(const Rect& r);
+  virtual void FillRoundRect(const Rect& r, std::int16_t radius);
+  virtual void FrameRoundRect(const Rect& r, std::int16_t radius);
+  virtual void EraseRect(const Rect& r);
+  virtual void MoveTo(std::int32_t h, std::int32_t v);
+  virtual void LineTo(std::int32_t h, std::int32_t v);
+  // A line with an arrow head at "to" and/or at "from".
+  virtual void DrawLine(std::int32_t fromH, std::int32_t fromV, std::int32_t toH, std::int32_t toV, bool headAtTo,
+                        bool headAtFrom);
+  virtual void DrawText(const char* text, std::int16_t length, const Rect& r, char alignment);
+  virtual void DrawString(ConstStr255Param text, const Rect& r, char alignment);
+  virtual std::int16_t StringWidth(ConstStr255Param text);
+  virtual void DrawWrappedText(const char* text, std::int16_t length, const Rect& r, char alignment);
+  // Sets r.bottom to the height the wrapped text needs (origin not applied).
+  virtual void MeasureWrappedText(const char* text, std::int16_t length, Rect& r, char alignment);
+  virtual void DrawArc(const Rect& r, double start, double finish);
+  virtual double SetPenWidth(float width);
+  virtual void SetPenStyle(bool dotted, bool dashed, std::int16_t cap, std::int16_t join);
+  // Draws encoded picture bytes (PNG) scaled into r; bytes that do not decode draw nothing.
+  virtual void DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfPage);
+  // Draws a decoded picture; nothing in spool mode.
+  virtual void DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, bool dim, const COLORREF* tint,
+                               float tintAlpha);
+  virtual bool IsListPane() const { return false; }
+
+  // Attaches a graphics (not owned) and resets the drawing state; null detaches.
+  void SetGraphics(Graphics* graphics);
+  Graphics* GetGraphics() const { return mGraphics; }
+  float TextWidth(const char* text, std::int32_t length);
+  void EnsureFont();
+
+  // Shadow layers (inside one page; they do not nest): the drawing between Begin and End
+  // gets a blurred drop shadow offset by hOffset to the right and vOffset upward. In spool
+  // mode a transparencylayer element; in graphics mode recorded privately and painted
+  // when the layer ends. r (origin applied) bounds the drawing; null: from 0, 0.
+  void BeginShadowLayer(std::int16_t hOffset, std::int16_t vOffset, std::int16_t size, const Rect* r);
+  void EndShadowLayer();
+
+  // Spool output: the canvas takes the writer and writes the document head; pages follow.
+  void BeginSpoolDocument(const Rect& paper, const Rect& page, std::unique_ptr<XMLWriter> writer);
+  void BeginCanvasPage();
+  // Ends the page the device began (the device's part, here for callers without one).
+  void EndCanvasPage();
+  // Ends the document, frees the writer (not what it writes to) and the reference graphics.
+  void EndCanvasOutput();
+  XMLWriter* SpoolWriter() const { return mSpool.get(); }
+
+  // Drawing state, public for the spool reader and the devices.
+  std::int16_t mLineHeight = 0;
+  std::int16_t mLeading = 2;
+  double mAscent = 0;
+  float mFontScale = 0.75f;
+  float mPixelOffset = 0.0f;
+  bool mShadow = false;
+  std::int32_t mOriginH = 0;
+  std::int32_t mOriginV = 0;
+  std::int32_t mPageCount = 0;
+  bool mDotted = false;
+  bool mDashed = false;
+  std::int16_t mCap = 0;
+  std::int16_t mJoin = 0;
+  double mPenWidth = 1.0;
+  // Set on the canvas that paints a shadow: layers met inside start no private spool.
+  bool mHoldsShadowSpool = false;
+
+ private:
+  struct PrivateLayer;
+  bool Attached() const { return mSpool || mGraphics; }
+  Pen MakePen() const;
+  Brush ForeBrush() const;
+  void SpoolRect(const char* element, const Rect& r);
+  void SpoolColour(const char* attribute, std::uint32_t packed, std::uint32_t& last);
+  void SpoolFontState();
+  void SpoolText(const char* element, const char* text, std::int16_t length, const Rect& r, char alignment);
+  void ResetState();
+  void DrawArrowHead(double tipX, double tipY, double fromX, double fromY, double& baseX, double& baseY);
+  void RoundRectPath(const Rect& r, std::int16_t radius);
+  double DecimalStart(const std::string& text, double right);
+
+  Graphics* mGraphics = nullptr;
+  std::unique_ptr<XMLWriter> mSpool;
+  std::unique_ptr<PrivateLayer> mPrivateLayer;  // the layer being recorded in graphics mode
+  int mSpoolLayers = 0;                         // transparencylayer elements open in the spool
+  // The reference image and graphics that measure in spool mode.
+  std::unique_ptr<ImageSurface> mReferenceImage;
+  std::unique_ptr<Graphics> mReferenceGraphics;
+
+  std::string mFontName;
+  float mFontSize = -1.0f;
+  std::int16_t mFontStyle = -1;
+  std::int16_t mFontLeading = 0;
+  bool mFontStateChanged = false;
+  bool mHaveFont = false;
+
+  std::uint8_t mForeRed = 0, mForeGreen = 0, mForeBlue = 0, mForeAlpha = 255;
+  std::uint8_t mBackRed = 255, mBackGreen = 255, mBackBlue = 255;
+  std::uint32_t mSpoolFore = 0;          // last recorded fg (alpha in the top byte)
+  std::uint32_t mSpoolBack = 0xFFFFFF;   // last recorded bg
+  std::int32_t mPenH = 0;
+  std::int32_t mPenV = 0;
+};
+
+// A canvas with its own ARGB image and graphics: pictures, barcodes, tests. Transparent at
+// first; painters erase it first.
+class COffscreenCanvas : public MCanvas {
+ public:
+  COffscreenCanvas(int width, int height, bool antialias);
+  ~COffscreenCanvas() override;
+  ImageSurface& Image() { return *mImage; }
+
+ private:
+  std::unique_ptr<ImageSurface> mImage;
+  std::unique_ptr<Graphics> mOwnGraphics;
+};
+
+std::unique_ptr<COffscreenCanvas> MakeOffscreenCanvas(int width, int height, bool antialias);
+// The PNG bytes of an offscreen canvas's picture.
+std::string SaveCanvasAsPNG(COffscreenCanvas& canvas);
+// A copy of the text with a line feed after every carriage return.
+std::string ConvertCRToCRLF(std::string_view text);
