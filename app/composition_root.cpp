@@ -1,6 +1,8 @@
 #include "app/composition_root.h"
 
 #include "admin/utf8_conversion.h"
+#include "foundation/log.h"
+#include "platform/drawing/graphics.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
 #include "selection/selection_engine.h"
@@ -17,4 +19,6 @@ void InstallProgramServices() {
   InstallBuiltinFunctions();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
+  // Fonts for drawing through fontconfig; without any, text draws as boxes.
+  if (!InstallDrawingLayer()) LogMessage("[ERROR] no fonts found: text cannot be drawn");
 }

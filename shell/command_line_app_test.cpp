@@ -18,6 +18,8 @@
 #include "platform/settings_store.h"
 #include "script/builtins/builtin_table.h"
 #include "script/parser.h"
+#include "server/client_connection.h"
+#include "server/loopback_peer_test_util.h"
 #include "shell/default_font_name.h"
 #include "shell/document_commands.h"
 #include "shell/evaluate_command.h"
@@ -167,6 +169,25 @@ TEST_F(ShellRunTest, URLsFailUntilThereIsAServer) {
   RunShell("open file=\"brantovale://anna:pw@host/?doc=Books\" nice=\"500\"\nreconnect\n");
   EXPECT_EQ(mOut, "Status: Fail\r\nError: Connection failed\r\nDiagnostic: Connecting to the database failed (-1)\r\n\r\n"
                   "Status: Fail\r\nError: Connection Invalid\r\n\r\n");
+}
+
+// "reconnect" tests the server link with a keep-alive: valid while the server answers;
+// a link that drops with no way to reconnect is closed and reported invalid.
+TEST_F(ShellRunTest, ReconnectTestsTheServerLink) {
+  wire_test::LoopbackPeer peer([](const wire_test::PeerRequest&) { return std::string(); });
+  auto* connection = new CClientConnection();
+  connection->Connect("127.0.0.1", peer.port, false, 5, 5, false);
+  InstallServerConnection(connection);
+  options.HeaderReplyFlag = true;
+  peer.dropAtRequest = 2;
+  RunShell("reconnect url=\"brantovale://127.0.0.1/?doc=Books\"\nreconnect url=\"brantovale://127.0.0.1/?doc=Books\"\n");
+  EXPECT_EQ(mOut, "Status: OK\r\nContent-Length: 16\r\n\r\nConnection Valid"
+                  "Status: Fail\r\nError: Connection Invalid\r\nDiagnostic: Connection closed by remote host\r\n\r\n");
+  EXPECT_EQ(gServerConnection, nullptr);
+  const auto requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Get("op_code"), "999");
+  EXPECT_EQ(requests[0].Get("#idle"), "1");
 }
 
 TEST_F(ShellRunTest, PasswordsNeverReachTheLog) {

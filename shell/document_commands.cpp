@@ -8,9 +8,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 #include "foundation/log.h"
 #include "foundation/tsv_table.h"
+#include "server/client_connection.h"
+#include "server/server_op_code.h"
+#include "server/server_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/command_stream.h"
 #include "storage/file_spec.h"
@@ -106,8 +110,33 @@ void CShellApp::CommandClose() {
 
 void CShellApp::CommandReconnect(const AssociativeList& parameters) {
   SetRequestDelay(parameters);
-  // No server connection exists in this version, so there is none to test or reopen.
-  Reply(false, "Connection Invalid", "");
+  if (gServerConnection) {
+    // A keep-alive tests the link (and repairs it when it can); a link that stays broken
+    // is closed and the URL opened again with the same log-in texts.
+    bool alive = true;
+    try {
+      ServerOperation keepAlive(kServerOpKeepAlive);
+      keepAlive.DoRequest();
+    } catch (const std::exception& e) {
+      LogMessage("[ERROR] %s", e.what());
+      alive = false;
+    }
+    if (!alive) {
+      const std::string texts[] = {ServerUserName, ServerPassword, DocumentUserName, DocumentPassword};
+      CloseDocument(false);
+      DestroyServerConnection();
+      ServerUserName = texts[0];
+      ServerPassword = texts[1];
+      DocumentUserName = texts[2];
+      DocumentPassword = texts[3];
+      OpenURL(parameters.Lookup("url"));
+    }
+  }
+  if (gServerConnection) {
+    Reply(true, "", "Connection Valid");
+  } else {
+    Reply(false, "Connection Invalid", "");
+  }
 }
 
 void CShellApp::CommandHelp() { Replies().WriteRaw(ManualPageText()); }

@@ -1,0 +1,23 @@
+#include "server/server_op_code.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "foundation/tsv_table.h"
+#include "foundation/version.h"
+
+extern const TsvTable kMinimumServerVersionsTable;
+
+bool ServerAcceptsRequest(std::int32_t op, std::string_view variant, std::string_view serverVersion) {
+  const TsvTable& table = kMinimumServerVersionsTable;
+  const std::size_t opColumn = table.Column("op");
+  const std::size_t variantColumn = table.Column("variant");
+  const std::size_t versionColumn = table.Column("version");
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    if (std::atoi(table.Cell(row, opColumn)) != op) continue;
+    const std::string_view rowVariant = table.Cell(row, variantColumn);
+    if (!rowVariant.empty() && rowVariant != variant) continue;
+    if (CompareVersions(serverVersion, table.Cell(row, versionColumn)) < 0) return false;
+  }
+  return true;
+}
