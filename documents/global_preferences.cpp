@@ -662,7 +662,8 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
   else if (error)
     LogMessage("[ERROR] the preferences file %s cannot be read (%d)", store.Path().c_str(), error);
   bool opened = error == 0 && store.KeyExists(keyPath);
-  if (!opened) LogMessage("[ERROR] prf key not found");
+  // No file at all is a first run, which is normal; a file without the key is not.
+  if (!opened && (error != 0 || store.FileRead())) LogMessage("[ERROR] prf key not found");
 
   markerFound = false;
   if (opened && gNumFormatter) {

@@ -185,7 +185,7 @@ TEST_F(GlobalPreferencesTest, FirstRunGivesTheDefaults) {
     HeadlessFlag = headless;
     gLogLines.clear();
     PreferencesStorage block = LoadBlock();
-    EXPECT_TRUE(Logged("[ERROR] prf key not found"));
+    EXPECT_FALSE(Logged("[ERROR] prf key not found")) << "a first run has no settings file, which is no error";
     EXPECT_EQ(block.Short(4), 2);           // unit
     EXPECT_TRUE(block.Boolean(6));          // uses
     EXPECT_EQ(block.Short(18), 11);         // key1
@@ -203,6 +203,12 @@ TEST_F(GlobalPreferencesTest, FirstRunGivesTheDefaults) {
     EXPECT_EQ(block.Short(2116), 8);
     EXPECT_TRUE(gMailFormSeparateAddresses);
   }
+  // A settings file without the preferences' key is not a first run: that is reported.
+  fs::create_directories(SettingsFolder());
+  std::ofstream(SettingsPath()) << "Brantovale settings 1\nkey\tOther\nend\t1\n";
+  gLogLines.clear();
+  EXPECT_EQ(LoadBlock().Short(18), 11);
+  EXPECT_TRUE(Logged("[ERROR] prf key not found"));
 }
 
 TEST_F(GlobalPreferencesTest, LoadingFixUps) {

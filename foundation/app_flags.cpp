@@ -1,6 +1,7 @@
 #include "foundation/app_flags.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,8 +12,15 @@ bool HeadlessFlag = false;
 bool QuietFlag = false;
 FourCharCode DebugMode = 0;
 
-void SetLogNameOption(const char* name) {
-  if (name && *name) CToPStr(name, LogFileName);
+bool IsLogFileName(const char* name) {
+  if (!name || !*name || std::strchr(name, '/')) return false;
+  return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;
+}
+
+bool SetLogNameOption(const char* name) {
+  if (!IsLogFileName(name)) return false;
+  CToPStr(name, LogFileName);
+  return true;
 }
 
 std::string ProgramDataFolder() {

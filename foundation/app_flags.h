@@ -13,9 +13,14 @@ extern bool HeadlessFlag;
 // Set by the options that ask for quiet output: log lines are not echoed to stderr.
 extern bool QuietFlag;
 
+// A name that the -L option accepts: a file name inside the log folder, neither empty nor
+// "." or "..", with no "/" (a path could name, and rotation rename, any file of the user).
+bool IsLogFileName(const char* name);
+
 // The -L option: replaces LogFileName with the text, cut to 255 bytes by the cutting
-// rule. Must run before OpenLogFile.
-void SetLogNameOption(const char* name);
+// rule. False, LogFileName untouched, when the text is not a log file name. Must run
+// before OpenLogFile.
+bool SetLogNameOption(const char* name);
 
 // The per-user program data folder, "$XDG_DATA_HOME/Brantovale/" (falling back to
 // "$HOME/.local/share/Brantovale/"), made when missing; always ends in '/'. Read from the

@@ -35,7 +35,9 @@ namespace {
 // static destructors at exit still work.
 struct LogState {
   std::string lastMessage;
-  std::string filePath;  // empty until OpenLogFile
+  std::string folder;    // the log folder, ending in '/'
+  std::string fileName;  // LogFileName when OpenLogFile ran
+  std::string filePath;  // folder + fileName; empty until OpenLogFile
   int fd = -1;           // held open only while KeepLogOpen is on
   bool keepOpen = false;
   bool writingLine = false;
@@ -90,6 +92,45 @@ std::string TimeStamp() {
   return stamp;
 }
 
+// "base.log" and the numbered names "base.<n>.log"; a name not ending in ".log" numbers
+// as "name.<n>".
+std::string NumberedLogName(const std::string& fileName, int number) {
+  std::string base = fileName;
+  std::string extension;
+  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".log") == 0) {
+    base.resize(base.size() - 4);
+    extension = ".log";
+  }
+  if (number < 0) return base + extension;
+  return base + "." + std::to_string(number) + extension;
+}
+
+// The current log becomes number 0, number n becomes n + 1, and the former number 8 is
+// lost: at most nine numbered logs remain.
+void RotateOldLogs(const std::string& folder, const std::string& fileName) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  for (int n = 8; n >= 0; --n) {
+    std::string oldPath = folder + NumberedLogName(fileName, n - 1);
+    std::string newPath = folder + NumberedLogName(fileName, n);
+    if (!fs::exists(oldPath, error)) continue;
+    fs::remove(newPath, error);
+    fs::rename(oldPath, newPath, error);
+  }
+}
+
+// Opens the log for a line: a log that has reached kLogRotationSize is first rotated away,
+// so that it starts afresh.
+int OpenLogForLine() {
+  LogState& log = State();
+  int fd = OpenLogForAppend(log.filePath);
+  struct stat status = {};
+  if (fd < 0 || fstat(fd, &status) != 0 || std::uint64_t(status.st_size) < kLogRotationSize) return fd;
+  ::close(fd);
+  RotateOldLogs(log.folder, log.fileName);
+  return OpenLogForAppend(log.filePath);
+}
+
 void WriteLogLine(const char* text) {
   LogState& log = State();
   if (log.writingLine) return;  // a log call made while this thread writes a line
@@ -101,7 +142,7 @@ void WriteLogLine(const char* text) {
   line += text;
   line += "\r\n";
   log.lastLineTick = Ticks();
-  int fd = log.fd >= 0 ? log.fd : OpenLogForAppend(log.filePath);
+  int fd = log.fd >= 0 ? log.fd : OpenLogForLine();
   if (fd >= 0) {
     AppendToFile(fd, line);
     if (log.keepOpen) {
@@ -125,34 +166,6 @@ void RememberLevelledMessage(const char* text) {
     State().lastMessage = text + std::strlen(kErrorLevel);
   } else if (StartsWith(text, kFailLevel) || StartsWith(text, kInfoLevel)) {
     State().lastMessage = text + std::strlen(kFailLevel);
-  }
-}
-
-// "base.log" and the numbered names "base.<n>.log"; a name not ending in ".log" numbers
-// as "name.<n>".
-std::string NumberedLogName(const std::string& fileName, int number) {
-  std::string base = fileName;
-  std::string extension;
-  if (base.size() > 4 && base.compare(base.size() - 4, 4, ".log") == 0) {
-    base.resize(base.size() - 4);
-    extension = ".log";
-  }
-  if (number < 0) return base + extension;
-  return base + "." + std::to_string(number) + extension;
-}
-
-// The current log becomes number 0, number n becomes n + 1, and the former number 8 is
-// lost: at most nine numbered logs remain.
-void RotateOldLogs(const std::string& folder, const std::string& fileName) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  if (!fs::exists(folder + fileName, error)) return;
-  for (int n = 8; n >= 0; --n) {
-    std::string oldPath = folder + NumberedLogName(fileName, n - 1);
-    std::string newPath = folder + NumberedLogName(fileName, n);
-    if (!fs::exists(oldPath, error)) continue;
-    fs::remove(newPath, error);
-    fs::rename(oldPath, newPath, error);
   }
 }
 
@@ -202,12 +215,14 @@ void OpenLogFile() {
   // Private to the user: log lines name customers and documents.
   std::string folder = ProgramDataFolder() + "Logs/";
   ::mkdir(folder.c_str(), 0700);
-  std::string fileName = PStrToString(LogFileName);
+  LogState& log = State();
   CloseHeldLogFile();
-  RotateOldLogs(folder, fileName);
-  State().filePath = folder + fileName;
-  // A new file gets the current time as its birth time by itself on Linux.
-  int fd = OpenLogForAppend(folder + fileName);
+  log.folder = folder;
+  log.fileName = PStrToString(LogFileName);
+  log.filePath = folder + log.fileName;
+  // A new file gets the current time as its birth time by itself on Linux. Old logs are
+  // rotated only when a line finds the log full, not on every start.
+  int fd = OpenLogForAppend(log.filePath);
   if (fd >= 0) ::close(fd);
 }
 

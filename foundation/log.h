@@ -4,6 +4,7 @@
 // Also the process-wide values and locks set up before the program's entry runs.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
@@ -22,9 +23,14 @@ std::string GetLastMessage();
 using MessageCallbackProc = void (*)(bool isError, const char* text);
 extern MessageCallbackProc MessageCallback;
 
-// Called once at start-up: makes the "Logs" folder, rotates the old logs (keeping at
-// most nine numbered ones) and sets the log file that later lines are appended to.
+// Called once at start-up: makes the "Logs" folder and sets the log file that later lines
+// are appended to, creating it when missing.
 void OpenLogFile();
+
+// A line that opens a log of this size or more first rotates the old logs: the log
+// becomes number 0, number n becomes n + 1, at most nine numbered ones are kept, and the
+// line starts a new log.
+constexpr std::uint64_t kLogRotationSize = 4 * 1024 * 1024;
 
 // The full path of the log file; empty until OpenLogFile has run.
 std::string LogFilePath();

@@ -170,39 +170,80 @@ TEST_F(LogTest, AnUnwritableLogLosesTheLineButStillEchoes) {
   fs::remove(LogFilePath());
 }
 
-TEST_F(LogTest, RotationKeepsAtMostNineNumberedLogs) {
+// A log that has reached the rotation size, with its last bytes marked.
+std::string FullLog(const std::string& mark) { return std::string(kLogRotationSize - mark.size(), 'x') + mark; }
+
+TEST_F(LogTest, AFullLogRotatesWhenALineOpensIt) {
   fs::create_directories(mFolder);
-  WriteFile(mFolder + "Brantovale_Zint.log", "current");
+  const std::string current = mFolder + "Brantovale_Zint.log";
+  WriteFile(current, FullLog("current"));
   for (int n = 0; n <= 8; ++n) WriteFile(mFolder + "Brantovale_Zint." + std::to_string(n) + ".log", "was " + std::to_string(n));
+  // Opening the log renames nothing: only a line that finds it full does.
   OpenLogFile();
-  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), "current");
+  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), "was 0");
+  EXPECT_EQ(fs::file_size(current), kLogRotationSize);
+  QuietFlag = true;
+  LogMessage("first of the new log");
+  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), FullLog("current"));
   for (int n = 1; n <= 8; ++n) {
     EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint." + std::to_string(n) + ".log"), "was " + std::to_string(n - 1));
   }
   EXPECT_FALSE(fs::exists(mFolder + "Brantovale_Zint.9.log"));
-  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.log"), "");
+  ASSERT_EQ(LogLines(current).size(), 1u);
+  EXPECT_NE(LogLines(current)[0].find("first of the new log"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(mFolder), fs::directory_iterator()), 10);
+  // A log below the size keeps taking lines, however often it is opened.
+  OpenLogFile();
+  LogMessage("second");
+  EXPECT_EQ(LogLines(current).size(), 2u);
+  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), FullLog("current"));
 }
 
 TEST_F(LogTest, RotationWithGapsAndOtherNames) {
   // A gap stops nothing: each existing log moves up by one.
   fs::create_directories(mFolder);
-  WriteFile(mFolder + "Brantovale_Zint.log", "current");
+  QuietFlag = true;
+  WriteFile(mFolder + "Brantovale_Zint.log", FullLog("current"));
   WriteFile(mFolder + "Brantovale_Zint.3.log", "three");
   OpenLogFile();
-  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), "current");
+  LogMessage("line");
+  EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.0.log"), FullLog("current"));
   EXPECT_EQ(ReadFile(mFolder + "Brantovale_Zint.4.log"), "three");
   EXPECT_FALSE(fs::exists(mFolder + "Brantovale_Zint.3.log"));
 
   // -L names without ".log" number as "name.<n>"; a first run rotates nothing.
-  SetLogNameOption("server-run");
+  ASSERT_TRUE(SetLogNameOption("server-run"));
   OpenLogFile();
-  EXPECT_FALSE(fs::exists(mFolder + "server-run.0"));
-  QuietFlag = true;
   LogMessage("one");
+  EXPECT_FALSE(fs::exists(mFolder + "server-run.0"));
+  WriteFile(mFolder + "server-run", FullLog("run"));
+  LogMessage("two");
+  EXPECT_EQ(ReadFile(mFolder + "server-run.0"), FullLog("run"));
+  EXPECT_EQ(LogLines(mFolder + "server-run").size(), 1u);
+}
+
+// A held log rotates when it is opened again after the idle close.
+TEST_F(LogTest, AHeldLogRotatesWhenReopened) {
+  QuietFlag = true;
   OpenLogFile();
-  EXPECT_EQ(LogLines(mFolder + "server-run.0").size(), 1u);
-  EXPECT_EQ(LogLines(mFolder + "server-run").size(), 0u);
+  SetKeepLogOpen(true);
+  LogMessage("held");
+  WriteFile(LogFilePath(), FullLog("full"));  // the held descriptor appends past this
+  LogMessage("still held");
+  EXPECT_FALSE(fs::exists(mFolder + "Brantovale_Zint.0.log"));
+  CloseLogFileIfIdle(2);
+  LogMessage("reopened");
+  EXPECT_TRUE(fs::exists(mFolder + "Brantovale_Zint.0.log"));
+  EXPECT_EQ(LogLines(LogFilePath()).size(), 1u);
+}
+
+// A log name is a file of the log folder: a path is refused and the name kept.
+TEST_F(LogTest, LogNameOptionRefusesPaths) {
+  for (const char* bad : {"../../docs/notes.txt", "/tmp/x.log", "sub/x", ".", "..", ""}) {
+    EXPECT_FALSE(SetLogNameOption(bad)) << bad;
+    EXPECT_EQ(PStrToString(LogFileName), "Brantovale_Zint.log") << bad;
+  }
+  EXPECT_FALSE(SetLogNameOption(nullptr));
 }
 
 TEST_F(LogTest, LogNameOptionIsCutOnACharacterBoundary) {
@@ -251,7 +292,14 @@ TEST_P(LogThreadsTest, LinesFromManyThreadsStayWhole) {
   for (std::thread& thread : threads) thread.join();
   SetKeepLogOpen(false);
 
-  std::vector<std::string> lines = LogLines(LogFilePath());
+  // The oldest lines first: rotated logs (should the lines fill one) from the highest number.
+  std::vector<std::string> lines;
+  for (int n = 8; n >= -1; --n) {
+    const std::string path = n < 0 ? LogFilePath() : mFolder + "Brantovale_Zint." + std::to_string(n) + ".log";
+    if (!fs::exists(path)) continue;
+    std::vector<std::string> more = LogLines(path);
+    lines.insert(lines.end(), more.begin(), more.end());
+  }
   ASSERT_EQ(lines.size(), std::size_t(kThreads * kLines));
   std::set<std::string> seen;
   std::vector<int> next(kThreads, 0);

@@ -329,6 +329,8 @@ std::string CSettingsStore::Serialise() const {
 int CSettingsStore::Load() {
   mKeys.clear();
   mDamaged = false;
+  mFileRead = false;
+  mFileText.clear();
   std::string text;
   int error = ReadWholeFile(mPath, &text);
   if (error == ENOENT) return 0;
@@ -337,17 +339,26 @@ int CSettingsStore::Load() {
     mDamaged = true;
     return kSettingsDamaged;
   }
+  mFileRead = true;
+  mFileText = std::move(text);
   return 0;
 }
 
 int CSettingsStore::Save() {
+  std::string text = Serialise();
+  // Unchanged: the file still holds these bytes and is private, and rewriting costs two
+  // flushes to disk.
+  struct stat status = {};
+  if (mFileRead && text == mFileText && stat(mPath.c_str(), &status) == 0 &&
+      std::uint64_t(status.st_size) == text.size() && (status.st_mode & 0777) == 0600)
+    return 0;
   std::string folder = FolderOf(mPath);
   if (int error = MakeFolders(folder)) return error;
   std::string temp = mPath + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return errno;
   int error = fchmod(fd, 0600) != 0 ? errno : 0;
-  if (!error) error = WriteAll(fd, Serialise());
+  if (!error) error = WriteAll(fd, text);
   if (!error && fsync(fd) != 0) error = errno;
   if (close(fd) != 0 && !error) error = errno;
   if (!error && mDamaged) {
@@ -362,6 +373,8 @@ int CSettingsStore::Save() {
     return error;
   }
   mDamaged = false;
+  mFileRead = true;
+  mFileText = std::move(text);
   SyncFolder(folder);
   return 0;
 }

@@ -56,10 +56,14 @@ class CSettingsStore {
   // Writes the whole store to a new file beside the old one (mode 0600), flushes it to
   // disk and renames it over the old one, making the folder (mode 0700) when missing. A
   // failed save leaves the old file as it was and removes the new one. When the last Load
-  // found the file damaged, the damaged file is kept as path + ".damaged".
+  // found the file damaged, the damaged file is kept as path + ".damaged". A store that
+  // holds exactly what the last Load read from the file is not written again.
   int Save();
   // True when the last Load found the file damaged (until the next Save).
   bool WasDamaged() const { return mDamaged; }
+  // True when the last Load read the file whole (false when it was missing, damaged or
+  // unreadable), or the last Save wrote it.
+  bool FileRead() const { return mFileRead; }
 
   bool KeyExists(std::string_view key) const;
   // Makes the key when missing (a key may hold no values).
@@ -95,4 +99,6 @@ class CSettingsStore {
   std::string mPath;
   std::vector<Key> mKeys;
   bool mDamaged = false;
+  bool mFileRead = false;  // the last Load or Save left mFileText as the file holds it
+  std::string mFileText;
 };

@@ -27,6 +27,12 @@ void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+ino_t InodeOf(const std::string& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info.st_ino;
+}
+
 mode_t ModeOf(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
@@ -125,6 +131,36 @@ TEST_F(SettingsStoreTest, SavedFileIsPrivateAndReplacedWhole) {
   ASSERT_EQ(store.Save(), 0);
   EXPECT_EQ(ModeOf(mPath), 0600u);
   EXPECT_EQ(FilesIn(SettingsFolder()), std::vector<std::string>{"settings"});
+}
+
+// A save that would write the bytes the file holds leaves it alone; any change writes it.
+TEST_F(SettingsStoreTest, AnUnchangedStoreIsNotWrittenAgain) {
+  CSettingsStore store(mPath);
+  store.SetValue("k", "v", SettingValue::Text("one"));
+  ASSERT_EQ(store.Save(), 0);
+  const ino_t first = InodeOf(mPath);
+  ASSERT_EQ(store.Save(), 0);
+  EXPECT_EQ(InodeOf(mPath), first) << "saved twice";
+
+  CSettingsStore reread(mPath);
+  ASSERT_EQ(reread.Load(), 0);
+  EXPECT_TRUE(reread.FileRead());
+  reread.SetValue("k", "v", SettingValue::Text("one"));  // the same value again
+  ASSERT_EQ(reread.Save(), 0);
+  EXPECT_EQ(InodeOf(mPath), first) << "the same value";
+
+  reread.SetValue("k", "v", SettingValue::Text("two"));
+  ASSERT_EQ(reread.Save(), 0);
+  const ino_t second = InodeOf(mPath);
+  EXPECT_NE(second, first);
+  // A file that went missing or changed under the store is written again.
+  ASSERT_EQ(unlink(mPath.c_str()), 0);
+  ASSERT_EQ(reread.Save(), 0);
+  ASSERT_EQ(reread.Load(), 0);
+  EXPECT_EQ(reread.GetValue("k", "v")->bytes, "two");
+  CSettingsStore missing(mPath + ".none");
+  ASSERT_EQ(missing.Load(), 0);
+  EXPECT_FALSE(missing.FileRead());
 }
 
 // A write that fails part-way (here: the file-size limit) leaves the old file as it was and

@@ -296,4 +296,116 @@ TEST_F(ProgramTest, TheLoginPasswordReachesNoLogFile) {
   EXPECT_EQ(logs.find("secret"), std::string::npos) << logs;
 }
 
+// Every text of the logs under folder, concatenated.
+std::string LogsUnder(const std::string& folder) {
+  std::string logs;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file() || entry.path().parent_path().filename() != "Logs") continue;
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    logs += bytes.str();
+  }
+  return logs;
+}
+
+// A line whose parameters do not parse is logged and named in the reply with its secrets
+// masked.
+TEST_F(ProgramTest, AMalformedLineShowsNoPassword) {
+  ScopedFolderVariable data("XDG_DATA_HOME", "malformed");
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-v", "-x", "-e", "open file=\"Books.brantovale\" login=\"anna:s3cret", "-e",
+                        "open file='x.brantovale\" pass=\"s3cret\""},
+                       out, &err),
+            0);
+  EXPECT_NE(out.find("<command name=\"login=&quot;anna:***\">"), std::string::npos) << out;
+  EXPECT_NE(out.find("<error>malformed command</error>"), std::string::npos) << out;
+  const std::string logs = LogsUnder(data.Folder());
+  EXPECT_NE(logs.find("cmd: login=\"anna:*** time:"), std::string::npos) << logs;
+  for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+}
+
+// A log name is a file of the log folder: a path is refused before anything is renamed.
+TEST_F(ProgramTest, ALogPathIsRefused) {
+  ScopedFolderVariable data("XDG_DATA_HOME", "logpath");
+  fs::create_directories(data.Folder() + "/docs");
+  const std::string notes = data.Folder() + "/docs/notes.txt";
+  std::ofstream(notes) << "my notes";
+  for (int run = 0; run < 10; ++run) {
+    std::string out;
+    std::string err;
+    ASSERT_EQ(RunProgram({"-q", "-L", "../../docs/notes.txt", "-e", "version"}, out, &err), 2);
+    EXPECT_NE(err.find("-L"), std::string::npos) << err;
+    EXPECT_EQ(out, "");
+  }
+  std::ifstream file(notes);
+  std::string kept;
+  std::getline(file, kept);
+  EXPECT_EQ(kept, "my notes");
+  EXPECT_EQ(std::distance(fs::directory_iterator(data.Folder() + "/docs"), fs::directory_iterator()), 1);
+
+  std::string out;
+  EXPECT_EQ(RunProgram({"-q", "-L", "night.log", "-e", "version"}, out), 0);
+  EXPECT_EQ(out, "9.2.3\n");
+  EXPECT_TRUE(fs::exists(data.Folder() + "/Brantovale/Logs/night.log"));
+}
+
+// A first run has no preferences yet, which is no error; it starts with the banner alone.
+TEST_F(ProgramTest, AFirstRunStartsWithoutAnError) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "firstrun");
+  ScopedFolderVariable data("XDG_DATA_HOME", "firstrun");
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-i"}, out, &err), 0);
+  EXPECT_EQ(out, "Brantovale 9.2.3 interactive mode. Type 'quit' or ctrl-Z to exit.\n");
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(LogsUnder(data.Folder()).find("[ERROR]"), std::string::npos);
+}
+
+// A run that changes nothing renames no log and leaves the settings file as it was.
+TEST_F(ProgramTest, AQuietRunRewritesNothing) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "rewrite");
+  ScopedFolderVariable data("XDG_DATA_HOME", "rewrite");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-q", "-e", "=1+1"}, out), 0);
+  const std::string settings = config.Folder() + "/Brantovale/settings";
+  struct stat before = {};
+  ASSERT_EQ(stat(settings.c_str(), &before), 0);
+  const std::string logs = data.Folder() + "/Brantovale/Logs/";
+  for (int n = 0; n <= 8; ++n) std::ofstream(logs + "Brantovale_Zint." + std::to_string(n) + ".log") << n;
+  for (int run = 0; run < 2; ++run) {
+    std::string again;
+    ASSERT_EQ(RunProgram({"-q", "-e", "=1+1"}, again), 0);
+    EXPECT_EQ(again, "2\n");
+  }
+  struct stat after = {};
+  ASSERT_EQ(stat(settings.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the settings file was written again";
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  for (int n = 0; n <= 8; ++n) {
+    std::ifstream file(logs + "Brantovale_Zint." + std::to_string(n) + ".log");
+    std::string text;
+    std::getline(file, text);
+    EXPECT_EQ(text, std::to_string(n)) << "log " << n << " was renamed";
+  }
+}
+
+// "lock" answers in the machine forms once the file is held; the key then releases it.
+TEST_F(ProgramTest, LockAnswersOnceTheFileIsHeld) {
+  const std::string held = (fs::temp_directory_path() / ("held-" + std::to_string(getpid()))).string();
+  std::ofstream(held) << "x";
+  Child header({"-h", "-i"});
+  ASSERT_TRUE(header.Started());
+  header.Send("lock file=\"" + held + "\"\n");
+  EXPECT_EQ(header.Receive(14), "Status: OK\r\n\r\n");
+  header.Send("k\nlock file=\"" + held + ".none\"\n");
+  const std::string failure = "Status: Fail\r\nError: Lock failed\r\n\r\n";
+  EXPECT_EQ(header.Receive(failure.size()), failure);
+  std::string rest;
+  EXPECT_EQ(header.Finish(rest), 0);
+  EXPECT_EQ(rest, "");
+  fs::remove(held);
+}
+
 }  // namespace

@@ -20,6 +20,7 @@
 #include "foundation/num_formatter.h"
 #include "script/parser.h"
 #include "shell/command_stream.h"
+#include "shell/command_table.h"
 #include "shell/default_font_name.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
@@ -42,21 +43,6 @@ void WipeText(std::string& text) {
 
 // The document that -N opens, made on first use: in the program's data folder.
 std::string FirstUseDocumentPath() { return ProgramDataFolder() + "Brantovale.brantovale"; }
-
-// Command words that this version does not carry yet; they answer "Unknown command" with a
-// diagnostic saying so.
-constexpr const char* kWordsNotAvailable[] = {
-    "backup", "restore", "archiveconf", "archiveplugins", "import",   "export",   "post",
-    "getimage", "putimage", "putplugins", "doreport",  "doform", "measure", "list",
-    "diagnose", "convertpkg", "optimg", "dumpsession",
-};
-
-bool IsWordNotAvailable(const std::string& word) {
-  for (const char* known : kWordsNotAvailable) {
-    if (word == known) return true;
-  }
-  return false;
-}
 
 // The text of a text preference of the block (the report font 'rNam', ...).
 std::string PreferenceText(const PreferencesBlock& block, const char (&key)[5]) {
@@ -224,35 +210,16 @@ bool CShellApp::DoCommandLine(std::string line) {
 }
 
 bool CShellApp::Dispatch(const AssociativeList& parameters) {
-  const std::string& word = CurrentCommand;
-  if (word.empty()) return true;
-  if (word == "quit") {
-    CloseDocument(true);
-    return false;
-  }
-  if (word == "open") {
-    if (CommandOpen(parameters)) return true;
-    mExitStatus = 1;
-    return false;
-  }
-  if (word == "version") {
-    Reply(true, "", ProgramVersionNumber());
-  } else if (word == "close") {
-    CommandClose();
-  } else if (word == "reconnect") {
-    CommandReconnect(parameters);
-  } else if (word == "quiet") {
-    QuietFlag = true;
-    Reply(true, "", "OK");
-  } else if (word == "help") {
-    CommandHelp();
-  } else if (word == "lock") {
-    CommandLock(parameters);
-  } else if (word == "evaluate") {
-    CommandEvaluate(parameters);
-  } else {
-    if (IsWordNotAvailable(word)) LogMessage("[INFO] the command %s is not available in this version", word.c_str());
-    Reply(false, "Unknown command", "");
+  const ShellCommand* command = nullptr;
+  switch (DisposeOfCommand(CurrentCommand, DocumentIsOpen(), &command)) {
+    case CommandDisposition::kRun: return (this->*command->handler)(parameters);
+    case CommandDisposition::kNoWord: break;
+    case CommandDisposition::kNotAvailable:
+      LogMessage("[INFO] the command %s is not available in this version", CurrentCommand.c_str());
+      Reply(false, "Unknown command", "");
+      break;
+    case CommandDisposition::kUnknown: Reply(false, "Unknown command", ""); break;
+    case CommandDisposition::kNeedsDocument: Reply(false, "no document open", ""); break;
   }
   return true;
 }

@@ -79,17 +79,23 @@ class CShellApp {
   // header forms, nothing in the plain form.
   void ReplySucceeded(const std::string& text);
 
-  // ---- Command handlers (document_commands.cpp, evaluate_command.cpp) ----
+  // ---- Command handlers (command_table.h binds them to their words) ----
+  // Each returns false when the command loop must end.
 
-  // "open": a document file or a server URL; false when the loop must end (exit_on_fail).
+  // "open": a document file or a server URL; ends the loop with exit status 1 when
+  // exit_on_fail is "true" and no document is open afterwards.
   bool CommandOpen(const AssociativeList& parameters);
-  // "close", "reconnect", "help", "lock".
-  void CommandClose();
-  void CommandReconnect(const AssociativeList& parameters);
-  void CommandHelp();
-  void CommandLock(const AssociativeList& parameters);
+  // "close", "reconnect", "quit" (no reply; ends the loop), "version", "quiet", "help",
+  // "lock" (document_commands.cpp).
+  bool CommandClose(const AssociativeList& parameters);
+  bool CommandReconnect(const AssociativeList& parameters);
+  bool CommandQuit(const AssociativeList& parameters);
+  bool CommandVersion(const AssociativeList& parameters);
+  bool CommandQuiet(const AssociativeList& parameters);
+  bool CommandHelp(const AssociativeList& parameters);
+  bool CommandLock(const AssociativeList& parameters);
   // "evaluate" (and a line beginning "="): one expression, with or without a document.
-  void CommandEvaluate(const AssociativeList& parameters);
+  bool CommandEvaluate(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 
@@ -108,7 +114,7 @@ class CShellApp {
   std::FILE* Input() const { return mIn; }
 
  private:
-  // The handler of the command word; false ends the loop.
+  // Runs the command word's handler as the command table says; false ends the loop.
   bool Dispatch(const AssociativeList& parameters);
   // Takes the arguments of a script off FileArguments (up to the next ".rororudu").
   void TakeScriptArguments();

@@ -207,15 +207,30 @@ TEST_F(ShellRunTest, PasswordsNeverReachTheLog) {
   }
 }
 
+// "lock" answers once the file is held (a client then sends the key), and answers a file
+// it cannot hold with a failure, in every form.
 TEST_F(ShellRunTest, LockHoldsAFileUntilAKeyArrives) {
   const std::string held = folder + "/held.txt";
   std::fclose(std::fopen(held.c_str(), "w"));
+  const std::string input = "lock file=\"" + held + "\"\nk\nlock file=\"" + folder + "/none\"\nversion\n";
   options.XMLReplyFlag = true;
-  RunShell("lock file=\"" + held + "\"\nk\nlock file=\"" + folder + "/none\"\nversion\n");
+  RunShell(input);
   EXPECT_NE(mLog.find("Holding " + held + " open\nPress a key to close\n"), std::string::npos) << mLog;
   EXPECT_NE(mLog.find("Got error 2 opening " + folder + "/none\n"), std::string::npos) << mLog;
-  EXPECT_EQ(mOut.find("name=\"lock\""), std::string::npos) << "lock writes no reply";
+  EXPECT_NE(mOut.find("\t<command name=\"lock\">\n\t\t<status>OK</status>\n"), std::string::npos) << mOut;
+  EXPECT_NE(mOut.find("\t<command name=\"lock\">\n\t\t<status>Fail</status>\n\t\t<error>Lock failed</error>\n"),
+            std::string::npos) << mOut;
   EXPECT_NE(mOut.find("<result>9.2.3</result>"), std::string::npos);
+
+  options.XMLReplyFlag = false;
+  options.HeaderReplyFlag = true;
+  RunShell(input);
+  EXPECT_EQ(mOut, "Status: OK\r\n\r\nStatus: Fail\r\nError: Lock failed\r\n\r\nStatus: OK\r\nContent-Length: 5\r\n\r\n9.2.3");
+
+  options.HeaderReplyFlag = false;
+  RunShell(input);
+  EXPECT_EQ(mOut, "9.2.3\n");
+  EXPECT_EQ(mErr, "[FAIL] Lock failed\n");
 }
 
 TEST_F(ShellRunTest, HelpWritesTheManualPageWithoutAReply) {

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/app_flags.h"
+
 namespace {
 
 // Letters that take a value.
@@ -41,7 +43,8 @@ void SetFlag(char letter, CommandLineOptions& options) {
   }
 }
 
-void SetValue(char letter, char* value, CommandLineOptions& options) {
+// False with error set for a value the option refuses.
+bool SetValue(char letter, char* value, CommandLineOptions& options, std::string& error) {
   switch (letter) {
     case 'e':
       options.windowless = true;
@@ -52,10 +55,17 @@ void SetValue(char letter, char* value, CommandLineOptions& options) {
       options.LoginText = value;
       ScrubPassword(value);
       break;
-    case 'L': options.logFileName = value; break;
+    case 'L':
+      if (!IsLogFileName(value)) {
+        error = "option -L takes a file name of the log folder, not a path";
+        return false;
+      }
+      options.logFileName = value;
+      break;
     case 'f': options.documentOrFolder = value; break;
     default: break;
   }
+  return true;
 }
 
 }  // namespace
@@ -81,7 +91,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::s
           error = std::string("option -") + *letter + " needs a value";
           return false;
         }
-        SetValue(*letter, value, options);
+        if (!SetValue(*letter, value, options, error)) return false;
         break;
       }
       if (std::string_view("iExhqvdDozZcVN").find(*letter) != std::string_view::npos) {

@@ -68,4 +68,22 @@ TEST(ParseCommandLineTest, RefusesUnknownOptionsAndMissingValues) {
   EXPECT_FALSE(options.windowless);
 }
 
+// A log name is a file of the log folder: a path would let rotation rename any file.
+TEST(ParseCommandLineTest, TakesALogNameButNoPath) {
+  for (const char* good : {"server-run", "night.log", "..log", "a\\b.log"}) {
+    Argv argv({"-L", good});
+    CommandLineOptions options;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(argv.Count(), argv.Values(), options, error)) << good << ": " << error;
+    EXPECT_EQ(options.logFileName, good);
+  }
+  for (const char* bad : {"../../docs/notes.txt", "/tmp/x.log", "sub/x.log", "..", ".", "x/"}) {
+    Argv argv({"-L", bad});
+    CommandLineOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(argv.Count(), argv.Values(), options, error)) << bad;
+    EXPECT_NE(error.find("-L"), std::string::npos) << error;
+  }
+}
+
 }  // namespace

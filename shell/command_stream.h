@@ -13,7 +13,9 @@
 // Splits line in place into its command word (left in line) and its parameters (appended
 // to parameters). False on a malformed parameter ("[ERROR] malformed parameter" or
 // "[ERROR] unmatched param delimiter" logged), the line then holding the unparsed rest from
-// the failing parameter on. With convertAnsi, a value that is not valid UTF-8 is read as
+// the failing parameter on. Whatever the line holds afterwards may be logged and echoed in
+// replies, so every secret in it (a secret parameter's value, a log-in text's or a URL's
+// password, also inside an unclosed value) is written as "***". With convertAnsi, a value that is not valid UTF-8 is read as
 // Windows-1252 and converted.
 bool ParseCommandParameters(std::string& line, AssociativeList& parameters, bool convertAnsi = false);
 

@@ -25,6 +25,15 @@ struct ParseCase {
   Pairs pairs;
 };
 
+void ExpectParse(const ParseCase& c) {
+  SCOPED_TRACE(c.line);
+  std::string line = c.line;
+  AssociativeList parameters;
+  EXPECT_EQ(ParseCommandParameters(line, parameters), c.ok);
+  EXPECT_EQ(line, c.word);
+  EXPECT_EQ(PairsOf(parameters), c.pairs);
+}
+
 TEST(ParseCommandParametersTest, SplitsWordsAndDelimitedValues) {
   const ParseCase cases[] = {
       {"version", true, "version", {}},
@@ -40,14 +49,29 @@ TEST(ParseCommandParametersTest, SplitsWordsAndDelimitedValues) {
       {"open file=\"", false, "file=\"", {}},
       {"open file=", false, "file=", {}},
   };
-  for (const ParseCase& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::string line = c.line;
-    AssociativeList parameters;
-    EXPECT_EQ(ParseCommandParameters(line, parameters), c.ok);
-    EXPECT_EQ(line, c.word);
-    EXPECT_EQ(PairsOf(parameters), c.pairs);
-  }
+  for (const ParseCase& c : cases) ExpectParse(c);
+}
+
+// What a line holds after parsing is logged and echoed (the XML name attribute), so no
+// secret may stay in it, however the line fails.
+TEST(ParseCommandParametersTest, MasksSecretsInWhatTheLineHoldsAfterwards) {
+  const ParseCase cases[] = {
+      {"open file=\"Books.brantovale\" login=\"anna:s3cret", false, "login=\"anna:***", {{"file", "Books.brantovale"}}},
+      {"open pass=\"s3cret", false, "pass=\"***", {}},
+      {"open DocPass=/s3cret", false, "DocPass=/***", {}},
+      {"open file=\"brantovale://anna:s3cret@host/?doc=B", false, "file=\"brantovale://anna:***@host/?doc=B", {}},
+      // An unclosed value swallows the pairs after it; they are masked inside it.
+      {"open file='x.brantovale\" pass=\"s3cret\" user=\"anna\"", false,
+       "file='x.brantovale\" pass=\"***\" user=\"anna\"", {}},
+      {"open file='x\" login=\"anna:s3cret\"", false, "file='x\" login=\"anna:***\"", {}},
+      // Parameters written without a space after the word become the word.
+      {"open=\"x\"pass=\"s3cret\"", true, "open=\"x\"pass=\"***\"", {}},
+      {"login=\"anna:s3cret\" open", true, "login=\"anna:***\"", {}},
+      // Nothing secret: the rest as it was.
+      {"open a=\"1\" file=\"x", false, "file=\"x", {{"a", "1"}}},
+      {"open pass=", false, "pass=", {}},
+  };
+  for (const ParseCase& c : cases) ExpectParse(c);
 }
 
 TEST(ParseCommandParametersTest, LogsWhyALineIsMalformed) {

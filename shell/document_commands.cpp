@@ -10,6 +10,7 @@
 #include <cstring>
 #include <exception>
 
+#include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/tsv_table.h"
 #include "server/client_connection.h"
@@ -17,6 +18,7 @@
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/command_stream.h"
+#include "shell/program_version.h"
 #include "storage/file_spec.h"
 
 extern const TsvTable kManualPageTable;
@@ -96,19 +98,22 @@ bool CShellApp::CommandOpen(const AssociativeList& parameters) {
     options.LoginText.clear();
     options.hasLoginText = false;
   }
-  return DocumentIsOpen() || !IsTrueSwitch(parameters, "exit_on_fail");
+  if (DocumentIsOpen() || !IsTrueSwitch(parameters, "exit_on_fail")) return true;
+  mExitStatus = 1;
+  return false;
 }
 
-void CShellApp::CommandClose() {
+bool CShellApp::CommandClose(const AssociativeList&) {
   CloseDocument(false);
   if (DocumentIsOpen()) {
     Reply(false, "Close failed", "");
   } else {
     ReplySucceeded("Close succeeded");
   }
+  return true;
 }
 
-void CShellApp::CommandReconnect(const AssociativeList& parameters) {
+bool CShellApp::CommandReconnect(const AssociativeList& parameters) {
   SetRequestDelay(parameters);
   if (gServerConnection) {
     // A keep-alive tests the link (and repairs it when it can); a link that stays broken
@@ -137,11 +142,31 @@ void CShellApp::CommandReconnect(const AssociativeList& parameters) {
   } else {
     Reply(false, "Connection Invalid", "");
   }
+  return true;
 }
 
-void CShellApp::CommandHelp() { Replies().WriteRaw(ManualPageText()); }
+bool CShellApp::CommandQuit(const AssociativeList&) {
+  CloseDocument(true);
+  return false;
+}
 
-void CShellApp::CommandLock(const AssociativeList& parameters) {
+bool CShellApp::CommandVersion(const AssociativeList&) {
+  Reply(true, "", ProgramVersionNumber());
+  return true;
+}
+
+bool CShellApp::CommandQuiet(const AssociativeList&) {
+  QuietFlag = true;
+  Reply(true, "", "OK");
+  return true;
+}
+
+bool CShellApp::CommandHelp(const AssociativeList&) {
+  Replies().WriteRaw(ManualPageText());
+  return true;
+}
+
+bool CShellApp::CommandLock(const AssociativeList& parameters) {
   const std::string path = parameters.Lookup("file");
   int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   struct flock lock = {};
@@ -150,11 +175,15 @@ void CShellApp::CommandLock(const AssociativeList& parameters) {
   if (fd < 0 || fcntl(fd, F_OFD_SETLK, &lock) != 0) {
     LogMessage("Got error %d opening %s", errno, path.c_str());
     if (fd >= 0) ::close(fd);
-    return;
+    Reply(false, "Lock failed", "");
+    return true;
   }
   LogMessage("Holding %s open", path.c_str());
   LogMessage("Press a key to close");
+  // The reply comes while the file is held, so that a client knows when to send the key.
+  ReplySucceeded("Holding " + path + " open");
   // The key comes from the command input: the console of an interactive run.
   std::fgetc(Input());
   ::close(fd);
+  return true;
 }

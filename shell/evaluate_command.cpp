@@ -45,13 +45,14 @@ EvaluationReply EvaluateForReply(const std::string& expression) {
   return reply;
 }
 
-void CShellApp::CommandEvaluate(const AssociativeList& parameters) {
+bool CShellApp::CommandEvaluate(const AssociativeList& parameters) {
   std::string expression = parameters.Lookup("expr");
   if (expression.empty()) expression = HexToString(parameters.Lookup("expr_xx").c_str());
   if (!CheckPrivilege(kExpressionEvaluationPrivilege, true)) {
     Reply(false, "privilege violation", "");
-    return;
+    return true;
   }
   const EvaluationReply reply = EvaluateForReply(expression);
   Reply(reply.success, reply.text, reply.success ? reply.text : std::string());
+  return true;
 }
