@@ -13,6 +13,7 @@
 #include "foundation/encodings.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -85,8 +86,7 @@ bool ConvertGlobalTexts() {
     const std::string text = PString(stored);
     if (IsUTF8(text)) continue;
     const std::string converted = CutUTF8(FromANSI(text), slot.capacity - 1);
-    stored[0] = static_cast<unsigned char>(converted.size());
-    std::memcpy(stored + 1, converted.data(), converted.size());
+    StringToPStr(converted, stored);
     changed = true;
   }
   return changed;
@@ -150,8 +150,7 @@ class CRecordTexts {
       if (def.IsIndexed()) LogMessage("[ERROR] indexed value: %s", converted.c_str());
     }
     Str255 value = {0};
-    value[0] = static_cast<unsigned char>(cut.size());
-    std::memcpy(value + 1, cut.data(), cut.size());
+    StringToPStr(cut, value);
     mRecord.SetField(field, value);
     mFeedback.Log("reencoding " + cut);
     return true;
@@ -334,3 +333,5 @@ bool ConvertOpenDocumentToUTF8() {
 // Every program that links this library converts older documents as it opens them (the
 // library's link options keep this definition in the program).
 extern "C" const bool bv_utf8_conversion_installed = (SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8), true);
+// Back to that start-up state before every test.
+const ProcessStateReset kResetConvertToUTF8([] { SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8); });
