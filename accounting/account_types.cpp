@@ -5,6 +5,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
@@ -33,6 +34,7 @@ constexpr std::uint32_t kHeadingOnlyFlag = 0x8000;
 
 std::string DefaultTaxName() { return "GST"; }
 TaxNameSource gTaxNameSource = DefaultTaxName;
+const ProcessStateReset kResetTaxNameSource([] { gTaxNameSource = DefaultTaxName; });
 
 std::uint16_t CodeOf(const char* text) {
   return TwoCharCode(text[0], text[0] ? text[1] : 0);

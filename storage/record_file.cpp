@@ -12,6 +12,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
@@ -24,6 +25,7 @@
 
 MRecordJournal* gRecordJournal = nullptr;
 DocumentColourNameProc gDocumentColourName = nullptr;
+const ProcessStateReset kResetColourNames([] { gDocumentColourName = nullptr; });
 const char* const kDefaultColourNames[8] = {"None", "Orange", "Red", "Magenta", "Cyan", "Blue", "Green", "Brown"};
 
 namespace {

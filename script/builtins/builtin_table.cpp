@@ -6,6 +6,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
@@ -144,3 +145,5 @@ std::vector<std::string> ExpressionFunctionList() {
 // The library's link options name this symbol, so every program that links the library
 // carries this unit and gets the built-in functions in every name table the parser fills.
 extern "C" const bool bv_builtin_functions_installed = (InstallBuiltinFunctions(), true);
+// Back to that start-up state before every test.
+const ProcessStateReset kResetBuiltinFunctions(&InstallBuiltinFunctions);
