@@ -6,6 +6,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/reference_numbers.h"
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -23,6 +24,7 @@ constexpr int kMostCodeTries = 10;
 
 void NoCodeChange(std::int16_t, const std::string&, const std::string&) {}
 CodeChangeHook gCodeChange = NoCodeChange;
+const ProcessStateReset kResetCodeChangeHook([] { gCodeChange = NoCodeChange; });
 
 // Whether a record of the table has the code; its Description into description.
 bool FindDescription(std::int16_t table, std::int16_t codeField, std::int16_t descriptionField,

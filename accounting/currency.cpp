@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/off_ledger.h"
@@ -25,6 +26,7 @@ constexpr double kRateTolerance = 1e-5;
 constexpr double kTwo63 = 9223372036854775808.0;
 
 CurrencyContext sContext;
+const ProcessStateReset kResetCurrencyContext([] { sContext = CurrencyContext(); });
 
 using OwnedOffLedger = Owned<COffLedger>;
 

@@ -9,6 +9,7 @@
 #include "foundation/dates.h"
 #include "foundation/failure.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
@@ -40,6 +41,7 @@ constexpr std::size_t kResourceMax = 31;
 
 MJobPostingServices gDefaultJobPosting;
 MJobPostingServices* gJobPosting = &gDefaultJobPosting;
+const ProcessStateReset kResetJobPosting([] { gJobPosting = &gDefaultJobPosting; });
 
 std::string Text(CRecord& record, std::int16_t field) { return record.GetFieldString(field); }
 

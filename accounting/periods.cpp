@@ -72,13 +72,6 @@ void DecodeDates(const unsigned char* bytes, std::array<std::uint32_t, kPeriodWi
   for (int i = 0; i < kPeriodWindow; ++i) dates[i] = ReadLittle32(bytes + 4 * i);
 }
 
-void SetPString(StringPtr out, const std::string& text) {
-  std::size_t length = std::min<std::size_t>(text.size(), 255);
-  length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), length);
-  out[0] = static_cast<unsigned char>(length);
-  std::memcpy(out + 1, text.data(), length);
-}
-
 // The name cut to at most limit bytes, never inside a UTF-8 sequence.
 std::string CutName(const unsigned char* text, std::size_t length, std::size_t limit) {
   length = UTF8CutLength(text, std::min(length, limit));
@@ -333,7 +326,7 @@ bool CPeriods::CheckDateInOpenPeriods(Date1904 date, std::int16_t period, bool q
 StringPtr CPeriods::GetPeriodName(std::int16_t period, StringPtr out) const {
   const int slot = period % 100 - 1;
   if (period <= 0) {
-    SetPString(out, "-");
+    StringToPStr("-", out);
   } else if (slot < 0 || slot >= kMaxPeriodsPerYear) {
     out[0] = 0;
   } else {
@@ -346,12 +339,12 @@ StringPtr CPeriods::GetPeriodName(std::int16_t period, StringPtr out) const {
 
 StringPtr CPeriods::GetPeriodAndYearName(std::int16_t period, StringPtr out) const {
   if (period <= 0) {
-    SetPString(out, "-");
+    StringToPStr("-", out);
     return out;
   }
   Str255 name;
   Str255 year;
-  SetPString(out, PStrToString(GetPeriodName(period, name)) + ":" + PStrToString(GetYearName(period / 100, year)));
+  StringToPStr(PStrToString(GetPeriodName(period, name)) + ":" + PStrToString(GetYearName(period / 100, year)), out);
   return out;
 }
 
@@ -359,9 +352,9 @@ StringPtr CPeriods::GetYearName(int year, StringPtr out) const {
   const int count = YearNameCount();
   out[0] = 0;
   if (year >= 0 && year < count) {
-    SetPString(out, mYearNames[year]);
+    StringToPStr(mYearNames[year], out);
   } else if (year == count && count > 0) {
-    SetPString(out, mYearNames.back());
+    StringToPStr(mYearNames.back(), out);
     IncrementYearName(out);
   }
   return out;
@@ -566,7 +559,7 @@ void CPeriods::SaveYearNames() {
   const std::int32_t stored = record->Selection()->Count();
   for (int i = 0; i < YearNameCount(); ++i) {
     Str255 name;
-    SetPString(name, mYearNames[i]);
+    StringToPStr(mYearNames[i], name);
     if (i >= stored) {
       OwnedRecord added = NewRecordOnSelection(kGeneralTable);
       Str255 code = {0};  // SetField reads the field's whole width

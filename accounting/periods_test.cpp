@@ -210,6 +210,17 @@ TEST_F(PeriodsTest, PeriodAndYearNames) {
   EXPECT_THROW(periods.SetYearName(100, text), FatalExit);
 }
 
+TEST_F(PeriodsTest, CloneIsRefusedRatherThanSharingTheYearNames) {
+  // A byte copy would share the year names' storage, freed again when the copy goes.
+  Owned<CPeriods> held(new CPeriods(block));
+  Str255 name;
+  CToPStr("2025/26", name);
+  held->SetYearName(3, name);
+  EXPECT_THROW(held->Clone(), FatalExit);
+  Str255 text;
+  EXPECT_EQ(S(held->GetYearName(3, text)), "2025/26");
+}
+
 TEST_F(PeriodsTest, YearNamesIncrementEveryNumberBeforeASlash) {
   struct Case {
     const char* name;

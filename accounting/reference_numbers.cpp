@@ -15,6 +15,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "records/field_numbers.h"
+#include "foundation/process_state.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -34,6 +35,7 @@ constexpr std::uint64_t kLargestNumber = 99999999999ULL;
 
 MReferenceServices gDefaultServices;
 MReferenceServices* gServices = &gDefaultServices;
+const ProcessStateReset kResetReferenceServices([] { gServices = &gDefaultServices; });
 
 ReferenceGlobals& G() { return gServices->Globals(); }
 bool OnServer() { return gServices->IsServerClient(); }
@@ -205,6 +207,7 @@ struct Released {
   std::string bank;
 };
 std::vector<Released> gReleasedReferencePool;  // newest last
+const ProcessStateReset kResetReferencePool([] { gReleasedReferencePool.clear(); });
 
 // Cheque numbers (manual and printed alike) belong to their bank account.
 bool SameSequence(const Released& entry, std::uint16_t which, const std::string& bank) {

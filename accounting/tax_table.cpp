@@ -9,6 +9,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -31,6 +32,7 @@ constexpr int kMostCompositeDepth = 16;
 
 MTaxDocumentSettings gDefaultTaxSettings;
 MTaxDocumentSettings* gTaxSettings = &gDefaultTaxSettings;
+const ProcessStateReset kResetTaxSettings([] { gTaxSettings = &gDefaultTaxSettings; });
 
 bool SameCode(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && PStrCompare(a, b) == 0; }
 bool SameCode(const std::string& a, const std::string& b) {

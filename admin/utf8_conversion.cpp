@@ -85,8 +85,7 @@ bool ConvertGlobalTexts() {
     const std::string text = PString(stored);
     if (IsUTF8(text)) continue;
     const std::string converted = CutUTF8(FromANSI(text), slot.capacity - 1);
-    stored[0] = static_cast<unsigned char>(converted.size());
-    std::memcpy(stored + 1, converted.data(), converted.size());
+    StringToPStr(converted, stored);
     changed = true;
   }
   return changed;
@@ -150,8 +149,7 @@ class CRecordTexts {
       if (def.IsIndexed()) LogMessage("[ERROR] indexed value: %s", converted.c_str());
     }
     Str255 value = {0};
-    value[0] = static_cast<unsigned char>(cut.size());
-    std::memcpy(value + 1, cut.data(), cut.size());
+    StringToPStr(cut, value);
     mRecord.SetField(field, value);
     mFeedback.Log("reencoding " + cut);
     return true;

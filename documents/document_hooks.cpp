@@ -3,6 +3,7 @@
 
 #include "accounting/reference_numbers.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "storage/file_system.h"
 
 void MDocumentHooks::PostReminderMessage(const std::string& text, std::int16_t kind) {
@@ -21,6 +22,7 @@ namespace {
 
 MDocumentHooks sNeutralHooks;
 MDocumentHooks* sHooks = &sNeutralHooks;
+const ProcessStateReset kResetDocumentHooks([] { sHooks = &sNeutralHooks; });
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
 #include "platform/ui_port.h"
@@ -104,14 +105,17 @@ Secret sEnteredPassword;
 LoginWindowRoutine sLoginWindow = nullptr;
 PasswordWindowRoutine sPasswordWindow = nullptr;
 UserLoggedInRoutine sUserLoggedIn = nullptr;
+const ProcessStateReset kResetLogin([] {
+  ResetLoginState();
+  sCommandLine.Clear();
+  sDocumentLink.Clear();
+  sDocumentPassword.Clear();
+  sLoginWindow = nullptr;
+  sPasswordWindow = nullptr;
+  sUserLoggedIn = nullptr;
+});
 
 std::string PString(ConstStr255Param text) { return std::string(reinterpret_cast<const char*>(text + 1), text[0]); }
-
-void SetPString(StringPtr out, std::string_view text) {
-  const std::size_t length = text.size() > 255 ? 255 : text.size();
-  out[0] = std::uint8_t(length);
-  std::memcpy(out + 1, text.data(), length);
-}
 
 std::string FieldText(CRecord& record, std::int16_t field) {
   Str255 text = {0};
@@ -120,7 +124,7 @@ std::string FieldText(CRecord& record, std::int16_t field) {
 
 void SetFieldText(CRecord& record, std::int16_t field, std::string_view text) {
   Str255 bytes = {0};
-  SetPString(bytes, text);
+  StringToPStr(text, bytes);
   record.SetField(field, bytes);
 }
 
@@ -134,7 +138,7 @@ bool ConstantTimeEqual(std::string_view a, std::string_view b) {
 
 std::string UpperCase(const std::string& text) {
   Str255 buffer = {0};
-  SetPString(buffer, text);
+  StringToPStr(text, buffer);
   PStrToUpper(buffer);
   std::string upper = PString(buffer);
   OPENSSL_cleanse(buffer, sizeof buffer);
@@ -161,8 +165,8 @@ std::string DocumentDisplayName() {
 bool SameName(const std::string& a, const std::string& b) {
   Str255 left = {0};
   Str255 right = {0};
-  SetPString(left, a);
-  SetPString(right, b);
+  StringToPStr(a, left);
+  StringToPStr(b, right);
   return PStrCompare(left, right) == 0;
 }
 
@@ -182,7 +186,7 @@ void SetPreferredUserName(const std::string& name) {
   if (!key || key->offset < 0 || key->size < 1) return;
   unsigned char* slot = gGlobal->Preferences() + key->offset;
   Str255 text = {0};
-  SetPString(text, name);
+  StringToPStr(name, text);
   const std::size_t length = text[0] < key->size - 1 ? text[0] : std::size_t(key->size - 1);
   std::memset(slot, 0, std::size_t(key->size));
   slot[0] = std::uint8_t(UTF8CutLength(text + 1, length));
@@ -250,8 +254,8 @@ std::int16_t LoginNamedUser() {
     CurrentSecurityLevel = RawValue<std::int16_t>(*login, kLoginFlags) < 0
                                ? kMasterSecurityLevel
                                : RawValue<std::int16_t>(*login, kLoginSecurityLevel);
-    SetPString(gUserInitials, FieldText(*login, kLoginInitials));
-    SetPString(gUserName, FieldText(*login, kLoginName));
+    StringToPStr(FieldText(*login, kLoginInitials), gUserInitials);
+    StringToPStr(FieldText(*login, kLoginName), gUserName);
     ApplyReadOnlyChoice();
     if (sUserLoggedIn && !sUserLoggedIn()) {
       // Nothing of the refused user stays in force.
@@ -282,8 +286,8 @@ void MakeAdminUserRecord(CRecord& login, const std::string& password) {
   SetFieldValue(login, kLoginFlags, kMasterUserFlags);
   const OSErr error = login.Write();
   if (error != noErr) throw Exception(error, "The administrator could not be written");
-  SetPString(gUserName, "Admin");
-  SetPString(gUserInitials, "adm");
+  StringToPStr("Admin", gUserName);
+  StringToPStr("adm", gUserInitials);
   GrantAllPrivileges();
 }
 
@@ -297,8 +301,8 @@ void ConvertToNamedUsers() {
       GrantAllPrivileges();
       LoginSelection()->GoToFirst();
       StLockedRecord lock(*login);
-      SetPString(gUserInitials, FieldText(*login, kLoginInitials));
-      SetPString(gUserName, FieldText(*login, kLoginName));
+      StringToPStr(FieldText(*login, kLoginInitials), gUserInitials);
+      StringToPStr(FieldText(*login, kLoginName), gUserName);
       SetPreferredUserName(FieldText(*login, kLoginName));
       SetFieldText(*login, kLoginPassword, HashPasswordMD5Hex(sEnteredPassword.Text()));
       login->WriteUnlockAndEnd();
@@ -454,7 +458,7 @@ bool LoginPasswordMatches(const std::string& storedHash, const std::string& type
 
 std::string DocumentPasswordDigest(const std::string& password) {
   Str255 scrambled = {0};
-  SetPString(scrambled, password);
+  StringToPStr(password, scrambled);
   PStrToUpper(scrambled);
   ScramblePassword(scrambled);
   std::string digest = PString(scrambled);

@@ -11,6 +11,7 @@
 #include "foundation/base64.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/file_system.h"
@@ -20,6 +21,7 @@ namespace {
 
 MGeneralDataServer sNoServer;
 MGeneralDataServer* sServer = &sNoServer;
+const ProcessStateReset kResetGeneralDataServer([] { sServer = &sNoServer; });
 
 // The areas in the order of the header's first six offsets.
 constexpr int kHeaderAreas[6] = {kLongsArea, kShortsArea, kDoublesArea, kBooleansArea, kCharsArea, kTextsArea};

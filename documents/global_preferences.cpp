@@ -14,6 +14,7 @@
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
 #include "platform/credential_store.h"
@@ -29,6 +30,13 @@ bool gWhiteSidebars = false;
 bool gWindowsCompositing = true;
 PrefsListHook gLoadRecentListHook = nullptr;
 PrefsListHook gSaveRecentListHook = nullptr;
+const ProcessStateReset kResetPreferenceFlags([] {
+  gMailFormSeparateAddresses = true;
+  gWhiteSidebars = false;
+  gWindowsCompositing = true;
+  gLoadRecentListHook = nullptr;
+  gSaveRecentListHook = nullptr;
+});
 CGlobalPrefs* gGlobalPrefs = nullptr;
 
 namespace {
@@ -136,12 +144,6 @@ std::string_view CutText(std::string_view text, std::size_t capacity) {
   std::size_t room = capacity > 0 ? capacity - 1 : 0;
   if (text.size() <= room) return text;
   return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), room));
-}
-
-void TextToPString(std::string_view text, StringPtr out, std::size_t capacity) {
-  std::string_view cut = CutText(text, std::min<std::size_t>(capacity, 256));
-  out[0] = static_cast<unsigned char>(cut.size());
-  std::memcpy(out + 1, cut.data(), cut.size());
 }
 
 bool* ProcessFlagOf(FourCharCode key) {
@@ -427,7 +429,10 @@ void CGlobalPrefs::PutPStringObject(FourCharCode key, std::int16_t id, ConstStr2
 void CGlobalPrefs::GetPStringObject(FourCharCode key, std::int16_t id, StringPtr value, std::int32_t capacity) {
   std::size_t room = std::size_t(std::max(capacity, 1));
   value[0] = 0;
-  if (const ScriptValue* given = QueryIn(key, kValueText)) return TextToPString(given->Text(), value, room);
+  if (const ScriptValue* given = QueryIn(key, kValueText)) {
+    StringToPStr(given->Text(), value, room - 1);
+    return;
+  }
   if (perValue) {
     const SettingValue* stored = StoredValue(key);
     if (!stored || stored->kind != SettingKind::kText) return;
@@ -435,13 +440,14 @@ void CGlobalPrefs::GetPStringObject(FourCharCode key, std::int16_t id, StringPtr
       LogMessage("[ERROR] CGlobalPrefs::GetPStringObject bad length");
       return;
     }
-    return TextToPString(stored->bytes, value, room);
+    StringToPStr(stored->bytes, value, room - 1);
+    return;
   }
   CResource* resource = BlobResource(key, id);
   if (!resource) return;
   Str255 text;
   resource->GetPString(text);
-  TextToPString(PStrToString(text), value, room);
+  StringToPStr(PStrToString(text), value, room - 1);
 }
 
 void CGlobalPrefs::PutStringObject(FourCharCode key, std::int16_t id, const std::string& value) {
@@ -538,7 +544,7 @@ void CGlobalPrefs::GatherPreferences(const PreferencesBlock& block) {
       case PrefType::kDate: PutDateObject(key, kPrefId, Date1904(block.Long(info.offset))); break;
       case PrefType::kText: {
         Str255 text;
-        TextToPString(block.Text(info.offset, info.size), text, 256);
+        StringToPStr(block.Text(info.offset, info.size), text);
         PutPStringObject(key, kPrefId, text);
         break;
       }

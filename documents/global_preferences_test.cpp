@@ -13,6 +13,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/blob_list.h"
+#include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -475,15 +476,15 @@ TEST_F(GlobalPreferencesTest, BlobLimitsAreRefused) {
   auto header = [](std::uint32_t zero, std::uint32_t count) {
     unsigned char bytes[16];
     std::memcpy(bytes, "MooMpref", 8);
-    WriteBigEndian32(bytes + 8, zero);
-    WriteBigEndian32(bytes + 12, count);
+    WriteBig32(bytes + 8, zero);
+    WriteBig32(bytes + 12, count);
     return std::string(reinterpret_cast<char*>(bytes), 16);
   };
   auto record = [](std::uint32_t length, const char* type, std::string_view data) {
     unsigned char bytes[12] = {};
-    WriteBigEndian32(bytes, length);
+    WriteBig32(bytes, length);
     std::memcpy(bytes + 4, type, 4);
-    WriteBigEndian16(bytes + 8, 1);
+    WriteBig16(bytes + 8, 1);
     return std::string(reinterpret_cast<char*>(bytes), 12) + std::string(data);
   };
   const std::string fSiz = record(2, "fSiz", std::string("\0\x0e", 2));

@@ -10,6 +10,7 @@
 #include "foundation/dates.h"
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
+#include "foundation/object.h"
 #include "foundation/spelling.h"
 #include "storage/block_header.h"
 
@@ -226,7 +227,7 @@ TEST_F(GlobalTest, TextsAreCutToTheirSlotAndUnreadableOnesReadEmpty) {
 }
 
 TEST_F(GlobalTest, CopiesCarryThePreferenceStrings) {
-  std::unique_ptr<CGlobal, void (*)(CGlobal*)> scratch(new CGlobal, [](CGlobal* g) { g->Dispose(); });
+  Owned<CGlobal> scratch(new CGlobal);
   EXPECT_EQ(scratch->StateCode(), 0u);
   *gGlobal->PreferenceString(kPrefLastURLOffset) = std::string(300, 'u');
   gGlobal->Preferences()[100] = 7;

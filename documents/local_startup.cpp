@@ -29,6 +29,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
@@ -45,6 +46,12 @@ bool gReindexAtOpen = false;
 Date1904 gOpenTime = 0;
 bool gVolumeLocked = false;
 bool gFileLocked = false;
+const ProcessStateReset kResetOpenFlags([] {
+  gReindexAtOpen = false;
+  gOpenTime = 0;
+  gVolumeLocked = false;
+  gFileLocked = false;
+});
 
 namespace {
 

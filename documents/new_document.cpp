@@ -13,6 +13,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -28,6 +29,10 @@ constexpr const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun
 
 OpenNewPeriodRoutine sOpenNewPeriod = nullptr;
 ImportBuiltinChartRoutine sImportBuiltinChart = nullptr;
+const ProcessStateReset kResetNewDocumentRoutines([] {
+  sOpenNewPeriod = nullptr;
+  sImportBuiltinChart = nullptr;
+});
 
 std::string YearName(const CPeriods& periods, int year) {
   Str255 name = {0};

@@ -14,6 +14,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_table.h"
 #include "platform/ui_port.h"
@@ -42,6 +43,12 @@ FixBrokenTaxStampsRoutine sFixBrokenTaxStamps = nullptr;
 RePostTransactionsRoutine sRePostTransactions = nullptr;
 // The tax-stamp step set of the open document could not run.
 bool sTaxStampRepairPending = false;
+const ProcessStateReset kResetUpgradeRoutines([] {
+  sFixBrokenTaxStamps = nullptr;
+  sRePostTransactions = nullptr;
+  sConvertToUTF8 = nullptr;
+  sTaxStampRepairPending = false;
+});
 
 constexpr std::uint16_t kSystemPL = TwoCharCode('P', 'L');
 constexpr std::uint16_t kTypeSF = TwoCharCode('S', 'F');
@@ -306,7 +313,7 @@ bool UpgradeDocumentOnOpen(std::int16_t stepSet) {
     if (!HeadlessFlag) CurrentUIPort().ProgressBegin("Converting...");
     const bool converted = sConvertToUTF8 && sConvertToUTF8();
     if (!converted) {
-      LogMessage("");
+      LogMessage("%s", "");
       LogMessage("The document cannot be converted to v7 until the problematic codes indicated above are corrected.");
       LogMessage(
           "Please open the document in v6 and shorten the codes by one or 2 characters or eliminate the "

@@ -6,11 +6,17 @@
 #include <system_error>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 bool HeadlessFlag = false;
 bool QuietFlag = false;
 FourCharCode DebugMode = 0;
+const ProcessStateReset kResetAppFlags([] {
+  HeadlessFlag = false;
+  QuietFlag = false;
+  DebugMode = 0;
+});
 
 bool IsLogFileName(const char* name) {
   if (!name || !*name || std::strchr(name, '/')) return false;

@@ -23,7 +23,7 @@ void CArray::Init(std::int32_t elementSize) {
 }
 
 CObject* CArray::Clone() {
-  auto* copy = static_cast<CArray*>(CCollection::Clone());
+  auto* copy = static_cast<CArray*>(CloneBytes());
   CopyCollectionStorage(&copy->mStorage);
   return copy;
 }

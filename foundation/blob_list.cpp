@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/checksum.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
@@ -126,9 +127,9 @@ Handle CBlobList::WriteFiltered(std::uint32_t version, const FourCharCode* types
     return nullptr;
   }
   auto* header = reinterpret_cast<unsigned char*>(*blob);
-  WriteBigEndian32(header, kBlobMagic);
-  WriteBigEndian32(header + 4, version);
-  WriteBigEndian32(header + 8, 0);
+  WriteBig32(header, kBlobMagic);
+  WriteBig32(header + 4, version);
+  WriteBig32(header + 8, 0);
   std::uint32_t written = 0;
   for (std::int32_t i = 1; i <= Count(); ++i) {
     CResource* resource = ResourceAt(i);
@@ -141,7 +142,7 @@ Handle CBlobList::WriteFiltered(std::uint32_t version, const FourCharCode* types
     }
     ++written;
   }
-  WriteBigEndian32(reinterpret_cast<unsigned char*>(*blob) + 12, written);
+  WriteBig32(reinterpret_cast<unsigned char*>(*blob) + 12, written);
   return blob;
 }
 
@@ -149,11 +150,11 @@ OSErr CBlobList::ReadFrom(Handle blob) {
   std::uint64_t size = GetHandleSize(blob);
   if (!blob || !*blob || size < kHeaderBytes) return noErr;
   const auto* bytes = reinterpret_cast<const unsigned char*>(*blob);
-  magicRead = ReadBigEndian32(bytes);
-  std::uint32_t count = ReadBigEndian32(bytes + 12);
+  magicRead = ReadBig32(bytes);
+  std::uint32_t count = ReadBig32(bytes + 12);
   if (count > kBlobMaxRecords) return kBlobTooManyRecords;
-  versionRead = std::int32_t(ReadBigEndian32(bytes + 4));
-  if (ReadBigEndian32(bytes + 8) != 0) return kBlobBadHeader;
+  versionRead = std::int32_t(ReadBig32(bytes + 4));
+  if (ReadBig32(bytes + 8) != 0) return kBlobBadHeader;
 
   // Check every record before the list changes, so that a damaged blob changes nothing.
   std::vector<RecordSpan> records;
@@ -162,9 +163,9 @@ OSErr CBlobList::ReadFrom(Handle blob) {
   for (std::uint32_t i = 0; i < count; ++i) {
     if (size - at < kRecordHeaderBytes) return kBlobBadRecord;
     RecordSpan record;
-    record.length = ReadBigEndian32(bytes + at);
-    record.type = ReadBigEndian32(bytes + at + 4);
-    record.id = std::int16_t(ReadBigEndian16(bytes + at + 8));
+    record.length = ReadBig32(bytes + at);
+    record.type = ReadBig32(bytes + at + 4);
+    record.id = std::int16_t(ReadBig16(bytes + at + 8));
     record.offset = at + kRecordHeaderBytes;
     if (record.type == 0 || record.length > kBlobMaxRecordBytes || size - record.offset < record.length)
       return kBlobBadRecord;

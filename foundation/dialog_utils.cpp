@@ -6,6 +6,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/progress.h"
@@ -18,6 +19,10 @@ constexpr std::int16_t kProgressMessagesList = 136;
 
 ColourPickerRunner sColourPicker = nullptr;
 BeepHook sBeep = nullptr;
+const ProcessStateReset kResetDialogHooks([] {
+  sColourPicker = nullptr;
+  sBeep = nullptr;
+});
 
 // "Category" becomes "Categories", "Class" "Classes", "Name" "Names".
 void MakePlural(StringPtr name) {
@@ -43,22 +48,23 @@ bool ConfirmDeleteItems(int kind, int busy, int deletable) {
     if (busy + deletable > 1) MakePlural(name);
     Str255 why;
     GetIndString(why, kDeleteReasonsList, std::int16_t(busy == 1 ? kind + 1 : kind + 2));
-    psprintf(reason, "%#s or ", why);
+    psprintf(reason, "%s or ", PStrToString(why).c_str());
   }
   // Two texts of at most 255 bytes and the fixed words always fit.
   char text[1024];
   if (deletable <= 0) {
-    my_snprintf(text, sizeof text, "The selected %#s cannot be deleted because %#sthe records are busy", name, reason);
+    my_snprintf(text, sizeof text, "The selected %s cannot be deleted because %sthe records are busy",
+                PStrToString(name).c_str(), PStrToString(reason).c_str());
     DoAlert(text, "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return false;
   }
   if (busy > 0) {
     my_snprintf(text, sizeof text,
-                "%d of the selected %#s cannot be deleted because %#sthe records are busy. "
+                "%d of the selected %s cannot be deleted because %sthe records are busy. "
                 "Do you want to delete the remaining %d?",
-                busy, name, reason, deletable);
+                busy, PStrToString(name).c_str(), PStrToString(reason).c_str(), deletable);
   } else {
-    my_snprintf(text, sizeof text, "Are you sure you want to delete the selected %#s?", name);
+    my_snprintf(text, sizeof text, "Are you sure you want to delete the selected %s?", PStrToString(name).c_str());
   }
   return DoAlert(text, "", 0, nullptr, "Delete", "Don't Delete", nullptr, 0) == 1;
 }

@@ -72,6 +72,7 @@ ColourPickerResult Picker(std::uint32_t& colour) {
 int sBeeps = 0;
 
 TEST_F(DialogUtilsTest, ChooseColourStoresOnlyAnAcceptedColour) {
+  sBeeps = 0;
   std::uint32_t colour = 0x0000FF;
   const unsigned char prompt[] = "\x0bPick a fill";
   EXPECT_FALSE(ChooseColour(&colour, prompt));  // no picker installed

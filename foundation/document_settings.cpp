@@ -1,7 +1,10 @@
 #include "foundation/document_settings.h"
 
+#include "foundation/process_state.h"
+
 std::int16_t RoundingMode = 0;
 std::int32_t gSampleDocumentMarker = 0;
+const ProcessStateReset kResetSampleMarker([] { gSampleDocumentMarker = 0; });
 
 void SetRoundingModeFromByte(std::uint8_t roundingByte) {
   RoundingMode = static_cast<std::int16_t>(static_cast<std::int8_t>(roundingByte));

@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "foundation/cell_suffix.h"
+#include "foundation/process_state.h"
 
 float gDisplayScale = 1.0f;
 float gUserScale = 1.0f;
+const ProcessStateReset kResetScales([] { gDisplayScale = gUserScale = 1.0f; });
 
 namespace {
 

@@ -95,13 +95,6 @@ std::size_t CutToLimit(const std::string& text, std::size_t limit) {
   return UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit);
 }
 
-// Stores text into a Str255, cut to limit bytes (and 255) by the cutting rule.
-void StorePString(const std::string& text, StringPtr destination, std::size_t limit) {
-  std::size_t length = CutToLimit(text, std::min<std::size_t>(limit, 255));
-  std::memcpy(destination + 1, text.data(), length);
-  destination[0] = static_cast<unsigned char>(length);
-}
-
 std::size_t PStrBufferLimit(std::size_t bufferSize) { return bufferSize == 0 ? 0 : bufferSize - 1; }
 
 }  // namespace
@@ -216,7 +209,7 @@ std::string ANSIToUTF8(const void* bytes, std::size_t count) {
   return CodePageToUTF8(bytes, count, kWindows1252HighCharacters, false);
 }
 
-void PStrUTF8ToANSI(StringPtr text) { StorePString(UTF8ToANSI(text + 1, text[0]), text, 255); }
+void PStrUTF8ToANSI(StringPtr text) { StringToPStr(UTF8ToANSI(text + 1, text[0]), text, 255); }
 
 std::string EnsureUTF8String(const void* bytes, std::size_t count) {
   if (IsValidUTF8(bytes, count)) return std::string(static_cast<const char*>(bytes), count);
@@ -229,7 +222,7 @@ std::string UTF8OrANSIString(const void* bytes, std::size_t count) {
 }
 
 void PStrCopyUTF8OrANSI(ConstStr255Param source, StringPtr destination, std::size_t limit) {
-  StorePString(UTF8OrANSIString(source + 1, source[0]), destination, limit);
+  StringToPStr(UTF8OrANSIString(source + 1, source[0]), destination, limit);
 }
 
 void PStrFitUTF8(ConstStr255Param source, StringPtr destination) {
@@ -237,7 +230,7 @@ void PStrFitUTF8(ConstStr255Param source, StringPtr destination) {
   std::size_t sourceLength = source[0];
   std::string fitted = EnsureUTF8String(source + 1, sourceLength);
   while (fitted.size() > kFitLimit) fitted = EnsureUTF8String(source + 1, --sourceLength);
-  StorePString(fitted, destination, kFitLimit);
+  StringToPStr(fitted, destination, kFitLimit);
 }
 
 std::string MacRomanToUTF8(const void* bytes, std::size_t count) {
@@ -246,7 +239,7 @@ std::string MacRomanToUTF8(const void* bytes, std::size_t count) {
 
 void PStrMacRomanToUTF8(StringPtr text, std::size_t bufferSize) {
   if (!HoldsHighByte(text + 1, text[0])) return;
-  StorePString(MacRomanToUTF8(text + 1, text[0]), text, PStrBufferLimit(bufferSize));
+  StringToPStr(MacRomanToUTF8(text + 1, text[0]), text, PStrBufferLimit(bufferSize));
 }
 
 std::string GuessedEncodingToUTF8(const void* bytes, std::size_t count) {
@@ -257,7 +250,7 @@ std::string GuessedEncodingToUTF8(const void* bytes, std::size_t count) {
 
 void EnsureUTF8(StringPtr text, std::size_t bufferSize) {
   if (IsValidUTF8(text + 1, text[0])) return;
-  StorePString(GuessedEncodingToUTF8(text + 1, text[0]), text, PStrBufferLimit(bufferSize));
+  StringToPStr(GuessedEncodingToUTF8(text + 1, text[0]), text, PStrBufferLimit(bufferSize));
   TrimPartialUTF8(text);
 }
 

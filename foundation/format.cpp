@@ -156,7 +156,7 @@ void Engine::PutMoney(double amount, ConstStr255Param code, bool withCode, bool 
   if (withCode && code && code[0] != 0) {
     Str255 money;
     formatter.FormatNumber(kMoneyPlain, amount, money);
-    psprintf(text, "%#s %#s", code, money);
+    psprintf(text, "%s %s", PStrToString(code).c_str(), PStrToString(money).c_str());
   } else {
     formatter.FormatNumber(kMoneyWithSymbol, amount, text);
   }

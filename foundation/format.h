@@ -22,14 +22,17 @@ int my_vsprintf(char* buffer, const char* format, va_list args);
 // texts of unforeseeable length).
 std::string my_vformat(const char* format, va_list args);
 
-int my_snprintf(char* buffer, std::size_t size, const char* format, ...);
-int my_sprintf(char* buffer, const char* format, ...);
+// The variadic entries are checked by the compiler as printf formats: calls written in the
+// code use printf's conversions only (a length-prefixed string goes in as a C string), and
+// the engine's own conversions reach it through the va_list entries (script formats).
+int my_snprintf(char* buffer, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+int my_sprintf(char* buffer, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Formats into the 255 bytes after result's length byte and sets the length; returns it.
-int psprintf(StringPtr result, const char* format, ...);
+int psprintf(StringPtr result, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Formats at most 999 bytes and writes them to the stream; returns the count.
-int fprintf_message(FILE* stream, const char* format, ...);
+int fprintf_message(FILE* stream, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The C runtime's bounded formatting with the legacy result: the bytes written, or -1 when
 // the text does not fit (the buffer then holds the first size bytes, unterminated) or on

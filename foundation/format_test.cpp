@@ -10,6 +10,11 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring_test_util.h"
 
+// The engine's own conversions ("%#s") go through its printf-checked entries here, which
+// the compiler would flag everywhere else.
+#pragma GCC diagnostic ignored "-Wformat"
+#pragma GCC diagnostic ignored "-Wformat-extra-args"
+
 namespace {
 
 std::string Money(std::int32_t type, double value) {

@@ -7,10 +7,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/collections.h"
 #include "foundation/failure.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 
 // Operations that a sparse set refuses; the failure names the operation itself.
 #define BV_REQUIRE_DENSE(set)                                              \
@@ -29,6 +31,10 @@ struct CachedBlock {
 
 CachedBlock gBitmapCache[kSetBitmapCacheEntries];
 int gBitmapCacheCount = 0;
+// Releases every cached bitmap block.
+const ProcessStateReset kResetBitmapCache([] {
+  while (gBitmapCacheCount > 0) DisposeHandle(gBitmapCache[--gBitmapCacheCount].handle);
+});
 
 void RemoveCachedBlock(int index) {
   std::move(gBitmapCache + index + 1, gBitmapCache + gBitmapCacheCount, gBitmapCache + index);
@@ -56,15 +62,6 @@ std::int32_t CountBits(const unsigned char* bytes, std::int64_t bitCount) {
   for (; i < wholeBytes; ++i) total += std::popcount(unsigned(bytes[i]));
   if (int rest = int(bitCount % 8)) total += std::popcount(unsigned(bytes[wholeBytes] & (0xFF00u >> rest) & 0xFF));
   return static_cast<std::int32_t>(total);
-}
-
-std::uint32_t ReadWordLE(const unsigned char* bytes) {
-  return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-         std::uint32_t(bytes[3]) << 24;
-}
-
-void WriteWordLE(unsigned char* bytes, std::uint32_t word) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
 }
 
 // Clears every bit from number first to the end of a block of blockBytes bytes.
@@ -197,7 +194,7 @@ CObject* CSet::Clone() {
     for (std::int32_t k = 1; k <= mCount; ++k) compact->Select(NthSetBit(k));
     return compact;
   }
-  auto* copy = static_cast<CSet*>(CObject::Clone());
+  auto* copy = static_cast<CSet*>(CloneBytes());
   copy->mSpareBitmap = nullptr;
   if (mBitmap) {
     std::uint64_t bytes = BitmapBytes();
@@ -627,7 +624,7 @@ void CSet::ToText(std::string& out) const {
       const auto* bytes = reinterpret_cast<const unsigned char*>(*mBitmap);
       std::int32_t words = WordCount();
       out.reserve(std::size_t(words) * 8);
-      for (std::int32_t i = 0; i < words; ++i) AppendHexWord(out, ReadWordLE(bytes + std::size_t(i) * 4));
+      for (std::int32_t i = 0; i < words; ++i) AppendHexWord(out, ReadLittle32(bytes + std::size_t(i) * 4));
     }
   }
 }
@@ -684,7 +681,7 @@ bool CSet::FromText(std::string_view text) {
   SetCapacity(capacity);
   AllocMap();
   auto* bytes = reinterpret_cast<unsigned char*>(*mBitmap);
-  for (std::size_t i = 0; i < words.size(); ++i) WriteWordLE(bytes + i * 4, words[i]);
+  for (std::size_t i = 0; i < words.size(); ++i) WriteLittle32(bytes + i * 4, words[i]);
   // Bits of a short last group may lie past the capacity; no member may.
   ClearBitsFrom(bytes, words.size() * 4, capacity);
   Recount();

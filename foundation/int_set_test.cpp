@@ -15,19 +15,11 @@
 
 namespace {
 
-// Sets live on the heap (Dispose deletes); this guard disposes them at scope end.
-struct Owned {
-  explicit Owned(CSet* set) : set(set) {}
-  ~Owned() {
-    if (set) set->Dispose();
-  }
-  CSet* operator->() const { return set; }
-  CSet& operator*() const { return *set; }
-  CSet* set;
-};
+// Sets live on the heap (Dispose deletes); the holder disposes them at scope end.
+using OwnedSet = Owned<CSet>;
 
-Owned MakeSet(std::int32_t capacity, std::initializer_list<std::int32_t> members = {}) {
-  Owned set(new CSet(capacity));
+OwnedSet MakeSet(std::int32_t capacity, std::initializer_list<std::int32_t> members = {}) {
+  OwnedSet set(new CSet(capacity));
   for (std::int32_t n : members) set->Select(n);
   return set;
 }
@@ -51,7 +43,7 @@ class SetTest : public testing::Test {
 };
 
 TEST_F(SetTest, FormsFollowTheMembers) {
-  Owned set = MakeSet(100, {5, 3, 9});
+  OwnedSet set = MakeSet(100, {5, 3, 9});
   EXPECT_EQ(set->Kind(), kSetList);
   EXPECT_EQ(Members(*set), (std::vector<std::int32_t>{3, 5, 9}));
   EXPECT_EQ(set->NthSetBit(2), 5);
@@ -69,7 +61,7 @@ TEST_F(SetTest, FormsFollowTheMembers) {
   EXPECT_EQ(set->Count(), 21);
   EXPECT_TRUE(set->Test(40) && set->Test(3) && !set->Test(4));
 
-  Owned shrinking = MakeSet(100, {3, 5, 9});
+  OwnedSet shrinking = MakeSet(100, {3, 5, 9});
   shrinking->SetCapacity(4);
   EXPECT_EQ(shrinking->Kind(), kSetOne);
   EXPECT_EQ(Members(*shrinking), (std::vector<std::int32_t>{3}));
@@ -86,7 +78,7 @@ TEST_F(SetTest, SelectBeyondCapacityRaisesItInEveryForm) {
       [](CSet& s) { s.AllocMap(); },                                     // bitmap
   };
   for (std::size_t form = 0; form < makers.size(); ++form) {
-    Owned set = MakeSet(100);
+    OwnedSet set = MakeSet(100);
     makers[form](*set);
     std::int32_t before = set->Count();
     set->Select(150);
@@ -98,7 +90,7 @@ TEST_F(SetTest, SelectBeyondCapacityRaisesItInEveryForm) {
 }
 
 TEST_F(SetTest, AllFormFollowsTheCapacity) {
-  Owned set = MakeSet(10);
+  OwnedSet set = MakeSet(10);
   set->SelectAll();
   EXPECT_EQ(Text(*set), "all 10");
   EXPECT_EQ(set->Count(), 10);
@@ -117,7 +109,7 @@ TEST_F(SetTest, BitmapsFromTheCacheCarryNoStrayBits) {
   Handle cached = NewHandle(100004);
   std::memset(*cached, 0xA5, 100004);
   ReleaseSetBitmap(cached);
-  Owned set = MakeSet(800000 - 5);  // 100,000 bytes of bitmap
+  OwnedSet set = MakeSet(800000 - 5);  // 100,000 bytes of bitmap
   set->SelectAll();
   set->AllocMap();
   EXPECT_EQ(set->Bitmap(), cached);
@@ -126,12 +118,12 @@ TEST_F(SetTest, BitmapsFromTheCacheCarryNoStrayBits) {
   EXPECT_EQ(set->Count(), 800000 - 5);
   EXPECT_FALSE(set->Test(800000 - 5));
   EXPECT_EQ(set->NthSetBit(800000 - 5), 800000 - 6);
-  Owned copy(static_cast<CSet*>(set->Clone()));
+  OwnedSet copy(static_cast<CSet*>(set->Clone()));
   EXPECT_EQ(copy->Count(), set->Count());
 }
 
 TEST_F(SetTest, TestOutsideTheRangeIsFalse) {
-  Owned set = MakeSet(16, {0, 15});
+  OwnedSet set = MakeSet(16, {0, 15});
   set->AllocMap();
   const std::int32_t outside[] = {-1, 16, INT32_MIN, INT32_MAX};
   for (std::int32_t n : outside) EXPECT_FALSE(set->Test(n)) << n;
@@ -139,19 +131,19 @@ TEST_F(SetTest, TestOutsideTheRangeIsFalse) {
 }
 
 TEST_F(SetTest, InvertTwiceRestoresTheMembersAsBitmap) {
-  Owned set = MakeSet(16, {2, 9});
+  OwnedSet set = MakeSet(16, {2, 9});
   set->Invert(7);
   EXPECT_TRUE(set->Test(7));
   set->Invert(7);
   EXPECT_EQ(Members(*set), (std::vector<std::int32_t>{2, 9}));
   EXPECT_EQ(set->Kind(), kSetBitmap);
-  Owned empty = MakeSet(16);
+  OwnedSet empty = MakeSet(16);
   empty->Invert(4);
   EXPECT_EQ(empty->Kind(), kSetOne);
 }
 
 TEST_F(SetTest, RangesReplaceOrChangeTheMembers) {
-  Owned set = MakeSet(100, {50});
+  OwnedSet set = MakeSet(100, {50});
   set->SelectRange(8, 3);
   EXPECT_EQ(Members(*set), (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8}));
   set->SetRangeState(5, 60, true);
@@ -162,8 +154,8 @@ TEST_F(SetTest, RangesReplaceOrChangeTheMembers) {
 }
 
 TEST_F(SetTest, XorWithAllComplements) {
-  Owned set = MakeSet(40, {1, 2, 39});
-  Owned all = MakeSet(40);
+  OwnedSet set = MakeSet(40, {1, 2, 39});
+  OwnedSet all = MakeSet(40);
   all->SelectAll();
   set->Xor(*all);
   EXPECT_EQ(set->Count(), 37);
@@ -188,11 +180,11 @@ TEST_F(SetTest, TextForms) {
       {70, {1, 64}, false, "sparse 0000000100000040"},
   };
   for (const Case& c : cases) {
-    Owned set = MakeSet(c.capacity);
+    OwnedSet set = MakeSet(c.capacity);
     for (std::int32_t n : c.members) set->Select(n);
     if (c.bitmap) set->AllocMap();
     EXPECT_EQ(Text(*set), c.text);
-    Owned read = MakeSet(100);
+    OwnedSet read = MakeSet(100);
     ASSERT_TRUE(read->FromText(c.text)) << c.text;
     EXPECT_EQ(Members(*read), c.members) << c.text;
   }
@@ -216,7 +208,7 @@ TEST_F(SetTest, FromTextCapacities) {
       {"", 0, {}},
   };
   for (const Case& c : cases) {
-    Owned set = MakeSet(100, {1, 2, 3});
+    OwnedSet set = MakeSet(100, {1, 2, 3});
     ASSERT_TRUE(set->FromText(c.text)) << c.text;
     EXPECT_EQ(set->Capacity(), c.capacity) << c.text;
     EXPECT_EQ(Members(*set), c.members) << c.text;
@@ -230,18 +222,18 @@ TEST_F(SetTest, FromTextRefusesWhatItCannotHold) {
       "sparse ffffffff", "sparse 0000000g", "0000008x",       "empty ",    "hello",
   };
   for (const char* text : refused) {
-    Owned set = MakeSet(100, {1, 2, 3});
+    OwnedSet set = MakeSet(100, {1, 2, 3});
     std::string before = Text(*set);
     EXPECT_FALSE(set->FromText(text)) << text;
     EXPECT_EQ(Text(*set), before) << text;
     EXPECT_EQ(set->Capacity(), 100) << text;
   }
-  Owned set = MakeSet(100);
+  OwnedSet set = MakeSet(100);
   EXPECT_THROW(set->FromText("sparse"), std::out_of_range);
 }
 
 TEST_F(SetTest, SparseFormKeepsSelectionOrder) {
-  Owned set(CSet::NewForCount(1000, 3));
+  OwnedSet set(CSet::NewForCount(1000, 3));
   ASSERT_TRUE(set->IsSparse());
   for (std::int32_t n : {7, 3, 7}) set->Select(n);
   EXPECT_EQ(set->Count(), 3);
@@ -249,10 +241,10 @@ TEST_F(SetTest, SparseFormKeepsSelectionOrder) {
   for (std::int32_t n = 0; n < 100; ++n) set->Select(n);  // grows its member list
   EXPECT_EQ(set->Count(), 103);
   EXPECT_EQ(set->SparseMembers()[102], 99);
-  Owned copy(static_cast<CSet*>(set->Clone()));
+  OwnedSet copy(static_cast<CSet*>(set->Clone()));
   EXPECT_NE(copy->SparseMembers(), set->SparseMembers());
   EXPECT_EQ(Text(*copy), Text(*set));
-  EXPECT_FALSE(Owned(CSet::NewForCount(1000, 40))->IsSparse());
+  EXPECT_FALSE(OwnedSet(CSet::NewForCount(1000, 40))->IsSparse());
 
   // Everything but Select, the text form and the whole-set operations refuses a sparse set.
   const std::vector<std::function<void(CSet&)>> refused = {
@@ -260,12 +252,12 @@ TEST_F(SetTest, SparseFormKeepsSelectionOrder) {
       [](CSet& s) { s.Invert(1); },       [](CSet& s) { s.NthSetBit(1); },
       [](CSet& s) { s.BitIndex(1); },     [](CSet& s) { s.AllocMap(); },
       [](CSet& s) { s.SelectRange(1, 2); },
-      [](CSet& s) { Owned other = MakeSet(10); s.Union(*other); },
-      [](CSet& s) { Owned other = MakeSet(10); other->Intersect(s); },
+      [](CSet& s) { OwnedSet other = MakeSet(10); s.Union(*other); },
+      [](CSet& s) { OwnedSet other = MakeSet(10); other->Intersect(s); },
   };
   for (std::size_t i = 0; i < refused.size(); ++i) EXPECT_THROW(refused[i](*set), FatalExit) << i;
 
-  Owned read = MakeSet(10);
+  OwnedSet read = MakeSet(10);
   ASSERT_TRUE(read->FromText(Text(*set)));
   EXPECT_FALSE(read->IsSparse());
   EXPECT_EQ(read->Count(), 100);
@@ -275,7 +267,7 @@ TEST_F(SetTest, SparseFormKeepsSelectionOrder) {
 }
 
 TEST_F(SetTest, BadIndexesFail) {
-  Owned set = MakeSet(10, {1});
+  OwnedSet set = MakeSet(10, {1});
   EXPECT_THROW(set->Select(-1), FatalExit);
   EXPECT_THROW(set->Select(INT32_MAX), FatalExit);
   EXPECT_THROW(set->Invert(10), FatalExit);
@@ -287,18 +279,18 @@ TEST_F(SetTest, BadIndexesFail) {
 }
 
 TEST_F(SetTest, CloneCompactsThinBitmaps) {
-  Owned thin = MakeSet(10000);
+  OwnedSet thin = MakeSet(10000);
   thin->SelectRange(0, 30);  // a bitmap
   for (std::int32_t n = 5; n <= 30; ++n) thin->Clear(n);
   ASSERT_EQ(thin->Kind(), kSetBitmap);
-  Owned compact(static_cast<CSet*>(thin->Clone()));
+  OwnedSet compact(static_cast<CSet*>(thin->Clone()));
   EXPECT_EQ(compact->Kind(), kSetList);
   EXPECT_EQ(compact->Capacity(), 10000);
   EXPECT_EQ(Members(*compact), Members(*thin));
 
-  Owned dense = MakeSet(64);
+  OwnedSet dense = MakeSet(64);
   dense->SelectRange(0, 30);
-  Owned copy(static_cast<CSet*>(dense->Clone()));
+  OwnedSet copy(static_cast<CSet*>(dense->Clone()));
   EXPECT_EQ(copy->Kind(), kSetBitmap);
   EXPECT_NE(copy->Bitmap(), dense->Bitmap());
   EXPECT_EQ(copy->SpareBitmap(), nullptr);
@@ -307,7 +299,7 @@ TEST_F(SetTest, CloneCompactsThinBitmaps) {
 }
 
 TEST_F(SetTest, EmptiedSetReusesItsBitmap) {
-  Owned set = MakeSet(1000);
+  OwnedSet set = MakeSet(1000);
   set->SelectRange(0, 40);
   Handle bitmap = set->Bitmap();
   set->RemoveAll();
@@ -359,7 +351,7 @@ TEST_F(SetTest, FromTextSurvivesDamagedTexts) {
   std::mt19937 random(7);
   const std::string alphabet = "0123456789abcdefABCDEF78 -+xgspar";
   for (int round = 0; round < 3000; ++round) {
-    Owned source = MakeSet(1 + std::int32_t(random() % 200));
+    OwnedSet source = MakeSet(1 + std::int32_t(random() % 200));
     std::int32_t members = std::int32_t(random() % 12);  // few enough that no huge bitmap is made
     for (std::int32_t i = 0; i < members; ++i) source->Select(std::int32_t(random() % 200));
     if (random() % 3 == 0) source->AllocMap();
@@ -378,7 +370,7 @@ TEST_F(SetTest, FromTextSurvivesDamagedTexts) {
           text += text.substr(at, 9);
       }
     }
-    Owned set = MakeSet(50, {1, 2, 3});
+    OwnedSet set = MakeSet(50, {1, 2, 3});
     try {
       if (!set->FromText(text)) {
         EXPECT_EQ(Text(*set), "sparse 000000010000000200000003") << text;
@@ -396,7 +388,7 @@ TEST_F(SetTest, FromTextSurvivesDamagedTexts) {
       for (std::int32_t n = 0; n < set->Capacity(); ++n) tested += set->Test(n);
       ASSERT_EQ(tested, count) << text;
     }
-    Owned again = MakeSet(0);
+    OwnedSet again = MakeSet(0);
     ASSERT_TRUE(again->FromText(Text(*set))) << text;
     EXPECT_EQ(again->Count(), count) << text;
   }
@@ -457,7 +449,7 @@ void ExpectMatches(const CSet& set, const Model& model, const std::string& where
   EXPECT_EQ(set.NthSetBit(k), -1);
   std::string text;
   set.ToText(text);
-  Owned read = MakeSet(0);
+  OwnedSet read = MakeSet(0);
   ASSERT_TRUE(read->FromText(text)) << text;
   EXPECT_EQ(Members(*read), std::vector<std::int32_t>(model.members.begin(), model.members.end())) << text;
 }
@@ -467,12 +459,12 @@ class SetModelTest : public SetTest, public testing::WithParamInterface<std::uin
 TEST_P(SetModelTest, AlgebraAndFormsMatchTheModel) {
   std::mt19937 random(GetParam());
   auto below = [&](std::int32_t n) { return std::int32_t(random() % std::uint32_t(n)); };
-  Owned set = MakeSet(1 + below(300));
+  OwnedSet set = MakeSet(1 + below(300));
   Model model;
 
   // Another set of a random form and capacity, and its model.
   auto makeOther = [&](Model& otherModel) {
-    Owned other = MakeSet(1 + below(300));
+    OwnedSet other = MakeSet(1 + below(300));
     switch (below(5)) {
       case 0:
         break;
@@ -545,13 +537,13 @@ TEST_P(SetModelTest, AlgebraAndFormsMatchTheModel) {
         break;
       case 8: {
         op = "Clone";
-        Owned copy(static_cast<CSet*>(set->Clone()));
+        OwnedSet copy(static_cast<CSet*>(set->Clone()));
         ExpectMatches(*copy, model, "clone");
         break;
       }
       default: {
         Model otherModel;
-        Owned other = makeOther(otherModel);
+        OwnedSet other = makeOther(otherModel);
         ModelMatchCapacities(*set, model, *other, otherModel);
         std::set<std::int32_t> result;
         const auto& a = model.members;

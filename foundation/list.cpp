@@ -22,7 +22,7 @@ void CCluster::Init() {
 }
 
 CObject* CCluster::Clone() {
-  auto* copy = static_cast<CCluster*>(CCollection::Clone());
+  auto* copy = static_cast<CCluster*>(CloneBytes());
   CopyCollectionStorage(&copy->mItems);
   return copy;
 }

@@ -18,6 +18,7 @@ bool gDisposedWhileListed = false;
 class CProbe : public CObject {
  public:
   explicit CProbe(int id) : mId(id) {}
+  CObject* Clone() override { return new CProbe(*this); }
   void Dispose() override {
     gDisposed.push_back(mId);
     if (gWatchedList && gWatchedList->IndexOf(this) != 0) gDisposedWhileListed = true;

@@ -10,10 +10,10 @@
 
 #include "foundation/types.h"
 
-// Formats through the system's own engine (my_vsnprintf/my_vsprintf, so "%#s" and "%$"
-// work). The first word gives the level: "[ERROR] ", "[FAIL] " or "[INFO] ". Any thread;
+// Formats through the system's own engine (my_vsnprintf/my_vsprintf); the compiler checks
+// the format as printf's, so a length-prefixed string goes in as a C string. The first word gives the level: "[ERROR] ", "[FAIL] " or "[INFO] ". Any thread;
 // the whole call runs inside LogLock, so lines never interleave.
-void LogMessage(const char* format, ...);
+void LogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The last levelled message without its level word ("[FAIL]  x" leaves " x").
 std::string GetLastMessage();

@@ -103,7 +103,7 @@ TEST_F(LogTest, LevelWordsSetLastMessageAndReachTheCallback) {
 
 TEST_F(LogTest, FormatsThroughTheSystemEngine) {
   QuietFlag = true;
-  LogMessage("[INFO] %#s and %d", PStrConstant("pLength-prefixed"), 42);
+  LogMessage("[INFO] %s and %d", PStrToString(PStrConstant("pLength-prefixed")).c_str(), 42);
   EXPECT_EQ(GetLastMessage(), "Length-prefixed and 42");
 }
 

@@ -1,5 +1,6 @@
 #include "foundation/memory.h"
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 #include <atomic>
@@ -17,6 +18,7 @@ constexpr std::size_t kSizeWordBytes = 8;
 
 // Process-wide like the classic toolbox's; atomic so that threads may race on it safely.
 std::atomic<OSErr> sMemError{noErr};
+const ProcessStateReset kResetMemError([] { sMemError.store(noErr, std::memory_order_relaxed); });
 
 void SetMemError(OSErr err) { sMemError.store(err, std::memory_order_relaxed); }
 

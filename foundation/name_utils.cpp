@@ -9,22 +9,20 @@
 #include <string_view>
 
 #include "foundation/format.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 namespace {
 
 KnownExtensionTest sKnownExtension = nullptr;
 TempFileMaker sTempFileMaker = nullptr;
+const ProcessStateReset kResetFileNameHooks([] {
+  sKnownExtension = nullptr;
+  sTempFileMaker = nullptr;
+});
 
 constexpr std::string_view kFileNameUnsafe = "<>:\"/\\|[]'*$";
 constexpr std::size_t kHostNameLimit = 80;
-
-// Copies bytes into a Str255, cut to 255 bytes by the cutting rule.
-void SetPString(StringPtr result, const char* bytes, std::size_t length) {
-  if (length > 255) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(bytes), 255);
-  std::memmove(result + 1, bytes, length);
-  result[0] = static_cast<unsigned char>(length);
-}
 
 std::string HostName() {
   char host[256] = {};
@@ -71,7 +69,7 @@ void FileNameOfPath(ConstStr255Param path, StringPtr result) {
   std::string_view text(reinterpret_cast<const char*>(path + 1), path[0]);
   std::size_t slash = text.rfind('/');
   std::string_view name = slash == std::string_view::npos ? text : text.substr(slash + 1);
-  SetPString(result, name.data(), name.size());
+  StringToPStr(name, result);
 }
 
 void SetKnownExtensionTest(KnownExtensionTest test) { sKnownExtension = test; }
@@ -85,7 +83,7 @@ void DisplayNameOfPath(const char* path, StringPtr result) {
       sKnownExtension(std::string(name.substr(dot + 1)).c_str())) {
     name = name.substr(0, dot);
   }
-  SetPString(result, name.data(), name.size());
+  StringToPStr(name, result);
 }
 
 int FormatQuoted(const char* format, StringPtr result, ConstStr255Param text) {
@@ -93,7 +91,7 @@ int FormatQuoted(const char* format, StringPtr result, ConstStr255Param text) {
   std::string inner(reinterpret_cast<const char*>(text + 1), text[0]);
   if (inner.size() > 253) inner.resize(UTF8CutLength(text + 1, 253));
   std::string withQuotes = "\"" + inner + "\"";
-  SetPString(quoted, withQuotes.data(), withQuotes.size());
+  StringToPStr(withQuotes, quoted);
   return psprintf(result, format, quoted);
 }
 

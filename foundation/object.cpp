@@ -44,7 +44,9 @@ void CObject::operator delete(void* object) {
 
 void CObject::Dispose() { delete this; }
 
-CObject* CObject::Clone() {
+CObject* CObject::Clone() { BV_FAIL("class without a Clone of its own"); }
+
+CObject* CObject::CloneBytes() const {
   std::int32_t header = ReadHeader(this);
   if (header >= 0 || header == kReleasedHeader) BV_FAIL("not dynamically allocated");
   auto size = static_cast<std::size_t>(-static_cast<std::int64_t>(header));

@@ -4,14 +4,18 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "foundation/failure.h"
 
 namespace {
 
-// 40 bytes: the vtable pointer and four plain fields that the constructor leaves alone.
+// 40 bytes: the vtable pointer and four plain fields that the constructor leaves alone;
+// plain values, so a byte copy is its clone.
 class CPlain : public CObject {
  public:
+  CObject* Clone() override { return CloneBytes(); }
   std::int64_t mA;
   std::int64_t mB;
   std::int64_t mC;
@@ -30,6 +34,12 @@ class CCounted : public CObject {
 
  private:
   int* mDisposals;
+};
+
+// Owns a library string and says nothing of how it is copied.
+class CNamed : public CObject {
+ public:
+  std::string mName = std::string(100, 'n');  // long enough to live on the heap
 };
 
 // A class with a big body, to see every byte zeroed before the constructor.
@@ -62,6 +72,27 @@ TEST(CObjectAllocation, CloneIsAByteCopyWithItsOwnHeader) {
   EXPECT_EQ(std::memcmp(static_cast<void*>(copy), static_cast<void*>(plain), sizeof(CPlain)), 0);
   plain->Dispose();
   copy->Dispose();  // a real object of its class: its vtable is the original's
+}
+
+TEST(CObjectAllocation, CloneOfAClassWithoutItsOwnCloneIsRefused) {
+  // A byte copy would share the string's heap buffer: disposing both would free it twice.
+  Owned<CNamed> named(new CNamed);
+  EXPECT_THROW(named->Clone(), FatalExit);
+  EXPECT_EQ(named->mName, std::string(100, 'n'));
+}
+
+TEST(OwnedObject, DisposesOnceWhenTheHolderGoesOrIsReset) {
+  int disposals = 0;
+  { Owned<CCounted> held(new CCounted(&disposals)); }
+  EXPECT_EQ(disposals, 1);
+
+  Owned<CCounted> held(new CCounted(&disposals));
+  Owned<CObject> moved(std::move(held));
+  EXPECT_EQ(disposals, 1);
+  moved.reset();
+  EXPECT_EQ(disposals, 2);
+  moved.reset();
+  EXPECT_EQ(disposals, 2);
 }
 
 TEST(StObjectDisposer, DisposesOnScopeExitAndByException) {

@@ -1,6 +1,7 @@
 #include "foundation/param_text.h"
 
 #include "foundation/memory.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 namespace {
@@ -24,3 +25,4 @@ void ClearAlertParameters() {
     parameter = nullptr;
   }
 }
+const ProcessStateReset kResetAlertParameters(&ClearAlertParameters);

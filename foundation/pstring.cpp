@@ -133,6 +133,15 @@ int CToPStr(const char* source, StringPtr destination, int limit) {
   return count;
 }
 
+std::size_t StringToPStr(std::string_view text, StringPtr destination, std::size_t limit) {
+  const std::size_t most = std::min<std::size_t>(limit, 255);
+  std::size_t length = text.size();
+  if (length > most) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), most);
+  std::memmove(destination + 1, text.data(), length);
+  destination[0] = static_cast<unsigned char>(length);
+  return length;
+}
+
 void PStrCopyMax(ConstStr255Param source, StringPtr destination, int size) {
   if (size < 1) return;
   const int length = source[0];

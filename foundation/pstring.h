@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/types.h"
 
@@ -25,6 +26,9 @@ ConstStr255Param PStrConstant(const char* literal);
 // stopped at the limit, the cutting rule is applied. Returns the number of bytes copied
 // before that cut.
 int CToPStr(const char* source, StringPtr destination, int limit = 255);
+// Copies text into destination, at most min(limit, 255) bytes; a text that does not fit is
+// cut by the cutting rule. The text may lie inside destination. Returns the length stored.
+std::size_t StringToPStr(std::string_view text, StringPtr destination, std::size_t limit = 255);
 // The text of a length-prefixed string as a standard string.
 std::string PStrToString(ConstStr255Param text);
 

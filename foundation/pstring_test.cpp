@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -84,6 +85,38 @@ TEST(CToPStr, CutsAtTheLimitOnACharacterBoundary) {
   EXPECT_EQ(Text(out), "short");
   EXPECT_EQ(CToPStr(nullptr, out, 255), 0);
   EXPECT_EQ(out[0], 0);
+}
+
+TEST(StringToPStr, CopiesWholeOrCutsOnACharacterBoundary) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    std::string stored;
+  };
+  const std::string a254(254, 'a'), a253(253, 'a');
+  const std::vector<Case> cases = {
+      {"", 255, ""},
+      {"short", 255, "short"},
+      {std::string(255, 'x'), 255, std::string(255, 'x')},
+      {std::string(300, 'x'), 255, std::string(255, 'x')},
+      {std::string(300, 'x'), 1000, std::string(255, 'x')},  // never past the length byte
+      {a254 + "\xC3\xA9", 255, a254},                         // byte 255 begins é
+      {a253 + "\xE2\x82\xAC", 255, a253},                   // bytes 254, 255 begin €
+      {"ab\xC3\xA9", 4, "ab\xC3\xA9"},                       // whole: nothing is cut
+      {"ab\xE2\x82\xAC", 4, "ab"},
+      {std::string("a\0b", 3), 255, std::string("a\0b", 3)},  // bytes, not a C string
+  };
+  for (const Case& c : cases) {
+    Str255 out;
+    EXPECT_EQ(StringToPStr(c.text, out, c.limit), c.stored.size()) << c.text.size() << " bytes, limit " << c.limit;
+    EXPECT_EQ(Text(out), c.stored);
+  }
+
+  // The text may be the destination's own bytes (a string cut in place).
+  Str255 inPlace;
+  StringToPStr("hello world", inPlace);
+  StringToPStr(std::string_view(reinterpret_cast<const char*>(inPlace + 7), 5), inPlace);
+  EXPECT_EQ(Text(inPlace), "world");
 }
 
 TEST(PStrCopyMax, CopiesWholeOrCutsToTheBuffer) {

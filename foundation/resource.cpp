@@ -5,28 +5,10 @@
 #include <limits>
 
 #include "foundation/blob_list.h"
+#include "foundation/byte_order.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
 #include "foundation/string_list.h"
-
-std::uint16_t ReadBigEndian16(const unsigned char* p) { return std::uint16_t((p[0] << 8) | p[1]); }
-
-std::uint32_t ReadBigEndian32(const unsigned char* p) {
-  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
-         std::uint32_t(p[3]);
-}
-
-void WriteBigEndian16(unsigned char* p, std::uint16_t value) {
-  p[0] = std::uint8_t(value >> 8);
-  p[1] = std::uint8_t(value);
-}
-
-void WriteBigEndian32(unsigned char* p, std::uint32_t value) {
-  p[0] = std::uint8_t(value >> 24);
-  p[1] = std::uint8_t(value >> 16);
-  p[2] = std::uint8_t(value >> 8);
-  p[3] = std::uint8_t(value);
-}
 
 namespace {
 
@@ -50,7 +32,7 @@ void CResource::Dispose() {
 }
 
 CObject* CResource::Clone() {
-  auto* copy = static_cast<CResource*>(CObject::Clone());
+  auto* copy = static_cast<CResource*>(CloneBytes());
   if (HandToHand(&copy->data) != noErr) FatalOSError(MemError());
   return copy;
 }
@@ -73,14 +55,14 @@ std::int16_t CResource::GetShort() {
   const unsigned char* p = ReadSpan(2);
   if (!p) return 0;
   cursor += 2;
-  return std::int16_t(ReadBigEndian16(p));
+  return std::int16_t(ReadBig16(p));
 }
 
 std::int32_t CResource::GetLong() {
   const unsigned char* p = ReadSpan(4);
   if (!p) return 0;
   cursor += 4;
-  return std::int32_t(ReadBigEndian32(p));
+  return std::int32_t(ReadBig32(p));
 }
 
 void CResource::GetPString(Str255 out) {
@@ -125,11 +107,11 @@ void CResource::PutByte(std::uint8_t value) {
 }
 
 void CResource::PutShort(std::int16_t value) {
-  if (unsigned char* p = PrepareWrite(2)) WriteBigEndian16(p, std::uint16_t(value));
+  if (unsigned char* p = PrepareWrite(2)) WriteBig16(p, std::uint16_t(value));
 }
 
 void CResource::PutLong(std::int32_t value) {
-  if (unsigned char* p = PrepareWrite(4)) WriteBigEndian32(p, std::uint32_t(value));
+  if (unsigned char* p = PrepareWrite(4)) WriteBig32(p, std::uint32_t(value));
 }
 
 std::int16_t CResource::PutPString(ConstStr255Param text) {
@@ -155,10 +137,10 @@ void CResource::AppendToBlob(Handle blob) {
     if (owner) owner->lastError = MemError() ? MemError() : memFullErr;
     return;
   }
-  WriteBigEndian32(p, std::uint32_t(n));
-  WriteBigEndian32(p + 4, type);
-  WriteBigEndian16(p + 8, std::uint16_t(id));
-  WriteBigEndian16(p + 10, 0);
+  WriteBig32(p, std::uint32_t(n));
+  WriteBig32(p + 4, type);
+  WriteBig16(p + 8, std::uint16_t(id));
+  WriteBig16(p + 10, 0);
   if (n) std::memcpy(p + 12, *data, n);
 }
 

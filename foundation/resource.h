@@ -76,9 +76,3 @@ bool StringListWriteTo(const CStringList* list, Handle* out);
 // first empty string; a null handle adds nothing. A text that is malformed or runs past
 // its end adds nothing and gives false.
 bool StringListReadFrom(Handle text, CStringList* list);
-
-// Big-endian codecs shared by resources and blobs.
-std::uint16_t ReadBigEndian16(const unsigned char* p);
-std::uint32_t ReadBigEndian32(const unsigned char* p);
-void WriteBigEndian16(unsigned char* p, std::uint16_t value);
-void WriteBigEndian32(unsigned char* p, std::uint32_t value);

@@ -5,9 +5,11 @@
 
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 CStringList* gSortedStringList = nullptr;
+const ProcessStateReset kResetSortedList([] { gSortedStringList = nullptr; });
 
 namespace {
 
@@ -23,7 +25,7 @@ ConstStr255Param TextOrEmpty(const CBCString* item) {
 // ---- CBCString
 
 CObject* CBCString::Clone() {
-  auto* copy = static_cast<CBCString*>(CObject::Clone());
+  auto* copy = static_cast<CBCString*>(CloneBytes());
   Handle original = copy->mText;
   if (original && (HandToHand(&copy->mText) != noErr || copy->mText == original)) FatalOSError(MemError());
   return copy;

@@ -28,7 +28,7 @@ void CStringTable::Init(std::int32_t keyWidth, std::int32_t valueWidth) {
 
 // Each copy owns its storage: a copy sharing the handle would free it twice.
 CObject* CStringTable::Clone() {
-  auto* copy = static_cast<CStringTable*>(CCollection::Clone());
+  auto* copy = static_cast<CStringTable*>(CloneBytes());
   CopyCollectionStorage(&copy->mStorage);
   return copy;
 }

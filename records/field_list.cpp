@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/sorting.h"
 #include "records/record_services.h"
 #include "storage/schema.h"
 
 DocumentFlagHook gUsesTwoTaxAmounts = nullptr;
+const ProcessStateReset kResetTaxAmountsHook([] { gUsesTwoTaxAmounts = nullptr; });
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/record_services.h"
@@ -11,8 +11,7 @@
 #include "records/selection.h"
 
 bool AnyRecordUsesCode(std::int16_t table, std::int16_t field, ConstStr255Param code) {
-  std::unique_ptr<CSelection, void (*)(CSelection*)> selection(NewSelection(table),
-                                                                [](CSelection* s) { s->Dispose(); });
+  Owned<CSelection> selection(NewSelection(table));
   if (selection->Search(kSearchNew, field, kRelationEqual, reinterpret_cast<std::intptr_t>(code)) ==
       kSearchRefusedErr) {
     return true;

@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -34,6 +35,7 @@ constexpr double kBalanceLimit = 999999999999.99;
 constexpr std::uint16_t kProfitAndLossSystem = TwoCharCode('P', 'L');
 
 TempLedgerFinder sTempLedgerFinder = nullptr;
+const ProcessStateReset kResetTempLedgerFinder([] { sTempLedgerFinder = nullptr; });
 
 
 // The first period of the period's year.

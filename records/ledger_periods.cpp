@@ -1,9 +1,12 @@
 #include "records/ledger_periods.h"
 
+#include "foundation/process_state.h"
+
 namespace {
 
 MPeriodTable sNeutralTable;
 MPeriodTable* sTable = &sNeutralTable;
+const ProcessStateReset kResetPeriodTable([] { sTable = &sNeutralTable; });
 
 // The distance from the current period to period, in periods.
 std::int16_t PeriodDistance(std::int16_t period) {

@@ -1,7 +1,7 @@
 #include "records/list_record.h"
 
-#include <memory>
 
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -13,8 +13,7 @@ bool CListRec::CanDelete() {
   if (PStrCompareC(list, "Stock Locations") != 0) return true;
   Str255 item;
   GetRawField(ListsFields::Item, item);
-  std::unique_ptr<CSelection, void (*)(CSelection*)> inventory(NewSelection(kInventoryTable),
-                                                               [](CSelection* s) { s->Dispose(); });
+  Owned<CSelection> inventory(NewSelection(kInventoryTable));
   // A search the engine refuses proves nothing: the location stays.
   if (inventory->Search(kSearchNew, InventoryFields::Location, kRelationEqual, reinterpret_cast<std::intptr_t>(item)) != noErr) {
     return false;

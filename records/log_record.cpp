@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "foundation/format.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "foundation/tsv_table.h"
@@ -22,6 +23,7 @@ constexpr std::size_t kMostInfoBytes = 15;
 
 MLogDocument sDefaultLogDocument;
 MLogDocument* sLogDocument = &sDefaultLogDocument;
+const ProcessStateReset kResetLogDocument([] { sLogDocument = &sDefaultLogDocument; });
 
 // The four characters of a kind.
 std::string KindText(FourCharCode kind) {

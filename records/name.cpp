@@ -11,6 +11,7 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/record_services.h"
@@ -25,6 +26,10 @@ namespace {
 MNameServices sDefaultNameServices;
 MNameServices* sNameServices = nullptr;
 CName* sSharedName = nullptr;
+const ProcessStateReset kResetNameServices([] {
+  sNameServices = nullptr;
+  sSharedName = nullptr;
+});
 
 // The names' string table of the legacy format.
 constexpr std::int16_t kLegacyNameStringTable = 16;

@@ -4,19 +4,10 @@
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "foundation/object.h"
 #include "records/record.h"
 
-// Disposes a CObject (record, selection) through its Dispose.
-struct ObjectDisposer {
-  void operator()(CObject* object) const {
-    if (object) object->Dispose();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, ObjectDisposer>;
 using OwnedRecord = Owned<CRecord>;
 
 // A record object of the table's class bound to a new selection of the table that the

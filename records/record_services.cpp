@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/colour_labels.h"
 
@@ -12,6 +13,10 @@ namespace {
 MRecordServices sDefaultServices;
 MRecordServices* sServices = &sDefaultServices;
 bool sSupportDebugMode = false;
+const ProcessStateReset kResetRecordServices([] {
+  sServices = &sDefaultServices;
+  sSupportDebugMode = false;
+});
 std::array<std::uint32_t, 31> sChangeCounts = {};
 
 bool IsCountedTable(std::int16_t table) { return table >= 0 && std::size_t(table) < sChangeCounts.size(); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/byte_order.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
@@ -19,12 +20,6 @@ constexpr std::size_t kOwnerOffset = 0;
 constexpr std::size_t kPieceOffset = 4;
 constexpr std::size_t kPieceBytesOffset = 6;
 constexpr std::size_t kMinRecordData = kPieceBytesOffset + kStringSpacePiece;
-
-std::uint16_t ReadBig16(const unsigned char* p) { return std::uint16_t((p[0] << 8) | p[1]); }
-void WriteBig16(unsigned char* p, std::uint16_t value) {
-  p[0] = static_cast<unsigned char>(value >> 8);
-  p[1] = static_cast<unsigned char>(value);
-}
 
 // A record buffer of the string-space table, never smaller than the stored piece.
 std::size_t RecordDataSize(const CSelection* selection) {

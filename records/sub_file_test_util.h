@@ -106,9 +106,7 @@ class SubRecordTest : public testing::Test {
 
   std::uint32_t RecordCount(std::int16_t table) { return db.Table(table)->FileHdr()->recordCount; }
 
-  struct Disposer {
-    void operator()(CObject* object) const { object->Dispose(); }
-  };
+  using Disposer = ObjectDisposer;
 
   StCurrentSchema schema;
   TestDatabase db;

@@ -8,6 +8,7 @@
 
 #include "foundation/num_formatter.h"
 #include "foundation/number_utils.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "records/owned_record.h"
@@ -26,6 +27,11 @@ namespace {
 
 // Calls of UseCodeCacheForLookup so far (it counts only to 2).
 int sCodeCacheCalls = 0;
+const ProcessStateReset kResetLookupHooks([] {
+  gMayReadSecretFields = nullptr;
+  gLookupCodeInCache = nullptr;
+  sCodeCacheCalls = 0;
+});
 
 // The Login fields that hold the password hash and the privilege set.
 constexpr std::int16_t kLoginPasswordField = 6;
@@ -36,8 +42,8 @@ constexpr std::int16_t kLoginPrivilegesField = 8;
 constexpr std::int32_t kFetchBytes = 256;
 constexpr std::int32_t kLongTextBuffer = 4 * kLongTextChunk;
 
-using SelectionPtr = std::unique_ptr<CSelection, ObjectDisposer>;
-using RecordPtr = std::unique_ptr<CRecord, ObjectDisposer>;
+using SelectionPtr = Owned<CSelection>;
+using RecordPtr = Owned<CRecord>;
 
 // The caller's buffer: every write is bounded by its length.
 struct LookupBuffer {

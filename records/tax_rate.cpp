@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/general.h"
@@ -25,6 +26,7 @@ class CEmptyTaxTable : public MTaxTable {
 
 CEmptyTaxTable sEmptyTaxTable;
 MTaxTable* sDocumentTaxTable = &sEmptyTaxTable;
+const ProcessStateReset kResetDocumentTaxTable([] { sDocumentTaxTable = &sEmptyTaxTable; });
 
 bool IsJoiner(unsigned char c) { return c == '*' || c == '+'; }
 

@@ -2,12 +2,14 @@
 
 #include <cstdio>
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 namespace {
 
 MTransactionServices sDefaultServices;
 MTransactionServices* sServices = &sDefaultServices;
+const ProcessStateReset kResetTransactionServices([] { sServices = &sDefaultServices; });
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
@@ -15,6 +16,7 @@
 #include "script/token_kinds.h"
 
 LoopFieldReader gLoopFieldReader = nullptr;
+const ProcessStateReset kResetLoopFieldReader([] { gLoopFieldReader = nullptr; });
 
 namespace {
 

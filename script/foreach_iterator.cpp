@@ -15,6 +15,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
@@ -26,6 +27,11 @@
 FileLoopDownloader gFileLoopDownloader = nullptr;
 ScriptPathCheck gScriptPathCheck = nullptr;
 ChooseTextFileHook gChooseTextFile = nullptr;
+const ProcessStateReset kResetLoopHooks([] {
+  gFileLoopDownloader = nullptr;
+  gScriptPathCheck = nullptr;
+  gChooseTextFile = nullptr;
+});
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "foundation/app_flags.h"
+#include "foundation/process_state.h"
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
 
@@ -12,6 +13,7 @@ namespace {
 
 CGlobalValueSource gDefaultSource;
 CGlobalValueSource* gSource = nullptr;
+const ProcessStateReset kResetValueSource([] { gSource = nullptr; });
 
 std::string ExistingMagicFolder(int kind) {
   CFileSpec folder;

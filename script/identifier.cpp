@@ -17,7 +17,7 @@
 CIdentifier::~CIdentifier() { mValue.Clear(); }
 
 CObject* CIdentifier::Clone() {
-  auto* copy = static_cast<CIdentifier*>(CObject::Clone());
+  auto* copy = static_cast<CIdentifier*>(CloneBytes());
   // The byte copy shares what the value owns; give the copy its own.
   mValue.CopyTo(copy->mValue);
   return copy;

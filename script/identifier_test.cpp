@@ -19,15 +19,7 @@ namespace {
 constexpr Date1904 kDay = 86400;
 constexpr Date1904 kSomeDate = 3900000000u;
 
-// Owns an identifier for one test.
-template <class T>
-struct Owned {
-  T* p;
-  ~Owned() { p->Dispose(); }
-  T* operator->() { return p; }
-};
-
-Owned<CVariable> Variable(const std::string& name) { return {NewIdentifier(P(name), kValueEmpty)}; }
+Owned<CVariable> Variable(const std::string& name) { return Owned<CVariable>(NewIdentifier(P(name), kValueEmpty)); }
 
 ScriptValue Num(double n) {
   ScriptValue v;
@@ -47,7 +39,7 @@ ScriptValue DateValue(Date1904 date) {
 
 // A variable that holds a new empty array.
 Owned<CVariable> ArrayVariable() {
-  return {NewIdentifier(P("arr"), kValueArray, static_cast<void*>(new CAssociativeArray))};
+  return Owned<CVariable>(NewIdentifier(P("arr"), kValueArray, static_cast<void*>(new CAssociativeArray)));
 }
 
 TEST(IdentifierTest, ClassCodeFollowsTheValueKindOrTheClass) {
@@ -202,7 +194,7 @@ TEST(IdentifierTest, ElementFindsOrMakesArrayElements) {
   CAssociativeArray* elements = array->mValue.payload.array;
 
   CVariable* five = array->ElementForNumber(5);
-  ASSERT_NE(five, array.p);
+  ASSERT_NE(five, array.get());
   EXPECT_EQ(elements->Count(), 1);
   EXPECT_EQ(five->mKeyKind, kValueNumber);
   EXPECT_EQ(five->mValue.kind, kValueNumber);
@@ -229,8 +221,8 @@ TEST(IdentifierTest, ElementFindsOrMakesArrayElements) {
 
   // A variable that holds no array answers itself.
   Owned<CVariable> plain = Variable("plain");
-  EXPECT_EQ(plain->ElementForNumber(1), plain.p);
-  EXPECT_EQ(plain->ElementForText("x"), plain.p);
+  EXPECT_EQ(plain->ElementForNumber(1), plain.get());
+  EXPECT_EQ(plain->ElementForText("x"), plain.get());
 }
 
 TEST(IdentifierTest, ElementLooksUpAnArraysParentChainBeforeMakingOne) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "script/identifier.h"
@@ -19,6 +20,10 @@
 
 ObjectFunctionFactory gNewObjectFunctionVariable = nullptr;
 void* gCompiledHandlerRoutine = nullptr;
+const ProcessStateReset kResetLexerHooks([] {
+  gNewObjectFunctionVariable = nullptr;
+  gCompiledHandlerRoutine = nullptr;
+});
 
 namespace {
 

@@ -3,10 +3,10 @@
 // mode) or record methods; while the compiler declares, unknown names (and names that exist
 // only further out) become new identifiers; named formulas are evaluated on first use.
 #include <cstring>
-#include <memory>
 #include <string>
 
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
@@ -63,10 +63,6 @@ class StNamedFormula {
  private:
   CIdentifier* mIdentifier;
   std::int16_t mSavedObject;
-};
-
-struct ParserDisposer {
-  void operator()(CParser* parser) const { parser->Dispose(); }
 };
 
 }  // namespace
@@ -140,7 +136,8 @@ void CParser::ResolveName(const unsigned char* name, std::int32_t firstDot, std:
     mLastDeclared = declared;
     const bool qualified = name[0] > 1 && std::memchr(name + 2, ':', name[0] - 1u) != nullptr;
     if (!mCheckOnly && !qualified)
-      LogMessage("[ERROR] Warning: script %#s is overriding intrinsic %#s", ScriptName(), name);
+      LogMessage("[ERROR] Warning: script %s is overriding intrinsic %s", PStrToString(ScriptName()).c_str(),
+                 PStrToString(name).c_str());
     mDeclaredNewIdentifier = true;
     identifier = CNameTable::Lookup(mNames, name, kWholeChain);
   } else if (!identifier) {
@@ -220,7 +217,7 @@ void CParser::EvaluateNamedFormula(CIdentifier* identifier, ScriptValue& value) 
   // On the heap, and counting its nesting on from this parser's (a formula level costs as
   // much as kFormulaNestingWeight levels of parentheses), so that a long chain of formulas
   // naming formulas ends in error 5 instead of exhausting the stack.
-  std::unique_ptr<CParser, ParserDisposer> other(new CParser);
+  Owned<CParser> other(new CParser);
   other->mNesting = mNesting + kFormulaNestingWeight;
   ScriptValue result;
   {

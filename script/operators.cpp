@@ -9,6 +9,7 @@
 
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
 #include "script/operand_node.h"
@@ -16,6 +17,7 @@
 #include "script/token_kinds.h"
 
 std::uint64_t gMaxTextResult = 256ull * 1024 * 1024;
+const ProcessStateReset kResetMaxTextResult([] { gMaxTextResult = 256ull * 1024 * 1024; });
 
 namespace {
 

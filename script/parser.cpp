@@ -10,6 +10,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "foundation/tsv_table.h"
@@ -56,6 +57,7 @@ Date1904 TruncatedDate(double number) {
 }
 
 AddBuiltinsHook gAddBuiltins = nullptr;
+const ProcessStateReset kResetAddBuiltins([] { gAddBuiltins = nullptr; });
 
 }  // namespace
 

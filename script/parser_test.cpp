@@ -11,6 +11,7 @@
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "records/sub_file_test_util.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-struct ParserDisposer {
-  void operator()(CParser* parser) const { parser->Dispose(); }
-};
-using ParserPtr = std::unique_ptr<CParser, ParserDisposer>;
+using ParserPtr = Owned<CParser>;
 
 ParserPtr NewParser() { return ParserPtr(new CParser); }
 

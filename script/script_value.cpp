@@ -39,14 +39,6 @@ Handle DuplicateHandle(Handle source) {
   return copy;
 }
 
-// Sets out to text, cut to the 255 bytes of a Str255 on a UTF-8 boundary.
-void SetPString(StringPtr out, std::string_view text) {
-  std::size_t length = text.size();
-  if (length > 255) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 255);
-  out[0] = static_cast<unsigned char>(length);
-  if (length) std::memcpy(out + 1, text.data(), length);
-}
-
 std::string DateDigits(Date1904 date) {
   const DateFields f = DateToFields(date);
   char text[64];
@@ -66,7 +58,7 @@ constexpr const char* kEllipsis = "\xE2\x80\xA6";  // U+2026
 
 std::string DescribeText(std::string_view text) {
   Str255 bounded;
-  SetPString(bounded, text);
+  StringToPStr(text, bounded);
   std::string escaped = EscapeControlCharacters(bounded);
   const bool cut = escaped.size() > kDescribeTextLimit;
   std::size_t length = cut ? kDescribeTextLimit : escaped.size();
@@ -241,7 +233,7 @@ void ScriptValue::Describe(Str255 out) const {
     default:
       break;
   }
-  SetPString(out, text);
+  StringToPStr(text, out);
 }
 
 void ScriptValue::SortKey(Str255 out) const {
@@ -251,14 +243,14 @@ void ScriptValue::SortKey(Str255 out) const {
       const std::string_view text = Text();
       const std::size_t length =
           text.size() > 63 ? UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), 63) : text.size();
-      SetPString(out, text.substr(0, length));
+      StringToPStr(text.substr(0, length), out);
       return;
     }
     case kValueNumber:
       std::snprintf(buffer, sizeof buffer, "%014d", int(SaturatingInt32(payload.number)));
       break;
     case kValueDate:
-      SetPString(out, DateDigits(payload.date));
+      StringToPStr(DateDigits(payload.date), out);
       return;
     case kValueHandle:
       std::snprintf(buffer, sizeof buffer, "%020lu", static_cast<unsigned long>(payload.scriptHandle & 0xFFFFFFFFu));
@@ -267,7 +259,7 @@ void ScriptValue::SortKey(Str255 out) const {
       std::snprintf(buffer, sizeof buffer, "noname");
       break;
   }
-  SetPString(out, buffer);
+  StringToPStr(buffer, out);
 }
 
 ScriptValue::Payload& ScriptValue::Become(std::int32_t newKind) {

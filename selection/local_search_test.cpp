@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -107,8 +108,8 @@ class LocalSearchTest : public testing::Test {
   }
   static void TearDownTestSuite() { loaded.reset(); }
 
-  std::unique_ptr<CFilesystemSelection, void (*)(CFilesystemSelection*)> Transactions() {
-    return {static_cast<CFilesystemSelection*>(NewSelection(kT)), [](CFilesystemSelection* s) { s->Dispose(); }};
+  Owned<CFilesystemSelection> Transactions() {
+    return Owned<CFilesystemSelection>(static_cast<CFilesystemSelection*>(NewSelection(kT)));
   }
 
   // Runs a case with a conjunction on a selection and checks the slots against SQLite.
@@ -331,7 +332,7 @@ TEST_F(LocalSearchTest, GeneralSearchKeepsMatchingRecordsInTheirOrder) {
   auto selection = Transactions();
   ASSERT_EQ(selection->Search(0, Period, 262, 5, 20), noErr);
   ASSERT_EQ(selection->SortByField(1, int(Gross), kDirectionDescending), noErr);
-  std::unique_ptr<CRecord, void (*)(CRecord*)> record(NewRecordForTable(kT), [](CRecord* r) { r->Dispose(); });
+  Owned<CRecord> record(NewRecordForTable(kT));
   record->AttachSelection(selection.get());
   std::vector<std::uint32_t> expected;
   for (std::uint32_t slot : SelectedSlots(*selection)) {

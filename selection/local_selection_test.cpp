@@ -24,11 +24,6 @@ namespace {
 
 using record_test::Owned;
 
-void PStrFromString(Str255 out, const std::string& text) {
-  out[0] = static_cast<unsigned char>(std::min<std::size_t>(text.size(), 255));
-  std::memcpy(out + 1, text.data(), out[0]);
-}
-
 std::int16_t OurRefKey() {
   return CurrentSchema().tables[kTransactionTable].fields[TransactionFields::OurRef].keyNumber;
 }
@@ -50,7 +45,7 @@ class LocalSelectionTest : public record_test::RecordDatabaseTest {
     s->ClearRecordBuffer(data.data());
     for (const auto& [field, text] : fields) {
       Str255 p;
-      PStrFromString(p, text);
+      StringToPStr(text, p);
       EXPECT_TRUE(s->FieldFromText(data.data(), field, p)) << text;
     }
     EXPECT_EQ(s->AddNewRecord(data.data()), noErr);
@@ -399,7 +394,7 @@ TEST_F(LocalSelectionTest, FieldAccessorsStayWithinTheFieldAndRefuseBadFields) {
 TEST_F(LocalSelectionTest, NamesAreCutWithoutSplittingACharacter) {
   Owned<CSelection> s = Open(kTransactionTable);
   Str255 name;
-  PStrFromString(name, std::string(30, 'a') + "\xC3\xA9" + "tail");  // é straddles byte 31
+  StringToPStr(std::string(30, 'a') + "\xC3\xA9" + "tail", name);  // é straddles byte 31
   s->SetName(name);
   EXPECT_EQ(PStrToString(s->Name()), std::string(30, 'a'));
   EXPECT_TRUE(s->LockSelection());

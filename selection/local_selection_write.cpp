@@ -9,6 +9,7 @@
 #include "foundation/failure.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/record_services.h"
@@ -33,12 +34,7 @@ bool IsStickies(const TableDescriptor* table) {
   return table && table->name && PStrToString(table->name) == "Stickies";
 }
 
-struct SelectionDisposer {
-  void operator()(CSelection* selection) const {
-    if (selection) selection->Dispose();
-  }
-};
-using OwnedSelection = std::unique_ptr<CFilesystemSelection, SelectionDisposer>;
+using OwnedSelection = Owned<CFilesystemSelection>;
 
 // The code lookup cache may hold summaries of records about to be deleted.
 void ForgetSelectionInCodeCache(std::int16_t table) { RecordServices().EmptyCodeCache(table); }

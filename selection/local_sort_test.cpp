@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -115,8 +116,7 @@ class LocalSortTest : public testing::Test {
   }
   static void TearDownTestSuite() { loaded.reset(); }
 
-  using Owned = std::unique_ptr<CSelection, void (*)(CSelection*)>;
-  static Owned Open(std::int16_t table) { return {NewSelection(table), [](CSelection* s) { s->Dispose(); }}; }
+  static Owned<CSelection> Open(std::int16_t table) { return Owned<CSelection>(NewSelection(table)); }
 
   static inline std::unique_ptr<LoadedBook> loaded;
   static inline sqlite3* sql = nullptr;
@@ -125,7 +125,7 @@ class LocalSortTest : public testing::Test {
 TEST_F(LocalSortTest, OneToThreeLevelsAgreeWithOrderBy) {
   for (const SortCase& c : kSorts) {
     SCOPED_TRACE(c.name);
-    Owned selection = Open(c.table);
+    Owned<CSelection> selection = Open(c.table);
     const std::string from = c.table == kDetailTable ? kDetailFrom : "trans";
     const std::string slot = c.table == kDetailTable ? "detail.slot" : "slot";
     if (c.where == "1") {
@@ -141,14 +141,14 @@ TEST_F(LocalSortTest, OneToThreeLevelsAgreeWithOrderBy) {
 }
 
 TEST_F(LocalSortTest, SortByFieldTakesLevelsAsArguments) {
-  Owned selection = Open(kTransactionTable);
+  Owned<CSelection> selection = Open(kTransactionTable);
   selection->SelectAll();
   ASSERT_EQ(selection->SortByField(2, int(Period), kUp, int(Gross), kDown), noErr);
   ExpectOrder(*selection, sql, "SELECT slot, period, gross FROM trans ORDER BY period, gross DESC");
 }
 
 TEST_F(LocalSortTest, KeySortDescendingPutsTheLargestKeyAtPositionZero) {
-  Owned selection = Open(kTransactionTable);
+  Owned<CSelection> selection = Open(kTransactionTable);
   selection->SelectAll();
   selection->SortByKey(Field(kTransactionTable, TransDate).keyNumber, kDown);
   const auto rows = Rows(sql, "SELECT slot, max(transdate) FROM trans");
@@ -160,7 +160,7 @@ TEST_F(LocalSortTest, KeySortDescendingPutsTheLargestKeyAtPositionZero) {
 }
 
 TEST_F(LocalSortTest, BadLevelsAreRefusedAndLeaveTheOrderAsItWas) {
-  Owned selection = Open(kTransactionTable);
+  Owned<CSelection> selection = Open(kTransactionTable);
   selection->SelectAll();
   ASSERT_EQ(selection->SortByField(1, int(Gross), kUp), noErr);
   const std::vector<std::uint32_t> before = SelectedSlots(*selection);
@@ -207,10 +207,9 @@ void NegatedGross(CRecord& record, void* value) {
 }
 
 TEST_F(LocalSortTest, CalculatedSortOrdersByTheComputedValue) {
-  Owned selection = Open(kTransactionTable);
+  Owned<CSelection> selection = Open(kTransactionTable);
   selection->SelectAll();
-  std::unique_ptr<CRecord, void (*)(CRecord*)> record(NewRecordForTable(kTransactionTable),
-                                                      [](CRecord* r) { r->Dispose(); });
+  Owned<CRecord> record(NewRecordForTable(kTransactionTable));
   record->AttachSelection(selection.get());
   FieldDescriptor value;
   value.type = kDoubleField;

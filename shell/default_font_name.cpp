@@ -1,7 +1,5 @@
 #include "shell/default_font_name.h"
 
-#include <cstring>
-
 #include "foundation/pstring.h"
 
 namespace {
@@ -16,9 +14,5 @@ unsigned char DefaultFontName[63] = {5, 'A', 'r', 'i', 'a', 'l'};
 
 void SetDefaultFontName(std::string_view name) {
   if (name.empty()) name = kFallbackFontName;
-  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
-  std::size_t length = name.size();
-  if (length > kFontNameLimit) length = UTF8CutLength(bytes, kFontNameLimit);
-  DefaultFontName[0] = static_cast<unsigned char>(length);
-  std::memcpy(DefaultFontName + 1, bytes, length);
+  StringToPStr(name, DefaultFontName, kFontNameLimit);
 }

@@ -5,29 +5,13 @@
 #include <vector>
 
 #include "foundation/checksum.h"
-#include "foundation/resource.h"
-
-std::uint16_t ReadLittle16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
-
-std::uint32_t ReadLittle32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-void WriteLittle16(unsigned char* p, std::uint16_t value) {
-  p[0] = static_cast<unsigned char>(value);
-  p[1] = static_cast<unsigned char>(value >> 8);
-}
-
-void WriteLittle32(unsigned char* p, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
 
 BlockHeader DecodeBlockHeader(const unsigned char* block) {
   BlockHeader header;
   header.tag = ReadLittle16(block);
   header.value2 = ReadLittle16(block + 2);
   header.value4 = ReadLittle32(block + 4);
-  header.check = ReadBigEndian32(block + 8);
+  header.check = ReadBig32(block + 8);
   return header;
 }
 
@@ -35,10 +19,10 @@ void EncodeBlockHeader(const BlockHeader& header, unsigned char* block) {
   WriteLittle16(block, header.tag);
   WriteLittle16(block + 2, header.value2);
   WriteLittle32(block + 4, header.value4);
-  WriteBigEndian32(block + 8, header.check);
+  WriteBig32(block + 8, header.check);
 }
 
-std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBigEndian32(block + 8); }
+std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + 8); }
 
 std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
   // The sum must run over the block in one piece with the address in its check field:
@@ -47,14 +31,14 @@ std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockS
   thread_local std::vector<unsigned char> copy;
   copy.assign(block, block + blockSize);
   unsigned char addressBytes[4];
-  WriteBigEndian32(addressBytes, address);
+  WriteBig32(addressBytes, address);
   std::memcpy(copy.data() + 8, addressBytes, 4);
   std::uint32_t value = SignedAdler32(0, copy.data(), blockSize);
   return SignedAdler32(value, addressBytes, 4);
 }
 
 void StampBlockCheck(unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  WriteBigEndian32(block + 8, ComputeBlockCheck(block, blockSize, address));
+  WriteBig32(block + 8, ComputeBlockCheck(block, blockSize, address));
 }
 
 bool VerifyBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {

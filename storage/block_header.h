@@ -1,9 +1,10 @@
 // The 12-byte header that begins every block of a document file, the block tags, and the
-// block check value. Numbers are stored little-endian, except the check value (big-endian);
-// the little-endian codecs here serve every block format of the storage engine.
+// block check value. Numbers are stored little-endian, except the check value (big-endian).
 #pragma once
 
 #include <cstdint>
+
+#include "foundation/byte_order.h"
 
 // Block tags (header offset 0).
 constexpr std::uint16_t kSuperBlockTag = 0xABC0;      // block 0
@@ -25,11 +26,6 @@ constexpr std::uint16_t kIndexPageBlockMarker = 0xFFFF;
 constexpr bool IsPlainBlockTag(std::uint16_t tag) { return tag >= kSuperBlockTag && tag <= kPackedDataBlockTag; }
 // The 16-bit value with its two bytes exchanged (a tag read in the other byte order).
 constexpr std::uint16_t SwapBytes16(std::uint16_t value) { return std::uint16_t((value >> 8) | (value << 8)); }
-
-std::uint16_t ReadLittle16(const unsigned char* p);
-std::uint32_t ReadLittle32(const unsigned char* p);
-void WriteLittle16(unsigned char* p, std::uint16_t value);
-void WriteLittle32(unsigned char* p, std::uint32_t value);
 
 // A block header in memory. value2 and value4 mean what the tag says: for data blocks the
 // table number and the logical block number within the table; for map blocks the bytes of

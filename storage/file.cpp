@@ -15,11 +15,13 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 FileFaults gFileFaults;
 
 void ResetFileFaults() { gFileFaults = FileFaults(); }
+const ProcessStateReset kResetFileFaults(&ResetFileFaults);
 
 namespace {
 
@@ -205,7 +207,7 @@ void CFile::Dispose() {
 }
 
 CObject* CFile::Clone() {
-  auto* copy = static_cast<CFile*>(CObject::Clone());
+  auto* copy = static_cast<CFile*>(CloneBytes());
   if (IsOpen()) copy->handle = fcntl(handle, F_DUPFD_CLOEXEC, 0);
   return copy;
 }

@@ -8,6 +8,7 @@
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "platform/progress.h"
 #include "storage/block_encryption.h"
 #include "storage/block_file.h"
@@ -39,6 +40,7 @@ std::uint64_t SystemPhysicalMemory() {
 }
 
 PhysicalMemoryProc gPhysicalMemorySize = SystemPhysicalMemory;
+const ProcessStateReset kResetPhysicalMemory([] { gPhysicalMemorySize = SystemPhysicalMemory; });
 
 std::uint32_t CacheLinesForRequest(std::uint64_t cacheBytes, std::uint32_t blockSize, std::uint64_t physicalMemory) {
   std::uint64_t half = physicalMemory / 2;

@@ -6,6 +6,7 @@
 #include "foundation/failure.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
@@ -74,7 +75,8 @@ unsigned char* CKey::At(unsigned char* page, int position) const {
 
 void CKey::Damaged(const char* what, std::uint32_t page) {
   char text[300];
-  my_snprintf(text, sizeof text, "index %#s.%#s, page %u: %s", table->name, fieldDef->name, unsigned(page), what);
+  my_snprintf(text, sizeof text, "index %s.%s, page %u: %s", PStrToString(table->name).c_str(),
+              PStrToString(fieldDef->name).c_str(), unsigned(page), what);
   NeedsReindex = true;
   ReportFileSystemCorruption(text);
 }
@@ -258,7 +260,8 @@ void CKey::CheckDuplicate(const unsigned char* entry) {
   Str255 value;
   schm_print_wire(*fieldDef, value, entry + kEntryKeyOffset);
   char message[800];
-  my_snprintf(message, sizeof message, "dup primary key: %#s.%#s='%#s'", table->name, fieldDef->name, value);
+  my_snprintf(message, sizeof message, "dup primary key: %s.%s='%s'", PStrToString(table->name).c_str(),
+              PStrToString(fieldDef->name).c_str(), PStrToString(value).c_str());
   if (!IsDebugMode()) BV_FAIL(message);
   LogMessage("[ERROR] %s", message);
 }

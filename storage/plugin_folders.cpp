@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "storage/special_folders.h"
 
 CFileSpec NavigatorExtrasFolder;
@@ -13,6 +14,7 @@ namespace {
 
 std::array<CFileSpec, std::size_t(PlugInFolder::Count)> gPlugInFolders;
 std::string gCompanyFolderName;  // already made fit to be a folder name
+const ProcessStateReset kResetCompanyFolderName([] { gCompanyFolderName.clear(); });
 
 // The sub-folders shared by the standard and the custom plug-ins folders, in enum order
 // from each root.

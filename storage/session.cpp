@@ -13,6 +13,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
 #include "storage/file_system.h"
@@ -80,7 +81,7 @@ std::string CSession::JournalNameFor(const char* documentPath, std::uint32_t ref
   Str255 name;
   document.GetFileNameWithoutExtension(name);
   char journalName[300];
-  my_snprintf(journalName, sizeof journalName, "%#s %x.sess", name, reference);
+  my_snprintf(journalName, sizeof journalName, "%s %x.sess", PStrToString(name).c_str(), reference);
   return journalName;
 }
 

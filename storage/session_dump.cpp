@@ -26,6 +26,7 @@ namespace {
 constexpr FourCharCode kTextFileType = MakeFourCharCode("TEXT");
 constexpr FourCharCode kDumpCreator = MakeFourCharCode("D*iz");
 
+void AppendF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void AppendF(std::string& out, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -70,7 +71,7 @@ class CDumper {
       Str255 time;
       time[0] = 0;
       StartNumFormatter().FormatDate(-2, record.time, time);
-      AppendF(mText, "Time:\t%#s\n", time);
+      AppendF(mText, "Time:\t%s\n", PStrToString(time).c_str());
       const bool goOn = Dump(record);
       AppendF(mText, "\t%s\n", "Trailer OK");
       mText += "---------------------\n";

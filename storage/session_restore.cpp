@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "foundation/byte_order.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
@@ -57,11 +58,6 @@ void AppendEntry(SessionTransactionList& list, const JournalRecord& first, DbTra
   list.opNumbers[at] = first.opNumber;
   list.users[at] = users;
   list.count += 1;
-}
-
-std::uint32_t PackInitials(const unsigned char* initials) {
-  return std::uint32_t(initials[0]) << 24 | std::uint32_t(initials[1]) << 16 | std::uint32_t(initials[2]) << 8 |
-         initials[3];
 }
 
 // Suspends journalling for a scope: the replay goes through the record files, which must
@@ -324,7 +320,7 @@ SessionScanResult SessionListTransactions(CSession& session, SessionTransactionL
         }
         if (open.back() != record.reference) return SessionScanResult::kDone;
         open.pop_back();
-        if (open.empty()) AppendEntry(list, first, first.kind, PackInitials(first.initials));
+        if (open.empty()) AppendEntry(list, first, first.kind, ReadBig32(first.initials));
         continue;
       case dbop_startSession:
         continue;

@@ -34,7 +34,7 @@ void CBTable::Init(std::int16_t keyType, std::int32_t keySize, std::int32_t data
 }
 
 CObject* CBTable::Clone() {
-  auto* copy = static_cast<CBTable*>(CCollection::Clone());
+  auto* copy = static_cast<CBTable*>(CloneBytes());
   CopyCollectionStorage(&copy->mStorage);
   return copy;
 }

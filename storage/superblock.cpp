@@ -112,7 +112,7 @@ void CSuperBlock::Dispose() {
 }
 
 CObject* CSuperBlock::Clone() {
-  auto* copy = static_cast<CSuperBlock*>(CHdr::Clone());
+  auto* copy = static_cast<CSuperBlock*>(CloneBytes());
   for (int i = 0; i < kMaxFileHdrs; ++i) {
     if (fileHdrs[i]) copy->fileHdrs[i] = static_cast<CFileHdr*>(fileHdrs[i]->Clone());
   }

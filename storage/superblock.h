@@ -51,6 +51,7 @@ class CHdr : public CObject {
 // One table's file header.
 class CFileHdr : public CHdr {
  public:
+  CObject* Clone() override { return new CFileHdr(*this); }
   std::int16_t table = 0;
   std::uint32_t lastSequenceNumber = 0;
   std::uint32_t recordCount = 0;
@@ -61,6 +62,7 @@ class CFileHdr : public CHdr {
 // One index's key header: the indexed (table, field), its root page and tree depth.
 class CKeyHdr : public CObject {
  public:
+  CObject* Clone() override { return new CKeyHdr(*this); }
   std::int16_t table = 0;
   std::int16_t field = 0;
   std::uint32_t root = 0;

@@ -89,7 +89,7 @@ class CTextFile : public CXDataFile {
   // on the direct path when crlfLineEnds is set. The first failure is returned.
   virtual OSErr WriteLine(const char* text, std::int32_t length, std::uint8_t delimiter);
   // Formats with the system's printf engine and writes the result as a line ending in CR.
-  virtual OSErr PrintLine(const char* format, ...);
+  virtual OSErr PrintLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // A new handle holding the whole file (a closed file is opened for reading and closed
   // again); null when it cannot be read. The caller owns the handle.
   virtual Handle GetContents();

@@ -4,6 +4,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/file_types.h"
 #include "storage/x_data_file.h"
@@ -17,6 +18,7 @@ constexpr FourCharCode kSystemXML = MakeFourCharCode("BVxx");
 constexpr FourCharCode kCSV = MakeFourCharCode("CSV ");
 
 TextFileDialogs gDialogs;
+const ProcessStateReset kResetTextFileDialogs([] { gDialogs = TextFileDialogs(); });
 
 bool AskSaveSpec(CFileSpec& spec, const char* prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "foundation/object.h"
+#include "foundation/pstring.h"
 #include "storage/file_test_util.h"
 #include "storage/temp_folder.h"
 
@@ -17,22 +19,10 @@ namespace {
 
 std::string FileNameOf(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
-void PString(const std::string& text, Str255 out) {
-  out[0] = std::uint8_t(text.size());
-  std::copy(text.begin(), text.end(), out + 1);
-}
-
 FourCharCode CodeOf(const char* text) {
   return FourCharCode(std::uint8_t(text[0])) << 24 | FourCharCode(std::uint8_t(text[1])) << 16 |
          FourCharCode(std::uint8_t(text[2])) << 8 | FourCharCode(std::uint8_t(text[3]));
 }
-
-struct Disposer {
-  CTextFile* file;
-  ~Disposer() {
-    if (file) file->Dispose();
-  }
-};
 
 TEST(TextFileTemp, MakeTempFileNamesByKindInThePrivateFolder) {
   const struct {
@@ -49,13 +39,13 @@ TEST(TextFileTemp, MakeTempFileNamesByKindInThePrivateFolder) {
   const std::string folder = PrivateTempFolder();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    Disposer made{MakeTempFile(CodeOf(c.kind))};
-    ASSERT_NE(made.file, nullptr);
-    std::string path = made.file->GetPath();
+    Owned<CTextFile> made(MakeTempFile(CodeOf(c.kind)));
+    ASSERT_NE(made, nullptr);
+    std::string path = made->GetPath();
     EXPECT_EQ(path.substr(0, folder.size()), folder);
     EXPECT_TRUE(std::regex_match(FileNameOf(path), std::regex(c.pattern))) << path;
-    EXPECT_TRUE(made.file->IsOpen());
-    EXPECT_TRUE(made.file->crlfLineEnds);
+    EXPECT_TRUE(made->IsOpen());
+    EXPECT_TRUE(made->crlfLineEnds);
     struct stat info {};
     ASSERT_EQ(lstat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -63,14 +53,14 @@ TEST(TextFileTemp, MakeTempFileNamesByKindInThePrivateFolder) {
 }
 
 TEST(TextFileTemp, TempFileIsWritableAndReadable) {
-  Disposer made{MakeTempFile(MakeFourCharCode("TEXT"))};
-  ASSERT_NE(made.file, nullptr);
-  Disposer other{MakeTempFile(MakeFourCharCode("TEXT"))};
-  ASSERT_NE(other.file, nullptr);
-  EXPECT_STRNE(made.file->GetPath(), other.file->GetPath());
-  ASSERT_EQ(made.file->WriteLine("line", -1, '\r'), noErr);
-  ASSERT_EQ(made.file->Close(), noErr);
-  EXPECT_EQ(ReadTextFile(made.file->GetPath()), "line\r\n");
+  Owned<CTextFile> made(MakeTempFile(MakeFourCharCode("TEXT")));
+  ASSERT_NE(made, nullptr);
+  Owned<CTextFile> other(MakeTempFile(MakeFourCharCode("TEXT")));
+  ASSERT_NE(other, nullptr);
+  EXPECT_STRNE(made->GetPath(), other->GetPath());
+  ASSERT_EQ(made->WriteLine("line", -1, '\r'), noErr);
+  ASSERT_EQ(made->Close(), noErr);
+  EXPECT_EQ(ReadTextFile(made->GetPath()), "line\r\n");
 }
 
 TEST(TextFileTemp, MakeTempFileGivesUpWithoutAPrivateFolder) {
@@ -101,7 +91,7 @@ TEST(TextFileTemp, NamedTempFileNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.title);
     Str255 title;
-    PString(c.title, title);
+    StringToPStr(c.title, title);
     std::string name = NamedTempFileName(title, c.n);
     EXPECT_EQ(name, c.name);
     EXPECT_LE(name.size(), 250u);
@@ -111,27 +101,27 @@ TEST(TextFileTemp, NamedTempFileNames) {
 TEST(TextFileTemp, MakeNamedTempFileTakesTheNextFreeNameAndNeverFollowsALink) {
   const std::string folder = PrivateTempFolder();
   Str255 title;
-  PString("a/b:c", title);
-  Disposer first{MakeNamedTempFile(MakeFourCharCode("HTML"), title)};
-  ASSERT_NE(first.file, nullptr);
-  EXPECT_EQ(std::string(first.file->GetPath()), folder + "a-b-c.html");
-  Disposer second{MakeNamedTempFile(MakeFourCharCode("HTML"), title)};
-  ASSERT_NE(second.file, nullptr);
-  EXPECT_EQ(std::string(second.file->GetPath()), folder + "a-b-c-1.html");
+  StringToPStr("a/b:c", title);
+  Owned<CTextFile> first(MakeNamedTempFile(MakeFourCharCode("HTML"), title));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(std::string(first->GetPath()), folder + "a-b-c.html");
+  Owned<CTextFile> second(MakeNamedTempFile(MakeFourCharCode("HTML"), title));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(second->GetPath()), folder + "a-b-c-1.html");
 
   // A link planted under the next name is passed over, and its target is left alone.
   std::string target = std::string(std::getenv("TMPDIR")) + "/target.txt";
   WriteTextFile(target, "keep");
   ASSERT_EQ(symlink(target.c_str(), (folder + "a-b-c-2.html").c_str()), 0);
-  Disposer third{MakeNamedTempFile(MakeFourCharCode("HTML"), title)};
-  ASSERT_NE(third.file, nullptr);
-  EXPECT_EQ(std::string(third.file->GetPath()), folder + "a-b-c-3.html");
+  Owned<CTextFile> third(MakeNamedTempFile(MakeFourCharCode("HTML"), title));
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(std::string(third->GetPath()), folder + "a-b-c-3.html");
   EXPECT_EQ(ReadTextFile(target), "keep");
 
   // Other kinds do not use the title.
-  Disposer text{MakeNamedTempFile(MakeFourCharCode("TEXT"), title)};
-  ASSERT_NE(text.file, nullptr);
-  EXPECT_TRUE(std::regex_match(FileNameOf(text.file->GetPath()), std::regex(R"(TempText[A-Za-z0-9]{12}\.txt)")));
+  Owned<CTextFile> text(MakeNamedTempFile(MakeFourCharCode("TEXT"), title));
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(std::regex_match(FileNameOf(text->GetPath()), std::regex(R"(TempText[A-Za-z0-9]{12}\.txt)")));
 }
 
 TEST(TextFileTemp, WriteStringToTempFileGivesTheFilesSpecification) {

@@ -65,7 +65,7 @@ StringPtr DeliverUTF8(const unsigned char* bytes, std::size_t length, bool cut, 
   Str255 raw;
   raw[0] = static_cast<unsigned char>(length);
   std::memcpy(raw + 1, bytes, length);
-  LogMessage("[ERROR] text not utf8: %#s", raw);
+  LogMessage("[ERROR] text not utf8: %s", PStrToString(raw).c_str());
   const std::string utf8 = ANSIToUTF8(bytes, length);
   const std::size_t fit = UTF8CutLength(reinterpret_cast<const unsigned char*>(utf8.data()),
                                         std::min(utf8.size(), kStr255Max));

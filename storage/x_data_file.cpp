@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "foundation/app_flags.h"
+#include "foundation/byte_order.h"
 #include "foundation/checksum.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
@@ -112,9 +113,9 @@ OSErr CXDataFile::ReadResourceMap(FourCharCode fileType) {
   if (result == noErr) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(*data);
     std::uint64_t size = GetHandleSize(data);
-    if (size <= kMapHeaderBytes || ReadBigEndian32(bytes + 4) != fileType) {
+    if (size <= kMapHeaderBytes || ReadBig32(bytes + 4) != fileType) {
       result = kWrongFileTypeErr;
-    } else if (IsMapMagic(ReadBigEndian32(bytes))) {
+    } else if (IsMapMagic(ReadBig32(bytes))) {
       result = resourceMap->ReadFrom(data);
       if (result == kBlobBadHeader) ReportWrongVersion();
     }
@@ -168,7 +169,7 @@ bool CXDataFile::IsOpenWithResources() {
   unsigned char magic[4] = {};
   OSErr result = ReadFromStart(this, [&] { return CDataFile::ReadSome(magic, sizeof magic); });
   if (result != noErr && result != eofErr) return false;  // not readable now: ask again later
-  if (result == noErr && IsMapMagic(ReadBigEndian32(magic))) return true;
+  if (result == noErr && IsMapMagic(ReadBig32(magic))) return true;
   notResourceFile = true;
   return false;
 }

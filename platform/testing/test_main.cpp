@@ -1,5 +1,6 @@
 // Shared main of the test programs: every test process gets private data, config and
-// temporary folders, and fatal failures throw FatalExit instead of ending the process.
+// temporary folders, fatal failures throw FatalExit instead of ending the process, and
+// process-wide state is reset before every test, so tests pass in any order.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 
 namespace {
 
@@ -36,11 +38,18 @@ class PrivateFolders : public testing::Environment {
   std::string mRoot;
 };
 
+// Returns process-wide state to its start-up values before each test.
+class ProcessStateResetter : public testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const testing::TestInfo&) override { ResetProcessState(); }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   SetFatalExitHook(ThrowFatalExit);
   testing::AddGlobalTestEnvironment(new PrivateFolders);
+  testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateResetter);
   return RUN_ALL_TESTS();
 }

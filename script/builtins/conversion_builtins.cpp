@@ -12,6 +12,7 @@
 #include "foundation/base64.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "script/builtins/builtin_args.h"
@@ -32,17 +33,12 @@ constexpr std::int32_t kFirstDateForm = -13;
 constexpr std::int32_t kLastDateForm = 3;
 
 std::string gDecimalAlignPattern;
+const ProcessStateReset kResetDecimalAlign([] { gDecimalAlignPattern.clear(); });
 
 // The text cut to at most limit bytes without a partial UTF-8 sequence.
 std::string_view CutText(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
   return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-}
-
-void ToPString(std::string_view text, Str255 out) {
-  const std::string_view cut = CutText(text, 255);
-  out[0] = static_cast<unsigned char>(cut.size());
-  std::copy(cut.begin(), cut.end(), out + 1);
 }
 
 // The language argument of the words built-ins, cut to 32 bytes; English when absent.
@@ -52,7 +48,7 @@ bool LanguageArgument(CParser* parser, ParameterArray* args, std::int32_t index,
   std::string text;
   if (!TextArgument(parser, args, index, text)) return false;
   Str255 code;
-  ToPString(CutText(text, 32), code);
+  StringToPStr(CutText(text, 32), code);
   language = AmountWordsLanguage(code);
   return true;
 }
@@ -96,7 +92,7 @@ bool ParseInForm(std::int32_t form, std::string_view text, double& out) {
       return true;
     case kNumFormPrintf: {
       Str255 ptext;
-      ToPString(text, ptext);
+      StringToPStr(text, ptext);
       out = CNumFormatter::ParseNumber(kNumFormPrintf, ptext);
       return true;
     }
@@ -173,7 +169,7 @@ void IntrinsicTextToDate(CParser* parser, ParameterArray* args, ScriptValue* res
   std::string_view text;
   if (!TextArgumentView(parser, args, 0, text)) return;
   Str255 ptext;
-  ToPString(CutText(text, 63), ptext);
+  StringToPStr(CutText(text, 63), ptext);
   std::int32_t form = kLastDateForm + 1;
   if (args->Count() >= 2 && !WholeArgument(parser, args, 1, form)) return;
   Date1904 date = 0;
@@ -218,7 +214,7 @@ void IntrinsicDollarsToEnglish(CParser* parser, ParameterArray* args, ScriptValu
   if (args->Count() >= 2) {
     std::string code;
     if (!TextArgument(parser, args, 1, code)) return;
-    ToPString(CutText(code, 32), currency);
+    StringToPStr(CutText(code, 32), currency);
   }
   int language = kLanguageEnglish;
   if (!LanguageArgument(parser, args, 2, language)) return;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/process_state.h"
 #include "script/builtins/builtin_args.h"
 #include "script/parser.h"
 
@@ -9,6 +10,7 @@ namespace {
 
 // Val evaluations under way, innermost included.
 int sValNesting = 0;
+const ProcessStateReset kResetValNesting([] { sValNesting = 0; });
 
 class StValNesting {
  public:
