@@ -9,6 +9,8 @@
 #include "storage/storage_services.h"
 
 void InstallProgramServices() {
+  // Alerts and questions of the headless UI port go to the log.
+  InstallUIPortHooks();
   // Files and folders: known extensions, temporary files, progress texts.
   InstallStorageServices();
   // Selections of record files: the local search, sort and find engine.

@@ -180,14 +180,13 @@ void LocaliseAlertText(std::string& text) {
   text = PStrToString(local);
 }
 
-const bool sUIServicesInstalled = [] {
+}  // namespace
+
+void InstallUIPortHooks() {
   SetUILogSink(LogUILine);
   SetAlertTextLocaliser(LocaliseAlertText);
   SetErrorTextSource(ErrorAlertText);
-  return true;
-}();
-
-}  // namespace
+}
 
 void LogMessage(const char* format, ...) {
   std::lock_guard guard(LogLock);

@@ -32,6 +32,11 @@ void OpenLogFile();
 // line starts a new log.
 constexpr std::uint64_t kLogRotationSize = 4 * 1024 * 1024;
 
+// Gives the platform's UI port its hooks into the log: alerts and questions are logged,
+// their texts localised, built-in error texts found. The program's start-up and the test
+// main call it once.
+void InstallUIPortHooks();
+
 // The full path of the log file; empty until OpenLogFile has run.
 std::string LogFilePath();
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "foundation/failure.h"
+#include "foundation/log.h"
 #include "foundation/process_state.h"
 
 namespace {
@@ -49,6 +50,7 @@ class ProcessStateResetter : public testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   SetFatalExitHook(ThrowFatalExit);
+  InstallUIPortHooks();
   testing::AddGlobalTestEnvironment(new PrivateFolders);
   testing::UnitTest::GetInstance()->listeners().Append(new ProcessStateResetter);
   return RUN_ALL_TESTS();
