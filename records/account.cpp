@@ -13,6 +13,7 @@
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/name.h"
+#include "records/raw_fields.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -29,23 +30,6 @@ constexpr std::uint16_t kBlankSystem = TwoCharCode(' ', ' ');
 constexpr std::int16_t kAccountCodeMax = 7;
 constexpr std::int16_t kDeptCodeMax = 5;
 
-std::uint16_t StoredCode2(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  record.GetRawField(field, bytes);
-  return ReadLittle16(bytes);
-}
-
-void SetCode2(CRecord& record, std::int16_t field, std::uint16_t code) {
-  unsigned char bytes[2];
-  WriteLittle16(bytes, code);
-  record.SetField(field, bytes);
-}
-
-void SetNow(CRecord& record, std::int16_t field) {
-  unsigned char bytes[4];
-  WriteLittle32(bytes, DateTimeNow());
-  record.SetField(field, bytes);
-}
 
 // A new selection of the table, owned by the guard.
 class StTableSelection {
@@ -127,14 +111,14 @@ void CAccount::GetFieldText(std::int16_t field, StringPtr text) {
 }
 
 std::uint16_t CAccount::GetColour() {
-  return StoredCode2(*this, AccountFields::Colour);
+  return RawField16(*this, AccountFields::Colour);
 }
 
 OSErr CAccount::Write() {
   Str255 code = {0};
   ShortFieldText(AccountFields::Code, code);
   if (code[0] == 0) BV_FAIL("Failsafe exit: Attempting to write account with blank code. This 'cannot happen'");
-  if (!CLedger::IsProfitAndLossType(StoredCode2(*this, AccountFields::Type))) {
+  if (!CLedger::IsProfitAndLossType(RawField16(*this, AccountFields::Type))) {
     const Str255 empty = {0};
     SetField(AccountFields::PandL, empty);
   }
@@ -143,25 +127,25 @@ OSErr CAccount::Write() {
 
 void CAccount::Clear() {
   CRecord::Clear();
-  SetCode2(*this, AccountFields::System, kBlankSystem);
-  SetCode2(*this, AccountFields::Type, TwoCharCode('E', 'X'));
+  SetField16(*this, AccountFields::System, kBlankSystem);
+  SetField16(*this, AccountFields::Type, TwoCharCode('E', 'X'));
   Str255 text = {0};
   CToPStr("G", text);
   SetField(AccountFields::TaxCode, text);
   text[0] = 0;
   SetField(AccountFields::Group, text);
-  SetNow(*this, AccountFields::Created);
+  SetField32(*this, AccountFields::Created, DateTimeNow());
 }
 
 void CAccount::PrepareDuplicate() {
   CRecord::PrepareDuplicate();
-  SetNow(*this, AccountFields::Created);
+  SetField32(*this, AccountFields::Created, DateTimeNow());
 }
 
 bool CAccount::AcceptsFieldText(std::int16_t field, ConstStr255Param text) {
   switch (field) {
     case AccountFields::TaxCode: {
-      if (StoredCode2(*this, AccountFields::System) != kBlankSystem) return false;
+      if (RawField16(*this, AccountFields::System) != kBlankSystem) return false;
       PStrToUpper(const_cast<StringPtr>(text));  // the caller's text is changed in place
       return DocumentTaxTable().HasCode(text) || CRecord::AcceptsFieldText(field, text);
     }
@@ -189,7 +173,7 @@ bool CAccount::CanDelete() {
   // 4. Accounts closing into it.
   if (CountInTable(kAccountTable, AccountFields::PandL, c) != 0) return false;
   // 5. The last account of a controlled system role.
-  const std::uint16_t system = StoredCode2(*this, AccountFields::System);
+  const std::uint16_t system = RawField16(*this, AccountFields::System);
   if (AccountServices().IsControlledSystemType(system)) {
     StTableSelection accounts(kAccountTable);
     if (accounts->Search(kSearchNew, AccountFields::System, kRelationEqual, std::intptr_t(system)) != noErr ||

@@ -16,6 +16,7 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/tax_rate.h"
 #include "storage/field_codec.h"
 
@@ -53,17 +54,6 @@ std::int16_t PriceFieldOf(char priceCode) {
   return std::int16_t(ProductFields::SellPriceD + (priceCode - 'D'));
 }
 
-std::uint32_t ProductFlags(CRecord& product) {
-  unsigned char bytes[256] = {0};
-  product.GetRawField(ProductFields::Flags, bytes);
-  return ReadLittle32(bytes);
-}
-
-std::int16_t ProductShort(CRecord& product, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  product.GetRawField(field, bytes);
-  return std::int16_t(ReadLittle16(bytes));
-}
 
 char ProductTypeLetter(CRecord& product) {
   Str255 type = {0};
@@ -94,14 +84,14 @@ double ComputeSaleDiscount(std::uint16_t type, CRecord& product, double customer
   if (IsPurchaseType(type)) return 0;
   double discount = 0;
   const double own = product.GetNumber(ProductFields::SellDiscount);
-  switch (ProductShort(product, ProductFields::SellDiscountMode)) {
+  switch (std::int16_t(RawField16(product, ProductFields::SellDiscountMode))) {
     case 2: discount = customerDiscount; break;
     case 3: discount = own; break;
     case 4: discount = customerDiscount + own; break;
     default: break;
   }
   const std::uint32_t bit = DiscountCodeBit(priceCode);
-  if (bit != 0 && (ProductFlags(product) & bit) != 0)
+  if (bit != 0 && (RawField32(product, ProductFields::Flags) & bit) != 0)
     return priceCodeFlag ? 0 : product.GetNumber(PriceFieldOf(priceCode));
   return discount;
 }
@@ -206,33 +196,10 @@ void CDetail::SetDepartment(ConstStr255Param department) {
 
 // ---- Amounts ----
 
-void CDetail::SetMoney(std::int16_t field, double amount) {
-  Money48 money{};
-  if (!DoubleToMoney(amount, money)) return;  // logged by DoubleToMoney; the field keeps its value
-  unsigned char bytes[8] = {0};
-  StoreMoneyValue(bytes, money);
-  SetField(field, bytes);
-}
 
-void CDetail::SetDouble(std::int16_t field, double value) {
-  unsigned char bytes[8];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLittle64(bytes, bits);
-  SetField(field, bytes);
-}
+std::uint16_t CDetail::Flags() { return RawField16(*this, DetailFields::Flags); }
 
-std::uint16_t CDetail::Flags() {
-  unsigned char bytes[256] = {0};
-  GetRawField(DetailFields::Flags, bytes);
-  return ReadLittle16(bytes);
-}
-
-void CDetail::SetFlags(std::uint16_t flags) {
-  unsigned char bytes[2];
-  WriteLittle16(bytes, flags);
-  SetField(DetailFields::Flags, bytes);
-}
+void CDetail::SetFlags(std::uint16_t flags) { SetField16(*this, DetailFields::Flags, flags); }
 
 double CDetail::RNet(std::uint16_t type) {
   const std::int16_t field = NetField(type);
@@ -244,26 +211,26 @@ double CDetail::RNet(std::uint16_t type) {
 void CDetail::WNet(double amount, std::uint16_t type) {
   const std::int16_t field = NetField(type);
   if (field < 0) BV_FAIL("bad net type");
-  SetMoney(field, amount);
+  SetMoneyField(*this, field, amount);
 }
 
 void CDetail::NegateAmounts(std::uint16_t type) {
   if (type == kJN) {
     const double debit = Number(DetailFields::Debit);
-    SetMoney(DetailFields::Debit, Number(DetailFields::Credit));
-    SetMoney(DetailFields::Credit, debit);
+    SetMoneyField(*this, DetailFields::Debit, Number(DetailFields::Credit));
+    SetMoneyField(*this, DetailFields::Credit, debit);
   } else if (NetField(type) >= 0) {
     WNet(-RNet(type), type);
-    SetMoney(DetailFields::Tax, -Number(DetailFields::Tax));
-    SetMoney(DetailFields::Gross, -Number(DetailFields::Gross));
+    SetMoneyField(*this, DetailFields::Tax, -Number(DetailFields::Tax));
+    SetMoneyField(*this, DetailFields::Gross, -Number(DetailFields::Gross));
   } else {
     return;
   }
-  SetDouble(DetailFields::StockQty, -Number(DetailFields::StockQty));
+  SetDoubleField(*this, DetailFields::StockQty, -Number(DetailFields::StockQty));
 }
 
 void CDetail::SetDiscount(std::uint16_t type, CRecord& product, double customerDiscount, char priceCode) {
-  SetDouble(DetailFields::Discount, ComputeSaleDiscount(type, product, customerDiscount, priceCode, false));
+  SetDoubleField(*this, DetailFields::Discount, ComputeSaleDiscount(type, product, customerDiscount, priceCode, false));
   std::uint16_t flags = Flags() & std::uint16_t(~(kDetailServiceItem | kDetailTimeItem));
   const char letter = ProductTypeLetter(product);
   if (letter == 'T') flags |= kDetailTimeItem;
@@ -276,23 +243,23 @@ void CDetail::SetPriceFromProduct(std::uint16_t type, CProduct& product, char pr
   Str255 unit = {0}, cut = {0};
   if (IsPurchaseType(type)) {
     const double buy = product.GetNumber(ProductFields::BuyPrice);
-    SetDouble(DetailFields::UnitPrice, buy);
-    SetDouble(DetailFields::CostPrice, buy);
+    SetDoubleField(*this, DetailFields::UnitPrice, buy);
+    SetDoubleField(*this, DetailFields::CostPrice, buy);
     product.ShortFieldText(ProductFields::BuyUnit, unit);
     SetFlags(Flags() & std::uint16_t(~kDetailTaxInclusive));
   } else if (IsSaleWithProductPrice(type)) {
     bool inclusive = false;
-    SetDouble(DetailFields::UnitPrice,
+    SetDoubleField(*this, DetailFields::UnitPrice,
               product.GetSellPrice(priceCode, taxExclusive ? 1 : 0, std::fabs(quantity), &inclusive, true));
-    SetDouble(DetailFields::CostPrice, product.GetUnitCost());
+    SetDoubleField(*this, DetailFields::CostPrice, product.GetUnitCost());
     product.ShortFieldText(ProductFields::SellUnit, unit);
     std::uint16_t flags = Flags() & std::uint16_t(~kDetailTaxInclusive);
     if (inclusive) flags |= kDetailTaxInclusive;
     SetFlags(flags);
   } else {
     const double cost = product.GetUnitCost();
-    SetDouble(DetailFields::UnitPrice, cost);
-    SetDouble(DetailFields::CostPrice, cost);
+    SetDoubleField(*this, DetailFields::UnitPrice, cost);
+    SetDoubleField(*this, DetailFields::CostPrice, cost);
     product.ShortFieldText(ProductFields::SellUnit, unit);
   }
   PStrCopyMax(unit, cut, kUnitBytes + 1);
@@ -313,11 +280,11 @@ bool CDetail::ComputeNet(std::uint16_t type) {
     std::snprintf(text, sizeof text, "%.2f", amount);
     LogMessage("[ERROR] line amount %s is out of range", text);
     WNet(0, type);
-    SetMoney(DetailFields::Gross, 0);
+    SetMoneyField(*this, DetailFields::Gross, 0);
     return false;
   }
   if (!purchase && (Flags() & kDetailTaxInclusive) != 0)
-    SetMoney(DetailFields::Gross, amount);
+    SetMoneyField(*this, DetailFields::Gross, amount);
   else
     WNet(amount, type);
   return true;
@@ -327,7 +294,7 @@ void CDetail::ComputeNetFromGross(std::uint16_t type, Date1904 date) {
   const double rate = TaxRateOf(*this, date);
   const double gross = Number(DetailFields::Gross);
   WNet(gross / (1 + rate), type);
-  SetMoney(DetailFields::Tax, gross - RNet(type));
+  SetMoneyField(*this, DetailFields::Tax, gross - RNet(type));
 }
 
 void CDetail::ComputeTax(std::uint16_t type, Date1904 date, CRecord* transaction, float promptDiscount,
@@ -337,12 +304,10 @@ void CDetail::ComputeTax(std::uint16_t type, Date1904 date, CRecord* transaction
   double factor = 1;
   if (transaction && (Flags() & kPromptPaymentTax) != 0 && (type == kCI || type == kDI) &&
       taxMode == kPromptPaymentTaxMode) {
-    unsigned char bytes[256] = {0};
-    transaction->GetRawField(TransactionFields::PromptPaymentDate, bytes);
-    if (ReadLittle32(bytes) != 0) factor = 1 - double(promptDiscount) / 100;
+    if (RawField32(*transaction, TransactionFields::PromptPaymentDate) != 0) factor = 1 - double(promptDiscount) / 100;
   }
-  SetMoney(DetailFields::Tax, rate * net * factor);
-  SetMoney(DetailFields::Gross, Number(DetailFields::Tax) + net);
+  SetMoneyField(*this, DetailFields::Tax, rate * net * factor);
+  SetMoneyField(*this, DetailFields::Gross, Number(DetailFields::Tax) + net);
 }
 
 void CDetail::ComputeOrderGross(std::uint16_t type, Date1904 date) {

@@ -78,8 +78,6 @@ class CDetail : public CRecordOf<CDetail> {
 
  private:
   double Number(std::int16_t field) { return GetNumber(field); }
-  void SetMoney(std::int16_t field, double amount);
-  void SetDouble(std::int16_t field, double value);
   std::uint16_t Flags();
   void SetFlags(std::uint16_t flags);
 };

@@ -14,6 +14,7 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
@@ -33,18 +34,6 @@ class RatesTable : public MTaxTable {
   CTaxRate* FindRate(ConstStr255Param) override { return nullptr; }
 };
 
-void SetDouble(CRecord& record, std::int16_t field, double value) {
-  unsigned char bytes[8];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLittle64(bytes, bits);
-  record.SetField(field, bytes);
-}
-void SetShort(CRecord& record, std::int16_t field, std::uint16_t value) {
-  unsigned char bytes[2];
-  WriteLittle16(bytes, value);
-  record.SetField(field, bytes);
-}
 
 class DetailTest : public RecordDatabaseTest {
  protected:
@@ -130,7 +119,7 @@ TEST_F(DetailTest, TheNetFollowsTheTransactionType) {
   SetMoney(*sale, DetailFields::Credit, 10.00);
   SetMoney(*sale, DetailFields::Tax, 1.50);
   SetMoney(*sale, DetailFields::Gross, 11.50);
-  SetDouble(*sale, DetailFields::StockQty, 2);
+  SetDoubleField(*sale, DetailFields::StockQty, 2);
   sale->NegateAmounts(kDI);
   EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::Credit), -10.00);
   EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::Tax), -1.50);
@@ -160,11 +149,11 @@ TEST_F(DetailTest, NetTaxAndGrossFollowTheRoundingOfTheDocument) {
   };
   for (const Case& c : cases) {
     Owned<CDetail> line = NewLine();
-    SetDouble(*line, DetailFields::StockQty, c.quantity);
-    SetDouble(*line, DetailFields::UnitPrice, c.unitPrice);
-    SetDouble(*line, DetailFields::CostPrice, c.costPrice);
-    SetDouble(*line, DetailFields::Discount, c.discount);
-    SetShort(*line, DetailFields::Flags, c.flags);
+    SetDoubleField(*line, DetailFields::StockQty, c.quantity);
+    SetDoubleField(*line, DetailFields::UnitPrice, c.unitPrice);
+    SetDoubleField(*line, DetailFields::CostPrice, c.costPrice);
+    SetDoubleField(*line, DetailFields::Discount, c.discount);
+    SetField16(*line, DetailFields::Flags, c.flags);
     SetMoney(*line, DetailFields::Gross, c.gross);
     if (c.step == 1) {
       line->ComputeNetFromGross(c.type, 0);
@@ -182,8 +171,8 @@ TEST_F(DetailTest, ANetPastTheMoneyRangeIsRefusedAndReported) {
   Owned<CDetail> line = NewLine();
   SetMoney(*line, DetailFields::Credit, 12);
   SetMoney(*line, DetailFields::Gross, 13.80);
-  SetDouble(*line, DetailFields::StockQty, 1);
-  SetDouble(*line, DetailFields::UnitPrice, 1000000000.00);
+  SetDoubleField(*line, DetailFields::StockQty, 1);
+  SetDoubleField(*line, DetailFields::UnitPrice, 1000000000.00);
   EXPECT_FALSE(line->ComputeNet(kDI));
   EXPECT_DOUBLE_EQ(line->RNet(kDI), 0);
   EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Gross), 0);
@@ -201,10 +190,10 @@ TEST_F(DetailTest, OrderedQuantitiesGrossAndTaxRoundToCents) {
                                          {kPO, 3, 3.33, 0, 0, 11.49, 1.50},
                                          {kSO, 2, 10.01, 50, 0, 11.51, 1.50}}) {
     Owned<CDetail> line = NewLine();
-    SetDouble(*line, DetailFields::OrderQty, c.quantity);
-    SetDouble(*line, c.type == kPO ? DetailFields::CostPrice : DetailFields::UnitPrice, c.price);
-    SetDouble(*line, DetailFields::Discount, c.discount);
-    SetShort(*line, DetailFields::Flags, c.flags);
+    SetDoubleField(*line, DetailFields::OrderQty, c.quantity);
+    SetDoubleField(*line, c.type == kPO ? DetailFields::CostPrice : DetailFields::UnitPrice, c.price);
+    SetDoubleField(*line, DetailFields::Discount, c.discount);
+    SetField16(*line, DetailFields::Flags, c.flags);
     line->ComputeOrderGross(c.type, 0);
     EXPECT_DOUBLE_EQ(MoneyToDouble(line->orderGross), c.gross) << c.price;
     EXPECT_DOUBLE_EQ(line->OrderTax(c.type, 0), c.tax) << c.price;
@@ -213,9 +202,9 @@ TEST_F(DetailTest, OrderedQuantitiesGrossAndTaxRoundToCents) {
 
 TEST_F(DetailTest, DiscountsComeFromTheCustomerTheItemOrThePriceCode) {
   Owned<CRecord> product = Attached(NewRecordForTable, kProductTable);
-  SetShort(*product, ProductFields::SellDiscountMode, 4);
-  SetDouble(*product, ProductFields::SellDiscount, 2.5);
-  SetDouble(*product, ProductFields::SellPriceE, 12);
+  SetField16(*product, ProductFields::SellDiscountMode, 4);
+  SetDoubleField(*product, ProductFields::SellDiscount, 2.5);
+  SetDoubleField(*product, ProductFields::SellPriceE, 12);
   EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kCI, *product, 5, 'A', false), 0);
   EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kDI, *product, 5, 'A', false), 7.5);
   unsigned char flags[4];

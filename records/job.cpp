@@ -14,6 +14,7 @@
 #include "records/job_entry.h"
 #include "records/name.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
@@ -36,45 +37,6 @@ constexpr std::uint16_t kProcessed = TwoCharCode('P', 'R');
 constexpr int kCategoryBytes = 15;
 constexpr int kInitialsBytes = 3;
 
-std::uint16_t Raw16(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  record.GetRawField(field, bytes);
-  return ReadLittle16(bytes);
-}
-std::uint32_t Raw32(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  record.GetRawField(field, bytes);
-  return ReadLittle32(bytes);
-}
-void Set16(CRecord& record, std::int16_t field, std::uint16_t value) {
-  unsigned char bytes[2];
-  WriteLittle16(bytes, value);
-  record.SetField(field, bytes);
-}
-void Set32(CRecord& record, std::int16_t field, std::uint32_t value) {
-  unsigned char bytes[4];
-  WriteLittle32(bytes, value);
-  record.SetField(field, bytes);
-}
-void SetDouble(CRecord& record, std::int16_t field, double value) {
-  unsigned char bytes[8];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLittle64(bytes, bits);
-  record.SetField(field, bytes);
-}
-void SetText(CRecord& record, std::int16_t field, const std::string& text) {
-  Str255 value = {0};
-  CToPStr(text.c_str(), value);
-  record.SetField(field, value);
-}
-void SetMoney(CRecord& record, std::int16_t field, double amount) {
-  Money48 money{};
-  if (!DoubleToMoney(amount, money)) return;
-  unsigned char bytes[8] = {0};
-  StoreMoneyValue(bytes, money);
-  record.SetField(field, bytes);
-}
 
 // The two-character code of a text: its first two characters, a single one blank-padded.
 std::uint16_t CodeOfText(ConstStr255Param text) {
@@ -108,21 +70,21 @@ void SetJobServices(MJobServices* services) { sJobServices = services; }
 
 // ---- CJob ----
 
-std::uint16_t CJob::GetColour() { return Raw16(*this, JobFields::Colour); }
+std::uint16_t CJob::GetColour() { return RawField16(*this, JobFields::Colour); }
 
 void CJob::Clear() {
   CRecord::Clear();
-  SetText(*this, JobFields::WIPAccount, JobServices().DefaultWIPAccount());
-  SetDouble(*this, JobFields::Markup, JobServices().DefaultMarkup());
-  Set16(*this, JobFields::Status, kQuote);
-  if (JobServices().NewJobsFlagged()) Set16(*this, JobFields::Flags, Raw16(*this, JobFields::Flags) | 1);
-  Set32(*this, JobFields::StartDate, DateToday());
+  SetTextField(*this, JobFields::WIPAccount, JobServices().DefaultWIPAccount());
+  SetDoubleField(*this, JobFields::Markup, JobServices().DefaultMarkup());
+  SetField16(*this, JobFields::Status, kQuote);
+  if (JobServices().NewJobsFlagged()) SetField16(*this, JobFields::Flags, RawField16(*this, JobFields::Flags) | 1);
+  SetField32(*this, JobFields::StartDate, DateToday());
 }
 
 void CJob::PrepareDuplicate() {
   CRecord::PrepareDuplicate();
-  SetMoney(*this, JobFields::Billed, 0);
-  Set16(*this, JobFields::Status, kQuote);
+  SetMoneyField(*this, JobFields::Billed, 0);
+  SetField16(*this, JobFields::Status, kQuote);
 }
 
 bool CJob::AcceptsFieldText(std::int16_t field, ConstStr255Param text) {
@@ -141,7 +103,7 @@ bool CJob::AcceptsFieldText(std::int16_t field, ConstStr255Param text) {
 
 bool CJob::CanDelete() {
   if (!JobServices().MayDeleteJobs()) return false;
-  const std::uint16_t status = Raw16(*this, JobFields::Status);
+  const std::uint16_t status = RawField16(*this, JobFields::Status);
   if (status == kQuote || !JobServices().JobCostingInUse()) return true;
   if (status != kComplete) return false;
   Str255 code = {0};
@@ -182,15 +144,15 @@ void SetJobStatus(ConstStr255Param code, const char status[3], bool keepComplete
   job->selection->SetCursor(0);
   if (!job->LoadWithLock()) return;
   const std::uint16_t wanted = TwoCharCode(status[0], status[1]);
-  if (Raw16(*job, JobFields::Status) == kComplete && wanted == kOpen) {
+  if (RawField16(*job, JobFields::Status) == kComplete && wanted == kOpen) {
     if (keepCompleted) {
       job->selection->UnlockCurrentRecord();
       return;
     }
-  } else if (wanted == kComplete && Raw32(*job, JobFields::EndDate) == 0) {
-    Set32(*job, JobFields::EndDate, DateToday());
+  } else if (wanted == kComplete && RawField32(*job, JobFields::EndDate) == 0) {
+    SetField32(*job, JobFields::EndDate, DateToday());
   }
-  Set16(*job, JobFields::Status, wanted);
+  SetField16(*job, JobFields::Status, wanted);
   job->Write();
 }
 
@@ -210,28 +172,28 @@ char CurrentJobClientPriceCode(CJob& job) {
 
 // ---- CJobEntry ----
 
-std::uint16_t CJobEntry::GetColour() { return Raw16(*this, JobSheetFields::Colour); }
+std::uint16_t CJobEntry::GetColour() { return RawField16(*this, JobSheetFields::Colour); }
 
-bool CJobEntry::IsProcessed() { return Raw16(*this, JobSheetFields::Status) == kProcessed; }
+bool CJobEntry::IsProcessed() { return RawField16(*this, JobSheetFields::Status) == kProcessed; }
 
 void CJobEntry::Clear() {
   CRecord::Clear();
-  Set32(*this, JobSheetFields::DateEntered, DateToday());
-  Set16(*this, JobSheetFields::Status, kPending);
-  Set32(*this, JobSheetFields::Date, DateToday());
-  SetDouble(*this, JobSheetFields::Qty, 1.0);
-  SetText(*this, JobSheetFields::EnteredBy, EntryInitials());
+  SetField32(*this, JobSheetFields::DateEntered, DateToday());
+  SetField16(*this, JobSheetFields::Status, kPending);
+  SetField32(*this, JobSheetFields::Date, DateToday());
+  SetDoubleField(*this, JobSheetFields::Qty, 1.0);
+  SetTextField(*this, JobSheetFields::EnteredBy, EntryInitials());
 }
 
 void CJobEntry::PrepareDuplicate() {
   CRecord::PrepareDuplicate();
-  Set32(*this, JobSheetFields::DestTransSeq, 0);
-  Set32(*this, JobSheetFields::SourceTransSeq, 0);
-  if (IsProcessed()) Set16(*this, JobSheetFields::Status, kPending);
-  Set32(*this, JobSheetFields::DateEntered, DateToday());
-  SetText(*this, JobSheetFields::EnteredBy, EntryInitials());
-  Set32(*this, JobSheetFields::Batch, 0);
-  SetText(*this, JobSheetFields::SerialNumber, "");
+  SetField32(*this, JobSheetFields::DestTransSeq, 0);
+  SetField32(*this, JobSheetFields::SourceTransSeq, 0);
+  if (IsProcessed()) SetField16(*this, JobSheetFields::Status, kPending);
+  SetField32(*this, JobSheetFields::DateEntered, DateToday());
+  SetTextField(*this, JobSheetFields::EnteredBy, EntryInitials());
+  SetField32(*this, JobSheetFields::Batch, 0);
+  SetTextField(*this, JobSheetFields::SerialNumber, "");
 }
 
 // Accepted texts by field:
@@ -269,7 +231,7 @@ bool CJobEntry::AcceptsFieldText(std::int16_t field, ConstStr255Param text) {
     case JobSheetFields::Colour:
       return IsValidCategoryLabel(text, kJobSheetTable);
     case JobSheetFields::Status:
-      return Raw16(*this, JobSheetFields::Status) == kPending && text[0] == 2 &&
+      return RawField16(*this, JobSheetFields::Status) == kPending && text[0] == 2 &&
              CompareBytesCaseless(text + 1, 2, "PR", 2) == 0;
     case JobSheetFields::Analysis:
       return true;
@@ -304,9 +266,7 @@ bool IsValidCostCentreForResource(ConstStr255Param resource, ConstStr255Param co
       !product->LoadAt(0)) {
     return true;  // not an item: any cost centre
   }
-  unsigned char bytes[256] = {0};
-  product->GetRawField(ProductFields::Flags, bytes);
-  if ((ReadLittle32(bytes) & 0x28) != 0x28) return true;
+  if ((RawField32(*product, ProductFields::Flags) & 0x28) != 0x28) return true;
   Str255 account = {0};
   product->ShortFieldText(ProductFields::COGAcct, account);
   const std::string concat = (PStrToString(account) + "-" + PStrToString(costCentre)).substr(0, 255);

@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/job_entry.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
@@ -26,16 +27,6 @@ class FakeJobServices : public MJobServices {
   bool costing = true;
 };
 
-std::uint16_t Raw16(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  record.GetRawField(field, bytes);
-  return ReadLittle16(bytes);
-}
-std::uint32_t Raw32(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {0};
-  record.GetRawField(field, bytes);
-  return ReadLittle32(bytes);
-}
 void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
   unsigned char bytes[2];
   WriteLittle16(bytes, TwoCharCode(code[0], code[1]));
@@ -95,8 +86,8 @@ class JobTest : public RecordDatabaseTest {
 
 TEST_F(JobTest, ANewJobIsAQuoteStartingTodayWithTheDocumentsDefaults) {
   Owned<CJob> job = New<CJob>(kJobTable);
-  EXPECT_EQ(Raw16(*job, JobFields::Status), TwoCharCode('Q', 'U'));
-  EXPECT_EQ(Raw32(*job, JobFields::StartDate), DateToday());
+  EXPECT_EQ(RawField16(*job, JobFields::Status), TwoCharCode('Q', 'U'));
+  EXPECT_EQ(RawField32(*job, JobFields::StartDate), DateToday());
   EXPECT_DOUBLE_EQ(job->GetNumber(JobFields::Markup), 12.5);
   Str255 wip = {0};
   EXPECT_EQ(PStrToString(job->ShortFieldText(JobFields::WIPAccount, wip)), "1500");
@@ -125,8 +116,8 @@ TEST_F(JobTest, SetJobStatusReopensACompletedJobOnlyWhenAsked) {
     Str255 code = {2, 'J', '1'};
     SetJobStatus(code, c.to, c.keep);
     Owned<CJob> job = Stored("J1");
-    EXPECT_EQ(Raw16(*job, JobFields::Status), TwoCharCode(c.status[0], c.status[1])) << c.from << c.to << c.keep;
-    EXPECT_EQ(Raw32(*job, JobFields::EndDate), c.endIsToday ? DateToday() : c.endDate) << c.from << c.to;
+    EXPECT_EQ(RawField16(*job, JobFields::Status), TwoCharCode(c.status[0], c.status[1])) << c.from << c.to << c.keep;
+    EXPECT_EQ(RawField32(*job, JobFields::EndDate), c.endIsToday ? DateToday() : c.endDate) << c.from << c.to;
   }
 }
 
@@ -153,7 +144,7 @@ TEST_F(JobTest, AProcessedEntryKeepsItsDatePricesAndCostCentre) {
     EXPECT_FALSE(entry->AcceptsFieldText(field, text)) << field;
   EXPECT_FALSE(entry->CanDelete());
   entry->PrepareDuplicate();
-  EXPECT_EQ(Raw16(*entry, JobSheetFields::Status), TwoCharCode('P', 'E'));
+  EXPECT_EQ(RawField16(*entry, JobSheetFields::Status), TwoCharCode('P', 'E'));
   EXPECT_TRUE(entry->CanDelete());
 }
 

@@ -15,6 +15,7 @@
 #include "records/colour_labels.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
@@ -44,31 +45,6 @@ std::uint32_t TaxBitOf(char code) {
   }
 }
 
-void SetDoubleField(CRecord& record, std::int16_t field, double value) {
-  unsigned char bytes[8];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLittle64(bytes, bits);
-  record.SetField(field, bytes);
-}
-
-void SetShortField(CRecord& record, std::int16_t field, std::int16_t value) {
-  unsigned char bytes[2];
-  WriteLittle16(bytes, std::uint16_t(value));
-  record.SetField(field, bytes);
-}
-
-void SetLongField(CRecord& record, std::int16_t field, std::uint32_t value) {
-  unsigned char bytes[4];
-  WriteLittle32(bytes, value);
-  record.SetField(field, bytes);
-}
-
-void SetTextField(CRecord& record, std::int16_t field, const char* text) {
-  Str255 value = {0};
-  CToPStr(text, value);
-  record.SetField(field, value);
-}
 
 bool InRange(ConstStr255Param text, std::int32_t type, double low, double high) {
   const double value = CNumFormatter::ParseNumber(type, text);
@@ -92,27 +68,19 @@ void SetProductServices(MProductServices* services) { sProductServices = service
 
 // ---- CProduct: record ----
 
-std::uint32_t CProduct::Flags() {
-  unsigned char bytes[256] = {0};
-  GetRawField(ProductFields::Flags, bytes);
-  return ReadLittle32(bytes);
-}
+std::uint32_t CProduct::Flags() { return RawField32(*this, ProductFields::Flags); }
 
-std::uint16_t CProduct::GetColour() {
-  unsigned char bytes[256] = {0};
-  GetRawField(ProductFields::Colour, bytes);
-  return ReadLittle16(bytes);
-}
+std::uint16_t CProduct::GetColour() { return RawField16(*this, ProductFields::Colour); }
 
 OSErr CProduct::Write() {
   Str255 code = {0};
   ShortFieldText(ProductFields::Code, code);
   if (code[0] == 0) BV_FAIL("Failsafe exit: Attempting to write product with blank code. This 'cannot happen'");
   std::uint32_t flags = Flags();
-  SetShortField(*this, ProductFields::Hash, std::int16_t(flags & 0xE));
+  SetField16(*this, ProductFields::Hash, std::uint16_t(flags & 0xE));
   if ((flags & kProductTracked) != 0) flags &= ~std::uint32_t(0x800);
   if ((flags & kProductCountedStock) != 0 && (flags & kProductStocked) != 0) flags &= ~kProductCountedStock;
-  SetLongField(*this, ProductFields::Flags, flags);
+  SetField32(*this, ProductFields::Flags, flags);
   return CRecord::Write();
 }
 
@@ -120,11 +88,11 @@ void CProduct::Clear() {
   CRecord::Clear();
   SetTextField(*this, ProductFields::SellUnit, "ea");
   SetTextField(*this, ProductFields::BuyUnit, "ea");
-  SetShortField(*this, ProductFields::SellDiscountMode, 1);
+  SetField16(*this, ProductFields::SellDiscountMode, 1);
   SetDoubleField(*this, ProductFields::ConversionFactor, 1.0);
-  SetLongField(*this, ProductFields::Flags, 0);
+  SetField32(*this, ProductFields::Flags, 0);
   SetTextField(*this, ProductFields::Type, "P");
-  SetShortField(*this, ProductFields::JobPricingMode, 1);
+  SetField16(*this, ProductFields::JobPricingMode, 1);
   SetDoubleField(*this, ProductFields::MinBuildQty, 1.0);
   SetDoubleField(*this, ProductFields::NormalBuildQty, 1.0);
 }
@@ -227,9 +195,7 @@ double CProduct::BreakPrice(std::int16_t base, std::int16_t firstBreakPrice, dou
 double CProduct::GetSellPrice(char code, std::int16_t kind, double quantity, bool* inclusive,
                               bool progressiveAllowed) {
   const std::uint32_t flags = Flags();
-  unsigned char bytes[256] = {0};
-  GetRawField(ProductFields::UseMultiplePrices, bytes);
-  const bool multiple = ReadLittle16(bytes) != 0;
+  const bool multiple = RawField16(*this, ProductFields::UseMultiplePrices) != 0;
   if (!multiple) code = 'A';
   const bool progressive = (flags & kProductProgressiveBreaks) != 0 && progressiveAllowed && (code == 'A' || code == 'B');
   if (multiple && inclusive) *inclusive = false;

@@ -12,6 +12,7 @@
 #include "foundation/pstring.h"
 #include "records/account.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
@@ -41,13 +42,6 @@ class FakeProductServices : public MProductServices {
   bool locations = false;
 };
 
-void SetDouble(CRecord& record, std::int16_t field, double value) {
-  unsigned char bytes[8];
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &value, sizeof bits);
-  WriteLittle64(bytes, bits);
-  record.SetField(field, bytes);
-}
 void SetFloat(CRecord& record, std::int16_t field, float value) {
   unsigned char bytes[4];
   std::uint32_t bits = 0;
@@ -97,11 +91,11 @@ class ProductTest : public RecordDatabaseTest {
   Owned<CProduct> BreaksProduct(std::uint32_t flags = 0) {
     Owned<CProduct> product = NewProduct();
     SetFlags(*product, flags);
-    SetDouble(*product, ProductFields::SellPrice, 5.00);
+    SetDoubleField(*product, ProductFields::SellPrice, 5.00);
     SetFloat(*product, ProductFields::QtyBreak1, 10);
     SetFloat(*product, ProductFields::QtyBreak2, 50);
-    SetDouble(*product, ProductFields::QtyBrkSellPriceA1, 4.50);
-    SetDouble(*product, ProductFields::QtyBrkSellPriceA2, 4.00);
+    SetDoubleField(*product, ProductFields::QtyBrkSellPriceA1, 4.50);
+    SetDoubleField(*product, ProductFields::QtyBrkSellPriceA2, 4.00);
     return product;
   }
 
@@ -132,11 +126,11 @@ TEST_F(ProductTest, QuantityBreaksPriceEachUnitFromTheBreakItReaches) {
 TEST_F(ProductTest, PriceCodesGiveMarkupsDiscountsAndTaxExclusivePrices) {
   Owned<CProduct> product = NewProduct();
   SetMultiple(*product, true);
-  SetDouble(*product, ProductFields::SellPrice, 115.00);
-  SetDouble(*product, ProductFields::SellPriceC, 80.00);
-  SetDouble(*product, ProductFields::CostPrice, 40.00);
-  SetDouble(*product, ProductFields::SellPriceD, 25);
-  SetDouble(*product, ProductFields::SellPriceE, 25);
+  SetDoubleField(*product, ProductFields::SellPrice, 115.00);
+  SetDoubleField(*product, ProductFields::SellPriceC, 80.00);
+  SetDoubleField(*product, ProductFields::CostPrice, 40.00);
+  SetDoubleField(*product, ProductFields::SellPriceD, 25);
+  SetDoubleField(*product, ProductFields::SellPriceE, 25);
   SetFlags(*product, 0x200 | 0x10000 | 0x100000);  // A includes tax; D markup; E discount
   struct Case {
     char code;
@@ -155,7 +149,9 @@ TEST_F(ProductTest, PriceCodesGiveMarkupsDiscountsAndTaxExclusivePrices) {
                                          {'C', 1, 80.00, false}}) {
     bool inclusive = !c.inclusive;
     EXPECT_NEAR(product->GetSellPrice(c.code, c.kind, 1, &inclusive, false), c.price, 1e-9) << c.code << c.kind;
-    if (c.code == 'A' || c.code == 'C') EXPECT_EQ(inclusive, c.inclusive) << c.code << c.kind;
+    if (c.code == 'A' || c.code == 'C') {
+      EXPECT_EQ(inclusive, c.inclusive) << c.code << c.kind;
+    }
   }
   SetMultiple(*product, false);
   EXPECT_DOUBLE_EQ(product->GetSellPrice('C', 0, 1, nullptr, false), 115.00);
@@ -163,16 +159,16 @@ TEST_F(ProductTest, PriceCodesGiveMarkupsDiscountsAndTaxExclusivePrices) {
 
 TEST_F(ProductTest, CostComesFromTheForeignBuyPriceOnlyWithoutStock) {
   Owned<CProduct> product = NewProduct();
-  SetDouble(*product, ProductFields::BuyPrice, 10);
-  SetDouble(*product, ProductFields::ConversionFactor, 2);
-  SetDouble(*product, ProductFields::CostPrice, 7);
+  SetDoubleField(*product, ProductFields::BuyPrice, 10);
+  SetDoubleField(*product, ProductFields::ConversionFactor, 2);
+  SetDoubleField(*product, ProductFields::CostPrice, 7);
   SetText(*product, ProductFields::BuyPriceCurrency, "USD");
   EXPECT_DOUBLE_EQ(product->GetCostPrice(), 40);
   SetText(*product, ProductFields::BuyPriceCurrency, "nzd");
   EXPECT_DOUBLE_EQ(product->GetCostPrice(), 7);
   SetText(*product, ProductFields::BuyPriceCurrency, "USD");
-  SetDouble(*product, ProductFields::StockOnHand, 3);
-  SetDouble(*product, ProductFields::StockValue, 24);
+  SetDoubleField(*product, ProductFields::StockOnHand, 3);
+  SetDoubleField(*product, ProductFields::StockValue, 24);
   EXPECT_DOUBLE_EQ(product->GetCostPrice(), 7);
   EXPECT_DOUBLE_EQ(product->GetUnitCost(), 7);
   SetFlags(*product, kProductStocked);
@@ -209,7 +205,7 @@ TEST_F(ProductTest, TypeLettersOtherThanPAreOnlyForUnstockedItems) {
 TEST_F(ProductTest, StockOfTheUnnamedLocationIsTheTotalLessTheNamedOnes) {
   services.locations = true;
   Owned<CProduct> product = NewProduct();
-  SetDouble(*product, ProductFields::StockOnHand, 20);
+  SetDoubleField(*product, ProductFields::StockOnHand, 20);
   ASSERT_EQ(product->Write(), noErr);
   const std::uint32_t slot = product->selection->CurrentSlot();
   for (const auto& [location, qty] : std::vector<std::pair<std::string, double>>{{"B", 3}, {"C", 5}, {"B", 1}}) {
@@ -218,7 +214,7 @@ TEST_F(ProductTest, StockOfTheUnnamedLocationIsTheTotalLessTheNamedOnes) {
     WriteLittle32(bytes, slot);
     row->SetField(InventoryFields::ProductSeq, bytes);
     SetText(*row, InventoryFields::Location, location);
-    SetDouble(*row, InventoryFields::Qty, qty);
+    SetDoubleField(*row, InventoryFields::Qty, qty);
     ASSERT_EQ(row->Write(), noErr);
   }
   Str255 location = {1, 'B'};
