@@ -15,6 +15,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/table_lookup.h"
 #include "records/transaction.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -107,6 +108,11 @@ void ReadRecordField(CRecord* record, std::int16_t field, ScriptValue& value) {
   }
   if (field < 0 || field >= record->Table()->fieldCount) {
     ReadTextField(*record, field, value);
+    return;
+  }
+  // Password hashes and privileges only for those who may read them; the rest see nothing.
+  if (IsSecretField(record->TableNumber(), field) && !MayReadSecretFields()) {
+    value.SetText("");
     return;
   }
   const FieldDescriptor& def = record->Field(field);

@@ -10,6 +10,7 @@
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
+#include "records/table_lookup.h"
 #include "script/foreach_iterator.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -113,6 +114,22 @@ TEST_F(RecordFieldsTest, ExpressionsReadTheFieldsOfEachRecordOfALoop) {
     seen.push_back(Evaluate("Account.Code", fields) + ":" + Evaluate("Account.Description", fields) + ":" +
                    Evaluate("Account.BalanceLimit", fields));
   EXPECT_EQ(seen, (std::vector<std::string>{"1000:Bank:-12.34", "2000:Loan:0"}));
+  fields->DisposeAll();
+  scope->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, PasswordHashesAreReadOnlyByThoseAllowed) {
+  Add(kLoginTable, {{LoginFields::Initials, "AR"}, {LoginFields::Password, "5f4dcc3b5aa765d61d8327deb882cf99"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kLoginTable, scope, "u");
+  CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
+  ASSERT_TRUE(loop->Next());
+  EXPECT_EQ(Evaluate("Login.Initials", fields), "AR");
+  EXPECT_EQ(Evaluate("Login.Password", fields), "");
+  {
+    StMayReadSecretFields administrator([] { return true; });
+    EXPECT_EQ(Evaluate("Login.Password", fields), "5f4dcc3b5aa765d61d8327deb882cf99");
+  }
   fields->DisposeAll();
   scope->DisposeAll();
 }
