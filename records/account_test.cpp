@@ -46,33 +46,22 @@ class AccountTest : public RecordDatabaseTest {
     RecordDatabaseTest::TearDown();
   }
 
-  static void Set(CRecord& record, std::int16_t field, const std::string& text) {
-    Str255 value = {0};
-    CToPStr(text.c_str(), value);
-    record.Stash(field, value);
-  }
-  static std::string Text(CRecord& record, std::int16_t field) {
-    Str255 text = {0};
-    record.GetFieldText(field, text);
-    return PStrToString(text);
-  }
-
   Owned<CAccount> NewAccount(const std::string& code, const std::string& type = "EX",
                              const std::string& system = "", const std::string& currency = "") {
     Owned<CAccount> account(static_cast<CAccount*>(NewRecordForTable(kAccountTable)));
     account->AttachSelection(NewSelection(kAccountTable));
     account->ownsSelection = 1;
     account->Clear();
-    Set(*account, AccountFields::Code, code);
-    Set(*account, AccountFields::Type, type);
-    if (!system.empty()) Set(*account, AccountFields::System, system);
-    Set(*account, AccountFields::Currency, currency);
+    StashText(*account, AccountFields::Code, code);
+    StashText(*account, AccountFields::Type, type);
+    if (!system.empty()) StashText(*account, AccountFields::System, system);
+    StashText(*account, AccountFields::Currency, currency);
     return account;
   }
   void AddAccount(const std::string& code, const std::string& type = "EX", const std::string& system = "",
                   const std::string& currency = "", const std::string& pandl = "") {
     Owned<CAccount> account = NewAccount(code, type, system, currency);
-    Set(*account, AccountFields::PandL, pandl);
+    StashText(*account, AccountFields::PandL, pandl);
     ASSERT_EQ(account->Write(), noErr);
   }
   // A record of the table with text fields set.
@@ -98,9 +87,9 @@ class AccountTest : public RecordDatabaseTest {
 TEST_F(AccountTest, WriteKeepsAProfitAndLossAccountOnlyForProfitAndLossTypes) {
   for (const auto& [type, kept] : std::vector<std::pair<std::string, bool>>{{"CA", false}, {"IN", true}, {"CS", true}}) {
     Owned<CAccount> account = NewAccount("1" + type, type);
-    Set(*account, AccountFields::PandL, "3000");
+    StashText(*account, AccountFields::PandL, "3000");
     ASSERT_EQ(account->Write(), noErr);
-    EXPECT_EQ(Text(*account, AccountFields::PandL), kept ? "3000" : "") << type;
+    EXPECT_EQ(FieldText(*account, AccountFields::PandL), kept ? "3000" : "") << type;
   }
 }
 
@@ -113,15 +102,15 @@ TEST_F(AccountTest, ABlankCodeIsNeverWritten) {
 TEST_F(AccountTest, ANewAccountIsAnExpenseAccountWithTaxCodeGCreatedNow) {
   Owned<CAccount> account = NewAccount("6000");
   account->Clear();
-  EXPECT_EQ(Text(*account, AccountFields::Type), "EX");
-  EXPECT_EQ(Text(*account, AccountFields::TaxCode), "G");
+  EXPECT_EQ(FieldText(*account, AccountFields::Type), "EX");
+  EXPECT_EQ(FieldText(*account, AccountFields::TaxCode), "G");
   unsigned char bytes[256] = {0};
   account->GetRawField(AccountFields::System, bytes);
   EXPECT_EQ(ReadLittle16(bytes), TwoCharCode(' ', ' '));
   account->GetRawField(AccountFields::Created, bytes);
   EXPECT_NEAR(double(ReadLittle32(bytes)), double(DateTimeNow()), 2);
   services.noTaxCodes = true;
-  EXPECT_EQ(Text(*account, AccountFields::TaxCode), "*");
+  EXPECT_EQ(FieldText(*account, AccountFields::TaxCode), "*");
 }
 
 TEST_F(AccountTest, SearchAndReplaceAcceptsOnlyValidTaxCodesColoursAndEbitdaKinds) {
@@ -145,7 +134,7 @@ TEST_F(AccountTest, SearchAndReplaceAcceptsOnlyValidTaxCodesColoursAndEbitdaKind
     EXPECT_EQ(account->AcceptsFieldText(c.field, text), c.accepted) << c.field << " " << c.text;
     EXPECT_EQ(PStrToString(text), c.after);
   }
-  Set(*account, AccountFields::System, "BK");
+  StashText(*account, AccountFields::System, "BK");
   Str255 code = {0};
   CToPStr("G", code);
   EXPECT_FALSE(account->AcceptsFieldText(AccountFields::TaxCode, code));
@@ -225,7 +214,7 @@ TEST_F(AccountTest, CombinedCodesSplitIntoAccountAndDepartment) {
 
 TEST_F(AccountTest, TheDefaultTaxCodeComesFromTheAccountOfTheCode) {
   Owned<CAccount> account = NewAccount("4000", "SA");
-  Set(*account, AccountFields::TaxCode, "Z");
+  StashText(*account, AccountFields::TaxCode, "Z");
   ASSERT_EQ(account->Write(), noErr);
   Str255 code = {0}, out = {0};
   CToPStr("4000-NORTH", code);

@@ -310,36 +310,35 @@ void CDetail::ComputeTax(std::uint16_t type, Date1904 date, CRecord* transaction
   SetMoneyField(*this, DetailFields::Gross, Number(DetailFields::Tax) + net);
 }
 
-void CDetail::ComputeOrderGross(std::uint16_t type, Date1904 date) {
+double CDetail::OrderBase(std::uint16_t type) {
   const double factor = 1 - Number(DetailFields::Discount) / 100;
-  const double quantity = Number(DetailFields::OrderQty);
+  return factor * Number(type == kPO ? DetailFields::CostPrice : DetailFields::UnitPrice) *
+         Number(DetailFields::OrderQty);
+}
+
+void CDetail::ComputeOrderGross(std::uint16_t type, Date1904 date) {
   const double rate = TaxRateOf(*this, date);
+  const double base = OrderBase(type);
   double gross = 0;
   if (type == kPO) {
-    const double base = factor * Number(DetailFields::CostPrice) * quantity;
     gross = base + RoundSymmetric(rate * base);
+  } else if ((Flags() & kDetailTaxInclusive) != 0) {
+    gross = base;
   } else {
-    const double base = factor * Number(DetailFields::UnitPrice) * quantity;
-    if ((Flags() & kDetailTaxInclusive) != 0) {
-      gross = base;
-    } else {
-      const double cents = RoundToCents(base);
-      gross = cents + RoundToCents(rate * cents);
-    }
+    const double cents = RoundToCents(base);
+    gross = cents + RoundToCents(rate * cents);
   }
   Money48 money{};
   if (DoubleToMoney(gross, money)) orderGross = money;
 }
 
 double CDetail::OrderTax(std::uint16_t type, Date1904 date) {
-  const double factor = 1 - Number(DetailFields::Discount) / 100;
-  const double quantity = Number(DetailFields::OrderQty);
   const double rate = TaxRateOf(*this, date);
+  const double base = OrderBase(type);
   double tax = 0;
   if (type == kPO) {
-    tax = rate * factor * Number(DetailFields::CostPrice) * quantity;
+    tax = rate * base;
   } else {
-    const double base = factor * Number(DetailFields::UnitPrice) * quantity;
     tax = (Flags() & kDetailTaxInclusive) != 0 ? base - base / (rate + 1) : rate * RoundToCents(base);
   }
   return RoundToCents(tax);

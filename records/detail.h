@@ -78,6 +78,8 @@ class CDetail : public CRecordOf<CDetail> {
 
  private:
   double Number(std::int16_t field) { return GetNumber(field); }
+  // The ordered quantity at the line's price (cost for a purchase order) less discount.
+  double OrderBase(std::uint16_t type);
   std::uint16_t Flags();
   void SetFlags(std::uint16_t flags);
 };

@@ -288,15 +288,6 @@ Str255* P(const std::string& text, Str255& out) {
   CToPStr(text.c_str(), out);
   return &out;
 }
-std::string FieldText(CRecord& record, std::int16_t field) {
-  Str255 text;
-  record.GetFieldText(field, text);
-  return PStrToString(text);
-}
-void StashText(CRecord& record, std::int16_t field, const std::string& text) {
-  Str255 p;
-  record.Stash(field, *P(text, p));
-}
 
 TEST_F(CurrentSchemaRecordTest, ChunkedLongTextsHoldFourChunksOfAtMost255Bytes) {
   Owned<CRecord> account = Attached(NewBaseRecord, kAccountTable);
