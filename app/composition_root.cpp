@@ -5,6 +5,7 @@
 #include "platform/drawing/graphics.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/record_fields.h"
 #include "selection/selection_engine.h"
 #include "storage/storage_services.h"
 
@@ -19,6 +20,8 @@ void InstallProgramServices() {
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
+  // Record fields and record methods of loop variables in expressions.
+  InstallRecordFields();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
   // Fonts for drawing through fontconfig; without any, text draws as boxes.

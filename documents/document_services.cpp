@@ -1,7 +1,10 @@
 #include "documents/document_services.h"
 
+#include "documents/document_account_services.h"
 #include "documents/document_job_posting_services.h"
+#include "documents/document_job_services.h"
 #include "documents/document_name_services.h"
+#include "documents/document_product_services.h"
 #include "documents/document_record_services.h"
 #include "documents/document_reference_services.h"
 #include "documents/document_transaction_services.h"
@@ -16,6 +19,9 @@ CDocumentNameServices sNameServices;
 CDocumentRecordServices sRecordServices;
 CDocumentReferenceServices sReferenceServices;
 CDocumentJobPostingServices sJobPostingServices;
+CDocumentAccountServices sAccountServices;
+CDocumentProductServices sProductServices;
+CDocumentJobServices sJobServices;
 
 }  // namespace
 
@@ -28,6 +34,9 @@ void InstallDocumentServices() {
   gDocumentColourName = &DocumentColourName;
   SetReferenceServices(&sReferenceServices);
   SetJobPostingServices(&sJobPostingServices);
+  SetAccountServices(&sAccountServices);
+  SetProductServices(&sProductServices);
+  SetJobServices(&sJobServices);
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -42,4 +51,7 @@ void RemoveDocumentServices() {
   gDocumentColourName = nullptr;
   SetReferenceServices(nullptr);
   SetJobPostingServices(nullptr);
+  SetAccountServices(nullptr);
+  SetProductServices(nullptr);
+  SetJobServices(nullptr);
 }

@@ -10,11 +10,15 @@
 #include "accounting/reference_numbers.h"
 #include "documents/document_test_util.h"
 #include "foundation/pstring.h"
+#include "records/account.h"
+#include "records/job.h"
 #include "records/name.h"
+#include "records/product.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
 #include "records/transaction_services.h"
 #include "script/global_value_source.h"
+#include "storage/field_codec.h"
 
 namespace {
 
@@ -52,6 +56,14 @@ TEST_F(DocumentTest, ServicesAnswerFromTheOpenDocumentUntilItCloses) {
   EXPECT_EQ(gGlobal->Short(kShortAgingCycle), 3);
   EXPECT_EQ(TransactionServices().AgingCycle(), 3);
   EXPECT_TRUE(JobPostingServices().JobCosting());
+  gGlobal->SetText("defaultJobWIPAcct", "1500");
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
+  EXPECT_EQ(AccountServices().DefaultWIPAccount(), "1500");
+  EXPECT_TRUE(AccountServices().IsControlledSystemType(TwoCharCode('A', 'P')));
+  EXPECT_FALSE(AccountServices().IsControlledSystemType(TwoCharCode(' ', ' ')));
+  EXPECT_EQ(JobServices().DefaultWIPAccount(), "1500");
+  EXPECT_TRUE(JobServices().JobCostingInUse());
+  EXPECT_TRUE(ProductServices().StockLocationsInUse());
   EXPECT_TRUE(GlobalValueSource().IsDocumentOpen());
   EXPECT_EQ(GlobalValueSource().DocumentName(), "Books");
 
@@ -60,6 +72,9 @@ TEST_F(DocumentTest, ServicesAnswerFromTheOpenDocumentUntilItCloses) {
   EXPECT_FALSE(TransactionServices().IsOpenPeriod(101));
   EXPECT_EQ(Label(2, kNameTable), "Red");
   EXPECT_FALSE(JobPostingServices().JobCosting());
+  EXPECT_EQ(AccountServices().DefaultWIPAccount(), "");
+  EXPECT_FALSE(JobServices().JobCostingInUse());
+  EXPECT_FALSE(ProductServices().StockLocationsInUse());
   EXPECT_FALSE(GlobalValueSource().IsDocumentOpen());
   EXPECT_EQ(GlobalValueSource().DocumentName(), "");
 }

@@ -14,3 +14,7 @@ extern DocumentColourNameProc gDocumentColourName;
 // The default label of a colour: "None", "Orange", "Red", ... for 0-7; colours outside
 // 0-7 count as 0.
 const char* DefaultColourLabel(std::int16_t colour);
+
+// The colour-label check of search-and-replace: empty, "None", one character "0" to "7",
+// or one of the document's seven colour labels of the table.
+bool IsValidCategoryLabel(ConstStr255Param text, std::int16_t table);

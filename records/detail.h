@@ -1,8 +1,94 @@
-// CDetail: the record object of table 6 Detail: the detail lines of a transaction. For now the
-// table's field buffer and CRecord's behaviour; the table's own rules are added to it.
+// CDetail: the record object of table 6 Detail, one line of a transaction. It carries the
+// arithmetic every line shares: its account-and-department code, its net amount by
+// transaction type, negation, discounts and prices from the item, net, tax and gross with
+// the system's rounding, and the amount and tax of the ordered quantity.
 #pragma once
 
+#include <cstdint>
+
+#include "foundation/dates.h"
+#include "foundation/money.h"
+#include "foundation/types.h"
 #include "records/record.h"
 
-// A record of Detail; owns what CRecord owns.
-class CDetail : public CRecordOf<CDetail> {};
+class CProduct;
+
+// Bits of Detail.Flags.
+constexpr std::uint16_t kDetailFreshLine = 0x800;
+constexpr std::uint16_t kDetailTaxInclusive = 0x4;
+constexpr std::uint16_t kDetailServiceItem = 0x2;  // the item's type letter is S
+constexpr std::uint16_t kDetailTimeItem = 0x20;    // the item's type letter is T
+
+// The largest net a line may hold; ComputeNet refuses a larger one.
+constexpr double kLargestLineNet = 999999999.99;
+
+// A record of Detail. Amounts are doubles in currency units; types are the two letters of
+// the transaction's Type (first letter in the high byte). Main thread.
+class CDetail : public CRecordOf<CDetail> {
+ public:
+  // ---- CRecord ----
+  // Detail.Account through SetAccountCode; others as the base.
+  void Stash(std::int16_t field, ConstStr255Param text) override;
+  // A fresh line: Flags 0x800 and Account "-".
+  CRecord* AttachSelection(CSelection* bound) override;
+  bool CanDelete() override { return false; }
+
+  // ---- Account and department ----
+  // The text before the first "-" when it lies in positions 2 to 8; else empty.
+  StringPtr GetAccountCode(StringPtr out);
+  // The text after the first "-"; without one "[ERROR] bad detail.acc: ..." and empty.
+  StringPtr GetDepartment(StringPtr out);
+  // Detail.Account without its trailing "-".
+  StringPtr GetAccountText(StringPtr out);
+  StringPtr GetStockCode(StringPtr out);
+  // Account = the code (a code without "-" gets one; 13 bytes without a "-" are cut to 12
+  // first), Dept = its department part (at most 5 characters).
+  void SetAccountCode(ConstStr255Param code);
+  // Keeps Account up to its first "-" and puts the department after it.
+  void SetDepartment(ConstStr255Param department);
+
+  // ---- Amounts ----
+  // The line's net for the type (see the .cpp's table); another type is a broken invariant
+  // ("bad net type"), and WNet of a journal too.
+  double RNet(std::uint16_t type);
+  void WNet(double amount, std::uint16_t type);
+  // Negates net, tax and gross (a journal exchanges debit and credit) and the quantity.
+  void NegateAmounts(std::uint16_t type);
+  // The customer and price-code discount into Discount; the item kind bits of Flags.
+  void SetDiscount(std::uint16_t type, CRecord& product, double customerDiscount, char priceCode);
+  // Price, cost and unit of sale from the item for the type.
+  void SetPriceFromProduct(std::uint16_t type, CProduct& product, char priceCode, bool taxExclusive, double quantity);
+  // The net (or for a tax-inclusive price the gross) of quantity, price and discount. A
+  // result past kLargestLineNet zeroes net and gross, is logged and answers false.
+  bool ComputeNet(std::uint16_t type);
+  // Net and tax from the gross at the rate of TaxCode on the date.
+  void ComputeNetFromGross(std::uint16_t type, Date1904 date);
+  // Tax = rate x net and gross = net + tax; under the prompt-payment rule of a sales or
+  // purchase invoice (flag 0x40 and taxMode 2) the tax counts the discount when the
+  // invoice has a prompt-payment date.
+  void ComputeTax(std::uint16_t type, Date1904 date, CRecord* transaction, float promptDiscount,
+                  std::int16_t taxMode = 0);
+  // orderGross: the ordered quantity's amount with its tax, rounded to cents.
+  void ComputeOrderGross(std::uint16_t type, Date1904 date);
+  // The tax of the ordered quantity, rounded to cents.
+  double OrderTax(std::uint16_t type, Date1904 date);
+
+  Money48 orderGross{};
+  double receivedQtyAdjust = 0;
+
+ private:
+  double Number(std::int16_t field) { return GetNumber(field); }
+  // The ordered quantity at the line's price (cost for a purchase order) less discount.
+  double OrderBase(std::uint16_t type);
+  std::uint16_t Flags();
+  void SetFlags(std::uint16_t flags);
+};
+
+// The customer and price-code discount of a sale (0 for purchases); with priceCodeFlag a
+// price code that carries a discount answers 0.
+double ComputeSaleDiscount(std::uint16_t type, CRecord& product, double customerDiscount, char priceCode,
+                           bool priceCodeFlag);
+// Whether the type is a purchase (CI, CP, PO) in the price, discount and net rules.
+bool IsPurchaseType(std::uint16_t type);
+// The amount rounded to cents by the document's rounding mode.
+double RoundToCents(double amount);

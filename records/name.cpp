@@ -13,6 +13,7 @@
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "records/colour_labels.h"
 #include "records/field_numbers.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
@@ -68,19 +69,6 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
     if (upper(a[i]) != upper(b[i])) return false;
   }
   return true;
-}
-
-// The colour-label check: empty, "None", one character "0" to "7", or one of the
-// document's seven colour labels of the table.
-bool IsValidCategoryLabel(ConstStr255Param text, std::int16_t table) {
-  if (text[0] == 0 || PStrCompareC(text, "None") == 0) return true;
-  if (text[0] == 1 && text[1] >= '0' && text[1] <= '7') return true;
-  for (std::int16_t colour = 1; colour <= 7; ++colour) {
-    Str255 label = {0};
-    GetCategoryLabel(colour, label, table);
-    if (label[0] != 0 && PStrCompare(label, text) == 0) return true;
-  }
-  return false;
 }
 
 // ---- Contact images ----

@@ -1,8 +1,80 @@
-// CProduct: the record object of table 13 Product: products. For now the
-// table's field buffer and CRecord's behaviour; the table's own rules are added to it.
+// CProduct: the record object of table 13 Product, the items. Beside the record rules it
+// carries the pricing of an item (price codes A to F, quantity breaks, markups on cost,
+// discounts off price A, tax-inclusive prices), its cost and its stock by location in the
+// Inventory table.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
 #include "records/record.h"
 
+// Bits of Product.Flags.
+constexpr std::uint32_t kProductStocked = 0x8;
+constexpr std::uint32_t kProductProgressiveBreaks = 0x8000;
+constexpr std::uint32_t kProductCountedStock = 0x800000;
+constexpr std::uint32_t kProductSerialTracked = 0x1000000;
+constexpr std::uint32_t kProductTracked = 0x3000000;  // serial or batch
+
+// What items ask of the document: the user's privilege, stock locations, the home
+// currency and today's rate of a currency. Defaults: deletion allowed, no locations, no
+// home currency, rate 1. The document layer installs its own at open. Main thread.
+class MProductServices {
+ public:
+  virtual ~MProductServices() = default;
+  // Privilege 94 "Delete Products" (tested quietly) where privileges are in force.
+  virtual bool MayDeleteProducts() { return true; }
+  virtual bool StockLocationsInUse() { return false; }
+  virtual std::string LocalCurrency() { return {}; }
+  // The rate of the currency for the period of today (1 unit of home = rate units).
+  virtual double CurrencyRateToday(ConstStr255Param) { return 1; }
+};
+
+MProductServices& ProductServices();
+void SetProductServices(MProductServices* services);  // null restores the defaults
+
 // A record of Product; owns what CRecord owns.
-class CProduct : public CRecordOf<CProduct> {};
+class CProduct : public CRecordOf<CProduct> {
+ public:
+  // ---- CRecord ----
+  std::uint16_t GetColour() override;
+  // An empty Code is a broken invariant; Hash = Flags & 0xE; a tracked item drops 0x800,
+  // a stocked item drops 0x800000.
+  OSErr Write() override;
+  // Units "ea", discount mode 1, conversion factor 1, job pricing 1, build quantities 1,
+  // type P, no flags.
+  void Clear() override;
+  // Stock figures zeroed; StockTakeValue the cost price.
+  void PrepareDuplicate() override;
+  // Prices, factors, modes, Type and Colour (see the .cpp); others only in debug mode.
+  bool AcceptsFieldText(std::int16_t field, ConstStr255Param text) override;
+  // The privilege; a stocked item only with no stock (and no Inventory records when it is
+  // tracked or locations are in use).
+  bool CanDelete() override;
+  bool IsOpenInWindow() override;
+
+  // ---- Pricing ----
+  // Break n (1 to 4); 0 means none and answers +infinity. Another n is a broken invariant.
+  double RPriceBreak(std::int16_t n);
+  // The unit price of the code for the quantity. kind 0: as stored; 1: without tax; 2: the
+  // raw field (a markup or discount percentage). inclusive (may be null) tells whether the
+  // kind-0 price includes tax.
+  double GetSellPrice(char priceCode, std::int16_t kind, double quantity, bool* inclusive, bool progressiveAllowed);
+  // Average cost; an item without stock bought in a foreign currency: the buy price per
+  // selling unit at today's rate.
+  double GetCostPrice();
+  // Stock value per unit of a stocked P item with stock; else GetCostPrice.
+  double GetUnitCost();
+  // Today's rate of the default tax code of the sales account.
+  double SalesTaxRate();
+
+  // ---- Stock ----
+  // StockOnHand, or with locations in use the stock at the location (the unnamed one for
+  // an empty location); null answers StockOnHand.
+  double StockForLocation(const unsigned char* location);
+
+ private:
+  std::uint32_t Flags();
+  double BreakPrice(std::int16_t base, std::int16_t firstBreakPrice, double quantity, bool progressive);
+};

@@ -34,6 +34,17 @@ inline void SetText(CRecord& record, std::int16_t field, const std::string& text
   CToPStr(text.c_str(), bytes);
   record.SetField(field, bytes);
 }
+// A field's display text / sets a field from text as a user types it (Stash).
+inline std::string FieldText(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+inline void StashText(CRecord& record, std::int16_t field, const std::string& text) {
+  Str255 bytes = {0};
+  CToPStr(text.c_str(), bytes);
+  record.Stash(field, bytes);
+}
 inline void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
   const std::uint16_t value = TwoCharCode(code[0], code[1]);
   record.SetField(field, &value);

@@ -16,6 +16,7 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/colour_labels.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/record_services.h"
@@ -65,19 +66,6 @@ void Append(StringPtr text, ConstStr255Param more) { Append(text, more + 1, more
 void AppendC(StringPtr text, const char* more) { Append(text, more, std::strlen(more)); }
 
 bool EndsWithReturn(ConstStr255Param text) { return text[0] > 0 && text[text[0]] == kReturn; }
-
-// Empty, "None", a colour label of the document, or one digit 0 to 7.
-bool IsValidCategoryLabel(ConstStr255Param text, std::int16_t table) {
-  if (text[0] == 0) return true;
-  if (text[0] == 1 && text[1] >= '0' && text[1] <= '7') return true;
-  if (PStrCompareC(text, "None") == 0) return true;
-  for (std::int16_t colour = 1; colour <= 7; ++colour) {
-    Str255 label;
-    GetCategoryLabel(colour, label, table);
-    if (PStrCompare(label, text) == 0) return true;
-  }
-  return false;
-}
 
 // The text read as "%ld" would read it; 0 when it holds no number. Clamped to 32 bits.
 std::int32_t ReadDecimal(ConstStr255Param text) {

@@ -16,10 +16,13 @@
 
 namespace {
 
-// A record method bound to its loop identifier and record (neither owned).
+// A record method bound to its loop identifier and record (neither owned). The loop
+// identifier's name is kept too: the identifier may be replaced (and disposed) while the
+// method lives on in its table, so the loop is found again by name.
 class CObjectFunctionVariable : public CVariable {
  public:
   CIdentifier* mLoopIdentifier = nullptr;
+  Str255 mLoopName = {0};
   CRecord* mRecord = nullptr;
 };
 
@@ -68,6 +71,7 @@ CVariable* NewObjectFunctionVariable(ConstStr255Param name, IntrinsicHandler han
   function->SetName(name);
   MakeCallable(function, handler);
   function->mLoopIdentifier = loopIdentifier;
+  if (loopIdentifier) std::memcpy(function->mLoopName, loopIdentifier->mName, std::size_t(loopIdentifier->mName[0]) + 1);
   function->mRecord = record;
   return function;
 }
@@ -75,6 +79,11 @@ CVariable* NewObjectFunctionVariable(ConstStr255Param name, IntrinsicHandler han
 CIdentifier* ObjectFunctionLoopIdentifier(CIdentifier* identifier) {
   auto* method = dynamic_cast<CObjectFunctionVariable*>(identifier);
   return method ? method->mLoopIdentifier : nullptr;
+}
+
+const unsigned char* ObjectFunctionLoopName(CIdentifier* identifier) {
+  auto* method = dynamic_cast<CObjectFunctionVariable*>(identifier);
+  return method && method->mLoopName[0] != 0 ? method->mLoopName : nullptr;
 }
 
 CRecord* ObjectFunctionRecord(CIdentifier* identifier) {

@@ -67,6 +67,9 @@ CVariable* NewObjectFunctionVariable(ConstStr255Param name, IntrinsicHandler han
 // The loop identifier and record of a record-method identifier; null for any other.
 CIdentifier* ObjectFunctionLoopIdentifier(CIdentifier* identifier);
 CRecord* ObjectFunctionRecord(CIdentifier* identifier);
+// The name of the loop identifier a record method was written after (valid while the
+// method lives; the identifier itself may be gone); null for none.
+const unsigned char* ObjectFunctionLoopName(CIdentifier* identifier);
 
 // Sorts a table ended by a null name in place by name, comparing bytes as unsigned values
 // (a proper prefix first); each row moves whole. Sorting a sorted table changes nothing.

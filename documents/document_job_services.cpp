@@ -1,0 +1,19 @@
+#include "documents/document_job_services.h"
+
+#include "documents/document_login.h"
+#include "documents/global.h"
+
+namespace {
+
+// Privilege "Delete Jobs".
+constexpr std::int16_t kDeleteJobsPrivilege = 87;
+
+}  // namespace
+
+bool CDocumentJobServices::JobCostingInUse() { return gGlobal->Boolean(kBooleanExtendedJobCosting); }
+
+bool CDocumentJobServices::MayDeleteJobs() {
+  return !gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(kDeleteJobsPrivilege, true);
+}
+
+std::string CDocumentJobServices::DefaultWIPAccount() { return gGlobal->Text("defaultJobWIPAcct"); }

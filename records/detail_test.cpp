@@ -1,0 +1,224 @@
+#include "records/detail.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/byte_order.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/tax_rate.h"
+
+namespace {
+
+using namespace record_test;
+
+constexpr std::uint16_t kDI = TwoCharCode('D', 'I'), kCI = TwoCharCode('C', 'I'), kJN = TwoCharCode('J', 'N');
+constexpr std::uint16_t kSO = TwoCharCode('S', 'O'), kPO = TwoCharCode('P', 'O');
+
+class RatesTable : public MTaxTable {
+ public:
+  bool HasCode(ConstStr255Param) override { return true; }
+  double RateForCode(ConstStr255Param code, Date1904) override { return PStrToString(code) == "G" ? 0.15 : 0; }
+  CTaxRate* FindRate(ConstStr255Param) override { return nullptr; }
+};
+
+
+class DetailTest : public RecordDatabaseTest {
+ protected:
+  DetailTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  void SetUp() override {
+    RecordDatabaseTest::SetUp();
+    SetDocumentTaxTable(&taxes);
+    HeadlessFlag = true;
+  }
+  void TearDown() override {
+    SetDocumentTaxTable(nullptr);
+    HeadlessFlag = false;
+    RecordDatabaseTest::TearDown();
+  }
+  Owned<CDetail> NewLine() {
+    Owned<CDetail> line(static_cast<CDetail*>(NewRecordForTable(kDetailTable)));
+    line->AttachSelection(NewSelection(kDetailTable));
+    line->ownsSelection = 1;
+    SetText(*line, DetailFields::TaxCode, "G");
+    return line;
+  }
+  static std::string Text(CRecord& record, std::int16_t field) {
+    Str255 text = {0};
+    record.ShortFieldText(field, text);
+    return PStrToString(text);
+  }
+
+  RatesTable taxes;
+};
+
+TEST_F(DetailTest, AccountCodesCarryTheirDepartmentAfterTheHyphen) {
+  struct Case {
+    const char* code;
+    const char* account;  // Detail.Account stored
+    const char* dept;
+    const char* accountCode;
+    const char* department;
+  };
+  for (const Case& c : std::vector<Case>{{"1100", "1100-", "", "1100", ""},
+                                         {"1100-SALES", "1100-SALES", "SALES", "1100", "SALES"},
+                                         {"1100-SALESX", "1100-SALESX", "SALES", "1100", "SALESX"},
+                                         {"12345678NORTH", "12345678NORT-", "NORT", "", ""},
+                                         {"123456789ABCD", "123456789ABC-", "9ABC", "", ""},
+                                         {"-X", "-X", "X", "", "X"}}) {
+    Owned<CDetail> line = NewLine();
+    Str255 code = {0}, out = {0};
+    CToPStr(c.code, code);
+    line->SetAccountCode(code);
+    EXPECT_EQ(Text(*line, DetailFields::Account), c.account) << c.code;
+    EXPECT_EQ(Text(*line, DetailFields::Dept), c.dept) << c.code;
+    EXPECT_EQ(PStrToString(line->GetAccountCode(out)), c.accountCode) << c.code;
+    EXPECT_EQ(PStrToString(line->GetDepartment(out)), c.department) << c.code;
+  }
+  Owned<CDetail> fresh = NewLine();
+  EXPECT_EQ(Text(*fresh, DetailFields::Account), "-");
+  Str255 out = {0};
+  SetText(*fresh, DetailFields::Account, "123456789");  // a hyphen in position 9 or none
+  EXPECT_EQ(PStrToString(fresh->GetAccountCode(out)), "");
+  EXPECT_EQ(PStrToString(fresh->GetDepartment(out)), "");
+  Str255 north = {5, 'N', 'O', 'R', 'T', 'H'};
+  SetText(*fresh, DetailFields::Account, "1100-SALES");
+  fresh->SetDepartment(north);
+  EXPECT_EQ(Text(*fresh, DetailFields::Account), "1100-NORTH");
+  EXPECT_EQ(Text(*fresh, DetailFields::Dept), "NORTH");
+}
+
+TEST_F(DetailTest, TheNetFollowsTheTransactionType) {
+  Owned<CDetail> line = NewLine();
+  SetMoney(*line, DetailFields::Debit, 5.00);
+  SetMoney(*line, DetailFields::Credit, 7.50);
+  EXPECT_DOUBLE_EQ(line->RNet(kJN), 2.50);
+  EXPECT_DOUBLE_EQ(line->RNet(kCI), 5.00);
+  EXPECT_DOUBLE_EQ(line->RNet(kDI), 7.50);
+  SetMoney(*line, DetailFields::Tax, 1.00);
+  line->NegateAmounts(kJN);
+  EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Debit), 7.50);
+  EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Credit), 5.00);
+  EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Tax), 1.00);
+  EXPECT_THROW(line->RNet(TwoCharCode('X', 'X')), FatalExit);
+  EXPECT_THROW(line->WNet(1, kJN), FatalExit);
+
+  Owned<CDetail> sale = NewLine();
+  SetMoney(*sale, DetailFields::Credit, 10.00);
+  SetMoney(*sale, DetailFields::Tax, 1.50);
+  SetMoney(*sale, DetailFields::Gross, 11.50);
+  SetDoubleField(*sale, DetailFields::StockQty, 2);
+  sale->NegateAmounts(kDI);
+  EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::Credit), -10.00);
+  EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::Tax), -1.50);
+  EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::Gross), -11.50);
+  EXPECT_DOUBLE_EQ(sale->GetNumber(DetailFields::StockQty), -2);
+}
+
+// The line arithmetic: each case sets quantity, price, discount and flags, runs one step
+// and reads the amounts.
+TEST_F(DetailTest, NetTaxAndGrossFollowTheRoundingOfTheDocument) {
+  struct Case {
+    const char* what;
+    std::uint16_t type;
+    double quantity, unitPrice, costPrice, discount;
+    std::uint16_t flags;
+    double gross;  // preset gross
+    int step;      // 0 ComputeNet, 1 ComputeNetFromGross, 2 ComputeNet then ComputeTax
+    double net, tax, grossAfter;
+  };
+  const std::vector<Case> cases = {
+      {"sale less 10%", kDI, 3, 19.99, 0, 10, 0, 0, 0, 53.97, 0, 0},
+      {"tax-inclusive sale sets the gross", kDI, 3, 19.99, 0, 10, kDetailTaxInclusive, 0, 0, 0, 0, 53.97},
+      {"purchase at cost", kCI, 4, 99, 2.5, 0, 0, 0, 0, 10.00, 0, 0},
+      {"net from gross", kDI, 0, 0, 0, 0, 0, 115.00, 1, 100.00, 15.00, 115.00},
+      {"tax from net", kDI, 1, 100, 0, 0, 0, 0, 2, 100.00, 15.00, 115.00},
+      {"largest net kept", kDI, 1, 999999999.99, 0, 0, 0, 0, 0, 999999999.99, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Owned<CDetail> line = NewLine();
+    SetDoubleField(*line, DetailFields::StockQty, c.quantity);
+    SetDoubleField(*line, DetailFields::UnitPrice, c.unitPrice);
+    SetDoubleField(*line, DetailFields::CostPrice, c.costPrice);
+    SetDoubleField(*line, DetailFields::Discount, c.discount);
+    SetField16(*line, DetailFields::Flags, c.flags);
+    SetMoney(*line, DetailFields::Gross, c.gross);
+    if (c.step == 1) {
+      line->ComputeNetFromGross(c.type, 0);
+    } else {
+      EXPECT_TRUE(line->ComputeNet(c.type)) << c.what;
+      if (c.step == 2) line->ComputeTax(c.type, 0, nullptr, 0);
+    }
+    EXPECT_DOUBLE_EQ(line->RNet(c.type), c.net) << c.what;
+    EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Tax), c.tax) << c.what;
+    EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Gross), c.grossAfter) << c.what;
+  }
+}
+
+TEST_F(DetailTest, ANetPastTheMoneyRangeIsRefusedAndReported) {
+  Owned<CDetail> line = NewLine();
+  SetMoney(*line, DetailFields::Credit, 12);
+  SetMoney(*line, DetailFields::Gross, 13.80);
+  SetDoubleField(*line, DetailFields::StockQty, 1);
+  SetDoubleField(*line, DetailFields::UnitPrice, 1000000000.00);
+  EXPECT_FALSE(line->ComputeNet(kDI));
+  EXPECT_DOUBLE_EQ(line->RNet(kDI), 0);
+  EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Gross), 0);
+}
+
+TEST_F(DetailTest, OrderedQuantitiesGrossAndTaxRoundToCents) {
+  struct Case {
+    std::uint16_t type;
+    double quantity, price, discount;
+    std::uint16_t flags;
+    double gross, tax;
+  };
+  for (const Case& c : std::vector<Case>{{kSO, 3, 3.33, 0, 0, 11.49, 1.50},
+                                         {kSO, 1, 11.50, 0, kDetailTaxInclusive, 11.50, 1.50},
+                                         {kPO, 3, 3.33, 0, 0, 11.49, 1.50},
+                                         {kSO, 2, 10.01, 50, 0, 11.51, 1.50}}) {
+    Owned<CDetail> line = NewLine();
+    SetDoubleField(*line, DetailFields::OrderQty, c.quantity);
+    SetDoubleField(*line, c.type == kPO ? DetailFields::CostPrice : DetailFields::UnitPrice, c.price);
+    SetDoubleField(*line, DetailFields::Discount, c.discount);
+    SetField16(*line, DetailFields::Flags, c.flags);
+    line->ComputeOrderGross(c.type, 0);
+    EXPECT_DOUBLE_EQ(MoneyToDouble(line->orderGross), c.gross) << c.price;
+    EXPECT_DOUBLE_EQ(line->OrderTax(c.type, 0), c.tax) << c.price;
+  }
+}
+
+TEST_F(DetailTest, DiscountsComeFromTheCustomerTheItemOrThePriceCode) {
+  Owned<CRecord> product = Attached(NewRecordForTable, kProductTable);
+  SetField16(*product, ProductFields::SellDiscountMode, 4);
+  SetDoubleField(*product, ProductFields::SellDiscount, 2.5);
+  SetDoubleField(*product, ProductFields::SellPriceE, 12);
+  EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kCI, *product, 5, 'A', false), 0);
+  EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kDI, *product, 5, 'A', false), 7.5);
+  unsigned char flags[4];
+  WriteLittle32(flags, 0x100000);
+  product->SetField(ProductFields::Flags, flags);
+  EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kDI, *product, 5, 'E', false), 12);
+  EXPECT_DOUBLE_EQ(ComputeSaleDiscount(kDI, *product, 5, 'E', true), 0);
+  SetText(*product, ProductFields::Type, "T");
+  Owned<CDetail> line = NewLine();
+  line->SetDiscount(kDI, *product, 5, 'E');
+  EXPECT_DOUBLE_EQ(line->GetNumber(DetailFields::Discount), 12);
+  unsigned char bytes[256] = {0};
+  line->GetRawField(DetailFields::Flags, bytes);
+  EXPECT_EQ(ReadLittle16(bytes), kDetailFreshLine | kDetailTimeItem);
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "script/builtins/record_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/record_factory.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/table_lookup.h"
+#include "script/foreach_iterator.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
+
+namespace {
+
+using namespace record_test;
+
+class RecordFieldsTest : public RecordDatabaseTest {
+ protected:
+  RecordFieldsTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  void SetUp() override {
+    RecordDatabaseTest::SetUp();
+    MakeParser();
+    InstallRecordFields();
+  }
+
+  static bool Has(CNameTable* names, const char* name) {
+    Str255 text = {0};
+    CToPStr(name, text);
+    return CNameTable::Lookup(names, text, 1) != nullptr;
+  }
+  // The expression's value as text against the names.
+  static std::string Evaluate(const std::string& expression, CNameTable* names) {
+    CParser parser;
+    ScriptValue value;
+    if (!parser.ParseExpression(expression.c_str(), value, names)) return "error";
+    ValueToText(parser.Modes(), value, kFormatDefault, 0);
+    std::string text = value.IsText() ? std::string(value.Text()) : "?";
+    value.Clear();
+    parser.ReleaseOperands();
+    return text;
+  }
+  void Add(std::int16_t table, const std::vector<std::pair<std::int16_t, std::string>>& texts,
+           std::int16_t moneyField = -1, double money = 0) {
+    Owned<CRecord> record = Attached(NewRecordForTable, table);
+    for (const auto& [field, text] : texts) SetText(*record, field, text);
+    if (moneyField >= 0) SetMoney(*record, moneyField, money);
+    ASSERT_EQ(record->Write(), noErr);
+  }
+  // A loop over every record of the table, named name and inserted into names.
+  CForLoopSelectionIdent* Loop(std::int16_t table, CNameTable* names, const char* name) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    CRecord* record = NewRecordForTable(table);
+    record->AttachSelection(static_cast<CSelection*>(all->Clone()));
+    auto* loop = new CForLoopSelectionIdent(record, 0, names);
+    Str255 text = {0};
+    CToPStr(name, text);
+    loop->SetName(text);
+    names->Insert(loop);
+    return loop;
+  }
+};
+
+TEST_F(RecordFieldsTest, FieldsAreNamedByStyleTableAndPrefix) {
+  Owned<CRecord> account = Attached(NewRecordForTable, kAccountTable);
+  struct Case {
+    std::int16_t style;
+    bool qualified, plain;
+  };
+  for (const Case& c : std::vector<Case>{{kQualifiedFieldNames, true, false},
+                                         {kPlainFieldNames, false, true},
+                                         {kBothFieldNames, true, true}}) {
+    auto* names = new CNameTable(nullptr, "t");
+    AddRecordFields(names, account.get(), c.style, false, nullptr);
+    EXPECT_EQ(Has(names, "Account.Code"), c.qualified) << c.style;
+    EXPECT_EQ(Has(names, "Code"), c.plain) << c.style;
+    EXPECT_FALSE(Has(names, "Account.BalanceLimit"));  // hidden
+    names->DisposeAll();
+  }
+  Owned<CRecord> name = Attached(NewRecordForTable, kNameTable);
+  auto* names = new CNameTable(nullptr, "n");
+  AddRecordFields(names, name.get(), kQualifiedFieldNames, false, nullptr);
+  EXPECT_TRUE(Has(names, "DrCr.Code"));
+  EXPECT_TRUE(Has(names, "Name.Code"));
+  EXPECT_TRUE(Has(names, "GetContactForRole"));
+  EXPECT_FALSE(Has(names, "Code"));
+  names->DisposeAll();
+
+  Owned<CRecord> detail = Attached(NewRecordForTable, kDetailTable);
+  Str255 prefix = {3, 'I', 'n', 'v'};
+  auto* lines = new CNameTable(nullptr, "d");
+  AddRecordFields(lines, detail.get(), kQualifiedFieldNames, true, prefix);
+  EXPECT_TRUE(Has(lines, "Inv.Account"));
+  EXPECT_FALSE(Has(lines, "Detail.Account"));
+  lines->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, ExpressionsReadTheFieldsOfEachRecordOfALoop) {
+  Add(kAccountTable, {{AccountFields::Code, "1000"}, {AccountFields::Description, "Bank"}}, AccountFields::BalanceLimit,
+      -12.34);
+  Add(kAccountTable, {{AccountFields::Code, "2000"}, {AccountFields::Description, "Loan"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kAccountTable, scope, "a");
+  CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
+  std::vector<std::string> seen;
+  while (loop->Next())
+    seen.push_back(Evaluate("Account.Code", fields) + ":" + Evaluate("Account.Description", fields) + ":" +
+                   Evaluate("Account.BalanceLimit", fields));
+  EXPECT_EQ(seen, (std::vector<std::string>{"1000:Bank:-12.34", "2000:Loan:0"}));
+  fields->DisposeAll();
+  scope->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, PasswordHashesAreReadOnlyByThoseAllowed) {
+  Add(kLoginTable, {{LoginFields::Initials, "AR"}, {LoginFields::Password, "5f4dcc3b5aa765d61d8327deb882cf99"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kLoginTable, scope, "u");
+  CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
+  ASSERT_TRUE(loop->Next());
+  EXPECT_EQ(Evaluate("Login.Initials", fields), "AR");
+  EXPECT_EQ(Evaluate("Login.Password", fields), "");
+  {
+    StMayReadSecretFields administrator([] { return true; });
+    EXPECT_EQ(Evaluate("Login.Password", fields), "5f4dcc3b5aa765d61d8327deb882cf99");
+  }
+  fields->DisposeAll();
+  scope->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, ANamesContactsAreReachedThroughItsRecordMethod) {
+  Add(kNameTable, {{NameFields::Code, "ACME"}, {NameFields::Contact2, "Ana Ruiz"}, {NameFields::eMail2, "ana@example.com"}});
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kNameTable, scope, "n");
+  CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
+  ASSERT_TRUE(loop->Next());
+  EXPECT_EQ(Evaluate("DrCr.Code", fields), "ACME");
+  EXPECT_EQ(Evaluate("GetContactForRole(\"Contact2\")", fields), "Ana Ruiz <ana@example.com>");
+  // Reached through the loop variable: the method finds the loop's record by its name.
+  EXPECT_EQ(Evaluate("n.GetContactForRole(\"Contact2\", \"Contact\")", scope), "Ana Ruiz");
+  fields->DisposeAll();
+  scope->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, AMethodWhoseLoopIsGoneFailsWithError65) {
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  Loop(kNameTable, scope, "n");
+  CParser parser;
+  ScriptValue value;
+  parser.ParseExpression("n.GetContactForRole(\"Contact2\")", value, scope);  // makes the method
+  value.Clear();
+  parser.ReleaseOperands();
+  Str255 name = {1, 'n'};
+  scope->Insert(NewIdentifier(name, kValueNumber, 1.0));  // the loop variable is replaced
+  EXPECT_EQ(Evaluate("n.GetContactForRole(\"Contact2\")", scope), "error");
+  scope->DisposeAll();
+}
+
+}  // namespace
