@@ -76,9 +76,12 @@ class TaxRateTest : public RecordDatabaseTest {
   // Writes a record of another table with one text field set.
   void AddWithText(std::int16_t table, std::int16_t field, const std::string& text) {
     Owned<CRecord> record = Attached(NewRecordForTable, table);
+    // An account is written only with a code of its own.
+    if (table == kAccountTable) record->Stash(AccountFields::Code, P("1-" + std::to_string(1100 + mAccounts++)));
     record->Stash(field, P(text));
     ASSERT_EQ(record->Write(), noErr);
   }
+  int mAccounts = 0;
 
   // Whether the engine searches fields without a key (the scan path of the selections).
   static bool EngineScans() {

@@ -51,12 +51,10 @@ void ApplyFontOptions(cairo_t* cairo, bool antialias) {
 }
 
 // Pango keeps its font sets and shaping caches in the default font map for the life of
-// the thread, and fontconfig its configuration; both are released when the program ends.
+// the thread; they are released when the program ends. Fontconfig's configuration stays:
+// FcFini at exit aborts while cairo's font cache still holds its patterns.
 struct FontMapRelease {
-  ~FontMapRelease() {
-    pango_cairo_font_map_set_default(nullptr);
-    FcFini();
-  }
+  ~FontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
 } gFontMapRelease;
 
 }  // namespace
