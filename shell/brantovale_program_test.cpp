@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -406,6 +407,96 @@ TEST_F(ProgramTest, LockAnswersOnceTheFileIsHeld) {
   EXPECT_EQ(header.Finish(rest), 0);
   EXPECT_EQ(rest, "");
   fs::remove(held);
+}
+
+// The bytes of a file, or empty.
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The independent archive reader of the repository's tools (Python's zlib).
+std::string ArchiveReaderPath() {
+  const char* source = std::getenv("BV_SOURCE_DIR");
+  return std::string(source ? source : BV_SOURCE_DIR) + "/tools/read_archive.py";
+}
+
+// Backup and restore through the command stream on a document the program made: the
+// archive reads with an independent reader, the restored document is the backed-up one
+// byte for byte and answers as the original; a damaged archive, or a name whose folders
+// would leave the destination, restores nothing; a folder restore takes the newest of a
+// series and answers nothing.
+TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
+  ScopedFolderVariable data("XDG_DATA_HOME", "backup-" + std::to_string(getpid()));
+  const std::string work = data.Folder() + "/work";
+  fs::create_directories(work + "/restored");
+  fs::create_directories(work + "/refused");
+  fs::create_directories(work + "/series");
+  fs::create_directories(work + "/newest");
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-N", "-e", "=1"}, out, &err), 0) << err;
+  std::string document;
+  for (const auto& entry : fs::recursive_directory_iterator(data.Folder()))
+    if (entry.path().extension() == ".brantovale") document = entry.path().string();
+  ASSERT_FALSE(document.empty());
+  const std::string open = "open file=\"" + document + "\"";
+  const std::string question = "=CurrentPer";
+
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", question}, out, &err), 0) << err;
+  const std::string answer = out;
+  out.clear();
+  const std::string archive = work + "/Books_Brantovale backup.bvgz";
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + archive + "\" plugins=\"0\" pics=\"0\""}, out, &err),
+            0);
+  EXPECT_EQ(out, "Created backup file: " + archive + "\n") << err;
+  fs::create_directories(work + "/members");
+  const auto listing =
+      RunOracle({"python3", ArchiveReaderPath(), archive, work + "/members"});
+  ASSERT_TRUE(listing.has_value());
+  EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
+
+  // With a document open the restored one stays closed, as the archive holds it.
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/restored\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(out, "Restored backup file: " + work + "/restored/Books\n") << err;
+  const std::string restored = work + "/restored/Books/" + fs::path(document).filename().string();
+  EXPECT_EQ(FileBytes(restored), FileBytes(work + "/members/0"));
+  EXPECT_GT(FileBytes(restored).size(), 0u);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + restored + "\"", "-e", question}, out, &err), 0);
+  EXPECT_EQ(out, answer) << err;
+
+  // Damaged or escaping archives: a failure, and nothing written anywhere.
+  const std::string whole = FileBytes(archive);
+  std::ofstream(work + "/Cut backup.bvgz", std::ios::binary) << whole.substr(0, whole.size() - 5);
+  std::ofstream(work + "/.._Escape backup.bvgz", std::ios::binary) << whole;
+  for (const char* name : {"Cut backup.bvgz", ".._Escape backup.bvgz"}) {
+    out.clear();
+    err.clear();
+    RunProgram({"-q", "-e", "restore source=\"" + work + "/" + name + "\" dest=\"" + work + "/refused\""}, out, &err);
+    EXPECT_EQ(out, "") << name;
+    EXPECT_NE(err.find("Restore failed"), std::string::npos) << name << err;
+    EXPECT_TRUE(fs::is_empty(work + "/refused")) << name;
+  }
+  EXPECT_FALSE(fs::exists(work + "/Escape backup.restore"));
+  EXPECT_FALSE(fs::exists(work + "/" + fs::path(document).filename().string()));
+
+  // A folder restore: only the newer of "Books 1" and "Books 2", and no reply.
+  fs::copy_file(archive, work + "/series/Books 1.bvgz");
+  fs::copy_file(archive, work + "/series/Books 2.bvgz");
+  fs::last_write_time(work + "/series/Books 1.bvgz", fs::file_time_type::clock::now() - std::chrono::hours(1));
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "restore source=\"" + work + "/series\" dest=\"" + work + "/newest\""}, out, &err),
+            0);
+  EXPECT_EQ(out, "");
+  int restoredFiles = 0;
+  for (const auto& entry : fs::directory_iterator(work + "/newest")) restoredFiles += entry.is_regular_file();
+  EXPECT_EQ(restoredFiles, 1);
 }
 
 }  // namespace

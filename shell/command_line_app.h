@@ -96,6 +96,13 @@ class CShellApp {
   bool CommandLock(const AssociativeList& parameters);
   // "evaluate" (and a line beginning "="): one expression, with or without a document.
   bool CommandEvaluate(const AssociativeList& parameters);
+  // "backup" (a backup archive of the open local document), "restore" (one archive, or
+  // the newest of each series in a folder of archives), "archiveconf" and
+  // "archiveplugins" (no reply) (backup_commands.cpp).
+  bool CommandBackup(const AssociativeList& parameters);
+  bool CommandRestore(const AssociativeList& parameters);
+  bool CommandArchiveConf(const AssociativeList& parameters);
+  bool CommandArchivePlugins(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

@@ -21,7 +21,9 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandClose", &CShellApp::CommandClose},         {"CommandReconnect", &CShellApp::CommandReconnect},
     {"CommandQuit", &CShellApp::CommandQuit},           {"CommandQuiet", &CShellApp::CommandQuiet},
     {"CommandHelp", &CShellApp::CommandHelp},           {"CommandLock", &CShellApp::CommandLock},
-    {"CommandEvaluate", &CShellApp::CommandEvaluate},
+    {"CommandEvaluate", &CShellApp::CommandEvaluate},   {"CommandBackup", &CShellApp::CommandBackup},
+    {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
+    {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
 };
 
 constexpr std::string_view kNone = "-";

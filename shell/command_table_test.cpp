@@ -32,8 +32,9 @@ TEST(CommandTableTest, DisposesOfEachKindOfWord) {
       {"Version", false, CommandDisposition::kUnknown},
       {"version", false, CommandDisposition::kRun},
       {"evaluate", false, CommandDisposition::kRun},
-      {"backup", false, CommandDisposition::kNotAvailable},
-      {"backup", true, CommandDisposition::kNotAvailable},
+      {"backup", false, CommandDisposition::kNeedsDocument},
+      {"backup", true, CommandDisposition::kRun},
+      {"restore", false, CommandDisposition::kRun},
       {"dumpsession", false, CommandDisposition::kNotAvailable},
   };
   for (const Case& c : cases) {

@@ -21,6 +21,23 @@ class CDataFile : public CFile {
   CDataFile& operator=(const CDataFile&) = default;
 };
 
+// A data file over a descriptor that its creator owns: closing it only forgets the
+// descriptor. It reads a file this process already holds (open-file-description locks
+// conflict even within one process) and writes through ReplaceFileAtomically's descriptor.
+// The descriptor's offset is the file's mark.
+class CDescriptorDataFile : public CDataFile {
+ public:
+  CDescriptorDataFile(const char* at, int fd) {
+    SetPath(at);
+    handle = fd;
+  }
+  ~CDescriptorDataFile() override { handle = INVALID_HANDLE_VALUE; }
+  OSErr Close() override {
+    handle = INVALID_HANDLE_VALUE;
+    return noErr;
+  }
+};
+
 // Replaces the file at path whole, so that a crash leaves either the old or the new
 // content: a new file is made beside it (same folder, a hidden random name, exclusive, never
 // through a link, with mode), write fills it through its descriptor, it is synced and

@@ -1,6 +1,7 @@
 // Renaming through the file layer and the whole-file helpers.
 #include "storage/file_spec_io.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -8,6 +9,7 @@
 
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "storage/data_file.h"
 
@@ -73,12 +75,29 @@ OSErr WriteStringToFile(const std::string& text, const CFileSpec& spec) {
 Date1904 GetFileModificationDate(const CFileSpec& spec) {
   CDataFile file;
   if (!Bind(file, spec.path) || file.Open(GENERIC_READ) != noErr) return 0;
+  return FileModificationDateOfHandle(file.GetHandle());
+}
+
+Date1904 FileModificationDateOfHandle(int fd) {
   struct stat info {};
-  if (fstat(file.GetHandle(), &info) != 0) return 0;
+  if (fstat(fd, &info) != 0) return 0;
   std::time_t seconds = info.st_mtim.tv_sec + (info.st_mtim.tv_nsec >= 500000000 ? 1 : 0);
   std::tm local {};
   if (!localtime_r(&seconds, &local)) return 0;
   // The local wall clock counted from 1904, as every Date1904 is.
   std::int64_t date = std::int64_t(seconds) + local.tm_gmtoff + std::int64_t(kUnixEpochIn1904);
   return date > 0 && date <= std::int64_t(UINT32_MAX) ? Date1904(date) : 0;
+}
+
+OSErr SetFileModificationDateOfHandle(int fd, Date1904 date) {
+  // The wall clock back to a time_t through the local zone of that moment.
+  std::tm local {};
+  const std::time_t wall = std::time_t(date) - std::time_t(kUnixEpochIn1904);
+  if (!gmtime_r(&wall, &local)) return -50;
+  local.tm_isdst = -1;
+  const std::time_t seconds = std::mktime(&local);
+  if (seconds == std::time_t(-1)) return -50;
+  const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  if (futimens(fd, times) != 0) return TranslateWindowsFsError(errno, nullptr);
+  return noErr;
 }

@@ -21,3 +21,9 @@ OSErr WriteStringToFile(const std::string& text, const CFileSpec& spec);
 // The last-write time in local time, as seconds since 1904 (rounded); 0 when the file
 // cannot be opened for reading (a writer elsewhere holds it).
 Date1904 GetFileModificationDate(const CFileSpec& spec);
+// The last-write time of the open descriptor fd, as GetFileModificationDate gives it; 0
+// when it cannot be had.
+Date1904 FileModificationDateOfHandle(int fd);
+// Sets the last-write time of the open descriptor fd to date (local seconds since 1904).
+// 0 or the translated error.
+OSErr SetFileModificationDateOfHandle(int fd, Date1904 date);
