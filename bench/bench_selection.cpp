@@ -1,6 +1,6 @@
 // Local selections against SQLite 3: field searches (a key equality and range, a scan of a
-// field without a key, a contains pattern, a detail-line field selecting transactions) and
-// sorts of one and three levels, over the same generated book of 100,000 transactions and
+// field without a key, a contains pattern, a detail-line field selecting transactions),
+// searches by expression and by relation path, and sorts of one and three levels, over the same generated book of 100,000 transactions and
 // their lines in a real-schema document and in an in-memory SQLite database with the same
 // indexes. Each measure runs the same query through both; the times and their ratios
 // (selection / SQLite; above 1 means the selection is slower) are printed after the runs.
@@ -19,6 +19,8 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/parser.h"
+#include "selection/search_expression.h"
 #include "selection/selection_engine.h"
 #include "selection/selection_fixture_test_util.h"
 
@@ -38,6 +40,7 @@ LoadedBook& Book() {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = std::string(tmp ? tmp : "/tmp") + "/bench-selection-XXXXXX";
     if (!mkdtemp(folder.data())) std::abort();
+    if (!gNameTable) MakeParser();
     return std::make_unique<LoadedBook>(folder + "/books.brantovale", TransactionCount());
   }();
   return *book;
@@ -97,6 +100,15 @@ const std::vector<Query>& Queries() {
      },
      "SELECT slot FROM trans WHERE EXISTS(SELECT 1 FROM detail WHERE detail.parentseq = trans.seq AND"
      " detail.account = 'ar1148') ORDER BY slot"},
+    {"expression search",
+     [](CSelection& s) {
+       s.SelectAll();
+       RunSearchExpression("TheirRef > \"C\" and Gross < 100 or Hold", &s, false, true, nullptr, false);
+     },
+     "SELECT slot FROM trans WHERE theirref > 'C' and gross < 10000 or hold ORDER BY slot"},
+    {"relation path",
+     [](CSelection& s) { RunSearchExpression("[Detail:Detail.Account=\"AR@\"][Transaction]", &s, false, true, nullptr, false); },
+     "SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq WHERE d.account LIKE 'ar%' ORDER BY t.slot"},
     {"sort one level",
      [](CSelection& s) {
        s.SelectAll();

@@ -14,6 +14,7 @@
 #include "script/operand_node.h"
 #include "script/operators.h"
 #include "script/parser.h"
+#include "script/record_evaluation.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -273,6 +274,13 @@ void CParser::CallFunction(const ScriptValue& callee, ParameterArray* parameters
   if (!routine) {
     SetError(kErrNotImplemented);
     return;
+  }
+  if (gNoSideEffects) {
+    const CIdentifier* function = CalleeIdentifier(callee);
+    if (function && IsSideEffectFunction(function->mName)) {
+      SetError(kErrNotNow);
+      return;
+    }
   }
   for (ScriptValue* value : parameters->values) {
     if (value && value->kind == kValueList) {

@@ -9,9 +9,11 @@
 #include "foundation/failure.h"
 #include "foundation/int_set.h"
 #include "foundation/log.h"
+#include "foundation/object.h"
 #include "foundation/types.h"
 #include "records/record.h"
 #include "records/record_factory.h"
+#include "script/record_evaluation.h"
 #include "selection/local_selection.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
@@ -465,9 +467,7 @@ void CFilesystemSelection::SearchGeneral(CRecord* record, bool (*predicate)(CRec
     own->AttachSelection(this);
     record = own;
   } else if (!predicate) {
-    // Expressions need the record-field name tables of the expression language, which
-    // this engine does not reach yet: the selection is left as it was.
-    if (text) LogMessage("[ERROR] SearchGeneral: no evaluator for expr %s for file %d", text, int(tableNumber));
+    if (text) KeepExpressionMatches(text);
     return;
   }
   if (!record) return;
@@ -478,6 +478,21 @@ void CFilesystemSelection::SearchGeneral(CRecord* record, bool (*predicate)(CRec
     if (predicate ? predicate(*record) : record->CanDelete()) positions.Select(position);
   }
   if (own) own->Dispose();
+  KeepPositions(positions);
+}
+
+void CFilesystemSelection::KeepExpressionMatches(const char* text) {
+  Owned<CFilesystemSelection> matches(new CFilesystemSelection(file));
+  matches->Clear();
+  SavedFlagRestorer evaluating;
+  if (matches->SearchWithExpression(this, text, 0, 0) != -1) {
+    LogMessage("[ERROR] SearchGeneral: bad expr %s for file %d", text, int(tableNumber));
+    return;
+  }
+  CSet positions;
+  std::int32_t position = 0;
+  for (GoToFirst(); !EndSelection(); NextRecord(), ++position)
+    if (matches->IsSelected(std::int32_t(CurrentSlot()))) positions.Select(position);
   KeepPositions(positions);
 }
 

@@ -343,11 +343,21 @@ TEST_F(LocalSearchTest, GeneralSearchKeepsMatchingRecordsInTheirOrder) {
   selection->SearchGeneral(record.get(), &IsHeld, nullptr);
   EXPECT_EQ(SelectedSlots(*selection), expected);
 
-  // Every transaction may be deleted; an expression leaves the selection as it was.
+  // Every transaction may be deleted; an expression keeps its matches in their order, and
+  // a bad one leaves the selection as it was.
   selection->SearchGeneral(nullptr, nullptr, "*deletable");
   EXPECT_EQ(SelectedSlots(*selection), expected);
   selection->SearchGeneral(record.get(), nullptr, "Hold");
   EXPECT_EQ(SelectedSlots(*selection), expected);
+  std::vector<std::uint32_t> positive;
+  for (std::uint32_t slot : expected) {
+    for (const Transaction& t : loaded->book)
+      if (t.slot == slot && t.cents > 0) positive.push_back(slot);
+  }
+  selection->SearchGeneral(nullptr, nullptr, "Gross > 0");
+  EXPECT_EQ(SelectedSlots(*selection), positive);
+  selection->SearchGeneral(nullptr, nullptr, "Gross >");
+  EXPECT_EQ(SelectedSlots(*selection), positive);
   EXPECT_NE(GetLastMessage().find("SearchGeneral"), std::string::npos);
 }
 

@@ -41,9 +41,28 @@ class CFilesystemSelection : public CSelection {
   OSErr SearchField(std::int16_t conjunction, std::int32_t field, std::int16_t relation, const void* value,
                     const void* value2) override;
   // Keeps the selected records, in their order, for which the predicate holds, or with the
-  // text "*deletable" those whose record object allows deletion (CRecord::CanDelete). An
-  // expression text cannot be evaluated by the engine yet: logged, selection unchanged.
+  // text "*deletable" those whose record object allows deletion (CRecord::CanDelete), or
+  // those for which the expression text is true (a bad expression: logged, unchanged).
   void SearchGeneral(class CRecord* record, bool (*predicate)(class CRecord& record), const char* text) override;
+  // ---- Joins and expression searches (local_join.cpp, expression_search.cpp) ----
+  // Adds to this selection (table D) the records related to the source's records (table
+  // T): the fixed rules of the join table for known pairs, otherwise an equality search of
+  // destination field fd for each source record's field fs (adjusted by AdjustJoinValue).
+  // An unknown pair without fields (-1) is logged and refused (kSearchRefusedErr); the
+  // destination is cleared first when clearFirst is set, refusal or not.
+  OSErr Join(CSelection* source, bool clearFirst, std::int16_t sourceField, std::int16_t destinationField) override;
+  // Walks the source from record `first`, evaluating the expression per record, and adds
+  // the matching records (or, for a Transaction destination over Detail, their parents) to
+  // this selection. Answers -1 when the walk reached the end, -2 for an expression that
+  // does not evaluate, else the index to continue from once timeLimit ms (0: none) passed.
+  std::int32_t SearchWithExpression(CSelection* source, const char* text, std::int32_t first,
+                                    std::int32_t timeLimit) override;
+  // SearchGeneral's expression form.
+  void KeepExpressionMatches(const char* text);
+  // Selects one more slot (nothing when selected already); with an order table the record
+  // address goes at its end.
+  void AppendSlot(std::int32_t slot, std::uint32_t recordAddress);
+
   // Records of the whole table whose key keyNumber equals the stored value.
   std::int32_t CountKeyMatches(std::int16_t keyNumber, const void* value) override;
   // Field `field` of the last (FetchFieldByKeyNext: the first) record whose key equals the

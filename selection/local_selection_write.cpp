@@ -314,6 +314,11 @@ CFilesystemSelection* CFilesystemSelection::SameTableLocal(CSelection* other, co
 void CFilesystemSelection::CombineWith(CSelection* other, void (CSet::*operation)(CSet&), const char* name) {
   CFilesystemSelection* local = SameTableLocal(other, name);
   if (!local) return;
+  // Adding or removing nothing keeps the order; an intersection always follows the key.
+  if (operation != &CSet::Intersect && local->count == 0) {
+    GoToFirst();
+    return;
+  }
   (recordSet->*operation)(*local->recordSet);
   ApplyConstriction(*recordSet);
   DiscardOrderTable();
@@ -328,6 +333,7 @@ void CFilesystemSelection::UnionWith(CSelection* other) { CombineWith(other, &CS
 void CFilesystemSelection::Subtract(CSelection* other) { CombineWith(other, &CSet::Difference, "Subtract"); }
 
 void CFilesystemSelection::UseSelection(CSelection* other, bool disposeOther) {
+  if (other == this) return;  // taking itself over would free its own sets first
   if (locked) LogMessage("[ERROR] UseSel sel locked");
   CFilesystemSelection* local = SameTableLocal(other, "UseSelection");
   if (!local) return;

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "foundation/failure.h"
+#include "script/operand_node.h"
 #include "selection/local_selection.h"
+#include "selection/record_field_names.h"
 
 namespace {
 
@@ -16,4 +18,8 @@ CSelection* NewLocalSelection(std::int16_t table) {
 
 }  // namespace
 
-void InstallSelectionEngine() { InstallSelectionFactory(&NewLocalSelection); }
+void InstallSelectionEngine() {
+  InstallSelectionFactory(&NewLocalSelection);
+  // Fields of the records that foreach loops over selections stand on.
+  gLoopFieldReader = &RecordFieldValue;
+}

@@ -1,0 +1,44 @@
+// The fields of a record as names of the expression language: one identifier per field of
+// the record's table, named by its field-definition name, whose value is that field of the
+// record as it stands now. Expression searches, sums and foreach loops over selections read
+// record fields through these.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "script/identifier.h"
+
+class CNameTable;
+class CRecord;
+struct ScriptValue;
+
+// A field of one record object. The record is not owned; it must outlive the identifier.
+class CRecordFieldIdent : public CVariable {
+ public:
+  CRecordFieldIdent(CRecord* record, std::int16_t field);
+  std::int32_t IdentifierClass() const override;
+  bool IsAssignable() const override { return false; }
+  void GetValue(ScriptValue& value) override;
+
+  CRecord* Record() const { return mRecord; }
+  std::int16_t FieldIndex() const { return mField; }
+
+ private:
+  CRecord* mRecord;
+  std::int16_t mField;
+};
+
+// A field's value as the language sees it: texts as text, dates and date-times as dates,
+// every number (money, doubles, integers, booleans, codes) as a number.
+void RecordFieldValue(CRecord* record, std::int16_t field, ScriptValue& value);
+
+// Inserts one CRecordFieldIdent per field of the record's table into names (hidden fields
+// too unless skipHidden). A prefix, when given, goes before each name ("Transaction.").
+void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix = nullptr);
+
+// A name table owned for a scope: disposed with every identifier in it.
+struct NameTableDisposer {
+  void operator()(CNameTable* names) const;
+};
+using OwnedNames = std::unique_ptr<CNameTable, NameTableDisposer>;
