@@ -352,6 +352,8 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
       copy->Dispose();
       return nullptr;
     }
+    // Never readable more widely than the document, wherever the temporary folder is.
+    copy->createMode = PermissionsOfFile(path);
     // The type from the path alone: looking on disk could make this object name another file.
     *error = copy->Create(kCreatorCode, FileTypeFromExtension(GetExtension()), false);
     if (*error == dupFNErr && attempt + 1 < kNameAttempts) {
