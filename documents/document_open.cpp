@@ -110,16 +110,13 @@ DocumentOpenOutcome Failed(std::int32_t code, std::string message) {
   return outcome;
 }
 
-// A path that cannot name a document: not a regular file (a FIFO, a device, a folder,
-// also through a link) or too short to hold the file's header. Such a file is refused
-// before anything opens or sizes it, so that it is never changed.
-bool NotADocument(const char* path, std::int32_t* code) {
+// A file that cannot be a document: not a regular file (a FIFO, a device, a folder, also
+// through a link) or too short to hold the file's header. Such a file is refused before
+// anything opens or sizes it, so that it is never changed. A missing file is left to the
+// open, which reports it as such.
+bool NotADocument(const char* path) {
   struct stat info {};
-  if (stat(path, &info) != 0) {
-    *code = TranslateWindowsFsError(errno, path);
-    return true;
-  }
-  *code = kNotSuperBlockErr;
+  if (stat(path, &info) != 0) return false;
   return !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) < kSuperBlockHeaderSize;
 }
 
@@ -258,9 +255,8 @@ void ReopenNewDocument() {
 }  // namespace
 
 DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& options) {
-  std::int32_t refusal = 0;
-  if (NotADocument(path, &refusal)) {
-    const DocumentOpenOutcome outcome = Failed(refusal, "The file is not a document");
+  if (NotADocument(path)) {
+    const DocumentOpenOutcome outcome = Failed(kNotSuperBlockErr, "The file is not a document");
     ReportOpenFailure(options, path, outcome.code, outcome.message);
     return outcome;
   }

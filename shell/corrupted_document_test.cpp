@@ -4,7 +4,8 @@
 // stamped again, so that the damage reaches the readers behind the check. The shell opens
 // each copy under a time and a memory limit and must answer the open, go on to the next
 // command and end by itself: no crash, no hang, no working copy or journal left behind.
-// A few dozen mutations by default; BV_CORRUPT_MUTATIONS sets the count (the long run).
+// A few dozen mutations by default; BV_CORRUPT_MUTATIONS sets the count (the long run), and
+// BV_CORRUPT_KEEP a folder that keeps the first mutation that fails.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -237,13 +238,23 @@ TEST_F(CorruptedDocumentTest, KnownDamageIsAnsweredAndTheStreamGoesOn) {
 TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) {
   const char* count = std::getenv("BV_CORRUPT_MUTATIONS");
   const int mutations = count ? std::atoi(count) : 40;
-  const std::uint32_t base = count ? std::uint32_t(std::random_device()()) : 21;
+  // A fixed seed for the short form; the long run a fresh one (or BV_CORRUPT_SEED's).
+  const char* seed = std::getenv("BV_CORRUPT_SEED");
+  const std::uint32_t base = seed ? std::uint32_t(std::strtoul(seed, nullptr, 10))
+                             : count ? std::uint32_t(std::random_device()())
+                                     : 21;
   const std::string path = folder + "/Mutated.brantovale";
   for (int i = 0; i < mutations; ++i) {
     std::string what;
     WriteTextFile(path, Mutate(good, base + std::uint32_t(i), &what));
     ExpectAnsweredOpen(path, "seed " + std::to_string(base + std::uint32_t(i)) + ": " + what);
-    if (HasFailure()) break;  // the first is the one to study
+    if (!HasFailure()) continue;
+    // The first failure is the one to study: BV_CORRUPT_KEEP names a folder to keep it in.
+    if (const char* keep = std::getenv("BV_CORRUPT_KEEP")) {
+      WriteTextFile(std::string(keep) + "/seed-" + std::to_string(base + std::uint32_t(i)) + ".brantovale",
+                    Mutate(good, base + std::uint32_t(i), &what));
+    }
+    break;
   }
 }
 
