@@ -35,10 +35,10 @@ extern void (*ApplicationShutdown)();
 // The code of a document whose stored bytes are damaged (the block check's text).
 constexpr OSErr kDamagedFileErr = -8;
 
-// While one of these lives, the storage engine's exits below do not end the process: they
-// log and throw Exception(code, message) (kDamagedFileErr for damage found in the file),
-// so that the open of a damaged document fails with an error and the program goes on. The
-// open holds one around its steps; they nest.
+// While one of these lives, the storage engine's exits below and a failed check (BV_FAIL)
+// do not end the process: they log and throw Exception(code, message) (kDamagedFileErr for
+// damage found in the file), so that the open of a damaged document fails with an error
+// and the program goes on. The open holds one around its steps; they nest.
 class StDamageFailsOpen {
  public:
   StDamageFailsOpen();

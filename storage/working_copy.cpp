@@ -385,7 +385,17 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
     copy->Dispose();
     return nullptr;
   }
-  OSErr result = CopyTo(copy, reopening ? kReopeningProgressMessage : kOpeningProgressMessage, true);
+  OSErr result = noErr;
+  try {
+    result = CopyTo(copy, reopening ? kReopeningProgressMessage : kOpeningProgressMessage, true);
+  } catch (...) {
+    // Damage met while the blocks are taken in fails the open: the copy goes with it.
+    copy->Close();
+    Close();
+    copy->Delete();
+    copy->Dispose();
+    throw;
+  }
   copy->Close();
   Close();
   if (result == noErr) return copy;
