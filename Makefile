@@ -40,17 +40,23 @@ bench: setup
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
 # Every *_fuzz.cpp as a libFuzzer program (clang, with the sanitizers), FUZZ_SECONDS each.
+# Every target runs even when an earlier one finds something (its crash file is kept in
+# $(FUZZ_BUILD)/findings/<target>/); the summary lists them all and the rule then fails.
 fuzz: setup
 	@bash tools/setup.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_FUZZ=ON -DBV_SANITIZE=ON
-	@while read -r target path seeds; do \
+	@failed=""; \
+	while read -r target path seeds; do \
 	  [ -n "$$target" ] || continue; \
-	  cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target || exit 1; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  if ! cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target; then failed="$$failed $$target(build)"; continue; fi; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/findings/$$target; \
 	  echo "Fuzzing $$target for $(FUZZ_SECONDS) s"; \
 	  ./$(FUZZ_BUILD)/$$path -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    $(FUZZ_BUILD)/corpus/$$target $$([ -d "$$seeds" ] && echo $$seeds) || exit 1; \
-	done < $(FUZZ_BUILD)/fuzz_targets.txt
+	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$target/ \
+	    $(FUZZ_BUILD)/corpus/$$target $$([ -d "$$seeds" ] && echo $$seeds) < /dev/null || failed="$$failed $$target"; \
+	done < $(FUZZ_BUILD)/fuzz_targets.txt; \
+	if [ -n "$$failed" ]; then echo "Fuzz findings:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi; \
+	echo "Every fuzz target ran clean for $(FUZZ_SECONDS) s"
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -2,6 +2,7 @@
 #include "documents/document_open.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,7 @@
 #include "storage/file_system.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
+#include "storage/superblock.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -58,10 +60,11 @@ void ForgetDocument() {
   gGlobal->SetDefaults();
 }
 
-// The unwinding of a failed open or new document. The session's journal is kept (a journal
-// that a crash left stays for the next open).
+// The unwinding of a failed open or new document. A journal that a crash left stays for
+// the next open; one this open started (recording) goes with the working copy.
 void UnwindOpen() {
   gGlobal->SetStateCode(kDocumentStateClosed);
+  if (gSession && gSession->recording) gSession->EndSession();
   ReleaseTableObjects();
   DiscardDocumentDatabase();
   ForgetDocument();
@@ -105,6 +108,16 @@ DocumentOpenOutcome Failed(std::int32_t code, std::string message) {
   outcome.code = code;
   outcome.message = std::move(message);
   return outcome;
+}
+
+// A file that cannot be a document: not a regular file (a FIFO, a device, a folder, also
+// through a link) or too short to hold the file's header. Such a file is refused before
+// anything opens or sizes it, so that it is never changed. A missing file is left to the
+// open, which reports it as such.
+bool NotADocument(const char* path) {
+  struct stat info {};
+  if (stat(path, &info) != 0) return false;
+  return !S_ISREG(info.st_mode) || std::uint64_t(info.st_size) < kSuperBlockHeaderSize;
 }
 
 // Closes a different open document first. False when one stays open.
@@ -242,6 +255,11 @@ void ReopenNewDocument() {
 }  // namespace
 
 DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& options) {
+  if (NotADocument(path)) {
+    const DocumentOpenOutcome outcome = Failed(kNotSuperBlockErr, "The file is not a document");
+    ReportOpenFailure(options, path, outcome.code, outcome.message);
+    return outcome;
+  }
   CFileSpec spec;
   spec.SetPath(path);
   bool alreadyOpen = false;
@@ -268,8 +286,11 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
   }
   // Any exception fails the open, code 0 included (the user has been told, e.g. a refused
   // log-in): the document must never stay open without its log-in in force.
+  // Damage found in the stored file fails the open (an Exception) instead of ending the
+  // program.
   bool failed = false;
   try {
+    const StDamageFailsOpen damageFailsOpen;
     RunOpenSteps(options);
   } catch (const Exception& exception) {
     failed = true;

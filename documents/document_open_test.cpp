@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -20,9 +22,13 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/block_file.h"
+#include "storage/block_header.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "storage/key_index.h"
 #include "storage/session.h"
+#include "storage/superblock.h"
 #include "storage/temp_folder.h"
 #include "storage/working_copy.h"
 
@@ -219,6 +225,114 @@ TEST_F(DocumentTest, MissingOrUncreatableFilesOpenNothing) {
   EXPECT_FALSE(again.opened);
   EXPECT_EQ(ReadTextFile(path), before);
   EXPECT_EQ(gFileSys, nullptr);
+}
+
+// Files that cannot be documents are refused before anything opens or sizes them: the
+// answer is an error, the file is as it was and nothing stays open.
+TEST_F(DocumentTest, FilesThatAreNotDocumentsAreRefusedAndLeftAsTheyWere) {
+  const std::string empty = folder + "/Empty.brantovale";
+  WriteTextFile(empty, "");
+  const std::string shortFile = folder + "/Short.brantovale";
+  WriteTextFile(shortFile, "not a document");
+  const std::string fifo = folder + "/Pipe.brantovale";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string zero = folder + "/Zero.brantovale";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  const std::string sub = folder + "/Folder.brantovale";
+  std::filesystem::create_directory(sub);
+  for (const std::string& candidate : {empty, shortFile, fifo, zero, sub}) {
+    SCOPED_TRACE(candidate);
+    const std::string before = std::filesystem::is_regular_file(candidate) ? ReadTextFile(candidate) : "";
+    DocumentOpenOutcome outcome = OpenDocument(candidate.c_str(), options);
+    EXPECT_FALSE(outcome.opened);
+    EXPECT_EQ(outcome.code, kNotSuperBlockErr);
+    EXPECT_EQ(gFileSys, nullptr);
+    if (std::filesystem::is_regular_file(candidate)) {
+      EXPECT_EQ(ReadTextFile(candidate), before);
+    }
+  }
+  EXPECT_EQ(WorkingCopiesLeft(folder), 0);
+}
+
+// Damage found while the open reads the document fails the open with an error instead of
+// ending the program; the working copy and the journal this open made are gone.
+TEST_F(DocumentTest, ADamagedDocumentFailsTheOpenAndLeavesNothingBehind) {
+  New();
+  AddTransactions(30);
+  ASSERT_TRUE(CloseDocument(true));
+  std::string bytes = ReadTextFile(path);
+  const std::uint32_t B = kPackedBlockSize;
+  ASSERT_GE(bytes.size(), 3 * B);
+  bytes[2 * B + 100] = char(bytes[2 * B + 100] ^ 0x5A);  // block 2 no longer verifies
+  WriteTextFile(path, bytes);
+  const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+  DocumentOpenOutcome outcome = Open();
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_NE(outcome.code, 0);
+  EXPECT_EQ(gFileSys, nullptr);
+  EXPECT_EQ(gSession, nullptr);
+  EXPECT_TRUE(TableObjectsAbsent());
+  EXPECT_EQ(ReadTextFile(path), bytes);
+  EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
+  EXPECT_EQ(WorkingCopiesLeft(folder), 0);
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    EXPECT_NE(entry.path().extension(), ".sess") << entry.path();
+  }
+}
+
+// Key headers that no longer match the schema (the signature stored in block 0 differs)
+// rebuild the indexes at open: every record is found through its keys again.
+TEST_F(DocumentTest, AnOpenRebuildsIndexesThatDoNotMatchTheSchema) {
+  New();
+  AddTransactions(38);
+  ASSERT_TRUE(CloseDocument(true));
+  {
+    CFileSpec spec;
+    spec.SetPath(path.c_str());
+    auto* fs = new CFileSys(&CurrentSchema(), true, 0);
+    fs->SetFilePath(spec);
+    ASSERT_EQ(fs->Open(true), noErr);
+    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
+      fs->superBlock->keyHdrs[i]->root = 0;
+      fs->superBlock->keyHdrs[i]->levels = 0;
+    }
+    ASSERT_EQ(fs->Close(true), noErr);
+    fs->Dispose();
+  }
+  std::string bytes = ReadTextFile(path);
+  const std::size_t signature = kSuperBlockHeaderSize + std::uint8_t(bytes[22]) * kFileHdrSize +
+                                std::uint8_t(bytes[24]) * kKeyHdrSize;
+  bytes[signature] = char(bytes[signature] ^ 1);
+  StampBlockCheck(reinterpret_cast<unsigned char*>(bytes.data()), kPackedBlockSize, 0);
+  WriteTextFile(path, bytes);
+
+  DocumentOpenOutcome outcome = Open();
+  ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(TransactionCount(), 38);
+  EXPECT_NE(gFileSys->PrimaryKey(kTransactionTable)->KeyHdr()->root, 0u);
+}
+
+// A private document's copies are private too: the journal beside it and the working copy.
+TEST_F(DocumentTest, CopiesOfAPrivateDocumentAreNoMoreReadableThanIt) {
+  NewClosed();
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+  const mode_t saved = umask(0);  // the widest the program could be given
+  DocumentOpenOutcome outcome = Open();
+  umask(saved);
+  ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
+  int journals = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() != ".sess") continue;
+    ++journals;
+    struct stat info {};
+    ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+  }
+  EXPECT_EQ(journals, 1);
+  struct stat info {};
+  ASSERT_EQ(stat(gFileSys->blockFile->GetPath(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 }  // namespace

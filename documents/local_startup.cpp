@@ -40,6 +40,7 @@
 #include "storage/session.h"
 #include "storage/session_restore.h"
 #include "storage/special_folders.h"
+#include "storage/superblock.h"
 #include "storage/working_copy.h"
 
 bool gReindexAtOpen = false;
@@ -170,6 +171,7 @@ void StartOpen() {
   CheckOrphanedBackups(gFileSys->blockFile->GetPath());
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
+  NeedsReindex = false;
   gVolumeLocked = false;
   gFileLocked = false;
   sUpgradedTaxStamps = false;
@@ -325,7 +327,7 @@ void OpenLocalDocument(std::int16_t* editionLevel, bool readOnlyFirst) {
   MDocumentHooks& hooks = DocumentHooks();
   const bool keyReindex = !HeadlessFlag && gGlobal->DocumentVersion() == kCurrentDocumentVersion &&
                           CurrentUIPort().KeyIsDown(kKeyControl);
-  if (Writable() && (gReindexAtOpen || keyReindex)) {
+  if (Writable() && (gReindexAtOpen || NeedsReindex || keyReindex)) {
     Reindex(!gReindexAtOpen && CurrentUIPort().KeyIsDown(kKeyShift));
   }
   if (gVolumeLocked) {
@@ -354,7 +356,9 @@ void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
   }
   gFileSys->RecountFreeSlots();
   MarkOpening();
-  if (Writable() && gReindexAtOpen) Reindex(false);
+  // A request stored in the document, or key headers or a schema signature that do not
+  // match the program's tables (read with block 0), rebuild the indexes.
+  if (Writable() && (gReindexAtOpen || NeedsReindex)) Reindex(false);
   if (gVolumeLocked) LogMessage("[ERROR] volume locked: opened read only");
   gGlobal->SetShort(kShortEditionLevel, kLocalEditionLevel);
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "foundation/crash_report.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/os_error.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
 
@@ -57,5 +59,8 @@ void FailUnrecoverable(const char* message, const char* functionName, int line) 
 void FailAt(const char* message, const char* prettyFunction, int line) {
   std::string site = FunctionNameOf(SiteNameOf(prettyFunction).c_str());
   LogMessage("[FAIL]  %s (%s, %d)", message ? message : "", site.c_str(), line);
+  // While a document opens, what fails a check comes from the file being read: the open
+  // fails with an error and the program goes on.
+  if (DamageFailsOpen()) throw Exception(kDamagedFileErr, message);
   FailUnrecoverable(message, site.c_str(), line);
 }

@@ -7,9 +7,11 @@
 #include <string>
 
 #include "foundation/app_flags.h"
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/ui_port.h"
@@ -77,6 +79,15 @@ std::string Localised(const char* text) {
 
 void (*ApplicationShutdown)() = nullptr;
 
+namespace {
+int sDamageFailsOpenDepth = 0;
+const ProcessStateReset kResetDamageFailsOpen([] { sDamageFailsOpenDepth = 0; });
+}  // namespace
+
+StDamageFailsOpen::StDamageFailsOpen() { ++sDamageFailsOpenDepth; }
+StDamageFailsOpen::~StDamageFailsOpen() { --sDamageFailsOpenDepth; }
+bool DamageFailsOpen() { return sDamageFailsOpenDepth > 0; }
+
 const char* OSErrorTableText(std::int32_t code) {
   std::int32_t key = std::abs(code);
   for (const OSErrorRow& row : OSErrorTable) {
@@ -117,6 +128,7 @@ void FatalOSError(OSErr code) {
 
 int FileSystemFailure(const char* message) {
   LogMessage("[ERROR] %s", message ? message : "");
+  if (DamageFailsOpen()) throw Exception(kDamagedFileErr, message);
   int result = DoAlert("Unrecoverable file system error", message, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   if (IsDebugMode()) return result;
   EndProcess("Unrecoverable file system error", EXIT_FAILURE);
@@ -129,6 +141,10 @@ void Abort(OSErr code) {
   }
   char message[1000];
   my_snprintf(message, 999, "Sorry. Unrecoverable error %d", int(code));
+  if (DamageFailsOpen()) {
+    LogMessage("[ERROR] %s", message);
+    throw Exception(code, message);
+  }
   BV_FAIL(message);
 }
 

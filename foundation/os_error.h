@@ -32,13 +32,30 @@ bool ReportOSError(OSErr code);
 // application once it exists; null until then.
 extern void (*ApplicationShutdown)();
 
+// The code of a document whose stored bytes are damaged (the block check's text).
+constexpr OSErr kDamagedFileErr = -8;
+
+// While one of these lives, the storage engine's exits below and a failed check (BV_FAIL)
+// do not end the process: they log and throw Exception(code, message) (kDamagedFileErr for
+// damage found in the file), so that the open of a damaged document fails with an error
+// and the program goes on. The open holds one around its steps; they nest.
+class StDamageFailsOpen {
+ public:
+  StDamageFailsOpen();
+  ~StDamageFailsOpen();
+  StDamageFailsOpen(const StDamageFailsOpen&) = delete;
+  StDamageFailsOpen& operator=(const StDamageFailsOpen&) = delete;
+};
+// True while a StDamageFailsOpen lives.
+bool DamageFailsOpen();
+
 // The storage engine's exit for an unusable database file: logs "[ERROR] message", shows
 // "Unrecoverable file system error" and ends the process, unless debug mode is on, in
-// which case the alert's result is returned.
+// which case the alert's result is returned. Throws instead under StDamageFailsOpen.
 int FileSystemFailure(const char* message);
 
 // The storage engine's exit for a failed block read or write: a failure report naming
-// Abort, then the end of the process.
+// Abort, then the end of the process. Throws instead under StDamageFailsOpen.
 [[noreturn]] void Abort(OSErr code);
 
 // Translates a Linux errno value from a file operation into the classic code (ENOENT and

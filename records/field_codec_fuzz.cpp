@@ -1,7 +1,9 @@
 // Fuzz target of the field codec over the real schema: the first two bytes pick a table and
 // a field, the rest is text scanned into it in both forms. Whatever the text, the stored
-// value then prints and scans back to the same wire and display texts, and compares equal
-// to itself.
+// value then prints and scans back to the same wire text, and compares equal to itself. The
+// display form owes the same, except where it shows less than the value on purpose: a
+// number too large to show ("#.##") and a date in the document's two-digit-year form, whose
+// day, month and year within the century must survive.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,10 +19,24 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-// print -> scan -> print gives the first text again.
+bool SameText(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && std::memcmp(a + 1, b + 1, a[0]) == 0; }
+
+// The number formatter's text for a number it cannot show.
+bool CannotFormat(ConstStr255Param text) { return text[0] == 4 && std::memcmp(text + 1, "#.##", 4) == 0; }
+
+// Two dates whose wire forms (YYYYMMDD...) differ at most in the century.
+bool SameButCentury(const FieldDescriptor& field, const unsigned char* a, const unsigned char* b) {
+  Str255 x, y;
+  schm_print_wire(field, x, a);
+  schm_print_wire(field, y, b);
+  return x[0] == y[0] && x[0] > 2 && std::memcmp(x + 3, y + 3, x[0] - 2) == 0;
+}
+
+// print -> scan -> print gives the first text again (what the display form owes, above).
 void CheckStable(const FieldDescriptor& field, const std::vector<unsigned char>& value, bool wire) {
   Str255 first, second;
   if (wire ? !schm_print_wire(field, first, value.data()) : !schm_print(field, first, value.data())) return;
+  if (!wire && CannotFormat(first)) return;
   std::vector<unsigned char> again(value.size(), 0);
   if (wire) {
     schm_scan_safe(field, first, again.data());
@@ -29,8 +45,11 @@ void CheckStable(const FieldDescriptor& field, const std::vector<unsigned char>&
     schm_scan(field, first, again.data());
     schm_print(field, second, again.data());
   }
-  Check(PStrCompare(first, second) == 0 && first[0] == second[0] &&
-        std::memcmp(first + 1, second + 1, first[0]) == 0);
+  if (!wire && field.type == kDateField && !SameText(first, second)) {
+    Check(SameButCentury(field, value.data(), again.data()));
+    return;
+  }
+  Check(PStrCompare(first, second) == 0 && SameText(first, second));
 }
 
 }  // namespace

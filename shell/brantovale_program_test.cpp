@@ -20,16 +20,13 @@
 
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
+#include "shell/shell_test_util.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The program beside this test's build folder (build/shell/<test> -> build/app/brantovale).
-std::string ProgramPath() {
-  std::error_code ignored;
-  return (fs::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale").string();
-}
+using shell_test::ProgramPath;
 
 // A running program with its standard input and output on pipes (standard error on a
 // file), ended by Finish.

@@ -2,9 +2,17 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 namespace shell_test {
+
+// The program beside a test's build folder (build/shell/<test> -> build/app/brantovale).
+inline std::string ProgramPath() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale")
+      .string();
+}
 
 // Flushes the stream, rewinds it and reads it to its end.
 inline std::string Contents(std::FILE* file) {

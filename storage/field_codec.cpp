@@ -130,9 +130,11 @@ bool PrintShared(const FieldDescriptor& field, StringPtr out, const void* value)
     case kTwoCharField: {
       char code[4];
       const int length = CodeCharacters(field, value, code);
+      // An all-blank code is the empty text (the scan pads it back); any other code is
+      // shown whole, so that one beginning with blanks keeps them and its last characters.
       int blanks = 0;
       while (blanks < length && code[blanks] == ' ') ++blanks;
-      SetRawText(out, code, std::size_t(length - blanks));
+      SetRawText(out, code, std::size_t(blanks == length ? 0 : length));
       return true;
     }
     case kBooleanField:

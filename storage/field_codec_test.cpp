@@ -560,6 +560,12 @@ TEST_F(FieldCodecTest, EdgeCases) {
       {"Apple exactly APPLE", compare("Apple", "APPLE", true), "0"},
       {"binary 0A FF", display(Field(kBinaryField, 2), Bytes({0x0A, 0xFF})), "0x0AFF"},
       {"blank two-character code", display(Field(kTwoCharField, 2), Value::Of<std::uint16_t>(0x2020)), ""},
+      // A code that begins with blanks is shown whole: its blanks and its last characters
+      // survive the wire form of a packed record and a scan of the display text.
+      {"two-character code ' A'", wire(Field(kTwoCharField, 2), Value::Of<std::uint16_t>(0x2041)), " A"},
+      {"four-character code ' ABC'", wire(Field(kFourCharField, 4), Value::Of<std::uint32_t>(0x20414243)), " ABC"},
+      {"four-character code 'A B '", display(Field(kFourCharField, 4), Value::Of<std::uint32_t>(0x41204220)), "A B "},
+      {"scan of ' ABC'", scan(Field(kFourCharField, 4), " ABC"), "accepted 541147715"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.run(), c.expected) << c.what;
 }

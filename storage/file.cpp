@@ -252,7 +252,7 @@ std::string CFile::GetExtension() {
 
 OSErr CFile::Create(FourCharCode, FourCharCode, bool) {
   if (!path[0]) return fnfErr;
-  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(createMode & 0777));
   if (fd < 0) return FileError(errno, path);
   close(fd);
   FlushFolderOf(path);  // the new name survives a crash, as a journal needs
@@ -502,4 +502,10 @@ OSErr OpenLogTextFile(CFile* logFile, bool shared) {
   }
   logFile->handle = fd;
   return noErr;
+}
+
+std::uint32_t PermissionsOfFile(const char* path) {
+  struct stat info {};
+  if (!path || stat(path, &info) != 0) return 0600;
+  return std::uint32_t(info.st_mode & 0777);
 }

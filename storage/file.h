@@ -67,8 +67,9 @@ class CFile : public CObject {
   virtual void GetDisplayName(StringPtr name);
   // The extension of path (PathExtensionOffset) without its dot; empty when none.
   virtual std::string GetExtension();
-  // Creates a new empty file at path (its folder flushed, so the name is durable) and
-  // leaves it closed; -48 when one exists. creator and fileType are accepted and not
+  // Creates a new empty file at path with the permission bits createMode (narrowed by the
+  // umask; its folder flushed, so the name is durable) and leaves it closed; -48 when one
+  // exists. creator and fileType are accepted and not
   // stored; hidden has no meaning for the Linux file system (a hidden file is one whose
   // name starts with '.').
   virtual OSErr Create(FourCharCode creator, FourCharCode fileType, bool hidden);
@@ -131,6 +132,10 @@ class CFile : public CObject {
 
   friend OSErr OpenLogTextFile(CFile* logFile, bool shared);
 
+  // Permission bits of Create. A copy of a document (working copy, session journal) takes
+  // the document's own (PermissionsOfFile), so that it is never readable more widely.
+  std::uint32_t createMode = 0666;
+
  protected:
   CFile();
   CFile(const CFile&) = default;
@@ -174,3 +179,6 @@ struct FileFaults {
 };
 extern FileFaults gFileFaults;
 void ResetFileFaults();
+
+// The permission bits of the file at path (links followed), or 0600 when it cannot be read.
+std::uint32_t PermissionsOfFile(const char* path);

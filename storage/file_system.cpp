@@ -310,6 +310,10 @@ void CFileSys::DropStaleKeyHeaders() {
 OSErr CFileSys::ReIndex(bool renumber) {
   if (!isOpen) return lastError != noErr ? lastError : OSErr(fnfErr);
   std::vector<std::uint32_t> counters(tables.size(), 0);
+  // A sequence number once issued is never issued again: the rebuild counts up from the
+  // records it finds, and never below what the table had issued before.
+  std::vector<std::uint32_t> issued;
+  for (CFileSysTable& table : tables) issued.push_back(table.file->FileHdr()->lastSequenceNumber);
   pageCache->Flush();
   pageCache->Reset();
   ResetHeadersForReindex();
@@ -367,6 +371,10 @@ OSErr CFileSys::ReIndex(bool renumber) {
     }
   }
   EndProgress();
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    CFileHdr* header = tables[t].file->FileHdr();
+    header->lastSequenceNumber = std::max(header->lastSequenceNumber, issued[t]);
+  }
   NeedsReindex = false;
   return badBlock ? kCorruptBlockErr : noErr;
 }

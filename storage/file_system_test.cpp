@@ -275,6 +275,27 @@ TEST_F(FileSysTest, ReIndexAfterZeroingTheKeyHeadersGivesIdenticalWalks) {
   }
 }
 
+// The newest records deleted, a reindex finds only older numbers: the next record still
+// gets a number never issued before.
+TEST_F(FileSysTest, ReIndexNeverLowersTheLastIssuedSequenceNumber) {
+  for (bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "packed" : "fixed slots");
+    model.clear();
+    Create(packed);
+    for (std::int32_t number = 1; number <= 7; ++number) Add(Thing{number, "T", 1, 0, 0, ""});
+    const std::uint32_t issued = Things()->FileHdr()->lastSequenceNumber;
+    Remove(6);
+    Remove(7);
+    Save();
+    OpenCopy(packed);
+    ASSERT_EQ(fs->ReIndex(false), noErr);
+    EXPECT_EQ(Things()->FileHdr()->lastSequenceNumber, issued);
+    Add(Thing{8, "T", 1, 0, 0, ""});
+    EXPECT_EQ(Things()->FileHdr()->lastSequenceNumber, issued + 1);
+    Discard();
+  }
+}
+
 // The test schema with Things.When no longer indexed.
 SchemaDescriptor& SchemaWithoutWhenIndex() {
   static FieldDescriptor fields[4][24];

@@ -187,6 +187,12 @@ void CLFile::SetCurrentSlot(std::uint32_t recordAddress) {
 // no block or (quiet) the block does not hold it. Not quiet, a missing record is fatal.
 unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
   const std::uint32_t slot = PackedSlotOf(currentSlot);
+  // No block of the table was ever read (all of them lost): whatever names the slot is
+  // damaged, not the program.
+  if (!PackMan()->HasSlotMap()) {
+    if (quiet) return nullptr;
+    ReportFileSystemCorruption("A record lies in none of its table's blocks.");
+  }
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (blockAddress == 0 && quiet) return nullptr;
   unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, dirty);

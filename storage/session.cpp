@@ -97,6 +97,7 @@ bool CSession::StartSession() {
   const std::string name = JournalNameFor(DocumentFileSpec.path, sessionReference);
   bool made = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) &&
               SetPath(place.path) == noErr;
+  createMode = PermissionsOfFile(DocumentFileSpec.path);  // the journal holds the document's data
   made = made && CreateReplacing(kCreatorCode, kSessionFileType, false) == noErr;
   made = made && Open(GENERIC_READ | GENERIC_WRITE) == noErr;
   if (made) {

@@ -228,6 +228,13 @@ void CPackMan::EnsureSlotMap(std::uint32_t extra) {
   slotMap->Init(SlotCount() + extra);
 }
 
+std::uint32_t CPackMan::SlotLimit() {
+  // Each slot that was ever used took at least a record header in the file.
+  std::uint32_t length = 0;
+  if (blockFile->GetEOF(&length) != noErr) return 0;
+  return std::min(kSlotNumberLimit, std::max(length / kPackedHeaderSize, SlotCount()));
+}
+
 std::uint32_t CPackMan::GetSlotAddr(std::uint32_t, std::uint32_t) { BV_FAIL("CPackMan::GetSlotAddr"); }
 
 void CPackMan::RethreadSlots(std::uint32_t, bool) { BV_FAIL("CPackMan::RethreadSlots"); }
@@ -321,7 +328,7 @@ void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t addre
     const PackedWalkStep step = walk.Next();
     if (step == PackedWalkStep::kRecord) {
       const std::uint32_t slot = walk.Header().slot;
-      if (slot < kSlotNumberLimit) {
+      if (slot < SlotLimit()) {
         SetSlotState(slot, blockAddress);
         continue;
       }

@@ -142,5 +142,7 @@ class CPackMan : public CStorMan {
 
  private:
   void EnsureSlotMap(std::uint32_t extra);
+  // Slot numbers read from the file's blocks lie below this (the file holds no more).
+  std::uint32_t SlotLimit();
   std::uint32_t& SlotCount();
 };

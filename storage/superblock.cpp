@@ -7,11 +7,15 @@
 
 #include "foundation/checksum.h"
 #include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
+#include "storage/packed_record.h"
 
 bool NeedsReindex = false;
+const ProcessStateReset kResetNeedsReindex([] { NeedsReindex = false; });
 
 namespace {
 
@@ -169,6 +173,13 @@ OSErr CSuperBlock::Create() {
   return result;
 }
 
+bool CountsFitFile(const CFileHdr& header, std::uint32_t fileLength) {
+  // Every record that ever had a slot took at least a packed record header in a block that
+  // the file still holds.
+  const std::uint32_t records = fileLength / kPackedHeaderSize;
+  return header.slotCount <= records && header.recordCount <= records;
+}
+
 OSErr CSuperBlock::Read() {
   std::uint32_t length = 0;
   OSErr result = blockFile->GetEOF(&length);
@@ -232,6 +243,14 @@ OSErr CSuperBlock::Read() {
   for (int i = 0; i < fileCount; ++i, p += kFileHdrSize) fileHdrs[fileHdrCount++] = DecodeFileHdr(p);
   for (int i = 0; i < keyCount; ++i, p += kKeyHdrSize) keyHdrs[keyHdrCount++] = DecodeKeyHdr(p);
   std::uint32_t stored = ReadLittle32(p);
+  // Counts that the file cannot hold are damage: refused before anything is sized by them.
+  for (int i = 0; i < fileHdrCount; ++i) {
+    if (!CountsFitFile(*fileHdrs[i], length)) {
+      LogMessage("[ERROR] table %d header counts beyond the file's size", int(fileHdrs[i]->table));
+      DisposeHeaders();
+      return kFileTooShortErr;
+    }
+  }
 
   if (schema && keyHdrCount != schema->keyCount) NeedsReindex = true;
   schemaSignature = EnsureSchemaHeaders();

@@ -27,6 +27,11 @@ constexpr std::int16_t kSuperBlockVersion = 2;
 // Block 1 and the byte address of application-data positions below the block size.
 constexpr std::uint32_t kApplDataBlock = 1;
 
+class CFileHdr;
+// Whether a table header's slot and record counts fit a file of fileLength bytes (each
+// takes at least a packed record header). Larger counts are damage.
+bool CountsFitFile(const CFileHdr& header, std::uint32_t fileLength);
+
 // Results of CSuperBlock::Read besides 0.
 constexpr OSErr kEncryptionDeclinedErr = -128;  // "Close" chosen at "Encrypt this file?"
 constexpr OSErr kForeignFileErr = -9;           // the file begins with the bytes 0x52 0x44

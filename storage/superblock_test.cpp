@@ -127,6 +127,11 @@ TEST_F(SuperBlockTest, ReadRefusesFilesThatAreNotUsableDocuments) {
       {"negative header count", [](std::string& b) { PutLittle(b, 24, 0xFFFF, 2); }, kTooManyHeadersErr},
       {"version 3", [](std::string& b) { b[12] = 3; }, kVersionTooNewErr},
       {"more blocks than the file holds", [](std::string& b) { PutLittle(b, 30, 3, 4); }, kFileTooShortErr},
+      // Counts of the first file header that the file cannot hold are refused before
+      // anything is sized by them (a slot map of 0x7fffffff entries would take 8 GiB).
+      {"slot count 0x7fffffff", [](std::string& b) { PutLittle(b, 52, 0x7fffffff, 4); }, kFileTooShortErr},
+      {"slot count one past the file", [](std::string& b) { PutLittle(b, 52, 2 * B / 16 + 1, 4); }, kFileTooShortErr},
+      {"record count 0xffffffff", [](std::string& b) { PutLittle(b, 48, 0xffffffff, 4); }, kFileTooShortErr},
       {"encrypted without a key", [](std::string& b) { PutLittle(b, 0, kEncryptedSuperBlockTag, 2); },
        kNoKeyMaterialErr},
   };
@@ -137,6 +142,10 @@ TEST_F(SuperBlockTest, ReadRefusesFilesThatAreNotUsableDocuments) {
   }
   // A partial last block is fine while the whole blocks cover the count.
   EXPECT_EQ(ReadPatched(good + std::string(100, '\0')), noErr);
+  // The most slots a file of two blocks can have held is fine.
+  std::string most = good;
+  PutLittle(most, 52, 2 * B / 16, 4);
+  EXPECT_EQ(ReadPatched(most), noErr);
 }
 
 TEST_F(SuperBlockTest, APlainFileOpenedWithEncryptionOnAsksFirst) {

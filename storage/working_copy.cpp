@@ -352,6 +352,8 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
       copy->Dispose();
       return nullptr;
     }
+    // Never readable more widely than the document, wherever the temporary folder is.
+    copy->createMode = PermissionsOfFile(path);
     // The type from the path alone: looking on disk could make this object name another file.
     *error = copy->Create(kCreatorCode, FileTypeFromExtension(GetExtension()), false);
     if (*error == dupFNErr && attempt + 1 < kNameAttempts) {
@@ -383,7 +385,17 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
     copy->Dispose();
     return nullptr;
   }
-  OSErr result = CopyTo(copy, reopening ? kReopeningProgressMessage : kOpeningProgressMessage, true);
+  OSErr result = noErr;
+  try {
+    result = CopyTo(copy, reopening ? kReopeningProgressMessage : kOpeningProgressMessage, true);
+  } catch (...) {
+    // Damage met while the blocks are taken in fails the open: the copy goes with it.
+    copy->Close();
+    Close();
+    copy->Delete();
+    copy->Dispose();
+    throw;
+  }
   copy->Close();
   Close();
   if (result == noErr) return copy;

@@ -14,6 +14,7 @@
 #include "foundation/text_search.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/val_builtin.h"
 #include "script/error_codes.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -364,6 +365,12 @@ void IntrinsicInsertVars(CParser* parser, IntrinsicArgs* args, ScriptValue* resu
   }
   // Empty or equal delimiters: nothing is done and the result stays as the caller set it.
   if (start.empty() || end.empty() || start == end) return;
+  // A text whose expressions rebuild this call would nest without end.
+  const StTextEvaluation nesting;
+  if (!nesting.Entered()) {
+    result->SetError(kErrStackLimit);
+    return;
+  }
   // The expressions see the caller's names through a scope of their own, which takes
   // whatever they declare and goes with it.
   auto* scope = new CNameTable(parser->mNames, "InsertVars");

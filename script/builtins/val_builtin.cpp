@@ -8,19 +8,19 @@
 
 namespace {
 
-// Val evaluations under way, innermost included.
-int sValNesting = 0;
-const ProcessStateReset kResetValNesting([] { sValNesting = 0; });
-
-class StValNesting {
- public:
-  StValNesting() { ++sValNesting; }
-  ~StValNesting() { --sValNesting; }
-  StValNesting(const StValNesting&) = delete;
-  StValNesting& operator=(const StValNesting&) = delete;
-};
+// Evaluations of given text under way, innermost included.
+int sTextEvaluations = 0;
+const ProcessStateReset kResetTextEvaluations([] { sTextEvaluations = 0; });
 
 }  // namespace
+
+StTextEvaluation::StTextEvaluation() : mEntered(sTextEvaluations < kMaxValNesting) {
+  if (mEntered) ++sTextEvaluations;
+}
+
+StTextEvaluation::~StTextEvaluation() {
+  if (mEntered) --sTextEvaluations;
+}
 
 // The optional second argument asks for evaluation on the server; with a local document
 // (the only kind until the server client exists) it has no effect.
@@ -29,11 +29,11 @@ void IntrinsicVal(CParser* parser, ParameterArray* args, ScriptValue* result) {
   std::string text;
   if (!TextArgument(parser, args, 0, text)) return;
   // A text that evaluates itself (a variable holding "Val(x)") would nest without end.
-  if (sValNesting >= kMaxValNesting) {
+  const StTextEvaluation nesting;
+  if (!nesting.Entered()) {
     result->SetError(kErrStackLimit);
     return;
   }
-  StValNesting nesting;
   // Inside a named script the text sees the global names; elsewhere the caller's own
   // (the fields of a report or list, for instance).
   CNameTable* names = parser->ScriptName()[0] ? gNameTable : parser->mNames;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/builtin_test_util.h"
@@ -42,6 +44,23 @@ TEST_F(ValBuiltinTest, SelfEvaluationStopsAtTheNestingLimit) {
   // The limit is per nesting, not per process: later evaluations work again.
   SetText("inner", "Val(\"7\")");
   EXPECT_EQ(Number("Val(\"Val(inner)\")"), 7);
+}
+
+// InsertVars evaluates the text it is given as well: Val and InsertVars share one depth, so
+// a text that rebuilds its own call ends at the limit however the two are mixed.
+TEST_F(ValBuiltinTest, InsertVarsSharesTheNestingLimit) {
+  SetText("again", "<<InsertVars(again)>>");
+  EXPECT_EQ(Text("InsertVars(again)"), "");  // the innermost call stops; each level inserts nothing
+  SetText("mixed", "InsertVars(\"<<Val(mixed)>>\")");
+  EXPECT_EQ(Text("Val(mixed)"), "");
+  {
+    std::vector<std::unique_ptr<StTextEvaluation>> held;
+    for (int i = 0; i < kMaxValNesting; ++i) held.push_back(std::make_unique<StTextEvaluation>());
+    EXPECT_FALSE(StTextEvaluation().Entered());
+    EXPECT_EQ(Error("InsertVars(\"<<1>>\")"), kErrStackLimit);
+    EXPECT_EQ(Error("Val(\"1\")"), kErrStackLimit);
+  }
+  EXPECT_EQ(Text("InsertVars(\"<<1+1>>\")"), "2");
 }
 
 TEST_F(ValBuiltinTest, SignatureTextsAreStoredAsTheyStand) {
