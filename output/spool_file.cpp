@@ -14,7 +14,11 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "output/canvas.h"
+#include "output/spool_reader.h"
 #include "storage/temp_folder.h"
+
+std::string gCurrentRecipient = "null";
 
 namespace {
 
@@ -25,7 +29,10 @@ constexpr int kSpoolNameAttempts = 100;
 
 // Makes spool file names unique within the process.
 std::uint16_t gSpoolNameCounter = 0;
-const ProcessStateReset kResetSpoolNameCounter([] { gSpoolNameCounter = 0; });
+const ProcessStateReset kResetSpoolNameCounter([] {
+  gSpoolNameCounter = 0;
+  gCurrentRecipient = "null";
+});
 
 std::int32_t ReadCoordinate(const char** attributes, const char* name) {
   for (int i = 0; attributes[i]; i += 2) {
@@ -155,6 +162,32 @@ std::string CSpoolFile::ReadPage(std::int32_t n) {
   }
   page += kSpoolEpilogue;
   return page;
+}
+
+OSErr CSpoolFile::Replay(const Rect& paper, const Rect& page, float, const std::string& path, std::int32_t& first,
+                         std::int32_t last, std::string* jobName) {
+  MCanvas canvas;
+  if (!canvas.BeginPDFDocument(paper, page, 1.0f, path)) return kPDFNotWrittenErr;
+  std::string jobText;
+  for (std::int32_t i = first; i <= last; ++i) {
+    canvas.BeginCanvasPage();
+    std::string error;
+    if (!PlaySpoolDocument(ReadPage(i), SpoolPlayback{&canvas, 0, nullptr, &jobText}, &error)) {
+      LogMessage("[ERROR] spool page %d: %s", int(i), error.c_str());
+    }
+    first = i + 1;
+    if (!ignoreEjects && ReadSpoolJobTags(jobText).eject) break;
+  }
+  const SpoolJobTags tags = ReadSpoolJobTags(jobText);
+  if (tags.hasRecipient) gCurrentRecipient = tags.recipient;
+  transactionSequence = 0;
+  nameCode.clear();
+  if (jobName) {
+    if (!tags.jobFileName.empty()) *jobName = tags.jobFileName;
+    transactionSequence = tags.transactionSequence;
+    nameCode = tags.nameCode;
+  }
+  return canvas.EndCanvasOutput() ? noErr : kPDFNotWrittenErr;
 }
 
 Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path) {

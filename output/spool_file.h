@@ -24,6 +24,11 @@
 
 // Result of IndexSpoolPages for text that is not a well-formed spool document.
 constexpr OSErr kSpoolDamagedErr = -1302;
+// Result of a replay whose PDF could not be written.
+constexpr OSErr kPDFNotWrittenErr = -1303;
+
+// The e-mail address of the output being made; "null" means none (main thread).
+extern std::string gCurrentRecipient;
 
 class CSpoolFile : public CTextFile {
  public:
@@ -45,6 +50,15 @@ class CSpoolFile : public CTextFile {
   // A page outside 1..PageCount() or one whose offsets are damaged gives a document
   // without pages.
   std::string ReadPage(std::int32_t n);
+
+  // Replays pages first..last into one PDF file at path through the canvas's PDF mode
+  // (page scale 1; scale serves printers), stopping after a page whose meta texts hold
+  // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
+  // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
+  // name, transaction sequence and name code are read (else the last two are cleared).
+  // 0, or kPDFNotWrittenErr when the PDF could not be written (the file is deleted).
+  OSErr Replay(const Rect& paper, const Rect& page, float scale, const std::string& path, std::int32_t& first,
+               std::int32_t last, std::string* jobName);
 
   std::int32_t PageCount() const { return mPageCount; }
   const std::vector<std::int64_t>& PageOffsets() const { return mOffsets; }
