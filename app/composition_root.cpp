@@ -2,11 +2,13 @@
 
 #include "admin/utf8_conversion.h"
 #include "foundation/log.h"
+#include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/record_fields.h"
 #include "selection/selection_engine.h"
+#include "shell/program_version.h"
 #include "storage/storage_services.h"
 
 void InstallProgramServices() {
@@ -26,4 +28,6 @@ void InstallProgramServices() {
   InstallUTF8Conversion();
   // Fonts for drawing through fontconfig; without any, text draws as boxes.
   if (!InstallDrawingLayer()) LogMessage("[ERROR] no fonts found: text cannot be drawn");
+  // PDF output names the program and its version as its creator.
+  InstallPdfCreator(ProgramVersionText());
 }

@@ -13,6 +13,8 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "output/painter.h"
+#include "output/pdf_document.h"
 #include "output/shadow_layer.h"
 #include "output/wrapped_lines.h"
 #include "storage/xml_writer.h"
@@ -89,6 +91,8 @@ void MCanvas::ResetState() {
 
 void MCanvas::SetGraphics(Graphics* graphics) {
   mGraphics = graphics;
+  mGraphicsPainter = graphics ? std::make_unique<GraphicsPainter>(*graphics) : nullptr;
+  mPainter = mPdf ? static_cast<Painter*>(mPdf.get()) : mGraphicsPainter.get();
   if (!graphics) return;
   graphics->SetAntialias(true);
   ResetState();
@@ -115,7 +119,9 @@ void MCanvas::CreateFont(const char* name, float size, std::int16_t style) {
     if (!FontFamilyInstalled(family)) family = kDefaultFontName;
     double em = double(effective) * mFontScale;
     if (em == 0) em = 4.0;
-    mGraphics->SetFont(FontSpec{family, em, std::uint16_t(style & 7)});
+    const FontSpec spec{family, em, std::uint16_t(style & 7)};
+    mGraphics->SetFont(spec);
+    if (mPdf) mPdf->SetFont(spec);
     const FontMetrics metrics = mGraphics->Metrics();
     mLineHeight = std::int16_t(std::int32_t(metrics.height) + mLeading);
     if (mLineHeight == 0) {
@@ -154,7 +160,7 @@ float MCanvas::TextWidth(const char* text, std::int32_t length) {
 void MCanvas::SetClipRect(const Rect& r) {
   if (!mGraphics) return;
   const Rect o = Offset(r, mOriginH, mOriginV);
-  mGraphics->SetClip(o.left, o.top, o.right - o.left, o.bottom - o.top);
+  mPainter->SetClip(o.left, o.top, o.right - o.left, o.bottom - o.top);
 }
 
 void MCanvas::SetOrigin(std::int32_t h, std::int32_t v) {
@@ -239,7 +245,7 @@ Pen MCanvas::MakePen() const {
   Pen pen;
   double factor = 1.0;
   const double m11 = mGraphics->M11();
-  const bool hairline = mPenWidth < 1 && m11 < 4 && mGraphics->Dpi() < 288;
+  const bool hairline = !mPdf && mPenWidth < 1 && m11 < 4 && mGraphics->Dpi() < 288;
   if (hairline) factor = std::min(1.0, m11 * mPenWidth);
   auto pale = [factor](std::uint8_t c) { return std::uint8_t(255 - (255 - c) * factor); };
   pen.argb = ARGB(pale(mForeAlpha), pale(mForeRed), pale(mForeGreen), pale(mForeBlue));
@@ -269,29 +275,29 @@ void MCanvas::FillRect(const Rect& r) {
   if (mSpool) return SpoolRect("fill", r);
   if (!mGraphics) return;
   const Rect o = Offset(r, mOriginH, mOriginV);
-  mGraphics->FillRectangle(ForeBrush(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
+  mPainter->FillRectangle(ForeBrush(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
 }
 
 void MCanvas::FrameRect(const Rect& r) {
   if (mSpool) return SpoolRect("stroke", r);
   if (!mGraphics) return;
   const Rect o = Offset(r, mOriginH, mOriginV);
-  mGraphics->StrokeRectangle(MakePen(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
+  mPainter->StrokeRectangle(MakePen(), o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
 }
 
 void MCanvas::EraseRect(const Rect& r) {
-  if (mSpool || !mGraphics) return;
+  if (mSpool || mPdf || !mGraphics) return;
   const Rect o = Offset(r, mOriginH, mOriginV);
-  mGraphics->FillRectangle(Brush{ARGB(255, mBackRed, mBackGreen, mBackBlue)}, o.left + mPixelOffset,
+  mPainter->FillRectangle(Brush{ARGB(255, mBackRed, mBackGreen, mBackBlue)}, o.left + mPixelOffset,
                            o.top + mPixelOffset, o.right - o.left, o.bottom - o.top);
 }
 
 void MCanvas::HiliteRect(const Rect& r) {
-  if (!mGraphics || mSpool) return;
+  if (!mGraphics || mSpool || mPdf) return;
   Pen pen;
   pen.argb = 0xB20080FF;
   pen.width = 3;
-  mGraphics->StrokeRectangle(pen, r.left - 3 + mPixelOffset, r.top - 3 + mPixelOffset, r.right - r.left + 6,
+  mPainter->StrokeRectangle(pen, r.left - 3 + mPixelOffset, r.top - 3 + mPixelOffset, r.right - r.left + 6,
                              r.bottom - r.top + 6);
 }
 
@@ -309,12 +315,12 @@ void MCanvas::RoundRectPath(const Rect& r, std::int16_t radius) {
     last = 21;
   }
   const double x = o.left, y = o.top;
-  mGraphics->BeginPath();
-  mGraphics->PathArc(x, y, d, d, 180, 90);
-  mGraphics->PathArc(x + width - d, y, last, last, 270, 90);
-  mGraphics->PathArc(x + width - d, y + height - d, last, last, 0, 90);
-  mGraphics->PathArc(x, y + height - d, last, last, 90, 90);
-  mGraphics->ClosePath();
+  mPainter->BeginPath();
+  mPainter->PathArc(x, y, d, d, 180, 90);
+  mPainter->PathArc(x + width - d, y, last, last, 270, 90);
+  mPainter->PathArc(x + width - d, y + height - d, last, last, 0, 90);
+  mPainter->PathArc(x, y + height - d, last, last, 90, 90);
+  mPainter->ClosePath();
 }
 
 void MCanvas::FillRoundRect(const Rect& r, std::int16_t radius) {
@@ -326,7 +332,7 @@ void MCanvas::FillRoundRect(const Rect& r, std::int16_t radius) {
   }
   if (!mGraphics) return;
   RoundRectPath(r, radius);
-  mGraphics->FillPath(ForeBrush());
+  mPainter->FillPath(ForeBrush());
 }
 
 void MCanvas::FrameRoundRect(const Rect& r, std::int16_t radius) {
@@ -338,7 +344,7 @@ void MCanvas::FrameRoundRect(const Rect& r, std::int16_t radius) {
   }
   if (!mGraphics) return;
   RoundRectPath(r, radius);
-  mGraphics->StrokePath(MakePen());
+  mPainter->StrokePath(MakePen());
 }
 
 // Lines ------------------------------------------------------------------------------------
@@ -361,7 +367,7 @@ void MCanvas::LineTo(std::int32_t h, std::int32_t v) {
   }
   if (!mGraphics) return;
   const double o = mPixelOffset;
-  mGraphics->StrokeLine(MakePen(), mPenH + o, mPenV + o, h - mOriginH + o, v - mOriginV + o);
+  mPainter->StrokeLine(MakePen(), mPenH + o, mPenV + o, h - mOriginH + o, v - mOriginV + o);
   mPenH = h - mOriginH;
   mPenV = v - mOriginV;
 }
@@ -379,12 +385,12 @@ void MCanvas::DrawArrowHead(double tipX, double tipY, double fromX, double fromY
   const double back = length / std::tan(0.8);
   baseX = tipX - ux * back;
   baseY = tipY - uy * back;
-  mGraphics->BeginPath();
-  mGraphics->PathMoveTo(tipX, tipY);
-  mGraphics->PathLineTo(baseX - uy * length / 2, baseY + ux * length / 2);
-  mGraphics->PathLineTo(baseX + uy * length / 2, baseY - ux * length / 2);
-  mGraphics->ClosePath();
-  mGraphics->FillPath(ForeBrush());
+  mPainter->BeginPath();
+  mPainter->PathMoveTo(tipX, tipY);
+  mPainter->PathLineTo(baseX - uy * length / 2, baseY + ux * length / 2);
+  mPainter->PathLineTo(baseX + uy * length / 2, baseY - ux * length / 2);
+  mPainter->ClosePath();
+  mPainter->FillPath(ForeBrush());
 }
 
 void MCanvas::DrawLine(std::int32_t fromH, std::int32_t fromV, std::int32_t toH, std::int32_t toV, bool headAtTo,
@@ -404,7 +410,7 @@ void MCanvas::DrawLine(std::int32_t fromH, std::int32_t fromV, std::int32_t toH,
   const double sx1 = x1, sy1 = y1;
   if (headAtTo) DrawArrowHead(x2, y2, sx1, sy1, x2, y2);
   if (headAtFrom) DrawArrowHead(sx1, sy1, toH - mOriginH, toV - mOriginV, x1, y1);
-  mGraphics->StrokeLine(MakePen(), x1, y1, x2, y2);
+  mPainter->StrokeLine(MakePen(), x1, y1, x2, y2);
 }
 
 void MCanvas::DrawArc(const Rect& r, double start, double finish) {
@@ -423,20 +429,20 @@ void MCanvas::DrawArc(const Rect& r, double start, double finish) {
   const double cx = (o.left + o.right) / 2 + mPixelOffset;
   const double cy = (o.top + o.bottom) / 2 + mPixelOffset;
   const double radius = (o.right - o.left) / 2;
-  mGraphics->BeginPath();
-  mGraphics->PathMoveTo(cx, cy);
-  mGraphics->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
+  mPainter->BeginPath();
+  mPainter->PathMoveTo(cx, cy);
+  mPainter->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
                      sweepDegrees);
-  mGraphics->ClosePath();
-  mGraphics->FillPath(ForeBrush());
+  mPainter->ClosePath();
+  mPainter->FillPath(ForeBrush());
   Pen outline = MakePen();
   outline.argb = 0xFF000000;
-  mGraphics->StrokeLine(outline, cx, cy, cx + std::sin(start) * radius, cy - std::cos(start) * radius);
-  mGraphics->StrokeLine(outline, cx, cy, cx + std::sin(finish) * radius, cy - std::cos(finish) * radius);
-  mGraphics->BeginPath();
-  mGraphics->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
+  mPainter->StrokeLine(outline, cx, cy, cx + std::sin(start) * radius, cy - std::cos(start) * radius);
+  mPainter->StrokeLine(outline, cx, cy, cx + std::sin(finish) * radius, cy - std::cos(finish) * radius);
+  mPainter->BeginPath();
+  mPainter->PathArc(o.left + mPixelOffset, o.top + mPixelOffset, o.right - o.left, o.bottom - o.top, startDegrees,
                      sweepDegrees);
-  mGraphics->StrokePath(outline);
+  mPainter->StrokePath(outline);
 }
 
 // Text -------------------------------------------------------------------------------------
@@ -512,12 +518,12 @@ void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, cha
   const std::int32_t top = o.top + (o.bottom - o.top - mLineHeight) / 2 + mLeading / 2;
   const std::uint32_t colour = ARGB(mForeAlpha, mForeRed, mForeGreen, mForeBlue);
   if (right) {
-    mGraphics->DrawTextLine(line, o.left - 4, top, x - (o.left - 4), true, colour);
+    mPainter->DrawTextLine(line, o.left - 4, top, x - (o.left - 4), true, colour);
   } else {
-    mGraphics->DrawTextLine(line, x, top, std::max(1.0, o.right - x), false, colour);
+    mPainter->DrawTextLine(line, x, top, std::max(1.0, o.right - x), false, colour);
     if (cut && o.right - o.left > 9) {
       const double after = x + TextWidth(line.data(), std::int32_t(line.size()));
-      mGraphics->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);
+      mPainter->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);
     }
   }
   DecimalAlignSample.clear();
@@ -562,7 +568,7 @@ void MCanvas::DrawWrappedText(const char* text, std::int16_t length, const Rect&
                        } else if (IsRight(alignment) || alignment == 'D') {
                          x = left + available - width;
                        }
-                       mGraphics->DrawTextLine(line, x, y, 0, false, colour);
+                       mPainter->DrawTextLine(line, x, y, 0, false, colour);
                        y += mLineHeight;
                        return y + mLineHeight - mLeading <= bottom;
                      });
@@ -602,7 +608,7 @@ void MCanvas::DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfP
   if (!image) return;
   ImageDrawOptions options;
   options.opacity = mForeAlpha / 255.0;
-  mGraphics->DrawImage(*image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+  mPainter->DrawImage(*image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
 }
 
 void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, bool dim, const COLORREF* tint,
@@ -614,7 +620,7 @@ void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, b
   options.dim = dim;
   // Nearest neighbour for an exact doubling keeps icons crisp.
   options.smooth = !(o.right - o.left == 2 * image.Width() && o.bottom - o.top == 2 * image.Height());
-  mGraphics->DrawImage(image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+  mPainter->DrawImage(image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
   if (tint) {
     // Drawn again with red, green and blue scaled by the tint's and the tint's opacity.
     const COLORREF c = *tint;
@@ -622,7 +628,7 @@ void MCanvas::DrawLoadedImage(ImageSurface& image, const Rect& r, float alpha, b
         ScaledColourCopy(image, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
     options.opacity = tintAlpha;
     options.dim = false;
-    mGraphics->DrawImage(*mask, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
+    mPainter->DrawImage(*mask, o.left, o.top, o.right - o.left, o.bottom - o.top, options);
   }
 }
 
@@ -638,14 +644,36 @@ void MCanvas::BeginSpoolDocument(const Rect& paper, const Rect& page, std::uniqu
     mSpool->AddIntAttribute("bottom", r.bottom);
     mSpool->WriteEmptyElement(name);
   }
-  // Measuring in spool mode: a fixed 96-dpi reference picture, the same on every machine.
+  AttachReferenceGraphics();
+}
+
+// Measuring in spool and PDF mode: a fixed 96-dpi reference picture, the same on every
+// machine.
+void MCanvas::AttachReferenceGraphics() {
   mReferenceImage = std::make_unique<ImageSurface>(1, 1);
   mReferenceGraphics = std::make_unique<Graphics>(*mReferenceImage);
   SetGraphics(mReferenceGraphics.get());
 }
 
+void MCanvas::DetachReferenceGraphics() {
+  SetGraphics(nullptr);
+  mReferenceGraphics.reset();
+  mReferenceImage.reset();
+}
+
+bool MCanvas::BeginPDFDocument(const Rect& paper, const Rect& page, float scale, const std::string& path) {
+  mPdf = std::make_unique<CPdfDocument>(paper, page, scale, path);
+  if (!mPdf->Ok()) {
+    mPdf.reset();
+    return false;
+  }
+  AttachReferenceGraphics();
+  return true;
+}
+
 void MCanvas::BeginCanvasPage() {
   ++mPageCount;
+  if (mPdf) mPdf->BeginPage();
   if (!mSpool) return;
   mSpool->AddIntAttribute("pageNum", mPageCount);
   mSpool->AddIntAttribute("decimal_sep", DecimalSeparator);
@@ -656,13 +684,18 @@ void MCanvas::EndCanvasPage() {
   if (mSpool) mSpool->EndElement("page");
 }
 
-void MCanvas::EndCanvasOutput() {
-  if (!mSpool) return;
+bool MCanvas::EndCanvasOutput() {
+  if (mPdf) {
+    const bool saved = mPdf->Save();
+    mPdf.reset();
+    DetachReferenceGraphics();
+    return saved;
+  }
+  if (!mSpool) return true;
   mSpool->EndElement("document");
   mSpool.reset();
-  SetGraphics(nullptr);
-  mReferenceGraphics.reset();
-  mReferenceImage.reset();
+  DetachReferenceGraphics();
+  return true;
 }
 
 // Shadow layers ----------------------------------------------------------------------------

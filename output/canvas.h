@@ -4,9 +4,11 @@
 // in this fixed order:
 //   spool mode  - a spool writer is attached (BeginSpoolDocument): the operation becomes one
 //                 element of the XML spool document (format: output/spool_format.h);
+//   PDF mode    - a PDF document is attached (BeginPDFDocument): the operation is drawn on
+//                 its current page (output/pdf_document.h), laid out as in graphics mode;
 //   graphics mode - a Graphics of the drawing layer is attached (SetGraphics, or an
 //                 offscreen canvas): the operation paints.
-// With neither attached an operation does nothing. Spool output also attaches a graphics
+// With none attached an operation does nothing. Spool and PDF output also attach a graphics
 // on a private 96-dpi reference image so that measuring (TextWidth, line heights,
 // MeasureWrappedText) works the same in both modes.
 //
@@ -25,6 +27,9 @@
 #include "foundation/types.h"
 #include "platform/drawing/graphics.h"
 
+class CPdfDocument;
+class GraphicsPainter;
+class Painter;
 class XMLWriter;
 
 // Process-wide values the canvas reads (main thread).
@@ -106,8 +111,13 @@ class MCanvas {
   void BeginCanvasPage();
   // Ends the page the device began (the device's part, here for callers without one).
   void EndCanvasPage();
-  // Ends the document, frees the writer (not what it writes to) and the reference graphics.
-  void EndCanvasOutput();
+  // PDF output: a document of pages of the paper size at page scale s, saved to path when
+  // the output ends. False when the document cannot be made.
+  bool BeginPDFDocument(const Rect& paper, const Rect& page, float scale, const std::string& path);
+  // Ends the document: a spool document is closed and its writer freed (not what it writes
+  // to); a PDF is saved, false when it could not be. Frees the reference graphics.
+  bool EndCanvasOutput();
+  CPdfDocument* PdfDocument() const { return mPdf.get(); }
   XMLWriter* SpoolWriter() const { return mSpool.get(); }
 
   // Drawing state, public for the spool reader and the devices.
@@ -131,6 +141,8 @@ class MCanvas {
  private:
   struct PrivateLayer;
   bool Attached() const { return mSpool || mGraphics; }
+  void AttachReferenceGraphics();
+  void DetachReferenceGraphics();
   Pen MakePen() const;
   Brush ForeBrush() const;
   void SpoolRect(const char* element, const Rect& r);
@@ -143,6 +155,9 @@ class MCanvas {
   double DecimalStart(const std::string& text, double right);
 
   Graphics* mGraphics = nullptr;
+  std::unique_ptr<GraphicsPainter> mGraphicsPainter;
+  std::unique_ptr<CPdfDocument> mPdf;
+  Painter* mPainter = nullptr;  // where drawing goes: the PDF document or the graphics
   std::unique_ptr<XMLWriter> mSpool;
   std::unique_ptr<PrivateLayer> mPrivateLayer;  // the layer being recorded in graphics mode
   int mSpoolLayers = 0;                         // transparencylayer elements open in the spool

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
   liblua5.4-dev
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
+  libhpdf-dev libcups2-dev poppler-utils
   "$@"
 )
 missing=()

@@ -200,6 +200,10 @@ class Graphics {
 // that fontconfig binds as metric-compatible ("Arial" to Liberation Sans) count as found.
 bool FontFamilyInstalled(std::string_view family);
 
+// The file of the font fontconfig draws for the family and style bits (bold, italic): the
+// family itself, a metric-compatible alias or the closest substitute. Empty when none.
+std::string FontFilePath(std::string_view family, std::uint16_t style);
+
 // Start-up of the drawing layer: makes the process use the fontconfig configuration of the
 // system (or $FONTCONFIG_FILE) and checks that one font is found. False when fontconfig
 // has no fonts at all; drawing then shows boxes for text.

@@ -1,0 +1,179 @@
+// Output devices driven by a small form printer that prints numbered records: pages and
+// cells of the grid, copies, skipped labels, job markers through the XML spooler and their
+// replay into one PDF per job, a PDF through the printer device, and CUPS queues where a
+// server runs.
+#include "output/output_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "output/printers.h"
+#include "output/spool_reader.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "storage/temp_folder.h"
+
+namespace {
+
+// Prints records 1..count, each as a framed box with "Record n" in it; every record is one
+// job for recipient n@example.com when markJobs is set.
+class NumberedRecords : public MFormPrinter {
+ public:
+  NumberedRecords(int count, std::int32_t width, std::int32_t height, int copies = 1)
+      : mCount(count), mCopies(copies) {
+    formWidth = width;
+    formHeight = height;
+  }
+  bool MoreToPrint() override { return needsFirstRecord ? mCount > 0 : mRecord <= mCount; }
+  void NextRecord() override { ++mRecord; }
+  void StartRecord() override {
+    copiesLeft = std::int16_t(mCopies);
+    if (markJobs && mRecord <= mCount) {
+      mailtoText = "mailto:" + std::to_string(mRecord) + "@example.com";
+      jobText = "job:Record " + std::to_string(mRecord);
+    }
+  }
+  void AfterRecord() override {}
+  void PrintCell(MCanvas& canvas) override {
+    canvas.SetForeColour(RGBColour(0, 0, 0), 1.0f);
+    canvas.FrameRect(Rect{0, 0, formWidth, formHeight});
+    canvas.CreateFont("Arial", 12, 0);
+    const std::string text = "Record " + std::to_string(mRecord) + " copy " + std::to_string(copyNumber);
+    canvas.DrawText(text.c_str(), std::int16_t(text.size()), Rect{4, 4, formWidth - 4, 24}, kAlignLeft);
+    printed.push_back(text);
+    --copiesLeft;
+    ++copyNumber;
+    lastPage = markJobs && copiesLeft == 0;
+  }
+
+  bool markJobs = false;
+  std::vector<std::string> printed;
+
+ private:
+  int mCount;
+  int mCopies;
+  int mRecord = 0;
+};
+
+std::string Tool(const std::vector<std::string>& argv) { return RunOracle(argv).value_or(""); }
+
+std::string TempPath(const char* suffix) { return PrivateTempFolder() + "device-" + RandomNameSuffix() + suffix; }
+
+// Sheet without margins: A4 as the PDF printer gives it.
+constexpr Rect kA4{0, 0, 595, 842};
+
+TEST(OutputDeviceTest, PreviewerSpoolsOnePagePerFullPageForm) {
+  NumberedRecords form(3, 500, 700, 2);
+  CXPreviewer device;
+  device.AttachFormPrinter(&form);
+  ASSERT_TRUE(device.RunJob(false, "Invoices"));
+  EXPECT_EQ(device.pagesOutput, 6);
+  EXPECT_EQ(form.cellsPerPage, 1);
+  EXPECT_EQ(form.printed.front(), "Record 1 copy 1");
+  EXPECT_EQ(form.printed[1], "Record 1 copy 2");
+  EXPECT_EQ(form.printed.back(), "Record 3 copy 2");
+  Owned<CSpoolFile> spool = device.TakeSpoolFile();
+  ASSERT_TRUE(spool);
+  EXPECT_EQ(spool->PageCount(), 6);
+  const std::string page4 = spool->ReadPage(4);
+  EXPECT_NE(page4.find("Record 2 copy 2"), std::string::npos) << page4;
+  std::string error;
+  EXPECT_TRUE(PlaySpoolDocument(page4, SpoolPlayback{}, &error)) << error;
+  spool->Delete();
+}
+
+TEST(OutputDeviceTest, LabelGridSkippedCellsAndNoRecords) {
+  struct Case {
+    int records;
+    std::int16_t skip;
+    bool downFirst;
+    int pages;
+  } cases[] = {{0, 0, false, 0}, {24, 0, false, 1}, {25, 0, false, 2}, {20, 5, true, 2}, {1, 30, false, 1}};
+  for (const Case& c : cases) {
+    NumberedRecords form(c.records, 185, 100);
+    form.layoutMargins = {20, 21, 20, 21};
+    form.downFirst = c.downFirst;
+    CXPreviewer device;
+    device.AttachFormPrinter(&form);
+    device.callerGeometry = true;
+    device.paper = device.printable = kA4;
+    device.cellsToSkip = c.skip;
+    ASSERT_TRUE(device.RunJob(false, "Labels"));
+    EXPECT_EQ(form.cellsPerPage, 3 * 8) << c.records;
+    EXPECT_EQ(device.pagesOutput, c.pages) << c.records << " skip " << c.skip;
+    Owned<CSpoolFile> spool = device.TakeSpoolFile();
+    EXPECT_EQ(bool(spool), c.pages > 0) << "a job without pages leaves no spool";
+    if (spool) spool->Delete();
+  }
+}
+
+TEST(OutputDeviceTest, XMLSpoolerMarkersSplitReplayIntoJobs) {
+  NumberedRecords form(3, 500, 700);
+  form.markJobs = true;
+  CXMLSpooler device;
+  device.AttachFormPrinter(&form);
+  device.outputFile = TempPath(".xml");
+  ASSERT_TRUE(device.RunJob(false, "Statements"));
+  Owned<CSpoolFile> spool = device.TakeSpoolFile();
+  ASSERT_TRUE(spool);
+  ASSERT_EQ(spool->IndexSpoolPages(), noErr);
+  EXPECT_TRUE(spool->HasMetaTags());
+  ASSERT_EQ(spool->PageCount(), 3);
+  const std::string pdf = TempPath(".pdf");
+  std::int32_t first = 1;
+  for (int job = 1; job <= 3; ++job) {
+    std::string name;
+    ASSERT_EQ(spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, 3, &name), noErr);
+    EXPECT_EQ(first, job + 1);
+    EXPECT_EQ(name, "Record " + std::to_string(job) + ".pdf");
+    EXPECT_EQ(gCurrentRecipient, std::to_string(job) + "@example.com");
+    const std::string text = Tool({"pdftotext", pdf, "-"});
+    EXPECT_NE(text.find("Record " + std::to_string(job) + " copy 1"), std::string::npos) << text;
+    EXPECT_EQ(PdfPages(pdf), 1);
+  }
+  std::remove(pdf.c_str());
+  spool->Delete();
+}
+
+TEST(OutputDeviceTest, PrinterWritesThePdfFileItWasGiven) {
+  NumberedRecords form(4, 500, 700);
+  CXPrinter device;
+  device.AttachFormPrinter(&form);
+  device.printRecord.printerName = kPDFPrinterName;
+  device.outputFile = TempPath(".pdf");
+  ASSERT_TRUE(device.RunJob(false, "Invoices")) << device.message;
+  const std::string info = Tool({"pdfinfo", device.outputFile});
+  EXPECT_EQ(PdfPages(device.outputFile), 4);
+  EXPECT_NE(info.find("595 x 842 pts"), std::string::npos) << info;
+  const std::string text = Tool({"pdftotext", device.outputFile, "-"});
+  EXPECT_LT(text.find("Record 1 copy 1"), text.find("Record 4 copy 1")) << text;
+  std::remove(device.outputFile.c_str());
+
+  CXPrinter unnamed;
+  unnamed.AttachFormPrinter(&form);
+  unnamed.printRecord.printerName = kPDFPrinterName;
+  EXPECT_FALSE(unnamed.RunJob(false, "Invoices"));
+  EXPECT_EQ(unnamed.message, "No PDF file was named for the PDF printer");
+}
+
+// A missing queue is refused with a message; a real queue (a CUPS PDF or file printer) is
+// printed to where a CUPS server offers one.
+TEST(OutputDeviceTest, CupsQueues) {
+  std::string message;
+  const std::string pdf = TempPath(".pdf");
+  EXPECT_EQ(SubmitPrintJob("Brantovale-no-such-queue", pdf, "Test", 1, false, message), 0);
+  EXPECT_FALSE(message.empty());
+
+  const std::vector<PrinterInfo> printers = ListPrinters();
+  if (printers.empty()) GTEST_SKIP() << "no CUPS printer on this machine: printing to a queue is not tried";
+  NumberedRecords form(1, 500, 700);
+  CXPrinter device;
+  device.AttachFormPrinter(&form);
+  device.printRecord.printerName = printers.front().name;
+  EXPECT_TRUE(device.RunJob(false, "Brantovale test page")) << device.message;
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// CSpoolFile: a spool document (output/spool_format.h) on disk, with the table of page
+// offsets that lets any single page be read back as a complete document. Devices write
+// pages through an XMLWriter on the file and record each page's offsets as they go; an
+// existing file (copied from a server, left by the XML spooler) is indexed from its bytes.
+//
+// Page k of a spool file is the byte range [offset k-1, offset k):
+//   offset 0       the first byte of the first `page` start tag
+//   offset k >= 1  the byte just after the end tag of page k
+// Offsets are 64-bit in memory so that files past 2 GiB read the right pages.
+//
+// A spool file is outside input. Indexing refuses text that is not well-formed XML, and
+// reading a page refuses offsets that are not increasing or lie past the end of the file,
+// so a damaged file is reported as an error and draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/object.h"
+#include "foundation/rect.h"
+#include "foundation/types.h"
+#include "storage/text_file.h"
+
+// Result of IndexSpoolPages for text that is not a well-formed spool document.
+constexpr OSErr kSpoolDamagedErr = -1302;
+// Result of a replay whose PDF could not be written.
+constexpr OSErr kPDFNotWrittenErr = -1303;
+
+// The e-mail address of the output being made; "null" means none (main thread).
+extern std::string gCurrentRecipient;
+
+class CSpoolFile : public CTextFile {
+ public:
+  static constexpr std::int32_t kBufferSize = 8192;
+
+  CSpoolFile();
+
+  // Offsets recorded by a device while it writes: the current write position becomes
+  // offset 0 (first page) or offset pageCount after page pageCount ended.
+  void RecordFirstPageStart();
+  void RecordPageEnd();
+
+  // Rebuilds the page count, the offsets, the two rectangles and the meta-tag flag from the
+  // file's bytes. 0, or kSpoolDamagedErr (logged "[ERROR] parse error") when the text is
+  // not a well-formed document; the pages found before the damage stay indexed.
+  OSErr IndexSpoolPages();
+
+  // Page n as a complete spool document: the prologue, the page's bytes, "</document>".
+  // A page outside 1..PageCount() or one whose offsets are damaged gives a document
+  // without pages.
+  std::string ReadPage(std::int32_t n);
+
+  // Replays pages first..last into one PDF file at path through the canvas's PDF mode
+  // (page scale 1; scale serves printers), stopping after a page whose meta texts hold
+  // "eject:" unless ignoreEjects. first is advanced past the replayed pages. Then the
+  // job's meta tags: "mailto:" sets gCurrentRecipient, and with a jobName the job's file
+  // name, transaction sequence and name code are read (else the last two are cleared).
+  // 0, or kPDFNotWrittenErr when the PDF could not be written (the file is deleted).
+  OSErr Replay(const Rect& paper, const Rect& page, float scale, const std::string& path, std::int32_t& first,
+               std::int32_t last, std::string* jobName);
+
+  std::int32_t PageCount() const { return mPageCount; }
+  const std::vector<std::int64_t>& PageOffsets() const { return mOffsets; }
+  const Rect& PaperRect() const { return mPaper; }
+  const Rect& PageRect() const { return mPage; }
+  bool HasMetaTags() const { return mHasMetaTags; }
+
+  // Replay treats the whole page range as one job.
+  bool ignoreEjects = false;
+  // The last replayed job's "trnseq:" number and "namecode:" text (at most 35 bytes).
+  std::uint32_t transactionSequence = 0;
+  std::string nameCode;
+
+ private:
+  friend struct SpoolIndexer;
+  void ResetOffsets();
+  void SetOffset(std::int32_t index, std::int64_t offset);
+  std::int64_t CurrentWritePosition();
+
+  std::int32_t mPageCount = 0;
+  std::vector<std::int64_t> mOffsets;
+  Rect mPaper{0, 0, 0, 0};
+  Rect mPage{0, 0, 0, 0};
+  bool mHasMetaTags = false;
+};
+
+// A new spool file, open for reading and writing: at path when one is given (no test that
+// the name is new), else a new file "com.brantovale.Spool_<time><n>.xml" in the private
+// temporary folder, made exclusively. Null, with the error logged, when none can be made.
+Owned<CSpoolFile> MakeSpoolFileSpec(const std::string* path);
+
+// What the meta tags of one replayed job say. The job text holds x_meta texts, each
+// followed by a line feed; a tag's value runs to the next line feed.
+struct SpoolJobTags {
+  bool eject = false;          // the job ends after its page
+  bool hasRecipient = false;   // "mailto:" was there
+  std::string recipient;
+  std::string jobFileName;     // "<job:>.pdf", or empty without "job:"
+  std::uint32_t transactionSequence = 0;
+  std::string nameCode;
+};
+SpoolJobTags ReadSpoolJobTags(const std::string& jobText);

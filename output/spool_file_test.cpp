@@ -1,0 +1,175 @@
+// Spool files written by a canvas and read back: the offsets a writer records equal those
+// indexing finds, single pages come back as documents the reader plays, damage is refused,
+// and the meta tags of a job are read as replay needs them.
+#include "output/spool_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "output/canvas.h"
+#include "output/spool_reader.h"
+#include "storage/xml_writer.h"
+
+namespace {
+
+constexpr Rect kPaper{-18, -18, 630, 810};
+constexpr Rect kPage{0, 0, 594, 774};
+
+// Writes pages through a canvas in spool mode, recording offsets as a device does; the
+// text of page k is "Page k", and page metaPage carries the meta text.
+void WriteSpool(CSpoolFile& file, int pages, const std::string& meta = "", int metaPage = 0) {
+  MCanvas canvas;
+  canvas.BeginSpoolDocument(kPaper, kPage, std::make_unique<XMLWriter>(&file));
+  for (int k = 1; k <= pages; ++k) {
+    if (k == 1) file.RecordFirstPageStart();
+    canvas.BeginCanvasPage();
+    canvas.CreateFont("Arial", 12, 0);
+    const std::string text = "Page " + std::to_string(k);
+    canvas.DrawText(text.c_str(), std::int16_t(text.size()), Rect{10, 10, 200, 30}, kAlignLeft);
+    if (k == metaPage) canvas.SpoolWriter()->WriteText("x_meta", meta.data(), std::int32_t(meta.size()));
+    canvas.EndCanvasPage();
+    file.RecordPageEnd();
+  }
+  canvas.EndCanvasOutput();
+  ASSERT_EQ(file.Flush(), noErr);
+}
+
+bool SameRect(const Rect& a, const Rect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The written file closed, and another file object on the same path to index its bytes.
+Owned<CSpoolFile> Reopen(CSpoolFile& written) {
+  EXPECT_EQ(written.Close(), noErr);
+  Owned<CSpoolFile> file(new CSpoolFile);
+  EXPECT_EQ(file->SetPath(written.GetPath()), noErr);
+  EXPECT_EQ(file->Open(GENERIC_READ), noErr);
+  return file;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A writer records its position around the indentation and line ends it writes; indexing
+// finds the tags themselves. Both must bound the same pages: only blanks lie between them.
+void ExpectSameUpToBlanks(const std::string& path, const std::vector<std::int64_t>& written,
+                          const std::vector<std::int64_t>& indexed, int pages) {
+  const std::string bytes = FileBytes(path);
+  for (int k = 0; k <= pages; ++k) {
+    const auto a = std::size_t(std::min(written[std::size_t(k)], indexed[std::size_t(k)]));
+    const auto b = std::size_t(std::max(written[std::size_t(k)], indexed[std::size_t(k)]));
+    ASSERT_GT(b, 0u);
+    EXPECT_EQ(bytes.substr(a, b - a).find_first_not_of(" \t\n"), std::string::npos) << "offset " << k;
+  }
+}
+
+TEST(SpoolFileTest, RecordedOffsetsBoundTheIndexedPagesAcrossTableGrowth) {
+  for (int pages : {1, 3, 150}) {
+    Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+    ASSERT_TRUE(file);
+    WriteSpool(*file, pages);
+    Owned<CSpoolFile> read = Reopen(*file);
+    ASSERT_EQ(read->IndexSpoolPages(), noErr);
+    EXPECT_EQ(read->PageCount(), pages);
+    ExpectSameUpToBlanks(file->GetPath(), file->PageOffsets(), read->PageOffsets(), pages);
+    EXPECT_GT(read->PageOffsets().size(), std::size_t(pages));
+    EXPECT_EQ(read->PageOffsets().size() % 100, 0u);
+    EXPECT_TRUE(SameRect(read->PaperRect(), kPaper));
+    EXPECT_TRUE(SameRect(read->PageRect(), kPage));
+    EXPECT_FALSE(read->HasMetaTags());
+    read->Close();
+    file->Delete();
+  }
+}
+
+TEST(SpoolFileTest, ReadPageGivesOneWholeDocument) {
+  Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+  ASSERT_TRUE(file);
+  WriteSpool(*file, 3, "eject:", 2);
+  Owned<CSpoolFile> read = Reopen(*file);
+  ASSERT_EQ(read->IndexSpoolPages(), noErr);
+  EXPECT_TRUE(read->HasMetaTags());
+  const std::string page2 = read->ReadPage(2);
+  EXPECT_EQ(page2.rfind("<?xml version=\"1.0\"?>\n<document>\n", 0), 0u);
+  EXPECT_NE(page2.find("Page 2"), std::string::npos);
+  EXPECT_EQ(page2.find("Page 1"), std::string::npos);
+  EXPECT_EQ(page2.find("Page 3"), std::string::npos);
+  EXPECT_EQ(page2.substr(page2.size() - 11), "</document>");
+  for (int outside : {0, -1, 4}) {
+    EXPECT_EQ(read->ReadPage(outside), "<?xml version=\"1.0\"?>\n<document>\n</document>");
+  }
+  std::string jobs;
+  std::string error;
+  ASSERT_TRUE(PlaySpoolDocument(read->ReadPage(2), SpoolPlayback{nullptr, 0, nullptr, &jobs}, &error));
+  EXPECT_EQ(jobs, "eject:\n");
+  read->Close();
+  file->Delete();
+}
+
+TEST(SpoolFileTest, DamagedFileIsRefused) {
+  Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+  ASSERT_TRUE(file);
+  WriteSpool(*file, 3);
+  const std::string path = file->GetPath();
+  file->Close();
+  const std::string bytes = FileBytes(path);
+  const std::string cases[] = {bytes.substr(0, bytes.size() / 2), bytes.substr(0, bytes.find("</page>") + 3) + "x",
+                               std::string("\x00\x01garbage", 9), "<document><page></document>"};
+  for (const std::string& damaged : cases) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << damaged;
+    Owned<CSpoolFile> read(new CSpoolFile);
+    ASSERT_EQ(read->SetPath(path.c_str()), noErr);
+    ASSERT_EQ(read->Open(GENERIC_READ), noErr);
+    EXPECT_EQ(read->IndexSpoolPages(), kSpoolDamagedErr) << damaged.size();
+    EXPECT_LE(read->PageCount(), 1);
+    read->Close();
+  }
+  std::remove(path.c_str());
+}
+
+TEST(SpoolFileTest, NamesAreNewFilesInThePrivateFolder) {
+  Owned<CSpoolFile> a = MakeSpoolFileSpec(nullptr);
+  Owned<CSpoolFile> b = MakeSpoolFileSpec(nullptr);
+  ASSERT_TRUE(a && b);
+  EXPECT_STRNE(a->GetPath(), b->GetPath());
+  EXPECT_NE(std::string(a->GetPath()).find("com.brantovale.Spool_"), std::string::npos);
+  a->Delete();
+  b->Delete();
+}
+
+TEST(SpoolFileTest, JobTags) {
+  struct Case {
+    const char* text;
+    bool eject;
+    bool hasRecipient;
+    const char* recipient;
+    const char* file;
+    std::uint32_t sequence;
+    const char* nameCode;
+  } cases[] = {
+      {"", false, false, "", "", 0, ""},
+      {"eject:\n", true, false, "", "", 0, ""},
+      {"mailto:a@b.example\njob:Invoice 7\ntrnseq:42\nnamecode:ACME\neject:\n", true, true, "a@b.example",
+       "Invoice 7.pdf", 42, "ACME"},
+      {"trnseq:abc\n", false, false, "", "", 0, ""},
+      {"job:Last", false, false, "", "Last.pdf", 0, ""},
+      {"namecode:0123456789012345678901234567890123456789\n", false, false, "", "", 0,
+       "01234567890123456789012345678901234"},
+  };
+  for (const Case& c : cases) {
+    const SpoolJobTags tags = ReadSpoolJobTags(c.text);
+    EXPECT_EQ(tags.eject, c.eject) << c.text;
+    EXPECT_EQ(tags.hasRecipient, c.hasRecipient) << c.text;
+    EXPECT_EQ(tags.recipient, c.recipient) << c.text;
+    EXPECT_EQ(tags.jobFileName, c.file) << c.text;
+    EXPECT_EQ(tags.transactionSequence, c.sequence) << c.text;
+    EXPECT_EQ(tags.nameCode, c.nameCode) << c.text;
+  }
+}
+
+}  // namespace
