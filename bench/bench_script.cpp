@@ -89,8 +89,7 @@ void BM_Script(benchmark::State& state) {
     if (result.kind != kValueNumber) state.SkipWithError("run failed");
     result.Clear();
   }
-  for (std::int32_t i = table->Count(); i >= 1; --i) table->ItemAt(i)->Dispose();
-  table->Dispose();
+  table->DisposeAll();
   compiler->Dispose();
 }
 

@@ -249,10 +249,14 @@ void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorT
 }
 
 void CCompiler::CompileDeclarations() {
-  if (NextLine()) FetchFirstToken();
-  while (mToken != kTokenEndOfScript) {
+  bool fetch = NextLine();
+  while (fetch || mToken != kTokenEndOfScript) {
     try {
-      CompileDeclarationLine();
+      if (fetch) {
+        fetch = false;
+        FetchFirstToken();
+      }
+      if (mToken != kTokenEndOfScript) CompileDeclarationLine();
     } catch (const Exception&) {
       if (!mCheckOnly) throw;
       // Check-only: the error of this line is dropped and the next line compiled.
@@ -260,7 +264,7 @@ void CCompiler::CompileDeclarations() {
       mNames = mScriptTable;
       mDeclarationKind = 0;
       mDeclaringProperty = false;
-      if (NextLine()) FetchFirstToken();
+      fetch = NextLine();
     }
   }
 }
@@ -621,15 +625,14 @@ void CCompiler::CompileForeach() {
   mDeclarationKind = 0;
   if (loopVariable->kind != kClassLoopControl) SetError(kErrLoopVariableKind);
   CIdentifier* loopIdentifier = loopVariable->payload.identifier;
+  // The loop-type words are visible from the loop variable to the word after "in".
   SetParent(gScriptLoopTypeKeywords);
   NextToken();
-  const std::int32_t loopType = mToken;
   if (mToken != kTokenIn) SetError(kErrSyntax);
-  SetParent(gScriptIntrinsics);
   NextToken();
+  SetParent(gScriptIntrinsics);
   const std::int32_t sourceType = mToken;
   ScriptValue* source = nullptr;
-  (void)loopType;
   if (mToken == kTokenOpenParen) {
     ++mArgDepth;
     NextToken();

@@ -19,11 +19,6 @@
 
 namespace {
 
-void DisposeTable(CNameTable* table) {
-  for (std::int32_t i = table->Count(); i >= 1; --i) table->ItemAt(i)->Dispose();
-  table->Dispose();
-}
-
 void CompileAndRun(const std::string& text, bool checkOnly) {
   Owned<CCompiler> compiler(new CCompiler);
   compiler->mCheckOnly = checkOnly;
@@ -41,7 +36,7 @@ void CompileAndRun(const std::string& text, bool checkOnly) {
       if (gFrameTop != -1 || compiler->mCallDepth != 0) std::abort();
     }
   }
-  DisposeTable(table);
+  table->DisposeAll();
 }
 
 }  // namespace

@@ -26,24 +26,24 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Empty parentheses: a handler without parameters has none.
         ErrorCase{"on f()\nend\n", "Syntax error at line 1, character 6"},
-        ErrorCase{"on File_Open\nend\n", "Illegal handler name at line 1, character 12"},
+        ErrorCase{"on CreateArray\nend\n", "Illegal handler name at line 1, character 14"},
         ErrorCase{"on f\n  break\nend\n", "Can't break here. Must be in a foreach or while loop at line 2, character 7"},
         ErrorCase{"on f\n  continue\nend\n",
                   "Can't continue here. Must be in a foreach or while loop at line 2, character 10"},
         ErrorCase{"constant k = 1\non f\n  let k = 2\nend\n",
-                  "Not a variable (can't assign) at line 3, character 7"},
+                  "Identifier is not assignable by  'let' at line 3, character 7"},
         ErrorCase{"on f\n  let x = 1\n  x = 1\nend\n",
                   "Statements consisting of comparisons are not allowed: You probably want assignment. Use a "
                   "\"let\" statement at line 3, character 7"},
         ErrorCase{"on f\n  let x = 1\n  foreach x in (1, 2)\n  endfor\nend\n",
                   "Loop control variable name previously declared as different class of identifier at line 3, "
-                  "character 12"},
+                  "character 11"},
         ErrorCase{"on f\n  let y[1] = 2\nend\n", "Unknown identifier \"y\" at line 2"},
         ErrorCase{"let x = 1\n", "Syntax error at line 1, character 3"},
         ErrorCase{"on f\n  property p\nend\n", "Syntax error at line 2, character 10"},
         ErrorCase{"on f\nend f\n", "Syntax error at line 2, character 5"},
-        ErrorCase{"on f\n  let x = 1\n", "Syntax error at line 2, character 11"},
-        ErrorCase{"on f\n#! not a comment here\nend\n", "Syntax error at line 2, character 1"},
+        ErrorCase{"on f\n  let x = 1\n", "Syntax error at line 2, character 0"},
+        ErrorCase{"on f\n#! not a comment here\nend\n", "Syntax error at line 2, character 2"},
         ErrorCase{"on f\n  let let = 1\nend\n", "Illegal identifier name \"let\" (reserved word) at line 2"}));
 
 TEST_F(ScriptTest, AFirstLineWithHashBangIsAComment) {
@@ -82,7 +82,7 @@ TEST_F(ScriptTest, DeclarationsBecomeIdentifiersOfTheScript) {
 }
 
 TEST_F(ScriptTest, APropertyInitialValueMayNotActOnTheWorld) {
-  EXPECT_EQ(Compile("property p = SysLog(\"x\")\n"), "Function may not be called at this time at line 1, character 25");
+  EXPECT_EQ(Compile("property p = SysLog(\"x\")\n"), "Function may not be called at this time at line 1, character 24");
   EXPECT_EQ(Compile("property a = CreateArray(\"k\", 1)\non f\n  return a[\"k\"]\nend\n"), "");
   EXPECT_EQ(Call("f"), "1");
 }

@@ -57,8 +57,7 @@ class ScriptTest : public testing::Test {
     mTable = new CNameTable(gScriptIntrinsics, "property");
   }
   void DisposeScript() {
-    for (std::int32_t i = mTable->Count(); i >= 1; --i) mTable->ItemAt(i)->Dispose();
-    mTable->Dispose();
+    mTable->DisposeAll();
     mCompiler->Dispose();
   }
   // The error text of compiling source ("" on success).

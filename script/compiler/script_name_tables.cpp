@@ -21,9 +21,7 @@ namespace {
 const ProcessStateReset kResetScriptNameTables([] { DisposeScriptNameTables(); });
 
 void DisposeTable(CNameTable*& table) {
-  if (!table) return;
-  for (std::int32_t i = table->Count(); i >= 1; --i) table->ItemAt(i)->Dispose();
-  table->Dispose();
+  if (table) table->DisposeAll();
   table = nullptr;
 }
 

@@ -7,7 +7,9 @@ namespace {
 using script_test::ScriptTest;
 
 std::int32_t TokenOf(CNameTable* table, const char* word) {
-  CIdentifier* found = CNameTable::Lookup(table, PStrConstant(word), 1);
+  Str255 name;
+  CToPStr(word, name, 255);
+  CIdentifier* found = CNameTable::Lookup(table, name, 1);
   return found && found->mValue.kind == kValueKeyword ? found->mValue.payload.integer : -1;
 }
 
@@ -34,6 +36,9 @@ TEST_F(ScriptTest, KeywordsLandInTheirTables) {
   EXPECT_EQ(TokenOf(gScriptIntrinsics, "library_function"), 108);
   EXPECT_EQ(TokenOf(gScriptLoopTypeKeywords, "assetlog"), 105);
   EXPECT_EQ(TokenOf(gScriptLoopTypeKeywords, "textfile"), 83);
+  EXPECT_EQ(TokenOf(gScriptLoopTypeKeywords, "payments"), 62);
+  EXPECT_EQ(TokenOf(gScriptStatementKeywords, "property"), 29);
+  EXPECT_EQ(TokenOf(gScriptIntrinsics, "persistent"), 98);
   // Built-ins of scripts are fixed: a script's namesake cannot replace them.
   CIdentifier* builtin = CNameTable::Lookup(gScriptIntrinsics, PStrConstant("CreateArray"), 1);
   ASSERT_NE(builtin, nullptr);

@@ -48,8 +48,6 @@ const ProcessStateReset kResetScriptRunTime([] {
 
 constexpr std::uint32_t kStopCheckTicks = 10;
 
-std::string HandlerName(const CHandler* handler) { return handler ? PStrToString(handler->mName) : std::string(); }
-
 // The message of a code, or "Error code = %d: %s" when the code has none.
 std::string RunTimeMessage(std::int32_t code, const std::string& text) {
   const std::string_view message = code > 0 ? ScriptErrorText(code) : std::string_view();
@@ -319,12 +317,7 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
       compiler->mError = kScriptNoError;
       gRunningHandler = calling;
       gCallingHandler = nullptr;
-      for (std::int32_t i = locals->Count(); i >= 1; --i) {
-        CObject* identifier = locals->ItemAt(i);
-        locals->Remove(identifier);
-        identifier->Dispose();
-      }
-      locals->Dispose();
+      locals->DisposeAll();
     }
   } end{compiler, handler, calling, locals};
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);

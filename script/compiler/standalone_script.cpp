@@ -30,10 +30,7 @@ std::string ConvertLineEnds(const std::string& text) {
 // Disposes the script's table with every identifier still in it.
 struct ScriptTableOwner {
   CNameTable* table;
-  ~ScriptTableOwner() {
-    for (std::int32_t i = table->Count(); i >= 1; --i) table->ItemAt(i)->Dispose();
-    table->Dispose();
-  }
+  ~ScriptTableOwner() { table->DisposeAll(); }
 };
 
 }  // namespace
