@@ -52,6 +52,16 @@ bool RunStandaloneScript(const std::string& name, std::string text, std::deque<s
     LogMessage("[ERROR] script compilation failed: %s", error.c_str());
     return false;
   }
+  // "elevated" is honoured only for scripts of a trusted origin (a document's scripts saved
+  // by a user allowed to script, signed packages); a script file named on the command line
+  // is neither.
+  for (std::int32_t i = 1; i <= owner.table->Count(); ++i) {
+    auto* handler = dynamic_cast<CHandler*>(owner.table->IdentifierAt(i));
+    if (!handler || !handler->mElevated) continue;
+    handler->mElevated = false;
+    LogMessage("[INFO] handler %s of script %s runs without elevation", PStrToString(handler->mName).c_str(),
+               PStrToString(compiler->mScriptName).c_str());
+  }
   for (std::int32_t key = 0; !arguments.empty(); ++key) {
     args->ElementForNumber(key)->SetText(arguments.front());
     arguments.pop_front();

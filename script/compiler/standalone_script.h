@@ -10,4 +10,5 @@
 // Runs the script text under name; arguments are taken off the front of the list. False
 // when the script does not compile (logged "[ERROR] script compilation failed: ..."); a
 // run-time error of the Load handler is logged by the run time and still answers true.
+// Handlers declared "elevated" run without elevation (logged): the file is of no trusted origin.
 bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments);
