@@ -2,6 +2,7 @@
 #include "script/lexer_keywords.h"
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -31,7 +32,9 @@ KeywordList BuildList(std::string_view group) {
   KeywordList list;
   for (std::size_t row = 0; row < rows.rows; ++row) {
     if (group != rows.Cell(row, groupColumn)) continue;
-    list.words.push_back(PStrConstant(rows.Cell(row, wordColumn)));
+    // PStrConstant skips a leading 'p' (literals are written "pText"): the word gets one,
+    // or "property", "public" and the other p-words would be interned without it.
+    list.words.push_back(PStrConstant((std::string("p") + rows.Cell(row, wordColumn)).c_str()));
     list.tokens.push_back(std::atoi(rows.Cell(row, tokenColumn)));
   }
   list.words.push_back(nullptr);

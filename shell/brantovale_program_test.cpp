@@ -497,3 +497,46 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// A standalone script named on the command line runs its Load handler with its arguments
+// (its log lines go to standard error unless quiet).
+TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
+  const fs::path folder = fs::temp_directory_path() / ("script-run-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = (folder / "hello.rororudu").string();
+  std::ofstream(path) << "#!/usr/bin/env brantovale\r\n"
+                         "on sum(n)\r\n"
+                         " let s = 0\r\n"
+                         " foreach i in (1, n)\r\n"
+                         "  let s += i\r\n"
+                         " endfor\r\n"
+                         " return s\r\n"
+                         "end\r\n"
+                         "on down(n)\r\n"
+                         " return down(n + 1)\r\n"
+                         "end\r\n"
+                         "on Load\r\n"
+                         " let t = \"\"\r\n"
+                         " foreach k in array __args\r\n"
+                         "  let t += \" \" + __args[k]\r\n"
+                         " endfor\r\n"
+                         " SysLog(\"hello\", t, \" \", sum(100))\r\n"
+                         " down(0)\r\n"
+                         "end";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-E", path, "one", "two"}, out, &err), 0);
+  EXPECT_NE(err.find("hello one two 5050\r\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("[ERROR] runtime exception in hello at line 10"), std::string::npos) << err;
+  EXPECT_NE(err.find("Stack limit reached"), std::string::npos) << err;
+  // A script that does not compile says why.
+  std::ofstream(path) << "on Load\n let x = 1\n x = 1\nend\n";
+  EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);
+  EXPECT_NE(err.find("[ERROR] script compilation failed: Statements consisting of comparisons"), std::string::npos)
+      << err;
+  fs::remove_all(folder);
+}
+
+}  // namespace

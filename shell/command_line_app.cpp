@@ -18,7 +18,11 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
+#include "script/compiler/standalone_script.h"
 #include "script/parser.h"
+#include "storage/file_spec_io.h"
 #include "shell/command_stream.h"
 #include "shell/command_table.h"
 #include "shell/default_font_name.h"
@@ -84,6 +88,10 @@ void CShellApp::IApplication() {
   std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));
   mRunning = true;
   if (!gParser) MakeParser();
+  // The global script tables, with the command-line substitutes of the window built-ins;
+  // Ctrl+C stops a running script.
+  InitScriptNameTables();
+  SetScriptStopRequest(&ShellInterrupted);
   // The program's preferences: the presets, the document globals' defaults, then what the
   // settings file holds (the defaults of every preference on a first run).
   PreferencesBlock preferences = PreferencesOf(*gGlobal);
@@ -231,12 +239,15 @@ void CShellApp::Shutdown() {
 
 bool CShellApp::DocumentIsOpen() const { return LocalDocumentIsOpen(); }
 
-void CShellApp::TakeScriptArguments() {
+std::deque<std::string> CShellApp::TakeScriptArguments() {
+  std::deque<std::string> arguments;
   while (!options.FileArguments.empty()) {
     const std::string& next = options.FileArguments.front();
     if (next.size() > 8 && next.find(".rororudu") != std::string::npos) break;
+    arguments.push_back(next);
     options.FileArguments.pop_front();
   }
+  return arguments;
 }
 
 void CShellApp::OpenDocument(const std::string& path) {
@@ -275,8 +286,8 @@ void CShellApp::OpenDocument(const std::string& path) {
     return;
   }
   if (type == MakeFourCharCode("BVsl") || type == MakeFourCharCode("TEXT")) {
-    TakeScriptArguments();
-    LogMessage("[ERROR] scripts can't be run by this version");
+    std::deque<std::string> arguments = TakeScriptArguments();
+    RunStandaloneScript(spec.GetNameString(), ReadFileToString(spec), arguments);
     return;
   }
   if (CanOpenFileType(type)) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -124,7 +125,7 @@ class CShellApp {
   // Runs the command word's handler as the command table says; false ends the loop.
   bool Dispatch(const AssociativeList& parameters);
   // Takes the arguments of a script off FileArguments (up to the next ".rororudu").
-  void TakeScriptArguments();
+  std::deque<std::string> TakeScriptArguments();
   // After the loop: closes the open document and saves the preferences.
   void EndOfLoop();
 

@@ -1,0 +1,144 @@
+// Compiled scripts against Lua 5.4: loop-heavy handlers (a sum over a range, a sum in a
+// while loop, text building, filling and reading an array) are compiled once and run
+// through CallScriptHandler; Lua loads the same programs once and runs them with lua_pcall.
+// Runs per second are printed for both after the benchmarks, with their ratio (above 1: the
+// script language is faster). BV_BENCH_RECORDS sets the loop length (the test suite's short
+// run uses a small one).
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "foundation/app_flags.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "script/builtins/builtin_table.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+
+namespace {
+
+int LoopLength() {
+  if (const char* text = std::getenv("BV_BENCH_RECORDS")) {
+    const int count = std::atoi(text);
+    if (count > 0) return count;
+  }
+  return 200000;
+}
+
+const int kLength = LoopLength();
+
+struct Program {
+  const char* name;
+  const char* ours;  // handler "run(n)"
+  const char* lua;   // function run(n)
+};
+
+const Program kPrograms[] = {
+    {"range sum", "on run(n)\n let s = 0\n foreach i in (1, n)\n  let s += i * 2\n endfor\n return s\nend\n",
+     "function run(n) local s = 0 for i = 1, n do s = s + i * 2 end return s end"},
+    {"while sum", "on run(n)\n let i = 0\n let s = 0\n while i < n\n  let i += 1\n  let s += i - 1\n endwhile\n"
+                  " return s\nend\n",
+     "function run(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + i - 1 end return s end"},
+    {"text building", "on run(n)\n let t = \"\"\n foreach i in (1, n)\n  let t += \"x\"\n endfor\n return Length(t)\nend\n",
+     "function run(n) local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t) end"},
+    {"array fill and read", "on run(n)\n let a = CreateArray()\n foreach i in (1, n)\n  let a[i] = i\n endfor\n"
+                            " let s = 0\n foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n",
+     "function run(n) local a = {} for i = 1, n do a[i] = i end local s = 0 for i = 1, n do s = s + a[i] end return s end"},
+};
+
+std::map<std::string, std::map<std::string, double>> gRates;
+
+void Record(const char* program, const char* engine, double seconds) {
+  double& rate = gRates[program][engine];
+  rate = std::max(rate, 1 / seconds);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+void BM_Script(benchmark::State& state) {
+  const Program& program = kPrograms[state.range(0)];
+  auto* compiler = new CCompiler;
+  auto* table = new CNameTable(gScriptIntrinsics, "property");
+  std::string error;
+  compiler->Compile(program.ours, table, error);
+  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, PStrConstant("run"), 1));
+  if (!error.empty() || !handler) state.SkipWithError(error.c_str());
+  for (auto _ : state) {
+    if (!handler) break;
+    ScriptValue length;
+    length.SetNumber(kLength);
+    ParameterArray arguments;
+    arguments.values.push_back(&length);
+    ScriptValue result;
+    const auto start = std::chrono::steady_clock::now();
+    CallScriptHandler(handler, table, &arguments, &result);
+    Record(program.name, "scripts", SecondsSince(start));
+    if (result.kind != kValueNumber) state.SkipWithError("run failed");
+    result.Clear();
+  }
+  table->DisposeAll();
+  compiler->Dispose();
+}
+
+void BM_Lua(benchmark::State& state) {
+  const Program& program = kPrograms[state.range(0)];
+  lua_State* lua = luaL_newstate();
+  luaL_openlibs(lua);
+  if (luaL_dostring(lua, program.lua) != LUA_OK) state.SkipWithError("lua load failed");
+  for (auto _ : state) {
+    lua_getglobal(lua, "run");
+    lua_pushinteger(lua, kLength);
+    const auto start = std::chrono::steady_clock::now();
+    if (lua_pcall(lua, 1, 1, 0) != LUA_OK) {
+      state.SkipWithError("lua run failed");
+      break;
+    }
+    Record(program.name, "lua", SecondsSince(start));
+    lua_pop(lua, 1);
+  }
+  lua_close(lua);
+}
+
+BENCHMARK(BM_Script)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void PrintRates() {
+  std::printf("\n%-22s %14s %14s %8s\n", "runs per second", "scripts", "lua", "ratio");
+  for (const Program& program : kPrograms) {
+    auto& rates = gRates[program.name];
+    const double ours = rates["scripts"];
+    const double lua = rates["lua"];
+    std::printf("%-22s %14.2f %14.2f %8.3f\n", program.name, ours, lua, lua > 0 ? ours / lua : 0.0);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartNumFormatter();
+  InstallBuiltinFunctions();
+  HeadlessFlag = true;
+  MakeParser();
+  InitScriptNameTables();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintRates();
+  DisposeScriptNameTables();
+  DisposeParser();
+  return 0;
+}

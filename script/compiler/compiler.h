@@ -1,0 +1,173 @@
+// CCompiler: turns the text of a script into declarations (constants and properties in the
+// script's own name table) and handlers, whose statements become instructions of one code
+// array kept for the whole script. Every expression inside a statement is an operand tree
+// of the parser (tree mode) that the run time (script_runtime.h) evaluates when the
+// statement runs. The same object runs its code: handlers of one script nest on it.
+//
+// Statement grammar, one statement a line:
+//   constant NAME = expr | [persistent [local|shared]] property NAME [= expr] | uses NAME
+//   on [public] NAME [(P {, P})] [public] [library_function] [elevated] ... end
+//   let T[=|+=]expr | let T[i] = expr | return [expr] | [do] [onserver] expr
+//   while c ... endwhile | if c ... {elseif c ...} [else ...] endif
+//   foreach V in (a, b[, step]) | text|array|textfile|TABLE expr ... endfor | break | continue
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "script/parser.h"
+
+class CHandler;
+class CIdentifier;
+class CNameTable;
+class CVariable;
+
+// Operation codes of instructions (the numbers of the statement tokens).
+enum ScriptOp : std::int32_t {
+  kOpAssign = 27,       // first: target reference or subscript node 85; second: value tree
+  kOpAddAssign = 107,   // as kOpAssign, CVariable::AddAssign of the value
+  kOpJumpIfFalse = 40,  // first: condition tree; second: label
+  kOpEvaluate = 44,     // first: expression tree; an error value becomes a run-time error
+  kOpJump = 48,         // first: label
+  kOpReturn = 49,       // first: result tree or null
+  kOpEndLoop = 50,      // first: loop-variable reference
+};
+
+// Statement blocks (handler bodies, loops, ifs) nest at most this deep; deeper is error 5.
+constexpr std::int32_t kMaxBlockNesting = 256;
+
+// One step of compiled code.
+struct Instruction {
+  std::int32_t op = 0;
+  ScriptValue* first = nullptr;   // operand tree, identifier reference or label
+  ScriptValue* second = nullptr;  // operand tree or label
+  std::int32_t line = 0;
+  std::int32_t breakpoint = 0;
+  double time = 0;                // microseconds, summed while profiling
+};
+
+// One compiler per loaded script, on the main thread. Compile may run again: the earlier
+// code, operand trees and locals are released first. The code stays valid until the next
+// Compile or the compiler's end. A compile changes the parents of the global script tables
+// (script_name_tables.h), so two compiles never overlap.
+class CCompiler : public CParser {
+ public:
+  // Makes the global script tables when they do not exist yet.
+  CCompiler();
+  ~CCompiler() override;
+  CCompiler(const CCompiler&) = delete;
+  CCompiler& operator=(const CCompiler&) = delete;
+
+  // Compiles the whole text into table (the script's own) and the code. errorText is empty
+  // on success, else "<message> at line N, character C" (or the unknown-identifier and
+  // reserved-word forms). In check-only mode every line is compiled, errors are dropped
+  // line by line and no code is made. Afterwards table's parent is gScriptProperties.
+  void Compile(std::string text, CNameTable* table, std::string& errorText);
+  // Releases the code, the operand trees and the handlers' locals.
+  void ReleaseCode();
+
+  // ---- Hooks of CParser ----
+  bool MayRun() override { return !mNoScripting; }
+  bool ReadNextLine() override;
+  // Records the first error like CParser, then raises Exception(code): a compile error
+  // ends the statement, a run-time one the handler run (script_runtime.h).
+  void SetError(ScriptErrorCode code) override;
+  void ReleaseOperands() override;
+  ScriptValue* StoreOperand(ScriptValue& value) override;
+  bool MayAccessFiles() override { return !mNoFileAccess; }
+  ConstStr255Param ScriptName() override { return mScriptName; }
+  void SetProgressMessage(ConstStr255Param message) override;
+  ConstStr255Param GetProgressMessage() override;
+  void RequestStopTest() override { mStepCounter = 255; }
+  bool IsReservedWord(ConstStr255Param name) override;
+
+  // ---- Settings a caller makes before compiling ----
+  Str255 mScriptName = {0};     // the owning script's name; empty without one
+  bool mNoFileAccess = false;   // the script was loaded without file access
+  bool mNoScripting = false;    // the script belongs to a user without Scripting
+  bool mDebuggable = false;
+  bool mDeclarationsOnly = false;  // properties files: handlers are skipped
+  bool mDeactivated = false;    // the run time runs no more code of this script
+
+  // ---- Code (read by the run time) ----
+  std::vector<Instruction> mCode;
+  std::int32_t mLineNumber = 0;
+  CNameTable* mScriptTable = nullptr;
+
+  // ---- Run time (script_runtime.cpp) ----
+
+  // Runs the instructions from first until a return, with locals as the current table.
+  // Errors inside are logged and shown once per outermost call and become result's error
+  // value; the 300th nested run of this compiler fails with error 55.
+  void Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result);
+  // Records code (when none is recorded) and raises it with "<message> at address <pc>".
+  [[noreturn]] void RuntimeError(ScriptErrorCode code);
+  // Whether the user asked to stop the script (headless: the installed stop request).
+  bool PollUserStop();
+
+  // ---- Run-time state ----
+  std::int32_t mPc = 0;
+  std::int32_t mCallDepth = 0;
+  std::uint8_t mStepCounter = 0;
+  std::int32_t mStopDepth = 0;
+  Str255 mProgressMessage = {0};
+  CHandler* mProgressHandler = nullptr;
+  CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable
+  // Run-time operands: every run evaluates into this stack; a nested run keeps the
+  // operands of the runs it nests in by raising the floor. Unbounded like the trees, so the
+  // depth of handler calls is limited by the call stack, not by operand slots.
+  std::deque<ScriptValue> mRunOperands;
+  std::size_t mRunFloor = 0;
+  bool mRunning = false;  // operands go to mRunOperands
+
+ private:
+  // One statement line at a time; see the grammar above.
+  void CompileDeclarations();
+  void CompileDeclarationLine();
+  void CompileConstant();
+  void CompileProperty();
+  void CompileUses();
+  void CompileHandler();
+  void CompileStatement();
+  void CompileLet();
+  void CompileReturn();
+  void CompileWhile();
+  void CompileIf();
+  void CompileForeach();
+  void CompileJump(ScriptValue* label, ScriptErrorCode missing);
+  void CompileExpressionStatement();
+  // Statements until the token is one of the given words (or the end of the text).
+  void CompileStatementsUntil(std::initializer_list<std::int32_t> words);
+
+  bool NextLine();
+  void FetchFirstToken();
+  void Require(std::int32_t kind, ScriptErrorCode code);
+  void RequireEndOfLine();
+  ScriptValue* ParseScriptExpression();
+  // Computes an expression at once (constant and property values) into value.
+  void ComputeValue(ScriptValue& value);
+  void Emit(std::int32_t op, ScriptValue* first, ScriptValue* second);
+  ScriptValue* NewLabel(std::int32_t target);
+  static void SetLabel(ScriptValue* label, std::int32_t target);
+  // A node or leaf kept in the tree store for the life of the code.
+  ScriptValue* StoreTree(ScriptValue value);
+  void SetParent(CNameTable* parent);
+  std::string ErrorText() const;
+
+  std::string mSource;
+  std::size_t mReadPos = 0;     // next line's start in mSource
+  std::string mLineText;
+  std::deque<ScriptValue> mTreeOperands;  // kept for the life of the code
+  std::vector<CIdentifier*> mLocals;      // identifiers declared inside handlers; owned
+  ScriptValue* mBreakLabel = nullptr;
+  ScriptValue* mContinueLabel = nullptr;
+  std::int32_t mBlockDepth = 0;
+};
+
+// The routines of the two calls a foreach compiles to (built-in routine shape).
+void ForEachStart(CParser* parser, struct ParameterArray* parameters, ScriptValue* result);
+void ForEachNext(CParser* parser, struct ParameterArray* parameters, ScriptValue* result);
+// Loop-type token to record table number, -1 for the others.
+std::int16_t LoopTableNumber(std::int32_t loopType);

@@ -1,0 +1,363 @@
+// The run time of compiled handlers: call frames, the step loop, the stop test and the
+// reporting of run-time errors.
+#include "script/compiler/script_runtime.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/string_list.h"
+#include "platform/ui_port.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/foreach_iterator.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/operand_node.h"
+#include "script/parser.h"
+#include "script/value_conversions.h"
+
+ScriptFrame gFrames[kScriptFrameCount];
+std::int32_t gFrameTop = -1;
+CHandler* gRunningHandler = nullptr;
+CHandler* gCallingHandler = nullptr;
+bool gElevated = false;
+bool gErrorReported = false;
+
+namespace {
+
+ScriptStopRequest sStopRequest = nullptr;
+std::uint32_t sLastStopCheck = 0;
+bool sStopCheckStarted = false;
+
+const ProcessStateReset kResetScriptRunTime([] {
+  for (ScriptFrame& frame : gFrames) frame = ScriptFrame();
+  gFrameTop = -1;
+  gRunningHandler = gCallingHandler = nullptr;
+  gElevated = gErrorReported = false;
+  sStopRequest = nullptr;
+  sLastStopCheck = 0;
+  sStopCheckStarted = false;
+});
+
+constexpr std::uint32_t kStopCheckTicks = 10;
+
+// The message of a code, or "Error code = %d: %s" when the code has none.
+std::string RunTimeMessage(std::int32_t code, const std::string& text) {
+  const std::string_view message = code > 0 ? ScriptErrorText(code) : std::string_view();
+  if (!message.empty()) return std::string(message);
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "Error code = %d: %s", code, text.c_str());
+  return buffer;
+}
+
+// The alert of a run-time error; a run without windows logs it instead (the UI port).
+void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::string& message) {
+  char title[400];
+  std::snprintf(title, sizeof title, "Run-time error in script %s at line %d",
+                PStrToString(compiler->ScriptName()).c_str(), line);
+  std::string text = "Error: " + message;
+  if (compiler->ScriptName()[0] && compiler->mScriptTable) {
+    std::string meta;
+    compiler->mScriptTable->GetStringValue("meta", meta);
+    if (!meta.empty()) text += " \n\nMeta: " + meta.substr(0, 255);
+  }
+  DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+}
+
+// The target of an assignment: an array element, or the variable of that name in the
+// call's table, the script's table or the properties (null: to be made).
+CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
+  if (IsNode(*target)) {
+    ScriptValue* arrayReference = NodeLeft(*target);
+    CIdentifier* found = CNameTable::Lookup(compiler->mNames, arrayReference->payload.identifier->mName, kWholeChain);
+    CVariable* array = found ? found->AsVariable() : nullptr;
+    if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
+    ScriptValue* index = compiler->EvaluateNode(NodeRight(*target));
+    return array->Element(*index);
+  }
+  CIdentifier* found = CNameTable::Lookup(compiler->mNames, target->payload.identifier->mName, 3);
+  return found ? found->AsVariable() : nullptr;
+}
+
+void RunAssignment(CCompiler* compiler, const Instruction& step) {
+  CVariable* target = AssignmentTarget(compiler, step.first);
+  ScriptValue* value = compiler->EvaluateNode(step.second);
+  if (value->kind == kValueLoopControl) {
+    // A new iterator from the loop start: it becomes the loop variable.
+    auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
+    value->kind = kValueEmpty;
+    iterator->SetName(step.first->payload.identifier->mName);
+    compiler->mNames->Insert(iterator);
+    return;
+  }
+  if (!target) {
+    target = new CVariable;
+    target->SetName(step.first->payload.identifier->mName);
+    compiler->mNames->Insert(target);
+  }
+  if (step.op == kOpAddAssign) {
+    const ScriptErrorCode code = target->AddAssign(*value, compiler->Modes());
+    value->Clear();
+    if (code != kScriptNoError) compiler->RuntimeError(code);
+    return;
+  }
+  target->mValue.Clear();
+  value->MoveTo(target->mValue);
+}
+
+// Restores what a run changed, on every way out.
+class StRun {
+ public:
+  StRun(CCompiler* compiler, CNameTable* locals)
+      : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
+        mRunning(compiler->mRunning), mBuildTree(compiler->mBuildTree) {
+    ++compiler->mCallDepth;
+    compiler->mNames = locals;
+    compiler->mBuildTree = false;
+    compiler->mRunning = true;
+    compiler->mRunFloor = compiler->mRunOperands.size();
+  }
+  ~StRun() {
+    mCompiler->ReleaseOperands();
+    mCompiler->mRunFloor = mFloor;
+    mCompiler->mRunning = mRunning;
+    mCompiler->mBuildTree = mBuildTree;
+    mCompiler->mPc = mPc;
+    mCompiler->mNames = mNames;
+    gElevated = false;
+    --mCompiler->mCallDepth;
+  }
+  StRun(const StRun&) = delete;
+  StRun& operator=(const StRun&) = delete;
+
+ private:
+  CCompiler* mCompiler;
+  std::int32_t mPc;
+  CNameTable* mNames;
+  std::size_t mFloor;
+  bool mRunning;
+  bool mBuildTree;
+};
+
+}  // namespace
+
+void SetScriptStopRequest(ScriptStopRequest request) { sStopRequest = request; }
+
+void CCompiler::RuntimeError(ScriptErrorCode code) {
+  CParser::SetError(code);
+  char text[400];
+  std::snprintf(text, sizeof text, "%s at address %d", std::string(ScriptErrorText(code)).c_str(), mPc);
+  throw Exception(code, text);
+}
+
+bool CCompiler::PollUserStop() {
+  if (!HeadlessFlag) return false;  // the windowed stop test comes with the progress window
+  bool stop = sStopRequest && sStopRequest();
+  if (!mInterruptDisable) {
+    CIdentifier* setting = CNameTable::Lookup(mScriptTable, PStrConstant("script_interrupt_disable"), kWholeChain);
+    if (!setting) {
+      setting = NewIdentifier(PStrConstant("script_interrupt_disable"), kValueConst, 0.0);
+      setting->mHidden = true;
+      mScriptTable->Insert(setting);
+    }
+    mInterruptDisable = setting;
+  }
+  stop = stop || mError == kErrUserBreak;
+  CVariable* disable = mInterruptDisable->AsVariable();
+  return stop && (!disable || disable->GetLong() == 0);
+}
+
+void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result) {
+  StRun run(this, locals);
+  if (mDeactivated) return;
+  gErrorReported = false;
+  mPc = first;
+  if (!sStopCheckStarted) {
+    sStopCheckStarted = true;
+    sLastStopCheck = Ticks();
+  }
+  try {
+    if (mCallDepth >= kScriptStackLimit) {
+      CParser::SetError(kErrStackLimit);
+      throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
+    }
+    for (;;) {
+      if (mDeactivated) return;
+      gElevated = handler && handler->mElevated;
+      const std::uint8_t before = mStepCounter++;
+      if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
+        sLastStopCheck = Ticks();
+        if (PollUserStop()) {
+          CParser::SetError(kErrUserBreak);
+          throw Exception(kErrUserBreak, "user stopped script");
+        }
+      }
+      ReleaseOperands();
+      if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
+      const Instruction& step = mCode[static_cast<std::size_t>(mPc)];
+      switch (step.op) {
+        case kOpAssign:
+        case kOpAddAssign:
+          RunAssignment(this, step);
+          break;
+        case kOpJumpIfFalse: {
+          ScriptValue* condition = EvaluateNode(step.first);
+          ValueToNumber(*condition);
+          if (condition->IsError()) RuntimeError(condition->payload.code);
+          // NaN counts as true.
+          if (condition->kind == kValueNumber && condition->payload.number == 0) {
+            mPc = step.second->payload.integer;
+            continue;
+          }
+          break;
+        }
+        case kOpEvaluate: {
+          ScriptValue* value = EvaluateNode(step.first);
+          if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
+          if (value->IsError()) {
+            CParser::SetError(value->payload.code);
+            throw Exception(value->payload.code, GetLastMessage().c_str());
+          }
+          break;
+        }
+        case kOpJump:
+          mPc = step.first->payload.integer;
+          continue;
+        case kOpReturn:
+          if (step.first) EvaluateNode(step.first)->MoveTo(*result);
+          return;
+        case kOpEndLoop:
+          if (CIdentifier* loop = CNameTable::Lookup(mNames, step.first->payload.identifier->mName, 1)) {
+            if (loop->IdentifierClass() == kClassLoopControl) {
+              mNames->Remove(loop);
+              loop->Dispose();
+            }
+          }
+          break;
+        default:
+          break;
+      }
+      ++mPc;
+    }
+  } catch (const Exception& failure) {
+    gElevated = false;
+    const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);
+    result->SetError(code);
+    if (mError == kScriptNoError) mError = code;
+    if (gErrorReported) return;
+    gErrorReported = true;
+    const std::int32_t line =
+        mPc >= 0 && mPc < static_cast<std::int32_t>(mCode.size()) ? mCode[static_cast<std::size_t>(mPc)].line : 0;
+    LogMessage("[ERROR] runtime exception in %s at line %d", PStrToString(ScriptName()).c_str(), line);
+    ShowScriptRunTimeError(this, line, RunTimeMessage(code, failure.Message()));
+  }
+}
+
+void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArray* arguments, ScriptValue* result) {
+  result->SetNumber(1);
+  CCompiler* compiler = handler->mCompiler;
+  if (gFrameTop + 1 >= kScriptFrameCount) {
+    // Calls alternating between scripts can pass every compiler's own limit: no frame is
+    // ever written past the array.
+    if (!gErrorReported) {
+      gErrorReported = true;
+      LogMessage("[ERROR] runtime exception in %s: %s", PStrToString(compiler->ScriptName()).c_str(),
+                 std::string(ScriptErrorText(kErrStackLimit)).c_str());
+    }
+    result->SetError(kErrStackLimit);
+    return;
+  }
+  CNameTable* parent = callerTable;
+  while (parent && parent->mLocal) parent = parent->mParent;
+  auto* locals = new CNameTable(parent, "local");
+  locals->mLocal = true;
+  const std::int32_t count = handler->mParameters ? handler->mParameters->Count() : 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    auto* parameter = new CVariable;
+    auto* name = static_cast<CBCString*>(handler->mParameters->ItemAt(i));
+    parameter->SetName(name && name->Text() ? name->Text() : PStrConstant(""));
+    if (!arguments || i > arguments->Count())
+      parameter->mValue.SetHandle(0);
+    else
+      (*arguments)[i - 1]->MoveTo(parameter->mValue);
+    locals->Insert(parameter);
+  }
+
+  gCallingHandler = gRunningHandler;
+  CHandler* calling = gCallingHandler;
+  CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
+  gRunningHandler = handler;
+  ScriptFrame& frame = gFrames[++gFrameTop];
+  frame.handler = handler;
+  frame.locals = locals;
+  if (gFrameTop > 0 && previous && previous->mPc >= 0 &&
+      previous->mPc < static_cast<std::int32_t>(previous->mCode.size()))
+    frame.callLine = previous->mCode[static_cast<std::size_t>(previous->mPc)].line;
+
+  // The frame and the call's table go on every way out.
+  struct EndOfCall {
+    CCompiler* compiler;
+    CHandler* handler;
+    CHandler* calling;
+    CNameTable* locals;
+    ~EndOfCall() {
+      gFrames[gFrameTop] = ScriptFrame();
+      --gFrameTop;
+      if (compiler->mProgressHandler == handler) {
+        compiler->mProgressMessage[0] = 0;
+        compiler->mProgressHandler = nullptr;
+      }
+      compiler->mError = kScriptNoError;
+      gRunningHandler = calling;
+      gCallingHandler = nullptr;
+      locals->DisposeAll();
+    }
+  } end{compiler, handler, calling, locals};
+  compiler->Execute(handler, handler->mFirstInstruction, locals, result);
+}
+
+void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
+  CIdentifier* identifier = CalleeIdentifier(parser->mCallee);
+  auto* handler = dynamic_cast<CHandler*>(identifier);
+  if (!handler || handler->IdentifierClass() != kClassHandler) {
+    parser->SetError(kErrNotAHandler);
+    return;
+  }
+  if (!handler->mCompiler || handler->mInstructionCount == 0) {
+    // Declared by "uses", or in a script not loaded: the qualified name may name a handler
+    // further out.
+    const bool qualified = std::memchr(handler->mName + 1, ':', handler->mName[0]) != nullptr;
+    CIdentifier* other = qualified ? CNameTable::FindNamesake(parser->mNames, handler->mName, handler) : nullptr;
+    auto* namesake = dynamic_cast<CHandler*>(other);
+    if (!namesake || !namesake->mCompiler || namesake->mInstructionCount == 0) {
+      LogMessage("[ERROR] handler %s not defined or not loaded", PStrToString(handler->mName).c_str());
+      result->SetError(kErrHandlerNotDefined);
+      return;
+    }
+    handler = namesake;
+  }
+  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
+  CCompiler* own = handler->mCompiler;
+  CNameTable* callerTable = parser == own ? parser->mNames : own->mNames;
+  CallScriptHandler(handler, callerTable, arguments, result);
+}
+
+bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) {
+  Str255 pname;
+  CToPStr(name, pname, 255);
+  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, pname, 1));
+  if (!handler || !handler->mCompiler) {
+    result->SetNumber(1);
+    return false;
+  }
+  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
+  CallScriptHandler(handler, table, nullptr, result);
+  return true;
+}

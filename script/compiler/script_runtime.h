@@ -1,0 +1,52 @@
+// The script run time: runs the instructions CCompiler made. A handler runs through
+// CallScriptHandler, which gives the call its own table of locals holding the parameters
+// and a frame on the one call stack of the process; CCompiler::Execute then steps through
+// the code, evaluating operand trees with the parser's evaluator. Run-time errors are
+// exceptions caught at each run, logged and shown once per outermost call, and handed to
+// the caller as an error value. Main thread only: every handler run nests on these frames.
+#pragma once
+
+#include <cstdint>
+
+#include "script/error_codes.h"
+
+class CCompiler;
+class CHandler;
+class CNameTable;
+class CParser;
+struct ParameterArray;
+struct ScriptValue;
+
+// Nested runs of one compiler's handlers: the 300th fails with error 55.
+constexpr std::int32_t kScriptStackLimit = 300;
+// The frames of the process; a call that finds them full fails with error 55 too.
+constexpr std::int32_t kScriptFrameCount = 301;
+
+struct ScriptFrame {
+  std::int32_t callLine = 0;      // the caller's line when it made this call (not frame 0)
+  CHandler* handler = nullptr;
+  CNameTable* locals = nullptr;   // the call's table
+};
+
+extern ScriptFrame gFrames[kScriptFrameCount];
+extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
+extern CHandler* gRunningHandler;
+extern CHandler* gCallingHandler;
+extern bool gElevated;                  // the running handler was declared elevated
+extern bool gErrorReported;             // this run's error has been logged and shown
+
+// Runs handler with its parameters bound to the arguments (their values are moved; missing
+// ones are a handle of 0, extra ones dropped). result: the handler's result, the number 1
+// without one, or an error value.
+void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArray* arguments, ScriptValue* result);
+// The routine of every handler's callee descriptor: the evaluator calls it for a handler
+// call. Error 63 for a callee that is no handler, 54 for one that has no code.
+void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result);
+// Calls the handler named name in table (and its parents) with no arguments; false when
+// the name is no handler (nothing runs). result as for CallScriptHandler.
+bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result);
+
+// The user's request to stop a script in a run without windows (the shell's Ctrl+C);
+// null: nobody can ask. A request ends the running script with error 51.
+using ScriptStopRequest = bool (*)();
+void SetScriptStopRequest(ScriptStopRequest request);

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "script/compiler/compiler_test_util.h"
+
+namespace {
+
+using script_test::LoggedErrors;
+using script_test::ScriptTest;
+
+// A corpus of small scripts: the handler "main" of each, called with no arguments, and the
+// result it must give.
+struct RunCase {
+  const char* name;
+  const char* source;
+  const char* result;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptCorpusTest : public ScriptTest, public testing::WithParamInterface<RunCase> {};
+
+TEST_P(ScriptCorpusTest, GivesItsResult) {
+  ASSERT_EQ(Compile(GetParam().source), "");
+  EXPECT_EQ(Call("main"), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Corpus, ScriptCorpusTest,
+    testing::Values(
+        RunCase{"while_sum", "on main\n let i = 0\n let s = 0\n while i < 100\n  let i += 1\n  let s += i\n endwhile\n"
+                             " return s\nend\n", "5050"},
+        RunCase{"range", "on main\n let t = \"\"\n foreach i in (1, 3)\n  let t += i\n endfor\n return t\nend\n", "123"},
+        RunCase{"range_step", "on main\n let t = \"\"\n foreach i in (10, 1, -3)\n  let t += i\n endfor\n return t\nend\n",
+                "10741"},
+        RunCase{"text_items", "on main\n let t = \"\"\n foreach w in text \"a,b,c\"\n  let t += w + \"|\"\n endfor\n"
+                              " return t\nend\n", "a|b|c|"},
+        RunCase{"array_keys", "on main\n let a = CreateArray(\"x\", 1, \"y\", 2)\n let t = \"\"\n foreach k in array a\n"
+                              "  let t += k + a[k]\n endfor\n return t\nend\n", "x1y2"},
+        RunCase{"if_chain", "on kind(n)\n if n < 0\n  return \"neg\"\n elseif n = 0\n  return \"zero\"\n elseif n < 10\n"
+                            "  return \"small\"\n else\n  return \"big\"\n endif\nend\n"
+                            "on main\n return kind(-1) + kind(0) + kind(5) + kind(50)\nend\n", "negzerosmallbig"},
+        RunCase{"break_continue", "on main\n let t = \"\"\n foreach i in (1, 10)\n  if i = 3\n   continue\n  endif\n"
+                                  "  if i = 6\n   break\n  endif\n  let t += i\n endfor\n return t\nend\n", "1245"},
+        RunCase{"nested_loops", "on main\n let s = 0\n foreach i in (1, 3)\n  foreach j in (1, 3)\n   let s += i * j\n"
+                                "  endfor\n endfor\n return s\nend\n", "36"},
+        RunCase{"loop_name_again", "on main\n let s = 0\n foreach i in (1, 2)\n  let s += i\n endfor\n"
+                                   " foreach i in (5, 6)\n  let s += i\n endfor\n return s\nend\n", "14"},
+        RunCase{"recursion", "on fact(n)\n if n <= 1\n  return 1\n endif\n return n * fact(n - 1)\nend\n"
+                             "on main\n return fact(10)\nend\n", "3628800"},
+        RunCase{"no_return", "on g\n let x = 5\nend\non main\n return g()\nend\n", "1"},
+        RunCase{"bare_return", "on g\n return\nend\non main\n return g()\nend\n", "1"},
+        RunCase{"element_assign", "on main\n let a = CreateArray()\n let a[\"k\"] = 5\n let a[\"k\"] += 2\n return a[\"k\"]\nend\n",
+                "7"},
+        RunCase{"nan_is_true", "on main\n if Sqrt(-1)\n  return \"true\"\n endif\n return \"false\"\nend\n", "true"},
+        RunCase{"text_zero_is_false", "on main\n if \"0\"\n  return \"true\"\n endif\n return \"false\"\nend\n", "false"},
+        RunCase{"let_over_builtin", "on main\n let Upper = 3\n return Upper\nend\n", "3"},
+        RunCase{"property_assign", "property p = 1\non bump\n let p += 10\nend\non main\n bump()\n bump()\n return p\nend\n",
+                "21"},
+        RunCase{"do_call", "property p = 0\non set\n let p = 9\nend\non main\n do set()\n return p\nend\n", "9"}));
+
+TEST_F(ScriptTest, AMissingArgumentIsAHandleOfZeroAndExtraOnesAreDropped) {
+  ASSERT_EQ(Compile("on g(a, b)\n return Concat(TypeOf(b), \":\", b)\nend\n"), "");
+  ScriptValue handle;
+  handle.SetHandle(0);
+  const std::string missing = Call("g", {Number(1)});
+  EXPECT_EQ(missing, Call("g", {Number(1), handle}));
+  EXPECT_NE(missing, Call("g", {Number(1), Number(0)}));
+  EXPECT_EQ(Call("g", {Number(1), Number(2), Number(3)}), Call("g", {Number(1), Number(2)}));
+}
+
+TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
+  ASSERT_EQ(Compile("on down(n)\n return down(n + 1)\nend\n"), "");
+  EXPECT_EQ(Call("down", {Number(0)}), "error 55");
+  const auto runtime = std::count_if(LoggedErrors().begin(), LoggedErrors().end(), [](const std::string& line) {
+    return line.find("runtime exception") != std::string::npos;
+  });
+  EXPECT_EQ(runtime, 1);
+  EXPECT_EQ(gFrameTop, -1);
+  EXPECT_EQ(mCompiler->mCallDepth, 0);
+}
+
+namespace {
+
+// Gives the handler a script declared by "uses" the code of the real one in another script.
+void Link(CNameTable* table, const char* name, CNameTable* realTable) {
+  Str255 pname;
+  CToPStr(name, pname, 255);
+  auto* placeholder = dynamic_cast<CHandler*>(CNameTable::Lookup(table, pname, 1));
+  auto* real = dynamic_cast<CHandler*>(CNameTable::Lookup(realTable, pname, 1));
+  ASSERT_TRUE(placeholder && real);
+  placeholder->mCompiler = real->mCompiler;
+  placeholder->mFirstInstruction = real->mFirstInstruction;
+  placeholder->mInstructionCount = real->mInstructionCount;
+  placeholder->mParameters->AppendText(PStrConstant("n"));
+}
+
+}  // namespace
+
+TEST_F(ScriptTest, CallsAlternatingBetweenScriptsNeverPassTheFrameArray) {
+  // Each compiler stays below its own limit of nested runs: the frame array fills first.
+  ASSERT_EQ(Compile("uses pong\non ping(n)\n return pong(n + 1)\nend\n"), "");
+  Owned<CCompiler> other(new CCompiler);
+  auto* otherTable = new CNameTable(gScriptIntrinsics, "property");
+  std::string error;
+  other->Compile("uses ping\non pong(n)\n return ping(n + 1)\nend\n", otherTable, error);
+  ASSERT_EQ(error, "");
+  Link(mTable, "pong", otherTable);
+  Link(otherTable, "ping", mTable);
+  EXPECT_EQ(Call("ping", {Number(0)}), "error 55");
+  EXPECT_EQ(gFrameTop, -1);
+  EXPECT_EQ(mCompiler->mCallDepth, 0);
+  EXPECT_EQ(other->mCallDepth, 0);
+  otherTable->DisposeAll();
+}
+
+TEST_F(ScriptTest, RangeLoopErrorsEndTheRun) {
+  ASSERT_EQ(Compile("on one\n foreach i in (5)\n endfor\nend\n"
+                    "on nodoc\n foreach a in account 1\n endfor\nend\n"),
+            "");
+  EXPECT_EQ(Call("one"), "error 23");
+  EXPECT_EQ(Call("nodoc"), "error 20");
+}
+
+TEST_F(ScriptTest, AnErrorValueStatementStopsTheHandler) {
+  ASSERT_EQ(Compile("property p = 0\non main\n Upper()\n let p = 1\nend\n"), "");
+  EXPECT_EQ(Call("main"), "error 6");
+  EXPECT_EQ(mTable->GetLong("p"), 0);
+}
+
+TEST_F(ScriptTest, AHandlerWithoutCodeGivesError54) {
+  ASSERT_EQ(Compile("uses later\non main\n return later()\nend\n"), "");
+  EXPECT_EQ(Call("main"), "error 54");
+}
+
+TEST_F(ScriptTest, AStopRequestEndsARunawayLoopWithError51) {
+  SetScriptStopRequest([] { return true; });
+  ASSERT_EQ(Compile("on spin\n while 1\n endwhile\nend\n"), "");
+  EXPECT_EQ(Call("spin"), "error 51");
+}
+
+TEST_F(ScriptTest, InterruptDisableKeepsALoopRunning) {
+  SetScriptStopRequest([] { return true; });
+  ASSERT_EQ(Compile("property script_interrupt_disable = 1\non count\n let i = 0\n while i < 2000\n  let i += 1\n"
+                    " endwhile\n return i\nend\n"),
+            "");
+  EXPECT_EQ(Call("count"), "2000");
+}
+
+TEST_F(ScriptTest, WithoutWindowsWindowBuiltinsFailAndTheProgressMessageIsLogged) {
+  ASSERT_EQ(Compile("on w\n return ModalWindow(1)\nend\non p\n SetProgressMessage(\"working\")\nend\n"
+),
+            "");
+  EXPECT_EQ(Call("w"), "error 56");
+  EXPECT_EQ(Call("p"), "1");
+  EXPECT_TRUE(std::any_of(LoggedErrors().begin(), LoggedErrors().end(),
+                          [](const std::string& line) { return line.find("working") != std::string::npos; }));
+}
+
+TEST_F(ScriptTest, ElevatedHoldsOnlyWhileItsHandlerRuns) {
+  ASSERT_EQ(Compile("on e elevated\n return 1\nend\n"), "");
+  auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, PStrConstant("e"), 1));
+  ASSERT_NE(handler, nullptr);
+  EXPECT_TRUE(handler->mElevated);
+  EXPECT_EQ(Call("e"), "1");
+  EXPECT_FALSE(gElevated);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "script/compiler/standalone_script.h"
+
+#include "foundation/log.h"
+#include "foundation/object.h"
+#include "foundation/pstring.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+
+namespace {
+
+// Carriage returns and CR LF pairs become line feeds.
+std::string ConvertLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out += text[i];
+      continue;
+    }
+    out += '\n';
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return out;
+}
+
+// Disposes the script's table with every identifier still in it.
+struct ScriptTableOwner {
+  CNameTable* table;
+  ~ScriptTableOwner() { table->DisposeAll(); }
+};
+
+}  // namespace
+
+bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments) {
+  Owned<CCompiler> compiler(new CCompiler);
+  CToPStr(name.c_str(), compiler->mScriptName, 31);
+  compiler->mDebuggable = true;
+  gScriptIntrinsics->mParent = gNameTable;
+  ScriptTableOwner owner{new CNameTable(gScriptIntrinsics, "property")};
+  auto* array = new CAssociativeArray;
+  CVariable* args = NewIdentifier(PStrConstant("__args"), kValueArray, static_cast<void*>(array));
+  owner.table->Insert(args);
+
+  LogMessage("Loading script: %s", PStrToString(compiler->mScriptName).c_str());
+  std::string error;
+  compiler->Compile(ConvertLineEnds(text), owner.table, error);
+  if (!error.empty()) {
+    LogMessage("[ERROR] script compilation failed: %s", error.c_str());
+    return false;
+  }
+  // "elevated" is honoured only for scripts of a trusted origin (a document's scripts saved
+  // by a user allowed to script, signed packages); a script file named on the command line
+  // is neither.
+  for (std::int32_t i = 1; i <= owner.table->Count(); ++i) {
+    auto* handler = dynamic_cast<CHandler*>(owner.table->IdentifierAt(i));
+    if (!handler || !handler->mElevated) continue;
+    handler->mElevated = false;
+    LogMessage("[INFO] handler %s of script %s runs without elevation", PStrToString(handler->mName).c_str(),
+               PStrToString(compiler->mScriptName).c_str());
+  }
+  for (std::int32_t key = 0; !arguments.empty(); ++key) {
+    args->ElementForNumber(key)->SetText(arguments.front());
+    arguments.pop_front();
+  }
+  ScriptValue result;
+  CallNamedHandler(owner.table, "Load", &result);
+  result.Clear();
+  return true;
+}

@@ -1,0 +1,14 @@
+// A standalone script file run from the command line: compiled into a table of its own
+// below the global script tables, given its arguments as the array __args (texts under the
+// keys 0, 1, ...), and started by running its Load handler. The command-line shell calls it
+// for a ".rororudu" or text file named on the command line.
+#pragma once
+
+#include <deque>
+#include <string>
+
+// Runs the script text under name; arguments are taken off the front of the list. False
+// when the script does not compile (logged "[ERROR] script compilation failed: ..."); a
+// run-time error of the Load handler is logged by the run time and still answers true.
+// Handlers declared "elevated" run without elevation (logged): the file is of no trusted origin.
+bool RunStandaloneScript(const std::string& name, std::string text, std::deque<std::string>& arguments);
