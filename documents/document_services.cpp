@@ -6,6 +6,7 @@
 #include "documents/document_reference_services.h"
 #include "documents/document_transaction_services.h"
 #include "documents/document_value_source.h"
+#include "documents/privileges.h"
 #include "records/colour_labels.h"
 
 namespace {
@@ -28,6 +29,8 @@ void InstallDocumentServices() {
   gDocumentColourName = &DocumentColourName;
   SetReferenceServices(&sReferenceServices);
   SetJobPostingServices(&sJobPostingServices);
+  // Every guarded operation of the record model asks the logged-in user's privileges.
+  InstallPrivilegeCheck();
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -42,4 +45,5 @@ void RemoveDocumentServices() {
   gDocumentColourName = nullptr;
   SetReferenceServices(nullptr);
   SetJobPostingServices(nullptr);
+  RemovePrivilegeCheck();
 }
