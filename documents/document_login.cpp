@@ -134,7 +134,8 @@ void ReportCredentialStore(int error) {
 }
 
 void SaveCredential(const std::string& userPart, const std::string& place, const std::string& password) {
-  ReportCredentialStore(CCredentialStore(CredentialsFilePath()).StoreCredential(CredentialTarget(userPart, place), password));
+  CCredentialStore store(CredentialsFilePath());
+  ReportCredentialStore(store.StoreCredential(CredentialTarget(userPart, place), password));
 }
 
 // Ends the open: the user has been told, or no one can be asked.

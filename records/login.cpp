@@ -1,9 +1,7 @@
 #include "records/login.h"
 
 #include <cstring>
-#include <stdexcept>
 
-#include "foundation/int_set.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -28,17 +26,6 @@ void SetFieldString(CRecord& record, std::int16_t field, const std::string& text
 }
 
 std::uint16_t Flags(CRecord& record) { return std::uint16_t(RawValue<std::int16_t>(record, LoginFields::Flags)); }
-
-// Whether the set of a stored privilege text holds member; a damaged text holds nothing.
-bool TextHoldsMember(const std::string& text, std::int32_t member) {
-  Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
-  try {
-    if (!set->FromText(text)) return false;
-  } catch (const std::out_of_range&) {
-    return false;
-  }
-  return member >= 0 && member < set->Capacity() && set->Test(member);
-}
 
 }  // namespace
 
@@ -71,7 +58,7 @@ bool CLogin::CanDelete() {
 
 bool CLogin::HoldsPrivilege(std::int16_t number) {
   if (IsMaster()) return true;
-  return TextHoldsMember(FieldString(*this, LoginFields::Privileges), std::int32_t(number) - 32);
+  return PrivilegeTextHolds(FieldString(*this, LoginFields::Privileges), number);
 }
 
 std::string CLogin::PrivilegeSummary() {

@@ -1,7 +1,10 @@
 #include "records/privileges.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
+#include "foundation/int_set.h"
+#include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
@@ -60,4 +63,15 @@ std::int16_t PrivilegeNumberForName(const std::string& name) {
   Str255 text = {0};
   StringToPStr(name, text);
   return PrivilegeNumberForName(text);
+}
+
+bool PrivilegeTextHolds(std::string_view text, std::int16_t number) {
+  Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
+  try {
+    if (!set->FromText(text)) return false;
+  } catch (const std::out_of_range&) {
+    return false;  // "sparse" without its members
+  }
+  const std::int32_t member = std::int32_t(number) - 32;
+  return member >= 0 && member < set->Capacity() && set->Test(member);
 }

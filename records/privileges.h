@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foundation/types.h"
 
@@ -36,6 +37,9 @@ std::int16_t PrivilegeNumberForName(const std::string& name);
 // The privilege set's capacity and the text of a set that holds everything.
 constexpr std::int32_t kPrivilegeSetCapacity = 256;
 extern const char kAllPrivilegesText[];  // 64 "f" digits
+// Whether the set of a stored privilege text (any CSet text form) holds privilege number;
+// a damaged text holds nothing.
+bool PrivilegeTextHolds(std::string_view text, std::int16_t number);
 
 // ---- The test ----
 

@@ -47,6 +47,27 @@ TEST(PrivilegeTable, NumbersByNamePattern) {
   for (const auto& c : cases) EXPECT_EQ(PrivilegeNumberForName(std::string(c.name)), c.number) << c.name;
 }
 
+TEST(PrivilegeTable, StoredTexts) {
+  const struct {
+    const char* text;
+    int number;
+    bool held;
+  } cases[] = {
+      {"00000080" "00000000000000000000000000000000000000000000000000000000", 32, true},
+      {"00000080" "00000000000000000000000000000000000000000000000000000000", 33, false},
+      {"000000c0", 33, true},     // a short bitmap holds what its digits hold
+      {"000000c0", 146, false},   // and nothing past them
+      {"sparse 0000000d", 45, true},
+      {"sparse", 32, false},      // damaged: nothing, and no throw
+      {"zz000080", 32, false},
+      {"all 256", 287, true},
+      {"all 256", 288, false},
+      {"all 256", 31, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(PrivilegeTextHolds(c.text, std::int16_t(c.number)), c.held) << c.text << " " << c.number;
+}
+
 TEST(PrivilegeTable, RecordTestWithoutAnInstalledCheckAllows) {
   EXPECT_TRUE(RecordPrivilegeCheck(45, false));
   gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != 45; };
