@@ -5,11 +5,11 @@
 #include "documents/document_login.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
+#include "documents/privileges.h"
 
 namespace {
 
 // Privilege "Delete Accounts".
-constexpr std::int16_t kDeleteAccountsPrivilege = 77;
 
 }  // namespace
 

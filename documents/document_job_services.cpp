@@ -2,6 +2,7 @@
 
 #include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "documents/document_session.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/privileges.h"
 #include "foundation/app_flags.h"
-#include "foundation/digest.h"
 #include "foundation/encodings.h"
 #include "foundation/exceptions.h"
 #include "foundation/int_set.h"
@@ -19,8 +19,8 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
+#include "platform/settings_store.h"
 #include "platform/ui_port.h"
-#include "records/department.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -32,10 +32,8 @@
 
 Str255 gUserName = {0};
 Str255 gUserInitials = {0};
-std::int16_t CurrentSecurityLevel = kNoLoginSecurityLevel;
 bool gLoginReadOnly = false;
 bool gSaveCredential = false;
-CSet* CurrentPrivileges = nullptr;
 
 namespace {
 
@@ -46,11 +44,7 @@ constexpr std::int16_t kLoginSecurityLevel = LoginFields::SecurityLevel;
 constexpr std::int16_t kLoginPrivileges = LoginFields::Privileges;
 constexpr std::int16_t kLoginFlags = LoginFields::Flags;
 
-constexpr std::int32_t kPrivilegeCapacity = 256;
-constexpr char kAllPrivileges[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
-constexpr std::int16_t kMasterSecurityLevel = 5;
 constexpr std::int16_t kMasterUserFlags = std::int16_t(0x8000);
-constexpr std::int16_t kAdministratorPrivilege = 34;
 
 // Database transaction of the conversion to named users.
 constexpr DbTransactionKind kTransConvertToNamedUsers = 44;
@@ -130,19 +124,18 @@ void SetFieldText(CRecord& record, std::int16_t field, std::string_view text) {
 
 void SetFieldValue(CRecord& record, std::int16_t field, std::int16_t value) { record.SetField(field, &value); }
 
-// Equal lengths and bytes, in time that does not depend on where they differ.
-bool ConstantTimeEqual(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+// Reports a credential store that could not be used (never the secret).
+void ReportCredentialStore(int error) {
+  if (error == kSettingsDamaged) {
+    LogMessage("[ERROR] the credential store %s is damaged and was left as it is", CredentialsFilePath().c_str());
+  } else if (error != 0 && error != kCredentialNotFound) {
+    LogMessage("[ERROR] the credential store could not be used (%d)", error);
+  }
 }
 
-std::string UpperCase(const std::string& text) {
-  Str255 buffer = {0};
-  StringToPStr(text, buffer);
-  PStrToUpper(buffer);
-  std::string upper = PString(buffer);
-  OPENSSL_cleanse(buffer, sizeof buffer);
-  return upper;
+void SaveCredential(const std::string& userPart, const std::string& place, const std::string& password) {
+  CCredentialStore store(CredentialsFilePath());
+  ReportCredentialStore(store.StoreCredential(CredentialTarget(userPart, place), password));
 }
 
 // Ends the open: the user has been told, or no one can be asked.
@@ -198,8 +191,6 @@ void ApplyReadOnlyChoice() {
   if (gLoginReadOnly && CurrentPrivileges && CurrentPrivileges->Test(0)) CurrentPrivileges->Clear(0);
 }
 
-bool IsAdministrator() { return CheckPrivilege(kAdministratorPrivilege, true); }
-
 // ---- Named users ----
 
 // The user name and password from the first source that has them; false when the user
@@ -223,8 +214,7 @@ bool NamedUserCredentials(const std::string& documentName, LoginWindowResult& re
   }
   if (!sLoginWindow(documentName, result)) return false;
   if (result.saveCredential) {
-    CCredentialStore(CredentialsFilePath())
-        .StoreCredential(CredentialTarget(result.userName, documentName), result.password);
+    SaveCredential(result.userName, documentName, result.password);
   }
   return true;
 }
@@ -279,7 +269,7 @@ bool DocumentPasswordMatches(const std::string& password) {
 // The master user made from the password (an empty Login table).
 void MakeAdminUserRecord(CRecord& login, const std::string& password) {
   login.Clear();
-  SetFieldText(login, kLoginPrivileges, kAllPrivileges);
+  SetFieldText(login, kLoginPrivileges, kAllPrivilegesText);
   SetFieldText(login, kLoginName, "Admin");
   SetFieldText(login, kLoginInitials, "adm");
   SetFieldText(login, kLoginPassword, password.empty() ? std::string() : HashPasswordMD5Hex(password));
@@ -337,8 +327,7 @@ bool TypedDocumentPassword(const std::string& documentName, LoginWindowResult& r
   }
   if (!sPasswordWindow(documentName, result)) return false;
   if (result.saveCredential) {
-    CCredentialStore(CredentialsFilePath())
-        .StoreCredential(CredentialTarget(kDocumentPasswordService, documentName), result.password);
+    SaveCredential(kDocumentPasswordService, documentName, result.password);
   }
   return true;
 }
@@ -351,8 +340,10 @@ std::int16_t LoginSinglePassword() {
   {
     Secret saved;
     std::string secret;
-    if (CCredentialStore(CredentialsFilePath())
-            .ReadCredential(CredentialTarget(kDocumentPasswordService, documentName), &secret) == 0) {
+    const int read = CCredentialStore(CredentialsFilePath())
+                         .ReadCredential(CredentialTarget(kDocumentPasswordService, documentName), &secret);
+    ReportCredentialStore(read);
+    if (read == 0) {
       saved.Set(secret);
       OPENSSL_cleanse(secret.data(), secret.size());
       if (DocumentPasswordMatches(saved.Text())) {
@@ -380,43 +371,12 @@ std::int16_t LoginSinglePassword() {
 
 }  // namespace
 
-// ---- Privileges ----
-
-void SetCurrentPrivileges(const std::string& text) {
-  if (!CurrentPrivileges) CurrentPrivileges = new CSet(kPrivilegeCapacity);
-  if (!CurrentPrivileges->FromText(text)) CurrentPrivileges->RemoveAll();
-  gCheckPrivilege = &CheckPrivilege;
-  gMayReadSecretFields = &IsAdministrator;
-}
-
-void GrantAllPrivileges() {
-  SetCurrentPrivileges(kAllPrivileges);
-  CurrentSecurityLevel = kMasterSecurityLevel;
-}
-
-bool CheckPrivilege(std::int16_t privilege, bool quiet) {
-  const bool documentOpen = gFileSys != nullptr || DocumentHooks().IsServerClient();
-  if (!documentOpen || !CurrentPrivileges || !gGlobal->Boolean(kBooleanMultiUserPasswords)) return true;
-  if (privilege == kWriteAccessPrivilege && DocumentHooks().IsReadOnly()) return false;
-  const std::int32_t member = std::int32_t(privilege) - 32;
-  if (member >= 0 && member < CurrentPrivileges->Capacity() && CurrentPrivileges->Test(member)) return true;
-  if (quiet) return false;
-  // Privilege names come with the administration's privilege table; until then every
-  // privilege is shown as the table shows a number it lacks.
-  Tell("Privileged operation", "You do not have privileges for \"unnamed privilege\"");
-  return false;
-}
-
 void ResetLoginState() {
   gUserName[0] = 0;
   gUserInitials[0] = 0;
-  CurrentSecurityLevel = kNoLoginSecurityLevel;
   gLoginReadOnly = false;
   gSaveCredential = false;
-  if (CurrentPrivileges) CurrentPrivileges->Dispose();
-  CurrentPrivileges = nullptr;
-  if (gCheckPrivilege == &CheckPrivilege) gCheckPrivilege = nullptr;
-  if (gMayReadSecretFields == &IsAdministrator) gMayReadSecretFields = nullptr;
+  ResetPrivilegeState();
   sEnteredPassword.Wipe();
 }
 
@@ -443,18 +403,6 @@ void SetPasswordWindowRoutine(PasswordWindowRoutine routine) { sPasswordWindow =
 void SetUserLoggedInRoutine(UserLoggedInRoutine routine) { sUserLoggedIn = routine; }
 
 // ---- Password forms ----
-
-std::string HashPasswordMD5Hex(const std::string& password) { return MD5Hex(password); }
-
-bool LoginPasswordMatches(const std::string& storedHash, const std::string& typed) {
-  // No password is never a way in, whatever the record holds.
-  if (typed.empty() || storedHash.empty()) return false;
-  // Both forms are always computed, so the time says nothing about which one matched.
-  const bool asTyped = ConstantTimeEqual(HashPasswordMD5Hex(typed), storedHash);
-  const std::string upper = UpperCase(typed);
-  const bool upperCased = ConstantTimeEqual(HashPasswordMD5Hex(upper), storedHash);
-  return asTyped | upperCased;
-}
 
 std::string DocumentPasswordDigest(const std::string& password) {
   Str255 scrambled = {0};

@@ -1,8 +1,9 @@
-// Log-in to an open document: decides who the user is and what they may do, from the
-// Login table's named users or the older single document password (which it converts to
-// named users). Credentials come from the command line (SetLoginCredentials), a document
-// link, the credential store or the log-in windows; the open sequence calls
-// LoginToDocument once the table objects exist. Also holds the logged-in user's state.
+// Log-in to an open document: decides who the user is from the Login table's log-in
+// records (whose privileges it loads into documents/privileges.h) or the older single
+// document password (which it converts to named users). Credentials come from the command
+// line (SetLoginCredentials), a document link, the credential store or the log-in windows;
+// the open sequence calls LoginToDocument once the table objects exist. Also holds the
+// logged-in user's name and initials.
 #pragma once
 
 #include <cstdint>
@@ -10,41 +11,16 @@
 
 #include "foundation/types.h"
 
-class CSet;
-
 // ---- The logged-in user (main thread; cleared by the close) ----
 
 // The current user's name and initials, length-prefixed.
 extern Str255 gUserName;
 extern Str255 gUserInitials;
-// The user's account-viewing level: 0 to 5 from the Login record, 5 for the master user
-// and after GrantAllPrivileges; 0x7FFF while no log-in applies.
-extern std::int16_t CurrentSecurityLevel;
-// The log-in's name for the same value.
-inline std::int16_t& gSecurityLevel = CurrentSecurityLevel;
-constexpr std::int16_t kNoLoginSecurityLevel = 0x7FFF;
 // The "Connect in Read-Only Mode" and "Add Password to Keychain" choices of the windows.
 extern bool gLoginReadOnly;
 extern bool gSaveCredential;
-// The current user's privilege set (member n - 32 for privilege n); null until the first
-// SetCurrentPrivileges. Owned here.
-extern CSet* CurrentPrivileges;
 
-// Privilege numbers the log-in itself uses.
-constexpr std::int16_t kWriteAccessPrivilege = 32;
-
-// Loads the current privilege set from its text form (64 hexadecimal digits, or another
-// CSet text form); a text that is not a set's text leaves the set empty.
-void SetCurrentPrivileges(const std::string& text);
-// Every privilege (64 "f" digits) and security level 5.
-void GrantAllPrivileges();
-// Whether the current user may do what privilege n guards: true while privileges are not
-// in force (no log-in, no set, or multi-user protection off), false for Write Access on a
-// read-only document, else membership (or an elevated handler running). A refusal that is
-// not quiet is explained by the "Privileged operation" alert.
-bool CheckPrivilege(std::int16_t privilege, bool quiet);
-// Clears the user name, initials and privilege set and sets the level back to 0x7FFF (the
-// close, and tests).
+// Clears the user name, initials, choices and privileges (the close, and tests).
 void ResetLoginState();
 
 // ---- Credentials handed over before the open (main thread) ----
@@ -89,13 +65,8 @@ void SetLoginWindowRoutine(LoginWindowRoutine routine);
 void SetPasswordWindowRoutine(PasswordWindowRoutine routine);
 void SetUserLoggedInRoutine(UserLoggedInRoutine routine);
 
-// ---- Password forms ----
+// ---- Password forms (a log-in record's: foundation/password_utils.h) ----
 
-// The stored form of a named user's password: MD5 of the text, 32 lower-case hex digits.
-std::string HashPasswordMD5Hex(const std::string& password);
-// True when typed matches the stored hash, comparing in constant time: MD5 of the text as
-// typed, then (for users converted from a document password) of its upper-case form.
-bool LoginPasswordMatches(const std::string& storedHash, const std::string& typed);
 // The stored form of the single document password (the texts area's password_hash): the
 // password upper-cased, then its one-way digest.
 std::string DocumentPasswordDigest(const std::string& password);

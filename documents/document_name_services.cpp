@@ -1,16 +1,9 @@
 #include "documents/document_name_services.h"
 
 #include "accounting/reference_numbers.h"
-#include "documents/document_login.h"
+#include "documents/privileges.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
-
-namespace {
-
-// Privilege "Delete Names".
-constexpr std::int16_t kDeleteNamesPrivilege = 104;
-
-}  // namespace
 
 std::int16_t CDocumentNameServices::AgingCycle() { return gGlobal->Short(kShortAgingCycle); }
 

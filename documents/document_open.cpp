@@ -17,6 +17,7 @@
 #include "documents/global_stamps.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
+#include "documents/privileges.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/dates.h"
 #include "foundation/exceptions.h"
@@ -41,7 +42,6 @@ constexpr int kDiskFullAlert = 24;
 constexpr int kWriteFailedAlert = 45;
 constexpr int kStopAlertKind = 2;
 // The privilege that allows changes, asked quietly after a windowed open.
-constexpr std::int16_t kWriteAccess = 32;
 // Exception codes the windowed open reports in its own way.
 constexpr std::int32_t kUserCancelled = -128;
 constexpr std::int32_t kCantTranscode = -10;
@@ -153,7 +153,7 @@ void UpgradeOlderDocument(const OpenDocumentOptions& options) {
 
 // The windowed open's last word on what the user may change.
 void TellReadOnlyAccess() {
-  if (CheckPrivilege(kWriteAccess, true)) return;
+  if (CheckPrivilege(kWriteAccessPrivilege, true)) return;
   if (gFileSys && gFileSys->readOnly) {
     RunAlertDialog("Read-only access",
                    "The document has been opened with read-only access. You will not be able to make changes.", 1,

@@ -19,6 +19,8 @@
 #include "documents/global.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -102,6 +104,23 @@ TEST_F(DocumentTest, NewDocumentClosedAndReopenedLoadsEverything) {
   CSelection* transactions = TableSelection(kTransactionTable);
   transactions->Search(kSearchNew, 1, kRelationEqual, std::intptr_t(expected));
   EXPECT_EQ(transactions->Count(), 1);
+}
+
+// The open localises the program for the document's country and province.
+TEST_F(DocumentTest, OpenLocalisesForTheDocumentsCountry) {
+  New();
+  gGlobal->SetChar(kCharCountryLetter, 'C');
+  gGlobal->SetText("documentSublocale", "QC");
+  gGlobal->WriteArea(kGeneralBlockArea);
+  Reopen();
+  EXPECT_EQ(CountryType, 9);
+  EXPECT_EQ(TaxLabel(), "Tax");
+  EXPECT_EQ(GetTaxNumberLabel(23), "QST");
+  Str255 text = {0};
+  CToPStr("GST Report", text);
+  LocaliseSpelling(text);
+  EXPECT_EQ(PStrToString(text), "Tax Report");
+  ResetLocalisation();
 }
 
 TEST_F(DocumentTest, CloseSavesBackAndDiscardKeepsTheLastSave) {

@@ -6,6 +6,7 @@
 #include "accounting/periods.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/dates.h"
 

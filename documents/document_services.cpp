@@ -9,6 +9,7 @@
 #include "documents/document_reference_services.h"
 #include "documents/document_transaction_services.h"
 #include "documents/document_value_source.h"
+#include "documents/privileges.h"
 #include "records/colour_labels.h"
 
 namespace {
@@ -37,6 +38,8 @@ void InstallDocumentServices() {
   SetAccountServices(&sAccountServices);
   SetProductServices(&sProductServices);
   SetJobServices(&sJobServices);
+  // Every guarded operation of the record model asks the logged-in user's privileges.
+  InstallPrivilegeCheck();
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -54,4 +57,5 @@ void RemoveDocumentServices() {
   SetAccountServices(nullptr);
   SetProductServices(nullptr);
   SetJobServices(nullptr);
+  RemovePrivilegeCheck();
 }

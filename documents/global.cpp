@@ -144,10 +144,7 @@ char CurrentCountryLetter() {
   return kCountryLetters[CountryType];
 }
 
-int CountryTypeOfLetter(char letter) {
-  const char* found = letter ? std::strchr(kCountryLetters, letter) : nullptr;
-  return found ? int(found - kCountryLetters) : 0;
-}
+int CountryTypeOfLetter(char letter) { return CountryTypeFromLetter(letter); }
 
 Date1904 DefaultGSTCycleEndDate(Date1904 today, int countryType) {
   const int firstDay = countryType == 13 ? 16 : 1;

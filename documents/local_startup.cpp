@@ -31,6 +31,7 @@
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "foundation/spelling.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -366,6 +367,8 @@ void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
 void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   MDocumentHooks& hooks = DocumentHooks();
   if (editionLevel == 2) hooks.AddControlAccounts();
+  // The country's spelling and tax names for every text shown from here on.
+  LocaliseForCountry(gGlobal->CountryLetter(), gGlobal->Text("documentSublocale"));
   hooks.ApplyLocalisation();
   if (CSelection* transactions = TableSelection(kTransactionTable)) transactions->Clear();
 

@@ -1,12 +1,16 @@
 #include "foundation/password_utils.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <unicode/locid.h>
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
 #include <cstring>
 #include <string>
 
+#include "foundation/digest.h"
+#include "foundation/encodings.h"
 #include "foundation/failure.h"
 
 namespace {
@@ -31,7 +35,44 @@ std::string Normalised(const std::string& text) {
   return out;
 }
 
+// The full Unicode upper case of UTF-8 text ("straße" becomes "STRASSE").
+std::string UpperCased(const std::string& text) {
+  icu::UnicodeString wide = icu::UnicodeString::fromUTF8(text);
+  wide.toUpper(icu::Locale::getRoot());
+  std::string out;
+  wide.toUTF8String(out);
+  // The ICU buffer held the password too.
+  if (wide.length() > 0) {
+    char16_t* units = wide.getBuffer(-1);
+    if (units) {
+      OPENSSL_cleanse(units, std::size_t(wide.length()) * sizeof(char16_t));
+      wide.releaseBuffer(0);
+    }
+  }
+  return out;
+}
+
 }  // namespace
+
+std::string HashPasswordMD5Hex(const std::string& password) {
+  if (password.empty()) return "";
+  std::string upper = UpperCased(password);
+  std::string ansi = UTF8ToANSI(upper.data(), upper.size());
+  std::string hash = MD5Hex(ansi);
+  OPENSSL_cleanse(upper.data(), upper.size());
+  OPENSSL_cleanse(ansi.data(), ansi.size());
+  return hash;
+}
+
+bool ConstantTimeEqual(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool LoginPasswordMatches(const std::string& storedHash, const std::string& typed) {
+  if (typed.empty() || storedHash.empty()) return false;
+  return ConstantTimeEqual(HashPasswordMD5Hex(typed), storedHash);
+}
 
 void ScramblePassword(StringPtr password) {
   if (password[0] == 0) return;

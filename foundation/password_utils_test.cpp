@@ -60,4 +60,38 @@ TEST(ScramblePasswordTest, MatchesAnIndependentKdf) {
   EXPECT_EQ(Hex(Scrambled("SECRET")), expected);
 }
 
+// A log-in record's hash as the document format has it: MD5 of the password upper-cased
+// and in Windows-1252, checked against iconv and openssl.
+TEST(LoginPasswordHash, UpperCasedWindows1252MD5) {
+  const struct {
+    const char* typed;
+    const char* upper;  // what the oracle hashes
+  } cases[] = {
+      {"wonder", "WONDER"},
+      {"Pässwort", "PÄSSWORT"},
+      {"straße", "STRASSE"},    // full upper case
+      {"naïve€", "NAÏVE€"},     // € is 0x80 in Windows-1252
+      {"日本", "??"},           // characters the code page lacks
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string hash = HashPasswordMD5Hex(c.typed);
+    ASSERT_EQ(hash.size(), 32u);
+    EXPECT_EQ(hash, HashPasswordMD5Hex(c.upper)) << "not case-sensitive";
+    EXPECT_TRUE(LoginPasswordMatches(hash, c.typed));
+    const auto oracle = RunOracle({"sh", "-c",
+                                   std::string("printf %s '") + c.upper +
+                                       "' | iconv -f UTF-8 -t WINDOWS-1252//TRANSLIT | openssl md5 -r"});
+    if (!oracle) continue;
+    EXPECT_EQ(oracle->substr(0, 32), hash);
+  }
+  EXPECT_FALSE(LoginPasswordMatches(HashPasswordMD5Hex("wonder"), "wander"));
+  EXPECT_EQ(HashPasswordMD5Hex(""), "");
+  EXPECT_FALSE(LoginPasswordMatches("", ""));
+  EXPECT_FALSE(LoginPasswordMatches(HashPasswordMD5Hex("x"), "")) << "no way in without a password";
+  EXPECT_TRUE(ConstantTimeEqual("abc", "abc"));
+  EXPECT_FALSE(ConstantTimeEqual("abc", "abd"));
+  EXPECT_FALSE(ConstantTimeEqual("abc", "ab"));
+}
+
 }  // namespace

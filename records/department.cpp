@@ -1,17 +1,9 @@
 #include "records/department.h"
 
-#include "foundation/process_state.h"
 #include "records/field_numbers.h"
 #include "records/general.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
-
-CheckPrivilegeHook gCheckPrivilege = nullptr;
-const ProcessStateReset kResetPrivilegeHook([] { gCheckPrivilege = nullptr; });
-
-bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet) {
-  return gCheckPrivilege ? gCheckPrivilege(privilege, quiet) : true;
-}
 
 bool CDepartment::IsOpenInWindow() {
   Str255 code;

@@ -5,19 +5,8 @@
 
 #include <cstdint>
 
+#include "records/privileges.h"
 #include "records/record.h"
-
-// The administration subsystem's privilege test as records call it: true when privileges
-// are not in force, the current user holds the privilege or an elevated handler runs;
-// quiet suppresses the alert of a refusal. Installed by that subsystem; null (the default)
-// means privileges are not in force.
-using CheckPrivilegeHook = bool (*)(std::int16_t privilege, bool quiet);
-extern CheckPrivilegeHook gCheckPrivilege;
-// The installed test, or true without one.
-bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet);
-
-// Privilege "Delete Accounts", which deleting a department also needs.
-constexpr std::int16_t kDeleteAccountsPrivilege = 77;
 
 // A record of Department; owns what CRecord owns.
 class CDepartment : public CRecordOf<CDepartment> {

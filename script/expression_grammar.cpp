@@ -4,6 +4,7 @@
 // (and the operators they call) build operand-tree nodes instead.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -277,7 +278,10 @@ void CParser::CallFunction(const ScriptValue& callee, ParameterArray* parameters
   }
   if (gNoSideEffects) {
     const CIdentifier* function = CalleeIdentifier(callee);
-    if (function && IsSideEffectFunction(function->mName)) {
+    const bool arrayAllowed = gArraysAllowed && function &&
+                              PStrToString(function->mName).size() == 11 &&
+                              strncasecmp(PStrToString(function->mName).c_str(), "CreateArray", 11) == 0;
+    if (function && !arrayAllowed && IsSideEffectFunction(function->mName)) {
       SetError(kErrNotNow);
       return;
     }

@@ -11,7 +11,11 @@
 extern const TsvTable kSideEffectFunctionsTable;
 
 unsigned char gNoSideEffects = 0;
-const ProcessStateReset kResetNoSideEffects([] { gNoSideEffects = 0; });
+bool gArraysAllowed = false;
+const ProcessStateReset kResetNoSideEffects([] {
+  gNoSideEffects = 0;
+  gArraysAllowed = false;
+});
 
 bool IsSideEffectFunction(const unsigned char* pascalName) {
   if (!pascalName) return false;

@@ -7,6 +7,9 @@
 
 // The flag itself (1 while a per-record evaluation runs).
 extern unsigned char gNoSideEffects;
+// Set beside it while a script property's initial value is computed: CreateArray still
+// works then.
+extern bool gArraysAllowed;
 
 // Sets the flag for its scope and puts the previous value back on every exit, so that
 // evaluations nest.

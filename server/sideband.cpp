@@ -17,8 +17,8 @@
 #include <string>
 
 #include "documents/document_hooks.h"
-#include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"

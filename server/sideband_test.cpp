@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "documents/document_hooks.h"
-#include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/exceptions.h"

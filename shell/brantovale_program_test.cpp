@@ -18,9 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "documents/document_open.h"
+#include "documents/document_session.h"
+#include "documents/global.h"
+#include "foundation/app_flags.h"
+#include "foundation/password_utils.h"
+#include "foundation/pstring.h"
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
 #include "shell/shell_test_util.h"
+#include "records/field_numbers.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "selection/selection_engine.h"
 
 namespace {
 
@@ -537,6 +547,73 @@ TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
   EXPECT_NE(err.find("[ERROR] script compilation failed: Statements consisting of comparisons"), std::string::npos)
       << err;
   fs::remove_all(folder);
+}
+
+// Gives the document at path two users: the master "Admin" and "clerk", who holds only
+// Write Access (so no "Expression evaluation"), each with a password.
+void AddUsers(const std::string& path) {
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  HeadlessFlag = true;
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  CRecord* login = TableRecord(kLoginTable);
+  auto text = [&](std::int16_t field, const std::string& value) {
+    Str255 bytes = {0};
+    StringToPStr(value, bytes);
+    login->SetField(field, bytes);
+  };
+  const struct {
+    const char* name;
+    const char* initials;
+    const char* password;
+    std::string privileges;
+    std::int16_t flags;
+  } users[] = {
+      {"Admin", "adm", "Keeper", std::string(64, 'f'), std::int16_t(0x8000)},
+      {"clerk", "clk", "Pencil", "00000080" + std::string(56, '0'), 0},
+  };
+  for (const auto& user : users) {
+    login->Clear();
+    text(LoginFields::Name, user.name);
+    text(LoginFields::Initials, user.initials);
+    text(LoginFields::Password, HashPasswordMD5Hex(user.password));
+    text(LoginFields::Privileges, user.privileges);
+    login->SetField(LoginFields::Flags, &user.flags);
+    ASSERT_EQ(login->Write(), noErr);
+  }
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  gGlobal->WriteArea(kGeneralBlockArea);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// A document the program made, protected by named users: a user without "Expression
+// evaluation" is refused it, the master user is not, and a wrong password opens nothing
+// and reaches no log.
+TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "privileges");
+  ScopedFolderVariable data("XDG_DATA_HOME", "privileges");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
+  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << out;
+  AddUsers(path);
+
+  std::string clerk;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-h", "-u", "clerk:pencil", "-e", "=1+1", path}, clerk, &err), 0) << err;
+  EXPECT_NE(clerk.find("Status: Fail\r\nError: privilege violation"), std::string::npos) << clerk;
+  std::string admin;
+  EXPECT_EQ(RunProgram({"-h", "-u", "ADMIN:keeper", "-e", "=1+1", path}, admin, &err), 0) << err;
+  EXPECT_NE(admin.find("Status: OK\r\nContent-Length: 1\r\n\r\n2"), std::string::npos) << admin;
+
+  // Refused: the document stays shut (the expression then runs without one).
+  out.clear();
+  RunProgram({"-h", "-u", "clerk:Wrong-Guess", "-e", "=1+1", path}, out, &err);
+  EXPECT_NE(out.find("Error: Open failed"), std::string::npos) << out;
+  const std::string logs = LogsUnder(data.Folder());
+  EXPECT_NE(logs.find("Login failed"), std::string::npos) << logs;
+  for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("Wrong-Guess"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "shell/evaluate_command.h"
 
-#include "documents/document_login.h"
+#include "documents/privileges.h"
 #include "foundation/base64.h"
 #include "foundation/num_formatter.h"
 #include "script/name_table.h"
@@ -11,8 +11,6 @@
 
 namespace {
 
-// Privilege 107, "Expression evaluation".
-constexpr std::int16_t kExpressionEvaluationPrivilege = 107;
 // The longest parser message a failure carries.
 constexpr std::size_t kMessageLimit = 1020;
 

@@ -9,9 +9,6 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
-bool gNoSideEffects = false;
-bool gArraysAllowed = false;
-const ProcessStateReset kResetPropertyValueFlags([] { gNoSideEffects = gArraysAllowed = false; });
 
 bool CheckArgumentCount(CParser* parser, const ParameterArray* args, std::int32_t least, std::int32_t most) {
   const std::int32_t count = args->Count();

@@ -52,10 +52,9 @@ bool RequireDocument(CParser* parser);
 void SetTextResult(ScriptValue* result, std::string_view text);
 void SetNumberResult(ScriptValue* result, double number);
 
-// While a script property's initial value is computed: built-ins with side effects fail
-// with error 48 (kErrNotNow) and CreateArray still works. Set and restored by the compiler.
-extern bool gNoSideEffects;
-extern bool gArraysAllowed;
+// While a script property's initial value is computed, built-ins with side effects fail
+// with error 48 (kErrNotNow) and CreateArray still works: gNoSideEffects and
+// gArraysAllowed of script/record_evaluation.h, set and restored by the compiler.
 
 // Codes the built-ins raise beside those of script/error_codes.h.
 constexpr ScriptErrorCode kErrNotInCommandLine = 56;  // "Function not available in command-line mode"

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/log.h"
+#include "script/record_evaluation.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/parser.h"

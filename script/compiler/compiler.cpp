@@ -1,5 +1,6 @@
 // The statement compiler: reads the script line by line, chooses which keyword table the
 // lexer sees by re-parenting the script's table, and turns control statements into jumps.
+#include "script/record_evaluation.h"
 #include "script/compiler/compiler.h"
 
 #include <cstring>

@@ -1,0 +1,192 @@
+// The logged-in user's privileges on a real document: the steps of CheckPrivilege, the
+// refusal alert, the stored text forms, and the filters of transaction selections by type
+// and security level.
+#include "documents/privileges.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "foundation/int_set.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/file_system.h"
+
+namespace {
+
+using document_test::DocumentTest;
+
+const std::string kWriteAccessOnly = "00000080" + std::string(56, '0');
+const std::string kNothing(64, '0');
+
+class PrivilegesTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    New();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  }
+  void TearDown() override {
+    ResetPrivilegeState();
+    CountryType = 0;
+    DocumentTest::TearDown();
+  }
+  static std::string LastAlertDetail() {
+    const auto& alerts = TheHeadlessUIPort().Alerts();
+    return alerts.empty() ? "" : alerts.back().message + " / " + alerts.back().detail;
+  }
+};
+
+TEST_F(PrivilegesTest, NotInForceWithoutASetOrProtectionOrDocument) {
+  EXPECT_EQ(gCheckPrivilege, &CheckPrivilege) << "installed by the open";
+  EXPECT_TRUE(CheckPrivilege(45, false)) << "no set loaded";
+  SetCurrentPrivileges(kNothing);
+  EXPECT_FALSE(CheckPrivilege(45, true));
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  EXPECT_TRUE(CheckPrivilege(45, false)) << "document not protected";
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  ASSERT_TRUE(CloseDocument(true));
+  EXPECT_EQ(gCheckPrivilege, nullptr) << "removed by the close";
+  EXPECT_TRUE(CheckPrivilege(45, false)) << "no document";
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+}
+
+TEST_F(PrivilegesTest, StoredTextForms) {
+  const struct {
+    std::string text;
+    int held;     // a privilege the set holds, or 0
+    int refused;  // one it does not
+  } cases[] = {
+      {kWriteAccessOnly, 32, 33},
+      {"000000c0" + std::string(56, '0'), 33, 34},
+      {std::string(64, 'f'), 146, 0},
+      {"one 13", 45, 32},
+      {"sparse 000000000000000d", 45, 33},
+      {"all 256", 146, 0},
+      {"empty", 0, 32},
+      {"not a set", 0, 32},  // damaged: grants nothing
+      {"sparse", 0, 32},
+      {kNothing, 0, 146},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    SetCurrentPrivileges(kWriteAccessOnly);
+    SetCurrentPrivileges(c.text);
+    if (c.held) {
+      EXPECT_TRUE(CheckPrivilege(std::int16_t(c.held), true));
+    }
+    if (c.refused) {
+      EXPECT_FALSE(CheckPrivilege(std::int16_t(c.refused), true));
+    }
+  }
+  EXPECT_FALSE(CheckPrivilege(300, true)) << "outside the capacity";
+}
+
+TEST_F(PrivilegesTest, RefusalAlertNamesThePrivilege) {
+  SetCurrentPrivileges(kNothing);
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(CheckPrivilege(45, false));
+  EXPECT_EQ(LastAlertDetail(), "Privileged operation / You do not have privileges for \"Exporting\"");
+  EXPECT_FALSE(CheckPrivilege(147, false));
+  EXPECT_EQ(LastAlertDetail(), "Privileged operation / You do not have privileges for \"unnamed privilege\"");
+  CountryType = 3;  // the United States spell it their way
+  EXPECT_FALSE(CheckPrivilege(48, false));
+  EXPECT_EQ(LastAlertDetail(), "Privileged operation / You do not have privileges for \"Customize List Views\"");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 3u);
+  EXPECT_FALSE(CheckPrivilege(45, true));
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 3u) << "a quiet refusal shows nothing";
+}
+
+TEST_F(PrivilegesTest, ReadOnlyAndElevated) {
+  GrantAllPrivileges();
+  EXPECT_EQ(CurrentSecurityLevel, kMasterSecurityLevel);
+  gFileSys->readOnly = true;
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(CheckPrivilege(kWriteAccessPrivilege, false));
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty()) << "refused without an alert";
+  EXPECT_TRUE(CheckPrivilege(45, true));
+  gFileSys->readOnly = false;
+
+  SetCurrentPrivileges(kNothing);
+  gElevatedHandlerRunning = true;
+  EXPECT_TRUE(CheckPrivilege(45, false));
+  gElevatedHandlerRunning = false;
+  EXPECT_FALSE(CheckPrivilege(45, true));
+}
+
+class TransactionFilterTest : public PrivilegesTest {
+ protected:
+  static void AddTransaction(const char* type, std::int16_t level) {
+    CRecord* transaction = TableRecord(kTransactionTable);
+    transaction->Clear();
+    Str255 text = {0};
+    StringToPStr(type, text);
+    transaction->SetField(TransactionFields::Type, text);
+    transaction->SetField(TransactionFields::SecurityLevel, &level);
+    ASSERT_EQ(transaction->Write(), noErr);
+  }
+  // The types left after the filter, in record order, joined by blanks.
+  static std::string Filtered(std::int32_t* removed = nullptr) {
+    CSelection* transactions = TableSelection(kTransactionTable);
+    transactions->SelectAll();
+    const std::int32_t count = RemoveInaccessibleTransactions(*transactions);
+    if (removed) *removed = count;
+    std::string types;
+    CRecord* transaction = TableRecord(kTransactionTable);
+    for (std::int32_t i = 0; i < transactions->Count(); ++i) {
+      Str255 text = {0};
+      if (!transaction->LoadAt(i)) continue;
+      transaction->ShortFieldText(TransactionFields::Type, text);
+      if (!types.empty()) types += ' ';
+      types += PStrToString(text);
+    }
+    return types;
+  }
+  void SetUp() override {
+    PrivilegesTest::SetUp();
+    for (const char* type : {"CP", "CPC", "CPD", "CR", "CRD", "DII", "SOI", "QU", "JN", "JNS"}) AddTransaction(type, 0);
+  }
+};
+
+TEST_F(TransactionFilterTest, TypesOfMissingPrivilegesAreLeftOut) {
+  const struct {
+    const char* what;
+    std::string privileges;
+    const char* left;
+  } cases[] = {
+      {"everything", std::string(64, 'f'), "CP CPC CPD CR CRD DII SOI QU JN JNS"},
+      {"nothing", kNothing, ""},
+      // Write Access and Pay Invoices (54), Receipt Invoices (61): "CP" is exact, so
+      // CPC stays without Enter Payments.
+      {"invoices paid and received", "04020080" + std::string(56, '0'), "CPC CPD CRD"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetCurrentPrivileges(c.privileges);
+    CurrentSecurityLevel = kMasterSecurityLevel;
+    EXPECT_EQ(Filtered(), c.left);
+  }
+}
+
+TEST_F(TransactionFilterTest, LevelsAboveTheUsersAreLeftOut) {
+  for (std::int16_t level = 1; level <= 5; ++level) AddTransaction("JN", level);
+  GrantAllPrivileges();
+  CurrentSecurityLevel = 2;
+  std::int32_t removed = 0;
+  EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN");
+  EXPECT_EQ(removed, 3);
+  CurrentSecurityLevel = 5;
+  EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN JN JN JN");
+  EXPECT_EQ(removed, 0);
+  ResetPrivilegeState();
+  EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN JN JN JN") << "no log-in";
+}
+
+}  // namespace

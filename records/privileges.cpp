@@ -1,0 +1,77 @@
+#include "records/privileges.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "foundation/int_set.h"
+#include "foundation/object.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/tsv_table.h"
+
+extern const TsvTable kPrivilegesTable;
+
+const char kAllPrivilegesText[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
+CheckPrivilegeHook gCheckPrivilege = nullptr;
+bool gElevatedHandlerRunning = false;
+
+namespace {
+
+const ProcessStateReset kResetPrivilegeTest([] {
+  gCheckPrivilege = nullptr;
+  gElevatedHandlerRunning = false;
+});
+
+constexpr std::int16_t kSharingPrivilege = 34;
+constexpr char kItemIndent[] = "    ";
+
+}  // namespace
+
+bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet) {
+  return gCheckPrivilege ? gCheckPrivilege(privilege, quiet) : true;
+}
+
+std::size_t PrivilegeCount() { return kPrivilegesTable.rows; }
+
+std::int16_t PrivilegeNumberAt(std::size_t row) {
+  return std::int16_t(std::atoi(kPrivilegesTable.Cell(row, kPrivilegesTable.Column("number"))));
+}
+
+std::string PrivilegeNameAt(std::size_t row) {
+  const std::string name = kPrivilegesTable.Cell(row, kPrivilegesTable.Column("name"));
+  const bool item = std::string_view(kPrivilegesTable.Cell(row, kPrivilegesTable.Column("kind"))) == "item";
+  return item ? kItemIndent + name : name;
+}
+
+std::string PrivilegeName(std::int16_t number) {
+  for (std::size_t row = 0; row < PrivilegeCount(); ++row)
+    if (PrivilegeNumberAt(row) == number) return PrivilegeNameAt(row);
+  return "";
+}
+
+std::int16_t PrivilegeNumberForName(ConstStr255Param name) {
+  if (PStrMatchC(name, "Sharing@") == 0) return kSharingPrivilege;
+  for (std::size_t row = 0; row < PrivilegeCount(); ++row) {
+    Str255 stored = {0};
+    StringToPStr(PrivilegeNameAt(row), stored);
+    if (PStrMatch(stored, name) == 0) return PrivilegeNumberAt(row);
+  }
+  return -1;
+}
+
+std::int16_t PrivilegeNumberForName(const std::string& name) {
+  Str255 text = {0};
+  StringToPStr(name, text);
+  return PrivilegeNumberForName(text);
+}
+
+bool PrivilegeTextHolds(std::string_view text, std::int16_t number) {
+  Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
+  try {
+    if (!set->FromText(text)) return false;
+  } catch (const std::out_of_range&) {
+    return false;  // "sparse" without its members
+  }
+  const std::int32_t member = std::int32_t(number) - 32;
+  return member >= 0 && member < set->Capacity() && set->Test(member);
+}
