@@ -1,4 +1,4 @@
-// Currency services: rounding to cents in both modes against the spec's halves and a
+// Currency services: rounding to cents in both modes against the documented halves and a
 // decimal reference table made by tools/make_rounding_reference.py (20,000 amounts kept in
 // accounting/testdata; BV_LONG=1 regenerates a million into the build folder), rate
 // comparison, and rates of "CUR" off-ledger records through the real storage engine.

@@ -119,7 +119,7 @@ CRecord* CForLoopIdent::GetRecord() { return nullptr; }
 CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step,
                                                      std::int32_t tag, CNameTable* scope)
     : CForLoopIdent(tag, scope), mStart(start), mEnd(end), mStep(step), mCurrent(start) {
-  // start - step as the spec keeps it, where it can be represented.
+  // start - step as the loop defines it, where it can be represented.
   std::int64_t before;
   if (!__builtin_sub_overflow(start, step, &before)) mCurrent = before;
 }

@@ -382,8 +382,8 @@ CSelection* JoinAlongPath(CSelection* source, const RelatedFindStep* steps, int 
   return from;
 }
 
-CSelection* ApplySelectionOperation(const std::string& specification, std::string* remaining, CNameTable* names) {
-  std::string text = specification;
+CSelection* ApplySelectionOperation(const std::string& operationText, std::string* remaining, CNameTable* names) {
+  std::string text = operationText;
   std::string token;
   OperationRun run(names);
   bool any = false;

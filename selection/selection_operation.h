@@ -47,11 +47,11 @@ bool NextSelectionToken(std::string& text, std::string& token);
 // Detail-to-Detail step: a copy of it. Null when a join is refused.
 CSelection* JoinAlongPath(CSelection* source, const RelatedFindStep* steps, int count, bool disposeSource);
 
-// Runs a specification. Returns a new selection owned by the caller, or null after an
+// Runs an operation text. Returns a new selection owned by the caller, or null after an
 // "[ERROR] " log line (an unresolvable implicit step also stores its message in
 // gRelationalFailure). remaining, when given, receives the text after the last token. names:
 // the caller's names, for selection variables and cached results (null: none).
-CSelection* ApplySelectionOperation(const std::string& specification, std::string* remaining, CNameTable* names);
+CSelection* ApplySelectionOperation(const std::string& operationText, std::string* remaining, CNameTable* names);
 
 // "_" followed by the 32 lower-case hexadecimal digits of the MD5 digest of the text, the
 // whole cut to 31 bytes: the name under which "^" caches a search's result.
