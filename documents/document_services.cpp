@@ -11,6 +11,7 @@
 #include "documents/document_value_source.h"
 #include "documents/privileges.h"
 #include "records/colour_labels.h"
+#include "records/product.h"
 
 namespace {
 
@@ -56,6 +57,8 @@ void RemoveDocumentServices() {
   SetJobPostingServices(nullptr);
   SetAccountServices(nullptr);
   SetProductServices(nullptr);
+  // The unposted lines kept for effective stock belong to the closing document.
+  ForgetUnpostedStockLines();
   SetJobServices(nullptr);
   RemovePrivilegeCheck();
 }

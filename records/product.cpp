@@ -28,10 +28,18 @@ MProductServices sDefaultProductServices;
 MProductServices* sProductServices = nullptr;
 const ProcessStateReset kResetProductServices([] { sProductServices = nullptr; });
 
+// Flags as they were before a search-and-replace changed a field (one change at a time).
+std::uint32_t sFlagsBeforeChange = 0;
+const ProcessStateReset kResetFlagsBeforeChange([] { sFlagsBeforeChange = 0; });
+// The bits of Flags a search-and-replace may change.
+constexpr std::uint32_t kReplaceableFlags = 0xFFF381;
+
 // A quantity reaches a break when it is at least the break less this.
 constexpr double kBreakTolerance = 0.00005;
 constexpr double kNoStock = 0.00001;
 constexpr double kLargestPrice = 999999999.99;
+// The number format of prices B to F and the break prices in text.
+constexpr std::int32_t kPriceFormat = 12;
 
 // The tax-inclusive bit of each price code A to F.
 std::uint32_t TaxBitOf(char code) {
@@ -51,16 +59,6 @@ bool InRange(ConstStr255Param text, std::int32_t type, double low, double high) 
   return value >= low && value <= high;
 }
 
-// The sum of an Inventory field over the selection's records.
-double SumOver(CSelection* selection, std::int16_t field) {
-  Owned<CRecord> row(NewRecordForTable(kInventoryTable));
-  row->AttachSelection(selection);
-  double sum = 0;
-  for (std::int32_t i = 0; i < selection->Count(); ++i)
-    if (row->LoadAt(i)) sum += row->GetNumber(field);
-  return sum;
-}
-
 }  // namespace
 
 MProductServices& ProductServices() { return sProductServices ? *sProductServices : sDefaultProductServices; }
@@ -69,6 +67,22 @@ void SetProductServices(MProductServices* services) { sProductServices = service
 // ---- CProduct: record ----
 
 std::uint32_t CProduct::Flags() { return RawField32(*this, ProductFields::Flags); }
+
+void CProduct::GetFieldText(std::int16_t field, StringPtr text) {
+  const bool price = (field >= ProductFields::SellPriceB && field <= ProductFields::SellPriceF) ||
+                     (field >= ProductFields::QtyBrkSellPriceA1 && field <= ProductFields::QtyBrkSellPriceB4);
+  if (!price) {
+    CRecord::GetFieldText(field, text);
+    return;
+  }
+  StartNumFormatter().FormatNumber(kPriceFormat, GetNumber(field), text);
+}
+
+void CProduct::BeforeFieldChange(std::int16_t) { sFlagsBeforeChange = Flags(); }
+
+void CProduct::AfterFieldChange(std::int16_t) {
+  SetField32(*this, ProductFields::Flags, (sFlagsBeforeChange & ~kReplaceableFlags) | (Flags() & kReplaceableFlags));
+}
 
 std::uint16_t CProduct::GetColour() { return RawField16(*this, ProductFields::Colour); }
 
@@ -160,6 +174,20 @@ bool CProduct::IsOpenInWindow() {
   Str255 code = {0};
   ShortFieldText(ProductFields::Code, code);
   return AnyRecordWindowOpen(kProductTable, code, nullptr);
+}
+
+void CProduct::GetDescription(unsigned char* bytes, std::uint16_t* length) {
+  Str255 text = {0};
+  ShortFieldText(ProductFields::Description, text);
+  std::memcpy(bytes, text + 1, text[0]);
+  *length = text[0];
+}
+
+void CProduct::SetCategory(ConstStr255Param text, std::int16_t n) {
+  if (n < 1 || n > 4) return;
+  Str255 cut = {0};
+  PStrCopyMax(text, cut, 16);
+  Stash(std::int16_t(ProductFields::Category1 + n - 1), cut);
 }
 
 // ---- Pricing ----
@@ -258,21 +286,4 @@ double CProduct::SalesTaxRate() {
   ShortFieldText(ProductFields::SalesAcct, account);
   DefaultTaxCodeForAccount(account, taxCode);
   return DocumentTaxTable().RateForCode(taxCode, DateToday());
-}
-
-// ---- Stock ----
-
-double CProduct::StockForLocation(const unsigned char* location) {
-  const double total = GetNumber(ProductFields::StockOnHand);
-  if (!location || !ProductServices().StockLocationsInUse()) return total;
-  Owned<CSelection> inventory(NewSelection(kInventoryTable));
-  const std::uint32_t slot = selection->CurrentSlot();
-  if (inventory->Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual, std::intptr_t(slot)) != noErr)
-    return 0;
-  const auto named = StoredTextValue(kInventoryTable, InventoryFields::Location, PStrToString(location));
-  const std::int16_t relation = location[0] == 0 ? kRelationNotEqual : kRelationEqual;
-  if (inventory->Search(kSearchNarrow, InventoryFields::Location, relation, std::intptr_t(named.data())) != noErr)
-    return 0;
-  const double sum = SumOver(inventory.get(), InventoryFields::Qty);
-  return location[0] == 0 ? total - sum : sum;
 }

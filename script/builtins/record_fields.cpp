@@ -8,6 +8,7 @@
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -238,11 +239,31 @@ void GetContactForRoleMethod(CParser* parser, ParameterArray* args, ScriptValue*
   SetTextResult(result, name->ContactEmails(mask));
 }
 
-void SOHForLocationMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
-  if (!CheckExactCount(parser, args, 1)) return;
+// The product method's location argument into location.
+CProduct* ProductWithLocation(CParser* parser, ParameterArray* args, Str255 location) {
+  if (!CheckExactCount(parser, args, 1) || !ShortTextArgument(parser, args, 0, location)) return nullptr;
+  return MethodRecord<CProduct>(parser);
+}
+
+// The stocktake counts at a location over every serial or batch number.
+void StocktakeNewQtyForLocationMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
   Str255 location = {0};
-  if (!ShortTextArgument(parser, args, 0, location)) return;
-  if (CProduct* product = MethodRecord<CProduct>(parser)) SetNumberResult(result, product->StockForLocation(location));
+  const Str255 every = {1, '@'};
+  if (CProduct* product = ProductWithLocation(parser, args, location))
+    SetNumberResult(result, product->StocktakeNewQtyForLocation(location, every));
+}
+
+void StocktakeStartQtyForLocationMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  Str255 location = {0};
+  const Str255 every = {1, '@'};
+  if (CProduct* product = ProductWithLocation(parser, args, location))
+    SetNumberResult(result, product->StocktakeStartQtyForLocation(location, every));
+}
+
+void SOHForLocationMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  Str255 location = {0};
+  if (CProduct* product = ProductWithLocation(parser, args, location))
+    SetNumberResult(result, product->StockForLocation(location));
 }
 
 void SellPriceForPriceCodeMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
@@ -254,17 +275,36 @@ void SellPriceForPriceCodeMethod(CParser* parser, ParameterArray* args, ScriptVa
     SetNumberResult(result, product->GetSellPrice(priceCode, 1, 1, nullptr, false));
 }
 
+// AvailableStockForBatch(batch, location, order to leave out) of the record's own item.
+void AvailableStockForBatchMethod(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckExactCount(parser, args, 3)) return;
+  Str255 batch = {0}, location = {0}, order = {0};
+  if (!ShortTextArgument(parser, args, 0, batch) || !ShortTextArgument(parser, args, 1, location) ||
+      !ShortTextArgument(parser, args, 2, order)) {
+    return;
+  }
+  CProduct* product = MethodRecord<CProduct>(parser);
+  if (!product) return;
+  Str255 code = {0};
+  product->ShortFieldText(ProductFields::Code, code);
+  const auto leaveOut = std::uint32_t(ParseInteger(order));
+  SetNumberResult(result, CProduct::AvailableStockForBatch(product->Selection()->CurrentSlot(), code, batch,
+                                                           location, leaveOut));
+}
+
 struct MethodRow {
   std::int16_t table;
   const char* name;
   IntrinsicHandler handler;
 };
-// The record methods with a routine; the Product table's stocktake and batch methods come
-// with the stocktake records.
+// The record methods, in the order they are added to a record's names.
 constexpr MethodRow kMethods[] = {
     {kNameTable, "GetContactForRole", &GetContactForRoleMethod},
+    {kProductTable, "StocktakeNewQtyForLocation", &StocktakeNewQtyForLocationMethod},
+    {kProductTable, "StocktakeStartQtyForLocation", &StocktakeStartQtyForLocationMethod},
     {kProductTable, "SOHForLocation", &SOHForLocationMethod},
     {kProductTable, "SellPriceForPriceCode", &SellPriceForPriceCodeMethod},
+    {kProductTable, "AvailableStockForBatch", &AvailableStockForBatchMethod},
 };
 
 IntrinsicHandler MethodHandler(std::int16_t table, const char* method) {

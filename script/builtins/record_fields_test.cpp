@@ -7,6 +7,8 @@
 
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
@@ -146,6 +148,45 @@ TEST_F(RecordFieldsTest, ANamesContactsAreReachedThroughItsRecordMethod) {
   EXPECT_EQ(Evaluate("n.GetContactForRole(\"Contact2\", \"Contact\")", scope), "Ana Ruiz");
   fields->DisposeAll();
   scope->DisposeAll();
+}
+
+TEST_F(RecordFieldsTest, AnItemsStockIsReachedThroughItsRecordMethods) {
+  struct : MProductServices {
+    bool StockLocationsInUse() override { return true; }
+  } locations;
+  SetProductServices(&locations);
+  Owned<CRecord> item = Attached(NewRecordForTable, kProductTable);
+  SetText(*item, ProductFields::Code, "W");
+  SetDoubleField(*item, ProductFields::StockOnHand, 9);
+  ASSERT_EQ(item->Write(), noErr);
+  for (const char* batch : {"B1", "B2"}) {
+    Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
+    SetField32(*row, InventoryFields::ProductSeq, item->Selection()->CurrentSlot());
+    SetText(*row, InventoryFields::Location, "North");
+    SetText(*row, InventoryFields::Identifier, batch);
+    SetDoubleField(*row, InventoryFields::Qty, 2);
+    SetDoubleField(*row, InventoryFields::StockTakeNewQty, 3);
+    ASSERT_EQ(row->Write(), noErr);
+  }
+  CNameTable* scope = new CNameTable(gNameTable, "scope");
+  CForLoopSelectionIdent* loop = Loop(kProductTable, scope, "p");
+  CNameTable* fields = NewNameTableForRecord(loop->GetRecord(), scope);
+  ASSERT_TRUE(loop->Next());
+  struct Case {
+    const char* expression;
+    const char* value;
+  };
+  for (const Case& c : std::vector<Case>{{"p.SOHForLocation(\"North\")", "4"},
+                                         {"SOHForLocation(\"\")", "5"},
+                                         {"p.StocktakeNewQtyForLocation(\"North\")", "6"},
+                                         {"StocktakeStartQtyForLocation(\"North\")", "0"},
+                                         {"p.AvailableStockForBatch(\"B1\", \"North\", 0)", "2"},
+                                         {"p.AvailableStockForBatch(\"B1\")", "error"}}) {
+    EXPECT_EQ(Evaluate(c.expression, fields), c.value) << c.expression;
+  }
+  fields->DisposeAll();
+  scope->DisposeAll();
+  SetProductServices(nullptr);
 }
 
 TEST_F(RecordFieldsTest, AMethodWhoseLoopIsGoneFailsWithError65) {
