@@ -86,6 +86,10 @@ class CTaxTab : public CXList, public MTaxTable {
   // Composite codes add or compound their components; a component naming its composite
   // (directly or through other composites) is logged and counts nothing.
   double RateForCode(ConstStr255Param code, Date1904 date) override;
+  // IsSecondComponent; CombinedTaxInUse; the document's country letter.
+  bool IsSecondPartOfCombined(ConstStr255Param code) override { return IsSecondComponent(code); }
+  bool LegacyCombinedTax() override { return CombinedTaxInUse; }
+  char CountryLetter() override { return TaxDocumentSettings().CountryLetter(); }
 
   // The PaidAccount / RecAccount of the code into out; a composite code answers for its
   // first component (its second when the first is "WET" in an Australian document); an

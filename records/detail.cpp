@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "foundation/byte_order.h"
 #include "foundation/dialog_utils.h"
@@ -30,6 +32,8 @@ constexpr std::int16_t kPromptPaymentTaxMode = 2;
 constexpr std::uint8_t kAccountFieldBytes = 13;
 constexpr std::uint8_t kDeptBytes = 5;
 constexpr std::uint8_t kUnitBytes = 5;
+// A tax code of a secondary sales tax, which returns do not count.
+constexpr std::int16_t kSecondaryTaxType = 2;
 
 // The field holding the line's net for the type; -1 for a journal; -2 for another type.
 std::int16_t NetField(std::uint16_t type) {
@@ -97,6 +101,9 @@ double ComputeSaleDiscount(std::uint16_t type, CRecord& product, double customer
 }
 
 // ---- CDetail: record ----
+
+CDetail::CDetail(const CDetail& other)
+    : CRecordOf<CDetail>(other), orderGross(other.orderGross), receivedQtyAdjust(other.receivedQtyAdjust) {}
 
 void CDetail::Stash(std::int16_t field, ConstStr255Param text) {
   if (field == DetailFields::Account) {
@@ -342,4 +349,47 @@ double CDetail::OrderTax(std::uint16_t type, Date1904 date) {
     tax = (Flags() & kDetailTaxInclusive) != 0 ? base - base / (rate + 1) : rate * RoundToCents(base);
   }
   return RoundToCents(tax);
+}
+
+// ---- Tax returns ----
+//
+// Under the legacy combined-tax flag a return counts, in this order:
+//   a combined code whose second part is a simple code: (net - expensed tax) x the first
+//     part's rate, or the whole tax when the other parts rate nothing; in Australia a
+//     "WET" code of exactly two parts counts the tax less that share;
+//   in Canada a simple code that is the second part of a combined one: nothing;
+//   purchases without wholeTax: the whole tax;
+//   a secondary (type 2) code nothing, a simple (type 1) code the whole tax;
+//   any other code as the first rule, without the "WET" case.
+double CDetail::ReportableTax(std::uint16_t type, Date1904 date, bool wholeTax) {
+  MTaxTable& taxes = DocumentTaxTable();
+  const double tax = Number(DetailFields::Tax);
+  if (!taxes.LegacyCombinedTax()) return tax;
+  Str255 code = {0};
+  ShortFieldText(DetailFields::TaxCode, code);
+  CTaxRate* rate = taxes.FindRate(code);
+  const std::vector<std::string> parts = rate ? rate->ComponentCodes() : std::vector<std::string>();
+  const auto partRate = [&](std::size_t index) -> CTaxRate* {
+    if (index >= parts.size()) return nullptr;
+    Str255 part = {0};
+    StringToPStr(parts[index], part);
+    return taxes.FindRate(part);
+  };
+  // The first part's share of the tax.
+  const auto firstPartShare = [&] {
+    const double first = rate ? rate->FirstRate(date, taxes) : 0;
+    const double others = rate && rate->Type() == CTaxRate::kCombinedType ? taxes.RateForCode(code, date) - first : 0;
+    return std::fabs(others) < 0.0001 ? tax : (RNet(type) - Number(DetailFields::ExpensedTax)) * first;
+  };
+  CTaxRate* second = partRate(1);
+  if (second && second->Type() == CTaxRate::kSimpleType) {
+    const double share = firstPartShare();
+    const bool wet = parts.size() == 2 && CompareBytesCaseless(parts[0].data(), std::int32_t(parts[0].size()), "WET", 3) == 0;
+    return taxes.CountryLetter() == 'A' && wet ? tax - share : share;
+  }
+  if (taxes.CountryLetter() == 'C' && taxes.IsSecondPartOfCombined(code)) return 0;
+  if (!wholeTax && IsPurchaseType(type)) return tax;
+  if (rate && rate->Type() == kSecondaryTaxType) return 0;
+  if (rate && rate->Type() == CTaxRate::kSimpleType) return tax;
+  return firstPartShare();
 }

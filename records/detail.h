@@ -5,13 +5,17 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/types.h"
 #include "records/record.h"
 
+class CList;
 class CProduct;
+class CTransaction;
 
 // Bits of Detail.Flags.
 constexpr std::uint16_t kDetailFreshLine = 0x800;
@@ -26,6 +30,11 @@ constexpr double kLargestLineNet = 999999999.99;
 // the transaction's Type (first letter in the high byte). Main thread.
 class CDetail : public CRecordOf<CDetail> {
  public:
+  CDetail() = default;
+  // A copy of the record and its working amounts; its full description is not copied.
+  CDetail(const CDetail& other);
+  CDetail& operator=(const CDetail&) = delete;
+
   // ---- CRecord ----
   // Detail.Account through SetAccountCode; others as the base.
   void Stash(std::int16_t field, ConstStr255Param text) override;
@@ -72,9 +81,20 @@ class CDetail : public CRecordOf<CDetail> {
   void ComputeOrderGross(std::uint16_t type, Date1904 date);
   // The tax of the ordered quantity, rounded to cents.
   double OrderTax(std::uint16_t type, Date1904 date);
+  // The part of the line's tax a tax return counts: the whole tax, except under the
+  // legacy combined-tax flag, where a combined code counts only its first part's share
+  // (see the .cpp for the order of the rules). wholeTax counts purchases' whole tax only
+  // where the code's rules say so.
+  double ReportableTax(std::uint16_t type, Date1904 date, bool wholeTax);
+
+  // ---- Description ----
+  // fullDescription = the line's whole description (at most 1,019 bytes) as the
+  // transaction gives it for line n (from 1) of its lines.
+  void LoadFullDescription(CTransaction& transaction, CList& lines, std::int16_t n);
 
   Money48 orderGross{};
   double receivedQtyAdjust = 0;
+  std::unique_ptr<std::string> fullDescription;  // null until LoadFullDescription
 
  private:
   double Number(std::int16_t field) { return GetNumber(field); }
@@ -83,6 +103,21 @@ class CDetail : public CRecordOf<CDetail> {
   std::uint16_t Flags();
   void SetFlags(std::uint16_t flags);
 };
+
+// A detail line of the bank reconciliation list, which notes the line's row in it.
+class CReconciledDetail : public CDetail {
+ public:
+  CObject* Clone() override { return new CReconciledDetail(*this); }
+  std::int32_t reconRow = 0;
+};
+
+// The text that shows a line of the transaction (within 255 bytes, no split UTF-8
+// sequence): its description (the first line and "…", or with allLines every line joined
+// by blanks, as a report prints it), after the transaction's first ToFrom line and " — "
+// when withName; a line without a description shows the transaction's ToFrom (withName) or
+// its description.
+StringPtr GetDetailDescription(CTransaction& transaction, CDetail& detail, StringPtr out, bool withName,
+                               bool allLines);
 
 // The customer and price-code discount of a sale (0 for purchases); with priceCodeFlag a
 // price code that carries a discount answers 0.

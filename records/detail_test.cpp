@@ -10,6 +10,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/byte_order.h"
 #include "foundation/exceptions.h"
+#include "foundation/list.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -19,6 +20,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/tax_rate.h"
+#include "records/transaction.h"
 
 namespace {
 
@@ -219,6 +221,134 @@ TEST_F(DetailTest, DiscountsComeFromTheCustomerTheItemOrThePriceCode) {
   unsigned char bytes[256] = {0};
   line->GetRawField(DetailFields::Flags, bytes);
   EXPECT_EQ(ReadLittle16(bytes), kDetailFreshLine | kDetailTimeItem);
+}
+
+
+// A tax table of real TaxRate records, rates from their fields, with the document's
+// legacy combined-tax flag and country letter.
+class RecordsTaxTable : public MTaxTable {
+ public:
+  bool HasCode(ConstStr255Param) override { return true; }
+  double RateForCode(ConstStr255Param code, Date1904 date) override {
+    CTaxRate* rate = FindRate(code);
+    return rate ? rate->CombinedRate(date, *this) : 0;
+  }
+  CTaxRate* FindRate(ConstStr255Param code) override {
+    auto found = rates.find(PStrToString(code));
+    return found == rates.end() ? nullptr : found->second.get();
+  }
+  bool IsSecondPartOfCombined(ConstStr255Param code) override { return PStrToString(code) == "G"; }
+  bool LegacyCombinedTax() override { return legacy; }
+  char CountryLetter() override { return country; }
+
+  void Add(const std::string& code, std::int16_t type, double percent, const std::string& combination = "") {
+    Owned<CTaxRate> rate(static_cast<CTaxRate*>(NewRecordForTable(kTaxRateTable)));
+    rate->AttachSelection(NewSelection(kTaxRateTable));
+    rate->ownsSelection = 1;
+    SetText(*rate, TaxRateFields::TaxCode, code);
+    SetField16(*rate, TaxRateFields::Type, std::uint16_t(type));
+    SetDoubleField(*rate, TaxRateFields::Rate1, percent);
+    SetDoubleField(*rate, TaxRateFields::Rate2, percent);
+    SetText(*rate, TaxRateFields::Combination, combination);
+    rates[code] = std::move(rate);
+  }
+
+  std::map<std::string, Owned<CTaxRate>> rates;
+  bool legacy = true;
+  char country = 'N';
+};
+
+TEST_F(DetailTest, TaxReturnsCountTheFirstPartOfCombinedCodesUnderTheLegacyFlag) {
+  RecordsTaxTable table;
+  SetDocumentTaxTable(&table);
+  table.Add("G", 1, 10);
+  table.Add("P", 2, 5);
+  table.Add("WET", 1, 29);
+  table.Add("PG", 3, 0, "P+G");   // second part simple
+  table.Add("GP", 3, 0, "G+P");   // second part secondary
+  table.Add("WG", 3, 0, "WET*G");
+  struct Case {
+    bool legacy;
+    char country;
+    const char* code;
+    std::uint16_t type;
+    bool wholeTax;
+    double reportable;
+  };
+  // Net 100 (debit and credit), tax 15, expensed tax 2: (net - expensed) = 98.
+  for (const Case& c : std::vector<Case>{{false, 'N', "PG", kDI, false, 15},
+                                         {true, 'N', "PG", kDI, false, 98 * 0.05},
+                                         {true, 'N', "WG", kDI, false, 98 * 0.29},
+                                         {true, 'A', "WG", kDI, false, 15 - 98 * 0.29},
+                                         {true, 'C', "G", kDI, false, 0},
+                                         {true, 'N', "G", kDI, false, 15},
+                                         {true, 'N', "GP", kCI, false, 15},
+                                         {true, 'N', "GP", kCI, true, 98 * 0.10},
+                                         {true, 'N', "P", kDI, false, 0},
+                                         {true, 'N', "GP", kDI, false, 98 * 0.10}}) {
+    table.legacy = c.legacy;
+    table.country = c.country;
+    Owned<CDetail> line = NewLine();
+    SetText(*line, DetailFields::TaxCode, c.code);
+    SetMoney(*line, DetailFields::Debit, 100);
+    SetMoney(*line, DetailFields::Credit, 100);
+    SetMoney(*line, DetailFields::Tax, 15);
+    SetMoney(*line, DetailFields::ExpensedTax, 2);
+    EXPECT_NEAR(line->ReportableTax(c.type, 0, c.wholeTax), c.reportable, 1e-9) << c.country << " " << c.code;
+  }
+  table.rates.clear();
+  SetDocumentTaxTable(&taxes);
+}
+
+TEST_F(DetailTest, ALineShowsItsFirstDescriptionLineOrEveryLineInReports) {
+  Owned<CTransaction> transaction(static_cast<CTransaction*>(NewRecordForTable(kTransactionTable)));
+  transaction->AttachSelection(NewSelection(kTransactionTable));
+  transaction->ownsSelection = 1;
+  transaction->SetTextFromString(TransactionFields::ToFrom, "Duvi Ltd\rPO Box 1", 255);
+  transaction->SetTextFromString(TransactionFields::Description, "March sales", 1023);
+  const std::string ellipsis = "\xE2\x80\xA6", dash = " \xE2\x80\x94 ";
+  struct Case {
+    std::string description;
+    bool withName, allLines;
+    std::string shown;
+  };
+  for (const Case& c : std::vector<Case>{{"Widgets\rblue", false, false, "Widgets" + ellipsis},
+                                         {"Widgets\r\nblue", false, true, "Widgets  blue"},
+                                         {"Widgets", true, false, "Duvi Ltd" + ellipsis + dash + "Widgets"},
+                                         {"", true, false, "Duvi Ltd\rPO Box 1"},
+                                         {"", false, false, "March sales"},
+                                         {std::string(253, 'w') + "\r2", false, false,
+                                          std::string(252, 'w') + ellipsis},
+                                         {std::string(250, 'w'), true, false,
+                                          ("Duvi Ltd" + ellipsis + dash + std::string(250, 'w')).substr(0, 255)}}) {
+    Owned<CDetail> line = NewLine();
+    line->SetTextFromString(DetailFields::Description, c.description, 1023);
+    Str255 out = {0};
+    EXPECT_EQ(PStrToString(GetDetailDescription(*transaction, *line, out, c.withName, c.allLines)), c.shown)
+        << c.description.substr(0, 20);
+  }
+}
+
+TEST_F(DetailTest, CopiesOfALineKeepTheirRowButNotTheFullDescription) {
+  Owned<CTransaction> transaction(static_cast<CTransaction*>(NewRecordForTable(kTransactionTable)));
+  transaction->AttachSelection(NewSelection(kTransactionTable));
+  transaction->ownsSelection = 1;
+  auto* line = new CReconciledDetail;
+  line->AttachSelection(NewSelection(kDetailTable));
+  line->ownsSelection = 1;
+  CList lines;
+  lines.Append(line);
+  const std::string text = std::string(600, 'd') + "\xE2\x82\xAC";
+  line->SetTextFromString(DetailFields::Description, text, 1023);
+  line->reconRow = 7;
+  line->LoadFullDescription(*transaction, lines, 1);
+  ASSERT_NE(line->fullDescription, nullptr);
+  EXPECT_EQ(*line->fullDescription, text);
+  Owned<CObject> copy(line->Clone());
+  auto* reconciled = dynamic_cast<CReconciledDetail*>(copy.get());
+  ASSERT_NE(reconciled, nullptr);
+  EXPECT_EQ(reconciled->reconRow, 7);
+  EXPECT_EQ(reconciled->fullDescription, nullptr);
 }
 
 }  // namespace

@@ -103,6 +103,18 @@ double CTaxRate::FirstRate(Date1904 date, MTaxTable& table) {
   return rate;
 }
 
+std::vector<std::string> CTaxRate::ComponentCodes() {
+  std::vector<std::string> codes;
+  if (Type() != kCombinedType) return codes;
+  Str255 combination;
+  GetFieldText(TaxRateFields::Combination, combination);
+  ForEachComponent(combination, true, [&](ConstStr255Param code, unsigned char) {
+    codes.push_back(PStrToString(code));
+    return true;
+  });
+  return codes;
+}
+
 double CTaxRate::Type1Rate(Date1904 date, MTaxTable& table) {
   if (Type() != kCombinedType) return Type() == kSimpleType ? SimpleRate(date) : 0;
   constexpr int kMostType1Components = 99;

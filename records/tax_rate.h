@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "records/record.h"
@@ -22,6 +24,13 @@ class MTaxTable {
   virtual double RateForCode(ConstStr255Param code, Date1904 date) = 0;
   // The table's tax-rate record of the code; null when missing. Owned by the table.
   virtual CTaxRate* FindRate(ConstStr255Param code) = 0;
+  // A simple code (type 1) that is the second component of some combined code.
+  virtual bool IsSecondPartOfCombined(ConstStr255Param) { return false; }
+  // The legacy combined-tax flag: simple codes rate with their combine rates and tax
+  // returns count only the first part of a combined code's tax.
+  virtual bool LegacyCombinedTax() { return false; }
+  // The document's country letter ('A' Australia, 'C' Canada, ...).
+  virtual char CountryLetter() { return 'N'; }
 };
 
 // The document's tax table (never null; until one is installed an empty table: it "holds"
@@ -56,6 +65,9 @@ class CTaxRate : public CRecordOf<CTaxRate> {
   double CombinedRate(Date1904 date, MTaxTable& table);
   // The full rate of the second period (a combined code: on today's date).
   double CurrentCombinedRate(MTaxTable& table);
+  // The component codes of a combined code in order (empty ones kept); none for other
+  // types.
+  std::vector<std::string> ComponentCodes();
   // A combined code that lists the code among its components (ASCII letters without case;
   // an empty component matches an empty code); false for other types.
   bool CombinationUsesCode(ConstStr255Param code);
