@@ -1,5 +1,6 @@
-// The document schema as rows of data, generated at build time from records/data
-// (tables.tsv, fields.tsv). schema_tables.cpp builds the schema's descriptors from them.
+// The document schemas as rows of data, generated at build time from records/data: the
+// current one (tables.tsv, fields.tsv) and that of older documents (legacy_tables.tsv,
+// legacy_fields.tsv). schema_tables.cpp builds the schemas' descriptors from them.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,15 @@ extern const FieldRow kFieldRows[];
 extern const int kFieldRowCount;
 
 }  // namespace schema_rows
+
+namespace legacy_schema_rows {
+
+using schema_rows::FieldRow;
+using schema_rows::TableRow;
+
+extern const TableRow kTableRows[];
+extern const int kTableRowCount;
+extern const FieldRow kFieldRows[];
+extern const int kFieldRowCount;
+
+}  // namespace legacy_schema_rows

@@ -47,5 +47,21 @@ constexpr std::int16_t kCurrentTableCount = 31;
 // Names are interned literals.
 SchemaDescriptor& CurrentSchema();
 
+// The schema of older documents (types 'BVD6' and 'BVD7'), which only their conversion
+// reads: 31 tables with 98 keys, shorter records, and in place of Contacts, Inventory,
+// AssetLog, Asset and AssetCat the string tables of Transaction, Product, Name, JobSheet
+// and Job, where the continuations of their long texts lie. Built and laid out on first
+// use (thread-safe), read-only after.
+SchemaDescriptor& LegacySchema();
+constexpr std::int16_t kLegacyTableCount = 31;
+// The string table of each owner table in the legacy schema.
+enum LegacyStringTable : std::int16_t {
+  kLegacyTransactionStrings = 12,
+  kLegacyProductStrings = 14,
+  kLegacyNameStrings = 16,
+  kLegacyJobSheetStrings = 20,
+  kLegacyJobStrings = 21,
+};
+
 // Start-up: lays out the current schema and makes it the one the storage engine uses.
 void InstallCurrentSchema();

@@ -143,16 +143,16 @@ TEST(SchemaTables, SignatureIsStableAndFollowsIndexedFields) {
   EXPECT_NE(SchemaSignature(copy), signature);
 }
 
-// A document made with the schema takes blank records in tables of every shape and
-// gives them back when it is opened again (through its working copy, as for editing).
-TEST(SchemaTables, DocumentRoundTrip) {
-  const std::string path = MakeScratchFolder() + "/books.brantovale";
+// A document made with the schema (packed records, or the fixed slots of older documents)
+// takes blank records in tables of every shape and gives them back when it is opened again
+// (through its working copy, as for editing).
+void ExpectBlankRecordsRoundTrip(const SchemaDescriptor& schema, bool packed, const std::string& name,
+                                 const std::vector<std::int16_t>& tables) {
+  const std::string path = MakeScratchFolder() + "/" + name;
   WriteTextFile(path, "");
-  const std::vector<std::int16_t> tables{kAccountTable, kLedgerTable, kDetailTable, kNameTable, kStickiesTable,
-                                         kUser2Table};
   for (int pass = 0; pass < 2; ++pass) {
     SCOPED_TRACE(pass);
-    CFileSys* fs = new CFileSys(&CurrentSchema(), true, 0);
+    CFileSys* fs = new CFileSys(&schema, packed, 0);
     ASSERT_EQ(fs->lastError, noErr);
     CFileSpec spec;
     spec.SetPath(path.c_str());
@@ -163,7 +163,7 @@ TEST(SchemaTables, DocumentRoundTrip) {
     for (std::int16_t t : tables) {
       CLFile* file = fs->Table(t);
       ASSERT_NE(file, nullptr) << t;
-      EXPECT_EQ(file->RecordLength(), Table(t).RecordLength());
+      EXPECT_EQ(file->RecordLength(), schema.tables[t].RecordLength());
       std::vector<unsigned char> blank(std::size_t(file->RecordLength() - kRecordHeaderBytes), 0xEE);
       file->BlankRecord(blank.data());
       if (pass == 0) {
@@ -187,6 +187,89 @@ TEST(SchemaTables, DocumentRoundTrip) {
     fs->Dispose();
     gFileSys = nullptr;
   }
+}
+
+TEST(SchemaTables, DocumentRoundTrip) {
+  ExpectBlankRecordsRoundTrip(CurrentSchema(), true, "books.brantovale",
+                              {kAccountTable, kLedgerTable, kDetailTable, kNameTable, kStickiesTable, kUser2Table});
+}
+
+// The schema of older documents against the table list its heads state, and the places
+// where it differs from the current one in ways conversion depends on.
+TEST(LegacySchema, TableListMatchesTheStatedList) {
+  const SchemaDescriptor& schema = LegacySchema();
+  ASSERT_EQ(schema.tableCount, kLegacyTableCount);
+  std::ostringstream dump;
+  for (std::int16_t t = 0; t < schema.tableCount; ++t) {
+    const TableDescriptor& table = schema.tables[t];
+    dump << t << '\t' << NameOf(table.name) << '\t' << table.fieldCount << '\t' << table.keyCount << '\t'
+         << table.parentTable << '\t' << table.RecordLength() << '\n';
+  }
+  std::ifstream fixture(BV_SOURCE_DIR "/records/data/legacy_table_list_fixture.tsv");
+  ASSERT_TRUE(fixture) << "fixture missing";
+  std::string line, expected;
+  std::getline(fixture, line);  // column names
+  while (std::getline(fixture, line)) expected += line + '\n';
+  EXPECT_EQ(dump.str(), expected);
+  EXPECT_EQ(schema.keyCount, 98);
+}
+
+TEST(LegacySchema, ShorterFieldsStringTablesAndRenamedFields) {
+  const SchemaDescriptor& legacy = LegacySchema();
+  const auto field = [&](std::int16_t table, const char* name) -> const FieldDescriptor& {
+    const std::int16_t index = FindFieldIndexIn(legacy, table, PStrConstant((std::string("p") + name).c_str()));
+    EXPECT_GE(index, 0) << name;
+    return legacy.tables[table].fields[index < 0 ? 0 : index];
+  };
+  EXPECT_EQ(field(kNameTable, "DebtorTerms").type, kByteField);
+  EXPECT_EQ(field(kNameTable, "CreditorTerms").length, 1);
+  EXPECT_EQ(NameOf(field(kNameTable, "eMail").name), "Email");
+  EXPECT_EQ(NameOf(field(kLoginTable, "Email").name), "email");
+  const FieldDescriptor& unnamed = legacy.tables[kLoginTable].fields[7];
+  EXPECT_EQ(NameOf(unnamed.name), "");
+  EXPECT_EQ(unnamed.length, 158);
+  EXPECT_EQ(unnamed.flags, kFieldHidden);
+  for (const char* name : {"MailingAddress", "DeliveryAddress", "FreightDetails", "SpecialBank", "SpecialBranch",
+                           "SpecialAccount"}) {
+    EXPECT_EQ(field(kTransactionTable, name).length, 2) << name;
+    EXPECT_NE(field(kTransactionTable, name).flags & kFieldLongText, 0) << name;
+  }
+  // Each owner's long texts continue in its string table: PAR links the owner, 38 bytes a chunk.
+  for (auto [strings, owner] : std::vector<std::pair<std::int16_t, std::int16_t>>{
+           {kLegacyTransactionStrings, kTransactionTable},
+           {kLegacyProductStrings, kProductTable},
+           {kLegacyNameStrings, kNameTable},
+           {kLegacyJobSheetStrings, kJobSheetTable},
+           {kLegacyJobStrings, kJobTable}}) {
+    const TableDescriptor& table = legacy.tables[strings];
+    EXPECT_EQ(table.parentTable, owner);
+    EXPECT_EQ(table.linkField, 4);
+    EXPECT_EQ(table.fields[6].type, kBinaryField);
+    EXPECT_EQ(table.fields[6].length, 38);
+    for (std::int16_t t = 0; t < legacy.tableCount; ++t) {
+      const TableDescriptor& other = legacy.tables[t];
+      for (int f = 0; f < other.fieldCount; ++f) {
+        if ((other.fields[f].flags & kFieldLongText) == 0) continue;
+        const bool ownsStrings = t == kTransactionTable || t == kDetailTable || t == kProductTable ||
+                                 t == kNameTable || t == kJobSheetTable || t == kJobTable;
+        EXPECT_TRUE(ownsStrings) << NameOf(other.name) << "." << NameOf(other.fields[f].name);
+      }
+    }
+  }
+  // Keys the current schema added: none on SecurityLevel; Department's Classification has one.
+  EXPECT_FALSE(field(kAccountTable, "SecurityLevel").IsIndexed());
+  EXPECT_FALSE(field(kTransactionTable, "SecurityLevel").IsIndexed());
+  EXPECT_FALSE(field(kDetailTable, "Detail.SecurityLevel").IsIndexed());
+  EXPECT_TRUE(field(kDepartmentTable, "Classification").IsIndexed());
+  EXPECT_NE(SchemaSignature(legacy), SchemaSignature(CurrentSchema()));
+}
+
+// A document of the older schema, in fixed slots, holds records of its own shapes: the
+// string tables' binary pieces, the shorter texts, Login's unnamed text.
+TEST(LegacySchema, AnOlderDocumentHoldsItsRecords) {
+  ExpectBlankRecordsRoundTrip(LegacySchema(), false, "books.bvd7",
+                              {kAccountTable, kTransactionTable, kDetailTable, kLegacyTransactionStrings,
+                               kLegacyProductStrings, kNameTable, kLoginTable});
 }
 
 }  // namespace
