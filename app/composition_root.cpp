@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "admin/utf8_conversion.h"
+#include "documents/password_required.h"
 #include "foundation/log.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
@@ -26,6 +27,8 @@ void InstallProgramServices() {
   InstallRecordFields();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
+  // A document protected by a single password asks for it in "Password Required".
+  InstallPasswordRequiredWindow();
   // Fonts for drawing through fontconfig; without any, text draws as boxes.
   if (!InstallDrawingLayer()) LogMessage("[ERROR] no fonts found: text cannot be drawn");
   // PDF output names the program and its version as its creator.

@@ -380,6 +380,10 @@ void ResetLoginState() {
   sEnteredPassword.Wipe();
 }
 
+std::string LocalLoginStatus(const std::string& name) {
+  return gUserName[0] != 0 && name == PString(gUserName) ? "You are logged in as this user" : "";
+}
+
 // ---- Credentials ----
 
 void SetLoginCredentials(const std::string& userName, const std::string& password) {

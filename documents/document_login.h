@@ -22,6 +22,10 @@ extern bool gSaveCredential;
 
 // Clears the user name, initials, choices and privileges (the close, and tests).
 void ResetLoginState();
+// The users list's "Logged In" text for the log-in record named name on a local document:
+// "You are logged in as this user" for the current user, else "" (records/login.h's
+// gLoginStatus while a document is open).
+std::string LocalLoginStatus(const std::string& name);
 
 // ---- Credentials handed over before the open (main thread) ----
 

@@ -23,6 +23,7 @@
 #include "platform/credential_store.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/login.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -162,6 +163,32 @@ TEST_F(LoginTest, NamedUsers) {
     // The master user holds everything, whatever its record's text says.
     EXPECT_EQ(CheckPrivilege(45, true), c.level == 5);
   }
+}
+
+// The users list's "Logged In" column, through the status the open installed: both
+// records named Alice show it once Alice logged in by her initials; no one before.
+TEST_F(LoginTest, TheLoggedInColumnNamesTheCurrentUser) {
+  UseNamedUsers();
+  auto column = [] {
+    CSelection* logins = TableSelection(kLoginTable);
+    CRecord* login = TableRecord(kLoginTable);
+    logins->SelectAll();
+    std::string shown;
+    for (std::int32_t i = 0; i < logins->Count(); ++i) {
+      Str255 text = {0};
+      if (!login->LoadAt(i)) continue;
+      shown += Text(login->ShortFieldText(LoginFields::Initials, text)) + "=";
+      shown += Text(login->ShortFieldText(kLoginStatusField, text)) + ";";
+    }
+    return shown;
+  };
+  EXPECT_EQ(column(), "AL=;BB=;A2=;BS=;NP=;");
+  SetLoginCredentials("al", "wonder");
+  ASSERT_EQ(TryLogin(), 3);
+  const std::string here = "You are logged in as this user";
+  EXPECT_EQ(column(), "AL=" + here + ";BB=;A2=" + here + ";BS=;NP=;");
+  ASSERT_TRUE(CloseDocument(true));
+  EXPECT_EQ(gLoginStatus, nullptr) << "removed by the close";
 }
 
 TEST_F(LoginTest, WithoutProtectionNobodyIsAsked) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "documents/document_hooks.h"
+#include "documents/document_localisation.h"
 #include "documents/document_login.h"
 #include "documents/document_services.h"
 #include "documents/document_session.h"
@@ -243,6 +244,8 @@ void ReopenNewDocument() {
   if (error != noErr) throw Exception(error, "could not read the new document");
   gSession->sessionReference = DocumentSessionReference();
   CreateTableObjects();
+  // A new document speaks its country's words from its first run, as a reopened one does.
+  ApplyDocumentLocalisation();
   gTaxTab->Load();
   gPeriods->LoadYearNames();
   error = StoreState(kDocumentStateOpening);

@@ -3,6 +3,7 @@
 #include "documents/document_account_services.h"
 #include "documents/document_job_posting_services.h"
 #include "documents/document_job_services.h"
+#include "documents/document_login.h"
 #include "documents/document_name_services.h"
 #include "documents/document_product_services.h"
 #include "documents/document_record_services.h"
@@ -11,6 +12,7 @@
 #include "documents/document_value_source.h"
 #include "documents/privileges.h"
 #include "records/colour_labels.h"
+#include "records/login.h"
 #include "records/product.h"
 
 namespace {
@@ -41,6 +43,8 @@ void InstallDocumentServices() {
   SetJobServices(&sJobServices);
   // Every guarded operation of the record model asks the logged-in user's privileges.
   InstallPrivilegeCheck();
+  // The users list's "Logged In" column names the current user of this document.
+  gLoginStatus = &LocalLoginStatus;
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -61,4 +65,5 @@ void RemoveDocumentServices() {
   ForgetUnpostedStockLines();
   SetJobServices(nullptr);
   RemovePrivilegeCheck();
+  gLoginStatus = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
+#include "foundation/spelling.h"
 #include "storage/file_system.h"
 #include "storage/special_folders.h"
 
@@ -20,9 +21,6 @@ constexpr std::pair<std::string_view, std::string_view> kTextAliases[] = {
     {"DocUUID", "documentUUID"},
     {"stocktakeLocation", "preferredStockLocation"},
 };
-
-// The numbered tax label of the first tax (TaxName).
-constexpr int kFirstTaxLabel = 22;
 
 bool Open() { return gFileSys != nullptr; }
 
@@ -89,7 +87,7 @@ bool CDocumentValueSource::PeriodName(std::int32_t period, std::string& name) {
 }
 
 std::string CDocumentValueSource::TaxNumberLabel(int code) {
-  return code == kFirstTaxLabel && Open() ? TaxDocumentSettings().TaxName() : std::string();
+  return Open() ? GetTaxNumberLabel(code) : std::string();
 }
 
 bool CDocumentValueSource::IsReadOnly() { return Open() && DocumentHooks().IsReadOnly(); }

@@ -112,6 +112,7 @@ constexpr int kBooleanDetailDateColumnEnabled = 164;
 
 constexpr int kCharGSTCycleMonths = 0;
 constexpr int kCharCountryLetter = 27;
+constexpr int kCharCurrencySymbolPlacement = 29;  // 2: the document's symbol follows the amount
 constexpr int kCharRoundingMode = 31;  // copied into RoundingMode at every load
 
 // State codes (longs 2).

@@ -16,6 +16,7 @@
 
 #include "accounting/periods.h"
 #include "documents/document_hooks.h"
+#include "documents/document_localisation.h"
 #include "documents/document_login.h"
 #include "documents/document_session.h"
 #include "documents/general_data.h"
@@ -31,7 +32,6 @@
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/spelling.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -367,8 +367,8 @@ void OpenLocalDocumentHeadless(std::int16_t* editionLevel, bool readOnlyFirst) {
 void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   MDocumentHooks& hooks = DocumentHooks();
   if (editionLevel == 2) hooks.AddControlAccounts();
-  // The country's spelling and tax names for every text shown from here on.
-  LocaliseForCountry(gGlobal->CountryLetter(), gGlobal->Text("documentSublocale"));
+  // The country's spelling, tax names and currency symbol for every text shown from here on.
+  ApplyDocumentLocalisation();
   hooks.ApplyLocalisation();
   if (CSelection* transactions = TableSelection(kTransactionTable)) transactions->Clear();
 

@@ -1,6 +1,8 @@
 #include "documents/periods_and_tax.h"
 
+#include "documents/document_localisation.h"
 #include "documents/global.h"
+#include "foundation/spelling.h"
 #include "records/tax_rate.h"
 
 CPeriods* gPeriods = nullptr;
@@ -8,15 +10,17 @@ CTaxTab* gTaxTab = nullptr;
 
 namespace {
 
-// The tax table's view of the document settings in gGlobal. The country's tax name and
-// locale code keep the tax table's defaults until localisation provides them.
+// The tax table's view of the document settings in gGlobal and of the localisation the
+// open applied (documents/document_localisation.h).
 class CGlobalTaxSettings : public MTaxDocumentSettings {
  public:
   char CountryLetter() override {
     const char letter = gGlobal->CountryLetter();
     return letter ? letter : 'N';
   }
+  std::string LocaleCode() override { return DocumentLocaleCode(); }
   std::string Sublocale() override { return gGlobal->Text("documentSublocale"); }
+  std::string TaxName() override { return TaxLabel(); }
   std::string PstSuspenseAccount() override { return gGlobal->Text("pstSuspenseAccount"); }
   void SetPstSuspenseAccount(const std::string& account) override {
     gGlobal->SetText("pstSuspenseAccount", account);

@@ -6,7 +6,9 @@
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "foundation/exceptions.h"
 #include "foundation/int_set.h"
+#include "foundation/object.h"
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -64,10 +66,23 @@ void RemoveType(CSelection& transactions, std::string_view type) {
   transactions.Search(conjunction, TransactionFields::Type, kRelationNotEqual, std::intptr_t(value));
 }
 
-void NarrowToSecurityLevel(CSelection& transactions) {
+// Narrows to the records whose level field is at most the user's.
+void NarrowToSecurityLevel(CSelection& records, std::int32_t levelField) {
   if (CurrentSecurityLevel >= kUnfilteredSecurityLevel) return;
-  transactions.Search(kSearchNarrow, TransactionFields::SecurityLevel, kRelationAtMost,
-                      std::intptr_t(CurrentSecurityLevel));
+  records.Search(kSearchNarrow, levelField, kRelationAtMost, std::intptr_t(CurrentSecurityLevel));
+}
+
+std::int16_t RowPrivilege(std::size_t row) {
+  const TsvTable& table = kPrivilegeTransactionTypesTable;
+  return std::int16_t(std::atoi(table.Cell(row, table.Column("privilege"))));
+}
+
+// Whether the user lacks a privilege that hides a transaction type.
+bool LacksATypePrivilege() {
+  for (std::size_t row = 0; row < kPrivilegeTransactionTypesTable.rows; ++row) {
+    if (!CheckPrivilege(RowPrivilege(row), true)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -111,17 +126,38 @@ std::int32_t RemoveInaccessibleTransactions(CSelection& transactions) {
   const std::int32_t before = transactions.Count();
   const TsvTable& table = kPrivilegeTransactionTypesTable;
   for (std::size_t row = 0; row < table.rows; ++row) {
-    const auto privilege = std::int16_t(std::atoi(table.Cell(row, table.Column("privilege"))));
-    if (!CheckPrivilege(privilege, true)) RemoveType(transactions, table.Cell(row, table.Column("type")));
+    if (!CheckPrivilege(RowPrivilege(row), true)) RemoveType(transactions, table.Cell(row, table.Column("type")));
   }
-  NarrowToSecurityLevel(transactions);
+  NarrowToSecurityLevel(transactions, TransactionFields::SecurityLevel);
   return before - transactions.Count();
 }
 
 std::int32_t RemoveTransactionsAboveSecurityLevel(CSelection& transactions) {
   const std::int32_t before = transactions.Count();
-  NarrowToSecurityLevel(transactions);
+  NarrowToSecurityLevel(transactions, TransactionFields::SecurityLevel);
   return before - transactions.Count();
+}
+
+std::int32_t RemoveInaccessibleDetailLines(CSelection& details) {
+  const std::int32_t before = details.Count();
+  if (LacksATypePrivilege()) {
+    // A selection of its own: the document's lists keep theirs.
+    Owned<CSelection> transactions(NewSelection(kTransactionTable));
+    Owned<CSelection> visible(NewSelection(kDetailTable));
+    if (!transactions || !visible) throw std::runtime_error("RemoveInaccessibleDetailLines: no selection");
+    transactions->SelectAll();
+    RemoveInaccessibleTransactions(*transactions);
+    // Nothing to join from: no line is visible.
+    if (transactions->Count() == 0) {
+      details.Clear();
+      return before;
+    }
+    const OSErr joined = visible->Join(transactions.get(), true, -1, DetailFields::ParentSeq);
+    if (joined != noErr) throw Exception(joined, "RemoveInaccessibleDetailLines: join failed");
+    details.IntersectWith(visible.get());
+  }
+  NarrowToSecurityLevel(details, DetailFields::SecurityLevel);
+  return before - details.Count();
 }
 
 namespace {

@@ -48,6 +48,10 @@ bool CheckPrivilege(std::int16_t privilege, bool quiet);
 std::int32_t RemoveInaccessibleTransactions(CSelection& transactions);
 // Only the security-level part of the above.
 std::int32_t RemoveTransactionsAboveSecurityLevel(CSelection& transactions);
+// The same for a selection of the Detail table: when the user lacks a privilege that
+// hides transaction types, only the detail lines of the transactions the user may see
+// stay; below level 5, lines of a higher level go. Returns the number left out.
+std::int32_t RemoveInaccessibleDetailLines(CSelection& details);
 
 // Installs CheckPrivilege as the record model's privilege test (the open), and removes it
 // (the close).

@@ -14,6 +14,7 @@
 #include "foundation/spelling.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -123,6 +124,8 @@ TEST_F(PrivilegesTest, ReadOnlyAndElevated) {
 
 class TransactionFilterTest : public PrivilegesTest {
  protected:
+  // A transaction of type and level with one detail line of the same type and level
+  // (its Description).
   static void AddTransaction(const char* type, std::int16_t level) {
     CRecord* transaction = TableRecord(kTransactionTable);
     transaction->Clear();
@@ -131,23 +134,39 @@ class TransactionFilterTest : public PrivilegesTest {
     transaction->SetField(TransactionFields::Type, text);
     transaction->SetField(TransactionFields::SecurityLevel, &level);
     ASSERT_EQ(transaction->Write(), noErr);
+    const auto parent = RawValue<std::int32_t>(*transaction, 1);
+    CRecord* line = TableRecord(kDetailTable);
+    line->Clear();
+    line->SetField(DetailFields::ParentSeq, &parent);
+    line->SetField(DetailFields::SecurityLevel, &level);
+    line->SetField(DetailFields::Description, text);
+    ASSERT_EQ(line->Write(), noErr);
   }
-  // The types left after the filter, in record order, joined by blanks.
-  static std::string Filtered(std::int32_t* removed = nullptr) {
-    CSelection* transactions = TableSelection(kTransactionTable);
-    transactions->SelectAll();
-    const std::int32_t count = RemoveInaccessibleTransactions(*transactions);
+  // The type text (field) of each record of the table left after filter, in record
+  // order, joined by blanks; the filter's count of records left out goes to removed.
+  static std::string Left(std::int16_t table, std::int16_t field, std::int32_t (*filter)(CSelection&),
+                          std::int32_t* removed) {
+    CSelection* selection = TableSelection(table);
+    selection->SelectAll();
+    const std::int32_t count = filter(*selection);
     if (removed) *removed = count;
     std::string types;
-    CRecord* transaction = TableRecord(kTransactionTable);
-    for (std::int32_t i = 0; i < transactions->Count(); ++i) {
+    CRecord* record = TableRecord(table);
+    for (std::int32_t i = 0; i < selection->Count(); ++i) {
       Str255 text = {0};
-      if (!transaction->LoadAt(i)) continue;
-      transaction->ShortFieldText(TransactionFields::Type, text);
+      if (!record->LoadAt(i)) continue;
+      record->ShortFieldText(field, text);
       if (!types.empty()) types += ' ';
       types += PStrToString(text);
     }
     return types;
+  }
+  // The transactions and the detail lines left after their filters.
+  static std::string Filtered(std::int32_t* removed = nullptr) {
+    return Left(kTransactionTable, TransactionFields::Type, &RemoveInaccessibleTransactions, removed);
+  }
+  static std::string FilteredLines(std::int32_t* removed = nullptr) {
+    return Left(kDetailTable, DetailFields::Description, &RemoveInaccessibleDetailLines, removed);
   }
   void SetUp() override {
     PrivilegesTest::SetUp();
@@ -172,6 +191,7 @@ TEST_F(TransactionFilterTest, TypesOfMissingPrivilegesAreLeftOut) {
     SetCurrentPrivileges(c.privileges);
     CurrentSecurityLevel = kMasterSecurityLevel;
     EXPECT_EQ(Filtered(), c.left);
+    EXPECT_EQ(FilteredLines(), c.left) << "the lines of the transactions left";
   }
 }
 
@@ -182,11 +202,35 @@ TEST_F(TransactionFilterTest, LevelsAboveTheUsersAreLeftOut) {
   std::int32_t removed = 0;
   EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN");
   EXPECT_EQ(removed, 3);
+  EXPECT_EQ(FilteredLines(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN");
+  EXPECT_EQ(removed, 3);
   CurrentSecurityLevel = 5;
   EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN JN JN JN");
   EXPECT_EQ(removed, 0);
+  EXPECT_EQ(FilteredLines(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN JN JN JN");
+  EXPECT_EQ(removed, 0);
   ResetPrivilegeState();
   EXPECT_EQ(Filtered(&removed), "CP CPC CPD CR CRD DII SOI QU JN JNS JN JN JN JN JN") << "no log-in";
+}
+
+TEST_F(TransactionFilterTest, DetailLinesKeepOnlyWhatTheCallerSelected) {
+  // Without Enter Journal Adjustments (79, member 47: bit 0x01 of bitmap byte 5, digit 13) the JN lines
+  // go; the lines the caller did not select stay out.
+  std::string privileges(64, 'f');
+  privileges[13] = 'e';
+  SetCurrentPrivileges(privileges);
+  CurrentSecurityLevel = kMasterSecurityLevel;
+  CSelection* lines = TableSelection(kDetailTable);
+  Str255 cp = {0};
+  StringToPStr("C@", cp);
+  lines->Search(kSearchNew | kSearchPatternFlag, DetailFields::Description, kRelationEqual, std::intptr_t(cp));
+  ASSERT_EQ(lines->Count(), 5);
+  Str255 jn = {0};
+  StringToPStr("J@", jn);
+  lines->Search(kSearchAdd | kSearchPatternFlag, DetailFields::Description, kRelationEqual, std::intptr_t(jn));
+  ASSERT_EQ(lines->Count(), 7);
+  EXPECT_EQ(RemoveInaccessibleDetailLines(*lines), 1);
+  EXPECT_EQ(lines->Count(), 6) << "JNS stays: Stock Journals is held";
 }
 
 }  // namespace

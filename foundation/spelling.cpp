@@ -209,6 +209,11 @@ void ResetLocalisation() {
   sTaxNames = TaxNames();
 }
 
+const char* ChequeWord(bool capital) {
+  if (CountryType == kCountryUnitedStates) return capital ? "Check" : "check";
+  return capital ? "Cheque" : "cheque";
+}
+
 const std::string& TaxLabel() { return sTaxNames.label; }
 const std::string& TaxName() { return sTaxNames.name; }
 const std::string& SecondTaxName() { return sTaxNames.second; }

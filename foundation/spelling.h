@@ -42,6 +42,10 @@ std::string CountryShortName(int type);
 // country (or whose tag is not at the start of the name).
 bool HideReportForCountry(std::string_view name);
 
+// The word for a cheque in texts: "Cheque"/"cheque", or "Check"/"check" for the United
+// States.
+const char* ChequeWord(bool capital);
+
 // In place, on a text of at most 255 bytes (null is ignored):
 // 1. from the last byte to the first: "^0".."^3" become the alert parameters (removed when
 //    empty, unset, or when the text would reach 254 bytes; an old ellipsis byte 0x85 that

@@ -82,7 +82,10 @@ TEST_F(Spelling, TaxRenamedForTheCountry) {
 TEST_F(Spelling, AmericanSpellingOnlyForTheUnitedStates) {
   const std::string british = "Customise colour: Cheque Enquiries at the centre, analyse; finalise the organisation";
   EXPECT_EQ(Localised(british), british);
+  EXPECT_STREQ(ChequeWord(true), "Cheque");
   LocaliseForCountry('U', "");
+  EXPECT_STREQ(ChequeWord(true), "Check");
+  EXPECT_STREQ(ChequeWord(false), "check");
   EXPECT_EQ(Localised(british), "Customize color: Check Inquiries at the center, analyze; finalize the organization");
   EXPECT_EQ(Localised("GST"), "Tax") << "and the tax is Tax";
 }

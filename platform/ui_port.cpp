@@ -75,6 +75,16 @@ bool HeadlessUIPort::KeyIsDown(int key) {
   return std::find(mKeysDown.begin(), mKeysDown.end(), key) != mKeysDown.end();
 }
 
+bool HeadlessUIPort::AskPassword(const PasswordRequest& request, PasswordAnswer& answer) {
+  mPasswordRequests.push_back(request);
+  LogLine("[ALERT] " + request.title + ": " + request.prompt);
+  answer = PasswordAnswer();
+  if (mPasswords.empty()) return false;
+  answer = mPasswords.front();
+  mPasswords.pop_front();
+  return true;
+}
+
 void HeadlessUIPort::SetKeyDown(int key, bool down) {
   std::erase(mKeysDown, key);
   if (down) mKeysDown.push_back(key);
@@ -84,6 +94,8 @@ void HeadlessUIPort::Reset() {
   mAnswers.clear();
   mAlerts.clear();
   mKeysDown.clear();
+  mPasswords.clear();
+  mPasswordRequests.clear();
 }
 
 HeadlessUIPort& TheHeadlessUIPort() {

@@ -4,6 +4,7 @@
 // comes with the window framework and replaces it with SetUIPort.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,6 +16,20 @@ struct AlertRequest {
   int kind = 0;
   std::vector<std::string> buttons;  // empty: the default set
   int timeoutSeconds = 0;            // 0: none
+};
+
+// One password entry window as AskPassword receives it: the typing shows as "*" unless
+// the user turns on showing it, and at most maximum characters are taken.
+struct PasswordRequest {
+  std::string title;
+  std::string prompt;
+  std::string label;
+  std::size_t maximum = 0;
+  std::string saveBox;  // the title of a check box offering to save the password; "": none
+};
+struct PasswordAnswer {
+  std::string password;
+  bool save = false;  // the save box was ticked
 };
 
 class UIPort {
@@ -32,6 +47,8 @@ class UIPort {
   virtual void ProgressEnd() = 0;
   // True while the key is held (kKeyShift, kKeyControl, kKeyOption, kKeyMouseButton).
   virtual bool KeyIsDown(int key) = 0;
+  // Asks for a password; false for Cancel (the answer is then left empty).
+  virtual bool AskPassword(const PasswordRequest& request, PasswordAnswer& answer) = 0;
 };
 
 constexpr int kKeyShift = 1;
@@ -45,8 +62,10 @@ using UILogSink = void (*)(const char* line);
 void SetUILogSink(UILogSink sink);
 
 // The headless port: alerts and questions are logged and answered from the queue of
-// scripted answers, else 0 for alerts and the default for questions. Keys are never down
-// unless a test presses them. Not thread-safe: main thread only.
+// scripted answers, else 0 for alerts and the default for questions; a password request
+// is logged (title and prompt, never an answer) and answered from the queue of scripted
+// passwords, else Cancel. Keys are never down unless a test presses them. Not
+// thread-safe: main thread only.
 class HeadlessUIPort : public UIPort {
  public:
   int Alert(const AlertRequest& request) override;
@@ -55,9 +74,12 @@ class HeadlessUIPort : public UIPort {
   bool ProgressUpdate(int percent, const std::string& text) override;
   void ProgressEnd() override;
   bool KeyIsDown(int key) override;
+  bool AskPassword(const PasswordRequest& request, PasswordAnswer& answer) override;
 
   // Test hooks.
   void QueueAnswer(int answer) { mAnswers.push_back(answer); }
+  void QueuePassword(const PasswordAnswer& answer) { mPasswords.push_back(answer); }
+  const std::vector<PasswordRequest>& PasswordRequests() const { return mPasswordRequests; }
   void SetKeyDown(int key, bool down);
   const std::vector<AlertRequest>& Alerts() const { return mAlerts; }
   void Reset();
@@ -68,6 +90,8 @@ class HeadlessUIPort : public UIPort {
   std::deque<int> mAnswers;
   std::vector<AlertRequest> mAlerts;
   std::vector<int> mKeysDown;
+  std::deque<PasswordAnswer> mPasswords;
+  std::vector<PasswordRequest> mPasswordRequests;
 };
 
 // The port in use: the process's headless port until SetUIPort installs another (null

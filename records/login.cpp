@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/object.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -11,7 +12,11 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 
+LoginStatusHook gLoginStatus = nullptr;
+
 namespace {
+
+const ProcessStateReset kResetLoginStatus([] { gLoginStatus = nullptr; });
 
 std::string FieldString(CRecord& record, std::int16_t field) {
   Str255 text = {0};
@@ -76,10 +81,16 @@ std::string CLogin::PrivilegeSummary() {
 }
 
 void CLogin::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) {
-  if (field == kLoginPrivilegeSummaryField || (field == LoginFields::Privileges && IsMaster())) {
-    const std::string value = field == kLoginPrivilegeSummaryField ? PrivilegeSummary() : kAllPrivilegesText;
-    StringToPStr(value, text, maximum > 0 ? maximum - 1u : 0u);
+  std::string value;
+  if (field == kLoginPrivilegeSummaryField) {
+    value = PrivilegeSummary();
+  } else if (field == kLoginStatusField) {
+    if (gLoginStatus) value = gLoginStatus(FieldString(*this, LoginFields::Name));
+  } else if (field == LoginFields::Privileges && IsMaster()) {
+    value = kAllPrivilegesText;
+  } else {
+    CRecord::GetShortFieldText(field, text, maximum);
     return;
   }
-  CRecord::GetShortFieldText(field, text, maximum);
+  StringToPStr(value, text, maximum > 0 ? maximum - 1u : 0u);
 }

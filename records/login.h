@@ -14,8 +14,15 @@
 constexpr std::uint16_t kLoginMasterFlag = 0x8000;
 constexpr std::uint16_t kLoginRoleFlag = 0x0002;
 constexpr std::uint16_t kLoginCloudUserFlag = 0x0001;
-// The computed field of the users list's "Privileges" column.
+// The computed fields of the users list's "Privileges" and "Logged In" columns.
 constexpr std::int16_t kLoginPrivilegeSummaryField = -3;
+constexpr std::int16_t kLoginStatusField = -4;
+
+// The "Logged In" text of the log-in record named name: for a local document "You are
+// logged in as this user" when it is the current user's name, else "". Installed by the
+// document layer while a document is open; without one the text is "".
+using LoginStatusHook = std::string (*)(const std::string& name);
+extern LoginStatusHook gLoginStatus;
 
 // A record of Login; owns what CRecord owns.
 class CLogin : public CRecordOf<CLogin> {
@@ -28,7 +35,8 @@ class CLogin : public CRecordOf<CLogin> {
   // Never the master user; a role only while no log-in record names it in Role.
   bool CanDelete() override;
   // Privileges (field 8) reads 64 "f" digits for the master user, whatever is stored;
-  // kLoginPrivilegeSummaryField gives PrivilegeSummary.
+  // kLoginPrivilegeSummaryField gives PrivilegeSummary, kLoginStatusField the installed
+  // log-in status of the record's Name.
   void GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) override;
 
   bool IsMaster();

@@ -65,6 +65,18 @@ std::int16_t PrivilegeNumberForName(const std::string& name) {
   return PrivilegeNumberForName(text);
 }
 
+std::string PrivilegeTextFromCharacters(std::string_view characters) {
+  Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
+  for (const char c : characters) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code >= kWriteAccessPrivilege) set->Select(code - kWriteAccessPrivilege);
+  }
+  set->AllocMap();
+  std::string text;
+  set->ToText(text);
+  return text;
+}
+
 bool PrivilegeTextHolds(std::string_view text, std::int16_t number) {
   Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
   try {

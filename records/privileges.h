@@ -41,6 +41,11 @@ extern const char kAllPrivilegesText[];  // 64 "f" digits
 // a damaged text holds nothing.
 bool PrivilegeTextHolds(std::string_view text, std::int16_t number);
 
+// The privilege text of the older log-in record format's privilege characters (one byte
+// per privilege held, whose code is the privilege number; 32 is the blank): the bitmap
+// text of those privileges. Bytes below 32 name no privilege and are skipped.
+std::string PrivilegeTextFromCharacters(std::string_view characters);
+
 // ---- The test ----
 
 // The privilege test: true when privileges are not in force, the current user holds the

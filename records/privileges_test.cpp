@@ -68,6 +68,19 @@ TEST(PrivilegeTable, StoredTexts) {
     EXPECT_EQ(PrivilegeTextHolds(c.text, std::int16_t(c.number)), c.held) << c.text << " " << c.number;
 }
 
+// The older format's privilege characters become the bitmap text, and read back.
+TEST(PrivilegeTable, OlderPrivilegeCharactersBecomeTheText) {
+  const std::string zeros56(56, '0');
+  EXPECT_EQ(PrivilegeTextFromCharacters(" !"), "000000c0" + zeros56);
+  EXPECT_EQ(PrivilegeTextFromCharacters(""), std::string(64, '0'));
+  EXPECT_EQ(PrivilegeTextFromCharacters(std::string("\x05 ", 2)), "00000080" + zeros56) << "control bytes name nothing";
+  const std::string high = PrivilegeTextFromCharacters("\x92\xff");  // 146 and 255
+  ASSERT_EQ(high.size(), 64u);
+  EXPECT_TRUE(PrivilegeTextHolds(high, 146));
+  EXPECT_TRUE(PrivilegeTextHolds(high, 255));
+  EXPECT_FALSE(PrivilegeTextHolds(high, 32));
+}
+
 TEST(PrivilegeTable, RecordTestWithoutAnInstalledCheckAllows) {
   EXPECT_TRUE(RecordPrivilegeCheck(45, false));
   gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != 45; };

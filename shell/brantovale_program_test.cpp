@@ -616,4 +616,49 @@ TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
   for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("Wrong-Guess"), std::string::npos) << text;
 }
 
+// Gives the document at path a country letter and sub-locale.
+void Localise(const std::string& path, char letter, const std::string& sublocale) {
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  HeadlessFlag = true;
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  gGlobal->SetChar(kCharCountryLetter, std::uint8_t(letter));
+  gGlobal->SetText("documentSublocale", sublocale);
+  gGlobal->WriteArea(kGeneralBlockArea);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// The tax names of a document's country and province are in force once the program opens
+// it.
+TEST_F(ProgramTest, TheOpenAppliesTheDocumentsCountry) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "localised");
+  ScopedFolderVariable data("XDG_DATA_HOME", "localised");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
+  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << out;
+  const std::string names = "=TaxName + \"/\" + TaxName2 + \"/\" + GSTRegName";
+  std::string err;
+  EXPECT_EQ(RunProgram({"-q", "-e", names, path}, out, &err), 0) << err;
+  EXPECT_NE(out.find("GST/   /GST Reg No"), std::string::npos) << out;
+  Localise(path, 'C', "QC");
+  EXPECT_EQ(RunProgram({"-q", "-e", names, path}, out, &err), 0) << err;
+  EXPECT_NE(out.find("GST/QST/GST#"), std::string::npos) << out;
+}
+
+// Authenticate is a script built-in: a standalone script reaches it, and without a
+// document it fails with "no document".
+TEST_F(ProgramTest, ScriptsReachAuthenticate) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "authenticate");
+  ScopedFolderVariable data("XDG_DATA_HOME", "authenticate");
+  fs::create_directories(data.Folder());
+  const std::string path = data.Folder() + "/check.rororudu";
+  std::ofstream(path) << "on Load\r\n SysLog(\"result \", Authenticate(\"clerk\", \"pencil\"))\r\nend\r\n";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);
+  EXPECT_NE(err.find("A document must be open to evaluate this function"), std::string::npos) << err;
+}
+
 }  // namespace
