@@ -144,14 +144,6 @@ void BM_SQLiteExec(benchmark::State& state) {
 
 // ---- Through a pipe ----
 
-// The program beside this bench's build folder (build/bench/<bench> -> build/app/brantovale).
-std::string ProgramPath() {
-  std::error_code ignored;
-  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" /
-          "brantovale")
-      .string();
-}
-
 // Runs argv (found on PATH, no shell) with input written to its standard input from a
 // second thread while its standard output is read here into output. False when it could
 // not start or did not end with status 0. Standard error goes to /dev/null.
@@ -209,7 +201,7 @@ bool HaveSQLiteShell() {
 
 void BM_ProgramPipe(benchmark::State& state, const std::string& line, const std::string& reply,
                     const std::string& measure) {
-  const std::string program = ProgramPath();
+  const std::string program = bench_support::ProgramPath();
   if (!std::filesystem::exists(program)) {
     state.SkipWithError(("the program is not built: " + program).c_str());
     return;
