@@ -26,8 +26,9 @@ void InstallProgramServices() {
   InstallRecordFields();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
-  // Fonts for drawing through fontconfig; without any, text draws as boxes.
-  if (!InstallDrawingLayer()) LogMessage("[ERROR] no fonts found: text cannot be drawn");
+  // Fonts for drawing through fontconfig, loaded at the first font request; without any,
+  // text draws as boxes.
+  InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
 }
