@@ -161,15 +161,10 @@ bool RunThroughPipe(std::vector<std::string> arguments, const std::string& input
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = bench_support::Spawn(arguments, &actions);
   close(in[0]);
   close(out[1]);
-  if (!started) {
+  if (pid == 0) {
     close(in[1]);
     close(out[0]);
     return false;
@@ -189,9 +184,7 @@ bool RunThroughPipe(std::vector<std::string> arguments, const std::string& input
   while ((n = read(out[0], chunk, sizeof chunk)) > 0) output.append(chunk, std::size_t(n));
   close(out[0]);
   writer.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_support::EndedWell(pid);
 }
 
 bool HaveSQLiteShell() {

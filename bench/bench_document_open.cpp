@@ -137,7 +137,7 @@ bool Timed(std::vector<double>& into, Work work) {
 
 bool CopyOf(const std::string& path) {
   const std::string copy = Folder() + "/copy.brantovale";
-  const bool copied = bench_support::RunQuietly({"cp", path, copy});
+  const bool copied = bench_support::RunTool({"cp", path, copy});
   std::remove(copy.c_str());
   return copied;
 }
@@ -172,7 +172,7 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   if (readOnly) command.insert(command.begin() + 2, "-o");
   for (auto _ : state) {
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
-    if (!Timed(timings.ours, [&] { return bench_support::RunQuietly(command); })) {
+    if (!Timed(timings.ours, [&] { return bench_support::RunTool(command); })) {
       return Wrong(state, "the program did not open the document");
     }
   }
@@ -183,11 +183,11 @@ void BM_StartUp(benchmark::State& state) {
   timings.peer = "lua5.4 -e";
   timings.target = 1.5;
   for (auto _ : state) {
-    if (!Timed(timings.theirs, [] { return bench_support::RunQuietly({"lua5.4", "-e", "x=1+1"}); })) {
+    if (!Timed(timings.theirs, [] { return bench_support::RunTool({"lua5.4", "-e", "x=1+1"}); })) {
       state.SkipWithError("lua5.4 is not installed");
       return;
     }
-    if (!Timed(timings.ours, [] { return bench_support::RunQuietly({bench_support::ProgramPath(), "-e", "=1+1"}); })) {
+    if (!Timed(timings.ours, [] { return bench_support::RunTool({bench_support::ProgramPath(), "-e", "=1+1"}); })) {
       return Wrong(state, "the program did not run");
     }
   }
