@@ -6,7 +6,7 @@
 //   working copy, session journal, general data, table objects, periods and tax table, the
 //   Name count read, and a close that discards the working copy);
 // - the whole program opening the document read-only and then for writing, quitting at
-//   once (`brantovale -q [-o] -f <document> -e '=1'`), against the same `cp`;
+//   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`;
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`.
 // Times are wall clock; medians of the runs are printed with ratio = ours / peer (below 1:
 // ours is faster), beside the targets. Everything is made in a private folder removed at
@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <vector>
 #include <string>
@@ -168,8 +169,15 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   Timings& timings = Measures()[readOnly ? "program open read-only, quit" : "program open and quit"];
   timings.peer = "cp";
   timings.target = 2;
-  std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-f", path, "-e", "=1"};
+  std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e", "=CurrentPer", path};
   if (readOnly) command.insert(command.begin() + 2, "-o");
+  // The program ends with status 0 whether or not the open succeeded: once, its answer
+  // must be the document's current period.
+  const std::string reply = Folder() + "/reply.txt";
+  std::string period;
+  if (bench_support::RunTool(command, "/dev/null", reply)) std::getline(std::ifstream(reply), period);
+  std::remove(reply.c_str());
+  if (period.empty() || period == "0") return Wrong(state, "the program did not open the document");
   for (auto _ : state) {
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
     if (!Timed(timings.ours, [&] { return bench_support::RunTool(command); })) {
