@@ -29,8 +29,9 @@ void InstallProgramServices() {
   InstallUTF8Conversion();
   // A document protected by a single password asks for it in "Password Required".
   InstallPasswordRequiredWindow();
-  // Fonts for drawing through fontconfig; without any, text draws as boxes.
-  if (!InstallDrawingLayer()) LogMessage("[ERROR] no fonts found: text cannot be drawn");
+  // Fonts for drawing through fontconfig, loaded at the first font request; without any,
+  // text draws as boxes.
+  InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
 }

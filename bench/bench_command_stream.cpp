@@ -144,14 +144,6 @@ void BM_SQLiteExec(benchmark::State& state) {
 
 // ---- Through a pipe ----
 
-// The program beside this bench's build folder (build/bench/<bench> -> build/app/brantovale).
-std::string ProgramPath() {
-  std::error_code ignored;
-  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" /
-          "brantovale")
-      .string();
-}
-
 // Runs argv (found on PATH, no shell) with input written to its standard input from a
 // second thread while its standard output is read here into output. False when it could
 // not start or did not end with status 0. Standard error goes to /dev/null.
@@ -169,15 +161,10 @@ bool RunThroughPipe(std::vector<std::string> arguments, const std::string& input
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = bench_support::Spawn(arguments, &actions);
   close(in[0]);
   close(out[1]);
-  if (!started) {
+  if (pid == 0) {
     close(in[1]);
     close(out[0]);
     return false;
@@ -197,9 +184,7 @@ bool RunThroughPipe(std::vector<std::string> arguments, const std::string& input
   while ((n = read(out[0], chunk, sizeof chunk)) > 0) output.append(chunk, std::size_t(n));
   close(out[0]);
   writer.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return bench_support::EndedWell(pid);
 }
 
 bool HaveSQLiteShell() {
@@ -209,7 +194,7 @@ bool HaveSQLiteShell() {
 
 void BM_ProgramPipe(benchmark::State& state, const std::string& line, const std::string& reply,
                     const std::string& measure) {
-  const std::string program = ProgramPath();
+  const std::string program = bench_support::ProgramPath();
   if (!std::filesystem::exists(program)) {
     state.SkipWithError(("the program is not built: " + program).c_str());
     return;

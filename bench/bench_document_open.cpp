@@ -1,19 +1,25 @@
-// The document lifecycle against SQLite: opens per second of a document holding N Name
-// records (the command-line open sequence: working copy, session journal, general data,
-// table objects, periods and tax table, then the Name count read, and a close that
-// discards the working copy) beside SQLite opening a database of N rows of the same names
-// and reading its row count. The document is made once by the new-document sequence, its
-// names added in journalled transactions of 1,000 and saved at close; the database gets
-// the same rows in transactions of 1,000, with indexes on code and name. Ratios are
-// printed after the runs (document / SQLite; above 1 means the document opens faster or
-// holds more records per MB of file).
+// Opening a document against copying its file, and the program's start-up against Lua's.
+// The document of N Name records is made once by the new-document sequence (names added in
+// journalled transactions of 1,000, saved at close). Each run times, side by side:
+// - `cp` of the document to a new file (the floor: every open copies the document into its
+//   working copy), then the open inside this process (the command-line open sequence:
+//   working copy, session journal, general data, table objects, periods and tax table, the
+//   Name count read, and a close that discards the working copy);
+// - the whole program opening the document read-only and then for writing, quitting at
+//   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`;
+// - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`.
+// Times are wall clock; medians of the runs are printed with ratio = ours / peer (below 1:
+// ours is faster), beside the targets. Everything is made in a private folder removed at
+// the end.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <map>
+#include <vector>
 #include <string>
 
 #include "app/composition_root.h"
@@ -38,13 +44,7 @@ using bench_support::Wrong;
 const int kRecords = bench_support::WorkSize();
 constexpr int kBatch = 1000;
 
-// Opens per second, and records per MB of file, by measure.
-bench_support::RatioTable& Results() {
-  static bench_support::RatioTable table("document", "SQLite");
-  return table;
-}
-
-// The private folder the document and the database are made in.
+// The private folder the document and its copies are made in.
 std::string& Folder() {
   static std::string folder;
   return folder;
@@ -109,103 +109,113 @@ const std::string& DocumentPath() {
   return path;
 }
 
-void BM_OpenDocument(benchmark::State& state) {
+// Median seconds per measure of ours and of its peer.
+struct Timings {
+  const char* peer;
+  double target;  // the most ours / peer may be
+  std::vector<double> ours, theirs;
+};
+std::map<std::string, Timings>& Measures() {
+  static std::map<std::string, Timings> measures;
+  return measures;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Times one run of work; false when it failed.
+template <class Work>
+bool Timed(std::vector<double>& into, Work work) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool done = work();
+  into.push_back(Seconds(start));
+  return done;
+}
+
+bool CopyOf(const std::string& path) {
+  const std::string copy = Folder() + "/copy.brantovale";
+  const bool copied = bench_support::RunTool({"cp", path, copy});
+  std::remove(copy.c_str());
+  return copied;
+}
+
+bool OpenInProcess(const std::string& path) {
+  if (!OpenDocument(path.c_str(), CommandLineOpen()).opened) return false;
+  const bool complete = NameCount() == kRecords;
+  return CloseDocument(false) && complete;
+}
+
+void BM_OpenInProcess(benchmark::State& state) {
   const std::string& path = DocumentPath();
-  if (path.empty()) {
-    Wrong(state, "the document could not be made");
-    return;
-  }
+  if (path.empty()) return Wrong(state, "the document could not be made");
+  Timings& timings = Measures()["open in one process"];
+  timings.peer = "cp";
+  timings.target = 1.2;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    if (!OpenDocument(path.c_str(), CommandLineOpen()).opened) {
-      Wrong(state, "the document did not open");
-      break;
-    }
-    const bool complete = NameCount() == kRecords;
-    if (!CloseDocument(false) || !complete) {
-      Wrong(state, "the document lost names or did not close");
-      break;
-    }
-    Results().NoteOurs("opens/s", 1 / Seconds(start));
-  }
-  Results().NoteOurs("records per MB of file", kRecords * 1e6 / double(FileBytes(path)));
-}
-
-// ---- SQLite ----
-
-void Exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
-    std::abort();
+    if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
+    if (!Timed(timings.ours, [&] { return OpenInProcess(path); })) return Wrong(state, "the open failed");
   }
 }
 
-// The database of kRecords names, with indexes on code and name as the Name table has keys.
-const std::string& DatabasePath() {
-  static const std::string path = [] {
-    const std::string made = Folder() + "/names.sqlite";
-    sqlite3* db = nullptr;
-    if (sqlite3_open(made.c_str(), &db) != SQLITE_OK) std::abort();
-    Exec(db, "CREATE TABLE names(seq INTEGER PRIMARY KEY, code TEXT COLLATE NOCASE, name TEXT COLLATE NOCASE,"
-             " phone TEXT)");
-    Exec(db, "CREATE UNIQUE INDEX namesCode ON names(code)");
-    Exec(db, "CREATE INDEX namesName ON names(name)");
-    sqlite3_stmt* insert = nullptr;
-    if (sqlite3_prepare_v2(db, "INSERT INTO names(code, name, phone) VALUES(?, ?, ?)", -1, &insert, nullptr) !=
-        SQLITE_OK) {
-      std::abort();
-    }
-    for (int start = 0; start < kRecords; start += kBatch) {
-      Exec(db, "BEGIN");
-      for (int i = start; i < std::min(kRecords, start + kBatch); ++i) {
-        const std::string texts[] = {CodeOf(i), NameOf(i), PhoneOf(i)};
-        for (int column = 0; column < 3; ++column) {
-          sqlite3_bind_text(insert, column + 1, texts[column].c_str(), -1, SQLITE_TRANSIENT);
-        }
-        if (sqlite3_step(insert) != SQLITE_DONE) std::abort();
-        sqlite3_reset(insert);
-      }
-      Exec(db, "COMMIT");
-    }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return made;
-  }();
-  return path;
-}
-
-std::int64_t RowCount(sqlite3* db) {
-  sqlite3_stmt* count = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT count(*) FROM names", -1, &count, nullptr) != SQLITE_OK) return -1;
-  const std::int64_t rows = sqlite3_step(count) == SQLITE_ROW ? sqlite3_column_int64(count, 0) : -1;
-  sqlite3_finalize(count);
-  return rows;
-}
-
-void BM_OpenSQLite(benchmark::State& state) {
-  const std::string& path = DatabasePath();
+// The program opens the document (readOnly: -o) and quits.
+void BM_ProgramOpenAndQuit(benchmark::State& state) {
+  const std::string& path = DocumentPath();
+  if (path.empty()) return Wrong(state, "the document could not be made");
+  const bool readOnly = state.range(0) != 0;
+  Timings& timings = Measures()[readOnly ? "program open read-only, quit" : "program open and quit"];
+  timings.peer = "cp";
+  timings.target = 2;
+  std::vector<std::string> command = {bench_support::ProgramPath(), "-q", "-e", "=CurrentPer", path};
+  if (readOnly) command.insert(command.begin() + 2, "-o");
+  // The program ends with status 0 whether or not the open succeeded: once, its answer
+  // must be the document's current period.
+  const std::string reply = Folder() + "/reply.txt";
+  std::string period;
+  if (bench_support::RunTool(command, "/dev/null", reply)) std::getline(std::ifstream(reply), period);
+  std::remove(reply.c_str());
+  if (period.empty() || period == "0") return Wrong(state, "the program did not open the document");
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-      sqlite3_close(db);
-      Wrong(state, "the database did not open");
-      break;
+    if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
+    if (!Timed(timings.ours, [&] { return bench_support::RunTool(command); })) {
+      return Wrong(state, "the program did not open the document");
     }
-    const std::int64_t rows = RowCount(db);
-    sqlite3_close(db);
-    if (rows != kRecords) {
-      Wrong(state, "the database lost rows");
-      break;
-    }
-    Results().NotePeer("opens/s", 1 / Seconds(start));
   }
-  Results().NotePeer("records per MB of file", kRecords * 1e6 / double(FileBytes(path)));
 }
 
-// Opens copy and read files: wall-clock time.
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
-BENCHMARK(BM_OpenSQLite)->Unit(benchmark::kMillisecond)->Iterations(10)->UseRealTime();
+void BM_StartUp(benchmark::State& state) {
+  Timings& timings = Measures()["start-up, -e '=1+1'"];
+  timings.peer = "lua5.4 -e";
+  timings.target = 1.5;
+  for (auto _ : state) {
+    if (!Timed(timings.theirs, [] { return bench_support::RunTool({"lua5.4", "-e", "x=1+1"}); })) {
+      state.SkipWithError("lua5.4 is not installed");
+      return;
+    }
+    if (!Timed(timings.ours, [] { return bench_support::RunTool({bench_support::ProgramPath(), "-e", "=1+1"}); })) {
+      return Wrong(state, "the program did not run");
+    }
+  }
+}
+
+BENCHMARK(BM_OpenInProcess)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_ProgramOpenAndQuit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
+
+void PrintMeasures() {
+  std::printf("\n%d names, %.1f MB; medians of wall-clock runs, ratio = ours / peer\n", kRecords,
+              DocumentPath().empty() ? 0.0 : double(FileBytes(DocumentPath())) / 1e6);
+  std::printf("%-32s %10s %10s %-10s %7s %7s\n", "measure", "ours ms", "peer ms", "peer", "ratio", "target");
+  for (const auto& [measure, timings] : Measures()) {
+    const double ours = Median(timings.ours), theirs = Median(timings.theirs);
+    if (ours == 0 || theirs == 0) continue;
+    std::printf("%-32s %10.1f %10.1f %-10s %7.2f %7.1f\n", measure.c_str(), ours * 1e3, theirs * 1e3, timings.peer,
+                ours / theirs, timings.target);
+  }
+}
 
 }  // namespace
 
@@ -213,13 +223,17 @@ int main(int argc, char** argv) {
   bench_support::PrivateFolders folders;
   Folder() = folders.Root();
   InstallProgramServices();
-  std::printf("%d records\n", kRecords);
-  return bench_support::RunBenchmarks(argc, argv, Results(), "per second; records per MB", [] {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  {
     // The command-line program's set-up: preferences, number formatter, parser.
     CommandLineOptions options;
     options.windowless = options.QuietFlag = true;
     CShellApp app(options, stdin, stdout, stderr);
     app.IApplication();
     benchmark::RunSpecifiedBenchmarks();
-  });
+  }
+  benchmark::Shutdown();
+  PrintMeasures();
+  return bench_support::WrongRun() ? 1 : 0;
 }

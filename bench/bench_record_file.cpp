@@ -1,11 +1,17 @@
 // Record files against SQLite 3: inserts, keyed lookups, ordered scans, key-changing
 // updates and deletes per second, and the file size per 100,000 records, over the same
 // table (an indexed long, text, date and money field, a colour and a note) and the same
-// work. SQLite runs in WAL mode with synchronous=NORMAL and one transaction per batch of
-// 1,000 changes; the record file writes through its block cache with no journal (the
-// session journal comes later), so both leave durability to their flush. Ratios are
-// printed after the runs (record file / SQLite; above 1 means the record file is faster
-// or, for the size, larger).
+// work, with the same conditions on both sides:
+// - a 16 MiB cache each (2,048 blocks of 8 KiB; SQLite cache_size=-16384), SQLite in
+//   exclusive locking mode as the program holds its document exclusively;
+// - the same durability, in two settings: "synced", the record file with its session
+//   journal and a journal sync at the end of each batch's transaction against SQLite WAL
+//   with synchronous=FULL; "unsynced", neither journal nor sync against WAL with
+//   synchronous=OFF. Changes run in transactions of 1,000 on both sides.
+// Times are wall clock; each measure is run several times and the median kept. Ratios
+// are printed after the runs (record file / SQLite; above 1 means the record file is
+// faster or, for the size, larger). Every file is made in a private folder removed at the
+// end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -22,24 +28,26 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "foundation/dates.h"
 #include "storage/record_file.h"
+#include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
+#include "storage/session.h"
+#include "storage/special_folders.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
-// BV_BENCH_RECORDS makes a short run (the test suite uses one as a smoke test).
-int RecordCountFromEnvironment() {
-  const char* text = std::getenv("BV_BENCH_RECORDS");
-  int count = text ? std::atoi(text) : 0;
-  return count >= 1000 ? count : 100000;
-}
-
-const int kRecords = RecordCountFromEnvironment();
+const int kRecords = bench_support::WorkSize();
 constexpr int kBatch = 1000;
 const int kUpdates = kRecords / 5;
 
 using record_test::Thing;
+
+// 16 MiB of cache on both sides.
+constexpr std::uint32_t kCacheBlocks = 2048;  // of 8 KiB
+constexpr const char* kSQLiteCache = "PRAGMA cache_size=-16384";
 
 std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
@@ -47,6 +55,10 @@ std::string ScratchFolder() {
   if (!mkdtemp(pattern.data())) std::abort();
   return pattern;
 }
+
+// The durability settings.
+enum Durability { kUnsynced, kSynced };
+const char* DurabilityName(Durability durability) { return durability == kSynced ? "synced" : "unsynced"; }
 
 // Record i of the work: unique numbers in a shuffled order.
 Thing MakeThing(int i, int number) {
@@ -74,22 +86,51 @@ std::uint64_t FileBytes(const std::string& path) {
 
 // ---- The two engines behind one interface ----
 
+template <Durability kDurability>
 class RecordFileEngine {
  public:
   static constexpr const char* kName = "record file";
 
   void Create() {
     mFolder = ScratchFolder();
-    mDb = std::make_unique<TestDatabase>(mFolder + "/books.brantovale", 2048);
+    const std::string path = mFolder + "/books.brantovale";
+    mDb = std::make_unique<TestDatabase>(path, kCacheBlocks);
     if (mDb->Create() != noErr) std::abort();
     mAddresses.clear();
+    if (kDurability == kSynced) {
+      // The session journal beside the document, synced at each outermost transaction end.
+      DocumentFileSpec.SetPath(path.c_str());
+      mSession = new CSession();
+      mSession->sessionReference = 1;
+      gSession = mSession;
+      if (!mSession->StartSession()) std::abort();
+      gSession = nullptr;
+      gRecordJournal = nullptr;
+    }
   }
   void Destroy() {
+    if (mSession) {
+      gSession = mSession;
+      mSession->EndSession();
+      gSession = nullptr;
+      mSession->Dispose();
+      mSession = nullptr;
+    }
+    gRecordJournal = nullptr;
     mDb.reset();
     std::filesystem::remove_all(mFolder);
   }
-  void Begin() {}
-  void Commit() {}
+  // The engine's journal (none unsynced) hears the batch's changes.
+  void Begin() {
+    gSession = mSession;
+    gRecordJournal = mSession;
+    if (mSession) mReference = CSession::SessionBeginTransaction(kTransPostTransactions);
+  }
+  void Commit() {
+    if (mSession) CSession::SessionEndTransaction(mReference);
+    gSession = nullptr;
+    gRecordJournal = nullptr;
+  }
   void Insert(const Thing& thing) {
     std::vector<unsigned char> data = record_test::ThingData(thing);
     Things()->Write(data.data(), kWriteAllocate, false, 0, 0);
@@ -134,10 +175,13 @@ class RecordFileEngine {
 
   std::string mFolder;
   std::unique_ptr<TestDatabase> mDb;
+  CSession* mSession = nullptr;
+  std::int32_t mReference = 0;
   std::vector<std::uint32_t> mAddresses;
   std::vector<unsigned char> mData = std::vector<unsigned char>(2048);
 };
 
+template <Durability kDurability>
 class SQLiteEngine {
  public:
   static constexpr const char* kName = "SQLite";
@@ -146,8 +190,10 @@ class SQLiteEngine {
     mFolder = ScratchFolder();
     mPath = mFolder + "/books.sqlite";
     if (sqlite3_open(mPath.c_str(), &mDb) != SQLITE_OK) std::abort();
+    Exec("PRAGMA locking_mode=EXCLUSIVE");
+    Exec(kSQLiteCache);
     Exec("PRAGMA journal_mode=WAL");
-    Exec("PRAGMA synchronous=NORMAL");
+    Exec(kDurability == kSynced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
     Exec(
         "CREATE TABLE things(seq INTEGER PRIMARY KEY, modified INTEGER, number INTEGER, name TEXT COLLATE NOCASE,"
         " whenDate INTEGER, amount INTEGER, colour INTEGER, notes TEXT)");
@@ -258,15 +304,27 @@ class SQLiteEngine {
 
 // ---- Results for the ratio table ----
 
-// Operations (or bytes) per second of each engine by measure, best run kept.
-std::map<std::string, std::map<std::string, double>>& Results() {
-  static std::map<std::string, std::map<std::string, double>> results;
+// Every run's value of each measure by engine; the median is printed.
+std::map<std::string, std::map<std::string, std::vector<double>>>& Results() {
+  static std::map<std::string, std::map<std::string, std::vector<double>>> results;
   return results;
 }
 
-void Note(const std::string& measure, const char* engine, double value, bool keepHighest = true) {
-  double& slot = Results()[measure][engine];
-  if (slot == 0 || (keepHighest ? value > slot : value < slot)) slot = value;
+template <class Engine>
+void Note(const std::string& measure, double value) {
+  Results()[measure][Engine::kName].push_back(value);
+}
+
+// A change's measure names its durability; reads have none.
+template <template <Durability> class Engine, Durability kDurability>
+std::string Changes(const char* measure) {
+  return std::string(measure) + " (" + DurabilityName(kDurability) + ")";
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Runs work(i) for n items in batches of kBatch, one transaction each.
@@ -308,12 +366,11 @@ void ReleaseFilled() {
   FilledSlot<Engine>().reset();
 }
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using bench_support::Seconds;
 
-template <class Engine>
+template <template <Durability> class EngineOf, Durability kDurability>
 void BM_Insert(benchmark::State& state) {
+  using Engine = EngineOf<kDurability>;
   Engine engine;
   for (auto _ : state) {
     state.PauseTiming();
@@ -322,8 +379,8 @@ void BM_Insert(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     Fill(engine);
     const std::uint64_t bytes = engine.Flush();
-    Note("inserts/s", Engine::kName, kRecords / Seconds(start));
-    Note("bytes per 100,000 records", Engine::kName, double(bytes) * 100000 / kRecords, false);
+    Note<Engine>(Changes<EngineOf, kDurability>("inserts/s"), kRecords / Seconds(start));
+    Note<Engine>("bytes per 100,000 records", double(bytes) * 100000 / kRecords);
     state.counters["bytes_per_100k"] = double(bytes) * 100000 / kRecords;
     state.PauseTiming();
     engine.Destroy();
@@ -332,34 +389,37 @@ void BM_Insert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-template <class Engine>
+template <template <Durability> class EngineOf, Durability kDurability>
 void BM_Lookup(benchmark::State& state) {
+  using Engine = EngineOf<kDurability>;
   Engine& engine = Filled<Engine>();
   std::mt19937 random(11);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     int found = 0;
     for (int i = 0; i < kRecords; ++i) found += engine.Lookup(int(random() % kRecords));
-    if (found != kRecords) state.SkipWithError("a lookup missed");
-    Note("keyed lookups/s", Engine::kName, kRecords / Seconds(start));
+    if (found != kRecords) bench_support::Wrong(state, "a lookup missed");
+    Note<Engine>("keyed lookups/s", kRecords / Seconds(start));
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-template <class Engine>
+template <template <Durability> class EngineOf, Durability kDurability>
 void BM_Scan(benchmark::State& state) {
+  using Engine = EngineOf<kDurability>;
   Engine& engine = Filled<Engine>();
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    if (engine.Scan() != kRecords) state.SkipWithError("the scan missed records");
-    Note("ordered scan records/s", Engine::kName, kRecords / Seconds(start));
+    if (engine.Scan() != kRecords) bench_support::Wrong(state, "the scan missed records");
+    Note<Engine>("ordered scan records/s", kRecords / Seconds(start));
   }
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 // Updates that change the Number and Name keys; each run gives new unique numbers.
-template <class Engine>
+template <template <Durability> class EngineOf, Durability kDurability>
 void BM_Update(benchmark::State& state) {
+  using Engine = EngineOf<kDurability>;
   Engine& engine = Filled<Engine>();
   static int generation = 0;
   std::mt19937 random(13);
@@ -370,13 +430,14 @@ void BM_Update(benchmark::State& state) {
       const int record = int(random() % kRecords);
       engine.Update(record, MakeThing(record, generation * kRecords * 2 + kRecords + i));
     });
-    Note("key-changing updates/s", Engine::kName, kUpdates / Seconds(start));
+    Note<Engine>(Changes<EngineOf, kDurability>("key-changing updates/s"), kUpdates / Seconds(start));
   }
   state.SetItemsProcessed(state.iterations() * kUpdates);
 }
 
-template <class Engine>
+template <template <Durability> class EngineOf, Durability kDurability>
 void BM_Delete(benchmark::State& state) {
+  using Engine = EngineOf<kDurability>;
   Engine engine;
   std::vector<int> order(kRecords);
   for (int i = 0; i < kRecords; ++i) order[i] = i;
@@ -389,7 +450,7 @@ void BM_Delete(benchmark::State& state) {
     auto start = std::chrono::steady_clock::now();
     Batched(engine, kRecords, [&](int i) { engine.Delete(order[i]); });
     engine.Flush();
-    Note("deletes/s", Engine::kName, kRecords / Seconds(start));
+    Note<Engine>(Changes<EngineOf, kDurability>("deletes/s"), kRecords / Seconds(start));
     state.PauseTiming();
     engine.Destroy();
     state.ResumeTiming();
@@ -397,36 +458,50 @@ void BM_Delete(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-#define BV_BENCH_BOTH(name, iterations)                                                              \
-  BENCHMARK_TEMPLATE(name, RecordFileEngine)->Unit(benchmark::kMillisecond)->Iterations(iterations); \
-  BENCHMARK_TEMPLATE(name, SQLiteEngine)->Unit(benchmark::kMillisecond)->Iterations(iterations)
+// Each measure runs ours, then SQLite, for the given iterations; wall clock.
+#define BV_BENCH_BOTH(name, durability, iterations)                                         \
+  BENCHMARK_TEMPLATE(name, RecordFileEngine, durability)                                    \
+      ->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime();               \
+  BENCHMARK_TEMPLATE(name, SQLiteEngine, durability)->Unit(benchmark::kMillisecond)->Iterations(iterations)->UseRealTime()
 
-BV_BENCH_BOTH(BM_Insert, 2);
-BV_BENCH_BOTH(BM_Lookup, 3);
-BV_BENCH_BOTH(BM_Scan, 3);
-BV_BENCH_BOTH(BM_Update, 3);
-BV_BENCH_BOTH(BM_Delete, 2);
+BV_BENCH_BOTH(BM_Insert, kUnsynced, 3);
+BV_BENCH_BOTH(BM_Insert, kSynced, 3);
+BV_BENCH_BOTH(BM_Lookup, kUnsynced, 5);
+BV_BENCH_BOTH(BM_Scan, kUnsynced, 5);
+BV_BENCH_BOTH(BM_Update, kUnsynced, 3);
+BV_BENCH_BOTH(BM_Update, kSynced, 3);
+BV_BENCH_BOTH(BM_Delete, kUnsynced, 3);
+BV_BENCH_BOTH(BM_Delete, kSynced, 3);
 
 void PrintRatios() {
-  std::printf("\n%-28s %16s %16s %8s\n", "measure", RecordFileEngine::kName, SQLiteEngine::kName, "ratio");
+  const char* ours = RecordFileEngine<kUnsynced>::kName;
+  const char* peer = SQLiteEngine<kUnsynced>::kName;
+  std::printf("\n%d records; 16 MiB cache each, SQLite exclusive WAL; synced: journal + sync per batch against"
+              " synchronous=FULL, unsynced: neither against synchronous=OFF; medians of wall-clock runs\n",
+              kRecords);
+  std::printf("%-36s %14s %14s %8s\n", "measure", ours, peer, "ratio");
   for (const auto& [measure, engines] : Results()) {
-    auto ours = engines.find(RecordFileEngine::kName);
-    auto peer = engines.find(SQLiteEngine::kName);
-    if (ours == engines.end() || peer == engines.end() || peer->second == 0) continue;
-    std::printf("%-28s %16.0f %16.0f %8.2f\n", measure.c_str(), ours->second, peer->second,
-                ours->second / peer->second);
+    auto mine = engines.find(ours);
+    auto theirs = engines.find(peer);
+    if (mine == engines.end() || theirs == engines.end()) continue;
+    const double a = Median(mine->second), b = Median(theirs->second);
+    if (b == 0) continue;
+    std::printf("%-36s %14.0f %14.0f %8.2f\n", measure.c_str(), a, b, a / b);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_support::PrivateFolders folders;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  ReleaseFilled<RecordFileEngine>();
-  ReleaseFilled<SQLiteEngine>();
+  ReleaseFilled<RecordFileEngine<kUnsynced>>();
+  ReleaseFilled<RecordFileEngine<kSynced>>();
+  ReleaseFilled<SQLiteEngine<kUnsynced>>();
+  ReleaseFilled<SQLiteEngine<kSynced>>();
   PrintRatios();
-  return 0;
+  return bench_support::WrongRun() ? 1 : 0;
 }

@@ -5,7 +5,11 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>  // mkdtemp, setenv
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bench_support {
 
@@ -54,6 +59,44 @@ class PrivateFolders {
  private:
   std::string mRoot;
 };
+
+// The program beside the bench's build folder (build/bench/<bench> -> build/app/brantovale).
+inline std::string ProgramPath() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" /
+          "brantovale")
+      .string();
+}
+
+// Starts arguments (found on PATH, no shell) with the file actions given, which it then
+// destroys: the process id, or 0 when it could not start.
+inline pid_t Spawn(std::vector<std::string>& arguments, posix_spawn_file_actions_t* actions) {
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const bool started = posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) == 0;
+  posix_spawn_file_actions_destroy(actions);
+  return started ? pid : 0;
+}
+
+// Waits for the process: true when it ended with status 0.
+inline bool EndedWell(pid_t pid) {
+  int status = 0;
+  return pid != 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs arguments with standard input read from in, standard output written to out (made
+// or emptied) and standard error on /dev/null, and waits for it: true on status 0.
+inline bool RunTool(std::vector<std::string> arguments, const std::string& in = "/dev/null",
+                    const std::string& out = "/dev/null") {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, in.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  return EndedWell(Spawn(arguments, &actions));
+}
 
 // The best (highest) value of each measure for ours and for the peer.
 class RatioTable {

@@ -1,9 +1,53 @@
 #include "foundation/checksum.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr std::uint32_t kModulus = 65521;
 // The most bytes whose sums cannot overflow 32 bits before a reduction.
 constexpr std::uint32_t kBytesPerReduction = 5552;
+
+// Adds run bytes to the sums a (of bytes) and b (of a after each byte) without reducing.
+// Between reductions both are plain sums modulo 2^32, so any grouping gives the same bits
+// as the byte-at-a-time walk, wrapped signed bytes included.
+void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run) {
+  std::uint32_t i = 0;
+#if defined(__SSE2__)
+  // 16 bytes at a time: per lane the bytes' sum, the sum of the sums of the earlier
+  // chunks, and the bytes weighted by how many b additions each still takes part in.
+  const std::uint32_t chunks = run / 16;
+  const __m128i ones = _mm_set1_epi16(1);
+  const __m128i weightsLow = _mm_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9);
+  const __m128i weightsHigh = _mm_setr_epi16(8, 7, 6, 5, 4, 3, 2, 1);
+  __m128i sums = _mm_setzero_si128();
+  __m128i earlier = _mm_setzero_si128();
+  __m128i weighted = _mm_setzero_si128();
+  for (std::uint32_t k = 0; k < chunks; ++k) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), x);
+    const __m128i low = _mm_unpacklo_epi8(x, sign);
+    const __m128i high = _mm_unpackhi_epi8(x, sign);
+    earlier = _mm_add_epi32(earlier, sums);
+    sums = _mm_add_epi32(sums, _mm_add_epi32(_mm_madd_epi16(low, ones), _mm_madd_epi16(high, ones)));
+    weighted = _mm_add_epi32(weighted,
+                             _mm_add_epi32(_mm_madd_epi16(low, weightsLow), _mm_madd_epi16(high, weightsHigh)));
+  }
+  const auto total = [](__m128i v) {
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0x4E));
+    v = _mm_add_epi32(v, _mm_shuffle_epi32(v, 0xB1));
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(v));
+  };
+  b += 16 * chunks * a + 16 * total(earlier) + total(weighted);
+  a += total(sums);
+  i = chunks * 16;
+#endif
+  for (; i < run; ++i) {
+    a += static_cast<std::uint32_t>(static_cast<std::int32_t>(bytes[i]));
+    b += a;
+  }
+}
 }  // namespace
 
 std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length) {
@@ -16,10 +60,7 @@ std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t
   while (remaining > 0) {
     std::uint32_t run = remaining < kBytesPerReduction ? remaining : kBytesPerReduction;
     remaining = static_cast<std::uint16_t>(remaining - run);
-    for (std::uint32_t i = 0; i < run; ++i) {
-      a += static_cast<std::uint32_t>(static_cast<std::int32_t>(bytes[i]));
-      b += a;
-    }
+    AddRun(a, b, bytes, run);
     bytes += run;
     a %= kModulus;
     b %= kModulus;

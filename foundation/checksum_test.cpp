@@ -45,6 +45,30 @@ TEST(SignedAdler32, ContinuesAcrossPieces) {
   EXPECT_EQ(SignedAdler32(first, text.data() + 12345, 20000 - 12345), whole);
 }
 
+// The sum taken in wide steps must give the bits of the byte-at-a-time definition, also
+// where runs of negative bytes wrap the 32-bit sums before a reduction, at any alignment
+// and from any start.
+TEST(SignedAdler32, EqualsTheByteAtATimeSum) {
+  const auto byByte = [](std::uint32_t start, const unsigned char* bytes, std::uint32_t length) {
+    std::uint32_t a = start & 0xFFFF, b = start >> 16;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      a += static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(bytes[i])));
+      b += a;
+      if ((i + 1) % 5552 == 0 || i + 1 == length) a %= 65521, b %= 65521;
+    }
+    return (b << 16) | a;
+  };
+  std::mt19937 random(32);
+  std::vector<unsigned char> data(65600);
+  for (int round = 0; round < 300; ++round) {
+    const int kind = round % 3;  // all 0xFF, high bytes only, anything
+    for (unsigned char& c : data) c = kind == 0 ? 0xFF : static_cast<unsigned char>(kind == 1 ? 0x80 | random() : random());
+    const std::uint32_t start = random(), offset = random() % 17, length = random() % 65535;
+    ASSERT_EQ(SignedAdler32(start, data.data() + offset, length), byByte(start, data.data() + offset, length))
+        << "round " << round << " length " << length;
+  }
+}
+
 // Python's zlib.adler32 is the oracle for ASCII text from start 1, across the 5,552-byte
 // reduction boundary and up to the 16-bit length limit.
 TEST(SignedAdler32, EqualsZlibAdler32ForAsciiFromOne) {

@@ -118,9 +118,15 @@ class CBlockFile : public CXDataFile {
   // Makes the block holding address resident and returns its buffer (B bytes). dirty marks
   // it to be written back. given: a whole block to place in the cache when the block is not
   // resident (packed blocks given in are passed to their table's CPackMan).
-  unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr);
+  unsigned char* LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given = nullptr,
+                                 std::uint64_t* version = nullptr);
   // The buffer of the block holding address; the fatal failure "no cache" without cache.
   unsigned char* GetCacheBufferPtr(std::uint32_t address, bool dirty);
+  // The block holding address for reading, with the version of its content: a number that
+  // changes whenever the cache line is filled or handed out for writing and is never given
+  // to other content of this file, so what was learnt of a block under one version (the
+  // record offsets of a packed block) holds while the version does.
+  const unsigned char* GetCachedBlock(std::uint32_t address, std::uint64_t* version);
   // The buffer of cache line `line`.
   unsigned char* GetBlockBuffer(std::uint32_t line);
   // Copy count bytes out of / into the block holding address, through the cache (the write
@@ -180,6 +186,7 @@ class CBlockFile : public CXDataFile {
     std::uint32_t bucket = 0;        // the hash chain the line is in
     bool dirty = false;
     std::uint32_t address = kFreeCacheLine;
+    std::uint64_t version = 0;  // of the content; see GetCachedBlock
   };
 
   bool BuildCache(std::uint32_t lines);
@@ -193,7 +200,7 @@ class CBlockFile : public CXDataFile {
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
-  void TakeInGivenBlock(unsigned char* block, std::uint32_t address);
+  void TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 
@@ -204,6 +211,7 @@ class CBlockFile : public CXDataFile {
   std::uint32_t linesPerChunk = 0;
   std::int32_t lruOldest = kNoLine;
   std::int32_t lruNewest = kNoLine;
+  std::uint64_t lastVersion = 0;  // the last content version given to a line
   CPackMan* packedManagers[kMaxPackedTables] = {};
   std::thread::id ownerThread;
 

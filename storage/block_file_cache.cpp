@@ -206,10 +206,11 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   }
   lines[line].address = address;
   lines[line].dirty = false;
+  lines[line].version = ++lastVersion;
 }
 
 // A whole block handed in: packed blocks build their table's slot and free maps.
-void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
+void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version) {
   if (BlockTag(block) != kPackedDataBlockTag) return;
   std::int16_t table = std::int16_t(ReadLittle16(block + 2));
   std::int16_t limit = kMaxPackedTables;
@@ -221,10 +222,11 @@ void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address) {
     WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
     return;
   }
-  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address);
+  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, version);
 }
 
-unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given) {
+unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given,
+                                           std::uint64_t* version) {
   if (!lineCount) BV_FAIL("no cache");
   // The cache takes no lock: it belongs to the thread that runs the open document.
   if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
@@ -239,16 +241,26 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
     if (lines[line].dirty) WriteBackLine(line);
     FillLine(line, blockAddress, given);
   }
-  if (dirty) lines[line].dirty = true;
+  if (dirty) {
+    // The holder may change the block: what was learnt of its content no longer holds.
+    lines[line].dirty = true;
+    lines[line].version = ++lastVersion;
+  }
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
-  if (given) TakeInGivenBlock(buffer, blockAddress);
+  if (given) TakeInGivenBlock(buffer, blockAddress, lines[line].version);
   TouchLine(line);
+  if (version) *version = lines[line].version;
   return buffer;
 }
 
 unsigned char* CBlockFile::GetCacheBufferPtr(std::uint32_t address, bool dirty) {
   if (!lineCount) BV_FAIL("no cache");
   return LoadBlockCached(address, dirty);
+}
+
+const unsigned char* CBlockFile::GetCachedBlock(std::uint32_t address, std::uint64_t* version) {
+  if (!lineCount) BV_FAIL("no cache");
+  return LoadBlockCached(address, false, nullptr, version);
 }
 
 // ---- The block check ----

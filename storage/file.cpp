@@ -227,6 +227,7 @@ OSErr CFile::Open(std::uint32_t access) {
     int error = LockWholeFile(fd, writing ? F_WRLCK : F_RDLCK);
     if (error == 0) {
       handle = fd;
+      writable = writing;
       return noErr;
     }
     close(fd);
@@ -240,6 +241,7 @@ OSErr CFile::Open(std::uint32_t access) {
 OSErr CFile::Close() {
   if (IsOpen()) close(handle);
   handle = INVALID_HANDLE_VALUE;
+  writable = false;
   return noErr;
 }
 
@@ -501,6 +503,7 @@ OSErr OpenLogTextFile(CFile* logFile, bool shared) {
     return IsSharingViolation(error) ? opWrErr : FileError(error, logFile->path);
   }
   logFile->handle = fd;
+  logFile->writable = true;
   return noErr;
 }
 

@@ -129,6 +129,8 @@ class CFile : public CObject {
   OSErr SetPath(const char* newPath);
   bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
   int GetHandle() const { return handle; }
+  // Open with write access (GENERIC_WRITE, or the log file's own open).
+  bool IsWritable() const { return IsOpen() && writable; }
 
   friend OSErr OpenLogTextFile(CFile* logFile, bool shared);
 
@@ -143,6 +145,7 @@ class CFile : public CObject {
 
   char path[kFilePathSize];
   int handle;
+  bool writable = false;
 };
 
 // The position of the dot of path's extension, or -1 when it has none. The path is scanned

@@ -2,8 +2,6 @@
 // the table's key indexes in step with them.
 #include "storage/record_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -195,6 +193,19 @@ unsigned char* CLFile::PackedRecordOfCurrent(bool dirty, bool quiet) {
   }
   const std::uint32_t blockAddress = PackMan()->GetBlockAddrForSlot(slot);
   if (blockAddress == 0 && quiet) return nullptr;
+  if (!dirty && blockAddress != 0) {
+    // A read finds the record through the block's offset index, noted on the first read
+    // of each version of the block's content. A slot the walk does not find falls through
+    // to the walk below, which says what is wrong.
+    std::uint64_t version = 0;
+    const unsigned char* block = blockFile->GetCachedBlock(blockAddress, &version);
+    long offset = PackMan()->RecordOffset(slot, version);
+    if (offset < 0) {
+      PackMan()->NoteRecordOffsets(block, version);
+      offset = PackMan()->RecordOffset(slot, version);
+    }
+    if (offset >= 0) return const_cast<unsigned char*>(block) + offset;
+  }
   unsigned char* block = blockFile->GetCacheBufferPtr(blockAddress, dirty);
   if (quiet) return FindRecordInBlockQuiet(block, BlockSize(), slot, tableNumber);
   return FindRecordInBlock(block, BlockSize(), slot, tableNumber);
@@ -261,8 +272,8 @@ std::uint32_t CLFile::CurrentSlot() {
 // ---- Allocating ----
 
 void CLFile::Allocate(std::uint16_t bytesNeeded) {
-  const int flags = fcntl(blockFile->GetHandle(), F_GETFL);
-  if (flags == -1 || (flags & O_ACCMODE) == O_RDONLY) BV_FAIL("CLFile::Allocate for read only file!");
+  // The access the block file was opened with (no system call per new record).
+  if (!blockFile->IsWritable()) BV_FAIL("CLFile::Allocate for read only file!");
 
   std::uint32_t slot = 0;
   if (isPacked) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -293,6 +295,51 @@ TEST_F(RecordFileTest, WithoutACurrentRecordNothingIsReadAndWritingEndsTheProces
   EXPECT_THROW(Things()->Delete(), FatalExit);
   EXPECT_THROW(Things()->Key(5), FatalExit);
   EXPECT_THROW(Things()->Key(-1), FatalExit);
+}
+
+// Reads find records through an offset index per block; every change that moves records
+// inside a block (a delete, a record growing, shrinking or leaving, a new one) and the
+// index made at open must leave each read with its own record.
+TEST_F(RecordFileTest, ReadsFindTheirRecordsAsTheirBlockChanges) {
+  std::map<std::uint32_t, Thing> stored;
+  const auto add = [&](int i, std::size_t notes) {
+    const Thing thing{i, "t" + std::to_string(i), 0, i * 100, std::int16_t(i % 8), std::string(notes, char('a' + i % 26))};
+    stored[Add(thing)] = thing;
+  };
+  const auto expectAll = [&](const char* step) {
+    for (const auto& [address, thing] : stored) EXPECT_EQ(Read(address), thing) << step << " " << thing.number;
+  };
+  for (int i = 0; i < 12; ++i) add(i, 100 + 20 * i);
+  expectAll("filled");
+  for (int i : {0, 5}) {
+    const std::uint32_t address = std::next(stored.begin(), i == 0 ? 0 : 4)->first;
+    Things()->SetCurrentSlot(address);
+    Things()->Delete();
+    stored.erase(address);
+  }
+  expectAll("after deletes");
+  auto grown = std::next(stored.begin(), 2);
+  grown->second.notes = std::string(900, 'g');
+  Rewrite(grown->first, grown->second, kWriteWhole);
+  auto shrunk = std::next(stored.begin(), 6);
+  shrunk->second.notes = "s";
+  Rewrite(shrunk->first, shrunk->second, kWriteWhole);
+  expectAll("after rewrites");
+  for (int i = 40; i < 48; ++i) add(i, i % 2 ? 10 : 1000);  // into a second block too
+  expectAll("after adds");
+  db->Close();
+  ASSERT_EQ(db->OpenThroughCopy(), noErr);
+  expectAll("after reopening");
+}
+
+TEST_F(RecordFileTest, AddingToAFileOpenForReadingEndsTheProcess) {
+  Add({1, "a", 0, 0, 0, ""});
+  db->Close();
+  ASSERT_EQ(db->OpenThroughCopy(), noErr);
+  db->file->Close();
+  ASSERT_EQ(db->file->Open(GENERIC_READ), noErr);
+  std::vector<unsigned char> data = ThingData({2, "b", 0, 0, 0, ""});
+  EXPECT_THROW(Things()->Write(data.data(), kWriteAllocate, false, 0, 0), FatalExit);
 }
 
 TEST_F(RecordFileTest, AMissingPackedRecordReadsAsFree) {

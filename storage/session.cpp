@@ -1,7 +1,8 @@
 // The session journal: transaction nesting, the journal file's life and the records the
-// record files and the document globals report. Records are appended through
-// EncodeJournalRecord; only the end of an outermost transaction (or a record written
-// outside any transaction) forces the file to disk.
+// record files and the document globals report. Records are encoded through
+// EncodeJournalRecord and kept back while a transaction is open; the end of an outermost
+// transaction (or a record written outside any transaction) writes them in one piece and
+// forces the file to disk.
 #include "storage/session.h"
 
 #include <cstring>
@@ -218,14 +219,25 @@ StSessionTransaction::~StSessionTransaction() noexcept(false) {
 
 // ---- Records ----
 
+namespace {
+// Kept-back records are written once this many bytes have gathered.
+constexpr std::size_t kPendingJournalBytes = 256 * 1024;
+}  // namespace
+
 OSErr CSession::AppendRecord(JournalRecord& record) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
-  std::vector<unsigned char> bytes;
-  EncodeJournalRecord(record, bytes);
+  EncodeJournalRecord(record, pending);
+  if (depth > 0 && pending.size() < kPendingJournalBytes) return noErr;
+  return WritePending();
+}
+
+OSErr CSession::WritePending() {
+  if (pending.empty()) return noErr;
   // Always at the end, even after a reader moved the mark.
-  OSErr error = SetMark(0, kMarkFromEnd);
-  if (error == noErr) error = WriteSome(bytes.data(), std::uint32_t(bytes.size()));
+  OSErr error = CXDataFile::SetMark(0, kMarkFromEnd);
+  if (error == noErr) error = WriteSome(pending.data(), std::uint32_t(pending.size()));
+  pending.clear();
   return error;
 }
 
@@ -325,11 +337,42 @@ void WriteGlobalArea(std::int16_t area) {
 
 OSErr CSession::Flush() {
   if (!IsOpen()) return noErr;
+  WritePending();
   if (sJournalSync(GetHandle()) != 0) return TranslateWindowsFsError(errno, GetPath());
   return noErr;
 }
 
+OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
+  WritePendingKeepingMark();  // a move from the mark starts where the reader left it
+  return CXDataFile::SetMark(offset, mode);
+}
+
+void CSession::WritePendingKeepingMark() {
+  if (pending.empty() || !IsOpen()) return;
+  std::uint64_t mark = 0;
+  const bool marked = GetMark64(&mark) == noErr;
+  WritePending();
+  if (marked) CXDataFile::SetMark(std::int64_t(mark), kMarkFromStart);
+}
+
+OSErr CSession::GetLength64(std::uint64_t* length) {
+  WritePendingKeepingMark();
+  return CXDataFile::GetLength64(length);
+}
+
+OSErr CSession::GetEOF(std::uint32_t* length) {
+  WritePendingKeepingMark();
+  return CXDataFile::GetEOF(length);
+}
+
+OSErr CSession::Close() {
+  if (IsOpen()) WritePending();
+  pending.clear();
+  return CXDataFile::Close();
+}
+
 OSErr CSession::ReadSome(void* buffer, std::uint32_t count) {
+  WritePendingKeepingMark();
   const OSErr error = CXDataFile::ReadSome(buffer, count);
   if (error != noErr) std::memset(buffer, 0, count);
   return error;

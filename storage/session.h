@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/types.h"
 #include "storage/record_file_journal.h"
@@ -104,12 +105,21 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Nothing when not recording.
   void SessionModifyGlobals(std::int16_t area);
 
-  // Forces the journal's written records to disk (fdatasync through the seam).
+  // Writes the records kept back and forces the journal to disk (fdatasync through the
+  // seam).
   OSErr Flush();
   // The journal's own read (a failed read clears the buffer) and write (a failed write is
   // reported once; from then on writes are skipped and answer success).
   OSErr ReadSome(void* buffer, std::uint32_t count) override;
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;
+  // The records of an open transaction are kept back and written in one piece at its
+  // outermost end (before the sync) or when enough have gathered: only whole outermost
+  // transactions replay, so the journal says the same. Whatever looks at the file
+  // (its length, the mark, a read, a close) first writes them.
+  OSErr SetMark(std::int64_t offset, std::int16_t mode) override;
+  OSErr GetLength64(std::uint64_t* length) override;
+  OSErr GetEOF(std::uint32_t* length) override;
+  OSErr Close() override;
 
   // The open transactions' names, outermost first, joined by " → " (unknown kinds left
   // out).
@@ -150,12 +160,19 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint32_t sessionReference = 0;
 
  private:
-  // Appends one record (op number and time filled in); the write's error.
+  // Appends one record (op number and time filled in); the write's error, when it was
+  // written at once (outside any transaction).
   OSErr AppendRecord(JournalRecord& record);
+  // Writes the records kept back at the end of the file; the write's error.
+  OSErr WritePending();
+  // As WritePending, for a reader: the mark stays where it was.
+  void WritePendingKeepingMark();
   void JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
                           std::int32_t slot, std::int32_t sequence);
   // Flushes when no transaction is open.
   void FlushOutsideTransactions();
+
+  std::vector<unsigned char> pending;  // encoded records not written yet
 };
 
 // The session of the open local document; null when none (or while journalling is

@@ -198,6 +198,30 @@ TEST_F(SessionTest, NestedTransactionsReadBackRecordByRecord) {
   EXPECT_EQ(Scan(session).records.size(), 10u);
 }
 
+// A transaction's records are written in one piece at its outermost end; until then a
+// reader of the journal, or closing it, still finds every record, in order, and the
+// records after a read still go to the end.
+TEST_F(SessionTest, RecordsOfAnOpenTransactionAreWrittenTogetherYetSeenByReaders) {
+  ASSERT_TRUE(session->StartSession());
+  const std::size_t started = FileBytes(JournalPath()).size();
+  {
+    StSessionTransaction outer(25);
+    AddRecord(1, {1, 2});
+    AddRecord(2, {3, 4});
+    EXPECT_EQ(FileBytes(JournalPath()).size(), started);
+    EXPECT_EQ(Scan(session).records.size(), 4u);
+    AddRecord(3, {5, 6});
+    EXPECT_EQ(Scan(session).records.size(), 5u);
+  }
+  EXPECT_EQ(Opcodes(Scan(session).records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord, dbop_addRecord,
+                                        dbop_addRecord, dbop_endTransaction}));
+  session->Int_SessionBeginTransaction(26);
+  AddRecord(4, {7, 8});
+  session->Close();  // as the program's end closes it with the transaction open
+  EXPECT_EQ(ScanFile(JournalPath()).records.size(), 8u);
+}
+
 TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
   ASSERT_TRUE(session->StartSession());
   EXPECT_EQ(sSyncCalls, 1);  // the start-session record

@@ -320,16 +320,18 @@ std::uint32_t CPackMan::GetBlockAddrForSlot(std::uint32_t slotValue) {
   return slotMap->Get(s);
 }
 
-void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address) {
+void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version) {
   const std::uint32_t blockSize = BlockSize();
   const std::uint32_t blockAddress = address - address % blockSize;
+  const std::uint32_t slotLimit = SlotLimit();
   PackedBlockWalk walk(block, blockSize);
   for (;;) {
     const PackedWalkStep step = walk.Next();
     if (step == PackedWalkStep::kRecord) {
       const std::uint32_t slot = walk.Header().slot;
-      if (slot < SlotLimit()) {
+      if (slot < slotLimit) {
         SetSlotState(slot, blockAddress);
+        if (version != 0) NoteRecordOffset(slot, walk.Offset(), version);
         continue;
       }
     } else if (step == PackedWalkStep::kEnd) {
@@ -343,4 +345,31 @@ void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t addre
     SetFreeCountForBlock(blockAddress, 0);  // debug mode goes on: add nothing to this block
     return;
   }
+}
+
+// ---- The offset index ----
+
+namespace {
+constexpr int kOffsetBits = 16;
+constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
+}  // namespace
+
+void CPackMan::NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::uint64_t version) {
+  // Only slots the map can hold: a damaged header's slot number must not grow the index.
+  if (!slotMap || slot >= slotMap->length) return;
+  if (slot >= recordOffsets.size()) recordOffsets.resize(std::max<std::size_t>(slotMap->length, slot + 1), 0);
+  std::uint64_t& entry = recordOffsets[slot];
+  if (entry >> kOffsetBits == version) return;
+  entry = version << kOffsetBits | offset;
+}
+
+void CPackMan::NoteRecordOffsets(const unsigned char* block, std::uint64_t version) {
+  PackedBlockWalk walk(block, BlockSize());
+  while (walk.Next() == PackedWalkStep::kRecord) NoteRecordOffset(walk.Header().slot, walk.Offset(), version);
+}
+
+long CPackMan::RecordOffset(std::uint32_t slot, std::uint64_t version) const {
+  if (slot >= recordOffsets.size() || version == 0) return -1;
+  const std::uint64_t entry = recordOffsets[slot];
+  return entry >> kOffsetBits == version ? long(entry & kOffsetMask) : -1;
 }

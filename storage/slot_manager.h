@@ -134,13 +134,29 @@ class CPackMan : public CStorMan {
   // record's slot is recorded in this block and the block's free bytes are noted. A damaged
   // record run is reported as file-system corruption; when that returns (debug mode) the
   // block keeps the slots read so far and is given 0 free bytes, so nothing is added to it.
-  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address);
+  // With a non-zero version (the cache line's, CBlockFile::GetCachedBlock) the offsets of
+  // the block's records are noted under it as well.
+  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version = 0);
+
+  // The offset index: where each slot's record lies in its block, valid while the block's
+  // content keeps the version it was noted under. NoteRecordOffsets walks one block (up to
+  // the first damage) and notes the offset of each slot met first; RecordOffset gives
+  // slot's offset noted under version, or -1 when none was.
+  void NoteRecordOffsets(const unsigned char* block, std::uint64_t version);
+  long RecordOffset(std::uint32_t slot, std::uint64_t version) const;
 
   CSlotMap* slotMap = nullptr;  // owned; made on first use
   std::int32_t numFreeSlots = 0;
   std::vector<std::uint16_t> freeMap;  // free bytes by block number; empty = no free map
 
  private:
+  // Notes slot's offset under version unless one is noted under it already (the first of
+  // a slot met twice is the one a walk finds).
+  void NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::uint64_t version);
+
+  // By slot: version << 16 | offset; 0 for none.
+  std::vector<std::uint64_t> recordOffsets;
+
   void EnsureSlotMap(std::uint32_t extra);
   // Slot numbers read from the file's blocks lie below this (the file holds no more).
   std::uint32_t SlotLimit();

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 #include <vector>
 
@@ -389,8 +390,32 @@ void Graphics::DrawImage(ImageSurface& image, double x, double y, double width, 
   cairo_restore(mCairo);
 }
 
+namespace {
+// Told when the first font request finds no fonts at all.
+void (*sNoFonts)() = nullptr;
+
+// The first font request: fontconfig loads its configuration and fonts, and one is found.
+void CheckFontsOnce() {
+  static std::once_flag checked;
+  std::call_once(checked, [] {
+    bool any = false;
+    if (FcInit()) {
+      FcPattern* pattern = FcPatternCreate();
+      FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+      FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
+      any = fonts && fonts->nfont > 0;
+      if (fonts) FcFontSetDestroy(fonts);
+      FcObjectSetDestroy(objects);
+      FcPatternDestroy(pattern);
+    }
+    if (!any && sNoFonts) sNoFonts();
+  });
+}
+}  // namespace
+
 bool FontFamilyInstalled(std::string_view family) {
   if (family.empty()) return false;
+  CheckFontsOnce();
   const std::string name(family);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -421,6 +446,7 @@ bool FontFamilyInstalled(std::string_view family) {
 }
 
 std::string FontFilePath(std::string_view family, std::uint16_t style) {
+  CheckFontsOnce();
   const std::string name(family);
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -440,14 +466,4 @@ std::string FontFilePath(std::string_view family, std::uint16_t style) {
   return path;
 }
 
-bool InstallDrawingLayer() {
-  if (!FcInit()) return false;
-  FcPattern* pattern = FcPatternCreate();
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* fonts = FcFontList(nullptr, pattern, objects);
-  const bool any = fonts && fonts->nfont > 0;
-  if (fonts) FcFontSetDestroy(fonts);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return any;
-}
+void InstallDrawingLayer(void (*noFonts)()) { sNoFonts = noFonts; }

@@ -204,7 +204,9 @@ bool FontFamilyInstalled(std::string_view family);
 // family itself, a metric-compatible alias or the closest substitute. Empty when none.
 std::string FontFilePath(std::string_view family, std::uint16_t style);
 
-// Start-up of the drawing layer: makes the process use the fontconfig configuration of the
-// system (or $FONTCONFIG_FILE) and checks that one font is found. False when fontconfig
-// has no fonts at all; drawing then shows boxes for text.
-bool InstallDrawingLayer();
+// Start-up of the drawing layer. Fontconfig reads the configuration of the system (or
+// $FONTCONFIG_FILE) when a font is first asked for, not at start-up: loading it costs more
+// than the rest of a short run. At that first request the layer checks that one font is
+// found and, when fontconfig has none at all, calls noFonts (drawing then shows boxes for
+// text).
+void InstallDrawingLayer(void (*noFonts)());
