@@ -76,6 +76,8 @@ class FullTextPattern {
 template <class Visit>
 std::int32_t WalkSource(CSelection* source, CRecord& record, std::int32_t first, std::int32_t timeLimit,
                         Clock::time_point start, Visit visit) {
+  // Positions are read from the source's table of addresses, not sought along its key.
+  source->Tabularise();
   for (std::int32_t index = std::max(first, 0); index < source->Count(); ++index) {
     if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
     if (!record.LoadAt(index)) continue;

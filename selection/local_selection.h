@@ -212,6 +212,9 @@ class CFilesystemSelection : public CSelection {
   // Makes the record at the cursor current in the table file: its slot, or -1 (logged,
   // cursor and resolved position -99, resolveFailed set).
   std::int32_t ResolveAddress();
+  // The record addresses of the members in the order of the key followed (ascending),
+  // read in one walk of the key.
+  std::vector<std::uint32_t> AddressesAlongKey();
   // Follows key keyNumber with no order table, resolved position unset.
   void FollowKey(std::int16_t number);
   void DiscardOrderTable();

@@ -124,6 +124,7 @@ std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t 
   }
 
   const std::int16_t table = tableNumber;
+  if (mode != SumMode::kListBySlot) Tabularise();
   Owned<CRecord> record(NewRecordForTable(table));
   record->AttachSelection(this);
   std::unique_ptr<ParentRecord> transaction;
