@@ -25,6 +25,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/parser.h"
 #include "selection/selection_engine.h"
 #include "storage/field_codec.h"
 #include "storage/record_file.h"
@@ -329,6 +330,17 @@ class LoadedBook {
  private:
   std::unique_ptr<StLocalRecordFiles> mFiles;
 };
+
+// The small book of the fuzz targets: 40 transactions in a document of the temporary
+// folder named fileName, made once per process with the parser.
+inline LoadedBook& FuzzBook(const char* fileName) {
+  static LoadedBook* book = [fileName] {
+    auto* loaded = new LoadedBook((std::filesystem::temp_directory_path() / fileName).string(), 40);
+    MakeParser();
+    return loaded;
+  }();
+  return *book;
+}
 
 // The slots of a selection in its order, walked as callers walk it.
 inline std::vector<std::uint32_t> SelectedSlots(CSelection& selection) {
