@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Owned<CSelection> source(NewSelection(table));
     source->SelectAll();
     for (const char* prefix : {"#fulltext1 ", "#fulltext2:"}) {
-      Owned<CSelection> found(NewSelection(table == kDetailTable ? kTransactionTable : table));
+      Owned<CSelection> found(NewSelection(table == kDetailTable ? std::int16_t(kTransactionTable) : table));
       found->SearchWithExpression(source.get(), (prefix + text).c_str(), first < 0 ? 0 : first, 0);
     }
   }

@@ -536,14 +536,16 @@ TEST_F(ProgramTest, SumsOverSearchesOfTheOpenDocument) {
   std::istringstream lines(out);
   std::vector<std::string> answers;
   for (std::string line; std::getline(lines, line);) answers.push_back(line);
-  ASSERT_EQ(answers.size(), 7u) << out;
+  // The two failures are answered on the error stream.
+  ASSERT_EQ(answers.size(), 5u) << out;
   EXPECT_GT(std::atoi(answers[0].c_str()), 0) << out;
   EXPECT_EQ(answers[1], answers[0]);
   EXPECT_EQ(answers[2], "0");
   EXPECT_GT(std::atoi(answers[3].c_str()), 0) << out;
   EXPECT_EQ(answers[4], answers[3]);
-  EXPECT_EQ(answers[5], "[FAIL] unknown file");
-  EXPECT_EQ(answers[6], "[FAIL] Bad search");
+  const std::size_t unknown = err.find("[FAIL] unknown file");
+  EXPECT_NE(unknown, std::string::npos) << err;
+  EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
 }
 
 TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
