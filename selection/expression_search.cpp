@@ -89,7 +89,8 @@ std::int32_t WalkSource(CSelection* source, CRecord& record, std::int32_t first,
 // Appends the source's current record to the destination.
 void AppendCurrent(CFilesystemSelection& destination, CSelection* source) {
   auto* local = dynamic_cast<CFilesystemSelection*>(source);
-  destination.AppendSlot(std::int32_t(source->CurrentSlot()), local ? local->File()->CurrentRecordAddress() : 0);
+  const auto slot = std::int32_t(source->CurrentSlot());  // resolves the current record first
+  destination.AppendSlot(slot, local ? local->File()->CurrentRecordAddress() : 0);
 }
 
 // The full texts of the sticky notes on the records of a table, by the noted record's
@@ -209,7 +210,9 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
     if (verdict <= 0) return verdict;
     if (toParent) {
       parent->Selection()->GoToFirst();
-      destination.AppendSlot(std::int32_t(parent->Selection()->CurrentSlot()), destination.File()->CurrentRecordAddress());
+      // The slot first: finding it makes the parent the table file's current record.
+      const auto slot = std::int32_t(parent->Selection()->CurrentSlot());
+      destination.AppendSlot(slot, destination.File()->CurrentRecordAddress());
     } else {
       AppendCurrent(destination, source);
     }

@@ -160,6 +160,17 @@ TEST_F(ExpressionSearchTest, SubRecordExpressionsSelectTheirParents) {
   EXPECT_EQ(Found(kTransactionTable, kDetailTable, "Detail.Account = \"AR1148\" and Period > 10"),
             Some(Sql("SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq"
                 " WHERE d.account = 'ar1148' AND t.period > 10")));
+  // Parents appended to a sorted selection go to the end of its order table, each under
+  // its own address.
+  Owned<CSelection> sorted(NewSelection(kTransactionTable));
+  sorted->Search(kSearchNew, TransactionFields::Period, kRelationEqual, std::intptr_t(7));
+  sorted->SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->SelectAll();
+  ASSERT_EQ(sorted->SearchWithExpression(lines.get(), "Detail.Account = \"AR1148\"", 0, 0), -1);
+  EXPECT_EQ(Sorted(SelectedSlots(*sorted)),
+            Some(Sql("SELECT slot FROM trans WHERE period = 7 OR seq IN"
+                     " (SELECT parentseq FROM detail WHERE account = 'ar1148')")));
   // Pairs that are not a parent over its sub-table answer -1 without searching.
   std::int32_t answer = 0;
   EXPECT_TRUE(Found(kProductTable, kMemoTable, "1", &answer).empty());
