@@ -1,12 +1,16 @@
 // Local selections against SQLite 3: field searches (a key equality and range, a scan of a
 // field without a key, a contains pattern, a detail-line field selecting transactions),
-// searches by expression and by relation path, and sorts of one and three levels, over the same generated book of 100,000 transactions and
-// their lines in a real-schema document and in an in-memory SQLite database with the same
-// indexes. Each measure runs the same query through both; the times and their ratios
-// (selection / SQLite; above 1 means the selection is slower) are printed after the runs.
+// searches by expression and by relation path, and sorts of one and three levels, over the
+// same generated book of 100,000 transactions and their lines in a real-schema document and
+// in an SQLite database file with the same indexes. Both sides get the same 16 MiB cache
+// and hold their file exclusively. Each query runs through both, one after the other; the
+// median wall-clock time per run of each and their ratio (selection / SQLite; above 1
+// means the selection is slower) are printed after the runs. The files live in a private
+// temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -35,26 +41,27 @@ int TransactionCount() {
   return count >= 1000 ? count : 100000;
 }
 
-LoadedBook& Book() {
-  static std::unique_ptr<LoadedBook> book = [] {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp ? tmp : "/tmp") + "/bench-selection-XXXXXX";
-    if (!mkdtemp(folder.data())) std::abort();
-    if (!gNameTable) MakeParser();
-    return std::make_unique<LoadedBook>(folder + "/books.brantovale", TransactionCount());
-  }();
-  return *book;
+constexpr std::uint32_t kCacheLines = 2048;  // 8 KiB lines: 16 MiB
+constexpr int kCacheKiB = 16 * 1024;
+
+std::unique_ptr<LoadedBook>& BookHolder() {
+  static std::unique_ptr<LoadedBook> book;
+  return book;
 }
 
-// Mean milliseconds per run of each measure and engine.
-std::map<std::string, std::map<std::string, double>>& Results() {
-  static std::map<std::string, std::map<std::string, double>> results;
+LoadedBook& Book() { return *BookHolder(); }
+
+// The wall-clock milliseconds of every run of each measure and engine.
+std::map<std::string, std::map<std::string, std::vector<double>>>& Results() {
+  static std::map<std::string, std::map<std::string, std::vector<double>>> results;
   return results;
 }
 
-void Note(benchmark::State& state, const std::string& measure, const char* engine, double milliseconds) {
-  Results()[measure][engine] = milliseconds / double(state.iterations());
-  state.SetItemsProcessed(state.iterations() * std::int64_t(Book().book.size()));
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
@@ -126,66 +133,90 @@ const std::vector<Query>& Queries() {
   return queries;
 }
 
-void BM_Selection(benchmark::State& state) {
-  const Query& query = Queries()[std::size_t(state.range(0))];
-  CSelection* selection = NewSelection(kTransactionTable);
-  double total = 0;
+// The records found by each engine for a query, so that a run whose answers differ fails.
+std::map<std::string, std::map<std::string, std::int64_t>>& Found() {
+  static std::map<std::string, std::map<std::string, std::int64_t>> found;
+  return found;
+}
+
+void Finish(benchmark::State& state, const Query& query, const char* engine, std::vector<double>& runs,
+            std::int64_t found) {
+  state.SetLabel(query.measure);
+  state.counters["found"] = double(found);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(Book().book.size()));
+  auto& counts = Found()[query.measure];
+  counts[engine] = found;
+  if (counts.size() == 2 && counts.begin()->second != counts.rbegin()->second) {
+    bench_support::Wrong(state, "the two engines found different records");
+  }
+  auto& all = Results()[query.measure][engine];
+  all.insert(all.end(), runs.begin(), runs.end());
+}
+
+void BM_Selection(benchmark::State& state, const Query* query) {
+  Owned<CSelection> selection(NewSelection(kTransactionTable));
+  std::vector<double> runs;
   std::int64_t found = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    query.run(*selection);
+    query->run(*selection);
     found = selection->Count();
-    total += Milliseconds(std::chrono::steady_clock::now() - start);
+    runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  selection->Dispose();
-  state.SetLabel(query.measure);
-  state.counters["found"] = double(found);
-  Note(state, query.measure, "selection", total);
+  Finish(state, *query, "selection", runs, found);
 }
 
-void BM_SQLite(benchmark::State& state) {
-  const Query& query = Queries()[std::size_t(state.range(0))];
+void BM_SQLite(benchmark::State& state, const Query* query) {
   sqlite3* db = Book().sql.get();
-  double total = 0;
+  std::vector<double> runs;
   std::int64_t found = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    found = std::int64_t(QuerySlots(db, query.sql).size());
-    total += Milliseconds(std::chrono::steady_clock::now() - start);
+    found = std::int64_t(QuerySlots(db, query->sql).size());
+    runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
-  state.SetLabel(query.measure);
-  state.counters["found"] = double(found);
-  Note(state, query.measure, "SQLite", total);
+  Finish(state, *query, "SQLite", runs, found);
 }
-
-void AllQueries(benchmark::internal::Benchmark* bench) {
-  for (int i = 0; i < int(Queries().size()); ++i) bench->Arg(i);
-  bench->Unit(benchmark::kMillisecond);
-}
-
-BENCHMARK(BM_Selection)->Apply(AllQueries);
-BENCHMARK(BM_SQLite)->Apply(AllQueries);
 
 void PrintRatios() {
-  std::printf("\n%-20s %14s %14s %8s   (ms per run; %zu transactions)\n", "measure", "selection", "SQLite", "ratio",
-              Book().book.size());
-  for (const auto& [measure, engines] : Results()) {
+  std::printf("\nselection: record files with a %d MiB block cache; SQLite: a database file, cache_size %d MiB,"
+              " locking_mode EXCLUSIVE\n",
+              int(kCacheLines * 8 / 1024), kCacheKiB / 1024);
+  std::printf("%-20s %14s %14s %8s   (median wall-clock ms per run; %zu transactions)\n", "measure", "selection",
+              "SQLite", "ratio", Book().book.size());
+  for (const auto& query : Queries()) {
+    const auto& engines = Results()[query.measure];
     auto ours = engines.find("selection");
     auto peer = engines.find("SQLite");
-    if (ours == engines.end() || peer == engines.end() || peer->second == 0) continue;
-    std::printf("%-20s %14.3f %14.3f %8.2f\n", measure.c_str(), ours->second, peer->second, ours->second / peer->second);
+    if (ours == engines.end() || peer == engines.end()) continue;
+    const double a = Median(ours->second);
+    const double b = Median(peer->second);
+    std::printf("%-20s %14.3f %14.3f %8.2f\n", query.measure, a, b, b > 0 ? a / b : 0.0);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench_support::PrivateFolders folders;
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (!gNameTable) MakeParser();
   InstallSelectionEngine();
-  Book();  // loaded once, outside the timings
+  // Loaded once, outside the timings.
+  BookHolder() = std::make_unique<LoadedBook>(folders.Root() + "/TMPDIR/books.brantovale", TransactionCount(),
+                                              kCacheLines,
+                                              SqliteSetUp{folders.Root() + "/TMPDIR/books.sqlite", kCacheKiB});
+  // Each query through both engines, one after the other.
+  for (const Query& query : Queries()) {
+    benchmark::RegisterBenchmark((std::string("selection/") + query.measure).c_str(), BM_Selection, &query)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("SQLite/") + query.measure).c_str(), BM_SQLite, &query)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   PrintRatios();
-  return 0;
+  BookHolder().reset();
+  return bench_support::WrongRun() ? 1 : 0;
 }

@@ -208,7 +208,8 @@ class CSelection : public CObject {
   virtual bool LoadRecordByField(const void* value, CSubFile* list, std::int16_t listField, std::int16_t field,
                                  CRecord* record) = 0;
   virtual void CopyNamedSelection(ConstStr255Param name);
-  // Expression searches and sums (not built yet: -1).
+  // Expression searches and sums (the base logs and answers -1; the local engine's are in
+  // selection/local_selection.h).
   virtual std::int32_t SearchWithExpression(CSelection* source, const char* text, std::int32_t first,
                                             std::int32_t timeLimit);
   virtual std::int32_t SumExpression(const char* text, std::int32_t first, std::int32_t last, std::int32_t timeLimit,

@@ -1,16 +1,20 @@
 // The local engine's search by expression (CFilesystemSelection::SearchWithExpression): the
 // expression is read once into a tree against the fields of a record of the source table
-// (and, for lines searched for their transactions, of the line's transaction) and
-// evaluated for each source record in turn; the walk stops after the time limit and answers
-// where to continue. A text beginning "#fulltext1" searches each record's full text.
-#include <chrono>
+// (and of its parent record, for lines and for sub-records searched for their parents) and
+// evaluated for each source record in turn. A text beginning "#fulltext1" searches each
+// record's full text with its sticky notes (and a line's transaction); "#fulltext2:"
+// searches the texts of each record's sub-records. Every walk stops after the time limit
+// and answers where to continue.
 #include <algorithm>
-#include <cmath>
+#include <chrono>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/byte_order.h"
 #include "foundation/log.h"
+#include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
@@ -18,57 +22,204 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "script/name_table.h"
-#include "script/parser.h"
-#include "script/value_conversions.h"
+#include "selection/compiled_expression.h"
 #include "selection/local_selection.h"
+#include "selection/parent_record.h"
 #include "selection/record_field_names.h"
 #include "storage/record_file.h"
 
 namespace {
 
-constexpr std::size_t kFullTextPrefix = 10;     // "#fulltext1"
+constexpr std::size_t kFullTextPrefix = 10;  // "#fulltext1" and "#fulltext2"
 constexpr std::size_t kFullTextPatternMax = 31;
-constexpr std::int16_t kParentLinkField = 4;    // Detail.ParentSeq
 constexpr std::int16_t kSequenceNumberField = 1;
+constexpr std::int16_t kStickyTableField = 4;
+constexpr std::int16_t kStickyOwnerField = 7;
+constexpr const char* kStickyMark = " #sticky";
 
-// The expression as one tree, evaluated again per record. Owns its parser and names.
-class CompiledSearch {
+using Clock = std::chrono::steady_clock;
+
+// The field of a line that holds its transaction's SequenceNumber.
+std::int16_t DetailLinkField() {
+  std::int16_t parent = -1;
+  std::int16_t link = -1;
+  ParentTableOf(kDetailTable, parent, link);
+  return link;
+}
+
+// The pattern of a full-text search, matched ignoring the case of ASCII letters. A pattern
+// of digits and decimal separators is matched against the records' numeric texts.
+class FullTextPattern {
  public:
-  explicit CompiledSearch(CNameTable* names) : mNames(names) { mParser.mBuildTree = true; }
-  ~CompiledSearch() {
-    mParser.mOperandFloor = 0;
-    mRoot.Clear();
-    mParser.ReleaseOperands();
+  explicit FullTextPattern(const char* text) {
+    mText.assign(text + std::min(std::strlen(text), kFullTextPrefix + 1));
+    mText.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(mText.data()),
+                               std::min(mText.size(), kFullTextPatternMax)));
+    mNumeric = !mText.empty() && std::all_of(mText.begin(), mText.end(), [](char c) {
+      return (c >= '0' && c <= '9') || static_cast<unsigned char>(c) == DecimalSeparator;
+    });
+    InitTextSearch(&mSearch, mText.data(), std::int32_t(mText.size()), true);
   }
-  bool Compile(const char* text) {
-    if (!mParser.ParseExpression(text, mRoot, mNames) || mRoot.IsError()) return false;
-    mParser.mBuildTree = false;
-    mParser.mOperandFloor = mParser.mOperandCount;
-    return true;
-  }
-  // 1 true, 0 false, -1 an error.
-  int Evaluate() {
-    mParser.mError = kScriptNoError;
-    ScriptValue* value = mParser.EvaluateNode(&mRoot);
-    int result = -1;
-    if (value && !value->IsError() && mParser.mError == kScriptNoError) {
-      ValueToNumber(*value);
-      if (value->kind == kValueNumber) result = (value->payload.number != 0 || std::isnan(value->payload.number)) ? 1 : 0;
-    }
-    mParser.ReleaseOperands();
-    return result;
-  }
+  bool Numeric() const { return mNumeric; }
+  bool Matches(const std::string& text) const { return FindText(&mSearch, text.data(), std::int32_t(text.size())) >= 0; }
 
  private:
-  CParser mParser;
-  CNameTable* mNames;
-  ScriptValue mRoot;
+  std::string mText;
+  bool mNumeric = false;
+  TextSearchContext mSearch{};
 };
 
-// Whether the record's full text holds the pattern, letter case of ASCII ignored.
-bool FullTextMatches(CRecord& record, const TextSearchContext& search) {
-  const std::string text = record.AsText(true);
-  return FindText(&search, text.data(), std::int32_t(text.size())) >= 0;
+// Walks the source's records by index from `first`, each loaded into record, and asks visit
+// about it: 1 append, 0 go on, -1 an error that ends the walk with -2. Records that do not
+// load are skipped. Answers -1 at the end, else the index to continue from once more than
+// timeLimit ms (0: no limit) have passed since `start`.
+template <class Visit>
+std::int32_t WalkSource(CSelection* source, CRecord& record, std::int32_t first, std::int32_t timeLimit,
+                        Clock::time_point start, Visit visit) {
+  // Positions are read from the source's table of addresses, not sought along its key.
+  source->Tabularise();
+  for (std::int32_t index = std::max(first, 0); index < source->Count(); ++index) {
+    if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
+    if (!record.LoadAt(index)) continue;
+    if (visit() < 0) return -2;
+  }
+  return -1;
+}
+
+// Appends the source's current record to the destination.
+void AppendCurrent(CFilesystemSelection& destination, CSelection* source) {
+  auto* local = dynamic_cast<CFilesystemSelection*>(source);
+  const auto slot = std::int32_t(source->CurrentSlot());  // resolves the current record first
+  destination.AppendSlot(slot, local ? local->File()->CurrentRecordAddress() : 0);
+}
+
+// The full texts of the sticky notes on the records of a table, by the noted record's
+// SequenceNumber, each record's notes followed by the sticky mark.
+std::map<std::uint32_t, std::string> StickyTexts(std::int16_t table, bool numeric) {
+  std::map<std::uint32_t, std::string> texts;
+  Owned<CSelection> notes(NewSelection(kStickiesTable));
+  if (!notes) return texts;
+  notes->Search(kSearchNew, kStickyTableField, kRelationEqual, std::intptr_t(table));
+  Owned<CRecord> note(NewRecordForTable(kStickiesTable));
+  note->AttachSelection(notes.get());
+  for (std::int32_t i = 0; i < notes->Count(); ++i) {
+    if (note->LoadAt(i)) texts[RecordLong(*note, kStickyOwnerField)] += note->AsText(numeric);
+  }
+  for (auto& [owner, text] : texts) text += kStickyMark;
+  return texts;
+}
+
+std::int32_t FullTextSearch(CFilesystemSelection& destination, CSelection* source, const char* text,
+                            std::int32_t first, std::int32_t timeLimit, Clock::time_point start) {
+  const FullTextPattern pattern(text);
+  const std::int16_t S = source->TableNumber();
+  const std::int16_t D = destination.TableNumber();
+  Owned<CRecord> record(NewRecordForTable(S));
+  record->AttachSelection(source);
+  // The notes of the records whose text is built: those of the source table (the same as
+  // the destination's when both are on one table).
+  const std::map<std::uint32_t, std::string> stickies = StickyTexts(S, pattern.Numeric());
+  std::unique_ptr<ParentRecord> transaction;
+  if (S == kDetailTable && D == kDetailTable) transaction = std::make_unique<ParentRecord>(kTransactionTable);
+  std::int16_t parentTable = -1;
+  std::int16_t linkField = -1;
+  const bool toParent = S != D && ParentTableOf(S, parentTable, linkField) && parentTable == D;
+  const bool parentIndexed = toParent && destination.Table()->fields[kSequenceNumberField].IsIndexed();
+  bool logged = false;
+  return WalkSource(source, *record, first, timeLimit, start, [&] {
+    std::string full = record->AsText(pattern.Numeric());
+    const auto notes = stickies.find(RecordLong(*record, kSequenceNumberField));
+    if (notes != stickies.end()) full += notes->second;
+    if (transaction && transaction->Follow(RecordLong(*record, DetailLinkField()))) {
+      full += transaction->Record()->AsText(pattern.Numeric());
+    }
+    if (!pattern.Matches(full)) return 0;
+    if (S == D) {
+      AppendCurrent(destination, source);
+    } else if (toParent && parentIndexed) {
+      unsigned char link[4];
+      WriteLittle32(link, RecordLong(*record, linkField));
+      destination.SearchField(kSearchAdd, kSequenceNumberField, kRelationEqual, link, nullptr);
+    } else if (!logged) {
+      logged = true;
+      LogMessage("[ERROR] parent file search requires indexed seq");
+    }
+    return 0;
+  });
+}
+
+std::int32_t SubRecordTextSearch(CFilesystemSelection& destination, CSelection* source, const char* text,
+                                 std::int32_t first, std::int32_t timeLimit, Clock::time_point start) {
+  const std::int16_t S = source->TableNumber();
+  std::int16_t subTable = -1;
+  std::int16_t linkField = -1;
+  if (S != destination.TableNumber() || !SubTableOf(S, subTable, linkField)) return -1;
+  const FullTextPattern pattern(text);
+  Owned<CRecord> record(NewRecordForTable(S));
+  record->AttachSelection(source);
+  Owned<CSelection> subs(NewSelection(subTable));
+  Owned<CRecord> sub(NewRecordForTable(subTable));
+  sub->AttachSelection(subs.get());
+  return WalkSource(source, *record, first, timeLimit, start, [&] {
+    subs->Search(kSearchNew, linkField, kRelationEqual, std::intptr_t(RecordLong(*record, kSequenceNumberField)));
+    for (std::int32_t i = 0; i < subs->Count(); ++i) {
+      if (sub->LoadAt(i) && pattern.Matches(sub->AsText(pattern.Numeric()))) {
+        AppendCurrent(destination, source);
+        break;
+      }
+    }
+    return 0;
+  });
+}
+
+std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* source, const char* text,
+                              std::int32_t first, std::int32_t timeLimit, Clock::time_point start) {
+  const std::int16_t S = source->TableNumber();
+  const std::int16_t D = destination.TableNumber();
+  std::int16_t parentTable = -1;
+  std::int16_t linkField = -1;
+  const bool toParent = S != D && ParentTableOf(S, parentTable, linkField) && parentTable == D;
+  if (S != D && !toParent) return -1;
+  // The parent's names lie outside the record's, which win a clash. A line searched on its
+  // own table sees its transaction too.
+  if (S == D && S == kDetailTable) {
+    parentTable = kTransactionTable;
+    linkField = DetailLinkField();
+  } else if (!toParent) {
+    parentTable = -1;
+  }
+  std::unique_ptr<ParentRecord> parent;
+  OwnedNames parentNames(new CNameTable(gNameTable, "parent"));
+  if (parentTable >= 0) {
+    parent = std::make_unique<ParentRecord>(parentTable);
+    AddRecordFields(parentNames.get(), parent->Record(), false);
+  }
+  Owned<CRecord> record(NewRecordForTable(S));
+  record->AttachSelection(source);
+  OwnedNames names(new CNameTable(parentNames.get(), "fields"));
+  AddRecordFields(names.get(), record.get(), false);
+  CompiledExpression search(names.get());
+  if (!search.Compile(text)) {
+    LogMessage("[ERROR] bad search %s", text);
+    return -2;
+  }
+  const bool readParents = toParent || (parent && parentNames->mReferenced);
+  const std::int32_t answer = WalkSource(source, *record, first, timeLimit, start, [&] {
+    if (readParents && !parent->Follow(RecordLong(*record, linkField))) return 0;
+    const int verdict = search.Condition();
+    if (verdict <= 0) return verdict;
+    if (toParent) {
+      parent->Selection()->GoToFirst();
+      // The slot first: finding it makes the parent the table file's current record.
+      const auto slot = std::int32_t(parent->Selection()->CurrentSlot());
+      destination.AppendSlot(slot, destination.File()->CurrentRecordAddress());
+    } else {
+      AppendCurrent(destination, source);
+    }
+    return 0;
+  });
+  if (answer == -2) LogMessage("[ERROR] bad search %s", text);
+  return answer;
 }
 
 }  // namespace
@@ -76,81 +227,12 @@ bool FullTextMatches(CRecord& record, const TextSearchContext& search) {
 std::int32_t CFilesystemSelection::SearchWithExpression(CSelection* source, const char* text, std::int32_t first,
                                                         std::int32_t timeLimit) {
   if (!source || !text) return -2;
-  const auto start = std::chrono::steady_clock::now();
-  const std::int16_t S = source->TableNumber();
-  const bool sameTable = S == tableNumber;
-  const bool parentSearch = tableNumber == kTransactionTable && S == kDetailTable;
-  if (!sameTable && !parentSearch) return -1;
-
-  // The line's transaction, for lines searched for their transactions and for line searches
-  // that name transaction fields; its names lie outside the source's, which win a clash.
-  const bool lineSearch = parentSearch || S == kDetailTable;
-  Owned<CSelection> parents;
-  Owned<CRecord> parent;
-  OwnedNames parentNames(new CNameTable(gNameTable, "parent"));
-  if (lineSearch) {
-    parents.reset(NewSelection(kTransactionTable));
-    parent.reset(NewRecordForTable(kTransactionTable));
-    parent->AttachSelection(parents.get());
-    AddRecordFields(parentNames.get(), parent.get(), false);
+  const auto start = Clock::now();
+  if (std::strncmp(text, "#fulltext2:", kFullTextPrefix + 1) == 0) {
+    return SubRecordTextSearch(*this, source, text, first, timeLimit, start);
   }
-  Owned<CRecord> record(NewRecordForTable(S));
-  record->AttachSelection(source);
-  OwnedNames names(new CNameTable(parentNames.get(), "fields"));
-  AddRecordFields(names.get(), record.get(), false);
-
-  const bool fullText = std::strncmp(text, "#fulltext1", kFullTextPrefix) == 0;
-  TextSearchContext pattern{};
-  std::string patternText;
-  CompiledSearch search(names.get());
-  if (fullText) {
-    patternText.assign(text + std::min(std::strlen(text), kFullTextPrefix + 1));
-    patternText.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(patternText.data()),
-                                     std::min(patternText.size(), kFullTextPatternMax)));
-    InitTextSearch(&pattern, patternText.data(), std::int32_t(patternText.size()), true);
-  } else if (!search.Compile(text)) {
-    LogMessage("[ERROR] bad search %s", text);
-    return -2;
+  if (std::strncmp(text, "#fulltext1", kFullTextPrefix) == 0) {
+    return FullTextSearch(*this, source, text, first, timeLimit, start);
   }
-  const bool readParents = parentSearch || (lineSearch && parentNames->mReferenced);
-
-  std::uint32_t parentSequence = 0;
-  bool parentLoaded = false;
-  std::int32_t index = first < 0 ? 0 : first;
-  std::int32_t answer = -1;
-  for (; index < source->Count(); ++index) {
-    if (index > first && timeLimit > 0 &&
-        std::chrono::steady_clock::now() - start > std::chrono::milliseconds(timeLimit)) {
-      answer = index;
-      break;
-    }
-    if (!record->LoadAt(index)) continue;
-    const std::uint32_t slot = source->CurrentSlot();
-    const std::uint32_t address = static_cast<CFilesystemSelection*>(source)->file->CurrentRecordAddress();
-    if (readParents) {
-      unsigned char link[4] = {};
-      record->GetRawField(kParentLinkField, link);
-      const std::uint32_t sequence = ReadLittle32(link);
-      if (!parentLoaded || sequence != parentSequence) {
-        parentSequence = sequence;
-        parents->Search(kSearchNew, kSequenceNumberField, kRelationEqual, std::intptr_t(sequence));
-        parentLoaded = parents->Count() > 0 && parent->LoadAt(0);
-      }
-      if (!parentLoaded) continue;
-    }
-    const int verdict = fullText ? int(FullTextMatches(*record, pattern)) : search.Evaluate();
-    if (verdict < 0) {
-      LogMessage("[ERROR] bad search %s", text);
-      answer = -2;
-      break;
-    }
-    if (verdict == 0) continue;
-    if (parentSearch) {
-      parents->GoToFirst();
-      AppendSlot(std::int32_t(parents->CurrentSlot()), file->CurrentRecordAddress());
-    } else {
-      AppendSlot(std::int32_t(slot), address);
-    }
-  }
-  return answer;
+  return ExpressionSearch(*this, source, text, first, timeLimit, start);
 }

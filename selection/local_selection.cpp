@@ -281,21 +281,27 @@ std::int32_t CFilesystemSelection::SelectAll() {
   return GoToFirst();
 }
 
+std::vector<std::uint32_t> CFilesystemSelection::AddressesAlongKey() {
+  Synchronise();
+  std::vector<std::uint32_t> addresses;
+  addresses.reserve(std::size_t(count));
+  std::uint32_t address = 0;
+  for (key->First(&address); address != 0; key->Next(&address)) {
+    std::uint32_t slot = 0;
+    key->Here(&address, &slot);
+    if (IsSelected(std::int32_t(slot))) addresses.push_back(address);
+  }
+  // The key's cursor is shared: this selection's remembered entry must be sought again.
+  ForgetResolution();
+  return addresses;
+}
+
 const std::vector<std::uint32_t>* CFilesystemSelection::Tabularise() {
   if (orderTable) {
     GoToFirst();
     return orderTable.get();
   }
-  const std::uint32_t direction = sortDirection;
-  sortDirection = kDirectionAscending;
-  auto built = std::make_unique<std::vector<std::uint32_t>>();
-  built->reserve(std::size_t(count));
-  for (GoToFirst(); !EndSelection(); NextRecord()) {
-    if (ResolveAddress() < 0) BV_FAIL("Tabularise failed in ResolveAddress");
-    built->push_back(file->CurrentRecordAddress());
-  }
-  sortDirection = direction;
-  orderTable = std::move(built);
+  orderTable = std::make_unique<std::vector<std::uint32_t>>(AddressesAlongKey());
   count = std::int32_t(orderTable->size());
   GoToFirst();
   return orderTable.get();

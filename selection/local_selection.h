@@ -52,11 +52,23 @@ class CFilesystemSelection : public CSelection {
   // destination is cleared first when clearFirst is set, refusal or not.
   OSErr Join(CSelection* source, bool clearFirst, std::int16_t sourceField, std::int16_t destinationField) override;
   // Walks the source from record `first`, evaluating the expression per record, and adds
-  // the matching records (or, for a Transaction destination over Detail, their parents) to
-  // this selection. Answers -1 when the walk reached the end, -2 for an expression that
-  // does not evaluate, else the index to continue from once timeLimit ms (0: none) passed.
+  // the matching records (or, for a parent destination over its sub-table: Transaction
+  // over Detail, Name over Memo, Product over Build, the parents) to this selection.
+  // "#fulltext1 pattern" matches each record's full text (with its sticky notes, and a
+  // line's transaction); "#fulltext2:pattern" the full texts of each record's sub-records.
+  // Answers -1 when the walk reached the end, -2 for an expression that does not
+  // evaluate, else the index to continue from once timeLimit ms (0: none) passed.
   std::int32_t SearchWithExpression(CSelection* source, const char* text, std::int32_t first,
                                     std::int32_t timeLimit) override;
+  // Sums ("+" first), lists ("#": every item an expression; plain: fields by name or
+  // "@number") or lists by slot ("?": the slots follow the first line break, one per
+  // record, each ended by a tab) up to 30 items separated by tabs or line feeds over the
+  // records first to last (downwards when last < first), one output line per record (sums:
+  // one line of "%lf" totals at the end). A mask selects by bit k the k-th record of the
+  // range, and each listed line then begins with its record index and a tab. Answers the
+  // records processed, or -1 when a record of the range does not load.
+  std::int32_t SumExpression(const char* text, std::int32_t first, std::int32_t last, std::int32_t timeLimit,
+                             std::string* output, CSet* mask) override;
   // SearchGeneral's expression form.
   void KeepExpressionMatches(const char* text);
   // Selects one more slot (nothing when selected already); with an order table the record
@@ -200,6 +212,9 @@ class CFilesystemSelection : public CSelection {
   // Makes the record at the cursor current in the table file: its slot, or -1 (logged,
   // cursor and resolved position -99, resolveFailed set).
   std::int32_t ResolveAddress();
+  // The record addresses of the members in the order of the key followed (ascending),
+  // read in one walk of the key.
+  std::vector<std::uint32_t> AddressesAlongKey();
   // Follows key keyNumber with no order table, resolved position unset.
   void FollowKey(std::int16_t number);
   void DiscardOrderTable();

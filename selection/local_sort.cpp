@@ -11,9 +11,9 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/sort_keys.h"
-#include "foundation/sorting.h"
 #include "records/record.h"
 #include "selection/local_selection.h"
+#include "selection/sort_key_bytes.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
@@ -29,6 +29,8 @@ constexpr std::int16_t kSortValueBytes = 64;
 constexpr std::int16_t kSequenceKey = 1;
 // Calculated sorts stop loading values after this long.
 constexpr int kCalculatedSortBudgetMs = 5000;
+// A sort reads up to this many fields of a packed record one by one, more by reading it whole.
+constexpr std::size_t kFieldsUnpackedOneByOne = 3;
 
 using Image = std::vector<unsigned char>;
 
@@ -76,6 +78,19 @@ bool CheckLevels(const TableDescriptor& own, const SchemaDescriptor* schema, int
   return true;
 }
 
+// Makes the record at the address current and brings the fields into the image (after
+// its header): a packed record's fields unpacked one by one when they are few, else the
+// whole record. False when the record cannot be read.
+bool ReadFields(CLFile* file, std::uint32_t address, const std::vector<std::int16_t>& fields, Image& image) {
+  file->SetCurrentSlot(address);
+  unsigned char* data = image.data() + kRecordHeaderBytes;
+  if (!file->IsPacked() || fields.size() > kFieldsUnpackedOneByOne) return file->ReadRecord(data) == noErr;
+  for (std::int16_t field : fields) {
+    if (!file->UnpackOneField(field, data)) return false;
+  }
+  return true;
+}
+
 // Gathers the sort values of the records at the addresses, in that order, into levels.
 // False after "[ERROR] not enough memory to sort".
 bool GatherSortValues(CLFile* file, CLFile* parentFile, const std::vector<std::uint32_t>& addresses,
@@ -89,10 +104,16 @@ bool GatherSortValues(CLFile* file, CLFile* parentFile, const std::vector<std::u
   }
   const TableDescriptor& own = *file->Table();
   CKey* parentKey = parentFile ? parentFile->Key(kSequenceKey) : nullptr;
-  Image image;
+  // The fields the levels read from the record itself (and the parent link).
+  std::vector<std::int16_t> ownFields;
+  for (const GatheredLevel& level : levels) {
+    const std::int16_t field = level.parent ? own.linkField : level.fieldNumber;
+    if (std::find(ownFields.begin(), ownFields.end(), field) == ownFields.end()) ownFields.push_back(field);
+  }
+  Image image(std::size_t(file->RecordLength()), 0);
   Image parentImage;
   for (std::size_t i = 0; i < n; ++i) {
-    if (!CFilesystemSelection::ReadRecordImage(file, addresses[i], kRecordHeaderFields, true, image)) continue;
+    if (!ReadFields(file, addresses[i], ownFields, image)) continue;
     for (GatheredLevel& level : levels) {
       unsigned char* out = level.values.data() + i * level.width;
       if (!level.parent) {
@@ -132,9 +153,7 @@ std::vector<std::uint32_t> SortedAddresses(const std::vector<std::uint32_t>& add
     key.direction = std::int32_t(level.direction);
     context.levels.push_back(key);
   }
-  std::vector<std::uint32_t> index(addresses.size());
-  for (std::size_t i = 0; i < index.size(); ++i) index[i] = std::uint32_t(i);
-  SortRecordNumbers(index.data(), index.size(), &context);
+  const std::vector<std::uint32_t> index = SortByKeyBytes(context);
   std::vector<std::uint32_t> order(index.size());
   for (std::size_t i = 0; i < index.size(); ++i) order[i] = addresses[index[i]];
   return order;
@@ -198,19 +217,10 @@ OSErr CFilesystemSelection::VSortByField(std::int16_t levelCount, const std::int
     level.width = std::uint16_t(std::min(level.field->length, kSortValueBytes));
     level.direction = directions[i];
   }
-  // The records' addresses in ascending slot order.
+  // The records' addresses in ascending slot order, along key 0.
   Synchronise();
   SortByKey(0, kAscending);
-  std::vector<std::uint32_t> addresses;
-  addresses.reserve(std::size_t(count));
-  for (GoToFirst(); !EndSelection(); NextRecord()) {
-    if (ResolveAddress() < 0) {
-      LogMessage("[ERROR] VSortByField failed in ResolveAddress");
-      SortByKey(0, kAscending);
-      return kSearchRefusedErr;
-    }
-    addresses.push_back(file->CurrentRecordAddress());
-  }
+  const std::vector<std::uint32_t> addresses = AddressesAlongKey();
   if (!GatherSortValues(file, parentFile, addresses, levels)) return kSearchRefusedErr;
   orderTable = std::make_unique<std::vector<std::uint32_t>>(SortedAddresses(addresses, levels));
   ForgetResolution();

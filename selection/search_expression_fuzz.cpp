@@ -2,7 +2,6 @@
 // run as a search of a small generated book (relational chains, the stack, simple terms and
 // expression searches alike). Refusals are expected; crashes and sanitizer reports are not.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 
 #include "foundation/object.h"
@@ -13,22 +12,8 @@
 #include "selection/selection_fixture_test_util.h"
 #include "selection/selection_operation.h"
 
-namespace {
-
-selection_fixture::LoadedBook& Book() {
-  static selection_fixture::LoadedBook* book = [] {
-    const std::string path = (std::filesystem::temp_directory_path() / "search_expression_fuzz.bvd").string();
-    auto* loaded = new selection_fixture::LoadedBook(path, 40);
-    MakeParser();
-    return loaded;
-  }();
-  return *book;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Book();
+  selection_fixture::FuzzBook("search_expression_fuzz.bvd");
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string rest = text;
   std::string token;

@@ -25,6 +25,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "script/parser.h"
 #include "selection/selection_engine.h"
 #include "storage/field_codec.h"
 #include "storage/record_file.h"
@@ -220,13 +221,23 @@ inline void Exec(sqlite3* db, const std::string& sql) {
   }
 }
 
-// An in-memory database of the loaded book: trans(slot, seq, ourref, transdate, period,
-// type, namecode, theirref, gross, flags, hold, rate, duedate) and detail(slot, parentseq,
+// How the SQLite side of a comparison is kept: in memory (tests), or in a file with a page
+// cache of cacheKiB and the file held exclusively, as the document is (benchmarks).
+struct SqliteSetUp {
+  std::string path = ":memory:";
+  int cacheKiB = 0;  // 0: SQLite's default
+};
+
+// A database of the loaded book: trans(slot, seq, ourref, transdate, period, type,
+// namecode, theirref, gross, flags, hold, rate, duedate) and detail(slot, parentseq,
 // account, gross, flags, qty), with the indexes the record files have.
-inline Sqlite LoadSqlite(const std::vector<Transaction>& book) {
+inline Sqlite LoadSqlite(const std::vector<Transaction>& book, const SqliteSetUp& setUp = {}) {
   sqlite3* raw = nullptr;
-  if (sqlite3_open(":memory:", &raw) != SQLITE_OK) BV_FAIL("fixture: sqlite open");
+  if (setUp.path != ":memory:") std::filesystem::remove(setUp.path);
+  if (sqlite3_open(setUp.path.c_str(), &raw) != SQLITE_OK) BV_FAIL("fixture: sqlite open");
   Sqlite db(raw);
+  if (setUp.cacheKiB > 0) Exec(raw, "PRAGMA cache_size=-" + std::to_string(setUp.cacheKiB));
+  if (setUp.path != ":memory:") Exec(raw, "PRAGMA locking_mode=EXCLUSIVE");
   Exec(raw,
        "CREATE TABLE trans(slot INTEGER PRIMARY KEY, seq INTEGER, ourref TEXT COLLATE NOCASE, transdate INTEGER,"
        " period INTEGER, type TEXT COLLATE NOCASE, namecode TEXT COLLATE NOCASE, theirref TEXT COLLATE NOCASE,"
@@ -295,15 +306,17 @@ inline std::vector<std::uint32_t> QuerySlots(sqlite3* db, const std::string& sql
 // SQLite.
 class LoadedBook {
  public:
-  LoadedBook(const std::string& path, int transactions)
-      : mSchema(&CurrentSchema()), db(path, 1024, true, &CurrentSchema()) {
+  // cacheLines: the document's block cache in 8 KiB lines.
+  LoadedBook(const std::string& path, int transactions, std::uint32_t cacheLines = 1024,
+             const SqliteSetUp& sqliteSetUp = {})
+      : mSchema(&CurrentSchema()), db(path, cacheLines, true, &CurrentSchema()) {
     std::filesystem::remove(path);
     if (db.Create() != noErr) BV_FAIL("fixture: document not made");
     InstallSelectionEngine();
     mFiles = std::make_unique<StLocalRecordFiles>(db.tables);
     book = MakeBook(transactions);
     LoadRecords(book, db.Table(kTransactionTable), db.Table(kDetailTable));
-    sql = LoadSqlite(book);
+    sql = LoadSqlite(book, sqliteSetUp);
   }
 
  private:
@@ -317,6 +330,17 @@ class LoadedBook {
  private:
   std::unique_ptr<StLocalRecordFiles> mFiles;
 };
+
+// The small book of the fuzz targets: 40 transactions in a document of the temporary
+// folder named fileName, made once per process with the parser.
+inline LoadedBook& FuzzBook(const char* fileName) {
+  static LoadedBook* book = [fileName] {
+    auto* loaded = new LoadedBook((std::filesystem::temp_directory_path() / fileName).string(), 40);
+    MakeParser();
+    return loaded;
+  }();
+  return *book;
+}
 
 // The slots of a selection in its order, walked as callers walk it.
 inline std::vector<std::uint32_t> SelectedSlots(CSelection& selection) {

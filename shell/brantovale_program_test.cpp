@@ -512,6 +512,42 @@ namespace {
 
 // A standalone script named on the command line runs its Load handler with its arguments
 // (its log lines go to standard error unless quiet).
+TEST_F(ProgramTest, SumsOverSearchesOfTheOpenDocument) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "sums");
+  ScopedFolderVariable data("XDG_DATA_HOME", "sums");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
+  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << out;
+  // A count, the same count through an expression search true for every record and none
+  // for one false for all, a field summed beside the same field as an expression, and
+  // the errors for an unknown table and a bad search.
+  out.clear();
+  std::string err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + path + "\"", "-e", "=SumSelection(\"General.1\", \"1\")", "-e",
+                        "=SumSelection(\"General.1\", \"SequenceNumber * 2 > 0\")", "-e",
+                        "=SumSelection(\"General.1\", \"SequenceNumber * 2 < 0\")", "-e",
+                        "=SumSelection(\"General.SequenceNumber\", \"1\")", "-e",
+                        "=SumSelection(\"General.SequenceNumber + 0\", \"SequenceNumber = SequenceNumber * 1\")",
+                        "-e", "=SumSelection(\"Nothing.1\", \"1\")", "-e", "=SumSelection(\"General.1\", \"Code >\")"},
+                       out, &err),
+            0)
+      << err;
+  std::istringstream lines(out);
+  std::vector<std::string> answers;
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  // The two failures are answered on the error stream.
+  ASSERT_EQ(answers.size(), 5u) << out;
+  EXPECT_GT(std::atoi(answers[0].c_str()), 0) << out;
+  EXPECT_EQ(answers[1], answers[0]);
+  EXPECT_EQ(answers[2], "0");
+  EXPECT_GT(std::atoi(answers[3].c_str()), 0) << out;
+  EXPECT_EQ(answers[4], answers[3]);
+  const std::size_t unknown = err.find("[FAIL] unknown file");
+  EXPECT_NE(unknown, std::string::npos) << err;
+  EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
+}
+
 TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
   const fs::path folder = fs::temp_directory_path() / ("script-run-" + std::to_string(getpid()));
   fs::create_directories(folder);

@@ -1,0 +1,13 @@
+// Built-ins that read the books through selections: SumSelection. Registered from
+// data/intrinsics/selection.tsv.
+#pragma once
+
+#include "script/operand_node.h"
+
+class CParser;
+
+// SumSelection("Table.FieldOrExpression", searchTextOrSelection): the sum of a field (its
+// text read as a number) or of an expression over the records the search finds, or over
+// the records of a selection of that table. Needs a document (20); an unknown table raises
+// 29, a bad search 21, an expression that fails 30.
+void IntrinsicSumSelection(CParser* parser, ParameterArray* parameters, ScriptValue* result);
