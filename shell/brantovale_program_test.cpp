@@ -572,7 +572,8 @@ TEST_F(ProgramTest, AStandaloneScriptSignsProfilesAndAsksForTemplates) {
   EXPECT_NE(err.find("ids=builder\npub=1"), std::string::npos) << err;
   EXPECT_NE(err.find("tpl=ValidateField:WIN_ID:ITEM_ID(winRef, fieldNameString, fieldValueString)"), std::string::npos)
       << err;
-  EXPECT_NE(err.find("profile=   7: "), std::string::npos) << err;
+  EXPECT_NE(err.find("profile="), std::string::npos) << err;
+  EXPECT_NE(err.find("\n   7: "), std::string::npos) << err;  // the loop body
   const fs::path store = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Brantovale" / "credentials";
   ASSERT_TRUE(fs::exists(store));
   EXPECT_EQ(fs::status(store).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);

@@ -62,6 +62,24 @@ bool EvaluateNumberTree(CCompiler* compiler, const ScriptValue* tree, double& ou
     double a = 0;
     double b = 0;
     if (!EvaluateNumberTree(compiler, right, b) || !EvaluateNumberTree(compiler, left, a)) return false;
+    // Two numbers add, subtract, multiply and divide as doubles do (no conversion, no
+    // error); comparisons keep the language's tolerance through its own routine.
+    switch (op) {
+      case kTokenPlus:
+        out = a + b;
+        return true;
+      case kTokenMinus:
+        out = a - b;
+        return true;
+      case kTokenTimes:
+        out = a * b;
+        return true;
+      case kTokenDivide:
+        out = a / b;
+        return true;
+      default:
+        break;
+    }
     ScriptValue x;
     ScriptValue y;
     x.SetNumber(a);
