@@ -219,7 +219,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
     std::int32_t timedPc = -1;
     std::chrono::steady_clock::time_point timedStart;
     auto endTiming = [&] {
-      if (timedPc < 0) return;
+      if (timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
       mCode[static_cast<std::size_t>(timedPc)].time +=
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
       timedPc = -1;
