@@ -1,17 +1,18 @@
 // Compiled scripts against Lua 5.4: loop-heavy handlers (a sum over a range, a sum in a
-// while loop, text building, filling and reading an array, sorting an array) are compiled once and run
-// through CallScriptHandler; Lua loads the same programs once and runs them with lua_pcall.
-// Runs per second are printed for both after the benchmarks, with their ratio (above 1: the
-// script language is faster). BV_BENCH_RECORDS sets the loop length (the test suite's short
-// run uses a small one).
+// while loop, text building, filling and reading an array, sorting an array) are compiled
+// once and run through CallScriptHandler; Lua loads the same programs once and runs them
+// with lua_pcall. Runs per processor second are printed for both after the benchmarks,
+// with their ratio (above 1: the script language is faster), and the run fails when the
+// two engines answer a program differently. BV_BENCH_RECORDS sets the loop length (the
+// test suite's short run uses a small one).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -73,8 +74,16 @@ void Record(const char* program, const char* engine, double seconds) {
   rate = std::max(rate, 1 / seconds);
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Processor time of the process: on a shared machine wall time counts the other programs'
+// load too, unevenly between the two engines.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double SecondsSince(double since) {
+  return CpuSeconds() - since;
 }
 
 void BM_Script(benchmark::State& state) {
@@ -92,7 +101,7 @@ void BM_Script(benchmark::State& state) {
     ParameterArray arguments;
     arguments.values.push_back(&length);
     ScriptValue result;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     CallScriptHandler(handler, table, &arguments, &result);
     Record(program.name, "scripts", SecondsSince(start));
     if (result.kind != kValueNumber) state.SkipWithError("run failed");
@@ -111,7 +120,7 @@ void BM_Lua(benchmark::State& state) {
   for (auto _ : state) {
     lua_getglobal(lua, "run");
     lua_pushinteger(lua, kLength);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     if (lua_pcall(lua, 1, 1, 0) != LUA_OK) {
       state.SkipWithError("lua run failed");
       break;
@@ -129,7 +138,7 @@ BENCHMARK(BM_Lua)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond
 // Prints the rates and ratios; false when the engines answered a program differently.
 bool PrintRates() {
   bool agree = true;
-  std::printf("\n%-22s %14s %14s %8s\n", "runs per second", "scripts", "lua", "ratio");
+  std::printf("\n%-22s %14s %14s %8s\n", "runs per cpu second", "scripts", "lua", "ratio");
   for (const Program& program : kPrograms) {
     auto& rates = gRates[program.name];
     const double ours = rates["scripts"];
