@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include "admin/utf8_conversion.h"
+#include "documents/global_preferences.h"
 #include "documents/password_required.h"
 #include "foundation/log.h"
 #include "output/pdf_document.h"
@@ -8,6 +9,7 @@
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/record_fields.h"
+#include "script/compiler/code_signing_builtins.h"
 #include "selection/selection_engine.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
@@ -32,6 +34,8 @@ void InstallProgramServices() {
   // Fonts for drawing through fontconfig, loaded at the first font request; without any,
   // text draws as boxes.
   InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
+  // Scripts keep their code-signing identities in the user's credential store.
+  InstallIdentityStore(&CredentialsFilePath);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
 }

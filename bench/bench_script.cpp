@@ -1,17 +1,18 @@
 // Compiled scripts against Lua 5.4: loop-heavy handlers (a sum over a range, a sum in a
-// while loop, text building, filling and reading an array) are compiled once and run
-// through CallScriptHandler; Lua loads the same programs once and runs them with lua_pcall.
-// Runs per second are printed for both after the benchmarks, with their ratio (above 1: the
-// script language is faster). BV_BENCH_RECORDS sets the loop length (the test suite's short
-// run uses a small one).
+// while loop, text building, filling and reading an array, sorting an array) are compiled
+// once and run through CallScriptHandler; Lua loads the same programs once and runs them
+// with lua_pcall. Runs per processor second are printed for both after the benchmarks,
+// with their ratio (above 1: the script language is faster), and the run fails when the
+// two engines answer a program differently. BV_BENCH_RECORDS sets the loop length (the
+// test suite's short run uses a small one).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -55,17 +56,34 @@ const Program kPrograms[] = {
     {"array fill and read", "on run(n)\n let a = CreateArray()\n foreach i in (1, n)\n  let a[i] = i\n endfor\n"
                             " let s = 0\n foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n",
      "function run(n) local a = {} for i = 1, n do a[i] = i end local s = 0 for i = 1, n do s = s + a[i] end return s end"},
+    // Insertion sort of a reversed array of n / 200 numbers (the quadratic worst case).
+    {"array sorting", "on run(n)\n let m = Int(n / 200)\n let a = CreateArray()\n foreach i in (1, m)\n  let a[i] = m - i\n"
+                      " endfor\n foreach i in (2, m)\n  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
+                      "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n endfor\n"
+                      " return a[1] + a[m]\nend\n",
+     "function run(n) local m = n // 200 local a = {} for i = 1, m do a[i] = m - i end for i = 2, m do local v = a[i] "
+     "local j = i - 1 while j >= 1 and a[j] > v do a[j + 1] = a[j] j = j - 1 end a[j + 1] = v end return a[1] + a[m] end"},
 };
 
 std::map<std::string, std::map<std::string, double>> gRates;
+// The last answer of each program by engine: both engines must agree.
+std::map<std::string, std::map<std::string, double>> gAnswers;
 
 void Record(const char* program, const char* engine, double seconds) {
   double& rate = gRates[program][engine];
   rate = std::max(rate, 1 / seconds);
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// Processor time of the process: on a shared machine wall time counts the other programs'
+// load too, unevenly between the two engines.
+double CpuSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+double SecondsSince(double since) {
+  return CpuSeconds() - since;
 }
 
 void BM_Script(benchmark::State& state) {
@@ -83,10 +101,11 @@ void BM_Script(benchmark::State& state) {
     ParameterArray arguments;
     arguments.values.push_back(&length);
     ScriptValue result;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     CallScriptHandler(handler, table, &arguments, &result);
     Record(program.name, "scripts", SecondsSince(start));
     if (result.kind != kValueNumber) state.SkipWithError("run failed");
+    gAnswers[program.name]["scripts"] = result.kind == kValueNumber ? result.payload.number : -1;
     result.Clear();
   }
   table->DisposeAll();
@@ -101,28 +120,38 @@ void BM_Lua(benchmark::State& state) {
   for (auto _ : state) {
     lua_getglobal(lua, "run");
     lua_pushinteger(lua, kLength);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = CpuSeconds();
     if (lua_pcall(lua, 1, 1, 0) != LUA_OK) {
       state.SkipWithError("lua run failed");
       break;
     }
     Record(program.name, "lua", SecondsSince(start));
+    gAnswers[program.name]["lua"] = lua_tonumber(lua, -1);
     lua_pop(lua, 1);
   }
   lua_close(lua);
 }
 
-BENCHMARK(BM_Script)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Script)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lua)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
 
-void PrintRates() {
-  std::printf("\n%-22s %14s %14s %8s\n", "runs per second", "scripts", "lua", "ratio");
+// Prints the rates and ratios; false when the engines answered a program differently.
+bool PrintRates() {
+  bool agree = true;
+  std::printf("\n%-22s %14s %14s %8s\n", "runs per cpu second", "scripts", "lua", "ratio");
   for (const Program& program : kPrograms) {
     auto& rates = gRates[program.name];
     const double ours = rates["scripts"];
     const double lua = rates["lua"];
     std::printf("%-22s %14.2f %14.2f %8.3f\n", program.name, ours, lua, lua > 0 ? ours / lua : 0.0);
+    auto& answers = gAnswers[program.name];
+    if (answers.count("scripts") && answers.count("lua") && answers["scripts"] != answers["lua"]) {
+      std::printf("%-22s answers differ: %.17g (scripts), %.17g (lua)\n", program.name, answers["scripts"],
+                  answers["lua"]);
+      agree = false;
+    }
   }
+  return agree;
 }
 
 }  // namespace
@@ -137,8 +166,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintRates();
+  const bool agree = PrintRates();
   DisposeScriptNameTables();
   DisposeParser();
-  return 0;
+  return agree ? 0 : 1;
 }

@@ -585,6 +585,37 @@ TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
   fs::remove_all(folder);
 }
 
+// A script run from the command line keeps a signing identity in the user's credential
+// store (mode 0600, the public key beside the private one), asks for templates and reads
+// the profile of its own lines.
+TEST_F(ProgramTest, AStandaloneScriptSignsProfilesAndAsksForTemplates) {
+  const fs::path folder = fs::temp_directory_path() / ("script-sign-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = (folder / "sign.rororudu").string();
+  std::ofstream(path) << "on Load\n"
+                         " let keys = MakeEd25519KeyPairForIdentity(\"builder\")\n"
+                         " SysLog(\"ids=\", EnumerateIdentities(), \"pub=\", GetPublicKeyForIdentity(\"builder\") = \"public key: \" + keys[\"public\"])\n"
+                         " SysLog(\"tpl=\", _GetFunctionTemplate(\"validatefield\"))\n"
+                         " let s = 0\n"
+                         " foreach i in (1, 300000)\n"
+                         "  let s += Sqrt(i)\n"
+                         " endfor\n"
+                         " SysLog(\"profile=\", GetProfile())\n"
+                         "end\n";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);
+  EXPECT_NE(err.find("ids=builder\npub=1"), std::string::npos) << err;
+  EXPECT_NE(err.find("tpl=ValidateField:WIN_ID:ITEM_ID(winRef, fieldNameString, fieldValueString)"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("profile="), std::string::npos) << err;
+  EXPECT_NE(err.find("\n   7: "), std::string::npos) << err;  // the loop body
+  const fs::path store = fs::path(std::getenv("XDG_CONFIG_HOME")) / "Brantovale" / "credentials";
+  ASSERT_TRUE(fs::exists(store));
+  EXPECT_EQ(fs::status(store).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove_all(folder);
+}
+
 // Gives the document at path two users: the master "Admin" and "clerk", who holds only
 // Write Access (so no "Expression evaluation"), each with a password.
 void AddUsers(const std::string& path) {

@@ -7,12 +7,15 @@
 #include <iterator>
 
 #include "foundation/pstring.h"
+#include "foundation/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+
+extern const TsvTable kHandlerTemplatesTable;
 
 namespace {
 
@@ -125,6 +128,9 @@ void HeadlessWindowFunctionStub(CParser* parser, IntrinsicArgs*, ScriptValue*) {
 const char* GetHandlerTemplate(const char* name) {
   Str255 wanted;
   CToPStr(name, wanted, 255);
+  // A name both an event handler and a built-in gets the handler's template.
+  for (std::size_t row = 0; row < kHandlerTemplatesTable.rows; ++row)
+    if (PStrMatchC(wanted, kHandlerTemplatesTable.Cell(row, 0)) == 0) return kHandlerTemplatesTable.Cell(row, 1);
   const IntrinsicRow* tables[] = {gGeneralIntrinsics, gScriptTableIntrinsics, gWindowIntrinsics, gMenuIntrinsics,
                                   gProgressIntrinsics};
   for (const IntrinsicRow* rows : tables) {

@@ -95,7 +95,8 @@ void RegisterIntrinsics(CNameTable* table, bool headless);
 // The handler of window functions in a headless run: error 56.
 void HeadlessWindowFunctionStub(CParser* parser, IntrinsicArgs* args, ScriptValue* result);
 
-// The signature text of the first row of the general, script, window, menu and progress
+// The template of an event handler a script can define (data/handler_templates.tsv), else
+// the signature text of the first row of the general, script, window, menu and progress
 // tables whose name matches (ASCII letter case ignored); null when none does.
 const char* GetHandlerTemplate(const char* name);
 

@@ -111,6 +111,10 @@ TEST_F(BuiltinTableTest, SignatureTextsAndAliases) {
   EXPECT_STREQ(GetHandlerTemplate("Munger"), GetHandlerTemplate("InsertVars"));
   EXPECT_STREQ(GetHandlerTemplate("CountElements"), "CountElements(array)");
   EXPECT_EQ(GetHandlerTemplate("NoSuchFunction"), nullptr);
+  // Event handlers a script can define have templates too, searched first.
+  EXPECT_STREQ(GetHandlerTemplate("validatefield"), "ValidateField:WIN_ID:ITEM_ID(winRef, fieldNameString, fieldValueString)");
+  EXPECT_STREQ(GetHandlerTemplate("UserLoggingOut"), "UserLoggingOut");
+  EXPECT_EQ(GetHandlerTemplate("ValidateField:1"), nullptr);
   EXPECT_EQ(CalleeRoutine(Find(gNameTable, "Munger")->mValue), CalleeRoutine(Find(gNameTable, "InsertVars")->mValue));
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/string_list.h"
 #include "script/builtins/builtin_args.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_profile.h"
 #include "script/compiler/script_runtime.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
@@ -58,11 +59,7 @@ ScriptValue* CCompiler::StoreOperand(ScriptValue& value) {
     return slot;
   }
   if (!mRunning) return CParser::StoreOperand(value);
-  mRunOperands.emplace_back();
-  ScriptValue& slot = mRunOperands.back();
-  slot = value;
-  value.kind = kValueEmpty;
-  return &slot;
+  return mRunOperands.Push(value);
 }
 
 void CCompiler::ReleaseOperands() {
@@ -70,10 +67,7 @@ void CCompiler::ReleaseOperands() {
     CParser::ReleaseOperands();
     return;
   }
-  while (mRunOperands.size() > mRunFloor) {
-    mRunOperands.back().Clear();
-    mRunOperands.pop_back();
-  }
+  mRunOperands.ReleaseTo(mRunFloor);
 }
 
 void CCompiler::ReleaseCode() {
@@ -104,6 +98,10 @@ bool CCompiler::IsReservedWord(ConstStr255Param name) {
   for (const ConstStr255Param* word = gStatementWords; *word; ++word)
     if (name[0] == (*word)[0] && PStrCompare(name, *word) == 0) return true;
   return false;
+}
+
+void CCompiler::NoteCall(ScriptValue* callee) {
+  if (callee && CalleeRoutine(*callee) == &IntrinsicGetProfile) mProfiling = true;
 }
 
 void CCompiler::SetProgressMessage(ConstStr255Param message) {
@@ -220,6 +218,7 @@ std::string CCompiler::ErrorText() const {
 void CCompiler::Compile(std::string text, CNameTable* table, std::string& errorText) {
   InitScriptNameTables();
   mStopDepth = 0;
+  mProfiling = false;
   ReleaseCode();
   mSource = std::move(text);
   mReadPos = 0;

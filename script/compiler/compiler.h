@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "script/compiler/operand_stack.h"
 #include "script/parser.h"
 
 class CHandler;
@@ -82,6 +83,8 @@ class CCompiler : public CParser {
   ConstStr255Param GetProgressMessage() override;
   void RequestStopTest() override { mStepCounter = 255; }
   bool IsReservedWord(ConstStr255Param name) override;
+  // A call of GetProfile in the code switches profiling on.
+  void NoteCall(ScriptValue* callee) override;
 
   // ---- Settings a caller makes before compiling ----
   Str255 mScriptName = {0};     // the owning script's name; empty without one
@@ -112,13 +115,14 @@ class CCompiler : public CParser {
   std::int32_t mCallDepth = 0;
   std::uint8_t mStepCounter = 0;
   std::int32_t mStopDepth = 0;
+  bool mProfiling = false;  // every step is timed into its instruction (GetProfile)
   Str255 mProgressMessage = {0};
   CHandler* mProgressHandler = nullptr;
   CIdentifier* mInterruptDisable = nullptr;   // cached setting script_interrupt_disable
   // Run-time operands: every run evaluates into this stack; a nested run keeps the
   // operands of the runs it nests in by raising the floor. Unbounded like the trees, so the
   // depth of handler calls is limited by the call stack, not by operand slots.
-  std::deque<ScriptValue> mRunOperands;
+  COperandStack mRunOperands;
   std::size_t mRunFloor = 0;
   bool mRunning = false;  // operands go to mRunOperands
 

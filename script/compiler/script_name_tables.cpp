@@ -3,6 +3,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "script/builtins/builtin_table.h"
+#include "script/compiler/code_signing_builtins.h"
+#include "script/compiler/script_profile.h"
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "script/lexer_hooks.h"
@@ -39,6 +41,8 @@ void InitScriptNameTables() {
   // words are the statement words only.
   AddKeywordsToNameTable(gScriptIntrinsics, gDeclarationWords, gDeclarationWordTokens);
   RegisterIntrinsics(gScriptIntrinsics, HeadlessFlag);
+  RegisterRunTimeIntrinsics(gScriptIntrinsics);
+  RegisterCodeSigningIntrinsics(gScriptIntrinsics);
   AddBuiltins(gReportScriptIntrinsics);
   AddKeywordsToNameTable(gScriptStatementKeywords, gStatementWords, gStatementWordTokens);
   AddKeywordsToNameTable(gScriptLoopTypeKeywords, gLoopTypeWords, gLoopTypeWordTokens);

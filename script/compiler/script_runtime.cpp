@@ -2,9 +2,11 @@
 // reporting of run-time errors.
 #include "script/compiler/script_runtime.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -14,7 +16,9 @@
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "platform/ui_port.h"
+#include "records/privileges.h"
 #include "script/compiler/compiler.h"
+#include "script/compiler/number_evaluation.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
@@ -27,7 +31,7 @@ ScriptFrame gFrames[kScriptFrameCount];
 std::int32_t gFrameTop = -1;
 CHandler* gRunningHandler = nullptr;
 CHandler* gCallingHandler = nullptr;
-bool gElevated = false;
+bool& gElevated = gElevatedHandlerRunning;
 bool gErrorReported = false;
 
 namespace {
@@ -76,19 +80,39 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
 CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
   if (IsNode(*target)) {
     ScriptValue* arrayReference = NodeLeft(*target);
-    CIdentifier* found = CNameTable::Lookup(compiler->mNames, arrayReference->payload.identifier->mName, kWholeChain);
-    CVariable* array = found ? found->AsVariable() : nullptr;
+    CVariable* array =
+        VariableOf(CNameTable::Lookup(compiler->mNames, arrayReference->payload.identifier->mName, kWholeChain));
     if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
     ScriptValue* index = compiler->EvaluateNode(NodeRight(*target));
     return array->Element(*index);
   }
-  CIdentifier* found = CNameTable::Lookup(compiler->mNames, target->payload.identifier->mName, 3);
-  return found ? found->AsVariable() : nullptr;
+  return VariableOf(CNameTable::Lookup(compiler->mNames, target->payload.identifier->mName, 3));
+}
+
+// "+=" of a text constant to a plain variable that holds a value: the constant is read in
+// place (adding only reads the operand unless the variable is empty), not copied first.
+bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* constant) {
+  if (!target || !constant || constant->kind != kValueText || target->mValue.kind == kValueEmpty ||
+      typeid(*target) != typeid(CVariable))
+    return false;
+  ScriptValue borrowed = *constant;  // shares the tree's storage for the call
+  const ScriptErrorCode code = target->AddAssign(borrowed, compiler->Modes());
+  borrowed.kind = kValueEmpty;  // the tree keeps its storage
+  if (code != kScriptNoError) compiler->RuntimeError(code);
+  return true;
 }
 
 void RunAssignment(CCompiler* compiler, const Instruction& step) {
   CVariable* target = AssignmentTarget(compiler, step.first);
-  ScriptValue* value = compiler->EvaluateNode(step.second);
+  if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
+  // Numbers are computed on the spot; other values through the evaluator's operands.
+  ScriptValue number;
+  double computed = 0;
+  ScriptValue* value = &number;
+  if (EvaluateNumberTree(compiler, step.second, computed))
+    number.SetNumber(computed);
+  else
+    value = compiler->EvaluateNode(step.second);
   if (value->kind == kValueLoopControl) {
     // A new iterator from the loop start: it becomes the loop variable.
     auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
@@ -117,12 +141,12 @@ class StRun {
  public:
   StRun(CCompiler* compiler, CNameTable* locals)
       : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
-        mRunning(compiler->mRunning), mBuildTree(compiler->mBuildTree) {
+        mRunning(compiler->mRunning), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
     ++compiler->mCallDepth;
     compiler->mNames = locals;
     compiler->mBuildTree = false;
     compiler->mRunning = true;
-    compiler->mRunFloor = compiler->mRunOperands.size();
+    compiler->mRunFloor = compiler->mRunOperands.Size();
   }
   ~StRun() {
     mCompiler->ReleaseOperands();
@@ -131,7 +155,8 @@ class StRun {
     mCompiler->mBuildTree = mBuildTree;
     mCompiler->mPc = mPc;
     mCompiler->mNames = mNames;
-    gElevated = false;
+    // The caller's step goes on with the caller's elevation (none outside every run).
+    gElevated = mElevated;
     --mCompiler->mCallDepth;
   }
   StRun(const StRun&) = delete;
@@ -144,6 +169,7 @@ class StRun {
   std::size_t mFloor;
   bool mRunning;
   bool mBuildTree;
+  bool mElevated;
 };
 
 }  // namespace
@@ -188,7 +214,18 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       CParser::SetError(kErrStackLimit);
       throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
     }
+    // While profiling, the step that ran last and when it started: its time is added when
+    // the next step begins or the run returns.
+    std::int32_t timedPc = -1;
+    std::chrono::steady_clock::time_point timedStart;
+    auto endTiming = [&] {
+      if (timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
+      mCode[static_cast<std::size_t>(timedPc)].time +=
+          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
+      timedPc = -1;
+    };
     for (;;) {
+      endTiming();
       if (mDeactivated) return;
       gElevated = handler && handler->mElevated;
       const std::uint8_t before = mStepCounter++;
@@ -202,12 +239,27 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       ReleaseOperands();
       if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
       const Instruction& step = mCode[static_cast<std::size_t>(mPc)];
+      if (mProfiling) {
+        timedPc = mPc;
+        timedStart = std::chrono::steady_clock::now();
+      }
       switch (step.op) {
         case kOpAssign:
         case kOpAddAssign:
           RunAssignment(this, step);
           break;
         case kOpJumpIfFalse: {
+          bool holds = false;
+          double number = 0;
+          const bool direct = mError != kErrUserBreak && StepLoopDirectly(this, step.first, holds);
+          if (direct || EvaluateNumberTree(this, step.first, number)) {
+            // NaN counts as true.
+            if (direct ? !holds : number == 0) {
+              mPc = step.second->payload.integer;
+              continue;
+            }
+            break;
+          }
           ScriptValue* condition = EvaluateNode(step.first);
           ValueToNumber(*condition);
           if (condition->IsError()) RuntimeError(condition->payload.code);
@@ -231,7 +283,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           mPc = step.first->payload.integer;
           continue;
         case kOpReturn:
-          if (step.first) EvaluateNode(step.first)->MoveTo(*result);
+          if (double number = 0; step.first && EvaluateNumberTree(this, step.first, number))
+            result->SetNumber(number);
+          else if (step.first)
+            EvaluateNode(step.first)->MoveTo(*result);
+          endTiming();
           return;
         case kOpEndLoop:
           if (CIdentifier* loop = CNameTable::Lookup(mNames, step.first->payload.identifier->mName, 1)) {

@@ -32,7 +32,9 @@ extern ScriptFrame gFrames[kScriptFrameCount];
 extern std::int32_t gFrameTop;          // newest frame; -1 when no handler runs
 extern CHandler* gRunningHandler;
 extern CHandler* gCallingHandler;
-extern bool gElevated;                  // the running handler was declared elevated
+// The running handler was declared elevated: the record model's flag of records/privileges.h
+// under its run-time name, so the privilege test lets such a handler through.
+extern bool& gElevated;
 extern bool gErrorReported;             // this run's error has been logged and shown
 
 // Runs handler with its parameters bound to the arguments (their values are moved; missing

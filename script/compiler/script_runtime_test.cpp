@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "records/privileges.h"
 #include "script/compiler/compiler_test_util.h"
 
 namespace {
@@ -59,7 +60,23 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"let_over_builtin", "on main\n let Upper = 3\n return Upper\nend\n", "3"},
         RunCase{"property_assign", "property p = 1\non bump\n let p += 10\nend\non main\n bump()\n bump()\n return p\nend\n",
                 "21"},
-        RunCase{"do_call", "property p = 0\non set\n let p = 9\nend\non main\n do set()\n return p\nend\n", "9"}));
+        RunCase{"do_call", "property p = 0\non set\n let p = 9\nend\non main\n do set()\n return p\nend\n", "9"},
+        // Arithmetic on variables that hold numbers is computed on the spot: the same
+        // tolerance, NaN, short-circuit and fall-back rules as the evaluator's.
+        RunCase{"numbers_within_tolerance", "on main\n let a = 1\n let b = 1.00001\n if a = b\n  return \"eq\"\n endif\n"
+                                            " return \"ne\"\nend\n", "eq"},
+        RunCase{"nan_variable_is_true", "on main\n let x = Sqrt(-1)\n if x\n  return \"true\"\n endif\n"
+                                        " return \"false\"\nend\n", "true"},
+        RunCase{"and_or_numbers", "on main\n let a = 2\n let b = 5\n let z = 0\n"
+                                  " return (a and b) + (z or b) * 10 + (a or b) * 100 + (z and b) * 1000\nend\n", "155"},
+        RunCase{"text_variable_joins", "on main\n let t = \"4\"\n let n = 2\n return t + n\nend\n", "42"},
+        RunCase{"divide_by_zero", "on main\n let z = 0\n let x = 1 / z\n if x > 1000000\n  return \"inf\"\n endif\n"
+                                  " return x\nend\n", "inf"},
+        RunCase{"negation", "on main\n let x = 3\n return -x * 2\nend\n", "-6"},
+        RunCase{"text_constant_appended", "on main\n let t = \"a\"\n let n = 5\n foreach i in (1, 3)\n  let t += \"xy\"\n"
+                                          " endfor\n let n += \"z\"\n return t + n\nend\n", "axyxyxy5z"},
+        RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
+                                         " return CountElements(a) * 10 + s\nend\n", "10"}));
 
 TEST_F(ScriptTest, AMissingArgumentIsAHandleOfZeroAndExtraOnesAreDropped) {
   ASSERT_EQ(Compile("on g(a, b)\n return Concat(TypeOf(b), \":\", b)\nend\n"), "");
@@ -159,13 +176,37 @@ TEST_F(ScriptTest, WithoutWindowsWindowBuiltinsFailAndTheProgressMessageIsLogged
                           [](const std::string& line) { return line.find("working") != std::string::npos; }));
 }
 
-TEST_F(ScriptTest, ElevatedHoldsOnlyWhileItsHandlerRuns) {
-  ASSERT_EQ(Compile("on e elevated\n return 1\nend\n"), "");
+TEST_F(ScriptTest, AnElevatedHandlerPassesThePrivilegeTestOnlyWhileItRuns) {
+  // A user who holds no privilege: only an elevated handler gets through.
+  gCheckPrivilege = [](std::int16_t, bool) { return gElevatedHandlerRunning; };
+  ASSERT_EQ(Compile("on plain\n return Allowed(\"Scripting\") * 10\nend\n"
+                    "on e elevated\n return Allowed(\"Scripting\") + plain()\nend\n"),
+            "");
   auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, PStrConstant("e"), 1));
   ASSERT_NE(handler, nullptr);
   EXPECT_TRUE(handler->mElevated);
-  EXPECT_EQ(Call("e"), "1");
+  EXPECT_EQ(Call("plain"), "0");
+  EXPECT_EQ(Call("e"), "1");  // the plain handler it calls is not elevated
   EXPECT_FALSE(gElevated);
+  EXPECT_FALSE(RecordPrivilegeCheck(43, true));
+  gCheckPrivilege = nullptr;
+}
+
+TEST_F(ScriptTest, GetProfileReportsTheTimeOfEachLine) {
+  // Line 4 is the body of a long loop; line 9 asks for the profile.
+  ASSERT_EQ(Compile("on busy\n let s = 0\n foreach i in (1, 100000)\n  let s += Sqrt(i)\n endfor\n"
+                    " return s\nend\non report\n return GetProfile()\nend\n"),
+            "");
+  EXPECT_TRUE(mCompiler->mProfiling);
+  EXPECT_EQ(Call("report"), "");  // nothing ran long enough yet
+  Call("busy");
+  const std::string profile = Call("report");
+  EXPECT_NE(profile.find("   4: "), std::string::npos) << profile;
+  EXPECT_EQ(profile.find("   2: "), std::string::npos) << profile;
+  EXPECT_EQ(profile.back(), '\n');
+  // Compiling again starts a new profile; a script that never names GetProfile is not timed.
+  ASSERT_EQ(Compile("on busy\n return 1\nend\n"), "");
+  EXPECT_FALSE(mCompiler->mProfiling);
 }
 
 }  // namespace
