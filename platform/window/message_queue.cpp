@@ -14,7 +14,6 @@ bool InRange(std::uint32_t message, std::uint32_t first, std::uint32_t last) {
 
 bool Due(std::uint32_t dueMs, std::uint32_t nowMs) { return static_cast<std::int32_t>(dueMs - nowMs) <= 0; }
 
-constexpr int kVkF4 = 115, kVkF10 = 121;
 constexpr std::size_t kMaxIdleRuns = 1000000;
 
 }  // namespace
@@ -95,7 +94,7 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     const Hwnd target = mFocus != 0 ? mFocus : mActive;
     if (target == 0) return std::nullopt;
     const bool alt = (mKeyState[VK_MENU] & 0x80) != 0 || vk == VK_MENU;
-    const bool system = (alt && !(mKeyState[VK_CONTROL] & 0x80)) || vk == kVkF10;
+    const bool system = (alt && !(mKeyState[VK_CONTROL] & 0x80)) || vk == VK_F10;
     msg.hwnd = target;
     msg.message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
     msg.wParam = static_cast<WParam>(vk);
@@ -131,6 +130,12 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
       mActivationState = WA_CLICKACTIVE;
       SetActiveWindow(root);
       mActivationState = WA_ACTIVE;
+      if (Find(target) == nullptr) return std::nullopt;
+    }
+    // A press in a document window that is not the active one activates it.
+    if (const Hwnd document = MdiChildAt(target); document != 0) {
+      const Window* client = Find(GetParent(document));
+      if (client != nullptr && client->mdiActive != document) SendMessage(document, WM_CHILDACTIVATE, 0, 0);
       if (Find(target) == nullptr) return std::nullopt;
     }
   }
@@ -359,7 +364,7 @@ LResult CWindowSystem::DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wP
       if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE, 0, 0);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == kVkF4 && (lParam & 0x20000000)) SendMessage(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      if (wParam == VK_F4 && (lParam & 0x20000000)) SendMessage(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
     case WM_MOUSEWHEEL:
       // Unhandled wheel turns go to the parent.

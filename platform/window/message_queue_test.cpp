@@ -9,8 +9,6 @@ using Trace = std::vector<std::string>;
 
 namespace {
 
-constexpr int kVkShift = 16, kVkMenu = 18, kVkReturn = 13, kVkF4 = 115;
-
 // The program's main loop: runs until WM_QUIT or until nothing can come any more.
 int RunLoop(CWindowSystem& ws) {
   Msg msg;
@@ -94,16 +92,16 @@ TEST_F(WindowTest, KeysBecomeCharactersAndSystemKeys) {
   std::vector<WParam> chars;
   On(main, WM_CHAR, [&](Hwnd, WParam w, LParam) { chars.push_back(w); return 0; });
   host.Key('A', 'a');
-  host.Key(kVkReturn, '\r');
+  host.Key(VK_RETURN, '\r');
   ws.RunUntilIdle();
   EXPECT_EQ(TakeTrace(), (Trace{"main WM_KEYDOWN", "main WM_CHAR", "main WM_KEYUP", "main WM_KEYDOWN", "main WM_CHAR",
                                 "main WM_KEYUP"}));
   EXPECT_EQ(chars, (std::vector<WParam>{'a', '\r'}));
 
   // With Alt held: system keys; Alt+F4 closes the window through its default procedure.
-  host.KeyDown(kVkMenu);
+  host.KeyDown(VK_MENU);
   host.Key('F', 'f');
-  host.KeyDown(kVkF4);
+  host.KeyDown(VK_F4);
   ws.RunUntilIdle();
   EXPECT_EQ(TakeTrace(), (Trace{"main WM_SYSKEYDOWN", "main WM_SYSKEYDOWN", "main WM_SYSCHAR", "main WM_SYSKEYUP",
                                 "main WM_SYSKEYDOWN", "main WM_CLOSE", "main WM_DESTROY"}));
@@ -115,19 +113,19 @@ TEST_F(WindowTest, KeyStateIsTheStateAtHandlingTime) {
   bool shiftThen = false, shiftNow = true;
   WParam flags = 0;
   On(main, WM_LBUTTONDOWN, [&](Hwnd, WParam w, LParam) {
-    shiftThen = ws.GetKeyState(kVkShift) < 0;
-    shiftNow = ws.GetAsyncKeyState(kVkShift) < 0;
+    shiftThen = ws.GetKeyState(VK_SHIFT) < 0;
+    shiftNow = ws.GetAsyncKeyState(VK_SHIFT) < 0;
     flags = w;
     return 0;
   });
-  host.KeyDown(kVkShift);
+  host.KeyDown(VK_SHIFT);
   host.MouseDown({10, 10});
-  host.KeyUp(kVkShift);
+  host.KeyUp(VK_SHIFT);
   ws.RunUntilIdle();
   EXPECT_TRUE(shiftThen);
   EXPECT_FALSE(shiftNow) << "the key was already up when the press was handled";
   EXPECT_EQ(flags, MK_LBUTTON | MK_SHIFT);
-  EXPECT_EQ(ws.GetKeyState(kVkShift) & 0x8000, 0);
+  EXPECT_EQ(ws.GetKeyState(VK_SHIFT) & 0x8000, 0);
 }
 
 TEST_F(WindowTest, AModalLoopInsideAClickHandlerReturnsToTheOuterLoopIntact) {

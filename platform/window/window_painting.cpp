@@ -123,7 +123,10 @@ void CWindowSystem::PaintNonClient(Window& w) {
   frame.Subtract(Rect{client.x, client.y, client.x + clientRect.Width(), client.y + clientRect.Height()});
   frame.IntersectWith(VisibleWindowArea(w));
   if (frame.IsEmpty()) return;
-  const bool active = !w.IsChild() && mActive == w.hwnd;
+  bool active = !w.IsChild() && mActive == w.hwnd;
+  if (w.IsChild())
+    if (const Window* parent = Find(w.parent); parent != nullptr && IsMdiClient(*parent))
+      active = parent->mdiActive == w.hwnd && root->hwnd == mActive;
   const Rect insets = Insets(w.style, w.exStyle);
   const bool thin = insets.left <= GetSysMetricValue(SM_CXBORDER) && (w.style & WS_CAPTION) != WS_CAPTION;
   cairo_t* cr = cairo_create(root->image->CairoSurface());

@@ -25,6 +25,7 @@ struct CWindowSystem::Window {
   std::intptr_t userData = 0;
   std::intptr_t id = 0;
   bool destroying = false;
+  Hwnd mdiActive = 0;  // an MDI client window: its active child
 
   // Placement: the rectangle to restore to, and the show state.
   Rect normalRect;

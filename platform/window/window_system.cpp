@@ -24,7 +24,7 @@ constexpr std::uint32_t kMinimumTimerMs = 10;
 
 }  // namespace
 
-CWindowSystem::CWindowSystem(MWindowHost& host) : mHost(host) {}
+CWindowSystem::CWindowSystem(MWindowHost& host) : mHost(host) { RegisterMdiClientClass(); }
 
 CWindowSystem::~CWindowSystem() = default;
 
@@ -278,6 +278,10 @@ bool CWindowSystem::DestroyWindow(Hwnd hwnd) {
   if (mActive == hwnd) ActivateNextAfter(hwnd);
   if (mFocus != 0 && (mFocus == hwnd || IsChild(hwnd, mFocus))) SetFocus(0);
   if (mCapture != 0 && (mCapture == hwnd || IsChild(hwnd, mCapture))) ReleaseCapture();
+
+  if (const Window* again = Find(hwnd); again != nullptr && again->IsChild())
+    if (const Window* parent = Find(again->parent); parent != nullptr && IsMdiClient(*parent) && parent->mdiActive == hwnd)
+      MdiActivateNext(parent->hwnd, hwnd);
 
   std::vector<Hwnd> order;
   DestroyTree(hwnd, order);

@@ -128,6 +128,16 @@ class CWindowSystem {
   std::string GetWindowText(Hwnd hwnd) const;
   bool SetWindowText(Hwnd hwnd, std::string_view text);
 
+  // Multiple-document windows. The class "MDICLIENT" is built in: a child window of that
+  // class holds document windows made with CreateMDIWindow (params.parent is the client),
+  // which it activates, restores, maximises, cascades and destroys on WM_MDIACTIVATE,
+  // WM_MDIRESTORE, WM_MDIMAXIMIZE, WM_MDICASCADE and WM_MDIDESTROY, and names on
+  // WM_MDIGETACTIVE. Activation sends WM_MDIACTIVATE(wParam = the window losing it,
+  // lParam = the one gaining it) to both. Document windows pass what they do not handle
+  // to DefMDIChildProc.
+  Hwnd CreateMDIWindow(const CreateParams& params);
+  LResult DefMDIChildProc(Hwnd hwnd, std::uint32_t message, WParam wParam, LParam lParam);
+
   // Showing and enabling.
   bool ShowWindow(Hwnd hwnd, int command);  // answers whether it was visible
   bool IsWindowVisible(Hwnd hwnd) const;    // it and every parent shown
@@ -242,6 +252,14 @@ class CWindowSystem {
   bool ShowInternal(Hwnd hwnd, bool show, bool activate);
   void ApplyShowState(Hwnd hwnd, int command);
 
+  // Multiple-document windows.
+  bool IsMdiClient(const Window& w) const;
+  void RegisterMdiClientClass();
+  LResult MdiClientProc(Hwnd client, std::uint32_t message, WParam wParam, LParam lParam);
+  void MdiActivate(Hwnd client, Hwnd child);
+  Hwnd MdiChildAt(Hwnd hwnd) const;  // the document window that holds hwnd, or 0
+  void MdiActivateNext(Hwnd client, Hwnd leaving);
+
   // Queue.
   bool TakeMessage(Msg& msg, Hwnd filter, std::uint32_t first, std::uint32_t last, bool remove);
   bool TakeInput(Msg& msg, Hwnd filter, std::uint32_t first, std::uint32_t last, bool remove);
@@ -276,6 +294,7 @@ class CWindowSystem {
   Hwnd mCapture = 0;
   Hwnd mSettingFocus = 0;  // SetFocus is activating this window's top level
   int mDefaultPlacements = 0;
+  int mMdiPlacements = 0;
   int mActivationState = WA_ACTIVE;  // WA_CLICKACTIVE while a click activates
 
   std::mutex mPostedMutex;

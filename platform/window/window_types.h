@@ -77,6 +77,17 @@ constexpr std::uint32_t WM_NULL = 0, WM_CREATE = 1, WM_DESTROY = 2, WM_MOVE = 3,
                         WM_LBUTTONUP = 514, WM_RBUTTONDOWN = 516, WM_RBUTTONUP = 517,
                         WM_MBUTTONDOWN = 519, WM_MBUTTONUP = 520, WM_MOUSEWHEEL = 522,
                         WM_CAPTURECHANGED = 533, WM_USER = 1024;
+// Messages of windows and controls that the layer passes on without acting on them.
+constexpr std::uint32_t WM_CHILDACTIVATE = 34, WM_DRAWITEM = 43, WM_MEASUREITEM = 44,
+                        WM_NOTIFY = 78, WM_HELP = 83, WM_CONTEXTMENU = 123, WM_NCHITTEST = 132,
+                        WM_HSCROLL = 276, WM_VSCROLL = 277, WM_INITMENU = 278,
+                        WM_MENUSELECT = 287, WM_CTLCOLOREDIT = 307, WM_CTLCOLORBTN = 309,
+                        WM_CTLCOLORSTATIC = 312, WM_PALETTECHANGED = 785, WM_THEMECHANGED = 794;
+// Multiple-document windows: the client window and its children.
+constexpr std::uint32_t WM_MDICREATE = 544, WM_MDIDESTROY = 545, WM_MDIACTIVATE = 546,
+                        WM_MDIRESTORE = 547, WM_MDINEXT = 548, WM_MDIMAXIMIZE = 549,
+                        WM_MDICASCADE = 551, WM_MDIGETACTIVE = 553;
+constexpr std::uint32_t MDIS_ALLCHILDSTYLES = 0x1;
 
 // Window styles.
 constexpr std::uint32_t WS_OVERLAPPED = 0, WS_POPUP = 0x80000000u, WS_CHILD = 0x40000000u,
@@ -89,7 +100,8 @@ constexpr std::uint32_t WS_OVERLAPPED = 0, WS_POPUP = 0x80000000u, WS_CHILD = 0x
                         WS_THICKFRAME = 0x00040000u, WS_MINIMIZEBOX = 0x00020000u,
                         WS_MAXIMIZEBOX = 0x00010000u,
                         WS_OVERLAPPEDWINDOW = 0x00CF0000u;
-constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x1, WS_EX_TOPMOST = 0x8, WS_EX_TOOLWINDOW = 0x80,
+constexpr std::uint32_t WS_EX_DLGMODALFRAME = 0x1, WS_EX_TOPMOST = 0x8, WS_EX_MDICHILD = 0x40,
+                        WS_EX_TOOLWINDOW = 0x80,
                         WS_EX_WINDOWEDGE = 0x100, WS_EX_CLIENTEDGE = 0x200,
                         WS_EX_CONTROLPARENT = 0x10000, WS_EX_COMPOSITED = 0x02000000u,
                         WS_EX_OVERLAPPEDWINDOW = 0x300;
@@ -113,9 +125,13 @@ constexpr int SIZE_RESTORED = 0, SIZE_MINIMIZED = 1, SIZE_MAXIMIZED = 2;
 constexpr int WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2;
 constexpr WParam MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_MBUTTON = 0x10;
 
-// Virtual keys the layer itself looks at.
-constexpr int VK_LBUTTON = 1, VK_RBUTTON = 2, VK_MBUTTON = 4, VK_SHIFT = 16, VK_CONTROL = 17,
-              VK_MENU = 18;
+// Virtual keys.
+constexpr int VK_LBUTTON = 1, VK_RBUTTON = 2, VK_CANCEL = 3, VK_MBUTTON = 4, VK_BACK = 8,
+              VK_TAB = 9, VK_CLEAR = 12, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17,
+              VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
+              VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
+              VK_INSERT = 45, VK_DELETE = 46, VK_HELP = 47, VK_F1 = 112, VK_F4 = 115,
+              VK_F5 = 116, VK_F6 = 117, VK_F10 = 121;
 
 // Monitor choice.
 constexpr int MONITOR_DEFAULTTONULL = 0, MONITOR_DEFAULTTOPRIMARY = 1, MONITOR_DEFAULTTONEAREST = 2;
