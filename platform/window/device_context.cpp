@@ -251,6 +251,42 @@ void CDeviceContext::RoundRect(const Rect& rect, int cornerWidth, int cornerHeig
   cairo_destroy(cr);
 }
 
+CRegion CDeviceContext::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip) {
+  const Point shift = ToDevice({0, 0});
+  const Rect area = scroll.Intersect(clip).Offset(shift.x, shift.y);
+  CRegion uncovered(area);
+  DcTarget target = mTarget();
+  if (target.surface != nullptr && !area.IsEmpty()) {
+    CRegion source(area);
+    source.IntersectWith(target.visible);
+    CRegion moved = source;
+    moved.Offset(dx, dy);
+    moved.IntersectWith(area);
+    moved.IntersectWith(target.visible);
+    if (!moved.IsEmpty()) {
+      // Copy the area aside first: source and destination overlap.
+      const Point o = target.clientOrigin;
+      ImageSurface copy(area.Width(), area.Height());
+      cairo_t* cr = cairo_create(copy.CairoSurface());
+      cairo_set_source_surface(cr, target.surface->CairoSurface(), -(o.x + area.left), -(o.y + area.top));
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cr = cairo_create(target.surface->CairoSurface());
+      cairo_translate(cr, o.x, o.y);
+      AddRects(cr, moved.Rects());
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, copy.CairoSurface(), area.left + dx, area.top + dy);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      uncovered.Subtract(moved);
+    }
+  }
+  uncovered.Offset(-shift.x, -shift.y);
+  return uncovered;
+}
+
 int CDeviceContext::SaveDC() {
   mSaved.push_back(mState);
   return static_cast<int>(mSaved.size());

@@ -94,6 +94,11 @@ class CDeviceContext {
   void Rectangle(const Rect& rect);
   void RoundRect(const Rect& rect, int cornerWidth, int cornerHeight);
 
+  // Moves the pixels of scroll (logical) by (dx, dy), inside clip: only pixels that were
+  // on screen move, and only into clip. Answers the part of scroll and clip that no
+  // pixel moved into (logical coordinates), for the caller to invalidate.
+  CRegion ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip);
+
   // Saved states (SaveDC answers the level; RestoreDC(-1) the last one).
   int SaveDC();
   bool RestoreDC(int level);

@@ -153,3 +153,18 @@ TEST_F(DeviceContextTest, PenFramesAndPatternsMatchTheirGoldenPicture) {
   dc->RoundRect({1, 10, 23, 16}, 6, 6);
   ExpectGolden(Image(), "pens");
 }
+
+TEST_F(DeviceContextTest, ScrollingMovesVisiblePixelsAndAnswersTheUncoveredStrip) {
+  // Rows 0..9 of column 0 carry their row number as grey level.
+  for (int y = 0; y < 10; ++y) dc->FillRect({0, y, 4, y + 1}, RGB(y * 20, y * 20, y * 20));
+  // Up by three rows inside rows 0..8: rows 3..8 move to 0..5; 6..8 are uncovered; row 9 stays.
+  const CRegion uncovered = dc->ScrollDC(0, -3, {0, 0, 4, 9}, {0, 0, 4, 9});
+  EXPECT_TRUE(uncovered.SameAs(CRegion(Rect{0, 6, 4, 9})));
+  for (int y = 0; y < 6; ++y) EXPECT_EQ(Image().Pixel(1, y) & 0xFF, static_cast<std::uint32_t>((y + 3) * 20)) << y;
+  EXPECT_EQ(Image().Pixel(1, 9) & 0xFF, 180u);
+  // The origin applies; a scroll past the whole area moves nothing.
+  dc->SetWindowOrg({0, 100});
+  EXPECT_TRUE(dc->ScrollDC(0, 50, {0, 100, 4, 109}, {0, 100, 4, 109}).SameAs(CRegion(Rect{0, 100, 4, 109})));
+  dc->SetWindowOrg({0, 0});
+  EXPECT_EQ(Image().Pixel(1, 0) & 0xFF, 60u);
+}

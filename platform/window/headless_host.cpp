@@ -71,27 +71,28 @@ void CHeadlessHost::Schedule(HostEvent event, std::uint32_t delayMs) {
   mScript.push_back(event);
 }
 
-void CHeadlessHost::MouseMove(Point screen, std::uint32_t delayMs) {
+void CHeadlessHost::Schedule(HostEvent::Kind kind, Point screen, int button, int virtualKey, std::uint32_t character,
+                             int wheelDelta, std::uint32_t delayMs) {
   HostEvent e;
-  e.kind = HostEvent::Kind::kMouseMove;
+  e.kind = kind;
   e.pt = screen;
+  e.button = button;
+  e.virtualKey = virtualKey;
+  e.character = character;
+  e.wheelDelta = wheelDelta;
   Schedule(e, delayMs);
+}
+
+void CHeadlessHost::MouseMove(Point screen, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kMouseMove, screen, 0, 0, 0, 0, delayMs);
 }
 
 void CHeadlessHost::MouseDown(Point screen, int button, std::uint32_t delayMs) {
-  HostEvent e;
-  e.kind = HostEvent::Kind::kButtonDown;
-  e.pt = screen;
-  e.button = button;
-  Schedule(e, delayMs);
+  Schedule(HostEvent::Kind::kButtonDown, screen, button, 0, 0, 0, delayMs);
 }
 
 void CHeadlessHost::MouseUp(Point screen, int button, std::uint32_t delayMs) {
-  HostEvent e;
-  e.kind = HostEvent::Kind::kButtonUp;
-  e.pt = screen;
-  e.button = button;
-  Schedule(e, delayMs);
+  Schedule(HostEvent::Kind::kButtonUp, screen, button, 0, 0, 0, delayMs);
 }
 
 void CHeadlessHost::Click(Point screen, int button, std::uint32_t delayMs) {
@@ -100,18 +101,11 @@ void CHeadlessHost::Click(Point screen, int button, std::uint32_t delayMs) {
 }
 
 void CHeadlessHost::KeyDown(int virtualKey, std::uint32_t character, std::uint32_t delayMs) {
-  HostEvent e;
-  e.kind = HostEvent::Kind::kKeyDown;
-  e.virtualKey = virtualKey;
-  e.character = character;
-  Schedule(e, delayMs);
+  Schedule(HostEvent::Kind::kKeyDown, {}, 0, virtualKey, character, 0, delayMs);
 }
 
 void CHeadlessHost::KeyUp(int virtualKey, std::uint32_t delayMs) {
-  HostEvent e;
-  e.kind = HostEvent::Kind::kKeyUp;
-  e.virtualKey = virtualKey;
-  Schedule(e, delayMs);
+  Schedule(HostEvent::Kind::kKeyUp, {}, 0, virtualKey, 0, 0, delayMs);
 }
 
 void CHeadlessHost::Key(int virtualKey, std::uint32_t character, std::uint32_t delayMs) {
@@ -120,11 +114,7 @@ void CHeadlessHost::Key(int virtualKey, std::uint32_t character, std::uint32_t d
 }
 
 void CHeadlessHost::Wheel(Point screen, int delta, std::uint32_t delayMs) {
-  HostEvent e;
-  e.kind = HostEvent::Kind::kWheel;
-  e.pt = screen;
-  e.wheelDelta = delta;
-  Schedule(e, delayMs);
+  Schedule(HostEvent::Kind::kWheel, screen, 0, 0, 0, delta, delayMs);
 }
 
 std::unique_ptr<ImageSurface> CHeadlessHost::Screenshot() {

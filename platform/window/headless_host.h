@@ -62,6 +62,8 @@ class CHeadlessHost : public MWindowHost {
   };
 
   void Schedule(HostEvent event, std::uint32_t delayMs);
+  void Schedule(HostEvent::Kind kind, Point screen, int button, int virtualKey, std::uint32_t character,
+                int wheelDelta, std::uint32_t delayMs);
 
   std::vector<MonitorInfo> mMonitors;
   std::uint32_t mNow = 0;

@@ -180,11 +180,13 @@ bool CWindowSystem::TakeInput(Msg& msg, Hwnd filter, std::uint32_t first, std::u
   return false;
 }
 
-std::optional<std::uint32_t> CWindowSystem::NextTimerDue() const {
+std::optional<std::uint32_t> CWindowSystem::NextTimerDue(Hwnd filter) const {
   std::optional<std::uint32_t> next;
   const std::uint32_t now = mHost.Milliseconds();
-  for (const Timer& t : mTimers)
+  for (const Timer& t : mTimers) {
+    if (filter != 0 && t.hwnd != filter && !IsChild(filter, t.hwnd)) continue;  // never taken by this loop
     if (!next || static_cast<std::int32_t>(t.dueMs - now) < static_cast<std::int32_t>(*next - now)) next = t.dueMs;
+  }
   return next;
 }
 
@@ -286,7 +288,7 @@ int CWindowSystem::GetMessage(Msg& msg, Hwnd filter, std::uint32_t first, std::u
       mLastMessageTime = msg.time;
       return msg.message == WM_QUIT ? 0 : 1;
     }
-    const auto deadline = NextTimerDue();
+    const auto deadline = InRange(WM_TIMER, first, last) ? NextTimerDue(filter) : std::nullopt;
     PullHostInput(deadline, canCome);
     if (!canCome && mRawInput.empty() && !deadline) {
       std::lock_guard<std::mutex> lock(mPostedMutex);

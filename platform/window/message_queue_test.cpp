@@ -249,3 +249,15 @@ TEST_F(WindowTest, PeekMessageFiltersWithoutDisturbingTheRest) {
   while (ws.PeekMessage(msg, 0, 0, 0, true)) rest.push_back(msg.message);
   EXPECT_EQ(rest, (std::vector<std::uint32_t>{WM_USER, WM_LBUTTONDOWN, WM_LBUTTONUP}));
 }
+
+TEST_F(WindowTest, AFilteredLoopDoesNotWaitForTimersItWillNeverTake) {
+  const Hwnd a = Make("a", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  const Hwnd b = Make("b", WS_POPUP | WS_VISIBLE, {200, 0, 300, 100});
+  ws.RunUntilIdle();
+  ws.SetTimer(b, 1, 50);
+  host.AdvanceClock(100);
+  Msg msg;
+  EXPECT_EQ(ws.GetMessage(msg, a), -1) << "b's due timer is not a's";
+  EXPECT_EQ(ws.GetMessage(msg, b), 1);
+  EXPECT_EQ(msg.message, WM_TIMER);
+}

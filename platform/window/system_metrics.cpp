@@ -115,3 +115,9 @@ bool CWindowSystem::GetMonitorInfo(int monitor, MonitorInfo& info) {
   info = monitors[monitor - 1];
   return true;
 }
+
+int CWindowSystem::GetDpiForWindow(Hwnd hwnd) {
+  MonitorInfo info;
+  if (!GetMonitorInfo(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), info)) return 96;
+  return info.dpi;
+}

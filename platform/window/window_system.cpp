@@ -542,6 +542,15 @@ bool CWindowSystem::ShowWindow(Hwnd hwnd, int command) {
   return was;
 }
 
+bool CWindowSystem::AnimateWindow(Hwnd hwnd, std::uint32_t, std::uint32_t flags) {
+  if (!IsWindow(hwnd)) return false;
+  if (flags & AW_HIDE)
+    ShowWindow(hwnd, SW_HIDE);
+  else
+    ShowWindow(hwnd, (flags & AW_ACTIVATE) ? SW_SHOW : SW_SHOWNA);
+  return true;
+}
+
 bool CWindowSystem::IsWindowVisible(Hwnd hwnd) const {
   const Window* w = Find(hwnd);
   if (w == nullptr) return false;

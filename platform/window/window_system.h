@@ -90,6 +90,7 @@ constexpr std::uint32_t RDW_INVALIDATE = 0x1, RDW_ERASE = 0x4, RDW_VALIDATE = 0x
 constexpr int NULLREGION = 1, SIMPLEREGION = 2, COMPLEXREGION = 3;
 
 constexpr std::uint32_t SC_CLOSE = 0xF060;
+constexpr std::uint32_t AW_HIDE = 0x10000, AW_ACTIVATE = 0x20000, AW_BLEND = 0x80000;
 
 // The name of a message number for traces ("WM_PAINT"), or its number in decimal.
 std::string WindowMessageName(std::uint32_t message);
@@ -140,6 +141,9 @@ class CWindowSystem {
 
   // Showing and enabling.
   bool ShowWindow(Hwnd hwnd, int command);  // answers whether it was visible
+  // Shows or hides the window the way a fade would end (AW_HIDE hides, AW_ACTIVATE shows
+  // and activates); the hosts show no animation.
+  bool AnimateWindow(Hwnd hwnd, std::uint32_t milliseconds, std::uint32_t flags);
   bool IsWindowVisible(Hwnd hwnd) const;    // it and every parent shown
   bool IsIconic(Hwnd hwnd) const;
   bool IsZoomed(Hwnd hwnd) const;
@@ -221,6 +225,7 @@ class CWindowSystem {
   int MonitorFromRect(const Rect& r, int flags);
   int MonitorFromWindow(Hwnd hwnd, int flags);
   bool GetMonitorInfo(int monitor, MonitorInfo& info);
+  int GetDpiForWindow(Hwnd hwnd);  // of the monitor that holds most of it
   int GetSystemMetrics(int index);
   ColourRef GetSysColor(int index) const;
   int WheelScrollLines() const { return mWheelScrollLines; }
@@ -266,7 +271,7 @@ class CWindowSystem {
   std::optional<Msg> RouteInput(const HostEvent& event);
   void NoteAsyncInput(const HostEvent& event);
   void PullHostInput(std::optional<std::uint32_t> deadline, bool& anyCanCome);
-  std::optional<std::uint32_t> NextTimerDue() const;
+  std::optional<std::uint32_t> NextTimerDue(Hwnd filter) const;
   bool TakeTimer(Msg& msg, Hwnd filter, bool remove);
   bool TakePaint(Msg& msg, Hwnd filter);
   Window* FindPaintTarget(Window& w, Hwnd filter);

@@ -222,6 +222,7 @@ TEST(WindowMonitors, MonitorsMetricsAndColours) {
   left.primary = true;
   right.monitor = {1280, 0, 3200, 1080};
   right.work = right.monitor;
+  right.dpi = 144;
   CHeadlessHost host({left, right});
   CWindowSystem ws(host);
   EXPECT_EQ(ws.MonitorFromPoint({2000, 500}, MONITOR_DEFAULTTONULL), 2);
@@ -233,6 +234,16 @@ TEST(WindowMonitors, MonitorsMetricsAndColours) {
   EXPECT_FALSE(ws.GetMonitorInfo(3, info));
   ASSERT_TRUE(ws.GetMonitorInfo(1, info));
   EXPECT_EQ(info.work, left.work);
+  WindowClass plain;
+  plain.name = "Plain";
+  ws.RegisterClass(plain);
+  CreateParams p{"Plain", "", WS_POPUP | WS_VISIBLE, 0, 1500, 10, 100, 100, 0, 0, nullptr};
+  const Hwnd onRight = ws.CreateWindowEx(p);
+  EXPECT_EQ(ws.GetDpiForWindow(onRight), 144);
+  EXPECT_EQ(ws.GetDpiForWindow(0), 96);
+  // A fade ends hidden.
+  EXPECT_TRUE(ws.AnimateWindow(onRight, 2000, AW_BLEND | AW_HIDE));
+  EXPECT_FALSE(ws.IsWindowVisible(onRight));
 
   EXPECT_EQ(ws.GetSystemMetrics(SM_CXSCREEN), 1280);
   EXPECT_EQ(ws.GetSystemMetrics(SM_CXVIRTUALSCREEN), 3200);
