@@ -1,0 +1,301 @@
+#include "platform/window/device_context.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/drawing/graphics.h"
+
+namespace {
+
+void SetColour(cairo_t* cr, ColourRef c) {
+  cairo_set_source_rgb(cr, (c & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, ((c >> 16) & 0xFF) / 255.0);
+}
+
+std::uint32_t Argb(ColourRef c) {
+  return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+void AddRects(cairo_t* cr, const std::vector<Rect>& rects) {
+  for (const Rect& r : rects) cairo_rectangle(cr, r.left, r.top, r.Width(), r.Height());
+}
+
+}  // namespace
+
+void CDeviceContext::SelectClipRect(const Rect& rect) { SelectClipRegion(CRegion(rect)); }
+
+void CDeviceContext::SelectClipRegion(const CRegion& region) {
+  mState.hasClip = true;
+  mState.clip = region;
+}
+
+void CDeviceContext::RemoveClip() {
+  mState.hasClip = false;
+  mState.clip.Clear();
+}
+
+void CDeviceContext::SetPaintClip(const CRegion* region) { mPaintClip = region; }
+
+PenSpec CDeviceContext::SelectPen(const PenSpec& pen) {
+  PenSpec old = mState.pen;
+  mState.pen = pen;
+  if (mState.pen.width < 1) mState.pen.width = 1;
+  return old;
+}
+
+BrushSpec CDeviceContext::SelectBrush(const BrushSpec& brush) {
+  BrushSpec old = mState.brush;
+  mState.brush = brush;
+  return old;
+}
+
+Point CDeviceContext::ToDevice(Point p) const {
+  return {p.x - mState.windowOrg.x + mState.viewportOrg.x, p.y - mState.windowOrg.y + mState.viewportOrg.y};
+}
+
+cairo_t* CDeviceContext::Begin(DcTarget& target) {
+  if (target.surface == nullptr) return nullptr;
+  CRegion clip = target.visible;
+  if (mPaintClip != nullptr) clip.IntersectWith(*mPaintClip);
+  if (mState.hasClip) clip.IntersectWith(mState.clip);
+  if (clip.IsEmpty()) return nullptr;
+  cairo_t* cr = cairo_create(target.surface->CairoSurface());
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  cairo_translate(cr, target.clientOrigin.x, target.clientOrigin.y);
+  AddRects(cr, clip.Rects());
+  cairo_clip(cr);
+  return cr;
+}
+
+void CDeviceContext::PaintRects(const std::vector<Rect>& rects, ColourRef colour) {
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  SetColour(cr, colour);
+  AddRects(cr, rects);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+}
+
+void CDeviceContext::PaintPenRects(const std::vector<Rect>& rects) {
+  const PenSpec& pen = mState.pen;
+  if (pen.style == PS_NULL || rects.empty()) return;
+  if (!pen.patterned) {
+    PaintRects(rects, pen.colour);
+    return;
+  }
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  // The pattern tile: 0 bits in the text colour, 1 bits in the background colour, repeated
+  // from the client origin.
+  ImageSurface tile(8, 8);
+  std::vector<std::uint32_t> pixels(64);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      pixels[y * 8 + x] = Argb((pen.pattern[y] & (0x80 >> x)) ? mState.bkColour : mState.textColour);
+  tile.SetPixels(pixels);
+  cairo_pattern_t* source = cairo_pattern_create_for_surface(tile.CairoSurface());
+  cairo_pattern_set_extend(source, CAIRO_EXTEND_REPEAT);
+  cairo_pattern_set_filter(source, CAIRO_FILTER_NEAREST);
+  cairo_set_source(cr, source);
+  AddRects(cr, rects);
+  cairo_fill(cr);
+  cairo_pattern_destroy(source);
+  cairo_destroy(cr);
+}
+
+// The pixels a segment covers in device coordinates. Width 1 solid lines are cosmetic:
+// one pixel wide, the last pixel left out unless asked for. Wider and patterned pens are
+// geometric with square ends: a w x w square centred as the header says at every point.
+std::vector<Rect> CDeviceContext::SegmentPixels(Point from, Point to, bool lastPixel) const {
+  const PenSpec& pen = mState.pen;
+  const bool cosmetic = pen.width <= 1 && !pen.patterned;
+  const int w = cosmetic ? 1 : pen.width;
+  const int h = w / 2;
+  std::vector<Rect> out;
+  if (!cosmetic && (from.x == to.x || from.y == to.y)) {
+    const int x0 = std::min(from.x, to.x), x1 = std::max(from.x, to.x);
+    const int y0 = std::min(from.y, to.y), y1 = std::max(from.y, to.y);
+    out.push_back({x0 - h, y0 - h, x1 - h + w, y1 - h + w});
+    return out;
+  }
+  // Bresenham from `from` towards `to`.
+  const int dx = std::abs(to.x - from.x), dy = -std::abs(to.y - from.y);
+  const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+  int err = dx + dy;
+  Point p = from;
+  int step = 0;
+  for (;;) {
+    const bool last = p == to;
+    if (last && cosmetic && !lastPixel) break;
+    const bool dotGap = pen.style == PS_DOT && (step % 2) == 1;
+    if (!dotGap) out.push_back({p.x - h, p.y - h, p.x - h + w, p.y - h + w});
+    if (last) break;
+    const int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      p.x += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      p.y += sy;
+    }
+    ++step;
+  }
+  return out;
+}
+
+Point CDeviceContext::MoveTo(Point p) {
+  const Point old = mState.position;
+  mState.position = p;
+  return old;
+}
+
+void CDeviceContext::LineTo(Point p) {
+  PaintPenRects(SegmentPixels(ToDevice(mState.position), ToDevice(p), false));
+  mState.position = p;
+}
+
+void CDeviceContext::Polyline(const std::vector<Point>& points) {
+  std::vector<Rect> rects;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const auto seg = SegmentPixels(ToDevice(points[i - 1]), ToDevice(points[i]), false);
+    rects.insert(rects.end(), seg.begin(), seg.end());
+  }
+  // Overlapping corner squares must paint once for the pattern to stay aligned; a region
+  // keeps them disjoint.
+  CRegion area;
+  for (const Rect& r : rects) area.Add(r);
+  PaintPenRects(area.Rects());
+}
+
+void CDeviceContext::FillRect(const Rect& rect, ColourRef colour) {
+  if (rect.IsEmpty()) return;
+  const Point a = ToDevice({rect.left, rect.top});
+  PaintRects({Rect{a.x, a.y, a.x + rect.Width(), a.y + rect.Height()}}, colour);
+}
+
+void CDeviceContext::FillRegion(const CRegion& region, ColourRef colour) {
+  CRegion device = region;
+  const Point shift = ToDevice({0, 0});
+  device.Offset(shift.x, shift.y);
+  PaintRects(device.Rects(), colour);
+}
+
+void CDeviceContext::InvertRect(const Rect& rect) {
+  if (rect.IsEmpty()) return;
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  const Point a = ToDevice({rect.left, rect.top});
+  cairo_set_operator(cr, CAIRO_OPERATOR_DIFFERENCE);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, a.x, a.y, rect.Width(), rect.Height());
+  cairo_fill(cr);
+  cairo_destroy(cr);
+}
+
+void CDeviceContext::Rectangle(const Rect& rect) {
+  if (rect.IsEmpty()) return;
+  const int w = mState.pen.style == PS_NULL ? 0 : mState.pen.width;
+  if (!mState.brush.hollow) {
+    const Rect inner{rect.left + w, rect.top + w, rect.right - w, rect.bottom - w};
+    FillRect(inner, mState.brush.colour);
+  }
+  if (w == 0) return;
+  const int h = w / 2;
+  const Point a{rect.left + h, rect.top + h}, b{rect.right + h - w, rect.top + h},
+      c{rect.right + h - w, rect.bottom + h - w}, d{rect.left + h, rect.bottom + h - w};
+  Polyline({a, b, c, d, a});
+}
+
+void CDeviceContext::RoundRect(const Rect& rect, int cornerWidth, int cornerHeight) {
+  if (rect.IsEmpty()) return;
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  const Point a = ToDevice({rect.left, rect.top});
+  const double w = mState.pen.style == PS_NULL ? 0 : mState.pen.width;
+  // The path runs through the pen's centre, inside the rectangle.
+  const double x = a.x + w / 2, y = a.y + w / 2, width = rect.Width() - w, height = rect.Height() - w;
+  const double rx = std::min(cornerWidth / 2.0, width / 2), ry = std::min(cornerHeight / 2.0, height / 2);
+  cairo_new_path(cr);
+  if (rx > 0 && ry > 0) {
+    auto corner = [&](double cx, double cy, double from) {
+      cairo_save(cr);
+      cairo_translate(cr, cx, cy);
+      cairo_scale(cr, rx, ry);
+      cairo_arc(cr, 0, 0, 1, from, from + M_PI / 2);
+      cairo_restore(cr);
+    };
+    corner(x + width - rx, y + ry, -M_PI / 2);
+    corner(x + width - rx, y + height - ry, 0);
+    corner(x + rx, y + height - ry, M_PI / 2);
+    corner(x + rx, y + ry, M_PI);
+    cairo_close_path(cr);
+  } else {
+    cairo_rectangle(cr, x, y, width, height);
+  }
+  if (!mState.brush.hollow) {
+    SetColour(cr, mState.brush.colour);
+    cairo_fill_preserve(cr);
+  }
+  if (w > 0) {
+    SetColour(cr, mState.pen.colour);
+    cairo_set_line_width(cr, w);
+    cairo_stroke(cr);
+  }
+  cairo_destroy(cr);
+}
+
+CRegion CDeviceContext::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip) {
+  const Point shift = ToDevice({0, 0});
+  const Rect area = scroll.Intersect(clip).Offset(shift.x, shift.y);
+  CRegion uncovered(area);
+  DcTarget target = mTarget();
+  if (target.surface != nullptr && !area.IsEmpty()) {
+    CRegion source(area);
+    source.IntersectWith(target.visible);
+    CRegion moved = source;
+    moved.Offset(dx, dy);
+    moved.IntersectWith(area);
+    moved.IntersectWith(target.visible);
+    if (!moved.IsEmpty()) {
+      // Copy the area aside first: source and destination overlap.
+      const Point o = target.clientOrigin;
+      ImageSurface copy(area.Width(), area.Height());
+      cairo_t* cr = cairo_create(copy.CairoSurface());
+      cairo_set_source_surface(cr, target.surface->CairoSurface(), -(o.x + area.left), -(o.y + area.top));
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      cr = cairo_create(target.surface->CairoSurface());
+      cairo_translate(cr, o.x, o.y);
+      AddRects(cr, moved.Rects());
+      cairo_clip(cr);
+      cairo_set_source_surface(cr, copy.CairoSurface(), area.left + dx, area.top + dy);
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+      cairo_paint(cr);
+      cairo_destroy(cr);
+      uncovered.Subtract(moved);
+    }
+  }
+  uncovered.Offset(-shift.x, -shift.y);
+  return uncovered;
+}
+
+int CDeviceContext::SaveDC() {
+  mSaved.push_back(mState);
+  return static_cast<int>(mSaved.size());
+}
+
+bool CDeviceContext::RestoreDC(int level) {
+  if (level < 0) level = static_cast<int>(mSaved.size()) + 1 + level;
+  if (level < 1 || level > static_cast<int>(mSaved.size())) return false;
+  mState = mSaved[level - 1];
+  mSaved.resize(level - 1);
+  return true;
+}

@@ -1,0 +1,144 @@
+#include "platform/window/headless_host.h"
+
+#include <algorithm>
+
+#include "platform/drawing/graphics.h"
+
+namespace {
+
+bool NotAfter(std::uint32_t a, std::uint32_t b) { return static_cast<std::int32_t>(a - b) <= 0; }
+
+std::vector<MonitorInfo> DefaultMonitors() {
+  MonitorInfo m;
+  m.monitor = {0, 0, 1024, 768};
+  m.work = {0, 0, 1024, 728};
+  m.primary = true;
+  return {m};
+}
+
+}  // namespace
+
+CHeadlessHost::CHeadlessHost() : CHeadlessHost(DefaultMonitors()) {}
+
+CHeadlessHost::CHeadlessHost(std::vector<MonitorInfo> monitors)
+    : mMonitors(monitors.empty() ? DefaultMonitors() : std::move(monitors)) {}
+
+CHeadlessHost::~CHeadlessHost() = default;
+
+bool CHeadlessHost::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector<HostEvent>& out) {
+  const auto takeDue = [&] {
+    while (!mScript.empty() && NotAfter(mScript.front().timeMs, mNow)) {
+      out.push_back(mScript.front());
+      mScript.pop_front();
+    }
+  };
+  if (!mScript.empty() && NotAfter(mScript.front().timeMs, mNow)) {
+    takeDue();
+    return true;
+  }
+  if (!deadlineMs) {
+    if (mScript.empty()) return false;  // nothing can ever come
+    mNow = mScript.front().timeMs;
+    takeDue();
+    return true;
+  }
+  if (!mScript.empty() && NotAfter(mScript.front().timeMs, *deadlineMs)) {
+    mNow = mScript.front().timeMs;
+    takeDue();
+    return true;
+  }
+  if (NotAfter(mNow, *deadlineMs)) mNow = *deadlineMs;  // the clock never goes back
+  return true;
+}
+
+void CHeadlessHost::Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect&) {
+  Shown& shown = mShown[top];
+  shown.rect = windowRect;
+  shown.width = pixels.Width();
+  shown.height = pixels.Height();
+  shown.pixels = pixels.Pixels();
+  ++mPresents;
+}
+
+void CHeadlessHost::TopLevelDestroyed(Hwnd top) {
+  mShown.erase(top);
+  mOrder.erase(std::remove(mOrder.begin(), mOrder.end(), top), mOrder.end());
+}
+
+void CHeadlessHost::Schedule(HostEvent event, std::uint32_t delayMs) {
+  const std::uint32_t base = mScript.empty() ? mNow : mScript.back().timeMs;
+  event.timeMs = base + delayMs;
+  mScript.push_back(event);
+}
+
+void CHeadlessHost::Schedule(HostEvent::Kind kind, Point screen, int button, int virtualKey, std::uint32_t character,
+                             int wheelDelta, std::uint32_t delayMs) {
+  HostEvent e;
+  e.kind = kind;
+  e.pt = screen;
+  e.button = button;
+  e.virtualKey = virtualKey;
+  e.character = character;
+  e.wheelDelta = wheelDelta;
+  Schedule(e, delayMs);
+}
+
+void CHeadlessHost::MouseMove(Point screen, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kMouseMove, screen, 0, 0, 0, 0, delayMs);
+}
+
+void CHeadlessHost::MouseDown(Point screen, int button, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kButtonDown, screen, button, 0, 0, 0, delayMs);
+}
+
+void CHeadlessHost::MouseUp(Point screen, int button, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kButtonUp, screen, button, 0, 0, 0, delayMs);
+}
+
+void CHeadlessHost::Click(Point screen, int button, std::uint32_t delayMs) {
+  MouseDown(screen, button, delayMs);
+  MouseUp(screen, button, 0);
+}
+
+void CHeadlessHost::KeyDown(int virtualKey, std::uint32_t character, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kKeyDown, {}, 0, virtualKey, character, 0, delayMs);
+}
+
+void CHeadlessHost::KeyUp(int virtualKey, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kKeyUp, {}, 0, virtualKey, 0, 0, delayMs);
+}
+
+void CHeadlessHost::Key(int virtualKey, std::uint32_t character, std::uint32_t delayMs) {
+  KeyDown(virtualKey, character, delayMs);
+  KeyUp(virtualKey, 0);
+}
+
+void CHeadlessHost::Wheel(Point screen, int delta, std::uint32_t delayMs) {
+  Schedule(HostEvent::Kind::kWheel, screen, 0, 0, 0, delta, delayMs);
+}
+
+std::unique_ptr<ImageSurface> CHeadlessHost::Screenshot() {
+  Rect all = mMonitors.front().monitor;
+  for (const MonitorInfo& m : mMonitors) {
+    all.left = std::min(all.left, m.monitor.left);
+    all.top = std::min(all.top, m.monitor.top);
+    all.right = std::max(all.right, m.monitor.right);
+    all.bottom = std::max(all.bottom, m.monitor.bottom);
+  }
+  const int width = all.Width(), height = all.Height();
+  std::vector<std::uint32_t> screen(static_cast<std::size_t>(width) * height, 0xFF000000u);
+  for (auto it = mOrder.rbegin(); it != mOrder.rend(); ++it) {
+    auto found = mShown.find(*it);
+    if (found == mShown.end()) continue;
+    const Shown& s = found->second;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) {
+        const int sx = s.rect.left + x - all.left, sy = s.rect.top + y - all.top;
+        if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+        screen[static_cast<std::size_t>(sy) * width + sx] = s.pixels[static_cast<std::size_t>(y) * s.width + x] | 0xFF000000u;
+      }
+  }
+  auto image = std::make_unique<ImageSurface>(width, height);
+  image->SetPixels(screen);
+  return image;
+}

@@ -1,0 +1,74 @@
+// The headless host of the window layer: an in-memory screen, a virtual clock and a script
+// of input events. Tests and CI run every window on it; the program uses it when it runs
+// without a display. The clock moves only when a message loop waits (to the next scripted
+// event or timer) or when the test advances it, so timers, double-click and tool-tip
+// delays are exact and repeatable.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/window/window_host.h"
+
+class ImageSurface;
+
+class CHeadlessHost : public MWindowHost {
+ public:
+  // One 1024 x 768 monitor whose work area leaves 40 pixels at the bottom, unless others
+  // are given (the primary one first).
+  CHeadlessHost();
+  explicit CHeadlessHost(std::vector<MonitorInfo> monitors);
+  ~CHeadlessHost() override;
+
+  // MWindowHost.
+  std::uint32_t Milliseconds() override { return mNow; }
+  bool WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector<HostEvent>& out) override;
+  void Wake() override {}
+  std::vector<MonitorInfo> Monitors() override { return mMonitors; }
+  void Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) override;
+  void TopLevelsChanged(const std::vector<Hwnd>& frontToBack) override { mOrder = frontToBack; }
+  void TopLevelDestroyed(Hwnd top) override;
+
+  // The script: each event happens delayMs after the one scheduled before it (or after
+  // now, when the script is empty). A loop that waits reaches it; one that has nothing
+  // else to do moves the clock to it.
+  void MouseMove(Point screen, std::uint32_t delayMs = 0);
+  void MouseDown(Point screen, int button = 1, std::uint32_t delayMs = 0);
+  void MouseUp(Point screen, int button = 1, std::uint32_t delayMs = 0);
+  void Click(Point screen, int button = 1, std::uint32_t delayMs = 0);  // down and up
+  void KeyDown(int virtualKey, std::uint32_t character = 0, std::uint32_t delayMs = 0);
+  void KeyUp(int virtualKey, std::uint32_t delayMs = 0);
+  void Key(int virtualKey, std::uint32_t character = 0, std::uint32_t delayMs = 0);  // down and up
+  void Wheel(Point screen, int delta, std::uint32_t delayMs = 0);
+  bool ScriptDone() const { return mScript.empty(); }
+
+  // The virtual clock, moved by hand.
+  void AdvanceClock(std::uint32_t ms) { mNow += ms; }
+
+  // The screen now: the shown top-level windows as last presented, back to front, over a
+  // black desktop; the area of the monitors together.
+  std::unique_ptr<ImageSurface> Screenshot();
+  int PresentCount() const { return mPresents; }
+
+ private:
+  struct Shown {
+    Rect rect;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+  };
+
+  void Schedule(HostEvent event, std::uint32_t delayMs);
+  void Schedule(HostEvent::Kind kind, Point screen, int button, int virtualKey, std::uint32_t character,
+                int wheelDelta, std::uint32_t delayMs);
+
+  std::vector<MonitorInfo> mMonitors;
+  std::uint32_t mNow = 0;
+  std::deque<HostEvent> mScript;
+  std::vector<Hwnd> mOrder;
+  std::unordered_map<Hwnd, Shown> mShown;
+  int mPresents = 0;
+};

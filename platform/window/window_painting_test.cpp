@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "platform/window/window_test_fixture.h"
+
+using Trace = std::vector<std::string>;
+
+namespace {
+
+std::uint32_t Argb(ColourRef c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+}  // namespace
+
+class PaintingTest : public WindowTest {
+ protected:
+  // Paints record what BeginPaint gave them and fill the client black.
+  void RecordPaints(Hwnd h) {
+    On(h, WM_PAINT, [this](Hwnd w, WParam, LParam) {
+      PaintStruct ps;
+      ws.BeginPaint(w, ps);
+      paints.push_back(ps);
+      ps.dc->FillRect(ws.GetClientRect(w), 0);
+      ws.EndPaint(w, ps);
+      return 0;
+    });
+  }
+  std::vector<PaintStruct> paints;
+};
+
+TEST_F(PaintingTest, ShowingAWindowPaintsItOnceFrameAndBackgroundFirst) {
+  TraceOnly({WM_PAINT, WM_NCPAINT, WM_ERASEBKGND});
+  const Hwnd main = Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {0, 0, 200, 100});
+  EXPECT_EQ(ws.RunUntilIdle(), 1);
+  EXPECT_EQ(TakeTrace(), (Trace{"main WM_PAINT", "main WM_NCPAINT", "main WM_ERASEBKGND"}));
+  EXPECT_EQ(ws.RunUntilIdle(), 0);
+  // The default erase filled the client with the class background; the frame is drawn.
+  ImageSurface& image = *ws.GetWindowImage(main);
+  EXPECT_EQ(image.Pixel(50, 50), Argb(ws.GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(image.Pixel(1, 50), Argb(ws.GetSysColor(COLOR_ACTIVEBORDER)));
+  EXPECT_EQ(image.Pixel(50, 20), Argb(ws.GetSysColor(COLOR_ACTIVECAPTION)));
+  // The host shows what was painted, where the window is.
+  auto screen = host.Screenshot();
+  EXPECT_EQ(screen->Pixel(50, 50), Argb(ws.GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(screen->Pixel(250, 50), 0xFF000000u);
+}
+
+TEST_F(PaintingTest, InvalidRegionsGatherIntoOnePaint) {
+  const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  ws.RunUntilIdle();
+  RecordPaints(main);
+  const Rect a{10, 10, 20, 20}, b{50, 60, 70, 65};
+  ws.InvalidateRect(main, &a, false);
+  ws.InvalidateRect(main, &b, false);
+  ws.RunUntilIdle();
+  ASSERT_EQ(paints.size(), 1u);
+  EXPECT_EQ(paints[0].rcPaint, (Rect{10, 10, 70, 65}));
+  EXPECT_EQ(paints[0].region.Area(), 100 + 100);
+  EXPECT_FALSE(paints[0].erase);
+  // Only the region was painted over.
+  ImageSurface& image = *ws.GetWindowImage(main);
+  EXPECT_EQ(image.Pixel(15, 15), 0xFF000000u);
+  EXPECT_EQ(image.Pixel(30, 30), Argb(ws.GetSysColor(COLOR_BTNFACE)));
+
+  // Validated parts are not painted; a window that answers WM_ERASEBKGND with 0 erases itself.
+  On(main, WM_ERASEBKGND, [](Hwnd, WParam, LParam) { return 0; });
+  ws.InvalidateRect(main, &a, true);
+  ws.InvalidateRect(main, &b, false);
+  ws.ValidateRect(main, &b);
+  ws.RunUntilIdle();
+  ASSERT_EQ(paints.size(), 2u);
+  EXPECT_EQ(paints[1].rcPaint, a);
+  EXPECT_TRUE(paints[1].erase);
+  ws.ValidateRect(main, nullptr);
+  EXPECT_EQ(ws.RunUntilIdle(), 0);
+}
+
+TEST_F(PaintingTest, ParentsPaintBeforeChildrenAndClipChildrenOnlyWhenAsked) {
+  const Hwnd plain = Make("plain", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  const Hwnd inPlain = Make("inPlain", WS_CHILD | WS_VISIBLE, {10, 10, 30, 30}, plain);
+  const Hwnd clipping = Make("clipping", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {200, 0, 300, 100});
+  const Hwnd inClipping = Make("inClipping", WS_CHILD | WS_VISIBLE, {10, 10, 30, 30}, clipping);
+  ws.RunUntilIdle();
+  TraceOnly({WM_PAINT});
+  TakeTrace();
+  for (Hwnd h : {plain, inPlain, clipping, inClipping}) RecordPaints(h);
+  ws.InvalidateRect(plain, nullptr, true);
+  ws.InvalidateRect(clipping, nullptr, true);
+  ws.RunUntilIdle();
+  // The clipping parent leaves its child alone, and cannot paint over it.
+  EXPECT_EQ(TakeTrace(), (Trace{"clipping WM_PAINT", "plain WM_PAINT", "inPlain WM_PAINT"}));
+  EXPECT_EQ(ws.GetWindowImage(clipping)->Pixel(20, 20), Argb(ws.GetSysColor(COLOR_BTNFACE)));
+  EXPECT_EQ(ws.GetWindowImage(clipping)->Pixel(5, 5), 0xFF000000u);
+
+  // Moving a child repaints it and the part of its parent it left.
+  paints.clear();
+  ws.SetWindowPos(inPlain, 0, 50, 50, 20, 20, SWP_NOZORDER);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TakeTrace(), (Trace{"plain WM_PAINT", "inPlain WM_PAINT"}));
+  ASSERT_EQ(paints.size(), 2u);
+  EXPECT_EQ(paints[0].rcPaint, (Rect{10, 10, 30, 30}));
+  EXPECT_EQ(paints[1].rcPaint, (Rect{0, 0, 20, 20}));
+}
+
+TEST_F(PaintingTest, GrowingPaintsOnlyTheNewPartUnlessTheClassRedrawsOnSize) {
+  const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  RecordPaints(main);
+  ws.RunUntilIdle();
+  paints.clear();
+  ws.SetWindowPos(main, 0, 0, 0, 120, 100, SWP_NOZORDER | SWP_NOMOVE);
+  ws.RunUntilIdle();
+  ASSERT_EQ(paints.size(), 1u);
+  EXPECT_EQ(paints[0].rcPaint, (Rect{100, 0, 120, 100}));
+  EXPECT_EQ(ws.GetWindowImage(main)->Width(), 120);
+  EXPECT_EQ(ws.GetWindowImage(main)->Pixel(50, 50), 0xFF000000u) << "the old pixels stay";
+
+  WindowClass redraw;
+  redraw.name = "Redraw";
+  redraw.style = CS_HREDRAW | CS_VREDRAW;
+  redraw.proc = [](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam w, LParam l) { return ws.DefWindowProc(h, m, w, l); };
+  ASSERT_TRUE(ws.RegisterClass(redraw));
+  EXPECT_FALSE(ws.RegisterClass(redraw)) << "a class name is registered once, in any letter case";
+  CreateParams p;
+  p.className = "redraw";
+  p.style = WS_POPUP | WS_VISIBLE;
+  p.x = p.y = 0;
+  p.cx = p.cy = 50;
+  const Hwnd other = ws.CreateWindowEx(p);
+  ws.RunUntilIdle();
+  ws.SetWindowPos(other, 0, 0, 0, 60, 50, SWP_NOZORDER | SWP_NOMOVE);
+  CRegion update;
+  EXPECT_EQ(ws.GetUpdateRgn(other, update, false), SIMPLEREGION);
+  EXPECT_EQ(update.Bounds(), (Rect{0, 0, 60, 50}));
+}
+
+TEST_F(PaintingTest, GetUpdateRgnWithEraseErasesAndKeepsTheRegion) {
+  const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  ws.RunUntilIdle();
+  TraceOnly({WM_ERASEBKGND});
+  TakeTrace();
+  const Rect a{0, 0, 10, 10}, b{20, 20, 30, 30};
+  ws.InvalidateRect(main, &a, true);
+  ws.InvalidateRect(main, &b, true);
+  CRegion update;
+  EXPECT_EQ(ws.GetUpdateRgn(main, update, true), COMPLEXREGION);
+  EXPECT_EQ(TakeTrace(), (Trace{"main WM_ERASEBKGND"}));
+  EXPECT_EQ(update.Area(), 200);
+  // Erased once: the paint that follows does not erase again.
+  EXPECT_EQ(ws.RunUntilIdle(), 1);
+  EXPECT_EQ(TakeTrace(), Trace{});
+  EXPECT_EQ(ws.GetUpdateRgn(main, update, true), NULLREGION);
+}
+
+TEST_F(PaintingTest, AFramedWindowWithAChildMatchesItsGoldenPicture) {
+  const Hwnd main = Make("main", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, {0, 0, 64, 48}, 0, 0);
+  const Hwnd pane = Make("pane", WS_CHILD | WS_BORDER | WS_VISIBLE, {6, 4, 40, 16}, main);
+  On(pane, WM_PAINT, [this](Hwnd h, WParam, LParam) {
+    PaintStruct ps;
+    CDeviceContext* dc = ws.BeginPaint(h, ps);
+    dc->FillRect(ws.GetClientRect(h), ws.GetSysColor(COLOR_WINDOW));
+    PenSpec pen;
+    pen.width = 2;
+    pen.colour = ws.GetSysColor(COLOR_HIGHLIGHT);
+    dc->SelectPen(pen);
+    dc->MoveTo({2, 6});
+    dc->LineTo({30, 6});
+    ws.EndPaint(h, ps);
+    return 0;
+  });
+  ws.RunUntilIdle();
+  ExpectGolden(*ws.GetWindowImage(main), "framed_window");
+  // Inactive, the frame changes colour and nothing else.
+  Make("other", WS_POPUP | WS_VISIBLE, {500, 500, 510, 510});
+  ws.RunUntilIdle();
+  EXPECT_EQ(ws.GetWindowImage(main)->Pixel(30, 10), Argb(ws.GetSysColor(COLOR_INACTIVECAPTION)));
+  (void)pane;
+}
