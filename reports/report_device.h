@@ -231,6 +231,8 @@ class CReport : public MCanvas {
   void DrawCell(const Rect& r, std::size_t column, std::string_view text);
   bool LineShaded() const;
   void DeliverPDF(bool success);
+  CHotRect* NewPendingLink(std::int32_t column);
+  void WriteLink(const Rect& r, const CHotRect& link);
   void DiscardOutputFile();
   Rect Scaled(const Rect& r, std::int16_t scale) const;
   std::array<std::int32_t, 4> ScaledMargins() const;

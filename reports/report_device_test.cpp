@@ -397,6 +397,46 @@ TEST_F(ReportDeviceTest, SpoolDocumentCarriesPagesAndLinks) {
   EXPECT_NE(xml.find("<page"), std::string::npos);
 }
 
+TEST_F(ReportDeviceTest, PdfLinksOnlyForSchemesThePreviewKnows) {
+  CReport report;
+  report.Setup("Linked", nullptr, nullptr);
+  report.outputFile = Path("linked.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(173, nullptr);
+  report.SetRuler(ruler.get());
+  report.SetCellLink("HTTPS://example.com/statement", 1);
+  report.SetCellLink("notes.txt", 2);
+  report.Printf("1000\tStatement\tnotes\n");
+  report.FlushCellLinks();
+  report.PutLink("mailto:accounts@example.com", 0, 2);
+  report.CloseReport(true);
+  ASSERT_EQ(report.errorCode, 0);
+  const std::string pdf = ReadFile(Path("linked.pdf"));
+  EXPECT_NE(pdf.find("/URI (HTTPS:\\057\\057example.com\\057statement)"), std::string::npos);
+  EXPECT_NE(pdf.find("mailto:accounts@example.com"), std::string::npos);
+  EXPECT_EQ(pdf.find("notes.txt"), std::string::npos);
+  EXPECT_NE(pdf.find("/Border [ 0 0 0 ]"), std::string::npos);
+}
+
+TEST_F(ReportDeviceTest, PrinterJobsGoToTheQueueAndLeaveNoFile) {
+  const std::size_t before = std::distance(std::filesystem::directory_iterator(PrivateTempFolder()),
+                                           std::filesystem::directory_iterator());
+  CReport report;
+  report.Setup("Printed", nullptr, nullptr);
+  report.printRecord.printerName = "no-such-queue";
+  ASSERT_TRUE(report.OpenReport(kReportPrinterNoDialog, 1));
+  EXPECT_EQ(report.outputKind, kReportPrinter);
+  report.Printf("a line\n");
+  report.CloseReport(true);
+  EXPECT_NE(report.errorCode, 0);  // no queue of that name: the failure is reported
+  const std::size_t after = std::distance(std::filesystem::directory_iterator(PrivateTempFolder()),
+                                          std::filesystem::directory_iterator());
+  EXPECT_EQ(after, before);
+  CReport refused;
+  refused.Setup("Printed", nullptr, nullptr);
+  EXPECT_FALSE(refused.OpenReport(kReportPrinter, 2));  // no such dialog choice
+}
+
 TEST(DefaultRulers, CopiesOfTheTableWithNewIdentities) {
   std::string heading;
   std::unique_ptr<CRepRuler> first = NewDefaultRuler(202, &heading);

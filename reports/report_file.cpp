@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 #include "foundation/blob_list.h"
 #include "foundation/byte_order.h"
@@ -14,6 +11,7 @@
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "foundation/string_list.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -463,7 +461,10 @@ std::vector<T> ReadRecords(CBlobList& list, FourCharCode type, std::int16_t coun
   return out;
 }
 
-OSErr ReadReportList(CBlobList& list, CReportDocument& report) {
+}  // namespace
+
+OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
+  report = CReportDocument();
   CResource* header = list.FindResource(kHeaderType, 0);
   if (!header) return kReportNoHeader;
   if (GetResourceShort(&list, kVersionType, 0) > 5) return kReportWrongVersion;
@@ -505,11 +506,7 @@ OSErr ReadReportList(CBlobList& list, CReportDocument& report) {
   return noErr;
 }
 
-}  // namespace
-
-std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType) {
-  StBlobList guard;
-  CBlobList& list = guard.list;
+void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
   CResource& header = *NewResource(&list, kHeaderType, 0);
   header.PutShort(0);
   header.PutShort(std::int16_t(report.parts.size()));
@@ -549,6 +546,12 @@ std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileTyp
   }
   PutString(*NewResource(&list, kVersionType, 1), report.versionText, 33);
 
+}
+
+std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType) {
+  StBlobList guard;
+  CBlobList& list = guard.list;
+  WriteReportObjects(list, report);
   Handle blob = list.WriteTo(fileType);
   std::string out;
   if (blob) {
@@ -572,7 +575,7 @@ OSErr ReadReportBytes(std::string_view bytes, FourCharCode expectedType, CReport
   StBlobList guard;
   OSErr error = guard.list.ReadFrom(blob);
   DisposeHandle(blob);
-  if (error == noErr) error = ReadReportList(guard.list, report);
+  if (error == noErr) error = ReadReportObjects(guard.list, report);
   if (error != noErr) report = CReportDocument();
   return error;
 }
@@ -590,29 +593,24 @@ FourCharCode ReportFileTypeOf(const std::string& path) {
 OSErr SaveReportFile(const CReportDocument& report, const std::string& path) {
   FourCharCode type = ReportFileTypeOf(path);
   if (type == 0) type = kCustomReportType;
-  const std::string bytes = WriteReportBytes(report, type);
-  if (bytes.empty()) return memFullErr;
-  const std::string temporary = path + ".saving";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    if (!out.flush()) {
-      std::remove(temporary.c_str());
-      return ioErr;
-    }
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return ioErr;
-  }
-  return noErr;
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  // A new report file is made first (an existing one is kept until the rename over it).
+  const OSErr created = file->Create(kCreatorCode, type, false);
+  if (created != noErr && created != dupFNErr) return created;
+  // Nothing of an older save survives: the map is emptied before the objects go in.
+  file->ResetResourceMap();
+  WriteReportObjects(*file->resourceMap, report);
+  return file->WriteResourceMap(type);
 }
 
 OSErr LoadReportFile(const std::string& path, CReportDocument& report) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fnfErr;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  report = CReportDocument();
   FourCharCode type = ReportFileTypeOf(path);
   if (type == 0) type = kCustomReportType;
-  return ReadReportBytes(bytes, type, report);
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  OSErr error = file->ReadResourceMap(type);
+  if (error == noErr && !file->IsOpenWithResources()) error = kReportNoResourceList;
+  if (error == noErr) error = ReadReportObjects(*file->resourceMap, report);
+  if (error != noErr) report = CReportDocument();
+  return error;
 }

@@ -50,6 +50,14 @@ constexpr OSErr kReportWrongVersion = 999;    // container word or 'VERS' 0 too 
 
 constexpr std::int16_t kReportFormatVersion = 4;
 
+class CBlobList;
+
+// The report's resources into a resource list, replacing those of the same type and id.
+void WriteReportObjects(CBlobList& list, const CReportDocument& report);
+// Reads a report from a resource list (report reset first): 0, kReportNoHeader, or
+// kReportWrongVersion for a 'VERS' 0 above 5.
+OSErr ReadReportObjects(CBlobList& list, CReportDocument& report);
+
 // The bytes of a report file of that type.
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType);
 // Reads a report file's bytes into report (reset first). 0, or one of the codes above or
@@ -59,8 +67,9 @@ OSErr ReadReportBytes(std::string_view bytes, FourCharCode expectedType, CReport
 
 // The type a report file's extension gives: CREP for ".crep", SREP for ".srep", 0 else.
 FourCharCode ReportFileTypeOf(const std::string& path);
-// Whole-file save and load. Saving writes a new file beside path and renames it over;
-// the type follows the extension (CREP when the extension is neither). Loading refuses a
-// file whose stored type is not its extension's.
+// Whole-file save and load through the data file (storage/x_data_file.h). Saving writes a
+// new file beside path and renames it over; the type follows the extension (CREP when the
+// extension is neither). Loading refuses a file whose stored type is not its extension's
+// (-7) and a file that is no resource list (124), and gives the file layer's errors.
 OSErr SaveReportFile(const CReportDocument& report, const std::string& path);
 OSErr LoadReportFile(const std::string& path, CReportDocument& report);
