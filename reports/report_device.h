@@ -52,6 +52,11 @@
 
 class CSpoolFile;
 
+// Makes the print record name a printer that exists: the named one, else the default
+// one; the program's own PDF printer is always there, so this holds unless no printer
+// at all can be named ("Could not obtain printer settings" logged, false).
+bool CheckPrintersAvailable(PrintRecord& record);
+
 enum ReportOutputKind : std::int32_t {
   kReportPrinter = 0,
   kReportPreview = 1,
@@ -151,6 +156,19 @@ class CReport : public MCanvas {
   void SetCellLinkSet(std::int16_t fileNum, std::vector<std::int32_t> records, std::int32_t column);
   void FlushCellLinks();
   void PutLink(std::string_view text, std::int32_t first, std::int32_t last);
+
+  // Pictures. DrawPictureCell draws PNG bytes in a cell of the current line, scaled down
+  // (never up) to the cell's width and the page, moving to a new page once when it does
+  // not fit; with size, only measures. The drawn (or measured) size goes to *size. The
+  // line does not advance. False when nothing could be drawn.
+  struct PictureSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+  };
+  bool DrawPictureCell(std::string_view picture, std::int32_t column, PictureSize* size, bool measureOnly = false);
+  // Page set-up and margins: no dialogs in fixed-page (headless) runs, which answer false.
+  bool PageSetup();
+  bool EditMargins();
 
   // MCanvas: font 0 is the report font, n the registry's n-th name.
   void CanvasCreateFont(std::int16_t fontNumber, float size, std::int16_t style) override;

@@ -437,6 +437,35 @@ TEST_F(ReportDeviceTest, PrinterJobsGoToTheQueueAndLeaveNoFile) {
   EXPECT_FALSE(refused.OpenReport(kReportPrinter, 2));  // no such dialog choice
 }
 
+TEST_F(ReportDeviceTest, PicturesShrinkToTheirCellNeverGrow) {
+  auto png = [](int width, int height) {
+    auto canvas = MakeOffscreenCanvas(width, height, false);
+    canvas->SetForeColour(RGBColour(200, 0, 0), 1.0f);
+    canvas->FillRect(Rect{0, 0, width, height});
+    return SaveCanvasAsPNG(*canvas);
+  };
+  CReport report;
+  report.Setup("Pictures", nullptr, nullptr);
+  report.outputFile = Path("pictures.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  CRepRuler ruler;
+  CRepTab tab;
+  tab.width = 100;
+  ruler.AddTab(tab);
+  report.SetRuler(&ruler);
+  CReport::PictureSize size;
+  ASSERT_TRUE(report.DrawPictureCell(png(200, 50), 0, &size));
+  EXPECT_EQ(size.width, 100);
+  EXPECT_EQ(size.height, 25);
+  ASSERT_TRUE(report.DrawPictureCell(png(40, 20), 0, &size));
+  EXPECT_EQ(size.width, 40);
+  EXPECT_EQ(size.height, 20);
+  EXPECT_FALSE(report.DrawPictureCell("not a picture", 0, &size));
+  report.CloseReport(true);
+  EXPECT_EQ(report.errorCode, 0);
+  EXPECT_EQ(PdfPages(Path("pictures.pdf")), 1);
+}
+
 TEST(DefaultRulers, CopiesOfTheTableWithNewIdentities) {
   std::string heading;
   std::unique_ptr<CRepRuler> first = NewDefaultRuler(202, &heading);

@@ -11,6 +11,7 @@
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "foundation/string_list.h"
+#include "storage/file_types.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -582,12 +583,9 @@ OSErr ReadReportBytes(std::string_view bytes, FourCharCode expectedType, CReport
 
 FourCharCode ReportFileTypeOf(const std::string& path) {
   const std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos) return 0;
-  std::string extension = path.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (extension == "crep") return kCustomReportType;
-  if (extension == "srep") return kNonMenuReportType;
-  return 0;
+  if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return 0;
+  const FourCharCode type = FileTypeFromExtension(path.substr(dot + 1));
+  return type == kCustomReportType || type == kNonMenuReportType ? type : 0;
 }
 
 OSErr SaveReportFile(const CReportDocument& report, const std::string& path) {
