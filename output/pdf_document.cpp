@@ -102,6 +102,22 @@ void CPdfDocument::BeginPage() {
   CheckError("page");
 }
 
+void CPdfDocument::AddURILink(double x, double y, double width, double height, std::string_view uri) {
+  if (!Drawable()) return;
+  // Annotations are placed in the page's own space: the drawing matrix is applied here.
+  const std::string text(uri.substr(0, uri.find('\0')));
+  const double left = x * mScale - mPaper.left;
+  const double right = (x + width) * mScale - mPaper.left;
+  const double top = Y(y) * mScale;
+  const double bottom = Y(y + height) * mScale;
+  const HPDF_Rect rect{HPDF_REAL(left), HPDF_REAL(bottom), HPDF_REAL(right), HPDF_REAL(top)};
+  HPDF_Annotation link = HPDF_Page_CreateURILinkAnnot(Page(mPage), rect, text.c_str());
+  if (!link) return CheckError("link");
+  HPDF_LinkAnnot_SetHighlightMode(link, HPDF_ANNOT_INVERT_BORDER);  // /H /O
+  HPDF_LinkAnnot_SetBorderStyle(link, 0, 0, 0);
+  CheckError("link");
+}
+
 bool CPdfDocument::Save() {
   if (!mDoc) return false;
   if (mPages == 0) BeginPage();

@@ -69,6 +69,10 @@ class CPdfDocument : public Painter {
   void DrawImage(ImageSurface& image, double x, double y, double width, double height,
                  const ImageDrawOptions& options) override;
 
+  // A link annotation without a visible border over the rectangle (canvas units) of the
+  // current page that opens uri (cut at its first NUL).
+  void AddURILink(double x, double y, double width, double height, std::string_view uri);
+
   // Width of text in the current PDF font, in canvas units.
   double TextWidth(std::string_view text);
 

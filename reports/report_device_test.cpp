@@ -1,0 +1,507 @@
+#include "reports/report_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "reports/report_preferences.h"
+#include "storage/temp_folder.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The golden file of that name; with BV_UPDATE_GOLDEN set, actual replaces it first.
+std::string Golden(const char* name, const std::string& actual) {
+  const std::string path = std::string(BV_SOURCE_DIR) + "/reports/testdata/" + name;
+  if (std::getenv("BV_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << actual;
+  return ReadFile(path);
+}
+
+// The demo every destination gets: a heading registered on default ruler 162, aged
+// balances that overflow the page, a centred title, a wrapping description on ruler 202
+// and a boxed line. Callers set the destination fields first.
+void WriteDemoReport(CReport& report, std::int32_t kind) {
+  std::string heading;
+  std::unique_ptr<CRepRuler> aged = NewDefaultRuler(162, &heading);
+  report.CheckPageFit(aged->TotalWidth());
+  report.shadingMode = -3;
+  ASSERT_TRUE(report.OpenReport(kind, 0));
+  report.SetPageHeading(NewDefaultRuler(162, nullptr), heading);
+  report.PrintLine("Aged %s", "Receivables");
+  report.SetRuler(aged.get());
+  for (int i = 1; i <= 150; ++i) {
+    report.Printf("C%d\tCustomer %d\t\t%$\t%$\t%&\t%$\t%$\t%$\n", i, i, i * 10.5, -i * 1.25, 0.0, i * 100.0,
+                  i * 0.15, i * 111.9);
+  }
+  std::unique_ptr<CRepRuler> invoice = NewDefaultRuler(202, nullptr);
+  report.SetRuler(invoice.get());
+  report.Printf("%d\t%s\t%s\t%$\t%$\t%$\n", 3, "WIDGET",
+                "A long description of the widget that needs more than one line of the description "
+                "column to be shown whole on the page",
+                12.5, 0.0, 37.5);
+  invoice->rulerFlags |= kTabBoxed;
+  report.Printf("\t\tTotal\t\t\t%$\n", 37.5);
+  report.PrintRule(1.0f, 0);
+  report.CloseReport(true);
+}
+
+class ReportDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessFlag = true;
+    mFolder = PrivateTempFolder() + "report-" + RandomNameSuffix();
+    std::filesystem::create_directories(mFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(mFolder); }
+  std::string Path(const char* name) const { return mFolder + "/" + name; }
+
+  std::string mFolder;
+};
+
+TEST_F(ReportDeviceTest, TextDestinationsMatchTheGoldenFile) {
+  std::string text;
+  {
+    CReport report;
+    report.Setup("Aged Receivables", nullptr, nullptr);
+    report.textResult = &text;
+    WriteDemoReport(report, kReportTextInMemory);
+    EXPECT_EQ(report.errorCode, 0);
+  }
+  EXPECT_EQ(text, Golden("demo_report.txt", text));
+
+  CReport file;
+  file.Setup("Aged Receivables", nullptr, nullptr);
+  file.outputFile = Path("aged.txt");
+  WriteDemoReport(file, kReportTextFile);
+  EXPECT_EQ(ReadFile(Path("aged.txt")), text);
+}
+
+TEST_F(ReportDeviceTest, HTMLIsValidAndCarriesTheCellStyles) {
+  CReport report;
+  report.Setup("Aged Receivables", nullptr, nullptr);
+  report.outputFile = Path("aged.html");
+  WriteDemoReport(report, kReportHTMLFile);
+  ASSERT_EQ(report.errorCode, 0);
+  const std::optional<std::string> lint = RunOracle({"xmllint", "--html", "--noout", Path("aged.html")});
+  ASSERT_TRUE(lint) << "xmllint refused the HTML";
+  const std::string html = ReadFile(Path("aged.html"));
+  EXPECT_NE(html.find("font-family: \"Verdana\", sans-serif;"), std::string::npos);
+  EXPECT_NE(html.find("td.boxed, td.bboxed"), std::string::npos);
+
+  // A ".htm" name given to a text export makes it HTML.
+  CReport named;
+  named.Setup("Aged", nullptr, nullptr);
+  named.outputFile = Path("named.htm");
+  ASSERT_TRUE(named.OpenReport(kReportTextFile, 0));
+  EXPECT_EQ(named.outputKind, kReportHTMLFile);
+  named.CloseReport(true);
+}
+
+TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
+  CReport report;
+  report.Setup("Aged Receivables", nullptr, nullptr);
+  report.printDate = false;
+  report.outputFile = Path("aged.pdf");
+  WriteDemoReport(report, kReportPDF);
+  ASSERT_EQ(report.errorCode, 0);
+  EXPECT_EQ(PdfPages(Path("aged.pdf")), 3);
+  const std::string text = RunOracle({"pdftotext", "-layout", Path("aged.pdf"), "-"}).value_or("");
+  EXPECT_EQ(text, Golden("demo_report_pdf.txt", text));
+  // Every page has the title, the column headings and its number.
+  for (const char* page : {"Page 1", "Page 2", "Page 3"}) EXPECT_NE(text.find(page), std::string::npos) << page;
+
+  // Into memory: the bytes come back and no file stays.
+  std::string bytes;
+  CReport memory;
+  memory.Setup("Aged Receivables", nullptr, nullptr);
+  memory.pdfData = &bytes;
+  WriteDemoReport(memory, kReportPDF);
+  EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+}
+
+TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {
+  for (std::int32_t kind : {kReportPDF, kReportTextFile, kReportHTMLFile, kReportXMLSpool}) {
+    const std::string path = Path(("out" + std::to_string(kind)).c_str());
+    CReport report;
+    report.Setup("Cancelled", nullptr, nullptr);
+    report.outputFile = path;
+    ASSERT_TRUE(report.OpenReport(kind, 0)) << kind;
+    report.Printf("a\tb\n");
+    report.errorCode = kReportCancelled;
+    report.Printf("after the cancel\n");
+    report.CloseReport(true);
+    EXPECT_FALSE(std::filesystem::exists(path)) << kind;
+  }
+  std::string text = "untouched";
+  CReport memory;
+  memory.Setup("Cancelled", nullptr, nullptr);
+  memory.textResult = &text;
+  ASSERT_TRUE(memory.OpenReport(kReportTextInMemory, 0));
+  memory.Printf("partial\n");
+  memory.CloseReport(false);
+  EXPECT_EQ(text, "untouched");
+}
+
+TEST_F(ReportDeviceTest, RefusedKindsAndBrokenCallingOrder) {
+  for (std::int32_t kind : {7, 12, 13, 99}) {
+    CReport report;
+    report.Setup("x", nullptr, nullptr);
+    EXPECT_FALSE(report.OpenReport(kind, 0)) << kind;
+  }
+  CReport unnamed;
+  unnamed.Setup("x", nullptr, nullptr);
+  EXPECT_FALSE(unnamed.OpenReport(kReportXMLSpool, 0));  // needs the caller's file
+  EXPECT_FALSE(unnamed.OpenReport(kReportTextFile, 0));   // errorCode is pending now
+
+  // Writing to a closed report is logged and ends the operation, not the process.
+  CReport closed;
+  closed.Setup("x", nullptr, nullptr);
+  closed.Printf("never\n");
+  EXPECT_EQ(closed.errorCode, kReportCancelled);
+}
+
+TEST_F(ReportDeviceTest, PageGeometryFigures) {
+  CReport report;
+  report.Setup("Geometry", nullptr, nullptr);
+  report.printTitle = false;
+  report.margins = {54, 72, 54, 72};
+  report.fixedPaperRect = report.fixedPageRect = Rect{0, 0, 576, 800};
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0) == false);  // no file named: refused
+  report.errorCode = 0;
+  report.outputFile = Path("geometry.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  report.BeginPage();
+  EXPECT_EQ(report.bodyHeight, 636);
+  CRepRuler ruler;
+  CRepTab tab;
+  tab.width = 50;
+  ruler.AddTab(tab);
+  report.SetRuler(&ruler);
+  const std::int16_t h = report.DeviceLineHeight();
+  EXPECT_EQ(report.LinesLeft(), (636 - 20) / h - 1);
+  report.reservedLines = 2;
+  EXPECT_EQ(report.LinesLeft(), (636 - 20) / h - 3);
+  report.ForcePageBreak();
+  EXPECT_LE(report.LinesLeft(), 0);  // no line is left on the page
+  report.CloseReport(true);
+
+  CReport tight;
+  tight.Setup("Geometry", nullptr, nullptr);
+  tight.margins = {54, 400, 54, 300};
+  tight.outputFile = Path("tight.pdf");
+  ASSERT_TRUE(tight.OpenReport(kReportPDF, 0));
+  tight.BeginPage();
+  EXPECT_EQ(tight.bodyHeight, 216);
+  tight.CloseReport(true);
+}
+
+TEST_F(ReportDeviceTest, StretchColumnTakesTheWidthLeft) {
+  struct Case {
+    std::int32_t leftRightMargin;  // printable width 576 - 2 x margin
+    bool open;
+    std::int16_t expected;
+  };
+  // 468 wide: 328 open or closed; 300 wide: 160 open, 200 closed (never below 200).
+  for (Case c : {Case{54, true, 328}, Case{54, false, 328}, Case{138, true, 160}, Case{138, false, 200}}) {
+    CReport report;
+    std::array<std::int32_t, 4> margins{c.leftRightMargin, 72, c.leftRightMargin, 72};
+    report.Setup("Stretch", nullptr, &margins);
+    std::string text;
+    report.textResult = &text;
+    if (c.open) {
+      ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+    }
+    CRepRuler ruler;
+    for (std::int16_t width : {60, -99, 80}) {
+      CRepTab tab;
+      tab.width = width;
+      ruler.AddTab(tab);
+    }
+    EXPECT_EQ(ruler.tabs[2].start, 159);
+    report.SetRuler(&ruler);
+    EXPECT_EQ(ruler.tabs[1].width, c.expected);
+    EXPECT_EQ(ruler.tabs[2].start, 60 + c.expected);
+    EXPECT_EQ(report.stretchColumn, 1);
+    if (c.open) report.CloseReport(true);
+  }
+}
+
+TEST_F(ReportDeviceTest, RulerLineHeightGrowsWithItsRules) {
+  CReport report;
+  report.Setup("Rules", nullptr, nullptr);
+  std::string text;
+  report.textResult = &text;
+  ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+  auto measure = [&](std::int16_t rulerFlags, std::int16_t tabFlags) {
+    CRepRuler ruler;
+    CRepTab tab;
+    tab.width = 100;
+    tab.flags = tabFlags;
+    ruler.AddTab(tab);
+    ruler.rulerFlags = rulerFlags;
+    return ruler.LineHeight(report);
+  };
+  const std::int16_t plain = measure(0, 0);
+  EXPECT_GT(plain, 0);
+  EXPECT_EQ(measure(kTabBoxed, 0), plain + 4);
+  EXPECT_EQ(measure(0, kTabUnderline), plain + 1);
+  EXPECT_EQ(measure(0, kTabDoubleUnderline), plain + 3);
+  EXPECT_EQ(measure(0, kTabBoxed), plain + 6);
+  CRepRuler empty;
+  EXPECT_EQ(empty.LineHeight(report), 16);
+  report.CloseReport(true);
+}
+
+TEST_F(ReportDeviceTest, TextLinesDropNarrowColumnsUnlessKept) {
+  struct Case {
+    bool keepNarrow;
+    bool raw;
+    const char* line;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {false, false, "A\tB\tC\n", "A\tC\r\n"},
+      {true, false, "A\tB\tC\n", "A\tB\tC\r\n"},
+      {true, false, "one\rtwo\tx\n", "one\vtwo\tx\r\n"},
+      {true, true, "one\rtwo\tx\n", "one\rtwo\tx\n"},
+      {true, false, "open", "open"},
+  };
+  for (const Case& c : cases) {
+    CReport report;
+    report.Setup("Text", nullptr, nullptr);
+    report.keepNarrowColumns = c.keepNarrow;
+    report.rawText = c.raw;
+    std::string text;
+    report.textResult = &text;
+    ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+    CRepRuler ruler;
+    for (std::int16_t width : {100, 4, 100}) {
+      CRepTab tab;
+      tab.width = width;
+      ruler.AddTab(tab);
+    }
+    report.SetRuler(&ruler);
+    report.PutLine(c.line);
+    report.CloseReport(true);
+    EXPECT_EQ(text, c.expected) << c.line;
+  }
+}
+
+TEST_F(ReportDeviceTest, PrintfConversions) {
+  struct Case {
+    std::string expected;
+    std::function<void(CReport&)> write;
+  };
+  Str255 prefix;
+  StringToPStr("NZ$", prefix);
+  Str255 word;
+  StringToPStr("pascal", word);
+  const Case cases[] = {
+      {"7 x 42 %\tpascal\r\n", [&](CReport& r) { r.Printf("%d %c %ld %%\t%#s\n", 7, 'x', 42, word); }},
+      {"2.50|\r\n", [&](CReport& r) { r.Printf("%0.2f|%q\n", 2.5); }},
+      {"\t\t12.50\r\n", [&](CReport& r) { r.Printf("\t\t%$\n", 12.5); }},
+      {"\t\tNZ$ 12.50\t3.00\r\n", [&](CReport& r) { r.Printf("\t\t%#$\t%$\n", 12.5, prefix, 3.0); }},
+      {"\t\t\t0.00\r\n", [&](CReport& r) { r.Printf("\t\t%&\t%&\n", 0.000001, -0.00001); }},
+  };
+  for (const Case& c : cases) {
+    CReport report;
+    report.Setup("Printf", nullptr, nullptr);
+    report.keepNarrowColumns = true;
+    std::string text;
+    report.textResult = &text;
+    ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+    CRepRuler ruler;
+    for (std::int32_t format : {-1, 0, 3, 3}) {
+      CRepTab tab;
+      tab.width = 100;
+      tab.numberFormat = format;
+      ruler.AddTab(tab);
+    }
+    report.SetRuler(&ruler);
+    c.write(report);
+    report.CloseReport(true);
+    EXPECT_EQ(text, c.expected);
+  }
+}
+
+TEST_F(ReportDeviceTest, HTMLCellsByFlagsAndStyle) {
+  struct Case {
+    std::int16_t flags;
+    std::int16_t size;
+    std::int16_t style;
+    RepColour back;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {kTabOverline | kTabUnderline, 10, 0, kRepTabGrey, "<td class=\"oscore uscore\" width=100 valign=TOP style=\"color: #000000;\">x</td>"},
+      {kTabBoxed | kTabUnderline, 10, 0, kRepTabGrey, "<td class=\"boxed\" width=100"},
+      {kTabShaded, 12, 1, RepColour{255, 255, 255, 0}, "style=\"color: #000000;font-size: 12px;font-weight: 700;\"><B>x</B>"},
+      {kTabShaded, 10, 2, kRepTabGrey, "style=\"color: #000000;background: #e8e8e8;font-style: italic;\">"},
+  };
+  for (const Case& c : cases) {
+    CReport report;
+    report.Setup("Cells", nullptr, nullptr);
+    report.outputFile = Path("cells.html");
+    ASSERT_TRUE(report.OpenReport(kReportHTMLFile, 0));
+    CRepRuler ruler;
+    CRepTab tab;
+    tab.width = 100;
+    tab.flags = c.flags;
+    tab.fontSize = c.size;
+    tab.style = c.style;
+    tab.backColour = c.back;
+    ruler.AddTab(tab);
+    report.SetRuler(&ruler);
+    report.PutLine("x\n");
+    report.CloseReport(true);
+    const std::string html = ReadFile(Path("cells.html"));
+    EXPECT_NE(html.find(c.expected), std::string::npos) << c.expected << "\n" << html;
+  }
+  EXPECT_EQ(CReport::HTMLEscapeCellText("", 0), "&nbsp;");
+  EXPECT_EQ(CReport::HTMLEscapeCellText("a<b>&\rc", 0), "a&lt;b&gt;&amp;<br>c");
+  const std::string cut = CReport::HTMLEscapeCellText(std::string(990, 'a') + "\xC3\xA9z", 0);
+  EXPECT_EQ(cut, std::string(990, 'a'));  // cut, and the split character removed
+}
+
+TEST_F(ReportDeviceTest, SpoolDocumentCarriesPagesAndLinks) {
+  CReport report;
+  report.Setup("Linked", nullptr, nullptr);
+  report.outputFile = Path("linked.xml");
+  ASSERT_TRUE(report.OpenReport(kReportXMLSpool, 0));
+  std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(137, nullptr);
+  report.SetRuler(ruler.get());
+  report.SetCellLink("https://example.com/first", 2);
+  report.SetCellLink("brantovale://ledger/1000", 2);  // replaces the first
+  report.SetCellLinkSet(3, {4, 9, 12}, 5);
+  report.Printf("1\tDI\t101\t\tA\tSales\t%$\t%$\n", 10.0, 0.0);
+  report.FlushCellLinks();
+  report.CloseReport(true);
+  ASSERT_TRUE(RunOracle({"xmllint", "--noout", Path("linked.xml")}));
+  const std::string xml = ReadFile(Path("linked.xml"));
+  EXPECT_EQ(xml.find("example.com"), std::string::npos);
+  EXPECT_NE(xml.find(">brantovale://ledger/1000</link>"), std::string::npos);
+  EXPECT_NE(xml.find(">4,9,12</linkset>"), std::string::npos);
+  EXPECT_NE(xml.find("<page"), std::string::npos);
+}
+
+TEST_F(ReportDeviceTest, PdfLinksOnlyForSchemesThePreviewKnows) {
+  CReport report;
+  report.Setup("Linked", nullptr, nullptr);
+  report.outputFile = Path("linked.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(173, nullptr);
+  report.SetRuler(ruler.get());
+  report.SetCellLink("HTTPS://example.com/statement", 1);
+  report.SetCellLink("notes.txt", 2);
+  report.Printf("1000\tStatement\tnotes\n");
+  report.FlushCellLinks();
+  report.PutLink("mailto:accounts@example.com", 0, 2);
+  report.CloseReport(true);
+  ASSERT_EQ(report.errorCode, 0);
+  const std::string pdf = ReadFile(Path("linked.pdf"));
+  EXPECT_NE(pdf.find("/URI (HTTPS:\\057\\057example.com\\057statement)"), std::string::npos);
+  EXPECT_NE(pdf.find("mailto:accounts@example.com"), std::string::npos);
+  EXPECT_EQ(pdf.find("notes.txt"), std::string::npos);
+  EXPECT_NE(pdf.find("/Border [ 0 0 0 ]"), std::string::npos);
+}
+
+TEST_F(ReportDeviceTest, PrinterJobsGoToTheQueueAndLeaveNoFile) {
+  const std::size_t before = std::distance(std::filesystem::directory_iterator(PrivateTempFolder()),
+                                           std::filesystem::directory_iterator());
+  CReport report;
+  report.Setup("Printed", nullptr, nullptr);
+  report.printRecord.printerName = "no-such-queue";
+  ASSERT_TRUE(report.OpenReport(kReportPrinterNoDialog, 1));
+  EXPECT_EQ(report.outputKind, kReportPrinter);
+  report.Printf("a line\n");
+  report.CloseReport(true);
+  EXPECT_NE(report.errorCode, 0);  // no queue of that name: the failure is reported
+  const std::size_t after = std::distance(std::filesystem::directory_iterator(PrivateTempFolder()),
+                                          std::filesystem::directory_iterator());
+  EXPECT_EQ(after, before);
+  CReport refused;
+  refused.Setup("Printed", nullptr, nullptr);
+  EXPECT_FALSE(refused.OpenReport(kReportPrinter, 2));  // no such dialog choice
+}
+
+TEST_F(ReportDeviceTest, PicturesShrinkToTheirCellNeverGrow) {
+  auto png = [](int width, int height) {
+    auto canvas = MakeOffscreenCanvas(width, height, false);
+    canvas->SetForeColour(RGBColour(200, 0, 0), 1.0f);
+    canvas->FillRect(Rect{0, 0, width, height});
+    return SaveCanvasAsPNG(*canvas);
+  };
+  CReport report;
+  report.Setup("Pictures", nullptr, nullptr);
+  report.outputFile = Path("pictures.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  CRepRuler ruler;
+  CRepTab tab;
+  tab.width = 100;
+  ruler.AddTab(tab);
+  report.SetRuler(&ruler);
+  CReport::PictureSize size;
+  ASSERT_TRUE(report.DrawPictureCell(png(200, 50), 0, &size));
+  EXPECT_EQ(size.width, 100);
+  EXPECT_EQ(size.height, 25);
+  ASSERT_TRUE(report.DrawPictureCell(png(40, 20), 0, &size));
+  EXPECT_EQ(size.width, 40);
+  EXPECT_EQ(size.height, 20);
+  EXPECT_FALSE(report.DrawPictureCell("not a picture", 0, &size));
+  report.CloseReport(true);
+  EXPECT_EQ(report.errorCode, 0);
+  EXPECT_EQ(PdfPages(Path("pictures.pdf")), 1);
+}
+
+TEST(DefaultRulers, CopiesOfTheTableWithNewIdentities) {
+  std::string heading;
+  std::unique_ptr<CRepRuler> first = NewDefaultRuler(202, &heading);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(heading, "Qty\tItem\tDescription\tUnit Price\tDiscount\tExtension\n");
+  ASSERT_EQ(first->tabs.size(), 6u);
+  EXPECT_EQ(first->tabs[2].width, -300);
+  EXPECT_EQ(first->tabs[2].flags, kTabWrap);
+  EXPECT_EQ(first->tabs[3].alignment, 'D');
+  EXPECT_EQ(first->tabs[3].numberFormat, 1);
+  EXPECT_EQ(first->tabs[3].start, 410);
+  first->tabs[0].width = 1;  // a caller's change never reaches the cache
+  std::unique_ptr<CRepRuler> again = NewDefaultRuler(202, nullptr);
+  EXPECT_EQ(again->tabs[0].width, 40);
+  EXPECT_NE(again->identity, first->identity);
+  // Seven kinds push the oldest out of the six cached; the result is the same.
+  for (std::int16_t kind : {128, 129, 130, 131, 132, 133, 134}) EXPECT_TRUE(NewDefaultRuler(kind, nullptr));
+  EXPECT_EQ(NewDefaultRuler(202, nullptr)->tabs, again->tabs);
+  EXPECT_FALSE(NewDefaultRuler(999, nullptr));
+}
+
+TEST(RepRuler, TabsFollowOneAnother) {
+  CRepRuler ruler;
+  CRepTab tab;
+  tab.width = 62;
+  ruler.AddTab(tab);
+  tab.width = -99;
+  ruler.AddTab(tab);
+  tab.width = 50;
+  ruler.AddTab(tab);
+  EXPECT_EQ(ruler.tabs[2].start, 161);
+  EXPECT_EQ(ruler.TotalWidth(), 211);
+  ruler.tabs.pop_back();
+  EXPECT_EQ(ruler.TotalWidth(), 62 - 99);  // start + width, the width still negative
+  ruler.SetTabWidth(0, 70);
+  EXPECT_EQ(ruler.tabs[1].start, 70);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// CReport pictures in cells, and the printer check and page set-up of printing windows.
+#include <algorithm>
+
+#include "foundation/log.h"
+#include "output/printers.h"
+#include "reports/report_device.h"
+
+bool CheckPrintersAvailable(PrintRecord& record) {
+  bool found = record.printerName == kPDFPrinterName;
+  if (!found && !record.printerName.empty()) {
+    for (const PrinterInfo& printer : ListPrinters()) found = found || printer.name == record.printerName;
+  }
+  if (!found) record.printerName = DefaultPrinterName();
+  if (record.printerName.empty()) {
+    LogMessage("[ALERT] Could not obtain printer settings: There do not appear to be any printers set up on this "
+               "computer. Please add at least one printer (e.g. Print to PDF)");
+    return false;
+  }
+  return true;
+}
+
+// The page set-up dialog and the Page Margins window come with the window framework;
+// fixed-page (headless) runs never ask and answer false, as on cancel.
+bool CReport::PageSetup() {
+  GetPageRects(paperRect, pageRect);
+  return false;
+}
+
+bool CReport::EditMargins() {
+  if (!fixedPage) CheckPrintersAvailable(printRecord);
+  return false;
+}
+
+bool CReport::DrawPictureCell(std::string_view picture, std::int32_t column, PictureSize* size, bool measureOnly) {
+  if (pageNumber == -1) return false;
+  if (!mPageBegun) BeginPage();
+  if (errorCode != 0 || TextOutput()) return false;
+  if (HTMLOutput() && !measureOnly) return false;
+  if (!measureOnly && LinesLeft() < 1) NewPage();
+  mHeadingPrinted = false;
+  const std::unique_ptr<ImageSurface> image = DecodeImage(picture);
+  if (!image || image->Width() <= 0 || image->Height() <= 0) return false;
+  const double w = image->Width();
+  const double h = image->Height();
+  Rect target{};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const Rect r = CellRect(column);
+    const double cellWidth = r.right - r.left;
+    double bottom = r.top + h / w * cellWidth;
+    if (!measureOnly) bottom = std::min<double>(bottom, bodyHeight - footerHeight);
+    const double scale = std::min({(bottom - r.top) / h, cellWidth / w, 1.0});
+    const std::int32_t drawnWidth = std::int32_t(w * scale);
+    const std::int32_t drawnHeight = std::int32_t(h * scale);
+    const std::int32_t left = r.left + std::int32_t((cellWidth - drawnWidth) / 2);
+    const std::int32_t top = r.top + std::int32_t(((bottom - r.top) - drawnHeight) / 2);
+    target = Rect{left, top, left + drawnWidth, top + drawnHeight};
+    if (measureOnly) break;
+    // At the top of a page the picture is drawn even when it does not fit.
+    const std::int16_t lineHeight = DeviceLineHeight();
+    const bool pageTop = lineHeight + headerHeight >= lineTop;
+    if (attempt == 1 || pageTop || lineHeight <= 0 || LinesLeft() >= drawnHeight / lineHeight) break;
+    NewPage();
+  }
+  if (size) *size = PictureSize{target.right - target.left, target.bottom - target.top};
+  if (measureOnly) return true;
+  DrawImage(picture, target, 0);
+  return true;
+}

@@ -1,0 +1,16 @@
+// The report preferences the report device reads: the report font and size, the space
+// between lines and the Auto Scale setting of the page margins. Process-wide (main thread);
+// the application or the open document sets them, tests reset them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct ReportPreferences {
+  std::string fontName = "Verdana";
+  std::int16_t fontSize = 10;
+  std::int16_t leading = 0;  // points between lines, 0 to 6
+  bool autoScale = true;     // fit reports to the page and stretch the stretch column
+};
+
+extern ReportPreferences gReportPreferences;
