@@ -9,16 +9,7 @@ set -uo pipefail
 build=$1 seconds=$2 jobs=$3 build_jobs=$4 timeout=$5
 [ "$jobs" -ge 1 ] 2>/dev/null || { echo "FUZZ_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
 
-targets=() paths=() seeds=() failed=()
-while read -r target path seed; do
-  [ -n "$target" ] || continue
-  if cmake --build "$build" -j "$build_jobs" --target "$target"; then
-    targets+=("$target") paths+=("$path") seeds+=("$seed")
-  else
-    failed+=("$target(build)")
-  fi
-done < "$build/fuzz_targets.txt"
-
+targets=() failed=()
 mkdir -p "$build/logs" "$build/results"
 trap 'kill $(jobs -p) 2>/dev/null; exit 130' INT TERM
 
@@ -36,13 +27,21 @@ run_one() {
   echo "$rc $(( $(date +%s) - start ))" > "$build/results/$target"
 }
 
-echo "Fuzzing ${#targets[@]} targets for $seconds s each, $jobs at a time"
-for i in "${!targets[@]}"; do
+# Each target is built, then started as soon as fewer than JOBS run, so that the later
+# builds overlap the first runs.
+echo "Fuzzing for $seconds s each, $jobs at a time"
+while read -r target path seed; do
+  [ -n "$target" ] || continue
+  if ! cmake --build "$build" -j "$build_jobs" --target "$target" < /dev/null; then
+    failed+=("$target(build)")
+    continue
+  fi
   while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n; done
-  rm -f "$build/results/${targets[$i]}"
-  echo "Fuzzing ${targets[$i]}"
-  run_one "${targets[$i]}" "${paths[$i]}" "${seeds[$i]}" &
-done
+  targets+=("$target")
+  rm -f "$build/results/$target"
+  echo "Fuzzing $target from $(date +%T)"
+  run_one "$target" "$path" "$seed" &
+done < "$build/fuzz_targets.txt"
 wait
 
 stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -n 1; }
