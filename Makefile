@@ -45,10 +45,11 @@ bench: setup
 # FUZZ_JOBS at a time; an input running past FUZZ_TIMEOUT seconds is a hang. Every target runs
 # even when another finds something (its crash file is kept in $(FUZZ_BUILD)/findings/<target>/,
 # its output in $(FUZZ_BUILD)/logs/); the summary lists them all and the rule then fails.
+# FUZZ_TARGETS="a b" runs only those (a re-run after a mend).
 fuzz: setup
 	@bash tools/setup.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_FUZZ=ON -DBV_SANITIZE=ON
-	@bash tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS) $(FUZZ_TIMEOUT)
+	@bash tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS) $(FUZZ_TIMEOUT) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

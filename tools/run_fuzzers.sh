@@ -4,9 +4,12 @@
 # crash file is kept in BUILD/findings/<target>/, its output in BUILD/logs/<target>.log. The
 # summary gives each target's result, runs and runs per second; the script fails if any target
 # failed to build or found something.
-#   run_fuzzers.sh BUILD SECONDS JOBS BUILD_JOBS TIMEOUT
+# Names after the fifth argument run those targets only (a re-run after a mend).
+#   run_fuzzers.sh BUILD SECONDS JOBS BUILD_JOBS TIMEOUT [TARGET ...]
 set -uo pipefail
 build=$1 seconds=$2 jobs=$3 build_jobs=$4 timeout=$5
+shift 5
+only=" $* "
 [ "$jobs" -ge 1 ] 2>/dev/null || { echo "FUZZ_JOBS must be a positive number, not '$jobs'" >&2; exit 2; }
 
 targets=() failed=()
@@ -32,6 +35,7 @@ run_one() {
 echo "Fuzzing for $seconds s each, $jobs at a time"
 while read -r target path seed; do
   [ -n "$target" ] || continue
+  [ "$only" = "  " ] || [[ $only == *" $target "* ]] || continue
   if ! cmake --build "$build" -j "$build_jobs" --target "$target" < /dev/null; then
     failed+=("$target(build)")
     continue
