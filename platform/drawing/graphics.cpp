@@ -59,6 +59,19 @@ struct FontMapRelease {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define BV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef BV_LEAK_CHECKED
+// Fontconfig loses a few blocks of its own while it parses its configuration (on pango's
+// first use); the leak checker is told so, and still reports every other block.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
 ImageSurface::ImageSurface(int width, int height)
     : mSurface(nullptr), mWidth(std::max(width, 1)), mHeight(std::max(height, 1)) {
   mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mWidth, mHeight);
