@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <strings.h>
 #include <vector>
 
@@ -48,6 +49,13 @@ void ApplyFontOptions(cairo_t* cairo, bool antialias) {
   cairo_font_options_set_antialias(options, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
   cairo_set_font_options(cairo, options);
   cairo_font_options_destroy(options);
+}
+
+// A length in points as pango units, held within pango's int range (a box as wide as a
+// far-off coordinate allows is wider than any text in it anyway).
+int PangoUnits(double points) {
+  constexpr double kLargest = double(std::numeric_limits<int>::max() / PANGO_SCALE);
+  return int(std::lround(std::clamp(points, -kLargest, kLargest) * PANGO_SCALE));
 }
 
 // Pango keeps its font sets and shaping caches in the default font map for the life of
@@ -319,7 +327,7 @@ void Graphics::SetFont(const FontSpec& font) {
   mFont = font;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
-  pango_font_description_set_size(description, int(std::lround(std::max(font.points, 0.1) * PANGO_SCALE)));
+  pango_font_description_set_size(description, PangoUnits(std::max(font.points, 0.1)));
   pango_font_description_set_weight(description, (font.style & kFontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, (font.style & kFontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(mLayout, description);
@@ -370,7 +378,7 @@ void Graphics::DrawTextLine(std::string_view text, double x, double y, double bo
   PangoLayout* layout = Layout(text);
   double left = x;
   if (boxWidth > 0) {
-    pango_layout_set_width(layout, int(boxWidth * PANGO_SCALE));
+    pango_layout_set_width(layout, PangoUnits(boxWidth));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout, farAligned ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   }
