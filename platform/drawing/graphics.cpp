@@ -297,7 +297,11 @@ void Graphics::PathMoveTo(double x, double y) { cairo_move_to(mCairo, x, y); }
 void Graphics::PathLineTo(double x, double y) { cairo_line_to(mCairo, x, y); }
 
 void Graphics::PathArc(double x, double y, double width, double height, double startDegrees, double sweepDegrees) {
-  if (width <= 0 || height <= 0) return;
+  if (!(width > 0 && height > 0) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
+  // A sweep past a whole turn draws the whole turn, and a start far round is the same angle
+  // within one turn: cairo would otherwise lay the arc's path out turn by turn.
+  startDegrees = std::fmod(startDegrees, 360);
+  sweepDegrees = std::clamp(sweepDegrees, -360.0, 360.0);
   cairo_save(mCairo);
   cairo_translate(mCairo, x + width / 2, y + height / 2);
   cairo_scale(mCairo, width / 2, height / 2);
