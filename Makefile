@@ -5,6 +5,8 @@ ASAN_BUILD ?= build-asan
 BENCH_BUILD ?= build-bench
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
+FUZZ_TIMEOUT ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: setup build run test test-asan bench fuzz test-long clean
@@ -39,24 +41,15 @@ bench: setup
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@for b in $(BENCH_BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
-# Every *_fuzz.cpp as a libFuzzer program (clang, with the sanitizers), FUZZ_SECONDS each.
-# Every target runs even when an earlier one finds something (its crash file is kept in
-# $(FUZZ_BUILD)/findings/<target>/); the summary lists them all and the rule then fails.
+# Every *_fuzz.cpp as a libFuzzer program (clang, with the sanitizers), FUZZ_SECONDS each and
+# FUZZ_JOBS at a time; an input running past FUZZ_TIMEOUT seconds is a hang. Every target runs
+# even when another finds something (its crash file is kept in $(FUZZ_BUILD)/findings/<target>/,
+# its output in $(FUZZ_BUILD)/logs/); the summary lists them all and the rule then fails.
+# FUZZ_TARGETS="a b" runs only those (a re-run after a mend).
 fuzz: setup
 	@bash tools/setup.sh clang libclang-rt-14-dev
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBV_FUZZ=ON -DBV_SANITIZE=ON
-	@failed=""; \
-	while read -r target path seeds; do \
-	  [ -n "$$target" ] || continue; \
-	  if ! cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$target; then failed="$$failed $$target(build)"; continue; fi; \
-	  mkdir -p $(FUZZ_BUILD)/corpus/$$target $(FUZZ_BUILD)/findings/$$target; \
-	  echo "Fuzzing $$target for $(FUZZ_SECONDS) s"; \
-	  ./$(FUZZ_BUILD)/$$path -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
-	    -artifact_prefix=$(FUZZ_BUILD)/findings/$$target/ \
-	    $(FUZZ_BUILD)/corpus/$$target $$([ -d "$$seeds" ] && echo $$seeds) < /dev/null || failed="$$failed $$target"; \
-	done < $(FUZZ_BUILD)/fuzz_targets.txt; \
-	if [ -n "$$failed" ]; then echo "Fuzz findings:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi; \
-	echo "Every fuzz target ran clean for $(FUZZ_SECONDS) s"
+	@bash tools/run_fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS) $(JOBS) $(FUZZ_TIMEOUT) $(FUZZ_TARGETS)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

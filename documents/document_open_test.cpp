@@ -19,6 +19,7 @@
 #include "documents/global.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
+#include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "records/record.h"
@@ -279,7 +280,8 @@ TEST_F(DocumentTest, ADamagedDocumentFailsTheOpenAndLeavesNothingBehind) {
   New();
   AddTransactions(30);
   ASSERT_TRUE(CloseDocument(true));
-  std::string bytes = ReadTextFile(path);
+  const std::string good = ReadTextFile(path);
+  std::string bytes = good;
   const std::uint32_t B = kPackedBlockSize;
   ASSERT_GE(bytes.size(), 3 * B);
   bytes[2 * B + 100] = char(bytes[2 * B + 100] ^ 0x5A);  // block 2 no longer verifies
@@ -297,6 +299,13 @@ TEST_F(DocumentTest, ADamagedDocumentFailsTheOpenAndLeavesNothingBehind) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     EXPECT_NE(entry.path().extension(), ".sess") << entry.path();
   }
+  // Nothing of the failed open holds on: no lock on the file, no cached block, and a failed
+  // check ends the program again.
+  EXPECT_FALSE(DamageFailsOpen());
+  WriteTextFile(path, good);
+  outcome = Open();
+  ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
+  EXPECT_EQ(TransactionCount(), 30);
 }
 
 // Key headers that no longer match the schema (the signature stored in block 0 differs)

@@ -92,7 +92,7 @@ void SetCurrentPrivileges(const std::string& text) {
   // A damaged text grants nothing.
   bool read = false;
   try {
-    read = CurrentPrivileges->FromText(text);
+    read = CurrentPrivileges->FromText(text, kPrivilegeSetCapacity);
   } catch (const std::out_of_range&) {
   }
   if (!read) CurrentPrivileges->RemoveAll();

@@ -6,11 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/crash_report.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/os_error.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
 
@@ -90,6 +93,47 @@ TEST_F(FailureTest, FailEndsTheProcessWithNonZeroStatusAndACrashReport) {
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_NE(ReadFile(reports[0] / "Brantovale_Zint.log").find("[FAIL]  end it ("), std::string::npos);
   EXPECT_EQ(ReadFile(reports[0] / "reason.txt").rfind("end it (", 0), 0u);
+}
+
+// How a failed check ends: "damage" (the open's exception) or "end" (the process ends).
+std::string HowAFailedCheckEnds() {
+  try {
+    BV_FAIL("check");
+  } catch (const Exception& e) {
+    return e.Code() == kDamagedFileErr && e.Message() == "check" ? "damage" : "other exception";
+  } catch (const FatalExit&) {
+    return "end";
+  }
+  return "returned";
+}
+
+// The open's guard turns a failed check into the damage exception for its own thread and
+// its own lifetime only (nested guards included, also when left by that exception); any
+// other failed check is a broken invariant and still ends the process.
+TEST_F(FailureTest, OnlyAnOpensGuardTurnsAFailedCheckIntoDamage) {
+  EXPECT_EQ(HowAFailedCheckEnds(), "end");
+  {
+    const StDamageFailsOpen guard;
+    EXPECT_EQ(HowAFailedCheckEnds(), "damage");
+    std::string onAnotherThread;
+    std::thread([&] { onAnotherThread = HowAFailedCheckEnds(); }).join();
+    EXPECT_EQ(onAnotherThread, "end");
+    {
+      const StDamageFailsOpen inner;
+      EXPECT_EQ(HowAFailedCheckEnds(), "damage");
+    }
+    EXPECT_EQ(HowAFailedCheckEnds(), "damage");
+    EXPECT_THROW(Abort(-34), Exception);
+    EXPECT_THROW(FileSystemFailure("superblock unreadable"), Exception);
+  }
+  try {
+    const StDamageFailsOpen guard;
+    BV_FAIL("damage while opening");
+  } catch (const Exception&) {
+  }
+  EXPECT_FALSE(DamageFailsOpen());
+  EXPECT_EQ(HowAFailedCheckEnds(), "end");
+  EXPECT_THROW(Abort(-34), FatalExit);
 }
 
 TEST_F(FailureTest, CrashReportWithoutALogHoldsTheReasonOnly) {

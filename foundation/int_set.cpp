@@ -629,14 +629,14 @@ void CSet::ToText(std::string& out) const {
   }
 }
 
-bool CSet::FromText(std::string_view text) {
+bool CSet::FromText(std::string_view text, std::int32_t memberLimit) {
   // Everything is read and checked before the set changes.
   if (text.starts_with("sparse")) {
     if (text.size() < 7) throw std::out_of_range("CSet::FromText: \"sparse\" without members");
     std::vector<std::int32_t> members;
     for (std::size_t at = 7; at + 8 <= text.size(); at += 8) {
       std::uint32_t value;
-      if (!ParseHexGroup(text.substr(at, 8), value) || value >= std::uint32_t(kSetMaxCapacity)) return false;
+      if (!ParseHexGroup(text.substr(at, 8), value) || value >= std::uint32_t(memberLimit)) return false;
       members.push_back(std::int32_t(value));
     }
     RemoveAll();
@@ -653,7 +653,7 @@ bool CSet::FromText(std::string_view text) {
   if (text.starts_with("all") || text.starts_with("one")) {
     bool all = text.starts_with("all");
     std::int32_t number;
-    if (text.size() < 4 || !ParseDecimal(text.substr(4), all ? kSetMaxCapacity : kSetMaxCapacity - 1, number)) {
+    if (text.size() < 4 || !ParseDecimal(text.substr(4), all ? kSetMaxCapacity : memberLimit - 1, number)) {
       return false;
     }
     RemoveAll();

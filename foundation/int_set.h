@@ -80,10 +80,13 @@ class CSet : public CObject {
 
   // The text form.
   void ToText(std::string& out) const;
-  // Reads the text form. A text holding a size the set cannot hold, a negative number or a
-  // character that is not a digit where one belongs is refused: false, and the set is left
-  // as it was. "sparse" without its blank throws std::out_of_range.
-  bool FromText(std::string_view text);
+  // Reads the text form. A text holding a size the set cannot hold, a member named by
+  // number ("sparse", "one") at or past memberLimit, a negative number or a character that
+  // is not a digit where one belongs is refused: false, and the set is left as it was.
+  // "sparse" without its blank throws std::out_of_range. A reader of stored texts of a set
+  // of known size passes that size as memberLimit, so that a damaged text cannot make the
+  // set grow a bitmap far past it.
+  bool FromText(std::string_view text, std::int32_t memberLimit = kSetMaxCapacity);
 
   std::int16_t Kind() const { return mKind; }
   std::int32_t Capacity() const { return mCapacity; }

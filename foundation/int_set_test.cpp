@@ -230,6 +230,12 @@ TEST_F(SetTest, FromTextRefusesWhatItCannotHold) {
   }
   OwnedSet set = MakeSet(100);
   EXPECT_THROW(set->FromText("sparse"), std::out_of_range);
+  // A reader's member limit refuses the members the text names at or past it, only those.
+  for (const char* text : {"sparse 0000000100000064", "one 100"}) {
+    EXPECT_FALSE(set->FromText(text, 100)) << text;
+    EXPECT_EQ(set->Capacity(), 100) << text;
+  }
+  for (const char* text : {"sparse 0000000100000063", "one 99", "all 200"}) EXPECT_TRUE(set->FromText(text, 100)) << text;
 }
 
 TEST_F(SetTest, SparseFormKeepsSelectionOrder) {

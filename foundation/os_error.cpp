@@ -80,7 +80,9 @@ std::string Localised(const char* text) {
 void (*ApplicationShutdown)() = nullptr;
 
 namespace {
-int sDamageFailsOpenDepth = 0;
+// Per thread: only the thread that opens reads the document's stored bytes; a check that
+// fails on another thread meanwhile (a server worker) is still a broken invariant.
+thread_local int sDamageFailsOpenDepth = 0;
 const ProcessStateReset kResetDamageFailsOpen([] { sDamageFailsOpenDepth = 0; });
 }  // namespace
 

@@ -38,7 +38,8 @@ constexpr OSErr kDamagedFileErr = -8;
 // While one of these lives, the storage engine's exits below and a failed check (BV_FAIL)
 // do not end the process: they log and throw Exception(code, message) (kDamagedFileErr for
 // damage found in the file), so that the open of a damaged document fails with an error
-// and the program goes on. The open holds one around its steps; they nest.
+// and the program goes on. The open holds one around its steps; they nest. It holds for the
+// thread that made it only.
 class StDamageFailsOpen {
  public:
   StDamageFailsOpen();
@@ -46,7 +47,7 @@ class StDamageFailsOpen {
   StDamageFailsOpen(const StDamageFailsOpen&) = delete;
   StDamageFailsOpen& operator=(const StDamageFailsOpen&) = delete;
 };
-// True while a StDamageFailsOpen lives.
+// True while a StDamageFailsOpen of the calling thread lives.
 bool DamageFailsOpen();
 
 // The storage engine's exit for an unusable database file: logs "[ERROR] message", shows

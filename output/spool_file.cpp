@@ -36,7 +36,7 @@ const ProcessStateReset kResetSpoolNameCounter([] {
 
 std::int32_t ReadCoordinate(const char** attributes, const char* name) {
   for (int i = 0; attributes[i]; i += 2) {
-    if (std::strcmp(attributes[i], name) == 0) return std::int32_t(std::strtod(attributes[i + 1], nullptr));
+    if (std::strcmp(attributes[i], name) == 0) return SpoolCoordinate(std::strtod(attributes[i + 1], nullptr));
   }
   return 0;
 }

@@ -132,6 +132,30 @@ TEST(SpoolFileTest, DamagedFileIsRefused) {
   std::remove(path.c_str());
 }
 
+// The paper of a damaged file may name any number: each coordinate is held within the
+// reach of a page (and NaN read as 0) instead of overflowing a whole number.
+TEST(SpoolFileTest, PaperCoordinatesOutOfReachAreHeldAtTheBound) {
+  Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+  ASSERT_TRUE(file);
+  WriteSpool(*file, 1);
+  const std::string path = file->GetPath();
+  file->Close();
+  std::string bytes = FileBytes(path);
+  const std::size_t start = bytes.find("<paperrect");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = bytes.find("/>", start);
+  bytes.replace(start, end - start, "<paperrect left=\"-1e300\" top=\"nan\" right=\"1e78\" bottom=\"630.9\" ");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  Owned<CSpoolFile> read(new CSpoolFile);
+  ASSERT_EQ(read->SetPath(path.c_str()), noErr);
+  ASSERT_EQ(read->Open(GENERIC_READ), noErr);
+  ASSERT_EQ(read->IndexSpoolPages(), noErr);
+  EXPECT_TRUE(SameRect(read->PaperRect(), Rect{-(1 << 24), 0, 1 << 24, 630}));
+  EXPECT_TRUE(SameRect(read->PageRect(), kPage));
+  read->Close();
+  std::remove(path.c_str());
+}
+
 TEST(SpoolFileTest, NamesAreNewFilesInThePrivateFolder) {
   Owned<CSpoolFile> a = MakeSpoolFileSpec(nullptr);
   Owned<CSpoolFile> b = MakeSpoolFileSpec(nullptr);

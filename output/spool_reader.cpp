@@ -35,14 +35,6 @@ std::int32_t Integer(const char* text) {
                                        std::numeric_limits<std::int32_t>::max()));
 }
 
-// Coordinates beyond this reach no page; keeping them inside it leaves the canvas room to
-// compute widths and offsets without overflow.
-constexpr double kMaxCoordinate = 1 << 24;
-
-std::int32_t Truncate(double value) {
-  if (!(value == value)) return 0;
-  return std::int32_t(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
-}
 
 // The drawing state of a page; most values persist from element to element.
 struct ItemState {
@@ -69,7 +61,9 @@ struct ItemState {
   char key = 0;                              // per element
   std::string arrow;                         // per element
 
-  Rect Box() const { return Rect{Truncate(left), Truncate(top), Truncate(right), Truncate(bottom)}; }
+  Rect Box() const {
+    return Rect{SpoolCoordinate(left), SpoolCoordinate(top), SpoolCoordinate(right), SpoolCoordinate(bottom)};
+  }
   float Opacity() const { return float(fore >> 24) / 255.0f; }
   COLORREF Colour() const { return RGBColour(int(fore >> 16), int(fore >> 8), int(fore)); }
 };
@@ -239,9 +233,9 @@ void SpoolPlayer::StartInPage(const char* tag, const char** attributes) {
   const Rect box = s.Box();
   const bool complete = (mFlags & kCompleteRect) == kCompleteRect;
   if (name == "moveto") {
-    canvas->MoveTo(Truncate(s.h), Truncate(s.v));
+    canvas->MoveTo(SpoolCoordinate(s.h), SpoolCoordinate(s.v));
   } else if (name == "lineto") {
-    canvas->LineTo(Truncate(s.h), Truncate(s.v));
+    canvas->LineTo(SpoolCoordinate(s.h), SpoolCoordinate(s.v));
   } else if (name == "line") {
     // "both": heads at both points; "end": at the to point; "start": at the from point.
     const bool both = s.arrow == "both";
@@ -389,6 +383,15 @@ bool Parse(std::string_view text, void* user, XML_StartElementHandler start, XML
 }
 
 }  // namespace
+
+// Coordinates beyond this reach no page; keeping them inside it leaves the canvas room to
+// compute widths and offsets without overflow.
+constexpr double kMaxCoordinate = 1 << 24;
+
+std::int32_t SpoolCoordinate(double value) {
+  if (!(value == value)) return 0;
+  return std::int32_t(std::clamp(value, -kMaxCoordinate, kMaxCoordinate));
+}
 
 std::uint32_t ParseHexColour(const char* text) {
   std::uint32_t value = 0;

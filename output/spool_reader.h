@@ -19,6 +19,10 @@
 
 class MCanvas;
 
+// A coordinate read from a spool document as a whole number within 2^24 either way (beyond
+// that it reaches no page): larger ones are held at the bound, NaN reads as 0.
+std::int32_t SpoolCoordinate(double value);
+
 // One clickable area of a previewed page: a link (table -1, its target text) or a link
 // set (the record table and the record set in its text form).
 struct CHotRect {

@@ -3,12 +3,15 @@
 // value then prints and scans back to the same wire text, and compares equal to itself. The
 // display form owes the same, except where it shows less than the value on purpose: a
 // number too large to show ("#.##") and a date in the document's two-digit-year form, whose
-// day, month and year within the century must survive.
+// day, month and year within the century must survive; a two-digit year reads back in the
+// century the pivot picks, so a date that century cannot hold (1940-12-04 read as
+// 2040-12-04, past the last date) must read back as no date at all, never a wrong one.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "storage/field_codec.h"
@@ -46,7 +49,14 @@ void CheckStable(const FieldDescriptor& field, const std::vector<unsigned char>&
     schm_print(field, second, again.data());
   }
   if (!wire && field.type == kDateField && !SameText(first, second)) {
-    Check(SameButCentury(field, value.data(), again.data()));
+    Date1904 date = 0, readBack = 0;
+    std::memcpy(&date, value.data(), sizeof date);
+    std::memcpy(&readBack, again.data(), sizeof readBack);
+    if (readBack == 0) {
+      Check(MakeDate(DateDay(date), DateMonth(date), DateYear(date) % 100) == 0);
+    } else {
+      Check(SameButCentury(field, value.data(), again.data()));
+    }
     return;
   }
   Check(PStrCompare(first, second) == 0 && SameText(first, second));

@@ -80,7 +80,7 @@ std::string PrivilegeTextFromCharacters(std::string_view characters) {
 bool PrivilegeTextHolds(std::string_view text, std::int16_t number) {
   Owned<CSet> set(new CSet(kPrivilegeSetCapacity));
   try {
-    if (!set->FromText(text)) return false;
+    if (!set->FromText(text, kPrivilegeSetCapacity)) return false;
   } catch (const std::out_of_range&) {
     return false;  // "sparse" without its members
   }

@@ -63,6 +63,13 @@ TEST(PrivilegeTable, StoredTexts) {
       {"all 256", 287, true},
       {"all 256", 288, false},
       {"all 256", 31, false},
+      // A member past the set's 256 names no privilege: the text is damaged, and is refused
+      // before the set grows a bitmap up to it.
+      {"sparse 0000000d000000ff", 287, true},
+      {"sparse 0000000d00000100", 45, false},
+      {"sparse 0000000d666666660000000e", 45, false},
+      {"one 255", 287, true},
+      {"one 256", 288, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(PrivilegeTextHolds(c.text, std::int16_t(c.number)), c.held) << c.text << " " << c.number;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/exceptions.h"
@@ -75,8 +76,11 @@ TEST(GetResponse, OptionalAndRequiredNames) {
   EXPECT_EQ(sLogged, "");
   EXPECT_EQ(operation.GetResponseHexString("hex"), "AB");
   Str255 text;
+  std::memset(text, 0xEE, sizeof text);
   EXPECT_TRUE(operation.GetResponseHexPStr("hex", text, 255));
   EXPECT_EQ(Text(text), "AB");
+  EXPECT_EQ(text[3], 0xEE);  // nothing written past the decoded bytes
+  EXPECT_EQ(text[4], 0xEE);
   EXPECT_FALSE(operation.GetResponseHexPStr("long", text, 9));
   EXPECT_EQ(text[0], 0);
   EXPECT_NE(sLogged.find("[ERROR] overlength response"), std::string::npos);

@@ -77,7 +77,7 @@ bool ServerOperation::GetResponseHexPStr(const char* name, StringPtr buffer, std
     LogMessage("[ERROR] overlength response");
     return false;
   }
-  HexDecodeBytes(value.data(), length * 2, buffer + 1);
+  HexDecodeBytes(value.data(), length, buffer + 1);
   buffer[0] = static_cast<unsigned char>(length);
   return true;
 }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <strings.h>
 #include <vector>
@@ -51,6 +52,13 @@ void ApplyFontOptions(cairo_t* cairo, bool antialias) {
   cairo_font_options_destroy(options);
 }
 
+// A length in points as pango units, held within pango's int range (a box as wide as a
+// far-off coordinate allows is wider than any text in it anyway).
+int PangoUnits(double points) {
+  constexpr double kLargest = double(std::numeric_limits<int>::max() / PANGO_SCALE);
+  return int(std::lround(std::clamp(points, -kLargest, kLargest) * PANGO_SCALE));
+}
+
 // Pango keeps its font sets and shaping caches in the default font map for the life of
 // the thread; they are released when the program ends. Fontconfig's configuration stays:
 // FcFini at exit aborts while cairo's font cache still holds its patterns.
@@ -59,6 +67,19 @@ struct FontMapRelease {
 } gFontMapRelease;
 
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BV_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BV_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef BV_LEAK_CHECKED
+// Fontconfig loses a few blocks of its own while it parses its configuration (on pango's
+// first use); the leak checker is told so, and still reports every other block.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
 
 ImageSurface::ImageSurface(int width, int height)
     : mSurface(nullptr), mWidth(std::max(width, 1)), mHeight(std::max(height, 1)) {
@@ -277,7 +298,11 @@ void Graphics::PathMoveTo(double x, double y) { cairo_move_to(mCairo, x, y); }
 void Graphics::PathLineTo(double x, double y) { cairo_line_to(mCairo, x, y); }
 
 void Graphics::PathArc(double x, double y, double width, double height, double startDegrees, double sweepDegrees) {
-  if (width <= 0 || height <= 0) return;
+  if (!(width > 0 && height > 0) || !std::isfinite(startDegrees) || !std::isfinite(sweepDegrees)) return;
+  // A sweep past a whole turn draws the whole turn, and a start far round is the same angle
+  // within one turn: cairo would otherwise lay the arc's path out turn by turn.
+  startDegrees = std::fmod(startDegrees, 360);
+  sweepDegrees = std::clamp(sweepDegrees, -360.0, 360.0);
   cairo_save(mCairo);
   cairo_translate(mCairo, x + width / 2, y + height / 2);
   cairo_scale(mCairo, width / 2, height / 2);
@@ -307,7 +332,7 @@ void Graphics::SetFont(const FontSpec& font) {
   mFont = font;
   PangoFontDescription* description = pango_font_description_new();
   pango_font_description_set_family(description, font.family.c_str());
-  pango_font_description_set_size(description, int(std::lround(std::max(font.points, 0.1) * PANGO_SCALE)));
+  pango_font_description_set_size(description, PangoUnits(std::max(font.points, 0.1)));
   pango_font_description_set_weight(description, (font.style & kFontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(description, (font.style & kFontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   pango_layout_set_font_description(mLayout, description);
@@ -358,7 +383,7 @@ void Graphics::DrawTextLine(std::string_view text, double x, double y, double bo
   PangoLayout* layout = Layout(text);
   double left = x;
   if (boxWidth > 0) {
-    pango_layout_set_width(layout, int(boxWidth * PANGO_SCALE));
+    pango_layout_set_width(layout, PangoUnits(boxWidth));
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
     pango_layout_set_alignment(layout, farAligned ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
   }
