@@ -97,7 +97,8 @@ void RenderSpoolToPNG(std::string_view text, MCanvas& target, const ShadowRecord
   const Rect& b = record->bounds;
   const int width = b.right - b.left, height = b.bottom - b.top;
   if (!graphics || width <= 0 || height <= 0) return;
-  if (std::int64_t(width) * height > kMaxShadowPixels) {
+  if (std::int64_t(width) * height > kMaxShadowPixels || width > ImageSurface::kMaxImageSide ||
+      height > ImageSurface::kMaxImageSide) {
     LogMessage("[ERROR] shadow of %d x %d left out: too large", width, height);
     return;
   }

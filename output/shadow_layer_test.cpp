@@ -55,6 +55,15 @@ TEST(ShadowLayerTest, PaintsAGreyShadowOffsetFromTheContent) {
   EXPECT_EQ(canvas->Image().Pixel(10, 10), 0xFFFFFFFFu);  // nothing up and to the left
 }
 
+// A layer of a damaged spool may ask for more pixels than cairo makes: the surface is then
+// one pixel, never one whose pixels are missing.
+TEST(ShadowLayerTest, ASurfaceLargerThanCairoMakesHasOnePixel) {
+  ImageSurface huge(40000, 40000);  // past cairo's 32767 a side
+  EXPECT_EQ(huge.Width(), 1);
+  EXPECT_EQ(huge.Height(), 1);
+  EXPECT_EQ(huge.Pixels().size(), 1u);
+}
+
 TEST(ShadowLayerTest, SpoolRecordsTheLayerWithGrownBounds) {
   std::string text;
   MCanvas canvas;

@@ -84,6 +84,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 ImageSurface::ImageSurface(int width, int height)
     : mSurface(nullptr), mWidth(std::max(width, 1)), mHeight(std::max(height, 1)) {
   mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, mWidth, mHeight);
+  // A size cairo cannot make (too large for it or for memory) gives a one-pixel surface, so
+  // that every use of the pixels stays within pixels that exist.
+  if (cairo_surface_status(mSurface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(mSurface);
+    mWidth = mHeight = 1;
+    mSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  }
 }
 
 ImageSurface::~ImageSurface() { cairo_surface_destroy(mSurface); }
