@@ -557,16 +557,22 @@ void CCompiler::CompileWhile() {
   NextToken();
   ScriptValue* condition = ParseScriptExpression();
   RequireEndOfLine();
-  ScriptValue* savedBreak = mBreakLabel;
-  ScriptValue* savedContinue = mContinueLabel;
   ScriptValue* exit = NewLabel(-1);
   ScriptValue* top = NewLabel(static_cast<std::int32_t>(mCode.size()));
-  mContinueLabel = top;
-  mBreakLabel = exit;
   Emit(kOpJumpIfFalse, condition, exit);
+  CompileLoopBody(top, exit, kTokenEndwhile);
+}
+
+void CCompiler::CompileLoopBody(ScriptValue* top, ScriptValue* exit, std::int32_t endWord) {
   if (NextLine()) FetchFirstToken();
+  // Break and continue inside the body leave or restart this loop; an enclosing loop's
+  // labels come back whether the body compiles or not.
+  ScriptValue* savedBreak = mBreakLabel;
+  ScriptValue* savedContinue = mContinueLabel;
+  mBreakLabel = exit;
+  mContinueLabel = top;
   try {
-    CompileStatementsUntil({kTokenEndwhile});
+    CompileStatementsUntil({endWord});
   } catch (...) {
     mBreakLabel = savedBreak;
     mContinueLabel = savedContinue;
@@ -575,7 +581,7 @@ void CCompiler::CompileWhile() {
   mBreakLabel = savedBreak;
   mContinueLabel = savedContinue;
   Emit(kOpJump, top, nullptr);
-  Require(kTokenEndwhile, kErrSyntax);
+  Require(endWord, kErrSyntax);
   SetLabel(exit, static_cast<std::int32_t>(mCode.size()));
 }
 
@@ -662,29 +668,13 @@ void CCompiler::CompileForeach() {
   ScriptValue* startCall = StoreTree(Node(kTokenCall, StoreTree(startCallee), startArguments));
   Emit(kOpAssign, loopVariable, startCall);
 
-  ScriptValue* savedBreak = mBreakLabel;
-  ScriptValue* savedContinue = mContinueLabel;
   ScriptValue* exit = NewLabel(-1);
   ScriptValue* top = NewLabel(static_cast<std::int32_t>(mCode.size()));
-  mBreakLabel = exit;
-  mContinueLabel = top;
   ScriptValue nextCallee = MakeCalleeDescriptor(kValueFunction, nullptr, &ForEachNext);
   ScriptValue* nextArguments = StoreTree(Node(kTokenComma, loopVariable, nullptr));
   ScriptValue* nextCall = StoreTree(Node(kTokenCall, StoreTree(nextCallee), nextArguments));
   Emit(kOpJumpIfFalse, nextCall, exit);
-  if (NextLine()) FetchFirstToken();
-  try {
-    CompileStatementsUntil({kTokenEndfor});
-  } catch (...) {
-    mBreakLabel = savedBreak;
-    mContinueLabel = savedContinue;
-    throw;
-  }
-  mBreakLabel = savedBreak;
-  mContinueLabel = savedContinue;
-  Emit(kOpJump, top, nullptr);
-  Require(kTokenEndfor, kErrSyntax);
-  SetLabel(exit, static_cast<std::int32_t>(mCode.size()));
+  CompileLoopBody(top, exit, kTokenEndfor);
   Emit(kOpEndLoop, loopVariable, nullptr);
   // The loop's instructions still refer to it: it lives with the code, and a later loop
   // may declare the name again.

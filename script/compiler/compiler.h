@@ -138,6 +138,7 @@ class CCompiler : public CParser {
   void CompileLet();
   void CompileReturn();
   void CompileWhile();
+  void CompileLoopBody(ScriptValue* top, ScriptValue* exit, std::int32_t endWord);
   void CompileIf();
   void CompileForeach();
   void CompileJump(ScriptValue* label, ScriptErrorCode missing);
