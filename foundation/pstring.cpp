@@ -137,7 +137,7 @@ std::size_t StringToPStr(std::string_view text, StringPtr destination, std::size
   const std::size_t most = std::min<std::size_t>(limit, 255);
   std::size_t length = text.size();
   if (length > most) length = UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), most);
-  std::memmove(destination + 1, text.data(), length);
+  if (length > 0) std::memmove(destination + 1, text.data(), length);  // an empty view may hold no data
   destination[0] = static_cast<unsigned char>(length);
   return length;
 }

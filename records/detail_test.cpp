@@ -333,11 +333,13 @@ TEST_F(DetailTest, CopiesOfALineKeepTheirRowButNotTheFullDescription) {
   Owned<CTransaction> transaction(static_cast<CTransaction*>(NewRecordForTable(kTransactionTable)));
   transaction->AttachSelection(NewSelection(kTransactionTable));
   transaction->ownsSelection = 1;
-  auto* line = new CReconciledDetail;
-  line->AttachSelection(NewSelection(kDetailTable));
-  line->ownsSelection = 1;
+  // The line's selection stays the test's: a copy of a record that owns its selection is
+  // refused as an error.
+  Owned<CSelection> lineSelection(NewSelection(kDetailTable));
+  Owned<CReconciledDetail> line(new CReconciledDetail);
+  line->AttachSelection(lineSelection.get());
   CList lines;
-  lines.Append(line);
+  lines.Append(line.get());
   const std::string text = std::string(600, 'd') + "\xE2\x82\xAC";
   line->SetTextFromString(DetailFields::Description, text, 1023);
   line->reconRow = 7;
