@@ -49,17 +49,20 @@ struct StBlobList {
 
 // Strings ----------------------------------------------------------------------------------
 
-// A string of at most limit bytes: converted from Mac Roman when it is not UTF-8, cut on a
+// A text of at most limit bytes: converted from Mac Roman when it is not UTF-8, cut on a
 // character boundary.
-std::string GetString(CResource& r, std::size_t limit = 255) {
-  Str255 text;
-  r.GetPString(text);
-  std::string s(reinterpret_cast<const char*>(text + 1), text[0]);
+std::string StoredText(std::string s, std::size_t limit = 255) {
   if (!IsValidUTF8(s.data(), s.size())) s = MacRomanToUTF8(s.data(), s.size());
   if (s.size() > limit) {
     s.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(s.data()), limit));
   }
   return s;
+}
+
+std::string GetString(CResource& r, std::size_t limit = 255) {
+  Str255 text;
+  r.GetPString(text);
+  return StoredText(std::string(reinterpret_cast<const char*>(text + 1), text[0]), limit);
 }
 
 std::string GetRawString(CResource& r) {
@@ -256,9 +259,13 @@ CRGPart ReadPart(CResource& r) {
     }
   }
   if (part.partKind == kPartForEach) part.partFlags |= std::uint32_t(r.GetByte() & 1) << 14;
-  if (part.partKind == kPartAccumulatorOp && Remaining(r) > 0) {
-    const std::string name = GetString(r);
-    const std::string operand = GetString(r);
+  if (part.partKind == kPartAccumulatorOp) {
+    // The trailing whole name and operand where a file has them; otherwise the ones in the
+    // operation's bytes, read as every other text is, and nothing kept past them, so that
+    // what is written reads back the same.
+    const bool whole = Remaining(r) > 0;
+    const std::string name = whole ? GetString(r) : StoredText(part.AccumulatorName());
+    const std::string operand = whole ? GetString(r) : StoredText(part.AccumulatorOperand());
     part.SetAccumulatorOp(char(part.spec[0]), name, operand);
   }
   return part;
