@@ -1,6 +1,7 @@
 #include "reports/report_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -199,7 +200,7 @@ void WritePart(CResource& r, const CRGPart& part) {
     r.PutByte(part.sortDescending2);
   }
   r.PutByte(std::uint8_t(part.chartType));
-  if (part.partKind == kPartLine) r.PutShort(std::int16_t(part.lineWidth * 100));
+  if (part.partKind == kPartLine) r.PutShort(std::int16_t(std::lround(part.lineWidth * 100)));  // read back as hundredths
   if (part.partKind == kPartForEach) r.PutByte((part.partFlags >> 14) & 1);
   if (part.partKind == kPartAccumulatorOp) {
     // The whole name and operand as trailing strings, which older readers never reach:
