@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -25,17 +26,8 @@
 
 namespace {
 
-int EvaluationCount() {
-  for (const char* name : {"BV_BENCH_EVALUATIONS", "BV_BENCH_RECORDS"}) {
-    if (const char* text = std::getenv(name)) {
-      const int count = std::atoi(text);
-      if (count > 0) return count;
-    }
-  }
-  return 1000000;
-}
-
-const int kEvaluations = EvaluationCount();
+const int kEvaluations = bench_support::CountFromEnvironment(
+    "BV_BENCH_EVALUATIONS", bench_support::CountFromEnvironment("BV_BENCH_RECORDS", 1000000));
 
 struct Expression {
   const char* name;

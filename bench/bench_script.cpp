@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_support.h"
 #include "foundation/app_flags.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -29,15 +30,7 @@
 
 namespace {
 
-int LoopLength() {
-  if (const char* text = std::getenv("BV_BENCH_RECORDS")) {
-    const int count = std::atoi(text);
-    if (count > 0) return count;
-  }
-  return 200000;
-}
-
-const int kLength = LoopLength();
+const int kLength = bench_support::CountFromEnvironment("BV_BENCH_RECORDS", 200000);
 
 struct Program {
   const char* name;

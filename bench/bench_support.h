@@ -22,6 +22,13 @@
 
 namespace bench_support {
 
+// A positive count from the environment variable name, or fallback.
+inline int CountFromEnvironment(const char* name, int fallback) {
+  const char* text = std::getenv(name);
+  const int count = text ? std::atoi(text) : 0;
+  return count > 0 ? count : fallback;
+}
+
 // BV_BENCH_RECORDS makes a short run (the test suite uses one as a smoke test).
 inline int WorkSize() {
   const char* text = std::getenv("BV_BENCH_RECORDS");

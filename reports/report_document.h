@@ -98,7 +98,7 @@ struct CRGPart {
   std::int16_t nestLevel = 0;
   std::int16_t ifDepthSeen = -1;
 
-  // The Spec as one string (kinds other than 4 and 9).
+  // The part's text field as one string (kinds other than 4 and 9).
   std::string SpecText() const;
   void SetSpecText(std::string_view text);
   // Kind 4: the first and last code.
