@@ -1,0 +1,17 @@
+// PostSelectedTransactions: the one entry point through which every part of the program
+// posts transactions.
+#pragma once
+
+#include <cstdint>
+
+class CSelection;
+
+// Posting modes.
+constexpr std::int32_t kPostSilently = 0;      // no pre-scan, script veto or confirmation
+constexpr std::int32_t kPostInteractively = 1;  // pre-scan, script veto, refusals, confirmation
+constexpr std::int32_t kPostScreened = -1;      // as interactive without the confirmation
+
+// Posts the selection's transactions in slices; cancelSequence is the SequenceNumber of a
+// receipt or payment being reversed, or -1. True when every transaction of the selection
+// was posted by this call.
+bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int32_t cancelSequence);

@@ -1,0 +1,40 @@
+// Transaction system lines: the contra, tax control, currency and cost-of-sales lines that
+// complete a transaction's entered lines before posting, and their removal for editing,
+// copying and re-posting. Every posted transaction balances because of them.
+#pragma once
+
+#include <cstdint>
+
+class CDetail;
+class CStringTable;
+class CSubFile;
+class CTransaction;
+
+// The running stock table of a posting run: keys are an item code, or an item code, a tab
+// and a stock location (up to 47 bytes, 48 with the length byte); values are seven doubles.
+constexpr std::int32_t kStockKeyWidth = 48;
+constexpr std::int32_t kStockValueWidth = 56;
+// The seven figures of a stock table entry, by index.
+enum EStockFigure : int {
+  kStockFigureValue = 0,
+  kStockFigureOnHand = 1,
+  kStockFigureUnitCost = 2,
+  kStockFigureTakenOut = 3,  // net quantity taken out in this run
+  kStockFigureBuyPrice = 4,
+  kStockFigureCurrencyAdjustment = 5,
+  kStockFigureSpare = 6,
+};
+
+// Adds the system lines to the transaction's detail list in their fixed order and returns
+// the contra line (an item of details), or null when there is none. stockTable may be null
+// (a table local to the call is used); a table the caller passes is kept and updated across
+// the transactions of one posting run. statement goes on the contra line of a payment or
+// receipt (0 for none). Data that cannot be completed (an unknown transaction type on a
+// stocked line, a currency mismatch) throws Exception with its message and leaves the
+// caller to refuse the transaction.
+CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
+                             std::int32_t statement);
+
+// Removes the system lines; returns the Statement of the removed bank contra line, 0 when
+// there was none.
+std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details);
