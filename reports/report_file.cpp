@@ -313,10 +313,12 @@ CRGColumn ReadColumn(CResource& r) {
   std::string first = column.columnType == 17 ? GetRawString(r) : GetString(r);
   const std::string second = GetString(r, 31);
   const char op = char(r.GetByte());
+  // A calculation's first byte is made plain before the tag is looked for, so that the
+  // text written reads back with the same tag.
+  if (column.columnType == 17 && !first.empty() && static_cast<unsigned char>(first[0]) >= 0x80) first[0] = '/';
   if (TakeAccumulateTag(first)) column.accumMode = 1;
   column.formula.fill(0);
   if (column.columnType == 17) {
-    if (!first.empty() && static_cast<unsigned char>(first[0]) >= 0x80) first[0] = '/';
     first.resize(std::min<std::size_t>(first.size(), 31));
     column.SetCalculation(first, op, second);
   } else {
