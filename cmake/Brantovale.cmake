@@ -24,7 +24,7 @@ function(bv_folder_library name)
     add_executable(${target} ${test})
     target_link_libraries(${target} PRIVATE bv_${name} ${BV_TEST_DEPS} GTest::gtest GTest::gmock bv_test_main)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
   endforeach()
   foreach(fuzzer ${fuzzers})
