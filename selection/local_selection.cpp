@@ -170,6 +170,7 @@ std::int32_t CFilesystemSelection::ResolveFailure(const char* message) {
 }
 
 std::int32_t CFilesystemSelection::ResolveFromOrderTable() {
+  if (std::size_t(cursor) >= orderTable->size()) return ResolveFailure("ResolveAddress past the order table");
   const std::uint32_t address = (*orderTable)[std::size_t(cursor)];
   if (!MakeCurrent(address)) return ResolveFailure("ResolveAddress tab seek to deleted record");
   resolvedPosition = cursor;

@@ -223,6 +223,8 @@ OSErr CFilesystemSelection::VSortByField(std::int16_t levelCount, const std::int
   const std::vector<std::uint32_t> addresses = AddressesAlongKey();
   if (!GatherSortValues(file, parentFile, addresses, levels)) return kSearchRefusedErr;
   orderTable = std::make_unique<std::vector<std::uint32_t>>(SortedAddresses(addresses, levels));
+  // A damaged key may hold fewer records than the set: positions follow what was found.
+  this->count = std::int32_t(orderTable->size());
   ForgetResolution();
   sortDirection = kAscending;
   firstLevelDirection = directions[0];
@@ -272,6 +274,8 @@ OSErr CFilesystemSelection::CalculatedSort(CRecord* record, void (*valueFunction
     }
   }
   orderTable = std::make_unique<std::vector<std::uint32_t>>(SortedAddresses(addresses, levels));
+  // A damaged key may hold fewer records than the set: positions follow what was found.
+  this->count = std::int32_t(orderTable->size());
   ForgetResolution();
   sortDirection = kAscending;
   GoToFirst();

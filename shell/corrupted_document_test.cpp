@@ -227,6 +227,14 @@ TEST_F(CorruptedDocumentTest, KnownDamageIsAnsweredAndTheStreamGoesOn) {
   ExpectAnsweredOpen(path, "an empty file");
   EXPECT_EQ(fs::file_size(path), 0u);
 
+  // Mutations the long run found: a key header whose damage left a sort by field fewer
+  // records than its selection counted.
+  for (const std::uint32_t seed : {1052156416u}) {
+    std::string what;
+    WriteTextFile(path, Mutate(good, seed, &what));
+    ExpectAnsweredOpen(path, "seed " + std::to_string(seed) + ": " + what);
+  }
+
   const std::string fifo = folder + "/Pipe.brantovale";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   ExpectAnsweredOpen(fifo, "a FIFO");
