@@ -58,6 +58,12 @@ TEST(RoundMoneyTest, HalvesRoundByModeAfterTheFirstStage) {
     ModeScope mode(c.mode);
     EXPECT_EQ(RoundMoney(c.amount), c.cents / 100);
   }
+  // The signed form rounds the magnitude: halves go away from zero for credits too.
+  for (const Case& c : {Case{-0.125, 1, -13}, Case{0.125, 1, 13}, Case{-2.675, 0, -268}, Case{-0.004, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.amount) + " signed, mode " + std::to_string(c.mode));
+    ModeScope mode(c.mode);
+    EXPECT_EQ(RoundMoneySigned(c.amount), c.cents / 100);
+  }
   // Beyond 48 bits of cents the count wraps as stored money does.
   ModeScope mode(0);
   EXPECT_EQ(RoundMoney(std::ldexp(1.0, 47) / 100), -std::ldexp(1.0, 47) / 100);
