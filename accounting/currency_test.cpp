@@ -18,6 +18,7 @@
 #include <string>
 
 #include "accounting/periods.h"
+#include "accounting/periods_test_util.h"
 #include "foundation/document_settings.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -146,10 +147,7 @@ class CurrencyRatesTest : public RecordDatabaseTest {
 
   void SetUp() override {
     RecordDatabaseTest::SetUp();
-    block.CurrentPeriod = 2512;
-    block.OpenCount = 3;
-    for (int i = 0; i < kPeriodWindow; ++i) block.EndDates[i] = block.OpenedDates[i] = 1;
-    block.EndDates[kPeriodWindow - 1] = DateToday() + 86400;
+    periods_test::OpenWindowThroughToday(block, 2512);
     InstallPeriods(&periods);
     ResetCurrencyContext();
     Currencies().homeCode = "NZD";

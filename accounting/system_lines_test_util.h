@@ -17,6 +17,7 @@
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
+#include "accounting/periods_test_util.h"
 #include "accounting/tax_table.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
@@ -55,11 +56,7 @@ class CompletionTest : public RecordDatabaseTest {
 
   void SetUp() override {
     RecordDatabaseTest::SetUp();
-    block.CurrentPeriod = kPeriod;
-    block.PeriodsPerYear = 12;
-    block.OpenCount = 3;
-    for (int i = 0; i < kPeriodWindow; ++i) block.EndDates[i] = block.OpenedDates[i] = 1;
-    block.EndDates[kPeriodWindow - 1] = DateToday() + 86400;
+    periods_test::OpenWindowThroughToday(block, kPeriod);
     InstallPeriods(&periods);
     ResetCurrencyContext();
     Currencies().homeCode = "NZD";
