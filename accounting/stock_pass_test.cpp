@@ -165,6 +165,27 @@ TEST_F(StockPassTest, AJournalWriteOffIsCostedAsAReturnAtTheAverage) {
   EXPECT_EQ(Figure("WIDGET", kStockFigureTakenOut), 2);
 }
 
+TEST_F(StockPassTest, CancellationsAndReturnsAtTodaysRate) {
+  using Costs = std::map<std::string, double>;
+  // Cancelling a sale of 3 costed at 4.00 puts them back at that cost, not the average.
+  Enter("DI", "", 0, {{"4000", 0, -30, -30, 0, "", "WIDGET", -3}});
+  SetField32(Transaction(), TransactionFields::Flags, kTransCancellation);
+  SetDoubleField(Line(1), DetailFields::CostPrice, 4);
+  Owned<CStringTable> costs = StockPass(Transaction(), details, &run);
+  ASSERT_NE(costs, nullptr);
+  EXPECT_EQ(costs->ValueAsDouble(costs->FindKey(reinterpret_cast<const unsigned char*>("\x04" "5100"))), -12);
+  EXPECT_EQ(Figure("WIDGET", kStockFigureOnHand), 13);
+  EXPECT_EQ(Figure("WIDGET", kStockFigureValue), 62);
+
+  // An item whose returns to the supplier are valued at today's rate: returning 2 (average
+  // 5.00) for a 12.00 credit leaves 2.00 of cost of sales to take back.
+  StoreItem("IMPORT", kProductStocked | 0x4, 10, 50, 5);
+  EXPECT_EQ(Pass("CI", {"1300", -12, 0, -12, 0, "", "IMPORT", -2}, &run), (Costs{{"1300", 2}, {"5100", -2}}));
+  EXPECT_EQ(Figure("IMPORT", kStockFigureOnHand), 8);
+  EXPECT_EQ(Figure("IMPORT", kStockFigureValue), 40);
+  EXPECT_EQ(Figure("IMPORT", kStockFigureCurrencyAdjustment), -12);
+}
+
 class LocationsInUse : public MProductServices {
  public:
   bool StockLocationsInUse() override { return true; }
