@@ -131,6 +131,8 @@ double RoundMoney(double amount) {
   return double(cents) / 100.0;
 }
 
+double RoundMoneySigned(double amount) { return amount < 0 ? -RoundMoney(-amount) : RoundMoney(amount); }
+
 bool RatesEqual(double a, double b) {
   if ((a == 0 || b == 0) && std::fabs(a - b) < kRateTolerance) return true;
   return std::fabs(std::log10(a) - std::log10(b)) <= kRateTolerance;

@@ -33,6 +33,9 @@ double GetCurrencyRateForPeriod(ConstStr255Param code, std::int16_t period);
 // The amount rounded to cents by the document's rounding mode: first to 1/100,000, then to
 // 1/100 with halves to even (mode 0) or toward plus infinity (mode 1).
 double RoundMoney(double amount);
+// RoundMoney of the amount's magnitude with its sign put back: halves round away from zero
+// alike for debits and credits.
+double RoundMoneySigned(double amount);
 
 // True when the rates are the same within a relative 10^-5 in decimal logarithm; a zero
 // rate equals only a rate within 10^-5 of zero.

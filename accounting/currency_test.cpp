@@ -18,6 +18,7 @@
 #include <string>
 
 #include "accounting/periods.h"
+#include "accounting/periods_test_util.h"
 #include "foundation/document_settings.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -57,6 +58,12 @@ TEST(RoundMoneyTest, HalvesRoundByModeAfterTheFirstStage) {
     SCOPED_TRACE(std::to_string(c.amount) + " mode " + std::to_string(c.mode));
     ModeScope mode(c.mode);
     EXPECT_EQ(RoundMoney(c.amount), c.cents / 100);
+  }
+  // The signed form rounds the magnitude: halves go away from zero for credits too.
+  for (const Case& c : {Case{-0.125, 1, -13}, Case{0.125, 1, 13}, Case{-2.675, 0, -268}, Case{-0.004, 0, 0}}) {
+    SCOPED_TRACE(std::to_string(c.amount) + " signed, mode " + std::to_string(c.mode));
+    ModeScope mode(c.mode);
+    EXPECT_EQ(RoundMoneySigned(c.amount), c.cents / 100);
   }
   // Beyond 48 bits of cents the count wraps as stored money does.
   ModeScope mode(0);
@@ -140,10 +147,7 @@ class CurrencyRatesTest : public RecordDatabaseTest {
 
   void SetUp() override {
     RecordDatabaseTest::SetUp();
-    block.CurrentPeriod = 2512;
-    block.OpenCount = 3;
-    for (int i = 0; i < kPeriodWindow; ++i) block.EndDates[i] = block.OpenedDates[i] = 1;
-    block.EndDates[kPeriodWindow - 1] = DateToday() + 86400;
+    periods_test::OpenWindowThroughToday(block, 2512);
     InstallPeriods(&periods);
     ResetCurrencyContext();
     Currencies().homeCode = "NZD";

@@ -16,6 +16,15 @@ namespace periods_test {
 
 constexpr Date1904 kDay = 86400;
 
+// A block at current whose window periods are all opened, the current one ending tomorrow and
+// the others long ago: every date up to today falls in the current period.
+inline void OpenWindowThroughToday(PeriodBlock& block, std::int16_t current) {
+  block.CurrentPeriod = current;
+  block.OpenCount = 3;
+  for (int i = 0; i < kPeriodWindow; ++i) block.EndDates[i] = block.OpenedDates[i] = 1;
+  block.EndDates[kPeriodWindow - 1] = DateToday() + kDay;
+}
+
 // The last day of period n of year y.
 inline Date1904 MonthEnd(int y, int n) { return MakeDate(1, n + 1, 2000 + y) - kDay; }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CDetail;
 class CStringTable;
@@ -38,3 +39,19 @@ CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTabl
 // Removes the system lines; returns the Statement of the removed bank contra line, 0 when
 // there was none.
 std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details);
+
+// Clears on every line what a copy of the transaction must not inherit: Statement,
+// PrevShipQty and NonInvRcvdNotInvoicedQty; order lines (PO, SO) become unshipped (OrderStatus
+// 0, StockQty 0, BackorderQty = OrderQty), other lines get BackorderQty 0.
+void ResetDetailsForCopy(CSubFile& details);
+// The first line after position start whose Account and TaxCode equal the ones given (ASCII
+// letters without case); null when none.
+CDetail* FindConversionLine(CSubFile& details, std::int32_t start, const std::string& account,
+                            const std::string& taxCode);
+// Removes and disposes every line whose Flags has 0x0010.
+void RemoveFlaggedLines(CSubFile& details);
+// The ledger code a cost-of-sales amount goes to: the code (cut to 30 bytes, given a "-")
+// when its ledger exists, else its account with the first usable department that the
+// account's group links to, preferring the transaction's salesperson. Nothing found is
+// logged and the code stays as the search left it.
+std::string ValidateSalespersonIfRequired(const std::string& code, CTransaction& trans);

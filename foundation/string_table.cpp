@@ -109,6 +109,20 @@ std::int32_t CStringTable::Search(ConstStr255Param pattern) const {
   return -1;
 }
 
+std::int32_t CStringTable::FindKey(ConstStr255Param key) const {
+  Str255 entryKey;
+  for (std::int32_t index = 0; index < mCount; ++index) {
+    CopyKey(index, entryKey);
+    if (CompareBytesCaseless(entryKey + 1, entryKey[0], key + 1, key[0]) == 0) return index;
+  }
+  return -1;
+}
+
+void CStringTable::SetValueAt(std::int32_t index, const void* value) {
+  if (index < 0 || index >= mCount) return;
+  std::memcpy(EntryAt(index) + mKeyWidth, value, std::size_t(mValueWidth));
+}
+
 void CStringTable::RequireDoubleValues() const {
   if (mValueWidth < std::int32_t(sizeof(double))) BV_FAIL("table values are not doubles");
 }

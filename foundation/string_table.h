@@ -28,6 +28,9 @@ class CStringTable : public CCollection {
   void Add(const void* key, const void* value);
   // 0-based index of the first entry whose key matches pattern; -1 when none.
   std::int32_t Search(ConstStr255Param pattern) const;
+  // 0-based index of the entry whose key equals key exactly (ASCII letters without case, no
+  // patterns: keys that are data may hold '@'); -1 when none.
+  std::int32_t FindKey(ConstStr255Param key) const;
   // Adds amount to the double value of the entry Search finds for key, or adds an entry
   // of key and amount. Tables whose value width is below 8 are a broken invariant.
   void Accumulate(ConstStr255Param key, double amount);
@@ -42,6 +45,8 @@ class CStringTable : public CCollection {
   // The key area or value area of a 0-based entry; null outside 0 to count - 1.
   const unsigned char* KeyAt(std::int32_t index) const;
   const unsigned char* ValueAt(std::int32_t index) const;
+  // Overwrites the value area of a 0-based entry with valueWidth bytes; nothing outside.
+  void SetValueAt(std::int32_t index, const void* value);
   // The entry's key string, its length cut to the key area.
   void CopyKey(std::int32_t index, StringPtr out) const;
   // The value of a 0-based entry as a double (value width 8 and more); 0 outside.

@@ -67,6 +67,22 @@ TEST(StringTableTest, SearchMatchesPatterns) {
   EXPECT_EQ(empty.Search(Key("@").bytes), -1);
 }
 
+TEST(StringTableTest, FindKeyMatchesWholeKeysWithoutPatterns) {
+  CStringTable table(kKeyWidth, 8);
+  const double one = 1, two = 2;
+  table.Add(Key("A@B").bytes, &one);
+  table.Add(Key("AXB").bytes, &two);
+  EXPECT_EQ(table.FindKey(Key("axb").bytes), 1);  // "A@B" would match it as a pattern
+  EXPECT_EQ(table.FindKey(Key("a@b").bytes), 0);
+  EXPECT_EQ(table.FindKey(Key("AX").bytes), -1);
+  const double three = 3;
+  table.SetValueAt(1, &three);
+  table.SetValueAt(2, &three);  // outside: nothing
+  EXPECT_EQ(table.ValueAsDouble(0), 1);
+  EXPECT_EQ(table.ValueAsDouble(1), 3);
+  EXPECT_EQ(table.Count(), 2);
+}
+
 TEST(StringTableTest, AccumulateAndAllZero) {
   CStringTable table(kKeyWidth, 8);
   EXPECT_TRUE(table.AllZero());

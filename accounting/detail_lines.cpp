@@ -1,0 +1,64 @@
+#include "accounting/detail_lines.h"
+
+#include "foundation/exceptions.h"
+#include "foundation/pstring.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/transaction.h"
+
+CDetail& DetailAt(CSubFile& details, std::int32_t position) {
+  auto* line = dynamic_cast<CDetail*>(details.ItemAt(position));
+  if (!line) throw Exception(0, ("detail list holds no detail line at " + std::to_string(position)).c_str());
+  return *line;
+}
+
+CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
+                          std::uint16_t flags) {
+  auto* line = dynamic_cast<CDetail*>(NewRecordForTable(kDetailTable));
+  if (!line) throw Exception(0, "detail lines have no record class");
+  line->AttachSelection(details.selection);
+  Str255 code = {0};
+  CToPStr(account.c_str(), code);
+  line->SetAccountCode(code);
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  line->SetField(DetailFields::Period, &period);
+  SetField16(*line, DetailFields::TransactionType, trans.TypeCode());
+  SetField16(*line, DetailFields::Flags, flags);
+  details.Append(line);
+  return *line;
+}
+
+void DisposeDetailLine(CSubFile& details, CDetail& line) {
+  details.Remove(&line);
+  line.Dispose();
+}
+
+std::string TextOf(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  return PStrToString(record.ShortFieldText(field, text));
+}
+
+std::uint16_t Flags16(CRecord& record, std::int16_t field) { return RawField16(record, field); }
+void SetFlags16(CRecord& record, std::int16_t field, std::uint16_t value) { SetField16(record, field, value); }
+
+Owned<CRecord> FindRecordByText(std::int16_t table, std::int16_t field, const std::string& text) {
+  OwnedRecord record = NewRecordOnSelection(table);
+  Str255 key = {0};
+  CToPStr(text.c_str(), key);
+  CSelection* selection = record->Selection();
+  if (selection->Search(kSearchNew, field, kRelationEqual, std::intptr_t(key)) != noErr || selection->Count() == 0 ||
+      !record->LoadAt(0)) {
+    return nullptr;
+  }
+  return record;
+}
+
+bool SameCaseless(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && CompareBytesCaseless(a.data(), std::int32_t(a.size()), b.data(), std::int32_t(b.size())) == 0;
+}

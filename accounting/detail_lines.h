@@ -1,0 +1,68 @@
+// The detail lines of a transaction as the passes that complete it for posting see them: the
+// transaction's type code, its lines by position in a detail list, new lines appended to the
+// list, and the one record a code names. Used by the stock costing pass and the system lines.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/object.h"
+#include "records/record.h"
+#include "storage/field_codec.h"
+
+class CDetail;
+class CSubFile;
+class CTransaction;
+
+// Transaction type codes (the first two letters of Type).
+constexpr std::uint16_t kTransCI = TwoCharCode('C', 'I');  // creditor invoice
+constexpr std::uint16_t kTransCP = TwoCharCode('C', 'P');  // payment
+constexpr std::uint16_t kTransCR = TwoCharCode('C', 'R');  // receipt
+constexpr std::uint16_t kTransDI = TwoCharCode('D', 'I');  // debtor invoice
+constexpr std::uint16_t kTransJN = TwoCharCode('J', 'N');  // journal
+constexpr std::uint16_t kTransPO = TwoCharCode('P', 'O');  // purchase order
+constexpr std::uint16_t kTransQU = TwoCharCode('Q', 'U');  // quote
+constexpr std::uint16_t kTransSO = TwoCharCode('S', 'O');  // sales order
+
+// Journal kinds: bits 0x700 of Transaction.Flags.
+constexpr std::uint32_t kJournalKindMask = 0x700;
+constexpr std::uint32_t kJournalMake = 0x100;
+constexpr std::uint32_t kJournalBreak = 0x200;
+constexpr std::uint32_t kJournalWriteOff = 0x400;
+constexpr std::uint32_t kJournalCreate = 0x500;
+constexpr std::uint32_t kJournalTransfer = 0x600;
+constexpr std::uint32_t kJournalRevalue = 0x700;
+// Transaction.Flags: the transaction cancels another (quantities and costs are the posted ones).
+constexpr std::uint32_t kTransCancellation = 0x2;
+
+// Detail.Flags bits of completed transactions.
+constexpr std::uint16_t kLineSystem = 0x8000;          // generated; removed for editing
+constexpr std::uint16_t kLineStockJournal = 0x4000;    // the stock line of a stock journal
+constexpr std::uint16_t kLineNoStock = 0x0800;         // examined by the stock pass, no movement
+constexpr std::uint16_t kLineCurrencyDelta = 0x0400;   // delta line of a contra or control account
+constexpr std::uint16_t kLineConversion = 0x0200;      // currency conversion or exchange difference
+constexpr std::uint16_t kLineConverted = 0x0100;       // user line whose conversion was added
+constexpr std::uint16_t kLineToDrop = 0x0010;          // dropped by RemoveFlaggedLines
+constexpr std::uint16_t kLineTaxControl = 0x0008;      // tax control line
+
+// The detail line at a 1-based position of the list. The list must hold detail records: any
+// other item (or none) throws Exception, so that the caller refuses the transaction.
+CDetail& DetailAt(CSubFile& details, std::int32_t position);
+// A new detail line bound to the list's selection and appended at its end, with its account
+// set through SetAccountCode, its Flags, and Period and TransactionType from the transaction.
+CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
+                          std::uint16_t flags);
+// Removes the line from the list and disposes it.
+void DisposeDetailLine(CSubFile& details, CDetail& line);
+
+// Field access by field number.
+std::string TextOf(CRecord& record, std::int16_t field);
+std::uint16_t Flags16(CRecord& record, std::int16_t field);
+void SetFlags16(CRecord& record, std::int16_t field, std::uint16_t value);
+
+// The record of the table whose text field equals text (the first one found), on a selection
+// of its own; null when there is none.
+Owned<CRecord> FindRecordByText(std::int16_t table, std::int16_t field, const std::string& text);
+
+// Text comparison without regard to the case of ASCII letters, lengths equal.
+bool SameCaseless(const std::string& a, const std::string& b);

@@ -1,0 +1,698 @@
+// The system lines of a transaction, added in one fixed order (journal stock line, blank lines
+// dropped, contra, expensed tax, currency lines, stock pass, tax totals, tax control lines,
+// cost-of-sales lines) and removed again by their Flags bit 0x8000. Data the passes cannot
+// complete throws Exception with its message: the caller refuses that one transaction and
+// rolls its database transaction back.
+#include "accounting/system_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "accounting/currency.h"
+#include "accounting/detail_lines.h"
+#include "accounting/stock_pass.h"
+#include "accounting/tax_table.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/ledger.h"
+#include "records/owned_record.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/string_space.h"
+#include "records/sub_file.h"
+#include "records/tax_rate.h"
+#include "records/transaction.h"
+
+namespace {
+
+constexpr double kZeroAmount = 0.0001;
+constexpr double kCent = 0.005;
+constexpr std::uint32_t kTransExpensedTaxApplied = 0x80000;
+constexpr std::uint16_t kSystemAP = TwoCharCode('A', 'P');
+constexpr std::uint16_t kSystemAR = TwoCharCode('A', 'R');
+constexpr std::uint16_t kSystemBK = TwoCharCode('B', 'K');
+constexpr std::size_t kLedgerCodeBytes = 30;
+constexpr std::size_t kTaxCodeBytes = 5;
+
+
+double Amount(CRecord& record, std::int16_t field) { return record.GetNumber(field); }
+void SetAmount(CRecord& record, std::int16_t field, double amount) { SetMoneyField(record, field, amount); }
+std::uint16_t LineFlags(CDetail& line) { return Flags16(line, DetailFields::Flags); }
+void AddLineFlags(CDetail& line, std::uint16_t bits) { SetFlags16(line, DetailFields::Flags, LineFlags(line) | bits); }
+bool IsSystemLine(CDetail& line) { return (LineFlags(line) & kLineSystem) != 0; }
+
+bool IsKnownType(std::uint16_t type) {
+  for (std::uint16_t known : {kTransCI, kTransCP, kTransCR, kTransDI, kTransJN, kTransPO, kTransQU, kTransSO}) {
+    if (type == known) return true;
+  }
+  return false;
+}
+bool IsOrderType(std::uint16_t type) { return type == kTransPO || type == kTransQU || type == kTransSO; }
+
+std::uint32_t TransFlags(CTransaction& trans) { return RawField32(trans, TransactionFields::Flags); }
+std::int16_t TransPeriod(CTransaction& trans) { return std::int16_t(RawField16(trans, TransactionFields::Period)); }
+Date1904 TransDate(CTransaction& trans) { return RawField32(trans, TransactionFields::TransDate); }
+
+// The text cut to at most bytes bytes without splitting a UTF-8 sequence.
+std::string CutUtf8(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t length = bytes;
+  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  return text.substr(0, length);
+}
+
+std::string AccountPart(const std::string& code) { return code.substr(0, code.find('-')); }
+std::string DepartmentPart(const std::string& code) {
+  const std::size_t dash = code.find('-');
+  return dash == std::string::npos ? std::string() : code.substr(dash + 1);
+}
+
+double LedgerBalance(const std::string& code, std::int16_t period) {
+  Owned<CRecord> record = FindRecordByText(kLedgerTable, LedgerFields::Concat, code);
+  auto* ledger = dynamic_cast<CLedger*>(record.get());
+  return ledger ? ledger->RBalance(period) : 0;
+}
+bool LedgerExists(const std::string& code) { return FindRecordByText(kLedgerTable, LedgerFields::Concat, code) != nullptr; }
+
+// ---- Journal stock line ----
+
+CDetail* LastStockJournalLine(CSubFile& details, std::int32_t* position = nullptr) {
+  for (std::int32_t i = details.Count(); i >= 1; --i) {
+    CDetail& line = DetailAt(details, i);
+    if (LineFlags(line) & kLineStockJournal) {
+      if (position) *position = i;
+      return &line;
+    }
+  }
+  return nullptr;
+}
+
+void CompleteJournalStockLine(CTransaction& trans, CSubFile& details) {
+  const std::uint32_t kind = TransFlags(trans) & kJournalKindMask;
+  if (kind == kJournalMake) {
+    double parts = 0;
+    for (std::int32_t i = 1; i <= details.Count(); ++i) {
+      CDetail& line = DetailAt(details, i);
+      if ((LineFlags(line) & kLineStockJournal) == 0) parts += Amount(line, DetailFields::Credit);
+    }
+    CDetail* made = LastStockJournalLine(details);
+    if (!made) throw Exception(0, "missing stock jn line");
+    const double quantity = Amount(*made, DetailFields::StockQty);
+    // A made item without a quantity keeps its cost price rather than an infinite one.
+    if (std::fabs(quantity) >= kZeroAmount) SetDoubleField(*made, DetailFields::CostPrice, parts / quantity);
+    SetAmount(*made, DetailFields::Debit, parts);
+  }
+  if (kind == kJournalWriteOff || kind == kJournalCreate || kind == kJournalTransfer) return;
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    SetTextField(line, DetailFields::SerialNumber, "");
+    SetTextField(line, DetailFields::StockLocation, "");
+  }
+}
+
+// ---- Blank lines and the total ----
+
+double DropBlankLinesAndTotal(CTransaction& trans, CSubFile& details) {
+  const std::uint16_t type = trans.TypeCode();
+  // From the last line down, so that removing a line's long text renumbers only lines
+  // already visited.
+  for (std::int32_t i = details.Count(); i >= 1; --i) {
+    CDetail& line = DetailAt(details, i);
+    const std::size_t dash = TextOf(line, DetailFields::Account).find('-');
+    if (dash != std::string::npos && dash != 0 && dash < 8) continue;
+    if (trans.stringSpace) trans.stringSpace->RemoveDetailString(std::int16_t(i));
+    DisposeDetailLine(details, line);
+  }
+  double total = 0;
+  const std::int16_t period = TransPeriod(trans);
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    line.SetField(DetailFields::Period, &period);
+    SetField16(line, DetailFields::TransactionType, type);
+    SetAmount(line, DetailFields::BaseCurrencyNet, line.RNet(type));
+    total += Amount(line, DetailFields::Debit) - Amount(line, DetailFields::Credit);
+  }
+  return total;
+}
+
+// ---- Contra line ----
+
+CDetail* AddContraAccount(CTransaction& trans, CSubFile& details, double total, std::int32_t statement,
+                          CDetail* stockLine) {
+  const std::uint16_t type = trans.TypeCode();
+  Str255 text = {0};
+  const std::string contra = PStrToString(trans.GetContra(text));
+  const double gross = Amount(trans, TransactionFields::Gross);
+  if (type == kTransCP || type == kTransCR) {
+    CDetail& line = AppendDetailLine(details, trans, contra, kLineSystem);
+    const bool magic = SameCaseless(TextOf(trans, TransactionFields::Flag), "magic");
+    if (type == kTransCP) {
+      SetAmount(line, DetailFields::Credit, magic ? total : gross);
+    } else {
+      SetAmount(line, DetailFields::Debit, magic ? -total : gross);
+    }
+    line.SetField(DetailFields::Statement, &statement);
+    return &line;
+  }
+  if (type == kTransCI || type == kTransDI) {
+    CDetail& line = AppendDetailLine(details, trans, contra, kLineSystem);
+    SetAmount(line, type == kTransCI ? DetailFields::Credit : DetailFields::Debit, gross);
+    return &line;
+  }
+  if (IsOrderType(type)) {
+    SetTextField(trans, TransactionFields::Contra, "");
+    return nullptr;
+  }
+  const std::uint32_t kind = TransFlags(trans) & kJournalKindMask;
+  if (kind == kJournalRevalue) {
+    if (!stockLine) throw Exception(0, "No journal line");
+    const double difference =
+        total - (Amount(*stockLine, DetailFields::Debit) - Amount(*stockLine, DetailFields::Credit));
+    SetAmount(*stockLine, DetailFields::Credit, difference > kCent ? difference : 0);
+    SetAmount(*stockLine, DetailFields::Debit, difference > kCent ? 0 : std::fabs(difference));
+    trans.WGross(std::fabs(difference));
+  } else if (kind == kJournalBreak) {
+    if (!stockLine) throw Exception(0, "No journal line");
+    const std::string item = TextOf(*stockLine, DetailFields::StockCode);
+    if (std::fabs(total) <= kCent || item.empty()) return nullptr;
+    Owned<CRecord> product = FindRecordByText(kProductTable, ProductFields::Code, item);
+    if (!product) return nullptr;
+    std::string account = TextOf(*product, ProductFields::COGAcct);
+    if (account.empty()) return nullptr;
+    if (RawField32(*product, ProductFields::Flags) & 0x20) account += "-" + TextOf(trans, TransactionFields::Salesperson);
+    CDetail& line = AppendDetailLine(details, trans, account, kLineSystem);
+    SetAmount(line, total <= kCent ? DetailFields::Debit : DetailFields::Credit, std::fabs(total));
+    trans.WGross(total);
+  }
+  return nullptr;
+}
+
+// ---- Expensed tax ----
+
+// The parts of a combined code's Combination: the first part counts as "+", each later part
+// is preceded by its operator ("+" added, "*" compounded).
+std::vector<std::pair<char, std::string>> CombinationParts(CTaxRate& rate) {
+  std::vector<std::pair<char, std::string>> parts;
+  const std::string text = TextOf(rate, TaxRateFields::Combination);
+  char op = '+';
+  std::string code;
+  for (char c : text) {
+    if (c == '+' || c == '*') {
+      parts.emplace_back(op, code);
+      op = c;
+      code.clear();
+    } else {
+      code += c;
+    }
+  }
+  if (!code.empty() || !parts.empty()) parts.emplace_back(op, code);
+  return parts;
+}
+
+std::int16_t RateType(CTaxRate& rate) { return rate.Type(); }
+
+// The claimable (type 1) part of the line's tax under its code: a simple code of type 1 all
+// of it, other simple types none, a combined code the shares of its type-1 parts (each share
+// capped so that the parts never exceed the tax). A code missing from a loaded table is
+// refused.
+double ClaimableTax(MTaxTable& table, const std::string& code, CDetail& line, Date1904 date) {
+  const double tax = Amount(line, DetailFields::Tax);
+  Str255 key = {0};
+  CToPStr(code.c_str(), key);
+  CTaxRate* rate = table.FindRate(key);
+  if (!rate) {
+    if (table.HasCode(key)) return tax;  // no table loaded: nothing is expensed
+    throw Exception(0, ("The tax rate " + code + " does not exist.").c_str());
+  }
+  if (RateType(*rate) != kTaxComposite) return RateType(*rate) == kTaxGST ? tax : 0;
+  const double net = Amount(line, DetailFields::Gross) - tax;
+  const double sign = tax < 0 ? -1 : 1;
+  double factor = 1, given = 0, claimable = 0;
+  for (const auto& [op, part] : CombinationParts(*rate)) {
+    if (part.empty()) break;
+    Str255 partKey = {0};
+    CToPStr(part.c_str(), partKey);
+    const double partRate = table.RateForCode(partKey, date);
+    const double next = op == '*' ? factor * (1 + partRate) : factor + partRate;
+    double share = RoundMoneySigned((next - factor) * net);
+    if ((share + given) * sign > tax * sign) share = tax - given;
+    if (share * sign < 0) share = 0;
+    given += share;
+    CTaxRate* entry = table.FindRate(partKey);
+    if (entry && RateType(*entry) == kTaxGST) claimable += share;
+    factor = next;
+  }
+  return claimable;
+}
+
+void ApplyExpensedTax(CTransaction& trans, CSubFile& details, bool apply) {
+  SetField32(trans, TransactionFields::Flags, TransFlags(trans) | kTransExpensedTaxApplied);
+  const std::uint16_t type = trans.TypeCode();
+  if (type != kTransCI && type != kTransCP && type != kTransPO) return;
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    if (IsSystemLine(line)) continue;
+    const std::string code = TextOf(line, DetailFields::TaxCode);
+    if (code.empty()) continue;
+    const double tax = Amount(line, DetailFields::Tax);
+    double expensed = 0;
+    if (apply) {
+      expensed = tax - ClaimableTax(DocumentTaxTable(), code, line, TransDate(trans));
+      if (!((tax > 0 && expensed > 0) || (tax <= 0 && expensed < 0))) expensed = 0;
+    } else {
+      expensed = -Amount(line, DetailFields::ExpensedTax);
+    }
+    if (expensed == 0) continue;
+    line.WNet(line.RNet(type) + expensed, type);
+    SetAmount(line, DetailFields::Tax, tax - expensed);
+    SetAmount(line, DetailFields::ExpensedTax, apply ? expensed : 0);
+    SetAmount(trans, TransactionFields::TaxAmount, Amount(trans, TransactionFields::TaxAmount) - expensed);
+  }
+}
+
+// ---- Currency lines ----
+
+class CurrencyPass {
+ public:
+  CurrencyPass(CTransaction& trans, CSubFile& details, CDetail* contra)
+      : mTrans(trans), mDetails(details), mContraLine(contra), mType(trans.TypeCode()) {}
+
+  void Run() {
+    Str255 text = {0};
+    mContra = PStrToString(mTrans.GetContra(text));
+    if (mContra.empty()) return;
+    const std::string currency = PStrToString(mTrans.GetCurrency(text));
+    Str255 accountCurrency = {0};
+    AccountCurrency(mTrans.GetContra(text), accountCurrency);
+    mAccountCurrency = PStrToString(accountCurrency);
+    if (!SameCaseless(currency, mAccountCurrency)) throw Exception(0, "currency mismatch");
+    if (currency.empty() || SameCaseless(currency, Currencies().homeCode)) return;
+    if (!mContraLine || (mType != kTransCI && mType != kTransCP && mType != kTransCR && mType != kTransDI)) {
+      throw Exception(0, "wrong foreign currency trans type");
+    }
+    mCurrency = currency;
+    CToPStr(currency.c_str(), text);
+    mPeriodRate = GetCurrencyRateForPeriod(text, TransPeriod(mTrans));
+    if (mPeriodRate == 0) throw Exception(0, ("no exchange rate for currency " + currency).c_str());
+    mRate = mTrans.GetNumber(TransactionFields::ExchangeRate);
+    if (mRate == 0) mRate = mPeriodRate;
+    ConvertLines();
+    ExchangeDifference();
+    WriteDeltaLines();
+  }
+
+ private:
+  static std::string DeltaLedger(const std::string& account) { return AccountPart(account) + "-~~DEL"; }
+
+  void ConvertLines() {
+    const std::int32_t count = mDetails.Count();
+    for (std::int32_t i = 1; i <= count; ++i) {
+      CDetail& line = DetailAt(mDetails, i);
+      const std::string account = TextOf(line, DetailFields::Account);
+      if (&line == mContraLine) {
+        AddLineFlags(line, kLineConverted);
+        mContraDelta = &AppendDetailLine(mDetails, mTrans, DeltaLedger(account), kLineSystem | kLineCurrencyDelta);
+        mDeltaLines.push_back(mContraDelta);
+        continue;
+      }
+      Owned<CRecord> chart = FindRecordByText(kAccountTable, AccountFields::Code, AccountPart(account));
+      const std::uint16_t system = chart ? RawField16(*chart, AccountFields::System) : 0;
+      const std::string accountCurrency = chart ? TextOf(*chart, AccountFields::Currency) : std::string();
+      const double gross = Amount(line, DetailFields::Gross);
+      AddLineFlags(line, kLineConverted);
+      if (system == kSystemAP || system == kSystemAR) {
+        mSecondDelta = &AppendDetailLine(mDetails, mTrans, DeltaLedger(account), kLineSystem | kLineCurrencyDelta);
+        mDeltaLines.push_back(mSecondDelta);
+        mDelta = -(gross - gross / mRate);
+      } else if (system == kSystemBK && !accountCurrency.empty() && SameCaseless(accountCurrency, mAccountCurrency) &&
+                 count == 2) {
+        mSecondDelta = &AppendDetailLine(mDetails, mTrans, DeltaLedger(account), kLineSystem | kLineConversion);
+        mDeltaLines.push_back(mSecondDelta);
+        mDelta = -(gross - gross / mRate);
+        if (mRate != mPeriodRate) throw Exception(0, "bug: imported bank transfer must be at sysrate");
+      } else {
+        ConvertLine(line, account, count);
+      }
+    }
+  }
+
+  void ConvertLine(CDetail& line, const std::string& account, std::int32_t count) {
+    const std::string taxCode = TextOf(line, DetailFields::TaxCode);
+    CDetail* conversion = FindConversionLine(mDetails, count, account, taxCode);
+    if (!conversion || std::find(mDeltaLines.begin(), mDeltaLines.end(), conversion) != mDeltaLines.end()) {
+      conversion = &AppendDetailLine(mDetails, mTrans, account, kLineSystem | kLineConversion);
+      SetTextField(*conversion, DetailFields::TaxCode, CutUtf8(taxCode, kTaxCodeBytes));
+    }
+    const double net = line.RNet(mType);
+    const double gross = Amount(line, DetailFields::Gross);
+    const double oldNet = conversion->RNet(mType);
+    const double oldGross = Amount(*conversion, DetailFields::Gross);
+    conversion->WNet(oldNet + net / mRate - net, mType);
+    SetAmount(*conversion, DetailFields::Gross, oldGross + gross / mRate - gross);
+    const double newNet = conversion->RNet(mType);
+    const double newGross = Amount(*conversion, DetailFields::Gross);
+    SetAmount(*conversion, DetailFields::Tax, newGross - newNet);
+    mDelta += newGross - oldGross;
+    SetAmount(line, DetailFields::BaseCurrencyNet, net + (newNet - oldNet));
+    if (std::fabs(newGross) < kZeroAmount) DisposeDetailLine(mDetails, *conversion);
+  }
+
+  void ExchangeDifference() {
+    const std::int16_t period = TransPeriod(mTrans);
+    const double gross = Amount(mTrans, TransactionFields::Gross);
+    const double balance =
+        LedgerBalance(mContra + "-", period) + (mType == kTransCP || mType == kTransCI ? -gross : gross);
+    double revaluation = RoundMoneySigned(balance / mPeriodRate) - balance - LedgerBalance(DeltaLedger(mContra), period);
+    double difference = 0;
+    if (mType == kTransCI || mType == kTransCP) {
+      difference = -(revaluation + mDelta);
+      revaluation = -revaluation;
+    } else {
+      difference = revaluation - mDelta;
+    }
+    difference = RoundMoneySigned(difference);
+    mDelta = revaluation;
+    if (std::fabs(difference) < 0.0099) return;
+
+    Str255 code = {0}, account = {0};
+    CToPStr(mCurrency.c_str(), code);
+    const bool unrealised = mType == kTransCI || mType == kTransDI;
+    if (unrealised) {
+      CurrencyUnrealisedAccount(code, account);
+    } else {
+      CurrencyRealisedAccount(code, account);
+    }
+    if (account[0] == 0) throw Exception(0, ("currency " + mCurrency + " has no gain and loss account").c_str());
+    CDetail& line = AppendDetailLine(mDetails, mTrans, PStrToString(account), kLineSystem | kLineConversion);
+    SetTextField(line, DetailFields::TaxCode, "*");
+    SetTextField(line, DetailFields::Description, RatesEqual(mRate, mPeriodRate) ? "rounding correction" : "rate difference");
+    line.WNet(difference, mType);
+    SetAmount(line, DetailFields::Gross, difference);
+    SetAmount(line, DetailFields::Tax, 0);
+    if (!mSecondDelta) return;
+    CurrencyUnrealisedAccount(code, account);
+    if (account[0] == 0) throw Exception(0, ("currency " + mCurrency + " has no gain and loss account").c_str());
+    CDetail& other = AppendDetailLine(mDetails, mTrans, PStrToString(account), kLineSystem);
+    if (mType == kTransCR) SetAmount(other, DetailFields::Debit, difference);
+    if (mType == kTransCP) SetAmount(other, DetailFields::Credit, difference);
+    SetAmount(other, DetailFields::Gross, difference);
+    SetTextField(other, DetailFields::TaxCode, "*");
+  }
+
+  void WriteDeltaLines() {
+    if (!mContraDelta) throw Exception(0, "wrong foreign currency trans type");
+    if (!mSecondDelta) {
+      const bool credit = mType == kTransCI || mType == kTransCP;
+      SetAmount(*mContraDelta, credit ? DetailFields::Credit : DetailFields::Debit, mDelta);
+    } else if (mType == kTransCP) {
+      SetAmount(*mContraDelta, DetailFields::Credit, mDelta);
+      SetAmount(*mSecondDelta, DetailFields::Debit, mDelta);
+    } else if (mType == kTransCR) {
+      SetAmount(*mContraDelta, DetailFields::Debit, mDelta);
+      SetAmount(*mSecondDelta, DetailFields::Credit, mDelta);
+    } else {
+      throw Exception(0, "wrong foreign currency trans type");
+    }
+    SetAmount(*mContraDelta, DetailFields::Gross, mDelta);
+    // Every delta line made, also one that a later control line's delta took the place of.
+    for (CDetail* delta : mDeltaLines) {
+      if (std::fabs(Amount(*delta, DetailFields::Debit)) < kZeroAmount &&
+          std::fabs(Amount(*delta, DetailFields::Credit)) < kZeroAmount) {
+        DisposeDetailLine(mDetails, *delta);
+      }
+    }
+  }
+
+  CTransaction& mTrans;
+  CSubFile& mDetails;
+  CDetail* mContraLine;
+  const std::uint16_t mType;
+  std::string mContra;
+  std::string mCurrency;
+  std::string mAccountCurrency;
+  double mRate = 1;
+  double mPeriodRate = 1;
+  double mDelta = 0;  // W: the base-currency change the delta lines carry
+  CDetail* mContraDelta = nullptr;
+  CDetail* mSecondDelta = nullptr;
+  std::vector<CDetail*> mDeltaLines;
+};
+
+// ---- Tax totals and control lines ----
+
+// The running total of each rate of the document's tax table for one transaction, by the
+// rate's position in the table.
+class TaxTotals {
+ public:
+  TaxTotals() : mTable(dynamic_cast<CTaxTab*>(&DocumentTaxTable())) {
+    if (mTable) mTotals.assign(std::size_t(mTable->EntryCount()) + 1, 0.0);
+  }
+
+  // Adds every line's tax to its rates; false when a line's code is empty or unknown.
+  bool Accumulate(CTransaction& trans, CSubFile& details) {
+    if (!mTable || trans.TypeCode() == kTransJN) return true;
+    bool allFound = true;
+    for (std::int32_t i = 1; i <= details.Count(); ++i) {
+      CDetail& line = DetailAt(details, i);
+      if (IsSystemLine(line) && (LineFlags(line) & kLineConversion) == 0) continue;
+      const std::int32_t position = PositionOf(TextOf(line, DetailFields::TaxCode));
+      if (position == 0) {
+        allFound = false;
+        continue;
+      }
+      CTaxRate& rate = *mTable->EntryAt(position);
+      const double tax = Amount(line, DetailFields::Tax);
+      if (RateType(rate) != kTaxComposite) {
+        mTotals[std::size_t(position)] += tax;
+        continue;
+      }
+      AccumulateCombined(rate, line, TransDate(trans));
+    }
+    return allFound;
+  }
+
+  void AddControlLines(CTransaction& trans, CSubFile& details) {
+    if (!mTable) return;
+    const std::uint16_t type = trans.TypeCode();
+    for (std::int32_t position = mTable->EntryCount(); position >= 1; --position) {
+      const double total = mTotals[std::size_t(position)];
+      if (std::fabs(total) < kZeroAmount) continue;
+      if (type == kTransJN) throw Exception(0, "bad jn");
+      CTaxRate& rate = *mTable->EntryAt(position);
+      if (RateType(rate) == kTaxComposite) throw Exception(0, "AddGSTControlLines");
+      const std::string code = TextOf(rate, TaxRateFields::TaxCode);
+      std::string account;
+      if (type == kTransCI || type == kTransCP) account = TextOf(rate, TaxRateFields::PaidAccount);
+      if (type == kTransCR || type == kTransDI) account = TextOf(rate, TaxRateFields::RecAccount);
+      CDetail& line = AppendDetailLine(details, trans, account, kLineSystem | kLineTaxControl);
+      if (type == kTransCI || type == kTransCP) SetAmount(line, DetailFields::Debit, total);
+      if (type == kTransCR || type == kTransDI) SetAmount(line, DetailFields::Credit, total);
+      Str255 key = {0};
+      CToPStr(code.c_str(), key);
+      const double fraction = mTable->RateForCode(key, TransDate(trans));
+      char description[300];
+      std::snprintf(description, sizeof description, "%s @ %1.4f%%", code.c_str(), 100 * fraction);
+      SetTextField(line, DetailFields::Description, CutUtf8(description, 255));
+      SetDoubleField(line, DetailFields::Discount, fraction);
+      SetTextField(line, DetailFields::TaxCode, code);
+    }
+  }
+
+ private:
+  // The position of the code's entry (the last entry with that code); 0 when none.
+  std::int32_t PositionOf(const std::string& code) {
+    if (code.empty()) return 0;
+    for (std::int32_t position = mTable->EntryCount(); position >= 1; --position) {
+      if (SameCaseless(TextOf(*mTable->EntryAt(position), TaxRateFields::TaxCode), code)) return position;
+    }
+    return 0;
+  }
+
+  // A combined code's tax shared among its parts; expensed shares of parts that are not
+  // GST count toward the line's tax but go to no total.
+  void AccumulateCombined(CTaxRate& rate, CDetail& line, Date1904 date) {
+    const double tax = Amount(line, DetailFields::Tax);
+    const double expensed = Amount(line, DetailFields::ExpensedTax);
+    const double net = Amount(line, DetailFields::Gross) - tax - expensed;
+    const double sign = tax >= 0 ? 1 : -1;
+    double factor = 1, given = 0, claimed = 0;
+    std::int32_t lastClaimable = 0;
+    for (const auto& [op, part] : CombinationParts(rate)) {
+      if (part.empty()) break;
+      Str255 key = {0};
+      CToPStr(part.c_str(), key);
+      const double partRate = mTable->RateForCode(key, date);
+      const double next = op == '*' ? factor * (1 + partRate) : factor + partRate;
+      double share = RoundMoneySigned((next - factor) * net);
+      if ((given + share) * sign > sign * (tax + expensed)) share = tax + expensed - given;
+      if (sign * share < 0) share = 0;
+      given += share;
+      factor = next;
+      const std::int32_t position = PositionOf(part);
+      if (position == 0) continue;  // a part missing from the table receives nothing
+      if (std::fabs(expensed) < kZeroAmount || RateType(*mTable->EntryAt(position)) == kTaxGST) {
+        mTotals[std::size_t(position)] += share;
+        claimed += share;
+        lastClaimable = position;
+      }
+    }
+    if (lastClaimable != 0 && std::fabs(tax - claimed) > kCent) mTotals[std::size_t(lastClaimable)] += tax - claimed;
+  }
+
+  CTaxTab* mTable;
+  std::vector<double> mTotals;
+};
+
+// ---- Cost-of-sales lines ----
+
+void AddStockJournalLines(CTransaction& trans, CSubFile& details, const CStringTable& costs) {
+  for (std::int32_t i = 0; i < costs.Count(); ++i) {
+    const double amount = costs.ValueAsDouble(i);
+    if (std::fabs(amount) <= kCent) continue;
+    Str255 key = {0};
+    costs.CopyKey(i, key);
+    CDetail& line = AppendDetailLine(details, trans, ValidateSalespersonIfRequired(PStrToString(key), trans), kLineSystem);
+    SetAmount(line, amount >= 0 ? DetailFields::Debit : DetailFields::Credit, std::fabs(amount));
+  }
+}
+
+// Whether a department may take postings: a missing one counts as usable.
+bool DepartmentUsable(const std::string& code) {
+  Owned<CRecord> department = FindRecordByText(kDepartmentTable, DepartmentFields::Code, code);
+  return !department || std::int16_t(RawField16(*department, DepartmentFields::Flags)) >= 0;
+}
+
+// Visits the group's department links (only those of department when it is not empty);
+// code becomes the account and each usable linked department until its ledger exists.
+bool SearchLinkedDepartment(const std::string& account, const std::string& group, const std::string& department,
+                            std::string& code) {
+  Owned<CRecord> link = NewRecordOnSelection(kLinkTable);
+  CSelection* selection = link->Selection();
+  Str255 key = {0};
+  CToPStr(group.c_str(), key);
+  if (selection->Search(kSearchNew, LinkFields::Group, kRelationEqual, std::intptr_t(key)) != noErr) return false;
+  if (!department.empty()) {
+    CToPStr(department.c_str(), key);
+    if (selection->Search(kSearchNarrow, LinkFields::Dept, kRelationEqual, std::intptr_t(key)) != noErr) return false;
+  }
+  for (std::int32_t i = 0; i < selection->Count(); ++i) {
+    if (!link->LoadAt(i)) continue;
+    const std::string linked = TextOf(*link, LinkFields::Dept);
+    if (!DepartmentUsable(linked)) continue;
+    code = account + "-" + linked;
+    if (LedgerExists(code)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction& trans) {
+  std::string code = CutUtf8(text, kLedgerCodeBytes);
+  if (code.find('-') == std::string::npos) code += "-";
+  if (LedgerExists(code)) return code;
+  const std::string account = AccountPart(code);
+  std::string salesperson = TextOf(trans, TransactionFields::Salesperson);
+  for (char& c : salesperson) {
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  }
+  bool found = false;
+  if (Owned<CRecord> chart = FindRecordByText(kAccountTable, AccountFields::Code, account)) {
+    const std::string group = TextOf(*chart, AccountFields::Group);
+    found = SearchLinkedDepartment(account, group, salesperson, code);
+    if (!found && !salesperson.empty()) found = SearchLinkedDepartment(account, group, "", code);
+  }
+  if (!found) LogMessage("[ERROR] serious problem: ValidateSalespersonIfRequired -- ledgers missing?");
+  return code;
+}
+
+CDetail* TransAddSystemLines(CTransaction& trans, CSubFile& details, CStringTable* stockTable,
+                             std::int32_t statement) {
+  const std::uint16_t type = trans.TypeCode();
+  if (!IsKnownType(type)) throw Exception(0, ("bad transaction type " + TextOf(trans, TransactionFields::Type)).c_str());
+  if (type == kTransJN) CompleteJournalStockLine(trans, details);
+  const double total = DropBlankLinesAndTotal(trans, details);
+  CDetail* stockLine = type == kTransJN ? LastStockJournalLine(details) : nullptr;
+  CDetail* contra = AddContraAccount(trans, details, total, statement, stockLine);
+  ApplyExpensedTax(trans, details, true);
+  if (Currencies().multiCurrency) CurrencyPass(trans, details, contra).Run();
+  Owned<CStringTable> costs = StockPass(trans, details, stockTable);
+  TaxTotals totals;
+  totals.Accumulate(trans, details);
+  totals.AddControlLines(trans, details);
+  if (costs && !IsOrderType(type)) AddStockJournalLines(trans, details, *costs);
+
+  std::int16_t security = 0;
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    if (!IsSystemLine(line)) security = std::max(security, std::int16_t(RawField16(line, DetailFields::SecurityLevel)));
+  }
+  trans.SetField(TransactionFields::SecurityLevel, &security);
+  return contra;
+}
+
+std::int32_t RemoveSystemLines(CTransaction& trans, CSubFile& details) {
+  std::int32_t statement = 0;
+  for (std::int32_t i = 1; i <= details.Count();) {
+    CDetail& line = DetailAt(details, i);
+    if (!IsSystemLine(line)) {
+      ++i;
+      continue;
+    }
+    const std::string account = TextOf(line, DetailFields::Account);
+    if (DepartmentPart(account).empty()) {
+      Owned<CRecord> chart = FindRecordByText(kAccountTable, AccountFields::Code, AccountPart(account));
+      if (chart && RawField16(*chart, AccountFields::System) == kSystemBK) {
+        statement = std::int32_t(RawField32(line, DetailFields::Statement));
+      }
+    }
+    DisposeDetailLine(details, line);
+  }
+  ApplyExpensedTax(trans, details, false);
+  return statement;
+}
+
+void ResetDetailsForCopy(CSubFile& details) {
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    SetField32(line, DetailFields::Statement, 0);
+    SetDoubleField(line, DetailFields::PrevShipQty, 0);
+    SetDoubleField(line, DetailFields::NonInvRcvdNotInvoicedQty, 0);
+    const std::uint16_t type = RawField16(line, DetailFields::TransactionType);
+    if (type == kTransPO || type == kTransSO) {
+      SetField16(line, DetailFields::OrderStatus, 0);
+      SetDoubleField(line, DetailFields::StockQty, 0);
+      SetDoubleField(line, DetailFields::BackorderQty, Amount(line, DetailFields::OrderQty));
+    } else {
+      SetDoubleField(line, DetailFields::BackorderQty, 0);
+    }
+  }
+}
+
+CDetail* FindConversionLine(CSubFile& details, std::int32_t start, const std::string& account,
+                            const std::string& taxCode) {
+  for (std::int32_t i = start + 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    if (SameCaseless(TextOf(line, DetailFields::Account), account) &&
+        SameCaseless(TextOf(line, DetailFields::TaxCode), taxCode)) {
+      return &line;
+    }
+  }
+  return nullptr;
+}
+
+void RemoveFlaggedLines(CSubFile& details) {
+  for (std::int32_t i = details.Count(); i >= 1; --i) {
+    CDetail& line = DetailAt(details, i);
+    if (LineFlags(line) & kLineToDrop) DisposeDetailLine(details, line);
+  }
+}
