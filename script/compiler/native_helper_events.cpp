@@ -41,7 +41,9 @@ void NativeHelperScript::UserLoggingOut() {
   mChained->UserLoggingOut();
 }
 
-bool NativeHelperScript::WantsWindowEvents(CForm& window) { return mChained ? mChained->WantsWindowEvents(window) : true; }
+bool NativeHelperScript::WantsWindowEvents(CForm& window) {
+  return mChained ? mChained->WantsWindowEvents(window) : true;
+}
 
 bool NativeHelperScript::AllowPostTransactions(CSelection& selection) {
   const StEventInProgress event("AllowPostTransactions");

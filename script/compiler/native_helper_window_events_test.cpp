@@ -84,7 +84,8 @@ class WindowEventsTest : public HostTest {
 TEST_F(WindowEventsTest, BeforeRunsForVisibleWindowsAndTheNavigatorAndTellsTheChainedHostFirst) {
   ChainedValidator chained;
   head.mChained = &chained;
-  ASSERT_NE(Load(head, "S", Handler("Before:F_TRANS:IN", "trans") + Handler("Before:F_NAVIGATOR", "navigator")), nullptr);
+  ASSERT_NE(Load(head, "S", Handler("Before:F_TRANS:IN", "trans") + Handler("Before:F_NAVIGATOR", "navigator")),
+            nullptr);
   FakeWindow hidden{"F_TRANS", "IN", false, {}, {}};
   FakeWindow navigator{"F_NAVIGATOR", "Sales", false, {}, {}};
   head.Before(AsForm(hidden));
@@ -127,7 +128,8 @@ TEST_F(WindowEventsTest, ItemHitOnAnEditableListAddsTheColumnAndTheCurrentCell) 
   ASSERT_NE(Load(head, "S",
                  "on ItemHit:F_TRANS:Lines:IN:Net_Amount(w, item, l, row, column)\n"
                  "  SysLog(\"ran column \" + row + \",\" + column)\nend\n"
-                 "on ItemHit:F_TRANS:Lines(w, item, l, row, column)\n  SysLog(\"ran list \" + item + \" \" + row)\nend\n"
+                 "on ItemHit:F_TRANS:Lines(w, item, l, row, column)\n"
+                 "  SysLog(\"ran list \" + item + \" \" + row)\nend\n"
                  "on ItemHit:F_TRANS:OK(w, item)\n  SysLog(\"ran button \" + item)\nend\n"),
             nullptr);
   head.ItemHit(AsForm(trans), 3);

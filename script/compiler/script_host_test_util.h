@@ -1,7 +1,7 @@
-// Test support for script hosts: the real built-ins and global script tables of a run
-// without windows, two hosts in the global list (the head gHelperScript and one after
-// it), and the lines that scripts write with SysLog, so that a test reads which handlers
-// ran in which order.
+// Test support for script hosts: the script fixture (real built-ins, the global script
+// tables of a run without windows), two hosts in the global list (the head gHelperScript
+// and one after it), and the lines that scripts write with SysLog, so that a test reads
+// which handlers ran in which order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,22 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "foundation/app_flags.h"
-#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "records/helper_script.h"
-#include "script/builtins/builtin_table.h"
+#include "script/compiler/compiler_test_util.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
-#include "script/compiler/script_name_tables.h"
-#include "script/parser.h"
 
 namespace script_host_test {
 
-inline std::vector<std::string>& Logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
+inline std::vector<std::string>& Logged() { return script_test::LoggedErrors(); }
 
 // The logged lines that begin with prefix, in order, without it.
 inline std::vector<std::string> Traces(const std::string& prefix = "ran ") {
@@ -34,27 +27,17 @@ inline std::vector<std::string> Traces(const std::string& prefix = "ran ") {
   return out;
 }
 
-class HostTest : public testing::Test {
+class HostTest : public script_test::ScriptTest {
  protected:
   void SetUp() override {
-    InstallBuiltinFunctions();
-    HeadlessFlag = true;
-    MakeParser();
-    InitScriptNameTables();
-    Logged().clear();
-    MessageCallback = [](bool isError, const char* text) {
-      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
-    };
+    ScriptTest::SetUp();
     gHelperScript = &head;
     head.mNext = &second;
   }
   void TearDown() override {
     second.DisposeScripts();
     head.DisposeScripts();
-    MessageCallback = nullptr;
-    DisposeScriptNameTables();
-    DisposeParser();
-    SetAddBuiltinsHook(nullptr);
+    ScriptTest::TearDown();
   }
 
   // Loads an enabled script into host; null when it does not compile.

@@ -23,10 +23,12 @@ class PropertiesTest : public HostTest {
   void SetUp() override {
     HostTest::SetUp();
     folder = MakeScratchFolder();
+    const char* data = std::getenv("XDG_DATA_HOME");
+    previous = data ? data : "";
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
   }
   void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
+    setenv("XDG_DATA_HOME", previous.c_str(), 1);
     HostTest::TearDown();
   }
   // The text value of a script's identifier, or "<none>".
@@ -38,6 +40,7 @@ class PropertiesTest : public HostTest {
     return text;
   }
   std::string folder;
+  std::string previous;
 };
 
 TEST_F(PropertiesTest, ValuesWithQuotesBackslashesLineFeedsAndLongUTF8TextRoundTrip) {
