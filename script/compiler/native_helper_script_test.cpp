@@ -50,6 +50,8 @@ struct DispatchCase {
   bool verdict;
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* out) { *out << c.event << " " << c.key; }
+
 class DispatchCases : public DispatchTest, public testing::WithParamInterface<DispatchCase> {};
 
 TEST_P(DispatchCases, RunMatchingHandlersMostSpecificFirstHostsInListOrderHeadLast) {

@@ -34,6 +34,8 @@ struct ReadCase {
   std::string text;
 };
 
+void PrintTo(const ReadCase& c, std::ostream* out) { *out << c.what; }
+
 class StoredScriptReads : public testing::TestWithParam<ReadCase> {};
 
 TEST_P(StoredScriptReads, ShortDataReadsAsZeroAndLengthsPastTheDataAreRefused) {
