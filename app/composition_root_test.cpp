@@ -115,7 +115,7 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
     std::string lines;
     const std::string text = ReadFileToStringAtPath(logs + log);
     for (std::size_t at = text.find("trace: "); at != std::string::npos; at = text.find("trace: ", at + 1))
-      lines += text.substr(at, text.find('\n', at) - at) + "\n";
+      lines += text.substr(at, text.find_first_of("\r\n", at) - at) + "\n";
     return lines;
   }
   std::string logs;
