@@ -10,6 +10,7 @@
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/record_fields.h"
 #include "script/compiler/code_signing_builtins.h"
+#include "script/compiler/script_host_services.h"
 #include "selection/selection_engine.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
@@ -36,6 +37,9 @@ void InstallProgramServices() {
   InstallDrawingLayer([] { LogMessage("[ERROR] no fonts found: text cannot be drawn"); });
   // Scripts keep their code-signing identities in the user's credential store.
   InstallIdentityStore(&CredentialsFilePath);
+  // The head script host: the document's scripts and the handlers of its events (log-in,
+  // posting), loaded after a command-line open with -z or -Z and unloaded at close.
+  InstallScriptHosts();
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
 }

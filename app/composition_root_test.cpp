@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "documents/document_test_util.h"
+#include "foundation/memory.h"
 #include "platform/testing/run_tool.h"
+#include "script/compiler/stored_script.h"
+#include "storage/file_spec_io.h"
 
 namespace {
 
@@ -87,6 +92,53 @@ TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
 TEST_F(ProgramOnItsDocumentTest, NoDocumentAnswersOnceItIsClosed) {
   const std::vector<Case> cases = {{"=CurrentPer", "0"}, {"=\"[\" + DocumentName + \"]\"", "[]"}, {"=PeriodsInYear", "0"}};
   EXPECT_EQ(Run({"-N", "-e", "close"}, cases), Expected(cases));
+}
+
+// A document made by the program, given a document script by the document layer, then
+// opened by the program with -z: the script's Load handler runs after the open and its
+// Unload handler at the close, each leaving a line in the program's log; without -z the
+// script does not run.
+class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+    DocumentTest::SetUp();
+    logs = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Logs/";
+  }
+  // The program's answers, run with the arguments and -L log as the log's name.
+  static std::string RunProgram(std::vector<std::string> arguments, const std::string& log) {
+    arguments.insert(arguments.begin(), {ProgramPath(), "-q", "-L", log});
+    return RunOracle(arguments).value_or("(the program failed)");
+  }
+  // The log's lines that scripts wrote (beginning "trace: ").
+  std::string Traces(const std::string& log) const {
+    std::string lines;
+    const std::string text = ReadFileToStringAtPath(logs + log);
+    for (std::size_t at = text.find("trace: "); at != std::string::npos; at = text.find("trace: ", at + 1))
+      lines += text.substr(at, text.find_first_of("\r\n", at) - at) + "\n";
+    return lines;
+  }
+  std::string logs;
+};
+
+TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLineOpenWithZ) {
+  path = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale";
+  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), "101\n");
+  ASSERT_TRUE(Open().opened);
+  const std::string bytes = WriteStoredScript(
+      {"Greeter", 1,
+       "on Load\n  SysLog(\"trace: loaded with \" + DocumentName)\nend\n"
+       "on Unload\n  SysLog(\"trace: unloaded\")\nend\n"
+       "on Hello public\n  return \"hello from the document\"\nend\n"});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+  ASSERT_TRUE(CloseDocument(true));
+
+  EXPECT_EQ(RunProgram({"-z", path, "-e", "=Greeter:Hello()"}, "z.log"), "hello from the document\n");
+  EXPECT_EQ(Traces("z.log"), "trace: loaded with Brantovale\ntrace: unloaded\n");
+  RunProgram({path, "-e", "=CurrentPer"}, "plain.log");
+  EXPECT_EQ(Traces("plain.log"), "");
 }
 
 }  // namespace

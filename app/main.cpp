@@ -7,6 +7,7 @@
 #include "app/composition_root.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "script/compiler/document_scripts.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "shell/program_version.h"
@@ -27,6 +28,10 @@ void SetUpStandardStreams() {
 int RunShell(const CommandLineOptions& options) {
   HeadlessFlag = true;
   QuietFlag = options.QuietFlag;
+  // -Z: the document's "_SERVER_" scripts only; -z: all of them.
+  SetHeadlessDocumentScripts(options.ServerScriptsFlag    ? HeadlessDocumentScripts::kServerOnly
+                             : options.HeadlessScriptsFlag ? HeadlessDocumentScripts::kAll
+                                                           : HeadlessDocumentScripts::kNone);
   if (!options.logFileName.empty()) SetLogNameOption(options.logFileName.c_str());
   OpenLogFile();
   SetUpStandardStreams();

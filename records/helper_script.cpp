@@ -3,7 +3,17 @@
 #include "foundation/process_state.h"
 
 MHelperScript* gHelperScript = nullptr;
+const char* gEventInProgress = nullptr;
 
 namespace {
-const ProcessStateReset kResetHelperScript([] { gHelperScript = nullptr; });
+MWindowEventQueries sNoWindowQueries;
+MWindowEventQueries* sWindowQueries = &sNoWindowQueries;
+const ProcessStateReset kResetHelperScript([] {
+  gHelperScript = nullptr;
+  gEventInProgress = nullptr;
+  sWindowQueries = &sNoWindowQueries;
+});
 }  // namespace
+
+MWindowEventQueries& WindowEventQueries() { return *sWindowQueries; }
+void SetWindowEventQueries(MWindowEventQueries* queries) { sWindowQueries = queries ? queries : &sNoWindowQueries; }

@@ -51,3 +51,52 @@ class MHelperScript {
 
 // The program's event host, or null while none is installed. Not owned here.
 extern MHelperScript* gHelperScript;
+
+// What script events ask of a window and its lists: the names that make handler keys and
+// the states that decide whether and how an event is raised. The window framework installs
+// the one object at start-up; until it does, windows answer with empty names (their events
+// reach only the handlers of bare event names).
+class MWindowEventQueries {
+ public:
+  virtual ~MWindowEventQueries() = default;
+  // The name of the window's FORM resource ("F_TRANS"), or a custom window's own name.
+  virtual std::string WindowName(CForm& /*window*/) { return {}; }
+  // The text that narrows the window (a transaction type, the navigator's panel); often empty.
+  virtual std::string WindowSubtype(CForm& /*window*/) { return {}; }
+  // A FORM item's name by its number.
+  virtual std::string ItemName(CForm& /*window*/, std::int16_t /*item*/) { return {}; }
+  virtual std::int16_t ItemCount(CForm& /*window*/) { return 0; }
+  // The FORM item kind (8 edit field, 11 list).
+  virtual std::int16_t ItemKind(CForm& /*window*/, std::int16_t /*item*/) { return 0; }
+  // The list pane of a list item, or null.
+  virtual CListPane* ItemList(CForm& /*window*/, std::int16_t /*item*/) { return nullptr; }
+  // The list's name; leaving: for the cell being validated or left.
+  virtual std::string ListName(CForm& /*window*/, CListPane& /*pane*/, bool /*leaving*/) { return {}; }
+  virtual std::string ColumnName(CListPane& /*pane*/, std::int32_t /*column*/) { return {}; }
+  // An editable list, with its current cell.
+  virtual bool IsEditableList(CListPane& /*pane*/) { return false; }
+  virtual void CurrentCell(CListPane& /*pane*/, std::int32_t& row, std::int32_t& column) { row = column = 0; }
+  // Before events reach scripts only for a window that has its window object and is
+  // visible, or is the navigator.
+  virtual bool ShowsBeforeEvents(CForm& /*window*/) { return true; }
+  // The busy flag of the window object while its ConfirmClose handlers run.
+  virtual void SetBusy(CForm& /*window*/, bool /*busy*/) {}
+};
+// The installed queries (never null); null restores the empty answers.
+MWindowEventQueries& WindowEventQueries();
+void SetWindowEventQueries(MWindowEventQueries* queries);
+
+// The window or document event whose handlers are running ("Before", "ValidateField",
+// "AllowPostTransactions", ...), or null. Set and cleared around single events; built-ins
+// that must not run inside an event (Navigator, DuplicateTransaction) refuse while set.
+extern const char* gEventInProgress;
+
+// Names gEventInProgress for the life of one event and clears it again, also when the
+// event ends by an exception.
+class StEventInProgress {
+ public:
+  explicit StEventInProgress(const char* event) { gEventInProgress = event; }
+  ~StEventInProgress() { gEventInProgress = nullptr; }
+  StEventInProgress(const StEventInProgress&) = delete;
+  StEventInProgress& operator=(const StEventInProgress&) = delete;
+};

@@ -136,6 +136,9 @@ class CHandler : public CVariable {
   bool mPublic = false;
   bool mLibraryFunction = false;
   bool mElevated = false;
+  // An exported library function: the name of the script that exported it (length-
+  // prefixed, 31 bytes at most), by which its unloading removes it again.
+  unsigned char mOwnerScript[32] = {};
 };
 
 // A new identifier: kind 18 makes a CHandler, 21 a CConstant, any other kind a CVariable;

@@ -109,6 +109,19 @@ void CCompiler::SetProgressMessage(ConstStr255Param message) {
   mProgressHandler = gRunningHandler;
 }
 
+void CCompiler::NoteHandlerCaller(CIdentifier* identifier) {
+  auto* handler = dynamic_cast<CHandler*>(identifier);
+  if (!handler || !handler->mCompiler || handler->mCompiler == this) return;
+  const std::string caller = PStrToString(mScriptName);
+  for (const std::string& known : handler->mCompiler->mCallerScripts) {
+    Str255 a, b;
+    StringToPStr(known, a);
+    StringToPStr(caller, b);
+    if (PStrCompare(a, b) == 0) return;
+  }
+  handler->mCompiler->mCallerScripts.push_back(caller);
+}
+
 ConstStr255Param CCompiler::GetProgressMessage() { return mProgressMessage[0] ? mProgressMessage : nullptr; }
 
 // ---- Lines ----

@@ -85,6 +85,9 @@ class CCompiler : public CParser {
   bool IsReservedWord(ConstStr255Param name) override;
   // A call of GetProfile in the code switches profiling on.
   void NoteCall(ScriptValue* callee) override;
+  // A public handler of another script called from this one: this script's name goes
+  // (once) into that script's compiler's mCallerScripts.
+  void NoteHandlerCaller(CIdentifier* handler) override;
 
   // ---- Settings a caller makes before compiling ----
   Str255 mScriptName = {0};     // the owning script's name; empty without one
@@ -93,6 +96,9 @@ class CCompiler : public CParser {
   bool mDebuggable = false;
   bool mDeclarationsOnly = false;  // properties files: handlers are skipped
   bool mDeactivated = false;    // the run time runs no more code of this script
+  // Names of the scripts whose code calls this script's public handlers; unloading this
+  // script unloads them first.
+  std::vector<std::string> mCallerScripts;
 
   // ---- Code (read by the run time) ----
   std::vector<Instruction> mCode;

@@ -4,6 +4,7 @@
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "script/compiler/compiler.h"
+#include "script/compiler/native_script.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
@@ -13,7 +14,7 @@
 namespace {
 
 // Carriage returns and CR LF pairs become line feeds.
-std::string ConvertLineEnds(const std::string& text) {
+std::string NormaliseLineEnds(const std::string& text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -47,21 +48,13 @@ bool RunStandaloneScript(const std::string& name, std::string text, std::deque<s
 
   LogMessage("Loading script: %s", PStrToString(compiler->mScriptName).c_str());
   std::string error;
-  compiler->Compile(ConvertLineEnds(text), owner.table, error);
+  compiler->Compile(NormaliseLineEnds(text), owner.table, error);
   if (!error.empty()) {
     LogMessage("[ERROR] script compilation failed: %s", error.c_str());
     return false;
   }
-  // "elevated" is honoured only for scripts of a trusted origin (a document's scripts saved
-  // by a user allowed to script, signed packages); a script file named on the command line
-  // is neither.
-  for (std::int32_t i = 1; i <= owner.table->Count(); ++i) {
-    auto* handler = dynamic_cast<CHandler*>(owner.table->IdentifierAt(i));
-    if (!handler || !handler->mElevated) continue;
-    handler->mElevated = false;
-    LogMessage("[INFO] handler %s of script %s runs without elevation", PStrToString(handler->mName).c_str(),
-               PStrToString(compiler->mScriptName).c_str());
-  }
+  // A script file named on the command line is of no trusted origin.
+  RunWithoutElevation(*owner.table, compiler->mScriptName);
   for (std::int32_t key = 0; !arguments.empty(); ++key) {
     args->ElementForNumber(key)->SetText(arguments.front());
     arguments.pop_front();

@@ -1,0 +1,146 @@
+#include "script/compiler/document_scripts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "documents/document_hooks.h"
+#include "documents/document_test_util.h"
+#include "foundation/memory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/builtins/builtin_table.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
+#include "script/compiler/script_host_services.h"
+#include "script/compiler/script_host_test_util.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/stored_script.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+using script_host_test::Handler;
+using Lines = std::vector<std::string>;
+
+// A document of the test's own, opened the way the command-line application opens it,
+// with the program's script hosts installed.
+class DocumentScriptsTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    InstallBuiltinFunctions();
+    MakeParser();
+    InitScriptNameTables();
+    script_host_test::Logged().clear();
+    MessageCallback = [](bool isError, const char* text) {
+      script_host_test::Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
+    };
+    gHelperScript = &head;
+    InstallScriptHosts();
+    SetHeadlessDocumentScripts(HeadlessDocumentScripts::kAll);
+    New();
+  }
+  void TearDown() override {
+    DocumentTest::TearDown();
+    head.DisposeScripts();
+    MessageCallback = nullptr;
+    SetDocumentHooks(nullptr);
+    DisposeScriptNameTables();
+    DisposeParser();
+    SetAddBuiltinsHook(nullptr);
+  }
+  // Stores a script as the open document's 'scpt' resource id.
+  static void Store(std::int16_t id, const std::string& bytes) {
+    Handle data = NewHandle(bytes.size());
+    std::memcpy(*data, bytes.data(), bytes.size());
+    ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), id, data), 0);
+  }
+  static void Store(std::int16_t id, const std::string& name, const std::string& text, bool enabled = true) {
+    Store(id, WriteStoredScript(StoredScript{name, std::uint16_t(enabled ? 1 : 0), text}));
+  }
+  static std::string LoadAndUnload(const std::string& name) {
+    return Handler("Load", "load " + name) + Handler("Unload", "unload " + name);
+  }
+  static Lines Traces(const std::string& prefix = "ran ") { return script_host_test::Traces(prefix); }
+
+  NativeHelperScript head;
+};
+
+TEST_F(DocumentScriptsTest, ScriptsLoadAtOpenUntilAnIdIsMissingAndUnloadAtClose) {
+  Store(0, "First", LoadAndUnload("First"));
+  Store(1, "Second", LoadAndUnload("Second"));
+  Store(3, "Fourth", LoadAndUnload("Fourth"));
+  Reopen();
+  EXPECT_EQ(Traces(), (Lines{"load First", "load Second"}));
+  EXPECT_EQ(head.mName, ":Document_Scripts");
+  EXPECT_EQ(head.mDomain, kDocumentDomain);
+  ASSERT_TRUE(CloseDocument(true));
+  EXPECT_EQ(Traces(), (Lines{"load First", "load Second", "unload First", "unload Second"}));
+  EXPECT_TRUE(head.mScripts.empty());
+}
+
+TEST_F(DocumentScriptsTest, WithoutTheCommandLineSwitchADocumentRunsNoScripts) {
+  Store(0, "First", LoadAndUnload("First"));
+  SetHeadlessDocumentScripts(HeadlessDocumentScripts::kNone);
+  Reopen();
+  EXPECT_TRUE(Traces().empty());
+  EXPECT_TRUE(head.mScripts.empty());
+}
+
+TEST_F(DocumentScriptsTest, DuplicatesLoadDisabledAndBrokenLengthsAreSkipped) {
+  Store(0, "Main", LoadAndUnload("Main"));
+  Store(1, "main", LoadAndUnload("main again"));
+  Store(2, std::string("\x04Past\x00\x01\x00\x00\x01\x00on Load\n", 19));
+  Store(3, "_SERVER_Sync", LoadAndUnload("sync"));
+  LoadDocumentScripts(nullptr);
+  EXPECT_EQ(Traces(), (Lines{"load Main", "load sync"}));
+  ASSERT_NE(head.FindScript(PStrConstant("main_2")), nullptr);
+  EXPECT_FALSE(head.FindScript(PStrConstant("main_2"))->mLoaded);
+  EXPECT_EQ(head.FindScript(PStrConstant("Past")), nullptr);
+  EXPECT_EQ(Traces("[ERROR] "), (Lines{"duplicate script name in scripts blob: main",
+                                      "script Past: its length runs past the end of its data"}));
+  // -Z: only the scripts whose names begin "_SERVER_".
+  head.DisposeScripts();
+  script_host_test::Logged().clear();
+  LoadDocumentScripts("_SERVER_@");
+  EXPECT_EQ(Traces(), (Lines{"load sync"}));
+}
+
+TEST_F(DocumentScriptsTest, ARefusingUserLoggedInHandlerFailsTheOpenAndLeavesNoScripts) {
+  Store(0, "Guard", Handler("UserLoggedIn", "refused", "0") + Handler("Unload", "unload Guard"));
+  ASSERT_TRUE(CloseDocument(true));
+  const DocumentOpenOutcome outcome = Open();
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_EQ(outcome.message, "login aborted by script");
+  EXPECT_EQ(Traces(), (Lines{"refused", "unload Guard"}));
+  EXPECT_TRUE(head.mScripts.empty());
+}
+
+TEST_F(DocumentScriptsTest, PostingHandlersRunThroughTheHeadHostAndCanVeto) {
+  Store(0, "Posting",
+        "property Allow = 0\n"
+        "on AllowPostTransactions(transactions)\n  SysLog(\"ran allow \" + TypeOf(transactions))\n"
+        "  return Allow\nend\n"
+        "on PostedTransactions(transactions)\n  SysLog(\"ran posted \" + TypeOf(transactions))\nend\n");
+  Reopen();
+  ASSERT_TRUE(gHelperScript->HasHandler("AllowPostTransactions"));
+  ASSERT_TRUE(gHelperScript->HasHandler("PostedTransactions"));
+  Owned<CSelection> selection(NewSelection(kTransactionTable));
+  EXPECT_FALSE(gHelperScript->AllowPostTransactions(*selection));
+  CNativeScript* script = head.FindScript(PStrConstant("Posting"));
+  ASSERT_NE(script, nullptr);
+  CNameTable::Lookup(script->mTable, PStrConstant("Allow"), 1)->AsVariable()->SetNumber(1);
+  EXPECT_TRUE(gHelperScript->AllowPostTransactions(*selection));
+  gHelperScript->PostedTransactions(*selection);
+  EXPECT_EQ(Traces(), (Lines{"allow 16", "allow 16", "posted 16"}));
+  EXPECT_EQ(gEventInProgress, nullptr);
+}
+
+}  // namespace
