@@ -2,11 +2,14 @@
 
 #include <cmath>
 
+#include "accounting/currency.h"
 #include "accounting/posting_command.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table_internal.h"
 #include "foundation/failure.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "foundation/spelling.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -21,8 +24,26 @@ using tax_table_detail::PutMoney;
 using tax_table_detail::PutText;
 
 constexpr int kDescriptionMax = 1023;
+constexpr std::int32_t kRateFormat = 9;
+constexpr std::int32_t kMoneyFormat = 3;
 
 }  // namespace
+
+std::string RateText(double rate) {
+  Str255 text = {0};
+  return PStrToString(StartNumFormatter().FormatNumber(kRateFormat, rate, text));
+}
+
+std::string DifferenceText(bool realised, bool gain, ConstStr255Param code, double amount) {
+  Str255 formatted;
+  FormatCurrencyAmount(amount, code, formatted, kMoneyFormat);
+  const std::string text = std::string(realised ? "Realised " : "Unrealised ") + (gain ? "gain on " : "loss on ") +
+                           PStrToString(formatted);
+  Str255 localised;
+  StringToPStr(text, localised);
+  LocaliseSpelling(localised);
+  return PStrToString(localised);
+}
 
 std::string DeltaLedgerCode(const std::string& account) {
   return account.substr(0, account.find('-')) + "-~~DEL";

@@ -9,12 +9,18 @@
 
 #include "foundation/dates.h"
 #include "foundation/object.h"
+#include "foundation/types.h"
 #include "records/record.h"
 
 class CSelection;
 
 // The currency delta ledger of an account code (any department dropped): "code-~~DEL".
 std::string DeltaLedgerCode(const std::string& account);
+
+// A rate as journal descriptions show it (up to 8 decimals, trailing zeros dropped).
+std::string RateText(double rate);
+// "Realised gain on EUR 1,000.00" and its kin (the amount alone without a code), localised.
+std::string DifferenceText(bool realised, bool gain, ConstStr255Param code, double amount);
 
 // Writes one JN journal: the header when made, each line as it is added. The caller holds
 // the database transaction in which they are written. Main thread.

@@ -7,9 +7,9 @@
 #include "accounting/currency.h"
 #include "accounting/currency_journal_writer.h"
 #include "accounting/ledger_posting.h"
+#include "accounting/ledger_posting_records.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
-#include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -26,7 +26,6 @@
 namespace {
 
 constexpr DbTransactionKind kTransExchangeRateChange = 50;
-constexpr std::int32_t kMoneyFormat = 3;
 constexpr std::uint32_t kCurrencyClearingTransfer = 0x10000;  // Flags bit 16
 constexpr std::int32_t kSystemLine = 0x8000;                  // detail Flags bit 15
 constexpr std::size_t kAccountCodeMax = 7;
@@ -75,13 +74,7 @@ std::string AccountPart(const std::string& code) { return code.substr(0, code.fi
 // The account record of the code, read; null when there is none.
 OwnedRecord FindAccount(const std::string& account) {
   OwnedRecord record = NewRecordOnSelection(kAccountTable);
-  Str255 key;
-  StringToPStr(account, key);
-  CSelection* selection = record->Selection();
-  if (selection->Search(kSearchNew, AccountFields::Code, kRelationEqual, std::intptr_t(key)) != noErr ||
-      selection->Count() < 1 || !record->LoadAt(0)) {
-    return nullptr;
-  }
+  if (posting_records::SelectText(*record, AccountFields::Code, account) < 1 || !record->LoadAt(0)) return nullptr;
   return record;
 }
 
@@ -97,17 +90,6 @@ std::string ControlAccountOf(CSubFile& details, const char system[3]) {
     }
   }
   return "";
-}
-
-std::string DifferenceText(bool realised, bool gain, ConstStr255Param code, double amount) {
-  Str255 text;
-  FormatCurrencyAmount(std::fabs(amount), code, text, kMoneyFormat);
-  return std::string(realised ? "Realised " : "Unrealised ") + (gain ? "gain on " : "loss on ") + PStrToString(text);
-}
-
-std::string RateText(double rate) {
-  Str255 text = {0};
-  return PStrToString(StartNumFormatter().FormatNumber(9, rate, text));
 }
 
 }  // namespace
@@ -141,8 +123,12 @@ void ExchangeRateFixup(const std::string& currency, Date1904 transDate, std::int
   const double t = RoundMoney(realised / newRate) - RoundMoney(realised / oldRate);
   const double a = RoundMoney(unrealised / newRate) - RoundMoney(unrealised / oldRate);
   const std::string& unrealisedCode = secondCode.empty() ? firstCode : secondCode;
-  if (t != 0) journal.AddLine(DeltaLedgerCode(firstCode), t, DifferenceText(true, t > 0, code, realised));
-  if (a != 0) journal.AddLine(DeltaLedgerCode(unrealisedCode), a, DifferenceText(false, a > 0, code, unrealised));
+  if (t != 0) {
+    journal.AddLine(DeltaLedgerCode(firstCode), t, DifferenceText(true, t > 0, code, std::fabs(realised)));
+  }
+  if (a != 0) {
+    journal.AddLine(DeltaLedgerCode(unrealisedCode), a, DifferenceText(false, a > 0, code, std::fabs(unrealised)));
+  }
   Str255 account = {0};
   if (a != 0) {
     CurrencyUnrealisedAccount(code, account);

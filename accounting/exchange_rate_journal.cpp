@@ -7,12 +7,11 @@
 #include "accounting/currency.h"
 #include "accounting/currency_journal_writer.h"
 #include "accounting/ledger_posting.h"
+#include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "foundation/failure.h"
-#include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "foundation/spelling.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
@@ -29,41 +28,13 @@ namespace {
 
 constexpr DbTransactionKind kTransExchangeRateChange = 50;
 constexpr double kAmountTolerance = 0.0001;
-constexpr std::int32_t kRateFormat = 9;
-constexpr std::int32_t kMoneyFormat = 3;
 
-std::string Text(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  return PStrToString(record.ShortFieldText(field, text));
-}
-
-std::string RateText(double rate) {
-  Str255 text = {0};
-  return PStrToString(StartNumFormatter().FormatNumber(kRateFormat, rate, text));
-}
+using posting_records::ShortText;
 
 // The period's balance of the ledger whose Concat is code; 0 when there is none.
 double LedgerBalance(CRecord& ledgers, const std::string& code, std::int16_t period) {
-  Str255 key;
-  StringToPStr(code, key);
-  CSelection* selection = ledgers.Selection();
-  if (selection->Search(kSearchNew, LedgerFields::Concat, kRelationEqual, std::intptr_t(key)) != noErr ||
-      selection->Count() < 1 || !ledgers.LoadAt(0)) {
-    return 0;
-  }
+  if (posting_records::SelectText(ledgers, LedgerFields::Concat, code) < 1 || !ledgers.LoadAt(0)) return 0;
   return static_cast<CLedger&>(ledgers).RBalance(period);
-}
-
-// "Realised gain on EUR 1,000.00" and its kin, localised.
-std::string DifferenceText(bool realised, bool gain, ConstStr255Param code, double foreign) {
-  Str255 amount;
-  FormatCurrencyAmount(foreign, code, amount, kMoneyFormat);
-  std::string text = std::string(realised ? "Realised " : "Unrealised ") + (gain ? "gain on " : "loss on ") +
-                     PStrToString(amount);
-  Str255 localised;
-  StringToPStr(text, localised);
-  LocaliseSpelling(localised);
-  return PStrToString(localised);
 }
 
 // The one currency record of the code, or the fatal "conversion rate missing".
@@ -135,7 +106,7 @@ ERateChange ExchangeRateJournal(const std::string& currency, Date1904 date, std:
   double realisedGains = 0, realisedLosses = 0, unrealisedGains = 0, unrealisedLosses = 0;
   for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i) {
     if (!accounts->LoadAt(i)) continue;
-    const std::string account = Text(*accounts, AccountFields::Code);
+    const std::string account = ShortText(*accounts, AccountFields::Code);
     const double foreign = LedgerBalance(*ledgers, account + "-", period);
     const double delta = LedgerBalance(*ledgers, DeltaLedgerCode(account), period);
     const double difference = RoundMoney(foreign / newRate) - (delta + foreign);

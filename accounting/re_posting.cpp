@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "accounting/ledger_posting.h"
+#include "accounting/ledger_posting_records.h"
 #include "accounting/reference_numbers.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
@@ -42,18 +43,11 @@ void SetParams(const std::string& p0, const std::string& p1) {
   ParamText(first, second, nullptr, nullptr);
 }
 
-std::string Text(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  return PStrToString(record.ShortFieldText(field, text));
-}
+using posting_records::ShortText;
 
 // Selects the ledgers whose Concat is code; their count.
 std::int32_t SelectLedger(CRecord& ledgers, const std::string& code) {
-  Str255 key;
-  StringToPStr(code, key);
-  CSelection* selection = ledgers.Selection();
-  if (selection->Search(kSearchNew, LedgerFields::Concat, kRelationEqual, std::intptr_t(key)) != noErr) return 0;
-  return selection->Count();
+  return posting_records::SelectText(ledgers, LedgerFields::Concat, code);
 }
 
 // One posted line as re-posting needs it.
@@ -191,16 +185,16 @@ void RePostLocked(CSelection& selection) {
         own->Count() != 1 || !trans->LoadAt(0)) {
       continue;
     }
-    if (IsOrderOrQuote(Text(*trans, TransactionFields::Type))) continue;
+    if (IsOrderOrQuote(ShortText(*trans, TransactionFields::Type))) continue;
     CSelection* lineSelection = details->Selection();
     if (lineSelection->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)) != noErr) {
       continue;
     }
     std::vector<Line> lines;
     for (std::int32_t k = 0; k < lineSelection->Count(); ++k) {
-      if (details->LoadAt(k)) lines.push_back({k, Text(*details, DetailFields::Account)});
+      if (details->LoadAt(k)) lines.push_back({k, ShortText(*details, DetailFields::Account)});
     }
-    CheckTransaction(Text(*trans, TransactionFields::OurRef), *details, *ledgers, lines);
+    CheckTransaction(ShortText(*trans, TransactionFields::OurRef), *details, *ledgers, lines);
     PostTransactionLines(*details, *ledgers, lines);
     StepProgress();
   }
