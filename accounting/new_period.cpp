@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
 #include "foundation/app_flags.h"
@@ -167,19 +168,11 @@ void MoveDateArrays(PeriodBlock& block, Date1904 endDate) {
   block.PurgedDates[kWindowCurrentIndex] = 0;
 }
 
-std::string Text(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  return PStrToString(record.ShortFieldText(field, text));
-}
+using posting_records::ShortText;
 
 // Selects the ledgers of the account; their count.
 std::int32_t SelectLedgersOf(CRecord& ledgers, const std::string& account) {
-  Str255 key;
-  StringToPStr(account, key);
-  if (ledgers.Selection()->Search(kSearchNew, LedgerFields::AccountCode, kRelationEqual, std::intptr_t(key)) != noErr) {
-    return 0;
-  }
-  return ledgers.Selection()->Count();
+  return posting_records::SelectText(ledgers, LedgerFields::AccountCode, account);
 }
 
 bool ClosesAtYearEnd(std::uint16_t type) { return CLedger::IsProfitAndLossType(type); }
@@ -189,15 +182,11 @@ bool ClosesAtYearEnd(std::uint16_t type) { return CLedger::IsProfitAndLossType(t
 double TakeClosingBalances(const std::string& pandl, std::int16_t period) {
   OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
   OwnedRecord ledgers = NewRecordOnSelection(kLedgerTable);
-  Str255 key;
-  StringToPStr(pandl, key);
-  if (accounts->Selection()->Search(kSearchNew, AccountFields::PandL, kRelationEqual, std::intptr_t(key)) != noErr) {
-    return 0;
-  }
+  posting_records::SelectText(*accounts, AccountFields::PandL, pandl);
   double sum = 0;
   for (std::int32_t a = 0; a < accounts->Selection()->Count(); ++a) {
     if (!accounts->LoadAt(a) || !ClosesAtYearEnd(RawValue<std::uint16_t>(*accounts, AccountFields::Type))) continue;
-    const std::int32_t count = SelectLedgersOf(*ledgers, Text(*accounts, AccountFields::Code));
+    const std::int32_t count = SelectLedgersOf(*ledgers, ShortText(*accounts, AccountFields::Code));
     for (std::int32_t l = 0; l < count; ++l) {
       ledgers->Selection()->SetCursor(l);
       StLockedRecord lock(*ledgers);
@@ -250,7 +239,7 @@ void ZeroProfitAndLossLedgers(std::int16_t period) {
   plAccounts->Selection()->Search(kSearchNew, AccountFields::System, kRelationEqual, std::intptr_t(pl));
   for (std::int32_t a = 0; a < plAccounts->Selection()->Count(); ++a) {
     if (!plAccounts->LoadAt(a)) continue;
-    const std::string code = Text(*plAccounts, AccountFields::Code);
+    const std::string code = ShortText(*plAccounts, AccountFields::Code);
     // The first ledger of the P&L account takes the whole result; a further one finds the
     // balances already closed and takes 0.
     const std::int32_t count = SelectLedgersOf(*ledgers, code);
@@ -269,6 +258,11 @@ void ZeroProfitAndLossLedgers(std::int16_t period) {
 bool CPeriods::OpenNewPeriod(int mode) {
   LogMessage("Opening new period");
   PeriodBlock& block = Block();
+  // The window holds the current period and 90 more open ones at most.
+  if (block.OpenCount >= kMaxOpenPeriods) {
+    LogMessage("[ERROR] Can't open any more periods");
+    return false;
+  }
   const std::int16_t current = Current();
   while (YearNameCount() <= current / 100) StoreYearName(*this, YearNameCount(), YearName(*this, YearNameCount()));
 

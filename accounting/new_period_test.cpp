@@ -11,6 +11,7 @@
 
 #include "accounting/books_test_util.h"
 #include "accounting/periods.h"
+#include "accounting/reference_numbers.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -197,6 +198,38 @@ TEST_F(OpenNewPeriodTest, AskAtYearEndAsksOnlyWhenAYearBegins) {
   SetWindow(2512, 5, 0);
   EXPECT_FALSE(periods.OpenNewPeriod(kNewPeriodAskAtYearEnd));
   EXPECT_EQ(block.CurrentPeriod, 2512);
+}
+
+TEST_F(OpenNewPeriodTest, WindowFullOfOpenPeriodsOpensNoMore) {
+  SetWindow(2507, kMaxOpenPeriods, 0);
+  EXPECT_FALSE(periods.OpenNewPeriod(kNewPeriodSilent));
+  EXPECT_EQ(block.CurrentPeriod, 2507);
+}
+
+// A server document: the server moves and closes the ledgers; the program keeps the period
+// block and the year names.
+class ServerDocument : public MReferenceServices {
+ public:
+  bool IsServerClient() override { return true; }
+  bool ServerRequest(std::int32_t op, const ServerParams& params, ServerParams*) override {
+    std::string text = std::to_string(op);
+    for (const auto& [name, value] : params) text += " " + name + "=" + value;
+    requests.push_back(text);
+    return true;
+  }
+  std::vector<std::string> requests;
+};
+
+TEST_F(OpenNewPeriodTest, OnAServerDocumentTheServerMovesAndClosesTheLedgers) {
+  ServerDocument server;
+  SetReferenceServices(&server);
+  const auto balances = AllBalances();
+  EXPECT_TRUE(periods.OpenNewPeriod(kNewPeriodSilent));
+  SetReferenceServices(nullptr);
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"88", "89 period=2601"}));
+  EXPECT_EQ(block.CurrentPeriod, 2601);
+  EXPECT_EQ(AllBalances(), balances);
+  EXPECT_EQ(YearName(periods, 27), "2027");
 }
 
 }  // namespace
