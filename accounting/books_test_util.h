@@ -173,7 +173,7 @@ inline CSelection* PostedTransactions() {
 
 // A record-file document at current period 2503 of 12-period years, 12 periods open and 2
 // closed, every window period opened and ending at its month's end (period n of year 25 is
-// month n of 2025), its periods object installed.
+// month n of 2025, named "Mn"), its periods object installed.
 class BooksTest : public record_test::RecordDatabaseTest {
  protected:
   BooksTest() : RecordDatabaseTest(&CurrentSchema()) {}
@@ -187,18 +187,7 @@ class BooksTest : public record_test::RecordDatabaseTest {
     RecordDatabaseTest::TearDown();
   }
   void SetWindow(std::int16_t current, int open, int closed, int perYear = 12) {
-    block = PeriodBlock();
-    block.PeriodsPerYear = std::int16_t(perYear);
-    block.CurrentPeriod = current;
-    block.OpenCount = std::uint8_t(open);
-    block.ClosedCount = std::uint8_t(closed);
-    periods.AttachPeriodBlock(block);
-    for (int i = 0; i < kPeriodWindow; ++i) {
-      const std::int16_t p = periods.AddPeriods(current, i - (kPeriodWindow - 1));
-      if (p <= 0) continue;
-      block.OpenedDates[i] = 1;
-      block.EndDates[i] = periods_test::MonthEnd(p / 100, std::min(p % 100, 12));
-    }
+    periods_test::BuildWindow(block, periods, current, open, closed, 0, perYear);
   }
 
   PeriodBlock block;
