@@ -22,3 +22,8 @@ void ExchangeRateFixup(const std::string& currency, Date1904 transDate, std::int
 // every period boundary from its Period to currentPeriod, by its type. Only with the
 // multi-currency option on and the transaction's Currency set; otherwise nothing.
 void FixUpBackPostedTransaction(CTransaction& trans, CSubFile& details, std::int16_t currentPeriod);
+
+// Whether FixUpBackPostedTransaction knows the transaction type (DI, CI, CRD, CPC, CR, CP,
+// CRC, CPD, letter case ignored). Posting refuses a foreign-currency transaction of any
+// other type before it has any effect.
+bool IsExchangeRateFixupType(const std::string& type);

@@ -133,6 +133,15 @@ class CPeriods : public CObject {
   std::int16_t PeriodForHistoryItem(int item, bool separators) const;
   int HistoryItemForPeriod(std::int16_t period, bool separators) const;
 
+  // ---- Opening the next period (accounting/new_period.cpp) ----
+  // Makes the period after the current one current: every ledger and off-ledger record
+  // moves its balances and budgets one place along, the date arrays follow, and at a new
+  // financial year the year is named and the profit-and-loss ledgers are closed. mode is
+  // one of kNewPeriodAsk, kNewPeriodSilent, kNewPeriodAskAtYearEnd (new_period.h). False,
+  // with nothing changed, when the user cancelled. The caller checks CanOpenAnotherPeriod
+  // first; due recurring transactions are the caller's next step.
+  bool OpenNewPeriod(int mode);
+
   // ---- The log-in's exemption from locked periods ----
   bool LockExempt() const { return mLockExempt; }
   void SetLockExempt(bool exempt) { mLockExempt = exempt; }

@@ -1,6 +1,9 @@
 #include "documents/document_services.h"
 
+#include "accounting/periods.h"
+#include "accounting/re_posting.h"
 #include "documents/document_account_services.h"
+#include "documents/document_hooks.h"
 #include "documents/document_job_posting_services.h"
 #include "documents/document_job_services.h"
 #include "documents/document_login.h"
@@ -10,7 +13,9 @@
 #include "documents/document_reference_services.h"
 #include "documents/document_transaction_services.h"
 #include "documents/document_value_source.h"
+#include "documents/new_document.h"
 #include "documents/privileges.h"
+#include "documents/upgrade_on_open.h"
 #include "records/colour_labels.h"
 #include "records/login.h"
 #include "records/product.h"
@@ -26,6 +31,14 @@ CDocumentJobPostingServices sJobPostingServices;
 CDocumentAccountServices sAccountServices;
 CDocumentProductServices sProductServices;
 CDocumentJobServices sJobServices;
+
+// Opens the next period of the document, then creates the recurring transactions that
+// fell due and says how many there were.
+void OpenNewPeriodOfDocument(CPeriods& periods, int mode) {
+  if (!periods.OpenNewPeriod(mode)) return;
+  MDocumentHooks& hooks = DocumentHooks();
+  hooks.ReportRecurringCreated(hooks.CreateRecurringTrans());
+}
 
 }  // namespace
 
@@ -45,6 +58,9 @@ void InstallDocumentServices() {
   InstallPrivilegeCheck();
   // The users list's "Logged In" column names the current user of this document.
   gLoginStatus = &LocalLoginStatus;
+  // Periods open and ledgers are rebuilt through the accounting engine.
+  SetOpenNewPeriodRoutine(&OpenNewPeriodOfDocument);
+  SetRePostTransactionsRoutine(&RePostPostedTransactionsFrom);
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -66,4 +82,6 @@ void RemoveDocumentServices() {
   SetJobServices(nullptr);
   RemovePrivilegeCheck();
   gLoginStatus = nullptr;
+  SetOpenNewPeriodRoutine(nullptr);
+  SetRePostTransactionsRoutine(nullptr);
 }

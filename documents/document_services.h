@@ -1,8 +1,9 @@
 // The services of the open document that the layers below it call through: the script
 // globals, transactions, names, records and their colour labels, reference-number
 // sequences and job posting, each answered from the document globals and the period
-// table. The open and new sequences install them, the close removes them again (the
-// neutral answers of "no document" return).
+// table, and the routines that open its next period and rebuild its ledgers. The open and
+// new sequences install them, the close removes them again (the neutral answers of "no
+// document" return).
 #pragma once
 
 // Installs every per-document service (main thread). Harmless when already installed.

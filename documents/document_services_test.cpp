@@ -6,9 +6,14 @@
 
 #include <string>
 
+#include "accounting/books_test_util.h"
 #include "accounting/job_effects.h"
 #include "accounting/reference_numbers.h"
 #include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "documents/new_document.h"
+#include "documents/periods_and_tax.h"
+#include "documents/upgrade_on_open.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
 #include "records/job.h"
@@ -94,6 +99,35 @@ TEST_F(DocumentTest, ReferenceSequencesAreKeptInTheDocument) {
   ASSERT_TRUE(CloseDocument(false));
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(Next("DI"), "000003");
+}
+
+// The document's periods open through the accounting engine, and its ledger repair
+// re-posts through it: on a document the program made, a year end closes the income into
+// the P&L account, and clearing the ledgers and re-posting gives every balance back.
+TEST_F(DocumentTest, PeriodsOpenAndLedgersRebuildThroughTheAccountingEngine) {
+  using namespace books_test;
+  New();
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(31, 12, 2023));
+  ASSERT_EQ(gPeriods->Current(), 112);
+  AddAccount("1000", "CA");
+  AddAccount("3900", "SF", "", "PL");
+  AddAccount("4000", "IN", "3900");
+  AddAccount("5000", "EX", "3900");
+  PostThroughLedgers(AddTransaction({"DI", 112, {{"1000-", 100}, {"4000-", 0, 100}}}));
+  PostThroughLedgers(AddTransaction({"CP", 112, {{"5000-", 30}, {"1000-", 0, 30}}}));
+
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(29, 2, 2024));
+  ASSERT_EQ(gPeriods->Current(), 202);
+  EXPECT_EQ(BalancesOf("4000-", {112, 201}), (std::vector<double>{-100, 0}));
+  EXPECT_EQ(BalancesOf("5000-", {112, 201}), (std::vector<double>{30, 0}));
+  EXPECT_EQ(BalancesOf("3900-", {112, 201, 202}), (std::vector<double>{0, -70, -70}));
+  EXPECT_EQ(BalancesOf("1000-", {111, 112, 202}), (std::vector<double>{0, 70, 70}));
+
+  PostThroughLedgers(AddTransaction({"CP", 202, {{"5000-", 12.34}, {"1000-", 0, 12.34}}}));
+  const auto before = AllBalances();
+  ClearLedgers();
+  ASSERT_TRUE(TryRepostAll());
+  EXPECT_EQ(AllBalances(), before);
 }
 
 }  // namespace

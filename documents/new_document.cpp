@@ -34,73 +34,14 @@ const ProcessStateReset kResetNewDocumentRoutines([] {
   sImportBuiltinChart = nullptr;
 });
 
-std::string YearName(const CPeriods& periods, int year) {
-  Str255 name = {0};
-  periods.GetYearName(year, name);
-  return std::string(reinterpret_cast<const char*>(name + 1), name[0]);
-}
-
 void SetYearName(CPeriods& periods, int year, const std::string& name) {
   Str255 text = {0};
   CToPStr(name.c_str(), text, 255);
   periods.SetYearName(year, text);
 }
 
-std::string Incremented(const std::string& name) {
-  Str255 text = {0};
-  CToPStr(name.c_str(), text, 255);
-  CPeriods::IncrementYearName(text);
-  return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
-}
-
-// The last day of the month after the one that date lies in.
-Date1904 EndOfNextMonth(Date1904 date) {
-  int month = DateMonth(date) + 2;
-  int year = DateYear(date);
-  if (month > 12) {
-    month -= 12;
-    ++year;
-  }
-  return MakeDate(1, month, year) - kSecondsPerDay;
-}
-
-// Opening the next period of a document without ledger entries, silently: the period
-// block moves one period on and a new financial year gets its name. Ledgers, recurring
-// transactions and server requests are the accounting engine's full form.
-void OpenNewPeriodOfEmptyDocument(CPeriods& periods, int /*mode*/) {
-  PeriodBlock& block = periods.Block();
-  const std::int16_t current = periods.Current();
-  const std::int16_t next = periods.AddPeriods(current, 1);
-  const int n = next % 100;
-  const int year = next / 100;
-  while (periods.YearNameCount() <= current / 100) {
-    SetYearName(periods, periods.YearNameCount(), YearName(periods, periods.YearNameCount()));
-  }
-  const Date1904 end = n == 13 ? periods.EndDate(current) : EndOfNextMonth(periods.EndDate(current));
-  std::string newYearName;
-  if (n == 1) {
-    const std::string stored = year < periods.YearNameCount() ? YearName(periods, year) : std::string();
-    Str255 storedText = {0};
-    CToPStr(stored.c_str(), storedText, 255);
-    const bool usable = !stored.empty() && PStrMatchC(storedText, "year@") != 0;
-    newYearName = usable ? stored : Incremented(YearName(periods, year - 1));
-  }
-  if (block.OpenCount < 255) ++block.OpenCount;
-  block.CurrentPeriod = next;
-  if (block.KeepUnlockedCount != 0) ++block.LockedCount;
-  for (auto* dates : {&block.OpenedDates, &block.ClosedDates, &block.PurgedDates, &block.EndDates}) {
-    for (int i = 0; i < kWindowCurrentIndex; ++i) (*dates)[i] = (*dates)[i + 1];
-  }
-  block.OpenedDates[kWindowCurrentIndex] = DateToday();
-  block.EndDates[kWindowCurrentIndex] = end;
-  block.ClosedDates[kWindowCurrentIndex] = 0;
-  block.PurgedDates[kWindowCurrentIndex] = 0;
-  if (n == 1) {
-    SetYearName(periods, year, newYearName);
-    SetYearName(periods, year + 1, Incremented(newYearName));
-  }
-  gGlobal->WriteArea(kPeriodBlockArea);
-}
+// Without a document's own routine the periods object opens the period by itself.
+void OpenNewPeriodOfPeriods(CPeriods& periods, int mode) { periods.OpenNewPeriod(mode); }
 
 OSErr ErrorOf(const DocumentOpenOutcome& outcome) {
   if (outcome.code != 0) return OSErr(outcome.code);
@@ -134,7 +75,7 @@ void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo) {
     SetYearName(periods, k, name);
   }
 
-  const OpenNewPeriodRoutine open = sOpenNewPeriod ? sOpenNewPeriod : &OpenNewPeriodOfEmptyDocument;
+  const OpenNewPeriodRoutine open = sOpenNewPeriod ? sOpenNewPeriod : &OpenNewPeriodOfPeriods;
   while (periods.EndDate(periods.Current()) < upTo) {
     // The window holds 91 open periods: an up-to date further ahead stops there.
     if (!CanOpenAnotherPeriod()) {

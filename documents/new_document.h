@@ -21,8 +21,8 @@ void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo);
 OSErr CreateDocumentFile(const CFileSpec& spec, Date1904 yearEnd, Date1904 upTo);
 
 // Services of other subsystems that a new document uses (null restores the default):
-// opening the next period (default: the period block and year names of a document
-// without ledger entries, as a new document is), importing the country's built-in chart
+// opening the next period (default: CPeriods::OpenNewPeriod alone, without the due
+// recurring transactions that the open document's routine adds), importing the country's built-in chart
 // when the Account table is empty (default: none, the document starts without accounts).
 // The standard tax rates of the document's country are made by the tax table itself.
 using OpenNewPeriodRoutine = void (*)(CPeriods& periods, int mode);
