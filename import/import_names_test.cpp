@@ -79,9 +79,10 @@ class ImportNamesTest : public document_test::DocumentTest {
   }
   static std::string Header() { return "Code\tName\tCustType\tSuppType\tRec\tPay\tPricing\tCDisc\tSDisc\tComment\n"; }
 
-  bool Import(const CMapList& map, const std::string& content) {
+  bool Import(const CMapList& map, const std::string& content, bool importAfterCheck = true) {
     HandOverImportMap(map);
     result = ImportResult();
+    result.importAfterCheck = importAfterCheck;
     CMemTextFile* source = MemTextFileWith(content);
     Owned<CImportNames> importer(new CImportNames);
     importer->OpenSource(source);
@@ -270,15 +271,7 @@ TEST_F(ImportNamesTest, RefusedWithoutTheImportingPrivilege) {
 
 TEST_F(ImportNamesTest, CheckOnlyRunWritesNothing) {
   const auto before = Names();
-  HandOverImportMap(StandardMap());
-  result = ImportResult();
-  result.importAfterCheck = 0;
-  CMemTextFile* source = MemTextFileWith(Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n");
-  Owned<CImportNames> importer(new CImportNames);
-  importer->OpenSource(source);
-  EXPECT_TRUE(importer->Run(result));
-  importer.reset();
-  source->Dispose();
+  EXPECT_TRUE(Import(StandardMap(), Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n", false));
   EXPECT_EQ(Names(), before);
 }
 
