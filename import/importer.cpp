@@ -273,7 +273,8 @@ void CImport::FitToField(StringPtr text, std::int16_t table, std::int16_t field)
     CutUTF8(text, 2);
 }
 
-void CImport::AnnounceChanges() { NameServices().NotifyTablesChanged(mTable, mTable, -1); }
+// The table-changed announcement (1001) for the whole table (end -1).
+void CImport::AnnounceChanges() { NameServices().NotifyTablesChanged(1001, mTable, -1); }
 
 void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::string& extra) {
   Str255 text;
