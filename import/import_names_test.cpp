@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -267,6 +271,34 @@ TEST_F(ImportNamesTest, RefusedWithoutTheImportingPrivilege) {
   EXPECT_FALSE(Import(StandardMap(), Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n"));
   EXPECT_EQ(gMessages, std::vector<std::string>{"Privilege violation"});
   EXPECT_EQ(Names(), before);
+}
+
+// "Skip Bad Records" keeps the bad lines, after the line of column names, in a private file
+// of the Documents folder; the import still writes nothing while any line is bad.
+TEST_F(ImportNamesTest, SkipBadRecordsKeepsTheBadLinesInTheRejectsFile) {
+  std::filesystem::create_directories(std::string(std::getenv("HOME")) + "/Documents");
+  const auto before = Names();
+  HandOverImportMap(StandardMap(kMapSkipBadRecords));
+  result = ImportResult();
+  const std::string header = "Code\tName\tCustType\tSuppType\tRec\tPay\tPricing\tCDisc\tSDisc\tComment\r\n";
+  CMemTextFile* source = MemTextFileWith(header +
+                                         "GOOD\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
+                                         "BAD1\tBad\t0\t0\t\t\tG\t0\t0\t\r\n"
+                                         "GOOD2\tGood\t0\t0\t\t\tA\t0\t0\t\r\n"
+                                         "BAD2\tBad\t7\t0\t\t\tA\t0\t0\t\r\n");
+  Owned<CImportNames> importer(new CImportNames);
+  importer->OpenSource(source);
+  EXPECT_FALSE(importer->Run(result));
+  const std::string rejects = importer->RejectsPath();
+  importer.reset();
+  source->Dispose();
+  EXPECT_EQ(Names(), before);
+  ASSERT_FALSE(rejects.empty());
+  std::ifstream in(rejects, std::ios::binary);
+  const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(kept, header + "BAD1\tBad\t0\t0\t\t\tG\t0\t0\t\r\nBAD2\tBad\t7\t0\t\t\tA\t0\t0\t\r\n");
+  EXPECT_EQ(std::filesystem::status(rejects).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(ImportNamesTest, CheckOnlyRunWritesNothing) {

@@ -1,5 +1,6 @@
 #include "import/importer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -23,10 +24,13 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 #include "selection/record_field_names.h"
+#include "storage/file_spec.h"
 #include "storage/schema.h"
 #include "storage/session.h"
+#include "storage/special_folders.h"
 #include "storage/text_file.h"
 #include "storage/text_scanner.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -121,7 +125,9 @@ bool CImport::Run(ImportResult& result) {
   const std::uint32_t firstNew = mSelection->NextSequenceNumber();
   std::int32_t errors = 0;
   mPass = 0;
-  if (!RunPass(errors) || errors > 0) {
+  const bool checked = RunPass(errors);
+  mRejects.reset();
+  if (!checked || errors > 0) {
     result.reserved = 1;
     return false;
   }
@@ -146,17 +152,22 @@ bool CImport::RunPass(std::int32_t& errors) {
   mScanner->Rewind();
   mLine = 0;
   bool read = true;
+  const bool rejecting = mPass == 0 && (mMap.options & kMapSkipBadRecords) != 0;
   while (!mScanner->AtEnd()) {
+    const std::uint32_t start = mScanner->nextLinePos;
     mScanner->NextLine();
     ++mLine;
     // A malformed line stops the reading: nothing after it can be trusted to be split right.
     if (mScanner->status == kQuoteOpenAtEnd || mScanner->status == kLineCut) {
       ReportError(mLine, mScanner->status == kLineCut ? kMsgRecordTooLong : kMsgInvalidRecordFormat);
+      if (rejecting) WriteRejected(start, mScanner->nextLinePos);
       ++errors;
       read = false;
       break;
     }
-    errors += ImportLine();
+    const std::int32_t lineErrors = ImportLine();
+    if (lineErrors != 0 && rejecting) WriteRejected(start, mScanner->nextLinePos);
+    errors += lineErrors;
     if (errors > kImportErrorLimit) {
       mResult->tooManyErrors = 1;
       read = false;
@@ -196,6 +207,49 @@ std::int32_t CImport::ImportLine() {
     if (entry.kind == kMapCalculatedAfter && applies(entry) && !EvaluateEntry(entry)) ++lineErrors;
   if (lineErrors == 0) lineErrors = ImportRecord();
   return lineErrors;
+}
+
+void CImport::WriteRejected(std::uint32_t start, std::uint32_t end) {
+  if (end <= start || mRejectsFailed) return;
+  if (!mRejects) {
+    CFileSpec spec;
+    auto* file = new CTextFile;
+    file->Init();
+    mRejects.reset(file);
+    file->createMode = 0600;
+    const bool placed = spec.SpecifyInMagicFolderC(kMagicDocuments, "BV Import Rejected Records.txt", 0);
+    if (!placed || file->SetPath(spec.GetPathString().c_str()) != noErr ||
+        file->CreateReplacing(kCreatorCode, MakeFourCharCode("TEXT"), false) != noErr ||
+        file->Open(GENERIC_READ | GENERIC_WRITE) != noErr) {
+      mRejects.reset();
+      mRejectsFailed = true;
+      return;
+    }
+    mRejectsPath = spec.GetPathString();
+    // The line of column names goes first, so that the rejects can be imported again.
+    if (mMap.format == kFormatTabsWithNames || mMap.format == kFormatMergeFile) {
+      std::uint32_t length = 0;
+      mSource->GetEOF(&length);
+      std::string head(std::min<std::uint32_t>(length, kTextScannerLineMax), '\0');
+      mSource->SetMark(0, 0);
+      if (!head.empty()) mSource->ReadSome(head.data(), std::uint32_t(head.size()));
+      const std::size_t lineEnd = head.find(char(mScanner->delimiter));
+      if (lineEnd != std::string::npos) {
+        head.resize(lineEnd + 1);
+        if (head.back() == '\r' && length > lineEnd + 1) head += '\n';
+        mRejects->WriteSome(head.data(), std::uint32_t(head.size()));
+      }
+    }
+  }
+  CopyToRejects(start, end);
+}
+
+void CImport::CopyToRejects(std::uint32_t start, std::uint32_t end) {
+  std::string bytes(end - start, '\0');
+  if (mSource->SetMark(start, 0) != noErr || mSource->ReadSome(bytes.data(), end - start) != noErr) return;
+  // The line feed of the previous line's CR LF belongs at the end of this one.
+  if (!bytes.empty() && bytes.front() == '\n') bytes = bytes.substr(1) + '\n';
+  mRejects->WriteSome(bytes.data(), std::uint32_t(bytes.size()));
 }
 
 void CImport::ClearRecord() {

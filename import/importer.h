@@ -105,6 +105,8 @@ class CImport : public CObject {
   ImportResult* Result() const { return mResult; }
   // The scanner of the run (null before OpenSource).
   CTextScanner* Scanner() const { return mScanner.get(); }
+  // The rejects file of the run ("" when no line was rejected or it could not be made).
+  const std::string& RejectsPath() const { return mRejectsPath; }
 
  protected:
   // Clears the record and the assigned fields for a new line.
@@ -132,11 +134,21 @@ class CImport : public CObject {
   std::unique_ptr<CSelection, ObjectDisposer> mSelection;
   std::unique_ptr<CRecord, ObjectDisposer> mRecord;
   CNameTable* mNames = nullptr;  // owned, with its identifiers
+  std::unique_ptr<CTextFile, ObjectDisposer> mRejects;
+  std::string mRejectsPath;
+  bool mRejectsFailed = false;
   std::set<std::int16_t> mAssigned;
 
  private:
   // One pass over the whole source; false when reading had to stop (a malformed line, too
   // many errors). errors gets the pass's error count.
   bool RunPass(std::int32_t& errors);
+  // With "Skip Bad Records", copies the source bytes [start, end) of a line that failed its
+  // check to the rejects file "BV Import Rejected Records.txt" in the Documents folder
+  // (private to the user, made at the first rejected line after the line of column names
+  // when the format has one). A file that cannot be made keeps no rejects.
+  void WriteRejected(std::uint32_t start, std::uint32_t end);
+  // Appends the source bytes [start, end) to the rejects file.
+  void CopyToRejects(std::uint32_t start, std::uint32_t end);
   void DisposeNames();
 };
