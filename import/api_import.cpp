@@ -154,7 +154,6 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   bool returnSequence = ParameterFlag(options, "return_seq");
 
   StCollectImportErrors collecting;
-  std::string error;
   OSErr code = noErr;
   std::string mapName = mapText.substr(0, kMapNameMax);
   std::int16_t table = TableOfName(options.Lookup("filename"));
@@ -204,6 +203,7 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (source.error != noErr) return collecting.Text();
 
   ImportResult result;
+  std::string error;
   if (mapName.empty() || StrCaseEqual(mapName, "xml")) {
     char head[8] = {};
     std::uint32_t length = 0;
@@ -223,7 +223,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     code = kNotImplemented;
   }
 
-  if (error.empty()) error = collecting.Text();
+  // Only a failed import answers with what it logged: a successful one may log notes too
+  // (text converted from Windows-1252, warnings about codes) and is still a success.
+  if (code != noErr) error = collecting.Text();
   if (code != noErr && error.empty()) error = ErrorCodeText(code);
   // The base importer's run reports the table's next number when records were added.
   if (returnSequence) output = std::to_string(result.firstNewSequence != 0 ? result.nextSequence : 0);

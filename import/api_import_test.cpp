@@ -58,6 +58,12 @@ TEST_F(APIImportTest, ImportsThroughAMapFileAndAnswersTheCounts) {
   EXPECT_EQ(NameCount(), 3);
 }
 
+// Text converted from Windows-1252 is logged as an error line, yet the import succeeded.
+TEST_F(APIImportTest, LoggedNotesOfASuccessfulImportAreNoError) {
+  EXPECT_EQ(Import("Code\tName\nSMI\tJ\xE9r\xF4me\n", mapPath), "");
+  EXPECT_EQ(output, "created: 1; updated: 0");
+}
+
 TEST_F(APIImportTest, ReturnSequenceIsTheTablesNextNumberAfterTheImport) {
   const std::uint32_t next = NextNameSequence();
   AssociativeList parameters;
