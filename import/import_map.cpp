@@ -93,6 +93,19 @@ bool ReadEntry(const std::string& bytes, CMapEntry& entry) {
   return true;
 }
 
+// The header fields both layouts share: options, format and table as 16-bit values at 2, 4
+// and 6 in the layout's byte order; the tolerance and key field bytes where it keeps them.
+CMapList MapHeader(std::uint16_t (*read16)(const unsigned char*), const unsigned char* header, std::size_t tolerance,
+                   std::size_t key) {
+  CMapList map;
+  map.options = read16(header + 2);
+  map.format = std::int16_t(read16(header + 4));
+  map.table = std::int16_t(read16(header + 6));
+  map.roundingTolerance = header[tolerance];
+  map.keyField = std::int8_t(header[key]);
+  return map;
+}
+
 OSErr LoadResourceLayout(CMapList& map, CXDataFile& file, std::int16_t table) {
   std::string bytes;
   const std::int16_t version =
@@ -105,14 +118,8 @@ OSErr LoadResourceLayout(CMapList& map, CXDataFile& file, std::int16_t table) {
   }
   unsigned char header[12] = {};
   if (ResourceBytes(file, kHeaderType, 0, bytes)) bytes.copy(reinterpret_cast<char*>(header), sizeof header);
-  const auto fileTable = std::int16_t(ReadBig16(header + 6));
-  if (table != -1 && fileTable != table) return kMapOtherTable;
-  CMapList read;
-  read.options = ReadBig16(header + 2);
-  read.format = std::int16_t(ReadBig16(header + 4));
-  read.table = fileTable;
-  read.roundingTolerance = header[9];
-  read.keyField = std::int8_t(header[11]);
+  CMapList read = MapHeader(&ReadBig16, header, 9, 11);
+  if (table != -1 && read.table != table) return kMapOtherTable;
   const std::int16_t count = std::int16_t(ReadBig16(header));
   for (std::int16_t id = 1; id <= count; ++id) {
     CMapEntry entry;
@@ -128,14 +135,8 @@ OSErr LoadResourceLayout(CMapList& map, CXDataFile& file, std::int16_t table) {
 OSErr LoadFlatLayout(CMapList& map, const std::string& data, std::int16_t table) {
   const auto* p = reinterpret_cast<const unsigned char*>(data.data());
   if (data.size() < kFlatHeaderSize) return kMapDamaged;
-  const auto fileTable = std::int16_t(ReadLittle16(p + 6));
-  if (table != -1 && fileTable != table) return kMapOtherTable;
-  CMapList read;
-  read.options = ReadLittle16(p + 2);
-  read.format = std::int16_t(ReadLittle16(p + 4));
-  read.table = fileTable;
-  read.roundingTolerance = p[8];
-  read.keyField = std::int8_t(p[9]);
+  CMapList read = MapHeader(&ReadLittle16, p, 8, 9);
+  if (table != -1 && read.table != table) return kMapOtherTable;
   const std::int16_t count = std::int16_t(ReadLittle16(p));
   std::size_t at = kFlatHeaderSize;
   for (std::int16_t i = 0; i < count; ++i) {

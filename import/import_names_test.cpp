@@ -118,6 +118,15 @@ class ImportNamesTest : public document_test::DocumentTest {
       return "<missing>";
     return FieldText(*name, field);
   }
+  // Fields of names by code, each with the text it must hold.
+  struct FieldCase {
+    const char* code;
+    std::int16_t field;
+    std::string text;
+  };
+  static void ExpectFields(const std::vector<FieldCase>& cases) {
+    for (const FieldCase& c : cases) EXPECT_EQ(NameField(c.code, c.field), c.text) << c.code << " field " << c.field;
+  }
   static std::uint32_t NextNameSequence() {
     OwnedRecord name = NewRecordOnSelection(kNameTable);
     return name->Selection()->NextSequenceNumber();
@@ -137,14 +146,15 @@ TEST_F(ImportNamesTest, CleanFileCreatesEveryNameWithItsSequenceNumbers) {
   EXPECT_EQ(result.errors, 0);
   EXPECT_EQ(result.firstNewSequence, first);
   EXPECT_EQ(result.nextSequence, first + 3);
-  EXPECT_EQ(NameField("ACME", NameFields::Name), "Acme Ltd");
-  EXPECT_EQ(NameField("ACME", NameFields::RecAccount), "1300");
-  EXPECT_EQ(NameField("ACME", NameFields::ProductPricing), "B");
-  EXPECT_EQ(NameField("ACME", NameFields::Comment), "Long\rcomment");
-  // Empty control accounts get the first account of their kind when written.
-  EXPECT_EQ(NameField("GAMMA", NameFields::RecAccount), "1200");
-  EXPECT_EQ(NameField("GAMMA", NameFields::PayAccount), "2200");
-  EXPECT_EQ(NameField("BETA", NameFields::SupplierType), "2");
+  using namespace NameFields;
+  ExpectFields({{"ACME", Name, "Acme Ltd"},
+                {"ACME", RecAccount, "1300"},
+                {"ACME", ProductPricing, "B"},
+                {"ACME", Comment, "Long\rcomment"},
+                // Empty control accounts get the first account of their kind when written.
+                {"GAMMA", RecAccount, "1200"},
+                {"GAMMA", PayAccount, "2200"},
+                {"BETA", SupplierType, "2"}});
 }
 
 // Each bad line sits between two good ones; the run names it and writes nothing at all.
@@ -216,12 +226,13 @@ TEST_F(ImportNamesTest, UpdateIfExistsUpdatesKnownCodesAndCreatesTheRest) {
   EXPECT_EQ(result.updated, 1);
   EXPECT_EQ(result.created, 1);
   EXPECT_EQ(result.firstNewSequence, first);
-  EXPECT_EQ(NameField("ACME", NameFields::Name), "Acme Limited");
-  EXPECT_EQ(NameField("ACME", NameFields::CustomerType), "2");
-  EXPECT_EQ(NameField("ACME", NameFields::RecAccount), "1300");
-  EXPECT_EQ(NameField("ACME", NameFields::ProductPricing), "D");
-  EXPECT_EQ(NameField("ACME", NameFields::Comment), "new");
-  EXPECT_EQ(NameField("NEWCO", NameFields::Name), "New Co");
+  using namespace NameFields;
+  ExpectFields({{"ACME", Name, "Acme Limited"},
+                {"ACME", CustomerType, "2"},
+                {"ACME", RecAccount, "1300"},
+                {"ACME", ProductPricing, "D"},
+                {"ACME", Comment, "new"},
+                {"NEWCO", Name, "New Co"}});
 }
 
 TEST_F(ImportNamesTest, CodesAreCleanedAndDiscountsClamped) {

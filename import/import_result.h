@@ -7,7 +7,7 @@
 struct ImportResult {
   std::uint8_t importAfterCheck = 1;  // input: run the import pass after a clean check
   std::uint8_t tooManyErrors = 0;     // set when the run stopped at more than 1000 errors
-  std::uint16_t reserved = 0;         // set when the run was refused or stopped reading
+  std::uint16_t reserved = 0;         // error flag: set when the run was refused or failed
   std::int32_t errors = 0;            // messages reported
   std::int32_t created = 0;
   std::int32_t updated = 0;
