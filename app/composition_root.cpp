@@ -4,6 +4,7 @@
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
 #include "foundation/log.h"
+#include "import/api_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "records/schema_tables.h"
@@ -12,6 +13,7 @@
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_host_services.h"
 #include "selection/selection_engine.h"
+#include "shell/import_command.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
 
@@ -42,4 +44,6 @@ void InstallProgramServices() {
   InstallScriptHosts();
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
+  // The shell's import command runs the shared import operation of the import subsystem.
+  SetImportOperation(&APIImport);
 }

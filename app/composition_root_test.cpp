@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,36 @@ TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLi
   EXPECT_EQ(Traces("z.log"), "trace: loaded with Brantovale\ntrace: unloaded\n");
   RunProgram({path, "-e", "=CurrentPer"}, "plain.log");
   EXPECT_EQ(Traces("plain.log"), "");
+}
+
+// The shell's import command on the document the program made: names from a tab file
+// through a map in the older flat layout, read back through selections; a file with a bad
+// line in the middle writes nothing.
+TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
+  const std::string folder = fs::path(document).parent_path().parent_path().string();
+  const std::string names = folder + "/names.txt";
+  const std::string bad = folder + "/bad.txt";
+  const std::string map = folder + "/names.impo";
+  {
+    std::ofstream out(names);
+    out << "Code\tName\tCreditLimit\nACME\tAcme Ltd\t500\nBETA\tBeta\t250\n";
+    std::ofstream broken(bad);
+    broken << "Code\tName\tCreditLimit\nGOOD\tGood\t1\nACME\tAgain\t2\nLAST\tLast\t3\n";
+    // Flat layout: 3 entries, options 0, format 2, table 10; Code (4), Name (5), CreditLimit (38).
+    const unsigned char bytes[] = {3, 0, 0, 0, 2, 0, 10, 0, 2, 0, 0, 0, 0, 0, 0, 0,  //
+                                   10, 0, 4, 0, 0, 0, 1, 0, 0,                      //
+                                   10, 0, 5, 0, 0, 0, 1, 0, 0,                      //
+                                   10, 0, 38, 0, 0, 0, 1, 0, 0};
+    std::ofstream(map, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  const std::vector<Case> cases = {
+      {"=SumSelection(\"Name.1\", \"CreditLimit >= 0\")", "2"},
+      {"=SumSelection(\"Name.CreditLimit\", \"CreditLimit > 400\")", "500"},
+  };
+  const std::string import = "import file=\"" + names + "\" map=\"" + map + "\"";
+  const std::string again = "import file=\"" + bad + "\" map=\"" + map + "\"";
+  // The failure's reply ("Line 2: The code “ACME” is already in use.") goes to standard error.
+  EXPECT_EQ(Run({"-N", "-e", import, "-e", again}, cases), "created: 2; updated: 0\n" + Expected(cases));
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ class CShellApp {
   bool CommandRestore(const AssociativeList& parameters);
   bool CommandArchiveConf(const AssociativeList& parameters);
   bool CommandArchivePlugins(const AssociativeList& parameters);
+  // "import": records from the data text or the file through the map (import_command.h).
+  bool CommandImport(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

@@ -1,0 +1,234 @@
+#include "import/api_import.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "documents/document_hooks.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/message_texts.h"
+#include "foundation/object.h"
+#include "foundation/os_error.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/str_case.h"
+#include "import/import_map.h"
+#include "import/import_names.h"
+#include "import/importer.h"
+#include "import/params_xml.h"
+#include "records/table_lookup.h"
+#include "storage/file.h"
+#include "storage/file_spec.h"
+#include "storage/special_folders.h"
+#include "storage/text_file.h"
+#include "storage/text_file_memory.h"
+
+namespace {
+
+constexpr OSErr kMapNotFound = 501;
+constexpr OSErr kErrorsInImport = 503;
+constexpr OSErr kNotImplemented = 513;
+constexpr std::size_t kMapNameMax = 255;
+constexpr std::size_t kTableNameMax = 32;
+constexpr std::int32_t kReadBufferSize = 8192;
+
+// "[ERROR] " lines while a local import runs, each followed by a line feed.
+std::string gCollectedImportErrors;
+MessageCallbackProc gOuterCallback = nullptr;
+const ProcessStateReset kResetCollected([] { gCollectedImportErrors.clear(); });
+
+void CollectImportError(bool isError, const char* text) {
+  if (isError) {
+    gCollectedImportErrors += text;
+    gCollectedImportErrors += '\n';
+  }
+  if (gOuterCallback) gOuterCallback(isError, text);
+}
+
+// Collects the import's error lines for its scope.
+class StCollectImportErrors {
+ public:
+  StCollectImportErrors() {
+    gCollectedImportErrors.clear();
+    gOuterCallback = MessageCallback;
+    MessageCallback = CollectImportError;
+  }
+  ~StCollectImportErrors() {
+    MessageCallback = gOuterCallback;
+    gOuterCallback = nullptr;
+    gCollectedImportErrors.clear();
+  }
+  StCollectImportErrors(const StCollectImportErrors&) = delete;
+  StCollectImportErrors& operator=(const StCollectImportErrors&) = delete;
+  const std::string& Text() const { return gCollectedImportErrors; }
+};
+
+struct TableKeyword {
+  const char* keyword;
+  std::int16_t table;
+};
+constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
+                                           {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
+
+// Tables whose importers exist in the system; only the names importer is in this build.
+bool HasImporter(std::int16_t table) {
+  switch (table) {
+    case 0: case 5: case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 20: case 23: case 24: case 30:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int16_t TableOfName(const std::string& name) {
+  if (name.empty()) return -1;
+  Str255 p;
+  StringToPStr(name.substr(0, kTableNameMax), p);
+  return FindTableByName(p);
+}
+
+std::string ErrorCodeText(OSErr code) {
+  Str255 text;
+  if (code >= 500 && code <= 516 && code != 511) {
+    GetAutomationErrorText(text, code);
+  } else {
+    OSErrorText(code, text);
+  }
+  return PStrToString(text);
+}
+
+// The map file the map text names: a path, else a name in the Import Maps folder; "" when
+// neither exists.
+std::string FindMapFile(const std::string& mapName) {
+  CFileSpec spec;
+  if (spec.SetPath(mapName.c_str()) && spec.Exists(kImportMapFileType)) return spec.GetPathString();
+  Str255 name;
+  StringToPStr(mapName, name);
+  CFileSpec inFolder;
+  if (inFolder.SpecifyInMagicFolder(kMagicImportMaps, name, 1) && inFolder.Exists(kImportMapFileType))
+    return inFolder.GetPathString();
+  return {};
+}
+
+struct Source {
+  std::unique_ptr<CTextFile, ObjectDisposer> file;
+  OSErr error = noErr;
+};
+
+Source MakeImportSourceFile(const std::string& data, const std::string& path) {
+  Source source;
+  if (!data.empty()) {
+    auto* memory = new CMemTextFile;
+    Handle copy = nullptr;
+    PtrToHand(data.data(), &copy, std::int32_t(data.size()));
+    memory->SetHandle(copy);
+    source.file.reset(memory);
+    return source;
+  }
+  auto* file = new CTextFile;
+  file->Init();
+  source.file.reset(file);
+  source.error = file->SetPath(path.c_str());
+  if (source.error == noErr) source.error = file->Open(GENERIC_READ);
+  if (source.error == noErr) {
+    file->SetBufferSize(kReadBufferSize);
+  } else {
+    LogMessage("[ERROR] error %d attempting to open file %s", int(source.error), path.c_str());
+  }
+  return source;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && StrCaseEqual(text.substr(0, prefix.size()), prefix);
+}
+
+}  // namespace
+
+std::string APIImport(const std::string& data, const std::string& path, const std::string& mapText,
+                      std::string& output, const AssociativeList& parameters) {
+  if (DocumentHooks().IsReadOnly()) return "user is read only";
+  AssociativeList options = parameters;
+  bool returnSequence = ParameterFlag(options, "return_seq");
+
+  StCollectImportErrors collecting;
+  OSErr code = noErr;
+  std::string mapName = mapText.substr(0, kMapNameMax);
+  std::int16_t table = TableOfName(options.Lookup("filename"));
+  bool lookUpMap = false;
+  bool keywordTable = false;
+
+  if (StartsWithNoCase(mapName, "<?xml")) {
+    AssociativeList attributes;
+    if (ReadParameterDocument(mapName, attributes)) {
+      table = TableOfName(attributes.Lookup("file"));
+      returnSequence = ParameterFlag(attributes, "return_seq");
+      const std::string map = attributes.Lookup("map");
+      if (!map.empty()) {
+        table = -1;
+        mapName = map.substr(0, kMapNameMax);
+        lookUpMap = true;
+      } else {
+        mapName.clear();
+      }
+    }
+    if (!lookUpMap && table < 0) {
+      output = "created: 0; updated: 0";
+      return {};
+    }
+  } else {
+    for (const TableKeyword& keyword : kTableKeywords)
+      if (StrCaseEqual(mapName, keyword.keyword)) {
+        table = keyword.table;
+        keywordTable = true;
+      }
+    lookUpMap = !keywordTable && !mapName.empty() && mapName != "xml";
+  }
+
+  if (lookUpMap) {
+    const std::string mapPath = FindMapFile(mapName);
+    if (mapPath.empty()) return ErrorCodeText(kMapNotFound);
+    if (table < 0) {
+      CMapList map;
+      const OSErr loaded = LoadImportMap(map, mapPath, -1);
+      if (loaded != noErr) return ErrorCodeText(loaded);
+      HandOverImportMap(map);
+      table = map.table;
+    }
+  }
+
+  Source source = MakeImportSourceFile(data, path);
+  if (source.error != noErr) return collecting.Text();
+
+  ImportResult result;
+  std::string error;
+  if (mapName.empty() || StrCaseEqual(mapName, "xml")) {
+    char head[8] = {};
+    std::uint32_t length = 0;
+    source.file->GetEOF(&length);
+    source.file->ReadSome(head, std::min<std::uint32_t>(length, sizeof head));
+    const std::string_view start(head, sizeof head);
+    if (start.substr(0, 5) != "<?xml" && start.substr(0, 8) != "\xEF\xBB\xBF<?xml")
+      return "no map or data not xml";
+    // The XML import of records, scripts and forms comes with its own importer.
+    code = kNotImplemented;
+  } else if (table == 10) {
+    Owned<CImportNames> importer(new CImportNames);
+    importer->OpenSource(source.file.get());
+    const bool ran = importer->Run(result);
+    if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+  } else if (HasImporter(table)) {
+    code = kNotImplemented;
+  }
+
+  // Only a failed import answers with what it logged: a successful one may log notes too
+  // (text converted from Windows-1252, warnings about codes) and is still a success.
+  if (code != noErr) error = collecting.Text();
+  if (code != noErr && error.empty()) error = ErrorCodeText(code);
+  // The base importer's run reports the table's next number when records were added.
+  if (returnSequence) output = std::to_string(result.firstNewSequence != 0 ? result.nextSequence : 0);
+  if (output.empty()) output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
+  return error;
+}

@@ -1,0 +1,21 @@
+// APIImport: the one import entry of the command-line shell and of scripts. It takes
+// tab-separated records as text or as a file path, picks the table and the import map
+// (a map name or path, a table keyword, a parameter document of params_xml.h, or the
+// filename parameter), runs the table's importer without any window, and answers with an
+// error text (empty on success) and an output text: the counts "created: %d; updated: %d",
+// or with return_seq the sequence number the importer reports.
+//
+// The import of a document held by a server is done here as on a local document (the
+// hand-over of large imports to the server comes with the server client).
+#pragma once
+
+#include <string>
+
+#include "foundation/associative_list.h"
+
+// Parameters read (names in any case, flags on only when exactly "true"): return_seq,
+// filename (the table, overriding any map), noremote, and for transaction imports update,
+// seqnum, post and discard. Main thread; imports do not run concurrently (the message
+// collection is process-wide while one runs).
+std::string APIImport(const std::string& data, const std::string& path, const std::string& mapText,
+                      std::string& output, const AssociativeList& parameters);

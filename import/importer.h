@@ -1,0 +1,154 @@
+// CImport: the base of every importer of records from a tab or comma text source. One run
+// reads the source line by line through a CTextScanner, builds one record of the
+// importer's table per line through the import map (import_map.h) and hands it to the
+// subclass's ImportRecord, in two passes: a check pass that writes nothing and collects
+// every error with its line number, then, only when the check found none, an import pass
+// that writes every line inside one database transaction. A run therefore writes all of
+// the source or nothing of it.
+//
+// Within a line the map's entries apply in a fixed order: the source columns (entry n
+// takes column n), then the fixed values, the calculated values before the worked-out
+// ones, the worked-out ones and the calculated values after them. Calculated values are
+// expressions of the file's author: they run without the built-ins that write records or
+// reach files, the network or other processes, and see the record being built and the
+// columns of the line as "_1" to "_199".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "import/import_map.h"
+#include "import/import_result.h"
+
+class CNameTable;
+class CRecord;
+class CSelection;
+class CTextFile;
+class CTextScanner;
+
+// The privilege every import needs.
+constexpr std::int16_t kImportingPrivilege = 44;
+// Import messages the base reports itself (string list 138).
+constexpr std::int16_t kMsgRecordTooLong = 14;
+constexpr std::int16_t kMsgInvalidRecordFormat = 47;
+constexpr std::int16_t kMsgDependencyTooComplex = 48;
+constexpr std::int16_t kMsgUseValueError = 87;
+constexpr std::int16_t kMsgFieldNotImportable = 98;
+// More errors than this end a run.
+constexpr std::int32_t kImportErrorLimit = 1000;
+// Column identifiers "_1" to "_199".
+constexpr std::int32_t kColumnIdentifiers = 199;
+
+// One import run over one source. The source stays the caller's and must stay open until
+// the importer is disposed. Main thread; one run at a time (the column identifiers and
+// the message delivery are the run's own, but records are written through the open
+// document's session).
+class CImport : public CObject {
+ public:
+  explicit CImport(std::int16_t table);
+  ~CImport() override;
+  CImport(const CImport&) = delete;
+  CImport& operator=(const CImport&) = delete;
+
+  // Loads the table's map (OpenImportMapList), makes the scanner in the map's format over
+  // source, then sets up the parser and the column identifiers.
+  virtual void OpenSource(CTextFile* source);
+  // The record object on a selection of its own and the name table of the calculated
+  // values (the record's fields and the columns).
+  virtual void SetUpParser();
+  // The run (see the header). result receives the counts and sequence numbers; its
+  // importAfterCheck says whether the import pass follows a clean check. True when the
+  // run ended without errors. Refused (false, one message) without the Importing
+  // privilege or on a document that may not be changed.
+  virtual bool Run(ImportResult& result);
+
+  // ---- Per line ----
+  // Column `column` into the entry's field.
+  virtual void MapColumn(std::int32_t column, const CMapEntry& entry);
+  // Checks the record built from the line and, in the import pass, writes it; the number
+  // of errors reported. The base writes nothing.
+  virtual std::int32_t ImportRecord() { return 0; }
+  // A fixed value into the entry's field.
+  virtual void StashValue(const CMapEntry& entry, ConstStr255Param text);
+  // Works out a field from the others; sets dependencyError when it cannot. Nothing here.
+  virtual void StashSmart(std::int16_t table, std::int16_t field, std::int16_t line);
+  // A calculated entry: false (after message 87) when the expression fails.
+  virtual bool EvaluateEntry(const CMapEntry& entry);
+  virtual bool StashExpression(std::int16_t table, std::int16_t field, std::int16_t line, const std::string& expression);
+  // Cuts a text to what the field holds: a text field (unless flagged long text) to its
+  // length less one byte, a two-character code to two bytes; never inside a UTF-8 sequence.
+  virtual void FitToField(StringPtr text, std::int16_t table, std::int16_t field);
+  // True when the line updates an existing record (the fixed, worked-out and calculated
+  // entries then apply only when forced). The base: false.
+  virtual bool FindExisting() { return false; }
+  // Announces that the table changed.
+  virtual void AnnounceChanges();
+  // Called at the end of every pass (the key tables of repeated codes are emptied here).
+  virtual void EndPass() {}
+
+  // ---- Messages ----
+  // "Line %d: " and message `message` of list 138 (the message alone for line 0) with the
+  // alert parameters and the document's spelling, and extra; delivered by ReportText.
+  void ReportError(std::uint32_t line, std::int16_t message, const std::string& extra = {});
+  // One message: logged as "[ERROR] " and counted in the result.
+  virtual void ReportText(const std::string& text);
+
+  // ---- State the subclasses use ----
+  std::int16_t Pass() const { return mPass; }
+  std::uint32_t LineNumber() const { return mLine; }
+  CRecord* Record() const { return mRecord.get(); }
+  const CMapList& Map() const { return mMap; }
+  ImportResult* Result() const { return mResult; }
+  // The scanner of the run (null before OpenSource).
+  CTextScanner* Scanner() const { return mScanner.get(); }
+  // The rejects file of the run ("" when no line was rejected or it could not be made).
+  const std::string& RejectsPath() const { return mRejectsPath; }
+
+ protected:
+  // Clears the record and the assigned fields for a new line.
+  void ClearRecord();
+  // Marks a field of the record as set by the line.
+  void NoteAssigned(std::int16_t field) { mAssigned.insert(field); }
+  bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
+  // Builds the record of the current line and imports it; the line's error count.
+  std::int32_t ImportLine();
+  // Whether an entry may set a field of the record: its own table, a field after the
+  // header that the table has.
+  bool SettableEntry(const CMapEntry& entry) const;
+
+  std::int16_t mTable;
+  std::int16_t mPass = 0;
+  std::uint32_t mLine = 0;
+  bool mDependencyError = false;
+  bool mExisting = false;  // the current line updates an existing record
+  std::int32_t mLockedOut = 0;  // records left unchanged because another user held them
+  std::uint32_t mLastSequence = 0;
+  CTextFile* mSource = nullptr;
+  CMapList mMap;
+  ImportResult* mResult = nullptr;
+  std::unique_ptr<CTextScanner, ObjectDisposer> mScanner;
+  std::unique_ptr<CSelection, ObjectDisposer> mSelection;
+  std::unique_ptr<CRecord, ObjectDisposer> mRecord;
+  CNameTable* mNames = nullptr;  // owned, with its identifiers
+  std::unique_ptr<CTextFile, ObjectDisposer> mRejects;
+  std::string mRejectsPath;
+  bool mRejectsFailed = false;
+  std::set<std::int16_t> mAssigned;
+
+ private:
+  // One pass over the whole source; false when reading had to stop (a malformed line, too
+  // many errors). errors gets the pass's error count.
+  bool RunPass(std::int32_t& errors);
+  // With "Skip Bad Records", copies the source bytes [start, end) of a line that failed its
+  // check to the rejects file "BV Import Rejected Records.txt" in the Documents folder
+  // (private to the user, made at the first rejected line after the line of column names
+  // when the format has one). A file that cannot be made keeps no rejects.
+  void WriteRejected(std::uint32_t start, std::uint32_t end);
+  // Appends the source bytes [start, end) to the rejects file.
+  void CopyToRejects(std::uint32_t start, std::uint32_t end);
+  void DisposeNames();
+};

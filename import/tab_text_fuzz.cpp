@@ -1,0 +1,52 @@
+// Fuzz target of the tab-text reader as an import reads a source: any bytes, in each of the
+// four file formats, split into lines and columns whose texts are valid UTF-8 of at most
+// 255 bytes (1,020 for long texts) and whose parts stay within their column; reading ends.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "foundation/encodings.h"
+#include "foundation/memory.h"
+#include "foundation/types.h"
+#include "storage/text_file_memory.h"
+#include "storage/text_scanner.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::int16_t mode = std::int16_t(1 + data[0] % 4);
+  auto* file = new CMemTextFile;
+  Handle bytes = nullptr;
+  PtrToHand(data + 1, &bytes, std::int32_t(size - 1));
+  file->SetHandle(bytes);
+  auto* scanner = new CTextScanner;
+  scanner->Init(file);
+  scanner->mode = mode;
+  scanner->Rewind();
+  // Every line takes at least one byte, so more lines than bytes means reading never ends.
+  std::size_t lines = 0;
+  while (!scanner->AtEnd()) {
+    if (++lines > size + 1) std::abort();
+    scanner->NextLine();
+    if (scanner->status != 0) break;
+    const std::int32_t columns = scanner->FieldCount();
+    for (std::int32_t n = 1; n <= columns + 1; ++n) {
+      Str255 text;
+      for (bool keepCR : {false, true}) {
+        scanner->GetField(n, text, keepCR);
+        if (!IsValidUTF8(text + 1, text[0])) std::abort();
+      }
+      const std::int16_t parts = scanner->CountSubFields(n);
+      for (std::int32_t k = 1; k <= parts + 1; ++k) {
+        scanner->GetSubField(n, k, text, false);
+        if (!IsValidUTF8(text + 1, text[0])) std::abort();
+      }
+      char longText[kLongFieldMax + 1];
+      std::int32_t length = -1;
+      scanner->GetLongField(n, longText, &length);
+      if (length < 0 || length > kLongFieldMax || !IsValidUTF8(longText, std::size_t(length))) std::abort();
+    }
+  }
+  scanner->Dispose();
+  file->Dispose();
+  return 0;
+}
