@@ -3,8 +3,8 @@
 // files), or a small echo server that answers every GET and POST with the request's
 // method, path, headers and body, a status taken from a "/status/N" path, an empty body
 // for "/empty" and an answer a second late for "/slow"; with a certificate and key the
-// echo server speaks TLS. TestAuthority makes a CA and server certificates with the
-// openssl command. Each server is stopped (by its own process id) when the object goes.
+// echo server speaks TLS. Each server is stopped (by its own process id) when the object
+// goes.
 #pragma once
 
 #include <arpa/inet.h>
@@ -24,6 +24,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/testing/test_certificates.h"
 
 extern char** environ;
 
@@ -155,31 +157,9 @@ class HttpTestServer {
   int mPort = 0;
 };
 
-// A test certificate authority made with openssl in a private folder: ca.pem, and
-// local.pem/local.key for localhost and 127.0.0.1, other.pem/other.key for other.example.
-struct TestAuthority {
-  std::filesystem::path folder;
-  bool made = false;
-
-  TestAuthority() {
-    folder = std::filesystem::temp_directory_path() / ("bv_http_ca_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string f = folder.string();
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    std::ofstream(folder / "local.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
-    std::ofstream(folder / "other.ext") << "subjectAltName=DNS:other.example\n";
-    std::vector<std::string> commands = {"openssl req -x509" + key + " -days 2 -subj '/CN=Web Test CA' -keyout " + f +
-                                         "/ca.key -out " + f + "/ca.pem"};
-    for (const char* stem : {"local", "other"})
-      commands.push_back("openssl req" + key + " -subj '/CN=" + stem + "' -keyout " + f + "/" + stem + ".key -out " +
-                         f + "/" + stem + ".csr && openssl x509 -req -in " + f + "/" + stem + ".csr -CA " + f +
-                         "/ca.pem -CAkey " + f + "/ca.key -CAcreateserial -days 2 -extfile " + f + "/" + stem +
-                         ".ext -out " + f + "/" + stem + ".pem");
-    made = true;
-    for (const std::string& command : commands) made = made && std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-  }
-  ~TestAuthority() { std::filesystem::remove_all(folder); }
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
+// The test certificates of the web client's tests (ca.pem, local.*, other.*).
+struct TestAuthority : test_certificates::TestCertificateFolder {
+  TestAuthority() : TestCertificateFolder("bv_http_ca_") {}
 };
 
 }  // namespace http_test
