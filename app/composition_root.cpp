@@ -1,21 +1,67 @@
 #include "app/composition_root.h"
 
+#include <memory>
+#include <string>
+
 #include "admin/utf8_conversion.h"
+#include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "import/api_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "records/schema_tables.h"
+#include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/network_builtins.h"
 #include "script/builtins/record_fields.h"
+#include "script/builtins/script_sandbox.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_host_services.h"
+#include "script/script_value.h"
 #include "selection/selection_engine.h"
+#include "server/client_connection.h"
 #include "shell/import_command.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
+#include "web/http_request.h"
+
+namespace {
+
+// Seconds a reachability test waits on the socket and for the connection.
+constexpr int kProbeSocketSeconds = 120;
+constexpr int kProbeConnectSeconds = 12;
+
+// ServerReachability: one connection of the server client, opened and closed again.
+bool ProbeServer(const std::string& host, int port, bool useTLS, std::string& error) {
+  auto connection = std::make_unique<CClientConnection>();
+  try {
+    connection->Connect(host, static_cast<std::uint16_t>(port), useTLS, kProbeSocketSeconds, kProbeConnectSeconds,
+                        false);
+    connection->Close();
+    return true;
+  } catch (const Exception& failure) {
+    error = std::to_string(failure.Code()) + " " + failure.Message();
+    return false;
+  }
+}
+
+// A certificate failure is explained by the built-in script's handler, when it is loaded.
+std::string CertificateInfoFromBuiltInScript(const std::string& url) {
+  ScriptValue argument;
+  argument.SetText(url);
+  ScriptValue result;
+  CallIntrinsic(PStrConstant("Built_In:GetServerCertificateInfo"), &result, {&argument});
+  std::string info = result.IsText() ? std::string(result.Text()) : std::string();
+  argument.Clear();
+  result.Clear();
+  return info;
+}
+
+}  // namespace
 
 void InstallProgramServices() {
   // Alerts and questions of the headless UI port go to the log.
@@ -42,6 +88,13 @@ void InstallProgramServices() {
   // The head script host: the document's scripts and the handlers of its events (log-in,
   // posting), loaded after a command-line open with -z or -Z and unloaded at close.
   InstallScriptHosts();
+  // Scripts' safe folders are the document globals' list; ServerReachability connects
+  // through the server client; web requests explain certificate failures through the
+  // built-in script.
+  InstallSafePathList([] { return gGlobal->PreferenceString(kPrefSafeScriptingPathsOffset); });
+  InstallServerReachabilityProbe(&ProbeServer);
+  InitWebClient();
+  InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.

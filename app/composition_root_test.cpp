@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,46 @@ TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
   const std::string again = "import file=\"" + bad + "\" map=\"" + map + "\"";
   // The failure's reply ("Line 2: The code “ACME” is already in use.") goes to standard error.
   EXPECT_EQ(Run({"-N", "-e", import, "-e", again}, cases), "created: 2; updated: 0\n" + Expected(cases));
+}
+
+// A script file the program runs: it writes and reads back a file in its default folder,
+// leaves two files open, and is stopped by the sandbox when it tries a file outside.
+TEST_F(ProgramOnItsDocumentTest, ScriptFilesStayInsideTheSandbox) {
+  const char* temp = std::getenv("TMPDIR");
+  ASSERT_NE(temp, nullptr);
+  const fs::path outside = fs::path(temp) / "outside";
+  fs::create_directories(outside);
+  const fs::path script = outside / "drive.txt";
+  std::ofstream(script) << "on Load\n"
+                           " let fd = File_Open(\"drive.txt\", \"w\")\n"
+                           " File_Write(fd, \"first line\\r\\nsecond\")\n"
+                           " File_Close(fd)\n"
+                           " let fd = File_Open(\"drive.txt\", \"r\")\n"
+                           " let line = File_ReadLine(fd)\n"
+                           " let copy = File_Open(\"copy.txt\", \"w\")\n"
+                           " File_Write(copy, line)\n"
+                           " File_Open(\""
+                        << (outside / "escaped.txt").string() << "\", \"w\")\n"
+                           " File_Write(copy, \"not reached\")\n"
+                           "end\n";
+  RunOracle({ProgramPath(), "-q", "-E", script.string()});
+  const std::string folder = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Automation Files/";
+  std::ifstream copy(folder + "copy.txt", std::ios::binary);
+  std::stringstream text;
+  text << copy.rdbuf();
+  EXPECT_EQ(text.str(), "first line\r");
+  EXPECT_FALSE(fs::exists(outside / "escaped.txt"));
+  // The unload closed and reported what the script left open.
+  std::string log;
+  for (const auto& entry : fs::recursive_directory_iterator(std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale")) {
+    if (!entry.is_regular_file() || entry.path().string().find("Log") == std::string::npos) continue;
+    std::ifstream in(entry.path());
+    std::stringstream lines;
+    lines << in.rdbuf();
+    log += lines.str();
+  }
+  EXPECT_NE(log.find("Privilege violation"), std::string::npos) << log;
+  EXPECT_NE(log.find("Script 'drive' leaked 2 File handles"), std::string::npos) << log;
 }
 
 }  // namespace

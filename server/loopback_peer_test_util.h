@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/testing/test_certificates.h"
 #include "server/wire_test_util.h"
 
 namespace wire_test {
@@ -234,39 +235,10 @@ class LoopbackPeer {
   std::vector<PeerRequest> mRequests;
 };
 
-// Test certificates made with the openssl command in a temporary folder: a CA, a server
-// certificate it signs for localhost and 127.0.0.1, one it signs for another name, and a
-// self-signed one. Private keys live only in the folder, which is removed afterwards.
-struct TestCertificates {
-  std::filesystem::path folder;
-  bool made = false;
-
-  TestCertificates() {
-    folder = std::filesystem::temp_directory_path() / ("bv_server_certs_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    const std::string f = folder.string();
-    const std::string key = " -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
-    const std::string quiet = " >/dev/null 2>&1";
-    const std::string commands[] = {
-        "openssl req -x509" + key + " -days 2 -subj '/CN=Loopback Test CA' -keyout " + f + "/ca.key -out " + f +
-            "/ca.pem",
-        "openssl req" + key + " -subj '/CN=localhost' -keyout " + f + "/local.key -out " + f + "/local.csr",
-        "openssl x509 -req -in " + f + "/local.csr -CA " + f + "/ca.pem -CAkey " + f + "/ca.key -CAcreateserial" +
-            " -days 2 -extfile " + f + "/local.ext -out " + f + "/local.pem",
-        "openssl req" + key + " -subj '/CN=other.example' -keyout " + f + "/other.key -out " + f + "/other.csr",
-        "openssl x509 -req -in " + f + "/other.csr -CA " + f + "/ca.pem -CAkey " + f + "/ca.key -CAcreateserial" +
-            " -days 2 -extfile " + f + "/other.ext -out " + f + "/other.pem",
-        "openssl req -x509" + key + " -days 2 -subj '/CN=localhost' -addext 'subjectAltName=IP:127.0.0.1'" +
-            " -keyout " + f + "/self.key -out " + f + "/self.pem",
-    };
-    std::ofstream(folder / "local.ext") << "subjectAltName=DNS:localhost,IP:127.0.0.1\n";
-    std::ofstream(folder / "other.ext") << "subjectAltName=DNS:other.example\n";
-    made = true;
-    for (const std::string& command : commands) made = made && std::system((command + quiet).c_str()) == 0;
-  }
-  ~TestCertificates() { std::filesystem::remove_all(folder); }
-
-  std::string Path(const std::string& name) const { return (folder / name).string(); }
+// Test certificates (platform/testing/test_certificates.h) and the server contexts that
+// present them.
+struct TestCertificates : test_certificates::TestCertificateFolder {
+  TestCertificates() : TestCertificateFolder("bv_server_certs_") {}
 
   // A server context presenting the certificate of that stem ("local", "other", "self").
   SSL_CTX* ServerContext(const std::string& stem) const {

@@ -18,6 +18,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "script/builtins/script_sandbox.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/compiler/standalone_script.h"
@@ -83,6 +84,10 @@ CShellApp::~CShellApp() {
 void CShellApp::IApplication() {
   HeadlessFlag = true;
   if (options.QuietFlag) QuietFlag = true;
+  // -d and -D keep scripts off the network and out of files outside their sandbox; -D
+  // still lets SandboxedPOST through.
+  gNoRemoteMode = options.DebugFlag;
+  gSandboxedPostAllowed = options.DebugFlag2;
   InspectSystem();
   StartNumFormatter();
   std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));

@@ -1,8 +1,12 @@
 #include "script/compiler/standalone_script.h"
 
+#include <chrono>
+
 #include "foundation/log.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "script/builtins/curl_builtins.h"
+#include "script/builtins/script_handles.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_script.h"
 #include "script/compiler/script_name_tables.h"
@@ -12,6 +16,9 @@
 #include "script/parser.h"
 
 namespace {
+
+// The longest a script's unload waits for its asynchronous transfers to complete.
+constexpr std::chrono::minutes kUnloadWait{5};
 
 // Carriage returns and CR LF pairs become line feeds.
 std::string NormaliseLineEnds(const std::string& text) {
@@ -62,5 +69,9 @@ bool RunStandaloneScript(const std::string& name, std::string text, std::deque<s
   ScriptValue result;
   CallNamedHandler(owner.table, "Load", &result);
   result.Clear();
+  // The script unloads when its Load handler returns: asynchronous transfers it started
+  // complete first (their handlers are its own), then what it left open is closed.
+  WaitForCurlTransfers(kUnloadWait);
+  ReportLeakedHandles(compiler.get(), PStrToString(compiler->mScriptName));
   return true;
 }

@@ -1,0 +1,115 @@
+#include "script/builtins/network_builtins.h"
+
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "script/builtins/builtin_args.h"
+#include "script/builtins/script_sandbox.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "web/http_request.h"
+
+namespace {
+
+constexpr std::size_t kServerNameMax = 62;
+constexpr int kDefaultServerPort = 6699;
+
+ServerReachabilityProbe sProbe = nullptr;
+std::string sPostRecord;
+
+const ProcessStateReset kResetNetwork([] {
+  sProbe = nullptr;
+  sPostRecord.clear();
+});
+
+const EVP_MD* DigestNamed(std::string_view name) {
+  if (name == "sha256") return EVP_sha256();
+  if (name == "sha1") return EVP_sha1();
+  if (name == "sha512") return EVP_sha512();
+  if (name == "md5_sha1") return EVP_md5_sha1();
+  return EVP_md5();
+}
+
+}  // namespace
+
+void InstallServerReachabilityProbe(ServerReachabilityProbe probe) { sProbe = probe; }
+
+const std::string& SandboxedPostRecord() { return sPostRecord; }
+
+std::string HMACHex(std::string_view message, std::string_view key, std::string_view hashName) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  static const unsigned char kNoBytes = 0;
+  const auto* keyBytes = key.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(key.data());
+  const auto* messageBytes = message.empty() ? &kNoBytes : reinterpret_cast<const unsigned char*>(message.data());
+  if (!HMAC(DigestNamed(hashName), keyBytes, static_cast<int>(key.size()), messageBytes, message.size(), digest,
+            &length))
+    return {};
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned int i = 0; i < length; ++i) {
+    hex += kHex[digest[i] >> 4];
+    hex += kHex[digest[i] & 0x0F];
+  }
+  return hex;
+}
+
+void IntrinsicHMAC(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckExactCount(parser, args, 3)) return;
+  std::string message;
+  std::string key;
+  std::string hashName;
+  if (!TextArgument(parser, args, 0, message) || !TextArgument(parser, args, 1, key) ||
+      !TextArgument(parser, args, 2, hashName))
+    return;
+  SetTextResult(result, HMACHex(message, key, hashName));
+}
+
+void IntrinsicSandboxedPOST(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (gNoRemoteMode && !gSandboxedPostAllowed) return ReportError(parser, kErrPrivilege);
+  if (!CheckArgumentCount(parser, args, 2)) return;
+  std::string url;
+  std::string payload;
+  std::string extraHeader;
+  std::string contentHeader;
+  if (!TextArgument(parser, args, 0, url) || !TextArgument(parser, args, 1, payload)) return;
+  if (args->Count() > 2 && !TextArgument(parser, args, 2, extraHeader)) return;
+  if (args->Count() > 3 && !TextArgument(parser, args, 3, contentHeader)) return;
+  std::string body;
+  int code = 0;
+  HTTPPostForm(body, url, payload, code, extraHeader.c_str(), contentHeader.c_str());
+  char line[1024];
+  std::snprintf(line, sizeof line, "POST to %s, data size = %u, status = %d", url.c_str(),
+                static_cast<unsigned>(payload.size()), code);
+  LogMessage("[INFO] %s", line);
+  sPostRecord += std::string(line) + "; ";
+  SetTextResult(result, body);
+}
+
+void IntrinsicServerReachability(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckArgumentCount(parser, args, 1)) return;
+  std::string server;
+  if (!TextArgument(parser, args, 0, server)) return;
+  if (server.size() > kServerNameMax) server.resize(kServerNameMax);
+  std::int32_t port = kDefaultServerPort;
+  bool useTLS = true;
+  double number = 0;
+  if (args->Count() > 1) {
+    if (!NumberArgument(parser, args, 1, number)) return;
+    port = static_cast<std::int32_t>(std::trunc(number));
+  }
+  if (args->Count() > 2) {
+    if (!NumberArgument(parser, args, 2, number)) return;
+    useTLS = number != 0;
+  }
+  LogMessage("Testing server reachability for %s:%d", server.c_str(), port);
+  std::string error = "0 no server";
+  if (sProbe && sProbe(server, port, useTLS, error)) return SetTextResult(result, "OK");
+  LogMessage("[ERROR] exception %s", error.c_str());
+  SetTextResult(result, "FAIL");
+}

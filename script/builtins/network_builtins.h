@@ -1,0 +1,21 @@
+// The network, signing and sandbox built-ins: HMAC (a keyed digest as hex), SandboxedPOST
+// (an HTTP POST that -D permits in no-remote mode), ServerReachability (whether a server
+// accepts a client connection). The connection test goes through a probe that the
+// composition root installs from the server client; without one every server is
+// unreachable.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Connects to host:port (with TLS and its certificate check when useTLS) and closes again;
+// false with error set to "<code> <message>" of the failure.
+using ServerReachabilityProbe = bool (*)(const std::string& host, int port, bool useTLS, std::string& error);
+void InstallServerReachabilityProbe(ServerReachabilityProbe probe);
+
+// The HMAC of message under key with the digest named by hashName ("sha256", "sha1",
+// "sha512", "md5_sha1"; any other name: MD5), as lower-case hex.
+std::string HMACHex(std::string_view message, std::string_view key, std::string_view hashName);
+
+// Every SandboxedPOST's log text followed by "; ", in order (read by SetDocumentGlobal).
+const std::string& SandboxedPostRecord();
