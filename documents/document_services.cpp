@@ -1,5 +1,6 @@
 #include "documents/document_services.h"
 
+#include "accounting/currency.h"
 #include "documents/document_account_services.h"
 #include "documents/document_job_posting_services.h"
 #include "documents/document_job_services.h"
@@ -66,4 +67,6 @@ void RemoveDocumentServices() {
   SetJobServices(nullptr);
   RemovePrivilegeCheck();
   gLoginStatus = nullptr;
+  // The home currency and cached rate belong to the closing document.
+  ResetCurrencyContext();
 }
