@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/periods.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
@@ -30,6 +31,7 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "script/builtins/book_document_test_util.h"
 #include "selection/selection_engine.h"
 
 namespace {
@@ -681,6 +683,71 @@ TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
   const std::string logs = LogsUnder(data.Folder());
   EXPECT_NE(logs.find("Login failed"), std::string::npos) << logs;
   for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("Wrong-Guess"), std::string::npos) << text;
+}
+
+// Gives the document at path the periods of a year that ended 31 December 2023 up to
+// February 2024, ledgers 1000 (10 at the end of the period before the current one, 25 at
+// the end of the current one) and 1000-SHOP (4, then 5) and two names; the current and the
+// previous period come back.
+void AddBooks(const std::string& path, std::int16_t& current, std::int16_t& previous) {
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  HeadlessFlag = true;
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
+  current = CPeriods::Installed()->Current();
+  previous = CPeriods::Installed()->AddPeriods(current, -1);
+  book_test::AddLedger("1000", "", "BA", {{previous, 10}, {current, 25}});
+  book_test::AddLedger("1000", "SHOP", "BA", {{previous, 4}, {current, 5}});
+  book_test::AddName("ABC", "Acme Ltd", 30, true, 12.5, 0);
+  book_test::AddName("BCD", "Bolt & Co", 0, false, 0, 0);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// The balance and look-up built-ins answer from the ledgers and names of a document the
+// program made, through the "=" command, with their errors on the error stream.
+TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "books");
+  ScopedFolderVariable data("XDG_DATA_HOME", "books");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
+  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << out;
+  std::int16_t current = 0, previous = 0;
+  AddBooks(path, current, previous);
+  const std::string now = std::to_string(current);
+  const std::string before = std::to_string(previous);
+  const std::string account = "\"AccountCode = \\\"1000\\\"\"";
+  const std::string noSuchPeriod = std::to_string(current / 100 * 100 + 99);
+  out.clear();
+  std::string err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + path + "\"",
+                        "-e", "=GetBalance(" + account + ", " + now + ")",
+                        "-e", "=GetBalance(" + account + ", " + now + " + 30)",  // capped
+                        "-e", "=GetBalance(" + account + ", " + before + ")",
+                        "-e", "=GetMovement(" + account + ", " + now + ", " + now + ")",
+                        "-e", "=Find(\"Name\", \"1\")",
+                        "-e", "=Find(\"Name.Code\", \"1\", 5, \"/\", \"Code-\")",
+                        "-e", "=Lookup(\"abc\", \"Name.Name\")",
+                        "-e", "=Lookup(\"abc\", \"Name.DebtorTerms\") * 2",
+                        "-e", "=SumSelection(\"Name.DebtorTerms\", \"Hold\")",
+                        "-e", "=GetMovement(" + account + ", " + now + ", " + noSuchPeriod + ")",
+                        "-e", "=Lookup(\"X\", \"Nothing.Code\")",
+                        "-e", "=Find(\"Name.Code\", \"Code >\")"},
+                       out, &err),
+            0)
+      << err;
+  std::istringstream lines(out);
+  std::vector<std::string> answers;
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  const std::vector<std::string> expected = {"30", "30", "14", "16", "2", "BCD/ABC", "Acme Ltd", "60", "30"};
+  EXPECT_EQ(answers, expected) << err;
+  const std::size_t period = err.find("[FAIL] Invalid period number");
+  EXPECT_NE(period, std::string::npos) << err;
+  const std::size_t unknown = err.find("[FAIL] unknown file", period);
+  EXPECT_NE(unknown, std::string::npos) << err;
+  EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
 }
 
 // Gives the document at path a country letter and sub-locale.
