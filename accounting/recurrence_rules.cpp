@@ -79,12 +79,14 @@ void SetDate(CRecord& record, std::int16_t field, Date1904 date) {
   record.SetField(field, bytes);
 }
 
-// The byte fields of the rule in one table, for reading and writing alike.
-struct ByteSlot {
+// A field of the Message record and the rule member it fills.
+template <class T>
+struct Slot {
   std::int16_t field;
-  std::uint8_t RecurrenceRule::*member;
+  T RecurrenceRule::*member;
 };
-constexpr ByteSlot kByteSlots[] = {
+// The rule's fields in two tables, for reading and writing alike.
+constexpr Slot<std::uint8_t> kByteSlots[] = {
     {MessageFields::LastDay, &RecurrenceRule::LastDay},
     {MessageFields::NDaily, &RecurrenceRule::NDaily},
     {MessageFields::NWeekly, &RecurrenceRule::NWeekly},
@@ -98,11 +100,7 @@ constexpr ByteSlot kByteSlots[] = {
     {MessageFields::X, &RecurrenceRule::X},
     {MessageFields::AvoidWeekends, &RecurrenceRule::AvoidWeekends},
 };
-struct DateSlot {
-  std::int16_t field;
-  Date1904 RecurrenceRule::*member;
-};
-constexpr DateSlot kDateSlots[] = {
+constexpr Slot<Date1904> kDateSlots[] = {
     {MessageFields::StartDate, &RecurrenceRule::StartDate},
     {MessageFields::EndDate, &RecurrenceRule::EndDate},
     {MessageFields::NextDate, &RecurrenceRule::NextDate},
@@ -191,12 +189,12 @@ Date1904 MoveOffWeekend(Date1904 date) {
 
 RecurrenceRule ReadRecurrenceRule(CRecord& message) {
   RecurrenceRule rule;
-  for (const ByteSlot& slot : kByteSlots) rule.*slot.member = ByteOf(message, slot.field);
-  for (const DateSlot& slot : kDateSlots) rule.*slot.member = DateOf(message, slot.field);
+  for (const auto& slot : kByteSlots) rule.*slot.member = ByteOf(message, slot.field);
+  for (const auto& slot : kDateSlots) rule.*slot.member = DateOf(message, slot.field);
   return rule;
 }
 
 void WriteRecurrenceRule(const RecurrenceRule& rule, CRecord& message) {
-  for (const ByteSlot& slot : kByteSlots) SetByte(message, slot.field, rule.*slot.member);
-  for (const DateSlot& slot : kDateSlots) SetDate(message, slot.field, rule.*slot.member);
+  for (const auto& slot : kByteSlots) SetByte(message, slot.field, rule.*slot.member);
+  for (const auto& slot : kDateSlots) SetDate(message, slot.field, rule.*slot.member);
 }

@@ -618,14 +618,19 @@ TEST_F(ProgramTest, AStandaloneScriptSignsProfilesAndAsksForTemplates) {
   fs::remove_all(folder);
 }
 
-// Gives the document at path two users: the master "Admin" and "clerk", who holds only
-// Write Access (so no "Expression evaluation"), each with a password.
-void AddUsers(const std::string& path) {
+// Opens the document at path in this process, as the program opens it.
+void OpenInThisProcess(const std::string& path) {
   InstallSelectionEngine();
   InstallCurrentSchema();
   HeadlessFlag = true;
   OpenDocumentOptions options;
   ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+}
+
+// Gives the document at path two users: the master "Admin" and "clerk", who holds only
+// Write Access (so no "Expression evaluation"), each with a password.
+void AddUsers(const std::string& path) {
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   CRecord* login = TableRecord(kLoginTable);
   auto text = [&](std::int16_t field, const std::string& value) {
     Str255 bytes = {0};
@@ -690,11 +695,7 @@ TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
 // the end of the current one) and 1000-SHOP (4, then 5) and two names; the current and the
 // previous period come back.
 void AddBooks(const std::string& path, std::int16_t& current, std::int16_t& previous) {
-  InstallSelectionEngine();
-  InstallCurrentSchema();
-  HeadlessFlag = true;
-  OpenDocumentOptions options;
-  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
   current = CPeriods::Installed()->Current();
   previous = CPeriods::Installed()->AddPeriods(current, -1);
@@ -752,11 +753,7 @@ TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
 
 // Gives the document at path a country letter and sub-locale.
 void Localise(const std::string& path, char letter, const std::string& sublocale) {
-  InstallSelectionEngine();
-  InstallCurrentSchema();
-  HeadlessFlag = true;
-  OpenDocumentOptions options;
-  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   gGlobal->SetChar(kCharCountryLetter, std::uint8_t(letter));
   gGlobal->SetText("documentSublocale", sublocale);
   gGlobal->WriteArea(kGeneralBlockArea);

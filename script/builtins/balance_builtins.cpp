@@ -34,7 +34,13 @@ struct SearchMemory {
   std::uint32_t tick = 0;
 };
 SearchMemory sLastSearch;
-const ProcessStateReset kResetLastSearch([] { sLastSearch = {}; });
+std::uint32_t (*sTicks)() = nullptr;
+const ProcessStateReset kResetLastSearch([] {
+  sLastSearch = {};
+  sTicks = nullptr;
+});
+
+std::uint32_t Now() { return sTicks ? sTicks() : Ticks(); }
 
 bool SameIgnoringAsciiCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -47,10 +53,10 @@ void WarnOfRepeatedSearch(CParser* parser, const std::string& search, const char
   if (!parser->mErrorList || !parser->mReportExtraMessage) return;
   const bool repeated = sLastSearch.remembered
                             ? SameIgnoringAsciiCase(search, sLastSearch.text) &&
-                                  !TicksElapsed(sLastSearch.tick, kSameSearchTicks)
+                                  Now() - sLastSearch.tick < kSameSearchTicks
                             : search.empty();
   if (repeated) StringToPStr(warning, parser->mExtraMessage);
-  sLastSearch = {true, search, Ticks()};
+  sLastSearch = {true, search, Now()};
 }
 
 // The budget a text asks for: 'A' or 'B' as its first character, else none (0).
@@ -107,41 +113,45 @@ bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& searc
   return true;
 }
 
-// The arguments GetBalance and GetMovement share: rules, cash mode, the search.
-bool LedgerCallStart(CParser* parser, ParameterArray* args, std::int32_t least, const CPeriods*& periods,
-                     std::string& search) {
-  if (!CheckArgumentCount(parser, args, least)) return false;
-  periods = BookPeriods(parser);
-  if (!periods) return false;
+// What GetBalance and GetMovement share, up to the periods: the rules, cash mode, the
+// search, the optional budget argument (at budgetIndex, after the required ones) and the
+// repeated-search warning; the result is then 0. False when the call goes no further (an
+// error, or a context that only checks).
+struct LedgerCall {
+  const CPeriods* periods = nullptr;
+  std::string search;
+  char budget = 0;
+};
+bool StartLedgerCall(CParser* parser, ParameterArray* args, std::int32_t budgetIndex, const char* warning,
+                     ScriptValue* result, LedgerCall& call) {
+  if (!CheckArgumentCount(parser, args, budgetIndex)) return false;
+  call.periods = BookPeriods(parser);
+  if (!call.periods) return false;
   if (gReportOnCashBasis) {
     ReportError(parser, kErrNotInCashMode);
     return false;
   }
-  if (!TextArgument(parser, args, 0, search)) return false;
-  search = CutText(search, kBookArgumentMax);
-  return true;
-}
-
-// The optional budget argument at index.
-bool BudgetArgument(CParser* parser, ParameterArray* args, std::int32_t index, char& budget) {
-  budget = 0;
-  if (args->Count() <= index) return true;
-  std::string text;
-  if (!TextArgument(parser, args, index, text)) return false;
-  budget = BudgetChoice(text);
-  return true;
+  if (!TextArgument(parser, args, 0, call.search)) return false;
+  call.search = CutText(call.search, kBookArgumentMax);
+  if (args->Count() > budgetIndex) {
+    std::string text;
+    if (!TextArgument(parser, args, budgetIndex, text)) return false;
+    call.budget = BudgetChoice(text);
+  }
+  WarnOfRepeatedSearch(parser, call.search, warning);
+  result->SetNumber(0);
+  return !parser->mCheckOnly;
 }
 
 }  // namespace
 
+void SetRepeatedSearchClock(std::uint32_t (*ticks)()) { sTicks = ticks; }
+
 void IntrinsicGetBalance(CParser* parser, ParameterArray* args, ScriptValue* result) {
-  const CPeriods* periods = nullptr;
-  std::string search;
-  char budget = 0;
-  if (!LedgerCallStart(parser, args, 2, periods, search) || !BudgetArgument(parser, args, 2, budget)) return;
-  WarnOfRepeatedSearch(parser, search, kSameSearchWarningBalance);
-  result->SetNumber(0);
-  if (parser->mCheckOnly) return;
+  LedgerCall call;
+  if (!StartLedgerCall(parser, args, 2, kSameSearchWarningBalance, result, call)) return;
+  const CPeriods* periods = call.periods;
+  const char budget = call.budget;
   std::int16_t period = 0;
   const PeriodAnswer answer = ResolvePeriod(parser, args, 1, *periods, budget != 0, budget == 0, period);
   if (answer != PeriodAnswer::kPeriod) return;
@@ -149,17 +159,14 @@ void IntrinsicGetBalance(CParser* parser, ParameterArray* args, ScriptValue* res
   const std::function<double(CLedger&)> value = [&](CLedger& ledger) {
     return budget ? double(ledger.RBudget(period, budget == 'B')) : ledger.RBalance(period);
   };
-  if (SumOverSearch<CLedger>(parser, kLedgerTable, search, value, sum)) result->SetNumber(sum);
+  if (SumOverSearch<CLedger>(parser, kLedgerTable, call.search, value, sum)) result->SetNumber(sum);
 }
 
 void IntrinsicGetMovement(CParser* parser, ParameterArray* args, ScriptValue* result) {
-  const CPeriods* periods = nullptr;
-  std::string search;
-  char budget = 0;
-  if (!LedgerCallStart(parser, args, 3, periods, search) || !BudgetArgument(parser, args, 3, budget)) return;
-  WarnOfRepeatedSearch(parser, search, kSameSearchWarningMovement);
-  result->SetNumber(0);
-  if (parser->mCheckOnly) return;
+  LedgerCall call;
+  if (!StartLedgerCall(parser, args, 3, kSameSearchWarningMovement, result, call)) return;
+  const CPeriods* periods = call.periods;
+  const char budget = call.budget;
   std::int16_t from = 0, to = 0;
   const PeriodAnswer fromAnswer = ResolvePeriod(parser, args, 1, *periods, budget != 0, false, from);
   if (fromAnswer == PeriodAnswer::kFailed) return;
@@ -177,7 +184,7 @@ void IntrinsicGetMovement(CParser* parser, ParameterArray* args, ScriptValue* re
     return movement;
   };
   double sum = 0;
-  if (SumOverSearch<CLedger>(parser, kLedgerTable, search, value, sum)) result->SetNumber(sum);
+  if (SumOverSearch<CLedger>(parser, kLedgerTable, call.search, value, sum)) result->SetNumber(sum);
 }
 
 void IntrinsicGetOffBalance(CParser* parser, ParameterArray* args, ScriptValue* result) {

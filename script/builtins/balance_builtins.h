@@ -10,6 +10,8 @@
 // cash basis is running), 28.
 #pragma once
 
+#include <cstdint>
+
 #include "script/operand_node.h"
 
 class CParser;
@@ -31,6 +33,9 @@ void IntrinsicCurrencyConvert(CParser* parser, ParameterArray* parameters, Scrip
 // While a custom report runs (the context has an error list and collects its extra
 // message), a second GetBalance or GetMovement with the same search within 2 ticks sets
 // this warning as the context's extra message.
+// The tick clock the warning measures with (null: Ticks of foundation/dates.h); a test seam
+// for a clock that stands still.
+void SetRepeatedSearchClock(std::uint32_t (*ticks)());
 constexpr const char* kSameSearchWarningBalance =
     "GetMovement/GetBalance called again with same search. This will make your report run more slowly than it "
     "needs to.  Use a Ledger loop.";

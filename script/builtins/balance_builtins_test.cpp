@@ -78,10 +78,7 @@ TEST_F(BalanceBuiltinsTest, OffLedgerValuesAndBudgets) {
 }
 
 TEST_F(BalanceBuiltinsTest, BadArgumentsRaiseTheirErrors) {
-  const struct {
-    const char* expression;
-    int error;
-  } cases[] = {
+  ExpectErrors({
       {"GetBalance(\"1\")", 6},
       {"GetMovement(\"1\", 201)", 6},
       {"GetOffBalance(\"1\")", 6},
@@ -93,8 +90,7 @@ TEST_F(BalanceBuiltinsTest, BadArgumentsRaiseTheirErrors) {
       {"GetMovement(\"1\", 201, 300)", 28},
       {"GetBalance(\"1\", 309, \"A\")", 28},  // budgets end 18 periods ahead
       {"GetBalance(\"1\", Val(\"1+\"))", 1},  // an argument's own error
-  };
-  for (const auto& c : cases) EXPECT_EQ(Error(c.expression), c.error) << c.expression;
+  });
 }
 
 TEST_F(BalanceBuiltinsTest, CashBasisReportsAndCheckingAreRefusedOrAnsweredWithoutRecords) {
@@ -109,7 +105,10 @@ TEST_F(BalanceBuiltinsTest, CashBasisReportsAndCheckingAreRefusedOrAnsweredWitho
   mParser.mCheckOnly = false;
 }
 
+std::uint32_t sTick = 1000;
+
 TEST_F(BalanceBuiltinsTest, ARepeatedSearchDuringAReportIsWarnedOf) {
+  SetRepeatedSearchClock([] { return sTick; });
   const std::string balance = "GetBalance(\"AccountCode = \\\"1000\\\"\", 202)";
   EXPECT_EQ(Shown(balance), "145");
   EXPECT_EQ(Shown(balance), "145");
@@ -124,6 +123,10 @@ TEST_F(BalanceBuiltinsTest, ARepeatedSearchDuringAReportIsWarnedOf) {
   mParser.mExtraMessage[0] = 0;
   EXPECT_EQ(Shown("GetMovement(\"accountcode = \\\"2000\\\"\", 202, 202)"), "-20");
   EXPECT_EQ(PStrToString(mParser.mExtraMessage), kSameSearchWarningMovement);
+  mParser.mExtraMessage[0] = 0;
+  sTick += 2;  // two ticks later the same search is no longer a repeat
+  EXPECT_EQ(Shown("GetMovement(\"accountcode = \\\"2000\\\"\", 202, 202)"), "-20");
+  EXPECT_EQ(mParser.mExtraMessage[0], 0);
   mParser.mReportExtraMessage = false;
   mParser.SetErrorList(false, 0);
 }
@@ -147,17 +150,13 @@ TEST_F(BalanceBuiltinsTest, CurrencyConversionsAtThePeriodsRates) {
       {"CurrencyConvert(10, \"EUR\", \"\", 230)", "5"},  // capped at the current period
       {"CurrencyConvert(10, \"EUR\", \"\", 1)", "1.25"},  // raised to the first with data
   });
-  const struct {
-    const char* expression;
-    int error;
-  } cases[] = {
+  ExpectErrors({
       {"CurrencyConvert(10, \"EUR\")", 6},
       {"CurrencyConvert(10, \"XYZ\", \"\")", 27},
       {"CurrencyConvert(10, \"\", \"XYZ\")", 27},
       {"CurrencyConvert(10, \"TWO\", \"\")", 27},
       {"CurrencyConvert(10, \"EUR\", \"\", 200)", 28},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Error(c.expression), c.error) << c.expression;
+  });
 }
 
 class BalanceWithoutDocumentTest : public builtin_test::BuiltinTest {};

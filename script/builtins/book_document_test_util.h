@@ -18,39 +18,26 @@
 #include "documents/new_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
-#include "foundation/money.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/off_ledger.h"
 #include "records/owned_record.h"
+#include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/builtins/builtin_test_util.h"
 #include "selection/selection_engine.h"
-#include "storage/field_codec.h"
 #include "storage/file_test_util.h"
 #include "storage/special_folders.h"
 
 namespace book_test {
 
-inline void SetText(CRecord& record, std::int16_t field, const std::string& text) {
-  Str255 bytes = {0};
-  StringToPStr(text, bytes);
-  record.SetField(field, bytes);
-}
-inline void SetCode(CRecord& record, std::int16_t field, const char code[3]) {
-  const std::uint16_t value = TwoCharCode(code[0], code[1]);
-  record.SetField(field, &value);
-}
-inline void SetMoney(CRecord& record, std::int16_t field, double amount) {
-  unsigned char bytes[8] = {};
-  Money48 money{};
-  ASSERT_TRUE(DoubleToMoney(amount, money));
-  StoreMoneyValue(bytes, money);
-  record.SetField(field, bytes);
-}
+using record_test::SetCode;
+using record_test::SetMoney;
+using record_test::SetText;
+using record_test::StashText;
 
 using PeriodAmounts = std::initializer_list<std::pair<std::int16_t, double>>;
 
@@ -95,9 +82,7 @@ inline void AddName(const char* code, const char* name, std::int16_t terms, bool
   record->SetField(NameFields::Hold, &held);
   book_test::SetMoney(*record, NameFields::Discount, discount);
   record->SetField(NameFields::DateOfLastSale, &lastSale);
-  Str255 comment;
-  StringToPStr(std::string("Comment on ") + code, comment);
-  record->Stash(NameFields::Comment, comment);
+  StashText(*record, NameFields::Comment, std::string("Comment on ") + code);
   ASSERT_EQ(record->Write(), noErr);
 }
 

@@ -86,10 +86,7 @@ TEST_F(LookupBuiltinsTest, FieldLabelsFromTheDocument) {
 }
 
 TEST_F(LookupBuiltinsTest, BadArgumentsRaiseTheirErrors) {
-  const struct {
-    const char* expression;
-    int error;
-  } cases[] = {
+  ExpectErrors({
       {"Find(\"Name\")", 6},
       {"Find(\"Nothing.Code\", \"1\")", 29},
       {"Find(\"Nothing\", \"1\")", 29},
@@ -99,8 +96,7 @@ TEST_F(LookupBuiltinsTest, BadArgumentsRaiseTheirErrors) {
       {"Lookup(\"X\", \"Nothing.Code\")", 29},
       {"Lookup(\"X\", \"Name.Nothing\")", 9},
       {"Lookup(\"X\", \"Name\")", 9},  // no field named
-  };
-  for (const auto& c : cases) EXPECT_EQ(Error(c.expression), c.error) << c.expression;
+  });
 }
 
 }  // namespace
