@@ -142,6 +142,21 @@ class ScopedFolderVariable {
   std::string mFolder;
 };
 
+// A document the program made (-N) in XDG folders of its own (named name) that last as
+// long as the object.
+struct ProgramDocument {
+  explicit ProgramDocument(const std::string& name)
+      : config("XDG_CONFIG_HOME", name), data("XDG_DATA_HOME", name),
+        path(data.Folder() + "/Brantovale/Brantovale.brantovale") {
+    std::string out;
+    made = RunProgram({"-N", "-q", "-e", "=1"}, out) == 0 && fs::exists(path);
+  }
+  ScopedFolderVariable config;
+  ScopedFolderVariable data;
+  std::string path;
+  bool made = false;
+};
+
 // The key path of the first key of a settings file (the preferences'), or "". Key paths
 // hold backslashes, which the file doubles.
 std::string FirstKeyPath(const std::string& path) {
@@ -515,12 +530,10 @@ namespace {
 // A standalone script named on the command line runs its Load handler with its arguments
 // (its log lines go to standard error unless quiet).
 TEST_F(ProgramTest, SumsOverSearchesOfTheOpenDocument) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "sums");
-  ScopedFolderVariable data("XDG_DATA_HOME", "sums");
+  const ProgramDocument document("sums");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   // A count, the same count through an expression search true for every record and none
   // for one false for all, a field summed beside the same field as an expression, and
   // the errors for an unknown table and a bad search.
@@ -665,12 +678,10 @@ void AddUsers(const std::string& path) {
 // evaluation" is refused it, the master user is not, and a wrong password opens nothing
 // and reaches no log.
 TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "privileges");
-  ScopedFolderVariable data("XDG_DATA_HOME", "privileges");
+  const ProgramDocument document("privileges");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   AddUsers(path);
 
   std::string clerk;
@@ -685,7 +696,7 @@ TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
   out.clear();
   RunProgram({"-h", "-u", "clerk:Wrong-Guess", "-e", "=1+1", path}, out, &err);
   EXPECT_NE(out.find("Error: Open failed"), std::string::npos) << out;
-  const std::string logs = LogsUnder(data.Folder());
+  const std::string logs = LogsUnder(document.data.Folder());
   EXPECT_NE(logs.find("Login failed"), std::string::npos) << logs;
   for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("Wrong-Guess"), std::string::npos) << text;
 }
@@ -709,12 +720,10 @@ void AddBooks(const std::string& path, std::int16_t& current, std::int16_t& prev
 // The balance and look-up built-ins answer from the ledgers and names of a document the
 // program made, through the "=" command, with their errors on the error stream.
 TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "books");
-  ScopedFolderVariable data("XDG_DATA_HOME", "books");
+  const ProgramDocument document("books");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   std::int16_t current = 0, previous = 0;
   AddBooks(path, current, previous);
   const std::string now = std::to_string(current);
@@ -763,12 +772,10 @@ void Localise(const std::string& path, char letter, const std::string& sublocale
 // The tax names of a document's country and province are in force once the program opens
 // it.
 TEST_F(ProgramTest, TheOpenAppliesTheDocumentsCountry) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "localised");
-  ScopedFolderVariable data("XDG_DATA_HOME", "localised");
+  const ProgramDocument document("localised");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   const std::string names = "=TaxName + \"/\" + TaxName2 + \"/\" + GSTRegName";
   std::string err;
   EXPECT_EQ(RunProgram({"-q", "-e", names, path}, out, &err), 0) << err;
