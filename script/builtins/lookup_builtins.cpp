@@ -83,6 +83,12 @@ double PrintedNumber(std::int16_t table, std::int16_t field, const FieldDescript
   return CNumFormatter::ParseNumber(kParseMode, text);
 }
 
+// Whether the field is the table's colour field (a table without one has none).
+bool IsColourField(std::int16_t table, std::int16_t field) {
+  const std::int16_t colour = TableColourField(table);
+  return colour != 0 && field == colour;
+}
+
 // The value of a field read from its stored bytes, as the field's type gives it.
 void FieldValue(std::int16_t table, std::int16_t field, unsigned char* bytes, std::int16_t length, ScriptValue* result) {
   const FieldDescriptor& def = SchemaTable(table)->fields[field];
@@ -94,7 +100,7 @@ void FieldValue(std::int16_t table, std::int16_t field, unsigned char* bytes, st
       return;
     }
   }
-  if (field == TableColourField(table) || def.type == kTextField) {
+  if (IsColourField(table, field) || def.type == kTextField) {
     result->SetText(std::string(reinterpret_cast<const char*>(bytes + 1), bytes[0]));
     return;
   }
@@ -265,7 +271,7 @@ void IntrinsicFieldLabel(CParser* parser, ParameterArray* args, ScriptValue* res
     Str255 name;
     StringToPStr(target.field, name);
     const std::int16_t field = FindFieldIndex(target.table, name);
-    if (field >= 0 && field == TableColourField(target.table)) {
+    if (field >= 0 && IsColourField(target.table, field)) {
       label = ColourName(target.table, n);
     } else if (field >= 0) {
       label = ListedLabel(target.table, field, n);

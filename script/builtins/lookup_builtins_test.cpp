@@ -72,6 +72,7 @@ TEST_F(LookupBuiltinsTest, FieldLabelsFromTheDocument) {
       {"FieldLabel(\"Name.Custom2\")", "Custom2"},  // no label set: the field name
       {"FieldLabel(\"Product.SellPriceB\")", "Trade"},
       {"FieldLabel(\"Name.Code\")", "Code"},
+      {"FieldLabel(\"Ledger.Slot\")", "Slot"},  // field 0 of a table without colours
       {"FieldLabel(\"Nothing.Thing\")", "Thing"},
       {"FieldLabel(\"Transaction.PaymentMethod\", 2)", "Cheque"},
       {"FieldLabel(\"Name.ReceiptMethod\", 4)", "Credit Card"},
