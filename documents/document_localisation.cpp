@@ -1,5 +1,6 @@
 #include "documents/document_localisation.h"
 
+#include "accounting/currency.h"
 #include "documents/global.h"
 #include "foundation/num_formatter.h"
 #include "foundation/spelling.h"
@@ -20,6 +21,8 @@ std::string DocumentLocaleCode() {
 
 void ApplyDocumentLocalisation() {
   LocaliseForCountry(gGlobal->CountryLetter(), gGlobal->Text("documentSublocale"));
+  // Rates and conversions answer in the document's home currency.
+  Currencies().homeCode = gGlobal->Text("baseCurrency");
   CNumFormatter& formatter = StartNumFormatter();
   const std::string symbol = gGlobal->Text("baseCurrencySymbol_utf8");
   if (symbol.empty()) {

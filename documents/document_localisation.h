@@ -1,7 +1,7 @@
 // The localisation of the open document, applied when it has been opened: the country
 // type and tax names of its country letter and sub-locale (foundation/spelling.h), and its
 // own currency symbol and placement in the number formatter (the locale's symbol when it
-// has none).
+// has none), and its home currency code for rates and conversions (accounting/currency.h).
 #pragma once
 
 #include <string>

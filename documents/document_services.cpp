@@ -1,5 +1,6 @@
 #include "documents/document_services.h"
 
+#include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "accounting/re_posting.h"
 #include "documents/document_account_services.h"
@@ -84,4 +85,6 @@ void RemoveDocumentServices() {
   gLoginStatus = nullptr;
   SetOpenNewPeriodRoutine(nullptr);
   SetRePostTransactionsRoutine(nullptr);
+  // The home currency and cached rate belong to the closing document.
+  ResetCurrencyContext();
 }

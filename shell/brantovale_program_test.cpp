@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/periods.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
@@ -30,6 +31,7 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "script/builtins/book_document_test_util.h"
 #include "selection/selection_engine.h"
 
 namespace {
@@ -138,6 +140,21 @@ class ScopedFolderVariable {
   const char* mVariable;
   std::string mSaved;
   std::string mFolder;
+};
+
+// A document the program made (-N) in XDG folders of its own (named name) that last as
+// long as the object.
+struct ProgramDocument {
+  explicit ProgramDocument(const std::string& name)
+      : config("XDG_CONFIG_HOME", name), data("XDG_DATA_HOME", name),
+        path(data.Folder() + "/Brantovale/Brantovale.brantovale") {
+    std::string out;
+    made = RunProgram({"-N", "-q", "-e", "=1"}, out) == 0 && fs::exists(path);
+  }
+  ScopedFolderVariable config;
+  ScopedFolderVariable data;
+  std::string path;
+  bool made = false;
 };
 
 // The key path of the first key of a settings file (the preferences'), or "". Key paths
@@ -513,12 +530,10 @@ namespace {
 // A standalone script named on the command line runs its Load handler with its arguments
 // (its log lines go to standard error unless quiet).
 TEST_F(ProgramTest, SumsOverSearchesOfTheOpenDocument) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "sums");
-  ScopedFolderVariable data("XDG_DATA_HOME", "sums");
+  const ProgramDocument document("sums");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   // A count, the same count through an expression search true for every record and none
   // for one false for all, a field summed beside the same field as an expression, and
   // the errors for an unknown table and a bad search.
@@ -616,14 +631,19 @@ TEST_F(ProgramTest, AStandaloneScriptSignsProfilesAndAsksForTemplates) {
   fs::remove_all(folder);
 }
 
-// Gives the document at path two users: the master "Admin" and "clerk", who holds only
-// Write Access (so no "Expression evaluation"), each with a password.
-void AddUsers(const std::string& path) {
+// Opens the document at path in this process, as the program opens it.
+void OpenInThisProcess(const std::string& path) {
   InstallSelectionEngine();
   InstallCurrentSchema();
   HeadlessFlag = true;
   OpenDocumentOptions options;
   ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+}
+
+// Gives the document at path two users: the master "Admin" and "clerk", who holds only
+// Write Access (so no "Expression evaluation"), each with a password.
+void AddUsers(const std::string& path) {
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   CRecord* login = TableRecord(kLoginTable);
   auto text = [&](std::int16_t field, const std::string& value) {
     Str255 bytes = {0};
@@ -658,12 +678,10 @@ void AddUsers(const std::string& path) {
 // evaluation" is refused it, the master user is not, and a wrong password opens nothing
 // and reaches no log.
 TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "privileges");
-  ScopedFolderVariable data("XDG_DATA_HOME", "privileges");
+  const ProgramDocument document("privileges");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   AddUsers(path);
 
   std::string clerk;
@@ -678,18 +696,73 @@ TEST_F(ProgramTest, AUserWithoutAPrivilegeIsRefusedIt) {
   out.clear();
   RunProgram({"-h", "-u", "clerk:Wrong-Guess", "-e", "=1+1", path}, out, &err);
   EXPECT_NE(out.find("Error: Open failed"), std::string::npos) << out;
-  const std::string logs = LogsUnder(data.Folder());
+  const std::string logs = LogsUnder(document.data.Folder());
   EXPECT_NE(logs.find("Login failed"), std::string::npos) << logs;
   for (const std::string& text : {out, err, logs}) EXPECT_EQ(text.find("Wrong-Guess"), std::string::npos) << text;
 }
 
+// Gives the document at path the periods of a year that ended 31 December 2023 up to
+// February 2024, ledgers 1000 (10 at the end of the period before the current one, 25 at
+// the end of the current one) and 1000-SHOP (4, then 5) and two names; the current and the
+// previous period come back.
+void AddBooks(const std::string& path, std::int16_t& current, std::int16_t& previous) {
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
+  current = CPeriods::Installed()->Current();
+  previous = CPeriods::Installed()->AddPeriods(current, -1);
+  book_test::AddLedger("1000", "", "BA", {{previous, 10}, {current, 25}});
+  book_test::AddLedger("1000", "SHOP", "BA", {{previous, 4}, {current, 5}});
+  book_test::AddName("ABC", "Acme Ltd", 30, true, 12.5, 0);
+  book_test::AddName("BCD", "Bolt & Co", 0, false, 0, 0);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// The balance and look-up built-ins answer from the ledgers and names of a document the
+// program made, through the "=" command, with their errors on the error stream.
+TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
+  const ProgramDocument document("books");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
+  std::string out;
+  std::int16_t current = 0, previous = 0;
+  AddBooks(path, current, previous);
+  const std::string now = std::to_string(current);
+  const std::string before = std::to_string(previous);
+  const std::string account = "\"AccountCode = \\\"1000\\\"\"";
+  const std::string noSuchPeriod = std::to_string(current / 100 * 100 + 99);
+  out.clear();
+  std::string err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + path + "\"",
+                        "-e", "=GetBalance(" + account + ", " + now + ")",
+                        "-e", "=GetBalance(" + account + ", " + now + " + 30)",  // capped
+                        "-e", "=GetBalance(" + account + ", " + before + ")",
+                        "-e", "=GetMovement(" + account + ", " + now + ", " + now + ")",
+                        "-e", "=Find(\"Name\", \"1\")",
+                        "-e", "=Find(\"Name.Code\", \"1\", 5, \"/\", \"Code-\")",
+                        "-e", "=Lookup(\"abc\", \"Name.Name\")",
+                        "-e", "=Lookup(\"abc\", \"Name.DebtorTerms\") * 2",
+                        "-e", "=SumSelection(\"Name.DebtorTerms\", \"Hold\")",
+                        "-e", "=GetMovement(" + account + ", " + now + ", " + noSuchPeriod + ")",
+                        "-e", "=Lookup(\"X\", \"Nothing.Code\")",
+                        "-e", "=Find(\"Name.Code\", \"Code >\")"},
+                       out, &err),
+            0)
+      << err;
+  std::istringstream lines(out);
+  std::vector<std::string> answers;
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  const std::vector<std::string> expected = {"30", "30", "14", "16", "2", "BCD/ABC", "Acme Ltd", "60", "30"};
+  EXPECT_EQ(answers, expected) << err;
+  const std::size_t period = err.find("[FAIL] Invalid period number");
+  EXPECT_NE(period, std::string::npos) << err;
+  const std::size_t unknown = err.find("[FAIL] unknown file", period);
+  EXPECT_NE(unknown, std::string::npos) << err;
+  EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
+}
+
 // Gives the document at path a country letter and sub-locale.
 void Localise(const std::string& path, char letter, const std::string& sublocale) {
-  InstallSelectionEngine();
-  InstallCurrentSchema();
-  HeadlessFlag = true;
-  OpenDocumentOptions options;
-  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   gGlobal->SetChar(kCharCountryLetter, std::uint8_t(letter));
   gGlobal->SetText("documentSublocale", sublocale);
   gGlobal->WriteArea(kGeneralBlockArea);
@@ -699,12 +772,10 @@ void Localise(const std::string& path, char letter, const std::string& sublocale
 // The tax names of a document's country and province are in force once the program opens
 // it.
 TEST_F(ProgramTest, TheOpenAppliesTheDocumentsCountry) {
-  ScopedFolderVariable config("XDG_CONFIG_HOME", "localised");
-  ScopedFolderVariable data("XDG_DATA_HOME", "localised");
+  const ProgramDocument document("localised");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
   std::string out;
-  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
-  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << out;
   const std::string names = "=TaxName + \"/\" + TaxName2 + \"/\" + GSTRegName";
   std::string err;
   EXPECT_EQ(RunProgram({"-q", "-e", names, path}, out, &err), 0) << err;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/document_settings.h"
@@ -29,6 +30,12 @@ struct Case {
 };
 
 inline void PrintTo(const Case& c, std::ostream* out) { *out << c.expression; }
+
+// One expression and the error code its evaluation raises.
+struct ErrorCase {
+  const char* expression;
+  int error;
+};
 
 class BuiltinTest : public ParserStateTest {
  protected:
@@ -120,6 +127,9 @@ class BuiltinTest : public ParserStateTest {
   }
   void ExpectCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) EXPECT_EQ(Shown(c.expression), c.shown) << c.expression;
+  }
+  void ExpectErrors(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) EXPECT_EQ(Error(c.expression), c.error) << c.expression;
   }
 
   CParser mParser;

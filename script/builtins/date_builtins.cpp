@@ -1,9 +1,11 @@
 #include "script/builtins/date_builtins.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
+#include "accounting/due_dates.h"
 #include "accounting/periods.h"
 #include "foundation/calendar_utils.h"
 #include "foundation/encodings_strftime.h"
@@ -269,4 +271,13 @@ void IntrinsicQuarter(CParser* parser, ParameterArray* args, ScriptValue* result
     yearText = PText(periods->GetYearName(period / 100, name));
   }
   SetTextResult(result, yearText + ":" + prefix + std::to_string(quarter));
+}
+
+void IntrinsicCalcDueDate(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (!CheckExactCount(parser, args, 2)) return;
+  Date1904 date = 0;
+  std::int32_t terms = 0;
+  if (!DateKindArgument(parser, args, 0, kErrDateRequired, date) || !TruncatedArgument(parser, args, 1, terms)) return;
+  // Terms are a 16-bit number; beyond it they are held at its ends rather than wrapped.
+  result->SetDate(DueDateForTerms(date, std::int16_t(std::clamp<std::int32_t>(terms, INT16_MIN, INT16_MAX))));
 }

@@ -26,6 +26,9 @@ void IntrinsicPeriodToNum(CParser* parser, ParameterArray* parameters, ScriptVal
 void IntrinsicNumToPeriod(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 void IntrinsicAgeByPeriod(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 void IntrinsicQuarter(CParser* parser, ParameterArray* parameters, ScriptValue* result);
+// CalcDueDate(date, terms): DueDateForTerms of the date (a date value, else 14) and the
+// truncated terms.
+void IntrinsicCalcDueDate(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 
 // The argument at index when it is a date (its kind is checked, never converted); otherwise
 // error code is raised and the result is false.

@@ -71,6 +71,10 @@ TEST_F(DateBuiltinsTest, BuildingAndSplittingDates) {
   EXPECT_EQ(Number("DayOfWeek(Date(7, 1, 2024))"), 7);
   EXPECT_EQ(Number("Day(Date(5, 3, 2024))"), 5);
   EXPECT_EQ(Number("Month(Date(5, 3, 2024))"), 3);
+  // Due dates without a document: days after, a day of a following month, truncated terms.
+  EXPECT_EQ(DateOf("CalcDueDate(Date(31, 1, 2024), -30)"), MakeDate(29, 2, 2024));
+  EXPECT_EQ(DateOf("CalcDueDate(Date(15, 12, 2024), -10.9)"), MakeDate(10, 1, 2025));
+  EXPECT_EQ(DateOf("CalcDueDate(Date(15, 3, 2024), 30.7)"), MakeDate(14, 4, 2024));
 }
 
 TEST_F(DateBuiltinsTest, DateToTextFormsAndPatterns) {
@@ -104,6 +108,7 @@ TEST_F(DateBuiltinsTest, CountsAndKinds) {
       {"Date(1, 2)", 6},      {"Day()", 6},            {"Month(Today(), 1)", 6}, {"DayOfWeek()", 6},
       {"DateToText()", 6},    {"Day(5)", 14},          {"Month(\"x\")", 14},     {"DayOfWeek(1)", 14},
       {"DateToText(5)", 14},  {"Date(1, Val(\"1+\"), 2024)", 1},
+      {"CalcDueDate(Today())", 6}, {"CalcDueDate(5, 30)", 14}, {"CalcDueDate(\"1/1/2024\", 30)", 14},
       // Period built-ins need a document.
       {"CurrentPeriod()", 20}, {"PeriodName(2401)", 20}, {"Quarter(Today())", 20},
   };

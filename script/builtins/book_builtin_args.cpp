@@ -1,0 +1,59 @@
+#include "script/builtins/book_builtin_args.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "records/schema_tables.h"
+#include "records/table_lookup.h"
+#include "script/builtins/builtin_args.h"
+
+bool gReportOnCashBasis = false;
+bool gListCalculationInProgress = false;
+
+namespace {
+
+constexpr std::size_t kFieldNameMax = 127;
+constexpr const char* kDetailPrefix = "Detail.";
+
+const ProcessStateReset kResetBookFlags([] {
+  gReportOnCashBasis = false;
+  gListCalculationInProgress = false;
+});
+
+}  // namespace
+
+FileDotField ParseFileDotField(const std::string& text) {
+  FileDotField parsed;
+  const std::size_t dot = text.find('.');
+  if (dot == std::string::npos) return parsed;
+  parsed.hasDot = true;
+  Str255 name;
+  StringToPStr(text.substr(0, dot), name);
+  parsed.table = FindTableByName(name);
+  parsed.field = text.substr(dot + 1);
+  if (parsed.table == kDetailTable && parsed.field.rfind(kDetailPrefix, 0) != 0) {
+    parsed.field = CutText(kDetailPrefix + parsed.field, kFieldNameMax);
+  }
+  return parsed;
+}
+
+std::string CutText(const std::string& text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t n = max;
+  // Back over continuation bytes to the start of the sequence that would be split.
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  return text.substr(0, n);
+}
+
+bool NamesSubRecords(const std::string& search) {
+  std::string lower(search);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* word : {"detail.", "build.", "memo."}) {
+    if (lower.find(word) != std::string::npos) return true;
+  }
+  return false;
+}
+
+bool RequireDocumentAccess(CParser* parser) { return RequireDocument(parser); }

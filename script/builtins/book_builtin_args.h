@@ -1,0 +1,49 @@
+// What the built-ins that read the books share (sums, balances, Find, Lookup): their error
+// codes, "Table.Field" texts (the table named before the first "." and the field name or
+// expression after it), the document-access rule, and the flags they read from the report
+// writer and the record lists.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "script/error_codes.h"
+
+class CParser;
+
+constexpr ScriptErrorCode kErrBadSearch = 21;            // "Bad search"
+constexpr ScriptErrorCode kErrNotInCashMode = 25;        // "Not available in cash mode"
+constexpr ScriptErrorCode kErrUnknownCurrency = 27;      // "unknown currency code"
+constexpr ScriptErrorCode kErrInvalidPeriod = 28;
+constexpr ScriptErrorCode kErrUnknownFile = 29;          // "unknown file"
+constexpr ScriptErrorCode kErrBadEmbeddedExpression = 30;
+// Longest search or "Table.Field" argument.
+constexpr std::size_t kBookArgumentMax = 255;
+
+// A "Table.Field" text split at its first ".": the table's number (-1 when no table has
+// that name, ASCII letter case ignored; 0 without a ".") and the text after it. A Detail
+// field name gets the "Detail." prefix its fields carry (cut to 127 bytes).
+struct FileDotField {
+  std::int16_t table = 0;
+  std::string field;
+  bool hasDot = false;
+};
+FileDotField ParseFileDotField(const std::string& text);
+
+// A text argument cut to at most max bytes without splitting a UTF-8 sequence.
+std::string CutText(const std::string& text, std::size_t max);
+
+// Whether a search text names fields of a companion table ("Detail.", "Build.", "Memo.",
+// ASCII letter case ignored), so that it runs as a relational search.
+bool NamesSubRecords(const std::string& search);
+
+// Document required, and the context allows document access; else error 20. Script
+// contexts loaded without document access are not built yet: every context allows it.
+bool RequireDocumentAccess(CParser* parser);
+
+// Set by the report writer while a custom report runs on a cash basis: the ledger
+// balance and movement built-ins refuse to run (error 25).
+extern bool gReportOnCashBasis;
+// Set while a record list computes its rows in bulk: the sums answer 0 at once.
+extern bool gListCalculationInProgress;
