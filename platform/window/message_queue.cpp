@@ -140,7 +140,15 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     }
   }
   const Point client = ScreenToClient(target, event.pt);
-  if (mCapture == 0 && !GetClientRect(target).Contains(client)) return std::nullopt;
+  if (mCapture == 0 && !GetClientRect(target).Contains(client)) {
+    if (event.kind != Kind::kButtonDown || event.button != VK_LBUTTON || !GetMenuBandRect(target).Contains(event.pt))
+      return std::nullopt;
+    msg.hwnd = target;
+    msg.message = WM_NCLBUTTONDOWN;
+    msg.wParam = HTMENU;
+    msg.lParam = MakeLParam(event.pt.x, event.pt.y);
+    return msg;
+  }
   msg.hwnd = target;
   switch (event.kind) {
     case Kind::kMouseMove: msg.message = WM_MOUSEMOVE; break;
