@@ -3,21 +3,12 @@
 // owner-drawn buttons; static text. A press captures the pointer; the release inside
 // clicks (BN_CLICKED), as Space does.
 #include "platform/window/controls_internal.h"
+#include "platform/window/mnemonics.h"
 #include "platform/window/owner_draw.h"
 
 namespace {
 
 std::uint32_t Kind(CWindowSystem& ws, Hwnd h) { return ws.GetStyle(h) & BS_TYPEMASK; }
-
-// The text without "&" marks, as buttons show it.
-std::string Shown(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
 
 // The automatic radio buttons of h's group: its siblings from the WS_GROUP one before it
 // to the next WS_GROUP one.
@@ -59,7 +50,7 @@ void PaintButton(CControls::State& state, Hwnd h, CDeviceContext& dc, const Rect
   CWindowSystem& ws = state.ws;
   const int flags = state.buttons[h];
   const std::uint32_t kind = Kind(ws, h);
-  const std::string text = Shown(ws.GetWindowText(h));
+  const std::string text = StripMnemonic(ws.GetWindowText(h));
   const ColourRef ink = ControlTextColour(ws, h);
   if (kind == BS_OWNERDRAW) {
     DrawItemStruct draw;

@@ -9,6 +9,8 @@
 
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
+#include "platform/window/mnemonics.h"
+#include "platform/window/modal_loop.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 
@@ -59,12 +61,6 @@ void RegisterDialogClass(CWindowSystem& ws) {
   ws.RegisterClass(c);  // once per window system; later calls are refused harmlessly
 }
 
-int Mnemonic(const std::string& title) {
-  for (std::size_t i = 0; i + 1 < title.size(); ++i)
-    if (title[i] == '&' && title[i + 1] != '&') return std::toupper(static_cast<unsigned char>(title[i + 1]));
-  return 0;
-}
-
 // A modal dialog window centred on its owner (or the primary monitor).
 Hwnd MakeDialog(CWindowSystem& ws, Hwnd owner, const std::string& caption, int width, int height, Dialog& d) {
   RegisterDialogClass(ws);
@@ -96,11 +92,7 @@ void RunModal(CWindowSystem& ws, Hwnd owner, Hwnd dialog, Dialog& d, const std::
   ws.ShowWindow(dialog, SW_SHOW);
   Msg msg;
   while (!d.done && ws.IsWindow(dialog)) {
-    const int got = ws.GetMessage(msg);
-    if (got <= 0) {
-      if (got == 0) ws.PostQuitMessage(static_cast<int>(msg.wParam));
-      break;
-    }
+    if (!GetModalMessage(ws, msg)) break;
     const bool key = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
     if (key && (msg.hwnd == dialog || ws.IsChild(dialog, msg.hwnd)) && onKey(msg)) continue;
     ws.TranslateMessage(msg);
@@ -216,7 +208,7 @@ int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const Mess
       return true;
     }
     for (const MessageBoxButton& b : params.buttons)
-      if (key < 128 && Mnemonic(b.title) == key) {
+      if (key < 128 && MnemonicKey(b.title) == key) {
         press(b.id);
         return true;
       }

@@ -9,6 +9,7 @@
 #include <cctype>
 
 #include "platform/window/controls_internal.h"
+#include "platform/window/modal_loop.h"
 #include "platform/window/owner_draw.h"
 
 namespace {
@@ -227,9 +228,7 @@ void DropDown(CControls::State& state, Hwnd combo) {
       outcome = -1;
       break;
     }
-    const int got = ws.GetMessage(msg);
-    if (got <= 0) {
-      if (got == 0) ws.PostQuitMessage(static_cast<int>(msg.wParam));
+    if (!GetModalMessage(ws, msg)) {
       outcome = -1;
       break;
     }

@@ -4,6 +4,8 @@
 #include <cctype>
 
 #include "platform/window/device_context.h"
+#include "platform/window/mnemonics.h"
+#include "platform/window/modal_loop.h"
 #include "platform/window/owner_draw.h"
 #include "platform/window/resources.h"
 #include "platform/window/system_metrics.h"
@@ -16,30 +18,10 @@ constexpr std::uint32_t kTypeBits = MF_POPUP | MF_MENUBARBREAK | MF_MENUBREAK | 
 constexpr const char* kPopupClass = "#32768";
 constexpr int kMaxMenuDepth = 8;
 
-// The text shown for an item: "&&" becomes "&", a single "&" marks the mnemonic and goes.
-std::string Label(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    out += text[i];
-  }
-  return out;
-}
-
-// The mnemonic of an item's text in capitals (0 when none).
-int Mnemonic(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] != '&') return std::toupper(static_cast<unsigned char>(text[i + 1]));
-    ++i;
-  }
-  return 0;
-}
-
 std::pair<std::string, std::string> SplitAtTab(std::string_view text) {
   const std::size_t tab = text.find('\t');
-  if (tab == std::string_view::npos) return {Label(text), {}};
-  return {Label(text.substr(0, tab)), std::string(text.substr(tab + 1))};
+  if (tab == std::string_view::npos) return {StripMnemonic(text), {}};
+  return {StripMnemonic(text.substr(0, tab)), std::string(text.substr(tab + 1))};
 }
 
 }  // namespace
@@ -370,7 +352,7 @@ void CMenus::InstallBarHandler(Hwnd hwnd) {
     if (bar && m == WM_SYSKEYDOWN && (wp == static_cast<WParam>(VK_F10) || (wp < 128 && std::isalnum(static_cast<int>(wp))))) {
       const Menu* menu = Find(bar);
       for (std::size_t i = 0; menu && i < menu->items.size(); ++i) {
-        if (wp == static_cast<WParam>(VK_F10) || Mnemonic(menu->items[i].text) == static_cast<int>(wp)) {
+        if (wp == static_cast<WParam>(VK_F10) || MnemonicKey(menu->items[i].text) == static_cast<int>(wp)) {
           TrackMenuBar(h, static_cast<int>(i));
           return 0;
         }
@@ -392,7 +374,7 @@ std::vector<Rect> CMenus::BarItemRects(Hwnd hwnd, Hmenu bar) {
   const Rect band = mWs.GetMenuBandRect(hwnd);
   int x = 0;
   for (const Item& item : menu->items) {
-    const int width = dc->GetTextExtent(Label(item.text)).x + 2 * kBarPadding;
+    const int width = dc->GetTextExtent(StripMnemonic(item.text)).x + 2 * kBarPadding;
     rects.push_back({x, 0, x + width, band.Height()});
     x += width;
   }
@@ -410,7 +392,7 @@ void CMenus::PaintBar(Hwnd hwnd, CDeviceContext& dc, const Rect& band) {
     const bool open = mOpenBar == hwnd && mOpenBarItem == static_cast<int>(i);
     if (open) dc.FillRect(rects[i], mWs.GetSysColor(COLOR_HIGHLIGHT));
     dc.SetTextColor(mWs.GetSysColor(open ? COLOR_HIGHLIGHTTEXT : (item.flags & MF_GRAYED) ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
-    const std::string label = Label(item.text);
+    const std::string label = StripMnemonic(item.text);
     const Point extent = dc.GetTextExtent(label);
     dc.TextOut({rects[i].left + kBarPadding, (band.Height() - extent.y) / 2}, label);
   }
@@ -652,9 +634,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
       result = 0;
       break;
     }
-    const int got = mWs.GetMessage(msg);
-    if (got <= 0) {
-      if (got == 0) mWs.PostQuitMessage(static_cast<int>(msg.wParam));
+    if (!GetModalMessage(mWs, msg)) {
       result = 0;
       break;
     }
@@ -688,7 +668,7 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
           result = 0;
         } else {
           for (std::size_t i = 0; i < m->items.size(); ++i)
-            if (Mnemonic(m->items[i].text) == key) {
+            if (MnemonicKey(m->items[i].text) == key) {
               Hover(t, static_cast<int>(i));
               choose(static_cast<int>(i));
               break;
