@@ -3,9 +3,12 @@
 #include "admin/utf8_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/record_fields.h"
@@ -13,6 +16,14 @@
 #include "selection/selection_engine.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
+
+namespace {
+
+// The display whose bell the system beep rings, while a windowed run has one open.
+CX11Host* sBellHost = nullptr;
+const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
+
+}  // namespace
 
 void InstallProgramServices() {
   // Alerts and questions of the headless UI port go to the log.
@@ -38,4 +49,13 @@ void InstallProgramServices() {
   InstallIdentityStore(&CredentialsFilePath);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
+}
+
+WindowLayerHandle OpenWindowLayer(bool windowed) {
+  WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
+  sBellHost = WindowLayerDisplay(*layer);
+  SetBeepHook(sBellHost ? +[] {
+    if (sBellHost) RingDisplayBell(*sBellHost);
+  } : nullptr);
+  return layer;
 }

@@ -81,6 +81,14 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
   Msg msg;
   msg.time = event.timeMs / 17;
   msg.pt = event.pt;
+  if (event.kind == Kind::kClose) {
+    // The display's close box: the window's system menu Close, as its own frame gives it.
+    if (!IsWindow(event.window)) return std::nullopt;
+    msg.hwnd = event.window;
+    msg.message = WM_SYSCOMMAND;
+    msg.wParam = SC_CLOSE;
+    return msg;
+  }
   if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {
     const int vk = event.virtualKey & 0xFF;
     const bool down = event.kind == Kind::kKeyDown;

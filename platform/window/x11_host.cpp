@@ -140,6 +140,8 @@ CX11Host::Shown& CX11Host::Ensure(Hwnd top) {
                           KeyReleaseMask | StructureNotifyMask;
   shown.window = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+  Atom closing = Intern("WM_DELETE_WINDOW");
+  XSetWMProtocols(mDisplay, shown.window, &closing, 1);
   const long version = kXdndVersion;
   XChangeProperty(mDisplay, shown.window, Intern("XdndAware"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&version), 1);
@@ -316,7 +318,16 @@ void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
         mClipboard.clear();
       }
       return;
-    case ClientMessage: HandleXdnd(event); return;
+    case ClientMessage:
+      if (event.xclient.message_type == Intern("WM_PROTOCOLS") &&
+          static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW")) {
+        host.kind = HostEvent::Kind::kClose;
+        host.window = TopOf(event.xclient.window);
+        if (host.window) out.push_back(host);
+        return;
+      }
+      HandleXdnd(event);
+      return;
     default: return;
   }
 }

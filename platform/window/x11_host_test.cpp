@@ -11,6 +11,8 @@
 
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "platform/window/drag_drop.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/system_metrics.h"
@@ -25,13 +27,14 @@
 
 namespace {
 
-// A test form: a dialog frame whose client shows the shapes and text a form is made of.
-Hwnd MakeTestForm(CWindowSystem& ws) {
-  WindowClass form;
-  form.name = "TestForm";
-  form.style = CS_OWNDC;
-  form.background = COLOR_BTNFACE + 1;
-  form.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+// A test form: a dialog frame whose client shows the shapes and text a form is made of,
+// and, given controls, the built-in controls of the go-to-page window and more.
+Hwnd MakeTestForm(CWindowSystem& ws, CControls* controls = nullptr) {
+  WindowClass formClass;
+  formClass.name = "TestForm";
+  formClass.style = CS_OWNDC;
+  formClass.background = COLOR_BTNFACE + 1;
+  formClass.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
     if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
     PaintStruct ps;
     CDeviceContext* dc = w.BeginPaint(h, ps);
@@ -49,7 +52,7 @@ Hwnd MakeTestForm(CWindowSystem& ws) {
     w.EndPaint(h, ps);
     return 0;
   };
-  ws.RegisterClass(form);
+  ws.RegisterClass(formClass);
   CreateParams p;
   p.className = "TestForm";
   p.title = "Go";
@@ -58,7 +61,25 @@ Hwnd MakeTestForm(CWindowSystem& ws) {
   p.y = 60;
   p.cx = 399 + 6;
   p.cy = 90 + 29;
-  return ws.CreateWindowEx(p);
+  const Hwnd form = ws.CreateWindowEx(p);
+  if (controls) {
+    p.cy += 120;
+    ws.MoveWindow(form, p.x, p.y, p.cx, p.cy, true);
+    controls->Create("BUTTON", "Go", BS_DEFPUSHBUTTON, {289, 50, 375, 72}, form, 1);
+    const Hwnd posted = controls->Create("BUTTON", "Posted", BS_AUTOCHECKBOX, {20, 50, 120, 70}, form, 3);
+    ws.SendMessage(posted, BM_SETCHECK, BST_CHECKED, 0);
+    const Hwnd edit = controls->Create("EDIT", "Paid 12.50", 0, {130, 50, 270, 72}, form, 4);
+    const Hwnd combo = controls->Create("COMBOBOX", "", CBS_DROPDOWNLIST, {20, 80, 170, 102}, form, 5);
+    ws.SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("Cheque"));
+    ws.SendMessage(combo, CB_SETCURSEL, 0, 0);
+    const Hwnd slider = controls->Create("msctls_trackbar32", "", 0, {180, 80, 380, 104}, form, 6);
+    ws.SendMessage(slider, TBM_SETPOS, 1, 60);
+    const Hwnd tabs = controls->Create("SysTabControl32", "", 0, {20, 110, 380, 200}, form, 7);
+    for (const char* title : {"General", "Tax"}) ws.SendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LParam>(title));
+    ws.SetFocus(edit);
+    ws.SendMessage(edit, EM_SETSEL, 0, 4);
+  }
+  return form;
 }
 
 // Runs the window system until fn says it is done or five seconds pass.
@@ -116,9 +137,12 @@ class X11HostTest : public testing::Test {
 TEST_F(X11HostTest, FormOnScreenEqualsTheHeadlessRendering) {
   CHeadlessHost headless;
   CWindowSystem memory(headless);
-  const Hwnd expected = MakeTestForm(memory);
+  CMemoryClipboard clipboard;
+  CControls memoryControls(memory, clipboard);
+  const Hwnd expected = MakeTestForm(memory, &memoryControls);
   memory.RunUntilIdle();
-  const Hwnd form = MakeTestForm(*ws);
+  CControls controls(*ws, *host);
+  const Hwnd form = MakeTestForm(*ws, &controls);
   ws->RunUntilIdle();
   host->Flush();
 
@@ -189,6 +213,26 @@ TEST_F(X11HostTest, InputArrivesAsMessages) {
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 5; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYDOWN 13", "WM_CHAR 13",
                                             "WM_LBUTTONDOWN 30,12"}));
+  XCloseDisplay(peer);
+}
+
+// The close box of the display (WM_DELETE_WINDOW) reaches the window as the system
+// menu's Close, whose default closes it.
+TEST_F(X11HostTest, CloseBoxClosesTheWindow) {
+  const Hwnd form = MakeTestForm(*ws);
+  ws->RunUntilIdle();
+  host->Flush();
+  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(peer, nullptr);
+  XClientMessageEvent m{};
+  m.type = ClientMessage;
+  m.window = host->XWindowOf(form);
+  m.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+  m.format = 32;
+  m.data.l[0] = static_cast<long>(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+  XSendEvent(peer, m.window, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
+  XFlush(peer);
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return !ws->IsWindow(form); }));
   XCloseDisplay(peer);
 }
 
