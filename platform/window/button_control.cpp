@@ -180,7 +180,7 @@ LResult StaticProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, 
 
 }  // namespace
 
-void RegisterButtonClasses(CControls::State& state) {
+void RegisterButtonClasses(const SharedControlState& state) {
   RegisterControlClass(state, "BUTTON", ButtonProc);
   RegisterControlClass(state, "STATIC", StaticProc);
 }

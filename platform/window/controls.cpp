@@ -3,13 +3,13 @@
 #include "platform/window/controls_internal.h"
 
 CControls::CControls(CWindowSystem& ws, MClipboard& clipboard)
-    : mWs(ws), mState(std::make_unique<State>(ws, clipboard)) {
-  RegisterButtonClasses(*mState);
-  RegisterEditClass(*mState);
-  RegisterListClasses(*mState);
-  RegisterRangeClasses(*mState);
-  RegisterTabClass(*mState);
-  RegisterCalendarClass(*mState);
+    : mWs(ws), mState(std::make_shared<State>(ws, clipboard)) {
+  RegisterButtonClasses(mState);
+  RegisterEditClass(mState);
+  RegisterListClasses(mState);
+  RegisterRangeClasses(mState);
+  RegisterTabClass(mState);
+  RegisterCalendarClass(mState);
 }
 
 CControls::~CControls() = default;
@@ -29,12 +29,13 @@ Hwnd CControls::Create(const char* className, std::string_view text, std::uint32
   return mWs.CreateWindowEx(p);
 }
 
-void RegisterControlClass(CControls::State& state, const char* name, ControlHandler handler) {
+void RegisterControlClass(const std::shared_ptr<CControls::State>& shared, const char* name, ControlHandler handler) {
   WindowClass c;
   c.name = name;
   c.style = CS_OWNDC;
   c.background = COLOR_BTNFACE + 1;
-  c.proc = [&state, handler](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+  c.proc = [shared, handler](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    CControls::State& state = *shared;
     if (m == WM_NCDESTROY) {
       state.edits.erase(h);
       state.lists.erase(h);
@@ -48,7 +49,7 @@ void RegisterControlClass(CControls::State& state, const char* name, ControlHand
     if (m == WM_SETFOCUS || m == WM_KILLFOCUS || m == WM_ENABLE) ws.InvalidateRect(h, nullptr, false);
     return handler(state, h, m, wp, lp);
   };
-  state.ws.RegisterClass(c);
+  shared->ws.RegisterClass(c);
 }
 
 void NotifyParent(CWindowSystem& ws, Hwnd control, int code) {

@@ -113,5 +113,5 @@ class CControls {
 
  private:
   CWindowSystem& mWs;
-  std::unique_ptr<State> mState;
+  std::shared_ptr<State> mState;  // shared with the class procedures, which may outlive this
 };

@@ -2,7 +2,9 @@
 // the parent and the frame drawing. Only the controls' own files include this.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,14 +73,15 @@ struct CControls::State {
 using ControlHandler = std::function<LResult(CControls::State&, Hwnd, std::uint32_t, WParam, LParam)>;
 // Registers a control class whose procedure runs handler and forgets the control's state
 // when it is destroyed.
-void RegisterControlClass(CControls::State& state, const char* name, ControlHandler handler);
+using SharedControlState = std::shared_ptr<CControls::State>;
+void RegisterControlClass(const SharedControlState& state, const char* name, ControlHandler handler);
 
-void RegisterButtonClasses(CControls::State& state);
-void RegisterEditClass(CControls::State& state);
-void RegisterListClasses(CControls::State& state);
-void RegisterRangeClasses(CControls::State& state);
-void RegisterTabClass(CControls::State& state);
-void RegisterCalendarClass(CControls::State& state);
+void RegisterButtonClasses(const SharedControlState& state);
+void RegisterEditClass(const SharedControlState& state);
+void RegisterListClasses(const SharedControlState& state);
+void RegisterRangeClasses(const SharedControlState& state);
+void RegisterTabClass(const SharedControlState& state);
+void RegisterCalendarClass(const SharedControlState& state);
 
 // WM_COMMAND(MakeWParam(id, code), control) to the parent.
 void NotifyParent(CWindowSystem& ws, Hwnd control, int code);

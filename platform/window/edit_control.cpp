@@ -311,7 +311,7 @@ LResult CEdit::Handle(std::uint32_t m, WParam wp, LParam lp) {
 
 }  // namespace
 
-void RegisterEditClass(CControls::State& state) {
+void RegisterEditClass(const SharedControlState& state) {
   RegisterControlClass(state, "EDIT", [](CControls::State& s, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
     return CEdit(s, h).Handle(m, wp, lp);
   });

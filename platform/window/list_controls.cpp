@@ -372,7 +372,7 @@ LResult DropProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LP
 
 }  // namespace
 
-void RegisterListClasses(CControls::State& state) {
+void RegisterListClasses(const SharedControlState& state) {
   RegisterControlClass(state, "LISTBOX", ListBoxProc);
   RegisterControlClass(state, "COMBOBOX", ComboProc);
   RegisterControlClass(state, kDropClass, DropProc);

@@ -80,7 +80,10 @@ CMenus::CMenus(CWindowSystem& ws) : mWs(ws) {
   mWs.SetBandPainter([this](Hwnd h, CDeviceContext& dc, const Rect& band) { PaintBar(h, dc, band); });
 }
 
-CMenus::~CMenus() { mWs.SetBandPainter({}); }
+CMenus::~CMenus() {
+  *mAlive = false;
+  mWs.SetBandPainter({});
+}
 
 CMenus::Menu* CMenus::Find(Hmenu menu) {
   auto found = mMenus.find(menu);
@@ -338,8 +341,9 @@ bool CMenus::DrawMenuBar(Hwnd hwnd) {
 
 void CMenus::InstallBarHandler(Hwnd hwnd) {
   auto previous = std::make_shared<WndProc>();
-  *previous = mWs.SetWindowProc(hwnd, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp,
-                                                       LParam lp) -> LResult {
+  *previous = mWs.SetWindowProc(hwnd, [this, previous, alive = mAlive](CWindowSystem& ws, Hwnd h, std::uint32_t m,
+                                                                      WParam wp, LParam lp) -> LResult {
+    if (!*alive) return ws.CallWindowProc(*previous, h, m, wp, lp);
     const Hmenu bar = GetMenu(h);
     if (bar && m == WM_NCLBUTTONDOWN && wp == static_cast<WParam>(HTMENU)) {
       const Rect band = ws.GetMenuBandRect(h);

@@ -136,6 +136,7 @@ class CMenus {
   std::map<Hwnd, Hmenu> mBars;
   std::map<Hwnd, Tracking*> mPopups;  // pop-up windows being tracked
   Hmenu mNextMenu = 0x1000;
+  std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);  // bar windows may outlive this
   Hwnd mOpenBar = 0;  // the window whose bar menu is open
   int mOpenBarItem = -1;
 };

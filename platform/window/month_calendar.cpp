@@ -166,4 +166,4 @@ LResult CalendarProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp
 
 }  // namespace
 
-void RegisterCalendarClass(CControls::State& state) { RegisterControlClass(state, "SysMonthCal32", CalendarProc); }
+void RegisterCalendarClass(const SharedControlState& state) { RegisterControlClass(state, "SysMonthCal32", CalendarProc); }

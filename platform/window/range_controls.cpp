@@ -181,7 +181,7 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
 
 }  // namespace
 
-void RegisterRangeClasses(CControls::State& state) {
+void RegisterRangeClasses(const SharedControlState& state) {
   RegisterControlClass(state, "SCROLLBAR", RangeProc);
   RegisterControlClass(state, "msctls_trackbar32", RangeProc);
 }

@@ -92,4 +92,4 @@ LResult TabProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LPa
 
 }  // namespace
 
-void RegisterTabClass(CControls::State& state) { RegisterControlClass(state, "SysTabControl32", TabProc); }
+void RegisterTabClass(const SharedControlState& state) { RegisterControlClass(state, "SysTabControl32", TabProc); }
