@@ -203,20 +203,11 @@ void DropDown(CControls::State& state, Hwnd combo) {
   if (!ws.IsWindow(combo)) return;
   const Rect outer = ws.GetWindowRect(combo);
   const int lines = std::clamp(static_cast<int>(list.lines.size()), 1, kMaxDropLines);
-  CreateParams p;
-  p.className = kDropClass;
-  p.style = WS_POPUP | WS_BORDER;
-  p.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-  p.x = outer.left;
-  p.y = outer.bottom;
-  p.cx = outer.Width();
-  p.cy = lines * kLineHeight + 2;
-  p.parent = ws.GetTopLevel(combo);
-  p.param = reinterpret_cast<void*>(static_cast<std::uintptr_t>(combo));
   list.dropped = true;
   list.hot = list.selected;
   list.top = std::max(0, std::min(list.selected, static_cast<int>(list.lines.size()) - lines));
-  const Hwnd drop = ws.CreateWindowEx(p);
+  const Hwnd drop = CreateTrackedPopup(ws, kDropClass, {outer.left, outer.bottom, outer.right, outer.bottom + lines * kLineHeight + 2},
+                                       ws.GetTopLevel(combo));
   list.dropWindow = drop;
   ws.SetUserData(drop, static_cast<std::intptr_t>(combo));
   ws.ShowWindow(drop, SW_SHOWNA);
@@ -351,7 +342,7 @@ LResult ComboProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
 LResult DropProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
   CWindowSystem& ws = state.ws;
   if (m == WM_GETMINMAXINFO) {
-    reinterpret_cast<MinMaxInfo*>(lp)->minTrackSize = {1, 1};
+    AllowAnySize(lp);
     return 0;
   }
   if (m != WM_PAINT) return ws.DefWindowProc(h, m, wp, lp);

@@ -67,7 +67,7 @@ CMenus::CMenus(CWindowSystem& ws) : mWs(ws) {
   popup.proc = [this](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
     if (m == WM_ERASEBKGND) return 1;
     if (m == WM_GETMINMAXINFO) {
-      reinterpret_cast<MinMaxInfo*>(lp)->minTrackSize = {1, 1};  // a pop-up is as small as its items
+      AllowAnySize(lp);
       return 0;
     }
     if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
@@ -581,20 +581,12 @@ int CMenus::Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwn
   t.menu = menu;
   t.owner = owner;
   t.flags = flags;
-  CreateParams params;
-  params.className = kPopupClass;
-  params.style = WS_POPUP | WS_BORDER;
-  params.exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-  params.x = screen.x;
-  params.y = screen.y;
-  params.cx = params.cy = 1;
-  params.parent = owner;
-  t.popup = mWs.CreateWindowEx(params);
+  t.popup = CreateTrackedPopup(mWs, kPopupClass, {screen.x, screen.y, screen.x + 1, screen.y + 1}, owner);
   if (!t.popup) return 0;
   mPopups[t.popup] = &t;
   LayOut(t);
   Rect outer{0, 0, t.size.x, t.size.y};
-  mWs.AdjustWindowRectEx(outer, params.style, false, params.exStyle);
+  mWs.AdjustWindowRectEx(outer, mWs.GetStyle(t.popup), false, mWs.GetExStyle(t.popup));
   const std::vector<MonitorInfo> monitors = mWs.Monitors();
   Point at = screen;
   if (!monitors.empty()) {

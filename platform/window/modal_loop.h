@@ -9,3 +9,9 @@ class CWindowSystem;
 
 // True with a message in msg; false when the nested loop must end.
 bool GetModalMessage(CWindowSystem& ws, Msg& msg);
+
+// The pop-up such a loop tracks (an open menu, a drop-down list): a bordered, topmost
+// tool window of the class at the screen rectangle, owned by owner, not yet shown. Its
+// class answers WM_GETMINMAXINFO with AllowAnySize, as pop-ups are as small as their lines.
+Hwnd CreateTrackedPopup(CWindowSystem& ws, const char* className, const Rect& screen, Hwnd owner);
+void AllowAnySize(LParam minMaxInfo);
