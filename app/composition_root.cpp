@@ -7,12 +7,15 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/process_state.h"
 #include "import/api_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
@@ -61,6 +64,10 @@ std::string CertificateInfoFromBuiltInScript(const std::string& url) {
   return info;
 }
 
+// The display whose bell the system beep rings, while a windowed run has one open.
+CX11Host* sBellHost = nullptr;
+const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
+
 }  // namespace
 
 void InstallProgramServices() {
@@ -99,4 +106,13 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+}
+
+WindowLayerHandle OpenWindowLayer(bool windowed) {
+  WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
+  sBellHost = WindowLayerDisplay(*layer);
+  SetBeepHook(sBellHost ? +[] {
+    if (sBellHost) RingDisplayBell(*sBellHost);
+  } : nullptr);
+  return layer;
 }

@@ -3,4 +3,10 @@
 // document layer's, installed as it opens and removed as it closes.
 #pragma once
 
+#include "platform/window/window_layer_handle.h"
+
 void InstallProgramServices();
+
+// The window layer of a run: on the X display when the program runs windowed and one
+// can be opened (the system beep then rings the display's bell), headless otherwise.
+WindowLayerHandle OpenWindowLayer(bool windowed);

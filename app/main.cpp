@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/composition_root.h"
+#include "app/main_frame.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "script/compiler/document_scripts.h"
@@ -58,9 +59,13 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.windowless) {
-    std::fprintf(stderr, "%s: the windowed application is not part of this build; run with -i, -e or -E "
-                         "(see brantovale -i, then help)\n", ProgramVersionText());
-    return kUsageStatus;
+    WindowLayerHandle layer = OpenWindowLayer(true);
+    if (!WindowLayerDisplay(*layer)) {
+      std::fprintf(stderr, "%s: no X display to open the windowed application on; run with -i, -e or -E "
+                           "(see brantovale -i, then help)\n", ProgramVersionText());
+      return kUsageStatus;
+    }
+    return RunMainFrame(*layer, ProgramVersionText());
   }
   // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {

@@ -1,6 +1,7 @@
 #include "platform/window/device_context.h"
 
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -298,4 +299,71 @@ bool CDeviceContext::RestoreDC(int level) {
   mState = mSaved[level - 1];
   mSaved.resize(level - 1);
   return true;
+}
+
+namespace {
+
+// A layout of one line of text in the font, on cr, with the layer's fixed font options.
+PangoLayout* TextLayout(cairo_t* cr, const FontSpec& font, std::string_view text) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  PangoLayout* layout = pango_cairo_create_layout(cr);
+  pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
+  pango_cairo_context_set_resolution(pango_layout_get_context(layout), kScreenDpi);
+  pango_layout_context_changed(layout);
+  cairo_font_options_destroy(options);
+  PangoFontDescription* description = pango_font_description_new();
+  pango_font_description_set_family(description, font.family.c_str());
+  pango_font_description_set_size(description, static_cast<int>(font.points * PANGO_SCALE));
+  pango_font_description_set_weight(description, (font.style & kFontBold) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(description, (font.style & kFontItalic) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_layout_set_font_description(layout, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  if (font.style & kFontUnderline) {
+    PangoAttrList* attributes = pango_attr_list_new();
+    pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    pango_layout_set_attributes(layout, attributes);
+    pango_attr_list_unref(attributes);
+  }
+  return layout;
+}
+
+}  // namespace
+
+void CDeviceContext::TextOut(Point p, std::string_view text) {
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  const Point device = ToDevice(p);
+  PangoLayout* layout = TextLayout(cr, mState.font, text);
+  SetColour(cr, mState.textColour);
+  cairo_move_to(cr, device.x, device.y);
+  pango_cairo_show_layout(cr, layout);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+}
+
+Point CDeviceContext::GetTextExtent(std::string_view text) const {
+  cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  PangoLayout* layout = TextLayout(cr, mState.font, text);
+  int width = 0, height = 0;
+  pango_layout_get_pixel_size(layout, &width, &height);
+  g_object_unref(layout);
+  cairo_destroy(cr);
+  cairo_surface_destroy(scratch);
+  return {width, height};
+}
+
+void CDeviceContext::DrawImage(ImageSurface& image, Point p) {
+  DcTarget target = mTarget();
+  cairo_t* cr = Begin(target);
+  if (cr == nullptr) return;
+  const Point device = ToDevice(p);
+  cairo_set_source_surface(cr, image.CairoSurface(), device.x, device.y);
+  cairo_paint(cr);
+  cairo_destroy(cr);
 }

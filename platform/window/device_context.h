@@ -15,12 +15,13 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
+#include "platform/drawing/graphics.h"
 #include "platform/window/region.h"
 #include "platform/window/window_types.h"
 
-class ImageSurface;
 typedef struct _cairo cairo_t;
 
 constexpr int PS_SOLID = 0, PS_DOT = 2, PS_NULL = 5;
@@ -99,6 +100,17 @@ class CDeviceContext {
   // pixel moved into (logical coordinates), for the caller to invalidate.
   CRegion ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip);
 
+  // Text (UTF-8, one line) in the selected font and the text colour, the point being the
+  // top left of the line box; the background stays. Glyphs are grey-scale anti-aliased
+  // with metrics unhinted, so every host draws the same pixels.
+  void SelectFont(const FontSpec& font) { mState.font = font; }
+  const FontSpec& Font() const { return mState.font; }
+  void TextOut(Point p, std::string_view text);
+  // Width and height of the line box of the text in the selected font.
+  Point GetTextExtent(std::string_view text) const;
+  // A picture at its own size, its alpha blended over what is there.
+  void DrawImage(ImageSurface& image, Point p);
+
   // Saved states (SaveDC answers the level; RestoreDC(-1) the last one).
   int SaveDC();
   bool RestoreDC(int level);
@@ -114,6 +126,7 @@ class CDeviceContext {
     PenSpec pen;
     BrushSpec brush;
     Point position;
+    FontSpec font{"DejaVu Sans", 9.0, 0};
   };
 
   // A cairo context on the target, clipped and with device pixels as units; null when the

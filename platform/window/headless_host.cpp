@@ -142,3 +142,10 @@ std::unique_ptr<ImageSurface> CHeadlessHost::Screenshot() {
   image->SetPixels(screen);
   return image;
 }
+
+void CHeadlessHost::CloseBox(Hwnd top, std::uint32_t delayMs) {
+  HostEvent event;
+  event.kind = HostEvent::Kind::kClose;
+  event.window = top;
+  Schedule(event, delayMs);
+}

@@ -43,6 +43,7 @@ class CHeadlessHost : public MWindowHost {
   void KeyUp(int virtualKey, std::uint32_t delayMs = 0);
   void Key(int virtualKey, std::uint32_t character = 0, std::uint32_t delayMs = 0);  // down and up
   void Wheel(Point screen, int delta, std::uint32_t delayMs = 0);
+  void CloseBox(Hwnd top, std::uint32_t delayMs = 0);  // the display's close box
   bool ScriptDone() const { return mScript.empty(); }
 
   // The virtual clock, moved by hand.

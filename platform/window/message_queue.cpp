@@ -81,6 +81,14 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
   Msg msg;
   msg.time = event.timeMs / 17;
   msg.pt = event.pt;
+  if (event.kind == Kind::kClose) {
+    // The display's close box: the window's system menu Close, as its own frame gives it.
+    if (!IsWindow(event.window)) return std::nullopt;
+    msg.hwnd = event.window;
+    msg.message = WM_SYSCOMMAND;
+    msg.wParam = SC_CLOSE;
+    return msg;
+  }
   if (event.kind == Kind::kKeyDown || event.kind == Kind::kKeyUp) {
     const int vk = event.virtualKey & 0xFF;
     const bool down = event.kind == Kind::kKeyDown;
@@ -140,7 +148,15 @@ std::optional<Msg> CWindowSystem::RouteInput(const HostEvent& event) {
     }
   }
   const Point client = ScreenToClient(target, event.pt);
-  if (mCapture == 0 && !GetClientRect(target).Contains(client)) return std::nullopt;
+  if (mCapture == 0 && !GetClientRect(target).Contains(client)) {
+    if (event.kind != Kind::kButtonDown || event.button != VK_LBUTTON || !GetMenuBandRect(target).Contains(event.pt))
+      return std::nullopt;
+    msg.hwnd = target;
+    msg.message = WM_NCLBUTTONDOWN;
+    msg.wParam = HTMENU;
+    msg.lParam = MakeLParam(event.pt.x, event.pt.y);
+    return msg;
+  }
   msg.hwnd = target;
   switch (event.kind) {
     case Kind::kMouseMove: msg.message = WM_MOUSEMOVE; break;

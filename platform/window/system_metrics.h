@@ -20,7 +20,8 @@ constexpr int COLOR_WINDOW = 5, COLOR_WINDOWFRAME = 6, COLOR_WINDOWTEXT = 8,
               COLOR_ACTIVECAPTION = 2, COLOR_INACTIVECAPTION = 3, COLOR_ACTIVEBORDER = 10,
               COLOR_INACTIVEBORDER = 11, COLOR_HIGHLIGHT = 13, COLOR_BTNFACE = 15,
               COLOR_BTNSHADOW = 16, COLOR_GRAYTEXT = 17, COLOR_BTNTEXT = 18,
-              COLOR_BTNHIGHLIGHT = 20;
+              COLOR_BTNHIGHLIGHT = 20, COLOR_MENU = 4, COLOR_MENUTEXT = 7, COLOR_HIGHLIGHTTEXT = 14,
+              COLOR_3DDKSHADOW = 21, COLOR_MENUBAR = 30, COLOR_APPWORKSPACE = 12;
 
 // The table's value of a fixed metric; 0 for an index the table does not have.
 int GetSysMetricValue(int index);

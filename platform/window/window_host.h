@@ -16,7 +16,8 @@ class ImageSurface;
 
 // One input event in screen coordinates, as the host saw it.
 struct HostEvent {
-  enum class Kind { kMouseMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp };
+  // kClose: the user asked the display to close the top-level window `window`.
+  enum class Kind { kMouseMove, kButtonDown, kButtonUp, kWheel, kKeyDown, kKeyUp, kClose };
   Kind kind = Kind::kMouseMove;
   Point pt;                     // screen position of the pointer
   int button = 0;               // VK_LBUTTON, VK_RBUTTON or VK_MBUTTON
@@ -24,6 +25,7 @@ struct HostEvent {
   std::uint32_t character = 0;  // the character a key-down types (0 = none)
   int wheelDelta = 0;           // multiples or parts of 120
   std::uint32_t timeMs = 0;     // host clock when it happened
+  Hwnd window = 0;              // kClose
 };
 
 class MWindowHost {

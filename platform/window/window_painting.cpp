@@ -142,6 +142,18 @@ void CWindowSystem::PaintNonClient(Window& w) {
     }
   }
   cairo_destroy(cr);
+  if (w.menuBand > 0 && mBandPainter) {
+    const Rect band{0, 0, clientRect.Width(), w.menuBand};
+    const Point bandOrigin{client.x, client.y - w.menuBand};
+    ImageSurface* image = root->image.get();
+    CDeviceContext dc([&] {
+      CRegion visible(band.Offset(bandOrigin.x, bandOrigin.y));
+      visible.IntersectWith(frame);
+      visible.Offset(-bandOrigin.x, -bandOrigin.y);
+      return DcTarget{image, bandOrigin, visible};
+    });
+    mBandPainter(w.hwnd, dc, band);
+  }
   MarkDirty(*root);
 }
 

@@ -26,6 +26,7 @@ struct CWindowSystem::Window {
   std::intptr_t id = 0;
   bool destroying = false;
   Hwnd mdiActive = 0;  // an MDI client window: its active child
+  int menuBand = 0;    // height of the menu bar band above the client area
 
   // Placement: the rectangle to restore to, and the show state.
   Rect normalRect;

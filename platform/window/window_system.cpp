@@ -90,7 +90,7 @@ void CWindowSystem::AdjustWindowRectEx(Rect& rect, std::uint32_t style, bool men
 
 Rect CWindowSystem::ClientRectIn(const Window& w) const {
   const Rect in = Insets(w.style, w.exStyle);
-  Rect r{w.rect.left + in.left, w.rect.top + in.top, w.rect.right - in.right, w.rect.bottom - in.bottom};
+  Rect r{w.rect.left + in.left, w.rect.top + in.top + w.menuBand, w.rect.right - in.right, w.rect.bottom - in.bottom};
   if (r.right < r.left) r.right = r.left;
   if (r.bottom < r.top) r.bottom = r.top;
   return r;
@@ -886,4 +886,22 @@ bool CWindowSystem::KillTimer(Hwnd hwnd, std::uintptr_t id) {
                                [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; }),
                 mTimers.end());
   return mTimers.size() != before;
+}
+
+void CWindowSystem::SetMenuBand(Hwnd hwnd, int height) {
+  Window* w = Find(hwnd);
+  if (w == nullptr || w->IsChild() || w->menuBand == std::max(0, height)) return;
+  w->menuBand = std::max(0, height);
+  const Rect client = GetClientRect(hwnd);
+  w->framePending = true;
+  InvalidateRect(hwnd, nullptr, true);
+  SendMessage(hwnd, WM_SIZE, static_cast<WParam>(IsZoomed(hwnd) ? SIZE_MAXIMIZED : SIZE_RESTORED),
+              MakeLParam(client.Width(), client.Height()));
+}
+
+Rect CWindowSystem::GetMenuBandRect(Hwnd hwnd) const {
+  const Window* w = Find(hwnd);
+  if (w == nullptr || w->menuBand == 0) return {};
+  const Rect client = ClientRectIn(*w);
+  return {client.left, client.top - w->menuBand, client.right, client.top};
 }

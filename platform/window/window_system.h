@@ -213,6 +213,16 @@ class CWindowSystem {
   // Sends the changed top-level images to the host.
   void PresentChanges();
 
+  // The menu bar band: height pixels between the caption and the client area of a
+  // top-level window (0 removes it). The client area shrinks (WM_SIZE) and the frame is
+  // painted again; the band painter draws the band after the frame, in band coordinates
+  // (origin at its top left). A left press in the band arrives as WM_NCLBUTTONDOWN with
+  // HTMENU and the screen point.
+  using BandPainter = std::function<void(Hwnd, CDeviceContext&, const Rect& band)>;
+  void SetMenuBand(Hwnd hwnd, int height);
+  void SetBandPainter(BandPainter painter) { mBandPainter = std::move(painter); }
+  Rect GetMenuBandRect(Hwnd hwnd) const;  // screen coordinates; empty when none
+
   // Keys, buttons and the pointer. GetKeyState is the state as of the last input message
   // taken from the queue (high bit: down; low bit: toggled); GetAsyncKeyState is now.
   std::int16_t GetKeyState(int virtualKey) const;
@@ -316,4 +326,5 @@ class CWindowSystem {
   std::uint8_t mAsyncKeyState[256] = {};
   Point mCursor;
   int mWheelScrollLines = 3;
+  BandPainter mBandPainter;
 };

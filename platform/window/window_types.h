@@ -76,7 +76,9 @@ constexpr std::uint32_t WM_NULL = 0, WM_CREATE = 1, WM_DESTROY = 2, WM_MOVE = 3,
                         WM_TIMER = 275, WM_MOUSEMOVE = 512, WM_LBUTTONDOWN = 513,
                         WM_LBUTTONUP = 514, WM_RBUTTONDOWN = 516, WM_RBUTTONUP = 517,
                         WM_MBUTTONDOWN = 519, WM_MBUTTONUP = 520, WM_MOUSEWHEEL = 522,
-                        WM_CAPTURECHANGED = 533, WM_USER = 1024;
+                        WM_CAPTURECHANGED = 533, WM_NCLBUTTONDOWN = 161, WM_USER = 1024;
+// Hit-test codes.
+constexpr int HTCLIENT = 1, HTCAPTION = 2, HTMENU = 5, HTBORDER = 18;
 // Messages of windows and controls that the layer passes on without acting on them.
 constexpr std::uint32_t WM_CHILDACTIVATE = 34, WM_DRAWITEM = 43, WM_MEASUREITEM = 44,
                         WM_NOTIFY = 78, WM_HELP = 83, WM_CONTEXTMENU = 123, WM_NCHITTEST = 132,

@@ -1,0 +1,22 @@
+#include "platform/window/clipboard.h"
+
+std::string ClipboardMimeType(std::string_view format) {
+  return "application/x-brantovale-" + std::string(format);
+}
+
+bool CMemoryClipboard::SetText(std::string_view text) {
+  mData.clear();
+  mData[std::string(kTextFormat)] = std::string(text);
+  return true;
+}
+
+bool CMemoryClipboard::SetData(std::string_view format, std::string_view bytes) {
+  mData[std::string(format)] = std::string(bytes);
+  return true;
+}
+
+std::optional<std::string> CMemoryClipboard::GetData(std::string_view format) {
+  auto found = mData.find(format);
+  if (found == mData.end()) return std::nullopt;
+  return found->second;
+}

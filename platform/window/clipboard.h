@@ -1,0 +1,42 @@
+// The clipboard of the window layer: Unicode text and data of registered formats. Formats
+// are four-character names ('itms', 'BVfi', 'QDRX'); on X11 they travel as the MIME types
+// "application/x-brantovale-<name>" next to text as UTF8_STRING. Two implementations: an
+// in-memory clipboard (headless runs, tests) and the X11 host's CLIPBOARD selection.
+// One thread uses a clipboard.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class MClipboard {
+ public:
+  virtual ~MClipboard() = default;
+  // Replaces the whole clipboard with this text (UTF-8); false when it cannot be owned.
+  virtual bool SetText(std::string_view text) = 0;
+  // The text on the clipboard (as UTF-8), or nothing when it holds none.
+  virtual std::optional<std::string> GetText() = 0;
+  // Adds data of a format next to what is there (SetText and Clear empty the clipboard).
+  virtual bool SetData(std::string_view format, std::string_view bytes) = 0;
+  virtual std::optional<std::string> GetData(std::string_view format) = 0;
+  virtual void Clear() = 0;
+};
+
+// The MIME type a registered format travels as between programs.
+std::string ClipboardMimeType(std::string_view format);
+
+// The clipboard of one process, in memory.
+class CMemoryClipboard : public MClipboard {
+ public:
+  bool SetText(std::string_view text) override;
+  std::optional<std::string> GetText() override { return GetData(kTextFormat); }
+  bool SetData(std::string_view format, std::string_view bytes) override;
+  std::optional<std::string> GetData(std::string_view format) override;
+  void Clear() override { mData.clear(); }
+
+  static constexpr std::string_view kTextFormat = "text";
+
+ private:
+  std::map<std::string, std::string, std::less<>> mData;
+};

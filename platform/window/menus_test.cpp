@@ -1,0 +1,242 @@
+#include "platform/window/menus.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/window/owner_draw.h"
+#include "platform/window/resources.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_test_fixture.h"
+
+using Trace = std::vector<std::string>;
+
+namespace {
+
+std::uint32_t Argb(ColourRef c) { return 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
+
+}  // namespace
+
+class MenusTest : public WindowTest {
+ protected:
+  MenusTest() { RegisterWindowResources(); }
+
+  Hwnd MakeMain() { return Make("main", WS_OVERLAPPEDWINDOW | WS_VISIBLE, {100, 100, 500, 400}); }
+
+  // Runs the queue as a program's loop does, accelerators first, until input is spent.
+  void RunLoop(Hwnd main, const std::vector<Accelerator>& table = {}) {
+    Msg m;
+    while (ws.GetMessage(m) > 0) {
+      if (menus.TranslateAccelerator(main, table, m)) continue;
+      ws.TranslateMessage(m);
+      ws.DispatchMessage(m);
+    }
+  }
+
+  // The WM_COMMAND messages the owner received, as "command/source".
+  Trace RecordCommands(Hwnd h) {
+    On(h, WM_COMMAND, [this](Hwnd, WParam w, LParam) {
+      commands.push_back(std::to_string(LowWord(w)) + "/" + std::to_string(HighWord(w)));
+      return 0;
+    });
+    return {};
+  }
+
+  CMenus menus{ws};
+  Trace commands;
+};
+
+// Items are found by command through every submenu, or by position in one menu; each
+// state call answers the state it replaced, and -1 for an item that is not there.
+TEST_F(MenusTest, StatesByCommandAndPosition) {
+  const Hmenu bar = menus.LoadMenu(128);
+  ASSERT_NE(bar, 0u);
+  EXPECT_EQ(menus.GetMenuItemCount(bar), 3);
+  const Hmenu file = menus.GetSubMenu(bar, 0);
+  EXPECT_EQ(menus.GetMenuItemID(file, 0), 101);
+  EXPECT_EQ(menus.GetMenuItemID(file, 4), -1);  // the "Recent" submenu
+  EXPECT_EQ(menus.GetMenuString(bar, 101, MF_BYCOMMAND), "&New\tCtrl+N");
+
+  EXPECT_EQ(menus.EnableMenuItem(bar, 103, MF_GRAYED), 0);
+  EXPECT_EQ(menus.EnableMenuItem(bar, 103, MF_ENABLED), static_cast<int>(MF_GRAYED));
+  EXPECT_EQ(menus.GetMenuState(bar, 110, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);  // two levels down
+  EXPECT_EQ(menus.EnableMenuItem(file, 2, MF_BYPOSITION | MF_DISABLED), 0);
+  EXPECT_EQ(menus.GetMenuState(bar, 103, MF_BYCOMMAND) & MF_DISABLED, MF_DISABLED);
+  EXPECT_EQ(menus.CheckMenuItem(bar, 301, MF_UNCHECKED), static_cast<int>(MF_CHECKED));
+  EXPECT_EQ(menus.CheckMenuItem(bar, 999, MF_CHECKED), -1);
+  EXPECT_EQ(menus.EnableMenuItem(file, 40, MF_BYPOSITION), -1);
+
+  ASSERT_TRUE(menus.CheckMenuRadioItem(bar, 311, 312, 312, MF_BYCOMMAND));
+  EXPECT_EQ(menus.GetMenuState(bar, 311, MF_BYCOMMAND) & MF_CHECKED, 0);
+  EXPECT_EQ(menus.GetMenuState(bar, 312, MF_BYCOMMAND) & (MF_CHECKED | MFT_RADIOCHECK), MF_CHECKED | MFT_RADIOCHECK);
+  EXPECT_FALSE(menus.CheckMenuRadioItem(bar, 311, 312, 101, MF_BYCOMMAND));  // not in the range's menu
+
+  // Renaming keeps the item's data; inserting by command goes before that item.
+  ASSERT_TRUE(menus.SetMenuItemData(bar, 102, MF_BYCOMMAND, 12600 + 7));
+  ASSERT_TRUE(menus.ModifyMenu(bar, 102, MF_BYCOMMAND, 102, "&Open Document...\tCtrl+O"));
+  EXPECT_EQ(menus.GetMenuItemData(bar, 102, MF_BYCOMMAND), 12607u);
+  ASSERT_TRUE(menus.InsertMenu(bar, 102, MF_BYCOMMAND, 150, "Import"));
+  EXPECT_EQ(menus.GetMenuItemID(file, 1), 150);
+  ASSERT_TRUE(menus.DeleteMenu(file, 5, MF_BYPOSITION));  // "Recent" and its submenu go
+  EXPECT_EQ(menus.GetMenuState(bar, 110, MF_BYCOMMAND), -1);
+  EXPECT_TRUE(menus.DestroyMenu(bar));
+  EXPECT_FALSE(menus.IsMenu(file));
+}
+
+// A pop-up tracked by keys: INITMENU before it shows, MENUSELECT as the selection moves
+// (skipping the separator and the greyed item), and the chosen command posted to the
+// owner, where it is taken back from the queue.
+TEST_F(MenusTest, PopupCommandIsTakenBackFromTheQueue) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  menus.AppendMenu(popup, MF_STRING, 11, "Cash");
+  menus.AppendMenu(popup, MF_SEPARATOR, 0, "");
+  menus.AppendMenu(popup, MF_GRAYED, 12, "Cheque");
+  menus.AppendMenu(popup, MF_STRING, 13, "&Card");
+  TraceOnly({WM_INITMENU, WM_MENUSELECT, WM_COMMAND});
+  TakeTrace();
+  host.Key(VK_DOWN);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RIGHTBUTTON, {200, 200}, main), 1);
+  EXPECT_EQ(TakeTrace(), (Trace{"main WM_INITMENU", "main WM_MENUSELECT", "main WM_MENUSELECT", "main WM_MENUSELECT"}));
+  Msg taken;
+  ASSERT_TRUE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
+  EXPECT_EQ(LowWord(taken.wParam), 13);
+  EXPECT_FALSE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
+  EXPECT_EQ(ws.FindWindow("#32768", ""), 0u);  // the pop-up is gone
+
+  // The mnemonic chooses at once; Escape and a click outside choose nothing.
+  host.Key('C');
+  EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD | TPM_NONOTIFY, {200, 200}, main), 13);
+  host.Key(VK_ESCAPE);
+  EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD, {200, 200}, main), 0);
+  host.Click({10, 10});
+  EXPECT_EQ(menus.TrackPopupMenu(popup, 0, {200, 200}, main), 0);
+  EXPECT_FALSE(ws.PeekMessage(taken, main, WM_COMMAND, WM_COMMAND, true));
+}
+
+// Clicks: a greyed item cannot be chosen, an enabled one can; items lie one below the
+// other from the pop-up's top, inside its one-pixel border.
+TEST_F(MenusTest, ClickChoosesOnlyEnabledItems) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  menus.AppendMenu(popup, MF_GRAYED, 21, "Greyed");
+  menus.AppendMenu(popup, MF_STRING, 22, "Enabled");
+  host.Click({205, 211});  // greyed: nothing happens
+  host.Click({205, 231});
+  EXPECT_EQ(menus.TrackPopupMenu(popup, TPM_RETURNCMD, {200, 200}, main), 22);
+}
+
+// Owner-drawn icon items are measured and drawn by the owner; an item with a column
+// break starts a new column at the top.
+TEST_F(MenusTest, OwnerDrawnItemsAndColumnBreaks) {
+  const Hwnd main = MakeMain();
+  ws.RunUntilIdle();
+  const Hmenu popup = menus.CreatePopupMenu();
+  for (int i = 1; i <= 25; ++i) {
+    menus.AppendMenu(popup, MF_OWNERDRAW | (i == 21 ? MF_MENUBREAK : 0), static_cast<std::uintptr_t>(i), "");
+    menus.SetMenuItemData(popup, static_cast<std::uint32_t>(i), MF_BYCOMMAND, 12600 + 128);
+  }
+  On(main, WM_MEASUREITEM, [](Hwnd, WParam, LParam l) {
+    auto* m = reinterpret_cast<MeasureItemStruct*>(l);
+    m->itemWidth = 40;
+    m->itemHeight = 18;
+    return 1;
+  });
+  std::map<std::uint32_t, DrawItemStruct> drawn;
+  auto icon = LoadIconImage(128);
+  ASSERT_TRUE(icon);
+  On(main, WM_DRAWITEM, [&](Hwnd, WParam, LParam l) {
+    auto* d = reinterpret_cast<DrawItemStruct*>(l);
+    drawn[d->itemId] = *d;
+    d->dc->DrawImage(*icon, {d->rcItem.left, d->rcItem.top});
+    return 1;
+  });
+  Hwnd shown = 0;
+  Rect shownClient;
+  On(main, WM_MENUSELECT, [&](Hwnd, WParam w, LParam) {
+    if (HighWord(w) != 0xFFFF && !shown) {
+      shown = ws.FindWindow("#32768", "");
+      ws.UpdateWindow(shown);
+      shownClient = ws.GetClientRect(shown);
+    }
+    return 0;
+  });
+  host.Key(VK_DOWN);
+  host.Key(VK_ESCAPE);
+  menus.TrackPopupMenu(popup, 0, {100, 100}, main);
+  ASSERT_EQ(drawn.size(), 25u);
+  EXPECT_EQ(drawn[1].ctlType, ODT_MENU);
+  EXPECT_EQ(drawn[1].itemData, 12600u + 128);
+  EXPECT_EQ(drawn[1].rcItem, (Rect{CMenus::kCheckWidth, 0, 62, 18}));
+  EXPECT_EQ(drawn[20].rcItem.top, 19 * 18);
+  EXPECT_EQ(drawn[21].rcItem, (Rect{62 + CMenus::kCheckWidth, 0, 124, 18}));  // the second column
+  EXPECT_EQ(drawn[25].rcItem.top, 4 * 18);
+  ASSERT_NE(shown, 0u);
+  EXPECT_EQ(drawn[1].itemState & ODS_SELECTED, ODS_SELECTED);  // Down selected the first
+  EXPECT_EQ(shownClient, (Rect{0, 0, 124, 360}));
+}
+
+// The bar takes its band above the client area; Alt+F sends INITMENU and opens File;
+// Right moves to the next menu; a click on the bar opens the menu under it; a greyed
+// item of the bar refuses its accelerator.
+TEST_F(MenusTest, MenuBarKeysClicksAndAccelerators) {
+  const Hwnd main = MakeMain();
+  const Rect before = ws.GetClientRect(main);
+  const Hmenu bar = menus.LoadMenu(128);
+  ASSERT_TRUE(menus.SetMenu(main, bar));
+  EXPECT_EQ(ws.GetClientRect(main).Height(), before.Height() - GetSysMetricValue(SM_CYMENU));
+  ws.RunUntilIdle();
+  const Rect band = ws.GetMenuBandRect(main);
+  ASSERT_FALSE(band.IsEmpty());
+  const Point clientOnScreen = ws.ClientToScreen(main, {0, 0});
+  EXPECT_EQ(band.bottom, clientOnScreen.y);
+  const Rect window = ws.GetWindowRect(main);
+  ImageSurface& image = *ws.GetWindowImage(main);
+  EXPECT_EQ(image.Pixel(band.right - window.left - 2, band.top - window.top + 2), Argb(ws.GetSysColor(COLOR_MENUBAR)));
+
+  RecordCommands(main);
+  TraceOnly({WM_INITMENU});
+  TakeTrace();
+  host.KeyDown(VK_MENU);
+  host.Key('F');
+  host.KeyUp(VK_MENU);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  RunLoop(main);
+  EXPECT_EQ(TakeTrace(), (Trace{"main WM_INITMENU"}));
+  EXPECT_EQ(commands, (Trace{"101/0"}));
+
+  commands.clear();
+  host.Key(VK_F10);
+  host.Key(VK_RIGHT);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  RunLoop(main);
+  EXPECT_EQ(commands, (Trace{"201/0"}));
+
+  commands.clear();
+  host.Click({band.left + 5, band.top + 5});
+  host.Click({band.left + 10, band.bottom + 11});
+  RunLoop(main);
+  EXPECT_EQ(commands, (Trace{"101/0"}));
+
+  const std::vector<Accelerator> table = LoadAccelerators(128);
+  ASSERT_EQ(table.size(), 6u);
+  menus.EnableMenuItem(bar, 103, MF_GRAYED);
+  commands.clear();
+  for (int key : {'N', 'S'}) {
+    host.KeyDown(VK_CONTROL);
+    host.Key(key);
+    host.KeyUp(VK_CONTROL);
+  }
+  host.KeyDown(VK_SHIFT);
+  host.Key(VK_F10);
+  host.KeyUp(VK_SHIFT);
+  host.Key(VK_DELETE);
+  RunLoop(main, table);
+  EXPECT_EQ(commands, (Trace{"101/1", "301/1", "202/1"}));
+  ws.DestroyWindow(main);
+  EXPECT_FALSE(menus.IsMenu(bar));  // the bar went with its window
+}

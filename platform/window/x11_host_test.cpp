@@ -1,0 +1,341 @@
+#include "platform/window/x11_host.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
+
+#include "platform/drawing/graphics.h"
+#include "platform/testing/run_tool.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
+#include "platform/window/drag_drop.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_test_display.h"
+
+// Xlib last: its macros (None, Bool) would break the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// A test form: a dialog frame whose client shows the shapes and text a form is made of,
+// and, given controls, the built-in controls of the go-to-page window and more.
+Hwnd MakeTestForm(CWindowSystem& ws, CControls* controls = nullptr) {
+  WindowClass formClass;
+  formClass.name = "TestForm";
+  formClass.style = CS_OWNDC;
+  formClass.background = COLOR_BTNFACE + 1;
+  formClass.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
+    PaintStruct ps;
+    CDeviceContext* dc = w.BeginPaint(h, ps);
+    dc->FillRect({130, 18, 200, 40}, RGB(255, 255, 255));
+    PenSpec frame;
+    frame.colour = RGB(100, 100, 100);
+    dc->SelectPen(frame);
+    dc->SelectBrush({true});
+    dc->Rectangle({130, 18, 200, 40});
+    dc->RoundRect({289, 17, 375, 39}, 6, 6);
+    dc->SetTextColor(0);
+    dc->TextOut({20, 20}, "Go to page:");
+    dc->TextOut({136, 21}, "12");
+    dc->TextOut({318, 20}, "Go");
+    w.EndPaint(h, ps);
+    return 0;
+  };
+  ws.RegisterClass(formClass);
+  CreateParams p;
+  p.className = "TestForm";
+  p.title = "Go";
+  p.style = WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+  p.x = 40;
+  p.y = 60;
+  p.cx = 399 + 6;
+  p.cy = 90 + 29;
+  const Hwnd form = ws.CreateWindowEx(p);
+  if (controls) {
+    p.cy += 120;
+    ws.MoveWindow(form, p.x, p.y, p.cx, p.cy, true);
+    controls->Create("BUTTON", "Go", BS_DEFPUSHBUTTON, {289, 50, 375, 72}, form, 1);
+    const Hwnd posted = controls->Create("BUTTON", "Posted", BS_AUTOCHECKBOX, {20, 50, 120, 70}, form, 3);
+    ws.SendMessage(posted, BM_SETCHECK, BST_CHECKED, 0);
+    const Hwnd edit = controls->Create("EDIT", "Paid 12.50", 0, {130, 50, 270, 72}, form, 4);
+    const Hwnd combo = controls->Create("COMBOBOX", "", CBS_DROPDOWNLIST, {20, 80, 170, 102}, form, 5);
+    ws.SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>("Cheque"));
+    ws.SendMessage(combo, CB_SETCURSEL, 0, 0);
+    const Hwnd slider = controls->Create("msctls_trackbar32", "", 0, {180, 80, 380, 104}, form, 6);
+    ws.SendMessage(slider, TBM_SETPOS, 1, 60);
+    const Hwnd tabs = controls->Create("SysTabControl32", "", 0, {20, 110, 380, 200}, form, 7);
+    for (const char* title : {"General", "Tax"}) ws.SendMessage(tabs, TCM_INSERTITEM, 9, reinterpret_cast<LParam>(title));
+    ws.SetFocus(edit);
+    ws.SendMessage(edit, EM_SETSEL, 0, 4);
+  }
+  return form;
+}
+
+// Runs the window system until fn says it is done or five seconds pass.
+template <typename Done>
+bool PumpUntil(CWindowSystem& ws, CX11Host& host, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    ws.RunUntilIdle();
+    host.Flush();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+class RecordingTarget : public MDropTarget {
+ public:
+  std::uint32_t DragEnter(const DropData& data, Point client, WParam) override {
+    entered = data;
+    events.push_back("enter " + std::to_string(client.x) + "," + std::to_string(client.y));
+    return DROPEFFECT_COPY;
+  }
+  std::uint32_t DragOver(Point, WParam) override { return DROPEFFECT_COPY; }
+  void DragLeave() override { events.push_back("leave"); }
+  std::uint32_t Drop(const DropData& data, Point client, WParam) override {
+    dropped = data.files;
+    events.push_back("drop " + std::to_string(client.x) + "," + std::to_string(client.y));
+    return DROPEFFECT_COPY;
+  }
+  DropData entered;
+  std::vector<std::string> dropped;
+  std::vector<std::string> events;
+};
+
+}  // namespace
+
+class X11HostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    BV_REQUIRE_X_DISPLAY();
+    host = CX11Host::Open(CTestDisplay::Name().c_str());
+    ASSERT_TRUE(host) << "the display has no 24-bit TrueColor visual";
+    ws = std::make_unique<CWindowSystem>(*host);
+  }
+  void TearDown() override {
+    ws.reset();
+    host.reset();
+  }
+  std::unique_ptr<CX11Host> host;
+  std::unique_ptr<CWindowSystem> ws;
+};
+
+// The same form on the headless host and on the X server: the client area read back
+// from the screen equals the headless rendering pixel for pixel.
+TEST_F(X11HostTest, FormOnScreenEqualsTheHeadlessRendering) {
+  CHeadlessHost headless;
+  CWindowSystem memory(headless);
+  CMemoryClipboard clipboard;
+  CControls memoryControls(memory, clipboard);
+  const Hwnd expected = MakeTestForm(memory, &memoryControls);
+  memory.RunUntilIdle();
+  CControls controls(*ws, *host);
+  const Hwnd form = MakeTestForm(*ws, &controls);
+  ws->RunUntilIdle();
+  host->Flush();
+
+  const Rect client = ws->GetClientRect(form);
+  const Point origin = ws->ClientToScreen(form, {0, 0});
+  ASSERT_EQ(client, memory.GetClientRect(expected));
+  ASSERT_EQ(origin, memory.ClientToScreen(expected, {0, 0}));
+  std::unique_ptr<ImageSurface> screen = headless.Screenshot();
+  Display* d = host->XDisplay();
+  XImage* shot = XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, static_cast<unsigned>(client.Width()),
+                           static_cast<unsigned>(client.Height()), AllPlanes, ZPixmap);
+  ASSERT_NE(shot, nullptr);
+  int differing = 0;
+  for (int y = 0; y < client.Height(); ++y)
+    for (int x = 0; x < client.Width(); ++x)
+      if ((XGetPixel(shot, x, y) & 0xFFFFFF) != (screen->Pixel(origin.x + x, origin.y + y) & 0xFFFFFF)) ++differing;
+  XDestroyImage(shot);
+  EXPECT_EQ(differing, 0);
+  // The label really is drawn: its box holds pixels other than the face colour.
+  int inked = 0;
+  const std::uint32_t face = screen->Pixel(origin.x + 5, origin.y + 5);
+  for (int y = 20; y < 36; ++y)
+    for (int x = 20; x < 100; ++x) inked += screen->Pixel(origin.x + x, origin.y + y) != face;
+  EXPECT_GT(inked, 50);
+}
+
+// Keys and clicks from the server arrive as the layer's messages with virtual keys,
+// characters and client coordinates.
+TEST_F(X11HostTest, InputArrivesAsMessages) {
+  const Hwnd form = MakeTestForm(*ws);
+  ws->RunUntilIdle();
+  host->Flush();
+  std::vector<std::string> seen;
+  WndProc previous = ws->SetWindowProc(form, nullptr);
+  ws->SetWindowProc(form, [&](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    if (m == WM_KEYDOWN || m == WM_CHAR) seen.push_back(WindowMessageName(m) + " " + std::to_string(wp));
+    if (m == WM_LBUTTONDOWN) seen.push_back("WM_LBUTTONDOWN " + std::to_string(XFromLParam(lp)) + "," + std::to_string(YFromLParam(lp)));
+    return w.CallWindowProc(previous, h, m, wp, lp);
+  });
+  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(peer, nullptr);
+  const Window target = host->XWindowOf(form);
+  const Point origin = ws->ClientToScreen(form, {0, 0});
+  const Rect outer = ws->GetWindowRect(form);
+  XKeyEvent key{};
+  key.type = KeyPress;
+  key.display = peer;
+  key.window = target;
+  key.root = DefaultRootWindow(peer);
+  key.same_screen = True;
+  key.keycode = XKeysymToKeycode(peer, XK_a);
+  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  key.keycode = XKeysymToKeycode(peer, XK_Return);
+  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  XButtonEvent click{};
+  click.type = ButtonPress;
+  click.display = peer;
+  click.window = target;
+  click.root = DefaultRootWindow(peer);
+  click.button = Button1;
+  click.same_screen = True;
+  click.x_root = origin.x + 30;
+  click.y_root = origin.y + 12;
+  click.x = click.x_root - outer.left;
+  click.y = click.y_root - outer.top;
+  XSendEvent(peer, target, False, ButtonPressMask, reinterpret_cast<XEvent*>(&click));
+  XFlush(peer);
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 5; }));
+  EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYDOWN 13", "WM_CHAR 13",
+                                            "WM_LBUTTONDOWN 30,12"}));
+  XCloseDisplay(peer);
+}
+
+// The close box of the display (WM_DELETE_WINDOW) reaches the window as the system
+// menu's Close, whose default closes it.
+TEST_F(X11HostTest, CloseBoxClosesTheWindow) {
+  const Hwnd form = MakeTestForm(*ws);
+  ws->RunUntilIdle();
+  host->Flush();
+  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(peer, nullptr);
+  XClientMessageEvent m{};
+  m.type = ClientMessage;
+  m.window = host->XWindowOf(form);
+  m.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+  m.format = 32;
+  m.data.l[0] = static_cast<long>(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+  XSendEvent(peer, m.window, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
+  XFlush(peer);
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return !ws->IsWindow(form); }));
+  XCloseDisplay(peer);
+}
+
+// Text goes through the CLIPBOARD to another program and back (xclip is the peer).
+TEST_F(X11HostTest, ClipboardTextRoundTripsThroughXclip) {
+  if (!RunOracle({"sh", "-c", "command -v xclip"})) GTEST_SKIP() << "xclip is not installed";
+  ASSERT_TRUE(host->SetText("Grüße from the ledger"));
+  auto out = std::async(std::launch::async, [] { return RunOracle({"xclip", "-o", "-selection", "clipboard"}); });
+  while (out.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
+  ASSERT_TRUE(out.get().has_value());
+  auto again = std::async(std::launch::async, [] { return RunOracle({"xclip", "-o", "-selection", "clipboard", "-t", "STRING"}); });
+  while (again.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
+  EXPECT_EQ(again.get().value_or(""), "Gr\xFC\xDF" "e from the ledger");  // Latin-1 for STRING
+
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "clip.txt";
+  std::ofstream(file) << "Paid ✓ 12.50";
+  Display* d = host->XDisplay();
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Window ours = XGetSelectionOwner(d, clipboard);
+  auto in = std::async(std::launch::async, [&] {
+    return RunOracle({"xclip", "-quiet", "-loops", "1", "-selection", "clipboard", "-i", file.string()});
+  });
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (XGetSelectionOwner(d, clipboard) == ours && std::chrono::steady_clock::now() < end) host->Flush();
+  host->Flush();
+  EXPECT_EQ(host->GetText().value_or("(none)"), "Paid ✓ 12.50");
+  in.wait();
+  std::filesystem::remove(file);
+}
+
+// A file dropped by XDND (another client acting as the drag source) reaches the drop
+// target registered on the window under the pointer, as a local path.
+TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {
+  const Hwnd form = MakeTestForm(*ws);
+  ws->RunUntilIdle();
+  host->Flush();
+  CDragDrop drops(*ws);
+  RecordingTarget target;
+  ASSERT_TRUE(drops.RegisterDragDrop(form, &target));
+  host->SetDropTargets(&drops);
+  const Window xwindow = host->XWindowOf(form);
+  const Point at = ws->ClientToScreen(form, {50, 40});
+
+  std::atomic<int> finished{-1};
+  std::thread source([&] {
+    Display* d = XOpenDisplay(CTestDisplay::Name().c_str());
+    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+    const auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
+    XSetSelectionOwner(d, atom("XdndSelection"), w, CurrentTime);
+    const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
+      XClientMessageEvent m{};
+      m.type = ClientMessage;
+      m.window = xwindow;
+      m.message_type = atom(type);
+      m.format = 32;
+      m.data.l[0] = static_cast<long>(w);
+      m.data.l[1] = l1;
+      m.data.l[2] = l2;
+      m.data.l[3] = l3;
+      m.data.l[4] = l4;
+      XSendEvent(d, xwindow, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
+      XFlush(d);
+    };
+    send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
+    send("XdndPosition", 0, (static_cast<long>(at.x) << 16) | at.y, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool dropped = false;
+    while (finished < 0 && std::chrono::steady_clock::now() < end) {
+      if (!XPending(d)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        continue;
+      }
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionRequest) {
+        const XSelectionRequestEvent& r = e.xselectionrequest;
+        const std::string list = "# dragged\r\nfile:///tmp/Bank%20statement.csv\r\nhttp://example.com/x\r\n";
+        XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = r.requestor;
+        reply.selection = r.selection;
+        reply.target = r.target;
+        reply.property = r.property;
+        reply.time = r.time;
+        XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
+        XFlush(d);
+      } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus") && !dropped) {
+        dropped = true;
+        send("XdndDrop", 0, CurrentTime, 0, 0);
+      } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
+        finished = static_cast<int>(e.xclient.data.l[1] & 1);
+      }
+    }
+    XDestroyWindow(d, w);
+    XCloseDisplay(d);
+  });
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return finished >= 0; }));
+  source.join();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(target.entered.files, (std::vector<std::string>{"/tmp/Bank statement.csv"}));
+  EXPECT_EQ(target.dropped, (std::vector<std::string>{"/tmp/Bank statement.csv"}));
+  EXPECT_EQ(target.events, (std::vector<std::string>{"enter 50,40", "drop 50,40"}));
+  drops.RevokeDragDrop(form);
+}
