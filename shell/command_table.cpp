@@ -23,7 +23,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandHelp", &CShellApp::CommandHelp},           {"CommandLock", &CShellApp::CommandLock},
     {"CommandEvaluate", &CShellApp::CommandEvaluate},   {"CommandBackup", &CShellApp::CommandBackup},
     {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
-    {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
+    {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins}, {"CommandPost", &CShellApp::CommandPost},
 };
 
 constexpr std::string_view kNone = "-";
