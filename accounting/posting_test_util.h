@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,33 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/record_file_journal.h"
 
 namespace posting_books {
+
+// Sits between the record files and the session's journal: calls tap before passing on
+// each journalled write (install it as gRecordJournal and put the session back after).
+class CJournalTap : public MRecordJournal {
+ public:
+  CJournalTap(MRecordJournal* next, std::function<void()> tap) : mNext(next), mTap(std::move(tap)) {}
+  void JournalAddRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a, std::uint32_t s) override {
+    mTap();
+    mNext->JournalAddRecord(r, l, t, a, s);
+  }
+  void JournalModifyRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a,
+                           std::uint32_t s) override {
+    mTap();
+    mNext->JournalModifyRecord(r, l, t, a, s);
+  }
+  void JournalDeleteRecord(std::int16_t t, std::uint32_t a, std::uint32_t s) override {
+    mTap();
+    mNext->JournalDeleteRecord(t, a, s);
+  }
+
+ private:
+  MRecordJournal* mNext;
+  std::function<void()> mTap;
+};
 
 // A record object of the table on a selection of its own.
 inline Owned<CRecord> NewRecord(std::int16_t table) {

@@ -104,38 +104,6 @@ class PostingTest : public record_test::RecordDatabaseTest {
   std::uint32_t locked = 0;
 };
 
-// Notes the outermost database transaction of every journalled write.
-class TransactionWatch : public MRecordJournal {
- public:
-  explicit TransactionWatch(MRecordJournal* next) : mNext(next) {}
-  void JournalAddRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a, std::uint32_t s) override {
-    Note();
-    mNext->JournalAddRecord(r, l, t, a, s);
-  }
-  void JournalModifyRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a,
-                           std::uint32_t s) override {
-    Note();
-    mNext->JournalModifyRecord(r, l, t, a, s);
-  }
-  void JournalDeleteRecord(std::int16_t t, std::uint32_t a, std::uint32_t s) override {
-    Note();
-    mNext->JournalDeleteRecord(t, a, s);
-  }
-  std::set<std::int32_t> outermost;
-  std::set<std::int32_t> kinds;
-
- private:
-  void Note() {
-    if (gSession->depth == 0) {
-      kinds.insert(-1);
-      return;
-    }
-    outermost.insert(gSession->transactionIds[0]);
-    kinds.insert(gSession->transactionKinds[0]);
-  }
-  MRecordJournal* mNext;
-};
-
 TEST_F(PostingTest, JournalsPostInSlicesOfOneDatabaseTransactionEach) {
   constexpr int kCount = 60;
   std::int32_t first = 0;
@@ -151,27 +119,33 @@ TEST_F(PostingTest, JournalsPostInSlicesOfOneDatabaseTransactionEach) {
   }
   Owned<CSelection> all = AllTransactions();
   ASSERT_EQ(all->Count(), kCount);
-  TransactionWatch watch(gRecordJournal);
+  // The outermost database transaction (id and kind) of every journalled write.
+  std::set<std::int32_t> outermost;
+  std::set<std::int32_t> kinds;
   MRecordJournal* saved = gRecordJournal;
+  CJournalTap watch(saved, [&] {
+    kinds.insert(gSession->depth == 0 ? -1 : gSession->transactionKinds[0]);
+    if (gSession->depth > 0) outermost.insert(gSession->transactionIds[0]);
+  });
   gRecordJournal = &watch;
   std::int32_t position = 0;
   std::int32_t posted = 0;
   int slices = 0;
   while (position < all->Count()) {
-    watch.outermost.clear();
+    outermost.clear();
     PostingMessages messages;
     // A zero slice length ends each slice after one transaction.
     posted += PostTransactions_Progressive(*all, position, held, locked, -1, 0, messages);
     ++slices;
     EXPECT_TRUE(messages.empty()) << messages.front().text;
-    EXPECT_EQ(watch.outermost.size(), 1u) << "slice " << slices;
+    EXPECT_EQ(outermost.size(), 1u) << "slice " << slices;
     EXPECT_EQ(gSession->depth, 0);
     ExpectBalancedBooks();
   }
   gRecordJournal = saved;
   EXPECT_EQ(posted, kCount);
   EXPECT_EQ(slices, kCount);
-  EXPECT_EQ(watch.kinds, (std::set<std::int32_t>{kTransPostTransactions}));
+  EXPECT_EQ(kinds, (std::set<std::int32_t>{kTransPostTransactions}));
   double bank = 0;
   for (int i = 0; i < kCount; ++i) bank += 30.0 + i;
   EXPECT_NEAR(LedgerBalance("1000-", 2503), bank, 0.005);

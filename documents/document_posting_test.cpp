@@ -29,32 +29,6 @@ using namespace posting_books;
 
 constexpr int kJournals = 200;
 
-// Forwards every journalled write and ends the process at the n-th.
-class KillAtWrite : public MRecordJournal {
- public:
-  KillAtWrite(MRecordJournal* next, long n) : mNext(next), mLeft(n) {}
-  void JournalAddRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a, std::uint32_t s) override {
-    Count();
-    mNext->JournalAddRecord(r, l, t, a, s);
-  }
-  void JournalModifyRecord(const void* r, std::uint32_t l, std::int16_t t, std::uint32_t a,
-                           std::uint32_t s) override {
-    Count();
-    mNext->JournalModifyRecord(r, l, t, a, s);
-  }
-  void JournalDeleteRecord(std::int16_t t, std::uint32_t a, std::uint32_t s) override {
-    Count();
-    mNext->JournalDeleteRecord(t, a, s);
-  }
-
- private:
-  void Count() {
-    if (--mLeft == 0) kill(getpid(), SIGKILL);
-  }
-  MRecordJournal* mNext;
-  long mLeft;
-};
-
 class PostingKillTest : public document_test::DocumentTest {
  protected:
   // A saved book of kJournals unposted three-line journals in the current period.
@@ -82,7 +56,10 @@ class PostingKillTest : public document_test::DocumentTest {
     if (child == 0) {
       if (!Open().opened) _exit(3);
       MRecordJournal* session = gRecordJournal;
-      KillAtWrite killer(session, n);
+      // Ends the process at the n-th journalled write.
+      CJournalTap killer(session, [&n] {
+        if (--n == 0) kill(getpid(), SIGKILL);
+      });
       gRecordJournal = &killer;
       Owned<CSelection> all = AllTransactions();
       if (sliceMilliseconds < 0) {
