@@ -10,6 +10,7 @@ packages=(
   liblua5.4-dev lua5.4
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libhpdf-dev libcups2-dev poppler-utils
+  ledger hledger
   "$@"
 )
 missing=()
