@@ -1,5 +1,7 @@
 #include "accounting/posting_command.h"
 
+#include <cstdio>
+#include <memory>
 #include <string>
 
 #include "accounting/periods.h"
@@ -66,9 +68,10 @@ std::string Format(const char* format, std::int32_t count, const char* a, const 
   return text;
 }
 
-// Steps 2.1 to 2.3; false refuses the run (with its message shown).
-bool ScreenAndConfirm(CSelection& selection, std::int32_t mode, std::int32_t count) {
-  const SPreScan counts = PreScan(selection);
+// Steps 2.1 to 2.3; false refuses the run (with its message shown). counts gets the
+// pre-scan's counts.
+bool ScreenAndConfirm(CSelection& selection, std::int32_t mode, std::int32_t count, SPreScan& counts) {
+  counts = PreScan(selection);
   if (counts.stockTransfer && !PostingServices().MayTransferStock()) return false;
   if (gHelperScript && gHelperScript->HasHandler("AllowPostTransactions")) {
     Owned<CSelection> clone = CloneOf(selection);
@@ -150,13 +153,14 @@ bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int
   }
   selection.Tabularise();
   const std::int32_t count = selection.Count();
-  if (mode != kPostSilently && !ScreenAndConfirm(selection, mode, count)) {
+  SPreScan counts;
+  if (mode != kPostSilently && !ScreenAndConfirm(selection, mode, count, counts)) {
     selection.UnlockSelection();
     return false;
   }
   const bool progress = count > 1;
   if (progress) {
-    StartProgress(kPostingProgressMessage, count, 0);
+    StartProgress(kPostingProgressMessage, count - counts.locked - counts.held - counts.posted, 0);
     gProgress->mStoppable = mode != kPostSilently;
   }
   std::int32_t position = 0;

@@ -1,6 +1,7 @@
 #include "accounting/progressive_posting.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstring>
