@@ -114,7 +114,7 @@ void ReportSkipped(PostingMessages& messages, std::int32_t count, std::uint32_t 
 void QueuePostedReport(CSelection& selection) {
   if (!gHelperScript || !gHelperScript->HasHandler("PostedTransactions")) return;
   Owned<CSelection> posted = CloneOf(selection);
-  const unsigned char status[3] = {1, 'P', 0};
+  const Str255 status = {1, 'P'};
   posted->Search(kSearchNarrow, TransactionFields::Status, kRelationEqual, std::intptr_t(status));
   PostingServices().AddChore(std::make_unique<CPostedTransactionsChore>(std::move(posted)));
 }

@@ -138,7 +138,9 @@ TEST_F(StockEffectsTest, PurchasesMoveStockUnitsAndSetTheUnitCost) {
 
 TEST_F(StockEffectsTest, SalesEmptyLocationsAndCountedItemsKeepCounts) {
   const std::uint32_t item = AddItem({"CUP"});
-  AdjustStockAtLocation(item, nullptr, reinterpret_cast<const unsigned char*>("\4MAIN"), 0, 2);
+  Str255 main = {0};
+  CToPStr("MAIN", main);
+  AdjustStockAtLocation(item, nullptr, main, 0, 2);
   Owned<CRecord> sale = Transaction("DI");
   int records = 0;
   PostItemLine(*sale, *Line("CUP", 1, 0, 10));
