@@ -179,16 +179,6 @@ SRefusal FaultyLine(const std::string& ourRef) {
           " has a faulty detail line. Please correct the transaction and try posting it again."};
 }
 
-bool FindProduct(CRecord& product, ConstStr255Param code) {
-  CSelection* found = product.Selection();
-  if (found->Search(kSearchNew, ProductFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
-      found->Count() != 1) {
-    return false;
-  }
-  found->GoToFirst();
-  return product.ReadCurrent() == noErr;
-}
-
 void SetLineAmount(CDetail& line, double amount) {
   SetMoneyField(line, DetailFields::Debit, amount > 0 ? amount : 0);
   SetMoneyField(line, DetailFields::Credit, amount > 0 ? 0 : -amount);
@@ -242,7 +232,7 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
   line.GetShortFieldText(DetailFields::StockCode, code, 255);
   const std::string item = PStrToString(code);
   OwnedRecord record = NewRecordOnSelection(kProductTable);
-  if (!FindProduct(*record, code)) {
+  if (!FindItem(*record, code)) {
     return {"The product code " + Quoted(item) + " no longer exists. The transaction cannot be posted."};
   }
   CProduct& product = static_cast<CProduct&>(*record);

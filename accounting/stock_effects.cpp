@@ -38,17 +38,6 @@ std::string Text(CRecord& record, std::int16_t field) { return record.GetFieldSt
 
 double Double(CRecord& record, std::int16_t field) { return record.GetNumber(field); }
 
-// Reads the item of that code into product; whether exactly one was found.
-bool FindItem(CRecord& product, ConstStr255Param code) {
-  CSelection* found = product.Selection();
-  if (found->Search(kSearchNew, ProductFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
-      found->Count() != 1) {
-    return false;
-  }
-  found->GoToFirst();
-  return product.ReadCurrent() == noErr;
-}
-
 // The line's quantity in stock units, signed as the stock moves.
 double StockUnits(std::uint16_t type, CRecord& detail, std::uint32_t itemFlags, double conversion) {
   const double quantity = Double(detail, DetailFields::StockQty);
@@ -92,6 +81,16 @@ void Revalue(CRecord& detail, ConstStr255Param code) {
 }
 
 }  // namespace
+
+bool FindItem(CRecord& product, ConstStr255Param code) {
+  CSelection* found = product.Selection();
+  if (found->Search(kSearchNew, ProductFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
+      found->Count() != 1) {
+    return false;
+  }
+  found->GoToFirst();
+  return product.ReadCurrent() == noErr;
+}
 
 void AdjustStockAtLocation(std::uint32_t productSeq, ConstStr255Param identifier, ConstStr255Param location,
                            Date1904 date, double quantity) {

@@ -25,6 +25,10 @@ constexpr std::uint16_t kDetailNoStockMovement = 0x800;
 // The slots of the items that reached their reorder level during one posting slice.
 using ReorderList = std::vector<std::int32_t>;
 
+// Selects the item of that code in product's selection and reads it; false unless exactly
+// one item has the code.
+bool FindItem(CRecord& product, ConstStr255Param code);
+
 // Adds quantity to the item's Inventory record at location for the identifier (either may
 // be empty), making one when none exists and quantity is not 0; a positive quantity with a
 // date sets Expiry; a record left at zero is deleted unless the document keeps empty stock
