@@ -1,4 +1,193 @@
-// Placeholder until the posting command lands: posts nothing and claims success.
 #include "accounting/posting_command.h"
 
-bool PostSelectedTransactions(CSelection&, std::int32_t, std::int32_t) { return true; }
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "accounting/periods.h"
+#include "accounting/posted_transactions_chore.h"
+#include "accounting/posting_services.h"
+#include "accounting/progressive_posting.h"
+#include "foundation/app_flags.h"
+#include "platform/progress.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/helper_script.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+
+namespace {
+
+constexpr std::int16_t kPostingProgressMessage = 12;
+constexpr int kStockTransferJournal = 6;
+constexpr std::int32_t kRefreshOnly = 1001;
+
+const char* const kLockedMessage = "Sorry, You can not post the transactions at this time";
+const char* const kLockedDetail = "Another user has exclusive write access to some of the transactions.";
+
+// What the pre-scan counts.
+struct SPreScan {
+  std::int32_t posted = 0;
+  std::int32_t held = 0;
+  std::int32_t orders = 0;
+  std::int32_t locked = 0;
+  bool stockTransfer = false;
+};
+
+SPreScan PreScan(CSelection& selection) {
+  SPreScan counts;
+  Owned<CRecord> record(NewRecordForTable(kTransactionTable));
+  record->AttachSelection(&selection);
+  CTransaction& trans = static_cast<CTransaction&>(*record);
+  CPeriods* periods = CPeriods::Installed();
+  for (selection.GoToFirst(); !selection.EndSelection(); selection.NextRecord()) {
+    if (trans.ReadCurrent() != noErr) continue;
+    const std::uint16_t type = trans.TypeCode();
+    if (trans.IsPosted()) ++counts.posted;
+    if (trans.IsOnHold()) ++counts.held;
+    if (type == TwoCharCode('P', 'O') || type == TwoCharCode('Q', 'U') || type == TwoCharCode('S', 'O')) ++counts.orders;
+    if (periods && periods->IsLockedPeriod(std::int16_t(RawField16(trans, TransactionFields::Period)))) ++counts.locked;
+    if (type == TwoCharCode('J', 'N') &&
+        int((RawField32(trans, TransactionFields::Flags) >> 8) & 7) == kStockTransferJournal) {
+      counts.stockTransfer = true;
+    }
+  }
+  return counts;
+}
+
+Owned<CSelection> CloneOf(CSelection& selection) {
+  return Owned<CSelection>(static_cast<CSelection*>(selection.Clone()));
+}
+
+std::string Format(const char* format, std::int32_t count, const char* a, const char* b = "") {
+  char text[256];
+  std::snprintf(text, sizeof text, format, int(count), a, b);
+  return text;
+}
+
+// Steps 2.1 to 2.3; false refuses the run (with its message shown). counts gets the
+// pre-scan's counts.
+bool ScreenAndConfirm(CSelection& selection, std::int32_t mode, std::int32_t count, SPreScan& counts) {
+  counts = PreScan(selection);
+  if (counts.stockTransfer && !PostingServices().MayTransferStock()) return false;
+  if (gHelperScript && gHelperScript->HasHandler("AllowPostTransactions")) {
+    Owned<CSelection> clone = CloneOf(selection);
+    if (!gHelperScript->AllowPostTransactions(*clone)) return false;
+  }
+  std::string question;
+  if (counts.posted > 0 && counts.posted < count) {
+    question = Format("%d of the transactions %s already posted. Do you want to go ahead and post the unposted "
+                      "transactions?",
+                      counts.posted, counts.posted == 1 ? "is" : "are");
+  } else if (counts.posted > 0) {
+    const std::string text =
+        std::string("The highlighted transaction") + (counts.posted == 1 ? " is" : "s are") + " already posted";
+    DoAlert(text.c_str(), "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  } else if (counts.orders > 0) {
+    DoAlert("Can't post orders or quotes. Please just select unposted transactions.", "", 1, nullptr, kDefaultButtons,
+            nullptr, nullptr, 0);
+    return false;
+  } else {
+    question = "Are you sure you want to post the highlighted transactions?";
+  }
+  if (mode != kPostInteractively) return true;
+  if (HeadlessFlag) return counts.posted == 0;
+  const std::string detail = Format("%d transaction(s) selected for posting.", count, "");
+  return DoAlert(question.c_str(), detail.c_str(), 0, nullptr, "Post", "Cancel", nullptr, 0) == 1;
+}
+
+void ReportSkipped(PostingMessages& messages, std::int32_t count, std::uint32_t skipped, const char* single,
+                   const char* several) {
+  if (skipped == 0) return;
+  if (count == 1) {
+    messages.push_back({single, kPostingAlertError});
+    return;
+  }
+  const char* verb = skipped == 1 ? "was" : "were";
+  messages.push_back({Format(several, std::int32_t(skipped), verb, verb), kPostingAlertError});
+}
+
+void QueuePostedReport(CSelection& selection) {
+  if (!gHelperScript || !gHelperScript->HasHandler("PostedTransactions")) return;
+  Owned<CSelection> posted = CloneOf(selection);
+  const Str255 status = {1, 'P'};
+  posted->Search(kSearchNarrow, TransactionFields::Status, kRelationEqual, std::intptr_t(status));
+  PostingServices().AddChore(std::make_unique<CPostedTransactionsChore>(std::move(posted)));
+}
+
+void AnnounceChanges() {
+  if (HeadlessFlag) return;
+  MPostingServices& services = PostingServices();
+  services.NotifyTablesChanged(kTransactionTable, 0);
+  services.NotifyTablesChanged(kJobSheetTable, 0);
+  for (std::int16_t table : {kNameTable, kLedgerTable, kProductTable, kJobTable}) {
+    services.NotifyTablesChanged(table, kRefreshOnly);
+  }
+}
+
+void ShowMessages(const PostingMessages& messages) {
+  for (const SPostingMessage& message : messages) {
+    const std::size_t split = message.text.find('\n');
+    const std::string text = message.text.substr(0, split);
+    const std::string detail = split == std::string::npos ? "" : message.text.substr(split + 1);
+    if (message.kind == kPostingAlertLockConflict) {
+      DoAlert(text.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    } else if (message.kind == kPostingAlertDamage) {
+      DoAlert(text.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    } else {
+      PostingServices().PostAlertChore(text, detail);
+    }
+  }
+}
+
+}  // namespace
+
+bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int32_t cancelSequence) {
+  if (!selection.LockSelection()) {
+    DoAlert(kLockedMessage, kLockedDetail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  selection.Tabularise();
+  const std::int32_t count = selection.Count();
+  SPreScan counts;
+  if (mode != kPostSilently && !ScreenAndConfirm(selection, mode, count, counts)) {
+    selection.UnlockSelection();
+    return false;
+  }
+  const bool progress = count > 1;
+  if (progress) {
+    StartProgress(kPostingProgressMessage, count - counts.locked - counts.held - counts.posted, 0);
+    gProgress->mStoppable = mode != kPostSilently;
+  }
+  std::int32_t position = 0;
+  std::uint32_t held = 0;
+  std::uint32_t locked = 0;
+  std::int32_t posted = 0;
+  PostingMessages messages;
+  while (position < count) {
+    const std::int32_t before = position;
+    posted += PostTransactions_Progressive(selection, position, held, locked, cancelSequence,
+                                           kPostingSliceMilliseconds, messages);
+    // A slice that refused everything it reached still moves on; one that cannot move ends
+    // the run.
+    if (position == before) break;
+    if (progress) {
+      gProgress->SetValue(position);
+      if (gProgress->mStop) break;
+    }
+  }
+  if (posted > 0) QueuePostedReport(selection);
+  ReportSkipped(messages, count, held, "The transaction was on hold so it was not posted.",
+                "%d of the selected transactions %s on hold and %s not posted.");
+  ReportSkipped(messages, count, locked, "The transaction was in a locked period so it was not posted.",
+                "%d of the selected transactions %s in a locked period and %s not posted.");
+  if (progress) EndProgress();
+  selection.UnlockSelection();
+  AnnounceChanges();
+  ShowMessages(messages);
+  return posted == count;
+}

@@ -9,6 +9,7 @@
 #include "documents/document_job_services.h"
 #include "documents/document_login.h"
 #include "documents/document_name_services.h"
+#include "documents/document_posting_services.h"
 #include "documents/document_product_services.h"
 #include "documents/document_record_services.h"
 #include "documents/document_reference_services.h"
@@ -32,6 +33,7 @@ CDocumentJobPostingServices sJobPostingServices;
 CDocumentAccountServices sAccountServices;
 CDocumentProductServices sProductServices;
 CDocumentJobServices sJobServices;
+CDocumentPostingServices sPostingServices;
 
 // Opens the next period of the document, then creates the recurring transactions that
 // fell due and says how many there were.
@@ -55,6 +57,7 @@ void InstallDocumentServices() {
   SetAccountServices(&sAccountServices);
   SetProductServices(&sProductServices);
   SetJobServices(&sJobServices);
+  SetPostingServices(&sPostingServices);
   // Every guarded operation of the record model asks the logged-in user's privileges.
   InstallPrivilegeCheck();
   // The users list's "Logged In" column names the current user of this document.
@@ -81,6 +84,7 @@ void RemoveDocumentServices() {
   // The unposted lines kept for effective stock belong to the closing document.
   ForgetUnpostedStockLines();
   SetJobServices(nullptr);
+  SetPostingServices(nullptr);
   RemovePrivilegeCheck();
   gLoginStatus = nullptr;
   SetOpenNewPeriodRoutine(nullptr);

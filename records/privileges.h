@@ -20,6 +20,7 @@ constexpr std::int16_t kAdministratorPrivilege = 34;
 constexpr std::int16_t kDeleteAccountsPrivilege = 77;
 constexpr std::int16_t kDeleteNamesPrivilege = 104;
 constexpr std::int16_t kExpressionEvaluationPrivilege = 107;
+constexpr std::int16_t kElectivePostingPrivilege = 72;
 
 // The number of rows (115) and row i's number and stored name (an item's led by four
 // blanks), in display order.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
@@ -797,6 +798,77 @@ TEST_F(ProgramTest, ScriptsReachAuthenticate) {
   std::string err;
   EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);
   EXPECT_NE(err.find("A document must be open to evaluate this function"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// Writes a small book into the document at path: three accounts, a journal and an order.
+// The sequence numbers of the journal and the order, and the period.
+struct SPostingBook {
+  std::int32_t journal = 0;
+  std::int32_t order = 0;
+  std::int16_t period = 0;
+};
+void WritePostingBook(const std::string& path, SPostingBook& book) {
+  using namespace posting_books;
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  HeadlessFlag = true;
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  book.period = CPeriods::Installed()->Current();
+  AddAccount("1000", "BK");
+  AddAccount("2000", "AP");
+  AddAccount("5000", "EX");
+  book.journal = AddJournal("JN1", book.period, "5000", "1000", 12.5);
+  STransaction order;
+  order.type = "SO";
+  order.ourRef = "SO1";
+  order.period = book.period;
+  order.lines = {{"1000", 1, 0}, {"2000", 0, 1}};
+  book.order = AddTransaction(order);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+TEST_F(ProgramTest, PostsATransactionOfTheDocumentByItsSequenceNumber) {
+  ScopedFolderVariable config("XDG_CONFIG_HOME", "post");
+  ScopedFolderVariable data("XDG_DATA_HOME", "post");
+  std::string out;
+  ASSERT_EQ(RunProgram({"-N", "-q", "-e", "=1"}, out), 0);
+  const std::string path = data.Folder() + "/Brantovale/Brantovale.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << out;
+  SPostingBook book;
+  WritePostingBook(path, book);
+  out.clear();
+  std::string err;
+  const auto post = [](std::int32_t sequence) { return "post seqnum=\"" + std::to_string(sequence) + "\""; };
+  ASSERT_EQ(RunProgram({"-h", "-e", "open file=\"" + path + "\"", "-e", post(book.journal), "-e", post(book.journal),
+                        "-e", post(book.order), "-e", "post seqnum=\"99999\"", "-e", "post seqnum=\"x\""},
+                       out, &err),
+            0)
+      << out << err;
+  // The open, the post, then the posted one again, the order and two that name nothing.
+  const std::vector<std::string> expected = {"Status: OK\r\nContent-Length: 2\r\n\r\nOK",
+                                             "Status: Fail\r\nError: not posted",
+                                             "Status: Fail\r\nError: not posted",
+                                             "Status: Fail\r\nError: transaction not found",
+                                             "Status: Fail\r\nError: transaction not found"};
+  std::size_t at = 0;
+  for (const std::string& reply : expected) {
+    const std::size_t found = out.find(reply, at);
+    ASSERT_NE(found, std::string::npos) << reply << " in " << out;
+    at = found + reply.size();
+  }
+  // The program's posting reached the ledgers and the transaction.
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  EXPECT_TRUE(posting_books::IsPosted(book.journal));
+  EXPECT_FALSE(posting_books::IsPosted(book.order));
+  EXPECT_NEAR(posting_books::LedgerBalance("5000-", book.period), 12.5, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("1000-", book.period), -12.5, 0.005);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 }  // namespace

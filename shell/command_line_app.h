@@ -97,6 +97,9 @@ class CShellApp {
   bool CommandLock(const AssociativeList& parameters);
   // "evaluate" (and a line beginning "="): one expression, with or without a document.
   bool CommandEvaluate(const AssociativeList& parameters);
+  // "post": the transaction of the sequence number seqnum, posted interactively (a
+  // headless run answers the confirmation itself) (post_command.cpp).
+  bool CommandPost(const AssociativeList& parameters);
   // "backup" (a backup archive of the open local document), "restore" (one archive, or
   // the newest of each series in a folder of archives), "archiveconf" and
   // "archiveplugins" (no reply) (backup_commands.cpp).

@@ -25,6 +25,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
     {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
     {"CommandImport", &CShellApp::CommandImport},
+    {"CommandPost", &CShellApp::CommandPost},
 };
 
 constexpr std::string_view kNone = "-";

@@ -11,6 +11,7 @@ packages=(
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libhpdf-dev libcups2-dev poppler-utils
   libx11-dev xvfb xauth xclip
+  ledger hledger
   "$@"
 )
 missing=()

@@ -1,0 +1,31 @@
+#include "accounting/posting_services.h"
+
+#include "accounting/posted_transactions_chore.h"
+#include "foundation/process_state.h"
+#include "platform/ui_port.h"
+#include "records/helper_script.h"
+
+namespace {
+
+MPostingServices sDefaultServices;
+MPostingServices* gPostingServices = nullptr;
+
+const ProcessStateReset kResetPostingServices([] { gPostingServices = nullptr; });
+
+}  // namespace
+
+void MPostingServices::PostAlertChore(const std::string& message, const std::string& detail) {
+  DoAlert(message.c_str(), detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+void MPostingServices::AddChore(std::unique_ptr<CPostedTransactionsChore> chore) {
+  if (chore) chore->Perform();
+}
+
+MPostingServices& PostingServices() { return gPostingServices ? *gPostingServices : sDefaultServices; }
+
+void SetPostingServices(MPostingServices* services) { gPostingServices = services; }
+
+void CPostedTransactionsChore::Perform() {
+  if (gHelperScript && mPosted) gHelperScript->PostedTransactions(*mPosted);
+}

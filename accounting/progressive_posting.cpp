@@ -1,0 +1,671 @@
+#include "accounting/progressive_posting.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "accounting/currency.h"
+#include "accounting/exchange_rate_fixup.h"
+#include "accounting/job_effects.h"
+#include "accounting/ledger_posting.h"
+#include "accounting/ledger_posting_records.h"
+#include "accounting/name_effects.h"
+#include "accounting/periods.h"
+#include "accounting/posting_services.h"
+#include "accounting/stock_effects.h"
+#include "accounting/system_lines.h"
+#include "foundation/dates.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/string_table.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/ledger.h"
+#include "records/ledger_periods.h"
+#include "records/name.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/sub_file.h"
+#include "records/sub_record.h"
+#include "records/transaction.h"
+#include "storage/session.h"
+
+namespace {
+
+using namespace posting_records;
+
+std::int32_t gPostingDepth = 0;
+const ProcessStateReset kResetPostingDepth([] { gPostingDepth = 0; });
+
+// Record images begin with a 16-byte header that field buffers leave out.
+constexpr int kLineHeaderSize = 16;
+constexpr double kMoneyEpsilon = 0.0001;
+constexpr double kQuantityEpsilon = 0.00005;
+constexpr std::uint32_t kForeignExcluded = 0x10000;
+constexpr std::uint32_t kSkipNameKindCheck = 0x1A;
+constexpr std::uint16_t kBalancingLine = 0x4000;
+constexpr std::uint16_t kNoRecosting = 0x8;
+constexpr std::uint16_t kAccountNeedsJob = 0x4;
+constexpr int kMakeJournal = 1;
+constexpr int kBuildJournal = 2;
+constexpr int kBadJournal = 3;
+constexpr int kStockTransfer = 6;
+constexpr int kRevaluation = 7;
+
+const char* const kLockConflict =
+    "Sorry, You can not post the transactions at this time\nAnother user has exclusive write access to some of "
+    "the transactions.";
+
+std::uint16_t Code2(char a, char b) { return TwoCharCode(a, b); }
+
+std::string Text(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.GetShortFieldText(field, text, 255);
+  return PStrToString(text);
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// The period facts one slice works with.
+struct SPeriodView {
+  std::int16_t current = 0;
+  std::int16_t firstOpen = 0;
+  bool IsLocked(std::int16_t period) const {
+    CPeriods* periods = CPeriods::Installed();
+    return periods && periods->IsLockedPeriod(period);
+  }
+};
+
+SPeriodView CurrentPeriods() {
+  SPeriodView view;
+  if (CPeriods* periods = CPeriods::Installed()) {
+    view.current = periods->Current();
+    view.firstOpen = periods->FirstOpenPeriod();
+  } else {
+    view.current = PeriodTable().CurrentPeriod();
+    view.firstOpen = view.current;
+  }
+  return view;
+}
+
+// Why a transaction was not posted; an empty text means it may go on.
+struct SRefusal {
+  std::string text;
+  explicit operator bool() const { return !text.empty(); }
+};
+
+// The detail lines of one transaction as record objects (CDetail) mirroring the list's
+// rows, so that the record-level rules (nets, account parts, ledger posting) apply to them.
+class CLineMirror {
+ public:
+  explicit CLineMirror(CSelection* detailSelection) : mSelection(detailSelection) {}
+
+  void Load(CSubFile& list) {
+    mLines.clear();
+    for (std::int32_t i = 1; i <= list.Count(); ++i) {
+      OwnedRecord line(NewSubRecordForTable(kDetailTable));
+      line->AttachSelection(mSelection);
+      const std::vector<unsigned char>& data = list.SubRecord(i)->Data();
+      std::memcpy(line->RecordData(), data.data(), std::min(BufferSize(), data.size()));
+      mLines.push_back(std::move(line));
+    }
+  }
+  // Copies the mirrors back into the list's rows (after re-costing or balancing).
+  void Store(CSubFile& list) {
+    for (std::int32_t i = 1; i <= list.Count() && i <= Count(); ++i) {
+      std::vector<unsigned char>& data = list.SubRecord(i)->Data();
+      std::memcpy(data.data(), mLines[std::size_t(i - 1)]->RecordData(), std::min(BufferSize(), data.size()));
+    }
+  }
+  std::int32_t Count() const { return std::int32_t(mLines.size()); }
+  CDetail& Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
+
+ private:
+  // The length of a line's field buffer (the record without its 16-byte header).
+  std::size_t BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }
+
+  CSelection* mSelection;
+  std::vector<OwnedRecord> mLines;
+};
+
+// The working objects of one slice.
+struct SSlice {
+  explicit SSlice(CSelection& selection)
+      : transaction(NewRecordForTable(kTransactionTable)),
+        detailSelection(NewSelection(kDetailTable)),
+        ledger(NewRecordOnSelection(kLedgerTable)),
+        details(new CSubFile),
+        lines(detailSelection.get()) {
+    transaction->AttachSelection(&selection);
+    details->Init(detailSelection.get(), kDetailTable);
+  }
+  CTransaction& Trans() { return static_cast<CTransaction&>(*transaction); }
+
+  Owned<CRecord> transaction;
+  Owned<CSelection> detailSelection;
+  OwnedRecord ledger;
+  Owned<CSubFile> details;
+  CLineMirror lines;
+  SPeriodView periods;
+  ReorderList reorder;
+  std::int32_t cancelSequence = -1;
+  PostingMessages* messages = nullptr;
+};
+
+// What the checks of one transaction gather for its effects.
+struct SChecked {
+  std::uint16_t type = 0;
+  std::string ourRef;
+  std::string typeText;
+  std::uint32_t flags = 0;
+  int journalKind = 0;
+  bool stockJournal = false;
+  bool detailsChanged = false;
+  double debits = 0;
+  double credits = 0;
+  SControlTotals totals;
+  Owned<CStringTable> stockTable;
+};
+
+SRefusal FaultyLine(const std::string& ourRef) {
+  return {"The transaction " + Quoted(ourRef) +
+          " has a faulty detail line. Please correct the transaction and try posting it again."};
+}
+
+void SetLineAmount(CDetail& line, double amount) {
+  SetMoneyField(line, DetailFields::Debit, amount > 0 ? amount : 0);
+  SetMoneyField(line, DetailFields::Credit, amount > 0 ? 0 : -amount);
+}
+
+// Sets the line of a stock journal to the item's unit cost (kinds 1, 2, 4, 6) or to the
+// revaluation of its stock on hand (kind 7).
+void Recost(CDetail& line, CProduct& product, int kind) {
+  const double unitCost = product.GetUnitCost();
+  const double quantity = line.GetNumber(DetailFields::StockQty);
+  if (kind == kRevaluation) {
+    const double onHand = product.GetNumber(ProductFields::StockOnHand);
+    SetDoubleField(line, DetailFields::UnitPrice, unitCost);
+    if (std::fabs(onHand) > kQuantityEpsilon) {
+      SetLineAmount(line, (line.GetNumber(DetailFields::CostPrice) - unitCost) * onHand);
+    } else {
+      SetLineAmount(line, 0);
+    }
+    return;
+  }
+  SetDoubleField(line, DetailFields::UnitPrice, unitCost);
+  SetDoubleField(line, DetailFields::CostPrice, unitCost);
+  const double amount = RoundMoney(unitCost * quantity);
+  if (quantity > kQuantityEpsilon) {
+    SetMoneyField(line, DetailFields::Debit, amount);
+    SetMoneyField(line, DetailFields::Credit, 0);
+  } else {
+    SetMoneyField(line, DetailFields::Debit, 0);
+    SetMoneyField(line, DetailFields::Credit, -amount);
+  }
+}
+
+bool RecostsLine(int kind, std::uint16_t flags, std::uint16_t moreFlags) {
+  switch (kind) {
+    case kMakeJournal:
+    case 4:
+      return true;
+    case kBuildJournal:
+      return (flags & kBalancingLine) && !(moreFlags & kNoRecosting);
+    case kStockTransfer:
+      return !(moreFlags & kNoRecosting);
+    default:
+      return false;
+  }
+}
+
+// The item checks of one line (and a stock journal's re-costing). itemLines counts the
+// lines of each item of a revaluation.
+SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string>& revalued) {
+  Str255 code = {0};
+  line.GetShortFieldText(DetailFields::StockCode, code, 255);
+  const std::string item = PStrToString(code);
+  OwnedRecord record = NewRecordOnSelection(kProductTable);
+  if (!FindItem(*record, code)) {
+    return {"The product code " + Quoted(item) + " no longer exists. The transaction cannot be posted."};
+  }
+  CProduct& product = static_cast<CProduct&>(*record);
+  checked.detailsChanged = true;
+  const std::uint32_t itemFlags = RawField32(product, ProductFields::Flags);
+  const std::uint16_t lineFlags = RawField16(line, DetailFields::Flags);
+  const double quantity = line.GetNumber(DetailFields::StockQty);
+  if ((itemFlags & kProductStocked) && !(lineFlags & kDetailNoStockMovement)) {
+    if ((itemFlags & kProductTracked) && quantity != 0 && Text(line, DetailFields::SerialNumber).empty()) {
+      return {"The product " + Quoted(item) + " requires a serial/batch number"};
+    }
+    if ((itemFlags & kProductSerialTracked) && quantity != 0 && quantity != 1 && quantity != -1) {
+      return {"The product " + Quoted(item) + " is tracked by serial number. Quantity must be 1 or -1"};
+    }
+  }
+  if (checked.stockJournal) {
+    const int kind = checked.journalKind;
+    const std::string journal = Quoted(checked.ourRef);
+    if (kind == kBadJournal) return {"Bad journal type[Posting]"};
+    if (kind == kMakeJournal && quantity > 0 && !(lineFlags & kBalancingLine)) {
+      return {"The product " + Quoted(item) + " in journal " + journal +
+              " cannot be created as a by-product of a Make"};
+    }
+    if (!(itemFlags & kProductStocked) &&
+        (!(kind == kMakeJournal || kind == kBuildJournal || kind == kStockTransfer) ||
+         Text(product, ProductFields::COGAcct).empty())) {
+      return {"The product " + Quoted(item) + " in journal " + journal +
+              " is not inventoried or purchased.\r\rAt least one of these options must be selected for the "
+              "product so that a control account is available to account for the cost of this component."};
+    }
+    if (kind == kRevaluation) {
+      if (std::find(revalued.begin(), revalued.end(), item) != revalued.end()) {
+        return {"Item " + Quoted(item) + " appears more than once in the stock journal " + journal +
+                ". The journal cannot be posted."};
+      }
+      revalued.push_back(item);
+      Recost(line, product, kind);
+    } else if (RecostsLine(kind, lineFlags, RawField16(line, DetailFields::MoreFlags))) {
+      Recost(line, product, kind);
+    }
+    return {};
+  }
+  const double net = line.RNet(checked.type);
+  if (std::fabs(quantity) >= kMoneyEpsilon && std::fabs(net) >= kMoneyEpsilon && (quantity > 0) != (net > 0)) {
+    return {"The quantity and extension for an item in the transaction " + Quoted(checked.ourRef) +
+            " have different signs. The transaction can not be posted until this is corrected."};
+  }
+  return {};
+}
+
+bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
+  for (const char* code : codes) {
+    if (type == Code2(code[0], code[1])) return true;
+  }
+  return false;
+}
+
+// Steps 4 and 5: each line from the last to the first, then the contra amount.
+SRefusal ValidateLines(SSlice& slice, SChecked& checked, bool& itemLines) {
+  CTransaction& trans = slice.Trans();
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const std::string contra = Text(trans, TransactionFields::Contra);
+  const bool contraOnCredit = IsTypeOneOf(checked.type, {"CI", "CP"});
+  bool contraFound = false;
+  double contraAmount = 0;
+  std::vector<std::string> revalued;
+  for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
+    CDetail& line = slice.lines.Line(i);
+    const std::int16_t linePeriod = std::int16_t(RawField16(line, DetailFields::Period));
+    if (linePeriod < slice.periods.firstOpen || linePeriod > slice.periods.current || linePeriod != period ||
+        RawField16(line, DetailFields::TransactionType) != checked.type) {
+      return FaultyLine(checked.ourRef);
+    }
+    Str255 account = {0};
+    if (!contra.empty() && PStrToString(line.GetAccountCode(account)) == contra) {
+      contraFound = true;
+      contraAmount = line.GetNumber(contraOnCredit ? DetailFields::Credit : DetailFields::Debit);
+    }
+    if (!Text(line, DetailFields::StockCode).empty()) {
+      itemLines = true;
+      if (SRefusal refusal = CheckItemLine(line, checked, revalued)) return refusal;
+    }
+  }
+  const double gross = trans.GetNumber(TransactionFields::Gross);
+  if (contraFound && Text(trans, TransactionFields::Currency).empty() &&
+      std::fabs(contraAmount - gross) >= kMoneyEpsilon && IsTypeOneOf(checked.type, {"CR", "CI", "CP", "DI"})) {
+    return FaultyLine(checked.ourRef);
+  }
+  return {};
+}
+
+// Step 6.1: the balancing line nearest the top takes what the others leave.
+void Balance(SSlice& slice) {
+  double rest = 0;
+  CDetail* balancing = nullptr;
+  for (std::int32_t i = 0; i < slice.lines.Count(); ++i) {
+    CDetail& line = slice.lines.Line(i);
+    if (RawField16(line, DetailFields::Flags) & kBalancingLine) {
+      if (!balancing) balancing = &line;
+      continue;
+    }
+    rest += line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit);
+  }
+  if (!balancing) return;
+  SetMoneyField(*balancing, DetailFields::Credit, rest > 0 ? rest : 0);
+  SetMoneyField(*balancing, DetailFields::Debit, rest > 0 ? 0 : -rest);
+}
+
+// Step 6: the system lines. Data the system lines cannot complete refuses the transaction.
+SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
+  Balance(slice);
+  slice.lines.Store(*slice.details);
+  const std::int32_t statement = RemoveSystemLines(slice.Trans(), *slice.details);
+  checked.stockTable.reset(new CStringTable(kStockKeyWidth, kStockValueWidth));
+  try {
+    TransAddSystemLines(slice.Trans(), *slice.details, checked.stockTable.get(), statement);
+  } catch (const Exception& failure) {
+    const std::string reason = failure.what();
+    return {"The transaction " + Quoted(checked.ourRef) + " can not be posted: " +
+            (reason.empty() ? std::string("its system lines could not be made") : reason)};
+  }
+  checked.detailsChanged = true;
+  slice.lines.Load(*slice.details);
+  return {};
+}
+
+struct SNameKind {
+  const char* type;
+  std::int16_t field;
+  bool debtorOrCreditor;  // the kind field must be 2, else not 0
+  const char* kind;
+  const char* word;
+};
+constexpr SNameKind kNameKinds[] = {
+    {"DI", NameFields::CustomerType, true, "debtor", "invoice"},
+    {"CI", NameFields::SupplierType, true, "creditor", "invoice"},
+    {"CR", NameFields::CustomerType, false, "customer", "transaction"},
+    {"CP", NameFields::SupplierType, false, "supplier", "transaction"},
+};
+
+// Step 8: the name exists once and is of the kind the type needs.
+SRefusal CheckName(SSlice& slice, SChecked& checked) {
+  Str255 code = {0};
+  slice.Trans().GetNameCode(code);
+  if (!code[0]) return {};
+  const std::string name = PStrToString(code);
+  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  CSelection* found = record->Selection();
+  if (found->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(code)) != noErr ||
+      found->Count() != 1) {
+    return {"Transaction " + Quoted(checked.ourRef) + " has an invalid customer or supplier code (" + name +
+            "). It can not been posted."};
+  }
+  if (checked.flags & kSkipNameKindCheck) return {};
+  found->GoToFirst();
+  if (record->ReadCurrent() != noErr) return {};
+  for (const SNameKind& rule : kNameKinds) {
+    if (checked.type != Code2(rule.type[0], rule.type[1])) continue;
+    const std::int16_t kind = std::int16_t(RawField16(*record, rule.field));
+    if (rule.debtorOrCreditor ? kind == 2 : kind != 0) return {};
+    return {Quoted(name) + " is not a " + rule.kind + ". The " + rule.word + " " + Quoted(checked.ourRef) +
+            " can not be posted until you make " + name + " a " + rule.kind + "."};
+  }
+  return {};
+}
+
+// Selects the ledgers of the account-department code; their count.
+std::int32_t SelectLedgers(CRecord& ledger, ConstStr255Param code) {
+  CSelection* found = ledger.Selection();
+  if (found->Search(kSearchNew, LedgerFields::Concat, kRelationEqual, std::intptr_t(code)) != noErr) return 0;
+  return found->Count();
+}
+
+bool JobExists(ConstStr255Param code) {
+  OwnedRecord job = NewRecordOnSelection(kJobTable);
+  CSelection* found = job->Selection();
+  return found->Search(kSearchNew, JobFields::Code, kRelationEqual, std::intptr_t(code)) == noErr && found->Count() > 0;
+}
+
+// Steps 9 and 10: every line's ledger exists once, required jobs exist, the control totals
+// and the balance.
+SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
+  const bool jobCosting = JobPostingServices().JobCosting();
+  for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
+    CDetail& line = slice.lines.Line(i);
+    const double debit = line.GetNumber(DetailFields::Debit);
+    const double credit = line.GetNumber(DetailFields::Credit);
+    checked.debits += debit;
+    checked.credits += credit;
+    Str255 account = {0};
+    line.GetShortFieldText(DetailFields::Account, account, 255);
+    const std::int32_t count = SelectLedgers(*slice.ledger, account);
+    if (count == 0) {
+      return {"The transaction " + Quoted(checked.ourRef) + " has an invalid account (" + PStrToString(account) +
+              "). It was not posted."};
+    }
+    if (count > 1) {
+      return {"There is a serious problem with account " + Quoted(PStrToString(account)) +
+              " (Non-unique ledger). Please revert to latest backup and contact Vostrel support."};
+    }
+    slice.ledger->Selection()->GoToFirst();
+    if (slice.ledger->ReadCurrent() != noErr) return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
+    const std::uint16_t ledgerType = static_cast<CLedger&>(*slice.ledger).GetType();
+    if (ledgerType == Code2('A', 'P')) checked.totals.payables += credit - debit;
+    if (ledgerType == Code2('A', 'R')) checked.totals.receivables += debit - credit;
+    Str255 job = {0};
+    line.GetShortFieldText(DetailFields::JobCode, job, 255);
+    if (jobCosting && job[0] && !JobExists(job)) {
+      Str255 accountCode = {0};
+      line.GetAccountCode(accountCode);
+      OwnedRecord chart = NewRecordOnSelection(kAccountTable);
+      if (FindFirst(*chart, AccountFields::Code, std::intptr_t(accountCode)) &&
+          (RawField16(*chart, AccountFields::Flags) & kAccountNeedsJob)) {
+        return {"The job " + Quoted(PStrToString(job)) + " cannot be found and is required to post transaction " +
+                Quoted(checked.ourRef) + "."};
+      }
+    }
+  }
+  if (std::fabs(checked.debits - checked.credits) >= kMoneyEpsilon) {
+    SRefusal refusal{"The transaction " + Quoted(checked.ourRef) + " does not balance. It has not been posted."};
+    LogMessage("[ERROR] %s", refusal.text.c_str());
+    return refusal;
+  }
+  return {};
+}
+
+// A foreign-currency transaction needs a usable rate for its period before any effect.
+SRefusal CheckCurrency(SSlice& slice, SChecked& checked) {
+  if (!PostingServices().MultiCurrency()) return {};
+  Str255 currency = {0};
+  slice.Trans().GetCurrency(currency);
+  if (!currency[0]) return {};
+  const std::int16_t period = std::int16_t(RawField16(slice.Trans(), TransactionFields::Period));
+  if (GetCurrencyRateForPeriod(currency, period) != 0) return {};
+  return {"The transaction " + Quoted(checked.ourRef) + " can not be posted: the currency " +
+          PStrToString(currency) + " has no usable rate for its period."};
+}
+
+void FillExchangeRate(CTransaction& trans) {
+  if (!PostingServices().MultiCurrency()) return;
+  Str255 currency = {0};
+  trans.GetCurrency(currency);
+  if (!currency[0] || !RatesEqual(trans.GetNumber(TransactionFields::ExchangeRate), 0)) return;
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  SetDoubleField(trans, TransactionFields::ExchangeRate, GetCurrencyRateForPeriod(currency, period));
+}
+
+// Step 11: the effects, once every check has passed.
+void ApplyEffects(SSlice& slice, SChecked& checked) {
+  CTransaction& trans = slice.Trans();
+  if (checked.stockJournal) SetMoneyField(trans, TransactionFields::Gross, checked.debits);
+  FillExchangeRate(trans);
+  // Names first: a head-office transaction whose rows disagree was already refused.
+  CStringTable carry(kCarryKeyWidth, kCarryValueWidth);
+  std::int16_t carryStart = kNoCarry;
+  for (std::int32_t i = slice.lines.Count() - 1; i >= 0; --i) {
+    CDetail& line = slice.lines.Line(i);
+    Str255 account = {0};
+    line.GetShortFieldText(DetailFields::Account, account, 255);
+    if (SelectLedgers(*slice.ledger, account) != 1) {
+      const std::string message =
+          "Serious error: Missing or non-unique ledger for account \"" + PStrToString(account) + "\"";
+      BV_FAIL(message.c_str());
+    }
+    slice.ledger->Selection()->GoToFirst();
+    {
+      StLockedRecord guard(*slice.ledger);  // reads it locked
+      carryStart = std::min(carryStart, PostLine(line, static_cast<CLedger&>(*slice.ledger), &carry, nullptr));
+      slice.ledger->Unlock();
+    }
+    PostItemLine(trans, line);
+    std::string note;
+    PostJobLine(trans, line, &note);
+    if (!note.empty()) slice.messages->push_back({note, kPostingAlertNote});
+  }
+  if (checked.stockTable) ValueStock(trans, *checked.stockTable, slice.reorder);
+  if (carry.Count() > 0) {
+    std::string warning;
+    CarryPandL(carry, carryStart, slice.periods.current, &warning);
+    if (!warning.empty()) slice.messages->push_back({warning, kPostingAlertWarning});
+  }
+  // Type completion.
+  std::string type = checked.typeText;
+  if (IsTypeOneOf(checked.type, {"CI", "DI"})) {
+    type = type.substr(0, 2) + (std::fabs(trans.GetNumber(TransactionFields::Gross)) < kMoneyEpsilon ? "C" : "I");
+  } else if (type.size() == 3 && IsTypeOneOf(checked.type, {"CP", "CR"})) {
+    if (type[2] == 'X') type[2] = 'D';
+    if (type[2] == 'x') type[2] = 'C';
+  }
+  SetTextField(trans, TransactionFields::Type, type);
+  const unsigned char posted[2] = {1, 'P'};
+  trans.SetField(TransactionFields::Status, posted);
+  SetField32(trans, TransactionFields::TimePosted, DateTimeNow());
+  SetTextField(trans, TransactionFields::PostedBy, PostingServices().PostingUserInitials());
+  FillExchangeRate(trans);
+}
+
+std::int32_t TransactionSequence(CSelection& selection) { return std::int32_t(selection.CurrentSequenceNumber()); }
+
+// Posts the transaction at the cursor, read with its lock; whether it was posted. A
+// refusal is appended to the messages and leaves the transaction untouched.
+bool PostOne(SSlice& slice) {
+  CTransaction& trans = slice.Trans();
+  const std::int32_t sequence = TransactionSequence(*trans.Selection());
+  SChecked checked;
+  checked.type = trans.TypeCode();
+  checked.typeText = Text(trans, TransactionFields::Type);
+  checked.ourRef = Text(trans, TransactionFields::OurRef);
+  checked.flags = RawField32(trans, TransactionFields::Flags);
+  checked.journalKind = int((checked.flags >> 8) & 7);
+  checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
+  if (slice.details->ReadSubRecords(sequence) != noErr) {
+    slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
+    return false;
+  }
+  slice.lines.Load(*slice.details);
+  bool itemLines = false;
+  SRefusal refusal = ValidateLines(slice, checked, itemLines);
+  if (!refusal) {
+    slice.lines.Store(*slice.details);
+    Str255 currency = {0};
+    trans.GetCurrency(currency);
+    if (itemLines || (currency[0] && !(checked.flags & kForeignExcluded) && !IsDebtorCreditorPayment(checked.typeText))) {
+      refusal = AddSystemLines(slice, checked);
+    }
+  }
+  if (!refusal) refusal = CheckName(slice, checked);
+  if (!refusal) refusal = CheckAccounts(slice, checked);
+  if (!refusal) refusal = CheckCurrency(slice, checked);
+  if (!refusal && !PostNameEffects(trans, slice.cancelSequence, checked.totals)) {
+    refusal.text = "The transaction " + Quoted(checked.ourRef) +
+                   " can not be posted: its allocations do not agree with its total (HO Dr/Cr Inconsistent).";
+  }
+  if (refusal) {
+    slice.messages->push_back({refusal.text, kPostingAlertError});
+    return false;
+  }
+  ApplyEffects(slice, checked);
+  if (trans.Write() != noErr) throw Exception("the posted transaction could not be written");
+  if (checked.detailsChanged) {
+    slice.lines.Store(*slice.details);
+    if (slice.details->WriteSubRecords(sequence) != noErr) throw Exception("the posted lines could not be written");
+  }
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  if (period < slice.periods.current) FixUpBackPostedTransaction(trans, *slice.details, slice.periods.current);
+  return true;
+}
+
+// Skip rules; true when the transaction at the cursor is to be passed over.
+bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
+  CTransaction& trans = slice.Trans();
+  if (trans.IsPosted()) return true;
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  const bool inLockedPeriod = slice.periods.IsLocked(period);
+  if (trans.IsOnHold()) {
+    ++held;
+    if (inLockedPeriod) ++locked;
+    return true;
+  }
+  if (inLockedPeriod) {
+    ++locked;
+    return true;
+  }
+  const std::uint16_t type = trans.TypeCode();
+  return IsTypeOneOf(type, {"PO", "QU", "SO"});
+}
+
+// Ends the slice's database transaction whatever happened inside it.
+class StSliceTransaction {
+ public:
+  StSliceTransaction() : mReference(CSession::SessionBeginTransaction(kTransPostTransactions)) {}
+  ~StSliceTransaction() {
+    try {
+      CSession::SessionEndTransaction(mReference);
+    } catch (...) {
+      LogMessage("[ERROR] the posting slice's database transaction could not be ended");
+    }
+  }
+  StSliceTransaction(const StSliceTransaction&) = delete;
+  StSliceTransaction& operator=(const StSliceTransaction&) = delete;
+
+ private:
+  std::int32_t mReference;
+};
+
+struct StPostingDepth {
+  StPostingDepth() { ++gPostingDepth; }
+  ~StPostingDepth() { --gPostingDepth; }
+};
+
+}  // namespace
+
+std::int32_t PostingDepth() { return gPostingDepth; }
+
+bool IsDebtorCreditorPayment(const std::string& type) {
+  if (type.size() != 3) return false;
+  std::string upper = type;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return upper == "CRD" || upper == "CPC" || upper == "CRC" || upper == "CPD";
+}
+
+std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& position, std::uint32_t& held,
+                                          std::uint32_t& locked, std::int32_t cancelSequence,
+                                          std::int32_t sliceMilliseconds, PostingMessages& messages) {
+  StPostingDepth depth;
+  SSlice slice(selection);
+  slice.periods = CurrentPeriods();
+  slice.cancelSequence = cancelSequence;
+  slice.messages = &messages;
+  std::int32_t posted = 0;
+  {
+    StSliceTransaction transaction;
+    NameServices().RefreshSharedVariables("aging,gst");
+    const auto start = std::chrono::steady_clock::now();
+    try {
+      while (position < selection.Count()) {
+        selection.SetCursor(position);
+        slice.transaction->ReadWithLock();
+        const bool skipped = Skipped(slice, held, locked);
+        bool done = false;
+        if (!skipped) done = PostOne(slice);
+        selection.UnlockCurrentRecord();
+        ++position;
+        if (done) ++posted;
+        if (skipped) continue;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed > std::chrono::milliseconds(sliceMilliseconds)) break;
+      }
+      PostReorderReminders(slice.reorder);
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] posting stopped: %s", failure.what());
+      messages.push_back({kLockConflict, kPostingAlertLockConflict});
+    }
+  }
+  return posted;
+}

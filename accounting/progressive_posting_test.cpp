@@ -1,0 +1,435 @@
+// Progressive posting and the posting command over a real record database: journals post
+// in slices that are one database transaction each and leave every period's trial balance
+// at zero; each refusal leaves its transaction untouched with its own message; the
+// command's screening, confirmation, hold and lock reports and the scripts' report.
+#include "accounting/progressive_posting.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "accounting/periods.h"
+#include "accounting/posted_transactions_chore.h"
+#include "accounting/posting_command.h"
+#include "accounting/posting_services.h"
+#include "accounting/posting_test_util.h"
+#include "foundation/app_flags.h"
+#include "platform/ui_port.h"
+#include "records/helper_script.h"
+#include "records/record_test_util.h"
+#include "storage/record_file_journal.h"
+
+namespace {
+
+using namespace posting_books;
+
+// Collects what the command hands to the layers above.
+class RecordingServices : public MPostingServices {
+ public:
+  void PostAlertChore(const std::string& message, const std::string& detail) override {
+    alerts.push_back(detail.empty() ? message : message + "\n" + detail);
+  }
+  std::vector<std::string> alerts;
+};
+
+class ReportingScript : public MHelperScript {
+ public:
+  bool HasHandler(const char* key) override { return std::string(key) == "PostedTransactions" || allowHandler; }
+  bool AllowPostTransactions(CSelection&) override { return allow; }
+  void PostedTransactions(CSelection& selection) override { reported.push_back(selection.Count()); }
+  bool allow = true;
+  bool allowHandler = false;
+  std::vector<std::int32_t> reported;
+};
+
+class PostingTest : public record_test::RecordDatabaseTest {
+ protected:
+  PostingTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  void SetUp() override {
+    RecordDatabaseTest::SetUp();
+    // Current period 2503; 2412 to 2503 open, 2412 locked.
+    block.PeriodsPerYear = 12;
+    block.CurrentPeriod = 2503;
+    block.OpenCount = 4;
+    block.LockedCount = 1;
+    InstallPeriods(&periods);
+    SetPostingServices(&services);
+    HeadlessFlag = true;
+    TheHeadlessUIPort().Reset();
+    AddAccount("1000", "BK");
+    AddAccount("1100", "AR");
+    AddAccount("2000", "AP");
+    AddAccount("3900", "SF");
+    AddAccount("4000", "IN", "3900");
+    AddAccount("5000", "EX", "3900");
+  }
+  void TearDown() override {
+    EXPECT_EQ(gSession->depth, 0) << "a database transaction was left open";
+    SetPostingServices(nullptr);
+    InstallPeriods(nullptr);
+    gHelperScript = nullptr;
+    RecordDatabaseTest::TearDown();
+  }
+
+  // Posts one slice of the selection from 0; the messages of the slice.
+  PostingMessages Slice(CSelection& selection, std::int32_t& posted) {
+    std::int32_t position = 0;
+    PostingMessages messages;
+    posted = PostTransactions_Progressive(selection, position, held, locked, -1, kPostingSliceMilliseconds, messages);
+    return messages;
+  }
+
+  static int PostedCount() {
+    Owned<CSelection> all = AllTransactions();
+    int count = 0;
+    for (std::int32_t i = 0; i < all->Count(); ++i) {
+      all->SetCursor(i);
+      Str255 status = {0};
+      all->GetFieldBytes(TransactionFields::Status, status, 2);
+      if (status[0] && status[1] == 'P') ++count;
+    }
+    return count;
+  }
+
+  void ExpectBalancedBooks() {
+    for (std::int16_t p : {2412, 2501, 2502, 2503}) EXPECT_NEAR(TrialBalance(p), 0, 0.005) << p;
+  }
+
+  PeriodBlock block;
+  CPeriods periods{block};
+  RecordingServices services;
+  std::uint32_t held = 0;
+  std::uint32_t locked = 0;
+};
+
+TEST_F(PostingTest, JournalsPostInSlicesOfOneDatabaseTransactionEach) {
+  constexpr int kCount = 60;
+  std::int32_t first = 0;
+  for (int i = 0; i < kCount; ++i) {
+    const std::int16_t period = std::int16_t(i % 3 == 0 ? 2501 : i % 3 == 1 ? 2502 : 2503);
+    STransaction spec;
+    spec.ourRef = "JN" + std::to_string(i);
+    spec.period = period;
+    // Three lines: bank against income and expense, across the year end for the P&L carry.
+    spec.lines = {{"1000", 30.0 + i, 0}, {"4000", 0, 20.0 + i}, {"5000", 0, 10}};
+    const std::int32_t sequence = AddTransaction(spec);
+    if (i == 0) first = sequence;
+  }
+  Owned<CSelection> all = AllTransactions();
+  ASSERT_EQ(all->Count(), kCount);
+  // The outermost database transaction (id and kind) of every journalled write.
+  std::set<std::int32_t> outermost;
+  std::set<std::int32_t> kinds;
+  MRecordJournal* saved = gRecordJournal;
+  CJournalTap watch(saved, [&] {
+    kinds.insert(gSession->depth == 0 ? -1 : gSession->transactionKinds[0]);
+    if (gSession->depth > 0) outermost.insert(gSession->transactionIds[0]);
+  });
+  gRecordJournal = &watch;
+  std::int32_t position = 0;
+  std::int32_t posted = 0;
+  int slices = 0;
+  while (position < all->Count()) {
+    outermost.clear();
+    PostingMessages messages;
+    // A zero slice length ends each slice after one transaction.
+    posted += PostTransactions_Progressive(*all, position, held, locked, -1, 0, messages);
+    ++slices;
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_EQ(outermost.size(), 1u) << "slice " << slices;
+    EXPECT_EQ(gSession->depth, 0);
+    ExpectBalancedBooks();
+  }
+  gRecordJournal = saved;
+  EXPECT_EQ(posted, kCount);
+  EXPECT_EQ(slices, kCount);
+  EXPECT_EQ(kinds, (std::set<std::int32_t>{kTransPostTransactions}));
+  double bank = 0;
+  for (int i = 0; i < kCount; ++i) bank += 30.0 + i;
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), bank, 0.005);
+  // Income and expense of this year's periods stay in this year: no carry into 3900.
+  EXPECT_NEAR(LedgerBalance("3900-", 2503), 0, 0.005);
+  EXPECT_TRUE(IsPosted(first));
+  EXPECT_EQ(TransactionText(first, TransactionFields::Type), "JN");
+}
+
+TEST_F(PostingTest, ALineOfAnEarlierYearCarriesIntoTheProfitAndLossAccount) {
+  block.LockedCount = 0;
+  AddJournal("OLD", 2412, "5000", "1000", 10);
+  std::int32_t posted = 0;
+  Owned<CSelection> all = AllTransactions();
+  EXPECT_TRUE(Slice(*all, posted).empty());
+  EXPECT_EQ(posted, 1);
+  EXPECT_NEAR(LedgerBalance("5000-", 2412), 10, 0.005);
+  EXPECT_NEAR(LedgerBalance("5000-", 2501), 0, 0.005);
+  EXPECT_NEAR(LedgerBalance("3900-", 2501), 10, 0.005);
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), -10, 0.005);
+  ExpectBalancedBooks();
+}
+
+// Each case writes one transaction that posting must refuse with its message, changing
+// nothing.
+struct SRefusalCase {
+  const char* title;
+  void (*make)();
+  const char* message;
+};
+
+const SRefusalCase kRefusals[] = {
+    {"line period differs",
+     [] {
+       STransaction spec;
+       spec.ourRef = "J1";
+       spec.period = 2503;
+       spec.lines = {{"1000", 5, 0}, {"5000", 0, 5}};
+       AddTransaction(spec);
+       // The second line is moved to another period.
+       Owned<CRecord> line = Find(kDetailTable, DetailFields::Sort, 2);
+       SetField16(*line, DetailFields::Period, 2502);
+       line->Write();
+     },
+     "The transaction \"J1\" has a faulty detail line. Please correct the transaction and try posting it again."},
+    {"unbalanced",
+     [] {
+       STransaction spec;
+       spec.ourRef = "J2";
+       spec.period = 2503;
+       spec.lines = {{"1000", 5, 0}, {"5000", 0, 4}};
+       AddTransaction(spec);
+     },
+     "The transaction \"J2\" does not balance. It has not been posted."},
+    {"missing account",
+     [] { AddJournal("J3", 2503, "1000", "7777", 5); },
+     "The transaction \"J3\" has an invalid account (7777-). It was not posted."},
+    {"unknown name",
+     [] {
+       STransaction spec;
+       spec.type = "DI";
+       spec.ourRef = "INV1";
+       spec.period = 2503;
+       spec.name = "NOBODY";
+       spec.lines = {{"1100", 5, 0}, {"4000", 0, 5}};
+       AddTransaction(spec);
+     },
+     "Transaction \"INV1\" has an invalid customer or supplier code (NOBODY). It can not been posted."},
+    {"name of the wrong kind",
+     [] {
+       Owned<CRecord> name = NewRecord(kNameTable);
+       SetTextField(*name, NameFields::Code, "SUP");
+       SetField16(*name, NameFields::CustomerType, 0);
+       name->Write();
+       STransaction spec;
+       spec.type = "DI";
+       spec.ourRef = "INV2";
+       spec.period = 2503;
+       spec.name = "SUP";
+       spec.contra = "1100";
+       spec.gross = 5;
+       spec.lines = {{"1100", 5, 0}, {"4000", 0, 5}};
+       AddTransaction(spec);
+     },
+     "\"SUP\" is not a debtor. The invoice \"INV2\" can not be posted until you make SUP a debtor."},
+    {"contra differs from the total",
+     [] {
+       STransaction spec;
+       spec.type = "CI";
+       spec.ourRef = "BILL";
+       spec.period = 2503;
+       spec.contra = "2000";
+       spec.gross = 5.01;
+       spec.lines = {{"5000", 5, 0}, {"2000", 0, 5}};
+       AddTransaction(spec);
+     },
+     "The transaction \"BILL\" has a faulty detail line. Please correct the transaction and try posting it again."},
+    {"missing item",
+     [] {
+       STransaction spec;
+       spec.ourRef = "J5";
+       spec.period = 2503;
+       spec.lines = {{"1000", 5, 0, "GONE", 1}, {"5000", 0, 5}};
+       AddTransaction(spec);
+     },
+     "The product code \"GONE\" no longer exists. The transaction cannot be posted."},
+    {"stock journal of kind 3",
+     [] {
+       Owned<CRecord> item = NewRecord(kProductTable);
+       SetTextField(*item, ProductFields::Code, "WIDGET");
+       item->Write();
+       STransaction spec;
+       spec.ourRef = "JS1";
+       spec.period = 2503;
+       spec.flags = 3 << 8;
+       spec.lines = {{"1000", 5, 0, "WIDGET", 1}, {"5000", 0, 5}};
+       AddTransaction(spec);
+     },
+     "Bad journal type[Posting]"},
+};
+
+TEST_F(PostingTest, RefusalsLeaveTheTransactionUntouchedWithTheirMessage) {
+  for (const SRefusalCase& refusal : kRefusals) {
+    SCOPED_TRACE(refusal.title);
+    Owned<CSelection> before = AllTransactions();
+    const std::int32_t existing = before->Count();
+    refusal.make();
+    Owned<CSelection> all = AllTransactions();
+    ASSERT_EQ(all->Count(), existing + 1);
+    std::int32_t position = existing;
+    PostingMessages messages;
+    EXPECT_EQ(PostTransactions_Progressive(*all, position, held, locked, -1, 200, messages), 0);
+    EXPECT_EQ(position, existing + 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, refusal.message);
+    EXPECT_EQ(messages[0].kind, kPostingAlertError);
+    EXPECT_EQ(PostedCount(), 0);
+    for (const char* ledger : {"1000-", "1100-", "4000-", "5000-"}) EXPECT_EQ(LedgerBalance(ledger, 2503), 0) << ledger;
+  }
+}
+
+TEST_F(PostingTest, SkipRulesCountHeldAndLockedAndPassOrdersOver) {
+  STransaction spec;
+  spec.period = 2503;
+  spec.lines = {{"1000", 5, 0}, {"5000", 0, 5}};
+  spec.ourRef = "POSTED";
+  const std::int32_t done = AddTransaction(spec);
+  Owned<CSelection> first = TransactionsOf({done});
+  std::int32_t posted = 0;
+  Slice(*first, posted);
+  ASSERT_EQ(posted, 1);
+  spec.ourRef = "HELD";
+  spec.hold = true;
+  AddTransaction(spec);
+  spec.ourRef = "HELDLOCKED";
+  spec.period = 2412;
+  spec.lines = {{"1000", 5, 0}, {"5000", 0, 5}};
+  AddTransaction(spec);
+  spec.hold = false;
+  spec.ourRef = "LOCKED";
+  AddTransaction(spec);
+  spec.ourRef = "ORDER";
+  spec.type = "SO";
+  spec.period = 2503;
+  AddTransaction(spec);
+  // A receipt from a debtor is never held.
+  spec.type = "CRD";
+  spec.ourRef = "RECEIPT";
+  spec.hold = true;
+  spec.lines = {{"1000", 5, 0}, {"1100", 0, 5}};
+  AddTransaction(spec);
+  held = locked = 0;
+  Owned<CSelection> all = AllTransactions();
+  PostingMessages messages = Slice(*all, posted);
+  EXPECT_EQ(posted, 1);  // the receipt
+  EXPECT_EQ(held, 2u);
+  EXPECT_EQ(locked, 2u);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 10, 0.005);
+  EXPECT_NEAR(LedgerBalance("1100-", 2503), -5, 0.005);
+}
+
+TEST_F(PostingTest, InvoicesCompleteTheirTypeByTheirTotal) {
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "ACME");
+  SetField16(*name, NameFields::CustomerType, 2);
+  name->Write();
+  STransaction spec;
+  spec.type = "DI";
+  spec.period = 2503;
+  spec.name = "ACME";
+  spec.contra = "1100";
+  spec.ourRef = "INV1";
+  spec.gross = 25;
+  spec.lines = {{"1100", 25, 0}, {"4000", 0, 25}};
+  const std::int32_t invoice = AddTransaction(spec);
+  spec.ourRef = "INV0";
+  spec.gross = 0;
+  spec.lines = {{"1100", 0, 0}, {"4000", 0, 0}};
+  const std::int32_t empty = AddTransaction(spec);
+  std::int32_t posted = 0;
+  Owned<CSelection> all = AllTransactions();
+  EXPECT_TRUE(Slice(*all, posted).empty());
+  EXPECT_EQ(posted, 2);
+  EXPECT_EQ(TransactionText(invoice, TransactionFields::Type), "DII");
+  EXPECT_EQ(TransactionText(empty, TransactionFields::Type), "DIC");
+  Owned<CRecord> debtor = FindByText(kNameTable, NameFields::Code, "ACME");
+  EXPECT_NEAR(debtor->GetNumber(NameFields::DCurrent), 25, 0.005);
+  ExpectBalancedBooks();
+}
+
+class CommandTest : public PostingTest {};
+
+TEST_F(CommandTest, OneHeldTransactionInSilentModeReportsTheHold) {
+  STransaction spec;
+  spec.ourRef = "H";
+  spec.period = 2503;
+  spec.hold = true;
+  spec.lines = {{"1000", 5, 0}, {"5000", 0, 5}};
+  AddTransaction(spec);
+  Owned<CSelection> all = AllTransactions();
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostSilently, -1));
+  EXPECT_EQ(services.alerts, (std::vector<std::string>{"The transaction was on hold so it was not posted."}));
+  EXPECT_FALSE(all->IsLocked());
+}
+
+TEST_F(CommandTest, ThreeAlreadyPostedAreRefusedWithTheirText) {
+  for (const char* ref : {"A", "B", "C"}) AddJournal(ref, 2503, "1000", "5000", 1);
+  Owned<CSelection> all = AllTransactions();
+  ASSERT_TRUE(PostSelectedTransactions(*all, kPostSilently, -1));
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostInteractively, -1));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "The highlighted transactions are already posted");
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 3, 0.005);
+}
+
+TEST_F(CommandTest, TwoOfFivePostedAskFirst) {
+  std::vector<std::int32_t> sequences;
+  for (int i = 0; i < 5; ++i) sequences.push_back(AddJournal("T" + std::to_string(i), 2503, "1000", "5000", 1));
+  Owned<CSelection> two = TransactionsOf({sequences[0], sequences[1]});
+  ASSERT_TRUE(PostSelectedTransactions(*two, kPostSilently, -1));
+  Owned<CSelection> all = AllTransactions();
+  // The headless answer is no while some are posted: nothing happens, nothing is shown.
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostInteractively, -1));
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 2, 0.005);
+  // A user who is asked and accepts posts the other three; the result is still false.
+  HeadlessFlag = false;
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostInteractively, -1));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
+            "2 of the transactions are already posted. Do you want to go ahead and post the unposted transactions?");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "5 transaction(s) selected for posting.");
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 5, 0.005);
+}
+
+TEST_F(CommandTest, ARefusedFirstSliceDoesNotDropTheRest) {
+  AddJournal("BAD", 2503, "1000", "7777", 1);
+  AddJournal("GOOD", 2503, "1000", "5000", 1);
+  Owned<CSelection> all = AllTransactions();
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostScreened, -1));
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 1, 0.005);
+  EXPECT_EQ(services.alerts,
+            (std::vector<std::string>{"The transaction \"BAD\" has an invalid account (7777-). It was not posted."}));
+}
+
+TEST_F(CommandTest, ScriptsMayRefuseAndHearOfWhatWasPosted) {
+  AddJournal("S1", 2503, "1000", "5000", 1);
+  AddJournal("S2", 2503, "1000", "7777", 1);
+  ReportingScript script;
+  gHelperScript = &script;
+  script.allowHandler = true;
+  script.allow = false;
+  Owned<CSelection> all = AllTransactions();
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostScreened, -1));
+  EXPECT_TRUE(script.reported.empty());
+  EXPECT_NEAR(LedgerBalance("1000-", 2503), 0, 0.005);
+  script.allow = true;
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostScreened, -1));
+  // The report holds the posted transaction only.
+  EXPECT_EQ(script.reported, (std::vector<std::int32_t>{1}));
+}
+
+}  // namespace

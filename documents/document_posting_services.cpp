@@ -1,0 +1,40 @@
+#include "documents/document_posting_services.h"
+
+#include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/pstring.h"
+#include "records/name.h"
+#include "records/transaction_services.h"
+
+namespace {
+
+// Privilege "Stock Transfers".
+constexpr std::int16_t kStockTransferPrivilege = 136;
+
+}  // namespace
+
+void CDocumentPostingServices::PostAlertChore(const std::string& message, const std::string& detail) {
+  DocumentHooks().PostAlertChore(message, detail);
+}
+
+void CDocumentPostingServices::NotifyTablesChanged(std::int16_t table, std::int32_t mode) {
+  NameServices().NotifyTablesChanged(table, mode, 0);
+}
+
+bool CDocumentPostingServices::MayTransferStock() {
+  return !gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(kStockTransferPrivilege, false);
+}
+
+bool CDocumentPostingServices::IsReadOnly() { return DocumentHooks().IsReadOnly(); }
+
+std::string CDocumentPostingServices::PostingUserInitials() {
+  if (!TransactionServices().HasUserLogIns()) return {};
+  Str255 initials = {0};
+  TransactionServices().CurrentUserInitials(initials);
+  return PStrToString(initials);
+}
+
+bool CDocumentPostingServices::StockLocationsInUse() { return gGlobal->Boolean(kBooleanStockLocationTracking); }
+
+bool CDocumentPostingServices::MultiCurrency() { return gGlobal->Boolean(kBooleanMultiCurrencyEnabled); }

@@ -1,0 +1,18 @@
+// What posting asks of the open document: its alerts queued for the main loop, the
+// stock-transfer privilege, read-only state, the posting user's initials and the stock and
+// currency options of the document globals. Installed at open and removed at close by the
+// document services (document_services.h).
+#pragma once
+
+#include "accounting/posting_services.h"
+
+class CDocumentPostingServices : public MPostingServices {
+ public:
+  void PostAlertChore(const std::string& message, const std::string& detail) override;
+  void NotifyTablesChanged(std::int16_t table, std::int32_t mode) override;
+  bool MayTransferStock() override;
+  bool IsReadOnly() override;
+  std::string PostingUserInitials() override;
+  bool StockLocationsInUse() override;
+  bool MultiCurrency() override;
+};
