@@ -127,6 +127,32 @@ class CLineMirror {
   std::int32_t Count() const { return std::int32_t(mLines.size()); }
   CDetail& Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
 
+  // Runs work on a list of detail records made from the list's rows (the form the system
+  // lines complete), then makes the rows again from what that list holds afterwards, lines
+  // added, removed or changed, and mirrors them anew.
+  template <class Work>
+  void OnDetailRecords(CSubFile& list, Work work) {
+    Owned<CSubFile> records(new CSubFile);
+    records->Init(list.selection, list.subTable);
+    for (std::int32_t i = 1; i <= list.Count(); ++i) {
+      CRecord* line = NewSubRecordForTable(kDetailTable);
+      line->AttachSelection(mSelection);
+      const std::vector<unsigned char>& data = list.SubRecord(i)->Data();
+      std::memcpy(line->RecordData(), data.data(), std::min(BufferSize(), data.size()));
+      records->Append(line);
+    }
+    work(*records);
+    list.DisposeItems();
+    for (std::int32_t i = 1; i <= records->Count(); ++i) {
+      CSubRecord* row = list.MakeSubRecord();
+      std::vector<unsigned char>& data = row->Data();
+      std::memcpy(data.data(), static_cast<CRecord*>(records->ItemAt(i))->RecordData(),
+                  std::min(BufferSize(), data.size()));
+      list.Append(row);
+    }
+    Load(list);
+  }
+
  private:
   // The length of a line's field buffer (the record without its 16-byte header).
   std::size_t BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }
@@ -345,18 +371,20 @@ void Balance(SSlice& slice) {
 SRefusal AddSystemLines(SSlice& slice, SChecked& checked) {
   Balance(slice);
   slice.lines.Store(*slice.details);
-  const std::int32_t statement = RemoveSystemLines(slice.Trans(), *slice.details);
   checked.stockTable.reset(new CStringTable(kStockKeyWidth, kStockValueWidth));
-  try {
-    TransAddSystemLines(slice.Trans(), *slice.details, checked.stockTable.get(), statement);
-  } catch (const Exception& failure) {
-    const std::string reason = failure.what();
-    return {"The transaction " + Quoted(checked.ourRef) + " can not be posted: " +
-            (reason.empty() ? std::string("its system lines could not be made") : reason)};
-  }
+  SRefusal refusal;
+  slice.lines.OnDetailRecords(*slice.details, [&](CSubFile& records) {
+    const std::int32_t statement = RemoveSystemLines(slice.Trans(), records);
+    try {
+      TransAddSystemLines(slice.Trans(), records, checked.stockTable.get(), statement);
+    } catch (const Exception& failure) {
+      const std::string reason = failure.what();
+      refusal = {"The transaction " + Quoted(checked.ourRef) + " can not be posted: " +
+                 (reason.empty() ? std::string("its system lines could not be made") : reason)};
+    }
+  });
   checked.detailsChanged = true;
-  slice.lines.Load(*slice.details);
-  return {};
+  return refusal;
 }
 
 struct SNameKind {

@@ -357,6 +357,50 @@ TEST_F(PostingTest, InvoicesCompleteTheirTypeByTheirTotal) {
   ExpectBalancedBooks();
 }
 
+// A sale of a stocked item is completed by the system lines inside the slice: cost of sales
+// at the average cost of what is on hand, the stock account credited, the item's count and
+// value moved, the lines written back with the transaction, and the books balanced.
+TEST_F(PostingTest, AStockedSaleIsCompletedWithItsCostOfSalesLines) {
+  AddAccount("1300", "CA");
+  AddAccount("5100", "CS", "3900");
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "ACME");
+  SetField16(*name, NameFields::CustomerType, 2);
+  name->Write();
+  Owned<CRecord> item = NewRecord(kProductTable);
+  SetTextField(*item, ProductFields::Code, "WIDGET");
+  SetField32(*item, ProductFields::Flags, 0x8);  // stocked
+  SetDoubleField(*item, ProductFields::StockOnHand, 10);
+  SetDoubleField(*item, ProductFields::StockValue, 50);
+  SetTextField(*item, ProductFields::StockAcct, "1300");
+  SetTextField(*item, ProductFields::COGAcct, "5100");
+  item->Write();
+  STransaction spec;
+  spec.type = "DI";
+  spec.period = 2503;
+  spec.name = "ACME";
+  spec.contra = "1100";
+  spec.ourRef = "INV7";
+  spec.gross = 30;
+  spec.lines = {{"4000", 0, 30, "WIDGET", 3}};  // the contra line is the system lines' to add
+  const std::int32_t invoice = AddTransaction(spec);
+  std::int32_t posted = 0;
+  Owned<CSelection> all = AllTransactions();
+  const PostingMessages messages = Slice(*all, posted);
+  for (const auto& message : messages) ADD_FAILURE() << message.text;
+  ASSERT_EQ(posted, 1);
+  EXPECT_NEAR(LedgerBalance("1100-", 2503), 30, 0.005);
+  EXPECT_NEAR(LedgerBalance("5100-", 2503), 15, 0.005);
+  EXPECT_NEAR(LedgerBalance("1300-", 2503), -15, 0.005);
+  Owned<CRecord> after = FindByText(kProductTable, ProductFields::Code, "WIDGET");
+  EXPECT_DOUBLE_EQ(after->GetNumber(ProductFields::StockOnHand), 7);
+  EXPECT_NEAR(after->GetNumber(ProductFields::StockValue), 35, 0.005);
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, invoice);
+  EXPECT_EQ(lines->Count(), 4);  // the sale, its contra and the two cost-of-sales lines
+  ExpectBalancedBooks();
+}
+
 class CommandTest : public PostingTest {};
 
 TEST_F(CommandTest, OneHeldTransactionInSilentModeReportsTheHold) {
