@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "accounting/posting_test_util.h"
 #include "documents/document_hooks.h"
 #include "documents/document_test_util.h"
 #include "foundation/memory.h"
@@ -141,6 +144,36 @@ TEST_F(DocumentScriptsTest, PostingHandlersRunThroughTheHeadHostAndCanVeto) {
   gHelperScript->PostedTransactions(*selection);
   EXPECT_EQ(Traces(), (Lines{"allow 16", "allow 16", "posted 16"}));
   EXPECT_EQ(gEventInProgress, nullptr);
+}
+
+TEST_F(DocumentScriptsTest, PostingTheDocumentsTransactionsAsksAndTellsItsScripts) {
+  Store(0, "Posting",
+        "property Allow = 0\n"
+        "on AllowPostTransactions(transactions)\n  SysLog(\"ran allow\")\n  return Allow\nend\n"
+        "on PostedTransactions(transactions)\n  foreach t in transaction transactions\n"
+        "    SysLog(\"ran posted \" + t.OurRef)\n  endfor\nend\n");
+  Reopen();
+  using namespace posting_books;
+  const std::int16_t period = CPeriods::Installed()->Current();
+  AddAccount("1000", "BK");
+  AddAccount("2000", "AP");
+  const std::int32_t first = AddJournal("JN1", period, "1000", "2000", 10);
+  const std::int32_t second = AddJournal("JN2", period, "1000", "2000", 20);
+  const std::int32_t other = AddJournal("JN3", period, "1000", "2000", 30);
+  Owned<CSelection> two = TransactionsOf({first, second});
+  EXPECT_FALSE(PostSelectedTransactions(*two, kPostScreened, -1));
+  EXPECT_FALSE(IsPosted(first) || IsPosted(second));
+  EXPECT_EQ(Traces(), (Lines{"allow"}));
+
+  CNameTable::Lookup(head.FindScript(PStrConstant("Posting"))->mTable, PStrConstant("Allow"), 1)
+      ->AsVariable()
+      ->SetNumber(1);
+  script_host_test::Logged().clear();
+  EXPECT_TRUE(PostSelectedTransactions(*two, kPostScreened, -1));
+  EXPECT_TRUE(IsPosted(first) && IsPosted(second));
+  EXPECT_FALSE(IsPosted(other));
+  // The report is handed the two transactions just posted, not the third.
+  EXPECT_EQ(Traces(), (Lines{"allow", "posted JN1", "posted JN2"}));
 }
 
 }  // namespace

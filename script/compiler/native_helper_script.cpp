@@ -117,6 +117,41 @@ CNativeScript* FindLoadedScriptInChain(NativeHelperScript* host, ConstStr255Para
   return nullptr;
 }
 
+NativeHelperScript* FindHostByPath(const std::string& path, const NativeHelperScript* excepted) {
+  for (NativeHelperScript* host = HeadHost(); host; host = host->mNext)
+    if (host != excepted && host->mName == path) return host;
+  const std::vector<std::string> wanted = SplitPathComponents(path);
+  if (wanted.size() < 3) return nullptr;
+  for (NativeHelperScript* host = HeadHost(); host; host = host->mNext) {
+    if (host == excepted) continue;
+    const std::vector<std::string> parts = SplitPathComponents(host->mName);
+    if (parts.size() >= 3 && std::equal(wanted.end() - 3, wanted.end(), parts.end() - 3)) return host;
+  }
+  return nullptr;
+}
+
+std::vector<std::string> SplitPathComponents(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find_first_of("/\\", start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::vector<CIdentifier*> CollectScriptIdentifiers(NativeHelperScript* host, ConstStr255Param name) {
+  std::vector<CIdentifier*> found;
+  for (; host; host = host->mNext)
+    for (CNativeScript* script : host->mScripts) {
+      if (!script->mLoaded || !script->IsCode()) continue;
+      if (CIdentifier* identifier = CNameTable::Lookup(script->mTable, name, 1)) found.push_back(identifier);
+    }
+  return found;
+}
+
 // ---- Entries ----
 
 NativeHelperScript::~NativeHelperScript() { DisposeScripts(); }
@@ -187,6 +222,29 @@ CNativeScript* NativeHelperScript::LoadScript(ConstStr255Param name, std::string
     }
   }
   script->Load();
+  return script;
+}
+
+CNativeScript* NativeHelperScript::LoadExternalScript(ConstStr255Param name, std::string source, std::int32_t stamp,
+                                                      bool enable, std::int32_t options) {
+  UnloadScriptByName(name);
+  auto* script = new CNativeScript(this, name, std::move(source), false);
+  script->mEnable = enable;
+  if (enable && !mNoCompile && !script->Compile()) script->mEnable = false;
+  script->mCompiler->mDebuggable = false;
+  script->mCompiler->mNoFileAccess = (options & 1) != 0;
+  if (options & 2) script->mCompiler->mNoScripting = true;
+  mScripts.push_back(script);
+  script->mModified = false;
+  script->mStamp = stamp;
+  if (script->mEnable && script->mCompiled) script->Load();
+  script->mExternal = true;
+  return script;
+}
+
+CNativeScript* NativeHelperScript::ReplaceScript(ConstStr255Param name, Handle definition) {
+  CNativeScript* script = AddScript(name, definition, false);
+  script->mExternal = true;
   return script;
 }
 
@@ -273,16 +331,9 @@ void NativeHelperScript::InvokeHandler(ConstStr255Param key, const std::vector<S
   StringToPStr(colon == std::string::npos ? std::string() : text.substr(colon + 1), handlerName);
   CNativeScript* script = FindLoadedScriptInChain(this, scriptName);
   if (!script) return;
-  std::vector<ScriptValue> copies(std::min<std::size_t>(arguments.size(), 5));
-  ParameterArray parameters;
-  for (std::size_t i = 0; i < copies.size(); ++i) {
-    arguments[i].CopyTo(copies[i]);
-    parameters.values.push_back(&copies[i]);
-  }
   ScriptValue result;
-  script->CallNamedHandler(handlerName, &parameters, &result);
+  script->CallHandlerForResult(result, handlerName, arguments);
   result.Clear();
-  for (ScriptValue& copy : copies) copy.Clear();
 }
 
 // ---- Keys ----

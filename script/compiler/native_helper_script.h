@@ -19,6 +19,7 @@
 #include "records/helper_script.h"
 #include "script/script_value.h"
 
+class CIdentifier;
 class CNativeScript;
 
 // Kinds of hosts (by where their scripts come from).
@@ -100,9 +101,17 @@ class NativeHelperScript : public MHelperScript {
   CNativeScript* LoadScript(ConstStr255Param name, std::string source, bool enable, bool debuggable,
                             std::int32_t options, bool modified, bool keepExisting,
                             std::vector<std::string>* arguments = nullptr);
+  // A script from a file or package: removes a same-named entry, appends a new code script
+  // (compiled when enable is set and the host compiles) with the stamp, not modified, not
+  // debuggable and with file access unless option bit 1 (bit 2: no scripting), loads it
+  // when it is enabled and compiled, and marks it external. Returns the script either way.
+  CNativeScript* LoadExternalScript(ConstStr255Param name, std::string source, std::int32_t stamp, bool enable,
+                                    std::int32_t options);
   // A window-definition entry (definition taken over) appended after removing one of the
   // same name.
   CNativeScript* AddScript(ConstStr255Param name, Handle definition, bool modified);
+  // The same for a definition from a file or package: not modified, marked external.
+  CNativeScript* ReplaceScript(ConstStr255Param name, Handle definition);
   // False when no entry has the name; else unloads it when loaded, removes and disposes it.
   bool UnloadScriptByName(ConstStr255Param name);
   // Removes and disposes every entry, last first, without unloading.
@@ -151,6 +160,16 @@ void UnlinkHost(NativeHelperScript* host);
 CNativeScript* FindScriptInChain(NativeHelperScript* host, ConstStr255Param name);
 // The same, loaded scripts only.
 CNativeScript* FindLoadedScriptInChain(NativeHelperScript* host, ConstStr255Param name);
+
+// The host other than excepted named path byte for byte, searching from gHelperScript; else
+// the first other host whose name and path both have three components or more and agree in
+// their last three (the same package seen from another folder, '/' or '\\'); else null.
+NativeHelperScript* FindHostByPath(const std::string& path, const NativeHelperScript* excepted);
+// The non-empty pieces of text between '/' and '\\' characters, in order.
+std::vector<std::string> SplitPathComponents(const std::string& text);
+// The identifiers named name in the own tables (parents not searched) of the loaded code
+// scripts of host and the hosts after it, in host and list order; empty when none.
+std::vector<CIdentifier*> CollectScriptIdentifiers(NativeHelperScript* host, ConstStr255Param name);
 
 // Logs every host from gHelperScript ("Domain: %s %s") and its entries with their flags.
 void DumpScripts(bool withTables);

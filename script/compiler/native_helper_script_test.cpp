@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "foundation/failure.h"
+#include "foundation/memory.h"
+#include "foundation/pstring.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/loaded_scripts_auto_unloader.h"
 #include "script/compiler/script_events.h"
@@ -208,6 +210,118 @@ TEST_F(HostTest, InvokeHandlerRunsTheNamedHandlerOfTheFirstLoadedScriptOfThatNam
   head.InvokeHandler(PStrConstant("tools:Go"), {});
   head.InvokeHandler(PStrConstant("Missing:Go"), {});
   EXPECT_EQ(Traces(), (Lines{"loaded copy"}));
+}
+
+TEST_F(HostTest, AnExternalScriptIsLoadedWithItsStampNotDebuggableAndReplacesItsNamesake) {
+  ASSERT_NE(Load(second, "Tools", Handler("Unload", "old unload")), nullptr);
+  CNativeScript* script =
+      second.LoadExternalScript(PStrConstant("tools"), Handler("Load", "external load"), 42, true, 1);
+  ASSERT_NE(script, nullptr);
+  EXPECT_EQ(Traces(), (Lines{"old unload", "external load"}));
+  EXPECT_EQ(second.mScripts, (std::vector<CNativeScript*>{script}));
+  EXPECT_TRUE(script->mLoaded && script->mExternal);
+  EXPECT_FALSE(script->mModified);
+  EXPECT_EQ(script->mStamp, 42);
+  EXPECT_FALSE(script->mCompiler->mDebuggable);
+  EXPECT_TRUE(script->mCompiler->mNoFileAccess);
+  EXPECT_FALSE(script->mCompiler->mNoScripting);
+
+  // A script that does not compile, or is not enabled, is still handed back, unloaded.
+  CNativeScript* broken = second.LoadExternalScript(PStrConstant("Broken"), "on Load(\n", 0, true, 2);
+  ASSERT_NE(broken, nullptr);
+  EXPECT_FALSE(broken->mLoaded || broken->mCompiled || broken->mEnable);
+  EXPECT_TRUE(broken->mExternal && broken->mCompiler->mNoScripting);
+  ClearTraces();
+  CNativeScript* idle = second.LoadExternalScript(PStrConstant("Idle"), Handler("Load", "idle load"), 0, false, 0);
+  EXPECT_FALSE(idle->mLoaded || idle->mCompiled);
+  EXPECT_TRUE(Traces().empty());
+}
+
+TEST_F(HostTest, AReplacedDefinitionIsAnExternalFormEntry) {
+  head.AddScript(PStrConstant("Layout"), NewHandle(4), true);
+  CNativeScript* form = head.ReplaceScript(PStrConstant("layout"), NewHandle(8));
+  EXPECT_EQ(head.mScripts, (std::vector<CNativeScript*>{form}));
+  EXPECT_TRUE(form->mForm && form->mExternal);
+  EXPECT_FALSE(form->mModified);
+}
+
+struct HostPathCase {
+  const char* path;
+  bool exceptFirst;  // the host named the path exactly is excepted
+  int expected;      // index of the host found (0: exact, 1: other folder), -1: none
+};
+
+class HostPathCases : public HostTest, public testing::WithParamInterface<HostPathCase> {};
+
+TEST_P(HostPathCases, ExactNameFirstThenTheLastThreeComponents) {
+  const HostPathCase& c = GetParam();
+  head.mName = ":Document_Scripts";
+  second.mName = "/home/a/Packages/Tools/main.bvs";
+  NativeHelperScript third;
+  third.mName = "C:\\Users\\b\\Packages\\Tools\\main.bvs";
+  second.mNext = &third;
+  NativeHelperScript* hosts[] = {&second, &third};
+  NativeHelperScript* found = FindHostByPath(c.path, c.exceptFirst ? &second : nullptr);
+  EXPECT_EQ(found, c.expected < 0 ? nullptr : hosts[c.expected]);
+  second.mNext = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, HostPathCases,
+    testing::Values(HostPathCase{"/home/a/Packages/Tools/main.bvs", false, 0},
+                    // The same package in another folder, the other separator.
+                    HostPathCase{"/home/a/Packages/Tools/main.bvs", true, 1},
+                    HostPathCase{"D:\\Packages\\Tools\\main.bvs", false, 0},
+                    HostPathCase{"/srv//Packages/Tools/main.bvs/", true, 1},
+                    // Two components, or a different package folder, find nothing.
+                    HostPathCase{"Tools/main.bvs", false, -1},
+                    HostPathCase{"/home/a/Packages/Other/main.bvs", false, -1}));
+
+TEST(SplitPathComponents, NonEmptyPiecesBetweenEitherSeparator) {
+  EXPECT_EQ(SplitPathComponents("\\a//b\\c/"), (Lines{"a", "b", "c"}));
+  EXPECT_EQ(SplitPathComponents("plain"), (Lines{"plain"}));
+  EXPECT_TRUE(SplitPathComponents("//").empty());
+}
+
+TEST_F(HostTest, CollectedIdentifiersComeFromTheOwnTablesOfLoadedScriptsInHostOrder) {
+  ASSERT_NE(Load(head, "A", "property F_overlay = 1\n"), nullptr);
+  ASSERT_NE(Load(second, "B", "on F_overlay public\n  return 2\nend\n"), nullptr);
+  ASSERT_NE(Load(second, "C", "property F_overlay = 3\n"), nullptr);
+  Str255 name;
+  CToPStr("Idle", name);
+  head.LoadScript(name, "property F_overlay = 4\n", false, false, 0, false, false);
+  const std::vector<CIdentifier*> found = CollectScriptIdentifiers(&head, PStrConstant("f_overlay"));
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], CNameTable::Lookup(head.mScripts[0]->mTable, PStrConstant("F_overlay"), 1));
+  EXPECT_EQ(found[1], CNameTable::Lookup(second.mScripts[0]->mTable, PStrConstant("F_overlay"), 1));
+  EXPECT_EQ(found[2], CNameTable::Lookup(second.mScripts[1]->mTable, PStrConstant("F_overlay"), 1));
+  // B's export "B:F_overlay" sits in the global table, a parent: not collected.
+  EXPECT_TRUE(CollectScriptIdentifiers(&head, PStrConstant("B:F_overlay")).empty());
+  EXPECT_TRUE(CollectScriptIdentifiers(&second, PStrConstant("Missing")).empty());
+}
+
+TEST_F(HostTest, CallHandlerForResultHandsBackTheHandlersValue) {
+  CNativeScript* script = Load(head, "Web", "on Received(a, b)\n  return a + b\nend\n" + Handler("Nothing", "nothing"));
+  ASSERT_NE(script, nullptr);
+  std::vector<ScriptValue> arguments(2);
+  arguments[0].SetText("body ");
+  arguments[1].SetText("text");
+  ScriptValue result;
+  result.SetText("stale");
+  script->CallHandlerForResult(result, PStrConstant("received"), arguments);
+  EXPECT_EQ(result.Text(), "body text");
+  result.Clear();
+  // No such handler, a handler returning nothing, a form entry: the number 1.
+  CNativeScript* form = head.AddScript(PStrConstant("Form"), NewHandle(1), false);
+  for (auto [target, name] : {std::pair{script, "Missing"}, {script, "Nothing"}, {form, "Received"}}) {
+    Str255 pname;
+    CToPStr(name, pname);
+    target->CallHandlerForResult(result, pname, arguments);
+    EXPECT_EQ(result.kind, kValueNumber) << name;
+    EXPECT_EQ(result.payload.number, 1) << name;
+    result.Clear();
+  }
+  for (ScriptValue& value : arguments) value.Clear();
 }
 
 // An event host of another kind chained to the head: it hears the document's events first.

@@ -1,5 +1,6 @@
 #include "script/compiler/native_script.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/app_flags.h"
@@ -173,4 +174,17 @@ void CNativeScript::CallHandler(const char* name) {
   ScriptValue result;
   CallNamedHandler(pname, nullptr, &result);
   result.Clear();
+}
+
+void CNativeScript::CallHandlerForResult(ScriptValue& result, ConstStr255Param name,
+                                         const std::vector<ScriptValue>& arguments) {
+  result.Clear();
+  std::vector<ScriptValue> copies(std::min<std::size_t>(arguments.size(), kMaxHandlerArguments));
+  ParameterArray parameters;
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    arguments[i].CopyTo(copies[i]);
+    parameters.values.push_back(&copies[i]);
+  }
+  CallNamedHandler(name, &parameters, &result);
+  for (ScriptValue& copy : copies) copy.Clear();
 }

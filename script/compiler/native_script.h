@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -21,6 +22,8 @@ struct ScriptValue;
 
 // Script names are at most 31 bytes (cut without a partial UTF-8 sequence).
 constexpr int kMaxScriptName = 31;
+// A handler called by name takes at most five arguments.
+constexpr std::size_t kMaxHandlerArguments = 5;
 
 // Owned by its host's list. Invariants: a form entry has no compiler and no table and is
 // never compiled, loaded or called; a script is loaded only when compiled; every export in
@@ -54,6 +57,9 @@ class CNativeScript : public CObject {
   void CallNamedHandler(ConstStr255Param name, ParameterArray* arguments, ScriptValue* result);
   // CallNamedHandler without arguments, the result dropped (Load, Unload).
   void CallHandler(const char* name);
+  // CallNamedHandler with copies of at most five arguments; result is cleared first and
+  // handed back (the number 1 when there is no such handler or the entry is a form).
+  void CallHandlerForResult(ScriptValue& result, ConstStr255Param name, const std::vector<ScriptValue>& arguments);
 
   bool IsCode() const { return !mForm; }
 
