@@ -25,6 +25,8 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "platform/progress.h"
+#include "storage/plugin_folders.h"
 #include "storage/text_file_memory.h"
 #include "storage/text_io_test_util.h"
 
@@ -91,6 +93,7 @@ class ImportNamesTest : public document_test::DocumentTest {
     Owned<CImportNames> importer(new CImportNames);
     importer->OpenSource(source);
     const bool ok = importer->Run(result);
+    errorLog = importer->ErrorLogPath();
     importer.reset();
     source->Dispose();
     return ok;
@@ -133,6 +136,7 @@ class ImportNamesTest : public document_test::DocumentTest {
   }
 
   ImportResult result;
+  std::string errorLog;  // the last run's error log path
 };
 
 TEST_F(ImportNamesTest, CleanFileCreatesEveryNameWithItsSequenceNumbers) {
@@ -316,6 +320,72 @@ TEST_F(ImportNamesTest, CheckOnlyRunWritesNothing) {
   const auto before = Names();
   EXPECT_TRUE(Import(StandardMap(), Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n", false));
   EXPECT_EQ(Names(), before);
+}
+
+// A run with a result on a program with windows writes its messages to a private error log
+// in the custom Scripts folder, replacing the log of an earlier run; a clean run makes none.
+TEST_F(ImportNamesTest, FailedRunWritesTheErrorLogAndACleanOneDoesNot) {
+  HeadlessFlag = false;
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  const std::filesystem::path expected =
+      std::filesystem::path(PlugInFolderSpec(PlugInFolder::CustomScripts).GetPathString()) / "Scripted Import Error Log.txt";
+  {
+    std::ofstream stale(expected);
+    stale << "an earlier run's messages, much longer than this run's\r";
+  }
+  std::filesystem::permissions(expected, std::filesystem::perms(0644));
+
+  EXPECT_FALSE(Import(StandardMap(), Header() + "\tNo code\t0\t0\t\t\tA\t0\t0\t\nPRICE\tP\t0\t0\t\t\tG\t0\t0\t\n"));
+  ASSERT_EQ(errorLog, expected.string());
+  std::ifstream in(errorLog, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, "Line 1: Name code missing.\rLine 2: Price Code must be A, B, C, D, E or F.\r");
+  EXPECT_EQ(result.errors, 2);
+  EXPECT_EQ(std::filesystem::status(expected).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  // The messages still reach the program log, from which the shared import operation answers.
+  EXPECT_NE(std::find(gMessages.begin(), gMessages.end(), "Line 1: Name code missing."), gMessages.end());
+
+  std::filesystem::remove(expected);
+  EXPECT_TRUE(Import(StandardMap(), Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n"));
+  EXPECT_EQ(errorLog, "");
+  EXPECT_FALSE(std::filesystem::exists(expected));
+}
+
+// Without a log file the messages go to the program log alone: headless runs make none, and
+// a Scripts folder that is missing is named in the log once.
+TEST_F(ImportNamesTest, ErrorLogIsLeftOutHeadlessOrWithoutTheScriptsFolder) {
+  const std::string bad = Header() + "\tNo code\t0\t0\t\t\tA\t0\t0\t\n\tAgain\t0\t0\t\t\tA\t0\t0\t\n";
+  EXPECT_FALSE(Import(StandardMap(), bad));
+  EXPECT_EQ(errorLog, "");
+  EXPECT_EQ(gMessages, (std::vector<std::string>{"Line 1: Name code missing.", "Line 2: Name code missing."}));
+
+  HeadlessFlag = false;
+  gMessages.clear();
+  EXPECT_FALSE(Import(StandardMap(), bad));
+  EXPECT_EQ(errorLog, "");
+  ASSERT_EQ(gMessages.size(), 3u);
+  EXPECT_EQ(gMessages[1].rfind("Failed to create import error log at: ", 0), 0u) << gMessages[1];
+  EXPECT_EQ(gMessages[2], "Line 2: Name code missing.");
+  EXPECT_EQ(result.errors, 2);
+}
+
+// The run moves the bar of a progress window that is open already and leaves it open; its
+// Stop button ends the run before anything is written.
+TEST_F(ImportNamesTest, RunDrivesTheOpenProgressWindowAndHonoursStop) {
+  const std::string content = Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n";
+  StartProgress(1, 0, 0);
+  ASSERT_TRUE(Import(StandardMap(), content));
+  ASSERT_NE(gProgress, nullptr);
+  EXPECT_EQ(gProgress->mValue, std::int32_t(2 * content.size()));
+
+  const auto before = Names();
+  PressProgressStop();
+  EXPECT_FALSE(Import(StandardMap(), Header() + "BETA\tBeta\t0\t0\t\t\tA\t0\t0\t\n"));
+  EXPECT_EQ(Names(), before);
+  ASSERT_NE(gProgress, nullptr);
+  EndProgress();
+  EXPECT_EQ(gProgress, nullptr);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "foundation/message_texts.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "platform/progress.h"
 #include "records/name.h"
 #include "records/privileges.h"
 #include "records/record.h"
@@ -35,6 +36,9 @@
 namespace {
 
 constexpr DbTransactionKind kTransImportInformation = 6;
+// Progress message 9, "Importing data…".
+constexpr std::int16_t kProgressImporting = 9;
+constexpr char kErrorLogName[] = "Scripted Import Error Log.txt";
 
 // "_n": column n of the current line as text, line breaks kept.
 class CScannerField : public CVariable {
@@ -106,6 +110,22 @@ bool CImport::SettableEntry(const CMapEntry& entry) const {
 
 bool CImport::Run(ImportResult& result) {
   mResult = &result;
+  mErrorLog.reset();
+  mErrorLogPath.clear();
+  mErrorLogFailed = false;
+  // One bar over both passes; an operation that has a progress window open already keeps
+  // it, and its bar moves.
+  std::uint32_t total = 0;
+  if (mSource) mSource->GetEOF(&total);
+  StartProgress(kProgressImporting, std::int32_t(total * (result.importAfterCheck ? 2u : 1u)), 0);
+  const bool ran = RunPasses(result);
+  EndProgress();
+  mRejects.reset();
+  mErrorLog.reset();
+  return ran;
+}
+
+bool CImport::RunPasses(ImportResult& result) {
   result.tooManyErrors = 0;
   result.reserved = 0;
   result.created = 0;
@@ -151,6 +171,8 @@ bool CImport::RunPass(std::int32_t& errors) {
   errors = 0;
   mScanner->Rewind();
   mLine = 0;
+  std::uint32_t total = 0;
+  mSource->GetEOF(&total);
   bool read = true;
   const bool rejecting = mPass == 0 && (mMap.options & kMapSkipBadRecords) != 0;
   while (!mScanner->AtEnd()) {
@@ -164,6 +186,14 @@ bool CImport::RunPass(std::int32_t& errors) {
       ++errors;
       read = false;
       break;
+    }
+    if (gProgress) {
+      gProgress->SetValue(std::int32_t(mPass * total + mScanner->nextLinePos));
+      // Stop ends the reading; the run then reports failure.
+      if (gProgress->mStop) {
+        read = false;
+        break;
+      }
     }
     const std::int32_t lineErrors = ImportLine();
     if (lineErrors != 0 && rejecting) WriteRejected(start, mScanner->nextLinePos);
@@ -213,15 +243,9 @@ void CImport::WriteRejected(std::uint32_t start, std::uint32_t end) {
   if (end <= start || mRejectsFailed) return;
   if (!mRejects) {
     CFileSpec spec;
-    auto* file = new CTextFile;
-    file->Init();
-    mRejects.reset(file);
-    file->createMode = 0600;
-    const bool placed = spec.SpecifyInMagicFolderC(kMagicDocuments, "BV Import Rejected Records.txt", 0);
-    if (!placed || file->SetPath(spec.GetPathString().c_str()) != noErr ||
-        file->CreateReplacing(kCreatorCode, MakeFourCharCode("TEXT"), false) != noErr ||
-        file->Open(GENERIC_READ | GENERIC_WRITE) != noErr) {
-      mRejects.reset();
+    const bool placed = spec.SpecifyInMagicFolderC(kMagicDocuments, "BV Import Rejected Records.txt", kMagicMayBeNew);
+    mRejects.reset(placed ? NewPrivateTextFile(spec) : nullptr);
+    if (!mRejects) {
       mRejectsFailed = true;
       return;
     }
@@ -242,6 +266,32 @@ void CImport::WriteRejected(std::uint32_t start, std::uint32_t end) {
     }
   }
   CopyToRejects(start, end);
+}
+
+CTextFile* CImport::NewPrivateTextFile(const CFileSpec& spec) {
+  auto* file = new CTextFile;
+  file->Init();
+  file->createMode = 0600;
+  if (file->SetPath(spec.GetPathString().c_str()) != noErr ||
+      file->CreateReplacing(kCreatorCode, MakeFourCharCode("TEXT"), false) != noErr ||
+      file->Open(GENERIC_READ | GENERIC_WRITE) != noErr) {
+    file->Dispose();
+    return nullptr;
+  }
+  return file;
+}
+
+bool CImport::OpenErrorLog() {
+  CFileSpec spec;
+  const bool placed = spec.SpecifyInMagicFolderC(kMagicCustomScripts, kErrorLogName, kMagicMayBeNew);
+  mErrorLog.reset(placed ? NewPrivateTextFile(spec) : nullptr);
+  if (!mErrorLog) {
+    LogMessage("[ERROR] Failed to create import error log at: %s", spec.GetPathString().c_str());
+    mErrorLogFailed = true;
+    return false;
+  }
+  mErrorLogPath = spec.GetPathString();
+  return true;
 }
 
 void CImport::CopyToRejects(std::uint32_t start, std::uint32_t end) {
@@ -343,7 +393,15 @@ void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::s
   ReportText(PStrToString(localised));
 }
 
+// The message is logged in every case: the shared import operation answers a failed
+// import with what the run logged.
 void CImport::ReportText(const std::string& text) {
   LogMessage("[ERROR] %s", text.c_str());
-  if (mResult) ++mResult->errors;
+  if (!mResult) return;
+  if (!HeadlessFlag && !mErrorLog && !mErrorLogFailed) OpenErrorLog();
+  if (mErrorLog) {
+    const std::string line = text + '\r';
+    mErrorLog->WriteSome(line.data(), std::uint32_t(line.size()));
+  }
+  ++mResult->errors;
 }

@@ -24,6 +24,7 @@
 #include "import/import_map.h"
 #include "import/import_result.h"
 
+class CFileSpec;
 class CNameTable;
 class CRecord;
 class CSelection;
@@ -94,7 +95,10 @@ class CImport : public CObject {
   // "Line %d: " and message `message` of list 138 (the message alone for line 0) with the
   // alert parameters and the document's spelling, and extra; delivered by ReportText.
   void ReportError(std::uint32_t line, std::int16_t message, const std::string& extra = {});
-  // One message: logged as "[ERROR] " and counted in the result.
+  // One message: logged as "[ERROR] " and counted in the result. In a run with a result
+  // on a program with windows it also goes, as one line ended by a carriage return, to
+  // the error log "Scripted Import Error Log.txt" in the custom Scripts folder, made
+  // private to the user at the run's first message.
   virtual void ReportText(const std::string& text);
 
   // ---- State the subclasses use ----
@@ -107,6 +111,8 @@ class CImport : public CObject {
   CTextScanner* Scanner() const { return mScanner.get(); }
   // The rejects file of the run ("" when no line was rejected or it could not be made).
   const std::string& RejectsPath() const { return mRejectsPath; }
+  // The error log of the run ("" when nothing was reported or it could not be made).
+  const std::string& ErrorLogPath() const { return mErrorLogPath; }
 
  protected:
   // Clears the record and the assigned fields for a new line.
@@ -137,17 +143,27 @@ class CImport : public CObject {
   std::unique_ptr<CTextFile, ObjectDisposer> mRejects;
   std::string mRejectsPath;
   bool mRejectsFailed = false;
+  std::unique_ptr<CTextFile, ObjectDisposer> mErrorLog;
+  std::string mErrorLogPath;
+  bool mErrorLogFailed = false;
   std::set<std::int16_t> mAssigned;
 
  private:
   // One pass over the whole source; false when reading had to stop (a malformed line, too
   // many errors). errors gets the pass's error count.
   bool RunPass(std::int32_t& errors);
+  // The passes of Run, between the opening and the closing of its progress and files.
+  bool RunPasses(ImportResult& result);
+  // Makes the error log (see ReportText); false, logged, when it cannot be made.
+  bool OpenErrorLog();
   // With "Skip Bad Records", copies the source bytes [start, end) of a line that failed its
   // check to the rejects file "BV Import Rejected Records.txt" in the Documents folder
   // (private to the user, made at the first rejected line after the line of column names
   // when the format has one). A file that cannot be made keeps no rejects.
   void WriteRejected(std::uint32_t start, std::uint32_t end);
+  // A new private text file at spec, replacing any of its name, open for reading and
+  // writing; null when it cannot be made.
+  static CTextFile* NewPrivateTextFile(const CFileSpec& spec);
   // Appends the source bytes [start, end) to the rejects file.
   void CopyToRejects(std::uint32_t start, std::uint32_t end);
   void DisposeNames();
