@@ -79,7 +79,7 @@ CObject* CParser::Clone() {
   return copy;
 }
 
-bool CParser::MayRun() { return true; }
+bool CParser::MayUseDocument() { return true; }
 void CParser::ReportToken(std::int32_t, std::int32_t, std::int32_t) {}
 bool CParser::ReadNextLine() { return false; }
 

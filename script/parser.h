@@ -54,8 +54,8 @@ class CParser : public CObject {
 
   // ---- Virtual operations (the compiler overrides them) ----
 
-  // True: a plain parser may always evaluate.
-  virtual bool MayRun();
+  // Whether built-ins may read and change the document; a plain parser always may.
+  virtual bool MayUseDocument();
   // Colouring hook: every token's kind and first and last character; nothing here.
   virtual void ReportToken(std::int32_t kind, std::int32_t first, std::int32_t last);
   // Moves to the next line of a text literal that goes on; false: there is none.

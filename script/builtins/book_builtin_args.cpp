@@ -56,4 +56,3 @@ bool NamesSubRecords(const std::string& search) {
   return false;
 }
 
-bool RequireDocumentAccess(CParser* parser) { return RequireDocument(parser); }

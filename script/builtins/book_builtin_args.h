@@ -38,9 +38,6 @@ std::string CutText(const std::string& text, std::size_t max);
 // ASCII letter case ignored), so that it runs as a relational search.
 bool NamesSubRecords(const std::string& search);
 
-// Document required, and the context allows document access; else error 20. Script
-// contexts loaded without document access are not built yet: every context allows it.
-bool RequireDocumentAccess(CParser* parser);
 
 // Set by the report writer while a custom report runs on a cash basis: the ledger
 // balance and movement built-ins refuse to run (error 25).

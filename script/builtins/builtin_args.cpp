@@ -70,6 +70,16 @@ bool RequireDocument(CParser* parser) {
   return false;
 }
 
+bool HaveDocumentContext(CParser* parser) {
+  return GlobalValueSource().IsDocumentOpen() && parser->MayUseDocument();
+}
+
+bool RequireDocumentAccess(CParser* parser) {
+  if (HaveDocumentContext(parser)) return true;
+  parser->SetError(kErrNoContext);
+  return false;
+}
+
 void SetTextResult(ScriptValue* result, std::string_view text) { result->SetText(text); }
 
 void SetNumberResult(ScriptValue* result, double number) { result->SetNumber(number); }

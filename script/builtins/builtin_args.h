@@ -48,6 +48,10 @@ std::int32_t RoundedWhole(double x);
 
 // Document required: error 20 when no document is open.
 bool RequireDocument(CParser* parser);
+// A document is open (locally or on a server) and the context may use it.
+bool HaveDocumentContext(CParser* parser);
+// HaveDocumentContext, else error 20.
+bool RequireDocumentAccess(CParser* parser);
 // Results.
 void SetTextResult(ScriptValue* result, std::string_view text);
 void SetNumberResult(ScriptValue* result, double number);

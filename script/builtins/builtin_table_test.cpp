@@ -267,4 +267,30 @@ TEST_F(BuiltinTableTest, DocumentRequiredRaises20WithoutADocument) {
   EXPECT_EQ(mParser.mError, kScriptNoError);
 }
 
+// A context that may or may not use the document.
+class CDocumentAccessParser : public CParser {
+ public:
+  bool MayUseDocument() override { return mMayUse; }
+  bool mMayUse = true;
+};
+
+TEST_F(BuiltinTableTest, DocumentAccessNeedsAnOpenDocumentAndAContextThatMayUseIt) {
+  CTestDocumentSource source;
+  SetGlobalValueSource(&source);
+  for (const auto& [open, mayUse] : {std::pair{false, true}, std::pair{true, false}, std::pair{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "open " << open << ", may use " << mayUse);
+    source.mOpen = open;
+    CDocumentAccessParser parser;
+    parser.mMayUse = mayUse;
+    const bool allowed = open && mayUse;
+    EXPECT_EQ(HaveDocumentContext(&parser), allowed);
+    EXPECT_EQ(parser.mError, kScriptNoError);  // the test itself reports nothing
+    EXPECT_EQ(RequireDocumentAccess(&parser), allowed);
+    EXPECT_EQ(parser.mError, allowed ? kScriptNoError : kErrNoContext);
+    // The plain document test does not ask the context.
+    parser.mError = kScriptNoError;
+    EXPECT_EQ(RequireDocument(&parser), open);
+  }
+}
+
 }  // namespace

@@ -223,7 +223,7 @@ void IntrinsicNumToPeriod(CParser* parser, ParameterArray* args, ScriptValue* re
 }
 
 void IntrinsicAgeByPeriod(CParser* parser, ParameterArray* args, ScriptValue* result) {
-  if (!CheckExactCount(parser, args, 2)) return;
+  if (!CheckExactCount(parser, args, 2) || !RequireDocumentAccess(parser)) return;
   CPeriods* periods = DocumentPeriods(parser);
   std::int16_t p = 0, r = 0;
   if (!periods || !ValidPeriodArgument(parser, args, 0, *periods, p) ||

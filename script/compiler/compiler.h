@@ -70,7 +70,7 @@ class CCompiler : public CParser {
   void ReleaseCode();
 
   // ---- Hooks of CParser ----
-  bool MayRun() override { return !mNoScripting; }
+  bool MayUseDocument() override { return !mNoDocumentAccess; }
   bool ReadNextLine() override;
   // Records the first error like CParser, then raises Exception(code): a compile error
   // ends the statement, a run-time one the handler run (script_runtime.h).
@@ -92,7 +92,7 @@ class CCompiler : public CParser {
   // ---- Settings a caller makes before compiling ----
   Str255 mScriptName = {0};     // the owning script's name; empty without one
   bool mNoFileAccess = false;   // the script was loaded without file access
-  bool mNoScripting = false;    // the script belongs to a user without Scripting
+  bool mNoDocumentAccess = false;  // loaded without document access (a user without Scripting)
   bool mDebuggable = false;
   bool mDeclarationsOnly = false;  // properties files: handlers are skipped
   bool mDeactivated = false;    // the run time runs no more code of this script

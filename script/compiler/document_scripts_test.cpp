@@ -177,3 +177,27 @@ TEST_F(DocumentScriptsTest, PostingTheDocumentsTransactionsAsksAndTellsItsScript
 }
 
 }  // namespace
+
+// A script loaded without document access (option 2) may not reach the open document
+// through the built-ins that need it; the same script loaded plainly may.
+TEST_F(DocumentScriptsTest, DocumentBuiltinsRefuseAScriptLoadedWithoutDocumentAccess) {
+  const std::string source = Handler("Probe", "probe") +
+                             "on Age\n  SysLog(\"ran age \", AgeByPeriod(CurrentPer, CurrentPer))\nend\n";
+  for (const auto& [options, allowed] : {std::pair{0, true}, std::pair{1, true}, std::pair{2, false}}) {
+    SCOPED_TRACE(options);
+    Str255 name;
+    CToPStr("Probe", name);
+    CNativeScript* script = head.LoadScript(name, source, true, false, options, false, false);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->mCompiler->MayUseDocument(), allowed);
+    script_host_test::Logged().clear();
+    script->CallHandler("Age");
+    if (allowed) {
+      EXPECT_EQ(Traces(), Lines{"age 0"});
+    } else {
+      EXPECT_TRUE(Traces().empty());
+      EXPECT_NE(script_host_test::Logged().back().find("No context"), std::string::npos);
+    }
+    head.UnloadScriptByName(name);
+  }
+}

@@ -209,7 +209,7 @@ CNativeScript* NativeHelperScript::LoadScript(ConstStr255Param name, std::string
   script->mDebuggable = debuggable;
   script->mCompiler->mDebuggable = debuggable;
   if (options & 1) script->mCompiler->mNoFileAccess = true;
-  if (options & 2) script->mCompiler->mNoScripting = true;
+  if (options & 2) script->mCompiler->mNoDocumentAccess = true;
   mScripts.push_back(script);
   script->mModified = modified;
   if (!script->mEnable || !script->mCompiled) return nullptr;
