@@ -40,6 +40,8 @@ class MTaxDocumentSettings {
   // The account code of pstSuspenseAccount; empty when none.
   virtual std::string PstSuspenseAccount() { return {}; }
   virtual void SetPstSuspenseAccount(const std::string&) {}
+  // The account code of contraSuspense, where overpayment notes are carried; empty when none.
+  virtual std::string ContraSuspenseAccount() { return {}; }
 };
 MTaxDocumentSettings& TaxDocumentSettings();
 void SetTaxDocumentSettings(MTaxDocumentSettings* settings);  // null restores the defaults

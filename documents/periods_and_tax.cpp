@@ -26,6 +26,7 @@ class CGlobalTaxSettings : public MTaxDocumentSettings {
     gGlobal->SetText("pstSuspenseAccount", account);
     gGlobal->WriteArea(kTextsArea);
   }
+  std::string ContraSuspenseAccount() override { return gGlobal->Text("contraSuspense"); }
 };
 
 CGlobalTaxSettings sTaxSettings;
