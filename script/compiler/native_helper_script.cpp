@@ -233,7 +233,7 @@ CNativeScript* NativeHelperScript::LoadExternalScript(ConstStr255Param name, std
   if (enable && !mNoCompile && !script->Compile()) script->mEnable = false;
   script->mCompiler->mDebuggable = false;
   script->mCompiler->mNoFileAccess = (options & 1) != 0;
-  if (options & 2) script->mCompiler->mNoScripting = true;
+  if (options & 2) script->mCompiler->mNoDocumentAccess = true;
   mScripts.push_back(script);
   script->mModified = false;
   script->mStamp = stamp;

@@ -224,13 +224,13 @@ TEST_F(HostTest, AnExternalScriptIsLoadedWithItsStampNotDebuggableAndReplacesIts
   EXPECT_EQ(script->mStamp, 42);
   EXPECT_FALSE(script->mCompiler->mDebuggable);
   EXPECT_TRUE(script->mCompiler->mNoFileAccess);
-  EXPECT_FALSE(script->mCompiler->mNoScripting);
+  EXPECT_FALSE(script->mCompiler->mNoDocumentAccess);
 
   // A script that does not compile, or is not enabled, is still handed back, unloaded.
   CNativeScript* broken = second.LoadExternalScript(PStrConstant("Broken"), "on Load(\n", 0, true, 2);
   ASSERT_NE(broken, nullptr);
   EXPECT_FALSE(broken->mLoaded || broken->mCompiled || broken->mEnable);
-  EXPECT_TRUE(broken->mExternal && broken->mCompiler->mNoScripting);
+  EXPECT_TRUE(broken->mExternal && broken->mCompiler->mNoDocumentAccess);
   ClearTraces();
   CNativeScript* idle = second.LoadExternalScript(PStrConstant("Idle"), Handler("Load", "idle load"), 0, false, 0);
   EXPECT_FALSE(idle->mLoaded || idle->mCompiled);
