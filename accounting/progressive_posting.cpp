@@ -109,19 +109,12 @@ class CLineMirror {
 
   void Load(CSubFile& list) {
     mLines.clear();
-    for (std::int32_t i = 1; i <= list.Count(); ++i) {
-      OwnedRecord line(NewSubRecordForTable(kDetailTable));
-      line->AttachSelection(mSelection);
-      const std::vector<unsigned char>& data = list.SubRecord(i)->Data();
-      std::memcpy(line->RecordData(), data.data(), std::min(BufferSize(), data.size()));
-      mLines.push_back(std::move(line));
-    }
+    for (std::int32_t i = 1; i <= list.Count(); ++i) mLines.emplace_back(RecordOfRow(*list.SubRecord(i)));
   }
   // Copies the mirrors back into the list's rows (after re-costing or balancing).
   void Store(CSubFile& list) {
     for (std::int32_t i = 1; i <= list.Count() && i <= Count(); ++i) {
-      std::vector<unsigned char>& data = list.SubRecord(i)->Data();
-      std::memcpy(data.data(), mLines[std::size_t(i - 1)]->RecordData(), std::min(BufferSize(), data.size()));
+      CopyToRow(*mLines[std::size_t(i - 1)], *list.SubRecord(i));
     }
   }
   std::int32_t Count() const { return std::int32_t(mLines.size()); }
@@ -134,20 +127,12 @@ class CLineMirror {
   void OnDetailRecords(CSubFile& list, Work work) {
     Owned<CSubFile> records(new CSubFile);
     records->Init(list.selection, list.subTable);
-    for (std::int32_t i = 1; i <= list.Count(); ++i) {
-      CRecord* line = NewSubRecordForTable(kDetailTable);
-      line->AttachSelection(mSelection);
-      const std::vector<unsigned char>& data = list.SubRecord(i)->Data();
-      std::memcpy(line->RecordData(), data.data(), std::min(BufferSize(), data.size()));
-      records->Append(line);
-    }
+    for (std::int32_t i = 1; i <= list.Count(); ++i) records->Append(RecordOfRow(*list.SubRecord(i)));
     work(*records);
     list.DisposeItems();
     for (std::int32_t i = 1; i <= records->Count(); ++i) {
       CSubRecord* row = list.MakeSubRecord();
-      std::vector<unsigned char>& data = row->Data();
-      std::memcpy(data.data(), static_cast<CRecord*>(records->ItemAt(i))->RecordData(),
-                  std::min(BufferSize(), data.size()));
+      CopyToRow(*static_cast<CRecord*>(records->ItemAt(i)), *row);
       list.Append(row);
     }
     Load(list);
@@ -156,6 +141,16 @@ class CLineMirror {
  private:
   // The length of a line's field buffer (the record without its 16-byte header).
   std::size_t BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }
+  // A new detail record holding the row's fields.
+  CRecord* RecordOfRow(const CSubRecord& row) const {
+    CRecord* line = NewSubRecordForTable(kDetailTable);
+    line->AttachSelection(mSelection);
+    std::memcpy(line->RecordData(), row.Data().data(), std::min(BufferSize(), row.Data().size()));
+    return line;
+  }
+  void CopyToRow(CRecord& line, CSubRecord& row) const {
+    std::memcpy(row.Data().data(), line.RecordData(), std::min(BufferSize(), row.Data().size()));
+  }
 
   CSelection* mSelection;
   std::vector<OwnedRecord> mLines;
