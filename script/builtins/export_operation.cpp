@@ -1,0 +1,21 @@
+#include "script/builtins/export_operation.h"
+
+#include "foundation/process_state.h"
+
+namespace {
+
+ExportOperation gExportOperation = nullptr;
+const ProcessStateReset kResetExportOperation([] { gExportOperation = nullptr; });
+
+}  // namespace
+
+void SetExportOperation(ExportOperation operation) { gExportOperation = operation; }
+
+std::string RunExportOperation(const ExportRequest& request, std::string& error) {
+  if (!gExportOperation) {
+    error = "Not implemented";
+    return {};
+  }
+  error.clear();
+  return gExportOperation(request, error);
+}
