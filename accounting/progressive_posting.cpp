@@ -10,6 +10,7 @@
 #include "accounting/currency.h"
 #include "accounting/exchange_rate_fixup.h"
 #include "accounting/job_effects.h"
+#include "accounting/line_mirror.h"
 #include "accounting/ledger_posting.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/name_effects.h"
@@ -45,7 +46,6 @@ std::int32_t gPostingDepth = 0;
 const ProcessStateReset kResetPostingDepth([] { gPostingDepth = 0; });
 
 // Record images begin with a 16-byte header that field buffers leave out.
-constexpr int kLineHeaderSize = 16;
 constexpr double kMoneyEpsilon = 0.0001;
 constexpr double kQuantityEpsilon = 0.00005;
 constexpr std::uint32_t kForeignExcluded = 0x10000;
@@ -99,61 +99,6 @@ SPeriodView CurrentPeriods() {
 struct SRefusal {
   std::string text;
   explicit operator bool() const { return !text.empty(); }
-};
-
-// The detail lines of one transaction as record objects (CDetail) mirroring the list's
-// rows, so that the record-level rules (nets, account parts, ledger posting) apply to them.
-class CLineMirror {
- public:
-  explicit CLineMirror(CSelection* detailSelection) : mSelection(detailSelection) {}
-
-  void Load(CSubFile& list) {
-    mLines.clear();
-    for (std::int32_t i = 1; i <= list.Count(); ++i) mLines.emplace_back(RecordOfRow(*list.SubRecord(i)));
-  }
-  // Copies the mirrors back into the list's rows (after re-costing or balancing).
-  void Store(CSubFile& list) {
-    for (std::int32_t i = 1; i <= list.Count() && i <= Count(); ++i) {
-      CopyToRow(*mLines[std::size_t(i - 1)], *list.SubRecord(i));
-    }
-  }
-  std::int32_t Count() const { return std::int32_t(mLines.size()); }
-  CDetail& Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
-
-  // Runs work on a list of detail records made from the list's rows (the form the system
-  // lines complete), then makes the rows again from what that list holds afterwards, lines
-  // added, removed or changed, and mirrors them anew.
-  template <class Work>
-  void OnDetailRecords(CSubFile& list, Work work) {
-    Owned<CSubFile> records(new CSubFile);
-    records->Init(list.selection, list.subTable);
-    for (std::int32_t i = 1; i <= list.Count(); ++i) records->Append(RecordOfRow(*list.SubRecord(i)));
-    work(*records);
-    list.DisposeItems();
-    for (std::int32_t i = 1; i <= records->Count(); ++i) {
-      CSubRecord* row = list.MakeSubRecord();
-      CopyToRow(*static_cast<CRecord*>(records->ItemAt(i)), *row);
-      list.Append(row);
-    }
-    Load(list);
-  }
-
- private:
-  // The length of a line's field buffer (the record without its 16-byte header).
-  std::size_t BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }
-  // A new detail record holding the row's fields.
-  CRecord* RecordOfRow(const CSubRecord& row) const {
-    CRecord* line = NewSubRecordForTable(kDetailTable);
-    line->AttachSelection(mSelection);
-    std::memcpy(line->RecordData(), row.Data().data(), std::min(BufferSize(), row.Data().size()));
-    return line;
-  }
-  void CopyToRow(CRecord& line, CSubRecord& row) const {
-    std::memcpy(row.Data().data(), line.RecordData(), std::min(BufferSize(), row.Data().size()));
-  }
-
-  CSelection* mSelection;
-  std::vector<OwnedRecord> mLines;
 };
 
 // The working objects of one slice.

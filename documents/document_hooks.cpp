@@ -1,13 +1,40 @@
 // The neutral hooks of the document lifecycle and the slot that holds the installed ones.
 #include "documents/document_hooks.h"
 
+#include "accounting/recurring_transactions.h"
 #include "accounting/reference_numbers.h"
+#include "documents/global.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "storage/file_system.h"
 
 void MDocumentHooks::PostReminderMessage(const std::string& text, std::int16_t kind) {
   LogMessage("[INFO] reminder (%d): %s", int(kind), text.c_str());
+  if (gFileSys && !IsReadOnly()) ::PostReminderMessage(text, false, kind);
+}
+
+void MDocumentHooks::ProcessRecurringMessages(Date1904 date, bool onlyFlagged) {
+  if (gFileSys && !IsReadOnly()) ::ProcessRecurringMessages(date, onlyFlagged);
+}
+
+std::int32_t MDocumentHooks::CreateRecurringTrans() {
+  if (!gFileSys && !IsServerClient()) return 0;
+  RecurringSettings settings;
+  settings.readOnly = IsReadOnly();
+  settings.serverDocument = IsServerClient();
+  if (gGlobal) {
+    settings.warnPriceChanges = gGlobal->Boolean(kBooleanRecurringWarnPriceChanges);
+    settings.updatePrices = gGlobal->Boolean(kBooleanRecurringUpdatePrices);
+    settings.updateDescriptions = gGlobal->Boolean(kBooleanRecurringUpdateDescriptions);
+  }
+  const RecurringRun run = ::CreateRecurringTrans(settings);
+  if (run.missing > 0) PostAlertChore(kMissingRecurringTemplateText, "");
+  return run.Code();
+}
+
+void MDocumentHooks::ReportRecurringCreated(std::int32_t count) {
+  const std::string notice = RecurringCreatedNotice(count);
+  if (!notice.empty()) LogMessage("[INFO] %s", notice.c_str());
 }
 
 void MDocumentHooks::ResyncSequencesAfterRestore(std::uint32_t firstSequence) { ResyncReferenceSequences(firstSequence); }

@@ -21,18 +21,18 @@ class MDocumentHooks {
   virtual void UserLoggingOut() {}
 
   // ---- Accounting chores of the start-up and the close ----
-  // Creates the reminder messages due on date (flag as the caller passes it).
-  virtual void ProcessRecurringMessages(Date1904 date, bool flag) {
-    (void)date;
-    (void)flag;
-  }
-  // Creates the due recurring transactions; their count.
-  virtual std::int32_t CreateRecurringTrans() { return 0; }
-  // Tells how many recurring transactions were created.
-  virtual void ReportRecurringCreated(std::int32_t count) { (void)count; }
+  // Moves the reminder messages due on date on to their next dates (onlyFlagged at open:
+  // only those that showed at the previous pass). The default does it in the document.
+  virtual void ProcessRecurringMessages(Date1904 date, bool onlyFlagged);
+  // Creates the due recurring transactions; their count, or -(created * 1024 + not
+  // created) when some wait for their period. The default does it in a local document.
+  virtual std::int32_t CreateRecurringTrans();
+  // Tells how many recurring transactions were created. The default logs the notice.
+  virtual void ReportRecurringCreated(std::int32_t count);
   // Overdue invoices, expiring discounts and call-backs as reminder messages.
   virtual void PostStartupReminders() {}
-  // Adds a reminder message of kind dated today (kind 5 replaces the existing one).
+  // Adds a reminder message of kind dated today (kind 5 replaces the existing one); nothing
+  // in a read-only document.
   virtual void PostReminderMessage(const std::string& text, std::int16_t kind);
   // Adds the receivables and payables control accounts to every name (edition level 2).
   virtual void AddControlAccounts() {}

@@ -109,6 +109,11 @@ constexpr int kBooleanStocktakeModeActive = 159;
 constexpr int kBooleanStockLocationTracking = 162;
 constexpr int kBooleanSerialTrackingEnabled = 163;
 constexpr int kBooleanDetailDateColumnEnabled = 164;
+// What a recurring run does with the item lines of the transactions it copies: warn of
+// changed prices, take the items' current prices, take the items' descriptions.
+constexpr int kBooleanRecurringWarnPriceChanges = 170;
+constexpr int kBooleanRecurringUpdatePrices = 171;
+constexpr int kBooleanRecurringUpdateDescriptions = 172;
 
 constexpr int kCharGSTCycleMonths = 0;
 constexpr int kCharCountryLetter = 27;

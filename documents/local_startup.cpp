@@ -378,7 +378,8 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   if (gTaxTab) gTaxTab->Load();
 
   if (Writable()) {
-    hooks.ProcessRecurringMessages(DateToday(), false);
+    // At open only the reminders that showed at the last pass move on.
+    hooks.ProcessRecurringMessages(DateToday(), true);
     if (!restored) hooks.PostStartupReminders();
     CheckCurrentPeriod();
     gGlobal->SetStateCode(kDocumentStateOpen);

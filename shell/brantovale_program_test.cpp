@@ -24,6 +24,7 @@
 #include "documents/document_session.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
@@ -868,6 +869,75 @@ TEST_F(ProgramTest, PostsATransactionOfTheDocumentByItsSequenceNumber) {
   EXPECT_FALSE(posting_books::IsPosted(book.order));
   EXPECT_NEAR(posting_books::LedgerBalance("5000-", book.period), 12.5, 0.005);
   EXPECT_NEAR(posting_books::LedgerBalance("1000-", book.period), -12.5, 0.005);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
+}  // namespace
+
+namespace {
+
+// A recurring journal in the document at path: its template and a monthly schedule from the
+// first of the month two months before the current period's end; the template's sequence
+// number and the period's end.
+struct SRecurringBook {
+  std::int32_t journal = 0;
+  Date1904 periodEnd = 0;
+};
+void WriteRecurringBook(const std::string& path, SRecurringBook& book) {
+  using namespace posting_books;
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  HeadlessFlag = true;
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  const CPeriods& periods = *CPeriods::Installed();
+  book.periodEnd = periods.EndDate(periods.Current());
+  AddAccount("1000", "BK");
+  AddAccount("5000", "EX");
+  book.journal = AddJournal("JN1", periods.Current(), "5000", "1000", 40);
+  Owned<CRecord> trans = Find(kTransactionTable, TransactionFields::SequenceNumber, book.journal);
+  SetField16(*trans, TransactionFields::Recurring, 1);
+  ASSERT_EQ(trans->Write(), noErr);
+  Owned<CRecord> schedule = NewRecord(kMessageTable);
+  schedule->Clear();
+  const Date1904 start = MakeDate(1, DateMonth(book.periodEnd) - 2, DateYear(book.periodEnd) % 100);
+  for (std::int16_t field : {MessageFields::StartDate, MessageFields::NextDate}) SetField32(*schedule, field, start);
+  for (std::int16_t field : {MessageFields::NDaily, MessageFields::NMonthly, MessageFields::Forever,
+                             MessageFields::N}) {
+    const std::uint8_t on = 1;
+    schedule->SetField(field, &on);
+  }
+  const std::uint8_t day = std::uint8_t(DateDay(start));
+  schedule->SetField(MessageFields::Day, &day);
+  SetField32(*schedule, MessageFields::Ref, std::uint32_t(book.journal));
+  ASSERT_EQ(schedule->Write(), noErr);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+TEST_F(ProgramTest, OpeningADocumentCreatesItsDueRecurringTransactions) {
+  const ProgramDocument document("recurring");
+  ASSERT_TRUE(document.made);
+  const std::string& path = document.path;
+  SRecurringBook book;
+  WriteRecurringBook(path, book);
+  if (book.periodEnd >= DateToday()) GTEST_SKIP() << "the new document's current period has not ended yet";
+  std::string out;
+  std::string err;
+  ASSERT_EQ(RunProgram({"-e", "open file=\"" + path + "\"", "-e", "close"}, out, &err), 0) << out << err;
+  // Three copies fall in the current period; the fourth waits for the next one.
+  EXPECT_NE(err.find("3 recurring transactions created. 1 recurring transaction was not created because the "
+                     "period they fall in is not yet open."),
+            std::string::npos)
+      << err;
+
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  Owned<CRecord> journals = posting_books::NewRecord(kTransactionTable);
+  journals->Selection()->SelectAll();
+  EXPECT_EQ(journals->Selection()->Count(), 4);
+  // The current period is behind today: the open left its notice among the reminders.
+  Owned<CRecord> notices = posting_books::Find(kMessageTable, MessageFields::Type, 5);
+  EXPECT_EQ(notices->Selection()->Count(), 1);
   ASSERT_TRUE(CloseDocument(false));
 }
 

@@ -1,0 +1,57 @@
+#include "accounting/line_mirror.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "records/detail.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/sub_record.h"
+
+namespace {
+
+constexpr int kLineHeaderSize = 16;
+
+}  // namespace
+
+void CLineMirror::Load(CSubFile& list) {
+  mLines.clear();
+  for (std::int32_t i = 1; i <= list.Count(); ++i) mLines.emplace_back(RecordOfRow(*list.SubRecord(i)));
+}
+
+void CLineMirror::Store(CSubFile& list) {
+  for (std::int32_t i = 1; i <= list.Count() && i <= Count(); ++i) {
+    CopyToRow(*mLines[std::size_t(i - 1)], *list.SubRecord(i));
+  }
+}
+
+CDetail& CLineMirror::Line(std::int32_t index) { return static_cast<CDetail&>(*mLines[std::size_t(index)]); }
+
+void CLineMirror::OnDetailRecords(CSubFile& list, const std::function<void(CSubFile& records)>& work) {
+  Owned<CSubFile> records(new CSubFile);
+  records->Init(list.selection, list.subTable);
+  for (std::int32_t i = 1; i <= list.Count(); ++i) records->Append(RecordOfRow(*list.SubRecord(i)));
+  work(*records);
+  list.DisposeItems();
+  for (std::int32_t i = 1; i <= records->Count(); ++i) {
+    CSubRecord* row = list.MakeSubRecord();
+    CopyToRow(*static_cast<CRecord*>(records->ItemAt(i)), *row);
+    list.Append(row);
+  }
+  Load(list);
+}
+
+std::size_t CLineMirror::BufferSize() const { return std::size_t(mSelection->RecordLength() - kLineHeaderSize); }
+
+CRecord* CLineMirror::RecordOfRow(const CSubRecord& row) const {
+  CRecord* line = NewSubRecordForTable(kDetailTable);
+  line->AttachSelection(mSelection);
+  std::memcpy(line->RecordData(), row.Data().data(), std::min(BufferSize(), row.Data().size()));
+  return line;
+}
+
+void CLineMirror::CopyToRow(CRecord& line, CSubRecord& row) const {
+  std::memcpy(row.Data().data(), line.RecordData(), std::min(BufferSize(), row.Data().size()));
+}

@@ -1,0 +1,45 @@
+// The detail lines of one transaction as record objects (CDetail) mirroring the rows of its
+// sub-record list, so that the record-level rules (nets, account parts, prices, ledger
+// posting, the system lines) apply to lines read from the document and the rows written
+// back hold what those rules made.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "records/owned_record.h"
+
+class CDetail;
+class CRecord;
+class CSelection;
+class CSubFile;
+class CSubRecord;
+
+// Works on the rows of one list at a time; the detail selection is the list's (not owned).
+class CLineMirror {
+ public:
+  explicit CLineMirror(CSelection* detailSelection) : mSelection(detailSelection) {}
+
+  // Mirrors the list's rows anew.
+  void Load(CSubFile& list);
+  // Copies the mirrors back into the list's rows (after re-costing or balancing).
+  void Store(CSubFile& list);
+  std::int32_t Count() const { return std::int32_t(mLines.size()); }
+  CDetail& Line(std::int32_t index);
+
+  // Runs work on a list of detail records made from the list's rows (the form the system
+  // lines complete), then makes the rows again from what that list holds afterwards, lines
+  // added, removed or changed, and mirrors them anew.
+  void OnDetailRecords(CSubFile& list, const std::function<void(CSubFile& records)>& work);
+
+ private:
+  // The length of a line's field buffer (the record without its 16-byte header).
+  std::size_t BufferSize() const;
+  // A new detail record holding the row's fields.
+  CRecord* RecordOfRow(const CSubRecord& row) const;
+  void CopyToRow(CRecord& line, CSubRecord& row) const;
+
+  CSelection* mSelection;
+  std::vector<OwnedRecord> mLines;
+};
