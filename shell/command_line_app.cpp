@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <exception>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -208,7 +209,20 @@ bool CShellApp::DoCommandLine(std::string line) {
   } else {
     if (logged) LogMessage("Cmd: %s %s", CurrentCommand.c_str(), ParameterListLogText(parameters).c_str());
     const char savedOrder = ApplyPerCommandOptions(parameters);
-    if (!Dispatch(parameters)) {
+    bool goOn = true;
+    try {
+      goOn = Dispatch(parameters);
+    } catch (const std::exception& failure) {
+      // A failure the command could not survive (a write error while the document closes,
+      // say) is its reply, and ends the run; the document's working copy and journal stay
+      // for the next open to replay.
+      const char* reason = failure.what();
+      LogMessage("[FAIL] %s", reason ? reason : "");
+      Reply(false, reason && *reason ? reason : "failed", "");
+      mExitStatus = 1;
+      goOn = false;
+    }
+    if (!goOn) {
       CurrentCommand.clear();
       return false;
     }
@@ -310,13 +324,13 @@ void CShellApp::NewDocument(const std::string& path) {
   ::NewDocument(path.c_str(), open);
 }
 
-void CShellApp::CloseDocument(bool) {
+bool CShellApp::CloseDocument(bool) {
   WipeText(ServerUserName);
   WipeText(ServerPassword);
   WipeText(DocumentUserName);
   WipeText(DocumentPassword);
-  if (!DocumentIsOpen()) return;
-  ::CloseDocument(true);
+  if (!DocumentIsOpen()) return true;
+  return ::CloseDocument(true);
 }
 
 std::int16_t CShellApp::OpenURL(const std::string& url) {

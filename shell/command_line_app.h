@@ -59,7 +59,8 @@ class CShellApp {
   // being open.
   void OpenDocument(const std::string& path);
   // Closes the open document, if any, and empties the server and document log-in texts.
-  void CloseDocument(bool quitting);
+  // False when the close failed (see ::CloseDocument); true when nothing was open.
+  bool CloseDocument(bool quitting);
   // A new empty document at path, left open. Nothing when path is empty.
   void NewDocument(const std::string& path);
   // Opens a server document from a "brantovale://" URL: 0, -128 when the open document

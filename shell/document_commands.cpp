@@ -104,8 +104,10 @@ bool CShellApp::CommandOpen(const AssociativeList& parameters) {
 }
 
 bool CShellApp::CommandClose(const AssociativeList&) {
-  CloseDocument(false);
-  if (DocumentIsOpen()) {
+  // A copy that could not be put back over the document is a failed close even though the
+  // document is no longer open (its work is kept in a recovered file beside it).
+  const bool closed = CloseDocument(false);
+  if (!closed || DocumentIsOpen()) {
     Reply(false, "Close failed", "");
   } else {
     ReplySucceeded("Close succeeded");

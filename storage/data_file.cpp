@@ -8,20 +8,8 @@
 #include <unistd.h>
 
 #include "foundation/os_error.h"
+#include "storage/io_calls.h"
 #include "storage/temp_folder.h"
-
-namespace {
-
-void SyncFolderOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
-}  // namespace
 
 OSErr ReplaceFileAtomically(const char* path, mode_t mode, const std::function<OSErr(int fd)>& write) {
   std::string target(path);
@@ -39,7 +27,7 @@ OSErr ReplaceFileAtomically(const char* path, mode_t mode, const std::function<O
   fchmod(fd, mode);  // the umask may have narrowed it
 
   OSErr result = write(fd);
-  if (result == noErr && fsync(fd) != 0) result = TranslateWindowsFsError(errno, temporary.c_str());
+  if (result == noErr && StorageSync(fd) != 0) result = TranslateWindowsFsError(errno, temporary.c_str());
   close(fd);
   if (result == noErr && rename(temporary.c_str(), path) != 0) result = TranslateWindowsFsError(errno, path);
   if (result != noErr) {

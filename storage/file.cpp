@@ -17,6 +17,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "storage/io_calls.h"
 
 FileFaults gFileFaults;
 
@@ -98,24 +99,13 @@ bool PathHeldElsewhere(const char* path, short type) {
   return held;
 }
 
-// Makes a rename or creation in the folder holding path durable.
-void FlushFolderOf(const char* path) {
-  std::string folder(path);
-  std::size_t slash = folder.rfind('/');
-  folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : folder.substr(0, slash));
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 ssize_t WriteCall(int fd, const char* bytes, std::size_t count) {
   if (InjectedFailure(gFileFaults.writeErrno, gFileFaults.writeCallsBeforeError)) {
     errno = gFileFaults.writeErrno;
     return -1;
   }
   if (gFileFaults.maxWriteChunk && count > gFileFaults.maxWriteChunk) count = gFileFaults.maxWriteChunk;
-  return write(fd, bytes, count);
+  return StorageWrite(fd, bytes, count);
 }
 
 ssize_t ReadCall(int fd, char* buffer, std::size_t count) {
@@ -257,7 +247,7 @@ OSErr CFile::Create(FourCharCode, FourCharCode, bool) {
   int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(createMode & 0777));
   if (fd < 0) return FileError(errno, path);
   close(fd);
-  FlushFolderOf(path);  // the new name survives a crash, as a journal needs
+  SyncFolderOf(path);  // the new name survives a crash, as a journal needs
   return noErr;
 }
 
@@ -407,7 +397,7 @@ OSErr CFile::Rename(ConstStr255Param name) {
     if (rename(path, newPath.c_str()) != 0) return FileError(errno, path);
   }
   std::memcpy(path, newPath.c_str(), newPath.size() + 1);
-  FlushFolderOf(path);
+  SyncFolderOf(path);
   return noErr;
 }
 
@@ -435,7 +425,7 @@ void CFile::GetFileNameWithoutExtension(StringPtr name) {
 }
 
 OSErr CFile::Flush() {
-  if (fsync(handle) != 0) return FileError(errno, path);
+  if (StorageSync(handle) != 0) return FileError(errno, path);
   return noErr;
 }
 

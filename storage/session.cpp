@@ -20,6 +20,7 @@
 #include "storage/file_system.h"
 #include "storage/session_records.h"
 #include "storage/special_folders.h"
+#include "storage/io_calls.h"
 
 CSession* gSession = nullptr;
 
@@ -38,7 +39,7 @@ class CNullServerTransactions : public MServerTransactions {
 CNullServerTransactions sNullServer;
 MServerTransactions* sServer = &sNullServer;
 
-int DefaultJournalSync(int fd) { return fdatasync(fd); }
+int DefaultJournalSync(int fd) { return StorageDataSync(fd); }
 std::uint32_t DefaultSessionClock() { return DateTimeNow(); }
 void DefaultDeferredAlert(const std::string& message, const std::string& detail) {
   DoAlert(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

@@ -26,6 +26,7 @@
 #include "storage/temp_folder.h"
 #include "storage/working_copy_lock.h"
 #include "storage/x_data_file.h"
+#include "storage/io_calls.h"
 
 CXDataFile* CurrentDocumentFile = nullptr;
 CXDataFile* DocumentHoldFile = nullptr;
@@ -61,19 +62,11 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Makes the entries of a folder durable (a rename or removal in it).
-void SyncFolder(const std::string& folder) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 // Writes the file's data to the device: 0 or errno.
 int SyncFile(const char* path) {
   int fd = open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  int error = fsync(fd) == 0 ? 0 : errno;
+  int error = StorageSync(fd) == 0 ? 0 : errno;
   close(fd);
   return error;
 }
@@ -157,13 +150,13 @@ int CopyFileExclusive(const std::string& from, const std::string& to) {
       break;
     }
     for (ssize_t done = 0; done < got && !error;) {
-      ssize_t put = write(out, buffer + done, std::size_t(got - done));
+      ssize_t put = StorageWrite(out, buffer + done, std::size_t(got - done));
       if (put < 0 && errno == EINTR) continue;
       if (put <= 0) error = put < 0 ? errno : ENOSPC;
       done += put > 0 ? put : 0;
     }
   }
-  if (!error && fsync(out) != 0) error = errno;
+  if (!error && StorageSync(out) != 0) error = errno;
   close(out);
   close(in);
   if (error) unlink(to.c_str());
@@ -262,7 +255,7 @@ std::string RecoveryMove(const std::string& copy, const std::string& original) {
         if (!error) unlink(copy.c_str());
       }
       if (!error) {
-        SyncFolder(folder);
+        SyncFolderOf(target);
         return target;
       }
       if (error != EEXIST) break;  // this folder cannot take it: the next one
@@ -441,13 +434,13 @@ OSErr CopyTempToOrigAndDelete(CXDataFile* heldDocument, CXDataFile* workingCopy)
   }
   if (moved) {
     workingCopy->Close();
-    SyncFolder(FolderOf(target));
+    SyncFolderOf(target);
     ReachedStep(7);
     // A document of an older type was saved under the current extension: its old name goes
     // as the rename aside of the original protocol would have taken it.
     if (target != original) unlink(original.c_str());
     if (backupKept) DeleteBackup(backup);
-    SyncFolder(FolderOf(original));
+    SyncFolderOf(original);
     ReachedStep(8);
     lock.Release();
     heldDocument->SetPath(target.c_str());
@@ -537,7 +530,7 @@ std::vector<std::string> CheckOrphanedBackups(const char* documentPath) {
   if (!present && newest &&
       renameat2(AT_FDCWD, newest->c_str(), AT_FDCWD, documentPath, RENAME_NOREPLACE) == 0) {
     LogMessage("[ERROR] restored %s from %s", documentPath, newest->c_str());
-    SyncFolder(FolderOf(documentPath));
+    SyncFolderOf(documentPath);
     kept.erase(std::find(kept.begin(), kept.end(), *newest));
   }
   return kept;

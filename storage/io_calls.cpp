@@ -1,0 +1,80 @@
+#include "storage/io_calls.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/process_state.h"
+
+namespace {
+
+IOFaultPlan sPlan;
+IOCallCounts sCounts;
+bool sMet = false;
+const ProcessStateReset kResetIOFaults(&ResetIOFaults);
+
+// True when the call just counted is the planned one.
+bool Planned(std::uint64_t number) {
+  if (sPlan.kind == IOFaultPlan::kNone || number != sPlan.call) return false;
+  sMet = true;
+  return true;
+}
+
+int Sync(int fd, int (*call)(int)) {
+  if (Planned(++sCounts.syncs + sCounts.writes) && sPlan.kind == IOFaultPlan::kFail) {
+    errno = sPlan.error;
+    return -1;
+  }
+  return call(fd);
+}
+
+}  // namespace
+
+ssize_t StorageWrite(int fd, const void* bytes, std::size_t count) {
+  if (Planned(++sCounts.writes + sCounts.syncs)) {
+    switch (sPlan.kind) {
+      case IOFaultPlan::kFail:
+        errno = sPlan.error;
+        return -1;
+      case IOFaultPlan::kShort:
+        if (count > 1) count /= 2;
+        break;
+      case IOFaultPlan::kKill:
+        kill(getpid(), SIGKILL);
+        break;
+      case IOFaultPlan::kNone:
+        break;
+    }
+  }
+  return write(fd, bytes, count);
+}
+
+int StorageSync(int fd) { return Sync(fd, fsync); }
+
+int StorageDataSync(int fd) { return Sync(fd, fdatasync); }
+
+void SyncFolderOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  StorageSync(fd);
+  close(fd);
+}
+
+void SetIOFaultPlan(const IOFaultPlan& plan) {
+  sPlan = plan;
+  sMet = false;
+}
+
+IOCallCounts IOCalls() { return sCounts; }
+
+bool IOFaultMet() { return sMet; }
+
+void ResetIOFaults() {
+  sPlan = IOFaultPlan();
+  sCounts = IOCallCounts();
+  sMet = false;
+}

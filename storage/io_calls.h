@@ -1,0 +1,47 @@
+// The storage's write and sync system calls in one place: every write and every sync of a
+// document, its journal, its working copy and its backups goes through here, so that tests
+// can count them and make any one of them fail, come up short or end the process.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// write(2), with the planned fault when this call is the chosen one.
+ssize_t StorageWrite(int fd, const void* bytes, std::size_t count);
+// fsync(2) and fdatasync(2): 0 or -1 with errno, as the calls answer.
+int StorageSync(int fd);
+int StorageDataSync(int fd);
+// Makes the entries of the folder holding path durable (a rename, creation or removal in
+// it); errors are ignored, as a folder sync is a best effort.
+void SyncFolderOf(const std::string& path);
+
+// The fault a sweep plants at one call. Calls are numbered from 1 over writes and syncs
+// together, in the order the process makes them.
+struct IOFaultPlan {
+  enum Kind : std::uint8_t {
+    kNone,
+    kFail,   // the call fails with error (a sync or a write)
+    kShort,  // a write puts down half its bytes (at least one); a sync passes
+    kKill,   // the process ends by SIGKILL before a write is made
+  };
+  Kind kind = kNone;
+  std::uint64_t call = 0;
+  int error = 0;
+};
+
+// Calls made so far in this process (counted whether or not a plan is set).
+struct IOCallCounts {
+  std::uint64_t writes = 0;
+  std::uint64_t syncs = 0;
+  std::uint64_t Total() const { return writes + syncs; }
+};
+
+void SetIOFaultPlan(const IOFaultPlan& plan);
+IOCallCounts IOCalls();
+// Whether the planned fault has been met.
+bool IOFaultMet();
+// Counts back to zero and no plan.
+void ResetIOFaults();
