@@ -57,10 +57,12 @@ bool CRGTerp::EvaluateText(const std::string& source, std::string& text, ScriptV
   ScriptValue result;
   if (!Evaluate(formula, InnermostNames(), result)) {
     const std::string message = ParserErrorText(result);
-    errorCode = result.IsError() ? result.payload.code : 1;
-    if (mParser->mErrorList == nullptr) mParser->SetErrorList(true, 100);
+    // The first failure of the part is the one reported.
+    if (errorCode == 0) {
+      errorCode = result.IsError() ? result.payload.code : 1;
+      errorText = message;
+    }
     text = message;
-    errorText = message;
     LogMessage("[ERROR] error in cell: %s - Expression is: %s", message.c_str(), FormulaExcerpt(formula).c_str());
     if (value) result.MoveTo(*value);
     result.Clear();
@@ -154,8 +156,10 @@ bool CRGTerp::EvaluateCell(std::string& text, ScriptValue* value, std::int32_t w
     hasValue = true;
   }
   if (!ok && !failedCell) {
+    // The report names the cell: its column's identifier, else its number.
     failedCell = cell;
-    errorText = text;
+    errorText = text + (column.ident.empty() ? " in the cell of column #" + std::to_string(columnNumber)
+                                             : " in the cell of column " + column.ident);
   }
   if (cellValue.kind == kValueTable) text.clear();
   if (value) {

@@ -198,9 +198,11 @@ bool CRGTerp::DoHeading() {
     mReport->FlushCellLinks();
     return true;
   }
-  const std::int32_t before = mReport->lineCount;
-  mReport->PutLine(line + "\n");
-  if (mReport->lineCount == before) mReport->NewLine();
+  // An empty heading is an empty line on every destination.
+  if (line.empty())
+    mReport->NewLine();
+  else
+    mReport->PutLine(line + "\n");
   mReport->FlushCellLinks();
   return true;
 }

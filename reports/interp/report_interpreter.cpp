@@ -55,9 +55,11 @@ CIdentifier* NamedConstant(const std::string& name, const std::string& value) {
   StringToPStr(name, pname, kMaxIdentifierName);
   char* end = nullptr;
   const double number = std::strtod(value.c_str(), &end);
-  if (!value.empty() && end && *end == 0) return NewIdentifier(pname, kValueConst, number);
   CVariable* constant = NewIdentifier(pname, kValueConst);
-  constant->mValue.SetText(value);
+  if (!value.empty() && end && *end == 0)
+    constant->mValue.SetNumber(number);
+  else
+    constant->mValue.SetText(value);
   return constant;
 }
 
@@ -358,6 +360,11 @@ bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
     for (CRGPart& part : mDocument.parts) part.ifDepthSeen = -1;
     partNumber = 1;
     failed = !RunPasses();
+    // A footer group that ends the report has had no following part to close it.
+    if (!failed && mPageFooterLast != 0 && mInPageFooter) {
+      mInPageFooter = false;
+      mReport->pageEndCallback = [this](CReport&) { PageEndCallback(); };
+    }
   }
   if (scopeIndex > passes) scopeIndex = passes;
   if (!failed) {
