@@ -600,18 +600,35 @@ void CRGTerp::CollectPageGroups(const CRGPart& part, bool& runNow) {
   }
 }
 
-namespace {
-
-// What a page callback must leave as it found it: the line being built, the rulers, the
-// internal accumulators and the part being run.
-struct CallbackState {
-  std::string line;
-  CRepRuler* current;
-  CRepRuler columnRuler, fullWidthRuler;
-  std::int32_t partNumber;
-};
-
-}  // namespace
+// Runs body as a page callback: the line being built, the rulers, the internal
+// accumulators and the part being run are as they were afterwards, and running marks the
+// callback as under way so that it does not re-enter itself.
+void CRGTerp::RunAsPageCallback(bool& running, const std::function<void()>& body) {
+  if (running) return;
+  const std::string line = mLineBuffer;
+  CRepRuler* current = mReport->CurrentRuler();
+  const CRepRuler columnRuler = mColumnRuler, fullWidthRuler = mFullWidthRuler;
+  const std::int32_t savedPart = partNumber;
+  Owned<CAccumulator> sys(static_cast<CAccumulator*>(mSys->Clone()));
+  Owned<CAccumulator> lineValues(static_cast<CAccumulator*>(mLine->Clone()));
+  Owned<CAccumulator> adj(static_cast<CAccumulator*>(mAdj->Clone()));
+  running = true;
+  const bool wasInCallback = mInCallback;
+  mInCallback = true;
+  mLineBuffer.clear();
+  body();
+  mInCallback = wasInCallback;
+  running = false;
+  mSys.swap(sys);
+  mLine.swap(lineValues);
+  mAdj.swap(adj);
+  mLineBuffer = line;
+  mColumnRuler = columnRuler;
+  mFullWidthRuler = fullWidthRuler;
+  partNumber = savedPart;
+  mCurrentPart = partNumber >= 1 && partNumber <= PartCount() ? &Part(partNumber) : nullptr;
+  mReport->SetRuler(current);
+}
 
 void CRGTerp::RunPageRange(std::int16_t first, std::int16_t last, std::uint32_t flag, bool allowLogo) {
   for (std::int16_t n = first; n >= 1 && n <= last && n <= PartCount(); ++n) {
@@ -630,27 +647,7 @@ void CRGTerp::RunPageRange(std::int16_t first, std::int16_t last, std::uint32_t 
 }
 
 void CRGTerp::PageHeadingCallback() {
-  if (mHeadingCallbackRunning) return;
-  CallbackState saved{mLineBuffer, mReport->CurrentRuler(), mColumnRuler, mFullWidthRuler, partNumber};
-  Owned<CAccumulator> sys(static_cast<CAccumulator*>(mSys->Clone()));
-  Owned<CAccumulator> line(static_cast<CAccumulator*>(mLine->Clone()));
-  Owned<CAccumulator> adj(static_cast<CAccumulator*>(mAdj->Clone()));
-  mHeadingCallbackRunning = true;
-  const bool wasInCallback = mInCallback;
-  mInCallback = true;
-  mLineBuffer.clear();
-  RerunPageGroups();
-  mInCallback = wasInCallback;
-  mHeadingCallbackRunning = false;
-  mSys.swap(sys);
-  mLine.swap(line);
-  mAdj.swap(adj);
-  mLineBuffer = saved.line;
-  mColumnRuler = saved.columnRuler;
-  mFullWidthRuler = saved.fullWidthRuler;
-  partNumber = saved.partNumber;
-  mCurrentPart = partNumber >= 1 && partNumber <= PartCount() ? &Part(partNumber) : nullptr;
-  mReport->SetRuler(saved.current);
+  RunAsPageCallback(mHeadingCallbackRunning, [this] { RerunPageGroups(); });
 }
 
 void CRGTerp::RerunPageGroups() {
@@ -661,25 +658,8 @@ void CRGTerp::RerunPageGroups() {
 }
 
 void CRGTerp::PageEndCallback() {
-  if (mEndCallbackRunning) return;
-  CallbackState saved{mLineBuffer, mReport->CurrentRuler(), mColumnRuler, mFullWidthRuler, partNumber};
-  Owned<CAccumulator> sys(static_cast<CAccumulator*>(mSys->Clone()));
-  Owned<CAccumulator> line(static_cast<CAccumulator*>(mLine->Clone()));
-  Owned<CAccumulator> adj(static_cast<CAccumulator*>(mAdj->Clone()));
-  mEndCallbackRunning = true;
-  const bool wasInCallback = mInCallback;
-  mInCallback = true;
-  mLineBuffer.clear();
-  if (mPageFooterLast != 0 && !mInPageFooter) RunPageRange(mPageFooterFirst, mPageFooterLast, kPartRunningFooter, false);
-  mInCallback = wasInCallback;
-  mEndCallbackRunning = false;
-  mSys.swap(sys);
-  mLine.swap(line);
-  mAdj.swap(adj);
-  mLineBuffer = saved.line;
-  mColumnRuler = saved.columnRuler;
-  mFullWidthRuler = saved.fullWidthRuler;
-  partNumber = saved.partNumber;
-  mCurrentPart = partNumber >= 1 && partNumber <= PartCount() ? &Part(partNumber) : nullptr;
-  mReport->SetRuler(saved.current);
+  RunAsPageCallback(mEndCallbackRunning, [this] {
+    if (mPageFooterLast != 0 && !mInPageFooter)
+      RunPageRange(mPageFooterFirst, mPageFooterLast, kPartRunningFooter, false);
+  });
 }

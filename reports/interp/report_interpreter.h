@@ -18,6 +18,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,7 @@ class CRGTerp {
   void PageHeadingCallback();
   void PageEndCallback();
   void RunPageRange(std::int16_t first, std::int16_t last, std::uint32_t flag, bool allowLogo);
+  void RunAsPageCallback(bool& running, const std::function<void()>& body);
 
   CReport* mReport = nullptr;
   CReportDocument mDocument;

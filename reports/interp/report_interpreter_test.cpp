@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
 #include "foundation/pstring.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -126,6 +129,11 @@ TEST_F(ReportInterpreterTest, ConditionsAndLoopsPrintAsTheGoldenFile) {
     ASSERT_TRUE(doc.AddCell(cell));
   ASSERT_TRUE(RunReport(doc)) << terp->alertDetail;
   EXPECT_EQ(output, Golden("conditions_and_loops.txt", output));
+  const auto traced = [&](const std::string& line) { return std::find(trace.begin(), trace.end(), line) != trace.end(); };
+  EXPECT_TRUE(traced("Part 2 If (i = 2) = TRUE"));
+  EXPECT_TRUE(traced("Part 4 Else If(i = 4) = TRUE"));
+  EXPECT_TRUE(traced("Part 8 Else - resuming execution"));
+  EXPECT_TRUE(traced("Part 12 End For: i"));
 }
 
 // A report over two periods runs its parts once per period, and the report variables
@@ -137,6 +145,35 @@ TEST_F(ReportInterpreterTest, RunsOncePerPeriodWithItsVariables) {
                MakePart(kPartHeading, "=Sort_By"), MakePart(kPartHeading, "=Signed_For_User")};
   ASSERT_TRUE(RunReport(doc, 201, 202));
   EXPECT_EQ(output, "201\r\nAll\r\n1\r\n1\r\n202\r\nAll\r\n1\r\n1\r\n");
+}
+
+// The caller's parameters become report names, and the option names among them set the
+// run's options.
+TEST_F(ReportInterpreterTest, CallerParametersSetOptionsAndNames) {
+  CReportDocument doc;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60)};
+  doc.parts = {MakePart(kPartHeading, "=Sort_By"), MakePart(kPartHeading, "=Greeting"),
+               MakePart(kPartHeading, "=Omit_Zero_Balances")};
+  struct Case {
+    const char* sort;
+    const char* omit;
+    const char* expected;
+  };
+  for (const Case& c : {Case{"2", "0", "3\r\nhello\r\n0\r\n"}, Case{"3", "1", "2\r\nhello\r\n1\r\n"}}) {
+    CNameTable names(nullptr, "caller");
+    names.Insert(NewVariableWithText("Greeting", "hello"));
+    Str255 name = {0};
+    CToPStr("Sort", name);
+    names.Insert(NewIdentifier(name, kValueNumber, std::atof(c.sort)));
+    CToPStr("Omit_Zero_Balances", name);
+    names.Insert(NewIdentifier(name, kValueNumber, std::atof(c.omit)));
+    callerNames = &names;
+    ASSERT_TRUE(RunReport(doc)) << terp->alertDetail;
+    EXPECT_EQ(output, c.expected);
+    terp.reset();
+    callerNames = nullptr;
+    for (std::int32_t i = names.Count(); i >= 1; --i) names.IdentifierAt(i)->Dispose();
+  }
 }
 
 // Books posted through the posting command: accounts of every side, invoices, a receipt

@@ -78,6 +78,18 @@ char BudgetLetter(CParser* parser, ParameterArray* args, std::int32_t index) {
   return text[0] == 'A' || text[0] == 'B' ? text[0] : 0;
 }
 
+// The ledger of the loop a method was called on, after the period check: error 28 for a
+// bad period, then 65 when the loop's record is gone.
+CLedger* LoopLedger(CParser* parser, bool periodsValid) {
+  if (!periodsValid) {
+    ReportError(parser, kErrBadPeriod);
+    return nullptr;
+  }
+  auto* ledger = dynamic_cast<CLedger*>(GetLoopControlRecord(parser));
+  if (!ledger) ReportError(parser, kErrLoopVariableDestroyed);
+  return ledger;
+}
+
 // Name.GetBalance(period, [budget]) of a Ledger loop.
 void LoopGetBalance(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (args->values.empty()) {
@@ -93,15 +105,8 @@ void LoopGetBalance(CParser* parser, ParameterArray* args, ScriptValue* result) 
   if (!budget && period > periods->Current()) period = periods->Current();
   if (period < periods->FirstPeriodWithData()) return;
   if (budget && periods->PeriodsBetween(periods->Current(), period) > 18) return;
-  if (!periods->IsValidPeriod(period) && !budget) {
-    ReportError(parser, kErrBadPeriod);
-    return;
-  }
-  auto* ledger = dynamic_cast<CLedger*>(GetLoopControlRecord(parser));
-  if (!ledger) {
-    ReportError(parser, kErrLoopVariableDestroyed);
-    return;
-  }
+  CLedger* ledger = LoopLedger(parser, budget || periods->IsValidPeriod(period));
+  if (!ledger) return;
   result->SetNumber(budget ? double(ledger->RBudget(period, budget == 'B')) : ledger->RBalance(period));
 }
 
@@ -119,15 +124,8 @@ void LoopGetMovement(CParser* parser, ParameterArray* args, ScriptValue* result)
   const CPeriods* periods = CPeriods::Installed();
   const std::int16_t first = periods->FirstPeriodWithData();
   if (from < first || to < first) return;
-  if (!budget && (!periods->IsValidPeriod(from) || !periods->IsValidPeriod(to))) {
-    ReportError(parser, kErrBadPeriod);
-    return;
-  }
-  auto* ledger = dynamic_cast<CLedger*>(GetLoopControlRecord(parser));
-  if (!ledger) {
-    ReportError(parser, kErrLoopVariableDestroyed);
-    return;
-  }
+  CLedger* ledger = LoopLedger(parser, budget || (periods->IsValidPeriod(from) && periods->IsValidPeriod(to)));
+  if (!ledger) return;
   double sum = 0;
   for (std::int16_t p = from; p > 0 && p <= to; p = periods->AddPeriods(p, 1)) {
     if (!budget && p > periods->Current()) break;

@@ -104,7 +104,7 @@ class ReportRunTest : public book_test::BookDocumentTest {
     if (!terp->ReadReport(path, &flags)) return false;
     params.fromPeriod = from;
     params.toPeriod = to;
-    terp->ApplySettings(params, flags, true, nullptr, nullptr);
+    terp->ApplySettings(params, flags, true, nullptr, callerNames);
     terp->traceLines = &trace;
     bool ok = true;
     for (std::int16_t p = from; ok && p != 0 && p <= to; p = periods->AddPeriods(p, 1)) ok = terp->Run(p, p == to);
@@ -121,6 +121,7 @@ class ReportRunTest : public book_test::BookDocumentTest {
     std::ofstream(path, std::ios::binary) << WriteReportBytes(document, kCustomReportType);
   }
 
+  CNameTable* callerNames = nullptr;  // the caller's parameters, when a test gives some
   std::string output;
   std::vector<std::string> trace;
   std::unique_ptr<CReport> report;
