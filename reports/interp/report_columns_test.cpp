@@ -59,7 +59,7 @@ TEST_F(ColumnValuesTest, LedgerLinesShowPeriodYearToDateAndCalculatedColumns) {
   terp->PrintColumnHeadings(true, false);
   Owned<CSelection> selection(NewSelection(kLedgerTable));
   selection->SelectAll();
-  selection->SortByKey(1, 0);
+  selection->SortByKey(1, kDirectionAscending);
   Owned<CRecord> record(NewRecordForTable(kLedgerTable));
   record->AttachSelection(selection.get());
   for (std::int32_t i = 0; i < selection->Count(); ++i) {

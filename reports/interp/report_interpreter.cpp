@@ -214,7 +214,7 @@ void CRGTerp::ApplySettings(const ReportParams& params, std::uint16_t flags, boo
     Owned<CRecord> record(NewRecordForTable(table));
     if (selection && record) {
       selection->SelectAll();
-      selection->SortByKey(1, 0);
+      selection->SortByKey(1, kDirectionAscending);
       record->AttachSelection(selection.get());
       for (std::int32_t i = 0; i < selection->Count(); ++i) {
         if (!record->LoadAt(i)) continue;
@@ -228,7 +228,6 @@ void CRGTerp::ApplySettings(const ReportParams& params, std::uint16_t flags, boo
           scopes.push_back(text.substr(1));
         }
       }
-      record->AttachSelection(nullptr);
     }
   }
 }

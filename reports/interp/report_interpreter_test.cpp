@@ -22,6 +22,8 @@
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/schema_tables.h"
 #include "records/raw_fields.h"
 #include "reports/interp/report_run_test_util.h"
 
@@ -145,6 +147,36 @@ TEST_F(ReportInterpreterTest, RunsOncePerPeriodWithItsVariables) {
                MakePart(kPartHeading, "=Sort_By"), MakePart(kPartHeading, "=Signed_For_User")};
   ASSERT_TRUE(RunReport(doc, 201, 202));
   EXPECT_EQ(output, "201\r\nAll\r\n1\r\n1\r\n202\r\nAll\r\n1\r\n1\r\n");
+}
+
+// One pass per department of the breakdown, with the scope's code and description; scope
+// codes without a breakdown are dropped and the report runs once.
+TEST_F(ReportInterpreterTest, RunsOnePassPerScope) {
+  for (const auto& [code, description] : {std::pair{"D1", "North"}, std::pair{"D2", "South"}}) {
+    OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
+    department->Clear();
+    book_test::SetText(*department, DepartmentFields::Code, code);
+    book_test::SetText(*department, DepartmentFields::Description, description);
+    ASSERT_EQ(department->Write(), noErr);
+  }
+  CReportDocument doc;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60)};
+  doc.parts = {MakePart(kPartHeading, "=ScopeCode"), MakePart(kPartHeading, "=Scope"),
+               MakePart(kPartHeading, "=Breakdown")};
+  ReportParams all;
+  all.breakdownKind = 1;
+  all.allCodes = 1;
+  ASSERT_TRUE(RunReport(doc, 202, 202, all)) << terp->alertDetail;
+  EXPECT_EQ(output, "D1\r\nNorth\r\nDepartment\r\nD2\r\nSouth\r\nDepartment\r\n");
+  ReportParams listed;
+  listed.breakdownKind = 1;
+  listed.breakdownCodes = {"D2", "XX"};  // a code without a record describes itself
+  ASSERT_TRUE(RunReport(doc, 202, 202, listed));
+  EXPECT_EQ(output, "D2\r\nSouth\r\nDepartment\r\nXX\r\nXX\r\nDepartment\r\n");
+  ReportParams none;
+  none.breakdownCodes = {"D1", "D2"};
+  ASSERT_TRUE(RunReport(doc, 202, 202, none));
+  EXPECT_EQ(output, "\r\n\r\nAll\r\n");
 }
 
 // The caller's parameters become report names, and the option names among them set the
