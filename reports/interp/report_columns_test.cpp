@@ -163,6 +163,21 @@ TEST_F(ColumnValuesTest, ExtraWidthCarriesIntoTheFollowingColumns) {
   EXPECT_EQ(tabs[3].start, 180);
 }
 
+// A heading whose first cell stands in column 3 spreads its text over columns 1 and 2.
+TEST_F(ColumnValuesTest, AHeadingSpreadsOverTheColumnsBeforeItsFirstCell) {
+  CReportDocument doc;
+  for (int i = 0; i < 4; ++i) doc.columns.push_back(MakeColumn(40, "", "", 60));
+  doc.parts = {MakePart(kPartHeading, "Wide title")};
+  ASSERT_TRUE(doc.AddCell(MakeCell(1, 3, "cell")));
+  ASSERT_TRUE(RunReport(doc));
+  EXPECT_EQ(output, "Wide title\tcell\t\r\n");  // the zero-width column 2 is left out of text
+  const auto& tabs = terp->ColumnRuler().tabs;
+  EXPECT_EQ(tabs[0].width, 120);
+  EXPECT_EQ(tabs[1].width, 0);
+  EXPECT_EQ(tabs[2].width, 60);
+  EXPECT_EQ(tabs[2].start, 120);
+}
+
 TEST_F(ColumnValuesTest, ZeroIsBlankBlanksOnlyZero) {
   struct Case {
     const char* text;
