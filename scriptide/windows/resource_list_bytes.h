@@ -10,9 +10,9 @@
 // Not a resource list (no "MooM" or "InnI", or shorter than its header).
 constexpr OSErr kNotAResourceList = -39;
 
-// A resource list that owns and disposes its resources.
+// A resource list that owns and disposes its resources (Dispose deletes the list itself).
 struct OwnedBlobList {
-  CBlobList list;
+  CBlobList& list = *new CBlobList;
   OwnedBlobList() { list.Init(); }
   ~OwnedBlobList() {
     list.DisposeItems();
