@@ -179,6 +179,16 @@ TEST_F(ScriptLoaderTest, ExportedPackageFolderLoadsTheSameItems) {
   ASSERT_TRUE(Load(folder, true, &mTrusted));
   EXPECT_EQ(Items(second), exported);
 
+  // The same items through a blob file signed by Alice.
+  const fs::path blob = mStores.Folder() / "Tools.bvblob";
+  ASSERT_EQ(ExportPackageFile(&second, blob.string(), kBlobFileType, "Alice",
+                              PrivateKeyFromBase64(mAlice.privateKey).get(), 1),
+            noErr);
+  EXPECT_EQ(ReadFile(blob).substr(0, 8), "MooMZOra");
+  second.DisposeScripts();
+  ASSERT_TRUE(Load(blob, true, &mTrusted));
+  EXPECT_EQ(Items(second), exported);
+
   // Loading for running: a file changed after signing is left out alone, before any
   // code of the package runs.
   second.DisposeScripts();
