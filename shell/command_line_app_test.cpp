@@ -316,9 +316,9 @@ TEST_F(ShellRunTest, ConvertPkgChecksItsSourceThenHandsItToTheConversion) {
   sCalls.clear();
   std::ofstream(folder + "/p.bvblob") << "x";
   std::ofstream(folder + "/s.rororudu") << "x";
-  const std::string commands = "convertpkg src=" + folder + "/missing.bvblob dst=out\n" +
-                               "convertpkg src=" + folder + "/s.rororudu dst=out\n" +
-                               "convertpkg src=" + folder + "/p.bvblob dst=out\n";
+  const std::string commands = "convertpkg src=\"" + folder + "/missing.bvblob\" dst=\"out\"\n" +
+                               "convertpkg src=\"" + folder + "/s.rororudu\" dst=\"out\"\n" +
+                               "convertpkg src=\"" + folder + "/p.bvblob\" dst=\"out\"\n";
   RunShell(commands);
   EXPECT_EQ(mErr, "[FAIL] bad src path\n[FAIL] incorrect file type\n[FAIL] Not implemented\n");
 
@@ -326,7 +326,8 @@ TEST_F(ShellRunTest, ConvertPkgChecksItsSourceThenHandsItToTheConversion) {
     sCalls.push_back(src + " > " + dst);
     return std::string(dst == "bad" ? "could not write package folder (-13)" : "");
   });
-  RunShell("convertpkg src=" + folder + "/p.bvblob dst=good\nconvertpkg src=" + folder + "/p.bvblob dst=bad\n");
+  RunShell("convertpkg src=\"" + folder + "/p.bvblob\" dst=\"good\"\nconvertpkg src=\"" + folder +
+           "/p.bvblob\" dst=\"bad\"\n");
   EXPECT_EQ(sCalls, (std::vector<std::string>{folder + "/p.bvblob > good", folder + "/p.bvblob > bad"}));
   EXPECT_EQ(mOut, "");
   EXPECT_EQ(mErr, "[FAIL] could not write package folder (-13)\n");
