@@ -1,10 +1,8 @@
 #include "scriptide/packages/script_loader.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -21,6 +19,7 @@
 #include "scriptide/windows/resource_list_bytes.h"
 #include "scriptide/windows/window_definition.h"
 #include "storage/file_types.h"
+#include "storage/folder_walk.h"
 #include "storage/plugin_folders.h"
 
 namespace fs = std::filesystem;
@@ -38,12 +37,6 @@ const ProcessStateReset kResetLoader([] {
   sLoadCounter = 0;
   sWikiFile.clear();
 });
-
-// The program's whole-file operations take turns.
-std::mutex& FileOperationsLock() {
-  static std::mutex lock;
-  return lock;
-}
 
 std::string ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -214,19 +207,12 @@ void DisposeHost(NativeHelperScript* host) {
   delete host;
 }
 
-// The Autoload folder's files in name order (ASCII case ignored).
-std::vector<fs::path> AutoloadFiles() {
-  std::vector<fs::path> files;
+// The "Autoload" folder of the standard Scripts folder; empty when it does not exist.
+CFileSpec AutoloadFolder() {
+  CFileSpec folder;
   const CFileSpec& scripts = PlugInFolderSpec(PlugInFolder::StandardScripts);
-  if (scripts.IsEmpty()) return files;
-  const fs::path folder = fs::path(scripts.GetPathString()) / "Autoload";
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) return files;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) files.push_back(entry.path());
-  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
-    return StrCaseCompare(a.filename().c_str(), b.filename().c_str()) < 0;
-  });
-  return files;
+  if (scripts.IsEmpty() || !folder.MakeChild(scripts, "Autoload") || !folder.Exists(kFolderKind)) return CFileSpec();
+  return folder;
 }
 
 }  // namespace
@@ -286,6 +272,9 @@ bool LoadAutoloadItem(const std::string& path) {
 }
 
 void LoadAutoloadScripts() {
-  std::lock_guard<std::mutex> hold(FileOperationsLock());
-  for (const fs::path& file : AutoloadFiles()) LoadPreloadItem(file.string());
+  const CFileSpec folder = AutoloadFolder();
+  if (folder.IsEmpty()) return;
+  ForEachFileInFolderLocked(nullptr, &folder, 0, 0, [](void*, CFileSpec* entry, int, bool isFolder) {
+    return !isFolder && LoadPreloadItem(entry->GetPathString());
+  });
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 
 #include "foundation/exceptions.h"
 #include "foundation/process_state.h"
@@ -14,6 +13,7 @@
 #include "foundation/tsv_table.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
+#include "storage/folder_walk.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
 
@@ -45,48 +45,17 @@ const ProcessStateReset kResetMenus([] {
   sReportCommands.clear();
 });
 
-std::mutex& FileOperationsLock() {
-  static std::mutex lock;
-  return lock;
-}
-
-struct Entry {
-  fs::path path;
-  bool folder = false;
-};
-
-// The folder's entries sorted by name ignoring ASCII case.
-std::vector<Entry> SortedEntries(const fs::path& folder) {
-  std::vector<Entry> entries;
-  std::error_code error;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
-    entries.push_back(Entry{entry.path(), entry.is_directory(error)});
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return StrCaseCompare(a.path.filename().c_str(), b.path.filename().c_str()) < 0;
-  });
-  return entries;
-}
-
-// The folder walk: each entry with its depth (start + 1). A file whose callback answers
-// true ends the walk of its folder; a folder deeper than maxDepth is not offered, and
-// one whose callback answers false is walked into.
 using WalkCallback = std::function<bool(const fs::path&, int depth, bool folder)>;
-void WalkFolder(const fs::path& folder, int startDepth, int maxDepth, const WalkCallback& callback) {
-  const int depth = startDepth + 1;
-  for (const Entry& entry : SortedEntries(folder)) {
-    if (entry.folder) {
-      if (depth > maxDepth) continue;
-      if (!callback(entry.path, depth, true)) WalkFolder(entry.path, depth, maxDepth, callback);
-    } else if (callback(entry.path, depth, false)) {
-      return;
-    }
-  }
+
+bool WalkEntry(void* context, CFileSpec* entry, int depth, bool folder) {
+  return (*static_cast<const WalkCallback*>(context))(entry->GetPathString(), depth, folder);
 }
 
+// The folder walk of the program (storage/folder_walk.h) under its lock: entries in name
+// order; a file's true ends the walk, a folder's true keeps the walk out of it.
 void WalkLocked(const CFileSpec& folder, int maxDepth, const WalkCallback& callback) {
   if (folder.IsEmpty() || !folder.valid) return;
-  std::lock_guard<std::mutex> hold(FileOperationsLock());
-  WalkFolder(folder.GetPathString(), 0, maxDepth, callback);
+  ForEachFileInFolderLocked(const_cast<WalkCallback*>(&callback), &folder, 0, maxDepth, &WalkEntry);
 }
 
 // The name to show: without a known extension.
