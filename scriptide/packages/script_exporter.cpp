@@ -116,7 +116,8 @@ PackageContents HostContents(NativeHelperScript* host, bool withExternal) {
 
 OSErr ExportPackageFolder(NativeHelperScript* host, const std::string& folder, const std::string& identity,
                           EVP_PKEY* key) {
-  const fs::path target = fs::path(folder).lexically_normal();
+  fs::path target = fs::path(folder).lexically_normal();
+  if (!target.has_filename()) target = target.parent_path();  // "Tools.bvpkgd/" names Tools.bvpkgd
   std::error_code error;
   const fs::path written = NewSiblingFolder(target, error);
   if (written.empty()) return OSErr(-(error.value() ? error.value() : EIO));

@@ -246,7 +246,9 @@ TEST_F(ScriptLoaderTest, LoadingAPackageAgainReplacesItsHost) {
 TEST_F(ScriptLoaderTest, ConvertPackageWritesAFolderSignedWithTheSignersKey) {
   const fs::path source = Write("convert.bvblob", Signed(mAlice, "Alice"));
   const fs::path folder = mStores.Folder() / "Converted.bvpkgd";
-  ASSERT_EQ(ConvertPackageToFolder(source.string(), folder.string()), "");
+  ASSERT_EQ(ConvertPackageToFolder(source.string(), folder.string() + "/"), "");
+  for (const fs::directory_entry& entry : fs::directory_iterator(mStores.Folder()))  // nothing left beside it
+    EXPECT_EQ(entry.path().filename().string().find(".writing"), std::string::npos);
   ASSERT_TRUE(Load(folder, true, &mTrusted));
   const std::vector<std::string> converted = Items(second);
   second.DisposeScripts();
