@@ -130,6 +130,19 @@ TEST_F(ScriptLoaderTest, ASignedPackageLoadsAndRunsItsActiveScripts) {
   }
 }
 
+TEST_F(ScriptLoaderTest, OnlyVerifiedScriptsKeepTheirElevation) {
+  PackageContents contents;
+  contents.scripts.push_back(PackageScript{"Power", 1, "on Run elevated\n  return 1\nend\n"});
+  const std::string bytes =
+      WritePackageFile(contents, kBlobFileType, "Alice", PrivateKeyFromBase64(mAlice.privateKey).get(), 1);
+  const std::string dropped = "[INFO] handler Run of script Power runs without elevation";
+  ASSERT_TRUE(Load(Write("power.bvblob", bytes), false, &mTrusted));
+  EXPECT_FALSE(LoggedLine(dropped));
+  second.DisposeScripts();
+  ASSERT_TRUE(Load(Write("power.bvblob", bytes)));  // not checked: of no trusted origin
+  EXPECT_TRUE(LoggedLine(dropped));
+}
+
 TEST_F(ScriptLoaderTest, ARefusedPackageRunsNoneOfItsCode) {
   std::string changed = Signed(mAlice, "Alice");
   const std::size_t record = changed.find("scpz");
