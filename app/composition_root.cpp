@@ -25,9 +25,13 @@
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_host_services.h"
 #include "script/script_value.h"
+#include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/package_conversion.h"
+#include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
 #include "shell/import_command.h"
+#include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
 #include "web/http_request.h"
@@ -95,6 +99,13 @@ void InstallProgramServices() {
   // The head script host: the document's scripts and the handlers of its events (log-in,
   // posting), loaded after a command-line open with -z or -Z and unloaded at close.
   InstallScriptHosts();
+  // Script packages: signatures are checked against the trusted signers of the settings
+  // and made with the identities of the credential store; "convertpkg" rewrites a package
+  // as a signed package folder; a run with scripts loads the Autoload folder's "Preload_"
+  // packages at start-up.
+  InstallSigningStores(&SettingsFilePath, &CredentialsFilePath);
+  SetConvertPackageOperation(&ConvertPackageToFolder);
+  SetStartupScriptsLoader(&LoadAutoloadScripts);
   // Scripts' safe folders are the document globals' list; ServerReachability connects
   // through the server client; web requests explain certificate failures through the
   // built-in script.

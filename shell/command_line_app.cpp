@@ -28,6 +28,7 @@
 #include "shell/command_stream.h"
 #include "shell/command_table.h"
 #include "shell/default_font_name.h"
+#include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/plugin_folders.h"
@@ -118,7 +119,11 @@ void CShellApp::IApplication() {
 void CShellApp::Startup() {
   // Scripts that run in this run find their plug-ins (the script host and the autoload
   // scripts come with the script services).
-  if (options.HeadlessScriptsFlag || !HeadlessFlag) SetUpPlugInFolders();
+  if (options.HeadlessScriptsFlag || !HeadlessFlag) {
+    SetUpPlugInFolders();
+    // The Autoload folder's "Preload_" packages, each in a host of its own.
+    LoadStartupScripts();
+  }
   if (options.firstUseDocument) {
     const std::string path = FirstUseDocumentPath();
     std::error_code ignored;

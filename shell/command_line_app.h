@@ -16,6 +16,9 @@
 #include "shell/command_line_options.h"
 #include "shell/command_replies.h"
 
+// The automation error "Not implemented": a command whose operation is not installed.
+constexpr std::int16_t kNotImplementedError = 513;
+
 // One per run, made by the program entry (or a test) and used on the main thread only:
 // IApplication, Startup, Run and Shutdown in that order. The streams are standard input,
 // output and error in a run; tests pass pipes or files.
@@ -110,6 +113,8 @@ class CShellApp {
   bool CommandArchivePlugins(const AssociativeList& parameters);
   // "import": records from the data text or the file through the map (import_command.h).
   bool CommandImport(const AssociativeList& parameters);
+  // package_commands.cpp
+  bool CommandConvertPkg(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

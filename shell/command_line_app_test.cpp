@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "documents/document_open.h"
 #include "documents/document_test_util.h"
@@ -23,6 +25,7 @@
 #include "shell/default_font_name.h"
 #include "shell/document_commands.h"
 #include "shell/evaluate_command.h"
+#include "shell/package_commands.h"
 #include "shell/shell_test_util.h"
 #include "storage/plugin_folders.h"
 
@@ -295,13 +298,39 @@ TEST_F(ShellRunTest, EveryEndOfTheLoopSavesThePreferences) {
   }
 }
 
-TEST_F(ShellRunTest, ScriptRunsSetUpThePlugInFolders) {
+TEST_F(ShellRunTest, ScriptRunsSetUpThePlugInFoldersAndLoadTheStartUpPackages) {
+  static int sLoads;
+  sLoads = 0;
+  SetStartupScriptsLoader([] { ++sLoads; });
   for (const bool scripts : {false, true}) {
     ResetPlugInFolders();
     options.HeadlessScriptsFlag = scripts;
     RunShell("");
     EXPECT_EQ(PlugInFolderSpec(PlugInFolder::StandardRoot).GetPathString().empty(), !scripts) << scripts;
+    EXPECT_EQ(sLoads, scripts ? 1 : 0) << scripts;
   }
+}
+
+TEST_F(ShellRunTest, ConvertPkgChecksItsSourceThenHandsItToTheConversion) {
+  static std::vector<std::string> sCalls;
+  sCalls.clear();
+  std::ofstream(folder + "/p.bvblob") << "x";
+  std::ofstream(folder + "/s.rororudu") << "x";
+  const std::string commands = "convertpkg src=\"" + folder + "/missing.bvblob\" dst=\"out\"\n" +
+                               "convertpkg src=\"" + folder + "/s.rororudu\" dst=\"out\"\n" +
+                               "convertpkg src=\"" + folder + "/p.bvblob\" dst=\"out\"\n";
+  RunShell(commands);
+  EXPECT_EQ(mErr, "[FAIL] bad src path\n[FAIL] incorrect file type\n[FAIL] Not implemented\n");
+
+  SetConvertPackageOperation([](const std::string& src, const std::string& dst) {
+    sCalls.push_back(src + " > " + dst);
+    return std::string(dst == "bad" ? "could not write package folder (-13)" : "");
+  });
+  RunShell("convertpkg src=\"" + folder + "/p.bvblob\" dst=\"good\"\nconvertpkg src=\"" + folder +
+           "/p.bvblob\" dst=\"bad\"\n");
+  EXPECT_EQ(sCalls, (std::vector<std::string>{folder + "/p.bvblob > good", folder + "/p.bvblob > bad"}));
+  EXPECT_EQ(mOut, "");
+  EXPECT_EQ(mErr, "[FAIL] could not write package folder (-13)\n");
 }
 
 // The value of each kind as the evaluate command writes it.

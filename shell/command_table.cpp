@@ -24,6 +24,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandEvaluate", &CShellApp::CommandEvaluate},   {"CommandBackup", &CShellApp::CommandBackup},
     {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
     {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
+    {"CommandConvertPkg", &CShellApp::CommandConvertPkg},
     {"CommandImport", &CShellApp::CommandImport},
     {"CommandPost", &CShellApp::CommandPost},
 };

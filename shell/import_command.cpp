@@ -10,8 +10,6 @@ namespace {
 ImportOperation gImportOperation = nullptr;
 const ProcessStateReset kResetImportOperation([] { gImportOperation = nullptr; });
 
-constexpr std::int16_t kNotImplementedError = 513;
-
 }  // namespace
 
 void SetImportOperation(ImportOperation operation) { gImportOperation = operation; }

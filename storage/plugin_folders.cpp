@@ -2,6 +2,7 @@
 #include "storage/plugin_folders.h"
 
 #include <array>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/log.h"
@@ -75,7 +76,15 @@ void SetDocumentCompanyName(std::string_view name) { gCompanyFolderName = PathCo
 
 void SetUpPlugInFolders() {
   CFileSpec standard;
-  standard.MakeChild(ProgramDataFolderSpec(), kStandardPlugInsName);
+  const char* location = std::getenv(kStandardPlugInsLocationVariable);
+  if (location && *location) {
+    CFileSpec folder;
+    folder.SetPath(location);
+    standard.MakeChild(folder, kStandardPlugInsName);
+    if (!standard.Exists(kFolderKind)) LogMessage("[ERROR] no std plugins at %s", location);
+  } else {
+    standard.MakeChild(ProgramDataFolderSpec(), kStandardPlugInsName);
+  }
   PlaceTree(PlugInFolder::StandardRoot, standard);
   PlaceTree(PlugInFolder::CustomRoot, CustomRootSpec());
   PlacePictures();

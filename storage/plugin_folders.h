@@ -9,7 +9,9 @@
 #include "storage/file_spec.h"
 
 // Folder names, inside the program's data folder and beside the document.
-constexpr char kStandardPlugInsName[] = "Brantovale Standard Plug-Ins";
+constexpr char kStandardPlugInsName[] = "Brantovale 9 Standard Plug-Ins";
+// Names a folder that holds the standard plug-ins folder in place of the data folder.
+constexpr char kStandardPlugInsLocationVariable[] = "Brantovale_StandardPlugInsLocation";
 constexpr char kCustomPlugInsName[] = "Brantovale Custom Plug-Ins";
 constexpr char kNavigatorExtrasName[] = "Navigator Extras";
 
@@ -46,8 +48,10 @@ extern CFileSpec NavigatorExtrasFolder;
 // made fit to be a folder name (PathComponentFromText); one that cannot be is refused.
 void SetDocumentCompanyName(std::string_view name);
 
-// Fills every plug-in folder value from the program's data folder, DocumentFileSpec and
-// the company name; each value's valid flag says whether its folder exists. Makes
+// Fills every plug-in folder value from the program's data folder (or the folder that the
+// environment variable kStandardPlugInsLocationVariable names, when it is not empty:
+// "[ERROR] no std plugins at %s" when the standard folder is not there), DocumentFileSpec
+// and the company name; each value's valid flag says whether its folder exists. Makes
 // nothing. Called at start-up and for each opened document.
 void SetUpPlugInFolders();
 

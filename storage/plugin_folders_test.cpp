@@ -68,6 +68,28 @@ TEST_F(PlugInFoldersTest, SetUpFindsButMakesNothing) {
   EXPECT_FALSE(IsFolder(Custom()));
 }
 
+TEST_F(PlugInFoldersTest, TheEnvironmentCanPlaceTheStandardPlugIns) {
+  const std::string site = Home() + "/Site";
+  std::filesystem::remove_all(site);
+  std::filesystem::create_directories(site + "/" + kStandardPlugInsName + "/Scripts");
+  struct Case {
+    const char* value;
+    std::string root;
+    bool valid;
+  } cases[] = {
+      {"", ProgramDataFolder() + kStandardPlugInsName, false},  // empty is as if unset
+      {"/no/such/folder", std::string("/no/such/folder/") + kStandardPlugInsName, false},
+      {site.c_str(), site + "/" + kStandardPlugInsName, true},
+  };
+  for (const Case& c : cases) {
+    setenv(kStandardPlugInsLocationVariable, c.value, 1);
+    SetUpPlugInFolders();
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::StandardRoot).GetPathString(), c.root) << c.value;
+    EXPECT_EQ(bool(PlugInFolderSpec(PlugInFolder::StandardScripts).valid), c.valid) << c.value;
+  }
+  unsetenv(kStandardPlugInsLocationVariable);
+}
+
 TEST_F(PlugInFoldersTest, EnsureMakesTheCustomFolders) {
   OpenDocument("Duvi Ltd");
   ASSERT_TRUE(EnsureCustomPluginsFolder());

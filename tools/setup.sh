@@ -12,6 +12,7 @@ packages=(
   libhpdf-dev libcups2-dev poppler-utils
   libx11-dev xvfb xauth xclip
   ledger hledger
+  nlohmann-json3-dev jq openssl
   "$@"
 )
 missing=()

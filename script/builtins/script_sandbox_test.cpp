@@ -28,7 +28,7 @@ struct PathCase {
 };
 
 TEST_F(ScriptSandboxTest, JudgesWhatAPathReachesNotHowItIsSpelled) {
-  fs::create_directories(f.data + "/Brantovale Standard Plug-Ins/Scripts");
+  fs::create_directories(f.data + "/Brantovale 9 Standard Plug-Ins/Scripts");
   fs::create_directories(f.safe + "/sub");
   fs::create_directories(f.root / "safe-sibling");
   fs::create_directories(f.root / "safeX");
@@ -44,7 +44,7 @@ TEST_F(ScriptSandboxTest, JudgesWhatAPathReachesNotHowItIsSpelled) {
       {"in the data folder", f.data + "/notes.txt", true},
       {"in its Externals folder, made or not", f.data + "/Externals/x.txt", false},
       {"its Externals folder itself", f.data + "/Externals", false},
-      {"in the standard Scripts folder", f.data + "/Brantovale Standard Plug-Ins/Scripts/x.txt", false},
+      {"in the standard Scripts folder", f.data + "/Brantovale 9 Standard Plug-Ins/Scripts/x.txt", false},
       {"in a safe folder", f.safe + "/report.txt", true},
       {"in a new sub-folder", f.safe + "/new/deeper/x.txt", true},
       {"through a link inside", f.safe + "/innerlink/x.txt", true},

@@ -230,6 +230,7 @@ CNativeScript* NativeHelperScript::LoadExternalScript(ConstStr255Param name, std
   UnloadScriptByName(name);
   auto* script = new CNativeScript(this, name, std::move(source), false);
   script->mEnable = enable;
+  script->mTrustedOrigin = (options & kLoadTrustedOrigin) != 0;
   if (enable && !mNoCompile && !script->Compile()) script->mEnable = false;
   script->mCompiler->mDebuggable = false;
   script->mCompiler->mNoFileAccess = (options & 1) != 0;

@@ -34,6 +34,9 @@ enum HostDomain : std::int32_t {
   kLaunchLoadDomain = 7,
 };
 
+// Option of LoadExternalScript: the script comes from a verified package.
+constexpr std::int32_t kLoadTrustedOrigin = 4;
+
 // Handler keys and identifiers hold at most 63 bytes.
 constexpr std::size_t kMaxHandlerKey = 63;
 // At most this many arguments travel with an event.
@@ -105,6 +108,8 @@ class NativeHelperScript : public MHelperScript {
   // (compiled when enable is set and the host compiles) with the stamp, not modified, not
   // debuggable and with file access unless option bit 1 (bit 2: no scripting), loads it
   // when it is enabled and compiled, and marks it external. Returns the script either way.
+  // With kLoadTrustedOrigin (the loader verified its package's signature) its elevated
+  // handlers keep their elevation.
   CNativeScript* LoadExternalScript(ConstStr255Param name, std::string source, std::int32_t stamp, bool enable,
                                     std::int32_t options);
   // A window-definition entry (definition taken over) appended after removing one of the

@@ -78,7 +78,7 @@ bool CNativeScript::Compile() {
   mCompiler->Compile(ConvertLineEnds(mSource), mTable, mError);
   if (mError.empty()) {
     mCompiled = true;
-    RunWithoutElevation(*mTable, mName);
+    if (!mTrustedOrigin) RunWithoutElevation(*mTable, mName);
     return true;
   }
   LogMessage("[ERROR] script compilation failed: %s", mError.c_str());

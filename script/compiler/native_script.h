@@ -77,6 +77,7 @@ class CNativeScript : public CObject {
   bool mDeactivated = false;
   bool mDebuggable = true;
   bool mUnloading = false;          // Unload is running on this script
+  bool mTrustedOrigin = false;      // from a package whose signature was verified: elevation is honoured
   std::string mError;               // the last compilation error; empty after a success
   Handle mDefinition = nullptr;     // owned; form entries only
   std::int32_t mStamp = 0;
@@ -90,7 +91,8 @@ class CNativeScript : public CObject {
 };
 
 // Clears "elevated" on every handler of the table, logging each: elevation is honoured only
-// for scripts of a trusted origin (signed packages), which no loader vouches for yet.
+// for scripts of a trusted origin (a package whose signature the loader verified against
+// the trusted signers, mTrustedOrigin).
 void RunWithoutElevation(CNameTable& table, ConstStr255Param scriptName);
 
 // Every CR becomes LF (a CR LF pair two LFs); a text that then does not end in LF gets
