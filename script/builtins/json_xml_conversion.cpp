@@ -58,15 +58,16 @@ void AppendXmlText(std::string& out, const std::string& text, bool attribute) {
   }
 }
 
-// A key with the JSON string escapes (the name attribute keeps the key readable).
-std::string JsonEscapedKey(const std::string& key) {
+// JSON string escapes: the named ones, every other control byte as \u00XX, and with
+// escapeSlash "/" as "\/" (the form of keys in the name attribute).
+std::string EscapeJsonText(const std::string& text, bool escapeSlash = false) {
   std::string out;
-  for (char ch : key) {
+  for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      case '/': out += "\\/"; break;
+      case '/': out += escapeSlash ? "\\/" : "/"; break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
       case '\n': out += "\\n"; break;
@@ -104,7 +105,7 @@ void WriteItem(std::string& out, int depth, const std::string* key, const JsonNo
   out += indent + "<" + tag + " type=\"" + TypeName(node.kind) + "\"";
   if (key) {
     out += " name=\"";
-    AppendXmlText(out, JsonEscapedKey(*key), true);
+    AppendXmlText(out, EscapeJsonText(*key, true), true);
     out += "\"";
   }
   const std::string end = "</" + tag + ">\n";
@@ -160,32 +161,6 @@ struct XmlJsonElement {
     children.push_back({child, {std::move(value)}});
   }
 };
-
-// JSON string escapes: the named ones, every other control byte as \u00XX.
-std::string EscapeJsonText(const std::string& text) {
-  std::string out;
-  for (char ch : text) {
-    const auto c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char code[8];
-          std::snprintf(code, sizeof code, "\\u%04x", c);
-          out += code;
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
 
 std::string Quoted(const std::string& text) { return "\"" + EscapeJsonText(text) + "\""; }
 
