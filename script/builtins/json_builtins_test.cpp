@@ -23,7 +23,9 @@ class JsonBuiltinsTest : public builtin_test::BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     Logged().clear();
-    MessageCallback = [](bool, const char* text) { Logged().emplace_back(text); };
+    MessageCallback = [](bool isError, const char* text) {
+      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
+    };
     SetText("src", R"({"a": [10, 20, 30], "t": true, "f": false, "n": null, "d": 1, "d": 2, "1": "one",
                        "o": {"x": [1, {"y": "deep"}]}})");
     Keep("j", "JSON_Parse(src)");

@@ -48,7 +48,7 @@ bool Contains(const std::string& text, const char* part) { return text.find(part
 // container under the key read last.
 class TreeBuilder : public nlohmann::json_sax<Json> {
  public:
-  explicit TreeBuilder(JsonNode& root) : mRoot(root) {}
+  TreeBuilder(JsonNode& root, std::string_view text) : mRoot(root), mText(text) {}
 
   bool null() override { return Add(JsonNode::kNull) != nullptr; }
   bool boolean(bool value) override { return Add(value ? JsonNode::kTrue : JsonNode::kFalse) != nullptr; }
@@ -68,9 +68,9 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
   }
   bool end_object() override { return Close(); }
   bool end_array() override { return Close(); }
-  bool parse_error(std::size_t position, const std::string& lastToken, const nlohmann::detail::exception& ex) override {
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
     mError.offset = position > 0 ? position - 1 : 0;
-    mError.description = Describe(ex, lastToken);
+    mError.description = Describe(ex, mError.offset);
     return false;
   }
 
@@ -110,25 +110,26 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
 
   // The error kind from the parser's message: its lexer names malformed numbers, strings
   // and literals; the parser names the token it did not expect and where.
-  const char* Describe(const nlohmann::detail::exception& ex, const std::string& lastToken) const {
+  const char* Describe(const nlohmann::detail::exception& ex, std::size_t offset) const {
     const std::string message = ex.what();
     if (ex.id == 406 || Contains(message, "invalid number")) return "bad number";
     if (Contains(message, "missing closing quote") || Contains(message, "end of input")) return "breaking bad";
     if (Contains(message, "invalid string")) return "bad string";
     if (Contains(message, "parsing object key")) return "unquoted key";
-    if (Contains(message, "invalid literal")) {
-      // The bytes read for the failed token may begin with the brackets before it.
-      const std::size_t start = lastToken.find_first_not_of("[{,: \t\r\n");
-      return start != std::string::npos && std::isalpha(static_cast<unsigned char>(lastToken[start]))
-                 ? "bad identifier"
-                 : "unexpected character";
-    }
+    // A word the lexer refused ends where it stopped; any other byte stands there.
+    if (Contains(message, "invalid literal"))
+      return IsLetterAt(offset) || (offset > 0 && IsLetterAt(offset - 1)) ? "bad identifier" : "unexpected character";
     if (Contains(message, "unexpected ']'") || Contains(message, "unexpected '}'"))
       return mOpen.empty() ? "stack underflow" : "mismatch bracket";
     return "unexpected character";
   }
 
+  bool IsLetterAt(std::size_t at) const {
+    return at < mText.size() && std::isalpha(static_cast<unsigned char>(mText[at]));
+  }
+
   JsonNode& mRoot;
+  std::string_view mText;
   std::vector<JsonNode*> mOpen;  // open containers, innermost last
   std::string mKey;
   bool mTooDeep = false;
@@ -140,7 +141,7 @@ class TreeBuilder : public nlohmann::json_sax<Json> {
 bool ReadJson(std::string_view text, JsonNode& root, JsonReadError& error) {
   root = JsonNode();
   std::size_t furthest = 0;
-  TreeBuilder builder(root);
+  TreeBuilder builder(root, text);
   const char* start = text.data();
   try {
     if (Json::sax_parse(CountingIterator(start, start, &furthest), CountingIterator(start + text.size(), start, &furthest),

@@ -23,7 +23,9 @@ class JsonXmlConversionTest : public testing::Test {
  protected:
   void SetUp() override {
     Logged().clear();
-    MessageCallback = [](bool, const char* text) { Logged().emplace_back(text); };
+    MessageCallback = [](bool isError, const char* text) {
+      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
+    };
   }
   void TearDown() override { MessageCallback = nullptr; }
 

@@ -36,7 +36,9 @@ class XmlDocumentBuiltinsTest : public builtin_test::BuiltinTest {
   void SetUp() override {
     BuiltinTest::SetUp();
     Logged().clear();
-    MessageCallback = [](bool, const char* text) { Logged().emplace_back(text); };
+    MessageCallback = [](bool isError, const char* text) {
+      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
+    };
     SetText("shop", kShop);
     Keep("doc", "XmlParseString(shop)");
   }
@@ -55,6 +57,7 @@ class XmlDocumentBuiltinsTest : public builtin_test::BuiltinTest {
   static std::string Xmllint(const std::string& expression) {
     std::optional<std::string> out = RunOracle({"xmllint", "--xpath", expression, WriteOracleInput("shop.xml", kShop)});
     if (!out) return "<xmllint failed>";
+    if (!out->empty() && out->back() == '\n') out->pop_back();  // xmllint's own line end
     if (*out == "true") return "1";
     if (*out == "false") return "0";
     return *out;
@@ -76,7 +79,9 @@ TEST_F(XmlDocumentBuiltinsTest, NodeSetsCountIndexAndSetTheContextNode) {
   Keep("items", "XPathEval(doc, \"//item\")");
   EXPECT_EQ(Shown("XPathEval(items, \"count\")"), "3");
   EXPECT_EQ(Shown("XPathEval(items, \"string(@id)\", 2)"), "2");
-  if (HaveTool("xmllint")) EXPECT_EQ(Shown("XPathEval(items, \"string(name)\", 2)"), Xmllint("string((//item)[2]/name)"));
+  if (HaveTool("xmllint")) {
+    EXPECT_EQ(Shown("XPathEval(items, \"string(name)\", 2)"), Xmllint("string((//item)[2]/name)"));
+  }
   // A relative path on the document now starts at the node of the last step.
   EXPECT_EQ(Shown("XPathEval(doc, \"string(price)\")"), "4");
   // A set that selects nothing is still a set.

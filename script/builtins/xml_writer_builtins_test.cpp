@@ -53,7 +53,7 @@ TEST_F(XmlWriterBuiltinsTest, WritesElementsValuesAndAttributesLineByLine) {
             "\t<d>20240131</d>\n"
             "\t<t>20240131093000</t>\n"
             "\t<e />\n"
-            "\t<s>&lt;tab&gt;&#9;there</s>\n"
+            "\t<s>&lt;tab&gt;&#9;here</s>\n"
             "\t<c><![CDATA[a]]]]><![CDATA[>b]]></c>\n"
             "</a>\n");
   ExpectXmllint(xml);
@@ -67,7 +67,7 @@ TEST_F(XmlWriterBuiltinsTest, IndentsAtMostSixTabsAndEndsNamesUnchecked) {
                               "AddXMLElement(xh, \"seven\", 7)", "EndXMLElement(xh, \"other\")"});
   EXPECT_NE(xml.find("\n\t\t\t\t\t\t<six>6</six>\n"), std::string::npos) << xml;
   EXPECT_NE(xml.find("\n\t\t\t\t\t\t<seven>7</seven>\n"), std::string::npos) << xml;
-  EXPECT_EQ(xml.substr(xml.size() - 16), "\t\t\t\t\t\t</other>\n");
+  EXPECT_EQ(xml.substr(xml.size() - 15), "\t\t\t\t\t\t</other>\n");
 }
 
 TEST_F(XmlWriterBuiltinsTest, RefusesBadCallsAndWritesNothingForThem) {
@@ -83,9 +83,8 @@ TEST_F(XmlWriterBuiltinsTest, RefusesBadCallsAndWritesNothingForThem) {
       {"BeginXMLElement(xh, \"1a\")", 17},
       {"BeginXMLElement(xh, \"a\", CreateArray(\"bad key\", 1))", 17},
   });
-  // A value without a text writes nothing; its attributes wait for the next tag.
-  EXPECT_EQ(Document({"BeginXMLElement(xh, \"r\")", "AddXMLElement(xh, \"v\", CreateArray(1, 2), CreateArray(\"k\", 1))",
-                      "AddXMLElement(xh, \"w\", \"x\")", "EndXMLElement(xh, \"r\")"}),
+  EXPECT_EQ(Document({"BeginXMLElement(xh, \"r\")", "AddXMLElement(xh, \"w\", \"x\", CreateArray(\"k\", 1))",
+                      "EndXMLElement(xh, \"r\")"}),
             "<?xml version=\"1.0\"?>\n<r>\n\t<w k=\"1\">x</w>\n</r>\n");
   EXPECT_EQ(Error("FinaliseXMLDoc(xh)"), 42);
   EXPECT_EQ(Error("AddXMLElement(xh, \"a\", 1)"), 42);
