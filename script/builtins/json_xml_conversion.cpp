@@ -143,8 +143,9 @@ void WriteItem(std::string& out, int depth, const std::string* key, const JsonNo
 
 // ---- XML to JSON ----
 
-// Elements nest at most this deep: every level indents the whole text below it again.
-constexpr std::size_t kXmlJsonMaxDepth = 256;
+// Elements nest at most this deep: every level indents the whole text below it again, so
+// the output of a deep text would grow with the square of its depth.
+constexpr std::size_t kXmlJsonMaxDepth = 64;
 
 enum class JsonKind { kString, kNumber, kDate, kBoolean, kNull };
 

@@ -73,13 +73,18 @@ TEST_F(JsonXmlConversionTest, XmlBecomesJsonGroupedByNameAndTypedByForm) {
 
 TEST_F(JsonXmlConversionTest, UnreadableXmlLogsAndGivesWhatWasWritten) {
   std::string deep;
-  for (int i = 0; i < 300; ++i) deep += "<a>";
-  for (int i = 0; i < 300; ++i) deep += "</a>";
+  for (int i = 0; i < 65; ++i) deep += "<a>";
+  for (int i = 0; i < 65; ++i) deep += "</a>";
   for (const std::string& xml : {std::string("<r><a></r>"), std::string(), std::string("no xml"), deep}) {
     Logged().clear();
     EXPECT_EQ(ConvertXMLToJSON(xml, nullptr), "") << xml.substr(0, 40);
     EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] xml parsing failed"});
   }
+  // The deepest nesting allowed still converts.
+  const std::string deepest = deep.substr(3, deep.size() - 7);
+  const std::string json = ConvertXMLToJSON(deepest, nullptr);
+  EXPECT_EQ(json.substr(0, 12), "{ \"a\": {\n  \"a\"");
+  ExpectJq(json);
   // Junk after the root: the root was written before the error.
   EXPECT_EQ(ConvertXMLToJSON("<r>1</r><s/>", nullptr), "{ \"r\": 1 }");
 }
