@@ -83,7 +83,7 @@ TEST_F(JsonXmlConversionTest, UnreadableXmlLogsAndGivesWhatWasWritten) {
   // The deepest nesting allowed still converts.
   const std::string deepest = deep.substr(3, deep.size() - 7);
   const std::string json = ConvertXMLToJSON(deepest, nullptr);
-  EXPECT_EQ(json.substr(0, 12), "{ \"a\": {\n  \"a\"");
+  EXPECT_EQ(json.rfind("{ \"a\": {\n  \"a\": \n    {\n      \"a\"", 0), 0u) << json.substr(0, 80);
   ExpectJq(json);
   // Junk after the root: the root was written before the error.
   EXPECT_EQ(ConvertXMLToJSON("<r>1</r><s/>", nullptr), "{ \"r\": 1 }");

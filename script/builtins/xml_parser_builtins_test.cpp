@@ -95,6 +95,7 @@ TEST_F(XmlParserBuiltinsTest, AFailingHandlerIsDroppedAndAMissingOneIgnored) {
 
 TEST_F(XmlParserBuiltinsTest, HandlesAreCheckedAndAParserCannotBeFreedWhileItParses) {
   ASSERT_EQ(Compile("property p = 0\n"
+                    "property called = 0\n"
                     "on st(name, attrs)\n"
                     " XML_Free(p)\n"
                     "end\n"
@@ -116,10 +117,11 @@ TEST_F(XmlParserBuiltinsTest, HandlesAreCheckedAndAParserCannotBeFreedWhileItPar
                     " XML_SetElementHandler(q, \"" +
                     std::string(70, 'h') +
                     "\", \"\")\n"
-                    " return XML_Parse(q, \"<a/>\", 1)\n"
+                    " let status = XML_Parse(q, \"<a/>\", 1)\n"
+                    " return status + called\n"
                     "end\n" +
                     "on " + std::string(63, 'h') + "(name, attrs)\n"
-                    " return 1\n"
+                    " let called = 1\n"
                     "end\n"),
             "");
   // The handler's refused XML_Free fails the handler, which is dropped; parsing goes on.
@@ -127,7 +129,8 @@ TEST_F(XmlParserBuiltinsTest, HandlesAreCheckedAndAParserCannotBeFreedWhileItPar
   EXPECT_EQ(ScriptHandleCount(ScriptHandleFamily::kExpat), 1u);
   EXPECT_EQ(Call("twice"), "error 42");
   EXPECT_EQ(Call("counts"), "error 6");
-  EXPECT_EQ(Call("names"), "1");
+  // Of a 70-byte name the first 63 bytes name the handler.
+  EXPECT_EQ(Call("names"), "2");
 }
 
 }  // namespace
