@@ -75,6 +75,8 @@ bool AddAttributes(CParser* parser, ParameterArray* args, std::int32_t index, XM
     if (!element) continue;
     const std::string key = PStrToString(element->mName);
     if (!IsXmlName(key)) {
+      // A refused call leaves nothing pending for the next tag.
+      writer.attributes.Clear();
       ReportError(parser, kErrTypeConversion);
       return false;
     }

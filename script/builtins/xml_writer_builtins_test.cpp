@@ -81,7 +81,7 @@ TEST_F(XmlWriterBuiltinsTest, RefusesBadCallsAndWritesNothingForThem) {
       {"BeginXMLElement(xh, \"a b\")", 17},
       {"AddXMLElement(xh, \"<x\", 1)", 17},
       {"BeginXMLElement(xh, \"1a\")", 17},
-      {"BeginXMLElement(xh, \"a\", CreateArray(\"bad key\", 1))", 17},
+      {"BeginXMLElement(xh, \"a\", CreateArray(\"bad key\", 1, \"a\", 2))", 17},
   });
   EXPECT_EQ(Document({"BeginXMLElement(xh, \"r\")", "AddXMLElement(xh, \"w\", \"x\", CreateArray(\"k\", 1))",
                       "EndXMLElement(xh, \"r\")"}),
