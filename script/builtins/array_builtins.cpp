@@ -33,21 +33,6 @@ CIdentifier* FindElement(CAssociativeArray* array, const ScriptValue& key) {
   return CNameTable::Lookup(array, name, 1);
 }
 
-// Stores a copy of value in the element named by key, made when missing.
-void StoreElement(CAssociativeArray* array, const ScriptValue& key, const ScriptValue& value) {
-  CIdentifier* found = FindElement(array, key);
-  CVariable* element = found ? found->AsVariable() : nullptr;
-  if (!element) {
-    Str255 name;
-    key.SortKey(name);
-    element = NewIdentifier(name, kValueEmpty);
-    element->mKeyKind = key.kind;
-    array->Insert(element);
-  }
-  element->mValue.Clear();
-  value.CopyTo(element->mValue);
-}
-
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -75,6 +60,20 @@ std::string UpperText(std::string_view text) {
 }
 
 }  // namespace
+
+void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const ScriptValue& value) {
+  CIdentifier* found = FindElement(array, key);
+  CVariable* element = found ? found->AsVariable() : nullptr;
+  if (!element) {
+    Str255 name;
+    key.SortKey(name);
+    element = NewIdentifier(name, kValueEmpty);
+    element->mKeyKind = key.kind;
+    array->Insert(element);
+  }
+  element->mValue.Clear();
+  value.CopyTo(element->mValue);
+}
 
 std::string HexDecodeText(std::string_view text) {
   std::string bytes((text.size() + 1) / 2, '\0');
@@ -125,7 +124,7 @@ std::int32_t FirstCodePoint(std::string_view text) {
 
 void IntrinsicCreateArray(CParser*, ParameterArray* args, ScriptValue* result) {
   auto* array = new CAssociativeArray;
-  for (std::int32_t i = 0; i + 1 < args->Count(); i += 2) StoreElement(array, *(*args)[i], *(*args)[i + 1]);
+  for (std::int32_t i = 0; i + 1 < args->Count(); i += 2) StoreArrayElement(array, *(*args)[i], *(*args)[i + 1]);
   result->SetArray(array);
 }
 

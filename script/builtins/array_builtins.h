@@ -10,6 +10,7 @@
 
 #include "script/operand_node.h"
 
+class CAssociativeArray;
 class CNameTable;
 class CParser;
 
@@ -24,6 +25,9 @@ void IntrinsicBase64Decode(CParser* parser, ParameterArray* parameters, ScriptVa
 void IntrinsicUnicode(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 void IntrinsicUpper(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 
+// Stores a copy of value in the element of array named by key (its sort text), made when
+// missing; the key's kind is kept so that number keys stay numbers.
+void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const ScriptValue& value);
 
 // Hexadecimal text to bytes: (L + 1) / 2 bytes from pairs of characters, any character
 // that is not a digit counting as 0 and an odd last digit taken as the high nibble.

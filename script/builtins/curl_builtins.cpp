@@ -20,6 +20,7 @@
 #include "foundation/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/file_builtins.h"
+#include "script/builtins/script_handler_call.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/identifier.h"
@@ -132,26 +133,10 @@ const ProcessStateReset kResetCurl([] {
 // Runs a script handler named name with args; false when name is no handler.
 bool CallHandler(CParser* parser, CNameTable* names, const std::string& name, std::vector<ScriptValue>& args,
                  ScriptValue& result) {
-  if (!parser || !names || !gCompiledHandlerRoutine) return false;
-  Str255 pname;
-  CToPStr(name.c_str(), pname, 255);
-  CIdentifier* identifier = CNameTable::Lookup(names, pname, kWholeChain);
-  if (!identifier || identifier->mValue.kind != kValueHandler) return false;
-  ParameterArray parameters;
-  for (ScriptValue& arg : args) parameters.values.push_back(&arg);
-  const ScriptValue callee = MakeCalleeDescriptor(kValueHandler, identifier,
-                                                  reinterpret_cast<BuiltinRoutine>(gCompiledHandlerRoutine));
-  result.SetNumber(1);
   ++sCallbackDepth;
-  try {
-    parser->CallFunction(callee, &parameters, &result);
-  } catch (...) {
-    // A script error must not unwind through libcurl: the handler's run has logged it.
-    result.SetError(kErrFunctionParameter);
-  }
+  const bool called = CallScriptHandlerByName(parser, names, name, args, result);
   --sCallbackDepth;
-  for (ScriptValue& arg : args) arg.Clear();
-  return true;
+  return called;
 }
 
 ScriptValue TextValue(const char* bytes, std::size_t count) {
