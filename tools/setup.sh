@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make ccache python3 xxd
   libssl-dev libcurl4-openssl-dev zlib1g-dev libexpat1-dev libboost-regex-dev libicu-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev sqlite3 libxml2-utils jq
   liblua5.4-dev lua5.4
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libhpdf-dev libcups2-dev poppler-utils
