@@ -105,6 +105,21 @@ std::string ColumnValue(const TsvTable& columns, std::size_t row, CLedger& ledge
   return field < 0 ? std::string() : FieldText(record, field);
 }
 
+// Calls visit (returning an OSErr) with every record of the table that can be read, until
+// one answers an error; that error, or 0.
+template <class Visit>
+OSErr ForEachRecordOf(std::int16_t table, Visit visit) {
+  Owned<CSelection> selection(NewSelection(table));
+  Owned<CRecord> record(NewRecordForTable(table));
+  record->AttachSelection(selection.get());
+  selection->SelectAll();
+  for (selection->GoToFirst(); !selection->EndSelection(); selection->NextRecord()) {
+    if (record->ReadCurrent() != noErr) continue;
+    if (const OSErr error = visit(*record)) return error;
+  }
+  return noErr;
+}
+
 // The periods of a run: count periods from first, each the period table's next.
 template <class Visit>
 void ForEachPeriod(const CPeriods& periods, std::int16_t first, std::int16_t count, Visit visit) {
@@ -221,42 +236,29 @@ Owned<CSelection> CAccountsExport::CollectLedgers() {
 }
 
 OSErr CAccountsExport::WriteControlLines() {
-  Owned<CSelection> accounts(NewSelection(kAccountTable));
-  Owned<CRecord> account(NewRecordForTable(kAccountTable));
-  account->AttachSelection(accounts.get());
-  accounts->SelectAll();
-  for (accounts->GoToFirst(); !accounts->EndSelection(); accounts->NextRecord()) {
-    if (account->ReadCurrent() != noErr) continue;
-    if (RawField16(*account, AccountFields::System) != TwoCharCode('B', 'K')) continue;
-    if (!(RawField16(*account, AccountFields::Flags) & kMarkedBankFlag)) continue;
-    if (OSErr error = WriteLine(">U\t" + CleanTabValue(FieldText(*account, AccountFields::Code)) + kCRLF)) return error;
-  }
-  Owned<CSelection> departments(NewSelection(kDepartmentTable));
-  Owned<CRecord> department(NewRecordForTable(kDepartmentTable));
-  department->AttachSelection(departments.get());
-  departments->SelectAll();
-  for (departments->GoToFirst(); !departments->EndSelection(); departments->NextRecord()) {
-    if (department->ReadCurrent() != noErr) continue;
-    const std::string line = ">P\t" + CleanTabValue(FieldText(*department, DepartmentFields::Code)) + "\t" +
-                             CleanTabValue(FieldText(*department, DepartmentFields::Description)) + kCRLF;
-    if (OSErr error = WriteLine(line)) return error;
+  OSErr error = ForEachRecordOf(kAccountTable, [&](CRecord& account) {
+    if (RawField16(account, AccountFields::System) != TwoCharCode('B', 'K')) return noErr;
+    if (!(RawField16(account, AccountFields::Flags) & kMarkedBankFlag)) return noErr;
+    return WriteLine(">U\t" + CleanTabValue(FieldText(account, AccountFields::Code)) + kCRLF);
+  });
+  if (error == noErr) {
+    error = ForEachRecordOf(kDepartmentTable, [&](CRecord& department) {
+      return WriteLine(">P\t" + CleanTabValue(FieldText(department, DepartmentFields::Code)) + "\t" +
+                       CleanTabValue(FieldText(department, DepartmentFields::Description)) + kCRLF);
+    });
   }
   // Categories, department groups and classifications: General records "C...", "S...", "D...".
-  Owned<CSelection> generals(NewSelection(kGeneralTable));
-  Owned<CRecord> general(NewRecordForTable(kGeneralTable));
-  general->AttachSelection(generals.get());
   for (char letter : {'C', 'S', 'D'}) {
-    generals->SelectAll();
-    for (generals->GoToFirst(); !generals->EndSelection(); generals->NextRecord()) {
-      if (general->ReadCurrent() != noErr) continue;
+    if (error != noErr) return error;
+    error = ForEachRecordOf(kGeneralTable, [&](CRecord& general) {
       Str255 stored;  // the code with its list prefix, which the field text leaves out
-      const std::string code = PStrToString(general->ShortFieldText(GeneralFields::Code, stored));
-      if (code.size() < 2 || code[0] != letter) continue;
-      const std::string line = std::string(">") + letter + "\t" + CleanTabValue(code.substr(1)) + "\t" +
-                               CleanTabValue(FieldText(*general, GeneralFields::Description)) + kCRLF;
-      if (OSErr error = WriteLine(line)) return error;
-    }
+      const std::string code = PStrToString(general.ShortFieldText(GeneralFields::Code, stored));
+      if (code.size() < 2 || code[0] != letter) return noErr;
+      return WriteLine(std::string(">") + letter + "\t" + CleanTabValue(code.substr(1)) + "\t" +
+                       CleanTabValue(FieldText(general, GeneralFields::Description)) + kCRLF);
+    });
   }
+  if (error != noErr) return error;
   if (!gGlobal) return noErr;
   const TsvTable& letters = kControlAccountLettersTable;
   for (std::size_t row = 0; row < letters.rows; ++row) {
