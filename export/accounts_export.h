@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "foundation/types.h"
 
@@ -28,3 +29,7 @@ struct AccountsExportSettings {
 
 // 0 on success, -128 when the file dialog is cancelled, else the first file error.
 OSErr ExportAccounts(const AccountsExportSettings& settings);
+
+// Writes the control line ">letter TAB code" (CR LF) when an account with the code exists;
+// the write's result, or 0 when nothing was written.
+OSErr WriteControlAccountLine(CTextFile& file, char letter, const std::string& code);

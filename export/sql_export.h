@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CSelection;
 class CTextFile;
@@ -20,3 +21,18 @@ constexpr std::uint32_t kSQLExportSQLite = 0x200;    // SQLite dialect
 // open temp file".
 CTextFile* ExportSelectionAsSQL(CSelection& selection, CTextFile* file, std::int32_t start, std::int32_t limit,
                                 std::uint32_t flags);
+
+class CRecord;
+struct TableDescriptor;
+
+// The CREATE TABLE statement of the table in the dialect of the flags (no line end).
+std::string BuildCreateTableSQL(const TableDescriptor& table, std::uint32_t flags);
+// The SQL literal of a field of the loaded record: NULL, a number printed from the typed
+// value, X'..' bytes, or quoted text (SQLQuoteText). Withheld fields give NULL.
+std::string SQLValueText(CRecord& record, std::int16_t field, std::uint32_t flags);
+// Text made safe inside a single-quoted SQL literal of the dialect (without the quotes):
+// made valid UTF-8, an apostrophe doubled; the MySQL-style dialect also escapes backslash,
+// CR, LF, TAB and Ctrl-Z, which it would otherwise read as escapes or end the line; in the
+// SQLite dialect, which has no escapes, CR and LF become '||char(13)||' and '||char(10)||',
+// so every statement stays on one line and its value reads back whole.
+std::string SQLQuoteText(const std::string& text, std::uint32_t flags);
