@@ -160,7 +160,8 @@ class CDocumentDumpLoader : public MDumpSink {
     mTable = table;
     mSelection = NewSelection(table);
     // The dump's records replace whatever the new document started with.
-    if (mSelection->SelectAll() > 0 && mSelection->DeleteSelection() != noErr) return false;
+    mSelection->SelectAll();
+    if (mSelection->Count() > 0 && mSelection->DeleteSelection() != noErr) return false;
     mRecord = new CGenericRecord();
     mRecord->AttachSelection(mSelection);
     mHighest = 0;
