@@ -86,6 +86,19 @@ bool ParseCents(const std::string& text, std::int64_t* cents) {
   return true;
 }
 
+// An IEEE number's bits, little-endian, as a double or float field holds them.
+template <typename Bits, typename Number>
+void PutFloatingPoint(unsigned char* bytes, Number value) {
+  static_assert(sizeof(Bits) == sizeof(Number));
+  Bits bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  if constexpr (sizeof(Bits) == 8) {
+    WriteLittle64(bytes, bits);
+  } else {
+    WriteLittle32(bytes, bits);
+  }
+}
+
 // The sink that writes what the reader finds into the open document.
 class CDocumentDumpLoader : public MDumpSink {
  public:
@@ -285,20 +298,12 @@ class CDocumentDumpLoader : public MDumpSink {
         StoreMoneyValue(bytes, money);
         break;
       }
-      case kDoubleField: {
-        const double number = std::strtod(text, nullptr);
-        std::uint64_t bits = 0;
-        std::memcpy(&bits, &number, sizeof bits);
-        WriteLittle64(bytes, bits);
+      case kDoubleField:
+        PutFloatingPoint<std::uint64_t>(bytes, std::strtod(text, nullptr));
         break;
-      }
-      case kFloatField: {
-        const float number = std::strtof(text, nullptr);
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &number, sizeof bits);
-        WriteLittle32(bytes, bits);
+      case kFloatField:
+        PutFloatingPoint<std::uint32_t>(bytes, std::strtof(text, nullptr));
         break;
-      }
       case kTextField:
         if (descriptor.length > kLongTextChunk) {
           mRecord->SetTextFromString(field, value, std::int16_t(kLongTextMax));

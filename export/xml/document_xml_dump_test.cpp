@@ -97,14 +97,19 @@ void FillField(CRecord& record, std::int16_t table, std::int16_t f, const FieldD
   record.SetField(f, bytes);
 }
 
+// The record bound to a new selection of the table, which it owns.
+CSelection* Bind(CGenericRecord& record, std::int16_t table) {
+  record.AttachSelection(NewSelection(table));
+  record.ownsSelection = 1;
+  return record.Selection();
+}
+
 // Two records in every table, written through the document's selections.
 void FillEveryTable() {
   StSessionTransaction transaction(kTransAddRecord);
   for (std::int16_t t = 0; t < gFileSys->tableCount; ++t) {
-    CSelection* selection = NewSelection(t);
     CGenericRecord record;
-    record.AttachSelection(selection);
-    record.ownsSelection = 1;
+    CSelection* selection = Bind(record, t);
     const TableDescriptor& table = *record.Table();
     for (int serial = 0; serial < 2; ++serial) {
       record.Clear();
@@ -121,10 +126,8 @@ using Snapshot = std::map<std::int16_t, std::map<std::uint32_t, std::string>>;
 Snapshot TakeSnapshot() {
   Snapshot snapshot;
   for (std::int16_t t = 0; t < gFileSys->tableCount; ++t) {
-    CSelection* selection = NewSelection(t);
     CGenericRecord record;
-    record.AttachSelection(selection);
-    record.ownsSelection = 1;
+    CSelection* selection = Bind(record, t);
     const TableDescriptor& table = *record.Table();
     selection->SelectAll();
     for (selection->GoToFirst(); !selection->EndSelection(); selection->NextRecord()) {
