@@ -5,8 +5,10 @@
 
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
+#include "documents/old_document_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "export/xml/document_xml_dump.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -117,6 +119,8 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+  // Older documents are converted through the export subsystem's whole-document dump.
+  SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -15,7 +15,11 @@
 #include <vector>
 
 #include "documents/document_test_util.h"
+#include "documents/legacy_document_test_util.h"
+#include "documents/old_document_conversion.h"
 #include "foundation/memory.h"
+#include "records/schema_tables.h"
+#include "selection/selection_engine.h"
 #include "platform/testing/run_tool.h"
 #include "script/compiler/stored_script.h"
 #include "storage/file_spec_io.h"
@@ -171,6 +175,32 @@ TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
   const std::string again = "import file=\"" + bad + "\" map=\"" + map + "\"";
   // The failure's reply ("Line 2: The code “ACME” is already in use.") goes to standard error.
   EXPECT_EQ(Run({"-N", "-e", import, "-e", again}, cases), "created: 2; updated: 0\n" + Expected(cases));
+}
+
+// A document of the older version, written with the legacy schema, opens in the program
+// by conversion: the converted document beside it answers with the old records and
+// settings, and the old file is kept under its archived name.
+TEST_F(ProgramOnItsDocumentTest, AnOlderDocumentOpensByConversion) {
+  const std::string folder = fs::path(document).parent_path().parent_path().string();
+  const std::string old = folder + "/Old Books.bvd7";
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  ASSERT_NO_FATAL_FAILURE(legacy_document::MakeLegacyDocument(old));
+  const std::vector<Case> cases = {
+      {"=DocumentName", "Old Books"},
+      {"=Company_Name", legacy_document::kCompany},
+      {"=SumSelection(\"Name.1\", \"CreditLimit >= 0\")", "1"},
+  };
+  EXPECT_EQ(Run({"-e", "open file=\"" + old + "\""}, cases), Expected(cases));
+  EXPECT_TRUE(fs::exists(folder + "/Old Books.brantovale"));
+  EXPECT_TRUE(fs::exists(folder + "/Old Books (archived).bvd7"));
+  EXPECT_FALSE(fs::exists(old));
+}
+
+TEST(CompositionRoot, InstallsTheConversionsDumpWriter) {
+  SetDocumentDumpRoutine(nullptr);
+  InstallProgramServices();
+  EXPECT_NE(InstalledDocumentDumpRoutine(), nullptr);
 }
 
 // A script file the program runs: it writes and reads back a file in its default folder,

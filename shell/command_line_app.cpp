@@ -15,10 +15,13 @@
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/old_document_conversion.h"
 #include "foundation/app_flags.h"
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
@@ -31,6 +34,7 @@
 #include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
+#include "storage/file_types.h"
 #include "storage/plugin_folders.h"
 
 CShellApp* gShellApp = nullptr;
@@ -156,11 +160,7 @@ void CShellApp::Startup() {
     const bool isScript = spec.GetFileType() == MakeFourCharCode("BVsl");
     OpenDocument(argument);
     if (isScript) continue;
-    if (DocumentIsOpen()) {
-      ReplySucceeded("Open succeeded");
-    } else {
-      Reply(false, "Open failed", "");
-    }
+    ReplyOpened();
     break;
   }
   CurrentCommand.clear();
@@ -315,11 +315,55 @@ void CShellApp::OpenDocument(const std::string& path) {
     return;
   }
   if (CanOpenFileType(type)) {
-    LogMessage("[ERROR] converting older documents is not available in this version");
-    Reply(false, "File conversion failed", "");
+    ConvertAndOpen(spec.GetPathString(), type);
     return;
   }
   LogMessage("[ERROR] can't open file type");
+}
+
+void CShellApp::ConvertAndOpen(const std::string& oldPath, FourCharCode type) {
+  if (DocumentIsOpen()) CloseDocument(true);
+  const std::string newPath = ConvertedDocumentPath(oldPath);
+  bool converted = false;
+  try {
+    converted = ::ConvertOldDocument(oldPath, type, newPath);
+  } catch (const Exception& failure) {
+    LogMessage("[ERROR] %d, %s", int(failure.Code()), failure.Message().c_str());
+  }
+  if (!converted) {
+    openFailure = "File conversion failed";
+    return;
+  }
+  ArchiveConvertedDocument(oldPath);
+  OpenDocument(newPath);
+}
+
+// The old file stays in its folder as "<name> (archived).bvd7", so that it is neither
+// opened nor converted again by mistake.
+void CShellApp::ArchiveConvertedDocument(const std::string& oldPath) {
+  CFileSpec spec;
+  spec.SetPath(oldPath.c_str());
+  Str255 name = {0};
+  spec.GetName(name);
+  StripKnownExtension(name);
+  std::string archived = PStrToString(name) + " (archived).bvd7";
+  if (archived.size() > 255) archived.erase(0, archived.size() - 255);
+  const std::size_t slash = oldPath.rfind('/');
+  const std::string target = (slash == std::string::npos ? std::string() : oldPath.substr(0, slash + 1)) + archived;
+  if (std::rename(oldPath.c_str(), target.c_str()) != 0) {
+    LogMessage("[ERROR] Could not back up old file; old file not removed");
+  } else {
+    LogMessage("archived %s as %s", oldPath.c_str(), target.c_str());
+  }
+}
+
+void CShellApp::ReplyOpened() {
+  if (DocumentIsOpen()) {
+    ReplySucceeded("Open succeeded");
+  } else {
+    Reply(false, openFailure.empty() ? "Open failed" : openFailure, "");
+  }
+  openFailure.clear();
 }
 
 void CShellApp::NewDocument(const std::string& path) {

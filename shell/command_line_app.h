@@ -61,6 +61,12 @@ class CShellApp {
   // the restore command restores), or a script. No result: success shows as a document
   // being open.
   void OpenDocument(const std::string& path);
+  // An older document: converted into a current one beside it, the old file archived, the
+  // new one opened. A failed conversion sets openFailure.
+  void ConvertAndOpen(const std::string& oldPath, FourCharCode type);
+  void ArchiveConvertedDocument(const std::string& oldPath);
+  // The open command's reply: "Open succeeded", or openFailure (else "Open failed").
+  void ReplyOpened();
   // Closes the open document, if any, and empties the server and document log-in texts.
   // False when the close failed (see ::CloseDocument); true when nothing was open.
   bool CloseDocument(bool quitting);
@@ -125,6 +131,7 @@ class CShellApp {
   std::string DocumentUserName;
   std::string DocumentPassword;
   std::string lastConnectError;  // the message of the last failed OpenURL
+  std::string openFailure;       // why the last local open failed, when it says more than "Open failed"
   bool skipLogIn = false;        // the next local open leaves out the log-in
   bool skipCacheSizing = false;  // the next local open does not size the page cache
 

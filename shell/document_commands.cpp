@@ -84,13 +84,12 @@ bool CShellApp::CommandOpen(const AssociativeList& parameters) {
       ServerPassword = parameters.Lookup("pass");
     }
     CFileSpec spec;
-    if (spec.SetPath(file.c_str()) && spec.Exists(MakeFourCharCode("BVD8"))) {
+    // A current document (its extension may be left off), or an older one to convert.
+    const bool found = spec.SetPath(file.c_str()) && (spec.Exists(MakeFourCharCode("BVD8")) ||
+                                                       (spec.Exists(0) && CanOpenFileType(spec.GetFileType())));
+    if (found) {
       OpenDocument(file);
-      if (DocumentIsOpen()) {
-        ReplySucceeded("Open succeeded");
-      } else {
-        Reply(false, "Open failed", "");
-      }
+      ReplyOpened();
     } else {
       Reply(false, "File not found", "");
     }

@@ -1,0 +1,343 @@
+#include "export/xml/document_xml_dump.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "documents/global.h"
+#include "export/selection_xml_export.h"
+#include "export/xml/dump_record_fields.h"
+#include "foundation/base64.h"
+#include "foundation/blob_list.h"
+#include "foundation/log.h"
+#include "foundation/memory.h"
+#include "foundation/resource.h"
+#include "foundation/tsv_table.h"
+#include "records/field_numbers.h"
+#include "records/generic_record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/block_file.h"
+#include "storage/file_system.h"
+#include "storage/schema.h"
+#include "storage/temp_folder.h"
+#include "storage/text_file.h"
+#include "storage/xml_writer.h"
+
+extern const TsvTable kDumpTextListTable;
+
+namespace {
+
+// Output waiting in the writer's capture is handed on in pieces of about this size.
+constexpr std::size_t kOutputPiece = 1 << 20;
+// The old form writes the first 108 texts of the general-data text list.
+constexpr std::size_t kOldFormTextCount = 108;
+// Texts of the list held as bytes and written in hexadecimal.
+constexpr std::size_t kPasswordHashItem = 1;
+constexpr std::size_t kGuidItem = 49;
+
+// Where the dump's bytes go: 0, or the first write error (after which nothing is written).
+using DumpOutput = std::function<OSErr(const std::string& bytes)>;
+
+// The old form's string tables, which their owners' long texts take in.
+bool IsOldStringTable(std::int16_t table) {
+  return table == kLegacyTransactionStrings || table == kLegacyProductStrings || table == kLegacyNameStrings ||
+         table == kLegacyJobSheetStrings || table == kLegacyJobStrings;
+}
+
+// The string table of an owner table of the legacy schema; -1 for other tables.
+std::int16_t OldStringTableOf(std::int16_t table) {
+  switch (table) {
+    case kTransactionTable: return kLegacyTransactionStrings;
+    case kNameTable: return kLegacyNameStrings;
+    case kProductTable: return kLegacyProductStrings;
+    case kJobTable: return kLegacyJobStrings;
+    case kJobSheetTable: return kLegacyJobSheetStrings;
+    default: return -1;
+  }
+}
+
+// One dump: the writer captures its output, which goes on to the output in pieces.
+class CDocumentDump {
+ public:
+  CDocumentDump(const DocumentDumpOptions& options, DumpOutput output)
+      : mOptions(options), mOutput(std::move(output)), mWriter(nullptr, true, true, true) {
+    mWriter.capture = &mPending;
+  }
+
+  OSErr Run() {
+    mWriter.StartElement("document");
+    mWriter.StartElement("meta");
+    mWriter.WriteString("xml_version", mOptions.oldFormat ? "7" : "8");
+    mWriter.EndElement("meta");
+    WriteGeneralData();
+    WriteCompanyData();
+    WritePeriodData();
+    WriteBlobs();
+    Pass();
+    WriteTables();
+    mWriter.EndElement("document");
+    Pass(true);
+    return mError;
+  }
+
+ private:
+  // Hands the waiting output on (all of it when finishing, else once a piece is full).
+  void Pass(bool finish = false) {
+    if (mPending.empty() || (!finish && mPending.size() < kOutputPiece)) return;
+    if (mError == noErr) mError = mOutput(mPending);
+    mPending.clear();
+  }
+
+  void WriteGeneralData() {
+    const CGlobal& globals = *gGlobal;
+    mWriter.StartElement("gen_data");
+    mWriter.StartElement("longs");
+    for (int i = 0; i < kGlobalLongCount; ++i) mWriter.WriteInt("int", globals.Long(i));
+    mWriter.EndElement("longs");
+    mWriter.StartElement("shorts");
+    for (int i = 0; i < kGlobalShortCount; ++i) mWriter.WriteInt("short", globals.Short(i));
+    mWriter.EndElement("shorts");
+    mWriter.StartElement("booleans");
+    for (int i = 0; i < kGlobalBooleanCount; ++i) mWriter.WriteUnsigned("boolean", globals.BooleanByte(i));
+    mWriter.EndElement("booleans");
+    mWriter.StartElement("chars");
+    for (int i = 0; i < kGlobalCharCount; ++i) mWriter.WriteInt("char", static_cast<signed char>(globals.Char(i)));
+    mWriter.EndElement("chars");
+    mWriter.StartElement("doubles");
+    for (int i = 0; i < kGlobalDoubleCount; ++i) mWriter.WriteString("double", DumpDoubleText(globals.Double(i)).c_str());
+    mWriter.EndElement("doubles");
+    mWriter.StartElement("strings");
+    const std::size_t count = mOptions.oldFormat ? kOldFormTextCount : kDumpTextListTable.rows;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::string slot = kDumpTextListTable.Cell(i, 0);
+      StringPtr text = const_cast<CGlobal&>(globals).TextSlot(slot);
+      if (i == kPasswordHashItem || i == kGuidItem) {
+        const bool hidden = i == kPasswordHashItem && !mOptions.withSecrets;
+        mWriter.WriteString("string", hidden ? "" : HexEncodeBytes(text + 1, text[0]).c_str());
+      } else {
+        mWriter.WritePString("string", text);
+      }
+    }
+    mWriter.EndElement("strings");
+    mWriter.EndElement("gen_data");
+  }
+
+  void WriteCompanyData() {
+    mWriter.StartElement("company_data");
+    for (const GlobalTextSlot& slot : GlobalTextSlots()) {
+      // A company field has a script variable; the table's ruler row has no capacity.
+      if (slot.variable.empty() || slot.capacity < 2) continue;
+      mWriter.WritePString(slot.name.c_str(), gGlobal->TextSlot(slot.name));
+    }
+    mWriter.EndElement("company_data");
+  }
+
+  void WriteDates(const char* group, const char* item, const std::array<std::uint32_t, kPeriodWindow>& dates) {
+    mWriter.StartElement(group);
+    for (std::uint32_t date : dates) mWriter.WriteInt(item, std::int32_t(date));
+    mWriter.EndElement(group);
+  }
+
+  void WritePeriodData() {
+    const PeriodBlock& block = gGlobal->Periods();
+    mWriter.StartElement("period_data");
+    mWriter.WriteInt("numPeriods", block.PeriodsPerYear);
+    mWriter.WriteInt("currPeriod", block.CurrentPeriod);
+    mWriter.WriteUnsigned("numClosed", block.ClosedCount);
+    mWriter.WriteUnsigned("numOpen", block.OpenCount);
+    mWriter.StartElement("period_names");
+    const int names = std::max(0, std::min<int>(block.PeriodsPerYear, kMaxPeriodsPerYear));
+    for (int i = 0; i < names; ++i) mWriter.WritePString("names_i", block.PeriodNames[std::size_t(i)].data());
+    mWriter.EndElement("period_names");
+    WriteDates("period_opened", "opened_i", block.OpenedDates);
+    WriteDates("period_closed", "closed_i", block.ClosedDates);
+    WriteDates("period_purged", "purged_i", block.PurgedDates);
+    WriteDates("period_last_day", "last_day_i", block.EndDates);
+    mWriter.WriteUnsigned("keepSameNumUnlocked", block.KeepUnlockedCount);
+    mWriter.WriteUnsigned("numLocked", block.LockedCount);
+    mWriter.EndElement("period_data");
+  }
+
+  void WriteBlobs() {
+    CBlobList* map = gFileSys && gFileSys->blockFile ? gFileSys->blockFile->resourceMap : nullptr;
+    if (!map) return;
+    mWriter.StartElement("blob_data");
+    mWriter.WriteInt("numObjects", map->Count());
+    mWriter.StartElement("blobs");
+    for (std::int32_t i = 1; i <= map->Count(); ++i) {
+      CResource* resource = map->ResourceAt(i);
+      if (!resource) continue;
+      const std::uint64_t size = resource->data ? GetHandleSize(resource->data) : 0;
+      mWriter.StartElement("blob");
+      mWriter.WriteInt("type", std::int32_t(resource->type));
+      mWriter.WriteUnsigned("size", std::uint32_t(size));
+      mWriter.WriteInt("id", resource->id);
+      mWriter.WriteString("data", size ? HexEncodeBytes(*resource->data, std::size_t(size)).c_str() : "");
+      mWriter.EndElement("blob");
+      Pass();
+    }
+    mWriter.EndElement("blobs");
+    mWriter.EndElement("blob_data");
+  }
+
+  void WriteTables() {
+    mWriter.StartElement("file_data");
+    const std::int16_t tables = gFileSys ? gFileSys->tableCount : 0;
+    const bool legacy = gFileSys && gFileSys->schema == &LegacySchema();
+    for (std::int16_t t = 0; t < tables && mError == noErr; ++t) {
+      if (legacy && IsOldStringTable(t)) continue;
+      WriteTable(t, legacy);
+    }
+    mWriter.EndElement("file_data");
+  }
+
+  void WriteTable(std::int16_t table, bool legacy) {
+    mWriter.StartElement("table");
+    mWriter.WriteInt("file_num", table);
+    mWriter.WritePString("name", gFileSys->schema->tables[table].name);
+    CSelection* selection = NewSelection(table);
+    CGenericRecord* record = new CGenericRecord();
+    record->AttachSelection(selection);
+    const std::int16_t strings = legacy ? OldStringTableOf(table) : -1;
+    if (strings >= 0) record->stringSelection = NewSelection(strings);
+    selection->SelectAll();
+    CSelection* parentSelection = nullptr;
+    CTransaction* parent = nullptr;
+    if (table == kDetailTable) {
+      selection->SortByKey(1, kDirectionAscending);
+      if (!mOptions.oldFormat) {
+        parentSelection = NewSelection(kTransactionTable);
+        parent = new CTransaction();
+        parent->AttachSelection(parentSelection);
+      }
+    }
+    mWriter.WriteInt("num_records", selection->Count());
+    mWriter.StartElement("records");
+    for (selection->GoToFirst(); !selection->EndSelection() && mError == noErr; selection->NextRecord()) {
+      if (record->ReadCurrent() != noErr) continue;
+      if (table == kUserTable && IsHiddenUserSetting(*record)) continue;
+      mWriter.StartElement("record");
+      WriteFields(*record, parent);
+      mWriter.EndElement("record");
+      Pass();
+    }
+    mWriter.EndElement("records");
+    mWriter.EndElement("table");
+    if (parent) parent->Dispose();
+    if (parentSelection) parentSelection->Dispose();
+    record->Dispose();
+    selection->Dispose();
+  }
+
+  // A User record whose Key begins with "#" is a setting no dump carries.
+  static bool IsHiddenUserSetting(CRecord& record) {
+    Str255 key = {0};
+    record.GetRawField(UserFields::Key, key);
+    return key[0] > 0 && key[1] == '#';
+  }
+
+  void WriteFields(CGenericRecord& record, CTransaction* parent) {
+    if (mOptions.oldFormat) {
+      DumpFieldOptions options;
+      options.fromVersion6 = mOptions.fromVersion6;
+      options.withSecrets = mOptions.withSecrets;
+      WriteDumpRecordFields(mWriter, record, options);
+      return;
+    }
+    if (!mOptions.withSecrets) BlankSecrets(record);
+    if (parent) {
+      unsigned char link[256] = {0};
+      record.GetRawField(DetailFields::ParentSeq, link);
+      const std::uint32_t parentSequence = std::uint32_t(link[0] | link[1] << 8 | link[2] << 16 | std::uint32_t(link[3]) << 24);
+      if (!parent->Selection()->LoadBySequenceNumber(parentSequence, nullptr, parent)) parent = nullptr;
+    }
+    WriteRecordXMLFields(mWriter, record, parent, false, false, true);
+  }
+
+  // The loaded copy only: the record in the document keeps its values.
+  static void BlankSecrets(CRecord& record) {
+    const unsigned char empty[256] = {0};
+    if (record.TableNumber() == kLoginTable) record.SetField(LoginFields::Password, empty);
+    if (record.TableNumber() == kNameTable) record.SetField(NameFields::CreditCardNum, empty);
+  }
+
+  DocumentDumpOptions mOptions;
+  DumpOutput mOutput;
+  std::string mPending;
+  XMLWriter mWriter;
+  OSErr mError = noErr;
+};
+
+OSErr WriteAll(int fd, const std::string& bytes) {
+  for (std::size_t done = 0; done < bytes.size();) {
+    const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 && errno == ENOSPC ? OSErr(-34) : OSErr(-36);
+    done += std::size_t(wrote);
+  }
+  return noErr;
+}
+
+}  // namespace
+
+bool DumpDocumentXML(CTextFile& file, const DocumentDumpOptions& options) {
+  CDocumentDump dump(options, [&file](const std::string& bytes) {
+    return file.WriteSome(bytes.data(), std::uint32_t(bytes.size()));
+  });
+  OSErr error = dump.Run();
+  if (error == noErr) error = file.Flush();
+  if (error != noErr) LogMessage("[ERROR] the document dump could not be written (%d)", int(error));
+  return error == noErr;
+}
+
+bool DumpDocumentXML(CTextFile& file, bool oldFormat, bool fromVersion6) {
+  DocumentDumpOptions options;
+  options.oldFormat = oldFormat;
+  options.fromVersion6 = fromVersion6;
+  return DumpDocumentXML(file, options);
+}
+
+bool DumpDocumentXMLToPath(const std::string& path, const DocumentDumpOptions& options) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+  // A new file beside the target, so that the rename replaces the old one in one step.
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    temporary = folder + "/.dump-" + RandomNameSuffix() + ".tmp";
+    fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    LogMessage("[ERROR] could not make the dump file in %s: %s", folder.c_str(), std::strerror(errno));
+    return false;
+  }
+  CDocumentDump dump(options, [fd](const std::string& bytes) { return WriteAll(fd, bytes); });
+  OSErr error = dump.Run();
+  if (error == noErr && fsync(fd) != 0) error = -36;
+  if (close(fd) != 0 && error == noErr) error = -36;
+  if (error == noErr && rename(temporary.c_str(), path.c_str()) != 0) error = -36;
+  if (error != noErr) {
+    unlink(temporary.c_str());
+    LogMessage("[ERROR] the document dump could not be written to %s (%d)", path.c_str(), int(error));
+    return false;
+  }
+  return true;
+}
+
+bool DumpOldDocumentForConversion(const std::string& path, bool fromVersion6) {
+  DocumentDumpOptions options;
+  options.oldFormat = true;
+  options.fromVersion6 = fromVersion6;
+  options.withSecrets = true;
+  return DumpDocumentXMLToPath(path, options);
+}
