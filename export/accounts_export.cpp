@@ -1,0 +1,3 @@
+#include "export/accounts_export.h"
+
+OSErr ExportAccounts(const AccountsExportSettings&) { return noErr; }

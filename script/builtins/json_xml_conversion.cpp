@@ -1,0 +1,3 @@
+#include "script/builtins/json_xml_conversion.h"
+
+std::string ConvertXMLToJSON(const std::string&, const TableDescriptor*) { return {}; }
