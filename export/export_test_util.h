@@ -1,0 +1,150 @@
+// Test support for the exports: a new document with a few records written through the
+// record model, selections of them, files in the test's folder read back whole, and the
+// column values of exported lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+#include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/object.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/privileges.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/text_file.h"
+
+namespace export_test {
+
+using record_test::SetCode;
+using record_test::SetMoney;
+
+class ExportTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    New();
+  }
+  void TearDown() override {
+    ResetPrivilegeState();
+    DocumentTest::TearDown();
+  }
+
+  // Writes a new record of the table after fill has set its fields.
+  template <class Fill>
+  static void Add(std::int16_t table, Fill fill) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    record->Clear();
+    fill(*record);
+    ASSERT_EQ(record->Write(), noErr);
+  }
+  static void Text(CRecord& record, std::int16_t field, const std::string& text) {
+    record.SetTextFromString(field, text, record.Field(field).length);
+  }
+  static void AddAccount(const std::string& code, const char system[3]) {
+    Add(kAccountTable, [&](CRecord& account) {
+      Text(account, AccountFields::Code, code);
+      SetCode(account, AccountFields::Type, "CA");
+      SetCode(account, AccountFields::System, system);
+    });
+  }
+  static void AddName(const std::string& code, const std::string& name, std::int32_t creditLimit) {
+    Add(kNameTable, [&](CRecord& record) {
+      Text(record, NameFields::Code, code);
+      Text(record, NameFields::Name, name);
+      Text(record, NameFields::Contact, "Pat " + code);
+      Text(record, NameFields::Address1, "1 " + name + " Street");
+      Text(record, NameFields::Phone, "555-0101");
+      Text(record, NameFields::eMail, code + "@example.com");
+      Text(record, NameFields::Category1, "TRADE");
+      SetField32(record, NameFields::CreditLimit, std::uint32_t(creditLimit));
+      SetMoney(record, NameFields::Discount, 2.5);
+      SetField16(record, NameFields::CustomerType, 1);
+    });
+  }
+
+  // Every record of the table, in slot order.
+  static Owned<CSelection> All(std::int16_t table) {
+    Owned<CSelection> selection(NewSelection(table));
+    selection->SelectAll();
+    return selection;
+  }
+
+  // A text file at a new path of the test's folder (not yet created).
+  Owned<CTextFile> NewFile(const std::string& name) {
+    Owned<CTextFile> file(new CTextFile);
+    file->Init();
+    lastPath = folder + "/" + name;
+    EXPECT_EQ(file->SetPath(lastPath.c_str()), noErr);
+    EXPECT_EQ(file->Create(0, 0, false), noErr);
+    return file;
+  }
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // Privileges in force for a user holding every privilege but the ones given.
+  static void DenyPrivileges(const std::vector<std::int16_t>& denied) {
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    std::string held;
+    for (std::int16_t privilege = 32; privilege <= 146; ++privilege) {
+      bool deny = false;
+      for (std::int16_t d : denied) deny = deny || d == privilege;
+      if (!deny) held += char(privilege);
+    }
+    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
+  }
+
+  std::string lastPath;
+};
+
+// The lines of a text (CR LF ends) and the TAB-separated cells of one line.
+inline std::vector<std::string> Split(const std::string& text, const std::string& separator) {
+  std::vector<std::string> parts;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
+    parts.push_back(text.substr(from, at - from));
+  if (from < text.size()) parts.push_back(text.substr(from));
+  return parts;
+}
+
+// Lowers the file-size limit of this process for a scope (the signal of an over-long
+// write ignored, so the write fails with an error instead of ending the process).
+class StFileSizeLimit {
+ public:
+  explicit StFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    mHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = mSaved;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~StFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    std::signal(SIGXFSZ, mHandler);
+  }
+  StFileSizeLimit(const StFileSizeLimit&) = delete;
+  StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+
+ private:
+  rlimit mSaved{};
+  void (*mHandler)(int);
+};
+
+}  // namespace export_test
