@@ -7,6 +7,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "export/api_export.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -19,6 +20,7 @@
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/export_operation.h"
 #include "script/builtins/network_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
@@ -106,6 +108,9 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+  // The shell's export command and the script built-in Export run the shared export
+  // operation of the export subsystem.
+  SetExportOperation(&APIExport);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -109,6 +109,9 @@ class CShellApp {
   bool CommandArchivePlugins(const AssociativeList& parameters);
   // "import": records from the data text or the file through the map (import_command.h).
   bool CommandImport(const AssociativeList& parameters);
+  // "export": records of one table, or the whole document, through the shared export
+  // operation (export_command.h).
+  bool CommandExport(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

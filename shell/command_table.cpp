@@ -24,7 +24,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandEvaluate", &CShellApp::CommandEvaluate},   {"CommandBackup", &CShellApp::CommandBackup},
     {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
     {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
-    {"CommandImport", &CShellApp::CommandImport},
+    {"CommandImport", &CShellApp::CommandImport},     {"CommandExport", &CShellApp::CommandExport},
     {"CommandPost", &CShellApp::CommandPost},
 };
 
