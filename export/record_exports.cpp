@@ -1,7 +1,5 @@
 #include "export/record_exports.h"
 
-#include <cstdio>
-#include <cstring>
 #include <string_view>
 
 #include "export/selection_text_export.h"
@@ -104,22 +102,6 @@ const std::vector<Column>& ColumnsOf(std::int16_t table) {
   return table >= 0 && table < kCurrentTableCount ? sColumns[std::size_t(table)] : none;
 }
 
-std::string Printed(const char* format, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
-std::string FieldText(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  record.GetFieldText(field, text);
-  return PStrToString(text);
-}
-
-std::string StoredText(CRecord& record, std::int16_t field) {
-  return CRecord::IsLongTextField(record.Field(field)) ? record.GetFieldString(field) : FieldText(record, field);
-}
-
 std::int64_t StoredInteger(CRecord& record, std::int16_t field) {
   switch (record.Field(field).type) {
     case kLongField:
@@ -147,38 +129,38 @@ std::string ColumnValue(CRecord& record, const Column& column) {
   const std::int16_t field = column.field;
   switch (column.encoding) {
     case Encoding::kStoredText:
-      return StoredText(record, field);
+      return StoredFieldText(record, field);
     case Encoding::kFieldText:
-      return FieldText(record, field);
+      return FieldDisplayText(record, field);
     case Encoding::kDate:
       return DateText(record, field);
     case Encoding::kMoney:
-      return Printed("%1.2f", record.GetNumber(field));
+      return PrintedNumber("%1.2f", record.GetNumber(field));
     case Encoding::kInteger:
       return std::to_string(StoredInteger(record, field));
     case Encoding::kUnsigned:
       return std::to_string(RawField32(record, field));
     case Encoding::kReal:
-      return Printed(column.realFormat, record.GetNumber(field));
+      return PrintedNumber(column.realFormat, record.GetNumber(field));
     case Encoding::kColour: {
       Str255 label = {0};
       GetCategoryLabel(std::int16_t(RawField16(record, field)), label, record.TableNumber());
       return PStrToString(label);
     }
     case Encoding::kPricing: {
-      const std::string pricing = FieldText(record, field);
+      const std::string pricing = FieldDisplayText(record, field);
       return pricing.empty() ? "A" : pricing.substr(0, 1);
     }
     case Encoding::kPrice:
-      return Printed("%1.4f", static_cast<CProduct&>(record).GetSellPrice(column.priceCode, column.argument, 0,
+      return PrintedNumber("%1.4f", static_cast<CProduct&>(record).GetSellPrice(column.priceCode, column.argument, 0,
                                                                           nullptr, false));
     case Encoding::kBreakPrice: {
       auto& product = static_cast<CProduct&>(record);
       const double quantity = record.GetNumber(std::int16_t(ProductFields::QtyBreak1 + column.argument - 1));
-      return Printed("%1.4f", product.GetSellPrice(column.priceCode, 0, quantity, nullptr, false));
+      return PrintedNumber("%1.4f", product.GetSellPrice(column.priceCode, 0, quantity, nullptr, false));
     }
     case Encoding::kConversion:
-      return Printed("%1.12f", (RawField32(record, ProductFields::Flags) & kProductUnitConversion)
+      return PrintedNumber("%1.12f", (RawField32(record, ProductFields::Flags) & kProductUnitConversion)
                                    ? 1.0
                                    : record.GetNumber(field));
     case Encoding::kStock: {
@@ -186,18 +168,18 @@ std::string ColumnValue(CRecord& record, const Column& column) {
       const double stock = (flags & kProductStocked)        ? record.GetNumber(ProductFields::StockOnHand)
                            : (flags & kProductCountedStock) ? record.GetNumber(ProductFields::Count)
                                                             : 0.0;
-      return Printed("%1.4f", stock);
+      return PrintedNumber("%1.4f", stock);
     }
     case Encoding::kUnitValue:
-      return Printed("%1.4f", static_cast<CProduct&>(record).GetUnitCost());
+      return PrintedNumber("%1.4f", static_cast<CProduct&>(record).GetUnitCost());
     case Encoding::kCost:
-      return Printed("%1.4f", static_cast<CProduct&>(record).GetCostPrice());
+      return PrintedNumber("%1.4f", static_cast<CProduct&>(record).GetCostPrice());
     case Encoding::kMarkup:
-      return Printed("%1.2f", (RawField16(record, JobFields::Flags) & kJobDefaultMarkup)
+      return PrintedNumber("%1.2f", (RawField16(record, JobFields::Flags) & kJobDefaultMarkup)
                                   ? JobServices().DefaultMarkup()
                                   : record.GetNumber(field));
     case Encoding::kWIPAccount: {
-      const std::string account = StoredText(record, field);
+      const std::string account = StoredFieldText(record, field);
       return account.empty() ? JobServices().DefaultWIPAccount() : account;
     }
     case Encoding::kStatus: {
@@ -262,7 +244,7 @@ OSErr ExportRecipes(CSelection& selection, CTextFile* file) {
   row->AttachSelection(rows.get());
   return RunTableExport(selection, file, RecipeLayout(true), [&](CRecord& product, std::vector<CExportLine>& lines) {
     if (!(RawField32(product, ProductFields::Flags) & kProductHasRecipe)) return;
-    const std::string code = StoredText(product, ProductFields::Code);
+    const std::string code = StoredFieldText(product, ProductFields::Code);
     const std::uint32_t sequence = product.Selection()->CurrentSequenceNumber();
     if (rows->Search(kSearchNew, BuildFields::ProductSeq, kRelationEqual, std::intptr_t(sequence)) != noErr) return;
     const std::int16_t order = BuildFields::Order;
@@ -272,8 +254,8 @@ OSErr ExportRecipes(CSelection& selection, CTextFile* file) {
       if (row->ReadCurrent() != noErr) continue;
       CExportLine& line = lines.emplace_back();
       line.Add(code);
-      line.Add(StoredText(*row, BuildFields::PartCode));
-      line.Add(Printed("%1.4f", row->GetNumber(BuildFields::Qty)));
+      line.Add(StoredFieldText(*row, BuildFields::PartCode));
+      line.Add(PrintedNumber("%1.4f", row->GetNumber(BuildFields::Qty)));
     }
   });
 }
@@ -289,10 +271,10 @@ OSErr ExportBuildRecipes(CSelection& selection, CTextFile* file) {
     if (products->Search(kSearchNew, ProductFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) ==
             noErr &&
         products->Count() > 0 && product->LoadAt(0))
-      code = StoredText(*product, ProductFields::Code);
+      code = StoredFieldText(*product, ProductFields::Code);
     CExportLine& line = lines.emplace_back();
     line.Add(code);
-    line.Add(Printed("%1.4f", row.GetNumber(BuildFields::Qty)));
-    line.Add(StoredText(row, BuildFields::PartCode));
+    line.Add(PrintedNumber("%1.4f", row.GetNumber(BuildFields::Qty)));
+    line.Add(StoredFieldText(row, BuildFields::PartCode));
   });
 }

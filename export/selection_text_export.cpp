@@ -27,18 +27,6 @@ constexpr std::int16_t kFirstKey = 1;
 // Characters of a card number left visible.
 constexpr std::size_t kCardDigitsShown = 4;
 
-std::string FieldText(CRecord& record, std::int16_t field) {
-  Str255 text = {0};
-  record.GetFieldText(field, text);
-  return PStrToString(text);
-}
-
-std::string Printed(const char* format, auto value) {
-  char text[64];
-  std::snprintf(text, sizeof text, format, value);
-  return text;
-}
-
 // A short text or code of one control character is written as "0" and its code.
 bool IsControlCharacterText(const std::string& text) {
   return text.size() == 1 && static_cast<unsigned char>(text[0]) < 32;
@@ -86,6 +74,22 @@ OSErr WriteExportLine(CTextFile& file, const std::string& line) {
 
 }  // namespace
 
+std::string FieldDisplayText(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+std::string StoredFieldText(CRecord& record, std::int16_t field) {
+  return CRecord::IsLongTextField(record.Field(field)) ? record.GetFieldString(field) : FieldDisplayText(record, field);
+}
+
+std::string PrintedNumber(const char* format, double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
 void CleanExportValue(std::string& value) {
   std::string clean;
   clean.reserve(value.size());
@@ -102,10 +106,6 @@ void CExportLine::Add(std::string_view value) {
   mText += clean;
   mText += '\t';
 }
-
-void CExportLine::AddNumber(const char* format, double value) { Add(Printed(format, value)); }
-
-void CExportLine::AddInteger(std::int64_t value) { Add(std::to_string(value)); }
 
 std::string CExportLine::WithoutFinalTab() const {
   return mText.empty() ? mText : mText.substr(0, mText.size() - 1);
@@ -131,7 +131,7 @@ bool GenericFieldValue(CRecord& record, std::int16_t field, std::string& value) 
       value = std::to_string(selection.CurrentSequenceNumber());
       return true;
     case 2:
-      value = FieldText(record, field);
+      value = FieldDisplayText(record, field);
       return true;
     case 3:
       return false;
@@ -145,7 +145,7 @@ bool GenericFieldValue(CRecord& record, std::int16_t field, std::string& value) 
     case kDateField:
     case kDateTimeField:
     case kFourCharField:
-      value = FieldText(record, field);
+      value = FieldDisplayText(record, field);
       break;
     case kShortField:
     case kBooleanField:
@@ -156,20 +156,20 @@ bool GenericFieldValue(CRecord& record, std::int16_t field, std::string& value) 
       if ((code >> 8) < 32 || (code & 0xFF) < 32) {
         value = "0" + std::to_string(code);
       } else {
-        value = FieldText(record, field);
+        value = FieldDisplayText(record, field);
       }
       break;
     }
     case kMoneyField:
-      value = Printed("%1.2f", record.GetNumber(field));
+      value = PrintedNumber("%1.2f", record.GetNumber(field));
       break;
     case kDoubleField:
     case kFloatField:
-      value = Printed("%f", record.GetNumber(field));
+      value = PrintedNumber("%f", record.GetNumber(field));
       break;
     case kCharField:
     case kTextField:
-      value = CRecord::IsLongTextField(descriptor) ? record.GetFieldString(field) : FieldText(record, field);
+      value = StoredFieldText(record, field);
       if (IsControlCharacterText(value)) value = "0" + std::to_string(int(static_cast<unsigned char>(value[0])));
       break;
     case kByteField: {

@@ -33,16 +33,20 @@ constexpr std::int16_t kExportingProgressMessage = 10;
 class CExportLine {
  public:
   void Add(std::string_view value);
-  void AddNumber(const char* format, double value);  // a printf format of one double
-  void AddInteger(std::int64_t value);
   // The line as written: with its final TAB (the generic export), or without it.
   const std::string& WithFinalTab() const { return mText; }
   std::string WithoutFinalTab() const;
-  bool Empty() const { return mText.empty(); }
 
  private:
   std::string mText;
 };
+
+// Values of a loaded record as the exports write them: the field's text form; the text
+// stored in a text field (long texts in full, up to 1,020 bytes); a number through a
+// printf format of one double.
+std::string FieldDisplayText(CRecord& record, std::int16_t field);
+std::string StoredFieldText(CRecord& record, std::int16_t field);
+std::string PrintedNumber(const char* format, double value);
 
 // CR becomes VT, LF is dropped, TAB becomes a blank.
 void CleanExportValue(std::string& value);
