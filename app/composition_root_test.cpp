@@ -52,6 +52,9 @@ class ProgramOnItsDocumentTest : public testing::Test {
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data, nullptr);
     document = std::string(data) + "/Brantovale/Brantovale.brantovale";
+    // The data folder outlives a test: each starts from a document -N makes afresh.
+    std::error_code ignored;
+    fs::remove(document, ignored);
   }
 
   // Runs the program with the arguments, each expression an -e command after them; the
@@ -235,14 +238,15 @@ TEST_F(ProgramOnItsDocumentTest, ExportsRecordsInEveryReplyForm) {
   };
   const std::vector<Refusal> refusals = {
       {"export table=\"Nothing\"", "Error: the logical file name is not valid\r\n"},
-      {"export table=\"Nothing\"", "[ERROR] bad table name"},
+      {"export table=\"Nothing\"", "Diagnostic: bad table name\r\n"},
       {"export table=\"Name\" search=\"CreditLimit >\"", "Error: could not understand the expression\r\n"},
       {"export table=\"Name\" output=\"/dev/full\"", "Status: Fail\r\n"},
   };
   for (const Refusal& refusal : refusals) {
     const std::string reply = run("-h", {refusal.command});
     EXPECT_NE(reply.find(refusal.error), std::string::npos) << refusal.command << "\n" << reply;
-    EXPECT_EQ(reply.find("Status: OK\r\n"), std::string::npos) << refusal.command;
+    // The open answers first; the export fails.
+    EXPECT_EQ(reply.find("Status: Fail\r\n"), reply.find("Status: OK\r\n") + 14) << refusal.command << "\n" << reply;
   }
 }
 

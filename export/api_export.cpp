@@ -184,8 +184,7 @@ std::int32_t DumpSQL(CTextFile& file, std::uint32_t flags) {
 
 std::int32_t DumpBlobs(CTextFile& file) {
   XMLWriter writer(&file);
-  writer.Write("<?xml version=\"1.0\"?>\n");
-  writer.StartElement("document");
+  writer.StartElement("document");  // after the declaration "<?xml version="1.0"?>"
   if (CurrentDocumentFile && CurrentDocumentFile->IsOpenWithResources()) {
     CurrentDocumentFile->GetResourceData(0, 0);  // reads the map when not loaded
     if (CurrentDocumentFile->resourceMap) WriteXML(*CurrentDocumentFile->resourceMap, writer);

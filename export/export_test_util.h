@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -70,6 +71,8 @@ class ExportTest : public document_test::DocumentTest {
       Text(record, NameFields::Phone, "555-0101");
       Text(record, NameFields::eMail, code + "@example.com");
       Text(record, NameFields::Category1, "TRADE");
+      Text(record, NameFields::RecAccount, "1200");
+      Text(record, NameFields::PayAccount, "2200");
       SetField32(record, NameFields::CreditLimit, std::uint32_t(creditLimit));
       SetMoney(record, NameFields::Discount, 2.5);
       SetField16(record, NameFields::CustomerType, 1);
@@ -83,11 +86,12 @@ class ExportTest : public document_test::DocumentTest {
     return selection;
   }
 
-  // A text file at a new path of the test's folder (not yet created).
+  // A new empty text file of the test's folder (replacing one of that name).
   Owned<CTextFile> NewFile(const std::string& name) {
     Owned<CTextFile> file(new CTextFile);
     file->Init();
     lastPath = folder + "/" + name;
+    std::remove(lastPath.c_str());
     EXPECT_EQ(file->SetPath(lastPath.c_str()), noErr);
     EXPECT_EQ(file->Create(0, 0, false), noErr);
     return file;
@@ -114,14 +118,22 @@ class ExportTest : public document_test::DocumentTest {
   std::string lastPath;
 };
 
-// The lines of a text (CR LF ends) and the TAB-separated cells of one line.
+// The parts of a text between separators (an empty text has none; a separator at the end
+// gives an empty last part, so a line's empty last cell counts). Lines: the lines of a text
+// whose every line ends in CR LF.
 inline std::vector<std::string> Split(const std::string& text, const std::string& separator) {
   std::vector<std::string> parts;
+  if (text.empty()) return parts;
   std::size_t from = 0;
   for (std::size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
     parts.push_back(text.substr(from, at - from));
-  if (from < text.size()) parts.push_back(text.substr(from));
+  parts.push_back(text.substr(from));
   return parts;
+}
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines = Split(text, "\r\n");
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  return lines;
 }
 
 // Lowers the file-size limit of this process for a scope (the signal of an over-long

@@ -68,8 +68,9 @@ class StExportProgress {
   bool mNested = false;
 };
 
+// Lines end in CR LF, or in LF alone when the file is switched to LF line ends.
 OSErr WriteExportLine(CTextFile& file, const std::string& line) {
-  return file.WriteLine(line.data(), std::int32_t(line.size()), '\r');
+  return file.WriteLine(line.data(), std::int32_t(line.size()), file.lfLineEnds ? '\r' : kLineEndCRLF);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "export/spooled_export.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct SpoolParameter {
   const std::string* text = nullptr;
 };
 
+// A reply value; false when the reply lacks it (a missing value is the server's refusal
+// here, not a broken connection).
+bool ReplyValue(const ServerOperation& operation, const char* name, std::string& value) {
+  return operation.HasResponse(name) && operation.GetResponse(name, value);
+}
+
 // Downloads the server's spool file into the file at its start; false (the file emptied
 // again) when a chunk fails or the reply is short.
 bool FetchSpoolFile(const std::string& serverPath, std::int64_t size, CTextFile& file) {
@@ -32,10 +39,13 @@ bool FetchSpoolFile(const std::string& serverPath, std::int64_t size, CTextFile&
     chunk.AddParamInt64("offset", offset);
     chunk.AddParamInt64("bytes", wanted);
     chunk.DoRequest();
-    const std::string bytes = chunk.GetResponseHexString("file_data");
+    std::string hex;
+    const std::string bytes = ReplyValue(chunk, "file_data", hex) ? chunk.GetResponseHexString("file_data") : "";
     if (bytes.empty() || std::int64_t(bytes.size()) > wanted ||
         file.WriteSome(bytes.data(), std::uint32_t(bytes.size())) != noErr) {
-      LogMessage("[ERROR] server responded with error %d", int(chunk.GetResponseLong("error")));
+      std::string code;
+      ReplyValue(chunk, "error", code);
+      LogMessage("[ERROR] server responded with error %d", std::atoi(code.c_str()));
       file.SetLength(0);
       file.SetMark(0, 0);
       return false;
@@ -61,10 +71,9 @@ bool RequestSpool(CSelection& selection, CTextFile& file, const std::vector<Spoo
   std::string ok;
   std::string path;
   std::string size;
-  if (!request.GetResponseString("ok", ok) || ok != "1") return false;
-  if (!request.GetResponseString("spooled_file", path) || !request.GetResponseString("spooled_size", size))
-    return false;
-  return FetchSpoolFile(path, request.GetResponseInt64("spooled_size"), file);
+  if (!ReplyValue(request, "ok", ok) || ok != "1") return false;
+  if (!ReplyValue(request, "spooled_file", path) || !ReplyValue(request, "spooled_size", size)) return false;
+  return FetchSpoolFile(path, std::strtoll(size.c_str(), nullptr, 10), file);
 }
 
 }  // namespace
