@@ -24,8 +24,7 @@ constexpr std::int16_t kExportBadTableErr = 502;
 constexpr std::int16_t kExportBadSearchErr = 504;
 constexpr std::int16_t kExportPrivilegeErr = 510;
 
-// Privileges the exports test.
-constexpr std::int16_t kExportingPrivilege = 45;
+// Privileges the exports test besides kExportingPrivilege.
 constexpr std::int16_t kBudgetsAndBalancesPrivilege = 78;
 constexpr std::int16_t kViewJobsPrivilege = 84;
 constexpr std::int16_t kEnterJobSheetPrivilege = 88;

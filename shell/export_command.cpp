@@ -3,12 +3,6 @@
 #include "documents/privileges.h"
 #include "shell/command_line_app.h"
 
-namespace {
-
-constexpr std::int16_t kExportingPrivilege = 45;
-
-}  // namespace
-
 ExportRequest ExportRequestFromParameters(const AssociativeList& parameters) {
   ExportRequest request;
   request.table = parameters.Lookup("table");
