@@ -4,7 +4,6 @@
 
 #include "export/selection_text_export.h"
 #include "foundation/num_formatter.h"
-#include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
 #include "records/field_numbers.h"
@@ -12,7 +11,7 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
-#include "records/record_factory.h"
+#include "records/owned_record.h"
 #include "records/record_services.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -238,10 +237,8 @@ OSErr ExportAssetCategories(CSelection& selection, CTextFile* file) {
 }
 
 OSErr ExportRecipes(CSelection& selection, CTextFile* file) {
-  Owned<CSelection> rows(NewSelection(kBuildTable));
-  Owned<CRecord> row(rows ? NewRecordForTable(kBuildTable) : nullptr);
-  if (!row) return memFullErr;
-  row->AttachSelection(rows.get());
+  OwnedRecord row = NewRecordOnSelection(kBuildTable);
+  CSelection* rows = row->Selection();
   return RunTableExport(selection, file, RecipeLayout(true), [&](CRecord& product, std::vector<CExportLine>& lines) {
     if (!(RawField32(product, ProductFields::Flags) & kProductHasRecipe)) return;
     const std::string code = StoredFieldText(product, ProductFields::Code);
@@ -261,10 +258,8 @@ OSErr ExportRecipes(CSelection& selection, CTextFile* file) {
 }
 
 OSErr ExportBuildRecipes(CSelection& selection, CTextFile* file) {
-  Owned<CSelection> products(NewSelection(kProductTable));
-  Owned<CRecord> product(products ? NewRecordForTable(kProductTable) : nullptr);
-  if (!product) return memFullErr;
-  product->AttachSelection(products.get());
+  OwnedRecord product = NewRecordOnSelection(kProductTable);
+  CSelection* products = product->Selection();
   return RunTableExport(selection, file, RecipeLayout(false), [&](CRecord& row, std::vector<CExportLine>& lines) {
     const std::uint32_t sequence = RawField32(row, BuildFields::ProductSeq);
     std::string code;
