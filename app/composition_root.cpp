@@ -8,6 +8,7 @@
 #include "documents/old_document_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -21,6 +22,7 @@
 #include "records/schema_tables.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/export_operation.h"
 #include "script/builtins/network_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
@@ -121,6 +123,10 @@ void InstallProgramServices() {
   SetImportOperation(&APIImport);
   // Older documents are converted through the export subsystem's whole-document dump.
   SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
+  // The shell's export command and the script built-in Export run the shared export
+  // operation of the export subsystem.
+  SetExportOperation(&APIExport);
+  SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

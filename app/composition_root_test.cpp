@@ -56,6 +56,9 @@ class ProgramOnItsDocumentTest : public testing::Test {
     const char* data = std::getenv("XDG_DATA_HOME");
     ASSERT_NE(data, nullptr);
     document = std::string(data) + "/Brantovale/Brantovale.brantovale";
+    // The data folder outlives a test: each starts from a document -N makes afresh.
+    std::error_code ignored;
+    fs::remove(document, ignored);
   }
 
   // Runs the program with the arguments, each expression an -e command after them; the
@@ -150,29 +153,39 @@ TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLi
 // The shell's import command on the document the program made: names from a tab file
 // through a map in the older flat layout, read back through selections; a file with a bad
 // line in the middle writes nothing.
-TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
-  const std::string folder = fs::path(document).parent_path().parent_path().string();
+// The folder beside the program's data folder, where the tests put their files.
+std::string FilesFolder(const std::string& document) {
+  return fs::path(document).parent_path().parent_path().string();
+}
+
+// Writes the names file (ACME and BETA) and a map in the older flat layout for it, and
+// answers the import command that brings them in.
+std::string ImportNamesCommand(const std::string& folder) {
   const std::string names = folder + "/names.txt";
-  const std::string bad = folder + "/bad.txt";
   const std::string map = folder + "/names.impo";
-  {
-    std::ofstream out(names);
-    out << "Code\tName\tCreditLimit\nACME\tAcme Ltd\t500\nBETA\tBeta\t250\n";
-    std::ofstream broken(bad);
-    broken << "Code\tName\tCreditLimit\nGOOD\tGood\t1\nACME\tAgain\t2\nLAST\tLast\t3\n";
-    // Flat layout: 3 entries, options 0, format 2, table 10; Code (4), Name (5), CreditLimit (38).
-    const unsigned char bytes[] = {3, 0, 0, 0, 2, 0, 10, 0, 2, 0, 0, 0, 0, 0, 0, 0,  //
-                                   10, 0, 4, 0, 0, 0, 1, 0, 0,                      //
-                                   10, 0, 5, 0, 0, 0, 1, 0, 0,                      //
-                                   10, 0, 38, 0, 0, 0, 1, 0, 0};
-    std::ofstream(map, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
-  }
+  std::ofstream(names) << "Code\tName\tCreditLimit\nACME\tAcme Ltd\t500\nBETA\tBeta\t250\n";
+  // Flat layout: 3 entries, options 0, format 2, table 10; Code (4), Name (5), CreditLimit (38).
+  const unsigned char bytes[] = {3, 0, 0, 0, 2, 0, 10, 0, 2, 0, 0, 0, 0, 0, 0, 0,  //
+                                 10, 0, 4, 0, 0, 0, 1, 0, 0,                      //
+                                 10, 0, 5, 0, 0, 0, 1, 0, 0,                      //
+                                 10, 0, 38, 0, 0, 0, 1, 0, 0};
+  std::ofstream(map, std::ios::binary).write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  return "import file=\"" + names + "\" map=\"" + map + "\"";
+}
+
+// The shell's import command on the document the program made: names from a tab file
+// through a map in the older flat layout, read back through selections; a file with a bad
+// line in the middle writes nothing.
+TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
+  const std::string folder = FilesFolder(document);
+  const std::string bad = folder + "/bad.txt";
+  const std::string import = ImportNamesCommand(folder);
+  std::ofstream(bad) << "Code\tName\tCreditLimit\nGOOD\tGood\t1\nACME\tAgain\t2\nLAST\tLast\t3\n";
   const std::vector<Case> cases = {
       {"=SumSelection(\"Name.1\", \"CreditLimit >= 0\")", "2"},
       {"=SumSelection(\"Name.CreditLimit\", \"CreditLimit > 400\")", "500"},
   };
-  const std::string import = "import file=\"" + names + "\" map=\"" + map + "\"";
-  const std::string again = "import file=\"" + bad + "\" map=\"" + map + "\"";
+  const std::string again = "import file=\"" + bad + "\" map=\"" + folder + "/names.impo\"";
   // The failure's reply ("Line 2: The code “ACME” is already in use.") goes to standard error.
   EXPECT_EQ(Run({"-N", "-e", import, "-e", again}, cases), "created: 2; updated: 0\n" + Expected(cases));
 }
@@ -201,6 +214,70 @@ TEST(CompositionRoot, InstallsTheConversionsDumpWriter) {
   SetDocumentDumpRoutine(nullptr);
   InstallProgramServices();
   EXPECT_NE(InstalledDocumentDumpRoutine(), nullptr);
+}
+
+// The shell's export command on the document the program made, through the operation the
+// program installs: the text in the three reply forms, a file in the table's own layout, a
+// temporary file, and the refusals.
+TEST_F(ProgramOnItsDocumentTest, ExportsRecordsInEveryReplyForm) {
+  const std::string folder = FilesFolder(document);
+  ASSERT_EQ(RunOracle({ProgramPath(), "-q", "-N", "-e", ImportNamesCommand(folder)}), "created: 2; updated: 0\n");
+  auto run = [&](const std::string& form, const std::vector<std::string>& commands) {
+    std::vector<std::string> arguments = {ProgramPath(), form, document};
+    for (const std::string& command : commands) arguments.insert(arguments.end(), {"-e", command});
+    return RunOracle(arguments).value_or("(the program failed)");
+  };
+  const std::string sorted = "export table=\"Name.Code-\"";
+
+  const std::string plain = run("-q", {sorted});
+  const std::size_t beta = plain.find("\tBETA\tBeta\t"), acme = plain.find("\tACME\tAcme Ltd\t");
+  ASSERT_NE(beta, std::string::npos) << plain;
+  ASSERT_NE(acme, std::string::npos) << plain;
+  EXPECT_LT(beta, acme) << "descending by code";
+
+  const std::string xml = run("-x", {sorted});
+  EXPECT_NE(xml.find("<command name=\"export\">\n\t\t<status>OK</status>\n\t\t<result><![CDATA["), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find("\tACME\tAcme Ltd\t"), std::string::npos);
+  if (HaveTool("xmllint")) {
+    EXPECT_TRUE(RunOracle({"xmllint", "--noout", WriteOracleInput("export.xml", xml)}));
+  }
+
+  const std::string header = run("-h", {sorted});
+  const std::size_t status = header.find("Status: OK\r\nContent-Length: ");
+  ASSERT_NE(status, std::string::npos) << header;
+  const std::size_t body = header.find("\r\n\r\n", status) + 4;
+  const std::size_t length = std::stoul(header.substr(status + 28));
+  EXPECT_EQ(header.substr(body, length).find("\tBETA\tBeta\t"), header.substr(body).find("\tBETA\tBeta\t"));
+  EXPECT_EQ(header.size(), body + length) << "the whole export is the body";
+
+  const std::string file = folder + "/exported.txt";
+  const std::string written =
+      run("-h", {"export table=\"Name\" output=\"" + file + "\"", "export table=\"Name\" output=\"tmp\""});
+  EXPECT_NE(written.find(file), std::string::npos) << written;
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str().rfind("Code\tName\tContact\t", 0), 0u) << "the names' own layout";
+  EXPECT_NE(bytes.str().find("\r\nACME\tAcme Ltd\t"), std::string::npos);
+  EXPECT_NE(written.find("\tBETA\tBeta\t"), std::string::npos) << "tmp answers the text";
+
+  struct Refusal {
+    std::string command;
+    std::string error;
+  };
+  const std::vector<Refusal> refusals = {
+      {"export table=\"Nothing\"", "Error: the logical file name is not valid\r\n"},
+      {"export table=\"Nothing\"", "Diagnostic: bad table name\r\n"},
+      {"export table=\"Name\" search=\"CreditLimit >\"", "Error: could not understand the expression\r\n"},
+      {"export table=\"Name\" output=\"/dev/full\"", "Status: Fail\r\n"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const std::string reply = run("-h", {refusal.command});
+    EXPECT_NE(reply.find(refusal.error), std::string::npos) << refusal.command << "\n" << reply;
+    // The open answers first; the export fails.
+    EXPECT_EQ(reply.find("Status: Fail\r\n"), reply.find("Status: OK\r\n") + 14) << refusal.command << "\n" << reply;
+  }
 }
 
 // A script file the program runs: it writes and reads back a file in its default folder,

@@ -1,5 +1,6 @@
 #include "documents/document_job_services.h"
 
+#include "documents/document_job_posting_services.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
@@ -18,3 +19,5 @@ bool CDocumentJobServices::MayDeleteJobs() {
 }
 
 std::string CDocumentJobServices::DefaultWIPAccount() { return gGlobal->Text("defaultJobWIPAcct"); }
+
+double CDocumentJobServices::DefaultMarkup() { return CDocumentJobPostingServices().DefaultMarkup(); }

@@ -1,6 +1,8 @@
 #include "foundation/message_texts.h"
 
 #include "foundation/builtin_strings.h"
+#include "foundation/os_error.h"
+#include "foundation/pstring.h"
 
 StringLocation AlertTextLocation(std::int32_t number) {
   struct Range {
@@ -29,4 +31,14 @@ void GetAutomationErrorText(Str255 out, std::int32_t error) {
   std::int32_t index = error - 499;
   bool known = index >= 1 && index <= CountIndStrings(kAutomationErrorList);
   GetIndString(out, kAutomationErrorList, known ? std::int16_t(index) : 0);
+}
+
+std::string APIErrorText(std::int32_t code) {
+  Str255 text;
+  if (code >= 500 && code <= 516 && code != 511) {
+    GetAutomationErrorText(text, code);
+  } else {
+    OSErrorText(OSErr(code), text);
+  }
+  return PStrToString(text);
 }

@@ -29,3 +29,6 @@ void GetAlertText(Str255 out, std::int32_t number);
 std::string ErrorAlertText(int number);
 // The text of automation error 500 to 519; empty for any other number.
 void GetAutomationErrorText(Str255 out, std::int32_t error);
+// The error text of the shared API operations (import, export): automation error 500 to
+// 516 except 511 from its list, any other code as OSErrorText gives it.
+std::string APIErrorText(std::int32_t code);

@@ -90,16 +90,6 @@ std::int16_t TableOfName(const std::string& name) {
   return FindTableByName(p);
 }
 
-std::string ErrorCodeText(OSErr code) {
-  Str255 text;
-  if (code >= 500 && code <= 516 && code != 511) {
-    GetAutomationErrorText(text, code);
-  } else {
-    OSErrorText(code, text);
-  }
-  return PStrToString(text);
-}
-
 // The map file the map text names: a path, else a name in the Import Maps folder; "" when
 // neither exists.
 std::string FindMapFile(const std::string& mapName) {
@@ -189,11 +179,11 @@ std::string APIImport(const std::string& data, const std::string& path, const st
 
   if (lookUpMap) {
     const std::string mapPath = FindMapFile(mapName);
-    if (mapPath.empty()) return ErrorCodeText(kMapNotFound);
+    if (mapPath.empty()) return APIErrorText(kMapNotFound);
     if (table < 0) {
       CMapList map;
       const OSErr loaded = LoadImportMap(map, mapPath, -1);
-      if (loaded != noErr) return ErrorCodeText(loaded);
+      if (loaded != noErr) return APIErrorText(loaded);
       HandOverImportMap(map);
       table = map.table;
     }
@@ -226,7 +216,7 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   // Only a failed import answers with what it logged: a successful one may log notes too
   // (text converted from Windows-1252, warnings about codes) and is still a success.
   if (code != noErr) error = collecting.Text();
-  if (code != noErr && error.empty()) error = ErrorCodeText(code);
+  if (code != noErr && error.empty()) error = APIErrorText(code);
   // The base importer's run reports the table's next number when records were added.
   if (returnSequence) output = std::to_string(result.firstNewSequence != 0 ? result.nextSequence : 0);
   if (output.empty()) output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);

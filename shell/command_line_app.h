@@ -121,6 +121,9 @@ class CShellApp {
   bool CommandImport(const AssociativeList& parameters);
   // package_commands.cpp
   bool CommandConvertPkg(const AssociativeList& parameters);
+  // "export": records of one table, or the whole document, through the shared export
+  // operation (export_command.h).
+  bool CommandExport(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

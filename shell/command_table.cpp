@@ -25,7 +25,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandRestore", &CShellApp::CommandRestore},     {"CommandArchiveConf", &CShellApp::CommandArchiveConf},
     {"CommandArchivePlugins", &CShellApp::CommandArchivePlugins},
     {"CommandConvertPkg", &CShellApp::CommandConvertPkg},
-    {"CommandImport", &CShellApp::CommandImport},
+    {"CommandImport", &CShellApp::CommandImport},     {"CommandExport", &CShellApp::CommandExport},
     {"CommandPost", &CShellApp::CommandPost},
 };
 

@@ -3,7 +3,11 @@
 // installs the real operation at start-up.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+// The privilege every export road needs: "Exporting".
+constexpr std::int16_t kExportingPrivilege = 45;
 
 // Texts as the caller gave them; start and limit are decimal texts (empty: from the first
 // record, no limit).
