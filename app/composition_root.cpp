@@ -23,6 +23,7 @@
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/code_signing_builtins.h"
+#include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
 #include "script/script_value.h"
 #include "selection/selection_engine.h"
@@ -95,6 +96,9 @@ void InstallProgramServices() {
   // The head script host: the document's scripts and the handlers of its events (log-in,
   // posting), loaded after a command-line open with -z or -Z and unloaded at close.
   InstallScriptHosts();
+  // CallHandler finds other loaded scripts and GetCallingModuleName the calling handler
+  // through the run time.
+  InstallRunTimeHandlerServices();
   // Scripts' safe folders are the document globals' list; ServerReachability connects
   // through the server client; web requests explain certificate failures through the
   // built-in script.
