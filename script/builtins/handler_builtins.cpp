@@ -1,6 +1,7 @@
 #include "script/builtins/handler_builtins.h"
 
 #include <string>
+#include <vector>
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -20,7 +21,24 @@ constexpr std::size_t kScriptNameMax = 31;
 MScriptHandlerServices sDefaultServices;
 MScriptHandlerServices* sServices = nullptr;
 
-const ProcessStateReset kResetHandlerServices([] { sServices = nullptr; });
+MScriptHandlerServices& Services() { return sServices ? *sServices : sDefaultServices; }
+
+// Handlers deleted while on the call stack, freed once they are off it.
+std::vector<CHandler*> sRetired;
+
+void FreeRetiredHandlers(bool all) {
+  MScriptHandlerServices& services = Services();
+  std::erase_if(sRetired, [&](CHandler* handler) {
+    if (!all && services.IsOnCallStack(handler)) return false;
+    handler->Dispose();
+    return true;
+  });
+}
+
+const ProcessStateReset kResetHandlerServices([] {
+  FreeRetiredHandlers(true);
+  sServices = nullptr;
+});
 
 // Text argument index cut to 62 bytes.
 bool HandlerNameArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::string& name) {
@@ -39,7 +57,7 @@ void LogNotFound(const std::string& name) { LogMessage("[ERROR] Handler %s not f
 }  // namespace
 
 void InstallScriptHandlerServices(MScriptHandlerServices* services) { sServices = services; }
-MScriptHandlerServices& ScriptHandlerServices() { return sServices ? *sServices : sDefaultServices; }
+MScriptHandlerServices& ScriptHandlerServices() { return Services(); }
 
 void IntrinsicCallHandler(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckArgumentCount(parser, args, 1)) return;
@@ -71,6 +89,7 @@ void IntrinsicCallHandler(CParser* parser, ParameterArray* args, ScriptValue* re
 }
 
 void IntrinsicSwizzleHandler(CParser* parser, ParameterArray* args, ScriptValue*) {
+  FreeRetiredHandlers(false);
   if (!CheckArgumentCount(parser, args, 2)) return;
   std::string oldName, newName;
   if (!HandlerNameArgument(parser, args, 0, oldName) || !HandlerNameArgument(parser, args, 1, newName)) return;
@@ -87,7 +106,10 @@ void IntrinsicSwizzleHandler(CParser* parser, ParameterArray* args, ScriptValue*
   if (!handler || !holder) return LogNotFound(oldName);
   if (newName.empty()) {
     holder->Remove(handler);
-    handler->Dispose();
+    if (Services().IsOnCallStack(handler))
+      sRetired.push_back(handler);
+    else
+      handler->Dispose();
     return;
   }
   if (duplicate) {

@@ -12,6 +12,7 @@
 #include "foundation/types.h"
 #include "script/operand_node.h"
 
+class CIdentifier;
 class CNameTable;
 class CParser;
 struct ScriptValue;
@@ -26,6 +27,8 @@ class MScriptHandlerServices {
   // The name of the script holding the handler that called the running one through a
   // handler call; false when there is none.
   virtual bool CallingScriptName(std::string&) { return false; }
+  // True while handler runs or waits on the call stack for a handler it called.
+  virtual bool IsOnCallStack(const CIdentifier*) { return false; }
 };
 
 // Installed by the script run time at start-up (null: the defaults).

@@ -98,4 +98,23 @@ TEST_F(HandlerBuiltinsTest, SwizzleRenamesDuplicatesAndDeletes) {
   EXPECT_TRUE(Logged("[ERROR] Handler add not found"));
 }
 
+// The run reads a handler to its last instruction: one deleted while it or a handler it
+// called runs is taken out of its table at once but freed only once it has returned.
+TEST_F(HandlerBuiltinsTest, AHandlerDeletedWhileOnTheCallStackRunsToItsEnd) {
+  EXPECT_EQ(Run(" SwizzleHandler(\"main\", \"\")\n let after = \"ran on\"\n"
+                " return after + \"/\" + CallHandler(\"main\")\n"),
+            "ran on/1");
+  const std::string deletesItsCaller =
+      "on killer\n SwizzleHandler(\"outer\", \"\")\n return \"k\"\nend\n"
+      "on outer\n let k = CallHandler(\"killer\")\n return k + \"/outer ran on\"\nend\n";
+  head.DisposeScripts();
+  CNativeScript* script = Load(head, "Caller", deletesItsCaller);
+  ASSERT_NE(script, nullptr);
+  ScriptValue result;
+  ASSERT_TRUE(CallNamedHandler(script->mTable, "outer", &result));
+  EXPECT_EQ(Shown(result), "k/outer ran on");
+  EXPECT_FALSE(CallNamedHandler(script->mTable, "outer", &result));
+  result.Clear();
+}
+
 }  // namespace

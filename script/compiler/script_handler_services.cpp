@@ -21,6 +21,11 @@ class CRunTimeHandlerServices : public MScriptHandlerServices {
     name = PStrToString(gCallingHandler->mCompiler->ScriptName());
     return true;
   }
+  bool IsOnCallStack(const CIdentifier* handler) override {
+    for (std::int32_t frame = 0; frame <= gFrameTop; ++frame)
+      if (gFrames[frame].handler == handler) return true;
+    return false;
+  }
 };
 
 CRunTimeHandlerServices sRunTimeServices;
