@@ -279,6 +279,9 @@ void IntrinsicSqlite3Open(CParser* parser, ParameterArray* args, ScriptValue* re
   if (!CheckExactCount(parser, args, 1) || !TextArgument(parser, args, 0, name)) return;
   for (const SharedPrefix& prefix : kSharedPrefixes) {
     if (!StartsWith(name, prefix.text)) continue;
+    // A shared file is a file too: refused to a script loaded without file access.
+    if (!IsMemoryName(name.substr(std::string(prefix.text).size())) && !parser->MayAccessFiles())
+      return ReportError(parser, kErrPrivilege);
     std::unique_ptr<CSqliteConnection> shared = OpenShared(name, prefix);
     if (!shared) return result->SetHandle(0);
     auto record = std::make_unique<CSqliteConnection>(nullptr);

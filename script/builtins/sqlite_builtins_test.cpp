@@ -126,6 +126,23 @@ TEST_F(SqliteBuiltinsTest, ArgumentHandleAndSandboxErrors) {
   EXPECT_TRUE(fs::is_empty(f.outside));
 }
 
+TEST_F(SqliteBuiltinsTest, AScriptWithoutFileAccessKeepsToMemory) {
+  const std::string bodies[] = {" return Sqlite3_Open(\"notes.db\")\n", " return Sqlite3_Open(\"shared:a.db\")\n"};
+  for (const std::string& body : bodies) {
+    DisposeScript();
+    NewScript();
+    mCompiler->mNoFileAccess = true;
+    ASSERT_EQ(Compile("on main\n" + body + "end\n"), "");
+    EXPECT_EQ(Call("main"), "error 24") << body;
+  }
+  DisposeScript();
+  NewScript();
+  mCompiler->mNoFileAccess = true;
+  ASSERT_EQ(Compile("on main\n let db = Sqlite3_Open(\"shared:\")\n return Sqlite3_Exec(db, \"select 1\")\nend\n"), "");
+  EXPECT_EQ(Call("main"), "1\n");
+  EXPECT_FALSE(fs::exists(f.safe + "/notes.db"));
+}
+
 TEST_F(SqliteBuiltinsTest, AHostileScriptCannotAttachOrVacuumIntoAFileOutsideTheSandbox) {
   const std::string outside = f.outside + "/stolen.db";
   const std::string inside = f.safe + "/side.db";
