@@ -27,6 +27,7 @@
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/code_signing_builtins.h"
+#include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
@@ -110,6 +111,9 @@ void InstallProgramServices() {
   InstallSigningStores(&SettingsFilePath, &CredentialsFilePath);
   SetConvertPackageOperation(&ConvertPackageToFolder);
   SetStartupScriptsLoader(&LoadAutoloadScripts);
+  // CallHandler finds other loaded scripts and GetCallingModuleName the calling handler
+  // through the run time.
+  InstallRunTimeHandlerServices();
   // Scripts' safe folders are the document globals' list; ServerReachability connects
   // through the server client; web requests explain certificate failures through the
   // built-in script.

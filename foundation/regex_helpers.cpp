@@ -263,6 +263,15 @@ std::string RegexFirstMatch(const std::string& text, const std::string& pattern)
   return match[0].str();
 }
 
+std::vector<std::string> RegexFirstMatchGroups(const std::string& text, const std::string& pattern) {
+  CompiledPattern compiled = Compile(pattern, false);
+  boost::smatch match;
+  std::vector<std::string> groups;
+  if (!SearchFrom(text, 0, compiled.expression, match)) return groups;
+  for (std::size_t i = 0; i < match.size(); ++i) groups.push_back(match[i].matched ? match[i].str() : std::string());
+  return groups;
+}
+
 std::string RegexReplace(const std::string& text, const std::string& pattern, const std::string& format) {
   CompiledPattern compiled = Compile(pattern, true);
   std::string out;

@@ -5,6 +5,7 @@
 
 #include <regex>
 #include <string>
+#include <vector>
 
 // Raised for a pattern that does not compile and for a match that exceeds the engine's
 // step or depth limits (codes error_complexity and error_stack). what() carries the
@@ -27,6 +28,11 @@ long RegexSearch(const std::string& text, const std::string& pattern);
 // The text of the first whole match, or "" when there is none. The pattern is always
 // compiled as written: a leading "(?i)" is not recognised (and does not compile).
 std::string RegexFirstMatch(const std::string& text, const std::string& pattern);
+
+// The first match and its capture groups (element 0 the whole match, element n group n,
+// empty for a group that took no part), or nothing when there is no match. The pattern
+// is compiled as written, as for RegexFirstMatch.
+std::vector<std::string> RegexFirstMatchGroups(const std::string& text, const std::string& pattern);
 
 // text with every non-overlapping match replaced by format under the ECMAScript
 // replacement rules: $& the match, $1-$99 groups, $$ a dollar, $` and $' the text
