@@ -232,6 +232,10 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab) {
   (void)total;
+  if (makeJournal) {
+    LogMessage("[ERROR] the GST journal cannot be written in this version: finalise without it");
+    return EGSTOutcome::kJournalRefused;
+  }
   if (!source.LockSelection()) {
     LogMessage("Can't finalise now: Another user has one or more of the transactions locked for writing.");
     return EGSTOutcome::kLocked;
@@ -280,7 +284,6 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
   WriteFinalisationLog(n, Date1904(std::uint32_t(globals.gstCycleEndDate)), incomeInvoice, expensesInvoice,
                        document.GSTCycleMonths());
   globals.gstCycleNum = std::int16_t(n + 1);
-  if (makeJournal) LogMessage("[WARN] the GST journal of cycle %d is not written: no journal writer", int(n));
   const Date1904 endDate = Date1904(std::uint32_t(globals.gstCycleEndDate));
   StoreTotals(tab, globals.gstCycleNum, endDate);
   globals.gstCycleEndDate =

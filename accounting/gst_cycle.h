@@ -47,6 +47,7 @@ enum class EGSTOutcome {
   kLocked,          // "Can't finalise now": records locked by another user
   kAlreadyFinalised,  // "Somebody else finalised this GST cycle already"
   kInProgress,      // "GST Report in progress": another user holds the report
+  kJournalRefused,  // a GST journal was asked for: not written in this version
 };
 
 // The report of the current cycle; with the request's choice to finalise (and a
@@ -58,8 +59,8 @@ CSelection* NewGSTSourceSelection(Date1904 endDate);
 
 // Stamps and closes cycle over source (the report's selection); tab and total are the
 // report's. Refused (nothing changed) when the records cannot be locked or the cycle is no
-// longer the document's current one. The GST journal is left out: makeJournal is refused
-// with a logged note until the journal writer exists.
+// longer the document's current one. The GST journal is not written in this version: a
+// finalisation that asks for it is refused before anything changes.
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab);
 
