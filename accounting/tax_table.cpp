@@ -117,6 +117,12 @@ bool AccountHasSystem(const std::string& code, const char system[3]) {
 
 using namespace tax_table_detail;
 
+int MTaxDocumentSettings::CountryType() {
+  static const char kCountries[] = "NAGUSFRMHCZTVXPIEc";
+  const char* at = std::strchr(kCountries, CountryLetter());
+  return at && *at ? int(at - kCountries) : 0;
+}
+
 MTaxDocumentSettings& TaxDocumentSettings() { return *gTaxSettings; }
 void SetTaxDocumentSettings(MTaxDocumentSettings* settings) {
   gTaxSettings = settings ? settings : &gDefaultTaxSettings;

@@ -42,6 +42,22 @@ class MTaxDocumentSettings {
   virtual void SetPstSuspenseAccount(const std::string&) {}
   // The account code of contraSuspense, where overpayment notes are carried; empty when none.
   virtual std::string ContraSuspenseAccount() { return {}; }
+  // The tax cycle: months in a cycle, and whether income and expenses are reported on the
+  // invoice basis (else the payments basis).
+  virtual int GSTCycleMonths() { return 2; }
+  virtual bool GSTIncomeInvoiceBasis() { return true; }
+  virtual bool GSTExpensesInvoiceBasis() { return true; }
+  // The holding accounts of the GST journal (gstSuspenseAccount, qstSuspenseAccount).
+  virtual std::string GstSuspenseAccount() { return {}; }
+  virtual std::string QstSuspenseAccount() { return {}; }
+  // The first tax's label ("GST", "VAT") and the secondary tax's ("PST", "QST"; empty
+  // when the document has none).
+  virtual std::string GSTLabel() { return TaxName(); }
+  virtual std::string SecondaryTaxName() { return {}; }
+  virtual std::string CompanyName() { return {}; }
+  virtual std::string BaseCurrency() { return {}; }
+  // The country type: the index of the country letter in "NAGUSFRMHCZTVXPIEc".
+  int CountryType();
 };
 MTaxDocumentSettings& TaxDocumentSettings();
 void SetTaxDocumentSettings(MTaxDocumentSettings* settings);  // null restores the defaults

@@ -3,11 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "accounting/gst_stamp_repair.h"
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
 #include "documents/old_document_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "documents/upgrade_on_open.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
 #include "foundation/dialog_utils.h"
@@ -20,6 +22,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
+#include "reports/gst_return_report.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -94,6 +97,10 @@ void InstallProgramServices() {
   InstallRecordFields();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
+  // Documents of older versions get the GST cycle stamps of faulty versions repaired.
+  SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
+  // The GST cycle's report prints through the report writer.
+  InstallGSTReturnReport();
   // A document protected by a single password asks for it in "Password Required".
   InstallPasswordRequiredWindow();
   // Fonts for drawing through fontconfig, loaded at the first font request; without any,

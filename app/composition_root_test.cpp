@@ -14,14 +14,26 @@
 #include <string>
 #include <vector>
 
+#include <chrono>
+#include <thread>
+
 #include "documents/document_test_util.h"
 #include "documents/legacy_document_test_util.h"
+#include "documents/local_startup.h"
 #include "documents/old_document_conversion.h"
+#include "documents/upgrade_on_open.h"
+#include "foundation/dates.h"
 #include "foundation/memory.h"
-#include "records/schema_tables.h"
-#include "selection/selection_engine.h"
+#include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
+#include "records/field_numbers.h"
+#include "records/log_record.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "script/compiler/stored_script.h"
+#include "selection/selection_engine.h"
 #include "storage/file_spec_io.h"
 
 namespace {
@@ -90,6 +102,7 @@ TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
       {"=TaxName", "GST"},
       {"=GSTCycleNum", "1"},
       {"=GSTIncomeInvoiceBasis", "1"},
+      {"=GSTGuideName", "GST Guide (NZ)"},
       {"=AgingCycle", "0"},
   };
   // Made by -N, then opened again from its file: the same answers.
@@ -148,6 +161,51 @@ TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLi
   EXPECT_EQ(Traces("z.log"), "trace: loaded with Brantovale\ntrace: unloaded\n");
   RunProgram({path, "-e", "=CurrentPer"}, "plain.log");
   EXPECT_EQ(Traces("plain.log"), "");
+}
+
+// A document of the version the GST stamp repair is for, whose log says a faulty version
+// finalised cycle 4 on the payments basis: the program's open repairs the unpaid
+// invoice's stamp and leaves the repair's marker.
+TEST_F(DocumentScriptsInTheProgramTest, TheProgramRepairsGSTStampsOfAnOlderDocumentAtOpen) {
+  path = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale";
+  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), "101\n");
+  ASSERT_TRUE(Open().opened);
+  gGlobal->SetBoolean(kBooleanActivityLog, true);
+  const auto log = [](const char (&kind)[5], const char* info1, const char* info2, const char* info3) {
+    Str255 a, b, c;
+    StringToPStr(info1, a);
+    StringToPStr(info2, b);
+    StringToPStr(info3, c);
+    CLog writer;
+    writer.AddEntry(MakeFourCharCode(kind), a, b, c);
+  };
+  log("aver", "Zint", "Win", "7.0.3");
+  for (const Date1904 start = DateTimeNow(); DateTimeNow() == start;)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  log("gstf", "4", "iPeP,1", "");
+  OwnedRecord invoice = NewRecordOnSelection(kTransactionTable);
+  invoice->Clear();
+  SetTextField(*invoice, TransactionFields::Type, "DII");
+  SetTextField(*invoice, TransactionFields::OurRef, "INV1");
+  SetTextField(*invoice, TransactionFields::Status, "P");
+  SetField16(*invoice, TransactionFields::TaxCycle, 4);
+  ASSERT_EQ(invoice->Write(), noErr);
+  gGlobal->SetDocumentVersion(kTaxStampRepairVersion);
+  SaveAndReopenWorkingCopy();
+  ASSERT_TRUE(CloseDocument(false));
+
+  RunProgram({path, "-e", "=CurrentPer"}, "repair.log");
+  ASSERT_TRUE(Open().opened);
+  OwnedRecord repaired = NewRecordOnSelection(kTransactionTable);
+  repaired->Selection()->SelectAll();
+  ASSERT_TRUE(repaired->LoadAt(0));
+  EXPECT_EQ(RawValue<std::int16_t>(*repaired, TransactionFields::TaxCycle), 0);
+  OwnedRecord markers = NewRecordOnSelection(kLogTable);
+  markers->Selection()->Search(kSearchNew, LogFields::Description, kRelationEqual,
+                               std::intptr_t(MakeFourCharCode("fx7g")));
+  EXPECT_EQ(markers->Selection()->Count(), 1);
+  EXPECT_EQ(gGlobal->DocumentVersion(), kCurrentDocumentVersion);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 // The shell's import command on the document the program made: names from a tab file

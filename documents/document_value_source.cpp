@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "accounting/gst_cycle.h"
 #include "accounting/tax_table.h"
 #include "documents/document_hooks.h"
 #include "documents/document_login.h"
@@ -88,6 +89,12 @@ bool CDocumentValueSource::PeriodName(std::int32_t period, std::string& name) {
 
 std::string CDocumentValueSource::TaxNumberLabel(int code) {
   return Open() ? GetTaxNumberLabel(code) : std::string();
+}
+
+std::string CDocumentValueSource::TaxGuideName() {
+  std::string name;
+  if (Open()) GetTaxGuideName(CountryTypeOfLetter(gGlobal->CountryLetter()), name);
+  return name;
 }
 
 bool CDocumentValueSource::IsReadOnly() { return Open() && DocumentHooks().IsReadOnly(); }

@@ -26,6 +26,8 @@ class CDocumentValueSource : public CGlobalValueSource {
   bool PeriodName(std::int32_t period, std::string& name) override;
   // Label 22 (the first tax) is the document's tax name; the others wait for localisation.
   std::string TaxNumberLabel(int code) override;
+  // The tax guide report of the document's country; empty for countries without one.
+  std::string TaxGuideName() override;
 
   bool IsReadOnly() override;
 };

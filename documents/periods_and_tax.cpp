@@ -27,6 +27,15 @@ class CGlobalTaxSettings : public MTaxDocumentSettings {
     gGlobal->WriteArea(kTextsArea);
   }
   std::string ContraSuspenseAccount() override { return gGlobal->Text("contraSuspense"); }
+  int GSTCycleMonths() override { return gGlobal->Char(kCharGSTCycleMonths); }
+  bool GSTIncomeInvoiceBasis() override { return gGlobal->Boolean(kBooleanGSTIncomeInvoiceBasis); }
+  bool GSTExpensesInvoiceBasis() override { return gGlobal->Boolean(kBooleanGSTExpensesInvoiceBasis); }
+  std::string GstSuspenseAccount() override { return gGlobal->Text("gstSuspenseAccount"); }
+  std::string QstSuspenseAccount() override { return gGlobal->Text("qstSuspenseAccount"); }
+  std::string GSTLabel() override { return ::TaxName(); }
+  std::string SecondaryTaxName() override { return SecondTaxName(); }
+  std::string CompanyName() override { return gGlobal->Text("name"); }
+  std::string BaseCurrency() override { return gGlobal->Text("baseCurrency"); }
 };
 
 CGlobalTaxSettings sTaxSettings;

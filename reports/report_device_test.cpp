@@ -13,22 +13,14 @@
 #include "foundation/pstring.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
+#include "reports/golden_file_test_util.h"
 #include "reports/report_preferences.h"
 #include "storage/temp_folder.h"
 
 namespace {
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The golden file of that name; with BV_UPDATE_GOLDEN set, actual replaces it first.
-std::string Golden(const char* name, const std::string& actual) {
-  const std::string path = std::string(BV_SOURCE_DIR) + "/reports/testdata/" + name;
-  if (std::getenv("BV_UPDATE_GOLDEN")) std::ofstream(path, std::ios::binary) << actual;
-  return ReadFile(path);
-}
+using golden_file::Golden;
+using golden_file::ReadFile;
 
 // The demo every destination gets: a heading registered on default ruler 162, aged
 // balances that overflow the page, a centred title, a wrapping description on ruler 202

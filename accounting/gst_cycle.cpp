@@ -1,0 +1,309 @@
+#include "accounting/gst_cycle.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "accounting/detail_lines.h"
+#include "accounting/posting_services.h"
+#include "accounting/reference_numbers.h"
+#include "accounting/tax_table.h"
+#include "foundation/dates.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/log_record.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/tax_rate.h"
+#include "storage/session.h"
+
+namespace {
+
+constexpr DbTransactionKind kFinaliseGSTKind = 26;
+constexpr double kMoneyEpsilon = 0.0001;
+constexpr FourCharCode kFinalisedLogKind = MakeFourCharCode("gstf");
+constexpr std::int16_t kTransactionsChanged = 5;
+constexpr std::int32_t kRefreshGSTWindows = 1000;
+
+// Stamp kinds.
+constexpr int kStampCashInvoiceBasis = 0;   // receipts, payments without allocations
+constexpr int kStampCashPaymentsBasis = 1;  // receipts, payments and their allocations
+constexpr int kStampInvoicePaymentsBasis = 2;
+constexpr int kStampInvoiceInvoiceBasis = 3;
+constexpr int kStampSettledInvoiceBasis = 4;  // CRD, CPC whose allocations are all reported
+constexpr int kStampJournal = 5;
+
+bool ComputeOnly(const SGSTRunRequest&, CSelection& source, const SGSTReturnSettings& settings, SGSTReturn& computed) {
+  computed = ComputeGSTReturn(source, settings);
+  return true;
+}
+
+GSTReportRoutine gReportRoutine = &ComputeOnly;
+const ProcessStateReset kResetGSTReportRoutine([] { gReportRoutine = &ComputeOnly; });
+
+// The allocations of a transaction (by CashTrans) or of an invoice (by InvoiceID), on a
+// Payments record of their own, for reading and stamping.
+class CAllocations {
+ public:
+  CAllocations(std::int16_t field, std::uint32_t sequence) : mRecord(NewRecordOnSelection(kPaymentsTable)) {
+    if (mRecord->Selection()->Search(kSearchNew, field, kRelationEqual, std::intptr_t(sequence)) != noErr)
+      mRecord->Selection()->Clear();
+  }
+  std::int32_t Count() const { return mRecord->Selection()->Count(); }
+  CRecord& At(std::int32_t i) {
+    mRecord->LoadAt(i);
+    return *mRecord;
+  }
+  std::int16_t Cycle(std::int32_t i) { return RawValue<std::int16_t>(At(i), PaymentsFields::GSTCycle); }
+  std::int32_t Invoice(std::int32_t i) { return RawValue<std::int32_t>(At(i), PaymentsFields::InvoiceID); }
+  double Amount(std::int32_t i) { return At(i).GetNumber(PaymentsFields::Amount); }
+  double Sum() {
+    double sum = 0;
+    for (std::int32_t i = 0; i < Count(); ++i) sum += Amount(i);
+    return sum;
+  }
+  bool AllReported() {
+    for (std::int32_t i = 0; i < Count(); ++i)
+      if (Cycle(i) == 0) return false;
+    return true;
+  }
+  // Read with a write lock (a refusal ends the operation), GSTCycle = cycle, written.
+  void Stamp(std::int32_t i, std::int16_t cycle) {
+    mRecord->Selection()->SetCursor(i);
+    mRecord->ReadWithLock();
+    SetField16(*mRecord, PaymentsFields::GSTCycle, std::uint16_t(cycle));
+    mRecord->Write();
+    mRecord->Selection()->UnlockCurrentRecord();
+  }
+
+ private:
+  OwnedRecord mRecord;
+};
+
+// Read with a write lock, TaxCycle = cycle, written.
+void StampTransaction(CRecord& trans, std::int16_t cycle) {
+  trans.ReadWithLock();
+  SetField16(trans, TransactionFields::TaxCycle, std::uint16_t(cycle));
+  trans.Write();
+  trans.Selection()->UnlockCurrentRecord();
+}
+
+// The source's transactions whose Type begins with prefix (caller disposes).
+CSelection* OfType(CSelection& source, const char* prefix) {
+  CSelection* out = NewSelection(kTransactionTable);
+  Str255 pattern;
+  StringToPStr(std::string(prefix) + "@", pattern);
+  out->Search(std::int16_t(kSearchNew | kSearchPatternFlag), TransactionFields::Type, kRelationEqual, std::intptr_t(pattern));
+  out->IntersectWith(&source);
+  return out;
+}
+
+void WriteFinalisationLog(std::int16_t cycle, Date1904 endDate, bool incomeInvoice, bool expensesInvoice, int months) {
+  Str255 info1, info2, info3;
+  StringToPStr(std::to_string(cycle), info1);
+  StringToPStr(GSTLogBases(incomeInvoice, expensesInvoice, months), info2);
+  FmtDtoP_Fixed(3, endDate, info3);
+  CLog log;
+  log.AddEntry(kFinalisedLogKind, info1[0] < 16 ? info1 : nullptr, info2[0] < 16 ? info2 : nullptr,
+               info3[0] < 16 ? info3 : nullptr);
+}
+
+void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate) {
+  CTaxTab* table = dynamic_cast<CTaxTab*>(&DocumentTaxTable());
+  if (!table) return;
+  table->ClearTotals();
+  Str255 code;
+  StringToPStr("*", code);
+  table->SetReportCycle(code, newCycle, std::int16_t(newCycle - 1), endDate);
+  for (int side : {kGSTReceived, kGSTPaid}) {
+    for (const CGSTEntry& entry : tab.entries) {
+      if (entry.key.empty()) continue;
+      StringToPStr(entry.key, code);
+      if (side == kGSTReceived)
+        table->SetReceivedTotals(code, entry.receivedGST, entry.receivedNet, entry.receivedPST);
+      else
+        table->SetPaidTotals(code, entry.paidGST, entry.paidNet, entry.paidPST);
+      table->SetReportCycle(code, newCycle, newCycle, endDate);
+    }
+  }
+  table->Save();
+}
+
+}  // namespace
+
+void SetGSTReportRoutine(GSTReportRoutine routine) { gReportRoutine = routine ? routine : &ComputeOnly; }
+
+std::string GSTLogBases(bool incomeInvoice, bool expensesInvoice, int months) {
+  char text[32];
+  std::snprintf(text, sizeof text, "i%ce%c,%d", incomeInvoice ? 'I' : 'P', expensesInvoice ? 'I' : 'P', months);
+  return text;
+}
+
+Date1904 NextGSTCycleEndDate(Date1904 endDate, int months, int countryType) {
+  // Cycles of country type 13 end on the 15th: the day before the 16th of the month
+  // `months` on, so that they too last `months` months.
+  int month = DateMonth(endDate) + months + (countryType == 13 ? 0 : 1);
+  int year = DateYear(endDate);
+  while (month > 12) {
+    month -= 12;
+    ++year;
+  }
+  return MakeDate(countryType == 13 ? 16 : 1, month, year) - 86400;
+}
+
+bool GetTaxGuideName(int countryType, std::string& out) {
+  switch (countryType) {
+    case 0: out = "GST Guide (NZ)"; break;
+    case 1: out = "BAS Guide (Aus)"; break;
+    case 2: out = "VAT Guide (UK)"; break;
+    case 4: out = "GST F5 Guide (Singapore)"; break;
+    case 12: out = "VAT Guide (SA)"; break;
+    case 13: out = "VAT Guide (Nepal)"; break;
+    default: out.clear(); return false;
+  }
+  return true;
+}
+
+CSelection* NewGSTSourceSelection(Date1904 endDate) {
+  CSelection* source = NewSelection(kTransactionTable);
+  const unsigned char posted[] = {1, 'P'};
+  source->Search(kSearchNew, TransactionFields::Status, kRelationEqual, std::intptr_t(posted));
+  source->Search(kSearchNarrow, TransactionFields::TransDate, kRelationAtMost, std::intptr_t(endDate));
+  source->Search(kSearchNarrow, TransactionFields::TaxCycle, kRelationEqual, 0);
+  return source;
+}
+
+void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
+  Owned<CRecord> trans(NewRecordForTable(kTransactionTable));
+  trans->AttachSelection(&selection);
+  trans->ownsSelection = 0;
+  for (std::int32_t i = 0; i < selection.Count(); ++i) {
+    selection.SetCursor(i);
+    if (!trans->LoadAt(i)) continue;
+    const std::uint32_t sequence = selection.CurrentSequenceNumber();
+    const double gross = trans->GetNumber(TransactionFields::Gross);
+    switch (kind) {
+      case kStampCashInvoiceBasis:
+        if (CAllocations(PaymentsFields::CashTrans, sequence).Count() == 0) StampTransaction(*trans, cycle);
+        break;
+      case kStampCashPaymentsBasis: {
+        CAllocations allocations(PaymentsFields::CashTrans, sequence);
+        bool heldForName = false;
+        for (std::int32_t a = 0; a < allocations.Count(); ++a) {
+          heldForName |= allocations.Invoice(a) < 0;
+          if (allocations.Cycle(a) == 0) allocations.Stamp(a, std::int16_t(std::abs(cycle)));
+        }
+        if (allocations.Count() == 0 || (!heldForName && std::fabs(allocations.Sum() - gross) < kMoneyEpsilon))
+          StampTransaction(*trans, cycle);
+        break;
+      }
+      case kStampInvoicePaymentsBasis: {
+        CAllocations allocations(PaymentsFields::InvoiceID, sequence);
+        if (allocations.AllReported() && std::fabs(allocations.Sum() - gross) < kMoneyEpsilon)
+          StampTransaction(*trans, cycle);
+        break;
+      }
+      case kStampInvoiceInvoiceBasis: {
+        CAllocations allocations(PaymentsFields::InvoiceID, sequence);
+        for (std::int32_t a = 0; a < allocations.Count(); ++a)
+          if (allocations.Cycle(a) == 0) allocations.Stamp(a, cycle);
+        StampTransaction(*trans, std::int16_t(-cycle));
+        break;
+      }
+      case kStampSettledInvoiceBasis: {
+        CAllocations allocations(PaymentsFields::CashTrans, sequence);
+        if (allocations.Count() > 0 && allocations.AllReported() &&
+            std::fabs(allocations.Sum() - gross) < kMoneyEpsilon)
+          StampTransaction(*trans, cycle);
+        break;
+      }
+      case kStampJournal: StampTransaction(*trans, cycle); break;
+      default: LogMessage("[ERROR] unknown GST stamp kind %d", kind); return;
+    }
+  }
+}
+
+EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
+                             const CGSTTab& tab) {
+  (void)total;
+  if (makeJournal) {
+    LogMessage("[ERROR] the GST journal cannot be written in this version: finalise without it");
+    return EGSTOutcome::kJournalRefused;
+  }
+  if (!source.LockSelection()) {
+    LogMessage("Can't finalise now: Another user has one or more of the transactions locked for writing.");
+    return EGSTOutcome::kLocked;
+  }
+  OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
+  payments->Selection()->SelectAll();
+  if (!payments->Selection()->LockSelection()) {
+    source.UnlockSelection();
+    LogMessage("Can't finalise now: Another user has one or more of the records locked for writing.");
+    return EGSTOutcome::kLocked;
+  }
+  MTaxDocumentSettings& document = TaxDocumentSettings();
+  StSessionTransaction transaction(kFinaliseGSTKind);
+  RefreshSharedVariables("gst");
+  ReferenceGlobals& globals = ReferenceServices().Globals();
+  if (cycle != globals.gstCycleNum) {
+    payments->Selection()->UnlockSelection();
+    source.UnlockSelection();
+    LogMessage(
+        "Somebody else finalised this GST cycle already: The GST cycle has changed since you started generating "
+        "this GST report. The GST cycle can't be finalised twice.");
+    return EGSTOutcome::kAlreadyFinalised;
+  }
+  if (globals.gstCycleNum == 0) globals.gstCycleNum = 1;
+  const std::int16_t n = globals.gstCycleNum;
+  const bool incomeInvoice = document.GSTIncomeInvoiceBasis();
+  const bool expensesInvoice = document.GSTExpensesInvoiceBasis();
+  struct SPass {
+    const char* prefix;
+    int kind;
+  };
+  const std::vector<SPass> passes = {
+      incomeInvoice ? SPass{"CR", kStampCashInvoiceBasis} : SPass{"CR", kStampCashPaymentsBasis},
+      incomeInvoice ? SPass{"DI", kStampInvoiceInvoiceBasis} : SPass{"DI", kStampInvoicePaymentsBasis},
+      incomeInvoice ? SPass{"CRD", kStampSettledInvoiceBasis} : SPass{nullptr, 0},
+      expensesInvoice ? SPass{"CP", kStampCashInvoiceBasis} : SPass{"CP", kStampCashPaymentsBasis},
+      expensesInvoice ? SPass{"CI", kStampInvoiceInvoiceBasis} : SPass{"CI", kStampInvoicePaymentsBasis},
+      expensesInvoice ? SPass{"CPC", kStampSettledInvoiceBasis} : SPass{nullptr, 0},
+      SPass{"JN", kStampJournal},
+  };
+  for (const SPass& pass : passes) {
+    if (!pass.prefix) continue;
+    Owned<CSelection> narrowed(OfType(source, pass.prefix));
+    StampGSTCycle(*narrowed, pass.kind, n);
+  }
+  WriteFinalisationLog(n, Date1904(std::uint32_t(globals.gstCycleEndDate)), incomeInvoice, expensesInvoice,
+                       document.GSTCycleMonths());
+  globals.gstCycleNum = std::int16_t(n + 1);
+  const Date1904 endDate = Date1904(std::uint32_t(globals.gstCycleEndDate));
+  StoreTotals(tab, globals.gstCycleNum, endDate);
+  globals.gstCycleEndDate =
+      std::int32_t(NextGSTCycleEndDate(endDate, document.GSTCycleMonths(), document.CountryType()));
+  PublishSharedVariables("gst");
+  payments->Selection()->UnlockSelection();
+  source.UnlockSelection();
+  return EGSTOutcome::kFinalised;
+}
+
+EGSTOutcome RunGSTReport(const SGSTRunRequest& request, SGSTReturn* computedOut) {
+  const SGSTReturnSettings settings = CurrentGSTReturnSettings();
+  Owned<CSelection> source(NewGSTSourceSelection(settings.endDate));
+  SGSTReturn computed;
+  if (!gReportRoutine(request, *source, settings, computed)) return EGSTOutcome::kNotCompleted;
+  EGSTOutcome outcome = EGSTOutcome::kReported;
+  if (!PostingServices().IsReadOnly() && !request.noFinalise && request.choice.finalise) {
+    outcome = FinaliseGSTCycle(*source, request.choice.makeJournal, settings.cycle, computed.total, computed.main);
+    if (outcome == EGSTOutcome::kFinalised) PostingServices().NotifyTablesChanged(kTransactionsChanged, kRefreshGSTWindows);
+  }
+  if (computedOut) *computedOut = std::move(computed);
+  return outcome;
+}

@@ -1,0 +1,37 @@
+// The GST/VAT return report: a computed return (accounting/gst_return.h) printed through
+// the report device - per side a heading, the transaction list ("Show Transactions", with
+// each transaction's detail rows first under "and Details") and the summary per tax code;
+// then the note on anomalous codes, the journals that touch the tax control accounts and
+// the summary by currency. GSTReport computes and prints in one run and is what the GST
+// cycle runner calls (installed at start-up). Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "accounting/gst_return.h"
+
+class CReport;
+
+// Print-option flags of the GST report.
+constexpr std::uint32_t kGSTShowTransactions = 0x4;
+constexpr std::uint32_t kGSTShowDetails = 0x8;
+
+// The run's print options: the destination (ReportOutputKind) and the flags above.
+struct SGSTPrintOptions {
+  std::int32_t destination = 4;
+  std::uint32_t flags = 0;
+};
+
+// Prints the return into an open report.
+void PrintGSTReturn(CReport& report, const SGSTReturn& computed, std::uint32_t flags);
+
+// Computes the return over source for settings and prints it: opens the report for the
+// options' destination (false when it cannot be opened), prints, closes it keeping the
+// output unless the run was cancelled, and releases the source's write lock. computed
+// receives the figures. False when not completed.
+bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& source,
+               const SGSTReturnSettings& settings, SGSTReturn& computed);
+
+// Installs GSTReport as the GST cycle runner's report, printing into the CReport of the
+// run's destination (the composition root calls it at start-up).
+void InstallGSTReturnReport();
