@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,10 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
-
-#include <chrono>
 #include <thread>
+#include <vector>
 
 #include "documents/document_test_util.h"
 #include "documents/legacy_document_test_util.h"

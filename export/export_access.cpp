@@ -9,12 +9,12 @@
 #include "foundation/tsv_table.h"
 #include "records/privileges.h"
 #include "records/schema_tables.h"
+#include "script/builtins/export_operation.h"
 
 extern const TsvTable kWithheldFieldsTable;
 
 namespace {
 
-constexpr std::int16_t kExportingPrivilege = 45;
 
 // Set while an StKeepWithheldFields lives.
 bool gKeepWithheldFields = false;

@@ -21,7 +21,6 @@ extern const TsvTable kFieldTypeWordsTable;
 
 namespace {
 
-constexpr std::int16_t kExportingPrivilege = 45;
 constexpr ScriptErrorCode kErrUnknownFile = 29;
 constexpr std::size_t kNameMax = 31;
 constexpr std::int16_t kFreeFieldIndex = 3;
