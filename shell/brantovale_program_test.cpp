@@ -812,13 +812,18 @@ struct SPostingBook {
   std::int32_t order = 0;
   std::int16_t period = 0;
 };
-void WritePostingBook(const std::string& path, SPostingBook& book) {
-  using namespace posting_books;
+// Opens the document at path in this process, as the program's tests write books into it.
+void OpenForWriting(const std::string& path) {
   InstallSelectionEngine();
   InstallCurrentSchema();
   HeadlessFlag = true;
   OpenDocumentOptions options;
   ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+}
+
+void WritePostingBook(const std::string& path, SPostingBook& book) {
+  using namespace posting_books;
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
   book.period = CPeriods::Installed()->Current();
   AddAccount("1000", "BK");
   AddAccount("2000", "AP");
@@ -885,11 +890,7 @@ struct SRecurringBook {
 };
 void WriteRecurringBook(const std::string& path, SRecurringBook& book) {
   using namespace posting_books;
-  InstallSelectionEngine();
-  InstallCurrentSchema();
-  HeadlessFlag = true;
-  OpenDocumentOptions options;
-  ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
   const CPeriods& periods = *CPeriods::Installed();
   book.periodEnd = periods.EndDate(periods.Current());
   AddAccount("1000", "BK");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,13 @@ class BuiltinTest : public ParserStateTest {
     std::string out = value.IsText()     ? std::string(value.Text())
                       : value.IsError() ? "#error " + std::to_string(value.payload.code)
                                         : "#kind " + std::to_string(value.kind);
+    value.Clear();
+    return out;
+  }
+  // The handle an expression gives (0 for a handle with no object); -1 for another kind.
+  std::int64_t HandleValue(const std::string& text) {
+    ScriptValue value = Evaluate(text);
+    const std::int64_t out = value.kind == kValueHandle ? std::int64_t(value.payload.scriptHandle) : -1;
     value.Clear();
     return out;
   }

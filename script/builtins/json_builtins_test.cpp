@@ -35,13 +35,6 @@ class JsonBuiltinsTest : public builtin_test::BuiltinTest {
     BuiltinTest::TearDown();
   }
 
-  // The handle an expression gives (0 for a handle with no object); -1 for another kind.
-  std::int64_t Handle(const std::string& text) {
-    ScriptValue value = Evaluate(text);
-    const std::int64_t out = value.kind == kValueHandle ? std::int64_t(value.payload.scriptHandle) : -1;
-    value.Clear();
-    return out;
-  }
   // The elements of the array an expression gives, as "key=value" texts in the array's
   // order (nested arrays as "[...]").
   std::string Elements(const std::string& text) {
@@ -86,10 +79,10 @@ TEST_F(JsonBuiltinsTest, GetWalksKeysAndPositionsToValuesOrSubHandles) {
   });
   for (const char* nothing : {"JSON_Get(j, \"a\", 3)", "JSON_Get(j, \"a\", -1)", "JSON_Get(j, \"a\", \"1\")",
                               "JSON_Get(j, \"n\")", "JSON_Get(j, \"missing\")"})
-    EXPECT_EQ(Handle(nothing), 0) << nothing;
+    EXPECT_EQ(HandleValue(nothing), 0) << nothing;
   const std::size_t before = ScriptHandleCount(ScriptHandleFamily::kJson);
-  const std::int64_t whole = Handle("JSON_Get(j)");
-  const std::int64_t sub = Handle("JSON_Get(j, \"a\")");
+  const std::int64_t whole = HandleValue("JSON_Get(j)");
+  const std::int64_t sub = HandleValue("JSON_Get(j, \"a\")");
   EXPECT_GT(whole, 0);
   EXPECT_GT(sub, 0);
   EXPECT_NE(whole, sub);
@@ -143,20 +136,20 @@ TEST_F(JsonBuiltinsTest, UnreadableTextLogsItsErrorAndGivesNull) {
   for (const auto& c : cases) {
     Logged().clear();
     SetText("bad", c.text);
-    EXPECT_EQ(Handle("JSON_Parse(bad)"), 0) << c.text;
+    EXPECT_EQ(HandleValue("JSON_Parse(bad)"), 0) << c.text;
     EXPECT_EQ(Logged(), std::vector<std::string>{c.logged});
   }
   // A value followed by other text is read up to the value's end.
   Logged().clear();
-  EXPECT_GT(Handle("JSON_Parse(\"[1] word\")"), 0);
+  EXPECT_GT(HandleValue("JSON_Parse(\"[1] word\")"), 0);
   EXPECT_TRUE(Logged().empty());
 }
 
 TEST_F(JsonBuiltinsTest, TheTenthLiveObjectLogsOnce) {
   for (int i = 0; i < 8; ++i) Keep(("h" + std::to_string(i)).c_str(), "JSON_Get(j, \"o\")");
   EXPECT_TRUE(Logged().empty());
-  EXPECT_GT(Handle("JSON_Get(j, \"a\")"), 0);  // the tenth
-  EXPECT_GT(Handle("JSON_Get(j, \"a\")"), 0);
+  EXPECT_GT(HandleValue("JSON_Get(j, \"a\")"), 0);  // the tenth
+  EXPECT_GT(HandleValue("JSON_Get(j, \"a\")"), 0);
   EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] Excessive unfreed JSON handles in script ''"});
 }
 

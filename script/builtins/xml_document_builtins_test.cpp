@@ -46,12 +46,6 @@ class XmlDocumentBuiltinsTest : public builtin_test::BuiltinTest {
     MessageCallback = nullptr;
     BuiltinTest::TearDown();
   }
-  std::int64_t Handle(const std::string& text) {
-    ScriptValue value = Evaluate(text);
-    const std::int64_t out = value.kind == kValueHandle ? std::int64_t(value.payload.scriptHandle) : -1;
-    value.Clear();
-    return out;
-  }
   // xmllint's answer for expression over the shop, in the form the built-in's result shows
   // (booleans as 1 and 0).
   static std::string Xmllint(const std::string& expression) {
@@ -98,7 +92,7 @@ TEST_F(XmlDocumentBuiltinsTest, NodeSetsCountIndexAndSetTheContextNode) {
   Keep("ids", "XPathEval(doc, \"//@id\")");
   EXPECT_EQ(Shown("XPathEval(ids, \"string(..//name)\", 3)"), "Jam");
   Logged().clear();
-  EXPECT_EQ(Handle("XPathEval(doc, \"//[\")"), 0);
+  EXPECT_EQ(HandleValue("XPathEval(doc, \"//[\")"), 0);
   EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] Error: unable to evaluate xpath expression \"//[\"\n"});
   // Freeing the document frees its sets.
   EXPECT_EQ(Error("XmlFree(items)"), 0);
@@ -121,7 +115,7 @@ TEST_F(XmlDocumentBuiltinsTest, NamespaceListsRegisterPrefixes) {
   for (const auto& c : bad) {
     Logged().clear();
     SetText("list", c.list);
-    EXPECT_EQ(Handle("XmlParseString(shop, list)"), 0) << c.list;
+    EXPECT_EQ(HandleValue("XmlParseString(shop, list)"), 0) << c.list;
     EXPECT_EQ(Logged(), (std::vector<std::string>{
                             c.first, "[ERROR] Error: failed to register namespaces list \"" + std::string(c.list) + "\"\n"}));
   }
@@ -132,7 +126,7 @@ TEST_F(XmlDocumentBuiltinsTest, UnreadableTextGivesNullAndWrongCallsTheirErrors)
   for (const char* text : {"<a><b></a>", "", "<a>&x;</a>"}) {
     Logged().clear();
     SetText("bad", text);
-    EXPECT_EQ(Handle("XmlParseString(bad)"), 0) << text;
+    EXPECT_EQ(HandleValue("XmlParseString(bad)"), 0) << text;
     EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] Error: unable to parse XML"}) << text;
   }
   ExpectErrors({{"XmlParseString(12)", 17}, {"XmlParseString()", 6}, {"XmlParseFile(12)", 17}});
