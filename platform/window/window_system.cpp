@@ -4,6 +4,7 @@
 #include "platform/window/window_system.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/window/system_metrics.h"
@@ -154,7 +155,11 @@ Hwnd CWindowSystem::CreateWindowEx(const CreateParams& params) {
   }
 
   // Default placement: top-level windows cascade inside the primary work area.
-  Rect r{params.x, params.y, params.x + params.cx, params.y + params.cy};
+  // Sums in 64 bits: the "use the default" marker is the smallest int.
+  const auto edge = [](int origin, int extent) {
+    return int(std::clamp<std::int64_t>(std::int64_t(origin) + extent, INT32_MIN, INT32_MAX));
+  };
+  Rect r{params.x, params.y, edge(params.x, params.cx), edge(params.y, params.cy)};
   if (params.x == CW_USEDEFAULT || params.cx == CW_USEDEFAULT) {
     const auto monitors = mHost.Monitors();
     const Rect work = monitors.empty() ? Rect{0, 0, 1024, 768} : monitors.front().work;

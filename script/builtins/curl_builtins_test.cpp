@@ -104,20 +104,25 @@ TEST_F(CurlBuiltinsTest, AWriteHandlerAnsweringZeroEndsTheTransfer) {
 
 TEST_F(CurlBuiltinsTest, LocalFilesStayOutOfReach) {
   WriteTextFile(f.outside + "/secret.txt", "secret");
+  // Each script's handle is left open and reported as it unloads.
+  const auto leftOver = [this] {
+    ReportLeakedHandles(mCompiler, "Test");
+    EXPECT_TRUE(LoggedPart("leaked 1 CURL handles"));
+    script_test::LoggedErrors().clear();
+    DisposeScript();
+    NewScript();
+  };
   EXPECT_EQ(Run("on main(url)\n let ch = Curl_Init(\"file://" + f.outside + "/secret.txt\")\n return Curl_Exec(ch)\nend\n"),
             "");
   EXPECT_TRUE(LoggedPart("[ERROR] CURL error 1: "));
-  DisposeScript();
-  NewScript();
+  leftOver();
   EXPECT_EQ(Run("on main(url)\n let ch = Curl_Init(url)\n Curl_SetOpt(ch, CURLOPT_COOKIEJAR, \"" + f.outside +
                 "/jar.txt\")\nend\n"),
             "error 24");
-  DisposeScript();
-  NewScript();
+  leftOver();
   EXPECT_EQ(Run("on main(url)\n let ch = Curl_Init(url)\n Curl_SetOpt(ch, CURLOPT_HTTPPOST, CreateArray(1, \"a\"))\nend\n"),
             "error 17");
-  ReportLeakedHandles(mCompiler, "Test");
-  EXPECT_TRUE(LoggedPart("leaked 3 CURL handles"));
+  leftOver();
 }
 
 TEST_F(CurlBuiltinsTest, AsyncTransfersCallTheCompletionHandlerOnTheMainThread) {

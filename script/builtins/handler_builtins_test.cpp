@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <string>
 
+#include "foundation/process_state.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_test_util.h"
 #include "script/compiler/script_runtime.h"
@@ -32,6 +33,12 @@ class HandlerBuiltinsTest : public HostTest {
     HostTest::SetUp();
     InstallRunTimeHandlerServices();
     ASSERT_NE(Load(second, "Other", kOther), nullptr);
+  }
+  // Handlers deleted while they ran wait for the next call or reset to be freed: free
+  // them while the scripts that made them still exist.
+  void TearDown() override {
+    ResetProcessState();
+    HostTest::TearDown();
   }
   // Loads the caller script afresh with a main handler of body; its result shown.
   std::string Run(const std::string& body) {

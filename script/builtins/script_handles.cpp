@@ -22,13 +22,18 @@ struct Entry {
   std::unique_ptr<MScriptHandleObject> object;
 };
 
-// One registry per family, in insertion order.
-std::vector<Entry> sRegistries[kFamilyCount];
+// One registry per family, in insertion order. Never destroyed: objects left at exit may
+// reach other subsystems' statics from their destructors, which may be gone by then.
+std::vector<Entry>* const sRegistries = new std::vector<Entry>[kFamilyCount];
 // Handles count up from 1 under a family tag in the top byte: never 0, never reused.
 std::uint64_t sNextSerial = 1;
 
 const ProcessStateReset kResetHandles([] {
-  for (auto& registry : sRegistries) registry.clear();
+  // Taken out first: a destructor may look its own handle up or free others.
+  for (std::size_t family = 0; family < kFamilyCount; ++family) {
+    std::vector<Entry> released;
+    released.swap(sRegistries[family]);
+  }
   sNextSerial = 1;
 });
 

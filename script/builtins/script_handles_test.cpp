@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/process_state.h"
 #include "storage/file_test_util.h"
 
 namespace {
@@ -23,6 +24,8 @@ class Counted : public MScriptHandleObject {
 
 class ScriptHandlesTest : public testing::Test {
  protected:
+  // The objects left registered count into this fixture: free them while it lives.
+  void TearDown() override { ResetProcessState(); }
   const std::vector<std::string>& Logged() const { return mLog.lines(); }
   ScriptHandle Add(ScriptHandleFamily family, const void* owner, bool busy = false) {
     return AddScriptHandle(family, owner, std::make_unique<Counted>(&mFreed, busy));
