@@ -124,7 +124,7 @@ TEST(TextFileTemp, MakeNamedTempFileTakesTheNextFreeNameAndNeverFollowsALink) {
   EXPECT_TRUE(std::regex_match(FileNameOf(text->GetPath()), std::regex(R"(TempText[A-Za-z0-9]{12}\.txt)")));
 }
 
-TEST(TextFileTemp, WriteStringToTempFileGivesTheFilesSpecification) {
+TEST(TextFileTemp, WriteStringToTempFileGivesTheFilesSpec) {
   const std::string text = std::string("body\r\nwith a zero \0 byte", 24);
   CFileSpec* spec = WriteStringToTempFile(text);
   ASSERT_NE(spec, nullptr);

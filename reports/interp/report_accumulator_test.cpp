@@ -1,4 +1,4 @@
-// Accumulators and their variables, colour specifications and the loop source table.
+// Accumulators and their variables, written colours and the loop source table.
 #include "reports/interp/report_accumulator.h"
 
 #include <gtest/gtest.h>
@@ -65,7 +65,7 @@ TEST(AccumulatorTest, NamesReadTheCurrentAccumulatorColumn) {
   EXPECT_EQ(gCurrentAccumulatorColumn, 0);
 }
 
-TEST(ReportColourTest, SpecificationsGiveTheirColours) {
+TEST(ReportColourTest, WrittenColoursGiveTheirValues) {
   struct Case {
     const char* text;
     RepColour colour;

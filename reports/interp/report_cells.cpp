@@ -87,11 +87,11 @@ bool CRGTerp::EvaluateText(const std::string& source, std::string& text, ScriptV
   return true;
 }
 
-std::uint32_t CRGTerp::EvaluateColour(const std::string& specification, std::uint32_t fallback) {
-  if (specification.empty()) return fallback;
-  if (specification[0] != '=') return ParseColour(specification);
+std::uint32_t CRGTerp::EvaluateColour(const std::string& colourText, std::uint32_t fallback) {
+  if (colourText.empty()) return fallback;
+  if (colourText[0] != '=') return ParseColour(colourText);
   ScriptValue value;
-  if (!Evaluate(specification.substr(1), InnermostNames(), value)) {
+  if (!Evaluate(colourText.substr(1), InnermostNames(), value)) {
     value.Clear();
     return fallback;
   }

@@ -1,4 +1,4 @@
-// Colour specifications of report cells: a standard colour's number or name, "#RRGGBB",
+// Colours written in report cells: a standard colour's number or name, "#RRGGBB",
 // a number 0xRRGGBB, or a formula yielding one of these.
 #include <cctype>
 #include <cstdlib>

@@ -158,7 +158,9 @@ class CRGTerp {
   // Evaluates a text that may be a formula ("=..."); false when the formula failed.
   bool EvaluateText(const std::string& source, std::string& text, ScriptValue* value);
   bool EvaluateCell(std::string& text, ScriptValue* value, std::int32_t width, std::int16_t* display);
-  std::uint32_t EvaluateColour(const std::string& specification, std::uint32_t fallback);
+  // A colour written as a name, number or "#RRGGBB", or a formula ("=...") giving one;
+  // fallback when it is empty or the formula fails.
+  std::uint32_t EvaluateColour(const std::string& colourText, std::uint32_t fallback);
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
  private:
