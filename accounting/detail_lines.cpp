@@ -39,6 +39,14 @@ void DisposeDetailLine(CSubFile& details, CDetail& line) {
   line.Dispose();
 }
 
+SDetailList::SDetailList() { list.Init(NewSelection(kDetailTable), kDetailTable); }
+
+SDetailList::~SDetailList() {
+  CSelection* selection = list.selection;
+  list.DisposeItems();
+  if (selection) selection->Dispose();
+}
+
 std::string TextOf(CRecord& record, std::int16_t field) {
   Str255 text = {0};
   return PStrToString(record.ShortFieldText(field, text));

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "foundation/object.h"
+#include "records/sub_file.h"
 #include "records/record.h"
 #include "storage/field_codec.h"
 
 class CDetail;
-class CSubFile;
 class CTransaction;
 
 // Transaction type codes (the first two letters of Type).
@@ -54,6 +54,16 @@ CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::str
                           std::uint16_t flags);
 // Removes the line from the list and disposes it.
 void DisposeDetailLine(CSubFile& details, CDetail& line);
+
+// A detail list on a Detail selection of its own; its lines and the selection are disposed
+// with it.
+struct SDetailList {
+  SDetailList();
+  ~SDetailList();
+  SDetailList(const SDetailList&) = delete;
+  SDetailList& operator=(const SDetailList&) = delete;
+  CSubFile list;
+};
 
 // Field access by field number.
 std::string TextOf(CRecord& record, std::int16_t field);

@@ -81,19 +81,6 @@ void FillNote(CTransaction& trans, const SNote& note) {
   SetTextField(trans, TransactionFields::Currency, note.currency);
 }
 
-// A detail list of its own, its lines disposed with it.
-struct SDetailList {
-  SDetailList() { list.Init(NewSelection(kDetailTable), kDetailTable); }
-  ~SDetailList() {
-    CSelection* selection = list.selection;
-    list.DisposeItems();
-    if (selection) selection->Dispose();
-  }
-  SDetailList(const SDetailList&) = delete;
-  SDetailList& operator=(const SDetailList&) = delete;
-  CSubFile list;
-};
-
 // Completes the lines with their system lines and writes them under the transaction.
 void WriteLines(CTransaction& trans, CSubFile& details, std::int32_t sequence) {
   TransAddSystemLines(trans, details, nullptr, 0);

@@ -48,12 +48,7 @@ class PostingOracleTest : public record_test::RecordDatabaseTest {
     InstallPeriods(&periods);
     HeadlessFlag = true;
     TheHeadlessUIPort().Reset();
-    AddAccount("1000", "BK");
-    AddAccount("1100", "AR");
-    AddAccount("2000", "AP");
-    AddAccount("3900", "SF");
-    AddAccount("4000", "IN", "3900");
-    AddAccount("5000", "EX", "3900");
+    AddSmallChart();
     for (const char* department : {"D1", "D2"}) {
       AddLedger("4000", "IN", department);
       AddLedger("5000", "EX", department);

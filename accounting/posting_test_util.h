@@ -79,6 +79,17 @@ inline void AddAccount(const std::string& code, const char type[3], const std::s
   AddLedger(code, type);
 }
 
+// The small chart the posting tests share: a bank, receivables, payables, the profit and
+// loss account 3900, and income and expense accounts that carry into it.
+inline void AddSmallChart() {
+  AddAccount("1000", "BK");
+  AddAccount("1100", "AR");
+  AddAccount("2000", "AP");
+  AddAccount("3900", "SF");
+  AddAccount("4000", "IN", "3900");
+  AddAccount("5000", "EX", "3900");
+}
+
 // One detail line: an account-department code ("1000" or "1000-D1"), amounts and an item.
 struct SLine {
   SLine(std::string account_, double debit_, double credit_, std::string item_ = "", double quantity_ = 0)

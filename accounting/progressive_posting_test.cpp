@@ -58,12 +58,7 @@ class PostingTest : public record_test::RecordDatabaseTest {
     SetPostingServices(&services);
     HeadlessFlag = true;
     TheHeadlessUIPort().Reset();
-    AddAccount("1000", "BK");
-    AddAccount("1100", "AR");
-    AddAccount("2000", "AP");
-    AddAccount("3900", "SF");
-    AddAccount("4000", "IN", "3900");
-    AddAccount("5000", "EX", "3900");
+    AddSmallChart();
   }
   void TearDown() override {
     EXPECT_EQ(gSession->depth, 0) << "a database transaction was left open";

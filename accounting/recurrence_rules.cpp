@@ -1,8 +1,8 @@
 #include "accounting/recurrence_rules.h"
 
-#include "foundation/byte_order.h"
 #include "foundation/calendar_utils.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 
 namespace {
@@ -57,26 +57,6 @@ Date1904 NthWeekday(Date1904 date, int months, int weekday, int occurrence) {
 // The latest given weekday on or before the date.
 Date1904 BackToWeekday(Date1904 date, int weekday) {
   return AddSeconds(date, -Mod7(WeekdayOf(date) - weekday) * kSecondsPerDay);
-}
-
-std::uint8_t ByteOf(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {};
-  record.GetRawField(field, bytes);
-  return bytes[0];
-}
-
-Date1904 DateOf(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {};
-  record.GetRawField(field, bytes);
-  return ReadLittle32(bytes);
-}
-
-void SetByte(CRecord& record, std::int16_t field, std::uint8_t value) { record.SetField(field, &value); }
-
-void SetDate(CRecord& record, std::int16_t field, Date1904 date) {
-  unsigned char bytes[4];
-  WriteLittle32(bytes, date);
-  record.SetField(field, bytes);
 }
 
 // A field of the Message record and the rule member it fills.
@@ -189,12 +169,12 @@ Date1904 MoveOffWeekend(Date1904 date) {
 
 RecurrenceRule ReadRecurrenceRule(CRecord& message) {
   RecurrenceRule rule;
-  for (const auto& slot : kByteSlots) rule.*slot.member = ByteOf(message, slot.field);
-  for (const auto& slot : kDateSlots) rule.*slot.member = DateOf(message, slot.field);
+  for (const auto& slot : kByteSlots) rule.*slot.member = RawField8(message, slot.field);
+  for (const auto& slot : kDateSlots) rule.*slot.member = RawField32(message, slot.field);
   return rule;
 }
 
 void WriteRecurrenceRule(const RecurrenceRule& rule, CRecord& message) {
-  for (const auto& slot : kByteSlots) SetByte(message, slot.field, rule.*slot.member);
-  for (const auto& slot : kDateSlots) SetDate(message, slot.field, rule.*slot.member);
+  for (const auto& slot : kByteSlots) SetField8(message, slot.field, rule.*slot.member);
+  for (const auto& slot : kDateSlots) SetField32(message, slot.field, rule.*slot.member);
 }

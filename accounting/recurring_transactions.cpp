@@ -40,18 +40,7 @@ constexpr std::size_t kReferenceMax = 11;
 constexpr std::int16_t kDescriptionMax = 255;
 constexpr std::int16_t kLongTextLimit = 1020;
 
-std::uint8_t ByteOf(CRecord& record, std::int16_t field) {
-  unsigned char bytes[256] = {};
-  record.GetRawField(field, bytes);
-  return bytes[0];
-}
-
-void SetByte(CRecord& record, std::int16_t field, std::uint8_t value) { record.SetField(field, &value); }
-
 std::int16_t MessageType(CRecord& message) { return std::int16_t(RawField16(message, M::Type)); }
-
-// The records of a table on a selection of their own.
-OwnedRecord NewRecordOf(std::int16_t table) { return NewRecordOnSelection(table); }
 
 // Narrows to NextDate on or before date.
 void SearchDueBy(CSelection& selection, std::int16_t conjunction, Date1904 date) {
@@ -65,7 +54,7 @@ void SearchDueBy(CSelection& selection, std::int16_t conjunction, Date1904 date)
 bool AdvanceReminder(CRecord& message, Date1904 date) {
   RecurrenceRule rule = ReadRecurrenceRule(message);
   const bool ordinary = MessageType(message) == kReminderOrdinary;
-  std::uint8_t killNextTime = ByteOf(message, M::kill_next_time);
+  std::uint8_t killNextTime = RawField8(message, M::kill_next_time);
   bool advanced = false;
   for (std::int32_t count = 0;; ++count) {
     const bool due = rule.NextDate != 0 && (ordinary ? rule.StartDate < date : rule.StartDate <= date);
@@ -87,13 +76,13 @@ bool AdvanceReminder(CRecord& message, Date1904 date) {
   }
   if (advanced) {
     WriteRecurrenceRule(rule, message);
-    SetByte(message, M::kill_next_time, killNextTime);
+    SetField8(message, M::kill_next_time, killNextTime);
   }
   return advanced;
 }
 
 void DeleteFinishedMessages() {
-  OwnedRecord messages = NewRecordOf(kMessageTable);
+  OwnedRecord messages = NewRecordOnSelection(kMessageTable);
   CSelection& selection = *messages->Selection();
   selection.Search(kSearchNew, M::NextDate, kRelationEqual, 0);
   if (selection.Count() > 0) selection.DeleteSelection();
@@ -249,7 +238,7 @@ std::int32_t WriteOccurrence(CTransaction& trans, CSubFile& rows, Date1904 date,
 // The schedule's template: its transaction, loaded with a lock; null (and the schedule
 // ended when it is gone or no longer recurring) when it cannot be used.
 OwnedRecord LoadTemplate(CRecord& schedule, RecurrenceRule& rule, RecurringRun& run, bool& ended) {
-  OwnedRecord trans = NewRecordOf(kTransactionTable);
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
   CSelection& selection = *trans->Selection();
   selection.Search(kSearchNew, T::SequenceNumber, kRelationEqual, std::intptr_t(RawField32(schedule, M::Ref)));
   if (selection.Count() != 1) {
@@ -271,7 +260,7 @@ OwnedRecord LoadTemplate(CRecord& schedule, RecurrenceRule& rule, RecurringRun& 
 
 // Ends the chain whose newest transaction is sequence: it no longer recurs.
 void EndChain(std::int32_t sequence) {
-  OwnedRecord trans = NewRecordOf(kTransactionTable);
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
   CSelection& selection = *trans->Selection();
   selection.Search(kSearchNew, T::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
   if (selection.Count() != 1) return;
@@ -284,7 +273,7 @@ void EndChain(std::int32_t sequence) {
 // Creates the due occurrences of one schedule (loaded with its lock); true when it changed.
 bool RunSchedule(CRecord& schedule, Date1904 today, const RecurringSettings& settings, RecurringRun& run) {
   RecurrenceRule rule = ReadRecurrenceRule(schedule);
-  const bool reverse = ByteOf(schedule, M::Reverse) != 0;
+  const bool reverse = RawField8(schedule, M::Reverse) != 0;
   const std::int32_t createdBefore = run.created;
   bool changed = false;
   bool ended = false;
@@ -302,18 +291,9 @@ bool RunSchedule(CRecord& schedule, Date1904 today, const RecurringSettings& set
       ++run.notCreated;
       break;
     }
-    CSubFile details;
-    details.Init(NewSelection(kDetailTable), kDetailTable);
-    struct ListGuard {
-      CSubFile& list;
-      ~ListGuard() {
-        CSelection* selection = list.selection;
-        list.DisposeItems();
-        if (selection) selection->Dispose();
-      }
-    } guard{details};
-    details.ReadSubRecords(std::int32_t(RawField32(trans, T::SequenceNumber)));
-    newest = WriteOccurrence(trans, details, due, reverse, settings, run);
+    SDetailList details;
+    details.list.ReadSubRecords(std::int32_t(RawField32(trans, T::SequenceNumber)));
+    newest = WriteOccurrence(trans, details.list, due, reverse, settings, run);
     trans.EndLock();
     SetField32(schedule, M::Ref, std::uint32_t(newest));
     changed = true;
@@ -321,7 +301,6 @@ bool RunSchedule(CRecord& schedule, Date1904 today, const RecurringSettings& set
     if (next == rule.StartDate || next == due) break;
     rule.StartDate = next;
     rule.NextDate = rule.AvoidWeekends ? MoveOffWeekend(next) : next;
-    if (next == 0) rule.NextDate = 0;
     if (run.created > kMaxRecurringCreated) break;
   }
   if (rule.NextDate == 0 && !ended && run.created > createdBefore) EndChain(newest);
@@ -336,7 +315,7 @@ const char* const kMissingRecurringTemplateText =
     "recurring transactions.";
 
 void PostReminderMessage(const std::string& text, bool keep, std::int16_t kind) {
-  OwnedRecord message = NewRecordOf(kMessageTable);
+  OwnedRecord message = NewRecordOnSelection(kMessageTable);
   CSelection& selection = *message->Selection();
   bool reused = false;
   if (kind == kReminderNotice) {
@@ -362,7 +341,7 @@ void PostReminderMessage(const std::string& text, bool keep, std::int16_t kind) 
   SetField16(*message, M::Type, std::uint16_t(kind));
   SetField16(*message, M::Keep, keep ? 1 : 0);
   SetField32(*message, M::Ref, 0);
-  SetByte(*message, M::kill_next_time, 0);
+  SetField8(*message, M::kill_next_time, 0);
   SetTextField(*message, M::Message, text);
   message->Write();
   if (reused) message->EndLock();
@@ -382,7 +361,7 @@ void SelectDueMessages(CSelection& messages, Date1904 date, const std::function<
 }
 
 void ProcessRecurringMessages(Date1904 date, bool onlyFlagged) {
-  OwnedRecord message = NewRecordOf(kMessageTable);
+  OwnedRecord message = NewRecordOnSelection(kMessageTable);
   CSelection& selection = *message->Selection();
   SearchDueBy(selection, kSearchNew, date);
   selection.Search(kSearchNarrow, M::Keep, kRelationEqual, 0);
@@ -391,7 +370,7 @@ void ProcessRecurringMessages(Date1904 date, bool onlyFlagged) {
   for (std::int32_t i = 0; i < count; ++i) {
     if (!message->LoadAt(i)) continue;
     message->ReadWithLock();
-    if (!onlyFlagged || ByteOf(*message, M::kill_next_time) != 0) {
+    if (!onlyFlagged || RawField8(*message, M::kill_next_time) != 0) {
       if (AdvanceReminder(*message, date)) message->Write();
     }
     message->EndLock();
@@ -407,7 +386,7 @@ RecurringRun CreateRecurringTrans(const RecurringSettings& settings) {
   }
   if (settings.serverDocument && !settings.allowOnServer) return run;
   const Date1904 today = DateToday();
-  OwnedRecord schedule = NewRecordOf(kMessageTable);
+  OwnedRecord schedule = NewRecordOnSelection(kMessageTable);
   CSelection& selection = *schedule->Selection();
   SearchDueBy(selection, kSearchNew, today);
   selection.Search(kSearchNarrow, M::Keep, kRelationEqual, 0);

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -34,6 +33,7 @@
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "storage/autosave.h"
+#include "storage/file_spec_io.h"
 #include "storage/io_calls.h"
 #include "storage/temp_folder.h"
 #include "storage/working_copy.h"
@@ -66,13 +66,6 @@ struct STally {
   int checked = 0;
   int failureReplies = 0;
 };
-
-std::string Contents(const std::string& where) {
-  std::ifstream file(where);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 std::string LongText(char letter) { return std::string(600, letter) + " end"; }
 
@@ -178,7 +171,7 @@ class FaultSweepTest : public document_test::DocumentTest {
     waitpid(child, &status, 0);
     run.killed = WIFSIGNALED(status);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const std::string all = Contents(replies);
+    const std::string all = ReadFileToStringAtPath(replies);
     for (std::size_t at = all.find("Status: "); at != std::string::npos; at = all.find("Status: ", at + 1)) {
       run.replies.push_back(all.compare(at, 10, "Status: OK") == 0);
     }
@@ -297,8 +290,9 @@ class FaultSweepTest : public document_test::DocumentTest {
       const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
       CheckDocument(run, point);
       if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) {
-        std::printf("%s (status %d, killed %d): replies\n%s\nlog\n%s\n", point.c_str(), run.status, int(run.killed), Contents(folder + "/replies.txt").c_str(),
-                    Contents(folder + "/stderr.txt").c_str());
+        std::printf("%s (status %d, killed %d): replies\n%s\nlog\n%s\n", point.c_str(), run.status, int(run.killed),
+                    ReadFileToStringAtPath(folder + "/replies.txt").c_str(),
+                    ReadFileToStringAtPath(folder + "/stderr.txt").c_str());
       }
       ++tally.checked;
       if (HasFatalFailure()) return;
@@ -320,7 +314,7 @@ TEST_F(FaultSweepTest, EveryWriteAndSyncFailingOrCutShortLosesNothing) {
   const SRun counting = RunWorkload({});
   ASSERT_FALSE(counting.killed);
   ASSERT_EQ(counting.replies, std::vector<bool>(Commands().size(), true))
-      << "the workload runs clean: " << Contents(folder + "/replies.txt") << Contents(folder + "/stderr.txt");
+      << "the workload runs clean: " << ReadFileToStringAtPath(folder + "/replies.txt") << ReadFileToStringAtPath(folder + "/stderr.txt");
   CheckDocument(counting, "no fault");
   const std::uint64_t calls = counting.calls.Total();
   ASSERT_GT(calls, 0u);

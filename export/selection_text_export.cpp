@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "documents/document_hooks.h"
+#include "export/export_file.h"
+#include "export/export_text.h"
 #include "export/spooled_export.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
@@ -91,20 +93,8 @@ std::string PrintedNumber(const char* format, double value) {
   return text;
 }
 
-void CleanExportValue(std::string& value) {
-  std::string clean;
-  clean.reserve(value.size());
-  for (char c : value) {
-    if (c == '\n') continue;
-    clean += c == '\r' ? '\x0B' : c == '\t' ? ' ' : c;
-  }
-  value.swap(clean);
-}
-
 void CExportLine::Add(std::string_view value) {
-  std::string clean(value);
-  CleanExportValue(clean);
-  mText += clean;
+  mText += CleanTabValue(value);
   mText += '\t';
 }
 
@@ -206,10 +196,8 @@ OSErr ExportSelectionAsText(CSelection& selection, CTextFile& file, std::int32_t
   if (record) {
     record->AttachSelection(&selection);
     selection.GoToFirst();
-    const std::int32_t count = selection.Count();
-    const std::int32_t first = std::clamp(start, 0, count);
-    const std::int32_t last = first + std::clamp(limit, 0, count - first);
-    for (std::int32_t position = first; position < last && result == noErr; ++position) {
+    const ExportRange range = ClampExportRange(selection.Count(), start, limit);
+    for (std::int32_t position = range.start; position < range.start + range.count && result == noErr; ++position) {
       if (!record->LoadAt(position)) continue;
       CExportLine line;
       const std::int16_t fields = record->Table()->fieldCount;

@@ -48,9 +48,6 @@ std::string FieldDisplayText(CRecord& record, std::int16_t field);
 std::string StoredFieldText(CRecord& record, std::int16_t field);
 std::string PrintedNumber(const char* format, double value);
 
-// CR becomes VT, LF is dropped, TAB becomes a blank.
-void CleanExportValue(std::string& value);
-
 // What an export may show of a field's value: the secret fields of the Login table (its
 // password hash and privilege set) are left empty unless the caller may read them, and a
 // name's card number keeps only its last four characters, the rest masked with "*".

@@ -13,6 +13,13 @@
 #include "records/record.h"
 #include "storage/field_codec.h"
 
+// A byte field.
+inline std::uint8_t RawField8(CRecord& record, std::int16_t field) {
+  unsigned char bytes[256] = {0};
+  record.GetRawField(field, bytes);
+  return bytes[0];
+}
+inline void SetField8(CRecord& record, std::int16_t field, std::uint8_t value) { record.SetField(field, &value); }
 // A 16-bit field (short, boolean, two-character code) / a 32-bit field (long, date, flags).
 inline std::uint16_t RawField16(CRecord& record, std::int16_t field) {
   unsigned char bytes[256] = {0};

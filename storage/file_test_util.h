@@ -54,6 +54,7 @@ class LogRecorder {
   }
   ~LogRecorder() { MessageCallback = mPrevious; }
   const std::vector<std::string>& lines() const { return Lines(); }
+  void Clear() { Lines().clear(); }
   int Count(const std::string& line) const {
     int n = 0;
     for (const std::string& each : Lines()) n += each == line;

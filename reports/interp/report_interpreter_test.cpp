@@ -215,12 +215,7 @@ class PostedBooksTest : public ReportRunTest {
   void SetUp() override {
     ReportRunTest::SetUp();
     using namespace posting_books;
-    AddAccount("1000", "BK");
-    AddAccount("1100", "AR");
-    AddAccount("2000", "AP");
-    AddAccount("3900", "SF");
-    AddAccount("4000", "IN", "3900");
-    AddAccount("5000", "EX", "3900");
+    AddSmallChart();
     const auto add = [](const char* type, std::int16_t period, std::vector<SLine> lines) {
       STransaction spec;
       spec.type = type;

@@ -10,30 +10,20 @@
 #include "script/builtins/script_handles.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "storage/file_test_util.h"
 
 namespace {
-
-std::vector<std::string>& Logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
 
 class JsonBuiltinsTest : public builtin_test::BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
-    Logged().clear();
-    MessageCallback = [](bool isError, const char* text) {
-      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
-    };
     SetText("src", R"({"a": [10, 20, 30], "t": true, "f": false, "n": null, "d": 1, "d": 2, "1": "one",
                        "o": {"x": [1, {"y": "deep"}]}})");
     Keep("j", "JSON_Parse(src)");
   }
-  void TearDown() override {
-    MessageCallback = nullptr;
-    BuiltinTest::TearDown();
-  }
+  const std::vector<std::string>& Logged() const { return mLog.lines(); }
+  LogRecorder mLog;
 
   // The elements of the array an expression gives, as "key=value" texts in the array's
   // order (nested arrays as "[...]").
@@ -134,13 +124,13 @@ TEST_F(JsonBuiltinsTest, UnreadableTextLogsItsErrorAndGivesNull) {
       {"{\"a\" 1}", "[ERROR] JSONParse: error unexpected character at position: 5"},
   };
   for (const auto& c : cases) {
-    Logged().clear();
+    mLog.Clear();
     SetText("bad", c.text);
     EXPECT_EQ(HandleValue("JSON_Parse(bad)"), 0) << c.text;
     EXPECT_EQ(Logged(), std::vector<std::string>{c.logged});
   }
   // A value followed by other text is read up to the value's end.
-  Logged().clear();
+  mLog.Clear();
   EXPECT_GT(HandleValue("JSON_Parse(\"[1] word\")"), 0);
   EXPECT_TRUE(Logged().empty());
 }

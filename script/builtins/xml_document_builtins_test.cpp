@@ -15,6 +15,7 @@
 #include "script/builtins/script_handles.h"
 #include "script/compiler/compiler_test_util.h"
 #include "script/record_evaluation.h"
+#include "storage/file_test_util.h"
 
 namespace {
 
@@ -26,26 +27,15 @@ constexpr char kShop[] =
     "  <item id=\"3\" kind=\"a\"><name>Jam</name><price>2.25</price><p:note>x</p:note></item>\n"
     "</shop>\n";
 
-std::vector<std::string>& Logged() {
-  static std::vector<std::string> lines;
-  return lines;
-}
-
 class XmlDocumentBuiltinsTest : public builtin_test::BuiltinTest {
  protected:
   void SetUp() override {
     BuiltinTest::SetUp();
-    Logged().clear();
-    MessageCallback = [](bool isError, const char* text) {
-      Logged().emplace_back(std::string(isError ? "[ERROR] " : "") + text);
-    };
     SetText("shop", kShop);
     Keep("doc", "XmlParseString(shop)");
   }
-  void TearDown() override {
-    MessageCallback = nullptr;
-    BuiltinTest::TearDown();
-  }
+  const std::vector<std::string>& Logged() const { return mLog.lines(); }
+  LogRecorder mLog;
   // xmllint's answer for expression over the shop, in the form the built-in's result shows
   // (booleans as 1 and 0).
   static std::string Xmllint(const std::string& expression) {
@@ -91,7 +81,7 @@ TEST_F(XmlDocumentBuiltinsTest, NodeSetsCountIndexAndSetTheContextNode) {
   // An attribute node as the context, and an invalid expression.
   Keep("ids", "XPathEval(doc, \"//@id\")");
   EXPECT_EQ(Shown("XPathEval(ids, \"string(..//name)\", 3)"), "Jam");
-  Logged().clear();
+  mLog.Clear();
   EXPECT_EQ(HandleValue("XPathEval(doc, \"//[\")"), 0);
   EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] Error: unable to evaluate xpath expression \"//[\"\n"});
   // Freeing the document frees its sets.
@@ -113,7 +103,7 @@ TEST_F(XmlDocumentBuiltinsTest, NamespaceListsRegisterPrefixes) {
       {"=urn:p", "[ERROR] Error: unable to register NS with prefix=\"\" and href=\"urn:p\""},
   };
   for (const auto& c : bad) {
-    Logged().clear();
+    mLog.Clear();
     SetText("list", c.list);
     EXPECT_EQ(HandleValue("XmlParseString(shop, list)"), 0) << c.list;
     EXPECT_EQ(Logged(), (std::vector<std::string>{
@@ -124,7 +114,7 @@ TEST_F(XmlDocumentBuiltinsTest, NamespaceListsRegisterPrefixes) {
 
 TEST_F(XmlDocumentBuiltinsTest, UnreadableTextGivesNullAndWrongCallsTheirErrors) {
   for (const char* text : {"<a><b></a>", "", "<a>&x;</a>"}) {
-    Logged().clear();
+    mLog.Clear();
     SetText("bad", text);
     EXPECT_EQ(HandleValue("XmlParseString(bad)"), 0) << text;
     EXPECT_EQ(Logged(), std::vector<std::string>{"[ERROR] Error: unable to parse XML"}) << text;
