@@ -12,6 +12,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/search_book_test_util.h"
+#include "storage/field_codec.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ TEST_F(ExpressionSearchTest, SubRecordTextSearchSelectsParentsOfMatchingSubRecor
   EXPECT_EQ(answer, -1);
   EXPECT_TRUE(Found(kNameTable, kTransactionTable, "#fulltext2:a", &answer).empty());
   EXPECT_EQ(answer, -1);
+}
+
+// Code and character fields read as their text, as a record field in any expression does:
+// an account's two-character Type compares with "SF", not with the number its bytes make.
+TEST_F(ExpressionSearchTest, CodeFieldsCompareAsTheirText) {
+  constexpr std::int16_t kAccountCode = 4;
+  constexpr std::int16_t kAccountType = 5;
+  CLFile* accounts = sBook->db.Table(kAccountTable);
+  const Written surplus = WriteRecord(accounts, kAccountTable, {{kAccountCode, "3700"}}, {},
+                                      {{kAccountType, TwoCharCode('S', 'F')}});
+  const Written income = WriteRecord(accounts, kAccountTable, {{kAccountCode, "4000"}}, {},
+                                     {{kAccountType, TwoCharCode('I', 'N')}});
+  EXPECT_EQ(Found(kAccountTable, kAccountTable, "Type = \"SF\""), std::vector<std::uint32_t>{surplus.slot});
+  EXPECT_EQ(Found(kAccountTable, kAccountTable, "Type = \"IN\" or Type > \"S\""),
+            Sorted({surplus.slot, income.slot}));
+  EXPECT_TRUE(Found(kAccountTable, kAccountTable, "Type = 21318").empty());
 }
 
 TEST_F(ExpressionSearchTest, SubRecordExpressionsSelectTheirParents) {

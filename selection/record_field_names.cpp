@@ -39,19 +39,14 @@ void RecordFieldValue(CRecord* record, std::int16_t field, ScriptValue& value) {
       value.SetNumber(record->GetNumber(field));
       return;
     case kLongField:
-    case kFourCharField:
-      value.SetNumber(def.IsUnsigned() || def.type == kFourCharField ? double(ReadLittle32(at))
-                                                                      : double(std::int32_t(ReadLittle32(at))));
+      value.SetNumber(def.IsUnsigned() ? double(ReadLittle32(at)) : double(std::int32_t(ReadLittle32(at))));
       return;
     case kShortField:
-    case kTwoCharField:
     case kBooleanField:
-      value.SetNumber(def.IsUnsigned() || def.type == kTwoCharField ? double(ReadLittle16(at))
-                                                                     : double(std::int16_t(ReadLittle16(at))));
+      value.SetNumber(def.IsUnsigned() ? double(ReadLittle16(at)) : double(std::int16_t(ReadLittle16(at))));
       return;
-    case kCharField:
     case kByteField:
-      value.SetNumber(def.IsUnsigned() || def.type == kCharField ? double(at[0]) : double(std::int8_t(at[0])));
+      value.SetNumber(def.IsUnsigned() ? double(at[0]) : double(std::int8_t(at[0])));
       return;
     default: {
       Str255 text;
