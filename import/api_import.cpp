@@ -19,6 +19,7 @@
 #include "import/import_names.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
+#include "import/transaction_importer.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
@@ -209,6 +210,15 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+  } else if (table == 5) {
+    Owned<CImportTrn> importer(new CImportTrn);
+    importer->SetPostAfterImport(ParameterFlag(options, "post"));
+    importer->OpenSource(source.file.get());
+    const bool ran = importer->Run(result);
+    if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+    // Transactions the posting refused stay written, unposted: the caller hears of them.
+    if (code == noErr && importer->PostFailures() > 0)
+      error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
   } else if (HasImporter(table)) {
     code = kNotImplemented;
   }

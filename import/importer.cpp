@@ -198,12 +198,13 @@ bool CImport::RunPass(std::int32_t& errors) {
     const std::int32_t lineErrors = ImportLine();
     if (lineErrors != 0 && rejecting) WriteRejected(start, mScanner->nextLinePos);
     errors += lineErrors;
-    if (errors > kImportErrorLimit) {
+    if (errors > ErrorLimit()) {
       mResult->tooManyErrors = 1;
       read = false;
       break;
     }
   }
+  errors += FinishPass(read);
   EndPass();
   return read;
 }
