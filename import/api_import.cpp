@@ -195,14 +195,20 @@ std::string APIImport(const std::string& data, const std::string& path, const st
 
   ImportResult result;
   std::string error;
-  if (mapName.empty() || StrCaseEqual(mapName, "xml")) {
+  bool xmlSource = false;
+  {
     char head[8] = {};
     std::uint32_t length = 0;
     source.file->GetEOF(&length);
     source.file->ReadSome(head, std::min<std::uint32_t>(length, sizeof head));
+    source.file->SetMark(0, 0);
     const std::string_view start(head, sizeof head);
-    if (start.substr(0, 5) != "<?xml" && start.substr(0, 8) != "\xEF\xBB\xBF<?xml")
-      return "no map or data not xml";
+    xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
+  }
+  // Text records with the filename parameter and no map go through the table's own map.
+  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10);
+  if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
+    if (!xmlSource) return "no map or data not xml";
     // The XML import of records, scripts and forms comes with its own importer.
     code = kNotImplemented;
   } else if (table == 10) {

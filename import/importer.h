@@ -26,10 +26,12 @@
 
 class CFileSpec;
 class CNameTable;
+class CParser;
 class CRecord;
 class CSelection;
 class CTextFile;
 class CTextScanner;
+struct ScriptValue;
 
 // The privilege every import needs.
 constexpr std::int16_t kImportingPrivilege = 44;
@@ -131,6 +133,10 @@ class CImport : public CObject {
   bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
   // Builds the record of the current line and imports it; the line's error count.
   virtual std::int32_t ImportLine();
+  // Evaluates a calculated value into value against the run's name table; false, after
+  // message 87 with value cleared and the operands released, when it fails. Otherwise the
+  // caller clears value and releases the operands.
+  bool EvaluateCalculated(CParser& parser, const std::string& expression, ScriptValue& value);
   // Whether an entry may set a field of the record: its own table, a field after the
   // header that the table has.
   bool SettableEntry(const CMapEntry& entry) const;

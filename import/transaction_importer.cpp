@@ -130,14 +130,11 @@ std::int32_t CImportTrn::FinishPass(bool read) {
 }
 
 void CImportTrn::PostWritten() {
+  // Only what this run wrote: other users' transactions written meanwhile stay as they are.
   Owned<CSelection> written(NewSelection(kTransactionTable));
-  for (std::uint32_t sequence : mWritten) {
-    Owned<CSelection> one(NewSelection(kTransactionTable));
-    if (one->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) != noErr ||
-        one->Count() != 1)
-      continue;
+  written->Clear();
+  for (std::uint32_t sequence : mWritten)
     written->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
-  }
   if (written->Count() == 0) return;
   PostSelectedTransactions(*written, kPostSilently, -1);
   // What the posting refused stays unposted; count it for the caller.
@@ -222,16 +219,13 @@ void CImportTrn::ReadLine() {
         std::int32_t length = 0;
         Scanner()->GetLongField(column, bytes, &length);
         Trans().SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
+        NoteAssigned(entry.field);
       } else {
         Str255 text;
         Scanner()->GetField(column, text, KeepsCarriageReturns(entry.field));
         FitToField(text, entry.table, entry.field);
-        if (entry.field == TransactionFields::Recurring)
-          mRecurrence = CutText(PStrToString(text), kRecurrenceMax);
-        else
-          Trans().Stash(entry.field, text);
+        StashValue(entry, text);
       }
-      NoteAssigned(entry.field);
     } else if (entry.table == kDetailTable) {
       ReadDetailCell(column, entry);
     } else if (entry.table == kNameTable) {
@@ -393,13 +387,7 @@ bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::in
   SavedFlagRestorer noSideEffects;
   CParser parser;
   ScriptValue value;
-  const bool parsed = parser.ParseExpression(expression.c_str(), value, mNames);
-  if (!parsed || value.IsError()) {
-    value.Clear();
-    parser.ReleaseOperands();
-    ReportError(mLine, kMsgUseValueError);
-    return false;
-  }
+  if (!EvaluateCalculated(parser, expression, value)) return false;
   ValueToText(parser.Modes(), value, kFormatDefault, 0);
   const std::string text = value.IsText() ? std::string(value.Text()) : std::string();
   value.Clear();

@@ -45,8 +45,8 @@ TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
     EXPECT_FALSE(static_cast<CTransaction&>(*trans).IsPosted());
     EXPECT_EQ(RawField16(*trans, TransactionFields::Period), 202);
     EXPECT_EQ(Lines(written[i]), cases[i].lines);
-    // The system lines (contra, tax) are there for posting.
-    EXPECT_GT(Lines(written[i], true).size(), cases[i].lines.size());
+    // The system lines (contra, tax) are there for posting; a journal needs none.
+    if (std::string(cases[i].storedType) != "JN") EXPECT_GT(Lines(written[i], true).size(), cases[i].lines.size());
   }
   // A journal never keeps an imported reference: it gets the next journal number.
   EXPECT_FALSE(TextOf(*Stored(written[4]), TransactionFields::OurRef).empty());
