@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/detail_lines.h"
+#include "accounting/line_mirror.h"
 #include "accounting/periods.h"
 #include "documents/privileges.h"
 #include "export/api_export.h"
@@ -201,8 +202,10 @@ class CTransactionLines {
     auto& trans = static_cast<CTransaction&>(record);
     const std::uint32_t sequence = record.Selection()->CurrentSequenceNumber();
     mDetails.ReadSubRecords(std::int32_t(sequence));
+    CLineMirror mirror(mDetails.selection);
+    mirror.Load(mDetails);
     std::vector<CDetail*> lines;
-    for (std::int32_t i = 1; i <= mDetails.Count(); ++i) lines.push_back(&DetailAt(mDetails, i));
+    for (std::int32_t i = 0; i < mirror.Count(); ++i) lines.push_back(&mirror.Line(i));
     const bool repeating = mMode == kTransExportRepeating;
     CExportLine head;
     for (const Column* column : mA) head.Add(TransactionValue(trans, *column, repeating));

@@ -44,9 +44,9 @@ struct TransactionExportOptions {
   bool OmitSystemLinesEnabled() const { return separateLines && !xml; }
 };
 
-// Writes the selection's transactions in the mode's shape to the file, which is created
-// afresh (null: an interactive export, which this program does not offer: nothing is
-// written and kExportStopped is returned). 0; kExportPrivilegeErr (api_export.h) without
+// Writes the selection's transactions in the mode's shape to the file, which is opened
+// when closed and emptied (null: an interactive export, which this program does not
+// offer: nothing is written and kExportStopped is returned). 0; kExportPrivilegeErr (api_export.h) without
 // the Exporting privilege; kExportStopped after Stop; else the first file error. The file
 // is closed on return.
 OSErr ExportTransactions(CSelection& selection, CTextFile* file, std::uint8_t mode);

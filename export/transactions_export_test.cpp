@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -45,9 +46,11 @@ class TransactionsExportTest : public TransactionImportTest {
     for (std::uint32_t sequence : sequences)
       selection->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
     const std::string path = folder + "/export.txt";
+    std::remove(path.c_str());
     Owned<CTextFile> file(new CTextFile);
     file->Init();
-    file->SetPath(path.c_str());
+    EXPECT_EQ(file->SetPath(path.c_str()), noErr);
+    EXPECT_EQ(file->Create(0, 0, false), noErr);
     const OSErr result = ExportTransactions(*selection, file.get(), mode);
     if (code) *code = result;
     else EXPECT_EQ(result, noErr);

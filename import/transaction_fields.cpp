@@ -178,8 +178,8 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
         Str255 part;
         Owned<CRecord> account =
             FindOneByCode(kAccountTable, AccountFields::Code, PStrToString(Line(1).GetAccountCode(part)));
-        const std::string accountType = account ? TextOf(*account, AccountFields::Type) : std::string();
-        const bool income = accountType == "IN" || accountType == "SA";
+        const std::uint16_t accountType = account ? RawField16(*account, AccountFields::Type) : 0;
+        const bool income = accountType == TwoCharCode('I', 'N') || accountType == TwoCharCode('S', 'A');
         type = income ? (nameCode.empty() ? "CR" : "DI") : (nameCode.empty() ? "CP" : "CI");
       }
       StashText(trans, TransactionFields::Type, type);

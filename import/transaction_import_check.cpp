@@ -8,6 +8,7 @@
 #include "accounting/account_types.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
+#include "accounting/line_mirror.h"
 #include "accounting/periods.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
@@ -23,6 +24,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/sub_file.h"
 #include "records/tax_rate.h"
 #include "records/transaction.h"
 #include "storage/session.h"
@@ -82,6 +84,7 @@ std::int32_t CImportTrn::ImportRecord() {
 
 std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   freightAdded = false;
+  const std::int32_t errorsBefore = mTransErrors;
   CTransaction& trans = Trans();
   // 1. The type.
   const std::uint16_t type = TypeCode();
@@ -224,9 +227,7 @@ std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
   }
   // Rounding that cannot be settled refuses the transaction while checking, so that a run
   // never writes part of a file.
-  if (type != kTransJN && !AdjustRounding()) {
-    ReportAndCount(kMsgTrnRounding);
-  }
+  if (type != kTransJN && mTransErrors == errorsBefore && !AdjustRounding()) ReportAndCount(kMsgTrnRounding);
   return 0;
 }
 
@@ -482,7 +483,17 @@ std::int32_t CImportTrn::WriteTransaction(bool) {
   SetTransFlags(TransFlags() | kTransImported);
   OSErr error = trans.Write();
   const std::uint32_t sequence = mSelection->CurrentSequenceNumber();
-  if (error == noErr) error = mDetails.WriteSubRecords(std::int32_t(sequence));
+  if (error == noErr) {
+    // The lines are written as the rows of the transaction's sub-record list.
+    CSubFile rows;
+    rows.Init(mDetails.selection, kDetailTable);
+    CLineMirror mirror(rows.selection);
+    mirror.OnDetailRecords(rows, [this](CSubFile& records) {
+      for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
+    });
+    error = rows.WriteSubRecords(std::int32_t(sequence));
+    rows.DisposeItems();
+  }
   if (error != noErr)
     return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
   ++mResult->created;

@@ -273,22 +273,26 @@ void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
 
 CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
   const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
-  for (std::size_t i = 0; i < mLineKeys.size(); ++i)
-    if (mLineKeys[i] == key) return Line(std::int32_t(i + 1));
+  const auto found = mLineOfKey.find(key);
+  if (found != mLineOfKey.end()) return Line(found->second);
   CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
   StashText(line, DetailFields::Account, "");
   mLineKeys.push_back(key);
+  mLineOfKey[key] = LineCount();
   return line;
 }
 
 void CImportTrn::RemoveLine(std::int32_t position) {
   DisposeDetailLine(mDetails, Line(position));
   mLineKeys.erase(mLineKeys.begin() + (position - 1));
+  // Lines are removed only once reading is over, when no line is looked up by key.
+  mLineOfKey.clear();
 }
 
 void CImportTrn::ClearDetails() {
   mDetails.DisposeItems();
   mLineKeys.clear();
+  mLineOfKey.clear();
 }
 
 void CImportTrn::EvaluateExpressions(std::int16_t kind) {

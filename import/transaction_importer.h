@@ -13,6 +13,7 @@
 #pragma once
 
 #include <bitset>
+#include <map>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -166,6 +167,7 @@ class CImportTrn : public CImport {
 
   CSubFile mDetails;
   std::vector<std::uint32_t> mLineKeys;
+  std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
   std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
   std::set<std::int16_t> mGivenName;
   Owned<CRecord> mNameTemplate;

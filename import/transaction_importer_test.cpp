@@ -46,7 +46,9 @@ TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
     EXPECT_EQ(RawField16(*trans, TransactionFields::Period), 202);
     EXPECT_EQ(Lines(written[i]), cases[i].lines);
     // The system lines (contra, tax) are there for posting; a journal needs none.
-    if (std::string(cases[i].storedType) != "JN") EXPECT_GT(Lines(written[i], true).size(), cases[i].lines.size());
+    if (std::string(cases[i].storedType) != "JN") {
+      EXPECT_GT(Lines(written[i], true).size(), cases[i].lines.size());
+    }
   }
   // A journal never keeps an imported reference: it gets the next journal number.
   EXPECT_FALSE(TextOf(*Stored(written[4]), TransactionFields::OurRef).empty());
@@ -76,27 +78,29 @@ TEST_F(TransactionImportTest, RefusalsNameTheirLineAndWriteNothing) {
   badTax["Detail.TaxCode"] = std::string("Q") + kGS + "S";
   Cells journal = Transaction("JN", "", "", "", {"5000", "4000"}, {80, -70});
   const std::vector<Case> cases = {
-      {"gross", unbalanced, "Line 3: Details don"},
-      {"line balance", badLine, "Line 3: Detail line does not balance. (detail record #2)"},
+      {"gross", unbalanced, "Line 2: Details don"},
+      {"line balance", badLine, "Line 2: Detail line does not balance. (detail record #2)"},
       {"missing account", Transaction("DI", "BAD", "CUST", "1100", {"4000", "4999"}, {1, 2}),
        "4999\xE2\x80\x9D does not exist. (detail record #2)"},
-      {"locked period", locked, "Line 3: Specified period not open."},
-      {"after the period", late, "Line 3: Transaction is dated after current period."},
-      {"no date", noDate, "Line 3: Invalid transaction date."},
-      {"type", badType, "Line 3: \xE2\x80\x9CXY\xE2\x80\x9D is not a valid transaction type."},
-      {"missing name", Transaction("DI", "BAD", "NOBODY", "1100", {"4000"}, {1}), "Line 3: The Name \xE2\x80\x9CNOBODY"},
-      {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "Line 3: The Name \xE2\x80\x9CSUPP"},
+      {"locked period", locked, "Line 2: Specified period not open."},
+      {"after the period", late, "Line 2: Transaction is dated after current period."},
+      {"no date", noDate, "Line 2: Invalid transaction date."},
+      {"type", badType, "Line 2: \xE2\x80\x9CXY\xE2\x80\x9D is not a valid transaction type."},
+      {"missing name", Transaction("DI", "BAD", "NOBODY", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CNOBODY"},
+      {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CSUPP"},
       {"contra of invoice", Transaction("DI", "BAD", "CUST", "1000", {"4000"}, {1}), "is not an accounts receivable"},
       {"contra of receipt", Transaction("CR", "BAD", "", "1100", {"4000"}, {1}), "is not a bank account"},
       {"missing contra", Transaction("CP", "BAD", "", "1999", {"5000"}, {1}), "1999\xE2\x80\x9D does not exist"},
       {"system account", Transaction("DI", "BAD", "CUST", "1100", {"1000"}, {1}), "System account not allowed"},
       {"job", badJob, "The job code \xE2\x80\x9CNOJOB"},
       {"tax code", badTax, "The Tax Code \xE2\x80\x9CQ\xE2\x80\x9D does not exist."},
-      {"journal", journal, "Line 3: Details don"},
+      {"journal", journal, "Line 2: Details don"},
   };
-  // The period before the current one is locked.
-  CPeriods::Installed()->Block().LockedCount = 1;
-  ASSERT_TRUE(CPeriods::Installed()->IsLockedPeriod(201));
+  // Every period before the current one is locked.
+  CPeriods& periods = *CPeriods::Installed();
+  periods.Block().LockedCount = std::uint8_t(periods.PeriodsBetween(periods.FirstOpenPeriod(), 202));
+  ASSERT_TRUE(periods.IsLockedPeriod(201));
+  ASSERT_FALSE(periods.IsLockedPeriod(202));
   const std::int32_t before = Count(kTransactionTable), linesBefore = Count(kDetailTable);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -148,14 +152,14 @@ TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
   EXPECT_EQ(Lines(written[0]),
             (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C10.00 T1.50 G11.50"}));
   EXPECT_EQ(Lines(written[1]).size(), 1u);
-  // A refused gathered transaction names its last line.
+  // A refused gathered transaction names its last line (lines count after the line of names).
   Cells wrong = first;
   wrong["Gross"] = "1.00";
   Cells wrongSecond = second;
   wrongSecond["Gross"] = "1.00";
   gMessages.clear();
   EXPECT_FALSE(Import(Source({other, wrong, wrongSecond})));
-  EXPECT_TRUE(Said("Line 4: Details don")) << AllMessages();
+  EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
 }
 
 TEST_F(TransactionImportTest, CreateNamesMakesTheMissingName) {
