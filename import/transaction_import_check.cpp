@@ -373,26 +373,26 @@ std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax
         SetMoneyField(line, DetailFields::Debit, 0);
       }
     }
-    // 9. Sums.
-    const double lineTax = journal ? 0 : line.GetNumber(DetailFields::Tax);
-    debits += line.GetNumber(DetailFields::Debit);
-    credits += line.GetNumber(DetailFields::Credit);
-    tax += lineTax;
-    const double net = journal ? line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit) : line.RNet(type);
-    gross += net + lineTax;
-    // 10. The line's own balance (a journal's gross is the size of its amount).
+    // 10. The line's own balance (a journal's gross is the size of its amount). A code of
+    // infinite rate makes a line whose amounts do not add up all tax: its gross is tax.
+    double net = journal ? line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit) : line.RNet(type);
+    double lineTax = journal ? 0 : line.GetNumber(DetailFields::Tax);
     const double lineGross = line.GetNumber(DetailFields::Gross);
     const bool unbalanced = journal ? !stockJournal && std::fabs(std::fabs(net) - lineGross) >= kZero
                                     : std::fabs(net + lineTax - lineGross) >= kZero;
-    if (unbalanced) {
-      if (!journal && std::isinf(LineRate(line))) {
-        SetMoneyField(line, DetailFields::Gross, net);
-        SetMoneyField(line, DetailFields::Tax, net);
-        line.WNet(0, type);
-      } else {
-        ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix);
-      }
+    if (unbalanced && !journal && std::isinf(LineRate(line))) {
+      SetMoneyField(line, DetailFields::Tax, lineGross);
+      line.WNet(0, type);
+      net = 0;
+      lineTax = lineGross;
+    } else if (unbalanced) {
+      ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix);
     }
+    // 9. Sums.
+    debits += line.GetNumber(DetailFields::Debit);
+    credits += line.GetNumber(DetailFields::Credit);
+    tax += lineTax;
+    gross += net + lineTax;
     // 11. Jobs.
     const std::string job = TextOf(line, DetailFields::JobCode);
     if (!job.empty() && !mCreateJobs && !FindOneByCode(kJobTable, JobFields::Code, job))

@@ -1,8 +1,8 @@
 // Test support for the transaction importer and the transactions export: a document the
 // program made (current period 202, February 2024) with a small chart whose income and
-// expense accounts take a 15% tax code, a customer and a supplier; rows of the default
-// transaction map built by column name; runs of the importer; the stored transactions, lines
-// and ledger balances read back.
+// expense accounts take a 15% tax code ("S"; "A" makes every amount tax), a customer and a
+// supplier; rows of the default transaction map built by column name; runs of the importer;
+// the stored transactions, lines and ledger balances read back.
 #pragma once
 
 #include "import/transaction_importer.h"
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ class TransactionImportTest : public document_test::DocumentTest {
     AddAccount("5000", "EX", "", "3900");
     AddAccount("5100", "EX", "", "3900");
     AddRate("S", 15, "2210", "2200");
+    AddRate("A", std::numeric_limits<double>::infinity(), "2210", "2200");  // every amount is tax
     ASSERT_TRUE(gTaxTab->Load());
     AddName("CUST", 2, 0);
     AddName("SUPP", 0, 2);

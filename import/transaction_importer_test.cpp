@@ -162,6 +162,27 @@ TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
   EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
 }
 
+TEST_F(TransactionImportTest, NegatedFilesAndAllTaxCodes) {
+  // A file that signs receipts negative imports them positive.
+  map.options |= kMapReceiptsNegative;
+  Cells negative = Transaction("DI", "NEG", "CUST", "1100", {"4000"}, {-100});
+  negative["Gross"] = "-115.00";
+  // A line on a code of infinite rate whose amounts do not add up is all tax.
+  Cells allTax = Transaction("DI", "ALL", "CUST", "1100", {"4000", "4100"}, {100, 0});
+  allTax["Detail.TaxCode"] = std::string("S") + kGS + "A";
+  allTax["Detail.Tax"] = std::string("-15") + kGS + "0";
+  allTax["Detail.Gross"] = std::string("-115") + kGS + "-50";
+  allTax["Detail.Debit"] = std::string("-100") + kGS + "0";
+  allTax["Gross"] = "-165.00";
+  ASSERT_TRUE(Import(Source({negative, allTax}))) << AllMessages();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_DOUBLE_EQ(Stored(written[0])->GetNumber(TransactionFields::Gross), 115);
+  EXPECT_EQ(Lines(written[0]), std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00"});
+  EXPECT_EQ(Lines(written[1]),
+            (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C0.00 T50.00 G50.00"}));
+  EXPECT_DOUBLE_EQ(Stored(written[1])->GetNumber(TransactionFields::TaxAmount), 65);
+}
+
 TEST_F(TransactionImportTest, CreateNamesMakesTheMissingName) {
   map.options |= kMapCreateNames;
   ASSERT_TRUE(Import(Source({Transaction("DI", "N1", "NEWCO", "1100", {"4000"}, {10})}))) << AllMessages();
