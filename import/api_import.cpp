@@ -216,6 +216,10 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+  } else if (table == 5 && (ParameterFlag(options, "update") || ParameterFlag(options, "discard"))) {
+    // Replacing or discarding an earlier transaction needs its recall: refused rather than
+    // adding a second copy beside it.
+    return "update and discard of transactions are not available in this version";
   } else if (table == 5) {
     Owned<CImportTrn> importer(new CImportTrn);
     importer->SetPostAfterImport(ParameterFlag(options, "post"));

@@ -208,6 +208,13 @@ TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
   std::string output;
   ASSERT_EQ(APIImport(source, "", mapPath, output, parameters), "") << AllMessages();
   EXPECT_EQ(output, "created: 4; updated: 0");
+  // Replacing an earlier transaction is refused, not answered by a second copy.
+  AssociativeList update;
+  update.Add("update", "true");
+  update.Add("seqnum", std::to_string(written.empty() ? 1 : written[0]));
+  const std::int32_t count = Count(kTransactionTable);
+  EXPECT_NE(APIImport(source, "", mapPath, output, update), "");
+  EXPECT_EQ(Count(kTransactionTable), count);
   std::map<std::string, double> posted = Balances();
   EXPECT_NE(posted, start);
 
