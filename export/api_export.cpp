@@ -12,6 +12,7 @@
 #include "export/selection_text_export.h"
 #include "export/selection_xml_export.h"
 #include "export/sql_export.h"
+#include "export/transactions_export.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/message_texts.h"
@@ -378,8 +379,11 @@ std::int32_t WriteTableLayout(CSelection& selection, bool buildAsked, CExportTar
     settings.columns = ~0u;
     settings.selection = &selection;
     result = ExportAccounts(settings);
+  } else if (table == kTransactionTable) {
+    result = ExportTransactions(selection, target.File(), kTransExportRepeating);
+  } else if (table == kDetailTable) {
+    result = ExportDetailLines(selection, target.File());
   } else {
-    // Transactions keep the generic layout until their own export exists.
     result = ExportSelectionAsText(selection, *target.File(), 0, INT32_MAX);
   }
   return result != noErr ? result : target.Reply(reply);

@@ -195,6 +195,18 @@ std::string ColumnValue(CRecord& record, const Column& column) {
   return {};
 }
 
+}  // namespace
+
+std::string RecordFieldValue(CRecord& record, std::int16_t field, std::string_view encoding) {
+  Column column;
+  column.field = field;
+  column.encoding = EncodingOf(encoding);
+  column.realFormat = RealFormat(encoding);
+  return ColumnValue(record, column);
+}
+
+namespace {
+
 OSErr ExportRecordColumns(CSelection& selection, CTextFile* file, bool sortByFirstKey) {
   const std::int16_t table = selection.TableNumber();
   TableExportLayout layout;

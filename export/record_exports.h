@@ -13,10 +13,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/types.h"
 
+class CRecord;
 class CSelection;
 class CTextFile;
 
@@ -33,6 +35,10 @@ OSErr ExportAssetCategories(CSelection& selection, CTextFile* file);
 // A selection of products / of build rows.
 OSErr ExportRecipes(CSelection& selection, CTextFile* file);
 OSErr ExportBuildRecipes(CSelection& selection, CTextFile* file);
+
+// One value of a loaded record in an encoding of the record export columns (T, F, D, M, I,
+// U, R2-R12, C, PRICING); empty for another encoding.
+std::string RecordFieldValue(CRecord& record, std::int16_t field, std::string_view encoding);
 
 // The column headings of a table's record export, in column order (empty for a table
 // without one).

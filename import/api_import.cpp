@@ -19,6 +19,7 @@
 #include "import/import_names.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
+#include "import/transaction_importer.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
@@ -194,14 +195,20 @@ std::string APIImport(const std::string& data, const std::string& path, const st
 
   ImportResult result;
   std::string error;
-  if (mapName.empty() || StrCaseEqual(mapName, "xml")) {
+  bool xmlSource = false;
+  {
     char head[8] = {};
     std::uint32_t length = 0;
     source.file->GetEOF(&length);
     source.file->ReadSome(head, std::min<std::uint32_t>(length, sizeof head));
+    source.file->SetMark(0, 0);
     const std::string_view start(head, sizeof head);
-    if (start.substr(0, 5) != "<?xml" && start.substr(0, 8) != "\xEF\xBB\xBF<?xml")
-      return "no map or data not xml";
+    xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
+  }
+  // Text records with the filename parameter and no map go through the table's own map.
+  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10);
+  if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
+    if (!xmlSource) return "no map or data not xml";
     // The XML import of records, scripts and forms comes with its own importer.
     code = kNotImplemented;
   } else if (table == 10) {
@@ -209,6 +216,19 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+  } else if (table == 5 && (ParameterFlag(options, "update") || ParameterFlag(options, "discard"))) {
+    // Replacing or discarding an earlier transaction needs its recall: refused rather than
+    // adding a second copy beside it.
+    return "update and discard of transactions are not available in this version";
+  } else if (table == 5) {
+    Owned<CImportTrn> importer(new CImportTrn);
+    importer->SetPostAfterImport(ParameterFlag(options, "post"));
+    importer->OpenSource(source.file.get());
+    const bool ran = importer->Run(result);
+    if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+    // Transactions the posting refused stay written, unposted: the caller hears of them.
+    if (code == noErr && importer->PostFailures() > 0)
+      error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
   } else if (HasImporter(table)) {
     code = kNotImplemented;
   }

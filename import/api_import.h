@@ -14,8 +14,11 @@
 #include "foundation/associative_list.h"
 
 // Parameters read (names in any case, flags on only when exactly "true"): return_seq,
-// filename (the table, overriding any map), noremote, and for transaction imports update,
-// seqnum, post and discard. Main thread; imports do not run concurrently (the message
-// collection is process-wide while one runs).
+// filename (the table, overriding any map; without a map, text records of transactions or
+// names go through the table's own map), noremote, and for transaction imports post (the
+// transactions this run wrote are posted once all are written; those the posting refuses
+// stay unposted and are named in the error text) and update and discard (refused: they
+// need the recall of an earlier transaction). Main thread; imports do not run
+// concurrently (the message collection is process-wide while one runs).
 std::string APIImport(const std::string& data, const std::string& path, const std::string& mapText,
                       std::string& output, const AssociativeList& parameters);

@@ -198,12 +198,13 @@ bool CImport::RunPass(std::int32_t& errors) {
     const std::int32_t lineErrors = ImportLine();
     if (lineErrors != 0 && rejecting) WriteRejected(start, mScanner->nextLinePos);
     errors += lineErrors;
-    if (errors > kImportErrorLimit) {
+    if (errors > ErrorLimit()) {
       mResult->tooManyErrors = 1;
       read = false;
       break;
     }
   }
+  errors += FinishPass(read);
   EndPass();
   return read;
 }
@@ -340,13 +341,7 @@ bool CImport::StashExpression(std::int16_t table, std::int16_t field, std::int16
   SavedFlagRestorer noSideEffects;
   CParser parser;
   ScriptValue value;
-  const bool parsed = parser.ParseExpression(expression.c_str(), value, mNames);
-  if (!parsed || value.IsError()) {
-    value.Clear();
-    parser.ReleaseOperands();
-    ReportError(mLine, kMsgUseValueError);
-    return false;
-  }
+  if (!EvaluateCalculated(parser, expression, value)) return false;
   const CMapEntry entry{table, field, line, kMapCalculatedBefore, 0, std::nullopt};
   if (SettableEntry(entry)) {
     if (mRecord->Field(field).type == kDoubleField && value.kind == kValueNumber) {
@@ -365,6 +360,15 @@ bool CImport::StashExpression(std::int16_t table, std::int16_t field, std::int16
   value.Clear();
   parser.ReleaseOperands();
   return true;
+}
+
+bool CImport::EvaluateCalculated(CParser& parser, const std::string& expression, ScriptValue& value) {
+  const bool parsed = parser.ParseExpression(expression.c_str(), value, mNames);
+  if (parsed && !value.IsError()) return true;
+  value.Clear();
+  parser.ReleaseOperands();
+  ReportError(mLine, kMsgUseValueError);
+  return false;
 }
 
 void CImport::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {

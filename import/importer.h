@@ -26,10 +26,12 @@
 
 class CFileSpec;
 class CNameTable;
+class CParser;
 class CRecord;
 class CSelection;
 class CTextFile;
 class CTextScanner;
+struct ScriptValue;
 
 // The privilege every import needs.
 constexpr std::int16_t kImportingPrivilege = 44;
@@ -90,6 +92,15 @@ class CImport : public CObject {
   virtual void AnnounceChanges();
   // Called at the end of every pass (the key tables of repeated codes are emptied here).
   virtual void EndPass() {}
+  // Called when a pass has read its last line (read: no line stopped the reading); an
+  // importer that gathers several lines into one record finishes the last one here. The
+  // number of errors.
+  virtual std::int32_t FinishPass(bool read) {
+    (void)read;
+    return 0;
+  }
+  // More errors than this end a pass.
+  virtual std::int32_t ErrorLimit() const { return kImportErrorLimit; }
 
   // ---- Messages ----
   // "Line %d: " and message `message` of list 138 (the message alone for line 0) with the
@@ -121,7 +132,11 @@ class CImport : public CObject {
   void NoteAssigned(std::int16_t field) { mAssigned.insert(field); }
   bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
   // Builds the record of the current line and imports it; the line's error count.
-  std::int32_t ImportLine();
+  virtual std::int32_t ImportLine();
+  // Evaluates a calculated value into value against the run's name table; false, after
+  // message 87 with value cleared and the operands released, when it fails. Otherwise the
+  // caller clears value and releases the operands.
+  bool EvaluateCalculated(CParser& parser, const std::string& expression, ScriptValue& value);
   // Whether an entry may set a field of the record: its own table, a field after the
   // header that the table has.
   bool SettableEntry(const CMapEntry& entry) const;

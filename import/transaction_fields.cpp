@@ -1,0 +1,502 @@
+// Working out the fields of an imported transaction that its map asks to be worked out:
+// each rule first works out what it needs that is neither given nor worked out yet (at
+// most ten deep), then computes its field and records it among the given fields.
+#include "import/transaction_fields.h"
+
+#include <cmath>
+
+#include "accounting/detail_lines.h"
+#include "accounting/due_dates.h"
+#include "accounting/job_effects.h"
+#include "accounting/reference_numbers.h"
+#include "foundation/dates.h"
+#include "foundation/encodings.h"
+#include "foundation/pstring.h"
+#include "import/transaction_importer.h"
+#include "records/account.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/tax_rate.h"
+#include "records/transaction.h"
+#include "records/transaction_services.h"
+
+namespace {
+
+constexpr int kSmartDepthLimit = 10;
+constexpr std::int16_t kDefaultTerms = 20;
+constexpr std::size_t kControlAccountMax = 7;
+constexpr std::size_t kLineTaxCodeMax = 5;
+constexpr std::size_t kSaleUnitMax = 5;
+
+// Product Flags: sold, bought, and the department of sales / of purchases follows the
+// salesperson.
+constexpr std::uint32_t kProductSalesDept = 0x40;
+constexpr std::uint32_t kProductPurchaseDept = 0x20;
+
+std::string Cut(const std::string& text, std::size_t limit) { return text.substr(0, std::min(text.size(), limit)); }
+
+char PriceCodeLetter(const std::string& code) {
+  return code.size() == 1 && code[0] >= 'A' && code[0] <= 'F' ? code[0] : 'A';
+}
+
+}  // namespace
+
+bool IsSalesSideType(std::uint16_t type) {
+  return type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO;
+}
+bool IsPurchaseSideType(std::uint16_t type) { return type == kTransCP || type == kTransCI || type == kTransPO; }
+bool IsOrderType(std::uint16_t type) { return type == kTransPO || type == kTransQU || type == kTransSO; }
+
+std::string UpperText(const std::string& text) {
+  Str255 p;
+  StringToPStr(text, p);
+  PStrToUpper(p);
+  return PStrToString(p);
+}
+
+Owned<CRecord> FindOneByCode(std::int16_t table, std::int16_t field, const std::string& code) {
+  if (code.empty()) return nullptr;
+  OwnedRecord record = NewRecordOnSelection(table);
+  Str255 key = {0};
+  StringToPStr(code, key);
+  CSelection* selection = record->Selection();
+  if (selection->Search(kSearchNew, field, kRelationEqual, std::intptr_t(key)) != noErr) return nullptr;
+  // Searches on text match without case; a code is what it says.
+  for (std::int32_t i = 0; i < selection->Count(); ++i)
+    if (record->LoadAt(i) && TextOf(*record, field) == code) {
+      if (selection->Count() != 1 && selection->Count() > 1) {
+        // Codes are unique in a sound document; a second one with the same bytes is refused.
+        std::int32_t same = 0;
+        OwnedRecord other = NewRecordOnSelection(table);
+        other->Selection()->Search(kSearchNew, field, kRelationEqual, std::intptr_t(key));
+        for (std::int32_t j = 0; j < other->Selection()->Count(); ++j)
+          if (other->LoadAt(j) && TextOf(*other, field) == code) ++same;
+        if (same != 1) return nullptr;
+        record->LoadAt(i);
+      }
+      return record;
+    }
+  return nullptr;
+}
+
+std::string AccountSystem(CRecord& account) {
+  const std::uint16_t code = RawField16(account, AccountFields::System);
+  if (code == 0 || code == TwoCharCode(' ', ' ')) return {};
+  return {char(code >> 8), char(code & 0xFF)};
+}
+
+// ---- The importer's rules ----
+
+void CImportTrn::StashSmart(std::int16_t table, std::int16_t field, std::int16_t line) {
+  if (table == kDetailTable && DetailGiven(line, field)) return;
+  if (++mSmartDepth > kSmartDepthLimit) {
+    // Left raised: the caller reports that the dependencies are too deep.
+    mDependencyError = true;
+    return;
+  }
+  if (table == kTransactionTable) {
+    SmartTransactionField(field);
+    NoteAssigned(field);
+  } else if (table == kDetailTable) {
+    SmartDetailField(field, line);
+    if (line <= mHighestLine) NoteDetailGiven(line, field);
+  } else if (table == kNameTable) {
+    SmartNameField(field);
+    mGivenName.insert(field);
+  }
+  --mSmartDepth;
+}
+
+void CImportTrn::NeedHeader(std::int16_t field) {
+  if (!HeaderGiven(field) && !mDependencyError) StashSmart(kTransactionTable, field, 0);
+}
+
+void CImportTrn::NeedDetail(std::int16_t field, std::int16_t mapLine) {
+  if (!DetailGiven(mapLine, field) && !mDependencyError) StashSmart(kDetailTable, field, mapLine);
+}
+
+double CImportTrn::LineRate(CDetail& line) {
+  Str255 code;
+  line.ShortFieldText(DetailFields::TaxCode, code);
+  return DocumentTaxTable().RateForCode(code, RawField32(Trans(), TransactionFields::TransDate));
+}
+
+void CImportTrn::SmartTransactionField(std::int16_t field) {
+  CTransaction& trans = Trans();
+  const std::string nameCode = Text(trans, TransactionFields::NameCode);
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, nameCode);
+  switch (field) {
+    case TransactionFields::OurRef: {
+      NeedHeader(TransactionFields::Type);
+      const std::uint16_t type = TypeCode();
+      std::string bank;
+      if (type == kTransCP) {
+        NeedHeader(TransactionFields::Contra);
+        bank = Text(trans, TransactionFields::Contra);
+      }
+      std::string reference;
+      if (type == kTransCI || type == kTransCP || type == kTransCR || type == kTransDI || type == kTransJN ||
+          type == kTransPO || type == kTransQU || type == kTransSO) {
+        // A payment's number belongs to its bank account: the check pass only reads it.
+        if (mPass == 0 && type == kTransCP)
+          ReadReferenceSequence(type, reference, bank);
+        else
+          AllocateReferenceNumber(type, reference, bank);
+      }
+      if (type == kTransJN) mJournalRefDone = true;
+      StashText(trans, TransactionFields::OurRef, Cut(reference, kReferenceMax));
+      break;
+    }
+    case TransactionFields::TransDate:
+    case TransactionFields::EnterDate:
+      SetField32(trans, field, DateToday());
+      break;
+    case TransactionFields::DueDate: {
+      NeedHeader(TransactionFields::Type);
+      NeedHeader(TransactionFields::TransDate);
+      const std::uint16_t type = TypeCode();
+      const Date1904 date = RawField32(trans, TransactionFields::TransDate);
+      if (type == kTransCI || type == kTransDI) {
+        std::int16_t terms = kDefaultTerms;
+        if (name)
+          terms = std::int16_t(RawField16(*name, type == kTransCI ? NameFields::CreditorTerms : NameFields::DebtorTerms));
+        SetField32(trans, field, DueDateForTerms(date, terms));
+      } else {
+        SetField32(trans, field, date);
+      }
+      break;
+    }
+    case TransactionFields::Type: {
+      std::string type = "??";
+      if (LineCount() > 0) {
+        Str255 part;
+        Owned<CRecord> account =
+            FindOneByCode(kAccountTable, AccountFields::Code, PStrToString(Line(1).GetAccountCode(part)));
+        const std::uint16_t accountType = account ? RawField16(*account, AccountFields::Type) : 0;
+        const bool income = accountType == TwoCharCode('I', 'N') || accountType == TwoCharCode('S', 'A');
+        type = income ? (nameCode.empty() ? "CR" : "DI") : (nameCode.empty() ? "CP" : "CI");
+      }
+      StashText(trans, TransactionFields::Type, type);
+      break;
+    }
+    case TransactionFields::Gross: {
+      NeedHeader(TransactionFields::Type);
+      const bool journal = TypeCode() == kTransJN;
+      double gross = 0;
+      for (std::int32_t position = LineCount(); position >= 1; --position) {
+        NeedDetail(DetailFields::Gross, MapLineOf(position));
+        CDetail& line = Line(position);
+        if (journal && line.GetNumber(DetailFields::Debit) < 0) continue;
+        gross += line.GetNumber(DetailFields::Gross);
+      }
+      trans.WGross(gross);
+      break;
+    }
+    case TransactionFields::Contra: {
+      NeedHeader(TransactionFields::Type);
+      const std::uint16_t type = TypeCode();
+      std::string contra;
+      if (type == kTransCI || type == kTransDI) {
+        if (name) {
+          contra = TextOf(*name, type == kTransCI ? NameFields::PayAccount : NameFields::RecAccount);
+        } else {
+          const std::string currency = Text(trans, TransactionFields::Currency);
+          OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+          accounts->Selection()->SelectAll();
+          for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+            if (accounts->LoadAt(i) && AccountSystem(*accounts) == (type == kTransCI ? "AP" : "AR") &&
+                TextOf(*accounts, AccountFields::Currency) == currency) {
+              contra = TextOf(*accounts, AccountFields::Code);
+              break;
+            }
+        }
+        contra = Cut(contra, kControlAccountMax);
+      } else if (type == kTransCP || type == kTransCR) {
+        Str255 bank = {0};
+        TransactionServices().DefaultBankAccount(type == kTransCP, bank);
+        contra = PStrToString(bank);
+      }
+      StashText(trans, TransactionFields::Contra, contra);
+      break;
+    }
+    case TransactionFields::ToFrom:
+      if (name) StashText(trans, TransactionFields::ToFrom, TextOf(*name, NameFields::Name));
+      break;
+    case TransactionFields::Hold: {
+      if (mPass == 0) break;
+      NeedHeader(TransactionFields::Type);
+      if (TypeCode() != kTransDI) break;
+      NeedHeader(TransactionFields::Gross);
+      mGivenName.insert(NameFields::CreditLimit);
+      const double limit = double(std::int32_t(RawField32(*mNameTemplate, NameFields::CreditLimit)));
+      const bool held = (name && RawField16(*name, NameFields::Hold) != 0) ||
+                        (limit > 0.001 && limit < trans.GetNumber(TransactionFields::Gross));
+      if (held) SetField16(trans, TransactionFields::Hold, 1);
+      break;
+    }
+    case TransactionFields::PromptPaymentDate:
+    case TransactionFields::PromptPaymentAmt: {
+      NeedHeader(TransactionFields::Type);
+      NeedHeader(TransactionFields::Gross);
+      NeedHeader(TransactionFields::TransDate);
+      if (field == TransactionFields::PromptPaymentAmt) NeedHeader(TransactionFields::PromptPaymentDate);
+      const std::uint16_t type = TypeCode();
+      const double gross = trans.GetNumber(TransactionFields::Gross);
+      if ((type != kTransCI && type != kTransDI) || gross <= 0) break;
+      const bool purchase = type == kTransCI;
+      if (field == TransactionFields::PromptPaymentDate) {
+        const std::int16_t terms = name ? std::int16_t(RawField16(*name, purchase ? NameFields::SuppPromptPaymentTerms
+                                                                                   : NameFields::CustPromptPaymentTerms))
+                                        : std::int16_t(0);
+        if (terms != 0)
+          SetField32(trans, field, DueDateForTerms(RawField32(trans, TransactionFields::TransDate), terms));
+      } else if (RawField32(trans, TransactionFields::PromptPaymentDate) != 0) {
+        const double percent =
+            name ? name->GetNumber(purchase ? NameFields::SuppPromptPaymentDiscount : NameFields::CustPromptPaymentDiscount)
+                 : 0;
+        SetMoneyField(trans, TransactionFields::PromptPaymentAmt, gross - percent * gross / 100);
+        const float disc = float(percent);
+        trans.SetField(TransactionFields::PromptPaymentDisc, &disc);
+      }
+      break;
+    }
+    case TransactionFields::ProdPriceCode: {
+      const std::string letter(1, PriceCodeLetter(name ? TextOf(*name, NameFields::ProductPricing) : std::string()));
+      StashText(trans, TransactionFields::ProdPriceCode, letter);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CImportTrn::SmartDetailField(std::int16_t field, std::int16_t mapLine) {
+  CTransaction& trans = Trans();
+  const std::vector<std::int32_t> lines = LinesOf(mapLine);
+  const bool stockGiven = DetailGiven(mapLine, DetailFields::StockCode);
+  auto product = [](CDetail& line) {
+    Str255 code;
+    return FindOneByCode(kProductTable, ProductFields::Code, PStrToString(line.GetStockCode(code)));
+  };
+  auto stockCodeOf = [](CDetail& line) {
+    Str255 code;
+    return PStrToString(line.GetStockCode(code));
+  };
+  auto setItemKind = [](CDetail& line, CRecord& item) {
+    const std::string kind = TextOf(item, ProductFields::Type);
+    std::uint16_t flags = Flags16(line, DetailFields::Flags) & ~(kDetailTimeItem | kDetailServiceItem);
+    if (kind == "T") flags |= kDetailTimeItem;
+    if (kind == "S") flags |= kDetailServiceItem;
+    SetFlags16(line, DetailFields::Flags, flags);
+  };
+  switch (field) {
+    case DetailFields::Account: {
+      NeedHeader(TransactionFields::Type);
+      if (!stockGiven) break;
+      const std::uint16_t type = TypeCode();
+      const std::string salesperson = Text(trans, TransactionFields::Salesperson);
+      for (std::int32_t position : lines) {
+        CDetail& line = Line(position);
+        const std::string code = stockCodeOf(line);
+        if (code.empty()) break;
+        Owned<CRecord> item = product(line);
+        std::string account = code;
+        if (item) {
+          setItemKind(line, *item);
+          const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+          if (IsSalesSideType(type)) {
+            account = TextOf(*item, ProductFields::SalesAcct);
+            if (flags & kProductSalesDept) account += "-" + salesperson;
+          } else if (flags & kProductStocked) {
+            const bool jobCost = (type == kTransCI || type == kTransCP || type == kTransPO) &&
+                                 !TextOf(line, DetailFields::JobCode).empty() && JobPostingServices().JobCosting();
+            account = TextOf(*item, jobCost ? ProductFields::COGAcct : ProductFields::StockAcct);
+          } else {
+            account = TextOf(*item, ProductFields::COGAcct);
+            if (flags & kProductPurchaseDept) account += "-" + salesperson;
+          }
+        }
+        Str255 p;
+        StringToPStr(account, p);
+        line.SetAccountCode(p);
+      }
+      break;
+    }
+    case DetailFields::TaxCode: {
+      NeedDetail(DetailFields::Account, mapLine);
+      NeedHeader(TransactionFields::NameCode);
+      Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
+      const std::string nameCode = name ? TextOf(*name, NameFields::TaxCode) : std::string();
+      for (std::int32_t position : lines) {
+        CDetail& line = Line(position);
+        std::string code = nameCode;
+        if (code.empty()) {
+          Str255 account, taxCode;
+          line.GetAccountCode(account);
+          code = PStrToString(DefaultTaxCodeForAccount(account, taxCode));
+        }
+        StashText(line, DetailFields::TaxCode, Cut(code, kLineTaxCodeMax));
+      }
+      break;
+    }
+    case DetailFields::Gross: {
+      NeedDetail(DetailFields::Debit, mapLine);
+      NeedDetail(DetailFields::Tax, mapLine);
+      const bool journal = TypeCode() == kTransJN;
+      for (std::int32_t position : lines) {
+        CDetail& line = Line(position);
+        const double net = line.GetNumber(DetailFields::Debit);
+        SetMoneyField(line, DetailFields::Gross, journal ? std::fabs(net) : net + line.GetNumber(DetailFields::Tax));
+      }
+      mGrossWorkedOut = true;
+      break;
+    }
+    case DetailFields::Tax: {
+      NeedHeader(TransactionFields::Type);
+      if (TypeCode() == kTransJN) break;
+      NeedDetail(DetailFields::TaxCode, mapLine);
+      NeedHeader(TransactionFields::TransDate);
+      const bool netGiven = DetailGiven(mapLine, DetailFields::Debit);
+      const bool grossGiven = DetailGiven(mapLine, DetailFields::Gross);
+      const bool codeGiven = DetailGiven(mapLine, DetailFields::TaxCode);
+      if (codeGiven && netGiven != grossGiven) {
+        for (std::int32_t position : lines) {
+          CDetail& line = Line(position);
+          const bool noCode = TextOf(line, DetailFields::TaxCode).empty();
+          const double rate = noCode ? 0 : LineRate(line);
+          const double amount = line.GetNumber(netGiven ? DetailFields::Debit : DetailFields::Gross);
+          if (std::isinf(rate)) {
+            // A code of infinite rate makes the whole line tax.
+            SetMoneyField(line, DetailFields::Gross, amount);
+            SetMoneyField(line, DetailFields::Tax, amount);
+            SetMoneyField(line, DetailFields::Debit, 0);
+          } else {
+            SetMoneyField(line, DetailFields::Tax, netGiven ? rate * amount : amount - amount / (rate + 1));
+          }
+        }
+      } else {
+        NeedDetail(DetailFields::Debit, mapLine);
+        NeedDetail(DetailFields::Gross, mapLine);
+        for (std::int32_t position : lines) {
+          CDetail& line = Line(position);
+          SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Debit));
+        }
+      }
+      break;
+    }
+    case DetailFields::Debit: {
+      if (stockGiven) {
+        NeedHeader(TransactionFields::ProdPriceCode);
+        NeedDetail(DetailFields::UnitPrice, mapLine);
+        NeedDetail(DetailFields::Discount, mapLine);
+      }
+      const std::uint16_t type = TypeCode();
+      bool withoutStock = !stockGiven;
+      if (stockGiven) {
+        for (std::int32_t position : lines) {
+          CDetail& line = Line(position);
+          if (stockCodeOf(line).empty()) {
+            withoutStock = true;
+            break;
+          }
+          if (IsSalesSideType(type)) {
+            line.ComputeNet(type);
+            SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Credit));
+            SetMoneyField(line, DetailFields::Credit, 0);
+          } else {
+            SetMoneyField(line, DetailFields::Debit,
+                          line.GetNumber(DetailFields::CostPrice) * line.GetNumber(DetailFields::StockQty) *
+                              (1 - line.GetNumber(DetailFields::Discount) / 100));
+          }
+        }
+      }
+      if (withoutStock) {
+        NeedDetail(DetailFields::Gross, mapLine);
+        NeedDetail(DetailFields::Tax, mapLine);
+        for (std::int32_t position : lines) {
+          CDetail& line = Line(position);
+          SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Tax));
+        }
+      }
+      break;
+    }
+    case DetailFields::Credit:
+      // The import carries every net in Debit: Credit is never worked out.
+      mDependencyError = true;
+      break;
+    case DetailFields::Description:
+    case DetailFields::CostPrice:
+    case DetailFields::UnitPrice:
+    case DetailFields::SaleUnit: {
+      if (!stockGiven) break;
+      NeedHeader(TransactionFields::ProdPriceCode);
+      const std::uint16_t type = TypeCode();
+      const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
+      for (std::int32_t position : lines) {
+        CDetail& line = Line(position);
+        if (stockCodeOf(line).empty()) break;
+        Owned<CRecord> item = product(line);
+        if (!item) continue;
+        setItemKind(line, *item);
+        if (field == DetailFields::Description) {
+          line.SetTextFromString(field, Cut(TextOf(*item, ProductFields::Description), 255), kLongTextMax);
+        } else if (field == DetailFields::SaleUnit) {
+          StashText(line, field, Cut(TextOf(*item, ProductFields::SellUnit), kSaleUnitMax));
+        } else if (field == DetailFields::CostPrice || IsSalesSideType(type)) {
+          const double quantity = line.GetNumber(type == kTransSO || type == kTransQU ? DetailFields::OrderQty
+                                                                                       : DetailFields::StockQty);
+          const double keptPrice = line.GetNumber(DetailFields::UnitPrice);
+          const double keptCost = line.GetNumber(DetailFields::CostPrice);
+          const std::string keptUnit = TextOf(line, DetailFields::SaleUnit);
+          line.SetPriceFromProduct(type, static_cast<CProduct&>(*item), priceCode, true, quantity);
+          SetDoubleField(line, field == DetailFields::CostPrice ? DetailFields::UnitPrice : DetailFields::CostPrice,
+                         field == DetailFields::CostPrice ? keptPrice : keptCost);
+          StashText(line, DetailFields::SaleUnit, keptUnit);
+        }
+      }
+      break;
+    }
+    case DetailFields::Discount: {
+      NeedHeader(TransactionFields::ProdPriceCode);
+      const std::uint16_t type = TypeCode();
+      if (type == kTransJN || !stockGiven) break;
+      Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
+      const double customerDiscount = name ? name->GetNumber(NameFields::Discount) : 0;
+      const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
+      for (std::int32_t position : lines) {
+        CDetail& line = Line(position);
+        if (stockCodeOf(line).empty()) {
+          // A line without an item: its net is what is left of the gross after tax.
+          SmartDetailField(DetailFields::Debit, mapLine);
+          break;
+        }
+        if (!IsSalesSideType(type)) continue;
+        if (Owned<CRecord> item = product(line)) line.SetDiscount(type, *item, customerDiscount, priceCode);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void CImportTrn::SmartNameField(std::int16_t field) {
+  if (field != NameFields::RecAccount && field != NameFields::PayAccount) return;
+  const std::string currency = TextOf(*mNameTemplate, NameFields::Currency);
+  const std::string system = field == NameFields::RecAccount ? "AR" : "AP";
+  std::string code;
+  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+  accounts->Selection()->SelectAll();
+  for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+    if (accounts->LoadAt(i) && AccountSystem(*accounts) == system && TextOf(*accounts, AccountFields::Currency) == currency) {
+      code = TextOf(*accounts, AccountFields::Code);
+      break;
+    }
+  StashText(*mNameTemplate, field, Cut(code, kControlAccountMax));
+}

@@ -1,0 +1,573 @@
+// Checking and writing one imported transaction: its type normalised, its accounts, name,
+// period, currencies, items, tax codes, jobs and balance checked with the import messages
+// of the source line, and, in the import pass, its name and jobs made, its rounding
+// settled, its system lines added and it and its lines written, unposted.
+#include <cmath>
+#include <cstdio>
+
+#include "accounting/account_types.h"
+#include "accounting/currency.h"
+#include "accounting/detail_lines.h"
+#include "accounting/line_mirror.h"
+#include "accounting/periods.h"
+#include "accounting/system_lines.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "import/transaction_fields.h"
+#include "import/transaction_importer.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/name.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/tax_rate.h"
+#include "records/transaction.h"
+#include "storage/session.h"
+
+namespace {
+
+constexpr DbTransactionKind kTransAddTransaction = 30;
+constexpr double kCent = 0.01;
+constexpr double kZero = 0.0001;
+constexpr int kRoundingSweeps = 6;
+
+// Transaction.Flags.
+constexpr std::uint32_t kTransImported = 0x10000000;
+constexpr std::uint32_t kStockJournalSet = 0x0600;
+constexpr std::uint32_t kStockJournalClear = 0x0100;
+// Detail.Flags: the account does not carry job or department analysis (account Flags 0x20).
+constexpr std::uint16_t kLineUnanalysed = 0x0040;
+constexpr std::int16_t kAccountAnalysed = 0x20;
+// Product Flags: bought, sold, and the two tracking bits copied into Detail.MoreFlags.
+constexpr std::uint32_t kProductBought = 0x02;
+constexpr std::uint32_t kProductSold = 0x04;
+constexpr std::uint32_t kProductMoreFlag0 = 1u << 24;
+constexpr std::uint32_t kProductMoreFlag1 = 1u << 25;
+constexpr std::int16_t kTaxTypeNoTax = 4;
+
+std::string LineSuffix(std::int32_t position) { return " (detail record #" + std::to_string(position) + ")"; }
+
+bool IsStarOrNoTaxCode(const std::string& code) {
+  if (!code.empty() && code[0] == '*') return true;
+  Str255 p;
+  StringToPStr(code, p);
+  CRecord* rate = reinterpret_cast<CRecord*>(DocumentTaxTable().FindRate(p));
+  return rate && std::int16_t(RawField16(*rate, TaxRateFields::Type)) == kTaxTypeNoTax;
+}
+
+std::string AccountCurrencyOf(const std::string& account) {
+  Str255 code, currency;
+  StringToPStr(account, code);
+  AccountCurrency(code, currency);
+  return PStrToString(currency);
+}
+
+bool IsSystemAccount(const std::string& system) {
+  return system.size() == 2 && ControlTypeForAccountType(TwoCharCode(system[0], system[1])) != 0;
+}
+
+}  // namespace
+
+std::int32_t CImportTrn::ImportRecord() {
+  const std::int32_t before = mTransErrors;
+  bool freightAdded = false;
+  CheckTransaction(freightAdded);
+  if (mTransErrors != before || mPass == 0) return mTransErrors - before;
+  WriteTransaction(freightAdded);
+  return mTransErrors - before;
+}
+
+std::int32_t CImportTrn::CheckTransaction(bool& freightAdded) {
+  freightAdded = false;
+  const std::int32_t errorsBefore = mTransErrors;
+  CTransaction& trans = Trans();
+  // 1. The type.
+  const std::uint16_t type = TypeCode();
+  const std::string typeText = Text(trans, TransactionFields::Type);
+  if (type == kTransCI || type == kTransDI) {
+    StashText(trans, TransactionFields::Type, typeText.substr(0, 2) + "I");
+  } else if (type == kTransCP || type == kTransCR || type == kTransJN) {
+    StashText(trans, TransactionFields::Type, typeText.substr(0, 2));
+  } else if (IsOrderType(type)) {
+    StashText(trans, TransactionFields::Status, "");
+  } else {
+    return ReportAndCount(typeText.substr(0, 2) == "??" ? kMsgTrnNoType : kMsgTrnBadType, typeText);
+  }
+  const bool sales = IsSalesSideType(type);
+  const bool purchase = IsPurchaseSideType(type);
+  // How the file signs its amounts: applied before anything else, in every pass.
+  if (((mMap.options & kMapReceiptsNegative) && sales) || ((mMap.options & kMapPaymentsNegative) && purchase)) {
+    for (std::int32_t i = 1; i <= LineCount(); ++i)
+      for (std::int16_t field : {DetailFields::Debit, DetailFields::Tax, DetailFields::Gross})
+        SetMoneyField(Line(i), field, -Line(i).GetNumber(field));
+    trans.WGross(-trans.GetNumber(TransactionFields::Gross));
+  }
+  CPeriods* periods = CPeriods::Installed();
+  const Date1904 date = RawField32(trans, TransactionFields::TransDate);
+  // 3. The period of the date.
+  if (!IsOrderType(type) && periods) {
+    const std::int16_t period = periods->DateToPeriod(date, false);
+    SetField16(trans, TransactionFields::Period, std::uint16_t(period));
+  }
+  const double gross = trans.GetNumber(TransactionFields::Gross);
+  // 4. Prompt payment.
+  if (RawField32(trans, TransactionFields::PromptPaymentDate) != 0) {
+    const double amount = trans.GetNumber(TransactionFields::PromptPaymentAmt);
+    if (amount < kCent || amount > gross || gross < 0) ReportAndCount(kMsgTrnPromptPayment);
+  }
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  // 5. After the current period.
+  if (!IsOrderType(type) && periods && date != 0 && periods->EndDate(period) < date)
+    ReportAndCount(kMsgTrnAfterCurrentPeriod);
+  // 6-7. Currencies.
+  const std::string currency = Text(trans, TransactionFields::Currency);
+  if (!currency.empty()) {
+    Str255 p;
+    StringToPStr(currency, p);
+    if (!Currencies().multiCurrency) ReportAndCount(kMsgTrnCurrency);
+    if (!CurrencyExists(p)) ReportAndCount(kMsgTrnCurrency);
+  }
+  std::string contra = Text(trans, TransactionFields::Contra);
+  if (IsOrderType(type)) {
+    StashText(trans, TransactionFields::Contra, "");
+    contra.clear();
+  } else if (AccountCurrencyOf(contra) != currency) {
+    ReportAndCount(kMsgTrnCurrency);
+  }
+  // 9-10. Contra and name by type.
+  if (type == kTransJN) StashText(trans, TransactionFields::NameCode, "");
+  Owned<CRecord> contraAccount;
+  std::string contraSystem;
+  if (!IsOrderType(type) && type != kTransJN) {
+    contraAccount = FindOneByCode(kAccountTable, AccountFields::Code, contra);
+    if (!contraAccount)
+      ReportAndCount(kMsgTrnContraMissing, contra);
+    else
+      contraSystem = AccountSystem(*contraAccount);
+  }
+  const std::string nameCode = Text(trans, TransactionFields::NameCode);
+  if (type == kTransCI) {
+    if (contraAccount && contraSystem != "AP") ReportAndCount(kMsgTrnContraNotPayable, contra);
+    CheckName();
+  } else if (type == kTransDI) {
+    if (contraAccount && contraSystem != "AR") ReportAndCount(kMsgTrnContraNotReceivable, contra);
+    const std::string ourRef = Text(trans, TransactionFields::OurRef);
+    if ((mMap.options & kMapCheckInvoiceNumbers) && !ourRef.empty()) {
+      bool used = mSeenRefs.count(ourRef) != 0;
+      if (!used) {
+        OwnedRecord found = NewRecordOnSelection(kTransactionTable);
+        Str255 key;
+        StringToPStr(ourRef, key);
+        if (found->Selection()->Search(kSearchNew, TransactionFields::OurRef, kRelationEqual, std::intptr_t(key)) == noErr)
+          for (std::int32_t i = 0; i < found->Selection()->Count() && !used; ++i)
+            used = found->LoadAt(i) && TextOf(*found, TransactionFields::OurRef) == ourRef &&
+                   TextOf(*found, TransactionFields::Type).substr(0, 2) == "DI";
+      }
+      if (used) ReportAndCount(kMsgTrnInvoiceNumberUsed, ourRef);
+      mSeenRefs.insert(ourRef);
+    }
+    CheckName();
+  } else if (type == kTransCP || type == kTransCR) {
+    if (contraAccount && contraSystem != "BK") ReportAndCount(kMsgTrnContraNotBank, contra);
+    if (!nameCode.empty()) CheckName();
+  } else if (IsOrderType(type)) {
+    CheckName();
+  }
+  // 12. The period must be open (and not locked, unless this log-in may post into locked ones).
+  if (date == 0) {
+    ReportAndCount(kMsgTrnBadDate);
+  } else if (periods && !IsOrderType(type) &&
+             (!periods->IsOpenPeriod(period) || (periods->IsLockedPeriod(period) && !periods->LockExempt()))) {
+    ReportAndCount(kMsgTrnPeriodNotOpen);
+  }
+  // 13. Freight belongs to orders, and its code to a freight item.
+  const std::string freight = Text(trans, TransactionFields::FreightCode);
+  if (!freight.empty()) {
+    if (!IsOrderType(type) && mPass == 0) Warn(kMsgTrnFreightNotOrder);
+    Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, freight);
+    if (!item) {
+      ReportAndCount(kMsgTrnProductMissing, freight);
+    } else {
+      const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+      if (((type == kTransSO || type == kTransQU) && !(flags & kProductSold)) || (type == kTransPO && !(flags & kProductBought)))
+        ReportAndCount(kMsgTrnProductNotAllowed, freight);
+      if (TextOf(*item, ProductFields::Type) != "S") ReportAndCount(kMsgTrnNotFreightCode, freight);
+    }
+  }
+  // 14-15. The lines.
+  double debits = 0, credits = 0, tax = 0, linesGross = 0;
+  bool stockJournal = false;
+  if (CheckLines(debits, credits, tax, linesGross, stockJournal) != 0) return 1;
+  // 16. The balance.
+  if (type != kTransJN) {
+    const double difference = std::fabs(linesGross - gross);
+    const bool withinTolerance = mGrossWorkedOut && tax >= mTolerance && difference <= mTolerance + kZero;
+    if (!withinTolerance && difference >= kZero) {
+      LogMessage("[ERROR] Transaction gross (%1.2f) does not equal total of detail gross values (%1.2f)", gross,
+                 linesGross);
+      ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    }
+  } else {
+    StashText(trans, TransactionFields::Contra, "");
+    if (std::fabs(debits - gross) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    if (std::fabs(credits - gross) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+    if (std::fabs(debits - credits) >= kZero) ReportAndCount(kMsgTrnDetailsDontMatchGross);
+  }
+  SetMoneyField(trans, TransactionFields::TaxAmount, tax);
+  // 17. A name made here needs a price code.
+  if (mCreateNames) {
+    const std::string pricing = TextOf(*mNameTemplate, NameFields::ProductPricing);
+    if (!pricing.empty() && (pricing.size() != 1 || pricing[0] < 'A' || pricing[0] > 'F'))
+      ReportAndCount(kMsgTrnPriceCode);
+  }
+  // Rounding that cannot be settled refuses the transaction while checking, so that a run
+  // never writes part of a file.
+  if (type != kTransJN && mTransErrors == errorsBefore && !AdjustRounding()) ReportAndCount(kMsgTrnRounding);
+  return 0;
+}
+
+std::int32_t CImportTrn::CheckName() {
+  CTransaction& trans = Trans();
+  const std::uint16_t type = TypeCode();
+  const std::string code = Text(trans, TransactionFields::NameCode);
+  const std::string currency = Text(trans, TransactionFields::Currency);
+  if (code.empty()) return ReportAndCount(kMsgTrnNameCodeMissing);
+  if (mCreateNames && code.find_first_of(" @") != std::string::npos) ReportAndCount(kMsgTrnIllegalCharacter);
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, code);
+  if (!name && !mCreateNames) return ReportAndCount(kMsgTrnNameMissing, code);
+  if (name) {
+    const std::int16_t customer = std::int16_t(RawField16(*name, NameFields::CustomerType));
+    const std::int16_t supplier = std::int16_t(RawField16(*name, NameFields::SupplierType));
+    bool fits = true;
+    if (type == kTransDI) fits = customer == 2;
+    if (type == kTransCR || type == kTransQU || type == kTransSO) fits = customer != 0;
+    if (type == kTransCI) fits = supplier == 2;
+    if (type == kTransCP || type == kTransPO) fits = supplier != 0;
+    if (!fits) ReportAndCount(kMsgTrnNameWrongType, code);
+    if (std::int16_t(RawField16(*name, NameFields::Kind)) == 0 && !mCreateNames) ReportAndCount(kMsgTrnSundriesNeedCreate);
+    if (TextOf(*name, NameFields::Currency) != currency) ReportAndCount(kMsgTrnCurrency);
+    return 0;
+  }
+  CRecord& made = *mNameTemplate;
+  const std::int16_t customer = std::int16_t(RawField16(made, NameFields::CustomerType));
+  const std::int16_t supplier = std::int16_t(RawField16(made, NameFields::SupplierType));
+  const std::string receivable = TextOf(made, NameFields::RecAccount);
+  const std::string payable = TextOf(made, NameFields::PayAccount);
+  if (TextOf(made, NameFields::Currency) != currency) ReportAndCount(kMsgTrnCurrency);
+  if (customer == 2 && AccountCurrencyOf(receivable) != currency) ReportAndCount(kMsgTrnCurrency);
+  if (supplier == 2 && AccountCurrencyOf(payable) != currency) ReportAndCount(kMsgTrnCurrency);
+  auto control = [](const std::string& account, const char* system) {
+    Owned<CRecord> found = FindOneByCode(kAccountTable, AccountFields::Code, account);
+    return found && AccountSystem(*found) == system;
+  };
+  if (supplier == 2 && !control(payable, "AP")) ReportAndCount(kMsgTrnPayablesAccount);
+  if (customer == 2 && !control(receivable, "AR")) ReportAndCount(kMsgTrnReceivablesAccount);
+  return 0;
+}
+
+std::int32_t CImportTrn::CheckLines(double& debits, double& credits, double& tax, double& gross, bool& stockJournal) {
+  CTransaction& trans = Trans();
+  const std::uint16_t type = TypeCode();
+  const bool sales = IsSalesSideType(type);
+  const bool journal = type == kTransJN;
+  const std::string currency = Text(trans, TransactionFields::Currency);
+  std::int32_t itemLines = 0;
+  for (std::int32_t position = 1; position <= LineCount(); ++position) {
+    CDetail& line = Line(position);
+    const std::string suffix = LineSuffix(position);
+    Str255 stockText;
+    const std::string stock = PStrToString(line.GetStockCode(stockText));
+    // 1. An item line.
+    if (!stock.empty()) {
+      if (journal) {
+        SetTransFlags((TransFlags() | kStockJournalSet) & ~kStockJournalClear);
+        stockJournal = true;
+      }
+      ++itemLines;
+      Owned<CRecord> item = FindOneByCode(kProductTable, ProductFields::Code, stock);
+      if (!item) return ReportAndCount(kMsgTrnProductMissing, stock, suffix);
+      const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+      if ((sales && !(flags & kProductSold)) || (IsPurchaseSideType(type) && !(flags & kProductBought)))
+        return ReportAndCount(kMsgTrnProductNotAllowed, stock, suffix);
+      if (line.GetNumber(DetailFields::UnitPrice) < 0 ||
+          ((type == kTransCI || type == kTransCP || type == kTransPO) && line.GetNumber(DetailFields::CostPrice) < 0))
+        return ReportAndCount(kMsgTrnNegativePrice, {}, suffix);
+      std::uint16_t more = Flags16(line, DetailFields::MoreFlags) & ~3u;
+      if (flags & kProductMoreFlag0) more |= 1;
+      if (flags & kProductMoreFlag1) more |= 2;
+      SetFlags16(line, DetailFields::MoreFlags, more);
+    }
+    // 2. A line with neither account nor amounts is left out.
+    const std::string accountText = TextOf(line, DetailFields::Account);
+    const bool noAmounts = std::fabs(line.GetNumber(DetailFields::Debit)) < kZero &&
+                           std::fabs(line.GetNumber(DetailFields::Credit)) < kZero &&
+                           std::fabs(line.GetNumber(DetailFields::Gross)) < kZero &&
+                           std::fabs(line.GetNumber(DetailFields::Tax)) < kZero;
+    if ((accountText == "-" || accountText.empty()) && noAmounts) continue;
+    // 3. The account and its department must exist.
+    Str255 part, departmentText;
+    const std::string accountCode = PStrToString(line.GetAccountCode(part));
+    const std::string department = PStrToString(line.GetDepartment(departmentText));
+    Owned<CRecord> account = FindOneByCode(kAccountTable, AccountFields::Code, accountCode);
+    Owned<CRecord> dept = department.empty() ? nullptr : FindOneByCode(kDepartmentTable, DepartmentFields::Code, department);
+    if (!account || (!department.empty() && !dept)) {
+      std::string shown = accountText;
+      if (!shown.empty() && shown.back() == '-') shown.pop_back();
+      return ReportAndCount(kMsgTrnAccountMissing, shown, suffix);
+    }
+    // 4-5. Posting accounts and departments; what the line takes from its account.
+    const std::int16_t accountFlags = std::int16_t(RawField16(*account, AccountFields::Flags));
+    if (accountFlags < 0) ReportAndCount(kMsgTrnHeaderOnly, accountCode, suffix);
+    std::uint16_t lineFlags = Flags16(line, DetailFields::Flags);
+    lineFlags = (accountFlags & kAccountAnalysed) ? lineFlags & ~kLineUnanalysed : lineFlags | kLineUnanalysed;
+    SetFlags16(line, DetailFields::Flags, lineFlags);
+    SetField16(line, DetailFields::SecurityLevel, RawField16(*account, AccountFields::SecurityLevel));
+    if (dept && std::int16_t(RawField16(*dept, DepartmentFields::Flags)) < 0)
+      ReportAndCount(kMsgTrnHeaderOnly, department, suffix);
+    // 6. Currencies of the line's account.
+    const std::string system = AccountSystem(*account);
+    const std::string ownCurrency = TextOf(*account, AccountFields::Currency);
+    if (Currencies().multiCurrency) {
+      bool settled = false;
+      if (system == "BK" && !currency.empty()) {
+        if (LineCount() == 1 && ownCurrency == currency) {
+          if (trans.GetNumber(TransactionFields::ExchangeRate) != 0) {
+            LogMessage("[ERROR] exchange rate must be 0");
+            ReportAndCount(kMsgTrnCurrency);
+          }
+        } else {
+          ReportAndCount(kMsgTrnCurrency);
+        }
+        settled = true;
+      }
+      if (!settled && !ownCurrency.empty()) ReportAndCount(kMsgTrnCurrency);
+    }
+    // 7. System accounts.
+    const bool allowedSystem = (system == "BK" || system == "GP" || system == "GR" || system == "PL") &&
+                               (type == kTransCP || type == kTransCR || journal);
+    if (IsSystemAccount(system) && !allowedSystem) ReportAndCount(kMsgTrnSystemAccount);
+    // 8. Tax codes; the net moves to the side the type posts it on.
+    const std::string taxCode = TextOf(line, DetailFields::TaxCode);
+    if (!journal) {
+      Str255 code;
+      StringToPStr(taxCode, code);
+      // An empty table holds every code; an empty code is in no table that has entries.
+      if (!DocumentTaxTable().HasCode(code)) ReportAndCount(kMsgTrnTaxCodeMissing, taxCode);
+      if (IsStarOrNoTaxCode(taxCode) && std::fabs(line.GetNumber(DetailFields::Tax)) >= kZero)
+        ReportAndCount(kMsgTrnStarTax);
+      if (sales) {
+        SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Debit));
+        SetMoneyField(line, DetailFields::Debit, 0);
+      }
+    } else {
+      SetMoneyField(line, DetailFields::Tax, 0);
+      StashText(line, DetailFields::TaxCode, "");
+      const double debit = line.GetNumber(DetailFields::Debit);
+      if (debit < 0) {
+        SetMoneyField(line, DetailFields::Credit, line.GetNumber(DetailFields::Credit) - debit);
+        SetMoneyField(line, DetailFields::Debit, 0);
+      }
+    }
+    // 10. The line's own balance (a journal's gross is the size of its amount). A code of
+    // infinite rate makes a line whose amounts do not add up all tax: its gross is tax.
+    double net = journal ? line.GetNumber(DetailFields::Debit) - line.GetNumber(DetailFields::Credit) : line.RNet(type);
+    double lineTax = journal ? 0 : line.GetNumber(DetailFields::Tax);
+    const double lineGross = line.GetNumber(DetailFields::Gross);
+    const bool unbalanced = journal ? !stockJournal && std::fabs(std::fabs(net) - lineGross) >= kZero
+                                    : std::fabs(net + lineTax - lineGross) >= kZero;
+    if (unbalanced && !journal && std::isinf(LineRate(line))) {
+      SetMoneyField(line, DetailFields::Tax, lineGross);
+      line.WNet(0, type);
+      net = 0;
+      lineTax = lineGross;
+    } else if (unbalanced) {
+      ReportAndCount(kMsgTrnLineUnbalanced, {}, suffix);
+    }
+    // 9. Sums.
+    debits += line.GetNumber(DetailFields::Debit);
+    credits += line.GetNumber(DetailFields::Credit);
+    tax += lineTax;
+    gross += net + lineTax;
+    // 11. Jobs.
+    const std::string job = TextOf(line, DetailFields::JobCode);
+    if (!job.empty() && !mCreateJobs && !FindOneByCode(kJobTable, JobFields::Code, job))
+      ReportAndCount(kMsgTrnJobMissing, job);
+  }
+  // 15. Items and services do not mix outside journals.
+  if (itemLines > 0 && itemLines != LineCount() && !journal) ReportAndCount(kMsgTrnMixedLines);
+  return 0;
+}
+
+bool CImportTrn::AdjustRounding() {
+  const std::uint16_t type = TypeCode();
+  const double target = Trans().GetNumber(TransactionFields::Gross);
+  auto linesGross = [&]() {
+    double sum = 0;
+    for (std::int32_t i = 1; i <= LineCount(); ++i) sum += Line(i).GetNumber(DetailFields::Gross);
+    return sum;
+  };
+  double difference = linesGross() - target;
+  for (int sweep = 0; sweep < kRoundingSweeps && std::fabs(difference) >= kZero; ++sweep) {
+    for (std::int32_t i = 1; i <= LineCount() && std::fabs(difference) >= kZero; ++i) {
+      CDetail& line = Line(i);
+      if (sweep == 0 && std::fabs(line.GetNumber(DetailFields::Tax)) < kZero) continue;
+      const double step = difference < 0 ? kCent : -kCent;
+      SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Tax) + step);
+      SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Gross) + step);
+      difference += step;
+    }
+  }
+  (void)type;
+  if (std::fabs(difference) >= kZero) return false;
+  double tax = 0;
+  for (std::int32_t i = 1; i <= LineCount(); ++i) tax += Line(i).GetNumber(DetailFields::Tax);
+  SetMoneyField(Trans(), TransactionFields::TaxAmount, tax);
+  return true;
+}
+
+std::int32_t CImportTrn::WriteTransaction(bool) {
+  CTransaction& trans = Trans();
+  const std::uint16_t type = TypeCode();
+  // 19. A stock journal keeps one line without an item, its contra.
+  if (type == kTransJN && (TransFlags() & kStockJournalSet) == kStockJournalSet) {
+    bool kept = false;
+    for (std::int32_t i = LineCount(); i >= 1; --i) {
+      CDetail& line = Line(i);
+      Str255 stock;
+      if (!PStrToString(line.GetStockCode(stock)).empty()) continue;
+      if (!kept) {
+        Str255 part;
+        StashText(trans, TransactionFields::Contra, PStrToString(line.GetAccountCode(part)));
+        SetFlags16(line, DetailFields::Flags, Flags16(line, DetailFields::Flags) | kLineStockJournal);
+        kept = true;
+      } else {
+        RemoveLine(i);
+      }
+    }
+  }
+  StSessionTransaction guard(kTransAddTransaction);
+  if (mCreateNames && !Text(trans, TransactionFields::NameCode).empty()) WriteName();
+  if (mCreateJobs) WriteJobs();
+  // 24. What every line takes from its transaction.
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  for (std::int32_t i = 1; i <= LineCount(); ++i) {
+    CDetail& line = Line(i);
+    if (type == kTransSO || type == kTransPO)
+      SetDoubleField(line, DetailFields::BackorderQty,
+                     line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::StockQty));
+    SetField16(line, DetailFields::TransactionType, type);
+    SetField16(line, DetailFields::Period, std::uint16_t(IsOrderType(type) ? 0 : period));
+  }
+  // 27. Orders keep their lines as entered; the others get their system lines.
+  if (IsOrderType(type)) {
+    if (type != kTransQU) StashText(trans, TransactionFields::Type, type == kTransSO ? "SOI" : "POI");
+    SetField16(trans, TransactionFields::Period, 0);
+    SetMoneyField(trans, TransactionFields::OrderTotal, trans.GetNumber(TransactionFields::Gross));
+  } else {
+    try {
+      TransAddSystemLines(trans, mDetails, nullptr, 0);
+    } catch (const Exception& failure) {
+      return ReportAndCount(0, {}, std::string("The transaction's system lines could not be made: ") + failure.what());
+    }
+    // The system lines added after the user lines have no map line.
+    while (mLineKeys.size() < std::size_t(LineCount())) mLineKeys.push_back(0);
+  }
+  // 28. A recurrence schedule is kept by the recurring transactions, not by the import.
+  if (!mRecurrence.empty()) LogMessage("[ERROR] line %u: recurrence \"%s\" not imported", unsigned(mLine), mRecurrence.c_str());
+  // 29. The transaction, then its lines.
+  SetTransFlags(TransFlags() | kTransImported);
+  OSErr error = trans.Write();
+  const std::uint32_t sequence = mSelection->CurrentSequenceNumber();
+  if (error == noErr) {
+    // The lines are written as the rows of the transaction's sub-record list.
+    CSubFile rows;
+    rows.Init(mDetails.selection, kDetailTable);
+    CLineMirror mirror(rows.selection);
+    mirror.OnDetailRecords(rows, [this](CSubFile& records) {
+      for (std::int32_t i = 1; i <= LineCount(); ++i) records.Append(Line(i).Clone());
+    });
+    error = rows.WriteSubRecords(std::int32_t(sequence));
+    rows.DisposeItems();
+  }
+  if (error != noErr)
+    return ReportAndCount(0, {}, "The transaction could not be written (error " + std::to_string(error) + ").");
+  ++mResult->created;
+  mLastSequence = sequence;
+  mWritten.push_back(sequence);
+  mResult->nextSequence = sequence;
+  return 0;
+}
+
+void CImportTrn::WriteName() {
+  CTransaction& trans = Trans();
+  const std::string code = Text(trans, TransactionFields::NameCode);
+  const std::uint16_t type = TypeCode();
+  // The fields a name takes from the template, made or updated.
+  static constexpr std::int16_t kCopied[] = {
+      NameFields::DebtorTerms, NameFields::CreditorTerms, NameFields::Address1, NameFields::Address2,
+      NameFields::Address3, NameFields::Address4, NameFields::Delivery1, NameFields::Delivery2, NameFields::Delivery3,
+      NameFields::Delivery4, NameFields::Category1, NameFields::Category2, NameFields::Category3, NameFields::Category4,
+      NameFields::Contact, NameFields::Position, NameFields::Phone, NameFields::Fax, NameFields::Comment,
+      NameFields::Hold, NameFields::Bank, NameFields::BankBranch, NameFields::AccountName, NameFields::TheirRef,
+      NameFields::Discount, NameFields::CreditLimit, NameFields::PostCode, NameFields::State,
+      NameFields::BankAccountNumber, NameFields::DDI, NameFields::eMail, NameFields::Mobile, NameFields::AfterHours,
+      NameFields::Contact2, NameFields::Position2, NameFields::DDI2, NameFields::eMail2, NameFields::Mobile2,
+      NameFields::AfterHours2, NameFields::WebURL, NameFields::ProductPricing, NameFields::SplitAcct1,
+      NameFields::SplitAcct2, NameFields::SplitPercent, NameFields::UserNum, NameFields::UserText,
+      NameFields::Salesperson};
+  auto copy = [this](CRecord& to, std::int16_t field) {
+    unsigned char bytes[1100] = {};
+    if (to.Field(field).IsLongText()) {
+      to.SetTextFromString(field, mNameTemplate->GetFieldString(field), kLongTextMax);
+    } else {
+      mNameTemplate->GetRawField(field, bytes);
+      to.SetField(field, bytes);
+    }
+  };
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, code);
+  if (!name) {
+    OwnedRecord made = NewRecordOnSelection(kNameTable);
+    made->Clear();
+    StashText(*made, NameFields::Code, code);
+    const std::int16_t customer = type == kTransDI || type == kTransQU || type == kTransSO ? 2 : type == kTransCR ? 1 : 0;
+    const std::int16_t supplier = type == kTransCI || type == kTransPO ? 2 : type == kTransCP ? 1 : 0;
+    SetField16(*made, NameFields::CustomerType, std::uint16_t(customer));
+    SetField16(*made, NameFields::SupplierType, std::uint16_t(supplier));
+    Str255 toFrom;
+    trans.GetToFrom(toFrom);
+    made->SetFieldTextCut(NameFields::Name, toFrom, std::int16_t(made->Field(NameFields::Name).length - 1));
+    StashText(*made, NameFields::Currency, Text(trans, TransactionFields::Currency));
+    for (std::int16_t field : kCopied) copy(*made, field);
+    for (std::int16_t field : {NameFields::RecAccount, NameFields::PayAccount}) copy(*made, field);
+    if (made->Write() != noErr) ReportAndCount(0, {}, "The name " + code + " could not be written.");
+    return;
+  }
+  if (!name->LoadWithLock()) {
+    ++mLockedOut;
+    return;
+  }
+  for (std::int16_t field : kCopied) {
+    const CMapEntry* entry = mMap.Find(kNameTable, field);
+    if (entry && (entry->kind == kMapFromColumn || entry->force != 0)) copy(*name, field);
+  }
+  name->Write();
+  name->Selection()->UnlockCurrentRecord();
+}
+
+void CImportTrn::WriteJobs() {
+  std::set<std::string> made;
+  for (std::int32_t i = 1; i <= LineCount(); ++i) {
+    const std::string job = TextOf(Line(i), DetailFields::JobCode);
+    if (job.empty() || made.count(job) || FindOneByCode(kJobTable, JobFields::Code, job)) continue;
+    OwnedRecord record = NewRecordOnSelection(kJobTable);
+    record->Clear();
+    StashText(*record, JobFields::Code, job.substr(0, 9));
+    if (record->Write() != noErr) ReportAndCount(0, {}, "The job " + job + " could not be written.");
+    made.insert(job);
+  }
+}

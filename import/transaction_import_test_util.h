@@ -1,0 +1,277 @@
+// Test support for the transaction importer and the transactions export: a document the
+// program made (current period 202, February 2024) with a small chart whose income and
+// expense accounts take a 15% tax code ("S"; "A" makes every amount tax), a customer and a
+// supplier; rows of the default transaction map built by column name; runs of the importer;
+// the stored transactions, lines and ledger balances read back.
+#pragma once
+
+#include "import/transaction_importer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "accounting/tax_table.h"
+#include "documents/document_test_util.h"
+#include "documents/new_document.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/associative_list.h"
+#include "foundation/dates.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/object.h"
+#include "foundation/pstring.h"
+#include "import/api_import.h"
+#include "import/import_map.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/ledger.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/schema.h"
+#include "storage/text_file_memory.h"
+#include "storage/text_io_test_util.h"
+
+namespace trn_import_test {
+
+using namespace record_test;
+
+inline constexpr char kGS[] = "\x1D";
+
+inline std::vector<std::string> gMessages;
+
+inline void CollectMessage(bool isError, const char* text) {
+  if (isError) gMessages.emplace_back(text);
+}
+
+// The name of a map entry's column as the rows below name it: the field's name, "Name."
+// before a field of the name.
+inline std::string ColumnName(const CMapEntry& entry) {
+  const TableDescriptor* table = SchemaTable(entry.table);
+  const std::string name = PStrToString(table->fields[entry.field].name);
+  return entry.table == kNameTable ? "Name." + name : name;
+}
+
+inline std::string DateText(int day, int month, int year) {
+  Str255 text = {0};
+  StartNumFormatter().FormatDate(0, MakeDate(day, month, year), text);
+  return PStrToString(text);
+}
+
+using Cells = std::map<std::string, std::string>;
+
+class TransactionImportTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    New();
+    SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(29, 2, 2024));
+    ASSERT_EQ(CPeriods::Installed()->Current(), 202);
+    AddAccount("1000", "BK", "BK");
+    AddAccount("1100", "AR", "AR");
+    AddAccount("2000", "AP", "AP");
+    AddAccount("2200", "GR", "GR");
+    AddAccount("2210", "GP", "GP");
+    AddAccount("3900", "SF", "");
+    AddAccount("4000", "IN", "", "3900");
+    AddAccount("4100", "IN", "", "3900");
+    AddAccount("5000", "EX", "", "3900");
+    AddAccount("5100", "EX", "", "3900");
+    AddRate("S", 15, "2210", "2200");
+    AddRate("A", std::numeric_limits<double>::infinity(), "2210", "2200");  // every amount is tax
+    ASSERT_TRUE(gTaxTab->Load());
+    AddName("CUST", 2, 0);
+    AddName("SUPP", 0, 2);
+    map = BuildDefaultImportMap(kTransactionTable);
+    gMessages.clear();
+    MessageCallback = CollectMessage;
+  }
+  void TearDown() override {
+    MessageCallback = nullptr;
+    DocumentTest::TearDown();
+  }
+
+  static void AddAccount(const std::string& code, const char type[3], const char system[3],
+                         const std::string& pandl = "") {
+    OwnedRecord account = NewRecordOnSelection(kAccountTable);
+    account->Clear();
+    SetText(*account, AccountFields::Code, code);
+    SetCode(*account, AccountFields::Type, type);
+    if (system[0]) SetCode(*account, AccountFields::System, system);
+    SetText(*account, AccountFields::PandL, pandl);
+    // Income and expense lines take the 15% code by default.
+    if (!pandl.empty()) SetText(*account, AccountFields::TaxCode, "S");
+    ASSERT_EQ(account->Write(), noErr);
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    ledger->Clear();
+    SetText(*ledger, LedgerFields::AccountCode, code);
+    SetText(*ledger, LedgerFields::Department, "");
+    SetCode(*ledger, LedgerFields::Type, type);
+    static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
+    ASSERT_EQ(ledger->Write(), noErr);
+  }
+  static void AddRate(const std::string& code, double percent, const std::string& paid, const std::string& received) {
+    OwnedRecord record = NewRecordOnSelection(kTaxRateTable);
+    record->Clear();
+    SetText(*record, TaxRateFields::TaxCode, code);
+    SetText(*record, TaxRateFields::PaidAccount, paid);
+    SetText(*record, TaxRateFields::RecAccount, received);
+    record->SetField(TaxRateFields::Rate1, &percent);
+    record->SetField(TaxRateFields::Rate2, &percent);
+    const std::int16_t type = 1;
+    record->SetField(TaxRateFields::Type, &type);
+    ASSERT_EQ(record->Write(), noErr);
+  }
+  static void AddName(const std::string& code, std::int16_t customer, std::int16_t supplier) {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    name->Clear();
+    SetText(*name, NameFields::Code, code);
+    SetText(*name, NameFields::Name, code + " Limited");
+    name->SetField(NameFields::CustomerType, &customer);
+    name->SetField(NameFields::SupplierType, &supplier);
+    SetText(*name, NameFields::RecAccount, "1100");
+    SetText(*name, NameFields::PayAccount, "2000");
+    ASSERT_EQ(name->Write(), noErr);
+  }
+
+  // The source: the line of column names, then one line per row, columns in map order.
+  std::string Source(const std::vector<Cells>& rows) const {
+    std::string text;
+    for (std::size_t i = 0; i < map.entries.size(); ++i) text += (i ? "\t" : "") + ColumnName(map.entries[i]);
+    text += "\n";
+    for (const Cells& row : rows) {
+      for (std::size_t i = 0; i < map.entries.size(); ++i) {
+        if (i) text += "\t";
+        const auto cell = row.find(ColumnName(map.entries[i]));
+        if (cell != row.end() && map.entries[i].kind == kMapFromColumn) text += cell->second;
+      }
+      text += "\n";
+    }
+    return text;
+  }
+
+  // A transaction of the type dated 15 February 2024 on two lines of the accounts, with net
+  // amounts and tax at 15% (journals: no tax).
+  static Cells Transaction(const std::string& type, const std::string& ref, const std::string& name,
+                           const std::string& contra, const std::vector<std::string>& accounts,
+                           const std::vector<double>& nets) {
+    const bool journal = type == "JN";
+    Cells row{{"Type", type}, {"OurRef", ref}, {"NameCode", name}, {"Contra", contra},
+              {"TransDate", DateText(15, 2, 2024)}, {"Description", type + " " + ref}};
+    double gross = 0;
+    std::string account, net, tax, lineGross, code, description;
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+      const double lineTax = journal ? 0 : std::round(nets[i] * 15) / 100;
+      const double total = journal ? std::fabs(nets[i]) : nets[i] + lineTax;
+      if (!journal || nets[i] > 0) gross += total;
+      const std::string separator = i ? kGS : "";
+      account += separator + accounts[i];
+      net += separator + std::to_string(nets[i]);
+      tax += separator + std::to_string(lineTax);
+      lineGross += separator + std::to_string(total);
+      code += separator + (journal ? "" : "S");
+      description += separator + "line " + std::to_string(i + 1);
+    }
+    row["Detail.Account"] = account;
+    row["Detail.Debit"] = net;
+    row["Detail.Tax"] = tax;
+    row["Detail.Gross"] = lineGross;
+    row["Detail.TaxCode"] = code;
+    row["Detail.Description"] = description;
+    row["Gross"] = std::to_string(gross);
+    return row;
+  }
+  static Cells Invoice(const std::string& ref = "INV1") {
+    return Transaction("DI", ref, "CUST", "1100", {"4000", "4100"}, {100, 50});
+  }
+
+  bool Import(const std::string& content, bool post = false) {
+    HandOverImportMap(map);
+    result = ImportResult();
+    CMemTextFile* source = MemTextFileWith(content);
+    Owned<CImportTrn> importer(new CImportTrn);
+    importer->SetPostAfterImport(post);
+    importer->OpenSource(source);
+    const bool ok = importer->Run(result);
+    written = importer->Written();
+    importer.reset();
+    source->Dispose();
+    return ok;
+  }
+
+  static std::int32_t Count(std::int16_t table) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    return all->Count();
+  }
+  static OwnedRecord Stored(std::uint32_t sequence) {
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    EXPECT_EQ(trans->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
+                                         std::intptr_t(sequence)),
+              noErr);
+    EXPECT_TRUE(trans->LoadAt(0));
+    return trans;
+  }
+  // The stored lines of a transaction as "account net tax gross" (user lines only unless all).
+  static std::vector<std::string> Lines(std::uint32_t sequence, bool all = false) {
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    std::vector<std::string> out;
+    if (line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)) != noErr)
+      return out;
+    for (std::int32_t i = 0; i < line->Selection()->Count(); ++i) {
+      EXPECT_TRUE(line->LoadAt(i));
+      if (!all && (RawField16(*line, DetailFields::Flags) & 0x8000)) continue;
+      char text[160];
+      std::snprintf(text, sizeof text, "%s D%.2f C%.2f T%.2f G%.2f", TextOf(*line, DetailFields::Account).c_str(),
+                    line->GetNumber(DetailFields::Debit), line->GetNumber(DetailFields::Credit),
+                    line->GetNumber(DetailFields::Tax), line->GetNumber(DetailFields::Gross));
+      out.push_back(text);
+    }
+    return out;
+  }
+  static std::string TextOf(CRecord& record, std::int16_t field) {
+    Str255 text = {0};
+    record.ShortFieldText(field, text);
+    return PStrToString(text);
+  }
+  // Every ledger's balance in the current period.
+  static std::map<std::string, double> Balances() {
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    ledger->Selection()->SelectAll();
+    std::map<std::string, double> out;
+    for (std::int32_t i = 0; i < ledger->Selection()->Count(); ++i) {
+      EXPECT_TRUE(ledger->LoadAt(i));
+      Str255 concat = {0};
+      out[PStrToString(static_cast<CLedger&>(*ledger).GetConcat(concat))] =
+          std::round(static_cast<CLedger&>(*ledger).RBalance(202) * 100) / 100;
+    }
+    return out;
+  }
+  bool Said(const std::string& text) const {
+    for (const std::string& message : gMessages)
+      if (message.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string AllMessages() const {
+    std::string all;
+    for (const std::string& message : gMessages) all += message + "\n";
+    return all;
+  }
+
+  CMapList map;
+  ImportResult result;
+  std::vector<std::uint32_t> written;
+};
+
+}  // namespace trn_import_test

@@ -1,0 +1,529 @@
+#include "import/transaction_importer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "accounting/detail_lines.h"
+#include "accounting/posting_command.h"
+#include "accounting/reference_numbers.h"
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "import/transaction_fields.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "script/name_table.h"
+#include "script/record_evaluation.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
+#include "storage/text_file.h"
+#include "storage/text_scanner.h"
+
+namespace {
+
+constexpr std::size_t kRecurrenceMax = 31;
+
+// Cut to at most limit bytes without splitting a UTF-8 sequence.
+std::string CutText(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  std::size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return text.substr(0, cut);
+}
+
+// The GS-separated parts of a cell.
+std::vector<std::string> SplitCell(const std::string& cell) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = cell.find(char(kSubFieldSeparator), start);
+    parts.push_back(cell.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string WithoutLineFeeds(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+  return text;
+}
+
+bool KeepsCarriageReturns(std::int16_t field) {
+  return field == TransactionFields::ToFrom || field == TransactionFields::MailingAddress ||
+         field == TransactionFields::DeliveryAddress;
+}
+
+}  // namespace
+
+CImportTrn::CImportTrn() : CImport(kTransactionTable) {}
+
+CImportTrn::~CImportTrn() {
+  ClearDetails();
+  if (mDetails.selection) mDetails.selection->Dispose();
+  mDetails.selection = nullptr;
+}
+
+void CImportTrn::OpenSource(CTextFile* source) {
+  CImport::OpenSource(source);
+  mTolerance = mMap.roundingTolerance / 100.0;
+  mCreateNames = (mMap.options & kMapCreateNames) != 0;
+  mCreateJobs = (mMap.options & kMapCreateJobs) != 0;
+  // The highest map detail line that a column, a forced entry or an expression fills.
+  mHighestLine = 1;
+  for (const CMapEntry& entry : mMap.entries)
+    if (entry.table == kDetailTable &&
+        (entry.kind == kMapFromColumn || entry.force != 0 || entry.kind == kMapCalculatedBefore ||
+         entry.kind == kMapCalculatedAfter))
+      mHighestLine = std::max(mHighestLine, EntryLine(entry));
+  mGivenDetail.assign(std::size_t(mHighestLine) + 1, {});
+}
+
+void CImportTrn::SetUpParser() {
+  CImport::SetUpParser();
+  if (!mDetails.selection) mDetails.Init(NewSelection(kDetailTable), kDetailTable);
+  ClearDetails();
+  mNameTemplate = NewRecordOnSelection(kNameTable);
+  mNameTemplate->Clear();
+  mSeenRefs.clear();
+  mTolerance = 0.02;
+}
+
+bool CImportTrn::Run(ImportResult& result) {
+  mWritten.clear();
+  mPostFailures = 0;
+  mPending = false;
+  // References handed out while checking are handed out again by the import pass.
+  const ReferenceGlobals counters = ReferenceServices().Globals();
+  mCountersBeforeCheck = &counters;
+  const bool ran = CImport::Run(result);
+  mCountersBeforeCheck = nullptr;
+  if (!mWritten.empty()) {
+    result.nextSequence = mWritten.back();
+    if (mPostAfterImport) PostWritten();
+  }
+  return ran;
+}
+
+std::int32_t CImportTrn::FinishPass(bool read) {
+  std::int32_t errors = 0;
+  if (mPending && read) {
+    const std::uint32_t line = mLine;
+    mLine = mPendingLine;
+    errors = FinishTransaction();
+    mLine = line;
+  }
+  mPending = false;
+  if (mPass == 0 && mCountersBeforeCheck) ReferenceServices().Globals() = *mCountersBeforeCheck;
+  mSeenRefs.clear();
+  return errors;
+}
+
+void CImportTrn::PostWritten() {
+  // Only what this run wrote: other users' transactions written meanwhile stay as they are.
+  Owned<CSelection> written(NewSelection(kTransactionTable));
+  written->Clear();
+  for (std::uint32_t sequence : mWritten)
+    written->Search(kSearchAdd, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+  if (written->Count() == 0) return;
+  PostSelectedTransactions(*written, kPostSilently, -1);
+  // What the posting refused stays unposted; count it for the caller.
+  OwnedRecord check = NewRecordOnSelection(kTransactionTable);
+  for (std::uint32_t sequence : mWritten) {
+    if (check->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
+                                   std::intptr_t(sequence)) != noErr ||
+        !check->LoadAt(0) || !static_cast<CTransaction&>(*check).IsPosted())
+      ++mPostFailures;
+  }
+}
+
+// ---- Assembly ----
+
+std::int32_t CImportTrn::ImportLine() {
+  if (mMap.keyField == 0) {
+    BeginTransaction();
+    ReadLine();
+    return FinishTransaction();
+  }
+  const std::string key = KeyOfLine();
+  if (mPending && SameCaseless(key, mPendingKey)) {
+    mSubLineBase += mLineValues;
+    ReadLine();
+    EvaluateExpressions(kMapCalculatedBefore);
+    mPendingLine = mLine;
+    return 0;
+  }
+  std::int32_t errors = 0;
+  if (mPending) {
+    const std::uint32_t line = mLine;
+    mLine = mPendingLine;
+    errors = FinishTransaction();
+    mLine = line;
+  }
+  BeginTransaction();
+  ReadLine();
+  EvaluateExpressions(kMapCalculatedBefore);
+  mPending = true;
+  mPendingKey = key;
+  mPendingLine = mLine;
+  return errors;
+}
+
+std::string CImportTrn::KeyOfLine() {
+  const std::int32_t column = std::abs(std::int32_t(mMap.keyField));
+  Str255 text;
+  const CMapEntry* entry =
+      column >= 1 && std::size_t(column) <= mMap.entries.size() ? &mMap.entries[std::size_t(column - 1)] : nullptr;
+  const bool keepCR = entry && entry->table == kTransactionTable &&
+                      (entry->field == TransactionFields::Description || entry->field == TransactionFields::ToFrom);
+  Scanner()->GetField(column, text, keepCR);
+  return PStrToString(text);
+}
+
+void CImportTrn::BeginTransaction() {
+  ClearDetails();
+  ClearRecord();
+  for (auto& given : mGivenDetail) given.reset();
+  mGivenName.clear();
+  StashText(Trans(), TransactionFields::Type, "--");
+  StashText(Trans(), TransactionFields::Contra, "");
+  mNameTemplate->Clear();
+  mGrossWorkedOut = false;
+  mJournalRefDone = false;
+  mSubLineBase = 0;
+  mTransErrors = 0;
+  mRecurrence.clear();
+  mSmartDepth = 0;
+}
+
+void CImportTrn::ReadLine() {
+  mLineValues = 0;
+  for (std::size_t n = 0; n < mMap.entries.size(); ++n) {
+    const CMapEntry& entry = mMap.entries[n];
+    if (entry.kind != kMapFromColumn) continue;
+    const std::int32_t column = std::int32_t(n + 1);
+    if (entry.table == kTransactionTable) {
+      if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) continue;
+      if (entry.field == TransactionFields::Description) {
+        char bytes[kLongFieldMax + 1];
+        std::int32_t length = 0;
+        Scanner()->GetLongField(column, bytes, &length);
+        Trans().SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
+        NoteAssigned(entry.field);
+      } else {
+        Str255 text;
+        Scanner()->GetField(column, text, KeepsCarriageReturns(entry.field));
+        FitToField(text, entry.table, entry.field);
+        StashValue(entry, text);
+      }
+    } else if (entry.table == kDetailTable) {
+      ReadDetailCell(column, entry);
+    } else if (entry.table == kNameTable) {
+      if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) continue;
+      Str255 text;
+      Scanner()->GetField(column, text, false);
+      FitToField(text, entry.table, entry.field);
+      mNameTemplate->Stash(entry.field, text);
+      mGivenName.insert(entry.field);
+    }
+  }
+  StashText(*mNameTemplate, NameFields::Currency, Text(Trans(), TransactionFields::Currency));
+}
+
+void CImportTrn::ReadDetailCell(std::int32_t column, const CMapEntry& entry) {
+  const std::int16_t mapLine = EntryLine(entry);
+  if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
+  const std::int16_t parts = Scanner()->CountSubFields(column);
+  const std::uint32_t count = parts < 1 ? 1u : std::uint32_t(parts);
+  if (count + mSubLineBase >= std::uint32_t(kSubLineLimit)) {
+    ReportAndCount(kMsgTrnTooManyLines);
+    return;
+  }
+  for (std::uint32_t k = 1; k <= count; ++k) {
+    CDetail& line = LineFor(mapLine, mSubLineBase + k);
+    Str255 text;
+    if (entry.field == DetailFields::Description && count == 1) {
+      // A single description is read whole, up to the long-text limit.
+      char bytes[kLongFieldMax + 1];
+      std::int32_t length = 0;
+      Scanner()->GetLongField(column, bytes, &length);
+      line.SetTextFromString(entry.field, WithoutLineFeeds(std::string(bytes, std::size_t(length))), kLongFieldMax);
+    } else if (entry.field == DetailFields::Description) {
+      Scanner()->GetSubField(column, std::int32_t(k), text, true);
+      line.SetTextFromString(entry.field, WithoutLineFeeds(PStrToString(text)), kLongFieldMax);
+    } else {
+      Scanner()->GetSubField(column, std::int32_t(k), text, false);
+      FitToField(text, entry.table, entry.field);
+      line.Stash(entry.field, text);
+    }
+  }
+  NoteDetailGiven(mapLine, entry.field);
+  mLineValues = std::max(mLineValues, count);
+}
+
+CDetail& CImportTrn::LineFor(std::int16_t mapLine, std::uint32_t subLine) {
+  const std::uint32_t key = (std::uint32_t(std::uint16_t(mapLine)) << 16) | (subLine & 0xFFFF);
+  const auto found = mLineOfKey.find(key);
+  if (found != mLineOfKey.end()) return Line(found->second);
+  CDetail& line = AppendDetailLine(mDetails, Trans(), "", 0);
+  StashText(line, DetailFields::Account, "");
+  mLineKeys.push_back(key);
+  mLineOfKey[key] = LineCount();
+  return line;
+}
+
+void CImportTrn::RemoveLine(std::int32_t position) {
+  DisposeDetailLine(mDetails, Line(position));
+  mLineKeys.erase(mLineKeys.begin() + (position - 1));
+  // Lines are removed only once reading is over, when no line is looked up by key.
+  mLineOfKey.clear();
+}
+
+void CImportTrn::ClearDetails() {
+  mDetails.DisposeItems();
+  mLineKeys.clear();
+  mLineOfKey.clear();
+}
+
+void CImportTrn::EvaluateExpressions(std::int16_t kind) {
+  for (const CMapEntry& entry : mMap.entries)
+    if (entry.kind == kind && !EvaluateEntry(entry)) ++mTransErrors;
+}
+
+std::int32_t CImportTrn::FinishTransaction() {
+  // 1. Every transaction has a line.
+  if (LineCount() == 0) LineFor(1, 0);
+  // 2. Fixed values.
+  for (const CMapEntry& entry : mMap.entries) {
+    if (entry.kind != kMapFixedValue) continue;
+    Str255 text = {0};
+    if (entry.text) StringToPStr(*entry.text, text);
+    FitToField(text, entry.table, entry.field);
+    StashValue(entry, text);
+  }
+  // 3. With a key column the calculated values before were evaluated line by line.
+  if (mMap.keyField == 0) EvaluateExpressions(kMapCalculatedBefore);
+  // 4. Lines on the contra account (the bank side of a receipt or payment) are blanked.
+  const std::string contra = Text(Trans(), TransactionFields::Contra);
+  if (!contra.empty()) {
+    for (std::int32_t i = 1; i <= LineCount(); ++i) {
+      CDetail& line = Line(i);
+      Str255 part;
+      if (!SameCaseless(PStrToString(line.GetAccountCode(part)), contra)) continue;
+      StashText(line, DetailFields::Account, "");
+      StashText(line, DetailFields::StockCode, "");
+      for (std::int16_t field : {DetailFields::Gross, DetailFields::Debit, DetailFields::Credit, DetailFields::Tax})
+        SetMoneyField(line, field, 0);
+    }
+  }
+  // 5. Worked-out values, in map order.
+  for (const CMapEntry& entry : mMap.entries) {
+    if (entry.kind != kMapWorkItOut || EntryLine(entry) > mHighestLine) continue;
+    mSmartDepth = 0;
+    mDependencyError = false;
+    StashSmart(entry.table, entry.field, EntryLine(entry));
+    if (mDependencyError || mSmartDepth > 0) ReportAndCount(kMsgDependencyTooComplex);
+  }
+  // 6. A journal always gets the next journal reference.
+  if (TypeCode() == kTransJN && !mJournalRefDone) {
+    const CMapEntry* ourRef = mMap.Find(kTransactionTable, TransactionFields::OurRef);
+    if (!ourRef || ourRef->kind != kMapWorkItOut) {
+      mSmartDepth = 0;
+      StashSmart(kTransactionTable, TransactionFields::OurRef, 0);
+    }
+  }
+  // 7. Calculated values after.
+  EvaluateExpressions(kMapCalculatedAfter);
+  // 8. Empty lines go.
+  for (std::int32_t i = LineCount(); i >= 1; --i) {
+    CDetail& line = Line(i);
+    Str255 part, stock;
+    if (PStrToString(line.GetAccountCode(part)).empty() && PStrToString(line.GetStockCode(stock)).empty() &&
+        std::fabs(line.GetNumber(DetailFields::Gross)) < 0.0001)
+      RemoveLine(i);
+  }
+  // 9. Checked and, in the import pass, written.
+  std::int32_t errors = mTransErrors;
+  if (errors == 0) errors = ImportRecord();
+  ClearDetails();
+  return errors;
+}
+
+// ---- Values of the map ----
+
+void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
+  if (entry.table == kTransactionTable) {
+    if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
+    if (entry.field == TransactionFields::Recurring)
+      mRecurrence = CutText(PStrToString(text), kRecurrenceMax);
+    else
+      Trans().Stash(entry.field, text);
+    NoteAssigned(entry.field);
+  } else if (entry.table == kDetailTable) {
+    const std::int16_t mapLine = EntryLine(entry);
+    if (mapLine > mHighestLine || entry.field < kRecordHeaderFields || entry.field > DetailFields::OriginalUnitCost) return;
+    for (std::int32_t position : LinesOf(mapLine)) {
+      if (entry.field == DetailFields::Description)
+        Line(position).SetTextFromString(entry.field, PStrToString(text), kLongFieldMax);
+      else
+        Line(position).Stash(entry.field, text);
+    }
+    NoteDetailGiven(mapLine, entry.field);
+  } else if (entry.table == kNameTable) {
+    if (entry.field < kRecordHeaderFields || entry.field >= mNameTemplate->Table()->fieldCount) return;
+    mNameTemplate->Stash(entry.field, text);
+    mGivenName.insert(entry.field);
+  }
+}
+
+bool CImportTrn::StashExpression(std::int16_t table, std::int16_t field, std::int16_t line,
+                                 const std::string& expression) {
+  SavedFlagRestorer noSideEffects;
+  CParser parser;
+  ScriptValue value;
+  if (!EvaluateCalculated(parser, expression, value)) return false;
+  ValueToText(parser.Modes(), value, kFormatDefault, 0);
+  const std::string text = value.IsText() ? std::string(value.Text()) : std::string();
+  value.Clear();
+  parser.ReleaseOperands();
+  if (table == kTransactionTable && field == TransactionFields::Description) {
+    Trans().SetTextFromString(field, text, kLongFieldMax);
+    NoteAssigned(field);
+    return true;
+  }
+  Str255 stored;
+  StringToPStr(text, stored);
+  FitToField(stored, table, field);
+  const CMapEntry entry{table, field, std::int16_t(table == kDetailTable && line == 0 ? 1 : line), kMapFixedValue, 0,
+                        std::nullopt};
+  if (table == kDetailTable && mMap.keyField != 0) {
+    // With a key column an expression fills the last line read only.
+    if (LineCount() == 0 || entry.line > mHighestLine) return true;
+    Line(LineCount()).Stash(field, stored);
+    NoteDetailGiven(entry.line, field);
+    return true;
+  }
+  StashValue(entry, stored);
+  return true;
+}
+
+void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
+  const bool longText = (table == kTransactionTable &&
+                         (field == TransactionFields::Description || KeepsCarriageReturns(field))) ||
+                        (table == kDetailTable && field == DetailFields::Description);
+  if (!longText) CImport::FitToField(text, table, field);
+  std::string value = PStrToString(text);
+  auto controlsToUnderscore = [&value]() {
+    for (char& c : value)
+      if (c == '@' || static_cast<unsigned char>(c) < 32) c = '_';
+  };
+  auto blanksToUnderscore = [&value]() {
+    bool changed = false;
+    for (char& c : value)
+      if (c == ' ' || c == '@') {
+        c = '_';
+        changed = true;
+      }
+    return changed;
+  };
+  if (table == kTransactionTable) {
+    if (field == TransactionFields::OurRef || field == TransactionFields::TheirRef) {
+      controlsToUnderscore();
+    } else if (field == TransactionFields::Type || field == TransactionFields::Contra) {
+      controlsToUnderscore();
+      value = UpperText(value);
+    } else if (field == TransactionFields::NameCode) {
+      if (value.size() > kNameCodeMax) {
+        value = CutText(value, kNameCodeMax);
+        if (mPass == 0) Warn(kMsgTrnCodeTooLong);
+      }
+      if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);
+      controlsToUnderscore();
+      value = UpperText(value);
+    } else {
+      return;
+    }
+  } else if (table == kDetailTable) {
+    if (field != DetailFields::Account && field != DetailFields::Dept && field != DetailFields::TaxCode &&
+        field != DetailFields::StockCode && field != DetailFields::JobCode)
+      return;
+    value = UpperText(value);
+    blanksToUnderscore();
+  } else if (table == kNameTable && field == NameFields::ProductPricing) {
+    value = UpperText(value);
+  } else {
+    return;
+  }
+  StringToPStr(value, text);
+}
+
+// ---- Given fields ----
+
+bool CImportTrn::DetailGiven(std::int16_t mapLine, std::int16_t field) const {
+  if (mapLine < 1 || std::size_t(mapLine) >= mGivenDetail.size() || field < 0 || field >= 64) return false;
+  return mGivenDetail[std::size_t(mapLine)].test(std::size_t(field));
+}
+
+void CImportTrn::NoteDetailGiven(std::int16_t mapLine, std::int16_t field) {
+  if (mapLine < 1 || std::size_t(mapLine) >= mGivenDetail.size() || field < 0 || field >= 64) return;
+  mGivenDetail[std::size_t(mapLine)].set(std::size_t(field));
+}
+
+std::vector<std::int32_t> CImportTrn::LinesOf(std::int16_t mapLine) const {
+  std::vector<std::int32_t> positions;
+  for (std::int32_t i = LineCount(); i >= 1; --i)
+    if (MapLineOf(i) == mapLine) positions.push_back(i);
+  return positions;
+}
+
+// ---- Values ----
+
+void CImportTrn::StashText(CRecord& record, std::int16_t field, const std::string& text) {
+  Str255 p;
+  StringToPStr(text, p);
+  record.Stash(field, p);
+}
+
+std::string CImportTrn::Text(CRecord& record, std::int16_t field) {
+  if (record.Field(field).IsLongText()) return record.GetFieldString(field);
+  return TextOf(record, field);
+}
+
+CTransaction& CImportTrn::Trans() const { return static_cast<CTransaction&>(*mRecord); }
+
+CDetail& CImportTrn::Line(std::int32_t position) const {
+  return DetailAt(const_cast<CSubFile&>(mDetails), position);
+}
+
+std::uint16_t CImportTrn::TypeCode() {
+  const std::string type = Text(Trans(), TransactionFields::Type);
+  if (type.empty()) return 0;
+  return TwoCharCode(type[0], type.size() > 1 ? type[1] : ' ');
+}
+
+std::uint32_t CImportTrn::TransFlags() { return RawField32(Trans(), TransactionFields::Flags); }
+
+void CImportTrn::SetTransFlags(std::uint32_t flags) { SetField32(Trans(), TransactionFields::Flags, flags); }
+
+std::int32_t CImportTrn::ReportAndCount(std::int16_t message, const std::string& param, const std::string& suffix) {
+  Str255 p;
+  StringToPStr(param, p);
+  ParamText(p, nullptr, nullptr, nullptr);
+  ReportError(mLine, message, suffix);
+  ++mTransErrors;
+  return 1;
+}
+
+void CImportTrn::Warn(std::int16_t message) {
+  if (HeadlessFlag) ReportError(mLine, message);
+}

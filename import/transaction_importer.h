@@ -1,0 +1,194 @@
+// CImportTrn: the importer of transactions (table 5) with their detail lines (table 6)
+// through the Transaction import map. A transaction's header comes from the columns of one
+// source line; its detail lines from the detail columns of that line (a cell may hold
+// several values separated by GS, one per detail line) and, when the map names a key
+// column, from the following lines that carry the same key. Fields the map asks to work
+// out are computed from the others (transaction_fields.cpp); every finished transaction is
+// checked and, in the import pass, written unposted (transaction_import_check.cpp). The
+// transaction's name can be created on the way, missing jobs made, and amounts negated.
+//
+// Detail lines are keyed by (map detail line, sub-line): map detail line n holds the
+// values of the map's "line n" entries, sub-line k the k-th value of a cell (plus the
+// values of the earlier lines of the same key).
+#pragma once
+
+#include <bitset>
+#include <map>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/object.h"
+#include "import/importer.h"
+#include "records/sub_file.h"
+
+class CDetail;
+class CRecord;
+class CSelection;
+class CTransaction;
+struct ReferenceGlobals;
+
+// Messages of the transaction importer (string list 138).
+constexpr std::int16_t kMsgTrnAccountMissing = 21;
+constexpr std::int16_t kMsgTrnTaxCodeMissing = 24;
+constexpr std::int16_t kMsgTrnContraMissing = 26;
+constexpr std::int16_t kMsgTrnContraNotBank = 27;
+constexpr std::int16_t kMsgTrnBadType = 28;
+constexpr std::int16_t kMsgTrnPeriodNotOpen = 29;
+constexpr std::int16_t kMsgTrnLineUnbalanced = 30;
+constexpr std::int16_t kMsgTrnDetailsDontMatchGross = 31;
+constexpr std::int16_t kMsgTrnStarTax = 34;
+constexpr std::int16_t kMsgTrnNameMissing = 37;
+constexpr std::int16_t kMsgTrnNameWrongType = 38;
+constexpr std::int16_t kMsgTrnSundriesNeedCreate = 40;
+constexpr std::int16_t kMsgTrnNameCodeMissing = 42;
+constexpr std::int16_t kMsgTrnSystemAccount = 43;
+constexpr std::int16_t kMsgTrnInvoiceNumberUsed = 44;
+constexpr std::int16_t kMsgTrnBadDate = 45;
+constexpr std::int16_t kMsgTrnContraNotReceivable = 49;
+constexpr std::int16_t kMsgTrnContraNotPayable = 50;
+constexpr std::int16_t kMsgTrnRounding = 53;
+constexpr std::int16_t kMsgTrnNoType = 54;
+constexpr std::int16_t kMsgTrnIllegalCharacter = 55;
+constexpr std::int16_t kMsgTrnReceivablesAccount = 60;
+constexpr std::int16_t kMsgTrnPayablesAccount = 61;
+constexpr std::int16_t kMsgTrnProductMissing = 62;
+constexpr std::int16_t kMsgTrnJobMissing = 63;
+constexpr std::int16_t kMsgTrnCodeTooLong = 64;
+constexpr std::int16_t kMsgTrnCodeHadBlanks = 65;
+constexpr std::int16_t kMsgTrnProductNotAllowed = 67;
+constexpr std::int16_t kMsgTrnMixedLines = 70;
+constexpr std::int16_t kMsgTrnTooManyLines = 73;
+constexpr std::int16_t kMsgTrnFreightNotOrder = 74;
+constexpr std::int16_t kMsgTrnNotFreightCode = 75;
+constexpr std::int16_t kMsgTrnPriceCode = 77;
+constexpr std::int16_t kMsgTrnAfterCurrentPeriod = 82;
+constexpr std::int16_t kMsgTrnCurrency = 89;
+constexpr std::int16_t kMsgTrnHeaderOnly = 90;
+constexpr std::int16_t kMsgTrnPromptPayment = 91;
+constexpr std::int16_t kMsgTrnNegativePrice = 92;
+
+// More errors than this end a pass of a transaction import.
+constexpr std::int32_t kTransactionErrorLimit = 100;
+// Fewer sub-lines than this in one transaction.
+constexpr std::int32_t kSubLineLimit = 10000;
+
+class CImportTrn : public CImport {
+ public:
+  CImportTrn();
+  ~CImportTrn() override;
+
+  void OpenSource(CTextFile* source) override;
+  void SetUpParser() override;
+  bool Run(ImportResult& result) override;
+  std::int32_t ImportRecord() override;
+  void StashValue(const CMapEntry& entry, ConstStr255Param text) override;
+  void StashSmart(std::int16_t table, std::int16_t field, std::int16_t line) override;
+  bool StashExpression(std::int16_t table, std::int16_t field, std::int16_t line, const std::string& expression) override;
+  void FitToField(StringPtr text, std::int16_t table, std::int16_t field) override;
+  std::int32_t FinishPass(bool read) override;
+  std::int32_t ErrorLimit() const override { return kTransactionErrorLimit; }
+
+  // Post what this run wrote once it has written it ("post as they import"). Every
+  // transaction posts through the one posting command, quietly; those it refuses stay
+  // unposted and are counted in PostFailures.
+  void SetPostAfterImport(bool post) { mPostAfterImport = post; }
+  std::int32_t PostFailures() const { return mPostFailures; }
+  // The sequence numbers of the transactions this run wrote, in order.
+  const std::vector<std::uint32_t>& Written() const { return mWritten; }
+  // Names left unchanged because another user held them.
+  std::int32_t NamesNotUpdated() const { return mLockedOut; }
+
+ protected:
+  std::int32_t ImportLine() override;
+
+ private:
+  // ---- Assembly ----
+  void BeginTransaction();
+  // The current source line's columns into the transaction, its lines and the name.
+  void ReadLine();
+  void ReadDetailCell(std::int32_t column, const CMapEntry& entry);
+  // The finishing steps and ImportRecord; the transaction's errors.
+  std::int32_t FinishTransaction();
+  void ClearDetails();
+  // The detail line of the key (map line, sub-line), made when missing.
+  CDetail& LineFor(std::int16_t mapLine, std::uint32_t subLine);
+  void RemoveLine(std::int32_t position);  // 1-based
+  std::int16_t MapLineOf(std::int32_t position) const { return std::int16_t(mLineKeys[std::size_t(position - 1)] >> 16); }
+  std::string KeyOfLine();
+  void EvaluateExpressions(std::int16_t kind);
+  std::int16_t EntryLine(const CMapEntry& entry) const { return entry.table == 6 && entry.line == 0 ? 1 : entry.line; }
+
+  // ---- Given fields ----
+  bool HeaderGiven(std::int16_t field) const { return IsAssigned(field); }
+  bool DetailGiven(std::int16_t mapLine, std::int16_t field) const;
+  void NoteDetailGiven(std::int16_t mapLine, std::int16_t field);
+  bool NameGiven(std::int16_t field) const { return mGivenName.count(field) != 0; }
+
+  // ---- Values ----
+  void StashText(CRecord& record, std::int16_t field, const std::string& text);
+  std::string Text(CRecord& record, std::int16_t field);
+  CTransaction& Trans() const;
+  CDetail& Line(std::int32_t position) const;  // 1-based
+  std::int32_t LineCount() const { return mDetails.Count(); }
+  // The two letters of Type (one letter padded with a blank).
+  std::uint16_t TypeCode();
+  std::uint32_t TransFlags();
+  void SetTransFlags(std::uint32_t flags);
+
+  // ---- Working out (transaction_fields.cpp) ----
+  void SmartTransactionField(std::int16_t field);
+  void SmartDetailField(std::int16_t field, std::int16_t mapLine);
+  void SmartNameField(std::int16_t field);
+  // Works the field out first when it is not given.
+  void NeedHeader(std::int16_t field);
+  void NeedDetail(std::int16_t field, std::int16_t mapLine);
+  // Lines of the map line, last to first (1-based positions).
+  std::vector<std::int32_t> LinesOf(std::int16_t mapLine) const;
+  double LineRate(CDetail& line);
+
+  // ---- Checking and writing (transaction_import_check.cpp) ----
+  // The normalising steps and the checks; the counted errors.
+  std::int32_t CheckTransaction(bool& freightAdded);
+  // The writing of a checked transaction; the counted errors.
+  std::int32_t WriteTransaction(bool freightAdded);
+  std::int32_t CheckName();
+  std::int32_t CheckLines(double& debits, double& credits, double& tax, double& gross, bool& stockJournal);
+  void WriteName();
+  void WriteJobs();
+  // Up to six sweeps of cent adjustments that bring the lines' gross to Gross; false when
+  // they cannot.
+  bool AdjustRounding();
+  void PostWritten();
+
+  std::int32_t ReportAndCount(std::int16_t message, const std::string& param = {}, const std::string& suffix = {});
+  void Warn(std::int16_t message);
+
+  CSubFile mDetails;
+  std::vector<std::uint32_t> mLineKeys;
+  std::map<std::uint32_t, std::int32_t> mLineOfKey;  // 1-based position of each key
+  std::vector<std::bitset<64>> mGivenDetail;  // by map line, 1..highest
+  std::set<std::int16_t> mGivenName;
+  Owned<CRecord> mNameTemplate;
+  std::int16_t mHighestLine = 1;
+  std::string mRecurrence;
+  bool mGrossWorkedOut = false;
+  bool mJournalRefDone = false;
+  int mSmartDepth = 0;
+  std::uint32_t mSubLineBase = 0;
+  std::uint32_t mLineValues = 0;  // the most values of one detail cell of the current line
+  std::int32_t mTransErrors = 0;
+  // A transaction waiting for its next line (a key column is set).
+  bool mPending = false;
+  std::string mPendingKey;
+  std::uint32_t mPendingLine = 0;
+  std::set<std::string> mSeenRefs;
+  std::vector<std::uint32_t> mWritten;
+  bool mPostAfterImport = false;
+  std::int32_t mPostFailures = 0;
+  double mTolerance = 0.02;
+  bool mCreateNames = false;
+  bool mCreateJobs = false;
+  const ReferenceGlobals* mCountersBeforeCheck = nullptr;
+};

@@ -1,0 +1,236 @@
+// The transaction importer on a document the program made: every transaction type with
+// several lines through the default map, the refusals with their line numbers (a refused
+// transaction anywhere leaves the document as it was), worked-out fields, lines grouped by a
+// key column, names made on the way, and posting as they import against posting afterwards.
+#include "import/transaction_importer.h"
+
+#include <gtest/gtest.h>
+
+#include "import/transaction_import_test_util.h"
+
+namespace {
+
+using namespace trn_import_test;
+
+TEST_F(TransactionImportTest, EveryTypeImportsWithItsLinesUnposted) {
+  struct Case {
+    Cells row;
+    const char* storedType;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {Invoice(), "DII", {"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C50.00 T7.50 G57.50"}},
+      {Transaction("CI", "B1", "SUPP", "2000", {"5000", "5100"}, {200, 10}),
+       "CII",
+       {"5000- D200.00 C0.00 T30.00 G230.00", "5100- D10.00 C0.00 T1.50 G11.50"}},
+      {Transaction("CR", "R1", "", "1000", {"4000", "4100"}, {20, 30}),
+       "CR",
+       {"4000- D0.00 C20.00 T3.00 G23.00", "4100- D0.00 C30.00 T4.50 G34.50"}},
+      {Transaction("CP", "P1", "SUPP", "1000", {"5000", "5100"}, {40, 60}),
+       "CP",
+       {"5000- D40.00 C0.00 T6.00 G46.00", "5100- D60.00 C0.00 T9.00 G69.00"}},
+      {Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80}),
+       "JN",
+       {"5000- D80.00 C0.00 T0.00 G80.00", "4000- D0.00 C80.00 T0.00 G80.00"}},
+  };
+  std::vector<Cells> rows;
+  for (const Case& c : cases) rows.push_back(c.row);
+  ASSERT_TRUE(Import(Source(rows))) << AllMessages();
+  EXPECT_EQ(result.created, 5);
+  ASSERT_EQ(written.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].storedType);
+    OwnedRecord trans = Stored(written[i]);
+    EXPECT_EQ(TextOf(*trans, TransactionFields::Type), cases[i].storedType);
+    EXPECT_FALSE(static_cast<CTransaction&>(*trans).IsPosted());
+    EXPECT_EQ(RawField16(*trans, TransactionFields::Period), 202);
+    EXPECT_EQ(Lines(written[i]), cases[i].lines);
+    // The system lines (contra, tax) are there for posting; a journal needs none.
+    if (std::string(cases[i].storedType) != "JN") {
+      EXPECT_GT(Lines(written[i], true).size(), cases[i].lines.size());
+    }
+  }
+  // A journal never keeps an imported reference: it gets the next journal number.
+  EXPECT_FALSE(TextOf(*Stored(written[4]), TransactionFields::OurRef).empty());
+}
+
+TEST_F(TransactionImportTest, RefusalsNameTheirLineAndWriteNothing) {
+  struct Case {
+    const char* what;
+    Cells row;
+    std::string message;
+  };
+  Cells unbalanced = Invoice("BAD");
+  unbalanced["Gross"] = "999.00";
+  Cells badLine = Invoice("BAD");
+  badLine["Detail.Gross"] = std::string("115.00") + kGS + "60.00";
+  Cells locked = Invoice("BAD");
+  locked["TransDate"] = DateText(15, 1, 2024);
+  Cells late = Invoice("BAD");
+  late["TransDate"] = DateText(15, 6, 2024);
+  Cells noDate = Invoice("BAD");
+  noDate["TransDate"] = "";
+  Cells badType = Invoice("BAD");
+  badType["Type"] = "XY";
+  Cells badJob = Invoice("BAD");
+  badJob["Detail.JobCode"] = "NOJOB";
+  Cells badTax = Invoice("BAD");
+  badTax["Detail.TaxCode"] = std::string("Q") + kGS + "S";
+  Cells journal = Transaction("JN", "", "", "", {"5000", "4000"}, {80, -70});
+  const std::vector<Case> cases = {
+      {"gross", unbalanced, "Line 2: Details don"},
+      {"line balance", badLine, "Line 2: Detail line does not balance. (detail record #2)"},
+      {"missing account", Transaction("DI", "BAD", "CUST", "1100", {"4000", "4999"}, {1, 2}),
+       "4999\xE2\x80\x9D does not exist. (detail record #2)"},
+      {"locked period", locked, "Line 2: Specified period not open."},
+      {"after the period", late, "Line 2: Transaction is dated after current period."},
+      {"no date", noDate, "Line 2: Invalid transaction date."},
+      {"type", badType, "Line 2: \xE2\x80\x9CXY\xE2\x80\x9D is not a valid transaction type."},
+      {"missing name", Transaction("DI", "BAD", "NOBODY", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CNOBODY"},
+      {"name type", Transaction("DI", "BAD", "SUPP", "1100", {"4000"}, {1}), "Line 2: The Name \xE2\x80\x9CSUPP"},
+      {"contra of invoice", Transaction("DI", "BAD", "CUST", "1000", {"4000"}, {1}), "is not an accounts receivable"},
+      {"contra of receipt", Transaction("CR", "BAD", "", "1100", {"4000"}, {1}), "is not a bank account"},
+      {"missing contra", Transaction("CP", "BAD", "", "1999", {"5000"}, {1}), "1999\xE2\x80\x9D does not exist"},
+      {"system account", Transaction("DI", "BAD", "CUST", "1100", {"1000"}, {1}), "System account not allowed"},
+      {"job", badJob, "The job code \xE2\x80\x9CNOJOB"},
+      {"tax code", badTax, "The Tax Code \xE2\x80\x9CQ\xE2\x80\x9D does not exist."},
+      {"journal", journal, "Line 2: Details don"},
+  };
+  // Every period before the current one is locked.
+  CPeriods& periods = *CPeriods::Installed();
+  periods.Block().LockedCount = std::uint8_t(periods.PeriodsBetween(periods.FirstOpenPeriod(), 202));
+  ASSERT_TRUE(periods.IsLockedPeriod(201));
+  ASSERT_FALSE(periods.IsLockedPeriod(202));
+  const std::int32_t before = Count(kTransactionTable), linesBefore = Count(kDetailTable);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gMessages.clear();
+    EXPECT_FALSE(Import(Source({Invoice("GOOD"), c.row, Invoice("GOOD2")})));
+    EXPECT_TRUE(Said(c.message)) << AllMessages();
+    EXPECT_EQ(result.created, 0);
+    EXPECT_EQ(Count(kTransactionTable), before);
+    EXPECT_EQ(Count(kDetailTable), linesBefore);
+  }
+}
+
+TEST_F(TransactionImportTest, WorkedOutFieldsFollowTheirDependencies) {
+  // Type, reference, due date, tax, gross and the transaction's gross are worked out.
+  using namespace TransactionFields;
+  for (CMapEntry& entry : map.entries) {
+    const bool header = entry.table == kTransactionTable &&
+                        (entry.field == Type || entry.field == OurRef || entry.field == DueDate || entry.field == Gross ||
+                         entry.field == Contra || entry.field == ToFrom);
+    const bool line = entry.table == kDetailTable && (entry.field == DetailFields::Tax || entry.field == DetailFields::Gross ||
+                                                      entry.field == DetailFields::TaxCode);
+    if (header || line) entry.kind = kMapWorkItOut;
+  }
+  map.roundingTolerance = 2;
+  Cells row{{"NameCode", "CUST"}, {"TransDate", DateText(15, 2, 2024)}, {"Detail.Account", std::string("4000") + kGS + "4100"},
+            {"Detail.Debit", std::string("100") + kGS + "33.33"}};
+  ASSERT_TRUE(Import(Source({row}))) << AllMessages();
+  ASSERT_EQ(written.size(), 1u);
+  OwnedRecord trans = Stored(written[0]);
+  EXPECT_EQ(TextOf(*trans, Type), "DII");
+  EXPECT_EQ(TextOf(*trans, Contra), "1100");
+  EXPECT_EQ(TextOf(*trans, ToFrom), "CUST Limited");
+  EXPECT_FALSE(TextOf(*trans, OurRef).empty());
+  EXPECT_GE(RawField32(*trans, DueDate), MakeDate(15, 2, 2024));
+  EXPECT_DOUBLE_EQ(trans->GetNumber(Gross), 153.33);
+  EXPECT_DOUBLE_EQ(trans->GetNumber(TaxAmount), 20.00);
+  EXPECT_EQ(Lines(written[0]),
+            (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C33.33 T5.00 G38.33"}));
+}
+
+TEST_F(TransactionImportTest, AKeyColumnGathersLinesIntoOneTransaction) {
+  map.keyField = 1;  // OurRef
+  Cells first = Transaction("DI", "K1", "CUST", "1100", {"4000"}, {100});
+  Cells second = Transaction("DI", "k1", "CUST", "1100", {"4100"}, {10});
+  second["Gross"] = first["Gross"] = "126.50";
+  Cells other = Transaction("DI", "K2", "CUST", "1100", {"4000"}, {5});
+  ASSERT_TRUE(Import(Source({first, second, other}))) << AllMessages();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(Lines(written[0]),
+            (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C10.00 T1.50 G11.50"}));
+  EXPECT_EQ(Lines(written[1]).size(), 1u);
+  // A refused gathered transaction names its last line (lines count after the line of names).
+  Cells wrong = first;
+  wrong["Gross"] = "1.00";
+  Cells wrongSecond = second;
+  wrongSecond["Gross"] = "1.00";
+  gMessages.clear();
+  EXPECT_FALSE(Import(Source({other, wrong, wrongSecond})));
+  EXPECT_TRUE(Said("Line 3: Details don")) << AllMessages();
+}
+
+TEST_F(TransactionImportTest, NegatedFilesAndAllTaxCodes) {
+  // A file that signs receipts negative imports them positive.
+  map.options |= kMapReceiptsNegative;
+  Cells negative = Transaction("DI", "NEG", "CUST", "1100", {"4000"}, {-100});
+  negative["Gross"] = "-115.00";
+  // A line on a code of infinite rate whose amounts do not add up is all tax.
+  Cells allTax = Transaction("DI", "ALL", "CUST", "1100", {"4000", "4100"}, {100, 0});
+  allTax["Detail.TaxCode"] = std::string("S") + kGS + "A";
+  allTax["Detail.Tax"] = std::string("-15") + kGS + "0";
+  allTax["Detail.Gross"] = std::string("-115") + kGS + "-50";
+  allTax["Detail.Debit"] = std::string("-100") + kGS + "0";
+  allTax["Gross"] = "-165.00";
+  ASSERT_TRUE(Import(Source({negative, allTax}))) << AllMessages();
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_DOUBLE_EQ(Stored(written[0])->GetNumber(TransactionFields::Gross), 115);
+  EXPECT_EQ(Lines(written[0]), std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00"});
+  EXPECT_EQ(Lines(written[1]),
+            (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C0.00 T50.00 G50.00"}));
+  EXPECT_DOUBLE_EQ(Stored(written[1])->GetNumber(TransactionFields::TaxAmount), 65);
+}
+
+TEST_F(TransactionImportTest, CreateNamesMakesTheMissingName) {
+  map.options |= kMapCreateNames;
+  ASSERT_TRUE(Import(Source({Transaction("DI", "N1", "NEWCO", "1100", {"4000"}, {10})}))) << AllMessages();
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  Str255 key;
+  StringToPStr("NEWCO", key);
+  ASSERT_EQ(name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(key)), noErr);
+  ASSERT_EQ(name->Selection()->Count(), 1);
+  ASSERT_TRUE(name->LoadAt(0));
+  EXPECT_EQ(RawField16(*name, NameFields::CustomerType), 2);
+  EXPECT_EQ(TextOf(*name, NameFields::RecAccount), "1100");
+}
+
+TEST_F(TransactionImportTest, PostingAsTheyImportEqualsPostingAfterwards) {
+  const std::string source = Source({Invoice("P1"), Transaction("CI", "B1", "SUPP", "2000", {"5000"}, {200}),
+                                     Transaction("CR", "R1", "", "1000", {"4000"}, {20}),
+                                     Transaction("JN", "", "", "", {"5000", "4000"}, {80, -80})});
+  const std::map<std::string, double> start = Balances();
+  const std::string mapPath = folder + "/transactions.impo";
+  ASSERT_EQ(WriteImportMap(map, mapPath), noErr);
+  AssociativeList parameters;
+  parameters.Add("post", "true");
+  std::string output;
+  ASSERT_EQ(APIImport(source, "", mapPath, output, parameters), "") << AllMessages();
+  EXPECT_EQ(output, "created: 4; updated: 0");
+  // Replacing an earlier transaction is refused, not answered by a second copy.
+  AssociativeList update;
+  update.Add("update", "true");
+  update.Add("seqnum", std::to_string(written.empty() ? 1 : written[0]));
+  const std::int32_t count = Count(kTransactionTable);
+  EXPECT_NE(APIImport(source, "", mapPath, output, update), "");
+  EXPECT_EQ(Count(kTransactionTable), count);
+  std::map<std::string, double> posted = Balances();
+  EXPECT_NE(posted, start);
+
+  // The same file imported unposted, then posted by the posting command, moves the ledgers
+  // by the same amounts.
+  ASSERT_EQ(APIImport(source, "", mapPath, output, AssociativeList()), "") << AllMessages();
+  EXPECT_EQ(Balances(), posted) << "an unposted import changed the ledgers";
+  Owned<CSelection> unposted(NewSelection(kTransactionTable));
+  Str255 status;
+  StringToPStr("U", status);
+  ASSERT_EQ(unposted->Search(kSearchNew, TransactionFields::Status, kRelationEqual, std::intptr_t(status)), noErr);
+  ASSERT_EQ(unposted->Count(), 4);
+  ASSERT_TRUE(PostSelectedTransactions(*unposted, kPostSilently, -1));
+  const std::map<std::string, double> twice = Balances();
+  for (const auto& [ledger, balance] : twice)
+    EXPECT_NEAR(balance - posted.at(ledger), posted.at(ledger) - start.at(ledger), 0.005) << ledger;
+}
+
+}  // namespace
