@@ -235,6 +235,19 @@ TEST_F(AccountPartsTest, TheReportLevelSubSummaryGroupsEveryAccountPart) {
             "210\tTax\t50.00\r\n\t\t800.00\r\n400\tSales\t(1,200.00)\r\n410\tServices\t(100.00)\r\n");
 }
 
+// A level naming a field its table lacks (a damaged file) groups every ledger as one.
+TEST_F(AccountPartsTest, ADamagedSubSummaryFieldMakesOneGroup) {
+  for (std::int16_t table : {kBreakAccountTable, kBreakLedgerTable}) {
+    CRGPart part = Range("1000", "1200");
+    SubSummarySpec spec;
+    spec.levelCount = 1;
+    spec.levels[0] = {table, 999, 3, "", ""};
+    part.subSummary = spec;
+    ASSERT_TRUE(RunReport(Listing(part))) << terp->alertDetail;
+    EXPECT_EQ(output, "\t\t1,050.00\r\n") << table;
+  }
+}
+
 TEST(BreakKeys, CompareUpToFoldsLettersAndKnowsPrefixes) {
   SubSummarySpec spec;
   spec.levelCount = 2;

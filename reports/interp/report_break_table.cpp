@@ -78,6 +78,11 @@ std::string SchemaName(ConstStr255Param name) { return name ? PStrToString(name)
 
 // ---- Break keys ----
 
+// The field's text, empty for a field the record's table does not have (a damaged file).
+static std::string LevelFieldText(CRecord& record, std::int16_t field) {
+  return field >= 0 && field < record.Table()->fieldCount ? RecordFieldText(record, field) : std::string();
+}
+
 std::string BreakKeyFieldText(const SubSummarySpec& spec, int level, CRecord& ledger, CRecord& account) {
   const SubSummaryLevel& l = spec.levels[std::size_t(level)];
   std::string text;
@@ -90,10 +95,10 @@ std::string BreakKeyFieldText(const SubSummarySpec& spec, int level, CRecord& le
       text.clear();
       if (accounts->Search(kSearchNew, AccountFields::Code, kRelationEqual, std::intptr_t(code)) == noErr &&
           accounts->Count() > 0 && account.LoadAt(0))
-        text = RecordFieldText(account, l.field);
+        text = LevelFieldText(account, l.field);
     }
   } else {
-    text = RecordFieldText(ledger, l.field);
+    text = LevelFieldText(ledger, l.field);
   }
   const std::size_t length = LevelLength(l);
   text = CutUtf8(text, length);
