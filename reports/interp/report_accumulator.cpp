@@ -12,6 +12,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
+#include "reports/interp/report_break_table.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 
@@ -160,12 +161,15 @@ void CReportVar::GetValue(ScriptValue& value) {
     case 8: value.SetDate(periods->EndDate(terp.period)); return;
     case 9: value.SetDate(periods->YearEndDate(terp.period)); return;
     case 10: value.SetNumber(terp.Report() ? terp.Report()->LinesLeft() : 0); return;
-    case 11:
-    case 12: value.SetText(""); return;  // no sub-summary level is printing
+    case 11: value.SetText(terp.BreakTable() ? terp.BreakTable()->ScopeCode() : ""); return;
+    case 12:
+    case kSubSummaryScopeVariable:
+      value.SetText(terp.BreakTable() ? terp.BreakTable()->ScopeDescription() : "");
+      return;
     case 13: value.SetNumber(terp.period); return;
     case 14: value.SetNumber(terp.columnPeriod); return;
-    case 15:
-    case 16: value.SetNumber(-1); return;
+    case 15: value.SetNumber(terp.BreakTable() ? terp.BreakTable()->HeadingLevel() : -1); return;
+    case 16: value.SetNumber(terp.BreakTable() ? terp.BreakTable()->TotalLevel() : -1); return;
     case 17: option(kOptOmitZero); return;
     case 18: option(kOptIncludeUnposted); return;
     case 19: option(kOptPrintMovements); return;

@@ -96,6 +96,9 @@ class CReportVar : public CVariable {
   std::int16_t mIndex;
 };
 
+// The report variable SubSummaryScope, outside the list of report variables.
+constexpr std::int16_t kSubSummaryScopeVariable = 25;
+
 // The number of report variables and the name of the 1-based one.
 std::int16_t ReportVariableCount();
 const char* ReportVariableName(std::int16_t index);

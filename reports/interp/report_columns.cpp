@@ -192,18 +192,23 @@ void CRGTerp::ComputeLineValues(CLedger& ledger, bool withCalculations, bool adj
     if (!add) continue;
     mLine->AddToColumn(columnNumber, x);
     if (!adjusted) continue;
-    if (t != kColumnTwoOperands && t != kColumnExpression) {
-      if (column.signs == 1) {
-        x = -x;
-      } else if (column.signs == 3) {
-        // Credit types show with their natural sign; floating accounts belong to the
-        // account parts, which are not run here.
-        if (TypeIn(RawField16(ledger, LedgerFields::Type), {"CL", "IN", "SA", "SF", "TL"})) x = -x;
-      }
-    }
+    if (t != kColumnTwoOperands && t != kColumnExpression) x = SignedValue(column, RawField16(ledger, LedgerFields::Type), x);
     mAdj->AddToColumn(columnNumber, x);
   }
 }
+
+double CRGTerp::SignedValue(const CRGColumn& column, std::uint16_t type, double x) const {
+  if (column.signs == 1) return -x;
+  if (column.signs != 3) return x;
+  // Credit types show with their natural sign; in a floating part an account of the
+  // opposite side shows as the part's side does.
+  const bool flip = FloatingRuleApplies() && NaturalSign(type) != NaturalSign(mPartAccountType);
+  if (TypeIn(type, {"CA", "CS", "EX", "TA"})) return flip ? -x : x;
+  if (TypeIn(type, {"CL", "IN", "SA", "SF", "TL"})) return flip ? x : -x;
+  return x;
+}
+
+int NaturalSign(std::uint16_t type) { return TypeIn(type, {"CL", "IN", "I_", "SA", "TL"}) ? -1 : 1; }
 
 double CRGTerp::CalculateColumn(std::int32_t columnIndex, std::string& text) {
   const CRGColumn& column = mDocument.columns[std::size_t(columnIndex - 1)];

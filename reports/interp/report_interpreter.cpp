@@ -22,6 +22,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
+#include "reports/interp/report_break_table.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "script/error_codes.h"
@@ -78,6 +79,8 @@ void CRGTerp::Init(CReport* report) {
   mReport = report;
   mParser.reset(new CParser());
   DisposeNames();
+  mAccount.reset();  // its fields were names of the tables just disposed
+  mLedger.reset();
   mReportNames = new CNameTable(gNameTable, "reportNameTab");
   mAccumulatorNames = new CNameTable(mReportNames, "accumulators");
   AddReportVariables();
@@ -91,6 +94,13 @@ void CRGTerp::AddReportVariables() {
     variable->SetName(name);
     mReportNames->Insert(variable);
   }
+  // The default sub-summary's expressions name SubSummaryScope: it reads as
+  // SubSummaryScopeDesc.
+  auto* scope = new CReportVar(this, kSubSummaryScopeVariable);
+  Str255 name = {0};
+  CToPStr("SubSummaryScope", name);
+  scope->SetName(name);
+  mReportNames->Insert(scope);
 }
 
 void CRGTerp::AddReportName(CIdentifier* identifier) { mReportNames->Insert(identifier); }
@@ -252,9 +262,11 @@ void CRGTerp::SetOption(CIdentifier* variable) {
   if (strcasecmp(name.c_str(), "Sort") == 0) {
     set(kOptSortByDescription, number == 2);
     set(kOptSortByAccountant, number == 3);
-    // Report-level sub-summaries belong to the ledger parts, which this interpreter does
-    // not run; the bit is kept for them.
     set(kOptSubSummary, number > 4);
+    if (number >= 5) {
+      if (!mSortSubSummary) mSortSubSummary = InitDefaultSubSummary();
+      if (!BuildSubSummaryFromChoice(std::int32_t(number), *mSortSubSummary)) set(kOptSubSummary, false);
+    }
   }
 }
 
@@ -474,18 +486,14 @@ bool CRGTerp::DoPart() {
     if (!runNow) return true;
   }
   mWidthAdjustment = 0;
+  mAccountDeptFrom.clear();
+  mAccountDeptTo.clear();
+  mPartAccountType = 0;
   return DispatchPart(part);
 }
 
 void CRGTerp::RefuseUnsupportedPart(const CRGPart& part) {
-  static constexpr const char* kNames[] = {"", "Account Code", "Accounts of Type", "Accounts of Category",
-                                           "Range of Account Codes"};
-  std::string name;
-  if (part.partKind >= 1 && part.partKind <= 4) name = kNames[part.partKind];
-  if (part.partKind == kPartFindAccounts) name = "Find Accounts";
-  if (part.partKind == kPartFindLedgers) name = "Find Ledgers";
-  if (part.partKind == kPartChart) name = "Chart";
-  if (name.empty()) name = "kind " + std::to_string(part.partKind);
+  const std::string name = part.partKind == kPartChart ? "Chart" : "kind " + std::to_string(part.partKind);
   errorText = "The part kind " + name + " cannot be run by this version";
   LogMessage("[ERROR] report part %d: %s", partNumber, errorText.c_str());
   errorCode = kTerpUnsupportedPart;
@@ -547,6 +555,13 @@ bool CRGTerp::DispatchPart(CRGPart& part) {
     case kPartRemark:
       DoRemark();
       return true;
+    case kPartAccountCode:
+    case kPartAccountsOfType:
+    case kPartAccountsOfCategory:
+    case kPartAccountRange:
+    case kPartFindAccounts:
+    case kPartFindLedgers:
+      return DoAccountPart(part);
     default:
       RefuseUnsupportedPart(part);
       return false;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,9 @@ class CPeriods;
 class CReport;
 class CIdentifier;
 class CLedger;
+class CRecord;
+class CSelection;
+class CBreakTable;
 
 // Run error codes beside the expression language's (1..999).
 constexpr std::int32_t kTerpIfMismatch = 1000;
@@ -45,9 +49,11 @@ constexpr std::int32_t kTerpLoopMismatch = 1003;
 constexpr std::int32_t kTerpBadLoopSearch = 1004;
 constexpr std::int32_t kTerpRecordGone = 1005;
 constexpr std::int32_t kTerpUserBreak = 51;
-// A part kind this interpreter cannot run (account and ledger parts, charts, a damaged
-// kind): the run stops with this code and its text.
+// A part kind this interpreter cannot run (charts, a damaged kind) or an account part
+// without an open document: the run stops with this code and its text.
 constexpr std::int32_t kTerpUnsupportedPart = 1006;
+// A Find Accounts or Find Ledgers search that failed (the language's "Bad search").
+constexpr std::int32_t kTerpBadSearch = 21;
 
 constexpr int kMaxIfDepth = 15;
 constexpr int kMaxLoopDepth = 8;
@@ -64,6 +70,11 @@ constexpr std::uint32_t kOptCashBasis = 0x1000;
 constexpr std::uint32_t kOptPageBreakBetween = 0x4000;
 
 // Part flag bits the interpreter reads.
+constexpr std::uint32_t kPartHeadingsAtTop = 0x0001;
+constexpr std::uint32_t kPartTotalsAtBottom = 0x0002;
+constexpr std::uint32_t kPartSummaryOnly = 0x0004;
+constexpr std::uint32_t kPartHeadingsAfterBreak = 0x0200;
+constexpr std::uint32_t kPartFloating = 0x0400;
 constexpr std::uint32_t kPartInvisible = 0x0100;
 constexpr std::uint32_t kPartRunningHeader = 0x0800;
 constexpr std::uint32_t kPartRunningSubHeader = 0x1000;
@@ -73,6 +84,9 @@ constexpr std::uint32_t kPartNoNumericRange = 0x4000;
 // The ForEach loop source code of a part to its table number: -1 for a list loop, -2 for a
 // code no table has (a damaged file).
 std::int16_t ForEachToFile(std::int32_t code);
+
+// The natural sign of an account type: −1 for CL, IN, I_, SA and TL, else +1.
+int NaturalSign(std::uint16_t type);
 
 // Colours as COLORREF values (blue, green, red bytes from high to low).
 std::uint32_t ColourFromNumber(double number);
@@ -163,9 +177,23 @@ class CRGTerp {
   std::uint32_t EvaluateColour(const std::string& colourText, std::uint32_t fallback);
   void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
+  // ---- Account and ledger parts ----
+  // The line (or a line per ledger) of the account in the part's current Account record;
+  // fromLedgerSearch: the ledger selection already holds the one ledger to print. False
+  // when the run was stopped.
+  bool PrintLedgerLine(bool fromLedgerSearch);
+  // Whether the current ledger belongs to a floating Accounts of Type part by the signs of
+  // its values in lineAccumulator; opposing columns are zeroed when both signs occur.
+  bool BelongsToFloatingPart();
+  // Prints the part's ledger selection grouped by spec; false when the run was stopped.
+  bool RunSubSummary(const SubSummarySpec& spec);
+  // The break table of the sub-summary being printed, or null.
+  const CBreakTable* BreakTable() const { return mBreakTable; }
+
  private:
   friend class CColumnVar;
   friend class CReportVar;
+  friend class CBreakTable;
   struct LoopFrame;
   struct PageSaves;
 
@@ -191,6 +219,33 @@ class CRGTerp {
   bool CheckAbort();
   void RefuseUnsupportedPart(const CRGPart& part);
 
+  // Account and ledger parts.
+  bool DoAccountPart(CRGPart& part);
+  bool MakeAccountRecords();
+  bool SelectAccountPartSet(CRGPart& part, bool& ledgersMode);
+  void SelectAccountsOfType(const CRGPart& part);
+  void NarrowAccountPartSet(bool ledgersMode);
+  void NarrowLedgersByLoops(CSelection& ledgers);
+  void CheckHeaderOnlyAccounts();
+  bool ListAccountPart(CRGPart& part, bool ledgersMode);
+  bool ListSubSummary(const SubSummarySpec& spec, bool ledgersMode);
+  void StartAccountColumns(const CRGPart& part);
+  // The part's totals line from sysAccumulator, numeric tabs (and the line) adorned with
+  // word (0: as the column ruler is).
+  void PrintPartTotals(std::int16_t word);
+  // Every value of lineAccumulator is exactly 0 (or it has no slots).
+  bool LineIsZero() const;
+  // A value column's figure with its Signs applied for an account of the type.
+  double SignedValue(const CRGColumn& column, std::uint16_t type, double x) const;
+  const SubSummarySpec* SubSummaryInForce(const CRGPart& part) const;
+  // The current part is a floating Accounts of Type part listing at account level.
+  bool FloatingRuleApplies() const;
+  bool LineAbortCheck();
+  void SelectLedgersOfAccount(CSelection& ledgers, const std::string& accountCode);
+  void RestrictLedgersToPartDepartments(CSelection& ledgers);
+  std::string ValueText(const CRGColumn& column, double x);
+  // The records of the open For Each loops over tables, innermost first.
+  std::vector<CRecord*> OpenLoopRecords() const;
   // Conditions and loops.
   bool ConditionValue(const std::string& text);
   void DoIf(CRGPart& part, bool executing);
@@ -255,4 +310,18 @@ class CRGTerp {
   std::string mHeadingTextCache;
   std::uint32_t mLastAbortCheck = 0;
   bool mInRemark = false;
+
+  // Account and ledger parts: the current Account record over the part's account set and
+  // the Ledger record over its ledger set (made at the first account part), the
+  // header-only accounts and ledgers they leave out, and the part's working values.
+  Owned<CRecord> mAccount, mLedger;
+  Owned<CSelection> mHeaderOnlyAccounts, mHeaderOnlyLedgers;
+  bool mHeaderOnlyChecked = false;
+  std::int32_t mAccountIndex = 0;  // the plain listing's position in the account set
+  std::string mAccountDeptFrom, mAccountDeptTo;
+  std::uint16_t mPartAccountType = 0;
+  bool mBelowAccountLevel = false;
+  CBreakTable* mBreakTable = nullptr;
+  // The report-level sub-summary chosen by a "Sort" value above 4.
+  std::optional<SubSummarySpec> mSortSubSummary;
 };

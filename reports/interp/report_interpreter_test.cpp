@@ -208,59 +208,6 @@ TEST_F(ReportInterpreterTest, CallerParametersSetOptionsAndNames) {
   }
 }
 
-// Books posted through the posting command: accounts of every side, invoices, a receipt
-// and a journal in periods 201 and 202.
-class PostedBooksTest : public ReportRunTest {
- protected:
-  void SetUp() override {
-    ReportRunTest::SetUp();
-    using namespace posting_books;
-    AddSmallChart();
-    const auto add = [](const char* type, std::int16_t period, std::vector<SLine> lines) {
-      STransaction spec;
-      spec.type = type;
-      spec.period = period;
-      spec.lines = std::move(lines);
-      ASSERT_NE(AddTransaction(spec), 0);
-    };
-    add("DI", 201, {{"1100", 500, 0}, {"4000", 0, 500}});
-    add("CI", 201, {{"5000", 200, 0}, {"2000", 0, 200}});
-    add("CR", 201, {{"1000", 300, 0}, {"1100", 0, 300}});
-    add("DI", 202, {{"1100", 250, 0}, {"4000", 0, 250}});
-    add("JN", 202, {{"5000", 50, 0}, {"1000", 0, 50}});
-    Owned<CSelection> all = AllTransactions();
-    ASSERT_TRUE(PostSelectedTransactions(*all, kPostSilently, -1));
-  }
-
-  // The figures of the report's lines by code: every field after the code as a number
-  // (an empty field 0).
-  static std::map<std::string, std::vector<double>> FiguresByCode(const std::string& text) {
-    std::map<std::string, std::vector<double>> figures;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-      std::vector<std::string> fields(1);
-      for (char c : line.substr(0, line.find('\r'))) {
-        if (c == '\t')
-          fields.emplace_back();
-        else
-          fields.back() += c;
-      }
-      if (fields.empty() || fields[0].size() != 4 || !std::isdigit(static_cast<unsigned char>(fields[0][0]))) continue;
-      std::vector<double>& numbers = figures[fields[0]];
-      for (std::size_t i = 1; i < fields.size(); ++i) {
-        // "1,250.00" and "(250.00)" as the report shows them.
-        std::string digits;
-        for (char c : fields[i])
-          if (c != ',' && c != '(' && c != ')') digits += c;
-        const double x = digits.empty() ? 0.0 : std::stod(digits);
-        numbers.push_back(fields[i].find('(') != std::string::npos ? -x : x);
-      }
-    }
-    return figures;
-  }
-};
-
 TEST_F(PostedBooksTest, TrialBalanceFiguresEqualTheLedgerBalances) {
   CReportDocument doc;
   doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(1, "Name", "", 100),
@@ -391,8 +338,6 @@ TEST_F(ReportInterpreterTest, RunErrorsStopTheRunWithTheirAlert) {
        "Error: Error in 'For Each' search expression. Bad search: Code = = ="},
       {"damaged loop source", {ForEach(26, "A", ""), MakePart(kPartEndFor)},
        "Error: Error in 'For Each' search expression. The For Each part has an unknown loop source"},
-      {"account part", {MakePart(kPartAccountCode, "1000")},
-       "Error: The part kind Account Code cannot be run by this version"},
       {"chart part", {MakePart(kPartChart)}, "Error: The part kind Chart cannot be run by this version"},
       {"damaged part kind", {MakePart(40)}, "Error: The part kind kind 40 cannot be run by this version"},
   };

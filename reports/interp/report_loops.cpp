@@ -173,6 +173,13 @@ CRGTerp::~CRGTerp() {
   if (gNumFormatter) gNumFormatter->mMoneyFormat = 1;
 }
 
+std::vector<CRecord*> CRGTerp::OpenLoopRecords() const {
+  std::vector<CRecord*> records;
+  for (auto it = mLoops.rbegin(); it != mLoops.rend(); ++it)
+    if ((*it)->table >= 0 && (*it)->Record()) records.push_back((*it)->Record());
+  return records;
+}
+
 CNameTable* CRGTerp::InnermostNames() const { return mLoops.empty() ? mAccumulatorNames : mLoops.back()->names; }
 
 // ---- Conditions ----

@@ -1,5 +1,6 @@
 // Runs arbitrary bytes as a custom report without a document (so without loops over
-// tables, which need one, and its record selections): whatever the file holds
+// tables and account parts, which need one, and its record selections; their reports are
+// still read): whatever the file holds
 // (damaged kinds, nesting, formulas, accumulator operations, cells on any crossing), the
 // run ends with success or a report error, never a crash or an overrun. Only the
 // language's constants are named (no built-ins), and list loops whose length the input
@@ -20,6 +21,13 @@ bool RunsBriefly(const CReportDocument& report) {
   if (report.params.allCodes) return false;
   int listLoops = 0;
   for (const CRGPart& part : report.parts) {
+    switch (part.partKind) {
+      case kPartAccountCode: case kPartAccountsOfType: case kPartAccountsOfCategory: case kPartAccountRange:
+      case kPartFindAccounts: case kPartFindLedgers:
+        return false;
+      default:
+        break;
+    }
     if (part.partKind != kPartForEach) continue;
     if (ForEachToFile(part.loopSource) >= 0) return false;
     if (ForEachToFile(part.loopSource) != -1) continue;

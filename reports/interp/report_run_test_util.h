@@ -1,19 +1,24 @@
 // Test support for the report interpreter: small builders of parts, columns and cells, and
 // a fixture that saves a report as a report file, reads it back into a CRGTerp and runs it
 // over a document opened as the shell opens one (book_test's, current period 202), into
-// text in memory. Expected output lives in reports/interp/testdata/ (BV_UPDATE_GOLDEN=1
+// text in memory; and books posted through the posting command to run reports over.
+// Expected output lives in reports/interp/testdata/ (BV_UPDATE_GOLDEN=1
 // rewrites it).
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "accounting/posting_command.h"
+#include "accounting/posting_test_util.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
@@ -126,6 +131,67 @@ class ReportRunTest : public book_test::BookDocumentTest {
   std::vector<std::string> trace;
   std::unique_ptr<CReport> report;
   std::unique_ptr<CRGTerp> terp;
+};
+
+// Books posted through the posting command: accounts of every side, invoices, a receipt
+// and a journal in periods 201 and 202.
+class PostedBooksTest : public ReportRunTest {
+ protected:
+  void SetUp() override {
+    ReportRunTest::SetUp();
+    posting_books::AddSmallChart();
+    PostBook();
+  }
+
+  // The transactions of the books: type, period and lines.
+  static std::vector<posting_books::STransaction> Book() {
+    using posting_books::SLine;
+    const auto entry = [](const char* type, std::int16_t period, std::vector<SLine> lines) {
+      posting_books::STransaction spec;
+      spec.type = type;
+      spec.period = period;
+      spec.lines = std::move(lines);
+      return spec;
+    };
+    return {entry("DI", 201, {{"1100", 500, 0}, {"4000", 0, 500}}), entry("CI", 201, {{"5000", 200, 0}, {"2000", 0, 200}}),
+            entry("CR", 201, {{"1000", 300, 0}, {"1100", 0, 300}}), entry("DI", 202, {{"1100", 250, 0}, {"4000", 0, 250}}),
+            entry("JN", 202, {{"5000", 50, 0}, {"1000", 0, 50}})};
+  }
+
+  // Writes the transactions and posts them all.
+  static void PostBook(const std::vector<posting_books::STransaction>& book = Book()) {
+    for (const posting_books::STransaction& spec : book) ASSERT_NE(posting_books::AddTransaction(spec), 0);
+    Owned<CSelection> all = posting_books::AllTransactions();
+    ASSERT_TRUE(PostSelectedTransactions(*all, kPostSilently, -1));
+  }
+
+  // The figures of the report's lines by code: every field after the code as a number
+  // (an empty field 0).
+  static std::map<std::string, std::vector<double>> FiguresByCode(const std::string& text) {
+    std::map<std::string, std::vector<double>> figures;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      std::vector<std::string> fields(1);
+      for (char c : line.substr(0, line.find('\r'))) {
+        if (c == '\t')
+          fields.emplace_back();
+        else
+          fields.back() += c;
+      }
+      if (fields.empty() || fields[0].size() != 4 || !std::isdigit(static_cast<unsigned char>(fields[0][0]))) continue;
+      std::vector<double>& numbers = figures[fields[0]];
+      for (std::size_t i = 1; i < fields.size(); ++i) {
+        // "1,250.00" and "(250.00)" as the report shows them.
+        std::string digits;
+        for (char c : fields[i])
+          if (c != ',' && c != '(' && c != ')') digits += c;
+        const double x = digits.empty() ? 0.0 : std::stod(digits);
+        numbers.push_back(fields[i].find('(') != std::string::npos ? -x : x);
+      }
+    }
+    return figures;
+  }
 };
 
 }  // namespace interp_test
