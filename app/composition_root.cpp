@@ -123,10 +123,10 @@ void InstallProgramServices() {
   InstallRunTimeHandlerServices();
   // Scripts' safe folders are the document globals' list; ServerReachability connects
   // through the server client; web requests explain certificate failures through the
-  // built-in script.
+  // built-in script. The web client (and the TLS library under it) is made ready at the
+  // first web request, not at every start.
   InstallSafePathList([] { return gGlobal->PreferenceString(kPrefSafeScriptingPathsOffset); });
   InstallServerReachabilityProbe(&ProbeServer);
-  InitWebClient();
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());

@@ -51,17 +51,35 @@ void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::u
 }  // namespace
 
 std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length) {
+  return SignedAdler32Replacing(start, data, length, 0, nullptr);
+}
+
+std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
+                                     std::uint32_t wordOffset, const unsigned char* word) {
   if (!data) return 1;
   auto remaining = static_cast<std::uint16_t>(length);
   if (remaining == 0) return start;
+  if (word && std::uint32_t(wordOffset) + 4 > remaining) word = nullptr;
   std::uint32_t a = start & 0xFFFF;
   std::uint32_t b = start >> 16;
   auto bytes = static_cast<const signed char*>(data);
+  std::uint32_t done = 0;
   while (remaining > 0) {
     std::uint32_t run = remaining < kBytesPerReduction ? remaining : kBytesPerReduction;
     remaining = static_cast<std::uint16_t>(remaining - run);
-    AddRun(a, b, bytes, run);
+    // The replaced word's bytes stand in for the data's inside their run (a word across a
+    // reduction splits with it), so the sum is the one of the data with the word written in.
+    std::uint32_t at = 0;
+    for (std::uint32_t k = 0; word && k < 4; ++k) {
+      const std::uint32_t position = wordOffset + k;
+      if (position < done || position >= done + run) continue;
+      AddRun(a, b, bytes + at, position - done - at);
+      AddRun(a, b, reinterpret_cast<const signed char*>(word + k), 1);
+      at = position - done + 1;
+    }
+    AddRun(a, b, bytes + at, run - at);
     bytes += run;
+    done += run;
     a %= kModulus;
     b %= kModulus;
   }

@@ -9,3 +9,9 @@
 // low half the running sum, its high half the sum of sums). A null data gives 1; a length
 // cut to 0 gives start. Equals Adler-32 when start is 1 and every byte is below 0x80.
 std::uint32_t SignedAdler32(std::uint32_t start, const void* data, std::uint32_t length);
+
+// SignedAdler32 of the data with the 4 bytes at wordOffset read as word instead (a block
+// check sums the block with its own check field replaced), without copying the data. A
+// null word, or one that does not lie within the summed length, replaces nothing.
+std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std::uint32_t length,
+                                     std::uint32_t wordOffset, const unsigned char* word);

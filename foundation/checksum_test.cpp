@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <sstream>
@@ -93,6 +94,24 @@ TEST(SignedAdler32, EqualsZlibAdler32ForAsciiFromOne) {
     EXPECT_EQ(SignedAdler32(1, texts[i].data(), static_cast<std::uint32_t>(texts[i].size())), expected[i])
         << texts[i].size();
   }
+}
+
+// Reading a word in place of the data's gives the sum of a copy with the word written in:
+// at the start, inside a run, across the 5,552-byte reduction boundary and at the end, with
+// bytes that wrap the sums; a word beyond the length replaces nothing.
+TEST(SignedAdler32, ReplacingAWordEqualsSummingACopy) {
+  std::mt19937 random(8);
+  std::vector<unsigned char> data(8192);
+  for (unsigned char& c : data) c = static_cast<unsigned char>(0x80 | random());
+  const unsigned char word[4] = {0xDE, 0x01, 0xFF, 0x7F};
+  for (std::uint32_t offset : {0u, 8u, 5549u, 5550u, 5551u, 5552u, 8188u}) {
+    std::vector<unsigned char> copy = data;
+    std::copy(word, word + 4, copy.begin() + offset);
+    EXPECT_EQ(SignedAdler32Replacing(9, data.data(), 8192, offset, word), SignedAdler32(9, copy.data(), 8192))
+        << offset;
+  }
+  EXPECT_EQ(SignedAdler32Replacing(9, data.data(), 100, 98, word), SignedAdler32(9, data.data(), 100));
+  EXPECT_EQ(SignedAdler32Replacing(9, data.data(), 100, 0, nullptr), SignedAdler32(9, data.data(), 100));
 }
 
 }  // namespace

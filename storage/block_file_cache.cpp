@@ -1,19 +1,48 @@
 // The block cache of CBlockFile: lines of whole blocks in 4 MiB chunks, found by a hash of
 // the block number and reused least recently used first, with the block check applied as
 // blocks enter and leave.
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
-#include "foundation/memory.h"
 #include "foundation/os_error.h"
 #include "storage/block_file.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
 
 // ---- Building and freeing ----
+
+namespace {
+
+constexpr std::size_t kHugePageBytes = 2097152;
+
+// A chunk of cache lines, mapped on a huge-page boundary and marked for huge pages: the
+// lines are first touched as the open fills them, and a huge page takes one fault where
+// 4 KiB pages take 512. Null when the memory cannot be had.
+unsigned char* MapCacheChunk() {
+  const std::size_t span = kCacheChunkBytes + kHugePageBytes;
+  void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t aligned = (start + kHugePageBytes - 1) & ~std::uintptr_t(kHugePageBytes - 1);
+  if (aligned > start) munmap(mapped, aligned - start);
+  const std::uintptr_t end = aligned + kCacheChunkBytes;
+  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+  auto* chunk = reinterpret_cast<unsigned char*>(aligned);
+  madvise(chunk, kCacheChunkBytes, MADV_HUGEPAGE);
+  return chunk;
+}
+
+void UnmapCacheChunk(unsigned char* chunk) {
+  if (chunk) munmap(chunk, kCacheChunkBytes);
+}
+
+}  // namespace
 
 void CBlockFile::CacheInit(std::uint32_t wanted) {
   FreeCacheMemory();
@@ -32,7 +61,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   std::uint64_t wantedChunks = (std::uint64_t(n) * blockSize + kCacheChunkBytes - 1) / kCacheChunkBytes;
   if (wantedChunks > kMaxCacheChunks) wantedChunks = kMaxCacheChunks;
   for (chunkCount = 0; chunkCount < wantedChunks; ++chunkCount) {
-    chunks[chunkCount] = reinterpret_cast<unsigned char*>(NewPtr(kCacheChunkBytes));
+    chunks[chunkCount] = MapCacheChunk();
     if (!chunks[chunkCount]) {
       LogMessage("[ERROR] BlockFile cache: could not allocate %u", chunkCount * kCacheChunkBytes);
       FreeCacheMemory();
@@ -65,7 +94,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
 
 void CBlockFile::FreeCacheMemory() {
   for (std::uint32_t c = 0; c < kMaxCacheChunks; ++c) {
-    DisposePtr(reinterpret_cast<Ptr>(chunks[c]));
+    UnmapCacheChunk(chunks[c]);
     chunks[c] = nullptr;
   }
   delete[] lines;
@@ -188,15 +217,15 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
   bool zeroFilled = false;
   if (given) {
     std::memcpy(buffer, given, blockSize);
+  } else if (zeroFillMode) {
+    std::memset(buffer, 0, blockSize);
+    zeroFilled = true;
   } else {
-    OSErr result = SetMark(address, kMarkFromStart);
+    // A plain file is read at the block's place in one call; an encrypted one through the
+    // decrypting read at the mark.
+    OSErr result = decryptOnRead ? SetMark(address, kMarkFromStart) : noErr;
+    if (result == noErr) result = decryptOnRead ? ReadSome(buffer, blockSize) : ReadSomeAt(address, buffer, blockSize);
     if (result != noErr) Abort(result);
-    if (zeroFillMode) {
-      std::memset(buffer, 0, blockSize);
-      zeroFilled = true;
-    } else if ((result = ReadSome(buffer, blockSize)) != noErr) {
-      Abort(result);
-    }
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);
   if (gSwapBlockByteOrder) {

@@ -2,7 +2,6 @@
 #include "storage/block_header.h"
 
 #include <cstring>
-#include <vector>
 
 #include "foundation/checksum.h"
 
@@ -25,15 +24,11 @@ void EncodeBlockHeader(const BlockHeader& header, unsigned char* block) {
 std::uint32_t StoredBlockCheck(const unsigned char* block) { return ReadBig32(block + 8); }
 
 std::uint32_t ComputeBlockCheck(const unsigned char* block, std::uint32_t blockSize, std::uint32_t address) {
-  // The sum must run over the block in one piece with the address in its check field:
-  // SignedAdler32 reduces only every 5,552 bytes and its signed bytes can wrap the sums, so
-  // summing the pieces separately would give another value. Hence a private copy.
-  thread_local std::vector<unsigned char> copy;
-  copy.assign(block, block + blockSize);
+  // The sum runs over the block in one piece with the address in its check field (summing
+  // pieces would reduce at other places and give another value), read in place.
   unsigned char addressBytes[4];
   WriteBig32(addressBytes, address);
-  std::memcpy(copy.data() + 8, addressBytes, 4);
-  std::uint32_t value = SignedAdler32(0, copy.data(), blockSize);
+  const std::uint32_t value = SignedAdler32Replacing(0, block, blockSize, 8, addressBytes);
   return SignedAdler32(value, addressBytes, 4);
 }
 

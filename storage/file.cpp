@@ -108,12 +108,13 @@ ssize_t WriteCall(int fd, const char* bytes, std::size_t count) {
   return StorageWrite(fd, bytes, count);
 }
 
-ssize_t ReadCall(int fd, char* buffer, std::size_t count) {
+// A read at the mark, or (offset 0 or above) at offset without moving the mark.
+ssize_t ReadCall(int fd, char* buffer, std::size_t count, std::int64_t offset = -1) {
   if (InjectedFailure(gFileFaults.readErrno, gFileFaults.readCallsBeforeError)) {
     errno = gFileFaults.readErrno;
     return -1;
   }
-  return read(fd, buffer, count);
+  return offset < 0 ? read(fd, buffer, count) : pread(fd, buffer, count, off_t(offset));
 }
 
 // Opens path with flags (no creation) and refuses folders; the descriptor or -errno.
@@ -359,6 +360,13 @@ OSErr CFile::WriteAll(Handle data) {
 OSErr CFile::ReadSome(void* buffer, std::uint32_t count) {
   auto* at = static_cast<char*>(buffer);
   return MoveAll(count, eofErr, path, [&](std::uint32_t done) { return ReadCall(handle, at + done, count - done); });
+}
+
+OSErr CFile::ReadSomeAt(std::uint64_t offset, void* buffer, std::uint32_t count) {
+  auto* at = static_cast<char*>(buffer);
+  return MoveAll(count, eofErr, path, [&](std::uint32_t done) {
+    return ReadCall(handle, at + done, count - done, std::int64_t(offset + done));
+  });
 }
 
 OSErr CFile::WriteSome(const void* bytes, std::uint32_t count) {

@@ -102,6 +102,9 @@ class CFile : public CObject {
   // Reads count bytes at the mark: 0 when all arrived, -39 when the file ended first (the
   // bytes that arrived are in the buffer), else the translated error (-36 for EIO).
   virtual OSErr ReadSome(void* buffer, std::uint32_t count);
+  // Reads count bytes at offset as ReadSome does at the mark, in one call that leaves the
+  // mark where it was and bypasses the subclasses' ReadSome (no decryption).
+  OSErr ReadSomeAt(std::uint64_t offset, void* buffer, std::uint32_t count);
   // Writes count bytes at the mark, all of them or an error: a write that stops short is
   // never success (-34 for a full disk, else the translated error).
   virtual OSErr WriteSome(const void* bytes, std::uint32_t count);

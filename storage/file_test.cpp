@@ -161,6 +161,28 @@ TEST_F(FileTest, ReadsArriveWholeOrAsEndOfFile) {
   EXPECT_NE(file.SetMark(0, 3), noErr);
 }
 
+// A read at an offset leaves the mark where it was, ends as end of file past the end and
+// meets the planned read failure as a read at the mark does.
+TEST_F(FileTest, ReadsAtAnOffsetLeaveTheMark) {
+  WriteTextFile(At("data"), "0123456789abcdefghij");
+  CTestFile file(At("data"));
+  ASSERT_EQ(file.Open(GENERIC_READ), noErr);
+  ASSERT_EQ(file.SetMark(3, kMarkFromStart), noErr);
+  char buffer[16] = {};
+  EXPECT_EQ(file.ReadSomeAt(10, buffer, 4), noErr);
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
+  EXPECT_EQ(file.ReadSomeAt(18, buffer, 4), eofErr);
+  EXPECT_EQ(std::string(buffer, 2), "ij");
+  std::uint64_t mark = 0;
+  ASSERT_EQ(file.GetMark64(&mark), noErr);
+  EXPECT_EQ(mark, 3u);
+  EXPECT_EQ(file.ReadSome(buffer, 2), noErr);
+  EXPECT_EQ(std::string(buffer, 2), "34");
+  gFileFaults.readErrno = EIO;
+  EXPECT_EQ(file.ReadSomeAt(0, buffer, 4), ioErr);
+  ResetFileFaults();
+}
+
 TEST_F(FileTest, LengthOfOpenAndClosedFiles) {
   WriteTextFile(At("data"), std::string(300, 'x'));
   CTestFile file(At("data"));
