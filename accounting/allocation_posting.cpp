@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
@@ -44,11 +45,6 @@ const char* const kDeltaDepartment = "~~DEL";
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
 
-std::string Cut(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-}
-
 // An account code as a ledger's Concat: "1000" becomes "1000-".
 std::string LedgerCode(const std::string& code) { return code.find('-') == std::string::npos ? code + "-" : code; }
 std::string AccountPart(const std::string& code) { return code.substr(0, std::min(code.find('-'), kContraMax)); }
@@ -57,35 +53,11 @@ bool LedgerExists(const std::string& code) {
   return !code.empty() && FindRecordByText(kLedgerTable, LedgerFields::Concat, LedgerCode(code)) != nullptr;
 }
 
-OwnedRecord FindBySequence(std::int16_t table, std::int32_t sequence) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  if (sequence <= 0 || !FindFirst(*record, 1, std::intptr_t(sequence))) return nullptr;
-  return record;
-}
-
-Owned<CSelection> SelectionOf(std::int32_t sequence) {
-  Owned<CSelection> one(NewSelection(kTransactionTable));
-  one->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
-  return one;
-}
-
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection()->CurrentSequenceNumber()); }
-
-void WriteAllocation(std::uint32_t invoiceID, std::int32_t cashTrans, Date1904 date, std::int16_t cycle,
-                     double amount) {
-  OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
-  row->Clear();
-  SetField32(*row, PaymentsFields::InvoiceID, invoiceID);
-  SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(cashTrans));
-  SetField32(*row, PaymentsFields::Date, date);
-  SetField16(*row, PaymentsFields::GSTCycle, std::uint16_t(cycle));
-  SetMoneyField(*row, PaymentsFields::Amount, amount);
-  if (row->Write() != noErr) BV_FAIL("an allocation could not be written");
-}
 
 // Posts the one transaction; whether it is posted afterwards.
 bool PostAlone(std::int32_t sequence) {
-  Owned<CSelection> one = SelectionOf(sequence);
+  Owned<CSelection> one = TransactionSelectionOf(sequence);
   PostSelectedTransactions(*one, kPostSilently, -1);
   OwnedRecord trans = FindBySequence(kTransactionTable, sequence);
   return trans && static_cast<CTransaction&>(*trans).IsPosted();
@@ -296,9 +268,9 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& note = static_cast<CTransaction&>(*record);
   note.Clear();
-  SetTextField(note, TransactionFields::Contra, Cut(invoice.contra, kContraMax));
+  SetTextField(note, TransactionFields::Contra, CutText(invoice.contra, kContraMax));
   SetTextField(note, TransactionFields::Type, std::string(Side()) + "I");
-  SetTextField(note, TransactionFields::OurRef, Cut(invoice.ourRef + "-", kReferenceMax));
+  SetTextField(note, TransactionFields::OurRef, CutText(invoice.ourRef + "-", kReferenceMax));
   SetTextField(note, TransactionFields::TheirRef, invoice.theirRef);
   SetField32(note, TransactionFields::TransDate, mRequest.date);
   note.WGross(-amount);
@@ -309,7 +281,7 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
   CToPStr(toFrom.c_str(), name);
   note.SetToFrom(name);
   SetTextField(note, TransactionFields::Description, writeOff ? "Write-off" : "Prompt payment discount");
-  SetTextField(note, TransactionFields::Analysis, Cut(mOptions.analysis, kAnalysisMax));
+  SetTextField(note, TransactionFields::Analysis, CutText(mOptions.analysis, kAnalysisMax));
   SetField32(note, TransactionFields::Flags, writeOff ? kWriteOffNoteFlags : kDiscountNoteFlags);
   if (mForeign) {
     SetTextField(note, TransactionFields::Currency, invoice.currency);
@@ -400,7 +372,7 @@ void CAllocationRun::ReceiptLine(const std::string& account, double amount, bool
   SetField16(line, DetailFields::Period, std::uint16_t(mOptions.period));
   SetField16(line, DetailFields::TransactionType, TwoCharCode('C', mDebtor ? 'R' : 'P'));
   if (delta) SetTextField(line, DetailFields::TaxCode, "*");
-  if (!description.empty()) SetTextField(line, DetailFields::Description, Cut(description, 255));
+  if (!description.empty()) SetTextField(line, DetailFields::Description, CutText(description, 255));
   if (line.Write() != noErr) BV_FAIL("a receipt line could not be written");
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
+#include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/line_mirror.h"
@@ -57,23 +58,6 @@ constexpr std::int16_t kChangeNotice = 0;
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
 
-std::string Cut(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-}
-
-OwnedRecord FindBySequence(std::int16_t table, std::int32_t sequence) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  if (sequence <= 0 || !FindFirst(*record, 1, std::intptr_t(sequence))) return nullptr;
-  return record;
-}
-
-Owned<CSelection> SelectionOf(std::int32_t sequence) {
-  Owned<CSelection> one(NewSelection(kTransactionTable));
-  one->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
-  return one;
-}
-
 std::int16_t CurrentGSTCycle() { return ReferenceServices().Globals().gstCycleNum; }
 
 // A refusal shown as an alert; its text becomes the result's.
@@ -102,39 +86,6 @@ void SetParam0(const std::string& text) {
   Str255 p0 = {0};
   StringToPStr(text, p0);
   ParamText(p0, nullptr, nullptr, nullptr);
-}
-
-// The allocation records (CashTrans) of a transaction, as (record sequence, InvoiceID, Amount).
-struct SAllocationRow {
-  std::int32_t sequence = 0;
-  std::int32_t invoice = 0;
-  double amount = 0;
-};
-
-std::vector<SAllocationRow> AllocationsOf(std::int32_t cashTrans) {
-  std::vector<SAllocationRow> rows;
-  OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
-  CSelection* found = row->Selection();
-  if (found->Search(kSearchNew, PaymentsFields::CashTrans, kRelationEqual, std::intptr_t(cashTrans)) != noErr) return rows;
-  for (std::int32_t i = 0; i < found->Count(); ++i) {
-    if (!row->LoadAt(i)) continue;
-    rows.push_back({std::int32_t(found->CurrentSequenceNumber()), RawValue<std::int32_t>(*row, PaymentsFields::InvoiceID),
-                    row->GetNumber(PaymentsFields::Amount)});
-  }
-  return rows;
-}
-
-std::int32_t WriteAllocation(std::int32_t invoiceID, std::int32_t cashTrans, Date1904 date, std::int16_t cycle,
-                             double amount) {
-  OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
-  row->Clear();
-  SetField32(*row, PaymentsFields::InvoiceID, std::uint32_t(invoiceID));
-  SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(cashTrans));
-  SetField32(*row, PaymentsFields::Date, date);
-  SetField16(*row, PaymentsFields::GSTCycle, std::uint16_t(cycle));
-  SetMoneyField(*row, PaymentsFields::Amount, amount);
-  if (row->Write() != noErr) BV_FAIL("an allocation could not be written");
-  return std::int32_t(row->Selection()->CurrentSequenceNumber());
 }
 
 // Step 5: every allocation of a receipt or payment names a live invoice or an overpayment,
@@ -247,13 +198,13 @@ SCancelResult CCancellation::WriteAndPostReversal() {
   reversal.PrepareDuplicate();
   SetDoubleField(reversal, TransactionFields::ExchangeRate, exchangeRate);
   SetTextField(reversal, TransactionFields::Type, mType);
-  SetTextField(reversal, TransactionFields::OurRef, Cut(ourRef + "-", kReferenceMax));
+  SetTextField(reversal, TransactionFields::OurRef, CutText(ourRef + "-", kReferenceMax));
   SetField16(reversal, TransactionFields::Period, std::uint16_t(mDetails.period));
   SetField32(reversal, TransactionFields::TransDate, mDetails.date);
   SetField32(reversal, TransactionFields::EnterDate, DateToday(true));
   SetTextField(reversal, TransactionFields::Description,
                mDetails.description == "*" ? "Cancel " + description : mDetails.description);
-  SetTextField(reversal, TransactionFields::Analysis, Cut(mDetails.analysis, 9));
+  SetTextField(reversal, TransactionFields::Analysis, CutText(mDetails.analysis, 9));
   if (!banking) {
     reversal.WGross(-gross);
     SetMoneyField(reversal, TransactionFields::AmtPaid, -gross);
@@ -282,7 +233,7 @@ SCancelResult CCancellation::WriteAndPostReversal() {
   if (details.WriteSubRecords(mReversal) != noErr) BV_FAIL("a reversal's lines could not be written");
   mReversalGross = reversal.GetNumber(TransactionFields::Gross);
 
-  Owned<CSelection> one = SelectionOf(mReversal);
+  Owned<CSelection> one = TransactionSelectionOf(mReversal);
   PostSelectedTransactions(*one, kPostSilently, mSequence);
   OwnedRecord posted = FindBySequence(kTransactionTable, mReversal);
   if (posted && static_cast<CTransaction&>(*posted).IsPosted()) return {};
@@ -333,7 +284,7 @@ void CCancellation::UndoAllocations() {
     }
     sum += row->amount;
     if (row->invoice == 0 && (mFlags & kUnallocatedAsOverpayment)) continue;
-    WriteAllocation(row->invoice, mReversal, DateToday(), remainingCycle, -row->amount);
+    WriteAllocation(std::uint32_t(row->invoice), mReversal, DateToday(), remainingCycle, -row->amount);
   }
   if (rows.empty()) return;
   const bool receipt = mSource.TypeCode() == kTransCR;
@@ -352,7 +303,7 @@ void CCancellation::UndoAllocations() {
   const std::int32_t nameSequence = std::int32_t(name->Selection()->CurrentSequenceNumber());
   name->Selection()->UnlockCurrentRecord();
   if ((mFlags & kUnallocatedAsOverpayment) && -mReversalGross > -sum + kMoneyEpsilon) {
-    WriteAllocation(std::int32_t(std::uint32_t(nameSequence) | kNameCreditBit), mReversal, DateToday(), 0,
+    WriteAllocation(std::uint32_t(nameSequence) | kNameCreditBit, mReversal, DateToday(), 0,
                     sum - mReversalGross);
   }
 }
@@ -372,13 +323,13 @@ void CCancellation::PairInvoice() {
   reversal->Selection()->UnlockCurrentRecord();
   const std::int16_t cycle = std::int16_t(std::abs(CurrentGSTCycle()));
   const std::int32_t first =
-      WriteAllocation(mSequence, 0, mDetails.date, mTaxCycle == 0 ? cycle : 0, -mReversalGross);
+      WriteAllocation(std::uint32_t(mSequence), 0, mDetails.date, mTaxCycle == 0 ? cycle : 0, -mReversalGross);
   OwnedRecord row = FindBySequence(kPaymentsTable, first);
   row->ReadWithLock();
   SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(-first));
   row->Write();
   row->Selection()->UnlockCurrentRecord();
-  WriteAllocation(mReversal, -first, mDetails.date, mTaxCycle >= 0 ? cycle : 0, mReversalGross);
+  WriteAllocation(std::uint32_t(mReversal), -first, mDetails.date, mTaxCycle >= 0 ? cycle : 0, mReversalGross);
 }
 
 void CCancellation::FlagSource() {
@@ -444,7 +395,7 @@ CancelDetails DefaultDetails(CTransaction& trans) {
     Str255 text = {0};
     StringToPStr(CorrectionWord(1), text);
     LocaliseSpelling(text);
-    details.description = Cut(PStrToString(text), 255);
+    details.description = CutText(PStrToString(text), 255);
   }
   return details;
 }
@@ -470,7 +421,7 @@ bool LockCancelSet(CSelection& selection) {
     locked = rows->LockSelection();
     for (const SAllocationRow& row : AllocationsOf(sequence)) {
       if (!locked || row.invoice <= 0) continue;
-      Owned<CSelection> invoice = SelectionOf(row.invoice);
+      Owned<CSelection> invoice = TransactionSelectionOf(row.invoice);
       locked = invoice->LockSelection();
       related.push_back(std::move(invoice));
     }
@@ -520,7 +471,7 @@ SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails
     for (std::int32_t other : cancellation.Cascade()) {
       CancelDetails cascaded = chosen;
       cascaded.description = "*";
-      Owned<CSelection> one = SelectionOf(other);
+      Owned<CSelection> one = TransactionSelectionOf(other);
       one->GoToFirst();
       CancelPostedTransaction(*one, &cascaded);
     }

@@ -17,6 +17,7 @@
 
 #include "accounting/books_test_util.h"
 #include "accounting/detail_lines.h"
+#include "accounting/gst_test_util.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_services.h"
 #include "accounting/posting_test_util.h"
@@ -80,15 +81,7 @@ class SettlementTest : public books_test::BooksTest {
   }
 
   void AddRate(const std::string& code, double rate, std::int16_t type) {
-    OwnedRecord record = NewRecordOnSelection(kTaxRateTable);
-    record->Clear();
-    SetTextField(*record, TaxRateFields::TaxCode, code);
-    SetTextField(*record, TaxRateFields::RecAccount, "2200");
-    SetTextField(*record, TaxRateFields::PaidAccount, "2210");
-    record->SetField(TaxRateFields::Rate1, &rate);
-    record->SetField(TaxRateFields::Rate2, &rate);
-    record->SetField(TaxRateFields::Type, &type);
-    ASSERT_EQ(record->Write(), noErr);
+    ASSERT_NO_FATAL_FAILURE(gst_test::WriteTaxRate(code, rate, type));
     table->Load();
   }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
+#include "accounting/allocation_records.h"
 #include "accounting/ledger_posting.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -79,12 +80,6 @@ class CTempTarget : public MPostingLedger {
   std::uint16_t mType, mSystem;
   std::string mCode;
 };
-
-OwnedRecord FindBySequence(std::int16_t table, std::int32_t sequence) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  if (sequence <= 0 || !FindFirst(*record, 1, std::intptr_t(sequence))) return nullptr;
-  return record;
-}
 
 // The Detail selection of one transaction's lines (the caller disposes it).
 Owned<CSelection> LinesOf(std::int32_t sequence) {
