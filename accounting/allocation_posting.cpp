@@ -268,9 +268,9 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& note = static_cast<CTransaction&>(*record);
   note.Clear();
-  SetTextField(note, TransactionFields::Contra, CutText(invoice.contra, kContraMax));
+  SetTextField(note, TransactionFields::Contra, CutToBytes(invoice.contra, kContraMax));
   SetTextField(note, TransactionFields::Type, std::string(Side()) + "I");
-  SetTextField(note, TransactionFields::OurRef, CutText(invoice.ourRef + "-", kReferenceMax));
+  SetTextField(note, TransactionFields::OurRef, CutToBytes(invoice.ourRef + "-", kReferenceMax));
   SetTextField(note, TransactionFields::TheirRef, invoice.theirRef);
   SetField32(note, TransactionFields::TransDate, mRequest.date);
   note.WGross(-amount);
@@ -281,7 +281,7 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
   CToPStr(toFrom.c_str(), name);
   note.SetToFrom(name);
   SetTextField(note, TransactionFields::Description, writeOff ? "Write-off" : "Prompt payment discount");
-  SetTextField(note, TransactionFields::Analysis, CutText(mOptions.analysis, kAnalysisMax));
+  SetTextField(note, TransactionFields::Analysis, CutToBytes(mOptions.analysis, kAnalysisMax));
   SetField32(note, TransactionFields::Flags, writeOff ? kWriteOffNoteFlags : kDiscountNoteFlags);
   if (mForeign) {
     SetTextField(note, TransactionFields::Currency, invoice.currency);
@@ -372,7 +372,7 @@ void CAllocationRun::ReceiptLine(const std::string& account, double amount, bool
   SetField16(line, DetailFields::Period, std::uint16_t(mOptions.period));
   SetField16(line, DetailFields::TransactionType, TwoCharCode('C', mDebtor ? 'R' : 'P'));
   if (delta) SetTextField(line, DetailFields::TaxCode, "*");
-  if (!description.empty()) SetTextField(line, DetailFields::Description, CutText(description, 255));
+  if (!description.empty()) SetTextField(line, DetailFields::Description, CutToBytes(description, 255));
   if (line.Write() != noErr) BV_FAIL("a receipt line could not be written");
 }
 

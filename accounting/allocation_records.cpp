@@ -54,7 +54,7 @@ std::int32_t WriteAllocation(std::uint32_t invoiceID, std::int32_t cashTrans, Da
   return std::int32_t(row->Selection()->CurrentSequenceNumber());
 }
 
-std::string CutText(const std::string& text, std::size_t limit) {
+std::string CutToBytes(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
   return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
 }

@@ -33,4 +33,4 @@ std::int32_t WriteAllocation(std::uint32_t invoiceID, std::int32_t cashTrans, Da
                              double amount);
 
 // text cut to at most limit bytes without splitting a UTF-8 sequence.
-std::string CutText(const std::string& text, std::size_t limit);
+std::string CutToBytes(const std::string& text, std::size_t limit);

@@ -1004,12 +1004,12 @@ TEST_F(ProgramTest, PostingAReceiptSettlesTheInvoicesItIsAllocatedTo) {
   std::string out, err;
   ASSERT_EQ(RunProgram({"-h", "-e", "open file=\"" + document.path + "\"", "-e", post(book.first), "-e",
                         post(book.second), "-e", post(book.receipt), "-e",
-                        "=Find(\"Transaction.Type\", \"Transaction.OurRef = \\\"INV@\\\"\", 9, \",\")"},
+                        "=Find(\"Transaction.OurRef + \\\":\\\" + Type + \\\":\\\" + AmtPaid\", \"1\", 9, \",\")"},
                        out, &err),
             0)
       << out << err;
   EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
-  EXPECT_NE(out.find("DIC,DII"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("INV1:DIC:100,INV2:DII:50,R1:CRD:"), std::string::npos) << out << err;
 
   OpenDocumentOptions options;
   ASSERT_TRUE(OpenDocument(document.path.c_str(), options).opened);
