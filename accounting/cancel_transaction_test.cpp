@@ -110,6 +110,56 @@ TEST_F(CancelTest, ACancelledInvoiceLeavesEveryBalanceAsBeforeItsPosting) {
   ExpectInvariants("after the cancellation");
 }
 
+// A banking journal moved two receipts from the holding account 1090 to the bank: its
+// cancellation puts them back to wait for banking.
+TEST_F(CancelTest, ACancelledBankingJournalReturnsItsReceiptsToTheHoldingAccount) {
+  Account("1090", "CA", "  ");
+  std::vector<std::int32_t> receipts;
+  for (double amount : {40.0, 60.0}) {
+    const std::int32_t receipt = Receipt(amount, true, 2503, "R" + std::to_string(int(amount)));
+    OwnedRecord record = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, receipt);
+    record->ReadWithLock();
+    SetTextField(*record, TransactionFields::Contra, "1090");
+    record->Write();
+    record->Selection()->UnlockCurrentRecord();
+    receipts.push_back(receipt);
+  }
+  posting_books::STransaction banking;
+  banking.ourRef = "BK1";
+  banking.period = 2503;
+  banking.flags = 0x1000;
+  banking.lines = {{"1000", 100, 0}, {"1090", 0, 100}};
+  const std::int32_t journal = posting_books::AddTransaction(banking);
+  {
+    OwnedRecord line = posting_books::Find(kDetailTable, DetailFields::ParentSeq, journal);
+    line->Selection()->SetCursor(1);
+    line->ReadWithLock();
+    SetField16(*line, DetailFields::Flags, 0x1000);
+    line->Write();
+    line->Selection()->UnlockCurrentRecord();
+  }
+  const auto before = books_test::AllBalances();
+  ASSERT_TRUE(Post(journal));
+  for (std::int32_t receipt : receipts) {
+    OwnedRecord record = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, receipt);
+    record->ReadWithLock();
+    SetField32(*record, TransactionFields::BankJNSeq, std::uint32_t(journal));
+    SetTextField(*record, TransactionFields::Contra, "1000");
+    record->Write();
+    record->Selection()->UnlockCurrentRecord();
+  }
+  const SCancelResult result = Cancel(journal);
+  ASSERT_TRUE(result) << result.refusal;
+  EXPECT_EQ(posting_books::TransactionText(result.reversal, TransactionFields::Description), "Cancel banking");
+  EXPECT_EQ(FlagsOf(result.reversal) & 0x1003u, 0x1002u);
+  EXPECT_EQ(books_test::AllBalances(), before);
+  for (std::int32_t receipt : receipts) {
+    EXPECT_EQ(posting_books::TransactionText(receipt, TransactionFields::Contra), "1090");
+    OwnedRecord record = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, receipt);
+    EXPECT_EQ(RawField32(*record, TransactionFields::BankJNSeq), 0u);
+  }
+}
+
 TEST_F(CancelTest, ARefusalLeavesTheBookUntouched) {
   const std::int32_t paid = Invoice("DI", "INV1", 100);
   const std::int32_t unposted = Invoice("DI", "INV2", 100, true, 2503, false);
