@@ -57,6 +57,20 @@ struct STrans {
   std::string currency = "";
 };
 
+// Writes a tax code of rate percent (both rates) and type, received on 2200 and paid on 2210.
+inline void WriteTaxRate(const std::string& code, double rate, std::int16_t type, const std::string& combination = "") {
+  OwnedRecord record = NewRecordOnSelection(kTaxRateTable);
+  record->Clear();
+  SetTextField(*record, TaxRateFields::TaxCode, code);
+  SetTextField(*record, TaxRateFields::Combination, combination);
+  SetTextField(*record, TaxRateFields::RecAccount, "2200");
+  SetTextField(*record, TaxRateFields::PaidAccount, "2210");
+  record->SetField(TaxRateFields::Rate1, &rate);
+  record->SetField(TaxRateFields::Rate2, &rate);
+  record->SetField(TaxRateFields::Type, &type);
+  ASSERT_EQ(record->Write(), noErr);
+}
+
 class GSTBooksTest : public record_test::RecordDatabaseTest {
  protected:
   GSTBooksTest() : RecordDatabaseTest(&CurrentSchema()) {}
@@ -86,16 +100,7 @@ class GSTBooksTest : public record_test::RecordDatabaseTest {
 
   // A code of rate percent (both rates) and type, then the table loaded.
   void AddRate(const std::string& code, double rate, std::int16_t type, const std::string& combination = "") {
-    OwnedRecord record = NewRecordOnSelection(kTaxRateTable);
-    record->Clear();
-    SetTextField(*record, TaxRateFields::TaxCode, code);
-    SetTextField(*record, TaxRateFields::Combination, combination);
-    SetTextField(*record, TaxRateFields::RecAccount, "2200");
-    SetTextField(*record, TaxRateFields::PaidAccount, "2210");
-    record->SetField(TaxRateFields::Rate1, &rate);
-    record->SetField(TaxRateFields::Rate2, &rate);
-    record->SetField(TaxRateFields::Type, &type);
-    ASSERT_EQ(record->Write(), noErr);
+    ASSERT_NO_FATAL_FAILURE(WriteTaxRate(code, rate, type, combination));
     table->Load();
   }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
 #include "accounting/exchange_rate_fixup.h"
 #include "accounting/job_effects.h"
@@ -512,6 +513,12 @@ bool PostOne(SSlice& slice) {
   checked.flags = RawField32(trans, TransactionFields::Flags);
   checked.journalKind = int((checked.flags >> 8) & 7);
   checked.stockJournal = checked.type == Code2('J', 'N') && checked.journalKind >= 1;
+  // A receipt or payment with pending allocations is settled and posted by the allocation.
+  std::vector<std::string> allocationRefusals;
+  bool allocated = false;
+  const bool settled = PostPendingAllocations(trans, sequence, allocationRefusals, allocated);
+  for (const std::string& text : allocationRefusals) slice.messages->push_back({text, kPostingAlertError});
+  if (allocated) return settled;
   if (slice.details->ReadSubRecords(sequence) != noErr) {
     slice.messages->push_back({"The transaction " + Quoted(checked.ourRef) + " could not be read.", kPostingAlertError});
     return false;

@@ -943,3 +943,85 @@ TEST_F(ProgramTest, OpeningADocumentCreatesItsDueRecurringTransactions) {
 }
 
 }  // namespace
+
+namespace {
+
+// A customer's two invoices (100 and 200 on receivables 1100) and a receipt of 150 awaiting
+// its allocations to them (100 and 50), all unposted.
+struct SSettlementBook {
+  std::int32_t first = 0, second = 0, receipt = 0;
+  std::int16_t period = 0;
+};
+void WriteSettlementBook(const std::string& path, SSettlementBook& book) {
+  using namespace posting_books;
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
+  book.period = CPeriods::Installed()->Current();
+  AddAccount("1000", "BK");
+  AddAccount("1100", "AR");
+  AddAccount("3900", "SF");
+  AddAccount("4000", "IN", "3900");
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "C1");
+  SetField16(*name, NameFields::CustomerType, 2);
+  SetTextField(*name, NameFields::RecAccount, "1100");
+  ASSERT_EQ(name->Write(), noErr);
+  STransaction invoice;
+  invoice.type = "DII";
+  invoice.period = book.period;
+  invoice.name = "C1";
+  invoice.contra = "1100";
+  for (std::int32_t* sequence : {&book.first, &book.second}) {
+    const double amount = sequence == &book.first ? 100 : 200;
+    invoice.ourRef = sequence == &book.first ? "INV1" : "INV2";
+    invoice.gross = amount;
+    invoice.lines = {{"4000", 0, amount}, {"1100", amount, 0}};
+    *sequence = AddTransaction(invoice);
+  }
+  STransaction receipt;
+  receipt.type = "CRX";
+  receipt.ourRef = "R1";
+  receipt.period = book.period;
+  receipt.name = "C1";
+  receipt.contra = "1000";
+  receipt.gross = 150;
+  book.receipt = AddTransaction(receipt);
+  for (auto [invoiceSequence, amount] : {std::pair{book.first, 100.0}, std::pair{book.second, 50.0}}) {
+    Owned<CRecord> row = NewRecord(kPaymentsTable);
+    SetField32(*row, PaymentsFields::InvoiceID, std::uint32_t(invoiceSequence));
+    SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(book.receipt));
+    SetMoneyField(*row, PaymentsFields::Amount, amount);
+    ASSERT_EQ(row->Write(), noErr);
+  }
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+TEST_F(ProgramTest, PostingAReceiptSettlesTheInvoicesItIsAllocatedTo) {
+  const ProgramDocument document("settlement");
+  ASSERT_TRUE(document.made);
+  SSettlementBook book;
+  WriteSettlementBook(document.path, book);
+  const auto post = [](std::int32_t sequence) { return "post seqnum=\"" + std::to_string(sequence) + "\""; };
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-h", "-e", "open file=\"" + document.path + "\"", "-e", post(book.first), "-e",
+                        post(book.second), "-e", post(book.receipt), "-e",
+                        "=Find(\"Transaction.OurRef + \\\":\\\" + Type + \\\":\\\" + AmtPaid\", \"1\", 9, \",\")"},
+                       out, &err),
+            0)
+      << out << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("INV1:DIC:100,INV2:DII:50,R1:CRD:"), std::string::npos) << out << err;
+
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(document.path.c_str(), options).opened);
+  EXPECT_EQ(posting_books::TransactionText(book.receipt, TransactionFields::Type), "CRD");
+  EXPECT_EQ(posting_books::TransactionText(book.first, TransactionFields::Type), "DIC");
+  EXPECT_EQ(posting_books::TransactionText(book.second, TransactionFields::Type), "DII");
+  Owned<CRecord> second = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.second);
+  EXPECT_NEAR(second->GetNumber(TransactionFields::AmtPaid), 50, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("1100-", book.period), 150, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("1000-", book.period), 150, 0.005);
+  EXPECT_NEAR(posting_books::TrialBalance(book.period), 0, 0.005);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
+}  // namespace
