@@ -1,7 +1,9 @@
 #include "app/composition_root.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "accounting/gst_stamp_repair.h"
 #include "admin/utf8_conversion.h"
@@ -18,11 +20,14 @@
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "import/api_import.h"
+#include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
+#include "reports/api_form.h"
 #include "reports/gst_return_report.h"
+#include "reports/report_file.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -39,6 +44,8 @@
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
 #include "shell/import_command.h"
+#include "shell/list_command.h"
+#include "shell/measure_command.h"
 #include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
@@ -74,6 +81,31 @@ std::string CertificateInfoFromBuiltInScript(const std::string& url) {
   argument.Clear();
   result.Clear();
   return info;
+}
+
+// "measure": the text in the font on a small offscreen canvas, one line and wrapped.
+TextMeasurement MeasureOnCanvas(const TextMeasureRequest& request) {
+  auto canvas = MakeOffscreenCanvas(32, 32, true);
+  canvas->CreateFont(request.font.c_str(), request.size, request.style);
+  const auto length = std::int16_t(std::min<std::size_t>(request.text.size(), 32767));
+  TextMeasurement measurement;
+  measurement.width = canvas->TextWidth(request.text.data(), length);
+  Rect box{0, 0, request.boxWidth, 1000};
+  canvas->MeasureWrappedText(request.text.data(), length, box, kAlignLeft);
+  measurement.height = box.bottom;
+  measurement.lineHeight = canvas->mLineHeight;
+  measurement.leading = canvas->mLeading;
+  return measurement;
+}
+
+// "list": a report's custom controls as the report file holds them.
+OSErr ReadReportControls(const std::string& path, std::vector<ListedReportControl>& controls) {
+  CReportDocument report;
+  const OSErr error = LoadReportFile(path, report);
+  if (error != noErr) return error;
+  for (const CCustomControl& control : report.customControls)
+    controls.push_back({control.controlKind, control.label, control.items, control.valueText});
+  return noErr;
 }
 
 // The display whose bell the system beep rings, while a windowed run has one open.
@@ -138,6 +170,12 @@ void InstallProgramServices() {
   // operation of the export subsystem.
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
+  // The shell's "doform" and the script built-in DoForm print through the report writer's
+  // form operation; "measure" measures on the output layer's canvas; "list" reads the
+  // custom controls of reports through the report file.
+  InstallFormOperation();
+  SetTextMeasurer(&MeasureOnCanvas);
+  SetReportControlsReader(&ReadReportControls);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

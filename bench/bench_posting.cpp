@@ -22,12 +22,9 @@
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
-#include "app/composition_root.h"
-#include "bench/bench_support.h"
+#include "bench/bench_shell.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
-#include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
@@ -160,18 +157,8 @@ BENCHMARK(BM_HLedger)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_support::PrivateFolders folders;
-  Folder() = folders.Root();
-  InstallProgramServices();
-  int status = 0;
-  {
-    CommandLineOptions options;
-    options.windowless = options.QuietFlag = true;
-    CShellApp app(options, stdin, stdout, stderr);
-    app.IApplication();
-    status = bench_support::RunBenchmarks(argc, argv, Table(), "three-line journals, best rates",
-                                          [] { benchmark::RunSpecifiedBenchmarks(); });
-  }
+  const int status = bench_support::RunInWindowlessShell(argc, argv, Folder(), Table(), "three-line journals, best rates",
+                                                         [] {});
   std::printf("%d journals; target: posting faster than ledger reads and balances them (ratio vs ledger > 1)\n",
               kJournals);
   return status;

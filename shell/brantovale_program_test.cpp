@@ -33,6 +33,7 @@
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
 #include "selection/selection_engine.h"
 
@@ -1022,6 +1023,165 @@ TEST_F(ProgramTest, PostingAReceiptSettlesTheInvoicesItIsAllocatedTo) {
   EXPECT_NEAR(posting_books::LedgerBalance("1000-", book.period), 150, 0.005);
   EXPECT_NEAR(posting_books::TrialBalance(book.period), 0, 0.005);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+// The plug-in folders of a document the program made (-N): the custom ones beside the
+// document, the standard ones in the program's data folder (the same folder here).
+std::string CustomPlugIns(const ProgramDocument& document) {
+  return fs::path(document.path).parent_path().string() + "/Brantovale Custom Plug-Ins";
+}
+std::string StandardPlugIns(const ProgramDocument& document) {
+  return fs::path(document.path).parent_path().string() + "/Brantovale 9 Standard Plug-Ins";
+}
+
+// The value xmllint's XPath gives over the file ("" when it fails).
+std::string XPath(const std::string& file, const std::string& expression) {
+  auto value = RunOracle({"xmllint", "--xpath", expression, file});
+  if (!value) return "";
+  while (!value->empty() && value->back() == '\n') value->pop_back();
+  return *value;
+}
+
+void SaveReport(const std::string& path, std::uint16_t flags, std::vector<CCustomControl> controls) {
+  fs::create_directories(fs::path(path).parent_path());
+  CReportDocument report;
+  report.reportFlags = flags;
+  report.customControls = std::move(controls);
+  ASSERT_EQ(SaveReportFile(report, path), noErr);
+}
+
+TEST_F(ProgramTest, ListsTheReportPlugInsWithTheSettingsFormsOfTheNamedOnes) {
+  if (!HaveTool("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  const ProgramDocument document("list");
+  ASSERT_TRUE(document.made);
+  const std::string custom = CustomPlugIns(document) + "/Reports";
+  SaveReport(custom + "/Balance Sheet.crep", 0x01, {{3, "Title", "", "Sales", ""}, {2, "Basis", "Cash;(-;Accrual", "", ""}});
+  SaveReport(custom + "/Archive/Balance 2019.crep", 0x40 | 0x20, {});
+  SaveReport(custom + "/Archive/Older/Balance 2009.crep", 0, {});
+  SaveReport(custom + "/~Draft.crep", 0, {});
+  SaveReport(custom + "/~Old/Balance Old.crep", 0, {});
+  SaveReport(StandardPlugIns(document) + "/Reports/Profit.crep", 0x02, {});
+  const std::string open = "open file=\"" + document.path + "\"";
+
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "list folder=\"reports\""}, out, &err), 0) << err;
+  ASSERT_FALSE(out.empty()) << err;
+  const std::string listing = out.substr(0, out.size() - 1);
+  EXPECT_TRUE(RunOracle({"xmllint", "--noout", listing}).has_value()) << FileBytes(listing);
+  // Direct sub-folders only, no settings forms, nothing whose name begins with "~".
+  EXPECT_EQ(XPath(listing, "string(/plugins/@type)"), "crep");
+  EXPECT_EQ(XPath(listing, "count(//report)"), "3");
+  EXPECT_EQ(XPath(listing, "string(/plugins/folder[@name='Archive']/report/name)"), "Balance 2019.crep");
+  EXPECT_EQ(XPath(listing, "count(//controls | //signatures)"), "0");
+  EXPECT_EQ(FileBytes(listing).find('~'), std::string::npos);
+  fs::remove(listing);
+
+  // A name filter lists the matching reports flat, each with its form.
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "list folder=\"reports\" name=\"Balance@\""}, out, &err), 0) << err;
+  const std::string named = out.substr(0, out.size() - 1);
+  EXPECT_TRUE(RunOracle({"xmllint", "--noout", named}).has_value()) << FileBytes(named);
+  EXPECT_EQ(XPath(named, "count(/plugins/report)"), "2") << FileBytes(named);
+  EXPECT_EQ(XPath(named, "count(//folder)"), "0");
+  EXPECT_EQ(XPath(named, "string(//report[name='Balance Sheet.crep']//input[@id='Title']/@type)"), "text");
+  EXPECT_EQ(XPath(named, "count(//select[@id='Basis']/option[@disabled='disabled'])"), "1");
+  EXPECT_EQ(XPath(named, "count(//select[@id='from']) + count(//select[@id='to'])"), "2");
+  EXPECT_EQ(XPath(named, "count(//report[name='Balance 2019.crep']/controls)"), "0");
+  fs::remove(named);
+
+  // The other reply forms, and the listing of forms.
+  out.clear();
+  ASSERT_EQ(RunProgram({"-x", "-e", open, "-e", "list folder=\"forms\" filter=\"standard\""}, out, &err), 0);
+  const std::size_t output = out.find("<output>");
+  ASSERT_NE(output, std::string::npos) << out;
+  const std::string forms = out.substr(output + 8, out.find("</output>") - output - 8);
+  EXPECT_EQ(XPath(forms, "string(/plugins/@type)"), "invc");
+  EXPECT_NE(out.find("<mimetype>"), std::string::npos);
+  fs::remove(forms);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-h", "-e", open, "-e", "list folder=\"nothing\""}, out, &err), 0);
+  const std::size_t body = out.rfind("\r\n\r\n");
+  ASSERT_NE(out.rfind("Status: OK\r\nContent-Length: ", body), std::string::npos) << out;
+  const std::string empty = out.substr(body + 4);
+  EXPECT_EQ(FileBytes(empty), "");
+  fs::remove(empty);
+  out.clear();
+  RunProgram({"-q", "-e", "list folder=\"reports\""}, out, &err);
+  EXPECT_NE(err.find("no document open"), std::string::npos) << err;
+}
+
+TEST_F(ProgramTest, MeasuresTextInAFontWithoutADocument) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string form;
+  } cases[] = {
+      {{"-q", "-e", "measure", "-e", "measure text=\"Hello\"", "-e",
+        "measure text=\"Hello, wrapped in a narrow box of fifty points\" width=\"50\" size=\"11\""},
+       "plain"},
+      {{"-x", "-e", "measure text=\"Hello\""}, "xml"},
+      {{"-h", "-e", "measure text=\"Hello\""}, "header"},
+  };
+  std::string out, err;
+  ASSERT_EQ(RunProgram(cases[0].arguments, out, &err), 0) << err;
+  std::istringstream lines(out);
+  std::vector<std::string> answers;
+  for (std::string line; std::getline(lines, line);) answers.push_back(line);
+  ASSERT_EQ(answers.size(), 3u) << out << err;
+  EXPECT_EQ(answers[0].rfind("width = 0.0, height = ", 0), 0u) << answers[0];
+  float width = 0, wrappedWidth = 0;
+  int height = 0, lineHeight = 0, leading = 0, wrappedHeight = 0, wrappedLine = 0, wrappedLeading = 0;
+  ASSERT_EQ(std::sscanf(answers[1].c_str(), "width = %f, height = %d, lineheight = %d, leading = %d", &width, &height,
+                        &lineHeight, &leading),
+            4)
+      << answers[1];
+  ASSERT_EQ(std::sscanf(answers[2].c_str(), "width = %f, height = %d, lineheight = %d, leading = %d", &wrappedWidth,
+                        &wrappedHeight, &wrappedLine, &wrappedLeading),
+            4);
+  EXPECT_GT(width, 10);
+  EXPECT_GT(lineHeight, 8);
+  EXPECT_EQ(height, lineHeight - leading);  // one line
+  EXPECT_GT(wrappedWidth, 50);
+  EXPECT_GE(wrappedHeight, 3 * wrappedLine - wrappedLeading);  // several lines
+  for (const Case& c : {cases[1], cases[2]}) {
+    out.clear();
+    ASSERT_EQ(RunProgram(c.arguments, out, &err), 0);
+    EXPECT_NE(out.find(c.form == "xml" ? "<result>" + answers[1] + "</result>" : "\r\n\r\n" + answers[1]),
+              std::string::npos)
+        << out;
+  }
+}
+
+TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
+  const ProgramDocument document("doform");
+  ASSERT_TRUE(document.made);
+  const std::string forms = CustomPlugIns(document) + "/Forms";
+  fs::create_directories(forms);
+  for (const char* name : {"Invoice.invc", "Labels.rept", "Cheque.remt"}) std::ofstream(forms + "/" + name) << "form";
+  const std::string open = "open file=\"" + document.path + "\"";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "doform form=\"Missing\"", "-e", "doform form=\"Cheque\"", "-e",
+                        "doform form=\"Invoice\" search=\"OurRef = `none`\"", "-e",
+                        "doform form=\"Labels\" output=\"tmp\" Message=\"Hello\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(out, "");
+  std::size_t at = 0;
+  for (const char* error : {"[FAIL] [ERROR] form file not found: Missing", "[FAIL] [ERROR] specified file is not a form",
+                            "[FAIL] [ERROR] DoForm search found no records", "[FAIL] [ERROR] could not read form"}) {
+    at = err.find(error, at);
+    ASSERT_NE(at, std::string::npos) << error << "\n" << err;
+  }
+  for (const std::string form : {"-x", "-h"}) {
+    out.clear();
+    ASSERT_EQ(RunProgram({form, "-e", open, "-e", "doform form=\"Cheque\""}, out, &err), 0);
+    EXPECT_NE(out.find(form == "-x" ? "<error>[ERROR] specified file is not a form</error>"
+                                    : "Error: [ERROR] specified file is not a form"),
+              std::string::npos)
+        << out;
+  }
+  out.clear();
+  RunProgram({"-q", "-e", "doform form=\"Labels\""}, out, &err);
+  EXPECT_NE(err.find("no document open"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -124,6 +124,13 @@ class CShellApp {
   // "export": records of one table, or the whole document, through the shared export
   // operation (export_command.h).
   bool CommandExport(const AssociativeList& parameters);
+  // "list": the report or form plug-ins as an XML file, with the settings forms of the
+  // reports a name filter picks (list_command.h).
+  bool CommandList(const AssociativeList& parameters);
+  // "measure": the size of a text in a font (measure_command.h).
+  bool CommandMeasure(const AssociativeList& parameters);
+  // "doform": a form layout printed for the records of a search (form_command.h).
+  bool CommandDoForm(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

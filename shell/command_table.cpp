@@ -27,6 +27,9 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandConvertPkg", &CShellApp::CommandConvertPkg},
     {"CommandImport", &CShellApp::CommandImport},     {"CommandExport", &CShellApp::CommandExport},
     {"CommandPost", &CShellApp::CommandPost},
+    {"CommandList", &CShellApp::CommandList},
+    {"CommandMeasure", &CShellApp::CommandMeasure},
+    {"CommandDoForm", &CShellApp::CommandDoForm},
 };
 
 constexpr std::string_view kNone = "-";

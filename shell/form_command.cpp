@@ -1,0 +1,101 @@
+#include "shell/form_command.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "documents/global_preferences.h"
+#include "foundation/dates.h"
+#include "foundation/name_utils.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "script/builtins/form_operation.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "shell/command_line_app.h"
+
+namespace {
+
+constexpr std::size_t kVariableNameLimit = 32;
+constexpr std::size_t kVariableValueLimit = 255;
+
+bool IsNumberText(const std::string& text) {
+  bool digit = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (c != ',' && c != '.') {
+      return false;
+    }
+  }
+  return digit;
+}
+
+// The formats whose output goes to a file of their own.
+bool WritesAFile(const std::string& format) {
+  return format == "pdf" || format == "xml" || format == "png" || format == "xml-noremote";
+}
+
+}  // namespace
+
+void AddParameterVariables(CNameTable& names, const AssociativeList& parameters) {
+  for (std::size_t i = 0; i < parameters.Count(); ++i) {
+    Str255 name;
+    StringToPStr(parameters.NameAt(i), name, kVariableNameLimit);
+    Str255 value;
+    StringToPStr(parameters.ValueAt(i), value, kVariableValueLimit);
+    const std::string text = PStrToString(value);
+    if (IsNumberText(text)) {
+      names.Insert(NewIdentifier(name, kValueNumber, CNumFormatter::ParseNumber(0, value)));
+    } else {
+      names.Insert(NewIdentifier(name, kValueText, value));
+    }
+  }
+}
+
+bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
+  if (!gNameTable) MakeParser();
+  CNameTable* names = new CNameTable(gNameTable, "doform");
+  const std::int32_t contactRole = std::atoi(parameters.Lookup("contactRole").c_str());
+  names->Insert(NewIdentifier(PStrConstant("Print_Copy"), kValueNumber, 0.0));
+  names->Insert(NewIdentifier(PStrConstant("Include_Remit"), kValueNumber, 1.0));
+  names->Insert(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
+  names->Insert(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
+  names->Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
+  names->Insert(NewIdentifier(PStrConstant("Message"), kValueText, PStrConstant("")));
+  names->Insert(NewIdentifier(PStrConstant("contactRole"), kValueNumber, double(contactRole)));
+  gMailFormSeparateAddresses = contactRole != 0;
+  AddParameterVariables(*names, parameters);
+
+  FormRequest request;
+  request.form = parameters.Lookup("form");
+  request.format = parameters.Lookup("format");
+  if (request.format.empty()) request.format = "pdf";
+  request.output = parameters.Lookup("output");
+  request.search = parameters.Lookup("search");
+  request.variables = names;
+  bool temporary = false;
+  if (WritesAFile(request.format) && (request.output.empty() || request.output == "tmp")) {
+    request.output = TempFileFor(request.format);
+    temporary = true;
+    if (request.output.empty()) {
+      names->DisposeAll();
+      Reply(false, "could not make a temporary file", "");
+      return true;
+    }
+  }
+  std::string text;
+  const bool printed = RunFormOperation(request, text);
+  names->DisposeAll();
+  if (!printed) {
+    // Nothing was written into the temporary file made for the run.
+    if (temporary) std::remove(request.output.c_str());
+    Reply(false, text, "");
+  } else if (temporary) {
+    ReplyWithFile(request.output);
+  } else {
+    Reply(true, "", text);
+  }
+  return true;
+}
