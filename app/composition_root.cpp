@@ -23,6 +23,7 @@
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "reports/gst_return_report.h"
+#include "reports/run/api_report.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -138,6 +139,9 @@ void InstallProgramServices() {
   // operation of the export subsystem.
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
+  // The shell's doreport command runs the shared report operation of the report writer,
+  // which also keeps the output preferences (font, size, leading) its parameters set.
+  InstallReportOperation();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

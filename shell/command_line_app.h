@@ -124,6 +124,11 @@ class CShellApp {
   // "export": records of one table, or the whole document, through the shared export
   // operation (export_command.h).
   bool CommandExport(const AssociativeList& parameters);
+  // "doreport": a report file run through the shared report operation with the output
+  // settings of its parameters, into a file (a temporary one for file formats without an
+  // output) or as text (report_command.cpp). Runs without a document to apply the
+  // settings, then answers "no document open".
+  bool CommandDoReport(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

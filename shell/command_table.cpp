@@ -27,6 +27,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandConvertPkg", &CShellApp::CommandConvertPkg},
     {"CommandImport", &CShellApp::CommandImport},     {"CommandExport", &CShellApp::CommandExport},
     {"CommandPost", &CShellApp::CommandPost},
+    {"CommandDoReport", &CShellApp::CommandDoReport},
 };
 
 constexpr std::string_view kNone = "-";
