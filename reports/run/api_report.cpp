@@ -46,14 +46,14 @@ std::string FindReport(const std::string& report) {
   return spec.GetPathString();
 }
 
-bool RangeAccepted(std::int32_t& from, std::int32_t& to, FourCharCode type) {
+bool RangeAccepted(std::uint32_t& from, std::uint32_t& to, FourCharCode type) {
   if (from == 0) return to == 0 && type == kAnalysisType;
   const CPeriods* periods = CPeriods::Installed();
   if (!periods) return false;
   const std::int16_t current = periods->Current();
-  if (from < 10000 && (!periods->IsValidPeriod(std::int16_t(from)) || from > current)) return false;
+  if (from < 10000 && (!periods->IsValidPeriod(std::int16_t(from)) || from > std::uint32_t(current))) return false;
   if (to < 10000) {
-    if (!periods->IsValidPeriod(std::int16_t(to)) || from > current) return false;
+    if (!periods->IsValidPeriod(std::int16_t(to)) || from > std::uint32_t(current)) return false;
     if (from > to) std::swap(from, to);
   }
   return true;

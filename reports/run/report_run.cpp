@@ -351,30 +351,30 @@ void RunStandard(const std::string& path, ReportRequest* request, std::int16_t& 
 
 // ---- Ranges ----
 
-std::int32_t ReportRangeValue(const std::string& text) {
+std::uint32_t ReportRangeValue(const std::string& text) {
   std::string value = text.substr(0, 31);
-  if (value.empty()) return std::int32_t(DateToday());
-  if (value.size() < 5) return std::atoi(value.c_str());
+  if (value.empty()) return DateToday();
+  if (value.size() < 5) return std::uint32_t(std::atoi(value.c_str()));
   Str255 pascal;
   StringToPStr(value, pascal);
-  if (value.find('/') != std::string::npos) return std::int32_t(StartNumFormatter().ParseDate(pascal));
-  return std::int32_t(ParseDateByFormat(kDateStyleDigits, pascal));
+  if (value.find('/') != std::string::npos) return StartNumFormatter().ParseDate(pascal);
+  return ParseDateByFormat(kDateStyleDigits, pascal);
 }
 
-std::int16_t ReportRangePeriod(std::int32_t value) {
+std::int16_t ReportRangePeriod(std::uint32_t value) {
   if (value <= 9999) return std::int16_t(value);
   const CPeriods* periods = CPeriods::Installed();
-  return periods ? periods->DateToPeriod(Date1904(value), false) : 0;
+  return periods ? periods->DateToPeriod(value, false) : 0;
 }
 
 std::int16_t GetFromPeriod() {
   if (gLastFrom != 0) return gLastFrom;
-  return ReportRangePeriod(std::int32_t(DateToday()));
+  return ReportRangePeriod(DateToday());
 }
 
 std::int16_t GetToPeriod() {
   if (gLastTo != 0) return gLastTo;
-  return ReportRangePeriod(std::int32_t(DateToday()));
+  return ReportRangePeriod(DateToday());
 }
 
 bool CheckPostingsDuringRun(std::int64_t start, bool quiet) {

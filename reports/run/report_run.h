@@ -38,7 +38,7 @@ struct ReportRequest {
   std::string title;                    // at most 62 bytes; empty: the report's name
   std::int32_t destination = 4;         // a device destination, or 12 / 13 above
   std::string outputFile;               // the caller's output file (text, HTML, PDF, spool)
-  std::int32_t from = 0, to = 0;        // period numbers, or dates (seconds since 1904) above 9999
+  std::uint32_t from = 0, to = 0;       // period numbers, or dates (seconds since 1904) above 9999
   bool interactive = false;             // no settings dialog exists: runs as not interactive
   std::int16_t result = 0;              // 0 not run, 1 failed, 24 refused, else the interpreter's code
   std::string* output = nullptr;        // receives the PDF bytes (12) or the text (4, 13)
@@ -67,10 +67,10 @@ std::string RunReportFromCommand(const AssociativeList& parameters);
 
 // A range value as a caller writes it: empty gives today's date; 4 bytes or fewer a period
 // number; a longer text holding '/' a date in the user's order; any other a YYYYMMDD date.
-std::int32_t ReportRangeValue(const std::string& text);
+std::uint32_t ReportRangeValue(const std::string& text);
 // A request's range value as a period: dates (above 9999) become the period holding them
 // (0 when none does).
-std::int16_t ReportRangePeriod(std::int32_t value);
+std::int16_t ReportRangePeriod(std::uint32_t value);
 
 // The last run's from (to) period, or the period holding today before the first run.
 std::int16_t GetFromPeriod();
