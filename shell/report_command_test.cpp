@@ -19,6 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The header reply of the open of the document named on the command line.
+const std::string kOpened = "Status: OK\r\n\r\n";
+
 CRGPart Heading(const std::string& text, std::int32_t kind = kPartHeading) {
   CRGPart part;
   part.partKind = kind;
@@ -78,7 +81,7 @@ TEST_F(DoReportTest, AnswersTheTextOrATemporaryFileInEveryReplyForm) {
                      "doreport report=\"Sales\" Greeting=\"Hi\""}),
             text + "\n" + text + "\n");
   EXPECT_EQ(Run("-h", {"doreport report=\"Sales\" from=\"101\" Greeting=\"Hi\""}),
-            "Status: OK\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
+            kOpened + "Status: OK\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
 
   // A text, HTML or PDF file: a new temporary file of its kind, or the given output.
   const std::string html = fs::path(document).parent_path().string() + "/sales.html";
@@ -111,7 +114,7 @@ TEST_F(DoReportTest, FailuresAnswerTheirTexts) {
                        "doreport report=\"Sales\" from=\"102\" to=\"101\"",
                        "doreport report=\"Guarded\" from=\"101\" Greeting=\"Hi\"", "close",
                        "doreport report=\"Sales\""}),
-            "Status: Fail\r\nError: Report not found\r\nDiagnostic: report not found: Nothing\r\n\r\n"
+            kOpened + "Status: Fail\r\nError: Report not found\r\nDiagnostic: report not found: Nothing\r\n\r\n"
             "Status: Fail\r\nError: period(s) out of range\r\nDiagnostic: period(s) out of range\r\n\r\n"
             "Status: Fail\r\nError: period(s) out of range\r\nDiagnostic: period(s) out of range\r\n\r\n"
             "Status: Fail\r\nError: Error generating report (24)  Privilege Required: -1\r\n"

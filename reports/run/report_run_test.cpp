@@ -16,6 +16,7 @@
 #include "foundation/process_state.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
+#include "reports/gst_return_report.h"
 #include "reports/report_file.h"
 #include "reports/run/run_test_util.h"
 #include "storage/x_data_file.h"
@@ -140,7 +141,9 @@ TEST_F(ReportRunTest, ARangeEndsAtTheLastPeriodAndIsRememberedForTheNextRun) {
 }
 
 TEST_F(ReportRunTest, StandardReportsChainsAnalysesAndFormsByType) {
-  // Kind 2 prints the tax return of the current GST cycle.
+  // Kind 2 prints the tax return of the current GST cycle, through the report writer's
+  // printer of the return as the program installs it.
+  InstallGSTReturnReport();
   const ReportRequest tax = RunText(SaveStandard("GST Return.hrep", 2));
   EXPECT_EQ(tax.result, 0) << tax.message;
   EXPECT_NE(output.find("period ending"), std::string::npos) << output;

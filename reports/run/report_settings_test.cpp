@@ -33,7 +33,7 @@ TEST_F(ReportSettingsTest, PairValuesBecomeDatesNumbersOrTexts) {
   struct Case {
     const char* value;
     std::int32_t kind;
-    std::string text;  // the text, or the number / date as "%g" / YYYYMMDD
+    std::string text;  // the text, or the number / date as "%.10g" / YYYYMMDD
   };
   const Case cases[] = {
       {"123456", kValueNumber, "123456"},     {"20240229", kValueDate, "20240229"},
@@ -53,7 +53,7 @@ TEST_F(ReportSettingsTest, PairValuesBecomeDatesNumbersOrTexts) {
     ASSERT_EQ(variable->mValue.kind, cases[i].kind);
     if (cases[i].kind == kValueNumber) {
       char text[64];
-      std::snprintf(text, sizeof text, "%g", variable->mValue.payload.number);
+      std::snprintf(text, sizeof text, "%.10g", variable->mValue.payload.number);
       EXPECT_EQ(text, cases[i].text);
     } else if (cases[i].kind == kValueDate) {
       Str255 text;
