@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "accounting/last_posting_time.h"
 #include "accounting/periods.h"
 #include "accounting/posted_transactions_chore.h"
 #include "accounting/posting_services.h"
@@ -180,6 +181,7 @@ bool PostSelectedTransactions(CSelection& selection, std::int32_t mode, std::int
       if (gProgress->mStop) break;
     }
   }
+  if (posted > 0) TouchLastPostingTime();
   if (posted > 0) QueuePostedReport(selection);
   ReportSkipped(messages, count, held, "The transaction was on hold so it was not posted.",
                 "%d of the selected transactions %s on hold and %s not posted.");

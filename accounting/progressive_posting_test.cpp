@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/last_posting_time.h"
 #include "accounting/periods.h"
 #include "accounting/posted_transactions_chore.h"
 #include "accounting/posting_command.h"
@@ -420,6 +421,19 @@ TEST_F(CommandTest, ThreeAlreadyPostedAreRefusedWithTheirText) {
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "The highlighted transactions are already posted");
   EXPECT_NEAR(LedgerBalance("1000-", 2503), 3, 0.005);
+}
+
+// Report runs compare the posting counter before and after: every posting that posted
+// something moves it, a refused one does not.
+TEST_F(CommandTest, APostingMovesThePostingCounterAndARefusalDoesNot) {
+  AddJournal("A", 2503, "1000", "5000", 1);
+  Owned<CSelection> all = AllTransactions();
+  const std::int64_t before = GetLastPostingTime();
+  ASSERT_TRUE(PostSelectedTransactions(*all, kPostSilently, -1));
+  const std::int64_t after = GetLastPostingTime();
+  EXPECT_NE(after, before);
+  EXPECT_FALSE(PostSelectedTransactions(*all, kPostSilently, -1));  // already posted
+  EXPECT_EQ(GetLastPostingTime(), after);
 }
 
 TEST_F(CommandTest, TwoOfFivePostedAskFirst) {

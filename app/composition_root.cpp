@@ -28,6 +28,7 @@
 #include "reports/api_form.h"
 #include "reports/gst_return_report.h"
 #include "reports/report_file.h"
+#include "reports/run/api_report.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
@@ -176,6 +177,9 @@ void InstallProgramServices() {
   InstallFormOperation();
   SetTextMeasurer(&MeasureOnCanvas);
   SetReportControlsReader(&ReadReportControls);
+  // The shell's doreport command runs the shared report operation of the report writer,
+  // which also keeps the output preferences (font, size, leading) its parameters set.
+  InstallReportOperation();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

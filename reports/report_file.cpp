@@ -572,6 +572,17 @@ std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileTyp
   return out;
 }
 
+void WriteReportParams(CBlobList& list, const ReportParams& params, std::int16_t id) { WriteParams(list, params, id); }
+
+ReportParams ReadReportParams(CBlobList& list, std::int16_t id) { return ReadParams(list, id); }
+
+void WriteReportStringList(CBlobList& list, std::int16_t id, const std::vector<std::string>& strings) {
+  list.DisposeResource(kStringListType, id);
+  PutStringList(list, id, strings);
+}
+
+std::vector<std::string> ReadReportStringList(CBlobList& list, std::int16_t id) { return GetStringList(list, id); }
+
 OSErr ReadReportBytes(std::string_view bytes, FourCharCode expectedType, CReportDocument& report) {
   report = CReportDocument();
   if (bytes.size() <= 16) return kReportWrongType;

@@ -36,6 +36,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/types.h"
 #include "reports/report_document.h"
@@ -57,6 +58,16 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report);
 // Reads a report from a resource list (report reset first): 0, kReportNoHeader, or
 // kReportWrongVersion for a 'VERS' 0 above 5.
 OSErr ReadReportObjects(CBlobList& list, CReportDocument& report);
+
+// The run parameters as 'PARM' id (with their breakdown codes in 'STR#' id), for files of
+// every report kind (standard reports and chains keep theirs as 129 too); reading a list
+// without the resource gives the defaults.
+void WriteReportParams(CBlobList& list, const ReportParams& params, std::int16_t id);
+ReportParams ReadReportParams(CBlobList& list, std::int16_t id);
+// A 'STR#' resource of a report-kind file: written in place of one of that id; read as
+// its strings (none when it is missing or damaged).
+void WriteReportStringList(CBlobList& list, std::int16_t id, const std::vector<std::string>& strings);
+std::vector<std::string> ReadReportStringList(CBlobList& list, std::int16_t id);
 
 // The bytes of a report file of that type.
 std::string WriteReportBytes(const CReportDocument& report, FourCharCode fileType);

@@ -131,6 +131,11 @@ class CShellApp {
   bool CommandMeasure(const AssociativeList& parameters);
   // "doform": a form layout printed for the records of a search (form_command.h).
   bool CommandDoForm(const AssociativeList& parameters);
+  // "doreport": a report file run through the shared report operation with the output
+  // settings of its parameters, into a file (a temporary one for file formats without an
+  // output) or as text (report_command.cpp). Runs without a document to apply the
+  // settings, then answers "no document open".
+  bool CommandDoReport(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

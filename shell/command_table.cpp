@@ -30,6 +30,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandList", &CShellApp::CommandList},
     {"CommandMeasure", &CShellApp::CommandMeasure},
     {"CommandDoForm", &CShellApp::CommandDoForm},
+    {"CommandDoReport", &CShellApp::CommandDoReport},
 };
 
 constexpr std::string_view kNone = "-";

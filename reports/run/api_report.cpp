@@ -1,0 +1,144 @@
+#include "reports/run/api_report.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "accounting/periods.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "reports/report_device.h"
+#include "reports/report_file.h"
+#include "reports/report_preferences.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_settings.h"
+#include "script/builtins/report_operation.h"
+#include "script/name_table.h"
+#include "storage/file_types.h"
+#include "storage/plugin_folders.h"
+#include "storage/special_folders.h"
+
+namespace {
+
+constexpr FourCharCode kAnalysisType = MakeFourCharCode("ADF_");
+constexpr std::size_t kMaxReportTitle = 63;
+
+bool Refuse(std::string& text, const char* message) {
+  text = message;
+  return false;
+}
+
+FourCharCode TypeOfPath(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return 0;
+  return FileTypeFromExtension(path.substr(dot + 1));
+}
+
+// The report's file: a path as given, or the name in the Reports folders; "" when none.
+std::string FindReport(const std::string& report) {
+  if (report.find('/') != std::string::npos) return report;
+  SetUpPlugInFolders();
+  Str255 name;
+  StringToPStr(report, name);
+  CFileSpec spec;
+  if (!spec.SpecifyInMagicFolder(kMagicReports, name, kMagicAnyKnownExtension)) return "";
+  return spec.GetPathString();
+}
+
+bool RangeAccepted(std::uint32_t& from, std::uint32_t& to, FourCharCode type) {
+  if (from == 0) return to == 0 && type == kAnalysisType;
+  const CPeriods* periods = CPeriods::Installed();
+  if (!periods) return false;
+  const std::int16_t current = periods->Current();
+  if (from < 10000 && (!periods->IsValidPeriod(std::int16_t(from)) || from > std::uint32_t(current))) return false;
+  if (to < 10000) {
+    if (!periods->IsValidPeriod(std::int16_t(to)) || from > std::uint32_t(current)) return false;
+    if (from > to) std::swap(from, to);
+  }
+  return true;
+}
+
+void SetOutputPreferences(const ReportOutputPreferences& preferences) {
+  if (!preferences.fontName.empty()) gReportPreferences.fontName = preferences.fontName;
+  if (preferences.fontSize > 0) gReportPreferences.fontSize = preferences.fontSize;
+  if (preferences.leading >= 0) gReportPreferences.leading = preferences.leading;
+}
+
+bool DoReportOperation(const ReportOperationRequest& request, std::string& text) {
+  CNameTable names(nullptr, "caller");
+  SetReportSettingsFromPairs(names, request.parameters);
+  const bool ok = APIDoReport(request.report, request.format, request.output, request.from, request.to,
+                              request.title, &names, text, request.noRemote, request.fontScale);
+  DisposeReportSettings(names);
+  return ok;
+}
+
+}  // namespace
+
+std::int32_t ReportOutputKind(const std::string& format, bool hasOutput) {
+  if (format == "pdf") return kReportPDF;
+  if (format == "xml" || format == "xml-noremote") return kReportXMLSpool;
+  if (format == "png") return kReportCallerFile;
+  if (!hasOutput) return kReportTextInMemory;
+  if (format == "html") return kReportHTMLFile;
+  if (format == "html-nocss") return kReportPlainHTML;
+  return kReportTextFile;
+}
+
+bool APIDoReport(const std::string& report, const std::string& format, const std::string& output,
+                 const std::string& from, const std::string& to, const std::string& title, CNameTable* names,
+                 std::string& text, bool noRemote, float fontScale) {
+  text.clear();
+  const std::string path = FindReport(report.substr(0, 255));
+  const FourCharCode type = TypeOfPath(path);
+  if (path.empty() || type == kNonMenuReportType) {
+    LogMessage("[ERROR] report not found: %s", path.empty() ? report.c_str() : path.c_str());
+    return Refuse(text, "Report not found");
+  }
+  ReportRequest request;
+  Str255 cut;
+  StringToPStr(title, cut, kMaxReportTitle);
+  request.title = PStrToString(cut);
+  request.from = ReportRangeValue(from);
+  request.to = ReportRangeValue(to);
+  request.destination = ReportOutputKind(format, !output.empty());
+  request.fontScale = fontScale;
+  if (request.destination == kReportCallerFile) {
+    LogMessage("[ERROR] png output is not supported by this version");
+    return Refuse(text, "png output is not supported by this version");
+  }
+  if (!output.empty()) {
+    std::FILE* file = std::fopen(output.c_str(), "wb");
+    if (!file) {
+      LogMessage("[ERROR] can't create output file");
+      return Refuse(text, "can't create output file");
+    }
+    std::fclose(file);
+    // The PDF writer makes its file anew.
+    if (request.destination == kReportPDF) std::remove(output.c_str());
+    request.outputFile = output;
+  }
+  if (access(path.c_str(), R_OK) != 0) return Refuse(text, "Report not found");
+  if (!RangeAccepted(request.from, request.to, type)) {
+    LogMessage("[ERROR] period(s) out of range");
+    return Refuse(text, "period(s) out of range");
+  }
+  SetReportNoRemoteFlag(format == "xml-noremote" || noRemote);
+  request.rawText = format == "text-bin";
+  std::string result;
+  if (request.destination == kReportTextInMemory) request.output = &result;
+  RunCustomReport(path, &request, names);
+  if (request.result != 0) {
+    text = "Error generating report (" + std::to_string(request.result) + ") ";
+    if (!request.message.empty()) text += " " + request.message;
+    return false;
+  }
+  if (request.destination == kReportTextInMemory) text = result;
+  return true;
+}
+
+void InstallReportOperation() {
+  SetReportOperation(&DoReportOperation);
+  SetReportOutputPreferencesRoutine(&SetOutputPreferences);
+}

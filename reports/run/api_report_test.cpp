@@ -1,0 +1,154 @@
+// The shared report operation over a book document (current period 202): reports found by
+// name or path, the range rules, the output kinds read back by independent tools, and the
+// failure texts.
+#include "reports/run/api_report.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/associative_list.h"
+#include "foundation/log.h"
+#include "platform/testing/run_tool.h"
+#include "reports/report_preferences.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_settings.h"
+#include "reports/run/run_test_util.h"
+#include "script/builtins/report_operation.h"
+#include "script/name_table.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using run_test::ReadFile;
+using run_test::SalesReport;
+
+class APIDoReportTest : public run_test::ReportFolderTest {
+ protected:
+  bool Run(const std::string& report, const std::string& format, const std::string& output, const std::string& from,
+           const std::string& to, CNameTable* names = nullptr) {
+    return APIDoReport(report, format, output, from, to, "", names, text, false);
+  }
+  std::string text;
+};
+
+TEST_F(APIDoReportTest, TheRangeRulesAcceptAndRefuse) {
+  Save(SalesReport(), "Sales.crep");
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* answer;  // the text: the report, or the error
+  };
+  const Case cases[] = {
+      {"202", "202", "Sales Report\r\n202\r\n"},
+      {"112", "201", "Sales Report\r\n112\r\nSales Report\r\n201\r\n"},  // across the year end
+      {"202", "201", "Sales Report\r\n201\r\nSales Report\r\n202\r\n"},  // given in the wrong order
+      {"20240215", "20240229", "Sales Report\r\n202\r\n"},                 // dates of period 202
+      {"203", "203", "period(s) out of range"},                            // after the current period
+      {"202", "203", "Sales Report\r\n202\r\nSales Report\r\n203\r\n"},  // a to after the current period
+      {"113", "113", "period(s) out of range"},                            // no such period
+      {"0", "0", "period(s) out of range"},                                // only analyses run from 0
+      {"20240215", "202", "period(s) out of range"},                       // a date with a period
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + ".." + c.to);
+    const bool ok = Run("Sales", "text", "", c.from, c.to);
+    EXPECT_EQ(text, c.answer);
+    EXPECT_EQ(ok, std::string(c.answer).rfind("Sales", 0) == 0);
+  }
+}
+
+TEST_F(APIDoReportTest, MissingAndNonMenuReportsAreNotFound) {
+  Save(SalesReport(), "Hidden.srep");
+  const std::string path = Save(SalesReport(), "Sales.crep");
+  EXPECT_FALSE(Run("Nothing", "text", "", "202", "202"));
+  EXPECT_NE(GetLastMessage().find("report not found: Nothing"), std::string::npos) << GetLastMessage();
+  for (const char* report : {"Nothing", "Hidden", "../Reports/Sales", "/no/such/Sales.crep"}) {
+    EXPECT_FALSE(Run(report, "text", "", "202", "202")) << report;
+    EXPECT_EQ(text, "Report not found") << report;
+  }
+  // A path is taken as it is, without the Reports folders.
+  EXPECT_TRUE(Run(path, "text", "", "202", "202"));
+  EXPECT_EQ(text, "Sales Report\r\n202\r\n");
+}
+
+TEST_F(APIDoReportTest, FilesOfEachFormatReadBackWithTheirTools) {
+  Save(SalesReport(), "Sales.crep");
+  const std::string folder = MakeScratchFolder();
+  struct Case {
+    const char* format;
+    const char* file;
+    std::vector<std::string> check;  // a tool that must accept the file (the file is appended)
+  };
+  const Case cases[] = {
+      {"text", "out.txt", {}},
+      {"text-bin", "bin.txt", {}},
+      {"html", "out.html", {"xmllint", "--html", "--noout"}},
+      {"html-nocss", "plain.html", {"xmllint", "--html", "--noout"}},
+      {"pdf", "out.pdf", {"pdftotext", "-layout"}},
+      {"xml", "spool.xml", {"xmllint", "--noout"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const std::string path = folder + "/" + c.file;
+    ASSERT_TRUE(Run("Sales", c.format, path, "202", "202")) << text;
+    EXPECT_EQ(text, "");
+    std::string content = ReadFile(path);
+    if (std::string(c.format) == "pdf") {
+      ASSERT_TRUE(HaveTool("pdftotext"));
+      content = RunOracle({"pdftotext", "-layout", path, "-"}).value_or("(pdftotext failed)");
+    } else if (!c.check.empty()) {
+      std::vector<std::string> argv = c.check;
+      argv.push_back(path);
+      EXPECT_TRUE(RunOracle(argv).has_value()) << content;
+    }
+    EXPECT_NE(content.find("Sales Report"), std::string::npos) << content;
+  }
+  EXPECT_NE(ReadFile(folder + "/out.html").find("<style"), std::string::npos);
+  EXPECT_EQ(ReadFile(folder + "/plain.html").find("<style"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+TEST_F(APIDoReportTest, AnOutputThatCannotBeMadeAndAPNGAreRefused) {
+  Save(SalesReport(), "Sales.crep");
+  EXPECT_FALSE(Run("Sales", "text", "/no/such/folder/out.txt", "202", "202"));
+  EXPECT_EQ(text, "can't create output file");
+  const std::string png = MakeScratchFolder() + "/out.png";
+  EXPECT_FALSE(Run("Sales", "png", png, "202", "202"));
+  EXPECT_EQ(text, "png output is not supported by this version");
+  fs::remove_all(fs::path(png).parent_path());
+}
+
+// The installed operation: every parameter of the caller is a report variable.
+TEST_F(APIDoReportTest, TheInstalledOperationHandsTheParametersToTheReport) {
+  Save(SalesReport(true), "Sales.crep");
+  InstallReportOperation();
+  ReportOperationRequest request;
+  request.report = "Sales";
+  request.format = "text";
+  request.from = request.to = "202";
+  request.parameters.Add("report", "Sales");
+  request.parameters.Add("Greeting", "Hello there");
+  std::string answer;
+  ASSERT_TRUE(RunReportOperation(request, answer)) << answer;
+  EXPECT_EQ(answer, "Sales Report\r\n202\r\nHello there\r\n");
+  // The output preferences outlast the run.
+  ApplyReportOutputPreferences({"DejaVu Sans", 12, 3});
+  EXPECT_EQ(gReportPreferences.fontName, "DejaVu Sans");
+  EXPECT_EQ(gReportPreferences.fontSize, 12);
+  EXPECT_EQ(gReportPreferences.leading, 3);
+}
+
+TEST(ReportOutputKindTest, FormatAndOutputChooseTheKind) {
+  const struct {
+    const char* format;
+    bool output;
+    std::int32_t kind;
+  } cases[] = {{"text", false, 4}, {"html", false, 4},  {"", false, 4},     {"pdf", false, 11},
+               {"xml", false, 14}, {"png", false, 17},  {"text", true, 2},  {"text-bin", true, 2},
+               {"html", true, 5},  {"html-nocss", true, 16}, {"pdf", true, 11}, {"xml-noremote", true, 14}};
+  for (const auto& c : cases) EXPECT_EQ(ReportOutputKind(c.format, c.output), c.kind) << c.format << c.output;
+}
+
+}  // namespace

@@ -1,0 +1,498 @@
+#include "reports/run/report_run.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "accounting/gst_cycle.h"
+#include "accounting/last_posting_time.h"
+#include "accounting/ledger_posting.h"
+#include "accounting/periods.h"
+#include "documents/privileges.h"
+#include "foundation/app_flags.h"
+#include "foundation/associative_list.h"
+#include "foundation/blob_list.h"
+#include "foundation/dates.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "reports/interp/report_interpreter.h"
+#include "reports/report_device.h"
+#include "reports/report_file.h"
+#include "reports/run/report_settings.h"
+#include "script/compiler/event_names.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "scriptide/plugins/plugin_menus.h"
+#include "storage/file_types.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+constexpr FourCharCode kStandardReportType = MakeFourCharCode("HREP");
+constexpr FourCharCode kReportChainType = MakeFourCharCode("RCHN");
+constexpr FourCharCode kAnalysisType = MakeFourCharCode("ADF_");
+constexpr FourCharCode kAliasType = MakeFourCharCode("ALIS");
+constexpr FourCharCode kFormLayoutType = MakeFourCharCode("REPT");
+constexpr FourCharCode kStandardKindType = MakeFourCharCode("HREF");
+
+constexpr std::int16_t kParamsId = 129;
+constexpr std::size_t kMaxTitle = 62;
+constexpr std::int16_t kCheckPrivilegeControl = 10;
+constexpr std::int16_t kScriptControl = 9;
+// Standard-report privileges: "GST Report/Finalisation" and the other built-in reports'.
+constexpr std::int16_t kGSTReportPrivilege = 80;
+constexpr std::int16_t kBuiltInReportPrivilege = 81;
+constexpr std::int16_t kTaxReturnKind = 2;
+
+// Run-parameter and ReportFlags bits the runner reads.
+constexpr std::uint32_t kParamPrintTitle = 0x0010;
+constexpr std::uint32_t kParamPrintDate = 0x0020;
+constexpr std::uint32_t kParamPrintPageNumbers = 0x0040;
+constexpr std::uint32_t kParamStandard = 0x8000;
+constexpr std::uint16_t kFlagsHiddenStandardSettings = 0x0040;
+
+constexpr char kNotSupportedMessage[] = "Sorry, the built-in report is not supported by this version. It cannot be printed.";
+constexpr char kBadRangeLog[] = "[ERROR] bad date/period range for report";
+
+std::int16_t gLastFrom = 0;
+std::int16_t gLastTo = 0;
+std::string gCurrentReportName = "ReadMe";
+bool gNoRemote = false;
+// The host of the running report's Script controls, made on first use and disposed when
+// the run ends.
+std::unique_ptr<NativeHelperScript> gReportScripts;
+
+const ProcessStateReset kResetReportRun([] {
+  gLastFrom = gLastTo = 0;
+  gCurrentReportName = "ReadMe";
+  gNoRemote = false;
+  gReportScripts.reset();
+});
+
+std::string FileNameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+FourCharCode FileTypeOfPath(const std::string& path) {
+  const std::string name = FileNameOf(path);
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos ? 0 : FileTypeFromExtension(name.substr(dot + 1));
+}
+
+// The name without a known extension.
+std::string TitleName(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos || FileTypeFromExtension(name.substr(dot + 1)) == 0) return name;
+  return name.substr(0, dot);
+}
+
+std::string CutTitle(const std::string& title) {
+  Str255 cut;
+  StringToPStr(title, cut, kMaxTitle);
+  return PStrToString(cut);
+}
+
+bool ContainsNoCase(const std::string& text, const std::string& word) {
+  auto lower = [](std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+  };
+  return lower(text).find(lower(word)) != std::string::npos;
+}
+
+void Fail(ReportRequest* request, std::int16_t result, const std::string& message) {
+  if (!request) return;
+  request->result = result;
+  request->message = message;
+}
+
+bool NamesHold(CNameTable* names, const char* name) {
+  if (!names) return false;
+  Str255 key;
+  CToPStr(name, key);
+  return CNameTable::Lookup(names, key, kWholeChain) != nullptr;
+}
+
+// ---- Report scripts ----
+
+// Loads the Script controls' scripts into the reports' host; one holding "elevated" in any
+// case is refused.
+void LoadReportScripts(const std::vector<CCustomControl>& controls) {
+  for (const CCustomControl& control : controls) {
+    if (control.controlKind != kScriptControl) continue;
+    if (ContainsNoCase(control.script, "elevated")) {
+      LogMessage("[ERROR] script must not contain 'elevated' keyword");
+      LogMessage("[ERROR] A script in this report failed to load");
+      continue;
+    }
+    if (!gReportScripts) {
+      gReportScripts = std::make_unique<NativeHelperScript>();
+      gReportScripts->mName = "Report Scripts";
+    }
+    Str255 name;
+    StringToPStr(control.label, name);
+    if (!gReportScripts->LoadScript(name, control.script, true, false, 0, false, false)) {
+      LogMessage("[ERROR] A script in this report failed to load");
+    }
+  }
+}
+
+// Calls every loaded "SetupReport" handler with the report's names in front of the global
+// ones; false when one answered 0.
+bool CallSetupReport(CRGTerp& terp) {
+  if (!gReportScripts || !gReportScripts->HasHandler("SetupReport")) return true;
+  CNameTable* saved = gNameTable;
+  gNameTable = terp.ReportNames();
+  // A veto event: a handler answering the number 0 stops the dispatch and refuses.
+  const bool ok = gReportScripts->NativeInvokeForCollection(kEventValidate, PStrConstant("pSetupReport"), {});
+  gNameTable = saved;
+  if (gScriptIntrinsics && gScriptIntrinsics->mParent == terp.ReportNames()) gScriptIntrinsics->mParent = saved;
+  return ok;
+}
+
+// ---- The period loop ----
+
+// Runs the interpreter once per period from .. to; false at the first failure, and for a
+// range that is not valid (logged).
+bool RunPeriods(CRGTerp& terp, std::int16_t from, std::int16_t to) {
+  const CPeriods* periods = CPeriods::Installed();
+  if (!periods || from == 0 || to == 0 || !periods->IsValidPeriod(from) || !periods->IsValidPeriod(to) || from > to) {
+    LogMessage("%s", kBadRangeLog);
+    return false;
+  }
+  for (std::int16_t p = from;; p = NextPeriod(p, periods->PeriodsPerYear())) {
+    if (!terp.Run(p, p == to)) return false;
+    if (p == to) return true;
+  }
+}
+
+// A report whose name, or a piece of it between at signs, begins with "balance" warns
+// about postings during the run with OK only.
+bool QuietPostingWarning(const std::string& name) {
+  std::size_t start = 0;
+  while (true) {
+    if (strncasecmp(name.c_str() + start, "balance", 7) == 0) return true;
+    const std::size_t at = name.find('@', start);
+    if (at == std::string::npos) return false;
+    start = at + 1;
+  }
+}
+
+// ---- Custom reports ----
+
+// Every Check Privilege control's privilege must be granted; a number that names none
+// (0, -1, not a number) is refused.
+bool CheckReportPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request) {
+  for (const CCustomControl& control : controls) {
+    if (control.controlKind != kCheckPrivilegeControl) continue;
+    char* end = nullptr;
+    const long number = std::strtol(control.items.c_str(), &end, 10);
+    const bool named = end != control.items.c_str() && number > 0 && number < 0x7FFF;
+    if (named && CheckPrivilege(std::int16_t(number), request != nullptr)) continue;
+    const std::string name = named ? PrivilegeName(std::int16_t(number)) : control.items;
+    LogMessage("[ERROR] Privilege Required: %s", name.c_str());
+    Fail(request, kReportRunRefused, "Privilege Required: " + name);
+    return false;
+  }
+  return true;
+}
+
+// The run of a custom report (CREP, SREP) once the device is made; from and to are the
+// run's range, which the request may change.
+void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
+               std::int16_t& from, std::int16_t& to) {
+  CReportDocument document;
+  const OSErr read = LoadReportFile(path, document);
+  if (read == kReportNoResourceList) {
+    DoAlert("This report document is in an obsolete format. It cannot be used.", FileNameOf(path).c_str(), 2,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+  if (read != noErr) {
+    if (read != kReportNoResourceList && read != kReportWrongVersion) LogMessage("[ERROR] failed to read report document");
+    Fail(request, kReportRunFailed, "The report document could not be read");
+    return;
+  }
+  ReportParams params = document.params;
+  params.flags &= ~kParamStandard;
+  device.fontRegistry = document.fontList;
+
+  CRGTerp terp;
+  terp.Init(&device);
+  std::uint16_t flags = 0;
+  if (!terp.ReadReport(document, &flags)) {
+    LogMessage("[ERROR] failed to read report document");
+    Fail(request, kReportRunFailed, terp.errorText);
+    return;
+  }
+  std::vector<CCustomControl> controls = document.customControls;
+  if (!CheckReportPrivileges(controls, request)) {
+    terp.ReleaseParts();
+    return;
+  }
+  std::int32_t destination = params.destination;
+  if (request) {
+    device.printTitle = params.flags & kParamPrintTitle;
+    device.printDate = params.flags & kParamPrintDate;
+    device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+    device.includesUnposted = params.flags & kOptIncludeUnposted;
+    destination = request->destination;
+    if (destination == kReportPDFIntoMemory) {
+      destination = kReportPDF;
+      device.pdfData = request->output;
+      device.printTitle = device.printDate = device.printPageNumbers = false;
+    } else if (destination == kReportRawTextInMemory) {
+      destination = kReportTextInMemory;
+      device.rawText = true;
+    }
+    if (request->rawText) device.rawText = true;
+    if (destination == kReportTextInMemory) device.textResult = request->output;
+    device.outputFile = request->outputFile;
+    from = ReportRangePeriod(request->from);
+    to = ReportRangePeriod(request->to);
+  } else if ((flags & kFlagsHiddenStandardSettings) && (flags & 0x1000) && !(flags & 0x0200)) {
+    // Nothing to set: the preview with the stored range.
+    destination = kReportPreview;
+    device.printTitle = device.printDate = device.printPageNumbers = false;
+  }
+  // Without windows there is no settings dialog: an interactive run takes the stored
+  // settings as they are.
+  params.destination = destination;
+  params.fromPeriod = from;
+  params.toPeriod = to;
+  const std::int64_t postingStart = GetLastPostingTime();
+  // The run owns the scripts it loads: a report's handlers never answer for another's.
+  struct UnloadScripts {
+    ~UnloadScripts() { gReportScripts.reset(); }
+  } unloadScripts;
+  LoadReportScripts(controls);
+
+  terp.ApplySettings(params, flags, true, &controls, names);
+  if ((flags & kFlagsHiddenStandardSettings) && NamesHold(terp.ReportNames(), "Include_Unposted")) {
+    Str255 key;
+    CToPStr("Include_Unposted", key);
+    CIdentifier* found = CNameTable::Lookup(terp.ReportNames(), key, kWholeChain);
+    if (CVariable* variable = found ? found->AsVariable() : nullptr) device.includesUnposted = variable->GetLong() != 0;
+  }
+  if (!CallSetupReport(terp)) {
+    Fail(request, kReportRunRefused, "SetupReport aborted the report");
+    terp.ReleaseParts();
+    return;
+  }
+  if (!request) device.SetTitle(TitleName(FileNameOf(path)).c_str());
+  device.CheckPageFit(terp.ColumnRuler().TotalWidth());
+  if (!device.OpenReport(destination, 1)) {
+    Fail(request, kReportRunFailed, "The report could not be opened");
+    terp.ReleaseParts();
+    return;
+  }
+  bool ok = RunPeriods(terp, from, to);
+  const bool keep = ok && CheckPostingsDuringRun(postingStart, QuietPostingWarning(FileNameOf(path)));
+  device.CloseReport(keep);
+  if (ok && device.errorCode != 0) ok = false;
+  if (request) {
+    if (destination == kReportPreview) request->spoolPath = device.spoolPath;
+    if (!ok) Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+  }
+  terp.ReleaseParts();
+}
+
+// A standard report: kind 2 prints the tax return of the current GST cycle; every other
+// kind is not supported by this version.
+void RunStandard(const std::string& path, ReportRequest* request, std::int16_t& from, std::int16_t& to) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  if (file->ReadResourceMap(kStandardReportType) != noErr || !file->IsOpenWithResources()) {
+    Fail(request, kReportRunFailed, "The report document could not be read");
+    return;
+  }
+  ReportParams params = ReadReportParams(*file->resourceMap, kParamsId);
+  params.flags |= kParamStandard;
+  const std::int16_t kind = file->GetShortResource(kStandardKindType, 0, -1);
+  std::int32_t destination = params.destination;
+  if (request) {
+    destination = request->destination == kReportPDFIntoMemory ? std::int32_t(kReportPDF) : request->destination;
+    if (destination == kReportRawTextInMemory) destination = kReportTextInMemory;
+    from = ReportRangePeriod(request->from);
+    to = ReportRangePeriod(request->to);
+  }
+  if (kind == kTaxReturnKind) {
+    if (!CheckPrivilege(kGSTReportPrivilege, request != nullptr)) {
+      Fail(request, kReportRunRefused, "Privilege Required: " + PrivilegeName(kGSTReportPrivilege));
+      return;
+    }
+    SGSTRunRequest run;
+    run.destination = destination;
+    run.outputFile = request ? request->outputFile : std::string();
+    run.textResult = request && destination == kReportTextInMemory ? request->output : nullptr;
+    run.noFinalise = true;
+    if (RunGSTReport(run) == EGSTOutcome::kNotCompleted) Fail(request, kReportRunFailed, "The report could not be printed");
+    return;
+  }
+  if ((kind == 3 || kind == 5) && !CheckPrivilege(kBuiltInReportPrivilege, request != nullptr)) {
+    Fail(request, kReportRunRefused, "Privilege Required: " + PrivilegeName(kBuiltInReportPrivilege));
+    return;
+  }
+  DoAlert(kNotSupportedMessage, "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  Fail(request, kReportRunFailed, kNotSupportedMessage);
+}
+
+}  // namespace
+
+// ---- Ranges ----
+
+std::uint32_t ReportRangeValue(const std::string& text) {
+  std::string value = text.substr(0, 31);
+  if (value.empty()) return DateToday();
+  if (value.size() < 5) return std::uint32_t(std::atoi(value.c_str()));
+  Str255 pascal;
+  StringToPStr(value, pascal);
+  if (value.find('/') != std::string::npos) return StartNumFormatter().ParseDate(pascal);
+  return ParseDateByFormat(kDateStyleDigits, pascal);
+}
+
+std::int16_t ReportRangePeriod(std::uint32_t value) {
+  if (value <= 9999) return std::int16_t(value);
+  const CPeriods* periods = CPeriods::Installed();
+  return periods ? periods->DateToPeriod(value, false) : 0;
+}
+
+std::int16_t GetFromPeriod() {
+  if (gLastFrom != 0) return gLastFrom;
+  return ReportRangePeriod(DateToday());
+}
+
+std::int16_t GetToPeriod() {
+  if (gLastTo != 0) return gLastTo;
+  return ReportRangePeriod(DateToday());
+}
+
+bool CheckPostingsDuringRun(std::int64_t start, bool quiet) {
+  // Every document this version opens is local: its own postings cannot happen during a
+  // run of the main thread, so the output stays.
+  (void)start;
+  (void)quiet;
+  return true;
+}
+
+const std::string& CurrentReportName() { return gCurrentReportName; }
+bool ReportNoRemoteFlag() { return gNoRemote; }
+void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
+
+// ---- Runs ----
+
+void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable* names) {
+  std::int16_t from = GetFromPeriod();
+  std::int16_t to = GetToPeriod();
+  if (NamesHold(names, "noremote")) gNoRemote = true;
+  const FourCharCode type = FileTypeOfPath(path);
+  const std::string name = FileNameOf(path);
+  CReport device;
+  const std::string title = request && !request->title.empty() ? request->title : TitleName(name);
+  device.Setup(CutTitle(title).c_str(), nullptr, nullptr);
+  if (request) device.mFontScale = request->fontScale;
+  if (type == kAliasType) {
+    DoAlert("Obsolete report file", "Please use the new version of this report", 2, nullptr, kDefaultButtons, nullptr,
+            nullptr, 0);
+    Fail(request, kReportRunFailed, "Obsolete report file");
+  } else if (type == kCustomReportType || type == kNonMenuReportType) {
+    RunCustom(path, device, request, names, from, to);
+  } else if (type == kStandardReportType) {
+    RunStandard(path, request, from, to);
+  } else if (type == kReportChainType) {
+    LogMessage("[ERROR] report chains cannot be run by this version: %s", name.c_str());
+    Fail(request, kReportRunFailed, "Report chains cannot be run by this version");
+  } else if (type == kAnalysisType) {
+    LogMessage("[ERROR] custom analyses cannot be run by this version: %s", name.c_str());
+    Fail(request, kReportRunFailed, "Custom analyses cannot be run by this version");
+  } else {
+    LogMessage("[ERROR] unknown report type");
+    Fail(request, kReportRunFailed, "unknown report type");
+  }
+  gLastFrom = from;
+  gLastTo = to;
+}
+
+void RunReportDocument(const std::string& path, ReportRequest* request, CNameTable* names) {
+  const FourCharCode type = FileTypeOfPath(path);
+  if (type == kFormLayoutType) {
+    // The form-printing window does not exist in this version.
+    LogMessage("[ERROR] report forms cannot be printed by this version: %s", FileNameOf(path).c_str());
+    Fail(request, kReportRunFailed, "Report forms cannot be printed by this version");
+    return;
+  }
+  if (type == kAnalysisType || type == kAliasType || type == kCustomReportType || type == kNonMenuReportType ||
+      type == kStandardReportType || type == kReportChainType) {
+    RunCustomReport(path, request, names);
+    return;
+  }
+  if (!HeadlessFlag) SysBeep();
+  Fail(request, kReportRunFailed, "unknown report type");
+}
+
+bool RunReportFile(const std::string& name, ReportRequest* request, CNameTable* names) {
+  const std::string path = OpenDataFileAtPath(name, true, true);
+  if (path.empty()) {
+    if (!HeadlessFlag) SysBeep();
+    return false;
+  }
+  gCurrentReportName = TitleName(FileNameOf(path));
+  RunReportDocument(path, request, names);
+  gCurrentReportName = "ReadMe";
+  return true;
+}
+
+namespace {
+
+// A link names a report of the Reports folders by its bare name only.
+bool IsBareReportName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find("..") == std::string::npos && name.find(':') == std::string::npos;
+}
+
+// The title of a link's run: the file name, cut at its last '.' when its first '.' lies
+// within its last 11 characters, at most 62 bytes.
+std::string LinkTitle(const std::string& path) {
+  if (path.find('/') == std::string::npos) LogMessage("[ERROR] bad path: %s", path.c_str());
+  std::string name = FileNameOf(path);
+  const std::size_t first = name.find('.');
+  if (first != std::string::npos && name.size() - first <= 11) name.resize(name.rfind('.'));
+  return CutTitle(name);
+}
+
+}  // namespace
+
+std::string RunReportFromCommand(const AssociativeList& parameters) {
+  AssociativeList pairs = parameters;
+  pairs.Add("override_doc_custom", "true");
+  CNameTable names(nullptr, "caller");
+  SetReportSettingsFromPairs(names, pairs);
+  Str255 cut;
+  StringToPStr(parameters.Lookup("report"), cut);
+  const std::string report = PStrToString(cut);
+  const std::string path = IsBareReportName(report) ? OpenDataFileAtPath(report, true, true) : std::string();
+  if (!IsBareReportName(report)) LogMessage("[ERROR] a report link may name only a report of the Reports folders: %s", report.c_str());
+  std::string spool;
+  if (!path.empty()) {
+    ReportRequest request;
+    request.destination = kReportPreview;
+    request.from = ReportRangeValue(parameters.Lookup("from"));
+    request.to = ReportRangeValue(parameters.Lookup("to"));
+    request.title = LinkTitle(path);
+    RunCustomReport(path, &request, &names);
+    spool = request.spoolPath;
+  }
+  DisposeReportSettings(names);
+  return spool;
+}

@@ -1,0 +1,87 @@
+// Running a report: the road from a command to a finished report. A report-kind file is
+// found by name (RunReportFile) and run by its type (RunReportDocument): a custom report
+// (CREP, SREP) runs through the interpreter once per period of its range into the report
+// device (RunCustomReport); a standard report (HREP) of kind 2 prints the tax return
+// through the GST cycle. Chains (RCHN), analyses (ADF_) and form layouts (REPT) are not
+// run by this version: the run ends with a clear error.
+//
+// A custom report's run, in order: read the file; every Check Privilege control must be
+// granted; the caller's request sets destination and range (a request is an automated
+// run, without the settings dialog; a run without one takes the report's stored
+// settings, as there are no windows); the report's Script controls are loaded (never one
+// that holds "elevated") and their "SetupReport" handlers may refuse the run; the device
+// is opened, the interpreter runs period by period (p = 100 * year + n, the period after
+// the last of a year being the first of the next) and the device is closed, keeping the
+// output only when the run succeeded and no other user posted meanwhile.
+//
+// Process-wide (main thread): the last period range, the name of the report being run and
+// the remote-running-suppressed flag. A run's scripts live in a host of their own for the
+// length of the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class AssociativeList;
+class CNameTable;
+
+// Destinations a request may ask for beside the device's own (reports/report_device.h).
+constexpr std::int32_t kReportPDFIntoMemory = 12;   // PDF bytes into the request's output
+constexpr std::int32_t kReportRawTextInMemory = 13;  // text into memory, bytes as they are
+
+// Results of a request beside the interpreter's error codes.
+constexpr std::int16_t kReportRunFailed = 1;
+constexpr std::int16_t kReportRunRefused = 24;  // a privilege, or "SetupReport", refused it
+
+// What an automated caller passes to a run and gets back.
+struct ReportRequest {
+  std::string title;                    // at most 62 bytes; empty: the report's name
+  std::int32_t destination = 4;         // a device destination, or 12 / 13 above
+  std::string outputFile;               // the caller's output file (text, HTML, PDF, spool)
+  std::uint32_t from = 0, to = 0;       // period numbers, or dates (seconds since 1904) above 9999
+  bool interactive = false;             // no settings dialog exists: runs as not interactive
+  std::int16_t result = 0;              // 0 not run, 1 failed, 24 refused, else the interpreter's code
+  std::string* output = nullptr;        // receives the PDF bytes (12) or the text (4, 13)
+  std::string message;                  // the text of a result other than 0
+  bool rawText = false;                 // text output keeps its bytes as they are
+  float fontScale = 1.0f;               // the canvas font scale of the run
+  std::string spoolPath;                // destination 1: the spool document left for the caller
+};
+
+// Finds name (a path, or a name in the custom then the standard Reports folder, any known
+// extension) and runs it; false when there is no such file (a beep unless headless).
+bool RunReportFile(const std::string& name, ReportRequest* request, CNameTable* names);
+// Runs the file at path by its type (see above).
+void RunReportDocument(const std::string& path, ReportRequest* request, CNameTable* names);
+// The run of a report-kind file; request null: an interactive run with the stored
+// settings. names (may be null) are the caller's variables; a name table holding
+// "noremote" also suppresses remote running for the rest of the process.
+void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable* names);
+
+// The link command that runs a report: pairs "report", "from", "to" and report variables,
+// names matched without regard to case, the first of a name counting. A link may name
+// only a bare report name of the Reports folders (no path, no "..", nothing absolute);
+// anything else is refused with a logged error. The report goes to the preview spool,
+// whose path is returned for the preview to show ("" when nothing ran).
+std::string RunReportFromCommand(const AssociativeList& parameters);
+
+// A range value as a caller writes it: empty gives today's date; 4 bytes or fewer a period
+// number; a longer text holding '/' a date in the user's order; any other a YYYYMMDD date.
+std::uint32_t ReportRangeValue(const std::string& text);
+// A request's range value as a period: dates (above 9999) become the period holding them
+// (0 when none does).
+std::int16_t ReportRangePeriod(std::uint32_t value);
+
+// The last run's from (to) period, or the period holding today before the first run.
+std::int16_t GetFromPeriod();
+std::int16_t GetToPeriod();
+// Whether the output of a run that started with the posting counter at start stays: on a
+// local document always. (Server documents, whose other users post, are not opened by
+// this version.)
+bool CheckPostingsDuringRun(std::int64_t start, bool quiet);
+
+// The report being run, without its extension ("ReadMe" between runs).
+const std::string& CurrentReportName();
+// Remote running suppressed (set by a "noremote" name or the shell's noremote switch).
+bool ReportNoRemoteFlag();
+void SetReportNoRemoteFlag(bool on);

@@ -1,0 +1,40 @@
+// Report settings and parameters: the name and value pairs of an automated caller (the
+// shell's "doreport", a link, a script) become fixed report variables; the values of a
+// report's custom controls follow variables of the same names; and a report-kind file
+// remembers the chosen item of a popup as a 'STR#' resource.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "reports/report_document.h"
+
+class AssociativeList;
+class CBlobList;
+class CNameTable;
+
+// Adds one fixed constant per pair, in list order: the name cut to 32 bytes and the value
+// to 255 (neither splitting a UTF-8 sequence). Eight digits that form a date (YYYYMMDD)
+// which the user's date format writes and reads back unchanged give a date; a text of
+// digits, "," and "." with at least one digit gives a number; anything else a text. A
+// name the table already holds keeps its first value. The table owns nothing: the caller
+// disposes the identifiers (DisposeReportSettings).
+void SetReportSettingsFromPairs(CNameTable& names, const AssociativeList& pairs);
+// Disposes every identifier of the table and empties it.
+void DisposeReportSettings(CNameTable& names);
+
+// The variable name of a custom control's label: the label up to its first ':' that is
+// not its last character; letters, '_' and digits other than the first character stay,
+// anything else becomes '_'.
+std::string ControlVariableName(const std::string& label);
+// Sets each control's value text from the variable of its variable name found in names
+// or its parents: a text as it is (255 bytes at most), a number rounded ("%0.0f"), a date
+// as YYYYMMDD. Controls whose name is not found keep their values.
+void UpdateControlsFromNames(std::vector<CCustomControl>& controls, CNameTable* names);
+
+// The 1-based number of the first of items whose text equals a string of 'STR#' id of
+// the file's resources; 1 when none does or the resource is missing.
+std::int16_t FindSavedPopupChoice(CBlobList& resources, const std::vector<std::string>& items, std::int16_t id);
+// Stores the chosen item's text as the only string of 'STR#' id, replacing the resource.
+void SavePopupChoice(CBlobList& resources, const std::string& chosenText, std::int16_t id);

@@ -1,0 +1,33 @@
+#include "script/builtins/report_operation.h"
+
+#include "foundation/process_state.h"
+
+namespace {
+
+ReportOperation gReportOperation = nullptr;
+ReportOutputPreferencesRoutine gReportOutputPreferencesRoutine = nullptr;
+const ProcessStateReset kResetReportOperation([] {
+  gReportOperation = nullptr;
+  gReportOutputPreferencesRoutine = nullptr;
+});
+
+}  // namespace
+
+void SetReportOperation(ReportOperation operation) { gReportOperation = operation; }
+
+bool RunReportOperation(const ReportOperationRequest& request, std::string& text) {
+  text.clear();
+  if (!gReportOperation) {
+    text = "Not implemented";
+    return false;
+  }
+  return gReportOperation(request, text);
+}
+
+void SetReportOutputPreferencesRoutine(ReportOutputPreferencesRoutine routine) {
+  gReportOutputPreferencesRoutine = routine;
+}
+
+void ApplyReportOutputPreferences(const ReportOutputPreferences& preferences) {
+  if (gReportOutputPreferencesRoutine) gReportOutputPreferencesRoutine(preferences);
+}
