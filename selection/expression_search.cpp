@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/byte_order.h"
 #include "foundation/log.h"
@@ -24,9 +25,12 @@
 #include "script/name_table.h"
 #include "selection/compiled_expression.h"
 #include "selection/local_selection.h"
+#include "selection/packed_record_reader.h"
 #include "selection/parent_record.h"
 #include "selection/record_field_names.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
+#include "storage/schema.h"
 
 namespace {
 
@@ -82,6 +86,94 @@ std::int32_t WalkSource(CSelection* source, CRecord& record, std::int32_t first,
     if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
     if (!record.LoadAt(index)) continue;
     if (visit() < 0) return -2;
+  }
+  return -1;
+}
+
+// The fields of a walked record decoded from a copy of its packed record when the
+// expression first reads them, instead of the whole record loaded for each: a search reads
+// a few fields of many. Records without a packed copy at hand are loaded whole.
+class LazyFields {
+ public:
+  explicit LazyFields(CRecord* record)
+      : mRecord(record),
+        mDataLength(std::size_t(record->Table()->RecordLength() - kRecordHeaderBytes)),
+        mDecoded(std::size_t(record->Table()->fieldCount), 0) {}
+
+  // Whether fields can be decoded on demand for the record's table at all (a record with
+  // a string space is loaded whole, which binds the space).
+  bool Usable() const { return mRecord->stringSelection == nullptr; }
+  // A new record: its packed copy (kept, as the block cache may move on), or none.
+  void Start(const unsigned char* packed) {
+    ++mGeneration;
+    mPacked.clear();
+    if (!packed) return;
+    const auto length = std::size_t(std::max<std::int16_t>(ReadPackedHeader(packed).length, kPackedHeaderSize));
+    mPacked.assign(packed, packed + length);
+  }
+  // Brings the field into the record's buffer when it is not there yet.
+  void Need(std::int16_t field) {
+    if (mPacked.empty() || field < 0 || std::size_t(field) >= mDecoded.size() || mDecoded[field] == mGeneration) return;
+    std::uint32_t header[3];
+    UnpackOneField(*mRecord->Table(), mPacked.data(), header, mRecord->RecordData(), mDataLength, field);
+    mDecoded[std::size_t(field)] = mGeneration;
+  }
+
+ private:
+  CRecord* mRecord;
+  std::size_t mDataLength;  // of the record's buffer
+  std::vector<std::uint32_t> mDecoded;  // the generation each field was decoded in
+  std::uint32_t mGeneration = 0;
+  std::vector<unsigned char> mPacked;
+};
+
+// A record field read through LazyFields.
+class CLazyFieldIdent : public CRecordFieldIdent {
+ public:
+  CLazyFieldIdent(CRecord* record, std::int16_t field, LazyFields* fields)
+      : CRecordFieldIdent(record, field), mFields(fields) {}
+  void GetValue(ScriptValue& value) override {
+    mFields->Need(FieldIndex());
+    CRecordFieldIdent::GetValue(value);
+  }
+
+ private:
+  LazyFields* mFields;
+};
+
+// Walks a local source's records by index from `first` as WalkSource does, with each
+// record's fields decoded as the expression reads them; visit gets the record's slot and
+// address, or slot -1 for a record loaded whole (other sources, records not found packed),
+// which is then the source's current record.
+template <class Visit>
+std::int32_t WalkSourceLazily(CSelection* source, CRecord& record, LazyFields& fields, std::int32_t first,
+                              std::int32_t timeLimit, Clock::time_point start, Visit visit) {
+  auto* local = dynamic_cast<CFilesystemSelection*>(source);
+  const std::vector<std::uint32_t>* addresses = source->Tabularise();
+  if (!local || !addresses || !fields.Usable()) {
+    return WalkSource(source, record, first, timeLimit, start, [&] {
+      fields.Start(nullptr);
+      return visit(-1, 0);
+    });
+  }
+  CLFile* file = local->File();
+  CPackedRecordReader reader(file);
+  for (std::int32_t index = std::max(first, 0); index < source->Count(); ++index) {
+    if (index > first && timeLimit > 0 && Clock::now() - start > std::chrono::milliseconds(timeLimit)) return index;
+    const std::uint32_t address = std::size_t(index) < addresses->size() ? (*addresses)[std::size_t(index)] : 0;
+    // Evaluating may use the block cache (header fields, parents): each record is found anew.
+    reader.Forget();
+    const unsigned char* packed = reader.Find(address);
+    fields.Start(packed);
+    std::int32_t slot = -1;
+    if (packed) {
+      source->SetCursor(index);  // header fields are read through the source's cursor
+      record.isNew = 0;
+      slot = std::int32_t(ReadPackedHeader(packed).slot);
+    } else if (!record.LoadAt(index)) {
+      continue;
+    }
+    if (visit(slot, address) < 0) return -2;
   }
   return -1;
 }
@@ -196,28 +288,37 @@ std::int32_t ExpressionSearch(CFilesystemSelection& destination, CSelection* sou
   }
   Owned<CRecord> record(NewRecordForTable(S));
   record->AttachSelection(source);
+  LazyFields fields(record.get());
   OwnedNames names(new CNameTable(parentNames.get(), "fields"));
-  AddRecordFields(names.get(), record.get(), false);
+  AddRecordFields(names.get(), record.get(), false, nullptr, [&](CRecord* owner, std::int16_t field) {
+    return new CLazyFieldIdent(owner, field, &fields);
+  });
   CompiledExpression search(names.get());
   if (!search.Compile(text)) {
     LogMessage("[ERROR] bad search %s", text);
     return -2;
   }
   const bool readParents = toParent || (parent && parentNames->mReferenced);
-  const std::int32_t answer = WalkSource(source, *record, first, timeLimit, start, [&] {
-    if (readParents && !parent->Follow(RecordLong(*record, linkField))) return 0;
-    const int verdict = search.Condition();
-    if (verdict <= 0) return verdict;
-    if (toParent) {
-      parent->Selection()->GoToFirst();
-      // The slot first: finding it makes the parent the table file's current record.
-      const auto slot = std::int32_t(parent->Selection()->CurrentSlot());
-      destination.AppendSlot(slot, destination.File()->CurrentRecordAddress());
-    } else {
-      AppendCurrent(destination, source);
-    }
-    return 0;
-  });
+  const std::int32_t answer =
+      WalkSourceLazily(source, *record, fields, first, timeLimit, start, [&](std::int32_t slot, std::uint32_t address) {
+        if (readParents) {
+          fields.Need(linkField);
+          if (!parent->Follow(RecordLong(*record, linkField))) return 0;
+        }
+        const int verdict = search.Condition();
+        if (verdict <= 0) return verdict;
+        if (toParent) {
+          parent->Selection()->GoToFirst();
+          // The slot first: finding it makes the parent the table file's current record.
+          const auto parentSlot = std::int32_t(parent->Selection()->CurrentSlot());
+          destination.AppendSlot(parentSlot, destination.File()->CurrentRecordAddress());
+        } else if (slot >= 0) {
+          destination.AppendSlot(slot, address);
+        } else {
+          AppendCurrent(destination, source);
+        }
+        return 0;
+      });
   if (answer == -2) LogMessage("[ERROR] bad search %s", text);
   return answer;
 }

@@ -1,10 +1,12 @@
 // Joins and set-building of the local engine: CFilesystemSelection::Join, which selects in
 // one table the records related to the records of another (the fixed rules of
 // data/join_rules.tsv, else an equality search per source record), and AppendSlot.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/byte_order.h"
 #include "foundation/int_set.h"
@@ -14,6 +16,7 @@
 #include "records/schema_tables.h"
 #include "selection/join_value.h"
 #include "selection/local_selection.h"
+#include "selection/packed_record_reader.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -22,6 +25,7 @@ extern const TsvTable kJoinRulesTable;
 namespace {
 
 constexpr std::int16_t kStickyTableField = 4;
+constexpr std::int16_t kSequenceNumberField = 1;
 constexpr std::int32_t kJoinValueBytes = 256;
 constexpr std::size_t kAppendStep = 128;  // order-table growth
 
@@ -45,6 +49,75 @@ bool FindJoinRule(std::int16_t T, std::int16_t D, JoinRule& rule) {
   return false;
 }
 
+// One source record's join value (at most kJoinValueBytes of its field) and, for notes,
+// the table the note belongs to.
+struct JoinValue {
+  unsigned char bytes[kJoinValueBytes] = {};
+  std::int16_t table = 0;
+};
+
+// A text value "@...@" of more than two bytes, which an equality search takes as "contains".
+bool IsContainsText(const FieldDescriptor& field, const unsigned char* value) {
+  return field.type == kTextField && value[0] > 2 && value[1] == '@' && value[value[0]] == '@';
+}
+
+// The first bytes of a field of a record image.
+void TakeFieldBytes(const TableDescriptor& table, std::int16_t field, const std::vector<unsigned char>& image,
+                    unsigned char* out, std::int32_t length) {
+  const FieldDescriptor& def = table.fields[field];
+  std::memcpy(out, image.data() + def.offset, std::size_t(std::clamp<std::int32_t>(length, 0, def.length)));
+}
+
+// The join values of the source's records: a local source's fields decoded in one walk of
+// its members, any other source's read record by record. A record that does not load
+// gives what reading it one by one gives (zeros, or the next SequenceNumber).
+std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) {
+  std::vector<JoinValue> values;
+  auto* local = dynamic_cast<CFilesystemSelection*>(walk);
+  const TableDescriptor* table = walk->Table();
+  if (!local || !table || rule.sourceField >= table->fieldCount) {
+    for (walk->GoToFirst(); !walk->EndSelection(); walk->NextRecord()) {
+      JoinValue& value = values.emplace_back();
+      if (rule.sourceField < 0) {
+        WriteLittle32(value.bytes, walk->CurrentSequenceNumber());
+      } else {
+        walk->GetFieldBytes(rule.sourceField, value.bytes, kJoinValueBytes);
+      }
+      if (rule.take == "note") {
+        unsigned char noted[2] = {};
+        walk->GetFieldBytes(kStickyTableField, noted, 2);
+        value.table = std::int16_t(ReadLittle16(noted));
+      }
+    }
+    return values;
+  }
+  CLFile* file = local->File();
+  const std::int16_t field = rule.sourceField < 0 ? std::int16_t(kSequenceNumberField) : rule.sourceField;
+  const bool note = rule.take == "note";
+  CPackedRecordReader reader(file);
+  std::vector<unsigned char> image;
+  for (std::uint32_t address : *local->Tabularise()) {
+    JoinValue& value = values.emplace_back();
+    const unsigned char* packed = reader.Find(address);
+    bool read = false;
+    if (packed) {
+      read = CFilesystemSelection::DecodeRecordImage(file, packed, field, image);
+      if (read && note) read = CFilesystemSelection::DecodeRecordImage(file, packed, kStickyTableField, image);
+    } else {
+      reader.Forget();
+      read = CFilesystemSelection::ReadRecordImage(file, address, field, note, image);
+    }
+    if (!read && rule.sourceField < 0) {
+      WriteLittle32(value.bytes, local->NextSequenceNumber());
+    } else if (read) {
+      TakeFieldBytes(*table, field, image, value.bytes, kJoinValueBytes);
+      if (note) value.table = std::int16_t(ReadLittle16(image.data() + table->fields[kStickyTableField].offset));
+    }
+  }
+  file->SetCurrentSlot(0);
+  return values;
+}
+
 }  // namespace
 
 OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16_t sourceField,
@@ -66,26 +139,42 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
   }
 
   Owned<CSelection> walk(static_cast<CSelection*>(source->Clone()));
-  for (walk->GoToFirst(); !walk->EndSelection(); walk->NextRecord()) {
-    unsigned char value[kJoinValueBytes] = {};
-    if (rule.sourceField < 0) {
-      WriteLittle32(value, walk->CurrentSequenceNumber());
-    } else {
-      walk->GetFieldBytes(rule.sourceField, value, kJoinValueBytes);
-    }
-    if (rule.take == "note") {
-      unsigned char noted[2] = {};
-      walk->GetFieldBytes(kStickyTableField, noted, 2);
-      if (std::int16_t(ReadLittle16(noted)) != D) continue;
-    } else if (rule.take == "owner") {
-      WriteLittle32(value, ReadLittle32(value) & 0x7FFFFFFFu);
+  std::vector<JoinValue> values = JoinSourceValues(walk.get(), rule);
+  // Equality searches of an indexed field gather their records into one set, which joins
+  // the selection once, as the searches one by one would leave it; others search one by one.
+  const FieldDescriptor* destination =
+      rule.destinationField >= 0 && rule.destinationField < table->fieldCount
+          ? &table->fields[rule.destinationField]
+          : nullptr;
+  const bool gathered = destination && destination->IsIndexed() && destination->type >= kLongField &&
+                        destination->type <= kBinaryField && destination->type != kFloatField;
+  Owned<CSet> found(gathered ? NewSlotSet() : nullptr);
+  bool searched = false;
+  for (JoinValue& value : values) {
+    if (rule.take == "note" && value.table != D) continue;
+    if (rule.take == "owner") {
+      WriteLittle32(value.bytes, ReadLittle32(value.bytes) & 0x7FFFFFFFu);
     } else if (rule.take == "code") {
-      for (const char* tail = "-@"; *tail && value[0] < 255; ++tail) value[++value[0]] = static_cast<unsigned char>(*tail);
+      for (const char* tail = "-@"; *tail && value.bytes[0] < 255; ++tail) {
+        value.bytes[++value.bytes[0]] = static_cast<unsigned char>(*tail);
+      }
     } else if (rule.take == "generic") {
       const FieldDescriptor* def = source->Table() ? &source->Table()->fields[rule.sourceField] : nullptr;
-      if (def && def->type == kTextField) AdjustJoinValue(value, T, D, rule.sourceField, rule.destinationField);
+      if (def && def->type == kTextField) AdjustJoinValue(value.bytes, T, D, rule.sourceField, rule.destinationField);
     }
-    SearchField(kSearchAdd, rule.destinationField, kRelationEqual, value, nullptr);
+    if (gathered && !IsContainsText(*destination, value.bytes)) {
+      KeySearch(destination->keyNumber, value.bytes, found.get(), kRelationEqual, nullptr);
+      searched = true;
+    } else {
+      SearchField(kSearchAdd, rule.destinationField, kRelationEqual, value.bytes, nullptr);
+    }
+  }
+  if (searched) {
+    recordSet->Union(*found);
+    ApplyConstriction(*recordSet);
+    CountFromSet();
+    ForgetResolution();
+    SortByKey(0, kDirectionAscending);
   }
   return noErr;
 }
@@ -93,7 +182,8 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
 void CFilesystemSelection::AppendSlot(std::int32_t slot, std::uint32_t recordAddress) {
   Synchronise();
   if (slot < 0) return;
-  if (recordSet->Capacity() < SlotCount()) recordSet->SetCapacity(SlotCount());
+  // Only a slot beyond the set asks how many slots the table has now.
+  if (slot >= recordSet->Capacity() && recordSet->Capacity() < SlotCount()) recordSet->SetCapacity(SlotCount());
   if (slot >= recordSet->Capacity() || recordSet->Test(slot)) return;
   recordSet->Select(slot);
   CountFromSet();

@@ -14,10 +14,13 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "script/record_evaluation.h"
+#include "selection/key_entries.h"
 #include "selection/local_selection.h"
+#include "selection/packed_record_reader.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -116,11 +119,24 @@ bool CFilesystemSelection::ReadRecordImage(CLFile* file, std::uint32_t recordAdd
   return read;
 }
 
+bool CFilesystemSelection::DecodeRecordImage(const CLFile* file, const unsigned char* packed, std::int16_t field,
+                                             Image& image) {
+  image.resize(std::size_t(file->RecordLength()));
+  const std::int16_t unpacked = field < kRecordHeaderFields ? std::int16_t(kRecordHeaderFields) : field;
+  std::uint32_t header[3] = {0, 0, 0};
+  const bool read = ::UnpackOneField(*file->Table(), packed, header, image.data() + kRecordHeaderBytes,
+                                     image.size() - kRecordHeaderBytes, unpacked);
+  for (int i = 0; i < 3; ++i) WriteLittle32(image.data() + 4 * i, header[i]);
+  WriteLittle32(image.data() + kFreeOffset, kRecordInUse);
+  return read;
+}
+
 // ---- Scanning ----
 
 namespace {
 
-// FldSearch over a given table file.
+// FldSearch over a given table file. The key-0 entries are read in one walk, and each
+// record's field is decoded straight from its packed copy, found block by block.
 void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* value2, CSet* target,
                std::int16_t relation, bool restrict, CLFile* callerFile, bool pattern) {
   StWildcardMatch wildcards(pattern);
@@ -132,19 +148,34 @@ void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* 
   if (relation == kBetween) OrderBounds(def, value, value2);
 
   Image image = NewImage(file);
-  CKey* slots = file->Key(0);
-  std::uint32_t address = 0;
-  for (slots->First(&address); address != 0; slots->Next(&address)) {
-    std::uint32_t slot = 0;
-    slots->Here(&address, &slot);
+  CPackedRecordReader reader(file);
+  // A between search reads the whole record (so damage anywhere in it shows).
+  const bool whole = relation == kBetween;
+  for (const KeyEntry& entry : KeyEntries(file->Key(0))) {
+    const std::uint32_t slot = entry.slot;
     if (!subTable && restrict && !target->Test(std::int32_t(slot))) continue;
-    bool readable = CFilesystemSelection::ReadRecordImage(file, address, field, relation == kBetween, image);
-    if (readable && subTable && file->IsPacked()) {
-      readable = file->UnpackOneField(own.linkField, image.data() + kRecordHeaderBytes);
+    const unsigned char* packed = whole ? nullptr : reader.Find(entry.address);
+    bool readable = false;
+    if (packed) {
+      readable = CFilesystemSelection::DecodeRecordImage(file, packed, field, image);
+      if (readable && subTable) {
+        std::uint32_t header[3];
+        readable = ::UnpackOneField(own, packed, header, image.data() + kRecordHeaderBytes,
+                                    image.size() - kRecordHeaderBytes, own.linkField);
+      }
+    } else {
+      reader.Forget();
+      readable = CFilesystemSelection::ReadRecordImage(file, entry.address, field, whole, image);
+      if (readable && subTable && file->IsPacked()) {
+        readable = file->UnpackOneField(own.linkField, image.data() + kRecordHeaderBytes);
+      }
     }
     const bool match = readable && Matches(def, FieldIn(image, def), value, value2, relation);
     if (subTable) {
-      if (match) SelectParents(own, image, parentKey, target);
+      if (match) {
+        SelectParents(own, image, parentKey, target);
+        reader.Forget();  // the parent key's pages went through the block cache
+      }
     } else if (match) {
       target->Select(std::int32_t(slot));
     } else if (target->Test(std::int32_t(slot))) {
@@ -169,9 +200,11 @@ namespace {
 // sub-table (parentFile given), the slots of its record's parents.
 class EntryTaker {
  public:
+  // The image holds a sub-record's link field, so only a walk for parents needs one.
   EntryTaker(CLFile* file, CSet* target, CLFile* parentFile)
-      : mFile(file), mTarget(target), mParentKey(parentFile ? parentFile->Key(kSequenceKey) : nullptr),
-        mImage(NewImage(file)) {}
+      : mFile(file), mTarget(target), mParentKey(parentFile ? parentFile->Key(kSequenceKey) : nullptr) {
+    if (mParentKey) mImage = NewImage(file);
+  }
 
   void Take(CKey* key) {
     std::uint32_t address = 0;
@@ -247,11 +280,8 @@ void WalkKeyRange(CLFile* file, std::int16_t keyNumber, const void* value, const
   OrderBounds(field, low, high);
   EntryTaker taker(file, target, parentFile);
   std::uint32_t address = 0;
-  key->Lookup(static_cast<const unsigned char*>(high), &address);
-  if (address == 0 || CompareEntry(key, high) != 0) {
-    for (key->Last(&address); address != 0 && CompareEntry(key, high) > 0; key->Prev(&address)) {
-    }
-  }
+  // From the last entry at most the upper bound down to the lower.
+  key->LastAtMost(static_cast<const unsigned char*>(high), &address);
   for (; address != 0 && CompareEntry(key, low) >= 0; key->Prev(&address)) taker.Take(key);
   file->SetCurrentSlot(0);
 }

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "records/record_services.h"
+#include "selection/key_entries.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
@@ -112,13 +113,7 @@ void CFilesystemSelection::Synchronise() {
   // a record deleted there reports it missing.
   if (!orderTable && (slots != synchronisedSlots || records != synchronisedRecords) && count > 0) {
     CSet* live = NewSlotSet();
-    CKey* slotKey = file->Key(0);
-    std::uint32_t address = 0;
-    for (slotKey->First(&address); address != 0; slotKey->Next(&address)) {
-      std::uint32_t slot = 0;
-      slotKey->Here(&address, &slot);
-      live->Select(std::int32_t(slot));
-    }
+    for (const KeyEntry& entry : KeyEntries(file->Key(0))) live->Select(std::int32_t(entry.slot));
     recordSet->Intersect(*live);
     live->Dispose();
     const std::int32_t previous = count;
@@ -270,13 +265,7 @@ std::int32_t CFilesystemSelection::SelectAll() {
   DiscardOrderTable();
   recordSet->RemoveAll();
   recordSet->SetCapacity(SlotCount());
-  CKey* slotKey = file->Key(0);
-  std::uint32_t address = 0;
-  for (slotKey->First(&address); address != 0; slotKey->Next(&address)) {
-    std::uint32_t slot = 0;
-    slotKey->Here(&address, &slot);
-    recordSet->Select(std::int32_t(slot));
-  }
+  for (const KeyEntry& entry : KeyEntries(file->Key(0))) recordSet->Select(std::int32_t(entry.slot));
   ApplyConstriction(*recordSet);
   CountFromSet();
   return GoToFirst();
@@ -286,13 +275,9 @@ std::vector<std::uint32_t> CFilesystemSelection::AddressesAlongKey() {
   Synchronise();
   std::vector<std::uint32_t> addresses;
   addresses.reserve(std::size_t(count));
-  std::uint32_t address = 0;
-  for (key->First(&address); address != 0; key->Next(&address)) {
-    std::uint32_t slot = 0;
-    key->Here(&address, &slot);
-    if (IsSelected(std::int32_t(slot))) addresses.push_back(address);
+  for (const KeyEntry& entry : KeyEntries(key)) {
+    if (IsSelected(std::int32_t(entry.slot))) addresses.push_back(entry.address);
   }
-  // The key's cursor is shared: this selection's remembered entry must be sought again.
   ForgetResolution();
   return addresses;
 }

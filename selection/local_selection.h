@@ -114,6 +114,10 @@ class CFilesystemSelection : public CSelection {
   // unpacked), with the header words; false when the record cannot be read.
   static bool ReadRecordImage(CLFile* file, std::uint32_t recordAddress, std::int16_t field, bool whole,
                               std::vector<unsigned char>& image);
+  // As ReadRecordImage (not whole) from a packed record found by a CPackedRecordReader;
+  // the table file's current record does not move.
+  static bool DecodeRecordImage(const CLFile* file, const unsigned char* packed, std::int16_t field,
+                                std::vector<unsigned char>& image);
 
 
  private:

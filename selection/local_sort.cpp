@@ -13,9 +13,11 @@
 #include "foundation/sort_keys.h"
 #include "records/record.h"
 #include "selection/local_selection.h"
+#include "selection/packed_record_reader.h"
 #include "selection/sort_key_bytes.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -78,12 +80,24 @@ bool CheckLevels(const TableDescriptor& own, const SchemaDescriptor* schema, int
   return true;
 }
 
-// Makes the record at the address current and brings the fields into the image (after
-// its header): a packed record's fields unpacked one by one when they are few, else the
-// whole record. False when the record cannot be read.
-bool ReadFields(CLFile* file, std::uint32_t address, const std::vector<std::int16_t>& fields, Image& image) {
-  file->SetCurrentSlot(address);
+// Brings the fields into the image (after its header): a packed record's fields decoded
+// one by one from its packed copy when they are few, else the whole record read through
+// the record file, as is any record the reader does not find. False when the record cannot
+// be read.
+bool ReadFields(CLFile* file, CPackedRecordReader& reader, std::uint32_t address,
+                const std::vector<std::int16_t>& fields, Image& image) {
   unsigned char* data = image.data() + kRecordHeaderBytes;
+  const std::size_t dataLength = image.size() - kRecordHeaderBytes;
+  const unsigned char* packed = fields.size() > kFieldsUnpackedOneByOne ? nullptr : reader.Find(address);
+  if (packed) {
+    std::uint32_t header[3];
+    for (std::int16_t field : fields) {
+      if (!UnpackOneField(*file->Table(), packed, header, data, dataLength, field)) return false;
+    }
+    return true;
+  }
+  reader.Forget();
+  file->SetCurrentSlot(address);
   if (!file->IsPacked() || fields.size() > kFieldsUnpackedOneByOne) return file->ReadRecord(data) == noErr;
   for (std::int16_t field : fields) {
     if (!file->UnpackOneField(field, data)) return false;
@@ -112,8 +126,9 @@ bool GatherSortValues(CLFile* file, CLFile* parentFile, const std::vector<std::u
   }
   Image image(std::size_t(file->RecordLength()), 0);
   Image parentImage;
+  CPackedRecordReader reader(file);
   for (std::size_t i = 0; i < n; ++i) {
-    if (!ReadFields(file, addresses[i], ownFields, image)) continue;
+    if (!ReadFields(file, reader, addresses[i], ownFields, image)) continue;
     for (GatheredLevel& level : levels) {
       unsigned char* out = level.values.data() + i * level.width;
       if (!level.parent) {
@@ -124,6 +139,7 @@ bool GatherSortValues(CLFile* file, CLFile* parentFile, const std::vector<std::u
       const unsigned char* link = image.data() + own.fields[own.linkField].offset;
       const FieldDescriptor& keyField = *parentKey->FieldDef();
       std::uint32_t address = 0;
+      reader.Forget();  // the parent's key and record go through the block cache
       parentKey->Lookup(link, &address);
       if (address == 0 || schm_cmp(keyField, parentKey->KeyPtr(), link, keyField.length, true) != 0 ||
           !CFilesystemSelection::ReadRecordImage(parentFile, address, level.fieldNumber, false, parentImage)) {

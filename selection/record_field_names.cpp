@@ -56,7 +56,8 @@ void RecordFieldValue(CRecord* record, std::int16_t field, ScriptValue& value) {
   }
 }
 
-void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix) {
+void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix,
+                     const RecordFieldMaker& make) {
   const TableDescriptor* table = record->Table();
   for (std::int16_t field = 0; field < table->fieldCount; ++field) {
     const FieldDescriptor& def = table->fields[field];
@@ -66,7 +67,7 @@ void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const 
     name += PStrToString(def.name);
     Str255 pname;
     CToPStr(name.c_str(), pname);
-    auto* identifier = new CRecordFieldIdent(record, field);
+    CRecordFieldIdent* identifier = make ? make(record, field) : new CRecordFieldIdent(record, field);
     identifier->SetName(pname);
     names->Insert(identifier);
   }

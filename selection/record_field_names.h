@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "script/identifier.h"
@@ -33,9 +34,14 @@ class CRecordFieldIdent : public CVariable {
 // every number (money, doubles, integers, booleans, codes) as a number.
 void RecordFieldValue(CRecord* record, std::int16_t field, ScriptValue& value);
 
-// Inserts one CRecordFieldIdent per field of the record's table into names (hidden fields
-// too unless skipHidden). A prefix, when given, goes before each name ("Transaction.").
-void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix = nullptr);
+// Makes the identifier of one field of a record (a CRecordFieldIdent or a kind of it).
+using RecordFieldMaker = std::function<CRecordFieldIdent*(CRecord* record, std::int16_t field)>;
+
+// Inserts one identifier per field of the record's table into names (hidden fields too
+// unless skipHidden), made by make (CRecordFieldIdent when none). A prefix, when given,
+// goes before each name ("Transaction.").
+void AddRecordFields(CNameTable* names, CRecord* record, bool skipHidden, const char* prefix = nullptr,
+                     const RecordFieldMaker& make = nullptr);
 
 // A name table owned for a scope: disposed with every identifier in it.
 struct NameTableDisposer {

@@ -100,7 +100,9 @@ TEST(SortKeyBytes, SortsByEveryLevelInTurn) {
   for (std::size_t i = 0; i < order.size(); ++i) {
     ASSERT_FALSE(seen[order[i]]);
     seen[order[i]] = true;
-    if (i > 0) ASSERT_LE(CompareSortKeys(&context, &order[i - 1], &order[i]), 0) << i;
+    if (i > 0) {
+      ASSERT_LE(CompareSortKeys(&context, &order[i - 1], &order[i]), 0) << i;
+    }
   }
 }
 

@@ -636,6 +636,19 @@ OSErr CKey::Lookup(const unsigned char* value, std::uint32_t* recordAddress) {
   return noErr;
 }
 
+OSErr CKey::LastAtMost(const unsigned char* value, std::uint32_t* recordAddress) {
+  EntryBuffer probe;
+  BuildProbe(probe.bytes, value, 0, true);
+  *recordAddress = 0;
+  ClearCursor();
+  if (!TreeUsable() || Root() == 0) return noErr;
+  std::uint32_t leaf;
+  int position;
+  Descend(probe.bytes, Order::kMatch, &leaf, &position);  // the entry at or before the probe
+  *recordAddress = PlaceCursor(leaf, position);
+  return noErr;
+}
+
 OSErr CKey::Seek(const unsigned char* value, std::uint32_t recordAddress) {
   EntryBuffer probe;
   BuildProbe(probe.bytes, value, recordAddress, false);

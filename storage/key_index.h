@@ -75,6 +75,10 @@ class CKey : public CObject {
   // Positions on the last entry whose key equals (matches) the value; 0 and no position
   // when there is none.
   OSErr Lookup(const unsigned char* value, std::uint32_t* recordAddress);
+  // Positions on the last entry whose key is at most the value (compared as Lookup
+  // compares); 0 and no position when every entry is above it. Lets a range walk start at
+  // its upper end without stepping there from the last entry.
+  OSErr LastAtMost(const unsigned char* value, std::uint32_t* recordAddress);
   // Positions on the entry with that key and record address (address 0: as Lookup);
   // clears the cursor when there is none.
   OSErr Seek(const unsigned char* value, std::uint32_t recordAddress);

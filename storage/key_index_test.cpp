@@ -200,6 +200,9 @@ TEST_F(KeyIndexTest, AnEmptyIndexFindsNothing) {
   EXPECT_EQ(record, 0u);
   key->Lookup(Long(5).data(), &record);
   EXPECT_EQ(record, 0u);
+  record = 99;
+  key->LastAtMost(Long(5).data(), &record);
+  EXPECT_EQ(record, 0u);
   key->Here(&record, &slot);
   EXPECT_EQ(record, 0u);
   EXPECT_EQ(slot, 0xFFFFFFFFu);
@@ -532,6 +535,27 @@ TEST_P(KeyIndexModelTest, MatchesAMultimapThroughRandomInsertsDeletesLookupsAndW
       std::uint32_t found = 0;
       numbers->Lookup(number.data(), &found);
       EXPECT_EQ(found, expected) << "op " << op;
+      // The last entry at most a value, as the upper end of a range.
+      std::int32_t bound;
+      std::memcpy(&bound, number.data(), 4);
+      expected = 0;
+      for (const auto& [entry, slot] : numberModel) {
+        std::int32_t v;
+        std::memcpy(&v, entry.key.data(), 4);
+        if (v <= bound) expected = entry.record;
+      }
+      numbers->LastAtMost(number.data(), &found);
+      EXPECT_EQ(found, expected) << "at most " << bound << " at op " << op;
+      if (std::memchr(name.data() + 1, '@', name[0]) == nullptr) {
+        expected = 0;
+        for (const auto& [entry, slot] : nameModel)
+          if (PStrCompare(entry.key.data(), name.data()) <= 0) expected = entry.record;
+        names->LastAtMost(name.data(), &found);
+        std::uint32_t here = 0, hereSlot = 0;
+        names->Here(&here, &hereSlot);
+        EXPECT_EQ(found, expected) << "at most '" << TextOf(name.data()) << "' at op " << op;
+        EXPECT_EQ(here, expected);
+      }
     }
     if (op % 250 == 0) compareWalks("during the run");
   }

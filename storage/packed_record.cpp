@@ -2,8 +2,10 @@
 #include "storage/packed_record.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "foundation/failure.h"
 #include "foundation/format.h"
@@ -165,6 +167,49 @@ std::uint8_t* FieldPlace(const TableDescriptor& table, std::uint32_t f, std::uin
   return data + place;
 }
 
+// Money as the packer writes it: an optional '-', 1 to 9 unit digits, a point and two
+// digits. Its hundredths come straight from the digits; for these texts the number parse
+// gives exactly the same (the amount times 100,000 stays far inside a double's integers),
+// so every other text takes that parse. False when the text is not of this form.
+bool DecodePackedMoney(const std::uint8_t* text, std::size_t length, std::uint8_t* place) {
+  const bool negative = length > 0 && text[0] == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
+  std::int64_t cents = 0;
+  for (std::size_t i = start; i < length; ++i) {
+    if (i == length - 3) continue;
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return false;
+    cents = cents * 10 + digit;
+  }
+  Money48 money;
+  CentsToMoney(negative ? -cents : cents, money);
+  StoreMoneyValue(place, money);
+  return true;
+}
+
+// A double as the packer writes it in fixed notation: an optional '-', digits and at most
+// one point with digits around it. The library conversion reads these texts exactly as the
+// general parse does (which keeps only such characters and converts with it); any other
+// text takes that parse. False when the text is not of this form.
+bool DecodePackedDouble(const std::uint8_t* text, std::size_t length, std::uint8_t* place) {
+  const char* begin = reinterpret_cast<const char*>(text);
+  const std::size_t start = length > 0 && text[0] == '-' ? 1 : 0;
+  if (length <= start || length > 24 || text[start] == '.' || text[length - 1] == '.') return false;
+  bool point = false;
+  for (std::size_t i = start; i < length; ++i) {
+    if (text[i] == '.' && !point) {
+      point = true;
+    } else if (text[i] < '0' || text[i] > '9') {
+      return false;
+    }
+  }
+  double value = 0;
+  if (std::from_chars(begin, begin + length, value).ec != std::errc()) return false;
+  std::memcpy(place, &value, sizeof value);
+  return true;
+}
+
 // Decodes entry c of field f (its chunk number) into the record data.
 void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_t f, std::uint32_t c,
                  const std::uint8_t* text, std::size_t length, std::uint8_t* data, std::size_t m) {
@@ -175,6 +220,8 @@ void DecodeEntry(std::uint16_t flags, const TableDescriptor& table, std::uint32_
     if (c == 0 && length >= 4 && field.length >= 4) std::memcpy(place, text, 4);
     return;
   }
+  if (field.type == kMoneyField && c == 0 && field.length >= 6 && DecodePackedMoney(text, length, place)) return;
+  if (field.type == kDoubleField && c == 0 && field.length >= 8 && DecodePackedDouble(text, length, place)) return;
   const std::uint32_t start = c * kLongTextChunk;
   if (c != 0 && start >= std::uint32_t(field.length)) return;
   Str255 value;

@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
+#include "foundation/document_settings.h"
 #include "foundation/failure.h"
 #include "foundation/money.h"
+#include "foundation/pstring.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/file_test_util.h"
@@ -253,6 +255,47 @@ TEST(UnpackFields, FieldNumberEncodingsAndTextDates) {
   std::memcpy(&stored, Place(kAllTypes, dateField, data), 4);
   EXPECT_EQ(stored, ParseWireDate(wire));
   EXPECT_NE(stored, 0u);
+}
+
+// Money and double entries decode to what the general number parse makes of the same
+// text, in both rounding modes: the packer's own texts (read by a direct path) and every
+// other form a document may hold.
+TEST(UnpackFields, NumberTextsDecodeAsTheGeneralParse) {
+  StTestSchema schema;
+  const std::vector<std::string> odd = {"0.01", "-0.01", "12.34", "-12.34", "0.29", "1.005", "999999999.99",
+                                        "-999999999.99", "1000000000.00", "12.5", "12", "-0.00", ".50", "1.2.34",
+                                        "--1.00", "1a.00", "-", "0.", "1e3", "inf", "-inf", "12.345", "00012.30",
+                                        " 1.00", "1.00 ", "0.1000000000000000055511151231257827",
+                                        "123456789012345678901234.5", "4.9406564584124654e-324"};
+  std::mt19937_64 random(7);
+  for (const int type : {int(kMoneyField), int(kDoubleField)}) {
+    const int number = kAllTypesFirst + type - 1;
+    const FieldDescriptor& field = Table(kAllTypes).fields[number];
+    std::vector<std::string> texts = odd;
+    for (int i = 0; i < 2000; ++i) {
+      const std::int64_t cents = std::int64_t(random() % 200000000000ull) - 100000000000ll;
+      const double scale = std::pow(10.0, int(random() % 30) - 15);
+      texts.push_back(type == kMoneyField ? PackedValueText(field, MoneyBytes(cents).data())
+                                          : PackedValueText(field, ValueBytes(double(cents) * scale).data()));
+    }
+    const std::int16_t savedMode = RoundingMode;
+    for (const std::int16_t mode : {std::int16_t(0), std::int16_t(1)}) {
+      RoundingMode = mode;
+      for (const std::string& text : texts) {
+        Bytes entries = {std::uint8_t(number), std::uint8_t(text.size())};
+        entries.insert(entries.end(), text.begin(), text.end());
+        Bytes data = RecordData(kAllTypes);
+        UnpackFields(kPackedWriteFlags, Table(kAllTypes), entries.data(), entries.size(), data.data(), data.size());
+        Str255 wire;
+        CToPStr(text.c_str(), wire);
+        Bytes expected(std::size_t(field.length), 0);
+        schm_scan_safe(field, wire, expected.data());
+        const std::uint8_t* place = Place(kAllTypes, number, data);
+        EXPECT_EQ(Bytes(place, place + field.length), expected) << "'" << text << "', type " << type << ", mode " << mode;
+      }
+    }
+    RoundingMode = savedMode;
+  }
 }
 
 TEST(UnpackFields, DamagedEntriesStayInsideTheirBuffers) {

@@ -1,0 +1,68 @@
+// The packed record reader against the record file's own read: every record of a book found
+// block by block, and records moved by a longer rewrite or deleted between finds.
+#include "selection/packed_record_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "records/field_numbers.h"
+#include "selection/key_entries.h"
+#include "selection/selection_fixture_test_util.h"
+#include "storage/key_index.h"
+#include "storage/packed_record.h"
+
+namespace {
+
+using namespace selection_fixture;
+using Bytes = std::vector<unsigned char>;
+
+// The record data of the packed record, or of the record file's read when packed is null.
+Bytes Unpacked(CLFile* file, const unsigned char* packed, std::uint32_t address) {
+  Bytes image(std::size_t(file->RecordLength()), 0);
+  if (packed) {
+    EXPECT_TRUE(UnpackRecord(*file->Table(), packed, image.data(), image.size()));
+  } else {
+    file->SetCurrentSlot(address);
+    if (file->ReadRecord(image.data() + kRecordHeaderBytes) != noErr) return {};
+    file->SetCurrentSlot(0);
+  }
+  return Bytes(image.begin() + kRecordHeaderBytes, image.end());
+}
+
+TEST(PackedRecordReader, FindsWhatTheRecordFileReadsAfterMovesAndDeletions) {
+  LoadedBook loaded((std::filesystem::temp_directory_path() / "reader.doc").string(), 600);
+  CLFile* file = loaded.db.Table(kTransactionTable);
+  CPackedRecordReader reader(file);
+  const std::vector<KeyEntry> entries = KeyEntries(file->Key(0));
+  ASSERT_EQ(entries.size(), loaded.book.size());
+  for (const KeyEntry& entry : entries) {
+    const unsigned char* packed = reader.Find(entry.address);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_EQ(ReadPackedHeader(packed).slot, entry.slot);
+    EXPECT_EQ(Unpacked(file, packed, 0), Unpacked(file, nullptr, entry.address));
+    reader.Forget();  // the record file's read used the cache
+  }
+
+  // A record rewritten longer (a description of 200 bytes) leaves its block full of others;
+  // one deleted is gone.
+  const std::uint32_t moved = entries[3].address;
+  const std::uint32_t deleted = entries[4].address;
+  Bytes data = TransactionData(loaded.book[3]);
+  PutText(At(data, kTransactionTable, TransactionFields::Description), std::string(200, 'x'));
+  file->SetCurrentSlot(moved);
+  ASSERT_EQ(file->Write(data.data(), kWriteWhole, false, 0, 0), noErr);
+  file->SetCurrentSlot(deleted);
+  ASSERT_EQ(file->Delete(), noErr);
+  reader.Forget();  // the writes changed blocks
+  const Bytes rewritten = Unpacked(file, reader.Find(moved), 0);
+  reader.Forget();
+  EXPECT_EQ(rewritten, Unpacked(file, nullptr, moved));
+  EXPECT_EQ(rewritten[std::size_t(Field(kTransactionTable, TransactionFields::Description).offset - kRecordHeaderBytes)],
+            200);
+  EXPECT_EQ(reader.Find(deleted), nullptr);
+}
+
+}  // namespace
