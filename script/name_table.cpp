@@ -170,10 +170,12 @@ CIdentifier* CNameTable::LookupHinted(CNameTable* table, ConstStr255Param name, 
   if (hint >= 0 && hint < table->mCount && name[0] <= kMaxIdentifierName) {
     // The first table is searched first and holds a name once: a holder at the hinted
     // place spelt the same way is what the search would find.
-    auto* held = static_cast<CIdentifier*>(table->Slots()[hint]);
-    if (std::memcmp(held->mName, name, static_cast<std::size_t>(name[0]) + 1) == 0) {
+    const unsigned char* held = static_cast<CIdentifier*>(table->Slots()[hint])->mName;
+    int i = name[0];
+    while (i >= 0 && held[i] == name[i]) --i;  // names are short: no library call
+    if (i < 0) {
       table->mReferenced = true;
-      return held;
+      return table->IdentifierAt(hint + 1);
     }
   }
   std::int32_t index;

@@ -113,7 +113,9 @@ class StNesting {
 // its errors as exceptions): the evaluator's temporaries.
 struct ScopedValue {
   ScopedValue() = default;
-  ~ScopedValue() { value.Clear(); }
+  ~ScopedValue() {
+    if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();  // a number owns nothing
+  }
   ScopedValue(const ScopedValue&) = delete;
   ScopedValue& operator=(const ScopedValue&) = delete;
   ScriptValue value;
