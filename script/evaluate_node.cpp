@@ -20,153 +20,245 @@ const ProcessStateReset kResetLoopFieldReader([] { gLoopFieldReader = nullptr; }
 
 namespace {
 
-ScriptValue* StoreEmpty(CParser* parser) {
-  ScriptValue empty;
-  return parser->StoreOperand(empty);
+CIdentifier* FindByName(CParser* parser, const ScriptValue& reference) {
+  return FindReferenced(parser->mNames, reference, kWholeChain);
 }
 
-ScriptValue* StoreCopy(CParser* parser, const ScriptValue& value) {
-  ScriptValue copy;
-  value.CopyTo(copy);
-  return parser->StoreOperand(copy);
-}
-
-CIdentifier* FindByName(CParser* parser, const CIdentifier* identifier) {
-  return CNameTable::Lookup(parser->mNames, identifier->mName, kWholeChain);
-}
-
-ScriptValue* StoreValueOf(CParser* parser, CIdentifier* identifier) {
-  ScriptValue value;
-  if (CVariable* variable = identifier->AsVariable())
-    variable->GetValue(value);
+// The value of an identifier now, into out (empty).
+void ReadValueOf(CIdentifier* identifier, ScriptValue& out) {
+  const ScriptValue& held = identifier->mValue;
+  const bool plain = HoldsPlainValue(*identifier);
+  if (plain && (held.kind == kValueNumber || held.kind == kValueDate)) {
+    out = held;  // what GetValue's copy of a number or date is
+    return;
+  }
+  if (CVariable* variable = plain ? static_cast<CVariable*>(identifier) : identifier->AsVariable())
+    variable->GetValue(out);
   else
-    identifier->mValue.CopyTo(value);
-  return parser->StoreOperand(value);
+    held.CopyTo(out);
 }
 
 // An identifier reference: the value of the identifier of that name now.
-ScriptValue* EvaluateReference(CParser* parser, const ScriptValue& reference) {
-  CIdentifier* found = FindByName(parser, reference.payload.identifier);
+void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
+  CIdentifier* found = FindByName(parser, reference);
   if (!found) {
     const std::string name = PStrToString(reference.payload.identifier->mName);
     LogMessage("[ERROR] variable %s not found. Perhaps the caller failed to provide a parameter to a function call",
                name.c_str());
     parser->SetError(kErrParameterMissing);
-    return StoreEmpty(parser);
+    return;
   }
-  return StoreValueOf(parser, found);
+  ReadValueOf(found, out);
+}
+
+// No call in the tree: evaluating it reads values and changes none.
+bool CallsNothing(const ScriptValue* operand) {
+  if (!operand || !IsNode(*operand)) return true;
+  if (NodeOperator(*operand) == kTokenCall) return false;
+  return CallsNothing(NodeLeft(*operand)) && CallsNothing(NodeRight(*operand));
+}
+
+// The right operand of "+" as a view into view (a byte copy that owns nothing: it is
+// dropped, never cleared) when it is a text the tree holds, or a plain variable's text
+// that evaluating the left operand cannot change; false for anything else, which is then
+// evaluated as usual (the lookup made here has no effect a second one could repeat).
+bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
+  if (!operand) return false;
+  const ScriptValue* text = operand;
+  if (IsIdentifierReference(*operand) && operand->kind != kValueLoopControl) {
+    if (!CallsNothing(left)) return false;
+    CIdentifier* found = FindByName(parser, *operand);
+    if (!found || !HoldsPlainValue(*found)) return false;
+    text = &found->mValue;
+  }
+  if (text->kind != kValueText || !HasTextStorage(*text)) return false;
+  view = *text;
+  return true;
 }
 
 // A field of the record a loop variable stands on.
-ScriptValue* EvaluateLoopField(CParser* parser, const ScriptValue& reference) {
-  CIdentifier* found = FindByName(parser, reference.payload.identifier);
+void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
+  CIdentifier* found = FindByName(parser, reference);
   auto* loop = dynamic_cast<CForLoopIdent*>(found);
   CRecord* record = loop ? loop->GetRecord() : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");
     parser->SetError(kErrParameterMissing);
-    return found ? StoreValueOf(parser, found) : StoreEmpty(parser);
+    if (found) ReadValueOf(found, out);
+    return;
   }
   if (!gLoopFieldReader) {
     parser->SetError(kErrNotImplemented);
-    return StoreEmpty(parser);
+    return;
   }
-  ScriptValue value;
-  gLoopFieldReader(record, LoopFieldNumber(reference), value);
-  return parser->StoreOperand(value);
+  gLoopFieldReader(record, LoopFieldNumber(reference), out);
 }
 
-ScriptValue* CompilerBug(CParser* parser) {
+void CompilerBug(CParser* parser, ScriptValue& out) {
   LogMessage("[ERROR] Baad c0de");
   parser->SetError(kErrCompilerBug);
-  return StoreEmpty(parser);
+  out.Clear();
+  parser->CountSlot(out);
+}
+
+// An operator routine answers with the left operand changed into the result or with the
+// operand that carries an error: the result ends in left.
+void TakeResult(const ScriptValue* result, ScriptValue& left, ScriptValue& right) {
+  if (result == &right) right.MoveTo(left);
 }
 
 }  // namespace
 
 ScriptValue* CParser::EvaluateNode(ScriptValue* operand) {
-  if (!operand) return StoreEmpty(this);
+  StTreeModeOff evaluating(this);  // the value goes to a run-time slot, not to the tree
+  const std::int16_t before = mOperandCount;
+  ScopedValue value;
+  EvaluateInto(operand, value.value);
+  if (mOperandsUnbounded || mOperandCount == before) return StoreOperand(value.value);
+  // The value takes the slot its last step counted, which that step left empty: the walk
+  // holds as many slots as a walk that stored every step's value.
+  ScriptValue& slot = mOperands[mOperandCount - 1];
+  value.value.MoveTo(slot);
+  return &slot;
+}
+
+void CParser::CountSlot(ScriptValue& out) {
+  if (mOperandsUnbounded) return;
+  if (mOperandCount >= kParserOperandSlots) {
+    out.Clear();
+    SetError(kErrTooComplex);
+    out.SetError(kErrTooComplex);
+    return;
+  }
+  ++mOperandCount;
+}
+
+void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
+  if (mBuildTree) {
+    StTreeModeOff evaluating(this);
+    EvaluateInto(operand, out);
+    return;
+  }
+  if (!operand) return CountSlot(out);
   StNesting nesting(this);
-  if (!nesting.Entered()) return RecordedErrorOperand(this);
-  StTreeModeOff evaluating(this);
+  if (!nesting.Entered()) {
+    out.SetError(mError ? mError : kErrSyntax);
+    return CountSlot(out);
+  }
 
   switch (operand->kind) {
-    case kValueText:
     case kValueNumber:
     case kValueDate:
+      out = *operand;  // nothing owned: the byte copy is the copy
+      return CountSlot(out);
+    case kValueText:
     case kValueHandle:
     case kValueTable:
     case kValueArray:
     case kValueError:  // an error leaf stays the error it is
-      return StoreCopy(this, *operand);
+      operand->CopyTo(out);
+      return CountSlot(out);
     case kValueField:
     case kValueVar:
     case kValueIdent:
     case kValueConst:
     case kValueLoopControl:
-      if (!operand->payload.identifier) return CompilerBug(this);
-      return EvaluateReference(this, *operand);
+      if (!operand->payload.identifier) return CompilerBug(this, out);
+      ReadReference(this, *operand, out);
+      return CountSlot(out);
     case kValueLoopFieldReference:
-      if (!operand->payload.identifier) return CompilerBug(this);
-      return EvaluateLoopField(this, *operand);
+      if (!operand->payload.identifier) return CompilerBug(this, out);
+      ReadLoopField(this, *operand, out);
+      return CountSlot(out);
     case kValueTreeNode:
       break;
     default:
-      return CompilerBug(this);
+      return CompilerBug(this, out);
   }
 
   const std::int32_t op = NodeOperator(*operand);
-  ScriptValue* leftNode = NodeLeft(*operand);
-  ScriptValue* rightNode = NodeRight(*operand);
+  const ScriptValue* leftNode = NodeLeft(*operand);
+  const ScriptValue* rightNode = NodeRight(*operand);
   if (IsValueOperator(op)) {
-    ScriptValue* right = EvaluateNode(rightNode);
-    ScriptValue* left = EvaluateNode(leftNode);
-    return ApplyBinaryOperator(this, op, left, right);
+    ScriptValue view;  // a borrowed right text: never cleared
+    const bool borrowed = op == kTokenPlus && (mOperandsUnbounded || mOperandCount < kParserOperandSlots) &&
+                          BorrowText(this, rightNode, leftNode, view);
+    ScopedValue right;
+    if (borrowed)
+      CountSlot(view);  // a slot is free: the view is left as it is
+    else
+      EvaluateInto(rightNode, right.value);
+    EvaluateInto(leftNode, out);
+    if (borrowed) {
+      // Only a text on the left joins the borrowed text without converting it; anything
+      // else gets a copy of its own.
+      if (out.kind == kValueText && HasTextStorage(out)) {
+        AppendText(this, &out, view.Text());
+        return;
+      }
+      view.CopyTo(right.value);
+    }
+    if (out.kind == kValueNumber && right.value.kind == kValueNumber) {
+      out.payload.number = ApplyNumberOperator(op, out.payload.number, right.value.payload.number);
+      return;
+    }
+    TakeResult(ApplyBinaryOperator(this, op, &out, &right.value), out, right.value);
+    return;
   }
   switch (op) {
     case kTokenAnd:
     case kTokenOr: {
       // Short circuit: the right side is evaluated only when the left does not decide,
       // and then its own number is the result.
-      ScriptValue* left = EvaluateNode(leftNode);
-      ValueToNumber(*left);
-      if (left->IsError()) return left;  // may be the shared error operand: never changed
-      const bool leftTrue = left->kind == kValueNumber && left->payload.number != 0;  // NaN is true
+      EvaluateInto(leftNode, out);
+      ValueToNumber(out);
+      if (out.IsError()) return;
+      const bool leftTrue = out.kind == kValueNumber && out.payload.number != 0;  // NaN is true
       if (op == kTokenAnd && !leftTrue) {
-        left->SetNumber(0);
-        return left;
+        out.SetNumber(0);
+        return;
       }
       if (op == kTokenOr && leftTrue) {
-        left->SetNumber(1);
-        return left;
+        out.SetNumber(1);
+        return;
       }
-      ScriptValue* right = EvaluateNode(rightNode);
-      ValueToNumber(*right);
-      return right;
+      out.Clear();
+      EvaluateInto(rightNode, out);
+      ValueToNumber(out);
+      return;
     }
     case kTokenNot:
-      return NotValue(this, EvaluateNode(leftNode));
+      EvaluateInto(leftNode, out);
+      NotValue(this, &out);
+      return;
     case kTokenNegate:
-      return NegateValue(this, EvaluateNode(leftNode));
+      EvaluateInto(leftNode, out);
+      NegateValue(this, &out);
+      return;
     case kTokenRange: {
-      if (!rightNode || !IsNode(*rightNode) || NodeOperator(*rightNode) != kTokenRangeTo) return CompilerBug(this);
-      ScriptValue* upper = EvaluateNode(NodeRight(*rightNode));
-      ScriptValue* lower = EvaluateNode(NodeLeft(*rightNode));
-      ScriptValue* value = EvaluateNode(leftNode);
-      return CompareRange(this, value, lower, upper);
+      if (!rightNode || !IsNode(*rightNode) || NodeOperator(*rightNode) != kTokenRangeTo) return CompilerBug(this, out);
+      ScopedValue upper;
+      ScopedValue lower;
+      EvaluateInto(NodeRight(*rightNode), upper.value);
+      EvaluateInto(NodeLeft(*rightNode), lower.value);
+      EvaluateInto(leftNode, out);
+      ScriptValue* result = CompareRange(this, &out, &lower.value, &upper.value);
+      if (result == &lower.value) lower.value.MoveTo(out);
+      if (result == &upper.value) upper.value.MoveTo(out);
+      return;
     }
     case kTokenCall: {
-      if (!leftNode) return CompilerBug(this);
+      if (!leftNode) return CompilerBug(this, out);
       const ScriptValue callee = *leftNode;
       ParameterArray cells;
-      StoreParameterList(&cells, rightNode);
+      StoreParameterList(&cells, const_cast<ScriptValue*>(rightNode));
       ParameterArray arguments;
       for (ScriptValue* argument : cells.values) {
         if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
           // Passed as the loop variable itself, not its value.
           ScriptValue loop;
           loop.kind = kValueLoopControl;
-          loop.payload.identifier = FindByName(this, argument->payload.identifier);
+          loop.payload.identifier = FindByName(this, *argument);
           arguments.values.push_back(StoreOperand(loop));
           continue;
         }
@@ -175,20 +267,28 @@ ScriptValue* CParser::EvaluateNode(ScriptValue* operand) {
       ScriptValue* result = MakeOperand(kOperandNumber, 1, nullptr);
       if (mError != kErrUserBreak && !result->IsError()) CallFunction(callee, &arguments, result);
       FreeArgumentArray(&arguments);
-      return result;
+      // The result's slot stays counted until the operands are released, empty.
+      if (result->IsError())
+        result->CopyTo(out);  // may be the shared error operand: never changed
+      else
+        result->MoveTo(out);
+      return;
     }
     case kTokenOpenBracket: {
-      CIdentifier* array = leftNode && IsIdentifierReference(*leftNode) ? FindByName(this, leftNode->payload.identifier) : nullptr;
+      CIdentifier* array =
+          leftNode && IsIdentifierReference(*leftNode) ? FindByName(this, *leftNode) : nullptr;
       CVariable* variable = array ? array->AsVariable() : nullptr;
       if (!variable || !variable->IsArray()) {
         LogMessage("[ERROR] Expected array");
         SetError(kErrExpectedArray);
-        if (!variable) return StoreEmpty(this);
+        if (!variable) return CountSlot(out);
       }
-      ScriptValue* index = EvaluateNode(rightNode);
-      return StoreValueOf(this, variable->Element(*index));
+      ScopedValue index;
+      EvaluateInto(rightNode, index.value);
+      ReadValueOf(variable->Element(index.value), out);
+      return CountSlot(out);
     }
     default:
-      return CompilerBug(this);
+      return CompilerBug(this, out);
   }
 }

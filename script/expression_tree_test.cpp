@@ -202,6 +202,65 @@ TEST_F(TreeTest, FoldingKeepsTheValue) {
   EXPECT_GT(checked, 100);
 }
 
+TEST_F(TreeTest, ATreeFindsItsNamesAgainAtEveryEvaluation) {
+  // The tree points at the identifiers it was parsed against: they stay alive, while the
+  // tables around them change.
+  ScriptValue root = Tree("x * 2 + s");
+  ASSERT_FALSE(root.IsError());
+  auto valueText = [&] {
+    ScriptValue value = ValueOf(&root);
+    std::string text = value.IsText() ? std::string(value.Text()) : value.IsError() ? "error" : "other";
+    value.Clear();
+    return text;
+  };
+  EXPECT_EQ(valueText(), "6abc");
+  EXPECT_EQ(valueText(), "6abc");  // the text read in place is still the variable's
+  Variable("b", 0);                 // names before x and s move them up one place
+  Variable("c", 0);
+  EXPECT_EQ(valueText(), "6abc");
+  CVariable* x = CNameTable::Lookup(mLocals, PStrConstant("x"), 1)->AsVariable();
+  CVariable* s = CNameTable::Lookup(mLocals, PStrConstant("s"), 1)->AsVariable();
+  x->SetNumber(5);
+  s->SetText("-");
+  EXPECT_EQ(valueText(), "10-");
+  auto* outer = new CNameTable(gNameTable, "outer");
+  outer->Insert(NewVariableWithText("s", "!"));
+  mLocals->mParent = outer;
+  mLocals->Remove(s);
+  EXPECT_EQ(valueText(), "10!");  // now found one table further out
+  mLocals->mParent = gNameTable;
+  outer->DisposeAll();
+  EXPECT_EQ(valueText(), "error");
+  EXPECT_EQ(mParser.mError, kErrParameterMissing);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  root.Clear();
+  s->Dispose();
+}
+
+TEST_F(TreeTest, EveryValueAnEvaluationComputesCountsASlotUntilReleased) {
+  // 60 sums of 61 leaves: each leaf's value counts one slot, the sums take their left one.
+  std::string text = "x";
+  for (int i = 0; i < 60; ++i) text += " + " + std::to_string(i);
+  ScriptValue root = Tree(text);
+  ASSERT_FALSE(root.IsError());
+  const std::int16_t held = mParser.mOperandCount;
+  mParser.mOperandFloor = held;
+  const ScriptValue* value = mParser.EvaluateNode(&root);
+  EXPECT_EQ(value->payload.number, 3 + 59 * 60 / 2);
+  EXPECT_EQ(mParser.mOperandCount, held + 61);
+  EXPECT_EQ(value, &mParser.mOperands[held + 60]);
+  // Evaluating again without releasing runs out of slots.
+  EXPECT_TRUE(mParser.EvaluateNode(&root)->IsError());
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  EXPECT_EQ(mParser.mOperandCount, held);
+  mParser.mOperandFloor = 0;
+  mParser.ReleaseOperands();
+  root.Clear();
+}
+
 TEST_F(TreeTest, DeepTreesAreErrorFive) {
   // A chain of 2,000 negations built by hand, deeper than the grammar would allow.
   std::vector<ScriptValue> nodes(2000);

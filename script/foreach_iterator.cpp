@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 #include <limits>
 
 #include "foundation/app_flags.h"
@@ -370,3 +371,10 @@ void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::
 std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }
 
 std::int16_t LoopFieldNumber(const ScriptValue& value) { return ReadAux16(value, kFieldNumberByte); }
+
+bool HoldsPlainValue(const CIdentifier& identifier) {
+  // Compared by address: the program is linked statically, so each class has one
+  // type_info (an address that differed would only send a reader the longer way).
+  const std::type_info* type = &typeid(identifier);
+  return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
+}

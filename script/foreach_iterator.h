@@ -63,6 +63,10 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   bool mStarted = false;  // the first Next delivers start (start - step may not be representable)
 };
 
+// Plain variables and range loop variables hold their value as it is read: no computing
+// class stands between the value and a reader (GetValue is a copy of mValue).
+bool HoldsPlainValue(const CIdentifier& identifier);
+
 // The items of a delimited text: split at line feeds when the text holds one, else at
 // carriage returns, else at commas; spaces after a delimiter are dropped. Without the table
 // flag (the report interpreter's lists) a short text "first...last" of number characters is

@@ -42,13 +42,38 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
   unsigned char buffer[kMaxIdentifierName + 1];
   ConstStr255Param sought = StoredForm(name, buffer);
   CObject** slots = Slots();
+  auto compareAt = [&](std::int32_t i) { return PStrCompare(sought, static_cast<CIdentifier*>(slots[i])->mName); };
   std::int32_t low = 0;
   std::int32_t high = mCount;
+  // Arrays are mostly filled and read in key order: the place of the last search and the
+  // one after it are tried first, and bound the bisection when neither holds the name.
+  if (mCount > kHintedSearchFrom) {
+    const std::int32_t hint = std::min(mHint, mCount - 1);
+    const std::int16_t order = compareAt(hint);
+    if (order == 0) {
+      *index = hint;
+      return true;
+    }
+    if (order < 0) {
+      high = hint;
+    } else {
+      low = hint + 1;
+      if (low < mCount) {
+        const std::int16_t next = compareAt(low);
+        if (next == 0) {
+          *index = mHint = low;
+          return true;
+        }
+        if (next < 0) high = low;
+        else ++low;
+      }
+    }
+  }
   while (low < high) {
     std::int32_t middle = (low + high - 1) / 2;
-    std::int16_t order = PStrCompare(sought, static_cast<CIdentifier*>(slots[middle])->mName);
+    std::int16_t order = compareAt(middle);
     if (order == 0) {
-      *index = middle;
+      *index = mHint = middle;
       return true;
     }
     if (order < 0) {
@@ -57,7 +82,7 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
       low = middle + 1;
     }
   }
-  *index = low;
+  *index = mHint = low;
   return false;
 }
 
@@ -137,6 +162,30 @@ CIdentifier* CNameTable::Lookup(CNameTable* table, ConstStr255Param name, std::i
   }
   if (holder) *holder = nullptr;
   return nullptr;
+}
+
+CIdentifier* CNameTable::LookupHinted(CNameTable* table, ConstStr255Param name, std::int32_t depth,
+                                      std::int32_t& hint) {
+  if (!table || depth <= 0) return nullptr;
+  if (hint >= 0 && hint < table->mCount && name[0] <= kMaxIdentifierName) {
+    // The first table is searched first and holds a name once: a holder at the hinted
+    // place spelt the same way is what the search would find.
+    const unsigned char* held = static_cast<CIdentifier*>(table->Slots()[hint])->mName;
+    int i = name[0];
+    while (i >= 0 && held[i] == name[i]) --i;  // names are short: no library call
+    if (i < 0) {
+      table->mReferenced = true;
+      return table->IdentifierAt(hint + 1);
+    }
+  }
+  std::int32_t index;
+  if (table->Find(name, &index)) {
+    hint = index;
+    table->mReferenced = true;
+    return table->IdentifierAt(index + 1);
+  }
+  hint = -1;
+  return Lookup(table->mParent, name, depth - 1);
 }
 
 CIdentifier* CNameTable::FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self) {

@@ -50,6 +50,10 @@ class CNameTable : public CXList {
   // A hit marks the holding table referenced and stores it in *holder when given.
   static CIdentifier* Lookup(CNameTable* table, ConstStr255Param name, std::int32_t depth,
                              CNameTable** holder = nullptr);
+  // As Lookup, first trying the position hint (0-based; -1: none) in table itself, which
+  // receives where the name was found in table, or -1 when it was not found there.
+  static CIdentifier* LookupHinted(CNameTable* table, ConstStr255Param name, std::int32_t depth,
+                                   std::int32_t& hint);
   // As Lookup over the whole chain, except that a table in which the search meets self
   // is left for its parent: another identifier of self's name.
   static CIdentifier* FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self);
@@ -71,8 +75,11 @@ class CNameTable : public CXList {
 
  private:
   // Bisection: true with *index at the holder of name, else false with *index where the
-  // name belongs.
+  // name belongs. Tables of more than kHintedSearchFrom names first try the place of the
+  // previous search and the one after it.
   bool Find(ConstStr255Param name, std::int32_t* index) const;
+  static constexpr std::int32_t kHintedSearchFrom = 8;
+  mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
   // Inserts at a 0-based index, growing the storage geometrically.
   void InsertSorted(CIdentifier* identifier, std::int32_t index);
 };

@@ -226,6 +226,77 @@ TEST_F(NameTableTest, ManyInsertsAndRemovalsKeepTheTableSortedAndSearchable) {
   }
 }
 
+TEST_F(NameTableTest, SearchesInAnyOrderFindTheHoldersOfABigTable) {
+  // More than a handful of names: each search first tries where the last one ended.
+  for (const bool ascending : {true, false}) {
+    auto* table = new CNameTable(nullptr, nullptr);
+    TableGuard guard{table};
+    auto key = [](int i) { return "k" + std::to_string(1000 + i); };
+    for (int n = 0; n < 100; n += 2) {
+      const int i = ascending ? n : 98 - n;
+      EXPECT_FALSE(table->Insert(Number(key(i), i)));
+    }
+    ASSERT_EQ(table->Count(), 50);
+    const std::vector<std::string> held = Names(*table);
+    EXPECT_TRUE(std::is_sorted(held.begin(), held.end()));
+    const std::vector<int> orders[] = {
+        [] { std::vector<int> v; for (int i = 0; i < 100; ++i) v.push_back(i); return v; }(),
+        [] { std::vector<int> v; for (int i = 99; i >= 0; --i) v.push_back(i); return v; }(),
+        [] { std::vector<int> v; for (int i = 0; i < 700; i += 7) v.push_back(i % 100); return v; }(),
+        {0, 1, 0, 99, 98, 97, 50, 51, 52, 51, 49},
+    };
+    for (const std::vector<int>& order : orders) {
+      for (const int i : order) {
+        CIdentifier* found = CNameTable::Lookup(table, P(key(i)), 1);
+        if (i % 2 == 1) {
+          EXPECT_EQ(found, nullptr) << key(i);
+        } else {
+          ASSERT_NE(found, nullptr) << key(i);
+          EXPECT_EQ(NumberOf(found), i);
+        }
+      }
+    }
+  }
+}
+
+TEST_F(NameTableTest, AHintedLookupTrustsItsHintOnlyWhereTheNameIs) {
+  auto* parent = new CNameTable(nullptr, "parent");
+  TableGuard parentGuard{parent};
+  auto* table = new CNameTable(parent, "local");
+  TableGuard tableGuard{table};
+  parent->Insert(Number("x", 1));
+  table->Insert(Number("a", 10));
+  table->Insert(Number("x", 2));
+  std::int32_t hint = -1;
+  CIdentifier* found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(NumberOf(found), 2);
+  EXPECT_EQ(hint, 1);
+
+  table->Insert(Number("b", 20));  // x moves up one place
+  for (const std::int32_t stale : {1, 0, 2, 99}) {
+    hint = stale;
+    found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);
+    ASSERT_NE(found, nullptr) << stale;
+    EXPECT_EQ(NumberOf(found), 2) << stale;
+    EXPECT_EQ(hint, 2) << stale;
+  }
+  found = CNameTable::LookupHinted(table, P("X"), kWholeChain, hint);  // caseless, not by the bytes
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(NumberOf(found), 2);
+
+  found = CNameTable::Lookup(table, P("x"), 1);
+  table->Remove(found);
+  found->Dispose();
+  found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);  // the parent's now
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(NumberOf(found), 1);
+  EXPECT_EQ(hint, -1);
+  hint = 1;
+  EXPECT_EQ(CNameTable::LookupHinted(table, P("x"), 1, hint), nullptr);
+  EXPECT_EQ(CNameTable::LookupHinted(table, P("a"), 0, hint), nullptr);
+}
+
 TEST_F(NameTableTest, DisposingATableLeavesItsIdentifiersAlive) {
   auto* table = new CNameTable(nullptr, nullptr);
   CCountedVariable* variable = Counted("x", 1);

@@ -9,6 +9,7 @@
 #include "foundation/memory.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
+#include "script/name_table.h"
 #include "script/parser.h"
 #include "foundation/pstring.h"
 #include "script/token_kinds.h"
@@ -76,6 +77,19 @@ bool IsIdentifierReference(const ScriptValue& value) {
     default:
       return false;
   }
+}
+
+CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
+  // The hint is a cache, not a meaning of the tree: the reference stays the same leaf.
+  constexpr std::size_t kHintByte = sizeof(ScriptValue::Auxiliary) - sizeof(std::int32_t);
+  auto& bytes = const_cast<ScriptValue&>(reference).auxiliary.bytes;
+  std::int32_t hint;  // stored plus one: zero bytes are no hint
+  std::memcpy(&hint, bytes + kHintByte, sizeof hint);
+  --hint;
+  CIdentifier* found = CNameTable::LookupHinted(names, reference.payload.identifier->mName, depth, hint);
+  ++hint;
+  std::memcpy(bytes + kHintByte, &hint, sizeof hint);
+  return found;
 }
 
 ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine) {

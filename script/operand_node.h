@@ -10,6 +10,7 @@
 #include "script/script_value.h"
 
 class CIdentifier;
+class CNameTable;
 class CParser;
 
 // Grammar, evaluation, folding and printing nest at most this deep; deeper is error 5.
@@ -37,6 +38,10 @@ void SetNodeRight(ScriptValue& node, ScriptValue* right);
 ScriptValue MakeIdentifierReference(CIdentifier* identifier);
 // True for the reference kinds a tree may hold: 6, 11, 19, 21, 22.
 bool IsIdentifierReference(const ScriptValue& value);
+// The identifier of the reference's name along the chain from names (at most depth
+// tables), as CNameTable::Lookup finds it. The reference keeps, in its last auxiliary
+// bytes, where the name was found in names itself: a loop finds it again at once.
+CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth);
 
 // A loop-variable field reference {24, the loop variable, table, field}: the shape and its
 // accessors are the iterators' (script/foreach_iterator.h).
@@ -102,6 +107,18 @@ class StNesting {
  private:
   CParser* mParser;
   bool mEntered;
+};
+
+// A value cleared when its scope ends, also when an error unwinds it (the compiler raises
+// its errors as exceptions): the evaluator's temporaries.
+struct ScopedValue {
+  ScopedValue() = default;
+  ~ScopedValue() {
+    if (value.kind != kValueEmpty && value.kind != kValueNumber) value.Clear();  // a number owns nothing
+  }
+  ScopedValue(const ScopedValue&) = delete;
+  ScopedValue& operator=(const ScopedValue&) = delete;
+  ScriptValue value;
 };
 
 // Evaluation and folding compute even while the parser is in tree mode (a compiler

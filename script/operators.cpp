@@ -69,11 +69,6 @@ Date1904 ShiftDate(Date1904 date, double seconds) {
   return static_cast<Date1904>(moved);
 }
 
-// The bytes of a text operand, or nullopt for a text without storage.
-bool HasTextStorage(const ScriptValue& value) {
-  return value.payload.handle && *value.payload.handle && GetHandleSize(value.payload.handle) > 0;
-}
-
 ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
   if (!ConvertToText(parser, left)) return left;
   if (!ConvertToText(parser, right)) return right;
@@ -81,21 +76,7 @@ ScriptValue* JoinTexts(CParser* parser, ScriptValue* left, ScriptValue* right) {
     LogMessage("[ERROR] bad string Add");
     return left;
   }
-  const std::string_view tail = right->Text();
-  const std::uint64_t length = left->Text().size();
-  const std::uint64_t size = length + tail.size() + 1;
-  if (size > 4294967295ull) LogMessage("[ERROR] bad size %ld", static_cast<long>(size));
-  if (size - 1 > gMaxTextResult) {
-    BecomeError(parser, left, kErrNumberRange);
-    return left;
-  }
-  SetHandleSize(left->payload.handle, size);
-  if (!*left->payload.handle) {  // the heap refused: the text is gone
-    BecomeError(parser, left, kErrNumberRange);
-    return left;
-  }
-  std::memcpy(*left->payload.handle + length, tail.data(), tail.size());
-  (*left->payload.handle)[size - 1] = 0;
+  AppendText(parser, left, right->Text());
   return left;
 }
 
@@ -185,6 +166,27 @@ std::string_view BytesOrEmpty(const ScriptValue& value) {
 }
 
 }  // namespace
+
+bool HasTextStorage(const ScriptValue& value) {
+  return value.payload.handle && *value.payload.handle && GetHandleSize(value.payload.handle) > 0;
+}
+
+void AppendText(CParser* parser, ScriptValue* left, std::string_view tail) {
+  const std::uint64_t length = left->Text().size();
+  const std::uint64_t size = length + tail.size() + 1;
+  if (size > 4294967295ull) LogMessage("[ERROR] bad size %ld", static_cast<long>(size));
+  if (size - 1 > gMaxTextResult) {
+    BecomeError(parser, left, kErrNumberRange);
+    return;
+  }
+  SetHandleSize(left->payload.handle, size);
+  if (!*left->payload.handle) {  // the heap refused: the text is gone
+    BecomeError(parser, left, kErrNumberRange);
+    return;
+  }
+  std::memcpy(*left->payload.handle + length, tail.data(), tail.size());
+  (*left->payload.handle)[size - 1] = 0;
+}
 
 ScriptValue* OrValues(CParser* parser, ScriptValue* left, ScriptValue* right) {
   if (parser->mBuildTree) return BuildNode(parser, kTokenOr, left, right);
@@ -301,6 +303,23 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
     return left->payload.scriptHandle > right->payload.scriptHandle ? -1 : 1;
   }
   return CompareAsNumbers(left, right);
+}
+
+double ApplyNumberOperator(std::int32_t op, double a, double b) {
+  // Two numbers add, subtract, multiply and divide as doubles do (no conversion, no
+  // error); a comparison is the routines' comparison of numbers.
+  switch (op) {
+    case kTokenPlus:
+      return a + b;
+    case kTokenMinus:
+      return a - b;
+    case kTokenTimes:
+      return a * b;
+    case kTokenDivide:
+      return a / b;
+    default:
+      return RelationHolds(op, CompareNumbers(a, b)) ? 1 : 0;
+  }
 }
 
 bool IsValueOperator(std::int32_t op) {

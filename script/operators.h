@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "script/script_value.h"
 
@@ -14,6 +15,12 @@ class CParser;
 // Texts made by + and * may not pass this size (256 MB; a fuzzer lowers it): such a result
 // is error 23.
 extern std::uint64_t gMaxTextResult;
+
+// A text value has storage (a handle with at least its terminating zero).
+bool HasTextStorage(const ScriptValue& value);
+// Appends tail to the text left (which has storage), as "+" joins two texts; a result
+// past gMaxTextResult, or one the heap refuses, makes left error 23.
+void AppendText(CParser* parser, ScriptValue* left, std::string_view tail);
 
 // Each returns the result operand: the left one changed into the result, or the operand
 // that carries an error (the left one first). In tree mode (parser->mBuildTree) each
@@ -48,6 +55,9 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
 // True for the operators computed from the values of both sides: 4-7 and the comparisons
 // 12-17 and 25 (and and or decide on the left side first in a tree).
 bool IsValueOperator(std::int32_t op);
+// A value operator (IsValueOperator) on two numbers: the number ApplyBinaryOperator makes
+// of them, without operands.
+double ApplyNumberOperator(std::int32_t op, double a, double b);
 // Whether a comparison result satisfies the relation of operator op (12-17, 25).
 bool RelationHolds(std::int32_t op, std::int16_t comparison);
 // Evaluates a comparison of operator op (12-17, 25) into left as the number 1 or 0; an

@@ -99,7 +99,7 @@ void CParser::ReleaseDownTo(std::int16_t floor, bool keepSelections) {
     ScriptValue& slot = mOperands[--mOperandCount];
     if (keepSelections && slot.kind == kValueSelection)
       slot.kind = kValueEmpty;  // handed on: the new holder disposes it
-    else
+    else if (slot.kind != kValueEmpty)  // the slots an evaluation only counted are empty
       slot.Clear();
   }
 }

@@ -131,6 +131,14 @@ class CParser : public CObject {
   // The value of an operand or tree, in a new operand slot. Identifiers are looked up again
   // by name in mNames, so one tree can run against the names of each record or call.
   ScriptValue* EvaluateNode(ScriptValue* operand);
+  // The same value into out (empty on entry; the caller owns it afterwards). Leaves and
+  // operators work on values in place, yet every step counts the slot it would take (see
+  // CountSlot): the slot limit and error 5 are met exactly where EvaluateNode meets them.
+  void EvaluateInto(const ScriptValue* operand, ScriptValue& out);
+  // Counts one more slot in use for the value in out, which stays where it is (the slot
+  // is left empty and released as usual). With every slot in use out becomes error 5 and
+  // the error is recorded, as StoreOperand does. Nothing with unbounded operands.
+  void CountSlot(ScriptValue& out);
   // Replaces, in place, every sub-tree whose value is already known by a literal. Calls of
   // functions that read the document or are random are never folded.
   void FoldConstants(ScriptValue* operand);
@@ -215,6 +223,9 @@ class CParser : public CObject {
   ScriptValue mOperands[kParserOperandSlots];
   std::int16_t mOperandCount = 0;           // slots in use
   std::int16_t mOperandFloor = 0;           // slots below are kept by ReleaseOperands
+  // StoreOperand goes to storage without a limit (the compiler's run time): evaluation
+  // then counts no slots.
+  bool mOperandsUnbounded = false;
   CNameTable* mNames = nullptr;             // where identifiers are resolved
   std::int16_t mArgDepth = 0;               // nesting of call argument lists being read
   CStringList* mErrorList = nullptr;        // collected error messages, or null

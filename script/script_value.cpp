@@ -246,9 +246,18 @@ void ScriptValue::SortKey(Str255 out) const {
       StringToPStr(text.substr(0, length), out);
       return;
     }
-    case kValueNumber:
-      std::snprintf(buffer, sizeof buffer, "%014d", int(SaturatingInt32(payload.number)));
-      break;
+    case kValueNumber: {
+      // "%014d" written directly: every array subscript makes a key.
+      const std::int32_t number = SaturatingInt32(payload.number);
+      std::uint32_t magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+      out[0] = 14;
+      for (int i = 14; i >= 1; --i) {
+        out[i] = static_cast<unsigned char>('0' + magnitude % 10);
+        magnitude /= 10;
+      }
+      if (number < 0) out[1] = '-';
+      return;
+    }
     case kValueDate:
       StringToPStr(DateDigits(payload.date), out);
       return;

@@ -58,12 +58,12 @@ ScriptValue* CCompiler::StoreOperand(ScriptValue& value) {
     value.kind = kValueEmpty;
     return slot;
   }
-  if (!mRunning) return CParser::StoreOperand(value);
+  if (!mOperandsUnbounded) return CParser::StoreOperand(value);
   return mRunOperands.Push(value);
 }
 
 void CCompiler::ReleaseOperands() {
-  if (!mRunning) {
+  if (!mOperandsUnbounded) {
     CParser::ReleaseOperands();
     return;
   }

@@ -130,7 +130,7 @@ class CCompiler : public CParser {
   // depth of handler calls is limited by the call stack, not by operand slots.
   COperandStack mRunOperands;
   std::size_t mRunFloor = 0;
-  bool mRunning = false;  // operands go to mRunOperands
+  // While running, mOperandsUnbounded (CParser's) is set: operands go to mRunOperands.
 
  private:
   // One statement line at a time; see the grammar above.

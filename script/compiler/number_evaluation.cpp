@@ -12,22 +12,17 @@
 
 namespace {
 
-bool IsPlainOrRange(const CIdentifier& identifier) {
-  const std::type_info& type = typeid(identifier);
-  return type == typeid(CVariable) || type == typeid(CForLoopNumericRangeIdent);
-}
-
 // The variable a reference names now, as the evaluator finds it (the whole chain).
 CVariable* Referenced(CCompiler* compiler, const ScriptValue& reference) {
   if (!reference.payload.identifier) return nullptr;
-  return VariableOf(CNameTable::Lookup(compiler->mNames, reference.payload.identifier->mName, kWholeChain));
+  return VariableOf(FindReferenced(compiler->mNames, reference, kWholeChain));
 }
 
 // The number a variable holds when reading it is a plain copy of its value (plain
 // variables and loop variables); false for computed classes, whose reading may do more.
 bool StoredNumber(CVariable* variable, double& out) {
   if (!variable || variable->mValue.kind != kValueNumber) return false;
-  if (!IsPlainOrRange(*variable) && !dynamic_cast<CForLoopIdent*>(variable)) return false;
+  if (!HoldsPlainValue(*variable) && !dynamic_cast<CForLoopIdent*>(variable)) return false;
   out = variable->mValue.payload.number;
   return true;
 }
@@ -41,7 +36,7 @@ bool IsReferenceLeaf(std::int32_t kind) {
 
 CVariable* VariableOf(CIdentifier* identifier) {
   if (!identifier) return nullptr;
-  if (IsPlainOrRange(*identifier)) return static_cast<CVariable*>(identifier);
+  if (HoldsPlainValue(*identifier)) return static_cast<CVariable*>(identifier);
   return identifier->AsVariable();
 }
 
@@ -62,31 +57,7 @@ bool EvaluateNumberTree(CCompiler* compiler, const ScriptValue* tree, double& ou
     double a = 0;
     double b = 0;
     if (!EvaluateNumberTree(compiler, right, b) || !EvaluateNumberTree(compiler, left, a)) return false;
-    // Two numbers add, subtract, multiply and divide as doubles do (no conversion, no
-    // error); comparisons keep the language's tolerance through its own routine.
-    switch (op) {
-      case kTokenPlus:
-        out = a + b;
-        return true;
-      case kTokenMinus:
-        out = a - b;
-        return true;
-      case kTokenTimes:
-        out = a * b;
-        return true;
-      case kTokenDivide:
-        out = a / b;
-        return true;
-      default:
-        break;
-    }
-    ScriptValue x;
-    ScriptValue y;
-    x.SetNumber(a);
-    y.SetNumber(b);
-    const ScriptValue* result = ApplyBinaryOperator(compiler, op, &x, &y);
-    if (result->kind != kValueNumber) return false;
-    out = result->payload.number;
+    out = ApplyNumberOperator(op, a, b);
     return true;
   }
   if (op == kTokenAnd || op == kTokenOr) {
@@ -133,10 +104,10 @@ bool StepLoopDirectly(CCompiler* compiler, const ScriptValue* tree, bool& more) 
   if (!callee || CalleeRoutine(*callee) != &ForEachNext || !cell || !IsNode(*cell) || NodeRight(*cell)) return false;
   const ScriptValue* argument = NodeLeft(*cell);
   if (!argument || argument->kind != kValueLoopControl || !argument->payload.identifier) return false;
-  CIdentifier* found = CNameTable::Lookup(compiler->mNames, argument->payload.identifier->mName, kWholeChain);
+  CIdentifier* found = FindReferenced(compiler->mNames, *argument, kWholeChain);
   if (!found) return false;
-  auto* iterator = typeid(*found) == typeid(CForLoopNumericRangeIdent) ? static_cast<CForLoopIdent*>(found)
-                                                                        : dynamic_cast<CForLoopIdent*>(found);
+  auto* iterator = &typeid(*found) == &typeid(CForLoopNumericRangeIdent) ? static_cast<CForLoopIdent*>(found)
+                                                                          : dynamic_cast<CForLoopIdent*>(found);
   if (!iterator || found->IdentifierClass() != kClassLoopControl) return false;
   more = iterator->Next();
   return true;

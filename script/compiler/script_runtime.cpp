@@ -80,13 +80,13 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
 CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
   if (IsNode(*target)) {
     ScriptValue* arrayReference = NodeLeft(*target);
-    CVariable* array =
-        VariableOf(CNameTable::Lookup(compiler->mNames, arrayReference->payload.identifier->mName, kWholeChain));
+    CVariable* array = VariableOf(FindReferenced(compiler->mNames, *arrayReference, kWholeChain));
     if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
-    ScriptValue* index = compiler->EvaluateNode(NodeRight(*target));
-    return array->Element(*index);
+    ScopedValue index;
+    compiler->EvaluateInto(NodeRight(*target), index.value);
+    return array->Element(index.value);
   }
-  return VariableOf(CNameTable::Lookup(compiler->mNames, target->payload.identifier->mName, 3));
+  return VariableOf(FindReferenced(compiler->mNames, *target, 3));
 }
 
 // "+=" of a text constant to a plain variable that holds a value: the constant is read in
@@ -109,9 +109,21 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
   ScriptValue number;
   double computed = 0;
   ScriptValue* value = &number;
-  if (EvaluateNumberTree(compiler, step.second, computed))
+  if (EvaluateNumberTree(compiler, step.second, computed)) {
+    if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
+      // A number into a variable that holds one: what AddAssign and the move below do.
+      ScriptValue& held = target->mValue;
+      if (step.op == kOpAddAssign) {
+        held.payload.number += computed;
+      } else {
+        held = ScriptValue();
+        held.kind = kValueNumber;
+        held.payload.number = computed;
+      }
+      return;
+    }
     number.SetNumber(computed);
-  else
+  } else
     value = compiler->EvaluateNode(step.second);
   if (value->kind == kValueLoopControl) {
     // A new iterator from the loop start: it becomes the loop variable.
@@ -141,17 +153,17 @@ class StRun {
  public:
   StRun(CCompiler* compiler, CNameTable* locals)
       : mCompiler(compiler), mPc(compiler->mPc), mNames(compiler->mNames), mFloor(compiler->mRunFloor),
-        mRunning(compiler->mRunning), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
+        mUnbounded(compiler->mOperandsUnbounded), mBuildTree(compiler->mBuildTree), mElevated(gElevated) {
     ++compiler->mCallDepth;
     compiler->mNames = locals;
     compiler->mBuildTree = false;
-    compiler->mRunning = true;
+    compiler->mOperandsUnbounded = true;
     compiler->mRunFloor = compiler->mRunOperands.Size();
   }
   ~StRun() {
     mCompiler->ReleaseOperands();
     mCompiler->mRunFloor = mFloor;
-    mCompiler->mRunning = mRunning;
+    mCompiler->mOperandsUnbounded = mUnbounded;
     mCompiler->mBuildTree = mBuildTree;
     mCompiler->mPc = mPc;
     mCompiler->mNames = mNames;
@@ -167,7 +179,7 @@ class StRun {
   std::int32_t mPc;
   CNameTable* mNames;
   std::size_t mFloor;
-  bool mRunning;
+  bool mUnbounded;
   bool mBuildTree;
   bool mElevated;
 };

@@ -75,6 +75,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"negation", "on main\n let x = 3\n return -x * 2\nend\n", "-6"},
         RunCase{"text_constant_appended", "on main\n let t = \"a\"\n let n = 5\n foreach i in (1, 3)\n  let t += \"xy\"\n"
                                           " endfor\n let n += \"z\"\n return t + n\nend\n", "axyxyxy5z"},
+        // A variable's text on the right of "+" is read before the left side runs.
+        RunCase{"right_text_before_left_call", "property p = \"a\"\non f\n let p = \"b\"\n return \"x\"\nend\n"
+                                               "on main\n return f() + p\nend\n", "xa"},
+        RunCase{"texts_joined_in_place", "on main\n let s = \"ab\"\n let t = \"-\"\n let u = s + t + \"c\" + 1\n"
+                                         " return u + s + t\nend\n", "ab-c1ab-"},
+        // The error leaves the half-computed texts of the statement behind it, released.
+        RunCase{"error_inside_an_expression", "on main\n let n = 5\n return n[1] + (\"abc\" + \"d\")\nend\n",
+                "error 40"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 
