@@ -41,19 +41,6 @@ std::string CutText(const std::string& text, std::size_t limit) {
   return text.substr(0, cut);
 }
 
-// The GS-separated parts of a cell.
-std::vector<std::string> SplitCell(const std::string& cell) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = cell.find(char(kSubFieldSeparator), start);
-    parts.push_back(cell.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return parts;
-}
-
 std::string WithoutLineFeeds(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   return text;

@@ -9,6 +9,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "script/builtins/form_operation.h"
+#include "script/builtins/report_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -17,42 +18,12 @@
 
 namespace {
 
-constexpr std::size_t kVariableNameLimit = 32;
-constexpr std::size_t kVariableValueLimit = 255;
-
-bool IsNumberText(const std::string& text) {
-  bool digit = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (c != ',' && c != '.') {
-      return false;
-    }
-  }
-  return digit;
-}
-
 // The formats whose output goes to a file of their own.
 bool WritesAFile(const std::string& format) {
   return format == "pdf" || format == "xml" || format == "png" || format == "xml-noremote";
 }
 
 }  // namespace
-
-void AddParameterVariables(CNameTable& names, const AssociativeList& parameters) {
-  for (std::size_t i = 0; i < parameters.Count(); ++i) {
-    Str255 name;
-    StringToPStr(parameters.NameAt(i), name, kVariableNameLimit);
-    Str255 value;
-    StringToPStr(parameters.ValueAt(i), value, kVariableValueLimit);
-    const std::string text = PStrToString(value);
-    if (IsNumberText(text)) {
-      names.Insert(NewIdentifier(name, kValueNumber, CNumFormatter::ParseNumber(0, value)));
-    } else {
-      names.Insert(NewIdentifier(name, kValueText, value));
-    }
-  }
-}
 
 bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
   if (!gNameTable) MakeParser();
@@ -66,7 +37,7 @@ bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
   names->Insert(NewIdentifier(PStrConstant("Message"), kValueText, PStrConstant("")));
   names->Insert(NewIdentifier(PStrConstant("contactRole"), kValueNumber, double(contactRole)));
   gMailFormSeparateAddresses = contactRole != 0;
-  AddParameterVariables(*names, parameters);
+  SetReportSettingsFromPairs(*names, parameters);
 
   FormRequest request;
   request.form = parameters.Lookup("form");

@@ -5,10 +5,3 @@
 #pragma once
 
 #include "foundation/associative_list.h"
-
-class CNameTable;
-
-// Adds one variable per parameter to the table, replacing one of the same name: a value of
-// digits, ',' and '.' (at least one digit) is a number, any other a text. Names are cut
-// to 32 bytes and values to 255, neither inside a UTF-8 sequence.
-void AddParameterVariables(CNameTable& names, const AssociativeList& parameters);

@@ -309,6 +309,35 @@ TEST_F(PostedBooksTest, TrialBalanceThroughAccountPartsEqualsGetBalance) {
   }
 }
 
+// "Include_Unposted" adds the lines of unposted transactions to the figures for that run
+// only: the next run without it shows the posted balances again.
+TEST_F(PostedBooksTest, IncludeUnpostedAddsUnpostedLinesForTheRun) {
+  posting_books::STransaction journal;
+  journal.type = "JN";
+  journal.period = 202;
+  journal.lines = {{"5000", 70, 0}, {"1000", 0, 70}};
+  ASSERT_NE(posting_books::AddTransaction(journal), 0);
+  CReportDocument doc;
+  doc.reportFlags = 0;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(19, "Bal", "=`Balance ` + ColPer", 90)};
+  doc.columns[1].signs = 2;
+  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"")};
+  ReportParams params;
+  params.flags = 0x70;
+  const auto balance = [&](const char* code) {
+    return Number("GetBalance(\"AccountCode = \\\"" + std::string(code) + "\\\"\", 202)");
+  };
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("5000").at(0), balance("5000")) << output;
+  params.flags = 0x70 | 0x2;
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("5000").at(0), balance("5000") + 70) << output;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("1000").at(0), balance("1000") - 70) << output;
+  params.flags = 0x70;
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("5000").at(0), balance("5000")) << output;
+}
+
 // A balance sheet subtotalled by first digit over the posted books balances to zero, and
 // its accounts' figures and total equal hledger's balances of the same transactions.
 TEST_F(PostedBooksTest, BalanceSheetEqualsHledgerBalances) {

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "accounting/periods.h"
+#include "accounting/unposted_ledgers.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -354,8 +355,19 @@ bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
   mInPageHeader = mInPageSub = mInPageFooter = false;
   mHeadingRulerCache.reset();
   mHeadingTextCache.clear();
-  if (options & (kOptIncludeUnposted | kOptCashBasis))
-    LogMessage("[ERROR] unposted and cash-basis figures are not available to custom reports yet; posted figures are shown");
+  if (options & kOptCashBasis)
+    LogMessage("[ERROR] cash-basis figures are not available to custom reports yet; accrual figures are shown");
+  // Unposted transactions reach the figures through temporary ledgers that live for this
+  // run; every balance read looks there first.
+  const bool unposted = (options & kOptIncludeUnposted) != 0;
+  if (unposted && !BuildReportLedgers(kLedgersIncludeUnposted, runPeriod)) return false;
+  struct ReportLedgers {
+    bool built;
+    ~ReportLedgers() {
+      if (built) DisposeReportLedgers();
+    }
+  } reportLedgers{unposted};
+  if (unposted) mReport->includesUnposted = true;
 
   period = runPeriod;
   const std::int16_t passes = scopes.empty() ? 1 : std::int16_t(scopes.size());

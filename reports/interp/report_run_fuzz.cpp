@@ -1,5 +1,5 @@
 // Runs arbitrary bytes as a custom report without a document (so without loops over
-// tables and account parts, which need one, and its record selections; their reports are
+// tables, account parts and unposted figures, which need one, and its record selections; their reports are
 // still read): whatever the file holds
 // (damaged kinds, nesting, formulas, accumulator operations, cells on any crossing), the
 // run ends with success or a report error, never a crash or an overrun. Only the
@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     terp.Init(&report);
     terp.ReadReport(document, nullptr);
     terp.ApplySettings(document.params, document.reportFlags, false, &document.customControls, nullptr);
+    terp.options &= ~kOptIncludeUnposted;  // the unposted ledgers are built from a document's records
     const bool ok = terp.Run(202, true);
     report.CloseReport(ok);
   }

@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "reports/report_document.h"
+#include "script/builtins/report_variables.h"
 
 class AssociativeList;
 class CBlobList;
 class CNameTable;
-
-// Adds one fixed constant per pair, in list order: the name cut to 32 bytes and the value
-// to 255 (neither splitting a UTF-8 sequence). Eight digits that form a date (YYYYMMDD)
-// which the user's date format writes and reads back unchanged give a date; a text of
-// digits, "," and "." with at least one digit gives a number; anything else a text. A
-// name the table already holds keeps its first value. The table owns nothing: the caller
-// disposes the identifiers (DisposeReportSettings).
-void SetReportSettingsFromPairs(CNameTable& names, const AssociativeList& pairs);
-// Disposes every identifier of the table and empties it.
-void DisposeReportSettings(CNameTable& names);
 
 // The variable name of a custom control's label: the label up to its first ':' that is
 // not its last character; letters, '_' and digits other than the first character stay,
