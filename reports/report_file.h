@@ -41,8 +41,14 @@
 #include "foundation/types.h"
 #include "reports/report_document.h"
 
+// The file types of the report kinds.
 constexpr FourCharCode kCustomReportType = MakeFourCharCode("CREP");
 constexpr FourCharCode kNonMenuReportType = MakeFourCharCode("SREP");
+constexpr FourCharCode kStandardReportType = MakeFourCharCode("HREP");
+constexpr FourCharCode kReportChainType = MakeFourCharCode("RCHN");
+constexpr FourCharCode kAnalysisType = MakeFourCharCode("ADF_");
+constexpr FourCharCode kAliasType = MakeFourCharCode("ALIS");
+constexpr FourCharCode kFormLayoutType = MakeFourCharCode("REPT");
 
 constexpr OSErr kReportNoResourceList = 124;  // not a resource list: an obsolete report
 constexpr OSErr kReportNoHeader = -1;         // 'RHED' missing

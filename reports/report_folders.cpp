@@ -53,7 +53,7 @@ void ListFilesOfType(std::vector<std::string>& names, FourCharCode type) {
   FolderListing listing{&names, type};
   ListFolder(PlugInFolder::CustomForms, listing, kFormFolderDepth);
   ListFolder(PlugInFolder::StandardForms, listing, kFormFolderDepth);
-  if (type != MakeFourCharCode("REPT")) return;
+  if (type != kFormLayoutType) return;
   ListFolder(PlugInFolder::CustomReports, listing, kFormFolderDepth);
   ListFolder(PlugInFolder::StandardReports, listing, kFormFolderDepth);
 }

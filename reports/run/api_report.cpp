@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr FourCharCode kAnalysisType = MakeFourCharCode("ADF_");
 constexpr std::size_t kMaxReportTitle = 63;
 
 bool Refuse(std::string& text, const char* message) {

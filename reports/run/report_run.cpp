@@ -39,11 +39,6 @@
 
 namespace {
 
-constexpr FourCharCode kStandardReportType = MakeFourCharCode("HREP");
-constexpr FourCharCode kReportChainType = MakeFourCharCode("RCHN");
-constexpr FourCharCode kAnalysisType = MakeFourCharCode("ADF_");
-constexpr FourCharCode kAliasType = MakeFourCharCode("ALIS");
-constexpr FourCharCode kFormLayoutType = MakeFourCharCode("REPT");
 constexpr FourCharCode kStandardKindType = MakeFourCharCode("HREF");
 
 constexpr std::int16_t kParamsId = 129;
