@@ -93,14 +93,18 @@ void CCurrencyJournalWriter::AddLine(const std::string& account, double amount, 
   if (line.Write() != noErr) BV_FAIL("journal line not written");
 }
 
-void CCurrencyJournalWriter::SetGross(double gross) {
+void CCurrencyJournalWriter::Rewrite(const std::function<void(CTransaction&)>& change) {
   CSelection* own = mJournal->Selection();
   own->Search(kSearchNew, 0, kRelationEqual, std::intptr_t(mSlot));
   own->GoToFirst();
   mJournal->ReadWithLock();
-  static_cast<CTransaction&>(*mJournal).WGross(gross);
+  change(static_cast<CTransaction&>(*mJournal));
   mJournal->Write();
   own->UnlockCurrentRecord();
+}
+
+void CCurrencyJournalWriter::SetGross(double gross) {
+  Rewrite([gross](CTransaction& journal) { journal.WGross(gross); });
 }
 
 void CCurrencyJournalWriter::AddTo(CSelection& journals) { journals.AddRecordBySlot(mSlot); }

@@ -1,9 +1,11 @@
-// The journals of exchange differences: the rate-change journal and its reversal, and the
-// fix-up journals of back-posted transactions. A writer adds the journal transaction and its
-// lines (all on tax code "*") and posts the journals it collected as one selection.
+// The journals the program writes itself: the rate-change journal and its reversal, the
+// fix-up journals of back-posted transactions and the GST journal. A writer adds the journal
+// transaction and its lines (all on tax code "*"); the currency journals it collected are
+// posted as one selection.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "records/record.h"
 
 class CSelection;
+class CTransaction;
 
 // The currency delta ledger of an account code (any department dropped): "code-~~DEL".
 std::string DeltaLedgerCode(const std::string& account);
@@ -34,7 +37,8 @@ class CCurrencyJournalWriter {
   // Credit, Gross its size, Tax 0, TaxCode "*", the journal's Period, the next Sort.
   void AddLine(const std::string& account, double amount, const std::string& description);
   int LineCount() const { return int(mLines.size()); }
-  // Rewrites the journal's Gross under its lock (DieException when refused).
+  // Rewrites the journal's header under its lock (DieException when refused).
+  void Rewrite(const std::function<void(CTransaction&)>& change);
   void SetGross(double gross);
   // Adds the journal to a Transaction selection.
   void AddTo(CSelection& journals);

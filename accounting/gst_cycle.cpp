@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "accounting/detail_lines.h"
+#include "accounting/gst_journal.h"
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
@@ -114,7 +116,9 @@ void WriteFinalisationLog(std::int16_t cycle, Date1904 endDate, bool incomeInvoi
                info3[0] < 16 ? info3 : nullptr);
 }
 
-void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate) {
+// The return's per-code totals and report cycles into the tax codes, each code's journal
+// lines added as its side is stored.
+void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate, CGSTJournal* journal) {
   CTaxTab* table = dynamic_cast<CTaxTab*>(&DocumentTaxTable());
   if (!table) return;
   table->ClearTotals();
@@ -130,6 +134,7 @@ void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate) {
       else
         table->SetPaidTotals(code, entry.paidGST, entry.paidNet, entry.paidPST);
       table->SetReportCycle(code, newCycle, newCycle, endDate);
+      if (journal) journal->AddCode(entry, side);
     }
   }
   table->Save();
@@ -231,11 +236,6 @@ void StampGSTCycle(CSelection& selection, int kind, std::int16_t cycle) {
 
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab) {
-  (void)total;
-  if (makeJournal) {
-    LogMessage("[ERROR] the GST journal cannot be written in this version: finalise without it");
-    return EGSTOutcome::kJournalRefused;
-  }
   if (!source.LockSelection()) {
     LogMessage("Can't finalise now: Another user has one or more of the transactions locked for writing.");
     return EGSTOutcome::kLocked;
@@ -285,7 +285,15 @@ EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t 
                        document.GSTCycleMonths());
   globals.gstCycleNum = std::int16_t(n + 1);
   const Date1904 endDate = Date1904(std::uint32_t(globals.gstCycleEndDate));
-  StoreTotals(tab, globals.gstCycleNum, endDate);
+  std::optional<CGSTJournal> journal;
+  if (makeJournal) journal.emplace(n, total, endDate);
+  StoreTotals(tab, globals.gstCycleNum, endDate, journal ? &*journal : nullptr);
+  if (journal) {
+    // Posting must not move the cycle this finalisation has just set.
+    const std::int16_t next = globals.gstCycleNum;
+    journal->Post();
+    globals.gstCycleNum = next;
+  }
   globals.gstCycleEndDate =
       std::int32_t(NextGSTCycleEndDate(endDate, document.GSTCycleMonths(), document.CountryType()));
   PublishSharedVariables("gst");

@@ -47,7 +47,6 @@ enum class EGSTOutcome {
   kLocked,          // "Can't finalise now": records locked by another user
   kAlreadyFinalised,  // "Somebody else finalised this GST cycle already"
   kInProgress,      // "GST Report in progress": another user holds the report
-  kJournalRefused,  // a GST journal was asked for: not written in this version
 };
 
 // The report of the current cycle; with the request's choice to finalise (and a
@@ -59,8 +58,8 @@ CSelection* NewGSTSourceSelection(Date1904 endDate);
 
 // Stamps and closes cycle over source (the report's selection); tab and total are the
 // report's. Refused (nothing changed) when the records cannot be locked or the cycle is no
-// longer the document's current one. The GST journal is not written in this version: a
-// finalisation that asks for it is refused before anything changes.
+// longer the document's current one. With makeJournal the GST journal moves each code's
+// tax from its control account to the suspense accounts and is posted.
 EGSTOutcome FinaliseGSTCycle(CSelection& source, bool makeJournal, std::int16_t cycle, double total,
                              const CGSTTab& tab);
 

@@ -108,12 +108,10 @@ TEST_F(GSTCycleTest, TheFirstCycleIsOneAndASecondFinalisationIsRefused) {
   EXPECT_EQ(TaxCycle(cashSale), 1);
   EXPECT_EQ(Cycle(), 2);
 
-  // The same report finalised again (or with a GST journal, not written in this version):
-  // refused, nothing stamped, the cycle unchanged.
+  // The same report finalised again: refused, nothing stamped, the cycle unchanged.
   const std::uint32_t after = Add({"CR", "RC9", MakeDate(20, 1, 2025), {{"4000", "G", 20, 3}}});
   source->UseSelection(NewGSTSourceSelection(MakeDate(31, 1, 2025)), true);
   EXPECT_EQ(FinaliseGSTCycle(*source, false, 0, r.total, r.main), EGSTOutcome::kAlreadyFinalised);
-  EXPECT_EQ(FinaliseGSTCycle(*source, true, 2, r.total, r.main), EGSTOutcome::kJournalRefused);
   EXPECT_EQ(TaxCycle(after), 0);
   EXPECT_EQ(Cycle(), 2);
   EXPECT_EQ(EndDate(), MakeDate(28, 2, 2025));
