@@ -232,6 +232,12 @@ bool CPeriods::IsLockedPeriod(std::int16_t period) const {
   return !mLockExempt && IsOpenPeriod(period) && period < FirstUnlockedPeriod();
 }
 
+bool CPeriods::IsPurgedPeriod(std::int16_t period) const {
+  const int i = WindowIndex(period);
+  if (i < 0) return true;
+  return i <= kCurrentIndex && mBlock->PurgedDates[std::size_t(i)] != 0;
+}
+
 bool CPeriods::IsValidPeriod(std::int16_t period) const {
   return period >= 100 && period <= 9999 && period % 100 >= 1 && period % 100 <= PeriodsPerYear() &&
          period <= AddPeriods(Current(), kPeriodsAhead);

@@ -75,6 +75,8 @@ class CPeriods : public CObject {
   bool IsPeriodInUse(std::int16_t period) const;
   bool IsOpenPeriod(std::int16_t period) const;
   bool IsLockedPeriod(std::int16_t period) const;
+  // Before the 92-period window, or purged: its transactions are gone.
+  bool IsPurgedPeriod(std::int16_t period) const;
   std::int16_t FirstOpenPeriod() const;
   std::int16_t FirstClosedPeriod() const;
   std::int16_t FirstUnlockedPeriod() const;

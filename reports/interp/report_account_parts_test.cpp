@@ -338,6 +338,35 @@ TEST_F(PostedBooksTest, IncludeUnpostedAddsUnpostedLinesForTheRun) {
   EXPECT_DOUBLE_EQ(FiguresByCode(output).at("5000").at(0), balance("5000")) << output;
 }
 
+// "Cash_Basis" counts invoices only as they are paid: the unpaid invoices of the books
+// leave the sales account for that run, the trial balance still totals zero and the pages
+// are marked as prepared on the cash basis. A column that reaches before the kept periods stops the run.
+TEST_F(PostedBooksTest, CashBasisTakesUnpaidInvoicesOutForTheRun) {
+  CReportDocument doc;
+  doc.reportFlags = 0;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(19, "Bal", "=`Balance ` + ColPer", 90)};
+  doc.columns[1].signs = 2;
+  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"")};
+  ReportParams params;
+  params.flags = 0x70 | 0x1000;
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  double total = 0;
+  for (const auto& [code, numbers] : FiguresByCode(output)) total += numbers.at(0);
+  EXPECT_NEAR(total, 0, 0.005) << output;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("4000").at(0), 0) << output;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("1100").at(0), -300) << output;  // the receipt alone
+  EXPECT_TRUE(report->cashBasis);
+  params.flags = 0x70;
+  ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
+  EXPECT_DOUBLE_EQ(FiguresByCode(output).at("4000").at(0), -750) << output;
+
+  doc.columns[1].columnType = 24;  // the period 95 before the run's: beyond the kept 92
+  doc.columns[1].periodParameter = -95;
+  params.flags = 0x70 | 0x1000;
+  EXPECT_FALSE(RunReport(doc, 202, 202, params));
+  EXPECT_EQ(output.find("4000"), std::string::npos) << output;
+}
+
 // A balance sheet subtotalled by first digit over the posted books balances to zero, and
 // its accounts' figures and total equal hledger's balances of the same transactions.
 TEST_F(PostedBooksTest, BalanceSheetEqualsHledgerBalances) {

@@ -23,6 +23,7 @@
 #include "script/value_conversions.h"
 
 extern const TsvTable kColumnPeriodsTable;
+extern const TsvTable kColumnFirstPeriodsTable;
 
 namespace {
 
@@ -32,6 +33,27 @@ constexpr std::int32_t kColumnTwoOperands = 17, kColumnExpression = 18;
 bool TypeIn(std::uint16_t type, std::initializer_list<const char*> codes) {
   for (const char* code : codes)
     if (type == TwoCharCode(code[0], code[1])) return true;
+  return false;
+}
+
+// The period a row of a column-period table gives a column of type in the run period p
+// with the column's parameter x: from p, from the start of p's year (base Y) or to the
+// start of the year it lands in (base A), moved by years of n periods, a constant and x
+// (or x capped at n). False, out untouched, when the table has no row for the type.
+bool PeriodByRule(const TsvTable& t, std::int32_t type, std::int16_t p, int x, const CPeriods& periods,
+                  std::int16_t& out) {
+  for (std::size_t i = 0; i < t.rows; ++i) {
+    if (std::atoi(t.Cell(i, t.Column("type"))) != type) continue;
+    const int n = periods.PeriodsPerYear();
+    const std::string base = t.Cell(i, t.Column("base"));
+    const std::string use = t.Cell(i, t.Column("parameter"));
+    int offset = std::atoi(t.Cell(i, t.Column("years"))) * n + std::atoi(t.Cell(i, t.Column("constant")));
+    if (use == "X") offset += x;
+    if (use == "min") offset += std::min(x, n);
+    out = periods.AddPeriods(base == "Y" ? std::int16_t(p - p % 100 + 1) : p, offset);
+    if (base == "A") out = std::int16_t(out - out % 100 + 1);
+    return true;
+  }
   return false;
 }
 
@@ -101,23 +123,16 @@ void CRGTerp::AccumulateLine() {
 }
 
 void CRGTerp::SetColumnPeriod(std::int32_t column) {
-  const std::int32_t type = ColumnTypeAt(column);
-  const TsvTable& t = kColumnPeriodsTable;
-  const CPeriods* periods = Periods();
-  if (!periods) return;
-  for (std::size_t i = 0; i < t.rows; ++i) {
-    if (std::atoi(t.Cell(i, t.Column("type"))) != type) continue;
-    const int n = periods->PeriodsPerYear();
-    const int x = mDocument.columns[std::size_t(column - 1)].periodParameter;
-    const std::string use = t.Cell(i, t.Column("parameter"));
-    const bool yearStart = std::strcmp(t.Cell(i, t.Column("base")), "Y") == 0;
-    const std::int16_t base = yearStart ? std::int16_t(period - period % 100 + 1) : period;
-    int offset = std::atoi(t.Cell(i, t.Column("years"))) * n + std::atoi(t.Cell(i, t.Column("constant")));
-    if (use == "X") offset += x;
-    if (use == "min") offset += std::min(x, n);
-    columnPeriod = periods->AddPeriods(base, offset);
-    return;
-  }
+  if (const CPeriods* periods = Periods())
+    PeriodByRule(kColumnPeriodsTable, ColumnTypeAt(column), period,
+                 mDocument.columns[std::size_t(column - 1)].periodParameter, *periods, columnPeriod);
+}
+
+std::int16_t CRGTerp::FirstPeriodNeeded(const CRGColumn& column, std::int16_t f) const {
+  std::int16_t first = f;
+  if (const CPeriods* periods = Periods())
+    PeriodByRule(kColumnFirstPeriodsTable, column.columnType, f, column.periodParameter, *periods, first);
+  return first;
 }
 
 void CRGTerp::ComputeLineValues(CLedger& ledger, bool withCalculations, bool adjusted) {

@@ -109,6 +109,28 @@ TEST_F(ColumnValuesTest, EachColumnTypeStandsForItsPeriod) {
   EXPECT_EQ(terp->columnPeriod, 102);
 }
 
+// The earliest period a cash-basis run must reach for each column type (run period 206 of
+// 12-period years): before the run period for prior periods and year-to-date, after it
+// for columns ahead of it.
+TEST_F(ColumnValuesTest, EachColumnTypeNeedsItsFirstPeriod) {
+  struct Case {
+    std::int32_t type;
+    std::int16_t parameter;
+    std::int16_t first;
+  };
+  const Case cases[] = {{3, 0, 206},  {0, 0, 206},  {43, 0, 206}, {4, 0, 205},  {5, 0, 201},  {20, 0, 201},
+                        {6, 0, 106},  {22, 0, 106}, {7, 0, 105},  {8, 0, 101},  {21, 0, 101}, {23, 3, 203},
+                        {27, 20, 212}, {24, 2, 208}, {41, -3, 203}, {25, 3, 103}, {28, 3, 103}, {26, 2, 108},
+                        {42, -1, 105}, {30, 0, 206}};
+  CReportDocument doc;
+  doc.columns.push_back(MakeColumn(3, "Now"));
+  Start(doc);
+  for (const Case& c : cases) {
+    CRGColumn column = Periodic(c.type, "", c.parameter);
+    EXPECT_EQ(terp->FirstPeriodNeeded(column, 206), c.first) << "type " << c.type;
+  }
+}
+
 TEST_F(ColumnValuesTest, TwoOperandCalculations) {
   struct Case {
     const char* first;

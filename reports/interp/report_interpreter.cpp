@@ -336,6 +336,18 @@ void CRGTerp::Trace(const char* format, ...) {
 
 // ---- Run ----
 
+bool CRGTerp::CashBasisStart(std::int16_t f, std::int16_t& from) const {
+  const CPeriods* periods = Periods();
+  if (!periods) return false;
+  std::int16_t earliest = f;
+  for (const CRGColumn& column : mDocument.columns) earliest = std::min(earliest, FirstPeriodNeeded(column, f));
+  from = earliest == 0 ? 0 : periods->AddPeriods(earliest, -1);
+  if (periods->WindowIndex(from) >= 1 && !periods->IsPurgedPeriod(from)) return true;
+  RunAlertDialog("Cash Basis Unavailable", "This report goes too far back to be able to calculate cash basis", 2,
+                 nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
 struct CRGTerp::PageSaves {
   std::function<void(CReport&)> start, end;
   std::int16_t footerLines = 0;
@@ -355,19 +367,25 @@ bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
   mInPageHeader = mInPageSub = mInPageFooter = false;
   mHeadingRulerCache.reset();
   mHeadingTextCache.clear();
-  if (options & kOptCashBasis)
-    LogMessage("[ERROR] cash-basis figures are not available to custom reports yet; accrual figures are shown");
-  // Unposted transactions reach the figures through temporary ledgers that live for this
-  // run; every balance read looks there first.
+  // Unposted transactions and the cash basis reach the figures through temporary ledgers
+  // that live for this run; every balance read looks there first.
   const bool unposted = (options & kOptIncludeUnposted) != 0;
-  if (unposted && !BuildReportLedgers(kLedgersIncludeUnposted, runPeriod)) return false;
+  const bool cash = (options & kOptCashBasis) != 0;
+  std::int16_t cashFrom = 0;
+  if (cash) {
+    options &= ~kOptPrintMovements;
+    if (!CashBasisStart(runPeriod, cashFrom)) return false;
+  }
+  const std::uint32_t ledgers = (unposted ? kLedgersIncludeUnposted : 0) | (cash ? kLedgersCashBasis : 0);
+  if (ledgers && !BuildReportLedgers(ledgers, cash ? cashFrom : runPeriod)) return false;
   struct ReportLedgers {
     bool built;
     ~ReportLedgers() {
       if (built) DisposeReportLedgers();
     }
-  } reportLedgers{unposted};
+  } reportLedgers{ledgers != 0};
   if (unposted) mReport->includesUnposted = true;
+  if (cash || unposted) mReport->cashBasis = cash;
 
   period = runPeriod;
   const std::int16_t passes = scopes.empty() ? 1 : std::int16_t(scopes.size());

@@ -163,6 +163,13 @@ class CRGTerp {
   CAccumulator* FindOrMakeAccumulator(const std::string& name, bool makeInactive);
   void AccumulateLine();
   void SetColumnPeriod(std::int32_t column);
+  // The earliest period a column's figures read when the run period is f (the cash basis
+  // must reach back that far).
+  std::int16_t FirstPeriodNeeded(const CRGColumn& column, std::int16_t f) const;
+  // The period from which a cash-basis run of period f derives its ledgers: the one before
+  // the earliest any column needs. False (alert shown) when that lies before the window or
+  // in a purged period.
+  bool CashBasisStart(std::int16_t f, std::int16_t& from) const;
   // Line values of a ledger: lineAccumulator, and with adjusted the signed values into
   // adjAccumulator (both cleared by the caller).
   void ComputeLineValues(CLedger& ledger, bool withCalculations, bool adjusted);
