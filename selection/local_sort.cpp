@@ -80,29 +80,51 @@ bool CheckLevels(const TableDescriptor& own, const SchemaDescriptor* schema, int
   return true;
 }
 
-// Brings the fields into the image (after its header): a packed record's fields decoded
-// one by one from its packed copy when they are few, else the whole record read through
-// the record file, as is any record the reader does not find. False when the record cannot
-// be read.
+// Brings the fields into the image: its header (Slot, SequenceNumber, LastModifiedTime)
+// and after it a packed record's fields decoded one by one from its packed copy when they
+// are few, else the whole record read through the record file, as is any record the reader
+// does not find. False when the record cannot be read.
 bool ReadFields(CLFile* file, CPackedRecordReader& reader, std::uint32_t address,
                 const std::vector<std::int16_t>& fields, Image& image) {
   unsigned char* data = image.data() + kRecordHeaderBytes;
   const std::size_t dataLength = image.size() - kRecordHeaderBytes;
+  RecordHeader header;
+  header.FREE = kRecordInUse;
+  std::uint32_t words[3] = {0, 0, 0};
+  const auto keepHeader = [&] {
+    header.Slot = words[0];
+    header.SequenceNumber = words[1];
+    header.LastModifiedTime = words[2];
+    WriteRecordHeader(image.data(), header);
+    return true;
+  };
   const unsigned char* packed = fields.size() > kFieldsUnpackedOneByOne ? nullptr : reader.Find(address);
   if (packed) {
-    std::uint32_t header[3];
     for (std::int16_t field : fields) {
-      if (!UnpackOneField(*file->Table(), packed, header, data, dataLength, field)) return false;
+      if (!UnpackOneField(*file->Table(), packed, words, data, dataLength, field)) return false;
     }
-    return true;
+    return keepHeader();
   }
   reader.Forget();
   file->SetCurrentSlot(address);
-  if (!file->IsPacked() || fields.size() > kFieldsUnpackedOneByOne) return file->ReadRecord(data) == noErr;
-  for (std::int16_t field : fields) {
-    if (!file->UnpackOneField(field, data)) return false;
+  if (file->IsPacked() && fields.size() <= kFieldsUnpackedOneByOne) {
+    for (std::int16_t field : fields) {
+      if (!file->UnpackOneField(field, data, words)) return false;
+    }
+    return keepHeader();
   }
-  return true;
+  if (file->ReadRecord(data) != noErr) return false;
+  words[0] = file->CurrentSlot();
+  words[1] = file->CurrentSequenceNumber();
+  // A packed record's time comes with its header (read only when sorted on); fixed-slot
+  // records keep none.
+  constexpr std::int16_t kLastModifiedTimeField = 2;
+  if (file->IsPacked() && std::find(fields.begin(), fields.end(), kLastModifiedTimeField) != fields.end()) {
+    std::vector<unsigned char> scratch(dataLength, 0);
+    std::uint32_t packedWords[3] = {0, 0, 0};
+    if (file->UnpackOneField(kRecordHeaderFields, scratch.data(), packedWords)) words[2] = packedWords[2];
+  }
+  return keepHeader();
 }
 
 // Gathers the sort values of the records at the addresses, in that order, into levels.

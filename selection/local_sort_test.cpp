@@ -140,6 +140,30 @@ TEST_F(LocalSortTest, OneToThreeLevelsAgreeWithOrderBy) {
   }
 }
 
+// The header fields sort by their stored values: LastModifiedTime stamped against slot
+// order, then SequenceNumber (the fixture's slots and sequence numbers rise together).
+TEST_F(LocalSortTest, HeaderFieldsSortByTheirValues) {
+  Owned<CSelection> some = Open(kTransactionTable);
+  ASSERT_EQ(some->Search(kSearchNew, Period, kRelationEqual, 7), noErr);
+  const std::vector<std::uint32_t> slots = SelectedSlots(*some);
+  ASSERT_GT(slots.size(), 3u);
+  CLFile* file = loaded->db.Table(kTransactionTable);
+  std::vector<unsigned char> data(std::size_t(file->RecordLength()), 0);
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    file->SetCurrentSlot(slots[i]);
+    ASSERT_EQ(file->ReadRecord(data.data()), noErr);
+    ASSERT_EQ(file->Write(data.data(), kWriteWhole, false, std::uint32_t(4000000000u - i), 0), noErr);
+  }
+  file->SetCurrentSlot(0);
+  std::vector<std::uint32_t> reversed(slots.rbegin(), slots.rend());
+  ASSERT_EQ(some->SortByField(1, std::int16_t(LastModifiedTime), kUp), noErr);
+  EXPECT_EQ(SelectedSlots(*some), reversed);
+  ASSERT_EQ(some->SortByField(1, std::int16_t(SequenceNumber), kDown), noErr);
+  EXPECT_EQ(SelectedSlots(*some), reversed);
+  ASSERT_EQ(some->SortByField(1, std::int16_t(SequenceNumber), kUp), noErr);
+  EXPECT_EQ(SelectedSlots(*some), slots);
+}
+
 TEST_F(LocalSortTest, SortByFieldTakesLevelsAsArguments) {
   Owned<CSelection> selection = Open(kTransactionTable);
   selection->SelectAll();
