@@ -6,6 +6,16 @@
 #include "foundation/log.h"
 #include "platform/ui_port.h"
 
+void CDiagnosticFeedback::Log(std::string_view line) {
+  if (mOutput) {
+    mOutput->append(line);
+    mOutput->append("\r\n");
+    return;
+  }
+  const std::string text(line);
+  LogMessage("%s", text.c_str());
+}
+
 void CProgressLogFeedback::Log(std::string_view line) {
   const std::string text(line);
   LogMessage("[ERROR] %s", text.c_str());

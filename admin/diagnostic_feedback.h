@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "foundation/object.h"
@@ -33,6 +34,23 @@ class MDiagnosticFeedback {
   std::int32_t balanceErrors = 0;     // counted by the ledger and transaction checks
   bool verbose = false;               // checks write their extra detail lines
   bool batching = false;              // the block walk is writing its per-block listing
+};
+
+// The shell's feedback: lines collected into the caller's text, each followed by CR LF, or
+// without a text written to the program log one entry per line. Progress is kept, never
+// shown; never cancelled.
+class CDiagnosticFeedback : public CObject, public MDiagnosticFeedback {
+ public:
+  explicit CDiagnosticFeedback(std::string* output = nullptr) : mOutput(output) {}
+  void Log(std::string_view line) override;
+  void LogDetail(std::string_view line) override { Log(line); }
+  void SetProgressMax(std::uint32_t maximum) override { mMaximum = maximum; }
+  void SetProgress(std::uint32_t) override {}
+  bool IsCancelled() override { return false; }
+
+ private:
+  std::string* mOutput;  // not owned
+  std::uint32_t mMaximum = 0;
 };
 
 // The document upgrade's feedback. Headless: Log lines go to the program log as "[ERROR] "

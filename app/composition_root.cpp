@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/gst_stamp_repair.h"
+#include "admin/document_diagnostics.h"
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
 #include "documents/old_document_conversion.h"
@@ -44,6 +45,7 @@
 #include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
+#include "shell/diagnose_command.h"
 #include "shell/import_command.h"
 #include "shell/list_command.h"
 #include "shell/measure_command.h"
@@ -180,6 +182,8 @@ void InstallProgramServices() {
   // The shell's doreport command runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();
+  // The shell's "diagnose" runs the administration layer's integrity checks.
+  SetDiagnosticsRoutine(&RunDocumentDiagnostics);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

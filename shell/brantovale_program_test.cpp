@@ -1184,4 +1184,21 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
   EXPECT_NE(err.find("no document open"), std::string::npos) << err;
 }
 
+TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
+  const ProgramDocument document("diagnose");
+  ASSERT_TRUE(document.made);
+  const std::string report = document.path + ".diagnosis.txt";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "diagnose output=\"" + report + "\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(out, "Ledgers OK\r\n\n") << err;
+  std::ifstream written(report, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "Ledgers OK\r\n");
+  out.clear();
+  ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
+  EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;
+}
+
 }  // namespace

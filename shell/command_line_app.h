@@ -115,6 +115,8 @@ class CShellApp {
   // "archiveplugins" (no reply) (backup_commands.cpp).
   bool CommandBackup(const AssociativeList& parameters);
   bool CommandRestore(const AssociativeList& parameters);
+  // "diagnose": the integrity checks of the open document (diagnose_command.cpp).
+  bool CommandDiagnose(const AssociativeList& parameters);
   bool CommandArchiveConf(const AssociativeList& parameters);
   bool CommandArchivePlugins(const AssociativeList& parameters);
   // "import": records from the data text or the file through the map (import_command.h).

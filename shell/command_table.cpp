@@ -31,6 +31,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandMeasure", &CShellApp::CommandMeasure},
     {"CommandDoForm", &CShellApp::CommandDoForm},
     {"CommandDoReport", &CShellApp::CommandDoReport},
+    {"CommandDiagnose", &CShellApp::CommandDiagnose},
 };
 
 constexpr std::string_view kNone = "-";

@@ -1,0 +1,22 @@
+// The ledger integrity check: the chart of accounts, department groups and ledgers agree,
+// the general ledger balances in every kept period, debtors and creditors agree with their
+// open invoices and with the control accounts, no stocked item holds an almost-zero
+// quantity, and the currency delta ledgers still match the exchange rates. It reports
+// through the diagnostic feedback and repairs only a missing profit and loss account and,
+// when the feedback asks for it, debtor and creditor balances that disagree. Main thread,
+// on the open document.
+#pragma once
+
+#include <cstdint>
+
+#include "admin/diagnostic_feedback.h"
+
+// Runs the whole check; its last line is "Ledgers OK" or "Problems found in ledgers", or
+// "### Diagnostic cancelled ###" when the feedback asked to stop.
+void CheckChartStructure(MDiagnosticFeedback& feedback);
+
+// The currency delta ledgers of foreign-currency accounts against the exchange rates,
+// period by period: a drift beyond the failure threshold is a finding; one beyond the
+// warning threshold posts one reminder per currency and flags the currency. Without a
+// feedback the findings go to the program log. The number of findings.
+std::int32_t CheckCurrencyDrift(MDiagnosticFeedback* feedback);
