@@ -1193,9 +1193,11 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
                         "diagnose output=\"" + report + "\""},
                        out, &err),
             0);
-  EXPECT_EQ(out, "Ledgers OK\r\n\n") << err;
+  const std::size_t blocks = out.find(" blocks checked\r\nLedgers OK\r\n");
+  EXPECT_EQ(out.rfind("Blocks OK, ", 0), 0u) << out << err;
+  ASSERT_NE(blocks, std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "Ledgers OK\r\n");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
   EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;

@@ -1,0 +1,201 @@
+#include "admin/database_structure_checks.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/byte_order.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
+#include "storage/block_file.h"
+#include "storage/block_header.h"
+#include "storage/file_system.h"
+#include "storage/page_cache.h"
+#include "storage/packed_record.h"
+#include "storage/record_file.h"
+#include "storage/slot_manager.h"
+
+namespace {
+
+std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printf(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
+
+constexpr int kTableCount = 31;
+
+class CBlockWalk {
+ public:
+  CBlockWalk(MDiagnosticFeedback& feedback, CFileSys& fileSystem)
+      : mFeedback(feedback), mFileSystem(fileSystem), mLastBlock(kTableCount, -1) {}
+
+  void Run() {
+    CBlockFile& file = *mFileSystem.blockFile;
+    const std::uint32_t size = file.BlockSize();
+    std::uint32_t length = 0;
+    file.GetEOF(&length);
+    const std::int64_t last = std::int64_t(length / size) - 1;
+    mFeedback.SetProgressMax(std::uint32_t(last < 0 ? 0 : last));
+    if (mFeedback.verbose) {
+      mFeedback.LogDetail(Printf("block size is: %d", int(size)));
+      mFeedback.batching = true;
+    }
+    std::vector<unsigned char> block(size);
+    for (std::int64_t b = 0; b <= last; ++b) {
+      if (file.ReadBytes(std::uint32_t(b) * size, block.data(), size) != noErr) return;
+      Check(std::uint32_t(b), block.data(), size);
+      mFeedback.SetProgress(std::uint32_t(b));
+      if (mFeedback.IsCancelled()) {
+        mFeedback.batching = false;
+        mFeedback.Log("### Diagnostic cancelled ###");
+        return;
+      }
+    }
+    mFeedback.batching = false;
+    if (mFeedback.verbose) {
+      mFeedback.LogDetail(Printf("%d data blocks", mData));
+      mFeedback.LogDetail(Printf("%d index blocks", mIndex));
+      mFeedback.LogDetail(Printf("%d blob blocks", mBlob));
+      mFeedback.LogDetail(Printf("%d aux blocks", mAux));
+      mFeedback.LogDetail(Printf("%u unused bytes in data blocks", mUnused));
+    }
+    if (mBad > 0)
+      mFeedback.Log("Serious problems found - bad blocks. Please restore from latest backup.");
+    else
+      mFeedback.Log(Printf("Blocks OK, %d blocks checked", int(last + 1)));
+  }
+
+ private:
+  void Bad(const std::string& line, bool beep) {
+    if (beep && !HeadlessFlag) SysBeep();
+    mFeedback.Log(line);
+    ++mBad;
+  }
+
+  std::string TableName(int table) const {
+    const SchemaDescriptor* schema = mFileSystem.schema;
+    if (!schema || table < 0 || table >= schema->tableCount || !schema->tables[table].name) return std::to_string(table);
+    return PStrToString(schema->tables[table].name);
+  }
+
+  void Check(std::uint32_t b, const unsigned char* block, std::uint32_t size) {
+    const BlockHeader header = DecodeBlockHeader(block);
+    const bool verbose = mFeedback.verbose;
+    switch (header.tag) {
+      case kSuperBlockTag:
+        if (verbose)
+          mFeedback.LogDetail(Printf("Block: %d, SUPER, numFiles: %d, numKeys: %d", int(b), int(mFileSystem.tableCount),
+                                     int(mFileSystem.totalKeyCount)));
+        return;
+      case kIndexPageBlockTag: {
+        ++mIndex;
+        if (!verbose) return;
+        std::string pages;
+        const std::uint32_t page = kIndexPageSize;
+        for (std::uint32_t at = kBlockHeaderSize; at + page <= size; at += page)
+          pages += ReadLittle32(block + at + 12) == 0xFFFFFFFFu ? 'X' : '.';
+        mFeedback.LogDetail(Printf("Block: %d, INDEX, pages: %s", int(b), pages.c_str()));
+        return;
+      }
+      case kResourceMapBlockTag:
+        ++mBlob;
+        if (verbose)
+          mFeedback.LogDetail(Printf("Block: %d, BLOB, used: %d, next: %d", int(b), int(header.value2), int(header.value4)));
+        return;
+      case kApplDataBlockTag:
+      case kAuxApplDataBlockTag:
+        ++mAux;
+        if (verbose) mFeedback.LogDetail(Printf("Block: %d, %s", int(b), header.tag == kApplDataBlockTag ? "APPL" : "AUXAPPL"));
+        return;
+      case kFixedDataBlockTag:
+        ++mData;
+        CheckFixed(b, header, block, size);
+        break;
+      case kPackedDataBlockTag:
+        ++mData;
+        CheckPacked(b, header, block, size);
+        break;
+      default:
+        Bad(Printf("Bad block type at block # %d", int(b)), true);
+        return;
+    }
+    const int table = header.value2;
+    if (table >= kTableCount || std::int64_t(header.value4) != mLastBlock[std::size_t(table)] + 1)
+      Bad(Printf("Missing Logical Block number in sequence for file %d", table), true);
+    if (table < kTableCount) mLastBlock[std::size_t(table)] = std::int64_t(header.value4);
+  }
+
+  void CheckFixed(std::uint32_t b, const BlockHeader& header, const unsigned char* block, std::uint32_t size) {
+    CLFile* file = mFileSystem.Table(std::int16_t(header.value2));
+    CStorMan* manager = file ? file->StorageManager() : nullptr;
+    if (!manager || manager->SlotsPerBlock() <= 0) return;
+    const std::uint32_t perBlock = std::uint32_t(manager->SlotsPerBlock());
+    for (std::uint32_t j = 0; j < perBlock; ++j) {
+      const unsigned char* slot = block + manager->GetSlotAddr(b, j) % size;
+      if (ReadLittle32(slot + kFreeOffset) != kRecordInUse) {
+        mUnused += size / perBlock;
+        continue;
+      }
+      const std::uint32_t stored = ReadLittle32(slot + kSlotOffset);
+      const std::uint32_t expected = j + perBlock * header.value4;
+      if (stored != expected)
+        Bad(Printf("Incorrect slot number in file %d, LBN %d, %d != %d", int(header.value2), int(header.value4),
+                   int(stored), int(expected)),
+            false);
+    }
+  }
+
+  void CheckPacked(std::uint32_t b, const BlockHeader& header, const unsigned char* block, std::uint32_t size) {
+    const int table = header.value2;
+    const std::string name = TableName(table);
+    const bool verbose = mFeedback.verbose;
+    if (verbose) mFeedback.LogDetail(Printf("Block: %d, PACKED_DATA, table: %s, LBN = %d", int(b), name.c_str(), int(header.value4)));
+    std::uint32_t used = kPackedBlockStart;
+    int records = 0;
+    const TableDescriptor* descriptor =
+        mFileSystem.schema && table < mFileSystem.schema->tableCount ? &mFileSystem.schema->tables[table] : nullptr;
+    for (std::uint32_t at = kPackedBlockStart; at + kPackedHeaderSize <= size;) {
+      const PackedHeader record = ReadPackedHeader(block + at);
+      if (!IsPackedMagic(record.flags) || record.length < std::int16_t(kPackedHeaderSize) ||
+          at + std::uint32_t(record.length) > size)
+        break;
+      ++records;
+      used += std::uint32_t(record.length);
+      if (verbose)
+        mFeedback.LogDetail(Printf("%s slot: %d seq: %d size: %d rec: %s", name.c_str(), int(record.slot),
+                                   int(record.sequenceNumber), int(record.length),
+                                   descriptor ? PackedRecordAsText(*descriptor, block + at, std::size_t(record.length)).c_str()
+                                              : ""));
+      at += std::uint32_t(record.length);
+    }
+    const std::uint32_t free = size - used - kPackedEndWordSize;
+    mUnused += free;
+    if (verbose) mFeedback.LogDetail(Printf("%s records: %d, free bytes: %d", name.c_str(), records, int(free)));
+    CLFile* file = mFileSystem.Table(std::int16_t(table));
+    auto* manager = file ? dynamic_cast<CPackMan*>(file->StorageManager()) : nullptr;
+    if (!manager) return;
+    const std::uint16_t kept = manager->GetFreeCountForBlock(b * size);
+    if (std::uint16_t(free) != kept)
+      mFeedback.Log(Printf("free bytes disagrees %d free vs %d in table", int(std::uint16_t(free)), int(kept)));
+  }
+
+  MDiagnosticFeedback& mFeedback;
+  CFileSys& mFileSystem;
+  std::vector<std::int64_t> mLastBlock;
+  int mBad = 0, mData = 0, mIndex = 0, mBlob = 0, mAux = 0;
+  std::uint32_t mUnused = 0;
+};
+
+}  // namespace
+
+void WalkBlocks(MDiagnosticFeedback& feedback, CFileSys& fileSystem) {
+  if (!fileSystem.blockFile) return;
+  CBlockWalk(feedback, fileSystem).Run();
+}
