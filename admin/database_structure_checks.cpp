@@ -11,6 +11,8 @@
 #include "foundation/pstring.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
+#include "storage/field_codec.h"
+#include "storage/key_index.h"
 #include "storage/file_system.h"
 #include "storage/page_cache.h"
 #include "storage/packed_record.h"
@@ -193,7 +195,103 @@ class CBlockWalk {
   std::uint32_t mUnused = 0;
 };
 
+class CIndexCheck {
+ public:
+  CIndexCheck(MDiagnosticFeedback& feedback, CFileSys& fileSystem) : mFeedback(feedback), mFileSystem(fileSystem) {}
+
+  void Run() {
+    CBlockFile& file = *mFileSystem.blockFile;
+    const std::uint32_t size = file.BlockSize();
+    std::uint32_t length = 0;
+    file.GetEOF(&length);
+    const std::uint32_t count = length / size;
+    mFeedback.SetProgressMax(count);
+    std::vector<unsigned char> block(size);
+    for (std::uint32_t b = 0; b < count; ++b) {
+      if (file.ReadBytes(b * size, block.data(), size) != noErr) return;
+      const BlockHeader header = DecodeBlockHeader(block.data());
+      if (header.tag == kFixedDataBlockTag) CheckFixedBlock(b, header);
+      if (header.tag == kPackedDataBlockTag) CheckPackedBlock(block.data(), size, header);
+      if (mFeedback.IsCancelled()) {
+        mFeedback.Log("### Diagnostic cancelled ###");
+        return;
+      }
+      mFeedback.SetProgress(b + 1);
+    }
+    if (mErrors > 0)
+      mFeedback.Log("Indexes are bad. Try Reindexing.");
+    else
+      mFeedback.Log(Printf("Indexes OK, %d keys checked", mKeys));
+  }
+
+ private:
+  void CheckFixedBlock(std::uint32_t b, const BlockHeader& header) {
+    CLFile* file = mFileSystem.Table(std::int16_t(header.value2));
+    CStorMan* manager = file ? file->StorageManager() : nullptr;
+    if (!manager) return;
+    for (std::int32_t j = 0; j < manager->SlotsPerBlock(); ++j)
+      CheckRecord(*file, std::int16_t(header.value2), manager->GetSlotAddr(b, std::uint32_t(j)));
+  }
+
+  void CheckPackedBlock(const unsigned char* block, std::uint32_t size, const BlockHeader& header) {
+    CLFile* file = mFileSystem.Table(std::int16_t(header.value2));
+    if (!file) return;
+    for (std::uint32_t at = kPackedBlockStart; at + kPackedHeaderSize <= size;) {
+      const PackedHeader record = ReadPackedHeader(block + at);
+      if (!IsPackedMagic(record.flags) || record.length < std::int16_t(kPackedHeaderSize) ||
+          at + std::uint32_t(record.length) > size)
+        break;
+      CheckRecord(*file, std::int16_t(header.value2), record.slot | 0x80000000u);
+      at += std::uint32_t(record.length);
+    }
+  }
+
+  // The record at address, made current and read whole (its header included), then each
+  // indexed field sought in its key with the record's address.
+  void CheckRecord(CLFile& file, std::int16_t table, std::uint32_t address) {
+    file.SetCurrentSlot(address);
+    std::vector<unsigned char> image(std::size_t(file.RecordLength()), 0);
+    if (file.ReadRecord(image.data() + kRecordHeaderBytes) != noErr) return;
+    RecordHeader header;
+    header.Slot = file.CurrentSlot();
+    header.SequenceNumber = file.CurrentSequenceNumber();
+    header.FREE = kRecordInUse;
+    WriteRecordHeader(image.data(), header);
+    const TableDescriptor& descriptor = *file.Table();
+    for (int i = 0; i < descriptor.fieldCount; ++i) {
+      const FieldDescriptor& field = descriptor.fields[i];
+      if (!field.IsIndexed()) continue;
+      ++mKeys;
+      CKey* key = file.Key(field.keyNumber);
+      key->Seek(image.data() + field.offset, address);
+      std::uint32_t found = 0, slotValue = 0;
+      key->Here(&found, &slotValue);
+      if (key->HasPosition() && found == address) continue;
+      Str255 value = {0};
+      schm_print(field, value, image.data() + field.offset);
+      const std::string name = field.name ? PStrToString(field.name) : std::to_string(i);
+      if (key->HasPosition())
+        mFeedback.Log(Printf("key's record ptr %u for record = %u points to wrong block, file = %d, field = %s, val = %s",
+                             unsigned(found & 0x7FFFFFFFu), unsigned(header.Slot), int(table), name.c_str(),
+                             PStrToString(value).c_str()));
+      else
+        mFeedback.Log(Printf("missing key in record = %d, file = %d, field = %s, val = %s", int(header.Slot), int(table),
+                             name.c_str(), PStrToString(value).c_str()));
+      ++mErrors;
+    }
+  }
+
+  MDiagnosticFeedback& mFeedback;
+  CFileSys& mFileSystem;
+  int mKeys = 0, mErrors = 0;
+};
+
 }  // namespace
+
+void CheckIndexes(MDiagnosticFeedback& feedback, CFileSys& fileSystem) {
+  if (!fileSystem.blockFile) return;
+  CIndexCheck(feedback, fileSystem).Run();
+}
 
 void WalkBlocks(MDiagnosticFeedback& feedback, CFileSys& fileSystem) {
   if (!fileSystem.blockFile) return;

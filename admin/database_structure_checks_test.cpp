@@ -1,6 +1,7 @@
-// The block walk over a new document: clean blocks check clean, and each planted fault (a
-// block tag outside the known ones, a logical block number out of sequence, a free-map count
-// that disagrees with the block) gives its line, with the summary each deserves.
+// The structure checks over a new document: clean blocks and keys check clean, and each
+// planted fault (a block tag outside the known ones, a logical block number out of
+// sequence, a free-map count that disagrees with the block, a key taken out of its index)
+// gives its line, with the summary each deserves.
 #include "admin/database_structure_checks.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,22 @@
 
 #include "documents/document_test_util.h"
 #include "foundation/byte_order.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
 #include "storage/block_file.h"
 #include "storage/block_header.h"
 #include "storage/file_system.h"
+#include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/slot_manager.h"
 
 namespace {
 
-class BlockWalkTest : public document_test::DocumentTest {
+class StructureCheckTest : public document_test::DocumentTest {
  protected:
   std::string Walk() {
     std::string text;
@@ -52,7 +60,7 @@ class BlockWalkTest : public document_test::DocumentTest {
   }
 };
 
-TEST_F(BlockWalkTest, PlantedFaultsGiveTheirLines) {
+TEST_F(StructureCheckTest, PlantedFaultsGiveTheirLines) {
   New();
   std::uint32_t count = 0;
   const std::uint32_t packed = FirstBlock(kPackedDataBlockTag, &count);
@@ -77,6 +85,41 @@ TEST_F(BlockWalkTest, PlantedFaultsGiveTheirLines) {
   Rewrite(packed, [](BlockHeader& header) { header.tag = 0xABCF; });
   EXPECT_EQ(Walk(), "Bad block type at block # " + std::to_string(packed) +
                         "\r\nSerious problems found - bad blocks. Please restore from latest backup.\r\n");
+}
+
+TEST_F(StructureCheckTest, AKeyTakenOutOfItsIndexIsMissing) {
+  New();
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
+  account->Clear();
+  SetTextField(*account, AccountFields::Code, "1000");
+  ASSERT_EQ(account->Write(), noErr);
+  const auto check = [] {
+    std::string text;
+    CDiagnosticFeedback feedback(&text);
+    CheckIndexes(feedback, *gFileSys);
+    return text;
+  };
+  const std::string clean = check();
+  ASSERT_EQ(clean.rfind("Indexes OK, ", 0), 0u) << clean;
+
+  // The account's Code leaves the Code index.
+  CLFile* accounts = gFileSys->Table(kAccountTable);
+  const TableDescriptor& table = *accounts->Table();
+  const FieldDescriptor* code = nullptr;
+  for (int i = 0; i < table.fieldCount; ++i)
+    if (PStrToString(table.fields[i].name) == "Code") code = &table.fields[i];
+  ASSERT_NE(code, nullptr);
+  CKey* key = accounts->Key(code->keyNumber);
+  std::uint32_t address = 0;
+  ASSERT_EQ(key->First(&address), noErr);
+  ASSERT_NE(address, 0u);
+  accounts->SetCurrentSlot(address);
+  std::vector<unsigned char> image(std::size_t(accounts->RecordLength()), 0);
+  ASSERT_EQ(accounts->ReadRecord(image.data() + kRecordHeaderBytes), noErr);
+  const std::uint32_t slot = accounts->CurrentSlot();
+  key->Delete(image.data() + code->offset, address);
+  EXPECT_EQ(check(), "missing key in record = " + std::to_string(slot) + ", file = 0, field = Code, val = 1000" +
+                         "\r\nIndexes are bad. Try Reindexing.\r\n");
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 std::string RunDocumentDiagnostics(bool localDocument) {
   std::string text;
   CDiagnosticFeedback feedback(&text);
-  if (localDocument && gFileSys) WalkBlocks(feedback, *gFileSys);
+  if (localDocument && gFileSys) {
+    WalkBlocks(feedback, *gFileSys);
+    CheckIndexes(feedback, *gFileSys);
+  }
   CheckChartStructure(feedback);
   return text;
 }
