@@ -1193,9 +1193,10 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
                         "diagnose output=\"" + report + "\""},
                        out, &err),
             0);
-  const std::size_t blocks = out.find(" blocks checked\r\nLedgers OK\r\n");
+  const std::size_t blocks = out.find(" blocks checked\r\nIndexes OK, ");
   EXPECT_EQ(out.rfind("Blocks OK, ", 0), 0u) << out << err;
   ASSERT_NE(blocks, std::string::npos) << out;
+  EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\n", blocks), std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
   out.clear();
