@@ -1,6 +1,5 @@
 #include "admin/database_structure_checks.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -21,16 +20,6 @@
 
 namespace {
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 constexpr int kTableCount = 31;
 
 class CBlockWalk {
@@ -46,7 +35,7 @@ class CBlockWalk {
     const std::int64_t last = std::int64_t(length / size) - 1;
     mFeedback.SetProgressMax(std::uint32_t(last < 0 ? 0 : last));
     if (mFeedback.verbose) {
-      mFeedback.LogDetail(Printf("block size is: %d", int(size)));
+      mFeedback.LogDetail(FormatLine("block size is: %d", int(size)));
       mFeedback.batching = true;
     }
     std::vector<unsigned char> block(size);
@@ -62,16 +51,16 @@ class CBlockWalk {
     }
     mFeedback.batching = false;
     if (mFeedback.verbose) {
-      mFeedback.LogDetail(Printf("%d data blocks", mData));
-      mFeedback.LogDetail(Printf("%d index blocks", mIndex));
-      mFeedback.LogDetail(Printf("%d blob blocks", mBlob));
-      mFeedback.LogDetail(Printf("%d aux blocks", mAux));
-      mFeedback.LogDetail(Printf("%u unused bytes in data blocks", mUnused));
+      mFeedback.LogDetail(FormatLine("%d data blocks", mData));
+      mFeedback.LogDetail(FormatLine("%d index blocks", mIndex));
+      mFeedback.LogDetail(FormatLine("%d blob blocks", mBlob));
+      mFeedback.LogDetail(FormatLine("%d aux blocks", mAux));
+      mFeedback.LogDetail(FormatLine("%u unused bytes in data blocks", mUnused));
     }
     if (mBad > 0)
       mFeedback.Log("Serious problems found - bad blocks. Please restore from latest backup.");
     else
-      mFeedback.Log(Printf("Blocks OK, %d blocks checked", int(last + 1)));
+      mFeedback.Log(FormatLine("Blocks OK, %d blocks checked", int(last + 1)));
   }
 
  private:
@@ -93,7 +82,7 @@ class CBlockWalk {
     switch (header.tag) {
       case kSuperBlockTag:
         if (verbose)
-          mFeedback.LogDetail(Printf("Block: %d, SUPER, numFiles: %d, numKeys: %d", int(b), int(mFileSystem.tableCount),
+          mFeedback.LogDetail(FormatLine("Block: %d, SUPER, numFiles: %d, numKeys: %d", int(b), int(mFileSystem.tableCount),
                                      int(mFileSystem.totalKeyCount)));
         return;
       case kIndexPageBlockTag: {
@@ -103,18 +92,18 @@ class CBlockWalk {
         const std::uint32_t page = kIndexPageSize;
         for (std::uint32_t at = kBlockHeaderSize; at + page <= size; at += page)
           pages += ReadLittle32(block + at + 12) == 0xFFFFFFFFu ? 'X' : '.';
-        mFeedback.LogDetail(Printf("Block: %d, INDEX, pages: %s", int(b), pages.c_str()));
+        mFeedback.LogDetail(FormatLine("Block: %d, INDEX, pages: %s", int(b), pages.c_str()));
         return;
       }
       case kResourceMapBlockTag:
         ++mBlob;
         if (verbose)
-          mFeedback.LogDetail(Printf("Block: %d, BLOB, used: %d, next: %d", int(b), int(header.value2), int(header.value4)));
+          mFeedback.LogDetail(FormatLine("Block: %d, BLOB, used: %d, next: %d", int(b), int(header.value2), int(header.value4)));
         return;
       case kApplDataBlockTag:
       case kAuxApplDataBlockTag:
         ++mAux;
-        if (verbose) mFeedback.LogDetail(Printf("Block: %d, %s", int(b), header.tag == kApplDataBlockTag ? "APPL" : "AUXAPPL"));
+        if (verbose) mFeedback.LogDetail(FormatLine("Block: %d, %s", int(b), header.tag == kApplDataBlockTag ? "APPL" : "AUXAPPL"));
         return;
       case kFixedDataBlockTag:
         ++mData;
@@ -125,12 +114,12 @@ class CBlockWalk {
         CheckPacked(b, header, block, size);
         break;
       default:
-        Bad(Printf("Bad block type at block # %d", int(b)), true);
+        Bad(FormatLine("Bad block type at block # %d", int(b)), true);
         return;
     }
     const int table = header.value2;
     if (table >= kTableCount || std::int64_t(header.value4) != mLastBlock[std::size_t(table)] + 1)
-      Bad(Printf("Missing Logical Block number in sequence for file %d", table), true);
+      Bad(FormatLine("Missing Logical Block number in sequence for file %d", table), true);
     if (table < kTableCount) mLastBlock[std::size_t(table)] = std::int64_t(header.value4);
   }
 
@@ -148,7 +137,7 @@ class CBlockWalk {
       const std::uint32_t stored = ReadLittle32(slot + kSlotOffset);
       const std::uint32_t expected = j + perBlock * header.value4;
       if (stored != expected)
-        Bad(Printf("Incorrect slot number in file %d, LBN %d, %d != %d", int(header.value2), int(header.value4),
+        Bad(FormatLine("Incorrect slot number in file %d, LBN %d, %d != %d", int(header.value2), int(header.value4),
                    int(stored), int(expected)),
             false);
     }
@@ -158,7 +147,7 @@ class CBlockWalk {
     const int table = header.value2;
     const std::string name = TableName(table);
     const bool verbose = mFeedback.verbose;
-    if (verbose) mFeedback.LogDetail(Printf("Block: %d, PACKED_DATA, table: %s, LBN = %d", int(b), name.c_str(), int(header.value4)));
+    if (verbose) mFeedback.LogDetail(FormatLine("Block: %d, PACKED_DATA, table: %s, LBN = %d", int(b), name.c_str(), int(header.value4)));
     std::uint32_t used = kPackedBlockStart;
     int records = 0;
     const TableDescriptor* descriptor =
@@ -171,7 +160,7 @@ class CBlockWalk {
       ++records;
       used += std::uint32_t(record.length);
       if (verbose)
-        mFeedback.LogDetail(Printf("%s slot: %d seq: %d size: %d rec: %s", name.c_str(), int(record.slot),
+        mFeedback.LogDetail(FormatLine("%s slot: %d seq: %d size: %d rec: %s", name.c_str(), int(record.slot),
                                    int(record.sequenceNumber), int(record.length),
                                    descriptor ? PackedRecordAsText(*descriptor, block + at, std::size_t(record.length)).c_str()
                                               : ""));
@@ -179,13 +168,13 @@ class CBlockWalk {
     }
     const std::uint32_t free = size - used - kPackedEndWordSize;
     mUnused += free;
-    if (verbose) mFeedback.LogDetail(Printf("%s records: %d, free bytes: %d", name.c_str(), records, int(free)));
+    if (verbose) mFeedback.LogDetail(FormatLine("%s records: %d, free bytes: %d", name.c_str(), records, int(free)));
     CLFile* file = mFileSystem.Table(std::int16_t(table));
     auto* manager = file ? dynamic_cast<CPackMan*>(file->StorageManager()) : nullptr;
     if (!manager) return;
     const std::uint16_t kept = manager->GetFreeCountForBlock(b * size);
     if (std::uint16_t(free) != kept)
-      mFeedback.Log(Printf("free bytes disagrees %d free vs %d in table", int(std::uint16_t(free)), int(kept)));
+      mFeedback.Log(FormatLine("free bytes disagrees %d free vs %d in table", int(std::uint16_t(free)), int(kept)));
   }
 
   MDiagnosticFeedback& mFeedback;
@@ -221,7 +210,7 @@ class CIndexCheck {
     if (mErrors > 0)
       mFeedback.Log("Indexes are bad. Try Reindexing.");
     else
-      mFeedback.Log(Printf("Indexes OK, %d keys checked", mKeys));
+      mFeedback.Log(FormatLine("Indexes OK, %d keys checked", mKeys));
   }
 
  private:
@@ -271,11 +260,11 @@ class CIndexCheck {
       schm_print(field, value, image.data() + field.offset);
       const std::string name = field.name ? PStrToString(field.name) : std::to_string(i);
       if (key->HasPosition())
-        mFeedback.Log(Printf("key's record ptr %u for record = %u points to wrong block, file = %d, field = %s, val = %s",
+        mFeedback.Log(FormatLine("key's record ptr %u for record = %u points to wrong block, file = %d, field = %s, val = %s",
                              unsigned(found & 0x7FFFFFFFu), unsigned(header.Slot), int(table), name.c_str(),
                              PStrToString(value).c_str()));
       else
-        mFeedback.Log(Printf("missing key in record = %d, file = %d, field = %s, val = %s", int(header.Slot), int(table),
+        mFeedback.Log(FormatLine("missing key in record = %d, file = %d, field = %s, val = %s", int(header.Slot), int(table),
                              name.c_str(), PStrToString(value).c_str()));
       ++mErrors;
     }

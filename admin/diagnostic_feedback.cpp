@@ -1,10 +1,21 @@
 #include "admin/diagnostic_feedback.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <string>
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "platform/ui_port.h"
+
+std::string FormatLine(const char* format, ...) {
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  return text;
+}
 
 void CDiagnosticFeedback::Log(std::string_view line) {
   if (mOutput) {

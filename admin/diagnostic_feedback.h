@@ -36,6 +36,9 @@ class MDiagnosticFeedback {
   bool batching = false;              // the block walk is writing its per-block listing
 };
 
+// A result line formatted printf-style (at most 1,023 bytes).
+std::string FormatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // The shell's feedback: lines collected into the caller's text, each followed by CR LF, or
 // without a text written to the program log one entry per line. Progress is kept, never
 // shown; never cancelled.

@@ -3,6 +3,7 @@
 #include "admin/database_structure_checks.h"
 #include "admin/diagnostic_feedback.h"
 #include "admin/ledger_integrity_check.h"
+#include "admin/transaction_integrity_check.h"
 #include "storage/file_system.h"
 
 std::string RunDocumentDiagnostics(bool localDocument) {
@@ -13,5 +14,6 @@ std::string RunDocumentDiagnostics(bool localDocument) {
     CheckIndexes(feedback, *gFileSys);
   }
   CheckChartStructure(feedback);
+  CrossCheckTransactions(feedback);
   return text;
 }

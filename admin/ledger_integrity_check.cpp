@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -13,6 +12,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
 #include "accounting/recurring_transactions.h"
+#include "admin/record_walk.h"
 #include "documents/upgrade_on_open.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -37,29 +37,10 @@ constexpr std::uint16_t kStockedFlag = 0x8;
 
 bool IsZero(double x) { return x > -kTolerance && x < kTolerance; }
 
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Printf(const char* format, ...) {
-  char text[1024];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  return text;
-}
-
 std::string CodeText(std::uint16_t code) { return {char(code >> 8), char(code & 0xFF)}; }
 
 // Raised when the feedback asks to stop; ends the check with the cancelled line.
 struct SCancelled {};
-
-// Calls f on every record of the table.
-template <class F>
-void ForEachRecord(std::int16_t table, F f) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Selection()->SelectAll();
-  for (std::int32_t i = 0; i < record->Selection()->Count(); ++i)
-    if (record->LoadAt(i)) f(*record);
-}
 
 struct SAccount {
   std::string code, group, category, pandl, currency;
@@ -95,16 +76,6 @@ struct SBook {
   std::size_t salesInvoices = 0, purchaseInvoices = 0, overpayments = 0;
   std::vector<std::pair<std::string, double>> stocked;  // Code, StockOnHand
 };
-
-// The periods whose balances the ledgers hold: after the oldest kept one up to the current.
-std::vector<std::int16_t> KeptPeriods(const CPeriods& periods) {
-  std::vector<std::int16_t> out;
-  for (int back = kPeriodWindow - 2; back >= 0; --back) {
-    const std::int16_t p = periods.AddPeriods(periods.Current(), -back);
-    if (p > 0) out.push_back(p);
-  }
-  return out;
-}
 
 SBook ReadBook(const std::vector<std::int16_t>& kept) {
   SBook book;
@@ -195,7 +166,7 @@ class CChartCheck {
   explicit CChartCheck(MDiagnosticFeedback& feedback) : mFeedback(feedback) {}
 
   void Run(const CPeriods& periods) {
-    const std::vector<std::int16_t> kept = KeptPeriods(periods);
+    const std::vector<std::int16_t> kept = KeptLedgerPeriods(periods);
     const SBook book = ReadBook(kept);
     mFeedback.SetProgressMax(std::uint32_t(book.stocked.size() + book.ledgers.size() * kept.size() +
                                            book.overpayments + book.salesInvoices + book.names.size() * 2 +
@@ -211,21 +182,21 @@ class CChartCheck {
       const auto found = book.hasSalesPurchases.find(name.code);
       if (found == book.hasSalesPurchases.end()) continue;
       if (found->second.first && !name.debtor)
-        LogMessage("[ERROR] %s", Printf("Name %s has DIs but is not a Debtor", name.code.c_str()).c_str());
+        LogMessage("[ERROR] %s", FormatLine("Name %s has DIs but is not a Debtor", name.code.c_str()).c_str());
       if (found->second.second && !name.creditor)
-        LogMessage("[ERROR] %s", Printf("Name %s has CIs but is not a Creditor", name.code.c_str()).c_str());
+        LogMessage("[ERROR] %s", FormatLine("Name %s has CIs but is not a Creditor", name.code.c_str()).c_str());
     }
     const double sumNames = CheckDebtors(book);
     for (const auto& [code, onHand] : book.stocked) {
-      if (onHand != 0 && onHand > -1e-8 && onHand < 1e-8) Error(Printf("Product %s has inexactly zero SOH", code.c_str()));
+      if (onHand != 0 && onHand > -1e-8 && onHand < 1e-8) Error(FormatLine("Product %s has inexactly zero SOH", code.c_str()));
       Step();
     }
     const double sumCreditors = CheckCreditors(book);
     if (!IsZero(book.allOverpayments + sumNames - book.allSalesOutstanding) || !IsZero(sumNames - receivablesControl))
-      Error(Printf("Debtors: Sum Names = %0.2f; OPs = %0.2f; Receivables = %0.2f; AccRec = %0.2f", sumNames,
+      Error(FormatLine("Debtors: Sum Names = %0.2f; OPs = %0.2f; Receivables = %0.2f; AccRec = %0.2f", sumNames,
                    book.allOverpayments, book.allSalesOutstanding, receivablesControl));
     if (!IsZero(sumCreditors - book.allPurchasesOutstanding) || !IsZero(sumCreditors - payablesControl))
-      Error(Printf("Creditors: Sum Names = %0.2f; Payables = %0.2f; AccPay = %0.2f", sumCreditors,
+      Error(FormatLine("Creditors: Sum Names = %0.2f; Payables = %0.2f; AccPay = %0.2f", sumCreditors,
                    book.allPurchasesOutstanding, payablesControl));
     Verbose("Checking currency deltas");
     mErrors += CheckCurrencyDrift(&mFeedback);
@@ -250,7 +221,7 @@ class CChartCheck {
     for (const auto& [dept, group] : book.deptGroups) {
       const auto found = std::count(book.departments.begin(), book.departments.end(), dept);
       if (found != 1)
-        Error(Printf("Department anomaly: %s in group %s (%d found)", dept.c_str(), group.c_str(), int(found)));
+        Error(FormatLine("Department anomaly: %s in group %s (%d found)", dept.c_str(), group.c_str(), int(found)));
     }
   }
 
@@ -269,37 +240,37 @@ class CChartCheck {
         ++groupRecords;
         const std::string concat = c + "-" + dept;
         const int found = countConcat(concat);
-        if (found != 1) Error(Printf("Ledger mismatch: %s (%d found)", concat.c_str(), found));
+        if (found != 1) Error(FormatLine("Ledger mismatch: %s (%d found)", concat.c_str(), found));
       }
-      if (groupRecords < int(ledgers.size())) Error(Printf("Extra ledger: %s-@", c.c_str()));
+      if (groupRecords < int(ledgers.size())) Error(FormatLine("Extra ledger: %s-@", c.c_str()));
     } else if (!account.currency.empty()) {
-      if (ledgers.size() != 2) Error(Printf("Extra/Missing currency delta ledger: %s-@", c.c_str()));
-      if (countConcat(c + "-~~DEL") != 1) Error(Printf("Extra/Missing currency delta ledger: %s-~~DEL", c.c_str()));
+      if (ledgers.size() != 2) Error(FormatLine("Extra/Missing currency delta ledger: %s-@", c.c_str()));
+      if (countConcat(c + "-~~DEL") != 1) Error(FormatLine("Extra/Missing currency delta ledger: %s-~~DEL", c.c_str()));
     } else {
-      if (ledgers.size() != 1) Error(Printf("Extra/Missing ledger: %s-@", c.c_str()));
+      if (ledgers.size() != 1) Error(FormatLine("Extra/Missing ledger: %s-@", c.c_str()));
       if (ledgers.size() == 1 && !ledgers[0]->department.empty())
-        Error(Printf("Invalid Dept: %s", ledgers[0]->department.c_str()));
+        Error(FormatLine("Invalid Dept: %s", ledgers[0]->department.c_str()));
     }
     constexpr std::uint16_t kBlankSystem = 0x2020;
     for (const SLedger* ledger : ledgers) {
       if (ledger->department == "~~DEL") {
         if (ledger->system != kBlankSystem && ledger->system != 0) {
-          Error(Printf("Delta account system type for %s is not blank", ledger->concat.c_str()));
+          Error(FormatLine("Delta account system type for %s is not blank", ledger->concat.c_str()));
           mFeedback.deltaSystemTypeFound = true;
         }
         continue;
       }
-      if (ledger->type != account.type) Error(Printf("Mismatched ledger type for %s", ledger->concat.c_str()));
+      if (ledger->type != account.type) Error(FormatLine("Mismatched ledger type for %s", ledger->concat.c_str()));
       if (ledger->system != account.system)
-        Error(Printf("Mismatched ledger system type for %s", ledger->concat.c_str()));
-      if (ledger->category != account.category) Error(Printf("Mismatched Category for %s", ledger->concat.c_str()));
+        Error(FormatLine("Mismatched ledger system type for %s", ledger->concat.c_str()));
+      if (ledger->category != account.category) Error(FormatLine("Mismatched Category for %s", ledger->concat.c_str()));
     }
     const std::string type = CodeText(account.type);
     if (type == "IN" || type == "EX" || type == "SA" || type == "CS") {
       const auto pandl = std::find_if(book.accounts.begin(), book.accounts.end(),
                                       [&](const SAccount& a) { return a.code == account.pandl; });
       if (pandl == book.accounts.end() || CodeText(pandl->system) != "PL") {
-        mFeedback.Log(Printf("Bad PL: %s", c.c_str()));
+        mFeedback.Log(FormatLine("Bad PL: %s", c.c_str()));
         ++mProblems;
       }
       return;
@@ -325,7 +296,7 @@ class CChartCheck {
       if (IsZero(total)) continue;
       Str255 name = {0};
       periods.GetPeriodAndYearName(p, name);
-      mFeedback.Log(Printf("Period %s, balance anomaly of %0.2f", PStrToString(name).c_str(), total));
+      mFeedback.Log(FormatLine("Period %s, balance anomaly of %0.2f", PStrToString(name).c_str(), total));
       failed = true;
     }
     if (!failed) return;
@@ -348,7 +319,7 @@ class CChartCheck {
       const double overpaid = ops == book.overpaymentsByName.end() ? 0 : ops->second;
       const double difference = receivable - overpaid - name.dBalance;
       if (!IsZero(difference)) {
-        Error(Printf("Debtor: %s bal = %0.2f; OPs = %0.2f; receivable = %0.2f; apparent bal = %0.2f",
+        Error(FormatLine("Debtor: %s bal = %0.2f; OPs = %0.2f; receivable = %0.2f; apparent bal = %0.2f",
                      name.code.c_str(), name.dBalance, overpaid, receivable, receivable - overpaid));
         if (mFeedback.forceBalances) {
           mFeedback.Log("forcing balance...");
@@ -376,7 +347,7 @@ class CChartCheck {
       const int count = counted == book.purchaseCounts.end() ? 0 : counted->second;
       const double difference = payable - name.cCurrent;
       if (!IsZero(difference)) {
-        Error(Printf("Creditor: %s bal = %0.2f; payable = %0.2f (%d trans)", name.code.c_str(), name.cCurrent, payable,
+        Error(FormatLine("Creditor: %s bal = %0.2f; payable = %0.2f (%d trans)", name.code.c_str(), name.cCurrent, payable,
                      count));
         if (mFeedback.forceBalances) {
           mFeedback.Log("forcing balance...");
@@ -401,6 +372,15 @@ class CChartCheck {
 
 }  // namespace
 
+std::vector<std::int16_t> KeptLedgerPeriods(const CPeriods& periods) {
+  std::vector<std::int16_t> out;
+  for (int back = kPeriodWindow - 2; back >= 0; --back) {
+    const std::int16_t p = periods.AddPeriods(periods.Current(), -back);
+    if (p > 0) out.push_back(p);
+  }
+  return out;
+}
+
 void CheckChartStructure(MDiagnosticFeedback& feedback) {
   for (std::int16_t table : {kLedgerTable, kAccountTable, kNameTable, kProductTable})
     PostingServices().NotifyTablesChanged(table, 0);
@@ -423,7 +403,7 @@ void CheckChartStructure(MDiagnosticFeedback& feedback) {
 std::int32_t CheckCurrencyDrift(MDiagnosticFeedback* feedback) {
   const CPeriods* periods = CPeriods::Installed();
   if (!periods) return 0;
-  const std::vector<std::int16_t> kept = KeptPeriods(*periods);
+  const std::vector<std::int16_t> kept = KeptLedgerPeriods(*periods);
   std::int32_t findings = 0;
   std::vector<std::string> currencies;
   OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
@@ -463,7 +443,7 @@ std::int32_t CheckCurrencyDrift(MDiagnosticFeedback* feedback) {
         periods->GetPeriodName(p, periodName);
         if (drift > fail) {
           LogMessage("[ERROR] bad delta: forex+delta = %0.4f, forex/rate = %0.4f", forex + deltaBalance, forex / rate);
-          const std::string line = Printf(
+          const std::string line = FormatLine(
               "Currency %s: Account %s %s, ratio is %f, rate is %f, bal = %1.2f, delta = %0.2f", code.c_str(),
               accountCode.c_str(), PStrToString(periodName).c_str(),
               forex + deltaBalance == 0 ? 0.0 : forex / (forex + deltaBalance), rate, forex, deltaBalance);
@@ -475,7 +455,7 @@ std::int32_t CheckCurrencyDrift(MDiagnosticFeedback* feedback) {
         } else if (drift > warn && !warned) {
           warned = true;
           const std::string line =
-              Printf("Warning: Currency %s has excessive rounding drift. Please update the exchange rate for this "
+              FormatLine("Warning: Currency %s has excessive rounding drift. Please update the exchange rate for this "
                      "currency from period %s ASAP.",
                      code.c_str(), PStrToString(periodName).c_str());
           OwnedRecord message = NewRecordOnSelection(kMessageTable);

@@ -8,8 +8,15 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "admin/diagnostic_feedback.h"
+
+class CPeriods;
+
+// The periods whose balances the ledgers keep, oldest first: from the one after the oldest
+// the window holds up to the current period.
+std::vector<std::int16_t> KeptLedgerPeriods(const CPeriods& periods);
 
 // Runs the whole check; its last line is "Ledgers OK" or "Problems found in ledgers", or
 // "### Diagnostic cancelled ###" when the feedback asked to stop.

@@ -1196,7 +1196,7 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   const std::size_t blocks = out.find(" blocks checked\r\nIndexes OK, ");
   EXPECT_EQ(out.rfind("Blocks OK, ", 0), 0u) << out << err;
   ASSERT_NE(blocks, std::string::npos) << out;
-  EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\n", blocks), std::string::npos) << out;
+  EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\nTransactions OK\r\n", blocks), std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
   out.clear();

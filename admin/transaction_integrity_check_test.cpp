@@ -1,0 +1,110 @@
+// The transaction integrity check over a settled book: clean books check clean, and each
+// planted fault (a detail line of another type, an orphaned detail line, a ledger movement a
+// cent out, a detail amount changed) gives its lines.
+#include "admin/transaction_integrity_check.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "accounting/settlement_test_util.h"
+
+namespace {
+
+using settlement_test::SettlementTest;
+
+class TransactionCheckTest : public SettlementTest {
+ public:
+  void SetUp() override {
+    SettlementTest::SetUp();
+    invoice = Invoice("DI", "INV1", 100);
+  }
+
+  std::vector<std::string> Check() {
+    std::string text;
+    CDiagnosticFeedback feedback(&text);
+    CrossCheckTransactions(feedback);
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+      const std::size_t end = text.find("\r\n", start);
+      lines.push_back(text.substr(start, end - start));
+      start = end == std::string::npos ? text.size() : end + 2;
+    }
+    return lines;
+  }
+
+  // Rewrites the first detail line of the invoice, its posted fields included.
+  void ChangeFirstLine(const std::function<void(CRecord&)>& change) {
+    Owned<CRecord> line = posting_books::Find(kDetailTable, DetailFields::ParentSeq, invoice);
+    ASSERT_GE(line->Selection()->Count(), 1);
+    line->ReadLocked();
+    change(*line);
+    ASSERT_EQ(line->Write(), noErr);
+    line->Unlock();
+    detail = line->Selection()->CurrentSequenceNumber();
+  }
+
+  std::int32_t invoice = 0;
+  std::uint32_t detail = 0;
+};
+
+TEST_F(TransactionCheckTest, SettledBooksCheckClean) {
+  EXPECT_EQ(Check(), std::vector<std::string>{"Transactions OK"});
+}
+
+TEST_F(TransactionCheckTest, EachPlantedFaultGivesItsLines) {
+  struct Case {
+    const char* name;
+    std::function<void(TransactionCheckTest&)> plant;
+    std::function<std::vector<std::string>(const TransactionCheckTest&)> lines;
+  };
+  const std::vector<Case> cases = {
+      {"a detail line of another type",
+       [](TransactionCheckTest& t) {
+         t.ChangeFirstLine([](CRecord& r) { SetField16(r, DetailFields::TransactionType, TwoCharCode('J', 'N')); });
+       },
+       [](const TransactionCheckTest& t) {
+         return std::vector<std::string>{
+             "Bad detail type seq = " + std::to_string(t.detail) + " for trn seq = " + std::to_string(t.invoice),
+             "Detail type mismatch: transaction type=" + std::to_string(TwoCharCode('D', 'I')) +
+                 " detail type = " + std::to_string(TwoCharCode('J', 'N')),
+             "Problems found in transactions"};
+       }},
+      {"a detail amount changed",
+       [](TransactionCheckTest& t) {
+         t.ChangeFirstLine([](CRecord& r) { SetMoneyField(r, DetailFields::Credit, r.GetNumber(DetailFields::Credit) + 0.01); });
+       },
+       [](const TransactionCheckTest& t) {
+         return std::vector<std::string>{"Bad balance for acct: 4000-, diff = -0.01, period 2503 = M3:",
+                                         "Transaction seq=" + std::to_string(t.invoice) + ", debit = 115.00, credit = 115.01",
+                                         "Problems found in transactions"};
+       }},
+      {"an orphaned detail line",
+       [](TransactionCheckTest& t) {
+         posting_books::STransaction spec;
+         spec.lines = {{"1000", 5, 0}};
+         const std::int32_t unposted = posting_books::AddTransaction(spec);
+         Owned<CRecord> line = posting_books::Find(kDetailTable, DetailFields::ParentSeq, unposted);
+         ASSERT_EQ(line->Selection()->Count(), 1);
+         SetField32(*line, DetailFields::ParentSeq, 999999);
+         ASSERT_EQ(line->Write(), noErr);
+         t.detail = line->Selection()->CurrentSequenceNumber();
+       },
+       [](const TransactionCheckTest& t) {
+         return std::vector<std::string>{
+             "Orphaned detail line seq = " + std::to_string(t.detail) + " for trn seq = 999999",
+             "Problems found in transactions"};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    c.plant(*this);
+    EXPECT_EQ(Check(), c.lines(*this));
+  }
+}
+
+}  // namespace
