@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounting/settlement_test_util.h"
+#include "admin/diagnostic_test_util.h"
 
 namespace {
 
@@ -24,18 +25,8 @@ class LedgerCheckTest : public SettlementTest {
   }
 
   // The check's lines.
-  std::vector<std::string> Check(bool force = false) {
-    std::string text;
-    CDiagnosticFeedback feedback(&text);
-    feedback.forceBalances = force;
-    CheckChartStructure(feedback);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find("\r\n", start);
-      lines.push_back(text.substr(start, end - start));
-      start = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
+  static std::vector<std::string> Check(bool force = false) {
+    return diagnostic_test::CheckLines(&CheckChartStructure, force);
   }
 
   // Rewrites the record of table whose text field equals text, the fields posting keeps

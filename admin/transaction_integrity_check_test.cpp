@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounting/settlement_test_util.h"
+#include "admin/diagnostic_test_util.h"
 
 namespace {
 
@@ -22,18 +23,7 @@ class TransactionCheckTest : public SettlementTest {
     invoice = Invoice("DI", "INV1", 100);
   }
 
-  std::vector<std::string> Check() {
-    std::string text;
-    CDiagnosticFeedback feedback(&text);
-    CrossCheckTransactions(feedback);
-    std::vector<std::string> lines;
-    for (std::size_t start = 0; start < text.size();) {
-      const std::size_t end = text.find("\r\n", start);
-      lines.push_back(text.substr(start, end - start));
-      start = end == std::string::npos ? text.size() : end + 2;
-    }
-    return lines;
-  }
+  static std::vector<std::string> Check() { return diagnostic_test::CheckLines(&CrossCheckTransactions); }
 
   // Rewrites the first detail line of the invoice, its posted fields included.
   void ChangeFirstLine(const std::function<void(CRecord&)>& change) {

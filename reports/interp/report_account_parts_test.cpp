@@ -309,6 +309,16 @@ TEST_F(PostedBooksTest, TrialBalanceThroughAccountPartsEqualsGetBalance) {
   }
 }
 
+// Every account's code and balance in the run period.
+CReportDocument BalancesReport() {
+  CReportDocument doc;
+  doc.reportFlags = 0;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(19, "Bal", "=`Balance ` + ColPer", 90)};
+  doc.columns[1].signs = 2;
+  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"")};
+  return doc;
+}
+
 // "Include_Unposted" adds the lines of unposted transactions to the figures for that run
 // only: the next run without it shows the posted balances again.
 TEST_F(PostedBooksTest, IncludeUnpostedAddsUnpostedLinesForTheRun) {
@@ -317,11 +327,7 @@ TEST_F(PostedBooksTest, IncludeUnpostedAddsUnpostedLinesForTheRun) {
   journal.period = 202;
   journal.lines = {{"5000", 70, 0}, {"1000", 0, 70}};
   ASSERT_NE(posting_books::AddTransaction(journal), 0);
-  CReportDocument doc;
-  doc.reportFlags = 0;
-  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(19, "Bal", "=`Balance ` + ColPer", 90)};
-  doc.columns[1].signs = 2;
-  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"")};
+  CReportDocument doc = BalancesReport();
   ReportParams params;
   params.flags = 0x70;
   const auto balance = [&](const char* code) {
@@ -340,13 +346,10 @@ TEST_F(PostedBooksTest, IncludeUnpostedAddsUnpostedLinesForTheRun) {
 
 // "Cash_Basis" counts invoices only as they are paid: the unpaid invoices of the books
 // leave the sales account for that run, the trial balance still totals zero and the pages
-// are marked as prepared on the cash basis. A column that reaches before the kept periods stops the run.
+// are marked as prepared on the cash basis. A column that reaches before the kept periods
+// stops the run.
 TEST_F(PostedBooksTest, CashBasisTakesUnpaidInvoicesOutForTheRun) {
-  CReportDocument doc;
-  doc.reportFlags = 0;
-  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(19, "Bal", "=`Balance ` + ColPer", 90)};
-  doc.columns[1].signs = 2;
-  doc.parts = {MakePart(kPartFindAccounts, "Code > \"\"")};
+  CReportDocument doc = BalancesReport();
   ReportParams params;
   params.flags = 0x70 | 0x1000;
   ASSERT_TRUE(RunReport(doc, 202, 202, params)) << terp->alertDetail;
