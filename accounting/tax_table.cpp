@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/posting_services.h"
 #include "accounting/tax_table_internal.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
@@ -201,7 +202,8 @@ bool CTaxTab::Load() {
   if (untyped) {
     mChanged = true;
     UpgradeUntypedCodes();
-    Save();
+    // A document opened read-only keeps the upgrade in memory: it cannot be written.
+    if (!PostingServices().IsReadOnly()) Save();
     gst = composite = false;
     for (std::int32_t i = 1; i <= Count(); ++i) {
       gst |= EntryAt(i)->Type() == kTaxGST;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/posting_services.h"
 #include "foundation/dates.h"
 #include "records/field_numbers.h"
 #include "records/record_factory.h"
@@ -319,6 +320,24 @@ TEST_F(TaxTableTest, UntypedCodesAreTypedByTheirRatesToday) {
     CTaxTab& tab = Loaded();
     EXPECT_EQ(Type(*tab.FindRate(P("X"))), c.type) << c.country << c.region << " " << c.rate << "/" << c.combine;
   }
+}
+
+// A document opened read-only types its untyped codes in memory and writes nothing (the
+// write would fail the open).
+TEST_F(TaxTableTest, UntypedCodesOfAReadOnlyDocumentAreTypedInMemoryOnly) {
+  struct CReadOnly : MPostingServices {
+    bool IsReadOnly() override { return true; }
+  } readOnly;
+  SetPostingServices(&readOnly);
+  Store({"X", 10, 10, kTaxUntyped, "", 0, 0});
+  CTaxTab& tab = Loaded();
+  SetPostingServices(nullptr);
+  EXPECT_EQ(Type(*tab.FindRate(P("X"))), kTaxGST);
+  Owned<CRecord> stored = NewRecord(kTaxRateTable);
+  stored->Selection()->SelectAll();
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  ASSERT_TRUE(stored->LoadAt(0));
+  EXPECT_EQ(Type(*stored), kTaxUntyped);
 }
 
 TEST_F(TaxTableTest, AnUntypedCombinedCodeBecomesACompositeOfFoundOrNewCodes) {
