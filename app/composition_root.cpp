@@ -9,6 +9,7 @@
 #include "admin/document_diagnostics.h"
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
+#include "documents/new_document.h"
 #include "documents/old_document_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
@@ -20,6 +21,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
+#include "import/account_import.h"
 #include "import/api_import.h"
 #include "output/canvas.h"
 #include "output/pdf_document.h"
@@ -167,6 +169,8 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+  // A new document made empty gets the import subsystem's built-in chart of accounts.
+  SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
   // Older documents are converted through the export subsystem's whole-document dump.
   SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
   // The shell's export command and the script built-in Export run the shared export

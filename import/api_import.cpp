@@ -15,11 +15,13 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
+#include "import/account_import.h"
 #include "import/import_map.h"
 #include "import/import_names.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/transaction_importer.h"
+#include "records/schema_tables.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
@@ -74,7 +76,8 @@ struct TableKeyword {
 constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
                                            {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
 
-// Tables whose importers exist in the system; only the names importer is in this build.
+// Tables whose importers exist in the system; the accounts, names and transactions
+// importers are in this build.
 bool HasImporter(std::int16_t table) {
   switch (table) {
     case 0: case 5: case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 20: case 23: case 24: case 30:
@@ -229,6 +232,13 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     // Transactions the posting refused stay written, unposted: the caller hears of them.
     if (code == noErr && importer->PostFailures() > 0)
       error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
+  } else if (table == kAccountTable) {
+    // A chart of accounts in the importer's fixed columns, after a line of headings.
+    std::uint32_t length = 0;
+    source.file->GetEOF(&length);
+    std::string text(length, '\0');
+    if (length > 0) source.file->ReadSome(text.data(), length);
+    if (!ImportAccountsText(text, true, false, result)) code = kErrorsInImport;
   } else if (HasImporter(table)) {
     code = kNotImplemented;
   }

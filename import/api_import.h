@@ -1,7 +1,9 @@
 // APIImport: the one import entry of the command-line shell and of scripts. It takes
 // tab-separated records as text or as a file path, picks the table and the import map
 // (a map name or path, a table keyword, a parameter document of params_xml.h, or the
-// filename parameter), runs the table's importer without any window, and answers with an
+// filename parameter), runs the table's importer without any window (":/ACCOUNT": a chart
+// of accounts in the accounts importer's columns after a line of headings, checked whole
+// before anything is written), and answers with an
 // error text (empty on success) and an output text: the counts "created: %d; updated: %d",
 // or with return_seq the sequence number the importer reports.
 //

@@ -384,7 +384,7 @@ void CImport::FitToField(StringPtr text, std::int16_t table, std::int16_t field)
 // The table-changed announcement (1001) for the whole table (end -1).
 void CImport::AnnounceChanges() { NameServices().NotifyTablesChanged(1001, mTable, -1); }
 
-void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::string& extra) {
+std::string ImportMessageText(std::uint32_t line, std::int16_t message, const std::string& extra) {
   Str255 text;
   GetIndString(text, kImportErrorList, message);
   std::string composed = PStrToString(text);
@@ -394,7 +394,11 @@ void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::s
   LocaliseSpelling(localised);
   composed = PStrToString(localised) + extra;
   StringToPStr(composed, localised);
-  ReportText(PStrToString(localised));
+  return PStrToString(localised);
+}
+
+void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::string& extra) {
+  ReportText(ImportMessageText(line, message, extra));
 }
 
 // The message is logged in every case: the shared import operation answers a failed

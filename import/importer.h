@@ -23,6 +23,7 @@
 #include "foundation/types.h"
 #include "import/import_map.h"
 #include "import/import_result.h"
+#include "records/privileges.h"  // kImportingPrivilege, which every import needs
 
 class CFileSpec;
 class CNameTable;
@@ -33,8 +34,6 @@ class CTextFile;
 class CTextScanner;
 struct ScriptValue;
 
-// The privilege every import needs.
-constexpr std::int16_t kImportingPrivilege = 44;
 // Import messages the base reports itself (string list 138).
 constexpr std::int16_t kMsgRecordTooLong = 14;
 constexpr std::int16_t kMsgInvalidRecordFormat = 47;
@@ -45,6 +44,10 @@ constexpr std::int16_t kMsgFieldNotImportable = 98;
 constexpr std::int32_t kImportErrorLimit = 1000;
 // Column identifiers "_1" to "_199".
 constexpr std::int32_t kColumnIdentifiers = 199;
+
+// "Line %d: " and message `message` of list 138 (the message alone for line 0) with the
+// alert parameters (ParamText) and the document's spelling, then extra, cut to 255 bytes.
+std::string ImportMessageText(std::uint32_t line, std::int16_t message, const std::string& extra = {});
 
 // One import run over one source. The source stays the caller's and must stay open until
 // the importer is disposed. Main thread; one run at a time (the column identifiers and

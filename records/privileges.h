@@ -17,6 +17,7 @@
 // Privileges that code below the document layer tests by number.
 constexpr std::int16_t kWriteAccessPrivilege = 32;
 constexpr std::int16_t kAdministratorPrivilege = 34;
+constexpr std::int16_t kImportingPrivilege = 44;
 constexpr std::int16_t kDeleteAccountsPrivilege = 77;
 constexpr std::int16_t kDeleteNamesPrivilege = 104;
 constexpr std::int16_t kExpressionEvaluationPrivilege = 107;

@@ -29,6 +29,7 @@
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
+#include "shell/document_users_test_util.h"
 #include "shell/shell_test_util.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
@@ -643,37 +644,10 @@ void OpenInThisProcess(const std::string& path) {
   ASSERT_TRUE(OpenDocument(path.c_str(), options).opened);
 }
 
-// Gives the document at path two users: the master "Admin" and "clerk", who holds only
-// Write Access (so no "Expression evaluation"), each with a password.
+// Gives the document at path the two users of document_users_test_util.h.
 void AddUsers(const std::string& path) {
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
-  CRecord* login = TableRecord(kLoginTable);
-  auto text = [&](std::int16_t field, const std::string& value) {
-    Str255 bytes = {0};
-    StringToPStr(value, bytes);
-    login->SetField(field, bytes);
-  };
-  const struct {
-    const char* name;
-    const char* initials;
-    const char* password;
-    std::string privileges;
-    std::int16_t flags;
-  } users[] = {
-      {"Admin", "adm", "Keeper", std::string(64, 'f'), std::int16_t(0x8000)},
-      {"clerk", "clk", "Pencil", "00000080" + std::string(56, '0'), 0},
-  };
-  for (const auto& user : users) {
-    login->Clear();
-    text(LoginFields::Name, user.name);
-    text(LoginFields::Initials, user.initials);
-    text(LoginFields::Password, HashPasswordMD5Hex(user.password));
-    text(LoginFields::Privileges, user.privileges);
-    login->SetField(LoginFields::Flags, &user.flags);
-    ASSERT_EQ(login->Write(), noErr);
-  }
-  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-  gGlobal->WriteArea(kGeneralBlockArea);
+  ASSERT_NO_FATAL_FAILURE(shell_test::AddUsersToOpenDocument());
   ASSERT_TRUE(CloseDocument(true));
 }
 

@@ -1,9 +1,13 @@
 #include "shell/import_command.h"
 
+#include "documents/document_hooks.h"
+#include "documents/privileges.h"
 #include "foundation/message_texts.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "records/privileges.h"
 #include "shell/command_line_app.h"
+#include "shell/document_commands.h"
 
 namespace {
 
@@ -15,6 +19,20 @@ const ProcessStateReset kResetImportOperation([] { gImportOperation = nullptr; }
 void SetImportOperation(ImportOperation operation) { gImportOperation = operation; }
 
 bool CShellApp::CommandImport(const AssociativeList& parameters) {
+  // An import runs at full speed, and so does what follows it.
+  RequestDelay = 0;
+  if (!DocumentIsOpen()) {
+    Reply(false, "no document open", "");
+    return true;
+  }
+  if (DocumentHooks().IsReadOnly()) {
+    Reply(false, "document is read-only", "");
+    return true;
+  }
+  if (!CheckPrivilege(kImportingPrivilege, true)) {
+    Reply(false, "privilege violation", "");
+    return true;
+  }
   if (!gImportOperation) {
     Str255 text;
     GetAutomationErrorText(text, kNotImplementedError);
@@ -24,6 +42,11 @@ bool CShellApp::CommandImport(const AssociativeList& parameters) {
   std::string output;
   const std::string error = gImportOperation(parameters.Lookup("data"), parameters.Lookup("file"),
                                              parameters.Lookup("map"), output, parameters);
-  Reply(error.empty(), error, error.empty() ? output : std::string());
+  // Neither an error nor an output: the command answers nothing.
+  if (!error.empty()) {
+    Reply(false, error, "");
+  } else if (!output.empty()) {
+    Reply(true, "", output);
+  }
   return true;
 }

@@ -1,6 +1,8 @@
 // The shell's "import" command: the data, file and map parameters and the whole parameter
 // list go to the shared import operation, which the import subsystem installs at start-up;
-// the reply is its error text when there is one, else its output text.
+// the reply is its error text when there is one, else its output text, else nothing. The
+// command first turns the request delay off, then refuses a read-only document and a user
+// without the Importing privilege.
 #pragma once
 
 #include <string>

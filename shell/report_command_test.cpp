@@ -29,12 +29,7 @@ CRGPart Heading(const std::string& text, std::int32_t kind = kPartHeading) {
   return part;
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using shell_test::ReadFile;
 
 class DoReportTest : public testing::Test {
  protected:

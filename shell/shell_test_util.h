@@ -1,8 +1,11 @@
-// Test support for the shell: the whole contents of a stream that replies were written to.
+// Test support for the shell: the program's path, and the whole contents of a stream that
+// replies were written to or of a file.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace shell_test {
@@ -23,6 +26,14 @@ inline std::string Contents(std::FILE* file) {
   std::size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.append(chunk, got);
   return bytes;
+}
+
+// The whole contents of the file at path ("" when it cannot be read).
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 }  // namespace shell_test

@@ -1,0 +1,444 @@
+#include "import/account_import.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "accounting/account_types.h"
+#include "accounting/tax_table.h"
+#include "documents/document_hooks.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/failure.h"
+#include "foundation/log.h"
+#include "foundation/object.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "foundation/tsv_table.h"
+#include "import/importer.h"
+#include "import/transaction_fields.h"
+#include "records/field_numbers.h"
+#include "records/ledger.h"
+#include "records/name.h"
+#include "records/owned_record.h"
+#include "records/privileges.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/field_codec.h"
+#include "storage/schema.h"
+#include "storage/session.h"
+
+extern const TsvTable kBuiltinChartsTable;
+extern const TsvTable kBuiltinChartIdsTable;
+
+namespace {
+
+constexpr DbTransactionKind kTransImportInformation = 6;
+constexpr std::size_t kAccountPartMax = 7;
+constexpr std::size_t kDepartmentPartMax = 5;
+constexpr std::size_t kLedgerCodeMax = 13;
+constexpr std::uint16_t kHeadingOnlyFlag = 0x8000;
+constexpr std::uint16_t kBankingHoldingFlags = 0x0003;
+// Country types with a minimal chart of their own (chart id 128 + type); others use 128.
+constexpr std::uint32_t kOwnChartTypes = 0x332AF;
+constexpr int kFirstChartId = 128;
+
+constexpr std::uint16_t Code2(const char (&code)[3]) { return TwoCharCode(code[0], code[1]); }
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> cells;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+    if (tab == std::string::npos) return cells;
+    start = tab + 1;
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
+    start = end + 1;
+  }
+  return lines;
+}
+
+// A code as codes are kept: upper case, blanks turned into '_'.
+std::string CleanCode(const std::string& text, std::size_t limit) {
+  std::string code = UpperText(text.substr(0, limit));
+  for (char& c : code)
+    if (c == ' ') c = '_';
+  return code;
+}
+
+std::uint16_t TypeCode(const std::string& text) {
+  if (text.empty()) return 0;
+  const std::string upper = UpperText(text);
+  return TwoCharCode(upper[0], upper.size() > 1 ? upper[1] : ' ');
+}
+
+void PutText(CRecord& record, std::int16_t field, const std::string& text) {
+  const TableDescriptor* table = SchemaTable(record.TableNumber());
+  const FieldDescriptor& descriptor = table->fields[field];
+  if (descriptor.IsLongText() || (descriptor.flags & kFieldLongText) != 0) {
+    record.SetTextFromString(field, text, std::int16_t(descriptor.length));
+    return;
+  }
+  Str255 p = {0};
+  StringToPStr(text.substr(0, 255), p);
+  record.SetFieldTextCut(field, p, std::int16_t(descriptor.length));
+}
+
+std::string GetText(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.ShortFieldText(field, text);
+  return PStrToString(text);
+}
+
+bool HasNoCase(const std::string& text, std::string_view word) {
+  return UpperText(text).find(UpperText(std::string(word))) != std::string::npos;
+}
+
+// The General record of a category ("C") or group ("S"), or null.
+Owned<CRecord> FindGeneral(char letter, const std::string& code) {
+  return FindOneByCode(kGeneralTable, GeneralFields::Code, std::string(1, letter) + code);
+}
+
+}  // namespace
+
+// One data line, read.
+struct CACDImport::Line {
+  std::string account;     // the account part of the code
+  std::string department;  // the department part
+  std::string description;
+  std::uint16_t type = 0;
+  std::string group;
+  std::string taxCode;
+  std::string category;
+  std::string pandl;
+  std::string accountantCode;
+  std::string categories[3];
+  std::string bankAccount;
+  std::string comments;
+  bool heading = false;
+  std::string currency;
+};
+
+void CACDImport::Report(std::int16_t message, const std::string& p0, const std::string& p1) {
+  Str255 a = {0}, b = {0};
+  StringToPStr(p0, a);
+  StringToPStr(p1, b);
+  ParamText(a, b, nullptr, nullptr);
+  LogMessage("[ERROR] %s", ImportMessageText(mLineNumber, message).c_str());
+  if (mResult) ++mResult->errors;
+}
+
+bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool checkFirst, ImportResult* result) {
+  mResult = result;
+  if (result) *result = ImportResult{};
+  const bool permitted = RecordPrivilegeCheck(kImportingPrivilege, true);
+  if (!permitted || DocumentHooks().IsReadOnly()) {
+    LogMessage("[ERROR] %s", permitted ? "Can't import into a file that has been opened as Read-Only."
+                                       : "Importing requires the Importing privilege.");
+    if (result) result->reserved = 1;
+    return false;
+  }
+  const std::vector<std::string> lines = SplitLines(text);
+  std::int32_t errors = 0;
+  for (mPass = checkFirst ? 0 : 1; mPass <= 1; ++mPass) {
+    errors = 0;
+    mLineNumber = 0;
+    mSeenAccounts.clear();
+    mSeenCategories.clear();
+    if (result) result->created = result->updated = 0;
+    std::unique_ptr<StSessionTransaction> transaction;
+    if (mPass == 1) transaction = std::make_unique<StSessionTransaction>(kTransImportInformation);
+    for (const std::string& raw : lines) {
+      ++mLineNumber;
+      if (mLineNumber == 1 && firstLineIsHeadings) continue;
+      if (raw.empty() || raw[0] == '#' || raw[0] == '/') continue;
+      if (raw[0] == '>') {
+        if (mPass == 1) Directive(raw);
+        continue;
+      }
+      const std::vector<std::string> cells = SplitTabs(raw);
+      if (cells.size() < 7) {
+        Report(kMsgNotEnoughFields);
+        ++errors;
+        continue;
+      }
+      Line line;
+      const std::string code = CleanCode(cells[0], kLedgerCodeMax);
+      const std::size_t dash = code.find('-');
+      line.account = code.substr(0, std::min(dash, kAccountPartMax));
+      if (dash != std::string::npos) line.department = code.substr(dash + 1, kDepartmentPartMax);
+      line.description = cells[1];
+      line.type = TypeCode(cells[2]);
+      line.group = CleanCode(cells[3], 5);
+      line.taxCode = UpperText(cells[4]);
+      line.category = CleanCode(cells[5], 7);
+      line.pandl = CleanCode(cells[6], kAccountPartMax);
+      auto optional = [&](std::size_t column) { return column < cells.size() ? cells[column] : std::string(); };
+      line.accountantCode = optional(7);
+      for (int i = 0; i < 3; ++i) line.categories[i] = optional(8 + std::size_t(i));
+      line.bankAccount = optional(11);
+      line.comments = optional(13);
+      line.heading = std::atoi(optional(14).c_str()) != 0;
+      line.currency = UpperText(optional(15));
+      errors += ImportLine(line);
+    }
+    // A check that found errors ends the run with nothing written.
+    if (errors > 0) {
+      if (result) result->created = result->updated = 0;
+      break;
+    }
+  }
+  if (result && errors > 0) result->reserved = 1;
+  if (result && result->created + result->updated > 0) {
+    NameServices().NotifyTablesChanged(1001, kAccountTable, -1);
+    NameServices().NotifyTablesChanged(1001, kLedgerTable, -1);
+  }
+  mResult = nullptr;
+  return errors == 0;
+}
+
+std::int32_t CACDImport::ImportLine(const Line& line) {
+  if (line.account.empty()) {
+    Report(kMsgAccountCodeMissing);
+    return 1;
+  }
+  // The account as it stands: in the document, or (check pass) earlier in this text.
+  Owned<CRecord> existing = FindOneByCode(kAccountTable, AccountFields::Code, line.account);
+  const std::string seenKey = "\n" + line.account + "\t";
+  const std::size_t seenAt = mSeenAccounts.find(seenKey);
+  if (seenAt != std::string::npos && line.department.empty()) {
+    Report(kMsgAccountRepeated, line.account);
+    return 1;
+  }
+  const std::uint16_t existingSystem = existing ? RawField16(*existing, AccountFields::System) : 0;
+  const bool existingIsSystem = existingSystem != 0 && existingSystem != Code2("  ");
+
+  std::uint16_t type = line.type;
+  std::uint16_t system = Code2("  ");
+  std::string pandl;
+  switch (line.type) {
+    case Code2("CA"): case Code2("CL"): case Code2("FA"): case Code2("SF"): case Code2("TA"): case Code2("TL"):
+      if (existingIsSystem) {
+        Report(kMsgSystemToOrdinary);
+        return 1;
+      }
+      break;
+    case Code2("AP"): case Code2("AR"): case Code2("GP"): case Code2("GR"): case Code2("PL"): case Code2("BK"):
+      system = line.type;
+      type = ControlTypeForAccountType(line.type);
+      if (line.type == Code2("BK")) {
+        type = Code2("CA");
+        if (HasNoCase(line.description, "card")) type = Code2("CL");
+        if (HasNoCase(line.description, "loan")) type = Code2("TL");
+      }
+      break;
+    case Code2("IN"): case Code2("SA"): case Code2("CS"): case Code2("EX"): {
+      if (line.pandl.empty()) {
+        Report(kMsgPandLMissing);
+        return 1;
+      }
+      Owned<CRecord> target = FindOneByCode(kAccountTable, AccountFields::Code, line.pandl);
+      const bool pandlInDocument = target && RawField16(*target, AccountFields::System) == Code2("PL");
+      const bool pandlInText = mSeenAccounts.find("\n" + line.pandl + "\tPL\n") != std::string::npos;
+      if (!pandlInDocument && !pandlInText) {
+        Report(kMsgNotPandL, line.pandl);
+        return 1;
+      }
+      if (existingIsSystem) {
+        Report(kMsgSystemToOrdinary);
+        return 1;
+      }
+      pandl = line.pandl;
+      break;
+    }
+    default:
+      Report(kMsgBadAccountType);
+      return 1;
+  }
+
+  if (gTaxTab && gTaxTab->EntryCount() > 0) {
+    Str255 code = {0};
+    StringToPStr(line.taxCode, code);
+    const bool bank = system == Code2("BK");
+    if (line.taxCode.empty() || !gTaxTab->HasCode(code) ||
+        (bank && line.taxCode[0] != '*' && line.taxCode.size() != 1)) {
+      Report(kMsgAccountTaxCode, line.taxCode);
+      return 1;
+    }
+  }
+  if (!existing && (mOptions & kAccountImportCreateAccounts) == 0) {
+    Report(kMsgAccountMissing, line.account);
+    return 1;
+  }
+  // Departments and their groups are not imported by this build: a line that names one is
+  // refused rather than written without it.
+  if (!line.group.empty() || !line.department.empty()) {
+    if (existing && GetText(*existing, AccountFields::Group) != line.group) {
+      Report(kMsgGroupChange);
+    } else if (line.group.empty()) {
+      Report(kMsgDepartmentWithoutGroup);
+    } else if (ControlTypeForAccountType(system) != 0) {
+      Report(kMsgSystemDepartment);
+    } else {
+      LogMessage("[ERROR] Line %u: Departments are not imported in this version.", unsigned(mLineNumber));
+      if (mResult) ++mResult->errors;
+    }
+    return 1;
+  }
+  if (!line.category.empty() && !FindGeneral('C', line.category) &&
+      mSeenCategories.find("\n" + line.category + "\n") == std::string::npos) {
+    if ((mOptions & kAccountImportCreateCategories) == 0) {
+      Report(kMsgCategoryMissing, line.category);
+      return 1;
+    }
+    mSeenCategories += "\n" + line.category + "\n";
+    if (mPass == 1) {
+      OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+      general->Clear();
+      PutText(*general, GeneralFields::Code, "C" + line.category);
+      PutText(*general, GeneralFields::Description, line.category);
+      if (general->Write() != noErr) BV_FAIL("could not write a category");
+    }
+  }
+
+  const std::string seen = seenKey + std::string{char(system >> 8), char(system & 0xFF)} + "\n";
+  if (existing) {
+    mSeenAccounts += seen;
+    if ((mOptions & kAccountImportUpdateAccounts) == 0) return 0;
+    if (mPass == 1) {
+      StLockedRecord locked(*existing);
+      PutText(*existing, AccountFields::Category, line.category);
+      PutText(*existing, AccountFields::Description, line.description);
+      PutText(*existing, AccountFields::PandL, pandl);
+      PutText(*existing, AccountFields::TaxCode, line.taxCode);
+      for (int i = 0; i < 3; ++i) PutText(*existing, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
+      PutText(*existing, AccountFields::BankAccountNumber, line.bankAccount);
+      PutText(*existing, AccountFields::AccountantCode, line.accountantCode);
+      existing->WriteUnlockAndEnd();
+    }
+    if (mResult) ++mResult->updated;
+    return 0;
+  }
+
+  mSeenAccounts += seen;
+  if (mPass == 1) {
+    OwnedRecord account = NewRecordOnSelection(kAccountTable);
+    account->Clear();
+    PutText(*account, AccountFields::Code, line.account);
+    SetField16(*account, AccountFields::Type, type);
+    SetField16(*account, AccountFields::System, system);
+    PutText(*account, AccountFields::Category, line.category);
+    PutText(*account, AccountFields::Description, line.description);
+    PutText(*account, AccountFields::PandL, pandl);
+    PutText(*account, AccountFields::TaxCode, line.taxCode);
+    PutText(*account, AccountFields::AccountantCode, line.accountantCode);
+    for (int i = 0; i < 3; ++i) PutText(*account, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
+    PutText(*account, AccountFields::BankAccountNumber, line.bankAccount);
+    PutText(*account, AccountFields::Currency, line.currency);
+    PutText(*account, AccountFields::Comments, line.comments);
+    const std::uint16_t flags = line.heading ? kHeadingOnlyFlag : 0;
+    SetField16(*account, AccountFields::Flags, flags);
+    if (account->Write() != noErr) BV_FAIL("could not write an account");
+    if (mResult) {
+      mResult->nextSequence = account->Selection()->CurrentSequenceNumber();
+      if (mResult->firstNewSequence == 0) mResult->firstNewSequence = mResult->nextSequence;
+    }
+    // The account's ledger, which postings and balances read.
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    ledger->Clear();
+    PutText(*ledger, LedgerFields::AccountCode, line.account);
+    PutText(*ledger, LedgerFields::Category, line.category);
+    SetField16(*ledger, LedgerFields::Type, type);
+    static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
+    if (ledger->Write() != noErr) BV_FAIL("could not write a ledger");
+  }
+  if (mResult) ++mResult->created;
+  return 0;
+}
+
+void CACDImport::Directive(const std::string& raw) {
+  const std::vector<std::string> cells = SplitTabs(raw.substr(1));
+  const std::string letter = cells[0];
+  const std::string code = CleanCode(cells.size() > 1 ? cells[1] : std::string(), 20);
+  const std::string text = cells.size() > 2 ? cells[2].substr(0, 25) : std::string();
+  if (letter == "U") {
+    Owned<CRecord> account = FindOneByCode(kAccountTable, AccountFields::Code, code);
+    if (!account || RawField16(*account, AccountFields::System) != Code2("BK")) return;
+    StLockedRecord locked(*account);
+    const std::uint16_t flags = RawField16(*account, AccountFields::Flags) | kBankingHoldingFlags;
+    SetField16(*account, AccountFields::Flags, flags);
+    account->WriteUnlockAndEnd();
+  } else if (letter == "C" || letter == "D" || letter == "S") {
+    Owned<CRecord> general = FindGeneral(letter[0], code);
+    if (!general) return;
+    StLockedRecord locked(*general);
+    PutText(*general, GeneralFields::Description, text);
+    general->WriteUnlockAndEnd();
+  }
+  // The default-account letters name document settings this build does not keep.
+}
+
+bool ImportAccountsText(const std::string& text, bool firstLineIsHeadings, bool update, ImportResult& result) {
+  CACDImport importer(kAccountImportStandardOptions | (update ? kAccountImportUpdateAccounts : 0));
+  return importer.Run(text, firstLineIsHeadings, true, &result);
+}
+
+void ImportBuiltinChartOfAccounts() {
+  const int countryType = TaxDocumentSettings().CountryType();
+  const int id = countryType >= 0 && countryType < 32 && ((kOwnChartTypes >> countryType) & 1)
+                     ? kFirstChartId + countryType
+                     : kFirstChartId;
+  const TsvTable& ids = kBuiltinChartIdsTable;
+  std::string chart;
+  for (std::size_t row = 0; row < ids.rows; ++row)
+    if (std::atoi(ids.Cell(row, 0)) == id) chart = ids.Cell(row, 1);
+  std::string text;
+  const TsvTable& charts = kBuiltinChartsTable;
+  for (std::size_t row = 0; row < charts.rows; ++row) {
+    if (chart != charts.Cell(row, 0)) continue;
+    // Account lines keep all their columns; comments, headings and directives end at
+    // their last text.
+    std::string line;
+    const char first = charts.Cell(row, 1)[0];
+    std::size_t used = charts.columns - 1;
+    if (first == '/' || first == '#' || first == '>')
+      while (used > 1 && std::string(charts.Cell(row, used)) == "-") --used;
+    for (std::size_t column = 1; column <= used; ++column) {
+      const std::string cell = charts.Cell(row, column);
+      if (column > 1) line += '\t';
+      if (cell != "-") line += cell;
+    }
+    text += line + '\r';
+  }
+  // The chart replaces whatever the document had.
+  for (const std::int16_t table : {kAccountTable, kLedgerTable, kDepartmentTable}) {
+    Owned<CSelection> all(NewSelection(table));
+    if (all && all->Search(kSearchNew, 0, kRelationAtLeast, std::intptr_t(0)) == noErr) all->DeleteSelection();
+  }
+  // Categories, department groups and classifications: the General records of "C", "S"
+  // and "D" codes.
+  OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+  CSelection* generals = general->Selection();
+  if (generals->Search(kSearchNew, 0, kRelationAtLeast, std::intptr_t(0)) == noErr) {
+    for (std::int32_t i = generals->Count() - 1; i >= 0; --i) {
+      if (!general->LoadAt(i)) continue;
+      const std::string code = GetText(*general, GeneralFields::Code);
+      if (!code.empty() && (code[0] == 'C' || code[0] == 'S' || code[0] == 'D')) generals->DeleteRecord();
+    }
+  }
+  CACDImport(kAccountImportStandardOptions).Run(text, false, false, nullptr);
+}

@@ -1,0 +1,75 @@
+// CACDImport: the importer of a chart of accounts from tab-separated text in a fixed column
+// order (code, description, type, department group, tax code, category, P&L account, then
+// optionally accountant's code, categories 2 to 4, bank account number, colour, comments,
+// heading flag and currency). Comment lines begin "/", heading lines "#", directive lines
+// ">" (document defaults named by a letter). Each new account gets its ledger. A check pass
+// that writes nothing may run first; the import pass writes inside one database
+// transaction. Both the shared import operation (":/ACCOUNT") and a new document's
+// built-in chart use it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "import/import_result.h"
+
+// What a run may do (options).
+constexpr std::uint32_t kAccountImportCreateAccounts = 0x1;
+constexpr std::uint32_t kAccountImportCreateDepartments = 0x2;
+constexpr std::uint32_t kAccountImportCreateGroups = 0x4;
+constexpr std::uint32_t kAccountImportCreateCategories = 0x8;
+constexpr std::uint32_t kAccountImportUpdateAccounts = 0x10;
+// The options of the built-in chart and of a user's import (plus update when asked).
+constexpr std::uint32_t kAccountImportStandardOptions = 0xf;
+
+// Messages of the accounts importer (string list 138).
+constexpr std::int16_t kMsgGroupChange = 2;
+constexpr std::int16_t kMsgDepartmentWithoutGroup = 3;
+constexpr std::int16_t kMsgCategoryMissing = 8;
+constexpr std::int16_t kMsgNotEnoughFields = 17;
+constexpr std::int16_t kMsgBadAccountType = 19;
+constexpr std::int16_t kMsgNotPandL = 20;
+constexpr std::int16_t kMsgAccountMissing = 21;
+constexpr std::int16_t kMsgAccountRepeated = 22;
+constexpr std::int16_t kMsgPandLMissing = 23;
+constexpr std::int16_t kMsgAccountTaxCode = 24;
+constexpr std::int16_t kMsgAccountCodeMissing = 32;
+constexpr std::int16_t kMsgSystemDepartment = 35;
+constexpr std::int16_t kMsgSystemToOrdinary = 46;
+
+class CACDImport {
+ public:
+  explicit CACDImport(std::uint32_t options) : mOptions(options) {}
+
+  // Imports text (lines ended by CR, LF or CR LF). With checkFirst a check pass runs first
+  // and the import pass only when it found no error, so a text with errors changes
+  // nothing. result (optional) gets the counts, the errors and the sequence numbers of
+  // the new accounts. Each error is logged as "[ERROR] Line n: message". True when the
+  // last pass ended without errors. Refused on a read-only document.
+  bool Run(const std::string& text, bool firstLineIsHeadings, bool checkFirst, ImportResult* result);
+
+ private:
+  struct Line;
+  std::int32_t ImportLine(const Line& line);
+  void Directive(const std::string& line);
+  void Report(std::int16_t message, const std::string& p0 = {}, const std::string& p1 = {});
+
+  std::uint32_t mOptions;
+  std::int16_t mPass = 0;  // 0 check, 1 import
+  std::uint32_t mLineNumber = 0;
+  ImportResult* mResult = nullptr;
+  // The check pass's view of what the import pass will have made: account code -> system
+  // type, and the categories.
+  std::string mSeenAccounts;  // "\n" CODE "\t" SYSTEM "\n" ...
+  std::string mSeenCategories;
+};
+
+// The accounts import of the shared import operation and of a user's file: text (the
+// data or the file's bytes), an optional headings line, existing accounts updated with
+// update; checked whole before anything is written. True when it ran without errors.
+bool ImportAccountsText(const std::string& text, bool firstLineIsHeadings, bool update, ImportResult& result);
+
+// Replaces the open document's chart (accounts, ledgers, categories and groups) with the
+// minimal built-in chart of its country: the required control accounts, the bank accounts
+// and the tax accounts named by the country's tax family. A new document's routine.
+void ImportBuiltinChartOfAccounts();
