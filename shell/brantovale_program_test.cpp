@@ -1185,3 +1185,54 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// Gives the document at path the periods up to February 2024 (current 202), bank accounts
+// 1000 and 1010 with their ledgers and the currency EUR at rate 2.
+void AddBanks(const std::string& path) {
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
+  ASSERT_EQ(CPeriods::Installed()->Current(), 202);
+  for (const char* code : {"1000", "1010"}) {
+    Owned<CRecord> account = posting_books::NewRecord(kAccountTable);
+    SetTextField(*account, AccountFields::Code, code);
+    posting_books::SetCodeField(*account, AccountFields::Type, "BK");
+    posting_books::SetCodeField(*account, AccountFields::System, "BK");
+    ASSERT_EQ(account->Write(), noErr);
+    posting_books::AddLedger(code, "BK");
+  }
+  book_test::AddOffLedger("CUR", "EUR", {{201, 2}, {202, 2}}, {});
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// A script run by the program on a document the program made changes an exchange rate and
+// transfers funds; a later run reads the rate and the balances back.
+TEST_F(ProgramTest, ScriptsChangeRatesAndTransferFunds) {
+  const ProgramDocument document("actions");
+  ASSERT_TRUE(document.made);
+  ASSERT_NO_FATAL_FAILURE(AddBanks(document.path));
+  const fs::path folder = fs::temp_directory_path() / ("actions-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string script = (folder / "actions.rororudu").string();
+  std::ofstream(script) << "on Load\n"
+                           " SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 2.5)\n"
+                           " let s = TransferFunds(\"1000\", \"1010\", Date(10, 2, 2024), 202, \"T1\", \"\", \"Move\", 125)\n"
+                           " SysLog(\"transferred as \", s > 0)\n"
+                           "end\n";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", document.path, script}, out, &err), 0);
+  EXPECT_NE(err.find("transferred as 1"), std::string::npos) << err;
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"",
+                        "-e", "=GetBalance(\"AccountCode = \\\"1010\\\"\", 202)",
+                        "-e", "=GetBalance(\"AccountCode = \\\"1000\\\"\", 202)",
+                        "-e", "=CurrencyConvert(10, \"EUR\", \"\", 202)"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "125\n-125\n4\n") << err;
+  fs::remove_all(folder);
+}
+
+}  // namespace
