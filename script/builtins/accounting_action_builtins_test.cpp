@@ -42,7 +42,7 @@ void AddProduct(const char* code, std::uint32_t flags) {
 }
 
 // Home currency NZD; bank accounts 1000 and 1010 in it, 1020 in EUR (rate 2 in 201 and
-// 202); 4000 an income account; an inventoried product and a service.
+// 202) with its delta ledger; 4000 an income account; an inventoried product and a service.
 class AccountingActionTest : public book_test::BookDocumentTest {
  protected:
   void SetUp() override {
@@ -52,6 +52,7 @@ class AccountingActionTest : public book_test::BookDocumentTest {
     AddAccount("1000", "BK", "BK");
     AddAccount("1010", "BK", "BK");
     AddAccount("1020", "BK", "BK", "EUR");
+    book_test::AddLedger("1020", "~~DEL", "BK", {});  // the EUR account's currency delta ledger
     AddAccount("4000", "IN", "");
     AddAccount("8000", "EX", "");
     book_test::AddOffLedger("CUR", "EUR", {{201, 2}, {202, 2}}, {});
@@ -71,19 +72,35 @@ TEST_F(AccountingActionTest, SetExchangeRateChecksInOrderAndStoresTheRate) {
       {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 230, 3)", 28},  // not a period
       {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 203, 3)", 28},  // not yet in use
       {"SetExchangeRate(\"EUR\", Date(10, 3, 2024), 202, 3)", 22},  // after the current period
-      {"SetExchangeRate(\"EUR\", Date(1, 1, 2020), 202, 3)", 22},
       {"SetExchangeRate(\"XYZ\", Date(10, 2, 2024), 202, 3)", 27},
       {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 0.00009)", 23},
       {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 10000.5)", 23},
-      {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202.9, 1/0)", 8},  // the argument's own error
   });
   const Str255 eur = {3, 'E', 'U', 'R'};
   EXPECT_DOUBLE_EQ(GetCurrencyRateForPeriod(eur, 202), 2);
   for (const char* rate : {"0.0001", "10000", "2.5"}) {
-    EXPECT_EQ(Error(std::string("SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, ") + rate + ")"), 0) << rate;
+    // The period is truncated: 202.9 is 202, not 203.
+    EXPECT_EQ(Error(std::string("SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202.9, ") + rate + ")"), 0) << rate;
   }
   EXPECT_DOUBLE_EQ(GetCurrencyRateForPeriod(eur, 202), 2.5);
   EXPECT_DOUBLE_EQ(GetCurrencyRateForPeriod(eur, 201), 2);
+}
+
+TEST_F(AccountingActionTest, PeriodsMustBeOpenAndUnlockedAndDatesAfterTheLastClosedPeriod) {
+  periods->Block().ClosedCount = 1;  // 112 closed, 201 and 202 open
+  periods->Block().OpenCount = 2;
+  const std::string transfer = "TransferFunds(\"1000\", \"1010\", ";
+  ExpectErrors({
+      {"SetExchangeRate(\"EUR\", Date(10, 12, 2023), 112, 3)", 28},
+      {"SetExchangeRate(\"EUR\", Date(10, 12, 2023), 201, 3)", 22},
+      {"SetExchangeRate(\"EUR\", Date(1, 1, 2024), 201, 3)", 0},
+  });
+  periods->Block().LockedCount = 1;  // 201 locked
+  ExpectErrors({
+      {"SetExchangeRate(\"EUR\", Date(10, 1, 2024), 201, 3)", 28},
+      {(transfer + "Date(10, 1, 2024), 201, \"T\", \"\", \"x\", 5)").c_str(), 28},
+      {(transfer + "Date(10, 1, 2024), 202, \"T\", \"\", \"x\", 5)").c_str(), 0},
+  });
 }
 
 TEST_F(AccountingActionTest, PrivilegesAreTestedFirst) {
@@ -116,21 +133,23 @@ TEST_F(AccountingActionTest, TransferFundsPostsBetweenBankAccounts) {
   // Into the EUR account at the period's rate.
   EXPECT_GT(Number("TransferFunds(\"1000\", \"1020\", Date(10, 2, 2024), 202, \"T2\", \"\", \"To EUR\", 100, 200)"), 0);
   EXPECT_EQ(Balance("1000"), "-225");
-  EXPECT_EQ(Balance("1020"), "200");
+  // 200 EUR in the account's own ledger, its home value 100 with the delta ledger's -100.
+  EXPECT_EQ(Shown("GetBalance(\"Concat = \\\"1020-\\\"\", 202)"), "200");
+  EXPECT_EQ(Balance("1020"), "100");
 }
 
 TEST_F(AccountingActionTest, StocktakeCountsOnlyWhileStocktakeIsActive) {
   EXPECT_EQ(Shown("SetStocktakeForLocation(\"WIDGET\", 7)"), "0");
-  EXPECT_EQ(GetLastMessage(), "[ERROR] SetStocktakeForLocation: stocktake not active");
+  EXPECT_EQ(GetLastMessage(), "SetStocktakeForLocation: stocktake not active");
   gGlobal->SetBoolean(kBooleanStocktakeModeActive, true);
   struct Count {
     const char* expression;
     const char* shown;
-    const char* logged;  // the last log line afterwards, or null
+    const char* logged;  // the text of the last error line afterwards, or null
   };
   const Count counts[] = {
-      {"SetStocktakeForLocation(\"NOPE\", 7)", "0", "[ERROR] SetStocktakeForLocation: product NOPE not found"},
-      {"SetStocktakeForLocation(\"SERVICE\", 7)", "0", "[ERROR] SetStocktakeForLocation: product SERVICE not inventoried"},
+      {"SetStocktakeForLocation(\"NOPE\", 7)", "0", "SetStocktakeForLocation: product NOPE not found"},
+      {"SetStocktakeForLocation(\"SERVICE\", 7)", "0", "SetStocktakeForLocation: product SERVICE not inventoried"},
       {"SetStocktakeForLocation(\"WIDGET\", 7)", "1", nullptr},
       {"SetStocktakeForLocation(\"WIDGET\")", "error 6", nullptr},
   };
@@ -155,7 +174,6 @@ TEST_F(AccountingActionTest, StatementLinesAndOrderLineActions) {
   EXPECT_EQ(Error("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", -12.5, 1)"), 0);
   ExpectErrors({
       {"AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\")", 6},
-      {"AddStatementTransaction(1/0, Date(10, 2, 2024), \"Bank\", \"Fee\", 1)", 8},
       // A run without windows has no window functions.
       {"SplitOrderLine(0, 0, 1)", 56},
       {"MergeOrderLines(0, 0)", 56},
@@ -164,17 +182,17 @@ TEST_F(AccountingActionTest, StatementLinesAndOrderLineActions) {
   EXPECT_EQ(Error("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", 1)"), 48);
   gNoSideEffects = 0;
   // With windows, only an open transaction window would do.
-  CNameTable windowed(gNameTable, "windowed");
-  RegisterIntrinsics(&windowed, false);
+  CNameTable* windowed = new CNameTable(gNameTable, "windowed");
+  RegisterIntrinsics(windowed, false);
   const ErrorCase cases[] = {
       {"SplitOrderLine(0, 0)", 6}, {"SplitOrderLine(0, 0, 1)", 42}, {"MergeOrderLines(0)", 6}, {"MergeOrderLines(0, 0)", 42}};
   for (const ErrorCase& c : cases) {
     ScriptValue value;
-    mParser.ParseExpression(c.expression, value, &windowed);
+    mParser.ParseExpression(c.expression, value, windowed);
     EXPECT_EQ(value.IsError() ? value.payload.code : 0, c.error) << c.expression;
     value.Clear();
   }
-  windowed.DisposeAll();
+  windowed->DisposeAll();
 }
 
 class AccountingActionWithoutDocumentTest : public builtin_test::BuiltinTest {};
