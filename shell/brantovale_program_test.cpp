@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/memory.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
@@ -35,7 +37,10 @@
 #include "records/schema_tables.h"
 #include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
+#include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -1189,8 +1194,8 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
 namespace {
 
 // Gives the document at path the periods up to February 2024 (current 202), bank accounts
-// 1000 and 1010 with their ledgers and the currency EUR at rate 2.
-void AddBanks(const std::string& path) {
+// 1000 and 1010 with their ledgers, the currency EUR at rate 2 and a document script.
+void AddBanksAndScript(const std::string& path, const std::string& name, const std::string& text) {
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
   SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
   ASSERT_EQ(CPeriods::Installed()->Current(), 202);
@@ -1203,25 +1208,27 @@ void AddBanks(const std::string& path) {
     posting_books::AddLedger(code, "BK");
   }
   book_test::AddOffLedger("CUR", "EUR", {{201, 2}, {202, 2}}, {});
+  const std::string bytes = WriteStoredScript(StoredScript{name, 1, text});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
   ASSERT_TRUE(CloseDocument(true));
 }
 
-// A script run by the program on a document the program made changes an exchange rate and
-// transfers funds; a later run reads the rate and the balances back.
+// A document script run by the program (-z) on a document the program made changes an
+// exchange rate and transfers funds; a later run reads the rate and the balances back.
 TEST_F(ProgramTest, ScriptsChangeRatesAndTransferFunds) {
   const ProgramDocument document("actions");
   ASSERT_TRUE(document.made);
-  ASSERT_NO_FATAL_FAILURE(AddBanks(document.path));
-  const fs::path folder = fs::temp_directory_path() / ("actions-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  const std::string script = (folder / "actions.rororudu").string();
-  std::ofstream(script) << "on Load\n"
-                           " SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 2.5)\n"
-                           " let s = TransferFunds(\"1000\", \"1010\", Date(10, 2, 2024), 202, \"T1\", \"\", \"Move\", 125)\n"
-                           " SysLog(\"transferred as \", s > 0)\n"
-                           "end\n";
+  ASSERT_NO_FATAL_FAILURE(AddBanksAndScript(
+      document.path, "Actions",
+      "on Load\n"
+      " SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 2.5)\n"
+      " let s = TransferFunds(\"1000\", \"1010\", Date(10, 2, 2024), 202, \"T1\", \"\", \"Move\", 125)\n"
+      " SysLog(\"transferred as \", s > 0)\n"
+      "end\n"));
   std::string out, err;
-  EXPECT_EQ(RunProgram({"-E", document.path, script}, out, &err), 0);
+  EXPECT_EQ(RunProgram({"-z", "-E", document.path}, out, &err), 0);
   EXPECT_NE(err.find("transferred as 1"), std::string::npos) << err;
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"",
@@ -1232,7 +1239,6 @@ TEST_F(ProgramTest, ScriptsChangeRatesAndTransferFunds) {
             0)
       << err;
   EXPECT_EQ(out, "125\n-125\n4\n") << err;
-  fs::remove_all(folder);
 }
 
 }  // namespace
