@@ -3,6 +3,7 @@
 #include "accounting/posted_transactions_chore.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/helper_script.h"
 
 namespace {
@@ -20,6 +21,10 @@ void MPostingServices::PostAlertChore(const std::string& message, const std::str
 
 void MPostingServices::AddChore(std::unique_ptr<CPostedTransactionsChore> chore) {
   if (chore) chore->Perform();
+}
+
+void MPostingServices::NotifyTablesChanged(std::int16_t table, std::int32_t mode) {
+  ::NotifyTablesChanged({table, mode == 0 ? kNoticeEnd : mode, kNoticeEnd});
 }
 
 MPostingServices& PostingServices() { return gPostingServices ? *gPostingServices : sDefaultServices; }

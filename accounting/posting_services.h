@@ -27,8 +27,10 @@ class MPostingServices {
   // Queues the chore that reports posted transactions to the scripts; the default runs it
   // at once (a windowless run has no idle loop between commands).
   virtual void AddChore(std::unique_ptr<CPostedTransactionsChore> chore);
-  // Announces that records of the table changed (mode 1001: refresh only).
-  virtual void NotifyTablesChanged(std::int16_t table, std::int32_t mode) { (void)table, (void)mode; }
+  // Announces that records of the table changed through the change notices
+  // (records/change_notices.h); mode 1001 refreshes lightly, 1000 adds the navigator, 0 is
+  // nothing more.
+  virtual void NotifyTablesChanged(std::int16_t table, std::int32_t mode);
   // Privilege 136: may post stock-transfer journals (shows its own refusal).
   virtual bool MayTransferStock() { return true; }
   // The document may not be changed (reorder reminders are then not written).

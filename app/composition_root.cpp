@@ -47,6 +47,7 @@
 #include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
+#include "server/server_operation.h"
 #include "shell/diagnose_command.h"
 #include "shell/import_command.h"
 #include "shell/list_command.h"
@@ -130,6 +131,8 @@ void InstallProgramServices() {
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
+  // Change notices raise the server connection's pending-notice flag.
+  InstallChangeNoticeFlag();
   // Record fields and record methods of loop variables in expressions.
   InstallRecordFields();
   // Documents of older versions are converted to UTF-8 as they are opened.

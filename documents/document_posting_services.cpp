@@ -4,7 +4,6 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
-#include "records/name.h"
 #include "records/transaction_services.h"
 
 namespace {
@@ -16,10 +15,6 @@ constexpr std::int16_t kStockTransferPrivilege = 136;
 
 void CDocumentPostingServices::PostAlertChore(const std::string& message, const std::string& detail) {
   DocumentHooks().PostAlertChore(message, detail);
-}
-
-void CDocumentPostingServices::NotifyTablesChanged(std::int16_t table, std::int32_t mode) {
-  NameServices().NotifyTablesChanged(table, mode, 0);
 }
 
 bool CDocumentPostingServices::MayTransferStock() {

@@ -9,7 +9,6 @@
 class CDocumentPostingServices : public MPostingServices {
  public:
   void PostAlertChore(const std::string& message, const std::string& detail) override;
-  void NotifyTablesChanged(std::int16_t table, std::int32_t mode) override;
   bool MayTransferStock() override;
   bool IsReadOnly() override;
   std::string PostingUserInitials() override;

@@ -13,6 +13,7 @@
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "records/change_notices.h"
 #include "records/colour_labels.h"
 #include "records/field_numbers.h"
 #include "records/record_services.h"
@@ -141,6 +142,10 @@ std::vector<unsigned char> StoredTextValue(std::int16_t table, std::int16_t fiel
 }
 
 CSelection* MNameServices::MakeSelection(std::int16_t table) { return NewSelection(table); }
+
+void MNameServices::NotifyTablesChanged(std::int32_t first, std::int32_t second, std::int32_t third) {
+  ::NotifyTablesChanged({first, second, third});
+}
 
 MNameServices& NameServices() { return sNameServices ? *sNameServices : sDefaultNameServices; }
 

@@ -53,8 +53,8 @@ class MNameServices {
   // local document writes its globals.
   virtual void RefreshSharedVariables(const char*) {}
   virtual void StoreSharedVariables(const char*) {}
-  // Announces that records of a table changed.
-  virtual void NotifyTablesChanged(std::int32_t, std::int32_t, std::int32_t) {}
+  // Announces that records of a table changed (records/change_notices.h).
+  virtual void NotifyTablesChanged(std::int32_t first, std::int32_t second, std::int32_t third);
   // A free name code built from text (the reference-number coder's suggestion).
   virtual std::string SuggestCodeForName(const std::string& text) { return text; }
 

@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "records/change_notices.h"
 #include "server/client_connection.h"
 #include "server/server_op_code.h"
 #include "server/traffic_stats.h"
@@ -29,6 +30,10 @@ bool WaitsForLatency(std::int32_t opCode) {
 
 
 }  // namespace
+
+void InstallChangeNoticeFlag() {
+  SetChangeNoticePendingHook([] { gAutomaticRefresh = true; });
+}
 
 ServerOperation::ServerOperation(std::int32_t opCode) : mOpCode(opCode) {
   AddParamInt("op_code", opCode);
@@ -127,6 +132,7 @@ bool ServerOperation::PollAsync() {
 void ServerOperation::Exchange(CClientConnection& connection) {
   const bool asynchronous = mAsynchronous;
   if (gAutomaticRefresh.load() || mOpCode == kServerOpKeepAlive) AddParamInt("#idle", 1);
+  if (mOpCode == kServerOpKeepAlive) gAutomaticRefresh = false;
   AddParamInt("op_cnt", connection.ExchangeCount());
   const std::string text = RequestText();
   Clock::time_point start = Clock::now();

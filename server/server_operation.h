@@ -19,6 +19,9 @@ class CClientConnection;
 extern std::atomic<std::int32_t> gSimulatedLatency;
 // Set by the change-refresh routines; requests carry "#idle" = 1 while it is set.
 extern std::atomic<bool> gAutomaticRefresh;
+// Change notices (records/change_notices.h) set gAutomaticRefresh; a keep-alive clears it.
+// Installed at start-up.
+void InstallChangeNoticeFlag();
 // The worker thread is in an exchange (the keep-alive skips its turn).
 extern std::atomic<bool> gServerWorkerBusy;
 // A worker-thread request has not finished yet (main-thread code must not start server work).

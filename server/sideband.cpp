@@ -4,7 +4,7 @@
 //
 // | entry                  | value                              | effect                          |
 // |------------------------|------------------------------------|---------------------------------|
-// | #sb:changed_files      | hex: '1' per changed table 0-30    | tables counted as changed        |
+// | #sb:changed_files      | hex: '1' per changed table 0-30    | RefreshChangedTables (notices)   |
 // | #sb:shutdown_request   | decimal; 1 acts                    | "The server is shutting down"   |
 // | #sb:new_privileges     | hex of the privilege set's text    | current privileges replaced     |
 // | #sb:securitylevel      | decimal                            | security level replaced         |
@@ -23,6 +23,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/object.h"
+#include "records/change_notices.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/record_services.h"
@@ -75,11 +76,7 @@ void ApplyCacheAdvice(const std::string& advice) {
 
 void ServerOperation::ProcessSidebandMessages() {
   Str255 text = {0};
-  if (GetResponseHexPStr("#sb:changed_files", text, 255) && !HeadlessFlag) {
-    for (int i = 1; i <= text[0] && i <= kTableCount; ++i) {
-      if (text[i] == '1') NoteFileChange(static_cast<std::int16_t>(i - 1));
-    }
-  }
+  if (GetResponseHexPStr("#sb:changed_files", text, 255) && !HeadlessFlag) RefreshChangedTables(text);
   std::string value;
   if (GetResponse("#sb:shutdown_request", value) && std::atoi(value.c_str()) == 1) {
     DocumentHooks().PostAlertChore("The server is shutting down", "Please disconnect as soon as possible.");

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/memory.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
@@ -36,7 +38,10 @@
 #include "records/schema_tables.h"
 #include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
+#include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 namespace {
 
@@ -1176,6 +1181,58 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
   EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// Gives the document at path the periods up to February 2024 (current 202), bank accounts
+// 1000 and 1010 with their ledgers, the currency EUR at rate 2 and a document script.
+void AddBanksAndScript(const std::string& path, const std::string& name, const std::string& text) {
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
+  SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
+  ASSERT_EQ(CPeriods::Installed()->Current(), 202);
+  for (const char* code : {"1000", "1010"}) {
+    Owned<CRecord> account = posting_books::NewRecord(kAccountTable);
+    SetTextField(*account, AccountFields::Code, code);
+    posting_books::SetCodeField(*account, AccountFields::Type, "BK");
+    posting_books::SetCodeField(*account, AccountFields::System, "BK");
+    ASSERT_EQ(account->Write(), noErr);
+    posting_books::AddLedger(code, "BK");
+  }
+  book_test::AddOffLedger("CUR", "EUR", {{201, 2}, {202, 2}}, {});
+  const std::string bytes = WriteStoredScript(StoredScript{name, 1, text});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// A document script run by the program (-z) on a document the program made changes an
+// exchange rate and transfers funds; a later run reads the rate and the balances back.
+TEST_F(ProgramTest, ScriptsChangeRatesAndTransferFunds) {
+  const ProgramDocument document("actions");
+  ASSERT_TRUE(document.made);
+  ASSERT_NO_FATAL_FAILURE(AddBanksAndScript(
+      document.path, "Actions",
+      "on Load\n"
+      " SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 2.5)\n"
+      " let s = TransferFunds(\"1000\", \"1010\", Date(10, 2, 2024), 202, \"T1\", \"\", \"Move\", 125)\n"
+      " SysLog(\"transferred as \", s > 0)\n"
+      "end\n"));
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-z", "-E", document.path}, out, &err), 0);
+  EXPECT_NE(err.find("transferred as 1"), std::string::npos) << err;
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"",
+                        "-e", "=GetBalance(\"AccountCode = \\\"1010\\\"\", 202)",
+                        "-e", "=GetBalance(\"AccountCode = \\\"1000\\\"\", 202)",
+                        "-e", "=CurrencyConvert(10, \"EUR\", \"\", 202)"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "125\n-125\n4\n") << err;
 }
 
 }  // namespace

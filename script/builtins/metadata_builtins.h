@@ -1,8 +1,8 @@
 // The export and database metadata built-ins: Export (scripts) runs the shared export
 // operation (export_operation.h) on one table and answers its text; GetFileChangeCount
 // answers a table's change counter (records/record_services.h: raised by every record
-// write and by the server's change notices); GetDatabaseFiles, GetDatabaseFields and
-// GetDatabaseFieldSize describe the current schema. Registered from
+// write and by the change notices of records/change_notices.h); GetDatabaseFiles,
+// GetDatabaseFields and GetDatabaseFieldSize describe the current schema. Registered from
 // data/intrinsics/metadata.tsv.
 #pragma once
 

@@ -1,0 +1,58 @@
+// The accounting actions of scripts: SetExchangeRate, SetStocktakeForLocation and
+// TransferFunds (second general table), AddStatementTransaction (general table),
+// SplitOrderLine and MergeOrderLines (window table). Each checks its arguments and the
+// document's state, then hands the work to the operation the windows use. A period is
+// usable when it is valid, in the window, open and not locked; a date when it lies after
+// the last closed period and not after the current one. Registered from
+// data/intrinsics/accounting_action.tsv.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/dates.h"
+#include "script/operand_node.h"
+
+class CParser;
+struct ScriptValue;
+
+// SetExchangeRate(currency, date, period, newRate): error 24 without "Edit Currencies"
+// (before anything else, after its alert), 6 for another count than 4, 14 for a date that
+// is not a date value, then 28 for an unusable period, 22 for an unusable date, 27 for a
+// currency that is not exactly one currency record, 23 for a rate outside 0.0001-10000.
+// Posts the revaluation journal and stores the rate; no result.
+void IntrinsicSetExchangeRate(CParser* parser, ParameterArray* args, ScriptValue* result);
+// SetStocktakeForLocation(productCode, count, [location], [batchNum]): 1 when the count was
+// recorded, else 0. Error 20 without a document; with stocktake mode off, or a product
+// code that is not exactly one product, or a product not inventoried, an "[ERROR]
+// SetStocktakeForLocation: ..." line is logged and 0 answered. The count is written under
+// the product's record lock.
+void IntrinsicSetStocktakeForLocation(CParser* parser, ParameterArray* args, ScriptValue* result);
+// TransferFunds(fromBank, toBank, date, period, ref, analysis, description, amount,
+// [recAmount]): the new transfer's sequence number. Error 20 without a document, 24
+// without "Banking", 6 for a count outside 8-9 (and 8 between banks of different
+// currencies), 14, 28, 22 as SetExchangeRate, 21 when either account is missing or not a
+// bank account, 23 for an amount below 0.009.
+void IntrinsicTransferFunds(CParser* parser, ParameterArray* args, ScriptValue* result);
+// AddStatementTransaction(ref, date, tofrom, desc, amt, [first]): error 48 in the record
+// evaluation state, 6 for fewer than five arguments. The line goes to the statement being
+// coded; no result.
+void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, ScriptValue* result);
+// SplitOrderLine(winRef, lineNum0, qty) / MergeOrderLines(winRef, lineNum0): error 6 for
+// another count, 42 when winRef is not an open transaction window.
+void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicMergeOrderLines(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+// A bank statement line as AddStatementTransaction makes it: a receipt ("CR") for an
+// amount of 0 or more, a payment ("CP") below, carrying the magnitude; the reference cut
+// to 11 bytes.
+struct StatementLine {
+  std::string type;
+  std::string reference;
+  Date1904 date = 0;
+  std::string toFrom;
+  std::string description;
+  double amount = 0;
+};
+StatementLine MakeStatementLine(const std::string& reference, Date1904 date, const std::string& toFrom,
+                                const std::string& description, double amount);
