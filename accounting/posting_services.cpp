@@ -1,6 +1,7 @@
 #include "accounting/posting_services.h"
 
 #include "accounting/posted_transactions_chore.h"
+#include "foundation/dates.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
@@ -9,8 +10,12 @@ namespace {
 
 MPostingServices sDefaultServices;
 MPostingServices* gPostingServices = nullptr;
+std::uint32_t gStockIdentifiers = 0;
 
-const ProcessStateReset kResetPostingServices([] { gPostingServices = nullptr; });
+const ProcessStateReset kResetPostingServices([] {
+  gPostingServices = nullptr;
+  gStockIdentifiers = 0;
+});
 
 }  // namespace
 
@@ -20,6 +25,10 @@ void MPostingServices::PostAlertChore(const std::string& message, const std::str
 
 void MPostingServices::AddChore(std::unique_ptr<CPostedTransactionsChore> chore) {
   if (chore) chore->Perform();
+}
+
+std::string MPostingServices::NewStockIdentifier() {
+  return "S" + std::to_string(DateTimeNow()) + "-" + std::to_string(++gStockIdentifiers);
 }
 
 MPostingServices& PostingServices() { return gPostingServices ? *gPostingServices : sDefaultServices; }
