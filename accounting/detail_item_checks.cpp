@@ -26,14 +26,7 @@ constexpr std::uint16_t kLineAccountFlag5Clear = 0x40;
 constexpr int kSystemAccountAlert = 53;
 constexpr int kCostDepartmentAlert = 126;
 
-bool IsOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (type == TwoCharCode(code[0], code[1])) return true;
-  }
-  return false;
-}
-
-bool IsSale(std::uint16_t type) { return IsOneOf(type, {"CR", "DI", "QU", "SO"}); }
+bool IsSale(std::uint16_t type) { return IsTypeOneOf(type, {"CR", "DI", "QU", "SO"}); }
 
 bool LedgerExists(const std::string& code) {
   return FindRecordByText(kLedgerTable, LedgerFields::Concat, code) != nullptr;
@@ -119,7 +112,7 @@ bool CheckItemDepartment(CDetail& line, std::uint16_t type, bool quiet, const st
   const std::uint32_t itemFlags = RawField32(item, ProductFields::Flags);
   const bool departmentStep =
       IsSale(type) ? (itemFlags & (kItemDepartmentFromLine | kItemSalesDepartmentFromLine)) != 0
-                   : IsOneOf(type, {"CI", "CP", "PO"}) && (itemFlags & kItemDepartmentFromLine);
+                   : IsTypeOneOf(type, {"CI", "CP", "PO"}) && (itemFlags & kItemDepartmentFromLine);
   if (!departmentStep) lineFlags &= std::uint16_t(~kLineDepartmentFromItem);
   SetField16(line, DetailFields::Flags, lineFlags);
   const bool hasDepartment = account.find('-') != std::string::npos && account.back() != '-';
@@ -127,7 +120,7 @@ bool CheckItemDepartment(CDetail& line, std::uint16_t type, bool quiet, const st
       !CheckDepartment(line, type, quiet, department, item, account)) {
     return false;
   }
-  if (chart && IsOneOf(type, {"CI", "DI", "PO", "QU", "SO"}) &&
+  if (chart && IsTypeOneOf(type, {"CI", "DI", "PO", "QU", "SO"}) &&
       ControlTypeForAccountType(RawField16(*chart, AccountFields::System)) != 0) {
     if (!quiet) ErrorAlert(2, kSystemAccountAlert);
     return false;

@@ -9,6 +9,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
+#include "accounting/detail_lines.h"
 #include "accounting/exchange_rate_fixup.h"
 #include "accounting/job_effects.h"
 #include "accounting/line_mirror.h"
@@ -249,13 +250,6 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
             " have different signs. The transaction can not be posted until this is corrected."};
   }
   return {};
-}
-
-bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (type == Code2(code[0], code[1])) return true;
-  }
-  return false;
 }
 
 // Steps 4 and 5: each line from the last to the first, then the contra amount.

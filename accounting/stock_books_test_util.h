@@ -114,8 +114,8 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
     return sequence;
   }
 
-  // Posts the items' opening stock value into the stock account (against 3900).
-  static void PostOpeningStock() {
+  // The sum of every item's StockValue.
+  static double StockValues() {
     Owned<CRecord> item = NewRecord(kProductTable);
     CSelection* all = item->Selection();
     all->SelectAll();
@@ -123,7 +123,11 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
     for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
       if (item->ReadCurrent() == noErr) values += item->GetNumber(ProductFields::StockValue);
     }
-    const std::int32_t opening = AddJournal("OPEN", kPeriod, "1300", "3900", values);
+    return values;
+  }
+  // Posts the items' opening stock value into the stock account (against 3900).
+  static void PostOpeningStock() {
+    const std::int32_t opening = AddJournal("OPEN", kPeriod, "1300", "3900", StockValues());
     Owned<CSelection> one = TransactionsOf({opening});
     ASSERT_TRUE(PostSelectedTransactions(*one, kPostSilently, -1));
   }
@@ -150,14 +154,7 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
 
   // The sum of every item's StockValue equals the stock account, and the books balance.
   static void ExpectStockAgreesWithTheBooks() {
-    Owned<CRecord> item = NewRecord(kProductTable);
-    CSelection* all = item->Selection();
-    all->SelectAll();
-    double values = 0;
-    for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
-      if (item->ReadCurrent() == noErr) values += item->GetNumber(ProductFields::StockValue);
-    }
-    EXPECT_NEAR(values, LedgerBalance("1300-", kPeriod), 0.005);
+    EXPECT_NEAR(StockValues(), LedgerBalance("1300-", kPeriod), 0.005);
     EXPECT_NEAR(TrialBalance(kPeriod), 0, 0.005);
   }
 
