@@ -12,6 +12,13 @@
 #include "records/sub_file.h"
 #include "records/transaction.h"
 
+bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
+  for (const char* code : codes) {
+    if (type == TwoCharCode(code[0], code[1])) return true;
+  }
+  return false;
+}
+
 CDetail& DetailAt(CSubFile& details, std::int32_t position) {
   auto* line = dynamic_cast<CDetail*>(details.ItemAt(position));
   if (!line) throw Exception(0, ("detail list holds no detail line at " + std::to_string(position)).c_str());

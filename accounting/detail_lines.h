@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "foundation/object.h"
@@ -44,6 +45,9 @@ constexpr std::uint16_t kLineConversion = 0x0200;      // currency conversion or
 constexpr std::uint16_t kLineConverted = 0x0100;       // user line whose conversion was added
 constexpr std::uint16_t kLineToDrop = 0x0010;          // dropped by RemoveFlaggedLines
 constexpr std::uint16_t kLineTaxControl = 0x0008;      // tax control line
+
+// The type code is one of the two-letter codes ("DI", "SO" ...).
+bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes);
 
 // The detail line at a 1-based position of the list. The list must hold detail records: any
 // other item (or none) throws Exception, so that the caller refuses the transaction.

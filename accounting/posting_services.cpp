@@ -1,6 +1,7 @@
 #include "accounting/posting_services.h"
 
 #include "accounting/posted_transactions_chore.h"
+#include "foundation/dates.h"
 #include "foundation/process_state.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -10,8 +11,12 @@ namespace {
 
 MPostingServices sDefaultServices;
 MPostingServices* gPostingServices = nullptr;
+std::uint32_t gStockIdentifiers = 0;
 
-const ProcessStateReset kResetPostingServices([] { gPostingServices = nullptr; });
+const ProcessStateReset kResetPostingServices([] {
+  gPostingServices = nullptr;
+  gStockIdentifiers = 0;
+});
 
 }  // namespace
 
@@ -25,6 +30,10 @@ void MPostingServices::AddChore(std::unique_ptr<CPostedTransactionsChore> chore)
 
 void MPostingServices::NotifyTablesChanged(std::int16_t table, std::int32_t mode) {
   ::NotifyTablesChanged({table, mode == 0 ? kNoticeEnd : mode, kNoticeEnd});
+}
+
+std::string MPostingServices::NewStockIdentifier() {
+  return "S" + std::to_string(DateTimeNow()) + "-" + std::to_string(++gStockIdentifiers);
 }
 
 MPostingServices& PostingServices() { return gPostingServices ? *gPostingServices : sDefaultServices; }

@@ -43,6 +43,9 @@ class MPostingServices {
   virtual bool StockLocationsInUse() { return false; }
   // The multi-currency option.
   virtual bool MultiCurrency() { return false; }
+  // A new identifier, unique to this document, for serial or batch stock made without one
+  // (a stocktake's extra units); the default numbers them within the process.
+  virtual std::string NewStockIdentifier();
 };
 
 // The installed services (never null; null restores the defaults).

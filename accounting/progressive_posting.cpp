@@ -9,6 +9,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/currency.h"
+#include "accounting/detail_lines.h"
 #include "accounting/exchange_rate_fixup.h"
 #include "accounting/job_effects.h"
 #include "accounting/line_mirror.h"
@@ -17,6 +18,7 @@
 #include "accounting/name_effects.h"
 #include "accounting/periods.h"
 #include "accounting/posting_services.h"
+#include "accounting/stock_check.h"
 #include "accounting/stock_effects.h"
 #include "accounting/system_lines.h"
 #include "foundation/dates.h"
@@ -248,13 +250,6 @@ SRefusal CheckItemLine(CDetail& line, SChecked& checked, std::vector<std::string
             " have different signs. The transaction can not be posted until this is corrected."};
   }
   return {};
-}
-
-bool IsTypeOneOf(std::uint16_t type, std::initializer_list<const char*> codes) {
-  for (const char* code : codes) {
-    if (type == Code2(code[0], code[1])) return true;
-  }
-  return false;
 }
 
 // Steps 4 and 5: each line from the last to the first, then the contra amount.
@@ -501,6 +496,21 @@ void ApplyEffects(SSlice& slice, SChecked& checked) {
 
 std::int32_t TransactionSequence(CSelection& selection) { return std::int32_t(selection.CurrentSequenceNumber()); }
 
+// Steps 4 to 6: the lines checked, and the system lines added where the transaction moves
+// items or is in a foreign currency.
+SRefusal CompleteLines(SSlice& slice, SChecked& checked) {
+  bool itemLines = false;
+  SRefusal refusal = ValidateLines(slice, checked, itemLines);
+  if (refusal) return refusal;
+  slice.lines.Store(*slice.details);
+  Str255 currency = {0};
+  slice.Trans().GetCurrency(currency);
+  if (itemLines || (currency[0] && !(checked.flags & kForeignExcluded) && !IsDebtorCreditorPayment(checked.typeText))) {
+    return AddSystemLines(slice, checked);
+  }
+  return {};
+}
+
 // Posts the transaction at the cursor, read with its lock; whether it was posted. A
 // refusal is appended to the messages and leaves the transaction untouched.
 bool PostOne(SSlice& slice) {
@@ -524,15 +534,13 @@ bool PostOne(SSlice& slice) {
     return false;
   }
   slice.lines.Load(*slice.details);
-  bool itemLines = false;
-  SRefusal refusal = ValidateLines(slice, checked, itemLines);
-  if (!refusal) {
-    slice.lines.Store(*slice.details);
-    Str255 currency = {0};
-    trans.GetCurrency(currency);
-    if (itemLines || (currency[0] && !(checked.flags & kForeignExcluded) && !IsDebtorCreditorPayment(checked.typeText))) {
-      refusal = AddSystemLines(slice, checked);
-    }
+  SRefusal refusal = CompleteLines(slice, checked);
+  // An item built automatically for this transaction changed the stock the lines were
+  // costed against: the second pass costs them again.
+  if (!refusal && checked.stockTable && IsTypeOneOf(checked.type, {"CR", "DI"})) {
+    bool built = false;
+    CheckStockRequirements(*checked.stockTable, built, RawField32(trans, TransactionFields::TransDate));
+    if (built) refusal = CompleteLines(slice, checked);
   }
   if (!refusal) refusal = CheckName(slice, checked);
   if (!refusal) refusal = CheckAccounts(slice, checked);

@@ -2,6 +2,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/global_stamps.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
 #include "records/transaction_services.h"
@@ -33,3 +34,9 @@ std::string CDocumentPostingServices::PostingUserInitials() {
 bool CDocumentPostingServices::StockLocationsInUse() { return gGlobal->Boolean(kBooleanStockLocationTracking); }
 
 bool CDocumentPostingServices::MultiCurrency() { return gGlobal->Boolean(kBooleanMultiCurrencyEnabled); }
+
+std::string CDocumentPostingServices::NewStockIdentifier() {
+  Str255 stamp = {0};
+  MakeUniqueStamp(stamp);
+  return PStrToString(stamp);
+}

@@ -17,9 +17,11 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/periods.h"
+#include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
@@ -1233,6 +1235,103 @@ TEST_F(ProgramTest, ScriptsChangeRatesAndTransferFunds) {
             0)
       << err;
   EXPECT_EQ(out, "125\n-125\n4\n") << err;
+}
+
+}  // namespace
+
+namespace {
+
+// An item built automatically from two parts each (KIT: 2 on hand at 10.00, MinBuildQty 2,
+// NormalBuildQty 5; PART: 100 at 1.00, all on the stock account 1300) and an unposted sale
+// of 5 kits.
+struct SBuildBook {
+  std::int32_t sale = 0;
+  std::int16_t period = 0;
+};
+void WriteBuildBook(const std::string& path, SBuildBook& book) {
+  using namespace posting_books;
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
+  book.period = CPeriods::Installed()->Current();
+  AddAccount("1100", "AR");
+  AddAccount("1300", "CA");
+  AddAccount("3900", "SF");
+  AddAccount("4000", "IN", "3900");
+  AddAccount("5100", "CS", "3900");
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "C1");
+  SetField16(*name, NameFields::CustomerType, 2);
+  ASSERT_EQ(name->Write(), noErr);
+  std::uint32_t kit = 0;
+  for (const auto& [code, flags, onHand, value] :
+       {std::tuple{"KIT", 0xC08u, 2.0, 20.0}, std::tuple{"PART", 0x8u, 100.0, 100.0}}) {
+    Owned<CRecord> item = NewRecord(kProductTable);
+    item->Clear();
+    SetTextField(*item, ProductFields::Code, code);
+    SetField32(*item, ProductFields::Flags, flags);
+    SetDoubleField(*item, ProductFields::MinBuildQty, 2);
+    SetDoubleField(*item, ProductFields::NormalBuildQty, 5);
+    SetTextField(*item, ProductFields::StockAcct, "1300");
+    SetTextField(*item, ProductFields::COGAcct, "5100");
+    ASSERT_EQ(item->Write(), noErr);
+    item->ReadLocked();
+    SetDoubleField(*item, ProductFields::StockOnHand, onHand);
+    SetDoubleField(*item, ProductFields::StockValue, value);
+    item->Unlock();
+    if (std::string(code) == "KIT") kit = item->Selection()->CurrentSequenceNumber();
+  }
+  Owned<CRecord> row = NewRecord(kBuildTable);
+  row->Clear();
+  SetField32(*row, BuildFields::ProductSeq, kit);
+  SetDoubleField(*row, BuildFields::Qty, 2);
+  SetTextField(*row, BuildFields::PartCode, "PART");
+  ASSERT_EQ(row->Write(), noErr);
+  const std::int32_t opening = AddJournal("OPEN", book.period, "1300", "3900", 120);
+  Owned<CSelection> one = TransactionsOf({opening});
+  ASSERT_TRUE(PostSelectedTransactions(*one, kPostSilently, -1));
+  STransaction sale;
+  sale.type = "DI";
+  sale.ourRef = "INV1";
+  sale.period = book.period;
+  sale.name = "C1";
+  sale.contra = "1100";
+  sale.gross = 80;
+  sale.lines = {{"4000", 0, 80, "KIT", 5}};
+  book.sale = AddTransaction(sale);
+  Owned<CRecord> trans = Find(kTransactionTable, TransactionFields::SequenceNumber, book.sale);
+  SetField32(*trans, TransactionFields::TransDate, CPeriods::Installed()->EndDate(book.period));
+  ASSERT_EQ(trans->Write(), noErr);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// A sale that takes an item built automatically to -3 builds 6 (5 rounded up to 2s) inside
+// the posting the program runs, and the stock values still agree with the stock account.
+TEST_F(ProgramTest, PostingASaleBuildsTheItemsItLacks) {
+  const ProgramDocument document("autobuild");
+  ASSERT_TRUE(document.made);
+  SBuildBook book;
+  WriteBuildBook(document.path, book);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-h", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "post seqnum=\"" + std::to_string(book.sale) + "\"", "-e",
+                        "=Find(\"Transaction.OurRef + \\\":\\\" + Description\", \"Type = \\\"JNS\\\"\", 9, \",\")"},
+                       out, &err),
+            0)
+      << out << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  EXPECT_NE(out.find(":Build 6 x KIT"), std::string::npos) << out << err;
+
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(document.path.c_str(), options).opened);
+  using namespace posting_books;
+  EXPECT_TRUE(IsPosted(book.sale));
+  Owned<CRecord> kit = FindByText(kProductTable, ProductFields::Code, "KIT");
+  Owned<CRecord> part = FindByText(kProductTable, ProductFields::Code, "PART");
+  EXPECT_DOUBLE_EQ(kit->GetNumber(ProductFields::StockOnHand), 3);
+  EXPECT_DOUBLE_EQ(part->GetNumber(ProductFields::StockOnHand), 88);
+  EXPECT_NEAR(kit->GetNumber(ProductFields::StockValue) + part->GetNumber(ProductFields::StockValue),
+              LedgerBalance("1300-", book.period), 0.005);
+  EXPECT_NEAR(TrialBalance(book.period), 0, 0.005);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 }  // namespace
