@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1182,6 +1184,92 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
   out.clear();
   RunProgram({"-q", "-e", "doform form=\"Labels\""}, out, &err);
   EXPECT_NE(err.find("no document open"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+std::string PictureFixture(const char* name) {
+  const char* source = std::getenv("BV_SOURCE_DIR");
+  return std::string(source ? source : BV_SOURCE_DIR) + "/documents/testdata/" + name;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Pictures and attachments stored and read back through the command stream in each reply
+// form, byte for byte; refused pictures leave the old ones; a transaction given with a
+// product gets the picture alone and is marked as having one.
+TEST_F(ProgramTest, PicturesAndAttachmentsRoundTripThroughTheCommandStream) {
+  ProgramDocument document("pictures");
+  ASSERT_TRUE(document.made);
+  SPostingBook book;
+  WritePostingBook(document.path, book);
+  const std::string folder = fs::path(document.path).parent_path().string();
+  const std::string four = folder + "/four.png";
+  const std::string cut = folder + "/cut.jpg";
+  std::ofstream(four, std::ios::binary) << "\x89PNG";
+  std::ofstream(cut, std::ios::binary) << FileBytes(PictureFixture("receipt.jpg")).substr(0, 600);
+  const std::string transaction = "transaction=\"" + std::to_string(book.journal) + "\"";
+  const std::vector<std::string> commands = {
+      "open file=\"" + document.path + "\"",
+      "putimage input=\"" + PictureFixture("receipt.jpg") + "\" product=\"A/B:1\"",
+      "getimage product=\"A/B:1\"",
+      "putimage input=\"" + PictureFixture("receipt.pdf") + "\" " + transaction + " product=\"P2\"",
+      "getimage " + transaction,
+      "getimage product=\"P2\"",
+      "putimage input=\"" + PictureFixture("logo.png") + "\" key=\"banner\"",
+      "getimage key=\"banner\"",
+      "putimage input=\"" + four + "\" product=\"A/B:1\"",
+      "putimage input=\"" + cut + "\" product=\"A/B:1\"",
+      "getimage product=\"A/B:1\"",
+      "putimage input=\"" + folder + "/missing.png\" product=\"A/B:1\"",
+      "putimage input=\"" + PictureFixture("logo.png") + "\"",
+      "getimage product=\"A/B:1\" pathonly=\"true\"",
+      "putplugins",
+  };
+  const std::vector<std::string> gets = {PictureFixture("receipt.jpg"), PictureFixture("receipt.pdf"),
+                                         PictureFixture("logo.png"), PictureFixture("receipt.jpg")};
+  const std::vector<std::string> failures = {"no image", "bad image", "bad image", "bad file", "bad param",
+                                             "pathonly is Vaulthaven only", "Not connected to Vaulthaven"};
+  const std::regex answered("[^\\s<>\"]*bvtemp_getimage_[^\\s<>\"]*?\\.(jpg|png|pdf)");
+  for (const std::string form : {"-q", "-x", "-h"}) {
+    std::vector<std::string> arguments = {form};
+    for (const std::string& command : commands) arguments.insert(arguments.end(), {"-e", command});
+    std::string out, err;
+    ASSERT_EQ(RunProgram(arguments, out, &err), 0) << out << err;
+    const std::string all = out + err;
+    std::vector<std::string> paths;
+    for (auto match = std::sregex_iterator(out.begin(), out.end(), answered); match != std::sregex_iterator(); ++match) {
+      paths.push_back(match->str());
+    }
+    ASSERT_EQ(paths.size(), gets.size()) << form << "\n" << all;
+    for (std::size_t i = 0; i < gets.size(); ++i) {
+      EXPECT_EQ(fs::path(paths[i]).extension(), fs::path(gets[i]).extension()) << form << " " << paths[i];
+      EXPECT_EQ(FileBytes(paths[i]), FileBytes(gets[i])) << form << " " << paths[i];
+      fs::remove(paths[i]);
+    }
+    std::size_t at = 0;
+    for (const std::string& failure : failures) {
+      at = all.find(failure, at);
+      ASSERT_NE(at, std::string::npos) << form << " " << failure << "\n" << all;
+      ++at;
+    }
+  }
+  const fs::path pictures = fs::path(folder) / "Brantovale Custom Plug-Ins" / "Pictures for";
+  EXPECT_TRUE(fs::exists(pictures / "Products" / "A@2fB@3a1.jpg"));
+  EXPECT_FALSE(fs::exists(pictures / "Products" / "P2.pdf"));
+  EXPECT_TRUE(fs::exists(pictures / "Transactions" / (std::to_string(book.journal) + ".pdf")));
+  // The transaction is marked as having an attachment.
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+  EXPECT_NE(RawField32(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.journal),
+                       TransactionFields::Flags) &
+                0x100000u,
+            0u);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 }  // namespace

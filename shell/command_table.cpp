@@ -31,6 +31,9 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandMeasure", &CShellApp::CommandMeasure},
     {"CommandDoForm", &CShellApp::CommandDoForm},
     {"CommandDoReport", &CShellApp::CommandDoReport},
+    {"CommandGetImage", &CShellApp::CommandGetImage},
+    {"CommandPutImage", &CShellApp::CommandPutImage},
+    {"CommandPutPlugins", &CShellApp::CommandPutPlugins},
 };
 
 constexpr std::string_view kNone = "-";
