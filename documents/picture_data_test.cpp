@@ -4,16 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "documents/picture_test_util.h"
 
 namespace {
 
-std::string Fixture(const char* name) {
-  std::ifstream file(std::string(BV_SOURCE_DIR) + "/documents/testdata/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using picture_test::Fixture;
 
 TEST(PictureDataTest, TheFirstBytesNameTheKind) {
   struct Case {

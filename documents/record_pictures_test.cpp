@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "documents/picture_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
@@ -19,15 +19,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Fixture(const char* name) {
-  std::ifstream file(std::string(BV_SOURCE_DIR) + "/documents/testdata/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using picture_test::Fixture;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+std::string ReadFile(const fs::path& path) { return picture_test::FileBytes(path.string()); }
 
 class RecordPicturesTest : public testing::Test {
  protected:

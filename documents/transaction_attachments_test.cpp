@@ -7,22 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "documents/document_test_util.h"
+#include "documents/picture_test_util.h"
 #include "storage/plugin_folders.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Fixture(const char* name) {
-  std::ifstream file(std::string(BV_SOURCE_DIR) + "/documents/testdata/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using picture_test::Fixture;
 
 class TransactionAttachmentsTest : public document_test::DocumentTest {
  protected:

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -25,6 +24,7 @@
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
+#include "documents/picture_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/password_utils.h"
@@ -1190,15 +1190,7 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
 
 namespace {
 
-std::string PictureFixture(const char* name) {
-  const char* source = std::getenv("BV_SOURCE_DIR");
-  return std::string(source ? source : BV_SOURCE_DIR) + "/documents/testdata/" + name;
-}
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using picture_test::FixturePath;
 
 // Pictures and attachments stored and read back through the command stream in each reply
 // form, byte for byte; refused pictures leave the old ones; a transaction given with a
@@ -1212,27 +1204,27 @@ TEST_F(ProgramTest, PicturesAndAttachmentsRoundTripThroughTheCommandStream) {
   const std::string four = folder + "/four.png";
   const std::string cut = folder + "/cut.jpg";
   std::ofstream(four, std::ios::binary) << "\x89PNG";
-  std::ofstream(cut, std::ios::binary) << FileBytes(PictureFixture("receipt.jpg")).substr(0, 600);
+  std::ofstream(cut, std::ios::binary) << FileBytes(FixturePath("receipt.jpg")).substr(0, 600);
   const std::string transaction = "transaction=\"" + std::to_string(book.journal) + "\"";
   const std::vector<std::string> commands = {
       "open file=\"" + document.path + "\"",
-      "putimage input=\"" + PictureFixture("receipt.jpg") + "\" product=\"A/B:1\"",
+      "putimage input=\"" + FixturePath("receipt.jpg") + "\" product=\"A/B:1\"",
       "getimage product=\"A/B:1\"",
-      "putimage input=\"" + PictureFixture("receipt.pdf") + "\" " + transaction + " product=\"P2\"",
+      "putimage input=\"" + FixturePath("receipt.pdf") + "\" " + transaction + " product=\"P2\"",
       "getimage " + transaction,
       "getimage product=\"P2\"",
-      "putimage input=\"" + PictureFixture("logo.png") + "\" key=\"banner\"",
+      "putimage input=\"" + FixturePath("logo.png") + "\" key=\"banner\"",
       "getimage key=\"banner\"",
       "putimage input=\"" + four + "\" product=\"A/B:1\"",
       "putimage input=\"" + cut + "\" product=\"A/B:1\"",
       "getimage product=\"A/B:1\"",
       "putimage input=\"" + folder + "/missing.png\" product=\"A/B:1\"",
-      "putimage input=\"" + PictureFixture("logo.png") + "\"",
+      "putimage input=\"" + FixturePath("logo.png") + "\"",
       "getimage product=\"A/B:1\" pathonly=\"true\"",
       "putplugins",
   };
-  const std::vector<std::string> gets = {PictureFixture("receipt.jpg"), PictureFixture("receipt.pdf"),
-                                         PictureFixture("logo.png"), PictureFixture("receipt.jpg")};
+  const std::vector<std::string> gets = {FixturePath("receipt.jpg"), FixturePath("receipt.pdf"),
+                                         FixturePath("logo.png"), FixturePath("receipt.jpg")};
   const std::vector<std::string> failures = {"no image", "bad image", "bad image", "bad file", "bad param",
                                              "pathonly is Vaulthaven only", "Not connected to Vaulthaven"};
   const std::regex answered("[^\\s<>\"]*bvtemp_getimage_[^\\s<>\"]*?\\.(jpg|png|pdf)");
@@ -1270,6 +1262,30 @@ TEST_F(ProgramTest, PicturesAndAttachmentsRoundTripThroughTheCommandStream) {
                 0x100000u,
             0u);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+
+// "optimg" reports where the programs are, and shrinks the PDFs of a folder and of its
+// direct sub-folders, but no deeper.
+TEST_F(ProgramTest, OptimgShrinksThePdfsOfAFolder) {
+  if (!fs::exists("/usr/bin/gs") || !fs::exists("/usr/bin/jpegoptim")) GTEST_SKIP() << "jpegoptim or gs missing";
+  const fs::path folder = fs::temp_directory_path() / ("optimg-" + std::to_string(getpid()));
+  fs::create_directories(folder / "Scans" / "Old");
+  const std::string pdf = picture_test::LargeTextPdf();
+  for (const fs::path& at : {folder / "Scans" / "a.pdf", folder / "Scans" / "Old" / "b.pdf"}) {
+    std::ofstream(at, std::ios::binary) << pdf;
+  }
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-e", "optimg", "-e", "optimg dir=\"" + folder.string() + "\"", "-e",
+                        "optimg dir=\"" + (folder / "none").string() + "\""},
+                       out, &err),
+            0);
+  if (err.find("Killing hung ghostscript") != std::string::npos) GTEST_SKIP() << "the machine is too loaded";
+  EXPECT_EQ(out, "found gs at: /usr/bin/gs\nfound jpegoptim at: /usr/bin/jpegoptim\n\n");
+  EXPECT_NE(err.find("[FAIL] dir not found"), std::string::npos) << err;
+  EXPECT_LT(fs::file_size(folder / "Scans" / "a.pdf") * 4, pdf.size() * 3);
+  EXPECT_EQ(fs::file_size(folder / "Scans" / "Old" / "b.pdf"), pdf.size());
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -142,6 +142,9 @@ class CShellApp {
   bool CommandGetImage(const AssociativeList& parameters);
   bool CommandPutImage(const AssociativeList& parameters);
   bool CommandPutPlugins(const AssociativeList& parameters);
+  // "optimg": the JPEG and PDF files of a folder shrunk in place (no reply), or without a
+  // folder where the two programs are looked for (image_commands.cpp).
+  bool CommandOptimiseImages(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

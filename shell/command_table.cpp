@@ -34,6 +34,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandGetImage", &CShellApp::CommandGetImage},
     {"CommandPutImage", &CShellApp::CommandPutImage},
     {"CommandPutPlugins", &CShellApp::CommandPutPlugins},
+    {"CommandOptimiseImages", &CShellApp::CommandOptimiseImages},
 };
 
 constexpr std::string_view kNone = "-";

@@ -1,11 +1,13 @@
 // The picture commands of the command stream: "getimage" answers a product's, a key's or a
 // transaction's picture as a temporary file, "putimage" stores a JPEG, PNG or PDF file as
-// one, and "putplugins" uploads the custom plug-ins to a server. Pictures are checked
-// whole before they are stored; a refused one leaves the old picture in place.
+// one, "putplugins" uploads the custom plug-ins to a server and "optimg" shrinks the JPEG
+// and PDF files of a folder. Pictures are checked whole before they are stored; a refused
+// one leaves the old picture in place.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "documents/image_optimiser.h"
 #include "documents/picture_data.h"
 #include "documents/record_pictures.h"
 #include "documents/transaction_attachments.h"
@@ -14,6 +16,7 @@
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
+#include "storage/folder_walk.h"
 #include "storage/scratch_file.h"
 #include "storage/x_data_file.h"
 
@@ -124,5 +127,24 @@ bool CShellApp::CommandPutImage(const AssociativeList& parameters) {
 bool CShellApp::CommandPutPlugins(const AssociativeList&) {
   // Plug-ins are uploaded only to the server of a server document.
   Reply(false, gServerConnection ? "Not implemented" : "Not connected to Vaulthaven", "");
+  return true;
+}
+
+bool CShellApp::CommandOptimiseImages(const AssociativeList& parameters) {
+  if (!parameters.Contains("dir")) {
+    const auto state = [](bool present) { return present ? "found" : "expecting"; };
+    Reply(true, "",
+          std::string(state(HaveGhostscript())) + " gs at: " + GhostscriptPath() + "\n" +
+              state(HaveJpegOptimiser()) + " jpegoptim at: " + JpegOptimiserPath() + "\n");
+    return true;
+  }
+  CFileSpec folder;
+  const std::string path = parameters.Lookup("dir");
+  if (path.empty() || !folder.SetPath(path.c_str()) || !folder.Exists(kFolderKind)) {
+    Reply(false, "dir not found", "");
+    return true;
+  }
+  // The folder's files and those of its direct sub-folders; nothing is replied.
+  ForEachFileInFolderLocked(nullptr, &folder, 0, 1, OptimiseImagesCallback);
   return true;
 }
