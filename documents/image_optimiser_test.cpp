@@ -108,6 +108,7 @@ TEST_F(ImageOptimiserTest, GhostscriptShrinksARealPdf) {
   std::ofstream(path, std::ios::binary) << pdf;
   ASSERT_GE(pdf.size(), kSmallestOptimisedImage);
 
+  LogMessage("[INFO] shrinking a real PDF");
   OptimiseImageFile(path, kPdf);
   // Ghostscript takes about half a second here; only a machine loaded far beyond that
   // reaches the kill after five.

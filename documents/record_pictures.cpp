@@ -64,7 +64,7 @@ bool StorePictureData(std::string_view code, std::string_view data, std::string_
   if (extension.empty()) {
     extension = "jpg";
   } else if (!IsWholePicture(data)) {
-    LogMessage("[ERROR] damaged picture data for %.*s", int(code.size()), code.data());
+    LogMessage("[ERROR] damaged picture data for %s", std::string(code).c_str());
     return false;
   }
   return ReplacePictureFileOf(FolderKind(kind), Base(code), extension, data);
