@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "storage/file_spec.h"
+
 namespace picture_test {
 
 inline std::string FixturePath(const char* name) {
@@ -22,6 +24,15 @@ inline std::string FileBytes(const std::string& path) {
 }
 
 inline std::string Fixture(const char* name) { return FileBytes(FixturePath(name)); }
+
+// A new file of the folder holding the bytes, as the source of a store.
+inline CFileSpec SourceFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+  const std::string path = folder + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  return spec;
+}
 
 // A one-page PDF of 40 text lines drawn 30 times over, its content stream uncompressed
 // (about 84 KB; Ghostscript rewrites it in under 3 KB). Its text ends "Receipt line 39 of

@@ -34,13 +34,8 @@ class RecordPicturesTest : public testing::Test {
   }
   void TearDown() override { ResetWellKnownFolders(); }
 
-  // A file of the scratch folder holding bytes.
   CFileSpec Source(const std::string& name, const std::string& bytes) {
-    const std::string path = folder + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    return spec;
+    return picture_test::SourceFile(folder, name, bytes);
   }
   fs::path Pictures(const char* sub) const {
     return fs::path(folder) / kCustomPlugInsName / "Pictures for Duvi Ltd" / sub;

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "accounting/periods.h"
@@ -33,11 +32,7 @@ class TransactionAttachmentsTest : public document_test::DocumentTest {
   }
 
   CFileSpec Source(const std::string& name, const std::string& bytes) {
-    const std::string at = folder + "/" + name;
-    std::ofstream(at, std::ios::binary) << bytes;
-    CFileSpec spec;
-    spec.SetPath(at.c_str());
-    return spec;
+    return picture_test::SourceFile(folder, name, bytes);
   }
   fs::path Attachments() const { return fs::path(PlugInFolderSpec(PlugInFolder::TransactionPictures).path); }
   std::uint32_t Flags() {
