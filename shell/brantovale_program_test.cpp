@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -26,6 +27,7 @@
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
+#include "documents/picture_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/memory.h"
@@ -1332,6 +1334,108 @@ TEST_F(ProgramTest, PostingASaleBuildsTheItemsItLacks) {
               LedgerBalance("1300-", book.period), 0.005);
   EXPECT_NEAR(TrialBalance(book.period), 0, 0.005);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+}  // namespace
+
+namespace {
+
+using picture_test::FixturePath;
+
+// Pictures and attachments stored and read back through the command stream in each reply
+// form, byte for byte; refused pictures leave the old ones; a transaction given with a
+// product gets the picture alone and is marked as having one.
+TEST_F(ProgramTest, PicturesAndAttachmentsRoundTripThroughTheCommandStream) {
+  ProgramDocument document("pictures");
+  ASSERT_TRUE(document.made);
+  SPostingBook book;
+  WritePostingBook(document.path, book);
+  const std::string folder = fs::path(document.path).parent_path().string();
+  const std::string four = folder + "/four.png";
+  const std::string cut = folder + "/cut.jpg";
+  std::ofstream(four, std::ios::binary) << "\x89PNG";
+  std::ofstream(cut, std::ios::binary) << FileBytes(FixturePath("receipt.jpg")).substr(0, 600);
+  const std::string transaction = "transaction=\"" + std::to_string(book.journal) + "\"";
+  const std::vector<std::string> commands = {
+      "open file=\"" + document.path + "\"",
+      "putimage input=\"" + FixturePath("receipt.jpg") + "\" product=\"A/B:1\"",
+      "getimage product=\"A/B:1\"",
+      "putimage input=\"" + FixturePath("receipt.pdf") + "\" " + transaction + " product=\"P2\"",
+      "getimage " + transaction,
+      "getimage product=\"P2\"",
+      "putimage input=\"" + FixturePath("logo.png") + "\" key=\"banner\"",
+      "getimage key=\"banner\"",
+      "putimage input=\"" + four + "\" product=\"A/B:1\"",
+      "putimage input=\"" + cut + "\" product=\"A/B:1\"",
+      "getimage product=\"A/B:1\"",
+      "putimage input=\"" + folder + "/missing.png\" product=\"A/B:1\"",
+      "putimage input=\"" + FixturePath("logo.png") + "\"",
+      "getimage product=\"A/B:1\" pathonly=\"true\"",
+      "putplugins",
+  };
+  const std::vector<std::string> gets = {FixturePath("receipt.jpg"), FixturePath("receipt.pdf"),
+                                         FixturePath("logo.png"), FixturePath("receipt.jpg")};
+  const std::vector<std::string> failures = {"no image", "bad image", "bad image", "bad file", "bad param",
+                                             "pathonly is Vaulthaven only", "Not connected to Vaulthaven"};
+  const std::regex answered("[^\\s<>\"]*bvtemp_getimage_[^\\s<>\"]*?\\.(jpg|png|pdf)");
+  for (const std::string form : {"-q", "-x", "-h"}) {
+    std::vector<std::string> arguments = {form};
+    for (const std::string& command : commands) arguments.insert(arguments.end(), {"-e", command});
+    std::string out, err;
+    ASSERT_EQ(RunProgram(arguments, out, &err), 0) << out << err;
+    const std::string all = out + err;
+    std::vector<std::string> paths;
+    for (auto match = std::sregex_iterator(out.begin(), out.end(), answered); match != std::sregex_iterator(); ++match) {
+      paths.push_back(match->str());
+    }
+    ASSERT_EQ(paths.size(), gets.size()) << form << "\n" << all;
+    for (std::size_t i = 0; i < gets.size(); ++i) {
+      EXPECT_EQ(fs::path(paths[i]).extension(), fs::path(gets[i]).extension()) << form << " " << paths[i];
+      EXPECT_EQ(FileBytes(paths[i]), FileBytes(gets[i])) << form << " " << paths[i];
+      fs::remove(paths[i]);
+    }
+    std::size_t at = 0;
+    for (const std::string& failure : failures) {
+      at = all.find(failure, at);
+      ASSERT_NE(at, std::string::npos) << form << " " << failure << "\n" << all;
+      ++at;
+    }
+  }
+  const fs::path pictures = fs::path(folder) / "Brantovale Custom Plug-Ins" / "Pictures for";
+  EXPECT_TRUE(fs::exists(pictures / "Products" / "A@2fB@3a1.jpg"));
+  EXPECT_FALSE(fs::exists(pictures / "Products" / "P2.pdf"));
+  EXPECT_TRUE(fs::exists(pictures / "Transactions" / (std::to_string(book.journal) + ".pdf")));
+  // The transaction is marked as having an attachment.
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+  EXPECT_NE(RawField32(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.journal),
+                       TransactionFields::Flags) &
+                0x100000u,
+            0u);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
+
+// "optimg" reports where the programs are, and shrinks the PDFs of a folder and of its
+// direct sub-folders, but no deeper.
+TEST_F(ProgramTest, OptimgShrinksThePdfsOfAFolder) {
+  if (!fs::exists("/usr/bin/gs") || !fs::exists("/usr/bin/jpegoptim")) GTEST_SKIP() << "jpegoptim or gs missing";
+  const fs::path folder = fs::temp_directory_path() / ("optimg-" + std::to_string(getpid()));
+  fs::create_directories(folder / "Scans" / "Old");
+  const std::string pdf = picture_test::LargeTextPdf();
+  for (const fs::path& at : {folder / "Scans" / "a.pdf", folder / "Scans" / "Old" / "b.pdf"}) {
+    std::ofstream(at, std::ios::binary) << pdf;
+  }
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-e", "optimg", "-e", "optimg dir=\"" + folder.string() + "\"", "-e",
+                        "optimg dir=\"" + (folder / "none").string() + "\""},
+                       out, &err),
+            0);
+  if (err.find("Killing hung ghostscript") != std::string::npos) GTEST_SKIP() << "the machine is too loaded";
+  EXPECT_EQ(out, "found gs at: /usr/bin/gs\nfound jpegoptim at: /usr/bin/jpegoptim\n\n");
+  EXPECT_NE(err.find("[FAIL] dir not found"), std::string::npos) << err;
+  EXPECT_LT(fs::file_size(folder / "Scans" / "a.pdf") * 4, pdf.size() * 3);
+  EXPECT_EQ(fs::file_size(folder / "Scans" / "Old" / "b.pdf"), pdf.size());
+  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -138,6 +138,15 @@ class CShellApp {
   // output) or as text (report_command.cpp). Runs without a document to apply the
   // settings, then answers "no document open".
   bool CommandDoReport(const AssociativeList& parameters);
+  // "getimage", "putimage" and "putplugins": a product's, a key's or a transaction's
+  // picture answered as a temporary file, or stored from a JPEG, PNG or PDF file; the
+  // custom plug-ins uploaded to a server (image_commands.cpp).
+  bool CommandGetImage(const AssociativeList& parameters);
+  bool CommandPutImage(const AssociativeList& parameters);
+  bool CommandPutPlugins(const AssociativeList& parameters);
+  // "optimg": the JPEG and PDF files of a folder shrunk in place (no reply), or without a
+  // folder where the two programs are looked for (image_commands.cpp).
+  bool CommandOptimiseImages(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

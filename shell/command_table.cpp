@@ -32,6 +32,10 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandDoForm", &CShellApp::CommandDoForm},
     {"CommandDoReport", &CShellApp::CommandDoReport},
     {"CommandDiagnose", &CShellApp::CommandDiagnose},
+    {"CommandGetImage", &CShellApp::CommandGetImage},
+    {"CommandPutImage", &CShellApp::CommandPutImage},
+    {"CommandPutPlugins", &CShellApp::CommandPutPlugins},
+    {"CommandOptimiseImages", &CShellApp::CommandOptimiseImages},
 };
 
 constexpr std::string_view kNone = "-";

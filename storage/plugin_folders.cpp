@@ -15,7 +15,11 @@ namespace {
 
 std::array<CFileSpec, std::size_t(PlugInFolder::Count)> gPlugInFolders;
 std::string gCompanyFolderName;  // already made fit to be a folder name
-const ProcessStateReset kResetCompanyFolderName([] { gCompanyFolderName.clear(); });
+bool gCompanyNameRefused = false;  // the name could not be made a folder name
+const ProcessStateReset kResetCompanyFolderName([] {
+  gCompanyFolderName.clear();
+  gCompanyNameRefused = false;
+});
 
 // The sub-folders shared by the standard and the custom plug-ins folders, in enum order
 // from each root.
@@ -46,7 +50,11 @@ void PlacePictures() {
   const CFileSpec& custom = Folder(PlugInFolder::CustomRoot);
   CFileSpec& pictures = Folder(PlugInFolder::Pictures);
   pictures = CFileSpec();
-  if (!gCompanyFolderName.empty()) PlaceFolder(pictures, custom, ("Pictures for " + gCompanyFolderName).c_str());
+  // A document without a company name keeps its pictures in "Pictures for".
+  if (!gCompanyNameRefused) {
+    const std::string name = gCompanyFolderName.empty() ? "Pictures for" : "Pictures for " + gCompanyFolderName;
+    PlaceFolder(pictures, custom, name.c_str());
+  }
   for (std::size_t i = 0; i < std::size(kPictureFolders); ++i) {
     PlaceFolder(Folder(Offset(PlugInFolder::ProductPictures, i)), pictures, kPictureFolders[i]);
   }
@@ -72,7 +80,10 @@ bool MakeFolder(CFileSpec& folder) {
 
 CFileSpec& PlugInFolderSpec(PlugInFolder which) { return Folder(which); }
 
-void SetDocumentCompanyName(std::string_view name) { gCompanyFolderName = PathComponentFromText(name); }
+void SetDocumentCompanyName(std::string_view name) {
+  gCompanyFolderName = PathComponentFromText(name);
+  gCompanyNameRefused = gCompanyFolderName.empty() && name.find_first_not_of(' ') != std::string_view::npos;
+}
 
 void SetUpPlugInFolders() {
   CFileSpec standard;
@@ -97,7 +108,8 @@ bool EnsureCustomPluginsFolder() {
   if (!MakeFolder(root)) return false;
   PlaceTree(PlugInFolder::CustomRoot, root);
   PlacePictures();
-  for (PlugInFolder which : {PlugInFolder::Pictures, PlugInFolder::CustomReports, PlugInFolder::CustomForms,
+  for (PlugInFolder which : {PlugInFolder::Pictures, PlugInFolder::ProductPictures, PlugInFolder::TransactionPictures,
+                             PlugInFolder::UserPictures, PlugInFolder::CustomReports, PlugInFolder::CustomForms,
                              PlugInFolder::CustomScripts, PlugInFolder::CustomImportMaps}) {
     if (!Folder(which).valid) MakeFolder(Folder(which));
   }
@@ -114,4 +126,5 @@ void ResetPlugInFolders() {
   for (CFileSpec& folder : gPlugInFolders) folder = CFileSpec();
   NavigatorExtrasFolder = CFileSpec();
   gCompanyFolderName.clear();
+  gCompanyNameRefused = false;
 }

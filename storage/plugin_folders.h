@@ -44,8 +44,9 @@ CFileSpec& PlugInFolderSpec(PlugInFolder which);
 extern CFileSpec NavigatorExtrasFolder;
 
 // The company name of the open document, which names its pictures folder; set by the
-// document lifecycle before SetUpPlugInFolders (empty: no pictures folder). The name is
-// made fit to be a folder name (PathComponentFromText); one that cannot be is refused.
+// document lifecycle before SetUpPlugInFolders. The name is made fit to be a folder name
+// (PathComponentFromText); one that cannot be is refused (no pictures folder), and an
+// empty or blank one gives the folder "Pictures for".
 void SetDocumentCompanyName(std::string_view name);
 
 // Fills every plug-in folder value from the program's data folder (or the folder that the
@@ -55,8 +56,9 @@ void SetDocumentCompanyName(std::string_view name);
 // nothing. Called at start-up and for each opened document.
 void SetUpPlugInFolders();
 
-// Makes the custom plug-ins folder and its "Pictures for <company>", "Reports", "Forms",
-// "Scripts" and "Import Maps" folders when missing, and updates their values. True when
+// Makes the custom plug-ins folder and its "Pictures for <company>" (with its "Products",
+// "Transactions" and "User" folders), "Reports", "Forms", "Scripts" and "Import Maps"
+// folders when missing, and updates their values. True when
 // the custom plug-ins folder exists afterwards; false when there is none to make.
 bool EnsureCustomPluginsFolder();
 

@@ -93,12 +93,15 @@ TEST_F(PlugInFoldersTest, TheEnvironmentCanPlaceTheStandardPlugIns) {
 TEST_F(PlugInFoldersTest, EnsureMakesTheCustomFolders) {
   OpenDocument("Duvi Ltd");
   ASSERT_TRUE(EnsureCustomPluginsFolder());
-  for (const char* sub : {"", "/Reports", "/Forms", "/Scripts", "/Import Maps", "/Pictures for Duvi Ltd"}) {
+  for (const char* sub : {"", "/Reports", "/Forms", "/Scripts", "/Import Maps", "/Pictures for Duvi Ltd",
+                          "/Pictures for Duvi Ltd/Products", "/Pictures for Duvi Ltd/Transactions",
+                          "/Pictures for Duvi Ltd/User"}) {
     EXPECT_TRUE(IsFolder(Custom() + sub)) << sub;
   }
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomRoot).valid);
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomForms).valid);
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::Pictures).valid);
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::TransactionPictures).valid);
   EXPECT_FALSE(IsFolder(Custom() + "/Navigator"));
 
   ASSERT_TRUE(SetUpNavigatorExtrasFolder());
@@ -116,6 +119,13 @@ TEST_F(PlugInFoldersTest, CompanyNamesAreMadeSafeFolderNames) {
   OpenDocument("..");
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::Pictures).IsEmpty());
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::ProductPictures).IsEmpty());
+
+  // A document without a company name (a new one) still keeps pictures.
+  for (const char* blank : {"", "   "}) {
+    OpenDocument(blank);
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::Pictures).GetPathString(), Custom() + "/Pictures for") << '"' << blank << '"';
+    EXPECT_EQ(PlugInFolderSpec(PlugInFolder::UserPictures).GetPathString(), Custom() + "/Pictures for/User");
+  }
 }
 
 TEST_F(PlugInFoldersTest, NoLocalDocumentNoCustomFolder) {

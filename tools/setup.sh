@@ -13,6 +13,7 @@ packages=(
   libhpdf-dev libcups2-dev poppler-utils
   libx11-dev xvfb xauth xclip
   ledger hledger
+  jpegoptim ghostscript
   nlohmann-json3-dev jq openssl
   "$@"
 )

@@ -1,0 +1,57 @@
+#include "documents/transaction_attachments.h"
+
+#include "documents/picture_folder.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
+
+namespace {
+
+std::string Base(std::int32_t sequence) { return std::to_string(sequence); }
+
+}  // namespace
+
+bool TransactionImageFileName(std::int32_t sequence, CFileSpec& spec) {
+  return FindPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), spec);
+}
+
+void DeleteTransactionImages(std::int32_t sequence) {
+  DeletePictureFilesOf(PictureFolderKind::kTransactions, Base(sequence));
+}
+
+bool LoadTransactionPictureFile(std::int32_t sequence, const CFileSpec& source) {
+  if (source.IsEmpty()) {
+    DeleteTransactionImages(sequence);
+    return true;
+  }
+  std::string extension;
+  std::string data;
+  if (!ReadPictureFileToImport(source, extension, data)) return false;
+  return ReplacePictureFileOf(PictureFolderKind::kTransactions, Base(sequence), extension, data);
+}
+
+bool GetTransactionImage(std::int32_t sequence, std::string& data) {
+  return ReadPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), data);
+}
+
+bool MarkTransactionHasScan(std::int32_t sequence, bool hasPicture) {
+  if (sequence <= 0) return false;
+  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+  CSelection* found = record->Selection();
+  if (found->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) != noErr ||
+      found->Count() != 1) {
+    return false;
+  }
+  found->GoToFirst();
+  StSessionTransaction transaction(kTransModifyRecord);
+  if (!record->LoadWithLock()) return false;
+  const std::uint32_t flags = RawField32(*record, TransactionFields::Flags);
+  SetField32(*record, TransactionFields::Flags, hasPicture ? flags | kTransactionHasScan : flags & ~kTransactionHasScan);
+  const OSErr error = record->Write();
+  found->UnlockCurrentRecord();
+  return error == noErr;
+}
