@@ -36,6 +36,7 @@
 #include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
 #include "selection/selection_engine.h"
+#include "storage/shared_lock_file.h"
 
 namespace {
 
@@ -1182,6 +1183,100 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
   out.clear();
   RunProgram({"-q", "-e", "doform form=\"Labels\""}, out, &err);
   EXPECT_NE(err.find("no document open"), std::string::npos) << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A script file in the folder whose Load handler runs body (lines of the language).
+std::string WriteScript(const std::string& folder, const char* name, const std::string& body) {
+  const std::string path = folder + "/" + name + ".rororudu";
+  std::ofstream(path) << "on Load\r\n" << body << "end\r\n";
+  return path;
+}
+
+// In the evaluate command "Replace" is ReplaceField, and `=` expressions build, count
+// and change records through selections with the errors of a missing document, a bad
+// table and a bad field.
+TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
+  const ProgramDocument document("replace");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "=RecordsSelected(CreateSelection(\"Account\", \"1\")) > 0", "-e",
+                        "=Replace(\"Account.Description\", \"1\", \"Code + \\\"!\\\"\") = "
+                        "RecordsSelected(CreateSelection(\"Account\", \"1\"))",
+                        "-e", "=Find(\"Account.Description\", \"1\")", "-e", "=Replace(\"Nope.Description\", \"1\", \"1\")",
+                        "-e", "=ReplaceField(\"Account.Nope\", \"1\", \"1\")", "-e",
+                        "=Replace(\"Account.Description\", \"Code =\", \"1\")", document.path},
+                       out, &err),
+            0);
+  std::istringstream lines(out);
+  std::string line;
+  std::vector<std::string> replies;
+  while (std::getline(lines, line)) replies.push_back(line.substr(0, line.find('\r')));
+  ASSERT_GE(replies.size(), 3u) << out << err;
+  EXPECT_EQ(replies[0], "1");
+  EXPECT_EQ(replies[1], "1");
+  EXPECT_EQ(replies[2].back(), '!') << replies[2];
+  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search"})
+    EXPECT_NE(err.find(failure), std::string::npos) << failure << "\n" << err;
+  out.clear();
+  RunProgram({"-q", "-e", "=Replace(\"Account.Description\", \"1\", \"1\")"}, out, &err);
+  EXPECT_NE(err.find("A document must be open"), std::string::npos) << err;
+}
+
+// Two runs of the program on one document share its locks with each other and with any
+// other holder of the document's lock file: a mutex a script takes stays held while its
+// run has the document open and goes at close; a second run is refused the mutex a
+// holder has. User sequences and persistent records written by one run are there for
+// the next.
+TEST_F(ProgramTest, RunsOnOneDocumentShareItsLocks) {
+  const ProgramDocument document("shared_locks");
+  ASSERT_TRUE(document.made);
+  const std::string folder = document.data.Folder();
+  const std::string holder =
+      WriteScript(folder, "holder",
+                  " SysLog(\"mutex \", GetMutex(\"batch\"))\r\n"
+                  " SysLog(\"sequence \", IncrementUserSeq(\"run\"))\r\n"
+                  " SysLog(\"stored \", SetPersistent(\"Lists\", \"runs\", \"first\", CreateArray(\"Comment\", \"kept\")))\r\n");
+  Child first({"-i", document.path, holder});
+  ASSERT_TRUE(first.Started());
+  CSharedLockFile other;
+  ASSERT_EQ(other.Open(document.path), noErr);
+  // The first run takes the mutex; while it holds the document, no one else gets it.
+  bool refused = false;
+  for (int waited = 0; waited < 100 && !refused; ++waited) {
+    refused = !other.TryLock("mutex/_user_batch");
+    if (!refused) {
+      other.Unlock("mutex/_user_batch");
+      usleep(100000);
+    }
+  }
+  EXPECT_TRUE(refused) << first.Errors();
+  first.Send("close\n");
+  std::string rest;
+  first.Send("quit\n");
+  EXPECT_EQ(first.Finish(rest), 0);
+  const std::string firstLog = first.Errors();
+  for (const char* line : {"mutex 1", "sequence 0", "stored 1"})
+    EXPECT_NE(firstLog.find(line), std::string::npos) << line << "\n" << firstLog;
+  EXPECT_TRUE(other.TryLock("mutex/_user_batch"));  // the close let it go
+
+  // A second run is refused the mutex this holder has, and finds what the first wrote.
+  const std::string probe =
+      WriteScript(folder, "probe",
+                  " SysLog(\"mutex \", GetMutex(\"batch\"))\r\n"
+                  " SysLog(\"sequence \", IncrementUserSeq(\"run\"))\r\n"
+                  " p = GetPersistent(\"Lists\", \"runs\", \"first\")\r\n"
+                  " SysLog(\"persistent \", p[\"Comment\"])\r\n");
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", document.path, probe}, out, &err), 0);
+  for (const char* line : {"mutex 0", "sequence 1", "persistent kept"})
+    EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+  other.Close();
+  EXPECT_EQ(RunProgram({"-E", document.path, probe}, out, &err), 0);
+  EXPECT_NE(err.find("mutex 1"), std::string::npos) << err;
 }
 
 }  // namespace
