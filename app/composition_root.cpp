@@ -20,6 +20,7 @@
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "import/api_import.h"
+#include "import/script_import.h"
 #include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
@@ -165,6 +166,8 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+  // The script built-in Import runs it too, answering the last sequence number written.
+  InstallScriptImport();
   // Older documents are converted through the export subsystem's whole-document dump.
   SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
   // The shell's export command and the script built-in Export run the shared export

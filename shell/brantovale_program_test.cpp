@@ -1197,8 +1197,8 @@ std::string WriteScript(const std::string& folder, const char* name, const std::
 }
 
 // In the evaluate command "Replace" is ReplaceField, and `=` expressions build, count
-// and change records through selections with the errors of a missing document, a bad
-// table and a bad field.
+// and change records through selections, and import them, with the errors of a missing
+// document, a bad table, a bad field and a bad map.
 TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
   const ProgramDocument document("replace");
   ASSERT_TRUE(document.made);
@@ -1208,18 +1208,26 @@ TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
                         "RecordsSelected(CreateSelection(\"Account\", \"1\"))",
                         "-e", "=Find(\"Account.Description\", \"1\")", "-e", "=Replace(\"Nope.Description\", \"1\", \"1\")",
                         "-e", "=ReplaceField(\"Account.Nope\", \"1\", \"1\")", "-e",
-                        "=Replace(\"Account.Description\", \"Code =\", \"1\")", document.path},
+                        "=Replace(\"Account.Description\", \"Code =\", \"1\")", "-e",
+                        "=Import(\"Code\" + Char(9) + \"Name\" + Char(10) + \"ZED\" + Char(9) + \"Zed Co\" + Char(10), "
+                        "\"<?xml version=\\\"1.0\\\"?><args file=\\\"Name\\\" return_seq=\\\"true\\\"/>\") > 0",
+                        "-e", "=Lookup(\"ZED\", \"Name.Name\")", "-e", "=Import(\"x\", \"No Such Map\")",
+                        document.path},
                        out, &err),
             0);
   std::istringstream lines(out);
   std::string line;
   std::vector<std::string> replies;
   while (std::getline(lines, line)) replies.push_back(line.substr(0, line.find('\r')));
-  ASSERT_GE(replies.size(), 3u) << out << err;
+  ASSERT_EQ(replies.size(), 6u) << out << err;
   EXPECT_EQ(replies[0], "1");
   EXPECT_EQ(replies[1], "1");
   EXPECT_EQ(replies[2].back(), '!') << replies[2];
-  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search"})
+  EXPECT_EQ(replies[3], "1") << err;  // Import answers the sequence number it wrote
+  EXPECT_EQ(replies[4], "Zed Co");
+  EXPECT_EQ(replies[5], "-1");
+  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search",
+                              "[ERROR] Import error: the named import map could not be found"})
     EXPECT_NE(err.find(failure), std::string::npos) << failure << "\n" << err;
   out.clear();
   RunProgram({"-q", "-e", "=Replace(\"Account.Description\", \"1\", \"1\")"}, out, &err);
@@ -1268,7 +1276,7 @@ TEST_F(ProgramTest, RunsOnOneDocumentShareItsLocks) {
       WriteScript(folder, "probe",
                   " SysLog(\"mutex \", GetMutex(\"batch\"))\r\n"
                   " SysLog(\"sequence \", IncrementUserSeq(\"run\"))\r\n"
-                  " p = GetPersistent(\"Lists\", \"runs\", \"first\")\r\n"
+                  " let p = GetPersistent(\"Lists\", \"runs\", \"first\")\r\n"
                   " SysLog(\"persistent \", p[\"Comment\"])\r\n");
   std::string out, err;
   EXPECT_EQ(RunProgram({"-E", document.path, probe}, out, &err), 0);

@@ -1,6 +1,7 @@
 #include "script/builtins/record_builtins.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "accounting/shared_locks.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "records/field_numbers.h"
@@ -42,6 +44,10 @@ constexpr std::size_t kReferenceArgumentMax = 32;
 constexpr std::size_t kLedgerCodeMax = 31;
 constexpr double kBudgetLimit = 1e9;
 constexpr std::uint32_t kHasScanFlag = 0x100000;
+constexpr std::size_t kMapNameMax = 255;
+
+ScriptImportRoutine gScriptImport = nullptr;
+const ProcessStateReset kResetScriptImport([] { gScriptImport = nullptr; });
 
 // The guards of the record built-ins, in the order the rows give them: E (not during a
 // per-record evaluation, 48), O and C (a document the context may use, 20), R (a document
@@ -222,6 +228,27 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
       ReplaceFieldInSelection(*selection, field, CutText(expression, kBookArgumentMax), parser->mNames);
   if (changed < 0) return ReportError(parser, kErrBadEmbeddedExpression);
   result->SetNumber(changed);
+}
+
+void SetScriptImportRoutine(ScriptImportRoutine routine) { gScriptImport = routine; }
+
+void IntrinsicImport(CParser* parser, ParameterArray* parameters, ScriptValue* result) {
+  if (!NotDuringRecordEvaluation(parser) || !CheckArgumentCount(parser, parameters, 1) ||
+      !RequireDocumentAccess(parser) || !Writable(parser)) {
+    return;
+  }
+  std::string data, map;
+  if (!TextArgument(parser, parameters, 0, data)) return;
+  if (parameters->Count() >= 2 && !TextArgument(parser, parameters, 1, map)) return;
+  std::string output;
+  const std::string error =
+      gScriptImport ? gScriptImport(data, CutText(map, kMapNameMax), output) : std::string("no import in this program");
+  if (!error.empty()) {
+    LogMessage("[ERROR] Import error: %s", error.c_str());
+    result->SetNumber(-1);
+    return;
+  }
+  result->SetNumber(double(std::strtol(output.c_str(), nullptr, 10)));
 }
 
 void IntrinsicSetBudget(CParser* parser, ParameterArray* parameters, ScriptValue* result) {

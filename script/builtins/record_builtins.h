@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "script/operand_node.h"
 
@@ -17,6 +18,15 @@ class CParser;
 // Errors: 48 during a per-record evaluation, 6, 20, 24 read-only, 29 unknown table (or a
 // selection of another table), 9 unknown field, 21 bad search, 30 bad expression.
 void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptValue* result);
+// Import(xmlOrText, [mapName]): imports the data through the program's import (see
+// SetScriptImportRoutine) with return_seq on: the sequence number of the last record
+// written, or -1 after logging "[ERROR] Import error: %s". Errors: 48, 6, 20, 24.
+void IntrinsicImport(CParser* parser, ParameterArray* parameters, ScriptValue* result);
+// The import behind Import, which lies above the built-ins: data and map name in, the
+// error text (empty on success) out, with the output text in output. Installed at start-up
+// by the import subsystem; null (no import) until then.
+using ScriptImportRoutine = std::string (*)(const std::string& data, const std::string& map, std::string& output);
+void SetScriptImportRoutine(ScriptImportRoutine routine);
 // SetBudget(budgetAB, ledgerCode, date, amount): budget A or B of the ledger in the period
 // of the date, rounded to whole units. Errors: 14 not a date, 28 no such period, 23 beyond
 // ±1e9, 31 a letter other than A and B, 21 not exactly one ledger, 24 locked or read-only.
