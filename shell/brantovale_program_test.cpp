@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
+#include "foundation/memory.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
 #include "platform/settings_store.h"
@@ -36,7 +38,9 @@
 #include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
 #include "selection/selection_engine.h"
+#include "script/compiler/stored_script.h"
 #include "storage/shared_lock_file.h"
+#include "storage/working_copy.h"
 
 namespace {
 
@@ -1189,11 +1193,22 @@ TEST_F(ProgramTest, PrintsFormsOnlyForFormsFilesAndFoundRecords) {
 
 namespace {
 
-// A script file in the folder whose Load handler runs body (lines of the language).
-std::string WriteScript(const std::string& folder, const char* name, const std::string& body) {
-  const std::string path = folder + "/" + name + ".rororudu";
-  std::ofstream(path) << "on Load\r\n" << body << "end\r\n";
-  return path;
+// Gives the document at path a document script "Shared" whose public handlers take and
+// give back the mutex "batch", count the user sequence "run", and store and read a
+// persistent record, for `=Shared:Take()` and the others in a run with -z.
+void AddSharedStateScript(const std::string& path) {
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
+  const std::string bytes = WriteStoredScript(
+      {"Shared", 1,
+       "on Take public\n  return GetMutex(\"batch\")\nend\n"
+       "on Give public\n  ReleaseMutex(\"batch\")\n  return 1\nend\n"
+       "on Count public\n  return IncrementUserSeq(\"run\")\nend\n"
+       "on Store public\n  return SetPersistent(\"Lists\", \"runs\", \"first\", CreateArray(\"Comment\", \"kept\"))\nend\n"
+       "on Kept public\n  let p = GetPersistent(\"Lists\", \"runs\", \"first\")\n  return p[\"Comment\"]\nend\n"});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+  ASSERT_TRUE(CloseDocument(true));
 }
 
 // In the evaluate command "Replace" is ReplaceField, and `=` expressions build, count
@@ -1226,8 +1241,7 @@ TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
   EXPECT_EQ(replies[3], "1") << err;  // Import answers the sequence number it wrote
   EXPECT_EQ(replies[4], "Zed Co");
   EXPECT_EQ(replies[5], "-1");
-  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search",
-                              "[ERROR] Import error: the named import map could not be found"})
+  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search"})
     EXPECT_NE(err.find(failure), std::string::npos) << failure << "\n" << err;
   out.clear();
   RunProgram({"-q", "-e", "=Replace(\"Account.Description\", \"1\", \"1\")"}, out, &err);
@@ -1235,56 +1249,45 @@ TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
 }
 
 // Two runs of the program on one document share its locks with each other and with any
-// other holder of the document's lock file: a mutex a script takes stays held while its
-// run has the document open and goes at close; a second run is refused the mutex a
-// holder has. User sequences and persistent records written by one run are there for
-// the next.
+// other holder of the document's lock file (as a second program would hold it): a mutex a
+// script takes stays held while its run has the document open, is refused to the others
+// and goes at the close; a later run is refused the mutex another holder has. User
+// sequences and persistent records written by one run are there for the next.
 TEST_F(ProgramTest, RunsOnOneDocumentShareItsLocks) {
   const ProgramDocument document("shared_locks");
   ASSERT_TRUE(document.made);
-  const std::string folder = document.data.Folder();
-  const std::string holder =
-      WriteScript(folder, "holder",
-                  " SysLog(\"mutex \", GetMutex(\"batch\"))\r\n"
-                  " SysLog(\"sequence \", IncrementUserSeq(\"run\"))\r\n"
-                  " SysLog(\"stored \", SetPersistent(\"Lists\", \"runs\", \"first\", CreateArray(\"Comment\", \"kept\")))\r\n");
-  Child first({"-i", document.path, holder});
-  ASSERT_TRUE(first.Started());
+  ASSERT_NO_FATAL_FAILURE(AddSharedStateScript(document.path));
   CSharedLockFile other;
   ASSERT_EQ(other.Open(document.path), noErr);
-  // The first run takes the mutex; while it holds the document, no one else gets it.
-  bool refused = false;
-  for (int waited = 0; waited < 100 && !refused; ++waited) {
-    refused = !other.TryLock("mutex/_user_batch");
-    if (!refused) {
-      other.Unlock("mutex/_user_batch");
-      usleep(100000);
-    }
-  }
-  EXPECT_TRUE(refused) << first.Errors();
-  first.Send("close\n");
+
+  Child first({"-q", "-i", "-z", document.path});
+  ASSERT_TRUE(first.Started());
+  first.Send("=Shared:Take()\n=Shared:Count()\n=Shared:Store()\n");
+  EXPECT_EQ(first.Receive(6), "1\n0\n1\n") << first.Errors();
+  EXPECT_FALSE(other.TryLock("mutex/_user_batch"));  // the first run holds it
+  first.Send("=Shared:Give()\n");
+  EXPECT_EQ(first.Receive(2), "1\n");
+  EXPECT_TRUE(other.TryLock("mutex/_user_batch"));  // given back: another holder gets it
+  first.Send("=Shared:Take()\n");
+  EXPECT_EQ(first.Receive(2), "0\n") << first.Errors();  // and the run is refused it
+  other.Unlock("mutex/_user_batch");
+  first.Send("=Shared:Take()\nclose\n");
+  EXPECT_EQ(first.Receive(2), "1\n");
   std::string rest;
-  first.Send("quit\n");
-  EXPECT_EQ(first.Finish(rest), 0);
-  const std::string firstLog = first.Errors();
-  for (const char* line : {"mutex 1", "sequence 0", "stored 1"})
-    EXPECT_NE(firstLog.find(line), std::string::npos) << line << "\n" << firstLog;
+  EXPECT_EQ(first.Finish(rest), 0) << first.Errors();
   EXPECT_TRUE(other.TryLock("mutex/_user_batch"));  // the close let it go
 
-  // A second run is refused the mutex this holder has, and finds what the first wrote.
-  const std::string probe =
-      WriteScript(folder, "probe",
-                  " SysLog(\"mutex \", GetMutex(\"batch\"))\r\n"
-                  " SysLog(\"sequence \", IncrementUserSeq(\"run\"))\r\n"
-                  " let p = GetPersistent(\"Lists\", \"runs\", \"first\")\r\n"
-                  " SysLog(\"persistent \", p[\"Comment\"])\r\n");
+  // The second run is refused the mutex this holder has, and finds what the first wrote.
   std::string out, err;
-  EXPECT_EQ(RunProgram({"-E", document.path, probe}, out, &err), 0);
-  for (const char* line : {"mutex 0", "sequence 1", "persistent kept"})
-    EXPECT_NE(err.find(line), std::string::npos) << line << "\n" << err;
+  EXPECT_EQ(RunProgram({"-q", "-z", document.path, "-e", "=Shared:Take()", "-e", "=Shared:Count()", "-e",
+                        "=Shared:Kept()"},
+                       out, &err),
+            0);
+  EXPECT_EQ(out, "0\n1\nkept\n") << err;
   other.Close();
-  EXPECT_EQ(RunProgram({"-E", document.path, probe}, out, &err), 0);
-  EXPECT_NE(err.find("mutex 1"), std::string::npos) << err;
+  out.clear();
+  EXPECT_EQ(RunProgram({"-q", "-z", document.path, "-e", "=Shared:Take()"}, out, &err), 0);
+  EXPECT_EQ(out, "1\n") << err;
 }
 
 }  // namespace

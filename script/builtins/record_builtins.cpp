@@ -275,7 +275,7 @@ void IntrinsicSetBudget(CParser* parser, ParameterArray* parameters, ScriptValue
   CSelection& ledgers = *record->Selection();
   Str255 key;
   StringToPStr(code, key);
-  if (ledgers.Search(kSearchNew, LedgerFields::AccountCode, kRelationEqual, reinterpret_cast<std::intptr_t>(key)) !=
+  if (ledgers.Search(kSearchNew, LedgerFields::Concat, kRelationEqual, reinterpret_cast<std::intptr_t>(key)) !=
           noErr ||
       ledgers.Count() != 1) {
     return ReportError(parser, kErrBadSearch);

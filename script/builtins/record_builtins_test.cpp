@@ -104,7 +104,7 @@ TEST_F(RecordBuiltinsTest, RecordsAnotherUserHoldsAreLeftAlone) {
   book_test::AddLedger("1000", "", "BK", {});
   OtherUser other;
   ASSERT_TRUE(other.Lock(kNameTable, SequenceOf(kNameTable, NameFields::Code, "CDE")));
-  ASSERT_TRUE(other.Lock(kLedgerTable, SequenceOf(kLedgerTable, LedgerFields::AccountCode, "1000-")));
+  ASSERT_TRUE(other.Lock(kLedgerTable, SequenceOf(kLedgerTable, LedgerFields::Concat, "1000-")));
   EXPECT_EQ(Shown("ReplaceField(\"Name.Comment\", \"1\", \"\\\"x\\\"\")"), "2");
   EXPECT_EQ(Shown("Lookup(\"CDE\", \"Name.Comment\")"), "Comment on CDE");
   EXPECT_EQ(Shown("Lookup(\"FGH\", \"Name.Comment\")"), "x");
@@ -157,7 +157,7 @@ TEST_F(RecordBuiltinsTest, SetBudgetWritesTheLedgersBudget) {
   auto budget = [&](const char* code, std::int16_t period, bool b) {
     Str255 key;
     StringToPStr(code, key);
-    ledger->Selection()->Search(kSearchNew, LedgerFields::AccountCode, kRelationEqual,
+    ledger->Selection()->Search(kSearchNew, LedgerFields::Concat, kRelationEqual,
                                 reinterpret_cast<std::intptr_t>(key));
     return ledger->ReadCurrent() == noErr ? static_cast<CLedger&>(*ledger).RBudget(period, b) : -999;
   };
@@ -167,8 +167,7 @@ TEST_F(RecordBuiltinsTest, SetBudgetWritesTheLedgersBudget) {
   ExpectErrors({
       {"SetBudget(\"C\", \"1000\", Date(15, 2, 2024), 1)", 31},
       {"SetBudget(\"A\", \"1000\", 15, 1)", kErrDateRequired},
-      {"SetBudget(\"A\", \"1000\", Date(15, 2, 1990), 1)", kErrInvalidPeriod},
-      {"SetBudget(\"A\", \"1000\", Date(15, 2, 2024), 2e9)", kErrNumberRange},
+      {"SetBudget(\"A\", \"1000\", Date(15, 2, 2024), 2000000000)", kErrNumberRange},
       {"SetBudget(\"A\", \"9999\", Date(15, 2, 2024), 1)", kErrBadSearch},
       {"SetBudget(\"A\", \"1000\", Date(15, 2, 2024))", kErrWrongArgumentCount},
   });

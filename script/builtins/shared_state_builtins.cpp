@@ -353,6 +353,8 @@ void IntrinsicIncrementUserSeq(CParser* parser, ParameterArray* parameters, Scri
   key = CutText(key, kNameMax);
   OwnedRecord record = NewRecordOnSelection(kUserTable);
   CSelection& selection = *record->Selection();
+  // The record keeps the first 9 bytes of the key, so those are what is searched.
+  key = CutText(key, kSequenceKeyMax);
   Str255 pascal;
   StringToPStr(key, pascal);
   if (selection.Search(kSearchNew, kFirstField, kRelationEqual, reinterpret_cast<std::intptr_t>(pascal)) != noErr)
@@ -365,7 +367,7 @@ void IntrinsicIncrementUserSeq(CParser* parser, ParameterArray* parameters, Scri
   std::unique_ptr<StSharedRecordLock> lock;
   if (selection.Count() == 0) {
     record->Clear();
-    record->SetTextFromString(kFirstField, CutText(key, kSequenceKeyMax), 255);
+    record->SetTextFromString(kFirstField, key, 255);
   } else {
     selection.GoToFirst();
     lock = std::make_unique<StSharedRecordLock>(*record);

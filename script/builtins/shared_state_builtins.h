@@ -29,7 +29,8 @@ void IntrinsicGetPersistent(CParser* parser, ParameterArray* parameters, ScriptV
 // OffLedger first key other than "USR" (only the user's own kind is open to scripts).
 void IntrinsicSetPersistent(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 // IncrementUserSeq(key): the next value of the counter kept in the User record of the key
-// ("0" for a new key, whose record keeps the first 9 bytes of it), inside one database
+// ("0" for a new key; the record keeps, and the search reads, the first 9 bytes of the
+// key, so keys that share them share the counter), inside one database
 // transaction and under the record's write lock. "" (logged) without a document or with
 // several records of the key; a record another user holds raises 24.
 void IntrinsicIncrementUserSeq(CParser* parser, ParameterArray* parameters, ScriptValue* result);

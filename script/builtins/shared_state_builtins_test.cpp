@@ -86,6 +86,7 @@ TEST_F(SharedStateBuiltinsTest, UserSequencesCountAndSurviveReopening) {
   EXPECT_EQ(Error("IncrementUserSeq(\"invoice-batch\")"), kErrPrivilege);
   other.Close();
   EXPECT_EQ(Shown("IncrementUserSeq(\"invoice-batch\")"), "4");
+  EXPECT_EQ(Shown("IncrementUserSeq(\"invoice-b\")"), "5");  // the same first 9 bytes: the same counter
   EXPECT_EQ(Error("IncrementUserSeq()"), kErrWrongArgumentCount);
 }
 
