@@ -23,6 +23,7 @@
 #include "foundation/process_state.h"
 #include "import/account_import.h"
 #include "import/api_import.h"
+#include "import/script_import.h"
 #include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
@@ -172,6 +173,8 @@ void InstallProgramServices() {
   InstallPdfCreator(ProgramVersionText());
   // The shell's import command runs the shared import operation of the import subsystem.
   SetImportOperation(&APIImport);
+  // The script built-in Import runs it too, answering the last sequence number written.
+  InstallScriptImport();
   // A new document made empty gets the import subsystem's built-in chart of accounts.
   SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
   // Older documents are converted through the export subsystem's whole-document dump.

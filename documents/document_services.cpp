@@ -21,6 +21,7 @@
 #include "records/colour_labels.h"
 #include "records/login.h"
 #include "records/product.h"
+#include "storage/shared_lock_file.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ CDocumentAccountServices sAccountServices;
 CDocumentProductServices sProductServices;
 CDocumentJobServices sJobServices;
 CDocumentPostingServices sPostingServices;
+// The shared locks of the open local document (opened at first use, closed at close).
+CSharedLockFile sLockFile;
 
 // Opens the next period of the document, then creates the recurring transactions that
 // fell due and says how many there were.
@@ -65,6 +68,8 @@ void InstallDocumentServices() {
   // Periods open and ledgers are rebuilt through the accounting engine.
   SetOpenNewPeriodRoutine(&OpenNewPeriodOfDocument);
   SetRePostTransactionsRoutine(&RePostPostedTransactionsFrom);
+  sLockFile.Close();
+  SetDocumentLockFile(&sLockFile);
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }
@@ -91,4 +96,7 @@ void RemoveDocumentServices() {
   SetRePostTransactionsRoutine(nullptr);
   // The home currency and cached rate belong to the closing document.
   ResetCurrencyContext();
+  // The shared locks this process holds on the closing document go with it.
+  SetDocumentLockFile(nullptr);
+  sLockFile.Close();
 }

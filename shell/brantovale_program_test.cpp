@@ -44,6 +44,7 @@
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "storage/shared_lock_file.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
@@ -1436,6 +1437,107 @@ TEST_F(ProgramTest, OptimgShrinksThePdfsOfAFolder) {
   EXPECT_LT(fs::file_size(folder / "Scans" / "a.pdf") * 4, pdf.size() * 3);
   EXPECT_EQ(fs::file_size(folder / "Scans" / "Old" / "b.pdf"), pdf.size());
   fs::remove_all(folder);
+}
+
+}  // namespace
+
+namespace {
+
+// Gives the document at path a document script "Shared" whose public handlers take and
+// give back the mutex "batch", count the user sequence "run", and store and read a
+// persistent record, for `=Shared:Take()` and the others in a run with -z.
+void AddSharedStateScript(const std::string& path) {
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
+  const std::string bytes = WriteStoredScript(
+      {"Shared", 1,
+       "on Take public\n  return GetMutex(\"batch\")\nend\n"
+       "on Give public\n  ReleaseMutex(\"batch\")\n  return 1\nend\n"
+       "on Count public\n  return IncrementUserSeq(\"run\")\nend\n"
+       "on Store public\n  return SetPersistent(\"Lists\", \"runs\", \"first\", CreateArray(\"Comment\", \"kept\"))\nend\n"
+       "on Kept public\n  let p = GetPersistent(\"Lists\", \"runs\", \"first\")\n  return p[\"Comment\"]\nend\n"});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// In the evaluate command "Replace" is ReplaceField, and `=` expressions build, count
+// and change records through selections, and import them, with the errors of a missing
+// document, a bad table, a bad field and a bad map.
+TEST_F(ProgramTest, ExpressionsChangeRecordsThroughSelections) {
+  const ProgramDocument document("replace");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "=RecordsSelected(CreateSelection(\"Account\", \"1\")) > 0", "-e",
+                        "=Replace(\"Account.Description\", \"1\", \"Code + \\\"!\\\"\") = "
+                        "RecordsSelected(CreateSelection(\"Account\", \"1\"))",
+                        "-e", "=Find(\"Account.Description\", \"1\")", "-e", "=Replace(\"Nope.Description\", \"1\", \"1\")",
+                        "-e", "=ReplaceField(\"Account.Nope\", \"1\", \"1\")", "-e",
+                        "=Replace(\"Account.Description\", \"Code =\", \"1\")", "-e",
+                        "=Import(\"Code\" + Char(9) + \"Name\" + Char(10) + \"ZED\" + Char(9) + \"Zed Co\" + Char(10), "
+                        "\"<?xml version=\\\"1.0\\\"?><args file=\\\"Name\\\" return_seq=\\\"true\\\"/>\") > 0",
+                        "-e", "=Lookup(\"ZED\", \"Name.Name\")", "-e", "=Import(\"x\", \"No Such Map\")",
+                        document.path},
+                       out, &err),
+            0);
+  std::istringstream lines(out);
+  std::string line;
+  std::vector<std::string> replies;
+  while (std::getline(lines, line)) replies.push_back(line.substr(0, line.find('\r')));
+  ASSERT_EQ(replies.size(), 6u) << out << err;
+  EXPECT_EQ(replies[0], "1");
+  EXPECT_EQ(replies[1], "1");
+  EXPECT_EQ(replies[2].back(), '!') << replies[2];
+  EXPECT_EQ(replies[3], "1") << err;  // Import answers the sequence number it wrote
+  EXPECT_EQ(replies[4], "Zed Co");
+  EXPECT_EQ(replies[5], "-1");
+  for (const char* failure : {"unknown file", "Unknown identifier", "Bad search"})
+    EXPECT_NE(err.find(failure), std::string::npos) << failure << "\n" << err;
+  out.clear();
+  RunProgram({"-q", "-e", "=Replace(\"Account.Description\", \"1\", \"1\")"}, out, &err);
+  EXPECT_NE(err.find("A document must be open"), std::string::npos) << err;
+}
+
+// Two runs of the program on one document share its locks with each other and with any
+// other holder of the document's lock file (as a second program would hold it): a mutex a
+// script takes stays held while its run has the document open, is refused to the others
+// and goes at the close; a later run is refused the mutex another holder has. User
+// sequences and persistent records written by one run are there for the next.
+TEST_F(ProgramTest, RunsOnOneDocumentShareItsLocks) {
+  const ProgramDocument document("shared_locks");
+  ASSERT_TRUE(document.made);
+  ASSERT_NO_FATAL_FAILURE(AddSharedStateScript(document.path));
+  CSharedLockFile other;
+  ASSERT_EQ(other.Open(document.path), noErr);
+
+  Child first({"-q", "-i", "-z", document.path});
+  ASSERT_TRUE(first.Started());
+  first.Send("=Shared:Take()\n=Shared:Count()\n=Shared:Store()\n");
+  EXPECT_EQ(first.Receive(6), "1\n0\n1\n") << first.Errors();
+  EXPECT_FALSE(other.TryLock("mutex/_user_batch"));  // the first run holds it
+  first.Send("=Shared:Give()\n");
+  EXPECT_EQ(first.Receive(2), "1\n");
+  EXPECT_TRUE(other.TryLock("mutex/_user_batch"));  // given back: another holder gets it
+  first.Send("=Shared:Take()\n");
+  EXPECT_EQ(first.Receive(2), "0\n") << first.Errors();  // and the run is refused it
+  other.Unlock("mutex/_user_batch");
+  first.Send("=Shared:Take()\nclose\n");
+  EXPECT_EQ(first.Receive(2), "1\n");
+  std::string rest;
+  EXPECT_EQ(first.Finish(rest), 0) << first.Errors();
+  EXPECT_TRUE(other.TryLock("mutex/_user_batch"));  // the close let it go
+
+  // The second run is refused the mutex this holder has, and finds what the first wrote.
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-q", "-z", document.path, "-e", "=Shared:Take()", "-e", "=Shared:Count()", "-e",
+                        "=Shared:Kept()"},
+                       out, &err),
+            0);
+  EXPECT_EQ(out, "0\n1\nkept\n") << err;
+  other.Close();
+  out.clear();
+  EXPECT_EQ(RunProgram({"-q", "-z", document.path, "-e", "=Shared:Take()"}, out, &err), 0);
+  EXPECT_EQ(out, "1\n") << err;
 }
 
 }  // namespace

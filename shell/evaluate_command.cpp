@@ -3,6 +3,9 @@
 #include "documents/privileges.h"
 #include "foundation/base64.h"
 #include "foundation/num_formatter.h"
+#include "script/builtins/builtin_table.h"
+#include "script/builtins/record_builtins.h"
+#include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/script_value.h"
@@ -20,6 +23,8 @@ EvaluationReply EvaluateForReply(const std::string& expression) {
   if (!gNameTable) MakeParser();
   StUnlocalisedNumbers plainNumbers;
   CNameTable* names = new CNameTable(gNameTable, "evaluate");
+  // The command's own name: "Replace" is ReplaceField, ahead of any global of that name.
+  names->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x07Replace"), &IntrinsicReplaceField));
   CParser parser;
   ScriptValue value;
   EvaluationReply reply;

@@ -2,7 +2,7 @@
 // once evaluated for an empty record (which decides the key type) and once as a tree that
 // the selection's calculated sort evaluates per record through SortValue. The folded tree
 // printed back as text goes along for engines that evaluate it themselves (the server).
-#include "shell/selection_expression_sort.h"
+#include "script/builtins/selection_expression_sort.h"
 
 #include <algorithm>
 #include <cstring>

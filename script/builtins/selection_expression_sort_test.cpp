@@ -1,7 +1,7 @@
 // SortSelectionByExpression over names of a real document: text, number and date keys in
 // both directions, a computed key, and expressions that do not parse or give no sortable
 // value, which leave the order as it was.
-#include "shell/selection_expression_sort.h"
+#include "script/builtins/selection_expression_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,13 @@
+#include "import/script_import.h"
+
+#include "foundation/associative_list.h"
+#include "import/api_import.h"
+#include "script/builtins/record_builtins.h"
+
+std::string ImportForScript(const std::string& data, const std::string& map, std::string& output) {
+  AssociativeList parameters;
+  parameters.Add("return_seq", "true");
+  return APIImport(data, "", map, output, parameters);
+}
+
+void InstallScriptImport() { SetScriptImportRoutine(&ImportForScript); }
