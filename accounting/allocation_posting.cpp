@@ -45,14 +45,6 @@ const char* const kDeltaDepartment = "~~DEL";
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
 
-// An account code as a ledger's Concat: "1000" becomes "1000-".
-std::string LedgerCode(const std::string& code) { return code.find('-') == std::string::npos ? code + "-" : code; }
-std::string AccountPart(const std::string& code) { return code.substr(0, std::min(code.find('-'), kContraMax)); }
-
-bool LedgerExists(const std::string& code) {
-  return !code.empty() && FindRecordByText(kLedgerTable, LedgerFields::Concat, LedgerCode(code)) != nullptr;
-}
-
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection()->CurrentSequenceNumber()); }
 
 // Posts the one transaction; whether it is posted afterwards.
@@ -332,12 +324,7 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
     CDetail& control = AppendDetailLine(details.list, note, invoice.contra, kLineSystem);
     SetMoneyField(control, mDebtor ? DetailFields::Debit : DetailFields::Credit, gross);
   }
-  for (std::int32_t i = 1; i <= details.list.Count(); ++i) {
-    CDetail& line = DetailAt(details.list, i);
-    SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
-    SetField16(line, DetailFields::Sort, std::uint16_t(i));
-    if (line.Write() != noErr) BV_FAIL("a credit note's line could not be written");
-  }
+  if (!WriteDetailLines(details.list, sequence)) BV_FAIL("a credit note's line could not be written");
   if (note.Write() != noErr) BV_FAIL("a credit note could not be written");
   WriteAllocation(std::uint32_t(sequence), mReceipt, mRequest.date, 0, gross);
   if (!PostAlone(sequence)) {
