@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounting/allocation_records.h"
+#include "accounting/credit_notes.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
@@ -39,8 +40,6 @@ constexpr std::uint32_t kInvoiceWrittenOff = 0x4;
 constexpr std::uint32_t kInvoiceDiscounted = 0x8000;
 constexpr std::uint32_t kDiscountNoteFlags = 0xa0000;
 constexpr std::uint32_t kWriteOffNoteFlags = 0xc0000;
-constexpr std::size_t kContraMax = 7;
-constexpr std::size_t kAnalysisMax = 9;
 const char* const kDeltaDepartment = "~~DEL";
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
@@ -253,27 +252,11 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
                                         std::int32_t invoiceSequence) {
   const std::string account = writeOff ? mOptions.writeOffAccount : mOptions.discountAccount;
   const std::string taxCode = AccountTaxCode(account);
-  std::string toFrom;
-  if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, invoice.nameCode)) {
-    toFrom = TextOf(*name, NameFields::Name);
-  }
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& note = static_cast<CTransaction&>(*record);
-  note.Clear();
-  SetTextField(note, TransactionFields::Contra, CutToBytes(invoice.contra, kContraMax));
-  SetTextField(note, TransactionFields::Type, std::string(Side()) + "I");
-  SetTextField(note, TransactionFields::OurRef, CutToBytes(invoice.ourRef + "-", kReferenceMax));
-  SetTextField(note, TransactionFields::TheirRef, invoice.theirRef);
-  SetField32(note, TransactionFields::TransDate, mRequest.date);
-  note.WGross(-amount);
-  SetField32(note, TransactionFields::DueDate, DateToday());
-  SetField16(note, TransactionFields::Period, std::uint16_t(mOptions.period));
-  SetTextField(note, TransactionFields::NameCode, invoice.nameCode);
-  Str255 name = {0};
-  CToPStr(toFrom.c_str(), name);
-  note.SetToFrom(name);
-  SetTextField(note, TransactionFields::Description, writeOff ? "Write-off" : "Prompt payment discount");
-  SetTextField(note, TransactionFields::Analysis, CutToBytes(mOptions.analysis, kAnalysisMax));
+  FillCreditNoteHeader(note, {Side(), invoice.contra, invoice.ourRef, invoice.theirRef, invoice.nameCode,
+                              writeOff ? "Write-off" : "Prompt payment discount", mOptions.analysis, mRequest.date,
+                              mOptions.period, -amount});
   SetField32(note, TransactionFields::Flags, writeOff ? kWriteOffNoteFlags : kDiscountNoteFlags);
   if (mForeign) {
     SetTextField(note, TransactionFields::Currency, invoice.currency);

@@ -8,6 +8,7 @@
 #include "accounting/allocation_records.h"
 #include "accounting/cancel_transaction.h"
 #include "accounting/correction_alerts.h"
+#include "accounting/credit_notes.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/overpayment_notes.h"
@@ -36,7 +37,6 @@ namespace {
 constexpr double kMoneyEpsilon = 0.0001;
 constexpr DbTransactionKind kWriteOffKind = 16;
 constexpr std::uint32_t kWrittenOff = 0x4;
-constexpr std::size_t kAnalysisMax = 9;
 constexpr std::size_t kAccountMax = 13;
 constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kChangeNotice = 0;
@@ -49,7 +49,7 @@ std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection(
 struct SInvoice {
   std::int32_t sequence = 0;
   bool debtor = true;
-  std::string kind, ourRef, theirRef, nameCode, toFrom, control, currency;
+  std::string kind, ourRef, theirRef, nameCode, control, currency;
   double gross = 0, owing = 0, rate = 0;
   std::int16_t taxCycle = 0;
 };
@@ -77,7 +77,6 @@ SInvoice ReadInvoice(CTransaction& trans) {
   invoice.rate = trans.GetNumber(TransactionFields::ExchangeRate);
   invoice.taxCycle = RawValue<std::int16_t>(trans, TransactionFields::TaxCycle);
   if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, invoice.nameCode)) {
-    invoice.toFrom = TextOf(*name, NameFields::Name);
     invoice.control = AccountPart(TextOf(*name, invoice.debtor ? NameFields::RecAccount : NameFields::PayAccount));
   }
   return invoice;
@@ -213,21 +212,8 @@ std::int32_t CWriteOff::WriteCreditNote(const SInvoice& invoice, std::string& re
 
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& note = static_cast<CTransaction&>(*record);
-  note.Clear();
-  SetTextField(note, TransactionFields::Contra, invoice.control);
-  SetTextField(note, TransactionFields::Type, invoice.kind + "I");
-  SetTextField(note, TransactionFields::OurRef, CutToBytes(invoice.ourRef + "-", kReferenceMax));
-  SetTextField(note, TransactionFields::TheirRef, invoice.theirRef);
-  SetField32(note, TransactionFields::TransDate, mDetails.date);
-  note.WGross(-u);
-  SetField32(note, TransactionFields::DueDate, DateToday());
-  SetField16(note, TransactionFields::Period, std::uint16_t(mDetails.period));
-  SetTextField(note, TransactionFields::NameCode, invoice.nameCode);
-  Str255 toFrom = {0};
-  StringToPStr(invoice.toFrom, toFrom);
-  note.SetToFrom(toFrom);
-  SetTextField(note, TransactionFields::Description, CutToBytes(mDetails.description, 255));
-  SetTextField(note, TransactionFields::Analysis, CutToBytes(mDetails.analysis, kAnalysisMax));
+  FillCreditNoteHeader(note, {invoice.kind, invoice.control, invoice.ourRef, invoice.theirRef, invoice.nameCode,
+                              mDetails.description, mDetails.analysis, mDetails.date, mDetails.period, -u});
   SetMoneyField(note, TransactionFields::TaxAmount, -tax);
   SetTextField(note, TransactionFields::Currency, invoice.currency);
   SetDoubleField(note, TransactionFields::ExchangeRate, invoice.rate);
