@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "accounting/cancel_transaction.h"
 #include "accounting/detail_lines.h"
 #include "accounting/settlement_test_util.h"
+#include "records/off_ledger.h"
 #include "records/privileges.h"
 #include "records/transaction_services.h"
 
@@ -116,6 +118,41 @@ TEST_F(ContraTest, UncancelledTaxSharesMakeAZeroValueContraTransaction) {
     EXPECT_EQ(RowsOf(sequence)[0].cashTrans, contra);
   }
   ExpectInvariants("after the contra");
+}
+
+// A foreign pair at rates 0.5 and 0.4: the contra transaction moves the difference of the
+// 60 settled, 60 x (1/0.5 - 1/0.4) = -30, from the unrealised to the realised account.
+TEST_F(ContraTest, AForeignPairMovesTheExchangeDifference) {
+  OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
+  currency->Clear();
+  SetTextField(*currency, OffLedgerFields::Kind, "CUR");
+  SetTextField(*currency, OffLedgerFields::Name, "EUR");
+  SetTextField(*currency, OffLedgerFields::LinkedAccountU, "3850");
+  SetTextField(*currency, OffLedgerFields::LinkedAccountR, "3860");
+  static_cast<COffLedger&>(*currency).WBalance(-1, 0.5);
+  ASSERT_EQ(currency->Write(), noErr);
+  Account("3850", "EX", "  ", "3900");
+  Account("3860", "EX", "  ", "3900");
+  std::vector<std::int32_t> pair;
+  for (auto [ourRef, gross, rate] : {std::tuple{"E1", 100.0, 0.5}, std::tuple{"E2", -60.0, 0.4}}) {
+    const std::int32_t sequence = Invoice("DI", ourRef, gross, false);
+    SetText(sequence, TransactionFields::Currency, "EUR");
+    OwnedRecord record = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence);
+    record->ReadWithLock();
+    SetDoubleField(*record, TransactionFields::ExchangeRate, rate);
+    ASSERT_EQ(record->Write(), noErr);
+    record->Selection()->UnlockCurrentRecord();
+    pair.push_back(sequence);
+  }
+  const SContraResult result = Contra(pair[0], pair[1]);
+  ASSERT_TRUE(result) << result.refusal;
+  ASSERT_NE(result.contraTransaction, 0);
+  EXPECT_TRUE(posting_books::IsPosted(result.contraTransaction));
+  EXPECT_EQ(TypeOf(result.contraTransaction), "CRD");
+  EXPECT_NEAR(posting_books::LedgerBalance("3850-", 2503), -30, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("3860-", 2503), 30, 0.005);
+  for (std::int16_t p : {2501, 2502, 2503}) EXPECT_NEAR(posting_books::TrialBalance(p), 0, 0.005) << p;
+  EXPECT_EQ(TypeOf(pair[1]), "DIC");
 }
 
 TEST_F(ContraTest, ARefusalLeavesTheBookUntouched) {
