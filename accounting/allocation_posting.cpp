@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accounting/allocation_records.h"
+#include "accounting/credit_notes.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
@@ -39,19 +40,9 @@ constexpr std::uint32_t kInvoiceWrittenOff = 0x4;
 constexpr std::uint32_t kInvoiceDiscounted = 0x8000;
 constexpr std::uint32_t kDiscountNoteFlags = 0xa0000;
 constexpr std::uint32_t kWriteOffNoteFlags = 0xc0000;
-constexpr std::size_t kContraMax = 7;
-constexpr std::size_t kAnalysisMax = 9;
 const char* const kDeltaDepartment = "~~DEL";
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
-
-// An account code as a ledger's Concat: "1000" becomes "1000-".
-std::string LedgerCode(const std::string& code) { return code.find('-') == std::string::npos ? code + "-" : code; }
-std::string AccountPart(const std::string& code) { return code.substr(0, std::min(code.find('-'), kContraMax)); }
-
-bool LedgerExists(const std::string& code) {
-  return !code.empty() && FindRecordByText(kLedgerTable, LedgerFields::Concat, LedgerCode(code)) != nullptr;
-}
 
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(record.Selection()->CurrentSequenceNumber()); }
 
@@ -261,27 +252,11 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
                                         std::int32_t invoiceSequence) {
   const std::string account = writeOff ? mOptions.writeOffAccount : mOptions.discountAccount;
   const std::string taxCode = AccountTaxCode(account);
-  std::string toFrom;
-  if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, invoice.nameCode)) {
-    toFrom = TextOf(*name, NameFields::Name);
-  }
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& note = static_cast<CTransaction&>(*record);
-  note.Clear();
-  SetTextField(note, TransactionFields::Contra, CutToBytes(invoice.contra, kContraMax));
-  SetTextField(note, TransactionFields::Type, std::string(Side()) + "I");
-  SetTextField(note, TransactionFields::OurRef, CutToBytes(invoice.ourRef + "-", kReferenceMax));
-  SetTextField(note, TransactionFields::TheirRef, invoice.theirRef);
-  SetField32(note, TransactionFields::TransDate, mRequest.date);
-  note.WGross(-amount);
-  SetField32(note, TransactionFields::DueDate, DateToday());
-  SetField16(note, TransactionFields::Period, std::uint16_t(mOptions.period));
-  SetTextField(note, TransactionFields::NameCode, invoice.nameCode);
-  Str255 name = {0};
-  CToPStr(toFrom.c_str(), name);
-  note.SetToFrom(name);
-  SetTextField(note, TransactionFields::Description, writeOff ? "Write-off" : "Prompt payment discount");
-  SetTextField(note, TransactionFields::Analysis, CutToBytes(mOptions.analysis, kAnalysisMax));
+  FillCreditNoteHeader(note, {Side(), invoice.contra, invoice.ourRef, invoice.theirRef, invoice.nameCode,
+                              writeOff ? "Write-off" : "Prompt payment discount", mOptions.analysis, mRequest.date,
+                              mOptions.period, -amount});
   SetField32(note, TransactionFields::Flags, writeOff ? kWriteOffNoteFlags : kDiscountNoteFlags);
   if (mForeign) {
     SetTextField(note, TransactionFields::Currency, invoice.currency);
@@ -332,12 +307,7 @@ std::int32_t CAllocationRun::CreditNote(const SInvoiceFacts& invoice, double amo
     CDetail& control = AppendDetailLine(details.list, note, invoice.contra, kLineSystem);
     SetMoneyField(control, mDebtor ? DetailFields::Debit : DetailFields::Credit, gross);
   }
-  for (std::int32_t i = 1; i <= details.list.Count(); ++i) {
-    CDetail& line = DetailAt(details.list, i);
-    SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
-    SetField16(line, DetailFields::Sort, std::uint16_t(i));
-    if (line.Write() != noErr) BV_FAIL("a credit note's line could not be written");
-  }
+  if (!WriteDetailLines(details.list, sequence)) BV_FAIL("a credit note's line could not be written");
   if (note.Write() != noErr) BV_FAIL("a credit note could not be written");
   WriteAllocation(std::uint32_t(sequence), mReceipt, mRequest.date, 0, gross);
   if (!PostAlone(sequence)) {

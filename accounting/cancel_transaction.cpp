@@ -7,6 +7,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/allocation_records.h"
+#include "accounting/correction_alerts.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/line_mirror.h"
@@ -15,15 +16,11 @@
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
-#include "foundation/builtin_strings.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
-#include "foundation/message_texts.h"
-#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -53,40 +50,17 @@ constexpr std::uint32_t kBankingJournal = 0x1000;
 constexpr std::uint32_t kFundsTransfer = 0x10000;
 constexpr std::uint32_t kCancelWithPayment = 0x60000;
 constexpr std::uint16_t kHoldingLine = 0x1000;
-constexpr std::int16_t kCorrectionWords = 142;
 constexpr std::int16_t kChangeNotice = 0;
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
 
 std::int16_t CurrentGSTCycle() { return ReferenceServices().Globals().gstCycleNum; }
 
-// A refusal shown as an alert; its text becomes the result's.
+// A refusal shown as an alert or a numbered message; its text becomes the result's.
 SCancelResult Refuse(const std::string& message, const std::string& detail = "") {
-  DoAlert(message.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-  return {0, detail.empty() ? message : message + " " + detail};
+  return {0, AlertRefusal(message, detail)};
 }
-
-// A numbered message with its ^0 parameter already set.
-SCancelResult RefuseNumbered(int kind, int number) {
-  ErrorAlert(kind, number);
-  std::string text = ErrorAlertText(number);
-  Str255 local = {0};
-  StringToPStr(text.substr(0, 255), local);
-  LocaliseSpelling(local);
-  return {0, text.size() < 256 ? PStrToString(local) : text};
-}
-
-std::string CorrectionWord(std::int16_t index) {
-  Str255 word = {0};
-  GetIndString(word, kCorrectionWords, index);
-  return PStrToString(word);
-}
-
-void SetParam0(const std::string& text) {
-  Str255 p0 = {0};
-  StringToPStr(text, p0);
-  ParamText(p0, nullptr, nullptr, nullptr);
-}
+SCancelResult RefuseNumbered(int kind, int number) { return {0, MessageRefusal(kind, number)}; }
 
 // Step 5: every allocation of a receipt or payment names a live invoice or an overpayment,
 // and together they make up its Gross.
@@ -180,7 +154,7 @@ SCancelResult CCancellation::WriteAndPostReversal() {
     SetField32(line, DetailFields::Statement, 0);
     const std::string item = TextOf(line, DetailFields::StockCode);
     if (!item.empty() && !FindRecordByText(kProductTable, ProductFields::Code, item)) {
-      SetParam0(item);
+      SetAlertParam0(item);
       return RefuseNumbered(2, 182);
     }
   }
@@ -233,17 +207,7 @@ SCancelResult CCancellation::WriteAndPostReversal() {
   if (details.WriteSubRecords(mReversal) != noErr) BV_FAIL("a reversal's lines could not be written");
   mReversalGross = reversal.GetNumber(TransactionFields::Gross);
 
-  Owned<CSelection> one = TransactionSelectionOf(mReversal);
-  PostSelectedTransactions(*one, kPostSilently, mSequence);
-  OwnedRecord posted = FindBySequence(kTransactionTable, mReversal);
-  if (posted && static_cast<CTransaction&>(*posted).IsPosted()) return {};
-  // A reversal that does not post goes again, lines and all.
-  Owned<CSelection> written(NewSelection(kDetailTable));
-  if (written->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(mReversal)) == noErr &&
-      written->Count() > 0) {
-    written->DeleteSelection();
-  }
-  if (one->Count() > 0) one->DeleteSelection();
+  if (PostOrDelete(mReversal, mSequence)) return {};
   mReversal = 0;
   return RefuseNumbered(2, 191);
 }
@@ -322,14 +286,8 @@ void CCancellation::PairInvoice() {
   reversal->Write();
   reversal->Selection()->UnlockCurrentRecord();
   const std::int16_t cycle = std::int16_t(std::abs(CurrentGSTCycle()));
-  const std::int32_t first =
-      WriteAllocation(std::uint32_t(mSequence), 0, mDetails.date, mTaxCycle == 0 ? cycle : 0, -mReversalGross);
-  OwnedRecord row = FindBySequence(kPaymentsTable, first);
-  row->ReadWithLock();
-  SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(-first));
-  row->Write();
-  row->Selection()->UnlockCurrentRecord();
-  WriteAllocation(std::uint32_t(mReversal), -first, mDetails.date, mTaxCycle >= 0 ? cycle : 0, mReversalGross);
+  WritePairedAllocations({mSequence, std::int16_t(mTaxCycle == 0 ? cycle : 0), -mReversalGross},
+                         {mReversal, std::int16_t(mTaxCycle >= 0 ? cycle : 0), mReversalGross}, mDetails.date);
 }
 
 void CCancellation::FlagSource() {
@@ -365,7 +323,7 @@ SCancelResult CheckCancellable(CTransaction& trans) {
   if (!trans.IsPosted()) return RefuseNumbered(4, 63);
   if (code == kTransJN && !(flags & kBankingJournal)) return RefuseNumbered(4, 160);
   const std::int16_t word = code == kTransJN ? 9 : code == kTransCP ? 2 : code == kTransCR ? 3 : 4;
-  SetParam0(CorrectionWord(word));
+  SetAlertParam0(CorrectionWord(word));
   if (flags & kNotCancellable) return RefuseNumbered(2, 115);
   if ((code == kTransDI || code == kTransCI) && !IsZero(trans.GetNumber(TransactionFields::AmtPaid))) {
     return RefuseNumbered(2, 106);
@@ -393,19 +351,12 @@ CancelDetails DefaultDetails(CTransaction& trans) {
     details.description = "Cancel transfer";
   } else {
     Str255 text = {0};
-    StringToPStr(CorrectionWord(1), text);
+    StringToPStr(CorrectionWord(kWordCancel), text);
     LocaliseSpelling(text);
     details.description = CutToBytes(PStrToString(text), 255);
   }
   return details;
 }
-
-// Releases the selection's lock on every path.
-struct StSelectionLock {
-  explicit StSelectionLock(CSelection& selection) : mSelection(selection) {}
-  ~StSelectionLock() { mSelection.UnlockSelection(); }
-  CSelection& mSelection;
-};
 
 }  // namespace
 
@@ -448,8 +399,7 @@ std::string GetFlaggedDetailAcc(CSelection& details, std::uint16_t mask) {
 SCancelResult CancelPostedTransaction(CSelection& selection, const CancelDetails* details) {
   if (!RecordPrivilegeCheck(kAdjustmentsPrivilege, false)) return {0, "privilege violation"};
   if (!LockCancelSet(selection)) {
-    return Refuse("Records are locked",
-                  "Another user has the records locked for writing. The cancellation can not proceed at this time.");
+    return {0, LockedRecordsRefusal("cancellation")};
   }
   StSelectionLock lock(selection);
   OwnedRecord record(NewRecordForTable(kTransactionTable));

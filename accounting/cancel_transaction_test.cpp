@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "accounting/allocation_posting.h"
+#include "accounting/contra_invoices.h"
 #include "accounting/settlement_test_util.h"
+#include "accounting/write_off_invoices.h"
 #include "records/privileges.h"
 
 namespace {
@@ -225,7 +227,8 @@ TEST_F(CancelTest, ARefusalLeavesTheBookUntouched) {
 
 // Random runs: invoices and credit notes of both sides, receipts and payments that settle
 // some of what is owed (writing off the rest now and then), cancellations of receipts and of
-// unpaid invoices; the invariants after every step. BV_SETTLEMENT_STEPS and
+// unpaid invoices, write-offs of what invoices still owe and contras of invoices against
+// credit notes; the invariants after every step. BV_SETTLEMENT_STEPS and
 // BV_SETTLEMENT_SEED change the run.
 TEST_F(CancelTest, RandomSettlementsKeepTheInvariants) {
   const char* stepsText = std::getenv("BV_SETTLEMENT_STEPS");
@@ -240,11 +243,22 @@ TEST_F(CancelTest, RandomSettlementsKeepTheInvariants) {
   };
   std::vector<SOpen> invoices;
   std::vector<std::int32_t> receipts;
-  int cancelledReceipts = 0, cancelledInvoices = 0;
+  int cancelledReceipts = 0, cancelledInvoices = 0, writeOffs = 0, contras = 0;
+  // The side's invoices that still owe something, and what each owes.
+  auto outstanding = [&](bool sale) {
+    std::vector<std::pair<std::int32_t, double>> open;
+    for (const SOpen& invoice : invoices) {
+      const std::string type = TypeOf(invoice.sequence);
+      if (invoice.sale != sale || type.size() != 3 || type[2] != 'I') continue;
+      open.push_back({invoice.sequence, Number(invoice.sequence, TransactionFields::Gross) -
+                                            Number(invoice.sequence, TransactionFields::AmtPaid)});
+    }
+    return open;
+  };
   for (int step = 0; step < steps; ++step) {
     const std::string trace = "seed " + std::to_string(seed) + " step " + std::to_string(step);
     SCOPED_TRACE(trace);
-    const int action = invoices.empty() ? 0 : pick(6);
+    const int action = invoices.empty() ? 0 : pick(8);
     if (action <= 1) {
       const bool sale = pick(2) == 0;
       const double net = double(10 + pick(200)) * (pick(6) == 0 ? -1 : 1);
@@ -272,6 +286,35 @@ TEST_F(CancelTest, RandomSettlementsKeepTheInvariants) {
       options.writeOffAccount = pick(2) == 0 ? "6000" : "6010";
       ASSERT_EQ(CreateInvoicePaymentDetails(receipt, request, options, sale), "");
       receipts.push_back(receipt);
+    } else if (action == 6) {
+      // Some of a side's outstanding invoices are written off.
+      const bool sale = pick(2) == 0;
+      std::vector<std::int32_t> chosen;
+      for (const auto& [sequence, owing] : outstanding(sale)) {
+        if (pick(3) == 0) chosen.push_back(sequence);
+      }
+      if (chosen.empty()) continue;
+      WriteOffDetails details;
+      details.period = 2503;
+      details.date = DateOf(2503);
+      details.debtorAccount = details.creditorAccount = "6000";
+      Owned<CSelection> selection = posting_books::TransactionsOf(chosen);
+      const SWriteOffResult result = WriteOffTransactions(*selection, details);
+      ASSERT_TRUE(result) << result.refusal;
+      EXPECT_EQ(result.creditNotes.size(), chosen.size());
+      ++writeOffs;
+    } else if (action == 7) {
+      // An invoice against a credit note of the same side, either first.
+      const bool sale = pick(2) == 0;
+      std::vector<std::int32_t> owing, owed;
+      for (const auto& [sequence, amount] : outstanding(sale)) (amount > 0 ? owing : owed).push_back(sequence);
+      if (owing.empty() || owed.empty()) continue;
+      std::int32_t first = owing[std::size_t(pick(int(owing.size())))];
+      std::int32_t second = owed[std::size_t(pick(int(owed.size())))];
+      if (pick(2) == 0) std::swap(first, second);
+      const SContraResult result = ContraTransactions(*Pair(first, second));
+      ASSERT_TRUE(result) << result.refusal;
+      ++contras;
     } else if (action == 4 && !receipts.empty()) {
       const std::size_t at = std::size_t(pick(int(receipts.size())));
       ASSERT_TRUE(Cancel(receipts[at])) << "receipt " << receipts[at];
@@ -292,6 +335,8 @@ TEST_F(CancelTest, RandomSettlementsKeepTheInvariants) {
   // The run reached both kinds of cancellation.
   EXPECT_GT(cancelledReceipts, 0);
   EXPECT_GT(cancelledInvoices, 0);
+  EXPECT_GT(writeOffs, 0);
+  EXPECT_GT(contras, 0);
 }
 
 }  // namespace

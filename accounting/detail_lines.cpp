@@ -41,6 +41,16 @@ CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::str
   return *line;
 }
 
+bool WriteDetailLines(CSubFile& details, std::int32_t parent) {
+  for (std::int32_t i = 1; i <= details.Count(); ++i) {
+    CDetail& line = DetailAt(details, i);
+    SetField32(line, DetailFields::ParentSeq, std::uint32_t(parent));
+    SetField16(line, DetailFields::Sort, std::uint16_t(i));
+    if (line.Write() != noErr) return false;
+  }
+  return true;
+}
+
 void DisposeDetailLine(CSubFile& details, CDetail& line) {
   details.Remove(&line);
   line.Dispose();

@@ -56,6 +56,9 @@ CDetail& DetailAt(CSubFile& details, std::int32_t position);
 // set through SetAccountCode, its Flags, and Period and TransactionType from the transaction.
 CDetail& AppendDetailLine(CSubFile& details, CTransaction& trans, const std::string& account,
                           std::uint16_t flags);
+// Writes every line of the list under the transaction parent: ParentSeq, and Sort 1, 2, ...
+// in list order. False at the first write refused (the lines before it stay written).
+bool WriteDetailLines(CSubFile& details, std::int32_t parent);
 // Removes the line from the list and disposes it.
 void DisposeDetailLine(CSubFile& details, CDetail& line);
 

@@ -84,12 +84,7 @@ void FillNote(CTransaction& trans, const SNote& note) {
 // Completes the lines with their system lines and writes them under the transaction.
 void WriteLines(CTransaction& trans, CSubFile& details, std::int32_t sequence) {
   TransAddSystemLines(trans, details, nullptr, 0);
-  for (std::int32_t i = 1; i <= details.Count(); ++i) {
-    CDetail& line = DetailAt(details, i);
-    SetField32(line, DetailFields::ParentSeq, std::uint32_t(sequence));
-    SetField16(line, DetailFields::Sort, std::uint16_t(i));
-    if (line.Write() != noErr) throw Exception("a note's detail line could not be written");
-  }
+  if (!WriteDetailLines(details, sequence)) throw Exception("a note's detail line could not be written");
 }
 
 // Writes the note and returns its SequenceNumber.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "accounting/allocation_records.h"
 #include "accounting/ledger_posting.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/reference_numbers.h"
@@ -138,18 +139,6 @@ bool IsOrderOrQuote(const std::string& type) {
   const std::string two = type.substr(0, 2);
   return two == "PO" || two == "QU" || two == "SO";
 }
-
-// Releases the selection's lock however the re-posting ends.
-class StSelectionLock {
- public:
-  explicit StSelectionLock(CSelection& selection) : mSelection(selection) {}
-  ~StSelectionLock() { mSelection.UnlockSelection(); }
-  StSelectionLock(const StSelectionLock&) = delete;
-  StSelectionLock& operator=(const StSelectionLock&) = delete;
-
- private:
-  CSelection& mSelection;
-};
 
 // The progress window for the scope, when there is more than one transaction.
 class StRePostProgress {

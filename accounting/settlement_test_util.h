@@ -194,6 +194,18 @@ class SettlementTest : public books_test::BooksTest {
     ASSERT_EQ(row->Write(), noErr);
   }
 
+  // A selection of the two transactions, first before second.
+  static Owned<CSelection> Pair(std::int32_t first, std::int32_t second) {
+    Owned<CSelection> pair = posting_books::TransactionsOf({first, second});
+    pair->SetCursor(0);
+    if (pair->Count() == 2 && std::int32_t(pair->CurrentSequenceNumber()) != first) {
+      const std::int16_t fields[] = {TransactionFields::SequenceNumber};
+      const std::uint32_t directions[] = {kDirectionDescending};
+      pair->VSortByField(1, fields, directions);
+    }
+    return pair;
+  }
+
   static bool Post(std::int32_t sequence) {
     Owned<CSelection> one = posting_books::TransactionsOf({sequence});
     return PostSelectedTransactions(*one, kPostSilently, -1);

@@ -1,0 +1,46 @@
+#include "accounting/correction_alerts.h"
+
+#include "foundation/builtin_strings.h"
+#include "foundation/message_texts.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
+#include "platform/ui_port.h"
+
+namespace {
+
+constexpr std::int16_t kCorrectionWords = 142;
+
+}  // namespace
+
+std::string AlertRefusal(const std::string& message, const std::string& detail) {
+  DoAlert(message.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return detail.empty() ? message : message + " " + detail;
+}
+
+std::string MessageRefusal(int kind, int number) {
+  ErrorAlert(kind, number);
+  const std::string text = ErrorAlertText(number);
+  if (text.size() > 255) return text;
+  Str255 local = {0};
+  StringToPStr(text, local);
+  LocaliseSpelling(local);
+  return PStrToString(local);
+}
+
+std::string LockedRecordsRefusal(const std::string& operation) {
+  return AlertRefusal("Records are locked", "Another user has the records locked for writing. The " + operation +
+                                                " can not proceed at this time.");
+}
+
+std::string CorrectionWord(std::int16_t index) {
+  Str255 word = {0};
+  GetIndString(word, kCorrectionWords, index);
+  return PStrToString(word);
+}
+
+void SetAlertParam0(const std::string& text) {
+  Str255 p0 = {0};
+  StringToPStr(text, p0);
+  ParamText(p0, nullptr, nullptr, nullptr);
+}
