@@ -7,6 +7,7 @@
 
 #include "accounting/allocation_posting.h"
 #include "accounting/allocation_records.h"
+#include "accounting/correction_alerts.h"
 #include "accounting/detail_lines.h"
 #include "accounting/ledger_posting_records.h"
 #include "accounting/line_mirror.h"
@@ -15,15 +16,11 @@
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
-#include "foundation/builtin_strings.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
-#include "foundation/message_texts.h"
-#include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
@@ -53,7 +50,6 @@ constexpr std::uint32_t kBankingJournal = 0x1000;
 constexpr std::uint32_t kFundsTransfer = 0x10000;
 constexpr std::uint32_t kCancelWithPayment = 0x60000;
 constexpr std::uint16_t kHoldingLine = 0x1000;
-constexpr std::int16_t kCorrectionWords = 142;
 constexpr std::int16_t kChangeNotice = 0;
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
@@ -62,31 +58,11 @@ std::int16_t CurrentGSTCycle() { return ReferenceServices().Globals().gstCycleNu
 
 // A refusal shown as an alert; its text becomes the result's.
 SCancelResult Refuse(const std::string& message, const std::string& detail = "") {
-  DoAlert(message.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-  return {0, detail.empty() ? message : message + " " + detail};
+  return {0, RefuseWithAlert(message, detail)};
 }
 
 // A numbered message with its ^0 parameter already set.
-SCancelResult RefuseNumbered(int kind, int number) {
-  ErrorAlert(kind, number);
-  std::string text = ErrorAlertText(number);
-  Str255 local = {0};
-  StringToPStr(text.substr(0, 255), local);
-  LocaliseSpelling(local);
-  return {0, text.size() < 256 ? PStrToString(local) : text};
-}
-
-std::string CorrectionWord(std::int16_t index) {
-  Str255 word = {0};
-  GetIndString(word, kCorrectionWords, index);
-  return PStrToString(word);
-}
-
-void SetParam0(const std::string& text) {
-  Str255 p0 = {0};
-  StringToPStr(text, p0);
-  ParamText(p0, nullptr, nullptr, nullptr);
-}
+SCancelResult RefuseNumbered(int kind, int number) { return {0, RefuseWithMessage(kind, number)}; }
 
 // Step 5: every allocation of a receipt or payment names a live invoice or an overpayment,
 // and together they make up its Gross.
@@ -180,7 +156,7 @@ SCancelResult CCancellation::WriteAndPostReversal() {
     SetField32(line, DetailFields::Statement, 0);
     const std::string item = TextOf(line, DetailFields::StockCode);
     if (!item.empty() && !FindRecordByText(kProductTable, ProductFields::Code, item)) {
-      SetParam0(item);
+      SetAlertParam(0, item);
       return RefuseNumbered(2, 182);
     }
   }
@@ -365,7 +341,7 @@ SCancelResult CheckCancellable(CTransaction& trans) {
   if (!trans.IsPosted()) return RefuseNumbered(4, 63);
   if (code == kTransJN && !(flags & kBankingJournal)) return RefuseNumbered(4, 160);
   const std::int16_t word = code == kTransJN ? 9 : code == kTransCP ? 2 : code == kTransCR ? 3 : 4;
-  SetParam0(CorrectionWord(word));
+  SetAlertParam(0, CorrectionWord(word));
   if (flags & kNotCancellable) return RefuseNumbered(2, 115);
   if ((code == kTransDI || code == kTransCI) && !IsZero(trans.GetNumber(TransactionFields::AmtPaid))) {
     return RefuseNumbered(2, 106);
