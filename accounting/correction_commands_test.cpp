@@ -90,7 +90,8 @@ TEST_F(CorrectionCommandTest, EachEntryOffersTheRecordsItsOperationMakesSenseFor
 
   EXPECT_EQ(Sequences(*CorrectionCandidates(2015)),
             (std::vector<std::int32_t>{outstanding, debtorNote, creditorNote, receipt}));
-  EXPECT_EQ(Sequences(*CorrectionCandidates(13304)), (std::vector<std::int32_t>{outstanding, debtorNote, creditorNote}));
+  EXPECT_EQ(Sequences(*CorrectionCandidates(13304)),
+            (std::vector<std::int32_t>{outstanding, debtorNote, creditorNote}));
   EXPECT_EQ(Sequences(*CorrectionCandidates(13303)), (std::vector<std::int32_t>{debtorNote, creditorNote}));
   EXPECT_EQ(NameCodes(*CorrectionCandidates(13301)), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(NameCodes(*CorrectionCandidates(13302)), (std::vector<std::string>{"S1"}));
@@ -127,8 +128,9 @@ TEST_F(CorrectionCommandTest, CancelTakesTheHighlightedTransactionOrTheOneTheSel
   EXPECT_EQ(FlagsOf(receipt) & 0x1, 0u);
   EXPECT_EQ(TransactionCount(), count + 2);
 
-  for (SCorrectionOutcome nothing : {DoCorrectionCommand(2015, nullptr),
-                                     DoCorrectionCommand(2015, posting_books::TransactionsOf({completed, receipt}).get())}) {
+  for (SCorrectionOutcome nothing :
+       {DoCorrectionCommand(2015, nullptr),
+        DoCorrectionCommand(2015, posting_books::TransactionsOf({completed, receipt}).get())}) {
     EXPECT_FALSE(nothing.ran);
     EXPECT_TRUE(nothing.refusal.empty());
   }

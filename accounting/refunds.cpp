@@ -55,10 +55,10 @@ struct SRefundSide {
   // credits; either lets the name be of the other side.
   std::uint32_t flags;
 };
-constexpr SRefundSide kDebtorSide = {true,  "CPD", "DII", NameFields::CustomerType, NameFields::RecAccount, 86, 85,
-                                     0x10};
-constexpr SRefundSide kCreditorSide = {false, "CRC", "CII", NameFields::SupplierType, NameFields::PayAccount, 111,
-                                       110,   0x8};
+constexpr SRefundSide kDebtorSide = {
+    true, "CPD", "DII", NameFields::CustomerType, NameFields::RecAccount, 86, 85, 0x10};
+constexpr SRefundSide kCreditorSide = {
+    false, "CRC", "CII", NameFields::SupplierType, NameFields::PayAccount, 111, 110, 0x8};
 
 // Posted credit notes of the kind, with something outstanding.
 bool IsOpenCreditNote(CRecord& record) {

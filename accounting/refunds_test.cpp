@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,67 @@ TEST_F(RefundTest, ARefusalLeavesTheBookUntouched) {
   EXPECT_EQ(TransactionCount(), count);
   EXPECT_EQ(books_test::AllBalances(), before);
   EXPECT_EQ(Rows().size(), rows);
+}
+
+// Random runs: invoices and credit notes of both sides, receipts that pay more than an
+// invoice owes, refunds of random choices of what a name has in credit, and cancellations
+// of refunds; the book's invariants after every step, and a refund always pays exactly what
+// it chose. BV_REFUND_STEPS and BV_REFUND_SEED change the run.
+TEST_F(RefundTest, RandomRefundsKeepTheInvariants) {
+  const char* stepsText = std::getenv("BV_REFUND_STEPS");
+  const char* seedText = std::getenv("BV_REFUND_SEED");
+  const int steps = stepsText ? std::atoi(stepsText) : 40;
+  const unsigned seed = seedText ? unsigned(std::atoi(seedText)) : 4402u;
+  std::mt19937 random(seed);
+  auto pick = [&](int n) { return int(random() % unsigned(n)); };
+  std::vector<std::int32_t> invoices, refunds;
+  int made = 0, cancelled = 0;
+  for (int step = 0; step < steps; ++step) {
+    const std::string trace = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+    SCOPED_TRACE(trace);
+    const int action = pick(5);
+    const bool debtor = pick(3) != 0;
+    if (action == 0) {
+      invoices.push_back(Invoice("DI", "I" + std::to_string(step), double(20 + pick(200))));
+    } else if (action == 1) {
+      Invoice(debtor ? "DI" : "CI", "N" + std::to_string(step), -double(5 + pick(60)), pick(2) == 0);
+    } else if (action == 2 && !invoices.empty()) {
+      const std::int32_t invoice = invoices[std::size_t(pick(int(invoices.size())))];
+      const double owing = Number(invoice, TransactionFields::Gross) - Number(invoice, TransactionFields::AmtPaid);
+      if (owing < 0.01) continue;
+      Overpaid(invoice, owing + double(1 + pick(50)), owing);
+    } else if (action == 3) {
+      std::vector<CCreditRec> rows;
+      const double total =
+          debtor ? GatherDebtorCredits("C1", NameSequence("C1"), rows) : GatherCreditorCredits("S1", rows);
+      if (total < 0.01) continue;
+      SRefundChoice choice = Bank();
+      double chosen = 0;
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (pick(2) == 0) continue;
+        choice.rows.push_back(i);
+        chosen += rows[i].amount;
+      }
+      if (choice.rows.empty()) chosen = total;
+      const SRefundResult result = Refund(debtor ? "C1" : "S1", debtor, &choice);
+      ASSERT_TRUE(result) << result.refusal;
+      EXPECT_NEAR(Number(result.refund, TransactionFields::Gross), chosen, 0.005);
+      refunds.push_back(result.refund);
+      ++made;
+    } else if (action == 4 && !refunds.empty()) {
+      const std::size_t at = std::size_t(pick(int(refunds.size())));
+      Owned<CSelection> one = posting_books::TransactionsOf({refunds[at]});
+      one->GoToFirst();
+      const SCancelResult result = CancelPostedTransaction(*one, nullptr);
+      ASSERT_TRUE(result) << result.refusal;
+      refunds.erase(refunds.begin() + std::ptrdiff_t(at));
+      ++cancelled;
+    }
+    ExpectInvariants(trace);
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(made, 0);
+  EXPECT_GT(cancelled, 0);
 }
 
 }  // namespace

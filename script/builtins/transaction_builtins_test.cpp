@@ -66,8 +66,8 @@ class TransactionBuiltinsTest : public book_test::BookDocumentTest {
   }
   // A script variable holding a selection of the transactions.
   void KeepSelection(const char* variable, std::int16_t table, const std::vector<std::int32_t>& sequences) {
-    Owned<CSelection> selection = table == kTransactionTable ? posting_books::TransactionsOf(sequences)
-                                                               : Owned<CSelection>(NewSelection(table));
+    Owned<CSelection> selection =
+        table == kTransactionTable ? posting_books::TransactionsOf(sequences) : Owned<CSelection>(NewSelection(table));
     CVariable* kept = Local(variable, kValueSelection);
     kept->mValue.kind = kValueSelection;
     kept->mValue.payload.selection = selection.release();
@@ -124,7 +124,8 @@ TEST_F(TransactionBuiltinsTest, TransactionsThatCannotBeCancelledAreLoggedAndLef
       {"CancelTransaction(" + std::to_string(first) + ".7)",
        "CancelTransaction(): Transaction " + std::to_string(first) + " not posted"},
       {"DuplicateTransaction(99999)", "DuplicateTransaction(): Transaction 99999 not found"},
-      {"DuplicateTransaction(" + std::to_string(first) + ", 0)", "DuplicateTransaction(): Cannot open transaction right now"},
+      {"DuplicateTransaction(" + std::to_string(first) + ", 0)",
+       "DuplicateTransaction(): Cannot open transaction right now"},
   };
   for (const SCase& c : cases) {
     SCOPED_TRACE(c.expression);
