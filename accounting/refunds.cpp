@@ -156,6 +156,8 @@ class CRefund {
   std::int32_t WriteRefund();
   void Settle(std::int32_t refund);
   void DeleteRefund(std::int32_t refund);
+  // The cheque (receipt) sequence of the refund's references.
+  std::uint16_t ReferenceSequence() const { return RefCode(mSide.debtor ? "CP" : "CR"); }
 
   const SRefundSide& mSide;
   CRecord& mName;
@@ -163,6 +165,7 @@ class CRefund {
   std::vector<CCreditRec> mChosen;
   double mTotal = 0;
   std::string mBank, mReference, mDescription;
+  bool mAllocatedReference = false;  // mReference came from the sequence
   std::int16_t mPeriod = 0;
   Date1904 mDate = 0;
 };
@@ -202,7 +205,10 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
 }
 
 std::int32_t CRefund::WriteRefund() {
-  if (mReference.empty()) AllocateReferenceNumber(RefCode(mSide.debtor ? "CP" : "CR"), mReference, mBank);
+  if (mReference.empty()) {
+    AllocateReferenceNumber(ReferenceSequence(), mReference, mBank);
+    mAllocatedReference = true;
+  }
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& trans = static_cast<CTransaction&>(*record);
   trans.Clear();
@@ -282,6 +288,7 @@ std::int32_t CRefund::Make(const SRefundChoice& choice, std::string& refusal) {
   OwnedRecord posted = FindBySequence(kTransactionTable, refund);
   if (!posted || !static_cast<CTransaction&>(*posted).IsPosted()) {
     DeleteRefund(refund);
+    if (mAllocatedReference) ReleaseReferenceNumber(ReferenceSequence(), mReference, mBank);
     refusal = RefuseWithAlert("The refund could not be posted",
                               "The refund was not made; the posting's messages say why.");
     return 0;
