@@ -39,8 +39,13 @@ std::string CorrectionWord(std::int16_t index) {
   return PStrToString(word);
 }
 
-void SetAlertParam0(const std::string& text) {
-  Str255 p0 = {0};
-  StringToPStr(text, p0);
-  ParamText(p0, nullptr, nullptr, nullptr);
+void SetAlertParam0(const std::string& text) { SetAlertParam(0, text); }
+
+void SetAlertParam(int index, const std::string& text) {
+  if (index < 0 || index > 3) return;
+  Str255 value = {0};
+  StringToPStr(text, value);
+  ConstStr255Param params[4] = {nullptr, nullptr, nullptr, nullptr};
+  params[index] = value;
+  ParamText(params[0], params[1], params[2], params[3]);
 }

@@ -1,4 +1,4 @@
-// How the correction operations (cancel, contra, write-off) refuse: the alert or numbered
+// How the correction operations (cancel, contra, write-off, refunds) refuse: the alert or numbered
 // error message the user sees, with the same text handed back to the caller, and the words
 // of the correction commands (string list 142) that fill their alert parameter ^0.
 #pragma once
@@ -21,5 +21,6 @@ std::string CorrectionWord(std::int16_t index);
 constexpr std::int16_t kWordCancel = 1;
 constexpr std::int16_t kWordContra = 5;
 constexpr std::int16_t kWordWriteOff = 6;
-// Sets alert parameter ^0 (the others are cleared).
+// Sets alert parameter ^0 / ^index (0 to 3), leaving the others as they are.
 void SetAlertParam0(const std::string& text);
+void SetAlertParam(int index, const std::string& text);

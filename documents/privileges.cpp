@@ -169,10 +169,12 @@ bool IsAdministrator() { return CheckPrivilege(kAdministratorPrivilege, true); }
 
 void InstallPrivilegeCheck() {
   gCheckPrivilege = &CheckPrivilege;
+  gTransactionAccessFilter = &RemoveInaccessibleTransactions;
   gMayReadSecretFields = &IsAdministrator;
 }
 
 void RemovePrivilegeCheck() {
   if (gCheckPrivilege == &CheckPrivilege) gCheckPrivilege = nullptr;
+  if (gTransactionAccessFilter == &RemoveInaccessibleTransactions) gTransactionAccessFilter = nullptr;
   if (gMayReadSecretFields == &IsAdministrator) gMayReadSecretFields = nullptr;
 }

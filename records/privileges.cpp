@@ -13,12 +13,14 @@ extern const TsvTable kPrivilegesTable;
 
 const char kAllPrivilegesText[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
 CheckPrivilegeHook gCheckPrivilege = nullptr;
+TransactionAccessFilter gTransactionAccessFilter = nullptr;
 bool gElevatedHandlerRunning = false;
 
 namespace {
 
 const ProcessStateReset kResetPrivilegeTest([] {
   gCheckPrivilege = nullptr;
+  gTransactionAccessFilter = nullptr;
   gElevatedHandlerRunning = false;
 });
 
@@ -29,6 +31,10 @@ constexpr char kItemIndent[] = "    ";
 
 bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet) {
   return gCheckPrivilege ? gCheckPrivilege(privilege, quiet) : true;
+}
+
+std::int32_t RecordRemoveInaccessibleTransactions(CSelection& transactions) {
+  return gTransactionAccessFilter ? gTransactionAccessFilter(transactions) : 0;
 }
 
 std::size_t PrivilegeCount() { return kPrivilegesTable.rows; }

@@ -12,6 +12,8 @@
 
 #include "foundation/types.h"
 
+class CSelection;
+
 // ---- The table ----
 
 // Privileges that code below the document layer tests by number.
@@ -58,6 +60,14 @@ using CheckPrivilegeHook = bool (*)(std::int16_t privilege, bool quiet);
 extern CheckPrivilegeHook gCheckPrivilege;
 // The installed test, or true without one.
 bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet);
+
+// Narrows a selection of Transactions to what the current user may see and answers the
+// number left out; installed by the document layer beside the privilege test (null: every
+// transaction is visible).
+using TransactionAccessFilter = std::int32_t (*)(CSelection& transactions);
+extern TransactionAccessFilter gTransactionAccessFilter;
+// The installed filter, or 0 without one.
+std::int32_t RecordRemoveInaccessibleTransactions(CSelection& transactions);
 
 // True while the script run time runs a handler marked elevated: such a handler may do
 // what its user may not (main thread; the run time sets and restores it).

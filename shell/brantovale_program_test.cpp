@@ -38,6 +38,7 @@
 #include "shell/document_users_test_util.h"
 #include "shell/shell_test_util.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "reports/report_file.h"
@@ -1538,6 +1539,70 @@ TEST_F(ProgramTest, RunsOnOneDocumentShareItsLocks) {
   out.clear();
   EXPECT_EQ(RunProgram({"-q", "-z", document.path, "-e", "=Shared:Take()"}, out, &err), 0);
   EXPECT_EQ(out, "1\n") << err;
+}
+
+}  // namespace
+
+namespace {
+
+// A document script's public handler cancels a transaction the shell posted: the receipt
+// that paid two invoices (100 and 200 by 100 and 150) goes, the invoices owe again, and the
+// books balance.
+TEST_F(ProgramTest, AScriptCancelsAReceiptThatPaidTwoInvoices) {
+  const ProgramDocument document("cancel");
+  ASSERT_TRUE(document.made);
+  SSettlementBook book;
+  WriteSettlementBook(document.path, book);
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+    Owned<CRecord> rows = posting_books::Find(kPaymentsTable, PaymentsFields::InvoiceID, book.second);
+    ASSERT_EQ(rows->Selection()->Count(), 1);
+    rows->ReadWithLock();
+    SetMoneyField(*rows, PaymentsFields::Amount, 150);
+    ASSERT_EQ(rows->Write(), noErr);
+    rows->Selection()->UnlockCurrentRecord();
+    Owned<CRecord> receipt = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.receipt);
+    receipt->ReadWithLock();
+    SetMoneyField(*receipt, TransactionFields::Gross, 250);
+    ASSERT_EQ(receipt->Write(), noErr);
+    receipt->Selection()->UnlockCurrentRecord();
+    const std::string bytes = WriteStoredScript(
+        {"Corrections", 1, "on CancelReceipt(seq) public\n  return CancelTransaction(seq, \"Bounced\")\nend\n"});
+    Handle data = NewHandle(bytes.size());
+    std::memcpy(*data, bytes.data(), bytes.size());
+    ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  const auto post = [](std::int32_t sequence) { return "post seqnum=\"" + std::to_string(sequence) + "\""; };
+  std::string out, err;
+  const std::string cancel = "=Corrections:CancelReceipt(" + std::to_string(book.receipt) + ")";
+  ASSERT_EQ(RunProgram({"-z", "-h", document.path, "-e", post(book.first), "-e", post(book.second), "-e",
+                        post(book.receipt), "-e", cancel, "-e",
+                        "=Find(\"Transaction.OurRef + \\\":\\\" + Type + \\\":\\\" + AmtPaid\", \"1\", 9, \",\")"},
+                       out, &err),
+            0)
+      << out << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("Content-Length: 1\r\n\r\n1"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("INV1:DII:0,INV2:DII:0,R1:CRD:"), std::string::npos) << out << err;
+
+  OpenDocumentOptions options;
+  ASSERT_TRUE(OpenDocument(document.path.c_str(), options).opened);
+  EXPECT_EQ(posting_books::TransactionText(book.first, TransactionFields::Type), "DII");
+  EXPECT_EQ(posting_books::TransactionText(book.second, TransactionFields::Type), "DII");
+  Owned<CRecord> receipt = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.receipt);
+  EXPECT_EQ(RawValue<std::uint32_t>(*receipt, TransactionFields::Flags) & 0x1, 0x1u);
+  Owned<CRecord> reversal = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "R1-");
+  ASSERT_EQ(reversal->Selection()->Count(), 1);
+  EXPECT_EQ(posting_books::TransactionText(std::int32_t(reversal->Selection()->CurrentSequenceNumber()),
+                                           TransactionFields::Description),
+            "Bounced");
+  EXPECT_NEAR(posting_books::LedgerBalance("1100-", book.period), 300, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("1000-", book.period), 0, 0.005);
+  EXPECT_NEAR(posting_books::TrialBalance(book.period), 0, 0.005);
+  Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "C1");
+  EXPECT_NEAR(name->GetNumber(NameFields::DBalance), 300, 0.005);
+  ASSERT_TRUE(CloseDocument(false));
 }
 
 }  // namespace

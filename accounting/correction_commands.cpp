@@ -1,0 +1,205 @@
+#include "accounting/correction_commands.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "accounting/cancel_transaction.h"
+#include "accounting/correction_alerts.h"
+#include "accounting/detail_lines.h"
+#include "accounting/refunds.h"
+#include "foundation/pstring.h"
+#include "foundation/spelling.h"
+#include "foundation/tsv_table.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/privileges.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+
+extern const TsvTable kCorrectionCommandsTable;
+
+namespace {
+
+constexpr std::int16_t kCancelCommand = 2015;
+constexpr std::int16_t kContraCommand = 13303;
+constexpr std::int16_t kWriteOffCommand = 13304;
+constexpr std::int16_t kRefundDebtorCommand = 13301;
+constexpr std::int16_t kRefundCreditorCommand = 13302;
+
+std::vector<SCorrectionCommand> ReadTable() {
+  const TsvTable& table = kCorrectionCommandsTable;
+  auto cell = [&](std::size_t row, const char* column) { return std::string(table.Cell(row, table.Column(column))); };
+  std::vector<SCorrectionCommand> rows;
+  for (std::size_t row = 0; row < table.rows; ++row) {
+    SCorrectionCommand command;
+    command.command = std::int16_t(std::atoi(cell(row, "command").c_str()));
+    command.menu = cell(row, "menu");
+    command.entry = cell(row, "entry");
+    command.direct = cell(row, "direct");
+    command.title = cell(row, "title");
+    command.prompt = cell(row, "prompt");
+    command.layout = std::int16_t(std::atoi(cell(row, "layout").c_str()));
+    command.listOption = cell(row, "listOption") == "1";
+    command.param0 = cell(row, "param0");
+    rows.push_back(command);
+  }
+  return rows;
+}
+
+const std::vector<SCorrectionCommand>& Commands() {
+  static const std::vector<SCorrectionCommand> commands = ReadTable();
+  return commands;
+}
+
+std::string Localised(const std::string& text) {
+  Str255 local = {0};
+  StringToPStr(text, local);
+  LocaliseSpelling(local);
+  return PStrToString(local);
+}
+
+std::string TypeText(CRecord& record) { return TextOf(record, TransactionFields::Type); }
+
+// Posted transactions except completed invoices.
+bool IsCancelCandidate(CRecord& record) {
+  const std::string type = TypeText(record);
+  return static_cast<CTransaction&>(record).IsPosted() && type != "DIC" && type != "CIC";
+}
+// Posted outstanding invoices.
+bool IsOutstandingInvoice(CRecord& record) {
+  const std::string type = TypeText(record);
+  return static_cast<CTransaction&>(record).IsPosted() && (type == "DII" || type == "CII");
+}
+bool IsOutstandingCreditNote(CRecord& record) {
+  return IsOutstandingInvoice(record) && record.GetNumber(TransactionFields::Gross) < 0;
+}
+bool IsDebtorCreditNote(CRecord& record) { return IsOutstandingCreditNote(record) && TypeText(record) == "DII"; }
+bool IsCreditorCreditNote(CRecord& record) { return IsOutstandingCreditNote(record) && TypeText(record) == "CII"; }
+
+// The transactions the predicate keeps, as a new selection.
+Owned<CSelection> TransactionsWhere(bool (*predicate)(CRecord&)) {
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+  CSelection* all = trans->Selection();
+  all->SelectAll();
+  all->SearchGeneral(trans.get(), predicate, nullptr);
+  Owned<CSelection> kept(static_cast<CSelection*>(all->Clone()));
+  return kept;
+}
+
+// The names with a posted credit note of the kind (and, for debtors, an overpayment).
+Owned<CSelection> NamesInCredit(bool debtors) {
+  Owned<CSelection> names(NewSelection(kNameTable));
+  Owned<CSelection> notes = TransactionsWhere(debtors ? &IsDebtorCreditNote : &IsCreditorCreditNote);
+  names->Join(notes.get(), true, -1, -1);
+  if (debtors) {
+    Owned<CSelection> overpayments(NewSelection(kPaymentsTable));
+    const std::int32_t zero = 0;
+    if (overpayments->Search(kSearchNew, PaymentsFields::InvoiceID, kRelationLess, std::intptr_t(zero)) == noErr &&
+        overpayments->Count() > 0) {
+      names->Join(overpayments.get(), false, -1, -1);
+    }
+  }
+  return names;
+}
+
+// The direct operation of the command on the chosen records.
+SCorrectionOutcome RunDirect(std::int16_t command, CSelection& chosen) {
+  SCorrectionOutcome outcome;
+  if (command == kContraCommand || command == kWriteOffCommand) {
+    const SCorrectionCommand& row = *FindCorrectionCommand(command);
+    outcome.refusal = AlertRefusal("Not available", row.param0 + " is not available in this version.");
+    return outcome;
+  }
+  chosen.GoToFirst();
+  outcome.ran = true;
+  if (command == kCancelCommand) {
+    const SCancelResult result = CancelPostedTransaction(chosen, nullptr);
+    outcome.made = result.reversal;
+    outcome.refusal = result.refusal;
+    return outcome;
+  }
+  const SRefundResult result = command == kRefundDebtorCommand ? RefundToDebtor(chosen, nullptr)
+                                                                : RefundFromCreditor(chosen, nullptr);
+  outcome.made = result.refund;
+  outcome.refusal = result.refusal;
+  return outcome;
+}
+
+// Whether the highlighted records already say what to do.
+bool GoesDirect(std::int16_t command, const CSelection* highlighted) {
+  if (!highlighted) return false;
+  const std::int32_t count = highlighted->Count();
+  switch (command) {
+    case kCancelCommand: return count == 1;
+    case kContraCommand: return count == 2;
+    default: return count > 0;
+  }
+}
+
+}  // namespace
+
+const SCorrectionCommand* FindCorrectionCommand(std::int16_t command) {
+  for (const SCorrectionCommand& row : Commands()) {
+    if (row.command == command) return &row;
+  }
+  return nullptr;
+}
+
+bool RunSelectStep(SelectRequest& request) {
+  if (!request.selection || request.initialSlot < 0 || !request.selection->IsSelected(request.initialSlot)) {
+    return false;
+  }
+  request.selection->Clear();
+  request.selection->AddRecordBySlot(request.initialSlot);
+  return true;
+}
+
+Owned<CSelection> CorrectionCandidates(std::int16_t command) {
+  switch (command) {
+    case kRefundDebtorCommand: return NamesInCredit(true);
+    case kRefundCreditorCommand: return NamesInCredit(false);
+    default: break;
+  }
+  Owned<CSelection> candidates = TransactionsWhere(command == kCancelCommand   ? &IsCancelCandidate
+                                                   : command == kContraCommand ? &IsOutstandingCreditNote
+                                                                               : &IsOutstandingInvoice);
+  RecordRemoveInaccessibleTransactions(*candidates);
+  return candidates;
+}
+
+SCorrectionOutcome DoCorrectionCommand(std::int16_t command, CSelection* highlighted) {
+  const SCorrectionCommand* row = FindCorrectionCommand(command);
+  if (!row) return {false, 0, "not a correction command"};
+  if (GoesDirect(command, highlighted)) {
+    Owned<CSelection> copy(static_cast<CSelection*>(highlighted->Clone()));
+    return RunDirect(command, *copy);
+  }
+  if (!RecordPrivilegeCheck(kAdjustmentsPrivilege, false)) return {false, 0, "privilege violation"};
+  Owned<CSelection> candidates = CorrectionCandidates(command);
+  SetAlertParam(0, row->param0);
+  SelectRequest request;
+  request.title = Localised(row->title);
+  request.prompt = Localised(row->prompt);
+  request.selection = candidates.get();
+  request.layout = row->layout;
+  request.listOption = row->listOption;
+  if (highlighted && highlighted->Count() > 0) {
+    // Contra takes the first highlighted credit note.
+    Owned<CSelection> first(static_cast<CSelection*>(highlighted->Clone()));
+    if (command == kContraCommand) {
+      OwnedRecord trans(NewRecordForTable(kTransactionTable));
+      trans->AttachSelection(first.get());
+      first->SearchGeneral(trans.get(), &IsOutstandingCreditNote, nullptr);
+    }
+    if (first->Count() > 0) {
+      first->GoToFirst();
+      request.initialSlot = std::int32_t(first->CurrentSlot());
+    }
+  }
+  if (!RunSelectStep(request)) return {};
+  return RunDirect(command, *candidates);
+}

@@ -1,0 +1,165 @@
+// The correction commands over a real record book: the command table as data, the
+// candidates each entry operation offers, and the road a command takes from the highlighted
+// records (straight to the operation, through the Select step, or nowhere).
+#include "accounting/correction_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "accounting/cancel_transaction.h"
+#include "accounting/settlement_test_util.h"
+#include "records/privileges.h"
+#include "records/transaction_services.h"
+
+namespace {
+
+using namespace settlement_test;
+
+// The document's default bank for payments and receipts.
+class CBankServices : public MTransactionServices {
+ public:
+  void DefaultBankAccount(bool, StringPtr code) override { CToPStr("1000", code, 255); }
+};
+
+class CorrectionCommandTest : public SettlementTest {
+ protected:
+  void SetUp() override {
+    SettlementTest::SetUp();
+    SetTransactionServices(&bank);
+  }
+  void TearDown() override {
+    SetTransactionServices(nullptr);
+    gCheckPrivilege = nullptr;
+    gTransactionAccessFilter = nullptr;
+    SettlementTest::TearDown();
+  }
+  static std::vector<std::int32_t> Sequences(CSelection& selection) {
+    std::vector<std::int32_t> sequences;
+    for (std::int32_t i = 0; i < selection.Count(); ++i) {
+      selection.SetCursor(i);
+      sequences.push_back(std::int32_t(selection.CurrentSequenceNumber()));
+    }
+    std::sort(sequences.begin(), sequences.end());
+    return sequences;
+  }
+  static std::vector<std::string> NameCodes(CSelection& names) {
+    std::vector<std::string> codes;
+    OwnedRecord name(NewRecordForTable(kNameTable));
+    name->AttachSelection(&names);
+    for (std::int32_t i = 0; i < names.Count(); ++i) {
+      EXPECT_TRUE(name->LoadAt(i));
+      codes.push_back(TextOf(*name, NameFields::Code));
+    }
+    return codes;
+  }
+  static std::int32_t TransactionCount() { return posting_books::AllTransactions()->Count(); }
+
+  CBankServices bank;
+};
+
+TEST_F(CorrectionCommandTest, TheCommandTableIsData) {
+  const SCorrectionCommand* cancel = FindCorrectionCommand(2015);
+  ASSERT_NE(cancel, nullptr);
+  EXPECT_EQ(cancel->menu, "&Cancel Transaction...");
+  EXPECT_EQ(cancel->direct, "CancelPostedTransaction");
+  EXPECT_EQ(cancel->layout, 1011);
+  EXPECT_TRUE(cancel->listOption);
+  const SCorrectionCommand* creditor = FindCorrectionCommand(13302);
+  ASSERT_NE(creditor, nullptr);
+  EXPECT_EQ(creditor->entry, "ReceiveRefundFromCreditor");
+  EXPECT_FALSE(creditor->listOption);
+  for (std::int16_t command : {13301, 13303, 13304}) EXPECT_NE(FindCorrectionCommand(command), nullptr) << command;
+  EXPECT_EQ(FindCorrectionCommand(2016), nullptr);
+}
+
+// C1 has a credit note and an overpayment and is offered once for a refund.
+TEST_F(CorrectionCommandTest, EachEntryOffersTheRecordsItsOperationMakesSenseFor) {
+  const std::int32_t outstanding = Invoice("DI", "INV1", 100);
+  const std::int32_t completed = Invoice("DI", "INV2", 100);
+  const std::int32_t unposted = Invoice("DI", "INV3", 100, true, 2503, false);
+  const std::int32_t debtorNote = Invoice("DI", "CN1", -20, false);
+  const std::int32_t creditorNote = Invoice("CI", "CN2", -40, false);
+  const std::int32_t receipt = Receipt(165);
+  Pending(receipt, completed, 115);
+  Pending(receipt, outstanding, 10);  // 40 is held as an overpayment
+  ASSERT_TRUE(Post(receipt));
+  (void)unposted;
+
+  EXPECT_EQ(Sequences(*CorrectionCandidates(2015)),
+            (std::vector<std::int32_t>{outstanding, debtorNote, creditorNote, receipt}));
+  EXPECT_EQ(Sequences(*CorrectionCandidates(13304)),
+            (std::vector<std::int32_t>{outstanding, debtorNote, creditorNote}));
+  EXPECT_EQ(Sequences(*CorrectionCandidates(13303)), (std::vector<std::int32_t>{debtorNote, creditorNote}));
+  EXPECT_EQ(NameCodes(*CorrectionCandidates(13301)), (std::vector<std::string>{"C1"}));
+  EXPECT_EQ(NameCodes(*CorrectionCandidates(13302)), (std::vector<std::string>{"S1"}));
+  // Transactions the user may not see are never offered.
+  gTransactionAccessFilter = [](CSelection& transactions) {
+    const std::int32_t count = transactions.Count();
+    transactions.Clear();
+    return count;
+  };
+  EXPECT_EQ(CorrectionCandidates(2015)->Count(), 0);
+}
+
+// Cancel goes straight to the cancellation with one highlighted transaction; with two, the
+// Select step continues with the first when it is a candidate; from the main menu, or with
+// a first record that is no candidate, nothing happens.
+TEST_F(CorrectionCommandTest, CancelTakesTheHighlightedTransactionOrTheOneTheSelectStepKeeps) {
+  const std::int32_t first = Invoice("DI", "INV1", 100);
+  const std::int32_t second = Invoice("DI", "INV2", 50);
+  const std::int32_t completed = Invoice("DI", "INV3", 10);
+  const std::int32_t receipt = Receipt(11.5);
+  Pending(receipt, completed, 11.5);
+  ASSERT_TRUE(Post(receipt));
+  const std::int32_t count = TransactionCount();
+
+  SCorrectionOutcome outcome = DoCorrectionCommand(2015, posting_books::TransactionsOf({first}).get());
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_TRUE(outcome.refusal.empty()) << outcome.refusal;
+  EXPECT_EQ(FlagsOf(first) & 0x1, 0x1u);
+  EXPECT_EQ(FlagsOf(outcome.made) & 0x2, 0x2u);
+
+  outcome = DoCorrectionCommand(2015, posting_books::TransactionsOf({second, receipt}).get());
+  ASSERT_TRUE(outcome.ran);
+  EXPECT_EQ(FlagsOf(second) & 0x1, 0x1u);
+  EXPECT_EQ(FlagsOf(receipt) & 0x1, 0u);
+  EXPECT_EQ(TransactionCount(), count + 2);
+
+  for (SCorrectionOutcome nothing :
+       {DoCorrectionCommand(2015, nullptr),
+        DoCorrectionCommand(2015, posting_books::TransactionsOf({completed, receipt}).get())}) {
+    EXPECT_FALSE(nothing.ran);
+    EXPECT_TRUE(nothing.refusal.empty());
+  }
+  EXPECT_EQ(TransactionCount(), count + 2);
+  ExpectInvariants("after the cancellations");
+
+  // The entry needs the Adjustments privilege.
+  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  EXPECT_EQ(DoCorrectionCommand(2015, nullptr).refusal, "privilege violation");
+}
+
+TEST_F(CorrectionCommandTest, RefundsGoStraightToTheHighlightedNameWhileContraAndWriteOffAreNotAvailable) {
+  const std::int32_t note = Invoice("DI", "CN1", -25, false);
+  Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "C1");
+  const SCorrectionOutcome refund = DoCorrectionCommand(13301, name->Selection());
+  ASSERT_TRUE(refund.ran);
+  EXPECT_TRUE(refund.refusal.empty()) << refund.refusal;
+  EXPECT_EQ(TypeOf(refund.made), "CPD");
+  EXPECT_EQ(TypeOf(note), "DIC");
+  ExpectInvariants("after the refund");
+
+  const std::int32_t open = Invoice("DI", "CN2", -15, false);
+  const std::int32_t count = TransactionCount();
+  for (std::int16_t command : {13303, 13304}) {
+    const SCorrectionOutcome outcome = DoCorrectionCommand(command, posting_books::TransactionsOf({open}).get());
+    EXPECT_FALSE(outcome.ran);
+    EXPECT_NE(outcome.refusal.find("is not available"), std::string::npos) << outcome.refusal;
+  }
+  EXPECT_EQ(TransactionCount(), count);
+}
+
+}  // namespace

@@ -1,0 +1,371 @@
+#include "accounting/refunds.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "accounting/allocation_posting.h"
+#include "accounting/allocation_records.h"
+#include "accounting/cancel_transaction.h"
+#include "accounting/correction_alerts.h"
+#include "accounting/detail_lines.h"
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "accounting/posting_services.h"
+#include "accounting/reference_numbers.h"
+#include "accounting/system_lines.h"
+#include "foundation/failure.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/privileges.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/transaction.h"
+#include "records/transaction_services.h"
+#include "storage/session.h"
+
+namespace {
+
+constexpr double kMoneyEpsilon = 0.0001;
+constexpr DbTransactionKind kAddTransactionKind = 30;
+constexpr std::int16_t kChangeNotice = 0;
+constexpr std::int16_t kReturnOverpaymentWord = 7;
+constexpr std::int16_t kReimbursementWord = 8;
+
+bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
+
+// The side a refund is made for.
+struct SRefundSide {
+  bool debtor;
+  const char* type;        // of the refund: "CPD" or "CRC"
+  const char* creditType;  // of the credit notes it clears
+  std::int16_t nameType;   // CustomerType or SupplierType
+  std::int16_t control;    // RecAccount or PayAccount
+  int notOfSide;           // message when the name is not of the side
+  int nothingInCredit;     // message when the name has nothing in credit
+  // Flags of the refund: 0x10 a payment that settles sales credits (its cancellation holds
+  // what no credit note took as an overpayment again), 0x8 a receipt that settles purchase
+  // credits; either lets the name be of the other side.
+  std::uint32_t flags;
+};
+constexpr SRefundSide kDebtorSide = {
+    true, "CPD", "DII", NameFields::CustomerType, NameFields::RecAccount, 86, 85, 0x10};
+constexpr SRefundSide kCreditorSide = {
+    false, "CRC", "CII", NameFields::SupplierType, NameFields::PayAccount, 111, 110, 0x8};
+
+// Posted credit notes of the kind, with something outstanding.
+bool IsOpenCreditNote(CRecord& record) {
+  CTransaction& trans = static_cast<CTransaction&>(record);
+  const double gross = trans.GetNumber(TransactionFields::Gross);
+  return gross < 0 && trans.IsPosted() && !IsZero(gross - trans.GetNumber(TransactionFields::AmtPaid));
+}
+
+// Selects the open credit notes of type for the name code into the record's selection.
+void SelectCreditNotes(CRecord& trans, const char* type, const std::string& code) {
+  CSelection* notes = trans.Selection();
+  if (posting_records::SelectText(trans, TransactionFields::Type, type) == 0) return;
+  Str255 key = {0};
+  StringToPStr(code, key);
+  notes->Search(kSearchNarrow, TransactionFields::NameCode, kRelationEqual, std::intptr_t(key));
+  notes->SearchGeneral(&trans, &IsOpenCreditNote, nullptr);
+}
+
+// Rows of the credit notes the record's selection holds; their total outstanding (negative).
+double CreditNoteRows(CRecord& trans, bool debtor, std::vector<CCreditRec>& rows) {
+  CSelection* notes = trans.Selection();
+  double outstandingSum = 0;
+  for (std::int32_t i = 0; i < notes->Count(); ++i) {
+    if (!trans.LoadAt(i)) continue;
+    const double gross = trans.GetNumber(TransactionFields::Gross);
+    const double outstanding = gross - trans.GetNumber(TransactionFields::AmtPaid);
+    outstandingSum += outstanding;
+    CCreditRec row;
+    row.kind = CCreditRec::kCreditNote;
+    row.seq = std::int32_t(notes->CurrentSequenceNumber());
+    row.date = RawField32(trans, TransactionFields::TransDate);
+    row.amount = -outstanding;
+    // The tax share of what is outstanding, the part the refund settles.
+    const double fraction = IsZero(gross) ? 1 : outstanding / gross;
+    row.tax = -trans.GetNumber(TransactionFields::TaxAmount) * fraction;
+    row.reference = TextOf(trans, debtor ? TransactionFields::OurRef : TransactionFields::TheirRef);
+    rows.push_back(row);
+  }
+  return outstandingSum;
+}
+
+// The overpayments held for the name into the record's selection, as rows; their total.
+double OverpaymentRows(CRecord& payments, std::int32_t nameSequence, std::vector<CCreditRec>& rows) {
+  CSelection* held = payments.Selection();
+  const std::uint32_t id = std::uint32_t(nameSequence) | kNameCreditBit;
+  if (held->Search(kSearchNew, PaymentsFields::InvoiceID, kRelationEqual, std::intptr_t(id)) != noErr) return 0;
+  double sum = 0;
+  for (std::int32_t i = 0; i < held->Count(); ++i) {
+    if (!payments.LoadAt(i)) continue;
+    CCreditRec row;
+    row.kind = CCreditRec::kOverpayment;
+    row.seq = std::int32_t(held->CurrentSequenceNumber());
+    row.date = RawField32(payments, PaymentsFields::Date);
+    row.amount = payments.GetNumber(PaymentsFields::Amount);
+    // The receipt that left the overpayment names it.
+    const std::int32_t receipt = RawValue<std::int32_t>(payments, PaymentsFields::CashTrans);
+    if (OwnedRecord settling = FindBySequence(kTransactionTable, receipt)) {
+      row.reference = TextOf(*settling, TransactionFields::OurRef);
+    }
+    sum += row.amount;
+    rows.push_back(row);
+  }
+  return sum;
+}
+
+std::string MoneyText(double amount) {
+  Str255 text = {0};
+  StartNumFormatter().FormatNumber(1, amount, text);
+  return PStrToString(text);
+}
+
+// Releases the selections' locks on every path.
+struct StLocks {
+  std::vector<CSelection*> held;
+  ~StLocks() {
+    for (CSelection* selection : held) selection->UnlockSelection();
+  }
+  bool Lock(CSelection& selection) {
+    if (!selection.LockSelection()) return false;
+    held.push_back(&selection);
+    return true;
+  }
+};
+
+// One refund being made: the window's choice applied to the rows.
+class CRefund {
+ public:
+  CRefund(const SRefundSide& side, CRecord& name, const std::vector<CCreditRec>& rows)
+      : mSide(side), mName(name), mRows(rows) {}
+  // The refund's SequenceNumber, or 0 with refusal set.
+  std::int32_t Make(const SRefundChoice& choice, std::string& refusal);
+
+ private:
+  bool Choose(const SRefundChoice& choice, std::string& refusal);
+  std::int32_t WriteRefund();
+  void Settle(std::int32_t refund);
+  void DeleteRefund(std::int32_t refund);
+  // The cheque (receipt) sequence of the refund's references.
+  std::uint16_t ReferenceSequence() const { return RefCode(mSide.debtor ? "CP" : "CR"); }
+
+  const SRefundSide& mSide;
+  CRecord& mName;
+  const std::vector<CCreditRec>& mRows;
+  std::vector<CCreditRec> mChosen;
+  double mTotal = 0;
+  std::string mBank, mReference, mDescription;
+  bool mAllocatedReference = false;  // mReference came from the sequence
+  std::int16_t mPeriod = 0;
+  Date1904 mDate = 0;
+};
+
+bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
+  if (choice.rows.empty()) mChosen = mRows;
+  for (std::size_t index : choice.rows) {
+    if (index >= mRows.size()) {
+      refusal = AlertRefusal("Nothing to refund", "The chosen item is not in the list.");
+      return false;
+    }
+    mChosen.push_back(mRows[index]);
+  }
+  for (const CCreditRec& row : mChosen) mTotal += row.amount;
+  if (mTotal < kMoneyEpsilon) {
+    refusal = AlertRefusal("Nothing to refund", "The chosen items hold no credit.");
+    return false;
+  }
+  mBank = choice.bankAccount;
+  if (mBank.empty()) {
+    Str255 code = {0};
+    TransactionServices().DefaultBankAccount(mSide.debtor, code);
+    mBank = PStrToString(code);
+  }
+  if (mBank.empty() || !FindRecordByText(kAccountTable, AccountFields::Code, mBank)) {
+    refusal = AlertRefusal("No bank account", "Choose the bank account of the refund.");
+    return false;
+  }
+  const CPeriods* periods = CPeriods::Installed();
+  mPeriod = choice.period ? choice.period : (periods ? periods->Current() : 0);
+  mDate = choice.date ? choice.date : DateToday();
+  mReference = choice.reference;
+  mDescription = choice.description.empty()
+                     ? CorrectionWord(mSide.debtor ? kReturnOverpaymentWord : kReimbursementWord)
+                     : CutToBytes(choice.description, 255);
+  return true;
+}
+
+std::int32_t CRefund::WriteRefund() {
+  if (mReference.empty()) {
+    AllocateReferenceNumber(ReferenceSequence(), mReference, mBank);
+    mAllocatedReference = true;
+  }
+  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+  CTransaction& trans = static_cast<CTransaction&>(*record);
+  trans.Clear();
+  SetTextField(trans, TransactionFields::Type, mSide.type);
+  SetTextField(trans, TransactionFields::OurRef, CutToBytes(mReference, kReferenceMax));
+  SetTextField(trans, TransactionFields::NameCode, TextOf(mName, NameFields::Code));
+  SetTextField(trans, TransactionFields::ToFrom, TextOf(mName, NameFields::Name));
+  SetTextField(trans, TransactionFields::Contra, CutToBytes(mBank, 7));
+  SetTextField(trans, TransactionFields::Description, mDescription);
+  SetField16(trans, TransactionFields::Period, std::uint16_t(mPeriod));
+  SetField32(trans, TransactionFields::TransDate, mDate);
+  SetField32(trans, TransactionFields::EnterDate, DateToday(true));
+  SetField32(trans, TransactionFields::Flags, mSide.flags);
+  trans.WGross(mTotal);
+  const Str255 unposted = {1, 'U'};
+  trans.SetField(TransactionFields::Status, unposted);
+  if (trans.Write() != noErr) BV_FAIL("a refund could not be written");
+  const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
+  // One line on the name's control account; the bank line is its system contra line.
+  SDetailList details;
+  CDetail& line = AppendDetailLine(details.list, trans, TextOf(mName, mSide.control), 0);
+  SetMoneyField(line, mSide.debtor ? DetailFields::Debit : DetailFields::Credit, mTotal);
+  SetMoneyField(line, DetailFields::Gross, mTotal);
+  SetTextField(line, DetailFields::TaxCode, "*");
+  TransAddSystemLines(trans, details.list, nullptr, 0);
+  for (std::int32_t i = 1; i <= details.list.Count(); ++i) {
+    CDetail& written = DetailAt(details.list, i);
+    SetField32(written, DetailFields::ParentSeq, std::uint32_t(sequence));
+    SetField16(written, DetailFields::Sort, std::uint16_t(i));
+    if (written.Write() != noErr) BV_FAIL("a refund line could not be written");
+  }
+  if (trans.Write() != noErr) BV_FAIL("a refund could not be written");
+  return sequence;
+}
+
+// The credit notes the refund clears become complete, each paid by an allocation record of
+// the refund; the overpayments it returns are used up.
+void CRefund::Settle(std::int32_t refund) {
+  for (const CCreditRec& row : mChosen) {
+    if (row.kind == CCreditRec::kOverpayment) {
+      OwnedRecord held = FindBySequence(kPaymentsTable, row.seq);
+      if (!held) BV_FAIL("an overpayment being refunded vanished");
+      held->Selection()->DeleteRecord();
+      continue;
+    }
+    OwnedRecord note = FindBySequence(kTransactionTable, row.seq);
+    if (!note) BV_FAIL("a credit note being refunded vanished");
+    note->ReadWithLock();
+    const double gross = note->GetNumber(TransactionFields::Gross);
+    SetMoneyField(*note, TransactionFields::AmtPaid, gross);
+    std::string type = TextOf(*note, TransactionFields::Type);
+    if (type.size() == 3) type[2] = 'C';
+    SetTextField(*note, TransactionFields::Type, type);
+    SetField32(*note, TransactionFields::DatePaid, mDate);
+    if (note->Write() != noErr) BV_FAIL("a credit note being refunded could not be written");
+    note->Selection()->UnlockCurrentRecord();
+    WriteAllocation(std::uint32_t(row.seq), refund, mDate, 0, -row.amount);
+  }
+}
+
+void CRefund::DeleteRefund(std::int32_t refund) {
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  if (lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(refund)) == noErr &&
+      lines->Count() > 0) {
+    lines->DeleteSelection();
+  }
+  Owned<CSelection> one = TransactionSelectionOf(refund);
+  if (one->Count() > 0) one->DeleteSelection();
+}
+
+std::int32_t CRefund::Make(const SRefundChoice& choice, std::string& refusal) {
+  if (!Choose(choice, refusal)) return 0;
+  StSessionTransaction transaction(kAddTransactionKind);
+  const std::int32_t refund = WriteRefund();
+  Owned<CSelection> one = TransactionSelectionOf(refund);
+  PostSelectedTransactions(*one, kPostSilently, -1);
+  OwnedRecord posted = FindBySequence(kTransactionTable, refund);
+  if (!posted || !static_cast<CTransaction&>(*posted).IsPosted()) {
+    DeleteRefund(refund);
+    if (mAllocatedReference) ReleaseReferenceNumber(ReferenceSequence(), mReference, mBank);
+    refusal = AlertRefusal("The refund could not be posted",
+                              "The refund was not made; the posting's messages say why.");
+    return 0;
+  }
+  Settle(refund);
+  return refund;
+}
+
+SRefundResult Refund(const SRefundSide& side, CSelection& names, const SRefundChoice* choice) {
+  SRefundResult result;
+  if (!RecordPrivilegeCheck(kAdjustmentsPrivilege, false)) {
+    result.refusal = "privilege violation";
+    return result;
+  }
+  OwnedRecord name(NewRecordForTable(kNameTable));
+  name->AttachSelection(&names);
+  if (names.Count() < 1) {
+    result.refusal = AlertRefusal("No name", "Choose the name to refund.");
+    return result;
+  }
+  if (names.CursorIndex() < 0) names.GoToFirst();
+  name->ReadCurrent();
+  const std::string code = TextOf(*name, NameFields::Code);
+  OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
+  OwnedRecord notes = NewRecordOnSelection(kTransactionTable);
+  double sum = 0;
+  if (side.debtor) {
+    sum += OverpaymentRows(*payments, std::int32_t(names.CurrentSequenceNumber()), result.rows);
+  } else {
+    payments->Selection()->Clear();
+  }
+  SelectCreditNotes(*notes, side.creditType, code);
+  sum -= CreditNoteRows(*notes, side.debtor, result.rows);
+  SetAlertParam(0, code);
+  SetAlertParam(1, TextOf(*name, NameFields::Name));
+  SetAlertParam(2, MoneyText(sum));
+  if (RawField16(*name, side.nameType) != 2) {
+    result.refusal = MessageRefusal(2, side.notOfSide);
+  } else if (sum < kMoneyEpsilon) {
+    result.refusal = MessageRefusal(2, side.nothingInCredit);
+  }
+  if (!result) return result;
+  StLocks locks;
+  if ((side.debtor && !locks.Lock(*payments->Selection())) || !locks.Lock(*notes->Selection())) {
+    result.refusal = AlertRefusal("Records locked",
+                                     "Another user has exclusive write access to some of the records required for "
+                                     "this command. Please try again later.");
+    return result;
+  }
+  CRefund refund(side, *name, result.rows);
+  result.refund = refund.Make(choice ? *choice : SRefundChoice(), result.refusal);
+  if (!result) return result;
+  PostingServices().NotifyTablesChanged(kNameTable, kChangeNotice);
+  PostingServices().NotifyTablesChanged(kTransactionTable, kChangeNotice);
+  return result;
+}
+
+}  // namespace
+
+double GatherDebtorCredits(const std::string& code, std::int32_t nameSequence, std::vector<CCreditRec>& rows) {
+  OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
+  OwnedRecord notes = NewRecordOnSelection(kTransactionTable);
+  double sum = OverpaymentRows(*payments, nameSequence, rows);
+  SelectCreditNotes(*notes, kDebtorSide.creditType, code);
+  return sum - CreditNoteRows(*notes, true, rows);
+}
+
+double GatherCreditorCredits(const std::string& code, std::vector<CCreditRec>& rows) {
+  OwnedRecord notes = NewRecordOnSelection(kTransactionTable);
+  SelectCreditNotes(*notes, kCreditorSide.creditType, code);
+  return -CreditNoteRows(*notes, false, rows);
+}
+
+SRefundResult RefundToDebtor(CSelection& names, const SRefundChoice* choice) {
+  return Refund(kDebtorSide, names, choice);
+}
+
+SRefundResult RefundFromCreditor(CSelection& names, const SRefundChoice* choice) {
+  return Refund(kCreditorSide, names, choice);
+}
