@@ -31,31 +31,11 @@ namespace {
 constexpr DbTransactionKind kAddTransactionKind = 30;
 constexpr std::size_t kAccountMax = 7;
 constexpr std::size_t kStockCodeMax = 31;
-constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kDebtorOrCreditor = 2;
-
-bool IsZero(double amount) { return std::fabs(amount) < kOrderZero; }
 
 Str255& Pascal(const std::string& text, Str255& out) {
   StringToPStr(text, out);
   return out;
-}
-
-double RateOf(const std::string& taxCode, Date1904 date) {
-  Str255 code = {0};
-  return DocumentTaxTable().RateForCode(Pascal(taxCode, code), date);
-}
-
-bool TaxCodeExists(const std::string& taxCode) {
-  Str255 code = {0};
-  return !taxCode.empty() && DocumentTaxTable().FindRate(Pascal(taxCode, code)) != nullptr;
-}
-
-// The product's tax override for the order's side when the tax table has it, else fallback.
-std::string DepositTaxCode(CRecord& product, bool purchase, const std::string& fallback) {
-  const std::string override =
-      TextOf(product, purchase ? ProductFields::BuyTaxCodeOverride : ProductFields::SellTaxCodeOverride);
-  return CutToBytes(TaxCodeExists(override) ? override : fallback, kTaxCodeMax);
 }
 
 // The account part (before "-", at most 7 characters) of the deposit product's account for
@@ -79,8 +59,8 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
     return false;
   }
   const std::string account = DepositAccount(*product, purchase);
-  const std::string taxCode = DepositTaxCode(*product, purchase, settings.untaxedDeposits ? "*" : AccountTaxCode(account));
-  const double rate = RateOf(taxCode, settings.date);
+  const std::string taxCode = ProductTaxCode(*product, purchase, settings.untaxedDeposits ? "*" : AccountTaxCode(account));
+  const double rate = TaxCodeRate(taxCode, settings.date);
   const double gross = settings.depositAmount;
   const double net = RoundMoney(gross / (rate + 1));
   const double tax = gross - net;
@@ -154,7 +134,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
 double DeductOrderDeposit(CTransaction& order, CTransaction& invoice, CSubFile& records,
                           const SOrderProcessSettings& settings) {
   const double outstanding = order.GetNumber(TransactionFields::OrderDeposit);
-  if (outstanding <= 0 || IsZero(outstanding)) return 0;
+  if (outstanding <= 0 || IsOrderZero(outstanding)) return 0;
   const double used = std::min(outstanding, invoice.GetNumber(TransactionFields::Gross));
   if (used <= 0) return 0;
   const bool purchase = settings.IsPurchase();
@@ -169,10 +149,10 @@ double DeductOrderDeposit(CTransaction& order, CTransaction& invoice, CSubFile& 
   const std::string account = TextOf(*product, purchase ? ProductFields::COGAcct : ProductFields::SalesAcct);
   Str255 code = {0}, defaultCode = {0};
   DefaultTaxCodeForAccount(Pascal(account, code), defaultCode);
-  const std::string taxCode = DepositTaxCode(*product, purchase, PStrToString(defaultCode));
+  const std::string taxCode = ProductTaxCode(*product, purchase, PStrToString(defaultCode));
   const Date1904 date = RawField32(invoice, TransactionFields::TransDate);
   const double gross = -used;
-  const double net = gross / (RateOf(taxCode, date) + 1);
+  const double net = gross / (TaxCodeRate(taxCode, date) + 1);
   const double tax = gross - net;
   CDetail& line = AppendDetailLine(records, invoice, account, 0);
   SetTextField(line, DetailFields::StockCode, CutToBytes(settings.DepositProduct(), kStockCodeMax));
@@ -195,7 +175,7 @@ double DeductOrderDeposit(CTransaction& order, CTransaction& invoice, CSubFile& 
 bool ClearOrderDeposit(CTransaction& order, const SOrderProcessSettings& settings, std::string& issues,
                        bool fixedCustomerText) {
   const double deposit = order.GetNumber(TransactionFields::OrderDeposit);
-  if (IsZero(deposit)) return true;
+  if (IsOrderZero(deposit)) return true;
   const bool purchase = settings.IsPurchase();
   const std::string ourRef = TextOf(order, TransactionFields::OurRef);
   const std::string nameCode = TextOf(order, TransactionFields::NameCode);

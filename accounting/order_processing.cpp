@@ -9,6 +9,7 @@
 #include "accounting/order_deposits.h"
 #include "accounting/order_settings.h"
 #include "accounting/order_transactions.h"
+#include "accounting/posting_services.h"
 #include "accounting/purchase_order_receipts.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
@@ -38,8 +39,8 @@ constexpr std::uint16_t kLinePromptPayment = 0x40;
 constexpr std::int16_t kCardPayment = 4;
 constexpr std::size_t kCardDigitsKept = 4;
 constexpr std::uint32_t kAscending = 999;
+constexpr std::int32_t kChangeNotice = 0;
 
-bool IsZero(double amount) { return std::fabs(amount) < kOrderZero; }
 bool SameQuantity(double a, double b) { return std::fabs(a - b) < kOrderQuantityMatch; }
 double Number(CRecord& record, std::int16_t field) { return record.GetNumber(field); }
 std::int32_t SequenceOf(CRecord& record) { return std::int32_t(RawField32(record, TransactionFields::SequenceNumber)); }
@@ -49,21 +50,23 @@ Str255& Pascal(const std::string& text, Str255& out) {
   return out;
 }
 
-double TaxRate(const std::string& taxCode, Date1904 date) {
-  Str255 code = {0};
-  return DocumentTaxTable().RateForCode(Pascal(taxCode, code), date);
+// The tax code of a product's line: its override for the side, else the default tax code
+// of the line's account.
+std::string LineTaxCode(CRecord& product, bool purchase, const std::string& account) {
+  Str255 code = {0}, fallback = {0};
+  DefaultTaxCodeForAccount(Pascal(account, code), fallback);
+  return ProductTaxCode(product, purchase, PStrToString(fallback));
 }
 
-// The tax code of a product's line: its override for the side when the tax table has it,
-// else the default tax code of the line's account.
-std::string LineTaxCode(CRecord& product, bool purchase, const std::string& account) {
-  const std::string override =
-      TextOf(product, purchase ? ProductFields::BuyTaxCodeOverride : ProductFields::SellTaxCodeOverride);
-  Str255 code = {0};
-  if (!override.empty() && DocumentTaxTable().FindRate(Pascal(override, code))) return override;
-  Str255 fallback = {0};
-  DefaultTaxCodeForAccount(Pascal(account, code), fallback);
-  return PStrToString(fallback);
+// Gross and TaxAmount of the transaction: the sums over its lines.
+void TotalFromLines(CTransaction& trans, CSubFile& records) {
+  double gross = 0, tax = 0;
+  for (std::int32_t i = 1; i <= records.Count(); ++i) {
+    gross += Number(DetailAt(records, i), DetailFields::Gross);
+    tax += Number(DetailAt(records, i), DetailFields::Tax);
+  }
+  trans.WGross(gross);
+  SetMoneyField(trans, TransactionFields::TaxAmount, tax);
 }
 
 // The account a product's line takes for the side (the product's sales account; for
@@ -91,7 +94,7 @@ double FreightTax(CTransaction& order, bool purchase, Date1904 date) {
   OwnedRecord product = FindRecordByText(kProductTable, ProductFields::Code, code);
   if (!product) return 0;
   const std::string taxCode = LineTaxCode(*product, purchase, ProductAccount(*product, purchase));
-  return RoundToCents(Number(order, TransactionFields::FreightAmount) * TaxRate(taxCode, date));
+  return RoundToCents(Number(order, TransactionFields::FreightAmount) * TaxCodeRate(taxCode, date));
 }
 
 // Card numbers are never kept whole: the last four digits stand for the card.
@@ -216,13 +219,7 @@ std::int32_t COrderStep::MakeTransaction() {
   madeLines.Edit([&](CSubFile& records) {
     SelectLines(records);
     if (mAction != kOrderGoodsBeforeInvoice) AddFreightLine(made, records);
-    double gross = 0, tax = 0;
-    for (std::int32_t i = 1; i <= records.Count(); ++i) {
-      gross += Number(DetailAt(records, i), DetailFields::Gross);
-      tax += Number(DetailAt(records, i), DetailFields::Tax);
-    }
-    made.WGross(gross);
-    SetMoneyField(made, TransactionFields::TaxAmount, tax);
+    TotalFromLines(made, records);
     if (mAction != kOrderGoodsBeforeInvoice) mDeducted = DeductOrderDeposit(mOrder, made, records, mSettings);
     if (mPurchase) {
       for (std::int32_t i = 1; i <= records.Count(); ++i) {
@@ -261,12 +258,12 @@ std::int32_t COrderStep::MakeTransaction() {
 
 // Step 3: the lines the new transaction keeps.
 void COrderStep::SelectLines(CSubFile& records) {
-  const bool nothingInvoiced = IsZero(Number(mOrder, TransactionFields::OrderShipped));
+  const bool nothingInvoiced = IsOrderZero(Number(mOrder, TransactionFields::OrderShipped));
   const bool keepUnshipped = !mPurchase && (mSettings.includeBackordered || mSettings.includePreviouslyShipped ||
                                             (mSettings.onlyOnFirstShipment && nothingInvoiced));
   for (std::int32_t i = records.Count(); i >= 1; --i) {
     CDetail& line = DetailAt(records, i);
-    const bool shipsNow = !IsZero(Number(line, DetailFields::StockQty));
+    const bool shipsNow = !IsOrderZero(Number(line, DetailFields::StockQty));
     if (shipsNow) continue;
     const bool shippedBefore = Shipped(line);
     if (shippedBefore && !mSettings.includePreviouslyShipped && mAction != kOrderInvoiceAfterGoods) {
@@ -298,7 +295,7 @@ void COrderStep::AddFreightLine(CTransaction& made, CSubFile& records) {
     SetDoubleField(line, DetailFields::CostPrice, static_cast<CProduct&>(*product).GetCostPrice());
   }
   const std::string taxCode = LineTaxCode(*product, mPurchase, account);
-  const double tax = RoundToCents(net * TaxRate(taxCode, mSettings.date));
+  const double tax = RoundToCents(net * TaxCodeRate(taxCode, mSettings.date));
   SetTextField(line, DetailFields::TaxCode, taxCode);
   SetMoneyField(line, DetailFields::Tax, tax);
   SetMoneyField(line, DetailFields::Gross, net + tax);
@@ -372,18 +369,13 @@ void COrderStep::PromptPayment(CTransaction& made, CSubFile& records, CRecord* n
                   Number(made, TransactionFields::Gross) - discountable * discount / 100);
     return;
   }
-  double gross = 0, tax = 0;
-  for (std::int32_t i = 1; i <= records.Count(); ++i) {
-    gross += Number(DetailAt(records, i), DetailFields::Gross);
-    tax += Number(DetailAt(records, i), DetailFields::Tax);
-  }
-  made.WGross(gross);
-  SetMoneyField(made, TransactionFields::TaxAmount, tax);
+  TotalFromLines(made, records);
   if (discountable < 0.01) {
     SetField32(made, TransactionFields::PromptPaymentDate, 0);
     SetMoneyField(made, TransactionFields::PromptPaymentAmt, 0);
   } else {
-    SetMoneyField(made, TransactionFields::PromptPaymentAmt, tax + (1 - discount / 100) * discountable + rest);
+    SetMoneyField(made, TransactionFields::PromptPaymentAmt,
+                  Number(made, TransactionFields::TaxAmount) + (1 - discount / 100) * discountable + rest);
   }
 }
 
@@ -480,7 +472,7 @@ bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& setting
   bool shipsNow = false, allShipped = true;
   for (std::int32_t i = 0; i < lines.Count(); ++i) {
     CDetail& line = lines.Line(i);
-    shipsNow = shipsNow || !IsZero(Number(line, DetailFields::StockQty));
+    shipsNow = shipsNow || !IsOrderZero(Number(line, DetailFields::StockQty));
     allShipped = allShipped && SameQuantity(Number(line, DetailFields::PrevShipQty), Number(line, DetailFields::OrderQty));
   }
   if (!shipsNow) {
@@ -547,6 +539,9 @@ SOrderRun ProcessOrders(CSelection& orders, const SOrderProcessSettings& setting
     }
   }
   orders.UnlockSelection();
+  for (std::int16_t table : {kTransactionTable, kProductTable, kNameTable}) {
+    PostingServices().NotifyTablesChanged(table, kChangeNotice);
+  }
   if (!run.created.empty()) ReplaceSelection(orders, run.created);
   if (!run.issues.empty()) {
     DoAlert(purchase ? "There was an issue processing the order" : "Issues processing orders", run.issues.c_str(), 2,
@@ -585,7 +580,7 @@ std::int32_t CountPartialOrders(CSelection& orders) {
     CSelection* found = line->Selection();
     if (found->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)) != noErr) continue;
     for (std::int32_t j = 0; j < found->Count(); ++j) {
-      if (line->LoadAt(j) && !IsZero(Number(*line, DetailFields::BackorderQty))) {
+      if (line->LoadAt(j) && !IsOrderZero(Number(*line, DetailFields::BackorderQty))) {
         ++count;
         break;
       }

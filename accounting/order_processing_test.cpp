@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "accounting/purchase_order_receipts.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
+#include "records/detail.h"
 #include "records/record_test_util.h"
 #include "records/transaction.h"
 
@@ -269,6 +271,60 @@ TEST_F(OrderProcessingTest, RefusalsLeaveTheOrdersAsTheyWere) {
   const auto& alerts = TheHeadlessUIPort().Alerts();
   ASSERT_FALSE(alerts.empty());
   EXPECT_EQ(alerts.back().message, "Processing the order failed");
+  ExpectSoundBooks();
+}
+
+// Receipts count in stock units (an item bought by the pair), two lines of one item share
+// what was received in line order, and an item that is not stocked is remembered as
+// received but not invoiced rather than put in stock.
+TEST_F(OrderProcessingTest, ReceiptsCountInStockUnitsAndShareOutOverLinesOfOneItem) {
+  AddItem("FEE", false);
+  Owned<CRecord> gadget = FindByText(kProductTable, ProductFields::Code, "GADGET");
+  gadget->ReadWithLock();
+  SetDoubleField(*gadget, ProductFields::ConversionFactor, 2);
+  gadget->Write();
+  gadget->Selection()->UnlockCurrentRecord();
+  const std::int32_t order = AddOrder(
+      "POI", "PO4", "SUPP", {{"WIDGET", 4, 4, 5}, {"WIDGET", 6, 6, 5}, {"GADGET", 10, 10, 3}, {"FEE", 1, 1, 7}});
+  Owned<CRecord> fee = Line(order, 3);
+  fee->ReadWithLock();
+  Str255 expense = {4, '5', '0', '0', '0'};
+  static_cast<CDetail&>(*fee).SetAccountCode(expense);
+  fee->Write();
+  fee->Selection()->UnlockCurrentRecord();
+  settings.orderType = "PO";
+  settings.purchaseAction = kOrderGoodsBeforeInvoice;
+  SOrderRun run = Process(order);
+  ASSERT_EQ(run.created.size(), 1u) << run.issues;
+  EXPECT_EQ(LineCount(run.created[0]), 4);  // three stocked lines and the unbilled line
+  EXPECT_DOUBLE_EQ(Item("GADGET", ProductFields::StockOnHand), 5);
+  EXPECT_NEAR(Item("GADGET", ProductFields::StockValue), 30, 0.005);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 3, DetailFields::NonInvRcvdNotInvoicedQty), 1);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 3, DetailFields::PrevShipQty), 1);
+  ExpectSoundBooks();
+
+  Ship(order, 0, 3, 5, true);
+  Ship(order, 1, 6, 5, true);
+  Ship(order, 2, 10, 3, true);
+  Ship(order, 3, 1, 7, true);
+  settings.purchaseAction = kOrderInvoiceAfterGoods;
+  run = Process(order);
+  ASSERT_EQ(run.created.size(), 1u) << run.issues;
+  std::map<std::string, double> left = ReceivedStockByProduct(order);
+  EXPECT_DOUBLE_EQ(left["WIDGET"], 1);
+  EXPECT_DOUBLE_EQ(left["GADGET"], 0);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 0, DetailFields::PrevShipQty), 4);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 1, DetailFields::PrevShipQty), 6);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 2, DetailFields::PrevShipQty), 10);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 3, DetailFields::PrevShipQty), 1);
+  EXPECT_DOUBLE_EQ(LineNumber(order, 3, DetailFields::NonInvRcvdNotInvoicedQty), 0);
+  EXPECT_DOUBLE_EQ(Item("GADGET", ProductFields::StockOnHand), 5);
+  EXPECT_NEAR(Item("GADGET", ProductFields::StockValue), 30, 0.005);
+  // One widget received is not invoiced yet: the order stays open with its flag.
+  EXPECT_NE(OrderFlags(order) & kOrderReceivedNotInvoiced, 0u);
+  EXPECT_EQ(TransactionText(order, TransactionFields::Type), "POI");
+  EXPECT_NEAR(LedgerBalance("2150-", kPeriod), -5, 0.005);
+  EXPECT_NEAR(LedgerBalance("5000-", kPeriod), 7, 0.005);
   ExpectSoundBooks();
 }
 

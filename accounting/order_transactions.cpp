@@ -8,13 +8,36 @@
 #include "accounting/stock_pass.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
+#include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/tax_rate.h"
 #include "records/transaction.h"
+
+namespace {
+
+constexpr std::size_t kTaxCodeMax = 5;
+
+}  // namespace
+
+double TaxCodeRate(const std::string& taxCode, Date1904 date) {
+  Str255 code = {0};
+  StringToPStr(taxCode, code);
+  return DocumentTaxTable().RateForCode(code, date);
+}
+
+std::string ProductTaxCode(CRecord& product, bool purchase, const std::string& fallback) {
+  const std::string override =
+      TextOf(product, purchase ? ProductFields::BuyTaxCodeOverride : ProductFields::SellTaxCodeOverride);
+  Str255 code = {0};
+  StringToPStr(override, code);
+  const bool exists = !override.empty() && DocumentTaxTable().FindRate(code) != nullptr;
+  return CutToBytes(exists ? override : fallback, kTaxCodeMax);
+}
 
 Owned<CRecord> NewTransactionRecord() {
   Owned<CRecord> record(NewRecordForTable(kTransactionTable));

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "foundation/dates.h"
 #include "foundation/object.h"
 #include "records/sub_file.h"
 #include "records/record.h"
@@ -24,6 +25,15 @@ constexpr double kOrderQuantityMatch = 0.00001;
 
 // A cleared transaction record on a selection of its own.
 Owned<CRecord> NewTransactionRecord();
+
+inline bool IsOrderZero(double amount) { return amount > -kOrderZero && amount < kOrderZero; }
+
+// The rate of the tax code on the date (0 for an unknown code).
+double TaxCodeRate(const std::string& taxCode, Date1904 date);
+// The tax code of a product's line: the product's override for the side (BuyTaxCodeOverride
+// for purchases, SellTaxCodeOverride for sales) when the tax table has it, else fallback;
+// cut to a tax code's 5 bytes.
+std::string ProductTaxCode(CRecord& product, bool purchase, const std::string& fallback);
 
 // Writes trans (its SequenceNumber is returned) and then each detail record of records as
 // its line, numbered from 1. A refused write throws Exception.

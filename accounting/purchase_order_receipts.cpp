@@ -10,6 +10,7 @@
 #include "accounting/order_settings.h"
 #include "accounting/order_transactions.h"
 #include "accounting/periods.h"
+#include "accounting/posting_services.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -32,8 +33,6 @@ constexpr std::uint32_t kJournalKindsCleared = 0x300;
 constexpr std::uint32_t kStockValueByDepartment = 0x20;
 constexpr std::size_t kSalespersonMax = 5;
 constexpr double kNoStockOnHand = 0.00001;
-
-bool IsZero(double amount) { return std::fabs(amount) < kOrderZero; }
 
 bool Inventoried(CRecord& product) { return (RawField32(product, ProductFields::Flags) & kProductStocked) != 0; }
 
@@ -176,7 +175,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
     const double shipped = line.GetNumber(DetailFields::PrevShipQty) - taken * BuyingUnitsPerStockUnit(*product);
     SetDoubleField(line, DetailFields::PrevShipQty, shipped);
     SetDoubleField(line, DetailFields::BackorderQty, line.GetNumber(DetailFields::OrderQty) - shipped);
-    if (IsZero(taken)) continue;
+    if (IsOrderZero(taken)) continue;
     if (std::fabs(product->GetNumber(ProductFields::StockOnHand)) <= kNoStockOnHand) {
       product->ReadWithLock();
       SetDoubleField(*product, ProductFields::CostPrice, line.RNet(kTransPO) / taken / RateToday(order.currency));
@@ -197,7 +196,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
     SetTextField(out, DetailFields::SerialNumber, TextOf(line, DetailFields::SerialNumber));
     total += credit;
   }
-  result.stillReceived = std::any_of(received.begin(), received.end(), [](const auto& entry) { return !IsZero(entry.second); });
+  result.stillReceived = std::any_of(received.begin(), received.end(), [](const auto& entry) { return !IsOrderZero(entry.second); });
   result.ok = true;
   // Nothing invoiced now was received earlier: there is nothing to reverse.
   if (records.list.Count() == 0) return result;
@@ -205,6 +204,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
   journal.WGross(total);
   SetField32(journal, TransactionFields::OriginatingOrderSeq, std::uint32_t(order.sequence));
   result.journal = WriteAndPostJournal(journal, records.list);
+  PostingServices().NotifyTablesChanged(kTransactionTable, 0);
   result.ok = result.journal != 0;
   result.reversed = result.ok ? total : 0;
   return result;
@@ -247,7 +247,7 @@ bool MakeReceiptJournal(CTransaction& journal, CSubFile& records, const std::str
     const double quantity = ToStockUnits(*product, line.GetNumber(DetailFields::StockQty));
     double cost = static_cast<CProduct&>(*product).GetUnitCost();
     if (std::fabs(product->GetNumber(ProductFields::StockOnHand)) <= kNoStockOnHand) {
-      cost = IsZero(quantity) ? 0 : line.GetNumber(DetailFields::Debit) / quantity;
+      cost = IsOrderZero(quantity) ? 0 : line.GetNumber(DetailFields::Debit) / quantity;
     }
     const double debit = RoundMoney(cost * quantity);
     Str255 account = {0};
@@ -293,7 +293,7 @@ std::int32_t CorrectPOValuations(std::int32_t orderSequence, const std::string& 
       }
     });
   }
-  if (IsZero(rest)) return 0;
+  if (IsOrderZero(rest)) return 0;
 
   Owned<CRecord> record = NewTransactionRecord();
   CTransaction& journal = static_cast<CTransaction&>(*record);
@@ -315,12 +315,12 @@ std::int32_t CorrectPOValuations(std::int32_t orderSequence, const std::string& 
     SetMoneyField(line, DetailFields::Gross, h);
   };
   for (const auto& [code, h] : byProduct) {
-    if (IsZero(h)) continue;
+    if (IsOrderZero(h)) continue;
     OwnedRecord product = FindRecordByText(kProductTable, ProductFields::Code, code);
     if (product) addLine(ValuationAccount(*product, department), h);
   }
   for (const auto& [account, h] : byAccount) {
-    if (!IsZero(h)) addLine(account, h);
+    if (!IsOrderZero(h)) addLine(account, h);
   }
   return WriteAndPostJournal(journal, records.list);
 }
