@@ -532,7 +532,9 @@ SOrderRun ProcessOrders(CSelection& orders, const SOrderProcessSettings& setting
         }
         COrderLines lines(trans, SequenceOf(trans), true);
         std::int32_t made = 0;
-        ProcessOneOrder(trans, lines, settings, made, true, run.issues);
+        const bool done = ProcessOneOrder(trans, lines, settings, made, true, run.issues);
+        // A prepayment invoice is the one action that makes no transaction to show.
+        failed = settings.purchaseAction == kOrderPrepaymentInvoice ? !done : made == 0;
         if (made != 0) run.created.push_back(made);
       }
       orders.UnlockCurrentRecord();

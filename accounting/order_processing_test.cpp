@@ -265,7 +265,9 @@ TEST_F(OrderProcessingTest, RefusalsLeaveTheOrdersAsTheyWere) {
   settings.orderType = "PO";
   settings.purchaseAction = kOrderInvoiceAfterGoods;
   const std::int32_t before = AllTransactions()->Count();
-  EXPECT_TRUE(Process(po).created.empty());
+  const SOrderRun refused = Process(po);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_TRUE(refused.created.empty());
   EXPECT_EQ(AllTransactions()->Count(), before);
   EXPECT_EQ(TransactionText(po, TransactionFields::Type), "POI");
   const auto& alerts = TheHeadlessUIPort().Alerts();
