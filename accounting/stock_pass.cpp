@@ -110,12 +110,15 @@ double AverageOrCost(CProduct& product, double onHand, double value) {
   return std::fabs(onHand) >= kQuantityEpsilon ? value / onHand : product.GetCostPrice();
 }
 
-// The purchase quantity divisor of the item.
+}  // namespace
+
 double PurchaseDivisor(CProduct& product, std::uint32_t productFlags) {
   if (productFlags & kProductPurchaseUnconverted) return 1;
   const double factor = Number(product, ProductFields::ConversionFactor);
   return factor == 0 ? 1 : factor;  // an unset factor counts as one, not a division by zero
 }
+
+namespace {
 
 // A line of an item that is not stocked: costs and quantities only.
 void CostUnstockedLine(CDetail& line, CProduct& product, std::uint16_t type, std::uint32_t productFlags,

@@ -10,6 +10,7 @@
 #include "foundation/object.h"
 #include "foundation/string_table.h"
 
+class CProduct;
 class CSubFile;
 class CTransaction;
 
@@ -17,6 +18,10 @@ class CTransaction;
 // "-" and a department or salesperson), one double per key (positive: a debit).
 constexpr std::int32_t kCostKeyWidth = 32;
 constexpr std::int32_t kCostValueWidth = 8;
+
+// The divisor that turns the item's buying units into stock units: its ConversionFactor
+// (an unset factor counts as 1), 1 for a serial-tracked item.
+double PurchaseDivisor(CProduct& product, std::uint32_t productFlags);
 
 // Values the transaction's stocked lines against stockTable (null: a table of this call
 // only), updating the table and the lines' Flags, CostPrice, UnitPrice, PostedQty and
