@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "accounting/cancel_transaction.h"
+#include "accounting/contra_invoices.h"
 #include "accounting/correction_alerts.h"
 #include "accounting/detail_lines.h"
 #include "accounting/refunds.h"
+#include "accounting/write_off_invoices.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "foundation/tsv_table.h"
@@ -109,13 +111,22 @@ Owned<CSelection> NamesInCredit(bool debtors) {
 // The direct operation of the command on the chosen records.
 SCorrectionOutcome RunDirect(std::int16_t command, CSelection& chosen) {
   SCorrectionOutcome outcome;
-  if (command == kContraCommand || command == kWriteOffCommand) {
-    const SCorrectionCommand& row = *FindCorrectionCommand(command);
-    outcome.refusal = AlertRefusal("Not available", row.param0 + " is not available in this version.");
-    return outcome;
-  }
   chosen.GoToFirst();
   outcome.ran = true;
+  if (command == kContraCommand) {
+    const SContraResult result = ContraTransactions(chosen);
+    outcome.made = result.contraTransaction;
+    outcome.refusal = result.refusal;
+    return outcome;
+  }
+  if (command == kWriteOffCommand) {
+    // The Write Off window would choose the accounts; without it the operation refuses
+    // unless the document has what it needs.
+    const SWriteOffResult result = WriteOffTransactions(chosen, WriteOffDetails());
+    outcome.made = result.creditNotes.empty() ? 0 : result.creditNotes.back();
+    outcome.refusal = result.refusal;
+    return outcome;
+  }
   if (command == kCancelCommand) {
     const SCancelResult result = CancelPostedTransaction(chosen, nullptr);
     outcome.made = result.reversal;

@@ -142,7 +142,7 @@ TEST_F(CorrectionCommandTest, CancelTakesTheHighlightedTransactionOrTheOneTheSel
   EXPECT_EQ(DoCorrectionCommand(2015, nullptr).refusal, "privilege violation");
 }
 
-TEST_F(CorrectionCommandTest, RefundsGoStraightToTheHighlightedNameWhileContraAndWriteOffAreNotAvailable) {
+TEST_F(CorrectionCommandTest, RefundsContraAndWriteOffGoStraightToTheHighlightedRecords) {
   const std::int32_t note = Invoice("DI", "CN1", -25, false);
   Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "C1");
   const SCorrectionOutcome refund = DoCorrectionCommand(13301, name->Selection());
@@ -152,13 +152,18 @@ TEST_F(CorrectionCommandTest, RefundsGoStraightToTheHighlightedNameWhileContraAn
   EXPECT_EQ(TypeOf(note), "DIC");
   ExpectInvariants("after the refund");
 
-  const std::int32_t open = Invoice("DI", "CN2", -15, false);
+  const std::int32_t credit = Invoice("DI", "CN2", -15, false);
+  const std::int32_t invoice = Invoice("DI", "INV9", 40, false);
+  const SCorrectionOutcome contra = DoCorrectionCommand(13303, posting_books::TransactionsOf({credit, invoice}).get());
+  ASSERT_TRUE(contra.ran);
+  EXPECT_TRUE(contra.refusal.empty()) << contra.refusal;
+  EXPECT_EQ(TypeOf(credit), "DIC");
+  ExpectInvariants("after the contra");
+
+  // Without the Write Off window nothing names the write-off account: refused, nothing written.
   const std::int32_t count = TransactionCount();
-  for (std::int16_t command : {13303, 13304}) {
-    const SCorrectionOutcome outcome = DoCorrectionCommand(command, posting_books::TransactionsOf({open}).get());
-    EXPECT_FALSE(outcome.ran);
-    EXPECT_NE(outcome.refusal.find("is not available"), std::string::npos) << outcome.refusal;
-  }
+  const SCorrectionOutcome writeOff = DoCorrectionCommand(13304, posting_books::TransactionsOf({invoice}).get());
+  EXPECT_FALSE(writeOff.refusal.empty());
   EXPECT_EQ(TransactionCount(), count);
 }
 
