@@ -1,13 +1,12 @@
 #include "documents/transaction_attachments.h"
 
+#include "accounting/shared_locks.h"
 #include "documents/picture_folder.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
-#include "storage/session.h"
-#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -38,8 +37,8 @@ bool GetTransactionImage(std::int32_t sequence, std::string& data) {
   return ReadPictureFileOf(PictureFolderKind::kTransactions, Base(sequence), data);
 }
 
-bool MarkTransactionHasScan(std::int32_t sequence, bool hasPicture) {
-  if (sequence <= 0) return false;
+bool SetTransactionHasScan(std::uint32_t sequence, bool hasPicture) {
+  if (sequence == 0) return false;
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CSelection* found = record->Selection();
   if (found->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) != noErr ||
@@ -47,11 +46,9 @@ bool MarkTransactionHasScan(std::int32_t sequence, bool hasPicture) {
     return false;
   }
   found->GoToFirst();
-  StSessionTransaction transaction(kTransModifyRecord);
-  if (!record->LoadWithLock()) return false;
+  StSharedRecordLock lock(*record);
+  if (!lock.Held()) return false;
   const std::uint32_t flags = RawField32(*record, TransactionFields::Flags);
   SetField32(*record, TransactionFields::Flags, hasPicture ? flags | kTransactionHasScan : flags & ~kTransactionHasScan);
-  const OSErr error = record->Write();
-  found->UnlockCurrentRecord();
-  return error == noErr;
+  return record->Write() == noErr;
 }

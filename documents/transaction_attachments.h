@@ -31,6 +31,6 @@ bool LoadTransactionPictureFile(std::int32_t sequence, const CFileSpec& source);
 bool GetTransactionImage(std::int32_t sequence, std::string& data);
 
 // Sets (or clears) fTrans_HasScan of the transaction with the sequence number, written
-// back under the record's lock. False when there is not exactly one such transaction or
-// its lock is refused.
-bool MarkTransactionHasScan(std::int32_t sequence, bool hasPicture);
+// back under the record's lock (and, on a local document, its lock in the document's lock
+// file). False when there is not exactly one such transaction or another user holds it.
+bool SetTransactionHasScan(std::uint32_t sequence, bool hasPicture);

@@ -73,15 +73,15 @@ TEST_F(TransactionAttachmentsTest, AnAttachmentIsNamedByTheSequenceNumberAndRepl
 
 TEST_F(TransactionAttachmentsTest, TheHasScanFlagIsWrittenToTheTransaction) {
   const std::uint32_t before = Flags();
-  ASSERT_TRUE(MarkTransactionHasScan(sequence, true));
+  ASSERT_TRUE(SetTransactionHasScan(std::uint32_t(sequence), true));
   EXPECT_EQ(Flags(), before | kTransactionHasScan);
   ASSERT_NO_FATAL_FAILURE(Reopen());
   EXPECT_EQ(Flags(), before | kTransactionHasScan);
-  ASSERT_TRUE(MarkTransactionHasScan(sequence, false));
+  ASSERT_TRUE(SetTransactionHasScan(std::uint32_t(sequence), false));
   EXPECT_EQ(Flags(), before & ~kTransactionHasScan);
 
-  EXPECT_FALSE(MarkTransactionHasScan(sequence + 1000, true));
-  EXPECT_FALSE(MarkTransactionHasScan(0, true));
+  EXPECT_FALSE(SetTransactionHasScan(std::uint32_t(sequence + 1000), true));
+  EXPECT_FALSE(SetTransactionHasScan(0, true));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ bool CShellApp::CommandPutImage(const AssociativeList& parameters) {
       Reply(false, "Could not update Transaction", "");
     } else if (!LoadTransactionPictureFile(sequence, input)) {
       Reply(false, "Could not store image", "");
-    } else if (!MarkTransactionHasScan(sequence, true)) {
+    } else if (!SetTransactionHasScan(std::uint32_t(sequence), true)) {
       Reply(false, "Could not update Transaction", "");
     } else {
       Reply(true, "", "OK");

@@ -43,7 +43,6 @@ constexpr std::size_t kNameCodeArgumentMax = 30;
 constexpr std::size_t kReferenceArgumentMax = 32;
 constexpr std::size_t kLedgerCodeMax = 31;
 constexpr double kBudgetLimit = 1e9;
-constexpr std::uint32_t kHasScanFlag = 0x100000;
 constexpr std::size_t kMapNameMax = 255;
 
 ScriptImportRoutine gScriptImport = nullptr;
@@ -384,18 +383,3 @@ void IntrinsicUnionSelection(CParser* parser, ParameterArray* parameters, Script
   CombineSelection(parser, parameters, result, Combine::kUnion);
 }
 
-bool SetTransactionHasScan(std::uint32_t sequence, bool hasPicture) {
-  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
-  CSelection& transactions = *record->Selection();
-  if (transactions.Search(kSearchNew, 1, kRelationEqual, std::intptr_t(sequence)) != noErr ||
-      transactions.Count() != 1) {
-    return false;
-  }
-  transactions.GoToFirst();
-  StSharedRecordLock lock(*record);
-  if (!lock.Held()) return false;
-  std::uint32_t flags = RawValue<std::uint32_t>(*record, TransactionFields::Flags);
-  flags = hasPicture ? (flags | kHasScanFlag) : (flags & ~kHasScanFlag);
-  record->SetField(TransactionFields::Flags, &flags);
-  return record->Write() == noErr;
-}

@@ -50,8 +50,3 @@ void IntrinsicTryPutBackReference(CParser* parser, ParameterArray* parameters, S
 void IntrinsicCreateSelection(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 void IntrinsicIntersectSelection(CParser* parser, ParameterArray* parameters, ScriptValue* result);
 void IntrinsicUnionSelection(CParser* parser, ParameterArray* parameters, ScriptValue* result);
-
-// Sets (hasPicture) or clears the transaction's has-scan flag (0x100000 of Flags) under
-// its write lock: false when not exactly one transaction has the sequence number, or it
-// is locked by another user.
-bool SetTransactionHasScan(std::uint32_t sequence, bool hasPicture);

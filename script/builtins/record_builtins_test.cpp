@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "documents/transaction_attachments.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"
 #include "script/builtins/book_builtin_args.h"
