@@ -298,16 +298,7 @@ TEST_F(AllocationTest, ForeignReceiptsBalanceAtHomeAndRealiseTheirExchangeDiffer
     SCOPED_TRACE(c.name);
     TearDown();
     SetUp();
-    OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
-    currency->Clear();
-    SetTextField(*currency, OffLedgerFields::Kind, "CUR");
-    SetTextField(*currency, OffLedgerFields::Name, "EUR");
-    SetTextField(*currency, OffLedgerFields::LinkedAccountU, "3850");
-    SetTextField(*currency, OffLedgerFields::LinkedAccountR, "3860");
-    static_cast<COffLedger&>(*currency).WBalance(-1, 0.5);
-    ASSERT_EQ(currency->Write(), noErr);
-    Account("3850", "EX", "  ", "3900");
-    Account("3860", "EX", "  ", "3900");
+    ASSERT_NO_FATAL_FAILURE(AddEuro(0.5));
     Ledger("1100", "~~DEL", "AR", "AR");
     Ledger("1000", "~~DEL", "BK", "BK");
     // A posted foreign invoice as its entry left it.

@@ -123,16 +123,7 @@ TEST_F(ContraTest, UncancelledTaxSharesMakeAZeroValueContraTransaction) {
 // A foreign pair at rates 0.5 and 0.4: the contra transaction moves the difference of the
 // 60 settled, 60 x (1/0.5 - 1/0.4) = -30, from the unrealised to the realised account.
 TEST_F(ContraTest, AForeignPairMovesTheExchangeDifference) {
-  OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
-  currency->Clear();
-  SetTextField(*currency, OffLedgerFields::Kind, "CUR");
-  SetTextField(*currency, OffLedgerFields::Name, "EUR");
-  SetTextField(*currency, OffLedgerFields::LinkedAccountU, "3850");
-  SetTextField(*currency, OffLedgerFields::LinkedAccountR, "3860");
-  static_cast<COffLedger&>(*currency).WBalance(-1, 0.5);
-  ASSERT_EQ(currency->Write(), noErr);
-  Account("3850", "EX", "  ", "3900");
-  Account("3860", "EX", "  ", "3900");
+  ASSERT_NO_FATAL_FAILURE(AddEuro(0.5));
   std::vector<std::int32_t> pair;
   for (auto [ourRef, gross, rate] : {std::tuple{"E1", 100.0, 0.5}, std::tuple{"E2", -60.0, 0.4}}) {
     const std::int32_t sequence = Invoice("DI", ourRef, gross, false);

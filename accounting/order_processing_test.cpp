@@ -18,6 +18,7 @@
 #include "accounting/periods_test_util.h"
 #include "accounting/posting_services.h"
 #include "accounting/purchase_order_receipts.h"
+#include "accounting/stock_books_test_util.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
@@ -28,30 +29,18 @@ namespace {
 
 using namespace order_books;
 
-constexpr std::int16_t kPeriod = 2503;
+using stock_books::kPeriod;
 
-class OrderProcessingTest : public record_test::RecordDatabaseTest {
+class OrderProcessingTest : public stock_books::PostingWindowTest<> {
  protected:
-  OrderProcessingTest() : RecordDatabaseTest(&CurrentSchema()) {}
   void SetUp() override {
-    RecordDatabaseTest::SetUp();
-    periods_test::BuildWindow(block, periods, kPeriod, 4, 0, 0);
-    InstallPeriods(&periods);
-    SetPostingServices(&services);
-    HeadlessFlag = true;
-    TheHeadlessUIPort().Reset();
+    PostingWindowTest::SetUp();
     AddOrderBooks();
     settings.date = FieldsToDate({2025, 3, 15, 12, 0, 0, 0});
     settings.period = kPeriod;
     settings.salesDepositProduct = "DEPOSIT";
     settings.purchaseDepositProduct = "DEPOSIT";
     settings.unbilledAccount = "2150";
-  }
-  void TearDown() override {
-    EXPECT_EQ(gSession->depth, 0) << "a database transaction was left open";
-    SetPostingServices(nullptr);
-    InstallPeriods(nullptr);
-    RecordDatabaseTest::TearDown();
   }
 
   std::int32_t AddOrder(const std::string& type, const std::string& ourRef, const std::string& name,
@@ -65,9 +54,6 @@ class OrderProcessingTest : public record_test::RecordDatabaseTest {
   static void StockUp() { order_books::StockUp(kPeriod); }
   static void ExpectSoundBooks() { order_books::ExpectSoundBooks(kPeriod, {2412, 2501, 2502, 2503}); }
 
-  PeriodBlock block;
-  CPeriods periods{block};
-  MPostingServices services;
   SOrderProcessSettings settings;
 };
 

@@ -90,6 +90,20 @@ inline void AddSmallChart() {
   AddAccount("5000", "EX", "3900");
 }
 
+// A small sales book: bank, receivables, retained profit and sales, and the customer C1
+// whose receivables account is 1100.
+inline void AddSalesBook() {
+  AddAccount("1000", "BK");
+  AddAccount("1100", "AR");
+  AddAccount("3900", "SF");
+  AddAccount("4000", "IN", "3900");
+  Owned<CRecord> name = NewRecord(kNameTable);
+  SetTextField(*name, NameFields::Code, "C1");
+  SetField16(*name, NameFields::CustomerType, 2);
+  SetTextField(*name, NameFields::RecAccount, "1100");
+  name->Write();
+}
+
 // One detail line: an account-department code ("1000" or "1000-D1"), amounts and an item.
 struct SLine {
   SLine(std::string account_, double debit_, double credit_, std::string item_ = "", double quantity_ = 0)

@@ -28,6 +28,7 @@
 #include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/name.h"
+#include "records/off_ledger.h"
 #include "records/transaction.h"
 
 namespace settlement_test {
@@ -120,6 +121,21 @@ class SettlementTest : public books_test::BooksTest {
     SetTextField(*name, NameFields::RecAccount, "1100");
     SetTextField(*name, NameFields::PayAccount, "2000");
     ASSERT_EQ(name->Write(), noErr);
+  }
+
+  // The currency EUR at rate (for every period), its unrealised and realised gains on the
+  // expense accounts 3850 and 3860.
+  static void AddEuro(double rate) {
+    OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
+    currency->Clear();
+    SetTextField(*currency, OffLedgerFields::Kind, "CUR");
+    SetTextField(*currency, OffLedgerFields::Name, "EUR");
+    SetTextField(*currency, OffLedgerFields::LinkedAccountU, "3850");
+    SetTextField(*currency, OffLedgerFields::LinkedAccountR, "3860");
+    static_cast<COffLedger&>(*currency).WBalance(-1, rate);
+    ASSERT_EQ(currency->Write(), noErr);
+    Account("3850", "EX", "  ", "3900");
+    Account("3860", "EX", "  ", "3900");
   }
 
   static Date1904 DateOf(std::int16_t period) { return MakeDate(10, period % 100, 2000 + period / 100); }

@@ -34,9 +34,12 @@ class StockServices : public MPostingServices {
   bool locations = false;
 };
 
-class StockBooksTest : public record_test::RecordDatabaseTest {
+// A record database that posts, in a window of four open periods up to kPeriod, run
+// headless with the posting services of the test.
+template <class Services = MPostingServices>
+class PostingWindowTest : public record_test::RecordDatabaseTest {
  protected:
-  StockBooksTest() : RecordDatabaseTest(&CurrentSchema()) {}
+  PostingWindowTest() : RecordDatabaseTest(&CurrentSchema()) {}
   void SetUp() override {
     RecordDatabaseTest::SetUp();
     periods_test::BuildWindow(block, periods, kPeriod, 4, 0, 0);
@@ -44,6 +47,23 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
     SetPostingServices(&services);
     HeadlessFlag = true;
     TheHeadlessUIPort().Reset();
+  }
+  void TearDown() override {
+    EXPECT_EQ(gSession->depth, 0) << "a database transaction was left open";
+    SetPostingServices(nullptr);
+    InstallPeriods(nullptr);
+    RecordDatabaseTest::TearDown();
+  }
+
+  PeriodBlock block;
+  CPeriods periods{block};
+  Services services;
+};
+
+class StockBooksTest : public PostingWindowTest<StockServices> {
+ protected:
+  void SetUp() override {
+    PostingWindowTest::SetUp();
     AddSmallChart();
     AddAccount("1300", "CA");
     AddAccount("5100", "CS", "3900");
@@ -52,12 +72,6 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
     SetTextField(*name, NameFields::Code, "ACME");
     SetField16(*name, NameFields::CustomerType, 2);
     name->Write();
-  }
-  void TearDown() override {
-    EXPECT_EQ(gSession->depth, 0) << "a database transaction was left open";
-    SetPostingServices(nullptr);
-    InstallPeriods(nullptr);
-    RecordDatabaseTest::TearDown();
   }
 
   // A stocked item on 1300 and 5100 with its stock; its SequenceNumber.
@@ -158,9 +172,6 @@ class StockBooksTest : public record_test::RecordDatabaseTest {
     EXPECT_NEAR(TrialBalance(kPeriod), 0, 0.005);
   }
 
-  PeriodBlock block;
-  CPeriods periods{block};
-  StockServices services;
 };
 
 }  // namespace stock_books

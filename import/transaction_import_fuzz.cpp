@@ -3,11 +3,8 @@
 // and with a key column, in the tab formats with and without a line of names. Every
 // transaction is assembled, worked out and checked; the run ends and the document keeps no
 // transaction.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "accounting/reference_numbers.h"
@@ -18,6 +15,7 @@
 #include "foundation/dates.h"
 #include "foundation/memory.h"
 #include "foundation/object.h"
+#include "import/fuzz_document_util.h"
 #include "import/import_map.h"
 #include "import/transaction_importer.h"
 #include "platform/ui_port.h"
@@ -28,37 +26,17 @@
 
 namespace {
 
-// A new document in a private folder, open for the whole run and removed at its end.
-class CFuzzDocument {
- public:
-  CFuzzDocument() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp ? tmp : "/tmp") + "/trnfuzz-XXXXXX";
-    if (!mkdtemp(pattern.data())) std::abort();
-    mFolder = pattern;
-    InstallSelectionEngine();
-    HeadlessFlag = true;
-    InstallCurrentSchema();
-    TheHeadlessUIPort().Reset();
-    gGlobal->SetDefaults();
-    const std::string path = mFolder + "/Books.brantovale";
-    if (!NewDocument(path.c_str(), OpenDocumentOptions()).opened) std::abort();
+// The shared fuzz document with two periods of a year ending 31 December 2023.
+struct CTransactionFuzzDocument : import_fuzz::CFuzzDocument {
+  CTransactionFuzzDocument() : CFuzzDocument("trnfuzz") {
     SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(29, 2, 2024));
   }
-  ~CFuzzDocument() {
-    CloseDocument(false);
-    std::error_code ignored;
-    std::filesystem::remove_all(mFolder, ignored);
-  }
-
- private:
-  std::string mFolder;
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static CFuzzDocument document;
+  static CTransactionFuzzDocument document;
   if (size == 0) return 0;
   CMapList map = BuildDefaultImportMap(kTransactionTable);
   map.format = (data[0] & 1) ? kFormatTabsWithNames : kFormatTabs;

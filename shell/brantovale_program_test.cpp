@@ -942,15 +942,7 @@ void WriteSettlementBook(const std::string& path, SSettlementBook& book) {
   using namespace posting_books;
   ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
   book.period = CPeriods::Installed()->Current();
-  AddAccount("1000", "BK");
-  AddAccount("1100", "AR");
-  AddAccount("3900", "SF");
-  AddAccount("4000", "IN", "3900");
-  Owned<CRecord> name = NewRecord(kNameTable);
-  SetTextField(*name, NameFields::Code, "C1");
-  SetField16(*name, NameFields::CustomerType, 2);
-  SetTextField(*name, NameFields::RecAccount, "1100");
-  ASSERT_EQ(name->Write(), noErr);
+  AddSalesBook();
   STransaction invoice;
   invoice.type = "DII";
   invoice.period = book.period;

@@ -23,15 +23,7 @@ class TransactionBuiltinsTest : public book_test::BookDocumentTest {
     if (HasFatalFailure()) return;
     using namespace posting_books;
     period = periods->Current();
-    AddAccount("1000", "BK");
-    AddAccount("1100", "AR");
-    AddAccount("3900", "SF");
-    AddAccount("4000", "IN", "3900");
-    Owned<CRecord> name = NewRecord(kNameTable);
-    SetTextField(*name, NameFields::Code, "C1");
-    SetField16(*name, NameFields::CustomerType, 2);
-    SetTextField(*name, NameFields::RecAccount, "1100");
-    ASSERT_EQ(name->Write(), noErr);
+    AddSalesBook();
     STransaction invoice;
     invoice.type = "DII";
     invoice.period = period;
