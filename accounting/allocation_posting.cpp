@@ -342,7 +342,7 @@ void CAllocationRun::ReceiptLine(const std::string& account, double amount, bool
   SetField16(line, DetailFields::Period, std::uint16_t(mOptions.period));
   SetField16(line, DetailFields::TransactionType, TwoCharCode('C', mDebtor ? 'R' : 'P'));
   if (delta) SetTextField(line, DetailFields::TaxCode, "*");
-  if (!description.empty()) SetTextField(line, DetailFields::Description, CutToBytes(description, 255));
+  if (!description.empty()) SetTextField(line, DetailFields::Description, CutUTF8(description, 255));
   if (line.Write() != noErr) BV_FAIL("a receipt line could not be written");
 }
 

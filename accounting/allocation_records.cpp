@@ -92,7 +92,3 @@ bool LedgerExists(const std::string& code) {
   return FindRecordByText(kLedgerTable, LedgerFields::Concat, concat) != nullptr;
 }
 
-std::string CutToBytes(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-}

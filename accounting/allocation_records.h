@@ -66,5 +66,3 @@ std::string AccountPart(const std::string& code);
 // A ledger exists for the code ("1000" names the ledger "1000-"); false for "".
 bool LedgerExists(const std::string& code);
 
-// text cut to at most limit bytes without splitting a UTF-8 sequence.
-std::string CutToBytes(const std::string& text, std::size_t limit);

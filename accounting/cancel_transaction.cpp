@@ -172,13 +172,13 @@ SCancelResult CCancellation::WriteAndPostReversal() {
   reversal.PrepareDuplicate();
   SetDoubleField(reversal, TransactionFields::ExchangeRate, exchangeRate);
   SetTextField(reversal, TransactionFields::Type, mType);
-  SetTextField(reversal, TransactionFields::OurRef, CutToBytes(ourRef + "-", kReferenceMax));
+  SetTextField(reversal, TransactionFields::OurRef, CutUTF8(ourRef + "-", kReferenceMax));
   SetField16(reversal, TransactionFields::Period, std::uint16_t(mDetails.period));
   SetField32(reversal, TransactionFields::TransDate, mDetails.date);
   SetField32(reversal, TransactionFields::EnterDate, DateToday(true));
   SetTextField(reversal, TransactionFields::Description,
                mDetails.description == "*" ? "Cancel " + description : mDetails.description);
-  SetTextField(reversal, TransactionFields::Analysis, CutToBytes(mDetails.analysis, 9));
+  SetTextField(reversal, TransactionFields::Analysis, CutUTF8(mDetails.analysis, 9));
   if (!banking) {
     reversal.WGross(-gross);
     SetMoneyField(reversal, TransactionFields::AmtPaid, -gross);
@@ -353,7 +353,7 @@ CancelDetails DefaultDetails(CTransaction& trans) {
     Str255 text = {0};
     StringToPStr(CorrectionWord(kWordCancel), text);
     LocaliseSpelling(text);
-    details.description = CutToBytes(PStrToString(text), 255);
+    details.description = CutUTF8(PStrToString(text), 255);
   }
   return details;
 }

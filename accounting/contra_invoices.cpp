@@ -139,13 +139,13 @@ std::int32_t CContra::WriteContraTransaction(double amount, std::string& refusal
   OwnedRecord record = NewRecordOnSelection(kTransactionTable);
   CTransaction& trans = static_cast<CTransaction&>(*record);
   trans.Clear();
-  SetTextField(trans, TransactionFields::NameCode, CutToBytes(mFirst.nameCode, kNameCodeMax));
+  SetTextField(trans, TransactionFields::NameCode, CutUTF8(mFirst.nameCode, kNameCodeMax));
   if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mFirst.nameCode)) {
     Str255 toFrom = {0};
     StringToPStr(TextOf(*name, NameFields::Name), toFrom);
     trans.SetToFrom(toFrom);
   }
-  SetTextField(trans, TransactionFields::Contra, CutToBytes(mBank, kContraMax));
+  SetTextField(trans, TransactionFields::Contra, CutUTF8(mBank, kContraMax));
   SetTextField(trans, TransactionFields::Type, debtor ? "CRD" : "CPC");
   SetTextField(trans, TransactionFields::OurRef, "Contra");
   SetField32(trans, TransactionFields::TransDate, date);

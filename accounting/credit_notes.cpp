@@ -18,9 +18,9 @@ constexpr std::size_t kAnalysisMax = 9;
 
 void FillCreditNoteHeader(CTransaction& note, const SCreditNoteHeader& header) {
   note.Clear();
-  SetTextField(note, TransactionFields::Contra, CutToBytes(header.contra, kContraMax));
+  SetTextField(note, TransactionFields::Contra, CutUTF8(header.contra, kContraMax));
   SetTextField(note, TransactionFields::Type, header.kind + "I");
-  SetTextField(note, TransactionFields::OurRef, CutToBytes(header.ourRef + "-", kReferenceMax));
+  SetTextField(note, TransactionFields::OurRef, CutUTF8(header.ourRef + "-", kReferenceMax));
   SetTextField(note, TransactionFields::TheirRef, header.theirRef);
   SetField32(note, TransactionFields::TransDate, header.date);
   note.WGross(header.gross);
@@ -32,6 +32,6 @@ void FillCreditNoteHeader(CTransaction& note, const SCreditNoteHeader& header) {
     StringToPStr(TextOf(*name, NameFields::Name), toFrom);
     note.SetToFrom(toFrom);
   }
-  SetTextField(note, TransactionFields::Description, CutToBytes(header.description, 255));
-  SetTextField(note, TransactionFields::Analysis, CutToBytes(header.analysis, kAnalysisMax));
+  SetTextField(note, TransactionFields::Description, CutUTF8(header.description, 255));
+  SetTextField(note, TransactionFields::Analysis, CutUTF8(header.analysis, kAnalysisMax));
 }

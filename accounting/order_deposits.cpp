@@ -72,7 +72,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   SetField32(invoice, TransactionFields::OriginatingOrderSeq, std::uint32_t(orderSequence));
   // The name's own side: a sales deposit is owed by a debtor on the receivables account.
   SetTextField(invoice, TransactionFields::Contra,
-               CutToBytes(TextOf(*name, purchase ? NameFields::PayAccount : NameFields::RecAccount), kAccountMax));
+               CutUTF8(TextOf(*name, purchase ? NameFields::PayAccount : NameFields::RecAccount), kAccountMax));
   SetTextField(invoice, TransactionFields::Type, purchase ? "CII" : "DII");
   SetField32(invoice, TransactionFields::TransDate, settings.date);
   invoice.WGross(gross);
@@ -94,7 +94,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
 
   SDetailList lines;
   CDetail& line = AppendDetailLine(lines.list, invoice, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutToBytes(productCode, kStockCodeMax));
+  SetTextField(line, DetailFields::StockCode, CutUTF8(productCode, kStockCodeMax));
   SetDoubleField(line, DetailFields::StockQty, gross < 0 ? -1 : 1);
   SetMoneyField(line, DetailFields::Gross, gross);
   SetMoneyField(line, DetailFields::Tax, tax);
@@ -155,7 +155,7 @@ double DeductOrderDeposit(CTransaction& order, CTransaction& invoice, CSubFile& 
   const double net = gross / (TaxCodeRate(taxCode, date) + 1);
   const double tax = gross - net;
   CDetail& line = AppendDetailLine(records, invoice, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutToBytes(settings.DepositProduct(), kStockCodeMax));
+  SetTextField(line, DetailFields::StockCode, CutUTF8(settings.DepositProduct(), kStockCodeMax));
   line.WNet(net, type);
   SetMoneyField(line, DetailFields::Tax, tax);
   SetMoneyField(line, DetailFields::Gross, gross);

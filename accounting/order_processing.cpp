@@ -311,7 +311,7 @@ void COrderStep::SetKindAndReference(CTransaction& made, CRecord* name) {
   const bool cash = mPurchase ? mAction == kOrderPayNow : mSettings.cashSale;
   std::string reference;
   if (cash) {
-    SetTextField(made, TransactionFields::Contra, CutToBytes(mSettings.bankAccount, 7));
+    SetTextField(made, TransactionFields::Contra, CutUTF8(mSettings.bankAccount, 7));
     SetTextField(made, TransactionFields::Type, mPurchase ? "CP" : "CR");
     SetMoneyField(made, TransactionFields::AmtPaid, Number(made, TransactionFields::Gross));
     if (mPurchase && mFromWindow && !mSettings.reference.empty()) {
@@ -336,7 +336,7 @@ void COrderStep::SetKindAndReference(CTransaction& made, CRecord* name) {
         name ? std::int16_t(RawField16(*name, mPurchase ? NameFields::CreditorTerms : NameFields::DebtorTerms)) : 0;
     SetField32(made, TransactionFields::DueDate, DueDateForTerms(mSettings.date, terms));
     const std::string contra = name ? TextOf(*name, mPurchase ? NameFields::PayAccount : NameFields::RecAccount) : "";
-    SetTextField(made, TransactionFields::Contra, CutToBytes(contra, 7));
+    SetTextField(made, TransactionFields::Contra, CutUTF8(contra, 7));
     SetTextField(made, TransactionFields::Type, mPurchase ? "CII" : "DII");
     if (mPurchase || mSettings.orderNumbers) {
       reference = mOurRef;
@@ -344,7 +344,7 @@ void COrderStep::SetKindAndReference(CTransaction& made, CRecord* name) {
       AllocateReferenceNumber(RefCode("DI"), reference);
     }
   }
-  SetTextField(made, TransactionFields::OurRef, CutToBytes(reference, kReferenceMax));
+  SetTextField(made, TransactionFields::OurRef, CutUTF8(reference, kReferenceMax));
 }
 
 // Step 8: the prompt-payment date and amount of an invoice of a name with such terms.

@@ -36,7 +36,7 @@ std::string ProductTaxCode(CRecord& product, bool purchase, const std::string& f
   Str255 code = {0};
   StringToPStr(override, code);
   const bool exists = !override.empty() && DocumentTaxTable().FindRate(code) != nullptr;
-  return CutToBytes(exists ? override : fallback, kTaxCodeMax);
+  return CutUTF8(exists ? override : fallback, kTaxCodeMax);
 }
 
 Owned<CRecord> NewTransactionRecord() {
@@ -80,7 +80,7 @@ std::string NextJournalReference(char second) {
   std::string reference;
   AllocateReferenceNumber(RefCode("JN"), reference);
   if (reference.size() >= 2) reference[1] = second;
-  return CutToBytes(reference, kReferenceMax);
+  return CutUTF8(reference, kReferenceMax);
 }
 
 double BuyingUnitsPerStockUnit(CRecord& product) {

@@ -152,7 +152,7 @@ SReversal ReverseReceivedStock(COrderLines& lines, const SReceivedOrder& order, 
   CTransaction& journal = static_cast<CTransaction&>(*record);
   SetTextField(journal, TransactionFields::Type, "JNS");
   SetTextField(journal, TransactionFields::OurRef, NextJournalReference('S'));
-  SetTextField(journal, TransactionFields::Salesperson, CutToBytes(order.salesperson, kSalespersonMax));
+  SetTextField(journal, TransactionFields::Salesperson, CutUTF8(order.salesperson, kSalespersonMax));
   SetTextField(journal, TransactionFields::Status, "U");
   SetField16(journal, TransactionFields::Period, std::uint16_t(settings.period));
   SetField32(journal, TransactionFields::TransDate, settings.date);

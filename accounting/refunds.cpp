@@ -200,7 +200,7 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
   mReference = choice.reference;
   mDescription = choice.description.empty()
                      ? CorrectionWord(mSide.debtor ? kReturnOverpaymentWord : kReimbursementWord)
-                     : CutToBytes(choice.description, 255);
+                     : CutUTF8(choice.description, 255);
   return true;
 }
 
@@ -213,10 +213,10 @@ std::int32_t CRefund::WriteRefund() {
   CTransaction& trans = static_cast<CTransaction&>(*record);
   trans.Clear();
   SetTextField(trans, TransactionFields::Type, mSide.type);
-  SetTextField(trans, TransactionFields::OurRef, CutToBytes(mReference, kReferenceMax));
+  SetTextField(trans, TransactionFields::OurRef, CutUTF8(mReference, kReferenceMax));
   SetTextField(trans, TransactionFields::NameCode, TextOf(mName, NameFields::Code));
   SetTextField(trans, TransactionFields::ToFrom, TextOf(mName, NameFields::Name));
-  SetTextField(trans, TransactionFields::Contra, CutToBytes(mBank, 7));
+  SetTextField(trans, TransactionFields::Contra, CutUTF8(mBank, 7));
   SetTextField(trans, TransactionFields::Description, mDescription);
   SetField16(trans, TransactionFields::Period, std::uint16_t(mPeriod));
   SetField32(trans, TransactionFields::TransDate, mDate);

@@ -62,14 +62,6 @@ std::uint32_t TransFlags(CTransaction& trans) { return RawField32(trans, Transac
 std::int16_t TransPeriod(CTransaction& trans) { return std::int16_t(RawField16(trans, TransactionFields::Period)); }
 Date1904 TransDate(CTransaction& trans) { return RawField32(trans, TransactionFields::TransDate); }
 
-// The text cut to at most bytes bytes without splitting a UTF-8 sequence.
-std::string CutUtf8(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t length = bytes;
-  while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
-  return text.substr(0, length);
-}
-
 std::string AccountPart(const std::string& code) { return code.substr(0, code.find('-')); }
 std::string DepartmentPart(const std::string& code) {
   const std::size_t dash = code.find('-');
@@ -350,7 +342,7 @@ class CurrencyPass {
     CDetail* conversion = FindConversionLine(mDetails, count, account, taxCode);
     if (!conversion || std::find(mDeltaLines.begin(), mDeltaLines.end(), conversion) != mDeltaLines.end()) {
       conversion = &AppendDetailLine(mDetails, mTrans, account, kLineSystem | kLineConversion);
-      SetTextField(*conversion, DetailFields::TaxCode, CutUtf8(taxCode, kTaxCodeBytes));
+      SetTextField(*conversion, DetailFields::TaxCode, CutUTF8(taxCode, kTaxCodeBytes));
     }
     const double net = line.RNet(mType);
     const double gross = Amount(line, DetailFields::Gross);
@@ -501,7 +493,7 @@ class TaxTotals {
       const double fraction = mTable->RateForCode(key, TransDate(trans));
       char description[300];
       std::snprintf(description, sizeof description, "%s @ %1.4f%%", code.c_str(), 100 * fraction);
-      SetTextField(line, DetailFields::Description, CutUtf8(description, 255));
+      SetTextField(line, DetailFields::Description, CutUTF8(description, 255));
       SetDoubleField(line, DetailFields::Discount, fraction);
       SetTextField(line, DetailFields::TaxCode, code);
     }
@@ -597,7 +589,7 @@ bool SearchLinkedDepartment(const std::string& account, const std::string& group
 }  // namespace
 
 std::string ValidateSalespersonIfRequired(const std::string& text, CTransaction& trans) {
-  std::string code = CutUtf8(text, kLedgerCodeBytes);
+  std::string code = CutUTF8(text, kLedgerCodeBytes);
   if (code.find('-') == std::string::npos) code += "-";
   if (LedgerExists(code)) return code;
   const std::string account = AccountPart(code);

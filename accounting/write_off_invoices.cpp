@@ -221,7 +221,7 @@ std::int32_t CWriteOff::WriteCreditNote(const SInvoice& invoice, std::string& re
   SDetailList details;
   const double own = -(u - r * tax);
   AddDetailLine(details.list, note, account, invoice.debtor ? 0 : own, invoice.debtor ? own : 0, -(r * tax), -u,
-                CutToBytes(taxCode, kTaxCodeMax));
+                CutUTF8(taxCode, kTaxCodeMax));
   try {
     TransAddSystemLines(note, details.list, nullptr, 0);
   } catch (const Exception& failure) {

@@ -62,12 +62,6 @@ std::string TableName(std::int16_t table) {
 bool IsUTF8(const std::string& text) { return IsValidUTF8(text.data(), text.size()); }
 std::string FromANSI(const std::string& text) { return ANSIToUTF8(text.data(), text.size()); }
 
-// The text cut to at most limit bytes, never inside a UTF-8 sequence.
-std::string CutUTF8(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-}
-
 void LogOverflow(MDiagnosticFeedback& feedback, const std::string& table, const std::string& field,
                  const std::string& converted) {
   feedback.Log(table + "." + field + " = '" + converted + "' overflows on UTF8 expansion");

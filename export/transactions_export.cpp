@@ -83,10 +83,7 @@ std::vector<const Column*> Group(std::string_view name) {
 }
 
 std::string CutText(const std::string& text, std::size_t limit) {
-  if (limit == 0 || text.size() <= limit) return text;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
+  return limit == 0 ? text : CutUTF8(text, limit);
 }
 
 bool IsSystemLine(CDetail& line) { return (Flags16(line, DetailFields::Flags) & kLineSystem) != 0; }

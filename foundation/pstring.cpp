@@ -99,6 +99,11 @@ std::size_t UTF8CutLength(const unsigned char* text, std::size_t length) {
   return length;
 }
 
+std::string CutUTF8(const std::string& text, std::size_t limit) {
+  if (text.size() <= limit) return text;
+  return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
+}
+
 ConstStr255Param PStrConstant(const char* literal) {
   Str255 key;
   if (literal && literal[0] == 'p') ++literal;

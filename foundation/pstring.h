@@ -16,6 +16,8 @@
 // with the two bytes before it (a lead of four bytes) - wherever that lead stands, the
 // very start included. Every cut of a text to a byte limit applies it after cutting.
 std::size_t UTF8CutLength(const unsigned char* text, std::size_t length);
+// The text cut to at most limit bytes by that rule: never inside a UTF-8 sequence.
+std::string CutUTF8(const std::string& text, std::size_t limit);
 
 // The interned Str255 of a literal written as "pText" (a leading 'p' is skipped). Equal
 // texts give the same pointer; the copies live for the whole process. Any thread may

@@ -68,14 +68,6 @@ std::string Upper(const std::string& text) {
   return PStrToString(p);
 }
 
-// Cut to at most limit bytes without splitting a UTF-8 sequence.
-std::string CutUTF8(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
-}
-
 // Blanks and the wildcard '@' become '_'; true when anything changed.
 bool ReplaceBlanksAndWildcards(std::string& code) {
   bool changed = false;

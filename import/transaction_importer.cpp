@@ -33,14 +33,6 @@ namespace {
 
 constexpr std::size_t kRecurrenceMax = 31;
 
-// Cut to at most limit bytes without splitting a UTF-8 sequence.
-std::string CutText(const std::string& text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return text.substr(0, cut);
-}
-
 std::string WithoutLineFeeds(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
   return text;
@@ -352,7 +344,7 @@ void CImportTrn::StashValue(const CMapEntry& entry, ConstStr255Param text) {
   if (entry.table == kTransactionTable) {
     if (entry.field < kRecordHeaderFields || entry.field >= Trans().Table()->fieldCount) return;
     if (entry.field == TransactionFields::Recurring)
-      mRecurrence = CutText(PStrToString(text), kRecurrenceMax);
+      mRecurrence = CutUTF8(PStrToString(text), kRecurrenceMax);
     else
       Trans().Stash(entry.field, text);
     NoteAssigned(entry.field);
@@ -431,7 +423,7 @@ void CImportTrn::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
       value = UpperText(value);
     } else if (field == TransactionFields::NameCode) {
       if (value.size() > kNameCodeMax) {
-        value = CutText(value, kNameCodeMax);
+        value = CutUTF8(value, kNameCodeMax);
         if (mPass == 0) Warn(kMsgTrnCodeTooLong);
       }
       if (blanksToUnderscore()) Warn(kMsgTrnCodeHadBlanks);

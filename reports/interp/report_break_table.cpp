@@ -28,13 +28,6 @@ namespace {
 
 constexpr std::size_t kMaxBreakKey = 255;
 
-// The longest head of text of at most n bytes that does not end inside a UTF-8 character.
-std::string CutUtf8(const std::string& text, std::size_t n) {
-  if (text.size() <= n) return text;
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
-
 std::size_t LevelLength(const SubSummaryLevel& level) {
   return level.length < 0 ? 0 : std::min<std::size_t>(std::size_t(level.length), kMaxBreakKey);
 }
@@ -101,7 +94,7 @@ std::string BreakKeyFieldText(const SubSummarySpec& spec, int level, CRecord& le
     text = LevelFieldText(ledger, l.field);
   }
   const std::size_t length = LevelLength(l);
-  text = CutUtf8(text, length);
+  text = CutUTF8(text, length);
   text.append(length - text.size(), ' ');
   return text;
 }
@@ -116,7 +109,7 @@ std::string CBreakInfo::LevelText(const SubSummarySpec& spec, int level) const {
 
 std::int32_t CBreakInfo::CompareUpTo(const SubSummarySpec& spec, int level, const CBreakInfo& other) const {
   const std::size_t n = LevelOffset(spec, level + 1);
-  const std::string mine = CutUtf8(key, n), theirs = CutUtf8(other.key, n);
+  const std::string mine = CutUTF8(key, n), theirs = CutUTF8(other.key, n);
   if (CompareFolded(mine, theirs) == 0) return 0;
   if (mine.size() < theirs.size() && CompareFolded(mine, theirs.substr(0, mine.size())) == 0) return 0xFF01;
   return 1;
@@ -330,7 +323,7 @@ bool CRGTerp::RunSubSummary(const SubSummarySpec& given) {
     entry.position = i;
     entry.ledgerCode = RecordFieldText(*mLedger, LedgerFields::Concat);
     for (int l = 0; l < count; ++l) entry.key += BreakKeyFieldText(spec, l, *mLedger, *lookup);
-    entry.key = CutUtf8(entry.key, kMaxBreakKey);
+    entry.key = CutUTF8(entry.key, kMaxBreakKey);
     table.mEntries.push_back(std::move(entry));
   }
   std::stable_sort(table.mEntries.begin(), table.mEntries.end(),

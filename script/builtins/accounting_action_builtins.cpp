@@ -52,7 +52,7 @@ bool IsDateInOpenPeriods(Date1904 date) {
 // A text argument cut to max bytes on a character boundary.
 bool CutTextArgument(CParser* parser, ParameterArray* args, std::int32_t index, std::size_t max, std::string& out) {
   if (!TextArgument(parser, args, index, out)) return false;
-  out = CutText(out, max);
+  out = CutUTF8(out, max);
   return true;
 }
 
@@ -182,7 +182,7 @@ StatementLine MakeStatementLine(const std::string& reference, Date1904 date, con
                                 const std::string& description, double amount) {
   StatementLine line;
   line.type = amount >= 0 ? "CR" : "CP";
-  line.reference = CutText(reference, kStatementReferenceBytes);
+  line.reference = CutUTF8(reference, kStatementReferenceBytes);
   line.date = date;
   line.toFrom = toFrom;
   line.description = description;

@@ -132,7 +132,7 @@ bool StartLedgerCall(CParser* parser, ParameterArray* args, std::int32_t budgetI
     return false;
   }
   if (!TextArgument(parser, args, 0, call.search)) return false;
-  call.search = CutText(call.search, kBookArgumentMax);
+  call.search = CutUTF8(call.search, kBookArgumentMax);
   if (args->Count() > budgetIndex) {
     std::string text;
     if (!TextArgument(parser, args, budgetIndex, text)) return false;
@@ -193,7 +193,7 @@ void IntrinsicGetOffBalance(CParser* parser, ParameterArray* args, ScriptValue* 
   if (!periods) return;
   std::string search;
   if (!TextArgument(parser, args, 0, search)) return;
-  search = CutText(search, kBookArgumentMax);
+  search = CutUTF8(search, kBookArgumentMax);
   result->SetNumber(0);
   const bool budget = args->Count() > 2;
   std::int16_t period = 0;
@@ -214,7 +214,7 @@ constexpr std::size_t kCurrencyCodeMax = 32;
 bool CurrencyArgument(CParser* parser, ParameterArray* args, std::int32_t index, Str255 code) {
   std::string text;
   if (!TextArgument(parser, args, index, text)) return false;
-  const std::string cut = CutText(text, kCurrencyCodeMax);
+  const std::string cut = CutUTF8(text, kCurrencyCodeMax);
   StringToPStr(cut, code);
   if (cut.empty() || cut == Currencies().homeCode || CurrencyExists(code)) return true;
   ReportError(parser, kErrUnknownCurrency);

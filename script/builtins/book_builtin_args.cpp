@@ -34,17 +34,9 @@ FileDotField ParseFileDotField(const std::string& text) {
   parsed.table = FindTableByName(name);
   parsed.field = text.substr(dot + 1);
   if (parsed.table == kDetailTable && parsed.field.rfind(kDetailPrefix, 0) != 0) {
-    parsed.field = CutText(kDetailPrefix + parsed.field, kFieldNameMax);
+    parsed.field = CutUTF8(kDetailPrefix + parsed.field, kFieldNameMax);
   }
   return parsed;
-}
-
-std::string CutText(const std::string& text, std::size_t max) {
-  if (text.size() <= max) return text;
-  std::size_t n = max;
-  // Back over continuation bytes to the start of the sequence that would be split.
-  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
 }
 
 bool NamesSubRecords(const std::string& search) {

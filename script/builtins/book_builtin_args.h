@@ -31,8 +31,6 @@ struct FileDotField {
 };
 FileDotField ParseFileDotField(const std::string& text);
 
-// A text argument cut to at most max bytes without splitting a UTF-8 sequence.
-std::string CutText(const std::string& text, std::size_t max);
 
 // Whether a search text names fields of a companion table ("Detail.", "Build.", "Memo.",
 // ASCII letter case ignored), so that it runs as a relational search.

@@ -36,7 +36,7 @@ std::string gDecimalAlignPattern;
 const ProcessStateReset kResetDecimalAlign([] { gDecimalAlignPattern.clear(); });
 
 // The text cut to at most limit bytes without a partial UTF-8 sequence.
-std::string_view CutText(std::string_view text, std::size_t limit) {
+std::string_view CutUTF8(std::string_view text, std::size_t limit) {
   if (text.size() <= limit) return text;
   return text.substr(0, UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
 }
@@ -48,7 +48,7 @@ bool LanguageArgument(CParser* parser, ParameterArray* args, std::int32_t index,
   std::string text;
   if (!TextArgument(parser, args, index, text)) return false;
   Str255 code;
-  StringToPStr(CutText(text, 32), code);
+  StringToPStr(CutUTF8(text, 32), code);
   language = AmountWordsLanguage(code);
   return true;
 }
@@ -155,7 +155,7 @@ void IntrinsicTextToNum(CParser* parser, ParameterArray* args, ScriptValue* resu
     if (!TruncatedArgument(parser, args, 1, form)) return;
     std::string_view text;
     if (!TextArgumentView(parser, args, 0, text)) return;
-    if (ParseInForm(form, CutText(text, 32), number)) {
+    if (ParseInForm(form, CutUTF8(text, 32), number)) {
       SetNumberResult(result, number);
       return;
     }
@@ -169,7 +169,7 @@ void IntrinsicTextToDate(CParser* parser, ParameterArray* args, ScriptValue* res
   std::string_view text;
   if (!TextArgumentView(parser, args, 0, text)) return;
   Str255 ptext;
-  StringToPStr(CutText(text, 63), ptext);
+  StringToPStr(CutUTF8(text, 63), ptext);
   std::int32_t form = kLastDateForm + 1;
   if (args->Count() >= 2 && !WholeArgument(parser, args, 1, form)) return;
   Date1904 date = 0;
@@ -214,7 +214,7 @@ void IntrinsicDollarsToEnglish(CParser* parser, ParameterArray* args, ScriptValu
   if (args->Count() >= 2) {
     std::string code;
     if (!TextArgument(parser, args, 1, code)) return;
-    StringToPStr(CutText(code, 32), currency);
+    StringToPStr(CutUTF8(code, 32), currency);
   }
   int language = kLanguageEnglish;
   if (!LanguageArgument(parser, args, 2, language)) return;
@@ -232,7 +232,7 @@ void IntrinsicCurrencyFormat(CParser* parser, ParameterArray* args, ScriptValue*
   if (!NumberArgument(parser, args, 0, amount)) return;
   std::string code;
   if (!TextArgument(parser, args, 1, code)) return;
-  code = std::string(CutText(code, 32));
+  code = std::string(CutUTF8(code, 32));
   Str255 formatted;
   if (code.empty()) {
     StartNumFormatter().FormatNumber(kNumFormDecWithSymbol, amount, formatted);
@@ -254,7 +254,7 @@ void IntrinsicCode128(CParser* parser, ParameterArray* args, ScriptValue* result
     if (requested.size() == 1) set = requested[0];
   }
   std::string symbols;
-  for (std::uint8_t symbol : EncodeCode128(CutText(text, 255), set))
+  for (std::uint8_t symbol : EncodeCode128(CutUTF8(text, 255), set))
     symbols.push_back(static_cast<char>(symbol == 0 ? 128 : symbol));  // no zero byte in the text
   SetTextResult(result, symbols);
 }

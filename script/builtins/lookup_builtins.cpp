@@ -52,7 +52,7 @@ bool OptionalText(CParser* parser, ParameterArray* args, std::int32_t index, std
   out = fallback;
   if (args->Count() <= index) return true;
   if (!TextArgument(parser, args, index, out)) return false;
-  out = CutText(out, max);
+  out = CutUTF8(out, max);
   return true;
 }
 
@@ -186,8 +186,8 @@ void IntrinsicFind(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (!CheckArgumentCount(parser, args, 2) || !RequireDocumentAccess(parser)) return;
   std::string what, search, delimiter, sortField;
   if (!TextArgument(parser, args, 0, what) || !TextArgument(parser, args, 1, search)) return;
-  what = CutText(what, kBookArgumentMax);
-  search = CutText(search, kBookArgumentMax);
+  what = CutUTF8(what, kBookArgumentMax);
+  search = CutUTF8(search, kBookArgumentMax);
   const FileDotField target = ParseFileDotField(what);
   const std::int16_t table = FindTable(what, target);
   if (table < 0) {
@@ -229,8 +229,8 @@ void IntrinsicLookup(CParser* parser, ParameterArray* args, ScriptValue* result)
   if (!CheckExactCount(parser, args, 2) || !RequireDocument(parser)) return;
   std::string code, fieldText;
   if (!TextArgument(parser, args, 0, code) || !TextArgument(parser, args, 1, fieldText)) return;
-  code = CutText(code, kLookupArgumentMax);
-  fieldText = CutText(fieldText, kLookupArgumentMax);
+  code = CutUTF8(code, kLookupArgumentMax);
+  fieldText = CutUTF8(fieldText, kLookupArgumentMax);
   if (fieldText.empty()) {
     result->SetText(code);
     return;
@@ -260,7 +260,7 @@ void IntrinsicFieldLabel(CParser* parser, ParameterArray* args, ScriptValue* res
   if (!CheckArgumentCount(parser, args, 1) || !RequireDocument(parser)) return;
   std::string text;
   if (!TextArgument(parser, args, 0, text)) return;
-  text = CutText(text, kBookArgumentMax);
+  text = CutUTF8(text, kBookArgumentMax);
   std::int32_t n = 1;
   if (args->Count() > 1 && !TruncatedArgument(parser, args, 1, n)) return;
   const std::size_t dot = text.find('.');

@@ -185,7 +185,7 @@ void CombineSelection(CParser* parser, ParameterArray* parameters, ScriptValue* 
   } else {
     std::string search;
     if (!TextArgument(parser, parameters, 1, search)) return;
-    search = CutText(search, kBookArgumentMax);
+    search = CutUTF8(search, kBookArgumentMax);
     if (how == Combine::kIntersect) {
       if (!RunSearchExpression(search.c_str(), combined.get(), NamesSubRecords(search), true, parser->mNames, true))
         return ReportError(parser, kErrBadSearch);
@@ -208,7 +208,7 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
   }
   std::string target, expression;
   if (!TextArgument(parser, parameters, 0, target)) return;
-  const FileDotField where = ParseFileDotField(CutText(target, kTableArgumentMax));
+  const FileDotField where = ParseFileDotField(CutUTF8(target, kTableArgumentMax));
   if (!where.hasDot || where.table < 0) return ReportError(parser, kErrUnknownFile);
   const std::int16_t field = FieldNamed(where.table, where.field);
   if (field < 0) return ReportError(parser, kErrUnknownIdentifier);
@@ -219,12 +219,12 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
   } else {
     std::string search;
     if (!TextArgument(parser, parameters, 1, search)) return;
-    selection.reset(SearchTable(parser, where.table, CutText(search, kBookArgumentMax)));
+    selection.reset(SearchTable(parser, where.table, CutUTF8(search, kBookArgumentMax)));
     if (!selection) return ReportError(parser, kErrBadSearch);
   }
   if (!TextArgument(parser, parameters, 2, expression)) return;
   const std::int32_t changed =
-      ReplaceFieldInSelection(*selection, field, CutText(expression, kBookArgumentMax), parser->mNames);
+      ReplaceFieldInSelection(*selection, field, CutUTF8(expression, kBookArgumentMax), parser->mNames);
   if (changed < 0) return ReportError(parser, kErrBadEmbeddedExpression);
   result->SetNumber(changed);
 }
@@ -241,7 +241,7 @@ void IntrinsicImport(CParser* parser, ParameterArray* parameters, ScriptValue* r
   if (parameters->Count() >= 2 && !TextArgument(parser, parameters, 1, map)) return;
   std::string output;
   const std::string error =
-      gScriptImport ? gScriptImport(data, CutText(map, kMapNameMax), output) : std::string("no import in this program");
+      gScriptImport ? gScriptImport(data, CutUTF8(map, kMapNameMax), output) : std::string("no import in this program");
   if (!error.empty()) {
     LogMessage("[ERROR] Import error: %s", error.c_str());
     result->SetNumber(-1);
@@ -268,7 +268,7 @@ void IntrinsicSetBudget(CParser* parser, ParameterArray* parameters, ScriptValue
   const char budget = letter.empty() ? 0 : letter[0];
   if (budget != 'A' && budget != 'B') return ReportError(parser, kErrInvalidBudget);
   if (!TextArgument(parser, parameters, 1, code)) return;
-  code = BudgetLedgerCode(CutText(code, kLedgerCodeMax));
+  code = BudgetLedgerCode(CutUTF8(code, kLedgerCodeMax));
 
   OwnedRecord record = NewRecordOnSelection(kLedgerTable);
   CSelection& ledgers = *record->Selection();
@@ -298,8 +298,8 @@ void IntrinsicRecordsSelected(CParser* parser, ParameterArray* parameters, Scrip
   if (!CheckArgumentCount(parser, parameters, 2)) return;
   std::string name, specifier;
   if (!TextArgument(parser, parameters, 0, name) || !TextArgument(parser, parameters, 1, specifier)) return;
-  const std::int16_t table = TableNamed(CutText(name, kSpecifierMax));
-  specifier = CutText(specifier, kSpecifierMax);
+  const std::int16_t table = TableNamed(CutUTF8(name, kSpecifierMax));
+  specifier = CutUTF8(specifier, kSpecifierMax);
   result->SetNumber(-1);
   if (table < 0) return;
   // No list window exists in a run without windows: nothing is highlighted or found.
@@ -323,7 +323,7 @@ void IntrinsicSuggestNameCode(CParser* parser, ParameterArray* parameters, Scrip
     return;
   std::string name;
   if (!TextArgument(parser, parameters, 0, name)) return;
-  std::string stem = CutText(CutText(name, kNameCodeArgumentMax), 3);
+  std::string stem = CutUTF8(CutUTF8(name, kNameCodeArgumentMax), 3);
   for (char& c : stem) {
     if (c == ' ' || c == '@') c = '_';
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
@@ -338,8 +338,8 @@ void IntrinsicGetNextReference(CParser* parser, ParameterArray* parameters, Scri
   if (!TextArgument(parser, parameters, 0, type)) return;
   if (parameters->Count() >= 2 && !TextArgument(parser, parameters, 1, bank)) return;
   std::string reference;
-  result->SetText(AllocateReferenceNumber(TypeCode(CutText(type, kReferenceArgumentMax)), reference,
-                                          CutText(bank, kReferenceArgumentMax)));
+  result->SetText(AllocateReferenceNumber(TypeCode(CutUTF8(type, kReferenceArgumentMax)), reference,
+                                          CutUTF8(bank, kReferenceArgumentMax)));
 }
 
 void IntrinsicTryPutBackReference(CParser* parser, ParameterArray* parameters, ScriptValue* result) {
@@ -347,9 +347,9 @@ void IntrinsicTryPutBackReference(CParser* parser, ParameterArray* parameters, S
   std::string type, reference, bank;
   if (!TextArgument(parser, parameters, 0, type) || !TextArgument(parser, parameters, 1, reference)) return;
   if (parameters->Count() >= 3 && !TextArgument(parser, parameters, 2, bank)) return;
-  const bool given = GiveBackReferenceNumber(TypeCode(CutText(type, kReferenceArgumentMax)),
-                                             CutText(reference, kReferenceArgumentMax),
-                                             CutText(bank, kReferenceArgumentMax));
+  const bool given = GiveBackReferenceNumber(TypeCode(CutUTF8(type, kReferenceArgumentMax)),
+                                             CutUTF8(reference, kReferenceArgumentMax),
+                                             CutUTF8(bank, kReferenceArgumentMax));
   result->SetNumber(given ? 1 : 0);
 }
 
@@ -360,10 +360,10 @@ void IntrinsicCreateSelection(CParser* parser, ParameterArray* parameters, Scrip
   }
   std::string name, search;
   if (!TextArgument(parser, parameters, 0, name)) return;
-  const std::int16_t table = TableNamed(CutText(name, kTableArgumentMax));
+  const std::int16_t table = TableNamed(CutUTF8(name, kTableArgumentMax));
   if (table < 0) return ReportError(parser, kErrUnknownFile);
   if (!TextArgument(parser, parameters, 1, search)) return;
-  Owned<CSelection> selection(SearchTable(parser, table, CutText(search, kBookArgumentMax)));
+  Owned<CSelection> selection(SearchTable(parser, table, CutUTF8(search, kBookArgumentMax)));
   if (!selection) return ReportError(parser, kErrBadSearch);
   if (!SortByArguments(parser, parameters, *selection)) return;
   result->SetSelection(selection.release());

@@ -45,7 +45,7 @@ void IntrinsicSumSelection(CParser* parser, ParameterArray* parameters, ScriptVa
   if (gListCalculationInProgress) return;
   std::string what;
   if (!TextArgument(parser, parameters, 0, what)) return;
-  const FileDotField target = ParseFileDotField(CutText(what, kBookArgumentMax));
+  const FileDotField target = ParseFileDotField(CutUTF8(what, kBookArgumentMax));
   if (target.table < 0) {
     ReportError(parser, kErrUnknownFile);
     return;
@@ -59,7 +59,7 @@ void IntrinsicSumSelection(CParser* parser, ParameterArray* parameters, ScriptVa
   } else {
     std::string search;
     if (!TextArgument(parser, parameters, 1, search)) return;
-    search = CutText(search, kBookArgumentMax);
+    search = CutUTF8(search, kBookArgumentMax);
     made.reset(NewSelection(target.table));
     if (!made || !RunSearchExpression(search.c_str(), made.get(), NamesSubRecords(search), true, parser->mNames,
                                       false)) {
@@ -96,7 +96,7 @@ void IntrinsicSumDetail(CParser* parser, ParameterArray* parameters, ScriptValue
   }
   if (byTransaction) {
     Owned<CSelection> transactions(NewSelection(kTransactionTable));
-    if (!transactions || !RunSearchExpression(CutText(transactionSearch, kBookArgumentMax).c_str(), transactions.get(),
+    if (!transactions || !RunSearchExpression(CutUTF8(transactionSearch, kBookArgumentMax).c_str(), transactions.get(),
                                               false, true, parser->mNames, false)) {
       ReportError(parser, kErrBadSearch);
       return;
@@ -105,13 +105,13 @@ void IntrinsicSumDetail(CParser* parser, ParameterArray* parameters, ScriptValue
   } else {
     lines->SelectAll();
   }
-  if (!RunSearchExpression(CutText(detailSearch, kBookArgumentMax).c_str(), lines.get(), false, true, parser->mNames,
+  if (!RunSearchExpression(CutUTF8(detailSearch, kBookArgumentMax).c_str(), lines.get(), false, true, parser->mNames,
                            true)) {
     ReportError(parser, kErrBadSearch);
     return;
   }
   double sum = 0;
-  if (!DoSum(CutText(expression, kBookArgumentMax).c_str(), lines.get(), sum, parser->mNames)) {
+  if (!DoSum(CutUTF8(expression, kBookArgumentMax).c_str(), lines.get(), sum, parser->mNames)) {
     ReportError(parser, kErrBadEmbeddedExpression);
     return;
   }

@@ -136,7 +136,7 @@ void SearchByKeys(CSelection& selection, const PersistentTable& row, const std::
 bool KeyArguments(CParser* parser, ParameterArray* parameters, std::string (&texts)[3]) {
   for (std::int32_t i = 0; i < 3; ++i) {
     if (!TextArgument(parser, parameters, i, texts[i])) return false;
-    texts[i] = CutText(texts[i], kNameMax);
+    texts[i] = CutUTF8(texts[i], kNameMax);
   }
   return true;
 }
@@ -224,7 +224,7 @@ void IntrinsicGetMutex(CParser* parser, ParameterArray* parameters, ScriptValue*
   result->SetNumber(0);
   std::string name;
   if (!TextArgument(parser, parameters, 0, name)) return;
-  name = CutText(name, kNameMax);
+  name = CutUTF8(name, kNameMax);
   const bool held = EqualsNoCase(name, kSingleUserMode) ? BeginSingleUserOperation(true, true)
                                                          : AcquireNamedMutex(kMutexPrefix + name);
   result->SetNumber(held ? 1 : 0);
@@ -234,7 +234,7 @@ void IntrinsicReleaseMutex(CParser* parser, ParameterArray* parameters, ScriptVa
   if (!CheckExactCount(parser, parameters, 1)) return;
   std::string name;
   if (!TextArgument(parser, parameters, 0, name)) return;
-  name = CutText(name, kNameMax);
+  name = CutUTF8(name, kNameMax);
   if (EqualsNoCase(name, kSingleUserMode)) {
     EndSingleUserOperation();
   } else {
@@ -350,11 +350,11 @@ void IntrinsicIncrementUserSeq(CParser* parser, ParameterArray* parameters, Scri
   StSessionTransaction transaction(kTransAtomicSearch);
   std::string key;
   if (!TextArgument(parser, parameters, 0, key)) return;
-  key = CutText(key, kNameMax);
+  key = CutUTF8(key, kNameMax);
   OwnedRecord record = NewRecordOnSelection(kUserTable);
   CSelection& selection = *record->Selection();
   // The record keeps the first 9 bytes of the key, so those are what is searched.
-  key = CutText(key, kSequenceKeyMax);
+  key = CutUTF8(key, kSequenceKeyMax);
   Str255 pascal;
   StringToPStr(key, pascal);
   if (selection.Search(kSearchNew, kFirstField, kRelationEqual, reinterpret_cast<std::intptr_t>(pascal)) != noErr)
@@ -375,7 +375,7 @@ void IntrinsicIncrementUserSeq(CParser* parser, ParameterArray* parameters, Scri
     value = record->GetFieldString(kFirstField + 1);
     IncrementCodeSuffix(value, 0, true, 1);
   }
-  value = CutText(value, kSequenceValueMax);
+  value = CutUTF8(value, kSequenceValueMax);
   record->SetTextFromString(kFirstField + 1, value, 255);
   if (record->Write() != noErr) {
     LogMessage("[ERROR] IncrementUserSeq: the record could not be written");

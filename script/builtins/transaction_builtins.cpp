@@ -10,6 +10,7 @@
 #include "accounting/posting_command.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
 #include "records/helper_script.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -62,7 +63,7 @@ void IntrinsicCancelTransaction(CParser* parser, ParameterArray* parameters, Scr
   if (parameters->Count() >= 2) {
     std::string description;
     if (!TextArgument(parser, parameters, 1, description)) return;
-    details.description = CutText(description, kDescriptionMax);
+    details.description = CutUTF8(description, kDescriptionMax);
   }
   // A date moves the cancellation into its period; any other kind is ignored.
   if (parameters->Count() >= 3 && (*parameters)[2]->kind == kValueDate) {

@@ -57,12 +57,6 @@ class RecordWriter {
 
 }  // namespace
 
-std::string CutUTF8(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  text.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), limit));
-  return text;
-}
-
 FormHeader ReadFormHeader(const std::string& record) {
   RecordReader in(record);
   FormHeader header;

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/pstring.h"
+
 constexpr std::int16_t kItemKindCount = 16;
 
 struct FormRect {
@@ -59,5 +61,3 @@ CTemplate ReadFormItem(const std::string& record);
 // Writes the fields the item's kind keeps.
 std::string WriteFormItem(const CTemplate& item);
 
-// text cut to at most limit bytes without splitting a UTF-8 sequence.
-std::string CutUTF8(std::string text, std::size_t limit);
