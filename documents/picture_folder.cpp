@@ -56,8 +56,8 @@ bool IsImportedExtension(const std::string& lowered) {
   return false;
 }
 
-// The spec of a file of the folder; false when the folder is not set up or the name does
-// not fit a path.
+// Where a file of the folder lives, as a CFileSpec; false when the folder is not set up
+// or the name does not fit a path.
 bool SpecInFolder(PictureFolderKind kind, const std::string& name, CFileSpec& spec) {
   const CFileSpec& folder = PlugInFolderSpec(FolderOf(kind));
   if (folder.IsEmpty() || !folder.valid) return false;
