@@ -64,6 +64,7 @@ struct SName {
 struct SBook {
   std::vector<SAccount> accounts;
   std::vector<SLedger> ledgers;
+  std::map<std::string, std::vector<const SLedger*>> ledgersOfAccount;  // by the Concat's account part
   std::vector<std::pair<std::string, std::string>> deptGroups;  // Dept, Group
   std::vector<std::string> departments;
   std::vector<SName> names;
@@ -92,6 +93,11 @@ SBook ReadBook(const std::vector<std::int16_t>& kept) {
     for (std::int16_t p : kept) ledger.balances[p] = static_cast<CLedger&>(r).RBalance(p);
     book.ledgers.push_back(std::move(ledger));
   });
+  // Grouped once, so that each account's check looks up its ledgers instead of scanning all.
+  for (const SLedger& ledger : book.ledgers) {
+    const std::size_t hyphen = ledger.concat.find('-');
+    if (hyphen != std::string::npos) book.ledgersOfAccount[ledger.concat.substr(0, hyphen)].push_back(&ledger);
+  }
   ForEachRecord(kLinkTable, [&](CRecord& r) {
     book.deptGroups.emplace_back(ShortText(r, LinkFields::Dept), ShortText(r, LinkFields::Group));
   });
@@ -133,12 +139,6 @@ SBook ReadBook(const std::vector<std::int16_t>& kept) {
       book.stocked.emplace_back(ShortText(r, ProductFields::Code), r.GetNumber(ProductFields::StockOnHand));
   });
   return book;
-}
-
-// Concat matching: "C-" exactly, or "C-@" any ledger of the account.
-bool MatchesAccount(const SLedger& ledger, const std::string& account) {
-  return ledger.concat.size() > account.size() && ledger.concat.compare(0, account.size(), account) == 0 &&
-         ledger.concat[account.size()] == '-';
 }
 
 void AddRepairLog(const char* text) {
@@ -227,9 +227,9 @@ class CChartCheck {
 
   void CheckAccount(const SBook& book, const SAccount& account, double& receivables, double& payables) {
     const std::string& c = account.code;
-    std::vector<const SLedger*> ledgers;
-    for (const SLedger& ledger : book.ledgers)
-      if (MatchesAccount(ledger, c)) ledgers.push_back(&ledger);
+    static const std::vector<const SLedger*> kNone;
+    const auto byAccount = book.ledgersOfAccount.find(c);
+    const std::vector<const SLedger*>& ledgers = byAccount == book.ledgersOfAccount.end() ? kNone : byAccount->second;
     const auto countConcat = [&](const std::string& concat) {
       return int(std::count_if(ledgers.begin(), ledgers.end(), [&](const SLedger* l) { return l->concat == concat; }));
     };
