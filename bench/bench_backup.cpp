@@ -35,10 +35,7 @@ bench_support::RatioTable& Results() {
   return table;
 }
 
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
+using bench_support::Folder;
 std::string DocumentPath() { return Folder() + "/Books.brantovale"; }
 
 void MakeDocument() {

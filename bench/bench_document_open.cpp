@@ -23,6 +23,7 @@
 #include <string>
 
 #include "app/composition_root.h"
+#include "bench/bench_shell.h"
 #include "bench/bench_support.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
@@ -45,10 +46,8 @@ const int kRecords = bench_support::WorkSize();
 constexpr int kBatch = 1000;
 
 // The private folder the document and its copies are made in.
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
+using bench_support::CommandLineOpen;
+using bench_support::Folder;
 
 // Name i of the work, the same in both (built by appending: g++ 12 warns falsely on a
 // literal + a temporary string).
@@ -67,12 +66,6 @@ std::uint64_t FileBytes(const std::string& path) {
 }
 
 // ---- The document ----
-
-OpenDocumentOptions CommandLineOpen() {
-  OpenDocumentOptions options;
-  options.frontEnd = DocumentFrontEnd::kCommandLine;
-  return options;
-}
 
 void SetText(CRecord& record, std::int16_t field, const std::string& text) {
   Str255 bytes = {0};

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/composition_root.h"
+#include "bench/bench_shell.h"
 #include "bench/bench_support.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
@@ -24,10 +25,8 @@
 
 namespace {
 
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
+using bench_support::CommandLineOpen;
+using bench_support::Folder;
 
 bench_support::RatioTable& Table() {
   static bench_support::RatioTable table("ours", "sqlite3");
@@ -58,12 +57,6 @@ const std::string& MapFile() {
     return WriteImportMap(map, file) == noErr ? file : std::string();
   }();
   return path;
-}
-
-OpenDocumentOptions CommandLineOpen() {
-  OpenDocumentOptions options;
-  options.frontEnd = DocumentFrontEnd::kCommandLine;
-  return options;
 }
 
 void ImportNames(benchmark::State& state) {
@@ -108,13 +101,6 @@ BENCHMARK(SqliteImport)->Unit(benchmark::kMillisecond)->UseRealTime();
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench_support::PrivateFolders folders;
-  Folder() = folders.Root();
-  InstallProgramServices();
-  CommandLineOptions options;
-  options.windowless = options.QuietFlag = true;
-  CShellApp app(options, stdin, stdout, stderr);
-  app.IApplication();
-  return bench_support::RunBenchmarks(argc, argv, Table(), "lines per second, check and import passes",
-                                      [] { benchmark::RunSpecifiedBenchmarks(); });
+  return bench_support::RunInWindowlessShell(argc, argv, Folder(), Table(), "lines per second, check and import passes",
+                                             [] {});
 }

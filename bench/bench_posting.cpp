@@ -41,10 +41,8 @@ bench_support::RatioTable& Table() {
   return table;
 }
 
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
+using bench_support::CommandLineOpen;
+using bench_support::Folder;
 std::string SavedPath() { return Folder() + "/Saved.brantovale"; }
 std::string WorkPath() { return Folder() + "/Work.brantovale"; }
 std::string JournalPath() { return Folder() + "/books.journal"; }
@@ -57,12 +55,6 @@ double ExpectedBank() {
   double sum = 0;
   for (int i = 0; i < kJournals; ++i) sum += BankAmount(i);
   return sum;
-}
-
-OpenDocumentOptions CommandLineOpen() {
-  OpenDocumentOptions options;
-  options.frontEnd = DocumentFrontEnd::kCommandLine;
-  return options;
 }
 
 // The saved document and the journal file of the same books (once).

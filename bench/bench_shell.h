@@ -7,11 +7,19 @@
 #include <string>
 
 #include "app/composition_root.h"
+#include "documents/document_open.h"
 #include "bench/bench_support.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 
 namespace bench_support {
+
+// Opening options of the command-line program, for documents the benches open and make.
+inline OpenDocumentOptions CommandLineOpen() {
+  OpenDocumentOptions options;
+  options.frontEnd = DocumentFrontEnd::kCommandLine;
+  return options;
+}
 
 // Runs the benchmarks of argv inside the set-up, with folder set to the private root, then
 // `after` while the application still exists; the status RunBenchmarks gives.

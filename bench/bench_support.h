@@ -67,6 +67,12 @@ class PrivateFolders {
   std::string mRoot;
 };
 
+// The private root of this run, for the files a bench makes (set from PrivateFolders in main).
+inline std::string& Folder() {
+  static std::string folder;
+  return folder;
+}
+
 // The program beside the bench's build folder (build/bench/<bench> -> build/app/brantovale).
 inline std::string ProgramPath() {
   std::error_code ignored;

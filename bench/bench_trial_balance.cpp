@@ -48,10 +48,8 @@ bench_support::RatioTable& Table() {
   return table;
 }
 
-std::string& Folder() {
-  static std::string folder;
-  return folder;
-}
+using bench_support::CommandLineOpen;
+using bench_support::Folder;
 std::string DocumentPath() { return Folder() + "/Books.brantovale"; }
 std::string JournalPath() { return Folder() + "/books.journal"; }
 std::string ReportPath() { return Folder() + "/Trial Balance.crep"; }
@@ -78,12 +76,6 @@ int CreditAccount(int i) {
   return k == DebitAccount(i) ? (k + 2) % kAccounts : k;
 }
 double Amount(int i) { return 10 + i % 1000 + (i % 4) * 0.25; }
-
-OpenDocumentOptions CommandLineOpen() {
-  OpenDocumentOptions options;
-  options.frontEnd = DocumentFrontEnd::kCommandLine;
-  return options;
-}
 
 // The trial balance as a custom report.
 CReportDocument TrialBalanceReport() {
