@@ -165,7 +165,10 @@ double CProduct::LocationFigure(std::int16_t inventoryField, std::int16_t produc
     if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, "", kRelationNotEqual) != noErr) return 0;
     return total - SumOver(inventory.get(), {inventoryField});
   }
-  if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, named) != noErr) return 0;
+  // A location ending in "@" names every location it begins.
+  const bool pattern = named.back() == '@';
+  if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, named, kRelationEqual, pattern) != noErr)
+    return 0;
   if (!identifier || (identifier[0] > 0 && identifier[1] == '@')) return SumOver(inventory.get(), {inventoryField});
   if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Identifier, Text(identifier)) != noErr) return 0;
   // One record for the location and identifier; none counts as nothing counted.
