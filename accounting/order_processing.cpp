@@ -503,7 +503,7 @@ std::map<std::string, double> StockShortages(std::int32_t sequence, Date1904 dat
   }
 }
 
-// Step 5: what the stock cannot cover moves from the ship quantities to backorder, and the
+// What the stock cannot cover moves from the ship quantities to backorder, and the
 // changed lines are written for the invoice to read. False when nothing ships any more: the
 // order is written with its backorders and no invoice is made.
 bool ShipWhatIsInStock(CTransaction& order, COrderLines& lines, Date1904 date,
