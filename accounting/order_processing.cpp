@@ -1,6 +1,7 @@
 #include "accounting/order_processing.h"
 
 #include <cmath>
+#include <map>
 #include <memory>
 
 #include "accounting/allocation_records.h"
@@ -12,10 +13,13 @@
 #include "accounting/posting_services.h"
 #include "accounting/purchase_order_receipts.h"
 #include "accounting/reference_numbers.h"
+#include "accounting/stock_check.h"
+#include "accounting/stock_pass.h"
 #include "accounting/system_lines.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/string_table.h"
 #include "platform/ui_port.h"
 #include "records/account.h"
 #include "records/detail.h"
@@ -460,6 +464,62 @@ std::string MissingProductIssue(COrderLines& lines, const std::string& ourRef) {
   return {};
 }
 
+// Costs the stored lines of the transaction against stock (a copy: nothing is written).
+void TakeFromStock(std::int32_t sequence, CStringTable& stock, bool withSystemLines) {
+  OwnedRecord copy = FindBySequence(kTransactionTable, sequence);
+  if (!copy) throw Exception(0, "a transaction vanished while an order was processed");
+  CTransaction& trans = static_cast<CTransaction&>(*copy);
+  if (!withSystemLines && trans.IsPosted()) return;
+  COrderLines lines(trans, sequence, true);
+  lines.Edit([&](CSubFile& records) {
+    if (withSystemLines) {
+      TransAddSystemLines(trans, records, &stock, 0);
+    } else {
+      StockPass(trans, records, &stock);
+    }
+  });
+}
+
+// The stock check of a sales order's shipment: a stock table of what the run's invoices
+// that are not posted take (posted ones are in the items' stock already) and of the
+// order's lines as they ship now with their system lines (on copies), the check that
+// builds the items built automatically, and, after a build, a second pass against the
+// stock it made. Each item still short: the shortages the check recorded.
+std::map<std::string, double> StockShortages(std::int32_t sequence, Date1904 date,
+                                             const std::vector<std::int32_t>& madeEarlier) {
+  for (int pass = 0;; ++pass) {
+    CStringTable stock(kStockKeyWidth, kStockValueWidth);
+    try {
+      for (std::int32_t made : madeEarlier) TakeFromStock(made, stock, false);
+      TakeFromStock(sequence, stock, true);
+    } catch (const Exception& e) {
+      // Posting refuses the invoice for the same reason; the order ships as entered.
+      LogMessage("[ERROR] the stock of an order could not be checked: %s", e.what());
+      return {};
+    }
+    bool built = false;
+    CheckStockRequirements(stock, built, date);
+    if (!built || pass > 0) return RecordedShortages(stock);
+  }
+}
+
+// What the stock cannot cover moves from the ship quantities to backorder, and the
+// changed lines are written for the invoice to read. False when nothing ships any more: the
+// order is written with its backorders and no invoice is made.
+bool ShipWhatIsInStock(CTransaction& order, COrderLines& lines, Date1904 date,
+                       const std::vector<std::int32_t>& madeEarlier) {
+  const std::int32_t sequence = SequenceOf(order);
+  const std::map<std::string, double> shortages = StockShortages(sequence, date, madeEarlier);
+  if (shortages.empty()) return true;
+  for (const auto& [product, shortage] : shortages) ReduceShipQtyForProduct(order, lines, product, shortage);
+  lines.Write(sequence);
+  for (std::int32_t i = 0; i < lines.Count(); ++i) {
+    if (!IsOrderZero(Number(lines.Line(i), DetailFields::StockQty))) return true;
+  }
+  if (order.Write() != noErr) throw Exception(0, "an order could not be written");
+  return false;
+}
+
 // A sales order of the run: false when it was not processed.
 bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& settings, SOrderRun& run) {
   const std::string ourRef = TextOf(order, TransactionFields::OurRef);
@@ -481,6 +541,7 @@ bool ProcessSalesOrder(CTransaction& order, const SOrderProcessSettings& setting
     if (order.Write() != noErr) throw Exception(0, "an order could not be written");
     return true;
   }
+  if (!ShipWhatIsInStock(order, lines, settings.date, run.created)) return true;
   std::int32_t made = 0;
   ProcessOneOrder(order, lines, settings, made, false, run.issues);
   if (made != 0) run.created.push_back(made);

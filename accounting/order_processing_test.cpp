@@ -19,6 +19,7 @@
 #include "accounting/posting_services.h"
 #include "accounting/purchase_order_receipts.h"
 #include "accounting/stock_books_test_util.h"
+#include "accounting/stock_check.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
@@ -333,6 +334,111 @@ TEST_F(OrderProcessingTest, ShortStockMovesShipQuantitiesToBackorder) {
   lines.Write(order);
   Owned<CSelection> both = TransactionsOf({order, other});
   EXPECT_EQ(CountPartialOrders(*both), 1);
+}
+
+// A kit of two widgets a unit, built automatically when a sale would take it below zero,
+// two at a time at least.
+void AddKit() {
+  Owned<CRecord> kit = NewRecord(kProductTable);
+  SetTextField(*kit, ProductFields::Code, "KIT");
+  SetField32(*kit, ProductFields::Flags, kProductStocked | kItemBuilt | kItemBuiltAutomatically);
+  SetDoubleField(*kit, ProductFields::MinBuildQty, 1);
+  SetDoubleField(*kit, ProductFields::NormalBuildQty, 2);
+  SetTextField(*kit, ProductFields::StockAcct, "1300");
+  SetTextField(*kit, ProductFields::COGAcct, "5100");
+  SetTextField(*kit, ProductFields::SalesAcct, "4000");
+  ASSERT_EQ(kit->Write(), noErr);
+  Owned<CRecord> row = NewRecord(kBuildTable);
+  SetField32(*row, BuildFields::ProductSeq, kit->Selection()->CurrentSequenceNumber());
+  SetField16(*row, BuildFields::Order, 1);
+  SetDoubleField(*row, BuildFields::Qty, 2);
+  SetTextField(*row, BuildFields::PartCode, "WIDGET");
+  ASSERT_EQ(row->Write(), noErr);
+}
+
+// Before an order ships, its stock is checked: an item built automatically is built for
+// the shortfall, any other item short ships what there is and backorders the rest, and an
+// order left with nothing to ship makes no invoice. The cases run in turn on one book.
+TEST_F(OrderProcessingTest, TheStockCheckShipsWhatIsInStockAndBackordersTheRest) {
+  StockUp();  // 20 widgets, 10 gadgets
+  AddKit();
+  AddItem("SPROCKET", true);  // none in stock
+  struct Case {
+    const char* what;
+    std::vector<SOrderLine> lines;
+    bool includeBackordered;
+    std::vector<double> shipped;  // per order line, after the run
+    std::int32_t invoiceLines;    // user lines of the invoice; 0: no invoice
+    double widgetsLeft;
+  } cases[] = {
+      {"enough stock", {{"WIDGET", 10, 6, 25}}, false, {6}, 1, 14},
+      // Two kits are built from four widgets; one ships and one stays in stock.
+      {"short with an automatic build", {{"KIT", 1, 1, 100}}, false, {1}, 1, 10},
+      {"short, backorders left off the invoice", {{"WIDGET", 2, 2, 25}, {"SPROCKET", 3, 3, 50}}, false, {2, 0}, 1, 8},
+      {"short, backorders on the invoice", {{"WIDGET", 2, 2, 25}, {"SPROCKET", 3, 3, 50}}, true, {2, 0}, 2, 6},
+      {"nothing in stock", {{"SPROCKET", 3, 3, 50}}, false, {0}, 0, 6},
+      // Six widgets are left: the last line of the item gives up its ship quantity first.
+      {"short of one item", {{"WIDGET", 5, 5, 25}, {"GADGET", 4, 4, 40}, {"WIDGET", 3, 3, 25}}, false, {5, 4, 1},
+       3, 0},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::int32_t order = AddOrder("SOI", "SO" + std::to_string(++n), "ACME", c.lines);
+    settings.includeBackordered = c.includeBackordered;
+    const SOrderRun run = Process(order);
+    ASSERT_TRUE(run.ok) << run.issues;
+    ASSERT_EQ(run.created.size(), c.invoiceLines ? 1u : 0u);
+    double gross = 0;
+    bool complete = true;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      complete = complete && c.shipped[i] == c.lines[i].ordered;
+      const std::int32_t index = std::int32_t(i);
+      EXPECT_DOUBLE_EQ(LineNumber(order, index, DetailFields::PrevShipQty), c.shipped[i]) << i;
+      EXPECT_DOUBLE_EQ(LineNumber(order, index, DetailFields::BackorderQty), c.lines[i].ordered - c.shipped[i]) << i;
+      EXPECT_DOUBLE_EQ(LineNumber(order, index, DetailFields::StockQty), 0) << i;
+      gross += c.shipped[i] * c.lines[i].price;
+    }
+    EXPECT_EQ(TransactionText(order, TransactionFields::Type), complete ? "SOC" : "SOI");
+    EXPECT_NEAR(Money(order, TransactionFields::OrderShipped), gross, 0.005);
+    if (c.invoiceLines) {
+      const std::int32_t invoice = run.created[0];
+      EXPECT_TRUE(IsPosted(invoice));
+      EXPECT_NEAR(Money(invoice, TransactionFields::Gross), gross, 0.005);
+      std::int32_t user = 0;
+      for (std::int32_t i = 0; i < LineCount(invoice); ++i) {
+        user += (RawField16(*Line(invoice, i), DetailFields::Flags) & 0x8000) == 0;
+      }
+      EXPECT_EQ(user, c.invoiceLines);
+    }
+    EXPECT_DOUBLE_EQ(Item("WIDGET", ProductFields::StockOnHand), c.widgetsLeft);
+    ExpectSoundBooks();
+  }
+  EXPECT_DOUBLE_EQ(Item("KIT", ProductFields::StockOnHand), 1);
+  EXPECT_DOUBLE_EQ(Item("SPROCKET", ProductFields::StockOnHand), 0);
+  EXPECT_DOUBLE_EQ(Item("GADGET", ProductFields::StockOnHand), 6);
+}
+
+// The orders of one run share the stock: a later order ships what the earlier ones left,
+// whether their invoices were posted or not.
+TEST_F(OrderProcessingTest, OrdersOfOneRunShareTheStockInReferenceOrder) {
+  StockUp();  // 20 widgets
+  for (bool post : {true, false}) {
+    SCOPED_TRACE(post ? "posted" : "left unposted");
+    settings.post = post;
+    const std::string prefix = post ? "A" : "B";
+    // Given out of reference order: the run takes them by OurRef.
+    const std::int32_t second = AddOrder("SOI", prefix + "2", "ACME", {{"WIDGET", 8, 8, 25}});
+    const std::int32_t first = AddOrder("SOI", prefix + "1", "ACME", {{"WIDGET", 6, 6, 25}});
+    Owned<CSelection> both = TransactionsOf({second, first});
+    const SOrderRun run = ProcessOrders(*both, settings);
+    ASSERT_TRUE(run.ok) << run.issues;
+    // Left unposted, the first invoice still holds the widgets the second order wants.
+    EXPECT_EQ(run.created.size(), post ? 2u : 1u);
+    EXPECT_DOUBLE_EQ(LineNumber(first, 0, DetailFields::PrevShipQty), 6);
+    EXPECT_DOUBLE_EQ(LineNumber(second, 0, DetailFields::PrevShipQty), post ? 8 : 0);
+  }
+  ExpectSoundBooks();
 }
 
 }  // namespace

@@ -162,8 +162,7 @@ inline double Item(const std::string& code, std::int16_t field) {
 // The items' stock values are the stock account at current, and each period's trial
 // balance is zero.
 inline void ExpectSoundBooks(std::int16_t current, const std::vector<std::int16_t>& periods) {
-  const double stockValue = Item("WIDGET", ProductFields::StockValue) + Item("GADGET", ProductFields::StockValue);
-  EXPECT_NEAR(LedgerBalance("1300-", current), stockValue, 0.005);
+  EXPECT_NEAR(LedgerBalance("1300-", current), ItemStockValues(), 0.005);
   for (std::int16_t p : periods) EXPECT_NEAR(TrialBalance(p), 0, 0.005) << p;
 }
 

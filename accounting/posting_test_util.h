@@ -219,6 +219,18 @@ inline double TrialBalance(std::int16_t period) {
   return sum;
 }
 
+// The sum of every item's StockValue: the stock accounts' balance in sound books.
+inline double ItemStockValues() {
+  Owned<CRecord> item = NewRecord(kProductTable);
+  CSelection* all = item->Selection();
+  all->SelectAll();
+  double values = 0;
+  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
+    if (item->ReadCurrent() == noErr) values += item->GetNumber(ProductFields::StockValue);
+  }
+  return values;
+}
+
 // A selection of every transaction, in slot order.
 inline Owned<CSelection> AllTransactions() {
   Owned<CSelection> all(NewSelection(kTransactionTable));

@@ -129,16 +129,7 @@ class StockBooksTest : public PostingWindowTest<StockServices> {
   }
 
   // The sum of every item's StockValue.
-  static double StockValues() {
-    Owned<CRecord> item = NewRecord(kProductTable);
-    CSelection* all = item->Selection();
-    all->SelectAll();
-    double values = 0;
-    for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
-      if (item->ReadCurrent() == noErr) values += item->GetNumber(ProductFields::StockValue);
-    }
-    return values;
-  }
+  static double StockValues() { return ItemStockValues(); }
   // Posts the items' opening stock value into the stock account (against 3900).
   static void PostOpeningStock() {
     const std::int32_t opening = AddJournal("OPEN", kPeriod, "1300", "3900", StockValues());

@@ -273,28 +273,70 @@ bool CheckBuildComponents(CProduct& item, double quantity, double& buildable, st
   return enough;
 }
 
+namespace {
+
+// One entry of the stock table the check examines: the item code, the location and the
+// figures, with the entry's mark kept in the first byte of the spare figure.
+struct SCheckedEntry {
+  std::string code;
+  std::string location;
+  double figures[7] = {};
+
+  bool Short() const { return figures[kStockFigureTakenOut] > kTakesOut && figures[kStockFigureOnHand] < kBelowZero; }
+  unsigned char& Mark() { return reinterpret_cast<unsigned char*>(&figures[kStockFigureSpare])[0]; }
+};
+static_assert(sizeof(SCheckedEntry::figures) == kStockValueWidth);
+
+constexpr unsigned char kLeftShort = 1;
+
+// The entry at i when it is one the check examines: an item at a location when stock is
+// kept by location, else a whole item.
+bool ExaminedEntry(const CStringTable& stockTable, std::int32_t i, bool byLocation, SCheckedEntry& entry) {
+  Str255 key = {0};
+  stockTable.CopyKey(i, key);
+  const std::string text = PStrToString(key);
+  const std::size_t tab = text.find('\t');
+  if (byLocation != (tab != std::string::npos)) return false;
+  entry.code = text.substr(0, std::min<std::size_t>(tab, 31));
+  entry.location = tab == std::string::npos ? "" : text.substr(tab + 1, 15);
+  std::memcpy(entry.figures, stockTable.ValueAt(i), sizeof entry.figures);
+  return true;
+}
+
+}  // namespace
+
 void CheckStockRequirements(CStringTable& stockTable, bool& built, Date1904 date) {
   const bool byLocation = PostingServices().StockLocationsInUse();
   for (std::int32_t i = stockTable.Count() - 1; i >= 0; --i) {
-    Str255 key = {0};
-    stockTable.CopyKey(i, key);
-    const std::string text = PStrToString(key);
-    const std::size_t tab = text.find('\t');
-    if (byLocation != (tab != std::string::npos)) continue;
-    double figures[7] = {};
-    std::memcpy(figures, stockTable.ValueAt(i), sizeof figures);
-    reinterpret_cast<unsigned char*>(&figures[kStockFigureSpare])[0] = 0;
-    stockTable.SetValueAt(i, figures);
-    if (figures[kStockFigureTakenOut] <= kTakesOut || figures[kStockFigureOnHand] >= kBelowZero) continue;
-    const std::string code = text.substr(0, std::min<std::size_t>(tab, 31));
-    const std::string location = tab == std::string::npos ? "" : text.substr(tab + 1, 15);
-    OwnedRecord record = FindRecordByText(kProductTable, ProductFields::Code, code);
-    auto* item = dynamic_cast<CProduct*>(record.get());
-    if (!item) BV_FAIL("Bad product[Posting pre-flight]");
-    const std::uint32_t flags = ItemFlags(*item);
-    if ((flags & (kItemBuilt | kItemBuiltAutomatically)) != (kItemBuilt | kItemBuiltAutomatically)) continue;
-    const double shortfall = -figures[kStockFigureOnHand];
-    const double wanted = std::max(shortfall, item->GetNumber(ProductFields::NormalBuildQty));
-    if (AutoBuild(date, *item, wanted, location, nullptr)) built = true;
+    SCheckedEntry entry;
+    if (!ExaminedEntry(stockTable, i, byLocation, entry)) continue;
+    entry.Mark() = 0;
+    if (entry.Short()) {
+      OwnedRecord record = FindRecordByText(kProductTable, ProductFields::Code, entry.code);
+      auto* item = dynamic_cast<CProduct*>(record.get());
+      if (!item) BV_FAIL("Bad product[Posting pre-flight]");
+      const std::uint32_t flags = ItemFlags(*item);
+      bool madeUp = false;
+      if ((flags & (kItemBuilt | kItemBuiltAutomatically)) == (kItemBuilt | kItemBuiltAutomatically)) {
+        const double shortfall = -entry.figures[kStockFigureOnHand];
+        const double wanted = std::max(shortfall, item->GetNumber(ProductFields::NormalBuildQty));
+        madeUp = AutoBuild(date, *item, wanted, entry.location, nullptr);
+        built = built || madeUp;
+      }
+      if (!madeUp) entry.Mark() = kLeftShort;
+    }
+    stockTable.SetValueAt(i, entry.figures);
   }
+}
+
+std::map<std::string, double> RecordedShortages(const CStringTable& stockTable) {
+  const bool byLocation = PostingServices().StockLocationsInUse();
+  std::map<std::string, double> shortages;
+  for (std::int32_t i = 0; i < stockTable.Count(); ++i) {
+    SCheckedEntry entry;
+    if (ExaminedEntry(stockTable, i, byLocation, entry) && entry.Mark() == kLeftShort) {
+      shortages[entry.code] -= entry.figures[kStockFigureOnHand];
+    }
+  }
+  return shortages;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "accounting/build_serials.h"
@@ -27,7 +28,14 @@ constexpr std::int32_t kMaxBuildJournalLines = 10000;
 // when a build was posted. Other items are left to go negative. Entries of a location are
 // examined when stock locations are in use, else entries of a whole item. An item of the
 // table that no longer exists is a broken invariant (the stock pass made the entry from it).
+// An entry the check leaves short (not built) is marked so in the table; the marks of an
+// earlier check are cleared.
 void CheckStockRequirements(CStringTable& stockTable, bool& built, Date1904 date);
+
+// What the last CheckStockRequirements over the table left short, by item code as the
+// lines name it: how far each item's stock would go below zero, summed over
+// its locations when stock is kept by location.
+std::map<std::string, double> RecordedShortages(const CStringTable& stockTable);
 
 // Builds quantity of the item (rounded up to a whole multiple of MinBuildQty) on date at
 // the location: writes the build journal and posts it. serials (may be null) supplies the

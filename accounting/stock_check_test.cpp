@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <map>
+#include <string>
+
 #include "accounting/stock_books_test_util.h"
+#include "accounting/system_lines.h"
+#include "foundation/string_table.h"
 #include "foundation/log.h"
 
 namespace {
@@ -139,6 +145,45 @@ TEST_F(StockCheckTest, AManualBuildOfMinimumMultiplesPostsItsJournal) {
   EXPECT_FALSE(AutoBuild(SaleDate(), static_cast<CProduct&>(*serialItem), 1, "", nullptr));
   EXPECT_NE(GetLastMessage().find("autobuild failed because SN requires a serial/batch"), std::string::npos);
   EXPECT_EQ(AllTransactions()->Count(), 2);  // the opening journal and the first build
+}
+
+// The check marks what it leaves short: with stock kept by location the entries of a
+// location count, summed per item, and a later check over a table no longer short clears
+// the marks.
+TEST_F(StockCheckTest, RecordsTheShortagesOfLocationsPerItem) {
+  services.locations = true;
+  AddItem("W", kProductStocked, 0, 0);
+  AddItem("G", kProductStocked, 0, 0);
+  CStringTable table(kStockKeyWidth, kStockValueWidth);
+  const auto put = [&table](const std::string& key, double onHand, double takenOut) {
+    unsigned char area[kStockKeyWidth] = {};
+    area[0] = static_cast<unsigned char>(key.size());
+    std::memcpy(area + 1, key.data(), key.size());
+    const std::int32_t index = table.FindKey(area);
+    double figures[7] = {};  // an entry's other figures (its mark among them) stay
+    if (index >= 0) std::memcpy(figures, table.ValueAt(index), sizeof figures);
+    figures[kStockFigureOnHand] = onHand;
+    figures[kStockFigureTakenOut] = takenOut;
+    if (index >= 0) {
+      table.SetValueAt(index, figures);
+    } else {
+      table.Add(area, figures);
+    }
+  };
+  put("W\tNorth", -2, 5);
+  put("W\tSouth", -1.5, 1.5);
+  put("W\tEast", 4, 1);     // enough left
+  put("W", 0.5, 7.5);        // the whole item: not looked at by location
+  put("G\tNorth", -3, 0);   // short before, but this transaction takes none
+  bool built = false;
+  CheckStockRequirements(table, built, SaleDate());
+  EXPECT_FALSE(built);
+  EXPECT_EQ(RecordedShortages(table), (std::map<std::string, double>{{"W", 3.5}}));
+
+  put("W\tNorth", 1, 5);
+  put("W\tSouth", 0, 1.5);
+  CheckStockRequirements(table, built, SaleDate());
+  EXPECT_TRUE(RecordedShortages(table).empty());
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ void PostItemLine(CRecord& transaction, CRecord& detail) {
     Str255 location = {0};
     if (tracked) detail.GetShortFieldText(DetailFields::SerialNumber, serial, 255);
     detail.GetShortFieldText(DetailFields::StockLocation, location, 255);
-    AdjustStockAtLocation(product->Selection()->CurrentSequenceNumber(), serial, location,
+    AdjustStockAtLocation(static_cast<CProduct&>(*product).InventoryLink(), serial, location,
                           RawField32(detail, DetailFields::Date), quantity);
   }
   const bool purchase = type == TwoCharCode('C', 'I') || type == TwoCharCode('C', 'P');

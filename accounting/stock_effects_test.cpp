@@ -247,4 +247,37 @@ TEST_F(StockEffectsTest, ReorderRemindersNameTheSupplier) {
   EXPECT_EQ(monthly, 0);
 }
 
+// Stock posted at a location is the stock the item reads back there, its stocktake count
+// lands on the same record, and the record keeps the item from being deleted, although the
+// item's slot is not its SequenceNumber: a deleted item's slot goes to the next item,
+// sequence numbers never come back.
+TEST_F(StockEffectsTest, AnItemsInventoryRecordsFollowItsSequenceNumberNotItsSlot) {
+  class LocationsInUse : public MProductServices {
+    bool StockLocationsInUse() override { return true; }
+  } products;
+  SetProductServices(&products);
+  AddItem({"GONE"});
+  Owned<CRecord> gone = Item("GONE");
+  ASSERT_EQ(gone->Selection()->DeleteRecord(), noErr);
+  const std::uint32_t sequence = AddItem({"NEW"});
+  Owned<CRecord> record = Item("NEW");
+  auto& item = static_cast<CProduct&>(*record);
+  ASSERT_NE(item.Selection()->CurrentSlot(), sequence) << "the slot of the deleted item was not reused";
+  EXPECT_EQ(item.InventoryLink(), sequence);
+
+  Owned<CRecord> bill = Transaction("CI");
+  PostItemLine(*bill, *Line("NEW", 5, 50, 0, 10, "MAIN"));
+  int records = 0;
+  EXPECT_DOUBLE_EQ(Held(sequence, &records), 5);
+  const Str255 main = {4, 'M', 'A', 'I', 'N'}, none = {0};
+  EXPECT_DOUBLE_EQ(item.StockForLocation(main), 5);
+  EXPECT_FALSE(item.CanDelete());
+
+  ASSERT_TRUE(item.SetStocktakeQuantity(7, main, none));
+  Held(sequence, &records);
+  EXPECT_EQ(records, 1);  // the counted record is the one the stock went to
+  EXPECT_DOUBLE_EQ(item.StocktakeNewQtyForLocation(main, none), 7);
+  SetProductServices(nullptr);
+}
+
 }  // namespace

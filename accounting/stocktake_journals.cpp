@@ -48,16 +48,6 @@ std::string StocktakeStartEntry() {
   return newest ? std::to_string(newest) : std::string();
 }
 
-// The Inventory records of an item: those whose ProductSeq is its record number.
-Owned<CSelection> InventoryOf(CRecord& item) {
-  Owned<CSelection> rows(NewSelection(kInventoryTable));
-  const std::uint32_t seq = item.Selection()->CurrentSlot();
-  if (rows->Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual, std::intptr_t(seq)) != noErr) {
-    rows->Clear();
-  }
-  return rows;
-}
-
 // One stocktake journal: item lines added until a chunk is full, then balanced, written and
 // posted.
 class CStocktakeJournal {
@@ -130,8 +120,8 @@ struct SJournals {
 };
 
 // The Inventory records' differences as lines; what they took off the item's difference.
-double CommitInventoryRecords(CRecord& item, SJournals& journals) {
-  Owned<CSelection> rows = InventoryOf(item);
+double CommitInventoryRecords(CProduct& item, SJournals& journals) {
+  Owned<CSelection> rows = item.InventoryRecords();
   Owned<CRecord> row(NewRecordForTable(kInventoryTable));
   row->AttachSelection(rows.get());
   const double unitValue = Number(item, ProductFields::StockTakeValue);

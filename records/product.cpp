@@ -163,9 +163,10 @@ bool CProduct::CanDelete() {
   const double stock = GetNumber(ProductFields::StockOnHand);
   if (!(stock > -0.00005 && stock < 0.00005)) return false;
   if ((Flags() & kProductTracked) == 0 && !ProductServices().StockLocationsInUse()) return true;
+  // A refused search leaves the item's records unknown: not deleted.
   Owned<CSelection> inventory(NewSelection(kInventoryTable));
-  const std::uint32_t slot = selection->CurrentSlot();
-  if (inventory->Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual, std::intptr_t(slot)) != noErr)
+  if (inventory->Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual, std::intptr_t(InventoryLink())) !=
+      noErr)
     return false;
   return inventory->Count() == 0;
 }

@@ -81,6 +81,11 @@ class CProduct : public CRecordOf<CProduct> {
   double SalesTaxRate();
 
   // ---- Stock ----
+  // What the item's Inventory records hold in ProductSeq: its SequenceNumber, the item's
+  // for the life of the table (a slot is reused after a delete); stored documents link so.
+  std::uint32_t InventoryLink();
+  // A new selection of the item's Inventory records (empty when the search is refused).
+  Owned<CSelection> InventoryRecords();
   // StockOnHand, or with locations in use the stock at the location (the unnamed one for
   // an empty location); null answers StockOnHand.
   double StockForLocation(const unsigned char* location);

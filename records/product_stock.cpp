@@ -39,7 +39,7 @@ OSErr SearchText(CSelection* selection, std::int16_t conjunction, std::int16_t f
   return selection->Search(std::int16_t(conjunction | flags), field, relation, std::intptr_t(value.data()));
 }
 
-// The Inventory records of the product's record number.
+// The Inventory records whose ProductSeq is productSeq.
 Owned<CSelection> InventoryOf(std::uint32_t productSeq) {
   Owned<CSelection> inventory(NewSelection(kInventoryTable));
   if (inventory->Search(kSearchNew, InventoryFields::ProductSeq, kRelationEqual, std::intptr_t(productSeq)) != noErr)
@@ -151,17 +151,24 @@ void ForgetUnpostedStockLines() { DropUnpostedLines(); }
 
 // ---- By location ----
 
+std::uint32_t CProduct::InventoryLink() { return selection ? selection->CurrentSequenceNumber() : 0; }
+
+Owned<CSelection> CProduct::InventoryRecords() { return InventoryOf(InventoryLink()); }
+
 double CProduct::LocationFigure(std::int16_t inventoryField, std::int16_t productField, const unsigned char* location,
                                 const unsigned char* identifier) {
   const double total = GetNumber(productField);
   if (!ProductServices().StockLocationsInUse()) return total;
-  Owned<CSelection> inventory = InventoryOf(selection->CurrentSlot());
+  Owned<CSelection> inventory = InventoryRecords();
   const std::string named = Text(location);
   if (named.empty()) {
     if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, "", kRelationNotEqual) != noErr) return 0;
     return total - SumOver(inventory.get(), {inventoryField});
   }
-  if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, named) != noErr) return 0;
+  // A location ending in "@" names every location it begins.
+  const bool pattern = named.back() == '@';
+  if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, named, kRelationEqual, pattern) != noErr)
+    return 0;
   if (!identifier || (identifier[0] > 0 && identifier[1] == '@')) return SumOver(inventory.get(), {inventoryField});
   if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Identifier, Text(identifier)) != noErr) return 0;
   // One record for the location and identifier; none counts as nothing counted.
@@ -196,7 +203,7 @@ bool CProduct::SetStocktakeQuantity(double quantity, const unsigned char* locati
     return false;
   }
   double total = quantity;
-  const std::uint32_t productSeq = selection->CurrentSlot();
+  const std::uint32_t productSeq = InventoryLink();
   if (!named.empty() || tracked) {
     Owned<CSelection> inventory = InventoryOf(productSeq);
     if (SearchText(inventory.get(), kSearchNarrow, InventoryFields::Location, named) != noErr ||

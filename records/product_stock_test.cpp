@@ -51,7 +51,7 @@ class ProductStockTest : public RecordDatabaseTest {
 
   void Inventory(const std::string& location, const std::string& identifier, double qty, double counted) {
     Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
-    SetField32(*row, InventoryFields::ProductSeq, product->Selection()->CurrentSlot());
+    SetField32(*row, InventoryFields::ProductSeq, product->InventoryLink());
     SetText(*row, InventoryFields::Location, location);
     SetText(*row, InventoryFields::Identifier, identifier);
     SetDoubleField(*row, InventoryFields::Qty, qty);
@@ -132,13 +132,13 @@ TEST_F(ProductStockTest, ABatchIsAvailableLessWhatOtherSalesOrdersHold) {
   const std::uint32_t first = Transaction("SOI", "U", {{.stockQty = 2, .backorderQty = 1, .serial = "B1"}});
   Transaction("SOI", "U", {{.stockQty = 3, .serial = "B1"}, {.stockQty = 9, .serial = "B2"}});
   Transaction("DII", "U", {{.stockQty = 4, .serial = "B1"}});  // not an order
-  const std::uint32_t slot = product->Selection()->CurrentSlot();
+  const std::uint32_t link = product->InventoryLink();
   const Str255 code = {1, 'W'}, b1 = {2, 'B', '1'}, none = {0}, elsewhere = {1, 'X'};
-  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(slot, code, b1, none, 0), 10 - 3 - 3);
-  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(slot, code, b1, none, first), 10 - 3);
-  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(slot, code, b1, elsewhere, 0), 0);
+  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(link, code, b1, none, 0), 10 - 3 - 3);
+  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(link, code, b1, none, first), 10 - 3);
+  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(link, code, b1, elsewhere, 0), 0);
   Inventory("", "B1", 1, 0);  // two records of the batch: nothing can be told
-  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(slot, code, b1, none, 0), 0);
+  EXPECT_DOUBLE_EQ(CProduct::AvailableStockForBatch(link, code, b1, none, 0), 0);
 }
 
 TEST_F(ProductStockTest, EffectiveStockCountsUnpostedLinesAndSeesNewOnes) {

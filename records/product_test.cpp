@@ -207,11 +207,11 @@ TEST_F(ProductTest, StockOfTheUnnamedLocationIsTheTotalLessTheNamedOnes) {
   Owned<CProduct> product = NewProduct();
   SetDoubleField(*product, ProductFields::StockOnHand, 20);
   ASSERT_EQ(product->Write(), noErr);
-  const std::uint32_t slot = product->selection->CurrentSlot();
+  const std::uint32_t link = product->InventoryLink();
   for (const auto& [location, qty] : std::vector<std::pair<std::string, double>>{{"B", 3}, {"C", 5}, {"B", 1}}) {
     Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
     unsigned char bytes[4];
-    WriteLittle32(bytes, slot);
+    WriteLittle32(bytes, link);
     row->SetField(InventoryFields::ProductSeq, bytes);
     SetText(*row, InventoryFields::Location, location);
     SetDoubleField(*row, InventoryFields::Qty, qty);

@@ -21,6 +21,7 @@
 #include <tuple>
 #include <vector>
 
+#include "accounting/order_test_util.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
@@ -38,6 +39,7 @@
 #include "shell/document_users_test_util.h"
 #include "shell/shell_test_util.h"
 #include "records/field_numbers.h"
+#include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -1595,6 +1597,68 @@ TEST_F(ProgramTest, AScriptCancelsAReceiptThatPaidTwoInvoices) {
   Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "C1");
   EXPECT_NEAR(name->GetNumber(NameFields::DBalance), 300, 0.005);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+}  // namespace
+
+namespace {
+
+// A sales order for 5 widgets and an invoice of its customer, widgets held at two
+// locations, and a Load script that ships what the order still wants of 7 widgets on that
+// invoice, logging the answer and what is left of the 7.
+struct SOrderLinesBook {
+  std::int32_t order = 0;
+  std::int32_t invoice = 0;
+};
+void WriteOrderLinesBook(const std::string& path, SOrderLinesBook& book) {
+  using namespace order_books;
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(path));
+  const std::int16_t period = CPeriods::Installed()->Current();
+  const Date1904 date = CPeriods::Installed()->EndDate(period);
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
+  AddOrderBooks();
+  Owned<CRecord> widget = FindByText(kProductTable, ProductFields::Code, "WIDGET");
+  for (const auto& [location, qty] : {std::pair{"North", 6.0}, std::pair{"South", 3.0}}) {
+    Owned<CRecord> row = NewRecord(kInventoryTable);
+    SetField32(*row, InventoryFields::ProductSeq, static_cast<CProduct&>(*widget).InventoryLink());
+    SetTextField(*row, InventoryFields::Location, location);
+    SetDoubleField(*row, InventoryFields::Qty, qty);
+    ASSERT_EQ(row->Write(), noErr);
+  }
+  book.order = AddOrder("SOI", "SO1", "ACME", period, date, {{"WIDGET", 5, 0, 10}});
+  book.invoice = AddOrder("DII", "INV1", "ACME", period, date, {});
+  const std::string text = "on Load\n"
+                           " let q = CreateArray(\"widget\", 7)\n"
+                           " SysLog(\"shipped \", UpdateOrderLines(" + std::to_string(book.order) + ", q, " +
+                           std::to_string(book.invoice) + "), \" left \", _NTDump(q))\n"
+                           "end\n";
+  const std::string bytes = WriteStoredScript(StoredScript{"Ship", 1, text});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+  ASSERT_TRUE(CloseDocument(true));
+}
+
+// A document script run by the program ships order lines against an invoice and completes
+// the order; a later run reads the order, the invoice's link and the stock by location.
+TEST_F(ProgramTest, AScriptShipsOrderLinesAndReadsStockByLocation) {
+  const ProgramDocument document("orderlines");
+  ASSERT_TRUE(document.made);
+  SOrderLinesBook book;
+  ASSERT_NO_FATAL_FAILURE(WriteOrderLinesBook(document.path, book));
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-z", "-E", document.path}, out, &err), 0);
+  EXPECT_NE(err.find("shipped 0 left widget\tident\t2"), std::string::npos) << err;
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"",
+                        "-e", "=Find(\"Transaction.Type\", \"OurRef = \\\"SO1\\\"\", 1, \",\")",
+                        "-e", "=Find(\"Transaction.OriginatingOrderSeq\", \"OurRef = \\\"INV1\\\"\", 1, \",\")",
+                        "-e", "=ProductSOHForLocation(\"WIDGET\", \"North\")",
+                        "-e", "=ProductSOHForLocation(\"WIDGET\")"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "SOC\n" + std::to_string(book.order) + "\n6\n9\n") << err;
 }
 
 }  // namespace

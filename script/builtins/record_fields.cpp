@@ -288,7 +288,7 @@ void AvailableStockForBatchMethod(CParser* parser, ParameterArray* args, ScriptV
   Str255 code = {0};
   product->ShortFieldText(ProductFields::Code, code);
   const auto leaveOut = std::uint32_t(ParseInteger(order));
-  SetNumberResult(result, CProduct::AvailableStockForBatch(product->Selection()->CurrentSlot(), code, batch,
+  SetNumberResult(result, CProduct::AvailableStockForBatch(product->InventoryLink(), code, batch,
                                                            location, leaveOut));
 }
 

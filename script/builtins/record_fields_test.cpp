@@ -161,7 +161,7 @@ TEST_F(RecordFieldsTest, AnItemsStockIsReachedThroughItsRecordMethods) {
   ASSERT_EQ(item->Write(), noErr);
   for (const char* batch : {"B1", "B2"}) {
     Owned<CRecord> row = Attached(NewRecordForTable, kInventoryTable);
-    SetField32(*row, InventoryFields::ProductSeq, item->Selection()->CurrentSlot());
+    SetField32(*row, InventoryFields::ProductSeq, item->Selection()->CurrentSequenceNumber());
     SetText(*row, InventoryFields::Location, "North");
     SetText(*row, InventoryFields::Identifier, batch);
     SetDoubleField(*row, InventoryFields::Qty, 2);
