@@ -90,7 +90,7 @@ TEST_F(AccountMergeTest, AGroupedAccountMergesDepartmentByDepartmentOrIntoOneDep
     for (const std::string& account : Texts(kDetailTable, DetailFields::Account))
       if (account.rfind("4600", 0) == 0) moved.push_back(account);
     EXPECT_EQ(moved, c.lines);
-    EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WIDGET", ProductFields::SalesAcct), c.lines.back());
+    EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WIDGET", ProductFields::SalesAcct), "4600-SALES");
     DeleteAccount("4500");
     EXPECT_EQ(Diagnose(), Healthy());
   }
@@ -107,25 +107,31 @@ TEST_F(AccountMergeTest, ADestinationWithoutTheSourcesDepartmentEndsBeforeAnyWri
   EXPECT_EQ(gSession->depth, 0);
 }
 
-TEST_F(AccountMergeTest, MergingBankAccountsMovesTheirContrasUnlessTheDestinationKeepsThem) {
+TEST_F(AccountMergeTest, MergingBankAccountsMovesTheirContrasUnlessBothKeepThem) {
   struct Case {
-    std::uint16_t destinationFlags;
+    std::uint16_t keepContras;  // Account.Flags bit 1
     const char* contra;
   };
   for (const Case& c : {Case{0, "1010"}, Case{2, "1000"}}) {
-    SCOPED_TRACE(c.destinationFlags);
+    SCOPED_TRACE(c.keepContras);
     TearDown();
     SetUp();
     Account("1010", "BK", "BK");
-    Owned<CRecord> bank = posting_books::FindByText(kAccountTable, AccountFields::Code, "1010");
-    bank->ReadWithLock();
-    SetField16(*bank, AccountFields::Flags, c.destinationFlags);
-    ASSERT_EQ(bank->Write(), noErr);
+    // Contras stay only when both bank accounts keep them.
+    for (const char* code : {"1000", "1010"}) {
+      Owned<CRecord> bank = posting_books::FindByText(kAccountTable, AccountFields::Code, code);
+      bank->ReadWithLock();
+      SetField16(*bank, AccountFields::Flags, c.keepContras);
+      ASSERT_EQ(bank->Write(), noErr);
+    }
     AddRecord(kBankRecsTable, {{BankRecsFields::Account, "1000"}});
-    // A receipt posted through the bank: its bank line is the system line.
+    // A receipt whose bank line is the transaction's system line.
     const std::int32_t receipt = posting_books::AddTransaction(
-        {"CR", "R9", 2503, "C1", "1000", 20, 0, false, {{"4000", 0, 20}}});
-    ASSERT_TRUE(Post(receipt));
+        {"CR", "R9", 2503, "", "1000", 20, 0, false, {{"1000", 20, 0}, {"4000", 0, 20}}});
+    Owned<CRecord> bankLine = posting_books::Find(kDetailTable, DetailFields::ParentSeq, receipt);
+    bankLine->ReadWithLock();
+    SetField16(*bankLine, DetailFields::Flags, 0x8000);
+    ASSERT_EQ(bankLine->Write(), noErr);
     ChangeCode(kMergeAccounts, "1000", "1010");
     EXPECT_EQ(Texts(kBankRecsTable, BankRecsFields::Account), std::vector<std::string>{"1010"});
     EXPECT_EQ(posting_books::TransactionText(receipt, TransactionFields::Contra), c.contra);

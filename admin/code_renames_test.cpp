@@ -115,8 +115,7 @@ TEST_F(CodeRenameTest, ALongNewCodeIsCutToAnAccountCode) {
 }
 
 TEST_F(CodeRenameTest, ADepartmentIsRenamedInLedgersLinksLinesAndCombinedCodes) {
-  AddRecord(kAssetCatTable, {{AssetCatFields::Code, "PLANT"}, {AssetCatFields::GainLoss, "4500-SALES"},
-                             {AssetCatFields::AssetAccount, "4500-SALESX"}});
+  AddRecord(kAssetCatTable, {{AssetCatFields::Code, "PLANT"}, {AssetCatFields::GainLoss, "4500-SALES"}});
   AddRecord(kJobSheetTable, {{JobSheetFields::CostCentre, "SALES"}});
   const double sales = posting_books::LedgerBalance("4500-SALES", 2503);
   SetTexts(kDepartmentTable, DepartmentFields::Code, "SALES", {{DepartmentFields::Code, "STORE"}});
@@ -130,10 +129,12 @@ TEST_F(CodeRenameTest, ADepartmentIsRenamedInLedgersLinksLinesAndCombinedCodes) 
   EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WIDGET", ProductFields::SalesAcct), "4500-STORE");
   EXPECT_EQ(TextOf(kJobTable, JobFields::Code, "JOB1", JobFields::WIPAccount), "4500-STORE");
   EXPECT_EQ(Texts(kJobSheetTable, JobSheetFields::CostCentre), std::vector<std::string>{"STORE"});
-  // Only a whole department part is renamed.
   EXPECT_EQ(TextOf(kAssetCatTable, AssetCatFields::Code, "PLANT", AssetCatFields::GainLoss), "4500-STORE");
-  EXPECT_EQ(TextOf(kAssetCatTable, AssetCatFields::Code, "PLANT", AssetCatFields::AssetAccount), "4500-SALESX");
   EXPECT_EQ(Diagnose(), Healthy());
+  // Only a whole department part is renamed: "STO" is no part of "4500-STORE".
+  ChangeCode(kChangeDepartmentCode, "STO", "ST");
+  EXPECT_EQ(TextOf(kAssetCatTable, AssetCatFields::Code, "PLANT", AssetCatFields::GainLoss), "4500-STORE");
+  EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WIDGET", ProductFields::SalesAcct), "4500-STORE");
 }
 
 // The renames of one field in two tables, and the two field updates.
