@@ -148,12 +148,6 @@ void SetAccountSecurityLevel(const std::string& accountCode, std::int16_t level)
   rewrite.Commit();
 }
 
-bool AnyRecordWindowOpen(std::uint16_t, const std::string&, const void*) {
-  // The record windows that could show a code come with the window framework; a run
-  // without windows, the only kind this program has today, shows none.
-  return false;
-}
-
 void InstallCodeChange() {
   SetCodeChangeHook([](std::int16_t selector, const std::string& oldCode, const std::string& newCode) {
     ChangeCode(selector, oldCode, newCode);

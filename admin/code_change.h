@@ -44,9 +44,5 @@ void ChangeCode(std::int32_t selector, const std::string& oldCode, const std::st
 // lines. On a server of version "8.0d23" or later one request (op 106, selector 14).
 void SetAccountSecurityLevel(const std::string& accountCode, std::int16_t level);
 
-// Whether another window than except shows a record of the table that uses the code. A run
-// without windows has none: false.
-bool AnyRecordWindowOpen(std::uint16_t table, const std::string& code, const void* except);
-
 // Fills the accounting layer's code change hook with ChangeCode (start-up).
 void InstallCodeChange();

@@ -12,51 +12,32 @@
 #include <vector>
 
 #include "admin/code_change_test_util.h"
-#include "documents/document_hooks.h"
-#include "foundation/version.h"
-#include "records/sub_file.h"
-#include "server/client_connection.h"
-#include "server/loopback_peer_test_util.h"
+#include "server/loopback_server_document_test_util.h"
 
 namespace {
 
 using namespace code_change_test;
-using wire_test::LoopbackPeer;
+using wire_test::LoopbackServerDocument;
 using wire_test::PeerRequest;
-
-class ServerDocumentHooks : public MDocumentHooks {
- public:
-  bool IsServerClient() override { return true; }
-};
 
 class CodeChangeTest : public CodeChangeBooks {
  protected:
   void TearDown() override {
-    gServerConnection = nullptr;
-    gServerVersionAtLeast = nullptr;
-    SetDocumentHooks(nullptr);
-    connection.reset();
-    peer.reset();
+    server.reset();
     CodeChangeBooks::TearDown();
   }
 
   // The document is held by a server of the version, which answers every request "ok".
   void Serve(const char* version) {
-    static std::string sVersion;
-    sVersion = version;
-    peer = std::make_unique<LoopbackPeer>([](const PeerRequest&) { return std::string("ok\t1\n"); });
-    connection = std::make_unique<CClientConnection>();
-    connection->Connect("127.0.0.1", peer->port, false, 5, 5, false);
-    gServerConnection = connection.get();
-    gServerVersionAtLeast = [](const char* wanted) { return CompareVersions(sVersion, wanted) >= 0; };
-    SetDocumentHooks(&hooks);
+    server.reset();  // the one held before lets go of the process's connection first
+    server = std::make_unique<LoopbackServerDocument>(version, [](const PeerRequest&) { return std::string("ok\t1\n"); });
   }
 
   // The requests' parameters after "op_code", as "name=value".
   std::vector<std::vector<std::string>> Requests() {
     std::vector<std::vector<std::string>> out;
-    if (!peer) return out;
-    for (const PeerRequest& request : peer->Requests()) {
+    if (!server) return out;
+    for (const PeerRequest& request : server->peer.Requests()) {
       std::vector<std::string> pairs;
       for (const auto& [name, value] : request.pairs)
         if (name != "op_cnt") pairs.push_back(name + "=" + value);
@@ -65,9 +46,7 @@ class CodeChangeTest : public CodeChangeBooks {
     return out;
   }
 
-  ServerDocumentHooks hooks;
-  std::unique_ptr<LoopbackPeer> peer;
-  std::unique_ptr<CClientConnection> connection;
+  std::unique_ptr<LoopbackServerDocument> server;
 };
 
 TEST(CodeChangeDispatch, EachSelectorReachesItsOperation) {
