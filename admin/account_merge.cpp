@@ -23,10 +23,10 @@
 
 namespace {
 
-constexpr std::uint16_t kSystemLineFlag = 0x8000;   // Detail.Flags: the transaction's system line
-constexpr std::uint32_t kContraKeptFlag = 0x2;      // Account.Flags of a bank account
-constexpr std::uint32_t kSalesAccountFlag = 0x40;   // Product.Flags
-constexpr std::uint32_t kCostAccountFlag = 0x20;    // Product.Flags
+constexpr std::uint16_t kSystemLineFlag = 0x8000;  // Detail.Flags: the transaction's system line
+constexpr std::uint32_t kContraKeptFlag = 0x2;     // Account.Flags of a bank account
+constexpr std::uint32_t kSalesAccountFlag = 0x40;  // Product.Flags
+constexpr std::uint32_t kCostAccountFlag = 0x20;   // Product.Flags
 
 // A broken invariant of the caller: "[FAIL]" with the operation's name, before any write.
 [[noreturn]] void MergeFail(int line) { FailAt("", "MergeAccounts", line); }
@@ -35,8 +35,11 @@ constexpr std::uint32_t kCostAccountFlag = 0x20;    // Product.Flags
 class CAccountMerge {
  public:
   CAccountMerge(const std::string& source, const std::string& destination)
-      : mSource(source), mDestination(destination), mPattern(source + "-@"),
-        mLedgers(NewRecordOnSelection(kLedgerTable)), mTransactions(NewRecordOnSelection(kTransactionTable)) {
+      : mSource(source),
+        mDestination(destination),
+        mPattern(source + "-@"),
+        mLedgers(NewRecordOnSelection(kLedgerTable)),
+        mTransactions(NewRecordOnSelection(kTransactionTable)) {
     const SAccountDeptParts parts = SplitAccountDeptCode(destination);
     mAccount = parts.account;
     mDepartment = parts.department;
@@ -47,8 +50,8 @@ class CAccountMerge {
     mTo = ReadAccountFacts(mAccount);
     mFrom = ReadAccountFacts(mSource);
     mContraKept = mTo.Is("BK") && (mTo.flags & kContraKeptFlag) && (!mFrom.Is("BK") || (mFrom.flags & kContraKeptFlag));
-    mKeepDepartments = (mFrom.grouped && mTo.split && mDepartment.empty()) || mTo.Is("BK") || mTo.Is("AR") ||
-                       mTo.Is("AP");
+    mKeepDepartments =
+        (mFrom.grouped && mTo.split && mDepartment.empty()) || mTo.Is("BK") || mTo.Is("AR") || mTo.Is("AP");
     QueueLedgers();
     QueueBySystem();
     QueueDetailLines();
@@ -59,7 +62,7 @@ class CAccountMerge {
       if (!OfAccountOrBare(text, mSource)) return text;
       const std::string department = SplitAccountDeptCode(text).department;
       return department.empty() || mDestination.find('-') != std::string::npos ? mDestination
-                                                                                : mDestination + "-" + department;
+                                                                               : mDestination + "-" + department;
     });
     QueueLogEntry(mRewrite, MakeFourCharCode("MACC"), mSource, mDestination);
     // Last: the tax table is saved whole and cannot be put back.
@@ -92,12 +95,15 @@ class CAccountMerge {
       if (mLedgers->ReadCurrent() != noErr) MergeFail(__LINE__);
       const std::string target =
           byDepartment ? mAccount + "-" + FieldString(*mLedgers, LedgerFields::Department) : whole;
-      mRewrite.Add(kLedgerTable, DestinationLedger(target), [this, source](CRecord& ledger) {
-        mLedgers->Selection()->Clear();
-        mLedgers->Selection()->AddRecordBySlot(source);
-        if (mLedgers->ReadCurrent() != noErr) throw Exception(0, "a source ledger could not be read");
-        static_cast<CLedger&>(ledger).Accumulate(static_cast<CLedger&>(*mLedgers));
-      }, true);
+      mRewrite.Add(
+          kLedgerTable, DestinationLedger(target),
+          [this, source](CRecord& ledger) {
+            mLedgers->Selection()->Clear();
+            mLedgers->Selection()->AddRecordBySlot(source);
+            if (mLedgers->ReadCurrent() != noErr) throw Exception(0, "a source ledger could not be read");
+            static_cast<CLedger&>(ledger).Accumulate(static_cast<CLedger&>(*mLedgers));
+          },
+          true);
     }
   }
 
@@ -159,7 +165,7 @@ class CAccountMerge {
   // both accounts are split and the destination names no department.
   std::string Repointed(const std::string& department) const {
     return !department.empty() && mFrom.split && mTo.split && mDepartment.empty() ? mDestination + "-" + department
-                                                                                   : mDestination;
+                                                                                  : mDestination;
   }
 
   void QueueItems() {

@@ -40,14 +40,10 @@ struct SCodeChangeRow {
 // The local operations by selector. The ledger-structure selectors (0, 1, 8, 9, 10) join
 // this table with their operations.
 const SCodeChangeRow kCodeChangeRows[] = {
-    {kChangeAccountCode, ChangeAccountCode},
-    {kMergeAccounts, MergeAccounts},
-    {kChangeDepartmentCode, ChangeDepartmentCode},
-    {kChangeGroupCode, ChangeGroupCode},
-    {kChangeCategoryCode, ChangeCategoryCode},
-    {kChangeClassificationCode, ChangeClassificationCode},
-    {kSetLedgerCategory, SetLedgerCategory},
-    {kSetDepartmentClassification, SetDepartmentClassification},
+    {kChangeAccountCode, ChangeAccountCode},       {kMergeAccounts, MergeAccounts},
+    {kChangeDepartmentCode, ChangeDepartmentCode}, {kChangeGroupCode, ChangeGroupCode},
+    {kChangeCategoryCode, ChangeCategoryCode},     {kChangeClassificationCode, ChangeClassificationCode},
+    {kSetLedgerCategory, SetLedgerCategory},       {kSetDepartmentClassification, SetDepartmentClassification},
 };
 
 // Whether the server carries out op 106 in the variant: a server document, connected, of a
@@ -90,8 +86,8 @@ void ChangeCode(std::int32_t selector, const std::string& oldCode, const std::st
     AddHexCode(request, "old", oldCode);
     AddHexCode(request, "new", newCode);
     RunOnWorker(request);
-    NotifyTablesChanged({kAccountTable, kLedgerTable, kDetailTable, kJobTable, kOffLedgerTable, kProductTable,
-                         kAssetCatTable});
+    NotifyTablesChanged(
+        {kAccountTable, kLedgerTable, kDetailTable, kJobTable, kOffLedgerTable, kProductTable, kAssetCatTable});
     // Tax rates hold account codes.
     if (auto* taxes = dynamic_cast<CTaxTab*>(&DocumentTaxTable())) taxes->Load();
     return;
@@ -114,7 +110,8 @@ void SetAccountSecurityLevel(const std::string& accountCode, std::int16_t level)
   const std::vector<std::int32_t> lines = FindSlots(kDetailTable, DetailFields::Account, accountCode + "-@",
                                                     FieldOfAccount(DetailFields::Account, accountCode));
   for (std::int32_t slot : lines) {
-    rewrite.Add(kDetailTable, slot, [level](CRecord& line) { SetField16(line, DetailFields::SecurityLevel, std::uint16_t(level)); });
+    rewrite.Add(kDetailTable, slot,
+                [level](CRecord& line) { SetField16(line, DetailFields::SecurityLevel, std::uint16_t(level)); });
   }
   // Each owning transaction gets the highest level of its ordinary lines, counting the
   // account's lines at their new level.
@@ -142,8 +139,9 @@ void SetAccountSecurityLevel(const std::string& accountCode, std::int16_t level)
       highest = std::max(highest, ofAccount ? level : std::int16_t(RawField16(*line, DetailFields::SecurityLevel)));
     }
     if (std::int16_t(RawField16(*trans, TransactionFields::SecurityLevel)) == highest) continue;
-    rewrite.Add(kTransactionTable, transSlot,
-                [highest](CRecord& record) { SetField16(record, TransactionFields::SecurityLevel, std::uint16_t(highest)); });
+    rewrite.Add(kTransactionTable, transSlot, [highest](CRecord& record) {
+      SetField16(record, TransactionFields::SecurityLevel, std::uint16_t(highest));
+    });
   }
   rewrite.Commit();
 }

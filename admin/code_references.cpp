@@ -8,8 +8,8 @@
 #include "records/selection.h"
 
 const std::vector<std::int16_t> kAssetCategoryFields = {
-    AssetCatFields::AssetAccount, AssetCatFields::DepExpense,   AssetCatFields::AccumDep,
-    AssetCatFields::GainLoss,     AssetCatFields::RevalSurplus, AssetCatFields::Impairment,
+    AssetCatFields::AssetAccount,      AssetCatFields::DepExpense,     AssetCatFields::AccumDep,
+    AssetCatFields::GainLoss,          AssetCatFields::RevalSurplus,   AssetCatFields::Impairment,
     AssetCatFields::DepExpensePrivate, AssetCatFields::GainLossPrivate};
 
 bool OfAccount(const std::string& text, const std::string& account) {
@@ -52,7 +52,8 @@ SAccountFacts ReadAccountFacts(const std::string& code) {
 }
 
 std::int32_t CountAccounts(const std::string& code) {
-  return std::int32_t(FindSlots(kAccountTable, AccountFields::Code, code, FieldEquals(AccountFields::Code, code)).size());
+  return std::int32_t(
+      FindSlots(kAccountTable, AccountFields::Code, code, FieldEquals(AccountFields::Code, code)).size());
 }
 
 void QueueEachField(CRecordRewrite& rewrite, std::int16_t table, const std::vector<std::int16_t>& fields,
@@ -64,7 +65,8 @@ void QueueEachField(CRecordRewrite& rewrite, std::int16_t table, const std::vect
     }
     return false;
   };
-  for (std::int32_t slot : FilterSlots(table, [&](CRecord& record) { return (!keep || keep(record)) && changes(record); })) {
+  for (std::int32_t slot :
+       FilterSlots(table, [&](CRecord& record) { return (!keep || keep(record)) && changes(record); })) {
     rewrite.Add(table, slot, [fields, rewriteText](CRecord& record) {
       for (std::int16_t field : fields) {
         const std::string text = FieldString(record, field);

@@ -34,8 +34,8 @@ struct SAccountFacts {
   bool found = false;
   std::uint16_t system = 0;  // two-character code
   std::uint32_t flags = 0;
-  bool grouped = false;      // Group is not empty
-  bool split = false;        // grouped, or in a currency other than the base currency
+  bool grouped = false;  // Group is not empty
+  bool split = false;    // grouped, or in a currency other than the base currency
   bool Is(const char system2[3]) const;
 };
 // The facts of the account with that code (found false when there is none).

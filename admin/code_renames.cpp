@@ -38,8 +38,7 @@ std::string WithDepartment(const std::string& account, const std::string& depart
   return department.empty() ? account : account + "-" + department;
 }
 
-// The department part of a combined code, or of the document's default work-in-progress
-// account when the job has none.
+// A job's work-in-progress account, or the document's default one when the job has none.
 std::string JobWIP(CRecord& job) {
   const std::string wip = FieldString(job, JobFields::WIPAccount);
   return wip.empty() ? JobServices().DefaultWIPAccount() : wip;
@@ -101,14 +100,16 @@ void ChangeAccountCode(const std::string& oldCode, const std::string& newText) {
   const std::string pattern = oldCode + "-@";
   CRecordRewrite rewrite;
 
-  for (std::int32_t slot : FindSlots(kLedgerTable, LedgerFields::Concat, pattern, FieldOfAccount(LedgerFields::Concat, oldCode))) {
+  for (std::int32_t slot :
+       FindSlots(kLedgerTable, LedgerFields::Concat, pattern, FieldOfAccount(LedgerFields::Concat, oldCode))) {
     rewrite.Add(kLedgerTable, slot, [newCode](CRecord& ledger) {
       PutCode(ledger, LedgerFields::AccountCode, newCode);
       static_cast<CLedger&>(ledger).BuildAccountDeptCode();
     });
   }
   if (account.Is("BK")) QueueField(rewrite, kBankRecsTable, BankRecsFields::Account, oldCode, newCode);
-  for (std::int32_t slot : FindSlots(kDetailTable, DetailFields::Account, pattern, FieldOfAccount(DetailFields::Account, oldCode))) {
+  for (std::int32_t slot :
+       FindSlots(kDetailTable, DetailFields::Account, pattern, FieldOfAccount(DetailFields::Account, oldCode))) {
     rewrite.Add(kDetailTable, slot, [newCode](CRecord& record) {
       CDetail& line = static_cast<CDetail&>(record);
       Str255 department, code;
@@ -139,7 +140,8 @@ void ChangeAccountCode(const std::string& oldCode, const std::string& newText) {
   QueueEachField(
       rewrite, kOffLedgerTable, kCurrencyAccountFields,
       [oldCode, newCode, departmental](const std::string& text) {
-        if (departmental) return OfAccountOrBare(text, oldCode) ? newCode + "-" + SplitAccountDeptCode(text).department : text;
+        if (departmental)
+          return OfAccountOrBare(text, oldCode) ? newCode + "-" + SplitAccountDeptCode(text).department : text;
         return SameCaseless(text, oldCode) ? newCode : text;
       },
       IsCurrency);
@@ -150,7 +152,8 @@ void ChangeAccountCode(const std::string& oldCode, const std::string& newText) {
   RewriteSplitAccounts(rewrite, oldCode, newCode, departmental);
   QueueLogEntry(rewrite, MakeFourCharCode("CACC"), oldCode, newCode);
   // Last: the tax table is saved whole and cannot be put back.
-  if (account.Is("GP") || account.Is("GR")) rewrite.AddFinal([oldCode, newCode] { RenameTaxAccount(oldCode, newCode); });
+  if (account.Is("GP") || account.Is("GR"))
+    rewrite.AddFinal([oldCode, newCode] { RenameTaxAccount(oldCode, newCode); });
   rewrite.Commit();
   NotifyTablesChanged({kAccountTable, kLedgerTable, kDetailTable});
 }
@@ -159,15 +162,16 @@ void ChangeDepartmentCode(const std::string& oldCode, const std::string& newText
   if (!UsableOldCode(oldCode)) return;
   const std::string newCode = CutUTF8(newText, kDepartmentCodeBytes);
   CRecordRewrite rewrite;
-  for (std::int32_t slot : FindSlots(kLedgerTable, LedgerFields::Department, oldCode,
-                                     FieldEquals(LedgerFields::Department, oldCode))) {
+  for (std::int32_t slot :
+       FindSlots(kLedgerTable, LedgerFields::Department, oldCode, FieldEquals(LedgerFields::Department, oldCode))) {
     rewrite.Add(kLedgerTable, slot, [newCode](CRecord& ledger) {
       PutCode(ledger, LedgerFields::Department, newCode);
       static_cast<CLedger&>(ledger).BuildAccountDeptCode();
     });
   }
   QueueField(rewrite, kLinkTable, LinkFields::Dept, oldCode, newCode);
-  for (std::int32_t slot : FindSlots(kDetailTable, DetailFields::Dept, oldCode, FieldEquals(DetailFields::Dept, oldCode))) {
+  for (std::int32_t slot :
+       FindSlots(kDetailTable, DetailFields::Dept, oldCode, FieldEquals(DetailFields::Dept, oldCode))) {
     rewrite.Add(kDetailTable, slot, [newCode](CRecord& line) {
       Str255 department;
       StringToPStr(newCode, department);
@@ -182,7 +186,8 @@ void ChangeDepartmentCode(const std::string& oldCode, const std::string& newText
   for (std::int32_t slot : FilterSlots(kJobTable, [oldCode](CRecord& job) {
          return SameCaseless(SplitAccountDeptCode(JobWIP(job)).department, oldCode);
        })) {
-    rewrite.Add(kJobTable, slot, [renamed](CRecord& job) { PutCode(job, JobFields::WIPAccount, renamed(JobWIP(job))); });
+    rewrite.Add(kJobTable, slot,
+                [renamed](CRecord& job) { PutCode(job, JobFields::WIPAccount, renamed(JobWIP(job))); });
   }
   QueueEachField(rewrite, kOffLedgerTable, kCurrencyAccountFields, renamed, IsCurrency);
   QueueField(rewrite, kJobSheetTable, JobSheetFields::CostCentre, oldCode, newCode);
@@ -205,12 +210,13 @@ void RenameInTwoTables(FourCharCode kind, std::int16_t firstTable, std::int16_t 
 }  // namespace
 
 void ChangeGroupCode(const std::string& oldCode, const std::string& newCode) {
-  RenameInTwoTables(MakeFourCharCode("CSET"), kAccountTable, AccountFields::Group, kLinkTable, LinkFields::Group, oldCode, newCode);
+  RenameInTwoTables(MakeFourCharCode("CSET"), kAccountTable, AccountFields::Group, kLinkTable, LinkFields::Group,
+                    oldCode, newCode);
 }
 
 void ChangeCategoryCode(const std::string& oldCode, const std::string& newCode) {
-  RenameInTwoTables(MakeFourCharCode("CCAT"), kAccountTable, AccountFields::Category, kLedgerTable, LedgerFields::Category, oldCode,
-                    newCode);
+  RenameInTwoTables(MakeFourCharCode("CCAT"), kAccountTable, AccountFields::Category, kLedgerTable,
+                    LedgerFields::Category, oldCode, newCode);
   NotifyTablesChanged({kAccountTable});
 }
 

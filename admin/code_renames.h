@@ -50,8 +50,7 @@ void RewriteSplitAccounts(CRecordRewrite& rewrite, const std::string& oldCode, c
 // Whether a code may be used as the old code of a change (not empty, no "@").
 bool UsableOldCode(const std::string& code);
 // Queues the log entry of kind with the codes (each only when shorter than 16 bytes).
-void QueueLogEntry(CRecordRewrite& rewrite, FourCharCode kind, const std::string& info1,
-                   const std::string& info2);
+void QueueLogEntry(CRecordRewrite& rewrite, FourCharCode kind, const std::string& info1, const std::string& info2);
 // Renames the account old to new in the tax rates' paid and received accounts and saves
 // the tax table (when one is loaded).
 void RenameTaxAccount(const std::string& oldCode, const std::string& newCode);

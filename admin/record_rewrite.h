@@ -30,8 +30,8 @@ class CRecordRewrite {
   // in order on the record as loaded under its lock, and it is written once; whole writes
   // the fields that posting maintains too (ledger balances).
   void Add(std::int16_t table, std::int32_t slot, Change change, bool whole = false);
-  // Queues a step that runs after every record is written, inside the same transaction
-  // (the tax table, the log entry).
+  // Queues a step that runs after every record is written, inside the same transaction,
+  // in the order queued (the log entry, then the tax table, which cannot be put back).
   void AddFinal(std::function<void()> step);
   // Records queued so far.
   std::size_t Count() const { return mOrder.size(); }
