@@ -33,6 +33,18 @@ void QueueField(CRecordRewrite& rewrite, std::int16_t table, std::int16_t field,
     rewrite.Add(table, slot, [field, newCode](CRecord& record) { PutCode(record, field, newCode); });
 }
 
+// The ledgers at slots get code in field (their AccountCode or Department) and their
+// Concat rebuilt.
+void QueueLedgerParts(CRecordRewrite& rewrite, const std::vector<std::int32_t>& slots, std::int16_t field,
+                      const std::string& code) {
+  for (std::int32_t slot : slots) {
+    rewrite.Add(kLedgerTable, slot, [field, code](CRecord& ledger) {
+      PutCode(ledger, field, code);
+      static_cast<CLedger&>(ledger).BuildAccountDeptCode();
+    });
+  }
+}
+
 // The account code followed by a hyphen and the department when there is one.
 std::string WithDepartment(const std::string& account, const std::string& department) {
   return department.empty() ? account : account + "-" + department;
@@ -100,13 +112,9 @@ void ChangeAccountCode(const std::string& oldCode, const std::string& newText) {
   const std::string pattern = oldCode + "-@";
   CRecordRewrite rewrite;
 
-  for (std::int32_t slot :
-       FindSlots(kLedgerTable, LedgerFields::Concat, pattern, FieldOfAccount(LedgerFields::Concat, oldCode))) {
-    rewrite.Add(kLedgerTable, slot, [newCode](CRecord& ledger) {
-      PutCode(ledger, LedgerFields::AccountCode, newCode);
-      static_cast<CLedger&>(ledger).BuildAccountDeptCode();
-    });
-  }
+  QueueLedgerParts(
+      rewrite, FindSlots(kLedgerTable, LedgerFields::Concat, pattern, FieldOfAccount(LedgerFields::Concat, oldCode)),
+      LedgerFields::AccountCode, newCode);
   if (account.Is("BK")) QueueField(rewrite, kBankRecsTable, BankRecsFields::Account, oldCode, newCode);
   for (std::int32_t slot :
        FindSlots(kDetailTable, DetailFields::Account, pattern, FieldOfAccount(DetailFields::Account, oldCode))) {
@@ -162,13 +170,10 @@ void ChangeDepartmentCode(const std::string& oldCode, const std::string& newText
   if (!UsableOldCode(oldCode)) return;
   const std::string newCode = CutUTF8(newText, kDepartmentCodeBytes);
   CRecordRewrite rewrite;
-  for (std::int32_t slot :
-       FindSlots(kLedgerTable, LedgerFields::Department, oldCode, FieldEquals(LedgerFields::Department, oldCode))) {
-    rewrite.Add(kLedgerTable, slot, [newCode](CRecord& ledger) {
-      PutCode(ledger, LedgerFields::Department, newCode);
-      static_cast<CLedger&>(ledger).BuildAccountDeptCode();
-    });
-  }
+  QueueLedgerParts(
+      rewrite,
+      FindSlots(kLedgerTable, LedgerFields::Department, oldCode, FieldEquals(LedgerFields::Department, oldCode)),
+      LedgerFields::Department, newCode);
   QueueField(rewrite, kLinkTable, LinkFields::Dept, oldCode, newCode);
   for (std::int32_t slot :
        FindSlots(kDetailTable, DetailFields::Dept, oldCode, FieldEquals(DetailFields::Dept, oldCode))) {
