@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "accounting/gst_stamp_repair.h"
+#include "admin/code_change.h"
 #include "admin/document_diagnostics.h"
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
@@ -194,6 +195,9 @@ void InstallProgramServices() {
   InstallReportOperation();
   // The shell's "diagnose" runs the administration layer's integrity checks.
   SetDiagnosticsRoutine(&RunDocumentDiagnostics);
+  // Code changes (renames, merges, ledger structure) made by record windows, imports and
+  // scripts run through the administration layer's ChangeCode.
+  InstallCodeChange();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

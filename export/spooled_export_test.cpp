@@ -9,24 +9,15 @@
 #include <functional>
 #include <memory>
 
-#include "documents/document_hooks.h"
-#include "foundation/version.h"
 #include "export/record_export_test_util.h"
-#include "records/sub_file.h"
-#include "server/client_connection.h"
-#include "server/loopback_peer_test_util.h"
+#include "server/loopback_server_document_test_util.h"
 #include "server/server_operation.h"
 
 namespace {
 
 using namespace record_export_test;
-using wire_test::LoopbackPeer;
+using wire_test::LoopbackServerDocument;
 using wire_test::PeerRequest;
-
-class ServerDocumentHooks : public MDocumentHooks {
- public:
-  bool IsServerClient() override { return true; }
-};
 
 class SpooledExportTest : public ExportTest {
  protected:
@@ -36,18 +27,12 @@ class SpooledExportTest : public ExportTest {
     AddName("BETA", "Beta", 2);
   }
   void TearDown() override {
-    gServerConnection = nullptr;
-    gServerVersionAtLeast = nullptr;
-    SetDocumentHooks(nullptr);
-    connection.reset();
-    peer.reset();
+    server.reset();
     ExportTest::TearDown();
   }
   // A server document held by a server of the version given.
   void Serve(const char* version, std::string reply, std::string data = "spooled\r\nlines\r\n") {
-    static std::string sVersion;
-    sVersion = version;
-    peer = std::make_unique<LoopbackPeer>([this, reply, data](const PeerRequest& request) {
+    server = std::make_unique<LoopbackServerDocument>(version, [this, reply, data](const PeerRequest& request) {
       requests.push_back(request);
       if (request.Get("#path") == "<missing>") return reply;
       std::string hex;
@@ -55,11 +40,6 @@ class SpooledExportTest : public ExportTest {
       for (unsigned char c : data) hex += {kDigits[c >> 4], kDigits[c & 15]};
       return "file_data\t" + hex + "\n";
     });
-    connection = std::make_unique<CClientConnection>();
-    connection->Connect("127.0.0.1", peer->port, false, 5, 5, false);
-    gServerConnection = connection.get();
-    gServerVersionAtLeast = [](const char* wanted) { return CompareVersions(sVersion, wanted) >= 0; };
-    SetDocumentHooks(&hooks);
   }
   // The names of a request's parameters after "op_code", without those every exchange adds.
   static std::vector<std::string> Names(const PeerRequest& request) {
@@ -70,9 +50,7 @@ class SpooledExportTest : public ExportTest {
   }
   static const char* ReadyReply() { return "ok\t1\nspooled_file\t/spool/export 1.txt\nspooled_size\t16\n"; }
 
-  ServerDocumentHooks hooks;
-  std::unique_ptr<LoopbackPeer> peer;
-  std::unique_ptr<CClientConnection> connection;
+  std::unique_ptr<LoopbackServerDocument> server;
   std::vector<PeerRequest> requests;
 };
 

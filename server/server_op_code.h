@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 enum ServerOpCode : std::int32_t {
@@ -142,3 +143,7 @@ enum ServerOpCode : std::int32_t {
 // caller's variant ("" for the op as such; "evaluate" for op 83, "open" for op 117, ...).
 // True for ops without a minimum version.
 bool ServerAcceptsRequest(std::int32_t op, std::string_view variant, std::string_view serverVersion);
+
+// The lowest server version that answers op in the variant ("" when any version does): the
+// highest minimum among the rows that apply.
+std::string MinimumServerVersion(std::int32_t op, std::string_view variant);

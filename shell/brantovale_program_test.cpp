@@ -1661,4 +1661,34 @@ TEST_F(ProgramTest, AScriptShipsOrderLinesAndReadsStockByLocation) {
   EXPECT_EQ(out, "SOC\n" + std::to_string(book.order) + "\n6\n9\n") << err;
 }
 
+// A rename through the program: the script built-in ChangePrimaryKeyCode gives account 4100
+// of a document the program made its new code 4150, the code change entry carries it into
+// the account's ledger and an auto-split rule, and the diagnose checks still pass. (The
+// built-in comes with the record-code built-ins; a program without it skips the run.)
+TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
+  const ProgramDocument document("rename");
+  ASSERT_TRUE(document.made);
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
+  posting_books::AddAccount("4100", "IN", "3700");
+  Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
+  SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
+  ASSERT_EQ(rule->Write(), noErr);
+  ASSERT_TRUE(CloseDocument(true));
+
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "=ChangePrimaryKeyCode(\"Account\", \"4100\", \"4150\")", "-e", "diagnose"},
+                       out, &err),
+            0)
+      << out << err;
+  if (err.find("Unknown identifier ChangePrimaryKeyCode") != std::string::npos) GTEST_SKIP() << err;
+  EXPECT_EQ(out.rfind("1\n", 0), 0u) << out << err;
+  EXPECT_NE(out.find("Ledgers OK\r\nTransactions OK"), std::string::npos) << out << err;
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
+  EXPECT_EQ(posting_books::FindByText(kLedgerTable, LedgerFields::Concat, "4150-")->Selection()->Count(), 1);
+  EXPECT_EQ(posting_books::FindByText(kLedgerTable, LedgerFields::Concat, "4100-")->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kAutoSplitTable, AutoSplitFields::SplitAcct1, "4150")->Selection()->Count(), 1);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
 }  // namespace
