@@ -39,6 +39,7 @@
 #include "script/builtins/network_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/builtins/script_windows.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
@@ -194,6 +195,8 @@ void InstallProgramServices() {
   InstallReportOperation();
   // The shell's "diagnose" runs the administration layer's integrity checks.
   SetDiagnosticsRoutine(&RunDocumentDiagnostics);
+  // Scripts' window and list built-ins find no window open: the program has none yet.
+  InstallWindowlessScriptWindows();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
