@@ -40,6 +40,7 @@
 #include "script/builtins/network_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/builtins/script_windows.h"
 #include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/script_handler_services.h"
 #include "script/compiler/script_host_services.h"
@@ -198,6 +199,8 @@ void InstallProgramServices() {
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();
+  // Scripts' window and list built-ins find no window open: the program has none yet.
+  InstallWindowlessScriptWindows();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

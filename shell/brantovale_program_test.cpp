@@ -1691,4 +1691,61 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   ASSERT_TRUE(CloseDocument(false));
 }
 
+// A document's script run headless: GetUIField finds no window, NotifyChanged moves the
+// named table's change counter, and a window function stops the script with error 56.
+TEST_F(ProgramTest, ScriptsGetTheWindowlessAnswersAndAnnounceChangedTables) {
+  const ProgramDocument document("windowless");
+  ASSERT_TRUE(document.made);
+  ASSERT_NO_FATAL_FAILURE(AddBanksAndScript(
+      document.path, "Windows",
+      "on Load\n"
+      " SysLog(\"field [\", GetUIField(\"F_TRANS\", \"Amount\"), \"]\")\n"
+      " let before = GetFileChangeCount(\"Name\")\n"
+      " NotifyChanged(\"Name\", \"NoSuchTable\")\n"
+      " SysLog(\"notices \", GetFileChangeCount(\"Name\") - before, \" / \", GetFileChangeCount(\"Account\"))\n"
+      " SysLog(\"title \", GetWindowName(1))\n"
+      "end\n"));
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-z", "-E", document.path}, out, &err), 0);
+  EXPECT_NE(err.find("field []"), std::string::npos) << err;
+  EXPECT_NE(err.find("notices 1 / 0"), std::string::npos) << err;
+  EXPECT_EQ(err.find("title "), std::string::npos) << err;
+  EXPECT_NE(err.find("Function not available in command-line mode"), std::string::npos) << err;
+}
+
+// SyncTransactionImage brings the has-scan flag back in line after the attachment file was
+// removed outside the program, and answers a transaction that is not there with error 24.
+TEST_F(ProgramTest, SyncTransactionImageFollowsTheAttachmentFile) {
+  ProgramDocument document("sync-image");
+  ASSERT_TRUE(document.made);
+  SPostingBook book;
+  WritePostingBook(document.path, book);
+  const std::string journal = std::to_string(book.journal);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "putimage input=\"" + FixturePath("receipt.pdf") + "\" transaction=\"" + journal + "\"",
+                        "-e", "=SyncTransactionImage(" + journal + ")"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "OK\n1\n") << err;
+  const fs::path scan = fs::path(document.path).parent_path() / "Brantovale Custom Plug-Ins" / "Pictures for" /
+                        "Transactions" / (journal + ".pdf");
+  ASSERT_TRUE(fs::remove(scan));
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "=SyncTransactionImage(" + journal + ")", "-e", "=SyncTransactionImage(" + journal + "000)"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out, "0\n") << out << err;
+  EXPECT_NE(err.find("[FAIL] Error 24 in expression"), std::string::npos) << out << err;
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+  EXPECT_EQ(RawField32(*posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, book.journal),
+                       TransactionFields::Flags) &
+                0x100000u,
+            0u);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
 }  // namespace

@@ -1,0 +1,15 @@
+#include "script/builtins/script_windows.h"
+
+#include "foundation/process_state.h"
+
+namespace {
+CWindowlessScriptWindows sWindowless;
+MScriptWindows* sWindows = &sWindowless;
+const ProcessStateReset kResetScriptWindows([] { sWindows = &sWindowless; });
+}  // namespace
+
+MScriptWindows& ScriptWindows() { return *sWindows; }
+
+void SetScriptWindows(MScriptWindows* windows) { sWindows = windows ? windows : &sWindowless; }
+
+void InstallWindowlessScriptWindows() { SetScriptWindows(&sWindowless); }

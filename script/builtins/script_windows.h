@@ -1,0 +1,135 @@
+// What the window built-ins of scripts ask of the open windows and their lists: resolving
+// the references scripts hold, reading and driving a window's fields, and the cells, rows
+// and selection of the lists inside windows. The window framework installs its one object
+// at start-up; a run without windows installs CWindowlessScriptWindows, in which no
+// reference resolves and no window is open, so every built-in gives its answer for a
+// window that is not there. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/types.h"
+#include "script/script_value.h"
+
+class CForm;
+class CListPane;
+
+// Codes the window answers (their messages come from the automation error list).
+constexpr std::int16_t kWindowInvalidIndex = 514;      // "Invalid index"
+constexpr std::int16_t kWindowFieldMayNotChange = 515;  // "Field may not be changed"
+constexpr std::int16_t kWindowValueNotValid = 516;      // "Value out of range or not valid"
+
+// Bits of a list's allowed row edits.
+constexpr std::int32_t kRowsMayBeAdded = 1;
+constexpr std::int32_t kRowsMayBeDeleted = 2;
+
+// The windows and lists of the program as scripts reach them. The answers below are those
+// of a program with no window open; the window framework overrides them all.
+class MScriptWindows {
+ public:
+  virtual ~MScriptWindows() = default;
+
+  // ---- References ----
+  // The open window a reference names; null once it has closed, or for a stranger.
+  virtual CForm* FindWindowForHandle(ScriptHandle /*handle*/) { return nullptr; }
+  // The reference of an open window.
+  virtual ScriptHandle HandleForWindow(CForm& /*window*/) { return 0; }
+  // The first open window of the form number; the open window whose identifier is the
+  // name (the first one, or a later one that is active).
+  virtual CForm* FindWindowByFormID(std::int32_t /*formID*/) { return nullptr; }
+  virtual CForm* FindWindowByName(const std::string& /*identifier*/) { return nullptr; }
+  // A list a reference names while some open window (not the window designer) holds it.
+  virtual CListPane* FindListForHandle(ScriptHandle /*handle*/) { return nullptr; }
+  virtual ScriptHandle HandleForList(CListPane& /*list*/) { return 0; }
+  // The window that holds the list.
+  virtual CForm* ListWindow(CListPane& /*list*/) { return nullptr; }
+
+  // ---- Fields of a window (items 1 .. ItemCount; -1 the title and, for record windows,
+  // -2 .. -4; 4000 .. 4002 the search items of list windows) ----
+  virtual std::string Identifier(CForm& /*window*/) { return {}; }
+  virtual std::int16_t ItemCount(CForm& /*window*/) { return 0; }
+  // The item of that name, or -1.
+  virtual std::int16_t FindItemIndex(CForm& /*window*/, const std::string& /*name*/) { return -1; }
+  virtual std::string ItemName(CForm& /*window*/, std::int16_t /*item*/) { return {}; }
+  // The item's value as text; non-zero when the window has none to give.
+  virtual OSErr GetItemText(CForm& /*window*/, std::int16_t /*item*/, std::string& /*text*/) {
+    return kWindowValueNotValid;
+  }
+  // Sets an item from text (typing: as if typed); 515 a read-only window's field, 516 a
+  // bad item or a text too long.
+  virtual OSErr SetItemFromText(CForm& /*window*/, std::int16_t /*item*/, const std::string& /*text*/,
+                                bool /*typing*/) {
+    return kWindowValueNotValid;
+  }
+  virtual bool Changed(CForm& /*window*/) { return false; }
+  virtual void SetChanged(CForm& /*window*/, bool /*changed*/) {}
+  virtual void SetItemEnabled(CForm& /*window*/, std::int16_t /*item*/, bool /*enabled*/) {}
+  virtual void SetItemVisible(CForm& /*window*/, std::int16_t /*item*/, bool /*visible*/) {}
+  // Gives the item the focus; true when the focus moved there. Edit texts take a selection.
+  virtual bool SelectItem(CForm& /*window*/, std::int16_t /*item*/) { return false; }
+  virtual bool IsEditText(CForm& /*window*/, std::int16_t /*item*/) { return false; }
+  virtual void SetItemSelection(CForm& /*window*/, std::int16_t /*item*/, std::int32_t /*start*/,
+                                std::int32_t /*end*/) {}
+  virtual void TabToNextItem(CForm& /*window*/) {}
+  // The list pane of the item of that name, or null.
+  virtual CListPane* FindItemPane(CForm& /*window*/, const std::string& /*name*/) { return nullptr; }
+  // A period pop-up item: its pop-up type (1-6; 0 for any other item), its selected item
+  // number (from 1) and, for type 4, the period it stores.
+  virtual std::int16_t PeriodPopupType(CForm& /*window*/, std::int16_t /*item*/) { return 0; }
+  virtual std::int32_t PopupValue(CForm& /*window*/, std::int16_t /*item*/) { return 0; }
+  virtual std::int16_t PopupStoredPeriod(CForm& /*window*/, std::int16_t /*item*/) { return 0; }
+  // The sort state of the window's list (column -1: none).
+  virtual void SetSortState(CForm& /*window*/, std::int32_t /*column*/, std::int16_t /*order*/) {}
+
+  // ---- Lists (rows and columns from 0) ----
+  // The name of the list item that holds the list in its window.
+  virtual std::string ListItemName(CForm& /*window*/, CListPane& /*list*/) { return {}; }
+  // An editable column list, whose cells scripts may read and set.
+  virtual bool IsEditable(CListPane& /*list*/) { return false; }
+  virtual std::int32_t RowCount(CListPane& /*list*/) { return 0; }
+  virtual std::int32_t ColumnCount(CListPane& /*list*/) { return 0; }
+  // The column of that name (letter case ignored), or -1.
+  virtual std::int32_t FindColumn(CListPane& /*list*/, const std::string& /*name*/) { return -1; }
+  // An editable list's focus cell; a plain list's first highlighted row (-1: none).
+  virtual void FocusCell(CListPane& /*list*/, std::int32_t& row, std::int32_t& column) { row = column = -1; }
+  virtual std::int32_t FirstHighlightedRow(CListPane& /*list*/) { return -1; }
+  // The text being edited in the focus cell, else the stored text; 514 a bad column.
+  virtual OSErr GetCellText(CListPane& /*list*/, std::int32_t /*row*/, std::int32_t /*column*/,
+                            std::string& /*text*/) {
+    return kWindowInvalidIndex;
+  }
+  // Sets a cell as a script does, asking no questions; 515 a cell that may not be edited,
+  // 516 a text longer than the column allows.
+  virtual OSErr SetCellText(CListPane& /*list*/, std::int32_t /*row*/, std::int32_t /*column*/,
+                            const std::string& /*text*/) {
+    return kWindowFieldMayNotChange;
+  }
+  // kRowsMayBeAdded | kRowsMayBeDeleted as the list allows.
+  virtual std::int32_t AllowedRowEdits(CListPane& /*list*/) { return 0; }
+  // Appends a row (the list may refuse: it is full, or its script suppressed adding);
+  // deletes a row (its script may veto).
+  virtual void AddLine(CListPane& /*list*/) {}
+  virtual void DeleteLine(CListPane& /*list*/, std::int32_t /*row*/) {}
+  virtual bool IsCellEditable(CListPane& /*list*/, std::int32_t /*row*/, std::int32_t /*column*/) { return false; }
+  // Activates a cell; true when it became the focus cell with an edit text.
+  virtual bool ActivateCell(CListPane& /*list*/, std::int32_t /*row*/, std::int32_t /*column*/) { return false; }
+  virtual void SetCellSelection(CListPane& /*list*/, std::int32_t /*start*/, std::int32_t /*end*/) {}
+  // Swaps two rows (from 0) and redraws.
+  virtual void ExchangeRows(CListPane& /*list*/, std::int32_t /*rowA*/, std::int32_t /*rowB*/) {}
+  // Sorts by the column in order 999 (ascending) or 1000 (descending); false when the list
+  // does not sort.
+  virtual bool SortByColumn(CListPane& /*list*/, std::int32_t /*column*/, std::int16_t /*order*/) { return false; }
+  // Highlights the row, replacing the highlighted rows when clearOld, with notification.
+  virtual void SelectRow(CListPane& /*list*/, std::int32_t /*row*/, bool /*clearOld*/) {}
+};
+
+// A program without windows: nothing is open, no reference resolves.
+class CWindowlessScriptWindows final : public MScriptWindows {};
+
+// The installed windows (never null; CWindowlessScriptWindows until one is installed).
+MScriptWindows& ScriptWindows();
+// Installs windows (not owned); null restores the windowless answers.
+void SetScriptWindows(MScriptWindows* windows);
+// What a run without windows installs at start-up.
+void InstallWindowlessScriptWindows();
