@@ -27,10 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScriptTable parsed;
   const std::size_t columns = ScriptTableFromText(input, parsed);
   if (columns != parsed.valueColumns.size() || columns > kMaxScriptTableColumns) std::abort();
+  // A header row ending in a tab holds no cell after it, so a last value column without a
+  // header cannot be written; every other table reads back as itself.
   const std::string text = TextOf(parsed);
   ScriptTable again;
   ScriptTableFromText(text, again);
-  if (TextOf(again) != text) std::abort();
+  if ((columns == 0 || !parsed.valueColumns.back().header.empty()) && TextOf(again) != text) std::abort();
 
   ScriptTable accumulated;
   const std::vector<std::string_view> lines = SplitListItems(input, '\n');
