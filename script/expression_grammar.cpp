@@ -4,7 +4,6 @@
 // (and the operators they call) build operand-tree nodes instead.
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -278,9 +277,7 @@ void CParser::CallFunction(const ScriptValue& callee, ParameterArray* parameters
   }
   if (gNoSideEffects) {
     const CIdentifier* function = CalleeIdentifier(callee);
-    const bool arrayAllowed = gArraysAllowed && function &&
-                              PStrToString(function->mName).size() == 11 &&
-                              strncasecmp(PStrToString(function->mName).c_str(), "CreateArray", 11) == 0;
+    const bool arrayAllowed = gArraysAllowed && function && AllowedWhileDeclaring(function->mName);
     if (function && !arrayAllowed && IsSideEffectFunction(function->mName)) {
       SetError(kErrNotNow);
       return;

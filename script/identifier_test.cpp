@@ -13,6 +13,7 @@
 #include "foundation/string_list.h"
 #include "platform/testing/run_tool.h"
 #include "script/name_table.h"
+#include "script/script_table.h"
 
 namespace {
 

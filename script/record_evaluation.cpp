@@ -31,3 +31,11 @@ bool IsSideEffectFunction(const unsigned char* pascalName) {
   }
   return false;
 }
+
+bool AllowedWhileDeclaring(const unsigned char* pascalName) {
+  if (!pascalName) return false;
+  const std::string_view name(reinterpret_cast<const char*>(pascalName + 1), pascalName[0]);
+  for (std::string_view builder : {"CreateArray", "CreateTable"})
+    if (name.size() == builder.size() && strncasecmp(name.data(), builder.data(), builder.size()) == 0) return true;
+  return false;
+}

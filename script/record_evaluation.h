@@ -7,8 +7,8 @@
 
 // The flag itself (1 while a per-record evaluation runs).
 extern unsigned char gNoSideEffects;
-// Set beside it while a script property's initial value is computed: CreateArray still
-// works then.
+// Set beside it while a script property's initial value is computed: the builders of
+// arrays and tables (AllowedWhileDeclaring) still work then.
 extern bool gArraysAllowed;
 
 // Sets the flag for its scope and puts the previous value back on every exit, so that
@@ -27,3 +27,7 @@ class SavedFlagRestorer {
 // Whether the built-in of that name (letter case ignored; a record method by the part after
 // its last dot) is refused while the flag is set.
 bool IsSideEffectFunction(const unsigned char* pascalName);
+// Whether the built-in of that name (letter case ignored) builds a value that a script
+// property may start with (CreateArray, CreateTable), so that it runs while gArraysAllowed
+// is set.
+bool AllowedWhileDeclaring(const unsigned char* pascalName);

@@ -16,6 +16,7 @@
 #include "records/selection.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/script_table.h"
 #include "script/value_conversions.h"
 #include "storage/schema.h"
 
@@ -212,8 +213,8 @@ void ScriptValue::Describe(Str255 out) const {
       break;
     case kValueTable:
       if (payload.table) {
-        const std::size_t rows = payload.table->rowLabels ? payload.table->rowLabels->size() : 0;
-        std::snprintf(buffer, sizeof buffer, "[rows:%d x cols:%d]", int(rows), int(payload.table->columns.size()));
+        std::snprintf(buffer, sizeof buffer, "[rows:%d x cols:%d]", int(payload.table->Rows()),
+                      int(payload.table->valueColumns.size()));
         text = buffer;
       }
       break;
@@ -289,35 +290,6 @@ void ScriptValue::SetHandle(ScriptHandle value) { Become(kValueHandle).scriptHan
 void ScriptValue::SetSelection(CSelection* selection) { Become(kValueSelection).selection = selection; }
 void ScriptValue::SetTable(ScriptTable* table) { Become(kValueTable).table = table; }
 void ScriptValue::SetArray(CAssociativeArray* array) { Become(kValueArray).array = array; }
-
-ScriptTable* NewScriptTable() { return new ScriptTable(); }
-
-void ScriptTableToText(const ScriptTable& table, std::string& out) {
-  const bool labelled = table.rowLabels.has_value();
-  if (labelled) out += '\t';
-  for (std::size_t c = 0; c < table.columns.size(); ++c) {
-    if (c) out += '\t';
-    out += table.columns[c].name;
-  }
-  out += '\n';
-  std::size_t rows = labelled ? table.rowLabels->size() : 0;
-  for (const ScriptTableColumn& column : table.columns) rows = std::max(rows, column.numbers.size());
-  for (std::size_t r = 0; r < rows; ++r) {
-    if (labelled) out += (r < table.rowLabels->size() ? (*table.rowLabels)[r] : std::string()) + '\t';
-    for (std::size_t c = 0; c < table.columns.size(); ++c) {
-      if (c) out += '\t';
-      const std::vector<double>& numbers = table.columns[c].numbers;
-      if (r >= numbers.size()) continue;
-      char cell[400];
-      if (std::isinf(numbers[r]))
-        std::snprintf(cell, sizeof cell, "%s", numbers[r] < 0 ? "-inf" : "inf");
-      else
-        std::snprintf(cell, sizeof cell, "%0.4lf", numbers[r]);
-      out += cell;
-    }
-    out += '\n';
-  }
-}
 
 const char* KindName(std::int32_t kind) {
   const std::size_t column = kValueKindsTable.Column("name");

@@ -16,7 +16,7 @@
 class CIdentifier;
 class CAssociativeArray;
 class CSelection;
-struct ScriptTable;
+struct ScriptTable;  // script/script_table.h
 
 // Value kinds; the same numbers name the identifier classes (KindName).
 constexpr std::int32_t kValueEmpty = 0;
@@ -114,22 +114,6 @@ static_assert(sizeof(ScriptValue) == 32, "ScriptValue is kind, payload and 16 au
 
 // A new text handle holding the bytes and one zero byte; fatal when memory runs out.
 Handle NewTextHandle(std::string_view text);
-
-// A table value: column-major, optional row labels, one number per row in each column.
-struct ScriptTableColumn {
-  std::string name;
-  std::vector<double> numbers;
-};
-struct ScriptTable {
-  std::int32_t refCount = 1;
-  std::optional<std::vector<std::string>> rowLabels;  // none: the table has no label list
-  std::vector<ScriptTableColumn> columns;
-};
-// A new empty table holding one reference.
-ScriptTable* NewScriptTable();
-// Appends the table as tab-separated rows: a header of the column names (after an empty
-// cell when there are row labels), then one line per row; numbers "%0.4lf", infinity "inf".
-void ScriptTableToText(const ScriptTable& table, std::string& out);
 
 // The name of a value kind or identifier class 0..24 ("n/a", "text", ... "record"); "" for
 // any other number.

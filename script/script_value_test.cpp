@@ -13,6 +13,7 @@
 #include "records/sub_file_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/script_table.h"
 #include "script/script_value_test_util.h"
 
 namespace {
@@ -59,8 +60,9 @@ ScriptValue Array() {
 
 ScriptValue Table() {
   ScriptTable* table = NewScriptTable();
-  table->rowLabels = std::vector<std::string>{"jan", "feb"};
-  table->columns = {{"sales", {1, 2}}, {"costs", {3, std::numeric_limits<double>::infinity()}}, {"n", {0, 0}}};
+  table->keyColumn.emplace();
+  table->keyColumn->keys = {"jan", "feb"};
+  table->valueColumns = {{"sales", {1, 2}}, {"costs", {3, std::numeric_limits<double>::infinity()}}, {"n", {0, 0}}};
   ScriptValue value;
   value.SetTable(table);
   return value;
@@ -175,7 +177,7 @@ TEST_F(ScriptValueTest, CopiesDuplicateTextsAndSelectionsAndShareTablesAndArrays
 
 TEST_F(ScriptValueTest, DescribesEachKind) {
   ScriptTable* unlabelled = NewScriptTable();
-  unlabelled->columns = {{"a", {1}}};
+  unlabelled->valueColumns = {{"a", {1}}};
   ScriptValue bare;
   bare.SetTable(unlabelled);
   const std::string ellipsis = "\xE2\x80\xA6";

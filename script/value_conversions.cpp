@@ -16,6 +16,7 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_dump.h"
+#include "script/script_table.h"
 
 namespace {
 

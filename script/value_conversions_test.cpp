@@ -12,6 +12,7 @@
 #include "records/sub_file_test_util.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/script_table.h"
 #include "script/script_value_test_util.h"
 
 namespace {
@@ -80,10 +81,10 @@ TEST(ValueToText, ConvertsEachKindInPlace) {
   EXPECT_EQ(AsText(OfKind(kValueHandle, 0xFFFFFFFFFFFFFFFFULL), 9), "18446744073709551615");
 
   ScriptTable* table = NewScriptTable();
-  table->columns = {{"x", {1.5}}};
+  table->valueColumns = {{"x", {1.5}}};
   ScriptValue tableValue;
   tableValue.SetTable(table);
-  EXPECT_EQ(AsText(std::move(tableValue), 9), "x\n1.5000\n");
+  EXPECT_EQ(AsText(std::move(tableValue), 9), "\tx\n");  // no key column: the header row only
 
   CVariable* holder = NewIdentifier(PStrConstant("parr"), kValueArray, static_cast<void*>(new CAssociativeArray));
   holder->ElementForText("k")->SetText("v");

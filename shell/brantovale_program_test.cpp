@@ -1599,6 +1599,48 @@ TEST_F(ProgramTest, AScriptCancelsAReceiptThatPaidTwoInvoices) {
   ASSERT_TRUE(CloseDocument(false));
 }
 
+// A standalone script builds a table, writes it as tabular text to a file, reads the file
+// back into a table and prints what it read: the rows, values by key and by row, and the
+// table sorted by its first value column, largest first.
+TEST_F(ProgramTest, AScriptTableRoundTripsThroughATabularTextFile) {
+  const fs::path folder = fs::temp_directory_path() / ("table-run-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = (folder / "fruit.rororudu").string();
+  std::ofstream(path) << "on Load\n"
+                         " let t = CreateTable(2)\n"
+                         " let t = TableAccumulate(t, \"pears\", 3, 1.5)\n"
+                         " let t = TableAccumulate(t, \"apples\", 2, 0.25)\n"
+                         " let t = TableAccumulateColumn(t, \"Pears\", 1, 1)\n"
+                         " let fd = File_Open(\"fruit.tsv\", \"w\")\n"
+                         " SysLog(\"file \", File_Path(fd))\n"
+                         " File_Write(fd, t)\n"
+                         " File_Close(fd)\n"
+                         " let fd = File_Open(\"fruit.tsv\", \"r\")\n"
+                         " let back = TableAccumulate(File_Read(fd))\n"
+                         " File_Close(fd)\n"
+                         " SysLog(\"rows \", TableGet(back), \" pears \", TableGet(back, \"PEARS\", 1), \" row 2 \", "
+                         "TableGet(back, 2, 0), \" \", TableGet(back, 2, 2), \" find \", TableFind(back, \"apples\"))\n"
+                         " SysLog(\"sorted\", Sort(back, 2, 1, 1, 1), \"end\")\n"
+                         "end\n";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-E", path}, out, &err), 0) << err;
+  EXPECT_EQ(err.find("[ERROR]"), std::string::npos) << err;
+  const std::smatch written = [&] {
+    std::smatch match;
+    std::regex_search(err, match, std::regex("file (/[^\r\n]*fruit\\.tsv)"));
+    return match;
+  }();
+  ASSERT_EQ(written.size(), 2u) << err;
+  std::ifstream file(written[1].str());
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "\tvalue\tvalue\npears\t4.0000\t1.5000\napples\t2.0000\t0.2500\n");
+  EXPECT_NE(err.find("rows 2 pears 4 row 2 apples 0.25 find 2"), std::string::npos) << err;
+  EXPECT_NE(err.find("sorted\tvalue\tvalue\npears\t4.0000\t1.5000\napples\t2.0000\t0.2500\nend"), std::string::npos)
+      << err;
+  fs::remove(written[1].str());
+  fs::remove_all(folder);
+}
+
 }  // namespace
 
 namespace {
