@@ -42,13 +42,8 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
          });
 }
 
-// The account part of a code: before its first hyphen (at most 7 bytes); the department
-// part after it (at most 5 bytes), empty without a hyphen.
+// The account part of a code: before its first hyphen (at most 7 bytes).
 std::string AccountPart(const std::string& code) { return CutUTF8(code.substr(0, code.find('-')), kAccountMax); }
-std::string DepartmentPart(const std::string& code) {
-  const std::size_t hyphen = code.find('-');
-  return hyphen == std::string::npos ? std::string() : CutUTF8(code.substr(hyphen + 1), kDepartmentMax);
-}
 std::string Combined(const std::string& account, const std::string& department) {
   return CutUTF8(account + "-" + department, kCombinedMax);
 }
