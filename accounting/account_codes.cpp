@@ -61,6 +61,10 @@ void PutText(CRecord& record, std::int16_t field, const std::string& text, int m
 
 void SetCodeChangeHook(CodeChangeHook hook) { gCodeChange = hook ? hook : NoCodeChange; }
 
+void CarryCodeChange(std::int16_t selector, const std::string& oldCode, const std::string& newCode) {
+  gCodeChange(selector, oldCode, newCode);
+}
+
 bool AccountDeptDisplayName(ConstStr255Param code, std::int16_t mode, StringPtr out) {
   const std::string text = PStrToString(code);
   if (!text.empty() && text.back() == '-') return false;

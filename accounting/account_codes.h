@@ -33,3 +33,6 @@ bool MakeNewAccount(const char systemType[3], const std::string& code, const std
 // code for a new record). The record-code services install theirs; until then nothing.
 using CodeChangeHook = void (*)(std::int16_t selector, const std::string& oldCode, const std::string& newCode);
 void SetCodeChangeHook(CodeChangeHook hook);  // null restores the default
+// Calls the installed hook: how code below the code change entry reaches it (the script
+// built-in ChangePrimaryKeyCode renames an account with selector 2).
+void CarryCodeChange(std::int16_t selector, const std::string& oldCode, const std::string& newCode);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "accounting/posting_services.h"
+#include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/tax_table.h"
 #include "foundation/log.h"
@@ -32,20 +33,8 @@ int RewriteField(std::int16_t table, std::int16_t field, ConstStr255Param oldCod
   OwnedRecord record = NewRecordOnSelection(table);
   CSelection& selection = *record->Selection();
   if (selection.Search(kSearchNew, field, kRelationEqual, std::intptr_t(oldCode)) != noErr) return 0;
-  // Rewriting moves records out of the selection's key order: walk a fixed list of slots.
-  std::vector<std::int32_t> slots;
-  for (std::int32_t i = 0; i < selection.Count(); ++i) {
-    selection.SetCursor(i);
-    slots.push_back(std::int32_t(selection.CurrentSlot()));
-  }
-  for (std::int32_t slot : slots) {
-    selection.Clear();
-    selection.AddRecordBySlot(slot);
-    record->ReadWithLock();
-    SetTextField(*record, field, newCode);
-    record->Write();
-    selection.UnlockCurrentRecord();
-  }
+  const std::vector<std::int32_t> slots = SelectedSlots(selection);
+  RewriteSlots(*record, slots, [&](CRecord& rewritten) { SetTextField(rewritten, field, newCode); });
   return int(slots.size());
 }
 

@@ -1,6 +1,7 @@
 #include "app/composition_root.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 #include "documents/old_document_conversion.h"
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
+#include "documents/record_pictures.h"
+#include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
@@ -38,6 +41,7 @@
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
 #include "script/builtins/network_builtins.h"
+#include "script/builtins/record_code_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/script_windows.h"
@@ -115,6 +119,20 @@ OSErr ReadReportControls(const std::string& path, std::vector<ListedReportContro
   for (const CCustomControl& control : report.customControls)
     controls.push_back({control.controlKind, control.label, control.items, control.valueText});
   return noErr;
+}
+
+// HavePicture: the record pictures of the open document.
+bool ProbeRecordPicture(PictureKind kind, const std::string& key) {
+  std::string data;
+  switch (kind) {
+    case PictureKind::kTransaction:
+      return GetTransactionImage(std::int32_t(std::strtol(key.c_str(), nullptr, 10)), data);
+    case PictureKind::kUser:
+      return GetUserImage(key, data);
+    case PictureKind::kProduct:
+      return GetProductImage(key, data);
+  }
+  return false;
 }
 
 // The display whose bell the system beep rings, while a windowed run has one open.
@@ -201,6 +219,8 @@ void InstallProgramServices() {
   InstallCodeChange();
   // Scripts' window and list built-ins find no window open: the program has none yet.
   InstallWindowlessScriptWindows();
+  // The script built-in HavePicture looks for the document's record pictures.
+  SetPictureProbe(&ProbeRecordPicture);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -1790,4 +1790,61 @@ TEST_F(ProgramTest, SyncTransactionImageFollowsTheAttachmentFile) {
   ASSERT_TRUE(CloseDocument(false));
 }
 
+// A name and an item renamed by ChangePrimaryKeyCode (a script built-in, so through a
+// script of the document) on a document the program made: the transaction that named the
+// customer and its line that sold the item carry the new codes.
+TEST_F(ProgramTest, ChangePrimaryKeyCodeCarriesARenamedNameAndItemIntoTheTransactions) {
+  const ProgramDocument document("rename");
+  ASSERT_TRUE(document.made);
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+    book_test::AddName("ABC", "Acme Ltd", 30, false, 0, 0);
+    OwnedRecord item = NewRecordOnSelection(kProductTable);
+    item->Clear();
+    SetTextField(*item, ProductFields::Code, "W1");
+    ASSERT_EQ(item->Write(), noErr);
+    OwnedRecord transaction = NewRecordOnSelection(kTransactionTable);
+    transaction->Clear();
+    SetTextField(*transaction, TransactionFields::OurRef, "INV7");
+    SetTextField(*transaction, TransactionFields::NameCode, "ABC");
+    ASSERT_EQ(transaction->Write(), noErr);
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Clear();
+    SetField32(*line, DetailFields::ParentSeq, transaction->Selection()->CurrentSequenceNumber());
+    SetTextField(*line, DetailFields::StockCode, "W1");
+    ASSERT_EQ(line->Write(), noErr);
+    const std::string bytes = WriteStoredScript(
+        {"Codes", 1, "on Rename(table, old, new) public\n  return ChangePrimaryKeyCode(table, old, new)\nend\n"});
+    Handle data = NewHandle(bytes.size());
+    std::memcpy(*data, bytes.data(), bytes.size());
+    ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
+    ASSERT_TRUE(CloseDocument(true));
+  }
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-z", "-h", document.path,
+                        "-e", "=Codes:Rename(\"Names\", \"ABC\", \"ZED\")",
+                        "-e", "=Codes:Rename(\"Name\", \"abc\", \"zed\")",
+                        "-e", "=Codes:Rename(\"Product\", \"W1\", \"W2\")",
+                        "-e", "=Find(\"Transaction.NameCode\", \"OurRef = \\\"INV7\\\"\")"},
+                       out, &err),
+            0)
+      << out << err;
+  EXPECT_NE(out.find("Content-Length: 1\r\n\r\n0Status: OK\r\nContent-Length: 1\r\n\r\n1Status: OK\r\n"
+                     "Content-Length: 1\r\n\r\n1Status: OK\r\nContent-Length: 3\r\n\r\nZED"),
+            std::string::npos)
+      << out << err;
+  const std::string logs = LogsUnder(document.data.Folder());
+  EXPECT_NE(logs.find("[ERROR] unsupported table"), std::string::npos) << logs;
+
+  ASSERT_NO_FATAL_FAILURE(OpenForWriting(document.path));
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->SelectAll();
+  ASSERT_TRUE(line->LoadAt(0));
+  Str255 code = {0};
+  EXPECT_EQ(PStrToString(line->ShortFieldText(DetailFields::StockCode, code)), "W2");
+  Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "ZED");
+  EXPECT_EQ(name->Selection()->Count(), 1);
+  ASSERT_TRUE(CloseDocument(false));
+}
+
 }  // namespace

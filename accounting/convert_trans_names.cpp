@@ -1,0 +1,47 @@
+#include "accounting/convert_trans_names.h"
+
+#include "accounting/record_rewrite.h"
+#include "accounting/shared_locks.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+
+namespace {
+
+constexpr std::size_t kNameCodeMax = 11;
+
+// Where a name code is held outside the Names table.
+constexpr SCodeField kNameCodeFields[] = {
+    {kTransactionTable, TransactionFields::NameCode},
+    {kJobTable, JobFields::Client},
+    {kProductTable, ProductFields::Supplier},
+};
+
+// A single-user operation ended on every path.
+struct StSingleUser {
+  bool held = BeginSingleUserOperation(true, false);
+  ~StSingleUser() {
+    if (held) EndSingleUserOperation();
+  }
+};
+
+}  // namespace
+
+bool ConvertTransNames(const std::string& oldCode, const std::string& newCode) {
+  if (oldCode.empty()) {
+    LogMessage("[ERROR] ConvertTransNames source code blank");
+    return false;
+  }
+  if (!IsExactCode(oldCode) || !IsExactCode(newCode)) {
+    LogMessage("[ERROR] bad code");
+    return false;
+  }
+  StSingleUser singleUser;
+  if (!singleUser.held) {
+    LogMessage("[ERROR] ConvertTransNames not in single-user");
+    return false;
+  }
+  RewriteCodeFields(kNameCodeFields, oldCode, CutUTF8(newCode, kNameCodeMax));
+  return true;
+}
