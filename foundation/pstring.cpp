@@ -108,7 +108,10 @@ ConstStr255Param PStrConstant(const char* literal) {
   Str255 key;
   if (literal && literal[0] == 'p') ++literal;
   CToPStr(literal, key, 255);
+  return PStrIntern(key);
+}
 
+ConstStr255Param PStrIntern(ConstStr255Param key) {
   std::lock_guard<std::mutex> guard(sLiteralLock);
   if (!sLiteralSentinel) sLiteralSentinel = new LiteralNode;
   LiteralNode* parent = sLiteralSentinel;

@@ -23,6 +23,9 @@ std::string CutUTF8(const std::string& text, std::size_t limit);
 // texts give the same pointer; the copies live for the whole process. Any thread may
 // intern (insertion takes a lock); after the first call a literal costs one tree walk.
 ConstStr255Param PStrConstant(const char* literal);
+// The interned copy of a length-prefixed text, by the same rules: what must outlive the
+// object it was read from (the name an operand tree keeps of an identifier).
+ConstStr255Param PStrIntern(ConstStr255Param text);
 
 // Copies a C string into destination, at most min(limit, 255) bytes. When the copy
 // stopped at the limit, the cutting rule is applied. Returns the number of bytes copied

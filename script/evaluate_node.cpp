@@ -42,7 +42,7 @@ void ReadValueOf(CIdentifier* identifier, ScriptValue& out) {
 void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
   CIdentifier* found = FindByName(parser, reference);
   if (!found) {
-    const std::string name = PStrToString(reference.payload.identifier->mName);
+    const std::string name = PStrToString(ReferenceName(reference));
     LogMessage("[ERROR] variable %s not found. Perhaps the caller failed to provide a parameter to a function call",
                name.c_str());
     parser->SetError(kErrParameterMissing);

@@ -238,6 +238,34 @@ TEST_F(TreeTest, ATreeFindsItsNamesAgainAtEveryEvaluation) {
   s->Dispose();
 }
 
+TEST_F(TreeTest, ATreeOutlivesTheIdentifiersItWasParsedAgainst) {
+  // A global redefined or a table rebuilt disposes the identifiers a tree was parsed
+  // against; the tree goes on by their names (no read of the freed identifiers).
+  ScriptValue root = Tree("x * 2 + s + a[2]");
+  ASSERT_FALSE(root.IsError());
+  mLocals->Insert(NewIdentifier(PStrConstant("x"), kValueNumber, 7.0));  // disposes the old x
+  mLocals->Insert(NewVariableWithText("s", "-"));
+  CIdentifier* oldArray = CNameTable::Lookup(mLocals, PStrConstant("a"), 1);
+  mLocals->Remove(oldArray);
+  oldArray->Dispose();
+  CVariable* array = NewIdentifier(PStrConstant("a"), kValueArray, static_cast<void*>(new CAssociativeArray));
+  array->ElementForNumber(2)->SetNumber(1);
+  mLocals->Insert(array);
+  ScriptValue value = ValueOf(&root);
+  EXPECT_EQ(value.Text(), "14-1");
+  value.Clear();
+  EXPECT_EQ(Print(&root), "(((x * 2) + s) + a[2])");
+  CIdentifier* x = CNameTable::Lookup(mLocals, PStrConstant("x"), 1);
+  mLocals->Remove(x);
+  x->Dispose();
+  value = ValueOf(&root);
+  EXPECT_TRUE(value.IsError());
+  EXPECT_EQ(mParser.mError, kErrParameterMissing);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  root.Clear();
+}
+
 TEST_F(TreeTest, EveryValueAnEvaluationComputesCountsASlotUntilReleased) {
   // 60 sums of 61 leaves: each leaf's value counts one slot, the sums take their left one.
   std::string text = "x";

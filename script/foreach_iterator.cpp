@@ -21,6 +21,7 @@
 #include "records/record.h"
 #include "records/selection.h"
 #include "script/name_table.h"
+#include "script/operand_node.h"
 #include "storage/file.h"
 #include "storage/temp_folder.h"
 #include "storage/text_file.h"
@@ -366,6 +367,7 @@ void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::
   value.auxiliary = {};
   WriteAux16(value, 0, table);
   WriteAux16(value, kFieldNumberByte, field);
+  SetReferenceName(value, loopVariable);
 }
 
 std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }

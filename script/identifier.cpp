@@ -45,7 +45,7 @@ std::int32_t CIdentifier::IdentifierClass() const {
   }
 }
 
-CVariable* CIdentifier::AsVariable() { return dynamic_cast<CVariable*>(this); }
+CVariable* CIdentifier::AsVariable() { return nullptr; }
 
 // ---- CVariable
 

@@ -49,8 +49,9 @@ class CIdentifier : public CObject {
   virtual std::int32_t IdentifierClass() const;
 
   // The variable interface of this identifier, or null for one that has only the four
-  // operations above (the temporary ledger entries).
-  CVariable* AsVariable();
+  // operations above (the temporary ledger entries). Virtual, not a cast: every read of a
+  // name or an array element asks it.
+  virtual CVariable* AsVariable();
 
   unsigned char mName[kMaxIdentifierName + 1] = {};  // length-prefixed, compared caselessly
   std::int32_t mKeyKind = 0;   // array elements: kind of the key value (2, 3, 12 or text)
@@ -71,6 +72,7 @@ class CIdentifier : public CObject {
 // text, number, description and element operations all read through GetValue.
 class CVariable : public CIdentifier {
  public:
+  CVariable* AsVariable() override { return this; }
   // Copies the name cut to 63 bytes without a partial UTF-8 sequence; sets mBound.
   virtual void SetName(ConstStr255Param name);
   // Writes a copy of the current value into value, whose old contents the caller has

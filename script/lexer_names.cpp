@@ -13,6 +13,7 @@
 #include "script/lexer_hooks.h"
 #include "script/lexer_keywords.h"
 #include "script/name_table.h"
+#include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/token_kinds.h"
 #include "storage/schema.h"
@@ -199,6 +200,7 @@ void CParser::ResolveName(const unsigned char* name, std::int32_t firstDot, std:
     reference.kind = identifier->IdentifierClass();
     if (reference.kind == kClassSelection) reference.kind = kClassIdent;
     reference.payload.identifier = identifier;
+    SetReferenceName(reference, identifier);
     operand = StoreOperand(reference);
     return;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/pstring.h"
 #include "foundation/pstring_test_util.h"
 #include "script/identifier.h"
 
@@ -57,6 +58,29 @@ TEST_F(NameTableTest, KeepsNamesSortedWithCaseFoldedAndPrefixOrder) {
   }
   // '_' (0x5F) sorts after the folded letters, and a name before every longer one it begins.
   EXPECT_EQ(Names(*table), (std::vector<std::string>{"A", "ab", "abc", "a_", "b", "B1", "Zeta"}));
+}
+
+TEST_F(NameTableTest, TablesOrderAndFindNamesAsPStrCompareDoes) {
+  // Names of letters in both cases, '_', digits, bytes past 127 and zero bytes.
+  auto* table = new CNameTable(nullptr, "test");
+  TableGuard guard{table};
+  const std::string alphabet("aAbB_z0\xC3\xA9\x00", 10);
+  std::mt19937 random(11);
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i) {
+    std::string name(1 + random() % 4, ' ');
+    for (char& c : name) c = alphabet[random() % alphabet.size()];
+    names.push_back(name);
+    table->Insert(Number(name, i));
+  }
+  std::vector<std::string> held = Names(*table);
+  for (std::size_t i = 1; i < held.size(); ++i)
+    EXPECT_LT(PStrCompare(P(held[i - 1]), P(held[i])), 0) << i;
+  for (const std::string& name : names) {
+    CIdentifier* found = CNameTable::Lookup(table, P(name), 1);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(PStrCompare(found->mName, P(name)), 0);
+  }
 }
 
 TEST_F(NameTableTest, InsertReplacesANamesakeAndDisposesItOnce) {

@@ -104,7 +104,7 @@ const char* OperatorText(std::int32_t op) {
 
 // "loop.Field": a loop variable's field by its name in the table's field definitions.
 void AddLoopField(TextOut& out, const ScriptValue& reference) {
-  out.AddName(reference.payload.identifier->mName);
+  out.AddName(ReferenceName(reference));
   const TableDescriptor* table = SchemaTable(LoopFieldTable(reference));
   const std::int16_t field = LoopFieldNumber(reference);
   out.Add(".");
@@ -136,7 +136,7 @@ void CParser::NodeToText(ScriptValue* operand, char* buffer, bool schemaNames) {
     case kValueIdent:
     case kValueConst:
     case kValueLoopControl:
-      if (operand->payload.identifier) out.AddName(operand->payload.identifier->mName);
+      if (operand->payload.identifier) out.AddName(ReferenceName(*operand));
       return;
     case kValueLoopFieldReference:
       if (operand->payload.identifier) AddLoopField(out, *operand);
@@ -190,7 +190,7 @@ void CParser::NodeToText(ScriptValue* operand, char* buffer, bool schemaNames) {
       out.Add(")");
       return;
     case kTokenOpenBracket:
-      if (left && IsIdentifierReference(*left)) out.AddName(left->payload.identifier->mName);
+      if (left && IsIdentifierReference(*left)) out.AddName(ReferenceName(*left));
       out.Add("[");
       NodeToText(right, buffer, schemaNames);
       out.Add("]");

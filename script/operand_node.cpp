@@ -59,11 +59,28 @@ void SetNodeRight(ScriptValue& node, ScriptValue* right) {
   SetLinks(node, links);
 }
 
+// Auxiliary bytes of a reference leaf: the interned name, then the lookup hint.
+constexpr std::size_t kNameByte = 4;
+constexpr std::size_t kHintByte = sizeof(ScriptValue::Auxiliary) - sizeof(std::int32_t);
+static_assert(kNameByte + sizeof(const unsigned char*) <= kHintByte);
+
 ScriptValue MakeIdentifierReference(CIdentifier* identifier) {
   ScriptValue reference;
   reference.kind = identifier->IdentifierClass();
   reference.payload.identifier = identifier;
+  SetReferenceName(reference, identifier);
   return reference;
+}
+
+void SetReferenceName(ScriptValue& reference, const CIdentifier* identifier) {
+  const unsigned char* name = identifier ? PStrIntern(identifier->mName) : nullptr;
+  std::memcpy(reference.auxiliary.bytes + kNameByte, &name, sizeof name);
+}
+
+ConstStr255Param ReferenceName(const ScriptValue& reference) {
+  const unsigned char* name;
+  std::memcpy(&name, reference.auxiliary.bytes + kNameByte, sizeof name);
+  return name ? name : reference.payload.identifier->mName;
 }
 
 bool IsIdentifierReference(const ScriptValue& value) {
@@ -81,12 +98,11 @@ bool IsIdentifierReference(const ScriptValue& value) {
 
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
   // The hint is a cache, not a meaning of the tree: the reference stays the same leaf.
-  constexpr std::size_t kHintByte = sizeof(ScriptValue::Auxiliary) - sizeof(std::int32_t);
   auto& bytes = const_cast<ScriptValue&>(reference).auxiliary.bytes;
   std::int32_t hint;  // stored plus one: zero bytes are no hint
   std::memcpy(&hint, bytes + kHintByte, sizeof hint);
   --hint;
-  CIdentifier* found = CNameTable::LookupHinted(names, reference.payload.identifier->mName, depth, hint);
+  CIdentifier* found = CNameTable::LookupHinted(names, ReferenceName(reference), depth, hint);
   ++hint;
   std::memcpy(bytes + kHintByte, &hint, sizeof hint);
   return found;

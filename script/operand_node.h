@@ -34,8 +34,16 @@ void SetNodeLeft(ScriptValue& node, ScriptValue* left);
 void SetNodeRight(ScriptValue& node, ScriptValue* right);
 
 // A reference to an identifier: {the identifier's class code (6, 11, 19, 21, 22 ...), the
-// identifier}. The identifier is not owned.
+// identifier}, with the identifier's interned name in auxiliary bytes 4 to 11. The
+// identifier is not owned and may be disposed while the tree lives (a global redefined, a
+// script unloaded): only the compiler reads it, while it compiles; a run reads the name.
 ScriptValue MakeIdentifierReference(CIdentifier* identifier);
+// Stores the interned name of identifier in a reference leaf (kinds 6 to 24); bytes 0 to 3
+// stay the kind's own (a loop-field reference's table and field).
+void SetReferenceName(ScriptValue& reference, const CIdentifier* identifier);
+// The name a reference leaf was made with: the interned copy, else (a value made at run
+// time from a living identifier) the identifier's own name.
+ConstStr255Param ReferenceName(const ScriptValue& reference);
 // True for the reference kinds a tree may hold: 6, 11, 19, 21, 22.
 bool IsIdentifierReference(const ScriptValue& value);
 // The identifier of the reference's name along the chain from names (at most depth

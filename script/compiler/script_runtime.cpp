@@ -129,13 +129,13 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
     // A new iterator from the loop start: it becomes the loop variable.
     auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
     value->kind = kValueEmpty;
-    iterator->SetName(step.first->payload.identifier->mName);
+    iterator->SetName(ReferenceName(*step.first));
     compiler->mNames->Insert(iterator);
     return;
   }
   if (!target) {
     target = new CVariable;
-    target->SetName(step.first->payload.identifier->mName);
+    target->SetName(ReferenceName(*step.first));
     compiler->mNames->Insert(target);
   }
   if (step.op == kOpAddAssign) {
@@ -302,7 +302,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           endTiming();
           return;
         case kOpEndLoop:
-          if (CIdentifier* loop = CNameTable::Lookup(mNames, step.first->payload.identifier->mName, 1)) {
+          if (CIdentifier* loop = CNameTable::Lookup(mNames, ReferenceName(*step.first), 1)) {
             if (loop->IdentifierClass() == kClassLoopControl) {
               mNames->Remove(loop);
               loop->Dispose();

@@ -96,6 +96,17 @@ TEST_F(ScriptTest, AMissingArgumentIsAHandleOfZeroAndExtraOnesAreDropped) {
   EXPECT_EQ(Call("g", {Number(1), Number(2), Number(3)}), Call("g", {Number(1), Number(2)}));
 }
 
+TEST_F(ScriptTest, CompiledCodeOutlivesTheIdentifiersItWasCompiledAgainst) {
+  // Redefining a global disposes the identifier the handler was compiled against; the
+  // handler goes on by the name (no read of the freed identifier).
+  gNameTable->Insert(NewIdentifier(PStrConstant("Outlived"), kValueNumber, 1.0));
+  ASSERT_EQ(Compile("on main\n let q = Outlived\n foreach i in (1, 2)\n  let q += Outlived\n endfor\n"
+                    " return q\nend\n"), "");
+  EXPECT_EQ(Call("main"), "3");
+  gNameTable->Insert(NewIdentifier(PStrConstant("Outlived"), kValueNumber, 10.0));
+  EXPECT_EQ(Call("main"), "30");
+}
+
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   ASSERT_EQ(Compile("on down(n)\n return down(n + 1)\nend\n"), "");
   EXPECT_EQ(Call("down", {Number(0)}), "error 55");
