@@ -64,7 +64,7 @@ class BooksDocumentTest : public document_test::DocumentTest {
     ASSERT_NO_FATAL_FAILURE(New());
     SetUpNewDocumentPeriods(MakeDate(31, 12, 2023), MakeDate(28, 2, 2024));
     gGlobal->SetBoolean(kBooleanActivityLog, true);
-    AddAccount("1000", "BA", "  ");
+    AddAccount("1000", "BK", "BK");
     AddAccount("3900", "SF", "PL");
     AddAccount("4000", "IN", "  ", "3900");
     AddAccount("5000", "EX", "  ", "3900");
