@@ -44,6 +44,31 @@ std::vector<std::string> CheckLines(Check check, bool forceBalances = false) {
   return lines;
 }
 
+// A new record of table filled by fill and written; its SequenceNumber.
+inline std::uint32_t AddRecord(std::int16_t table, const std::function<void(CRecord&)>& fill) {
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Clear();
+  fill(*record);
+  EXPECT_EQ(record->Write(), noErr);
+  return record->Selection()->CurrentSequenceNumber();
+}
+
+// The record of table with that SequenceNumber, loaded; null when there is none.
+inline OwnedRecord FindRecord(std::int16_t table, std::uint32_t sequence) {
+  OwnedRecord record = NewRecordOnSelection(table);
+  record->Selection()->SelectAll();
+  for (std::int32_t i = 0; i < record->Selection()->Count(); ++i)
+    if (record->LoadAt(i) && record->Selection()->CurrentSequenceNumber() == sequence) return record;
+  return OwnedRecord();
+}
+
+// FindRecord of a record that must exist: a failure, and a blank record, when it does not.
+inline OwnedRecord Load(std::int16_t table, std::uint32_t sequence) {
+  if (OwnedRecord record = FindRecord(table, sequence)) return record;
+  ADD_FAILURE() << "no record " << sequence << " in table " << table;
+  return NewRecordOnSelection(table);
+}
+
 // The lines of the ledger check followed by those of the transaction check.
 inline std::vector<std::string> BothChecks() {
   std::vector<std::string> lines = CheckLines(&CheckChartStructure);

@@ -15,33 +15,17 @@
 
 namespace {
 
+using diagnostic_test::AddRecord;
 using diagnostic_test::BooksDocumentTest;
 using diagnostic_test::BothChecks;
+using diagnostic_test::FindRecord;
 using diagnostic_test::kClean;
+using diagnostic_test::Load;
 using record_test::SetMoney;
 using record_test::SetText;
 
-// A new record of table filled by fill and written; its SequenceNumber.
-std::uint32_t AddRecord(std::int16_t table, const std::function<void(CRecord&)>& fill) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Clear();
-  fill(*record);
-  EXPECT_EQ(record->Write(), noErr);
-  return record->Selection()->CurrentSequenceNumber();
-}
-
-// The record of table with that SequenceNumber, loaded; null when there is none.
-OwnedRecord Load(std::int16_t table, std::uint32_t sequence) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Selection()->SelectAll();
-  for (std::int32_t i = 0; i < record->Selection()->Count(); ++i)
-    if (record->LoadAt(i) && record->Selection()->CurrentSequenceNumber() == sequence) return record;
-  return OwnedRecord();
-}
-
 std::string Text(std::int16_t table, std::uint32_t sequence, std::int16_t field) {
-  OwnedRecord record = Load(table, sequence);
-  return record ? posting_records::ShortText(*record, field) : std::string("<deleted>");
+  return posting_records::ShortText(*Load(table, sequence), field);
 }
 
 std::uint32_t AddProduct(const std::string& code, std::uint32_t flags, double onHand = 0, double value = 0,
@@ -209,8 +193,8 @@ TEST_F(SerialRepairTest, SerialRecordsOfPlainProductsAreMergedClearedOrDeleted) 
             }));
   EXPECT_EQ(Qty(atL1), 7);
   EXPECT_EQ(Load(kInventoryTable, atL1)->GetNumber(InventoryFields::StockTakeNewQty), 7);
-  EXPECT_FALSE(Load(kInventoryTable, mergedIntoL1));
-  EXPECT_FALSE(Load(kInventoryTable, nowhere));
+  EXPECT_FALSE(FindRecord(kInventoryTable, mergedIntoL1));
+  EXPECT_FALSE(FindRecord(kInventoryTable, nowhere));
   EXPECT_EQ(Text(kInventoryTable, aloneAtL2, InventoryFields::Identifier), "");
   EXPECT_EQ(Qty(aloneAtL2), 3);
   EXPECT_EQ(Text(kInventoryTable, tracked, InventoryFields::Identifier), "S9");
