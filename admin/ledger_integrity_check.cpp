@@ -141,14 +141,6 @@ SBook ReadBook(const std::vector<std::int16_t>& kept) {
   return book;
 }
 
-void AddRepairLog(const char* text) {
-  if (!LogDocument().WritesLogEntries()) return;
-  Str255 info;
-  StringToPStr(text, info);
-  CLog log;
-  log.AddEntry(MakeFourCharCode("cust"), info[0] < 16 ? info : nullptr);
-}
-
 // Runs change on the name with that code under its lock (the priority-update transaction)
 // and writes the whole record back.
 template <class F>
@@ -329,7 +321,7 @@ class CChartCheck {
       }
       Step();
     }
-    if (forced) AddRepairLog("Fix AR");
+    if (forced) AddRepairLogRecord("Fix AR");
     for (std::size_t i = 0; i < book.salesInvoices + book.overpayments; ++i) Step();
     return sum;
   }
@@ -360,7 +352,7 @@ class CChartCheck {
       }
       Step();
     }
-    if (forced) AddRepairLog("Fix AP");
+    if (forced) AddRepairLogRecord("Fix AP");
     for (std::size_t i = 0; i < book.purchaseInvoices; ++i) Step();
     return sum;
   }
@@ -371,6 +363,14 @@ class CChartCheck {
 };
 
 }  // namespace
+
+void AddRepairLogRecord(const char* text) {
+  if (!LogDocument().WritesLogEntries()) return;
+  Str255 info;
+  StringToPStr(text, info);
+  CLog log;
+  log.AddEntry(MakeFourCharCode("cust"), info[0] < 16 ? info : nullptr);
+}
 
 std::vector<std::int16_t> KeptLedgerPeriods(const CPeriods& periods) {
   std::vector<std::int16_t> out;

@@ -18,6 +18,10 @@ class CPeriods;
 // the window holds up to the current period.
 std::vector<std::int16_t> KeptLedgerPeriods(const CPeriods& periods);
 
+// The log record of a repair: kind 'cust' with the repair's text (when shorter than 16
+// bytes), written at once when the document keeps a log.
+void AddRepairLogRecord(const char* text);
+
 // Runs the whole check; its last line is "Ledgers OK" or "Problems found in ledgers", or
 // "### Diagnostic cancelled ###" when the feedback asked to stop.
 void CheckChartStructure(MDiagnosticFeedback& feedback);

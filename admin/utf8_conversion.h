@@ -7,27 +7,11 @@
 
 #include <cstdint>
 
+#include "admin/diagnostic.h"
 #include "foundation/types.h"
 
-class MDiagnosticFeedback;
 struct FieldDescriptor;
 struct TableDescriptor;
-
-// The Diagnostics window's operations on the open document (the window itself comes
-// later). Main thread; a local document must be open.
-class CDiagnostic {
- public:
-  // Re-encodes every text of the open document to UTF-8: the globals, every text field of
-  // every record of the converted tables (long texts whole) and every text of the detail
-  // lines of transactions, inside one database transaction of kind 46. False, with
-  // nothing changed, when a checked key value or a tax code would outgrow its field (each
-  // reported through feedback) or no document is open from disk; true when it ran.
-  // Every record to change is locked and released once before anything is written: a
-  // refused lock raises DieException "ReadWithLock failed to get write lock" with the
-  // document as it was and the database transaction ended. Texts cut to fit their field
-  // are logged ("[ERROR] truncated: ").
-  static bool ConvertToUTF8(MDiagnosticFeedback& feedback);
-};
 
 // The state of one key check: what is checked, where overflows are told, how many.
 struct UTF8KeyCheck {

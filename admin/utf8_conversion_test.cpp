@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "admin/diagnostic_feedback.h"
+#include "admin/diagnostic_test_util.h"
 #include "documents/document_test_util.h"
 #include "documents/global.h"
 #include "documents/local_startup.h"
@@ -28,6 +29,8 @@
 
 namespace {
 
+using diagnostic_test::AddRecord;
+using diagnostic_test::Load;
 using document_test::DocumentTest;
 
 // Collects what a check reports.
@@ -58,26 +61,6 @@ void SetRaw(CRecord& record, std::int16_t field, const std::string& bytes) {
   stored[0] = static_cast<unsigned char>(bytes.size());
   std::memcpy(stored + 1, bytes.data(), bytes.size());
   record.SetField(field, stored);
-}
-
-// A new record of table filled by fill and written; its SequenceNumber.
-std::uint32_t AddRecord(std::int16_t table, const std::function<void(CRecord&)>& fill) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Clear();
-  fill(*record);
-  EXPECT_EQ(record->Write(), noErr);
-  return record->Selection()->CurrentSequenceNumber();
-}
-
-// The record of table with that SequenceNumber, loaded.
-OwnedRecord Load(std::int16_t table, std::uint32_t sequence) {
-  OwnedRecord record = NewRecordOnSelection(table);
-  record->Selection()->SelectAll();
-  for (std::int32_t i = 0; i < record->Selection()->Count(); ++i) {
-    if (record->LoadAt(i) && record->Selection()->CurrentSequenceNumber() == sequence) return record;
-  }
-  ADD_FAILURE() << "no record " << sequence << " in table " << table;
-  return record;
 }
 
 std::uint32_t ChangeCountOfAllTables() {
