@@ -11,6 +11,7 @@
 #include "admin/account_merge.h"
 #include "admin/code_references.h"
 #include "admin/code_renames.h"
+#include "admin/ledger_structure.h"
 #include "admin/record_rewrite.h"
 #include "documents/document_hooks.h"
 #include "foundation/pstring.h"
@@ -37,13 +38,15 @@ struct SCodeChangeRow {
   CodeChangeOperation operation;
 };
 
-// The local operations by selector. The ledger-structure selectors (0, 1, 8, 9, 10) join
-// this table with their operations.
+// The local operations by selector.
 const SCodeChangeRow kCodeChangeRows[] = {
     {kChangeAccountCode, ChangeAccountCode},       {kMergeAccounts, MergeAccounts},
     {kChangeDepartmentCode, ChangeDepartmentCode}, {kChangeGroupCode, ChangeGroupCode},
     {kChangeCategoryCode, ChangeCategoryCode},     {kChangeClassificationCode, ChangeClassificationCode},
     {kSetLedgerCategory, SetLedgerCategory},       {kSetDepartmentClassification, SetDepartmentClassification},
+    {kCreateAccountLedgers, CreateAccountLedgers}, {kDeleteAccountLedgers, DeleteAccountLedgers},
+    {kChangeSet, ChangeSet},                       {kAddDepartmentLedgers, AddDepartmentLedgers},
+    {kChangeAcct, ChangeAcct},
 };
 
 // Whether the server carries out op 106 in the variant: a server document, connected, of a

@@ -1703,10 +1703,10 @@ TEST_F(ProgramTest, AScriptShipsOrderLinesAndReadsStockByLocation) {
   EXPECT_EQ(out, "SOC\n" + std::to_string(book.order) + "\n6\n9\n") << err;
 }
 
-// A rename through the program: the script built-in ChangePrimaryKeyCode gives account 4100
-// of a document the program made its new code 4150, the code change entry carries it into
-// the account's ledger and an auto-split rule, and the diagnose checks still pass. (The
-// built-in comes with the record-code built-ins; a program without it skips the run.)
+// A rename through the program: the script built-in ChangePrimaryKeyCode (through a script of
+// the document) gives account 4100 of a document the program made its new code 4150, the
+// code change entry carries it into the account's ledger and an auto-split rule, and the
+// diagnose checks still pass.
 TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   const ProgramDocument document("rename");
   ASSERT_TRUE(document.made);
@@ -1715,15 +1715,19 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
   SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
   ASSERT_EQ(rule->Write(), noErr);
+  const std::string bytes = WriteStoredScript(
+      {"Codes", 1, "on Rename(table, old, new) public\n  return ChangePrimaryKeyCode(table, old, new)\nend\n"});
+  Handle data = NewHandle(bytes.size());
+  std::memcpy(*data, bytes.data(), bytes.size());
+  ASSERT_EQ(CurrentDocumentFile->AddResource(MakeFourCharCode("scpt"), 0, data), 0);
   ASSERT_TRUE(CloseDocument(true));
 
   std::string out, err;
-  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
-                        "=ChangePrimaryKeyCode(\"Account\", \"4100\", \"4150\")", "-e", "diagnose"},
+  ASSERT_EQ(RunProgram({"-z", "-q", document.path, "-e", "=Codes:Rename(\"Account\", \"4100\", \"4150\")", "-e",
+                        "diagnose"},
                        out, &err),
             0)
       << out << err;
-  if (err.find("Unknown identifier ChangePrimaryKeyCode") != std::string::npos) GTEST_SKIP() << err;
   EXPECT_EQ(out.rfind("1\n", 0), 0u) << out << err;
   EXPECT_NE(out.find("Ledgers OK\r\nTransactions OK"), std::string::npos) << out << err;
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
