@@ -5,7 +5,7 @@
 // then the receipts and payments allocated to invoices (allocations.txt), posted. The result
 // is checked (the trial balance is zero, every integrity check of the diagnostics passes),
 // marked as the sample (its today is 31 January 2025) and written as a gzip file for the
-// program's sample-document resource.
+// program's sample-document resource; the reports of reports.txt are written beside it.
 //
 //   sample_maker <folder of the data files> <document path> <gzip path>
 //
@@ -38,6 +38,7 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "reports/report_file.h"
 #include "records/selection.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
@@ -47,6 +48,7 @@ namespace {
 constexpr char kCommandStream[] = "make_sample.txt";
 constexpr char kCurrencies[] = "currencies.txt";
 constexpr char kAllocations[] = "allocations.txt";
+constexpr char kReports[] = "reports.txt";
 // The lines every passing diagnostics run consists of.
 const std::vector<std::string> kPassingChecks = {"Blocks OK, ", "Indexes OK, ", "Ledgers OK", "Transactions OK"};
 
@@ -236,6 +238,56 @@ bool PostAllocations() {
   return true;
 }
 
+// A report of the ledgers a search finds: code and balance at the report's period, and
+// their total; the balance of income and expense ledgers is the year's to date.
+CReportDocument LedgerReport(const std::string& title, const std::string& search) {
+  CReportDocument report;
+  CRGColumn code;
+  code.columnType = 0;
+  code.ident = "Code";
+  code.alignment = 'L';
+  code.width = 80;
+  CRGColumn balance;
+  balance.ident = "Balance";
+  balance.width = 100;
+  report.columns = {code, balance};
+  const auto part = [](std::int32_t kind, const std::string& spec) {
+    CRGPart made;
+    made.partKind = kind;
+    made.SetSpecText(spec);
+    return made;
+  };
+  CRGPart loop = part(kPartForEach, search);
+  loop.loopSource = 2;  // ledgers
+  loop.loopName = "L";
+  CRGPart clear = part(kPartAccumulatorOp, "");
+  clear.SetAccumulatorOp('C', "Total", "");
+  CRGPart total = part(kPartAccumulatorOp, "");
+  total.SetAccumulatorOp('P', "Total", "");
+  report.parts = {part(kPartHeading, title), clear, loop, part(kPartHeading, ""), part(kPartEndFor, ""), total};
+  CRGCell account;
+  account.partNumber = 4;
+  account.columnNumber = 1;
+  account.text = "=L.AccountCode";
+  CRGCell amount = account;
+  amount.columnNumber = 2;
+  amount.text = "=L.GetBalance(PeriodNum)";
+  amount.addToAccumulators = 1;
+  report.AddCell(account);
+  report.AddCell(amount);
+  return report;
+}
+
+// The reports of reports.txt beside the gzip: each lists the ledgers its search finds.
+bool WriteReports(const std::string& folder) {
+  for (const std::vector<std::string>& row : ReadTable(kReports)) {
+    if (row.size() < 3) return Fail(std::string("a short line in ") + kReports);
+    if (SaveReportFile(LedgerReport(row[1], row[2]), folder + "/" + row[0] + ".crep") != noErr)
+      return Fail("could not write the report " + row[0]);
+  }
+  return true;
+}
+
 // Checks the open document and marks it as the sample.
 bool CheckAndMark() {
   const double balance = TrialBalance();
@@ -303,7 +355,7 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!OpenHere(document)) return false;
   const bool marked = PostAllocations() && CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
-  return marked && Gzip(document, gzip);
+  return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
 }
 
 }  // namespace

@@ -1686,46 +1686,6 @@ SampleFigures ReadSampleFigures() {
   return figures;
 }
 
-// A report of the ledgers a search finds: code and balance at the report's period, and
-// their total; the balance of income and expense ledgers is the year's to date.
-CReportDocument LedgerReport(const std::string& title, const std::string& search) {
-  CReportDocument report;
-  CRGColumn code;
-  code.columnType = 0;
-  code.ident = "Code";
-  code.alignment = 'L';
-  code.width = 80;
-  CRGColumn balance;
-  balance.ident = "Balance";
-  balance.width = 100;
-  report.columns = {code, balance};
-  const auto part = [](std::int32_t kind, const std::string& spec) {
-    CRGPart made;
-    made.partKind = kind;
-    made.SetSpecText(spec);
-    return made;
-  };
-  CRGPart loop = part(kPartForEach, search);
-  loop.loopSource = 2;  // ledgers
-  loop.loopName = "L";
-  CRGPart clear = part(kPartAccumulatorOp, "");
-  clear.SetAccumulatorOp('C', "Total", "");
-  CRGPart total = part(kPartAccumulatorOp, "");
-  total.SetAccumulatorOp('P', "Total", "");
-  report.parts = {part(kPartHeading, title), clear, loop, part(kPartHeading, ""), part(kPartEndFor, ""), total};
-  CRGCell account;
-  account.partNumber = 4;
-  account.columnNumber = 1;
-  account.text = "=L.AccountCode";
-  CRGCell amount = account;
-  amount.columnNumber = 2;
-  amount.text = "=L.GetBalance(PeriodNum)";
-  amount.addToAccumulators = 1;
-  report.AddCell(account);
-  report.AddCell(amount);
-  return report;
-}
-
 // The report's lines "code<TAB>figure" as code -> figure (thousands separators dropped,
 // parentheses negative); the total line is keyed "".
 std::map<std::string, double> ReportFigures(const std::string& text) {
@@ -1788,18 +1748,13 @@ TEST_F(SampleDocumentTest, BooksBalanceAndPassEveryIntegrityCheck) {
   EXPECT_NEAR(std::stod(answers[5]), -figures.net.at("4000"), 0.005) << "the year's widget sales";
 }
 
+// The reports the build wrote beside the sample (sample/reports.txt), run on it.
 TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
   const SampleFigures figures = ReadSampleFigures();
-  Run({});  // the copy and its folders
-  const std::string reports = data->Folder() + "/Brantovale/Brantovale Custom Plug-Ins/Reports/";
-  fs::create_directories(reports);
-  const std::string profitAndLoss = "AccountCode >= \"4000\" and AccountCode < \"7000\"";
-  ASSERT_EQ(SaveReportFile(LedgerReport("Profit and Loss", profitAndLoss), reports + "Profit and Loss.crep"), noErr);
-  ASSERT_EQ(SaveReportFile(LedgerReport("Balance Sheet", "not (" + profitAndLoss + ")"), reports + "Balance Sheet.crep"),
-            noErr);
+  const std::string reports = (fs::path(ProgramPath()).parent_path().parent_path() / "sample").string() + "/";
   const std::vector<std::string> answers =
-      Answers(Run({"doreport report=\"Profit and Loss\" from=\"212\"",
-                   "doreport report=\"Balance Sheet\" from=\"212\""}));
+      Answers(Run({"doreport report=\"" + reports + "Duvi Profit and Loss.crep\" from=\"212\"",
+                   "doreport report=\"" + reports + "Duvi Balance Sheet.crep\" from=\"212\""}));
   ASSERT_EQ(answers.size(), 3u);
   const std::map<std::string, double> pandl = ReportFigures(answers[1]);
   const std::map<std::string, double> sheet = ReportFigures(answers[2]);
