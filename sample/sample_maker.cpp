@@ -38,8 +38,8 @@
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
-#include "reports/report_file.h"
 #include "records/selection.h"
+#include "reports/report_file.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 
