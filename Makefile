@@ -20,9 +20,10 @@ $(BUILD)/build.ninja: | setup
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The interactive shell on the data folder's own document, made on first use.
+# The interactive shell on the sample document "Duvi Widgets": the data folder's copy, made
+# from the program's sample on first use and never replaced afterwards.
 run: build
-	./$(BUILD)/app/brantovale -i -N
+	./$(BUILD)/app/brantovale -i -W
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long

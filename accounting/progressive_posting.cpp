@@ -399,9 +399,12 @@ SRefusal CheckAccounts(SSlice& slice, SChecked& checked) {
     }
     slice.ledger->Selection()->GoToFirst();
     if (slice.ledger->ReadCurrent() != noErr) return {"The transaction " + Quoted(checked.ourRef) + " could not be read."};
-    const std::uint16_t ledgerType = static_cast<CLedger&>(*slice.ledger).GetType();
-    if (ledgerType == Code2('A', 'P')) checked.totals.payables += credit - debit;
-    if (ledgerType == Code2('A', 'R')) checked.totals.receivables += debit - credit;
+    // A control ledger says so by its Type or, in a chart whose control accounts have a
+    // balance-sheet Type (an imported one), by its System.
+    CLedger& ledger = static_cast<CLedger&>(*slice.ledger);
+    const auto controlOf = [&](std::uint16_t code) { return ledger.GetType() == code || ledger.GetSystem() == code; };
+    if (controlOf(Code2('A', 'P'))) checked.totals.payables += credit - debit;
+    if (controlOf(Code2('A', 'R'))) checked.totals.receivables += debit - credit;
     Str255 job = {0};
     line.GetShortFieldText(DetailFields::JobCode, job, 255);
     if (jobCosting && job[0] && !JobExists(job)) {

@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
@@ -48,6 +49,8 @@ int RunShell(const CommandLineOptions& options) {
 
 int main(int argc, char** argv) {
   InstallProgramServices();
+  // The sample document the build made; the sample's maker shares the services above, not it.
+  RegisterSampleDocumentResource();
   CommandLineOptions options;
   std::string error;
   if (!ParseCommandLine(argc, argv, options, error)) {

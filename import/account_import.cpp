@@ -363,6 +363,8 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
     PutText(*ledger, LedgerFields::AccountCode, line.account);
     PutText(*ledger, LedgerFields::Category, line.category);
     SetField16(*ledger, LedgerFields::Type, type);
+    // Postings find control ledgers (receivables, payables, banks, tax) by their system type.
+    SetField16(*ledger, LedgerFields::System, system);
     static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
     if (ledger->Write() != noErr) BV_FAIL("could not write a ledger");
   }

@@ -62,6 +62,14 @@ class AccountImportTest : public document_test::DocumentTest {
     return FieldText(*account, AccountFields::Type) + "/" + FieldText(*account, AccountFields::System) + "/" +
            FieldText(*account, AccountFields::PandL) + "/" + FieldText(*account, AccountFields::Description);
   }
+  // The System of the account's ledger.
+  static std::string LedgerSystem(const std::string& code) {
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    Str255 key = {0};
+    StringToPStr(code, key);
+    ledger->Selection()->Search(kSearchNew, LedgerFields::AccountCode, kRelationEqual, std::intptr_t(key));
+    return ledger->Selection()->Count() == 1 && ledger->LoadAt(0) ? FieldText(*ledger, LedgerFields::System) : "?";
+  }
   static std::int32_t Count(std::int16_t table) {
     Owned<CSelection> all(NewSelection(table));
     all->SelectAll();
@@ -103,6 +111,10 @@ TEST_F(AccountImportTest, WritesAccountsWithTheirTypesAndLedgers) {
   EXPECT_EQ(Flags("1500"), 0x8000) << "heading only";
   EXPECT_EQ(Flags("1000"), 0x0003) << "the receipts-for-banking account";
   EXPECT_EQ(Count(kLedgerTable), 7) << "one ledger per account";
+  // Postings find the control ledgers by the system type the ledger carries.
+  for (const auto& [code, system] : {std::pair{"1000", "BK"}, std::pair{"1100", "AR"}, std::pair{"3900", "PL"},
+                                     std::pair{"4000", ""}})
+    EXPECT_EQ(LedgerSystem(code), system) << code;
   EXPECT_EQ(Count(kGeneralTable), generals + 1) << "the category SALES";
 }
 

@@ -9,11 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -1849,6 +1852,175 @@ TEST_F(ProgramTest, ChangePrimaryKeyCodeCarriesARenamedNameAndItemIntoTheTransac
   Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "ZED");
   EXPECT_EQ(name->Selection()->Count(), 1);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+}  // namespace
+
+namespace {
+
+// The sample document "Duvi Widgets" that -W copies into the data folder from the program's
+// resource, checked against its data files (sample/), which the test reads as its oracle.
+class SampleDocumentTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped()) return;
+    config.emplace("XDG_CONFIG_HOME", "sample");
+    data.emplace("XDG_DATA_HOME", "sample");
+    std::error_code ignored;
+    fs::remove_all(data->Folder(), ignored);
+    path = data->Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
+  }
+
+  // The header-form replies of a run on the sample, the open's first.
+  std::string Run(const std::vector<std::string>& commands) {
+    std::vector<std::string> arguments = {"-W", "-h"};
+    for (const std::string& command : commands) arguments.insert(arguments.end(), {"-e", command});
+    std::string out, err;
+    EXPECT_EQ(RunProgram(arguments, out, &err), 0) << err;
+    EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+    return out;
+  }
+
+  // The answer texts of a header-form run, in order.
+  static std::vector<std::string> Answers(const std::string& out) {
+    std::vector<std::string> answers;
+    for (std::size_t at = out.find("Status: "); at != std::string::npos; at = out.find("Status: ", at + 1)) {
+      const std::size_t end = out.find("\r\n\r\n", at);
+      const std::size_t length = out.find("Content-Length: ", at);
+      answers.push_back(length < end ? out.substr(end + 4, std::stoul(out.substr(length + 16))) : "");
+    }
+    return answers;
+  }
+
+  std::optional<ScopedFolderVariable> config;
+  std::optional<ScopedFolderVariable> data;
+  std::string path;
+};
+
+// Sums of the sample's data files: the net of each account's lines, the gross of each
+// transaction type and the allocated amounts of receipts and payments.
+struct SampleFigures {
+  std::map<std::string, double> net;    // account -> net of the lines posted to it
+  std::map<std::string, double> gross;  // "DI", "CI" (home currency), "CR", "CP" -> gross
+  double received = 0;                  // allocated receipts
+  double paid = 0;                      // allocated payments
+};
+
+std::vector<std::string> SplitCells(const std::string& line, char separator) {
+  std::vector<std::string> cells;
+  std::istringstream split(line);
+  for (std::string cell; std::getline(split, cell, separator);) cells.push_back(cell);
+  if (!line.empty() && line.back() == separator) cells.emplace_back();
+  return cells;
+}
+
+SampleFigures ReadSampleFigures() {
+  SampleFigures figures;
+  const std::string folder = std::string(BV_SOURCE_DIR) + "/sample/";
+  std::istringstream transactions(shell_test::ReadFile(folder + "transactions.txt"));
+  std::string line;
+  std::getline(transactions, line);
+  const std::vector<std::string> columns = SplitCells(line, '\t');
+  const auto column = [&](const char* name) { return std::size_t(std::find(columns.begin(), columns.end(), name) - columns.begin()); };
+  while (std::getline(transactions, line)) {
+    const std::vector<std::string> cells = SplitCells(line, '\t');
+    if (!cells[column("Currency")].empty()) continue;  // the foreign supplier's bills
+    figures.gross[cells[column("Type")]] += std::stod(cells[column("Gross")]);
+    const std::vector<std::string> accounts = SplitCells(cells[column("Detail.Account")], '\x1d');
+    const std::vector<std::string> nets = SplitCells(cells[column("Detail.Debit")], '\x1d');
+    for (std::size_t i = 0; i < accounts.size(); ++i) figures.net[accounts[i]] += std::stod(nets[i]);
+  }
+  std::istringstream allocations(shell_test::ReadFile(folder + "allocations.txt"));
+  std::getline(allocations, line);
+  while (std::getline(allocations, line)) {
+    const std::vector<std::string> cells = SplitCells(line, '\t');
+    (cells[2] == "CRX" ? figures.received : figures.paid) += std::stod(cells[6]);
+  }
+  return figures;
+}
+
+// The report's lines "code<TAB>figure" as code -> figure (thousands separators dropped,
+// parentheses negative); the total line is keyed "".
+std::map<std::string, double> ReportFigures(const std::string& text) {
+  std::map<std::string, double> figures;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t tab = line.rfind('\t');
+    if (tab == std::string::npos) continue;
+    std::string number;
+    for (char c : line.substr(tab + 1))
+      if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-') number += c;
+    if (number.empty()) continue;
+    const double value = std::stod(number) * (line.find('(', tab) != std::string::npos ? -1 : 1);
+    std::string code = line.substr(0, line.find('\t'));
+    figures[code] = value;
+  }
+  return figures;
+}
+
+TEST_F(SampleDocumentTest, IsCopiedOnFirstUseAndAUsersCopyIsNeverReplaced) {
+  ASSERT_FALSE(fs::exists(path));
+  // The fresh copy: the sample's own date, the company, the January 2025 period.
+  std::vector<std::string> answers =
+      Answers(Run({"=Today() = Date(31, 1, 2025)", "=Company_Name", "=PeriodName(CurrentPeriod())"}));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[1], "1");
+  EXPECT_EQ(answers[2], "Duvi Widgets Ltd");
+  EXPECT_EQ(answers[3], "Jan:2024/25");
+  ASSERT_TRUE(fs::exists(path));
+  // The user's change stays: the next run opens the copy as it is.
+  const std::string names = WriteOracleInput("sample_names.txt", "Code\tName\tCustomerType\nNEWCO\tNew Customer Ltd\t2\n");
+  Run({"import filename=\"Name\" file=\"" + names + "\""});
+  answers = Answers(Run({"=Find(\"Name.Code\", \"Code = \\\"NEWCO\\\"\", 1, \",\")"}));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], "NEWCO");
+  // Only a missing file is made again.
+  fs::remove(path);
+  answers = Answers(Run({"=Find(\"Name.Code\", \"Code = \\\"NEWCO\\\"\", 1, \",\")"}));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], "");
+}
+
+TEST_F(SampleDocumentTest, BooksBalanceAndPassEveryIntegrityCheck) {
+  const SampleFigures figures = ReadSampleFigures();
+  const std::vector<std::string> answers =
+      Answers(Run({"diagnose", "=GetBalance(\"1\", CurrentPeriod())",
+                   "=GetBalance(\"AccountCode = \\\"ACCREC\\\"\", CurrentPeriod())",
+                   "=GetBalance(\"AccountCode = \\\"BANK1\\\"\", CurrentPeriod())",
+                   "=GetBalance(\"AccountCode = \\\"4000\\\"\", CurrentPeriod())"}));
+  ASSERT_EQ(answers.size(), 6u);
+  const std::regex passed("Blocks OK, \\d+ blocks checked\r\nIndexes OK, \\d+ keys checked\r\nLedgers OK\r\n"
+                          "Transactions OK\r\n");
+  EXPECT_TRUE(std::regex_match(answers[1], passed)) << answers[1];
+  EXPECT_NEAR(std::stod(answers[2]), 0, 0.005) << "the trial balance";
+  EXPECT_NEAR(std::stod(answers[3]), figures.gross.at("DI") - figures.received, 0.005) << "receivables";
+  EXPECT_NEAR(std::stod(answers[4]),
+              figures.gross.at("CR") - figures.gross.at("CP") + figures.received - figures.paid, 0.005)
+      << "the bank";
+  EXPECT_NEAR(std::stod(answers[5]), -figures.net.at("4000"), 0.005) << "the year's widget sales";
+}
+
+// The reports the build wrote beside the sample (sample/reports.txt), run on it.
+TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
+  const SampleFigures figures = ReadSampleFigures();
+  const std::string reports = (fs::path(ProgramPath()).parent_path().parent_path() / "sample").string() + "/";
+  const std::vector<std::string> answers =
+      Answers(Run({"doreport report=\"" + reports + "Duvi Profit and Loss.crep\" from=\"212\"",
+                   "doreport report=\"" + reports + "Duvi Balance Sheet.crep\" from=\"212\""}));
+  ASSERT_EQ(answers.size(), 3u);
+  const std::map<std::string, double> pandl = ReportFigures(answers[1]);
+  const std::map<std::string, double> sheet = ReportFigures(answers[2]);
+  ASSERT_TRUE(pandl.count("4000") && pandl.count("6000") && pandl.count("")) << answers[1];
+  ASSERT_TRUE(sheet.count("ACCREC") && sheet.count("")) << answers[2];
+  // The year's income less costs is the profit; the balance sheet balances with it.
+  EXPECT_NEAR(pandl.at("4000"), -figures.net.at("4000"), 0.005) << answers[1];
+  EXPECT_NEAR(pandl.at("6000"), figures.net.at("6000"), 0.005) << answers[1];
+  EXPECT_NEAR(sheet.at("ACCREC"), figures.gross.at("DI") - figures.received, 0.005) << answers[2];
+  const double profit = pandl.at("");
+  EXPECT_LT(profit, 0) << "Duvi Widgets makes a profit (credit): " << answers[1];
+  EXPECT_NEAR(sheet.at("") + profit, 0, 0.005) << answers[2];
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/old_document_conversion.h"
+#include "documents/sample_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
@@ -127,6 +128,18 @@ void CShellApp::Startup() {
     SetUpPlugInFolders();
     // The Autoload folder's "Preload_" packages, each in a host of its own.
     LoadStartupScripts();
+  }
+  if (options.sampleDocument) {
+    // The sample link: the data folder's copy of the sample, made on first use, opened here.
+    mReplies->ForgetLastLogMessage();
+    CurrentCommand = "open";
+    OpenSampleDocument({}, [this](const std::string& path) {
+      OpenDocument(path);
+      return DocumentIsOpen();
+    });
+    ReplyOpened();
+    CurrentCommand.clear();
+    return;
   }
   if (options.firstUseDocument) {
     const std::string path = FirstUseDocumentPath();

@@ -39,6 +39,7 @@ void SetFlag(char letter, CommandLineOptions& options) {
     case 'c': options.ConvertParamsFlag = true; break;
     case 'V': options.printVersion = true; break;
     case 'N': options.firstUseDocument = true; break;
+    case 'W': options.sampleDocument = true; break;
     default: break;
   }
 }
@@ -94,7 +95,7 @@ bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::s
         if (!SetValue(*letter, value, options, error)) return false;
         break;
       }
-      if (std::string_view("iExhqvdDozZcVN").find(*letter) != std::string_view::npos) {
+      if (std::string_view("iExhqvdDozZcVNW").find(*letter) != std::string_view::npos) {
         SetFlag(*letter, options);
       } else if (kIgnoredLetters.find(*letter) == std::string_view::npos) {
         error = std::string("unknown option -") + *letter;

@@ -14,6 +14,7 @@ struct CommandLineOptions {
   bool interactive = false;     // -i
   bool printVersion = false;    // -V: print the version and end
   bool firstUseDocument = false;  // -N: open the data folder's own document, made when missing
+  bool sampleDocument = false;    // -W: open the sample document "Duvi Widgets", made when missing
   bool QuietFlag = false;       // -q, -x, -h
   bool XMLReplyFlag = false;    // -x
   bool HeaderReplyFlag = false;  // -h

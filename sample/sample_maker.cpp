@@ -1,0 +1,374 @@
+// Makes the sample document "Duvi Widgets" at build time from the data files of this folder,
+// through the program's own services: a new document whose year runs from February 2024 to
+// January 2025 (January 2025 the current period) with the company's settings and currencies;
+// the command stream make_sample.txt run on it by the command-line shell (imports, postings);
+// then the receipts and payments allocated to invoices (allocations.txt), posted. The result
+// is checked (the trial balance is zero, every integrity check of the diagnostics passes),
+// marked as the sample (its today is 31 January 2025) and written as a gzip file for the
+// program's sample-document resource; the reports of reports.txt are written beside it.
+//
+//   sample_maker <folder of the data files> <document path> <gzip path>
+//
+// Any failure is written to standard error and ends the maker with status 1, so the build
+// stops rather than ship a sample that does not match the program.
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "admin/document_diagnostics.h"
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "app/composition_root.h"
+#include "documents/document_open.h"
+#include "documents/global.h"
+#include "documents/new_document.h"
+#include "foundation/app_flags.h"
+#include "foundation/dates.h"
+#include "foundation/log.h"
+#include "records/field_numbers.h"
+#include "records/ledger.h"
+#include "records/off_ledger.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "reports/report_file.h"
+#include "shell/command_line_app.h"
+#include "storage/file_spec.h"
+
+namespace {
+
+constexpr char kCommandStream[] = "make_sample.txt";
+constexpr char kCurrencies[] = "currencies.txt";
+constexpr char kAllocations[] = "allocations.txt";
+constexpr char kReports[] = "reports.txt";
+// The lines every passing diagnostics run consists of.
+const std::vector<std::string> kPassingChecks = {"Blocks OK, ", "Indexes OK, ", "Ledgers OK", "Transactions OK"};
+
+bool Fail(const std::string& what) {
+  std::fprintf(stderr, "sample_maker: %s\n", what.c_str());
+  return false;
+}
+
+// The tab-separated cells of each line of a data file after its line of headings.
+std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty()) continue;
+    std::vector<std::string> cells;
+    std::istringstream split(line);
+    for (std::string cell; std::getline(split, cell, '\t');) cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+// The foreign currencies of currencies.txt, which no import makes: the currency record
+// (its rate in every period, its unrealised and realised gains accounts) and the delta
+// ledger "-~~DEL" of the control account kept in it, which holds the exchange differences.
+bool SetUpCurrencies() {
+  for (const std::vector<std::string>& row : ReadTable(kCurrencies)) {
+    if (row.size() < 6 || row[5].size() != 2) return Fail(std::string("a short line in ") + kCurrencies);
+    OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
+    currency->Clear();
+    SetTextField(*currency, OffLedgerFields::Kind, "CUR");
+    SetTextField(*currency, OffLedgerFields::Name, row[0]);
+    SetTextField(*currency, OffLedgerFields::LinkedAccountU, row[2]);
+    SetTextField(*currency, OffLedgerFields::LinkedAccountR, row[3]);
+    static_cast<COffLedger&>(*currency).WBalance(-1, std::stod(row[1]));
+    if (currency->Write() != noErr) return Fail("could not write the currency " + row[0]);
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    ledger->Clear();
+    SetTextField(*ledger, LedgerFields::AccountCode, row[4]);
+    SetTextField(*ledger, LedgerFields::Department, "~~DEL");
+    SetField16(*ledger, LedgerFields::Type, std::uint16_t((std::uint8_t(row[5][0]) << 8) | std::uint8_t(row[5][1])));
+    static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
+    if (ledger->Write() != noErr) return Fail("could not write the delta ledger of " + row[4]);
+  }
+  return true;
+}
+
+// The company's settings: the document globals' company fields and switches.
+void SetUpCompany() {
+  const std::pair<const char*, const char*> fields[] = {
+      {"name", "Duvi Widgets Ltd"},   {"addr1", "14 Foundry Road"},    {"addr2", "Petone"},
+      {"addr3", "Lower Hutt 5012"},   {"daddr1", "Unit 3, 14 Foundry Road"}, {"daddr2", "Petone"},
+      {"daddr3", "Lower Hutt 5012"},  {"phone", "04 568 1234"},         {"email", "accounts@duviwidgets.example"},
+      {"gstnum", "123-456-789"},      {"web", "duviwidgets.example"},
+      {"remit_msg", "Thank you for your business. Please pay by the 20th of the month following invoice."},
+  };
+  for (const auto& [name, text] : fields) gGlobal->SetText(name, text);
+  gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
+}
+
+
+bool OpenHere(const std::string& path) {
+  OpenDocumentOptions options;
+  options.frontEnd = DocumentFrontEnd::kCommandLine;
+  return OpenDocument(path.c_str(), options).opened || Fail("could not open " + path);
+}
+
+// The commands of the stream: its lines less blank ones and "#" comments.
+std::vector<std::string> ReadCommands(const std::string& path) {
+  std::vector<std::string> commands;
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '#') continue;
+    commands.push_back(line);
+  }
+  return commands;
+}
+
+// Runs the commands on the document through the command-line shell in the header reply
+// form; false (each failure written out) unless every command and the open succeeded.
+bool RunCommandStream(const std::string& document, const std::vector<std::string>& commands) {
+  std::FILE* out = std::tmpfile();
+  if (!out) return Fail("no temporary file for the replies");
+  CommandLineOptions options;
+  options.windowless = options.HeaderReplyFlag = options.QuietFlag = true;
+  options.FileArguments.push_back(document);
+  options.CommandQueue.assign(commands.begin(), commands.end());
+  int status = 0;
+  {
+    CShellApp app(options, stdin, out, stderr);
+    app.IApplication();
+    app.Startup();
+    app.Run();
+    app.Shutdown();
+    status = app.ExitStatus();
+  }
+  std::string replies;
+  std::rewind(out);
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) replies.append(buffer, n);
+  std::fclose(out);
+  // Header replies: "Status: ..." blocks, one per command after the open's.
+  bool ok = status == 0;
+  std::size_t index = 0;
+  for (std::size_t at = replies.find("Status: "); at != std::string::npos;
+       at = replies.find("Status: ", at + 1), ++index) {
+    if (replies.compare(at, 10, "Status: OK") == 0) continue;
+    const std::size_t end = replies.find("\r\n\r\n", at);
+    const std::string command = index == 0 ? "open " + document : commands[std::min(index - 1, commands.size() - 1)];
+    ok = Fail("\"" + command + "\" failed:\n" + replies.substr(at, end - at));
+  }
+  if (index != commands.size() + 1) ok = Fail("expected " + std::to_string(commands.size() + 1) + " replies, got " +
+                                              std::to_string(index));
+  return ok;
+}
+
+// The sum of every ledger's balance at the current period.
+double TrialBalance() {
+  OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+  CSelection* all = ledger->Selection();
+  all->SelectAll();
+  const std::int16_t period = CPeriods::Installed()->Current();
+  double sum = 0;
+  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord())
+    if (ledger->ReadCurrent() == noErr) sum += static_cast<CLedger&>(*ledger).RBalance(period);
+  return sum;
+}
+
+// The transaction whose OurRef is ref; 0 when none.
+std::int32_t TransactionOfReference(const std::string& ref) {
+  Owned<CSelection> all(NewSelection(kTransactionTable));
+  Str255 text = {0};
+  CToPStr(ref.c_str(), text);
+  if (all->Search(kSearchNew, TransactionFields::OurRef, kRelationEqual, std::intptr_t(text)) != noErr ||
+      all->Count() != 1)
+    return 0;
+  all->GoToFirst();
+  return std::int32_t(all->CurrentSequenceNumber());
+}
+
+// The receipts and payments of allocations.txt, which the import has no columns for: each
+// reference becomes an unposted receipt ("CRX") or payment ("CPC") without lines whose
+// allocations to invoices wait as Payments records, then posted through the posting
+// command, which settles the invoices and writes the receipt's lines.
+bool PostAllocations() {
+  std::vector<std::vector<std::string>> rows = ReadTable(kAllocations);
+  std::size_t at = 0;
+  while (at < rows.size()) {
+    const std::vector<std::string>& head = rows[at];
+    if (head.size() < 8 || head[1].size() != 10) return Fail(std::string("a short line in ") + kAllocations);
+    const Date1904 date = MakeDate(std::stoi(head[1].substr(8, 2)), std::stoi(head[1].substr(5, 2)),
+                                   std::stoi(head[1].substr(0, 4)));
+    double gross = 0;
+    std::size_t end = at;
+    for (; end < rows.size() && rows[end].size() >= 8 && rows[end][0] == head[0]; ++end)
+      gross += std::stod(rows[end][6]);
+    OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+    trans->Clear();
+    SetTextField(*trans, TransactionFields::Type, head[2]);
+    SetTextField(*trans, TransactionFields::OurRef, head[0]);
+    SetTextField(*trans, TransactionFields::NameCode, head[3]);
+    SetTextField(*trans, TransactionFields::Contra, head[4]);
+    SetTextField(*trans, TransactionFields::Description, head[7]);
+    SetField32(*trans, TransactionFields::TransDate, date);
+    SetField16(*trans, TransactionFields::Period, std::uint16_t(CPeriods::Installed()->DateToPeriod(date, false)));
+    SetMoneyField(*trans, TransactionFields::Gross, gross);
+    if (trans->Write() != noErr) return Fail("could not write " + head[0]);
+    const std::int32_t sequence = std::int32_t(trans->Selection()->CurrentSequenceNumber());
+    for (; at < end; ++at) {
+      const std::int32_t invoice = TransactionOfReference(rows[at][5]);
+      if (invoice == 0) return Fail(head[0] + ": no invoice " + rows[at][5]);
+      OwnedRecord row = NewRecordOnSelection(kPaymentsTable);
+      row->Clear();
+      SetField32(*row, PaymentsFields::InvoiceID, std::uint32_t(invoice));
+      SetField32(*row, PaymentsFields::CashTrans, std::uint32_t(sequence));
+      SetMoneyField(*row, PaymentsFields::Amount, std::stod(rows[at][6]));
+      if (row->Write() != noErr) return Fail("could not write an allocation of " + head[0]);
+    }
+    Owned<CSelection> one(NewSelection(kTransactionTable));
+    one->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
+    if (!PostSelectedTransactions(*one, kPostInteractively, -1)) return Fail("could not post " + head[0]);
+  }
+  return true;
+}
+
+// A report of the ledgers a search finds: code and balance at the report's period, and
+// their total; the balance of income and expense ledgers is the year's to date.
+CReportDocument LedgerReport(const std::string& title, const std::string& search) {
+  CReportDocument report;
+  CRGColumn code;
+  code.columnType = 0;
+  code.ident = "Code";
+  code.alignment = 'L';
+  code.width = 80;
+  CRGColumn balance;
+  balance.ident = "Balance";
+  balance.width = 100;
+  report.columns = {code, balance};
+  const auto part = [](std::int32_t kind, const std::string& spec) {
+    CRGPart made;
+    made.partKind = kind;
+    made.SetSpecText(spec);
+    return made;
+  };
+  CRGPart loop = part(kPartForEach, search);
+  loop.loopSource = 2;  // ledgers
+  loop.loopName = "L";
+  CRGPart clear = part(kPartAccumulatorOp, "");
+  clear.SetAccumulatorOp('C', "Total", "");
+  CRGPart total = part(kPartAccumulatorOp, "");
+  total.SetAccumulatorOp('P', "Total", "");
+  report.parts = {part(kPartHeading, title), clear, loop, part(kPartHeading, ""), part(kPartEndFor, ""), total};
+  CRGCell account;
+  account.partNumber = 4;
+  account.columnNumber = 1;
+  account.text = "=L.AccountCode";
+  CRGCell amount = account;
+  amount.columnNumber = 2;
+  amount.text = "=L.GetBalance(PeriodNum)";
+  amount.addToAccumulators = 1;
+  report.AddCell(account);
+  report.AddCell(amount);
+  return report;
+}
+
+// The reports of reports.txt beside the gzip: each lists the ledgers its search finds.
+bool WriteReports(const std::string& folder) {
+  for (const std::vector<std::string>& row : ReadTable(kReports)) {
+    if (row.size() < 3) return Fail(std::string("a short line in ") + kReports);
+    if (SaveReportFile(LedgerReport(row[1], row[2]), folder + "/" + row[0] + ".crep") != noErr)
+      return Fail("could not write the report " + row[0]);
+  }
+  return true;
+}
+
+// Checks the open document and marks it as the sample.
+bool CheckAndMark() {
+  const double balance = TrialBalance();
+  if (std::fabs(balance) >= 0.005) return Fail("the trial balance is " + std::to_string(balance) + ", not zero");
+  const std::string diagnosis = RunDocumentDiagnostics(true);
+  std::istringstream lines(diagnosis);
+  std::size_t passed = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (passed < kPassingChecks.size() && line.rfind(kPassingChecks[passed], 0) == 0) {
+      ++passed;
+    } else {
+      return Fail("the diagnostics found a fault:\n" + diagnosis);
+    }
+  }
+  if (passed != kPassingChecks.size()) return Fail("the diagnostics did not run every check:\n" + diagnosis);
+  gGlobal->SetLong(kLongFixedDateMarker, -1);
+  return true;
+}
+
+// Writes the file as one gzip member that carries its file name (real gzip: gunzip -N
+// restores it, the program's archive reader reads it as one member).
+bool Gzip(const std::string& source, const std::string& target) {
+  std::ifstream in(source, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.empty()) return Fail("nothing to compress in " + source);
+  z_stream stream = {};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    return Fail("zlib would not start");
+  std::string name = std::filesystem::path(source).filename().string();
+  gz_header header = {};
+  header.name = reinterpret_cast<Bytef*>(name.data());
+  header.os = 3;  // Unix
+  deflateSetHeader(&stream, &header);
+  std::string packed(deflateBound(&stream, uLong(bytes.size())) + name.size() + 64, '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = uInt(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(packed.data());
+  stream.avail_out = uInt(packed.size());
+  const int result = deflate(&stream, Z_FINISH);
+  packed.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) return Fail("zlib could not compress " + source);
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(packed.data(), std::streamsize(packed.size()));
+  return out.good() || Fail("could not write " + target);
+}
+
+bool MakeSample(const std::string& folder, const std::string& document, const std::string& gzip) {
+  // The command stream names its data files relative to their folder.
+  if (chdir(folder.c_str()) != 0) return Fail("no folder " + folder);
+  const std::vector<std::string> commands = ReadCommands(kCommandStream);
+  if (commands.empty()) return Fail(std::string("no commands in ") + kCommandStream);
+  std::error_code ignored;
+  std::filesystem::remove(document, ignored);
+  CFileSpec spec;
+  spec.SetPath(document.c_str());
+  if (CreateDocumentFile(spec, MakeDate(31, 1, 2024), MakeDate(31, 1, 2025)) != noErr)
+    return Fail("could not create " + document);
+  if (!OpenHere(document)) return false;
+  SetUpCompany();
+  const bool currencies = SetUpCurrencies();
+  if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
+  if (!RunCommandStream(document, commands)) return false;
+  if (!OpenHere(document)) return false;
+  const bool marked = PostAllocations() && CheckAndMark();
+  if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
+  return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: sample_maker <data folder> <document path> <gzip path>\n");
+    return 2;
+  }
+  InstallProgramServices();
+  HeadlessFlag = true;
+  QuietFlag = true;
+  OpenLogFile();
+  const bool made = MakeSample(argv[1], argv[2], argv[3]);
+  return made ? 0 : 1;
+}
