@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "accounting/books_test_util.h"
+#include "accounting/code_holder_test_util.h"
 #include "foundation/exceptions.h"
 #include "records/raw_fields.h"
 #include "storage/file_test_util.h"
@@ -41,15 +42,7 @@ class ConvertTransNamesTest : public books_test::BooksTest {
     BooksTest::TearDown();
   }
   static std::uint32_t Write(const SHeld& held, const std::string& code) {
-    OwnedRecord record = NewRecordOnSelection(held.table);
-    record->Clear();
-    // Items and jobs are written only with codes of their own.
-    static int coded = 0;
-    if (held.table == kProductTable) SetTextField(*record, ProductFields::Code, "P" + std::to_string(++coded));
-    if (held.table == kJobTable) SetTextField(*record, JobFields::Code, "J" + std::to_string(++coded));
-    SetTextField(*record, held.field, code);
-    EXPECT_EQ(record->Write(), noErr);
-    return record->Selection()->CurrentSequenceNumber();
+    return WriteCodeHolder(held.table, held.field, code);
   }
   // The codes the holders' records carry, table by table, in slot order.
   static std::vector<std::string> Codes() {

@@ -11,6 +11,7 @@
 
 #include "accounting/account_codes.h"
 #include "accounting/tax_table.h"
+#include "accounting/code_holder_test_util.h"
 #include "records/raw_fields.h"
 #include "records/tax_rate.h"
 #include "script/builtins/book_builtin_args.h"
@@ -42,15 +43,7 @@ class RecordCodeBuiltinsTest : public book_test::BookDocumentTest {
   }
 
   static std::uint32_t Write(const SField& held, const std::string& code) {
-    OwnedRecord record = NewRecordOnSelection(held.table);
-    record->Clear();
-    // Items and jobs are written only with codes of their own.
-    static int coded = 0;
-    if (held.table == kProductTable) SetTextField(*record, ProductFields::Code, "P" + std::to_string(++coded));
-    if (held.table == kJobTable) SetTextField(*record, JobFields::Code, "J" + std::to_string(++coded));
-    SetTextField(*record, held.field, code);
-    EXPECT_EQ(record->Write(), noErr);
-    return record->Selection()->CurrentSequenceNumber();
+    return WriteCodeHolder(held.table, held.field, code);
   }
   // The codes the field holds across its table, in slot order.
   static std::vector<std::string> Codes(const SField& held) {
