@@ -225,7 +225,10 @@ class CChartCheck {
     const auto countConcat = [&](const std::string& concat) {
       return int(std::count_if(ledgers.begin(), ledgers.end(), [&](const SLedger* l) { return l->concat == concat; }));
     };
-    if (!account.group.empty()) {
+    // A group without departments gives its accounts the ledgers of an account without one.
+    const bool departmental = !account.group.empty() && std::any_of(book.deptGroups.begin(), book.deptGroups.end(),
+                                                                    [&](const auto& link) { return link.second == account.group; });
+    if (departmental) {
       int groupRecords = 0;
       for (const auto& [dept, group] : book.deptGroups) {
         if (group != account.group) continue;

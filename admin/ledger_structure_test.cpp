@@ -147,8 +147,8 @@ TEST_F(LedgerStructureTest, NewAccountsGetTheLedgersOfTheirGroup) {
     if (std::string(c.group) == "BOTH") {
       EXPECT_EQ(TextOf(kLedgerTable, LedgerFields::Concat, "4500-SHOP", LedgerFields::Classification), "WEB");
     }
-    // (The ledger check counts a group without departments as departmental.)
-    if (!*c.currency && std::string(c.group) != "NONE") {
+    // A group without departments gives the plain ledger, and the ledger check agrees.
+    if (!*c.currency) {
       EXPECT_EQ(Check(), kLedgersOK);
     }
     DeleteAccountLedgers("4500", "");
