@@ -1,14 +1,19 @@
 // Rewriting many records as one change: the write locks of every record the change will
 // touch are taken before the first write, so a record another user holds stops the change
-// with nothing written, and the writes then run in one database transaction. The renames
-// of names, items and the ledger structure of accounts use it.
+// with nothing written, and the writes then run in one database transaction of kind 46
+// "Special operation". The code changes, merges and renames of names, items, tax codes and
+// the ledger structure of accounts use it. Main thread, on the open document.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "records/owned_record.h"
 
 class CRecord;
 class CSelection;
@@ -62,3 +67,72 @@ struct SCodeField {
 // DieException with nothing written), then the writes run in one database transaction of
 // kind 46. The number of records rewritten. The caller checks the codes (IsExactCode).
 int RewriteCodeFields(std::span<const SCodeField> fields, const std::string& oldCode, const std::string& newCode);
+
+// The gathered records and the steps that follow their writes. Used once: gather, Commit.
+class CRecordRewrite {
+ public:
+  static constexpr std::int16_t kChartStructureMessage = 7;  // "Updating the chart of accounts structure…"
+
+  using Change = std::function<void(CRecord& record)>;
+
+  // progressMessage: the progress bar's message while writing (0: no progress bar).
+  explicit CRecordRewrite(std::int16_t progressMessage = kChartStructureMessage) : mProgressMessage(progressMessage) {}
+  CRecordRewrite(const CRecordRewrite&) = delete;
+  CRecordRewrite& operator=(const CRecordRewrite&) = delete;
+
+  // Queues change for the record at slot of table. The changes queued for one record run
+  // in order on the record as loaded under its lock, and it is written once; whole writes
+  // the fields that posting maintains too (ledger balances).
+  void Add(std::int16_t table, std::int32_t slot, Change change, bool whole = false);
+  // Queues a step that runs after every record is written, inside the same transaction,
+  // in the order queued (the log entry, then the tax table, which cannot be put back).
+  void AddFinal(std::function<void()> step);
+  // Records queued so far.
+  std::size_t Count() const { return mOrder.size(); }
+
+  // Locks every queued record, in the document's lock file and for editing (a refusal: the
+  // locks taken are released and DieException "ReadWithLock failed to get write lock",
+  // nothing written), then in one transaction of kind 46 applies the changes, writes each
+  // record and runs the final steps, advancing the progress bar per record. A failed write or an exception on the way puts
+  // the records written back as they were loaded; a failed write then raises Exception.
+  void Commit();
+
+ private:
+  struct SPending {
+    std::int16_t table = 0;
+    std::int32_t slot = 0;
+    bool whole = false;
+    std::vector<Change> changes;
+    Owned<CRecord> original;  // as loaded under the lock, for putting back
+  };
+  using Key = std::pair<std::int16_t, std::int32_t>;
+
+  // The record object of the table (one per table, made on first use), its selection
+  // holding only the record at slot as current.
+  CRecord& At(std::int16_t table, std::int32_t slot);
+  void LockAll();
+  void UnlockAll(std::size_t count);
+  void PutBack(std::size_t written);
+
+  std::map<Key, std::size_t> mIndex;
+  std::vector<SPending> mOrder;
+  std::vector<std::function<void()>> mFinal;
+  std::map<std::int16_t, OwnedRecord> mRecords;
+  StRecordLocks mLocks;
+  std::int16_t mProgressMessage;
+};
+
+// Slots of the table's records that a field search finds (the value as a length-prefixed
+// text: an exact code, or a code followed by "-@" for every department) and keep accepts.
+using RecordFilter = std::function<bool(CRecord& record)>;
+std::vector<std::int32_t> FindSlots(std::int16_t table, std::int16_t field, const std::string& value,
+                                    const RecordFilter& keep = nullptr);
+// Slots of every record of the table that keep accepts (fields that are no key, or a
+// department part inside a combined code).
+std::vector<std::int32_t> FilterSlots(std::int16_t table, const RecordFilter& keep);
+
+// A text field's stored text.
+std::string FieldString(CRecord& record, std::int16_t field);
+// Stores text into a text field, cut to the field's length less one (7 for an account
+// code, 13 for a combined code, 5 for a department), never inside a UTF-8 sequence.
+void PutCode(CRecord& record, std::int16_t field, const std::string& text);

@@ -7,7 +7,7 @@
 #include "accounting/detail_lines.h"
 #include "admin/code_references.h"
 #include "admin/code_renames.h"
-#include "admin/record_rewrite.h"
+#include "accounting/record_rewrite.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"

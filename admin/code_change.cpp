@@ -12,7 +12,7 @@
 #include "admin/code_references.h"
 #include "admin/code_renames.h"
 #include "admin/ledger_structure.h"
-#include "admin/record_rewrite.h"
+#include "accounting/record_rewrite.h"
 #include "documents/document_hooks.h"
 #include "foundation/pstring.h"
 #include "platform/progress.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "accounting/account_types.h"
-#include "admin/record_rewrite.h"
+#include "accounting/record_rewrite.h"
 
 // The longest account code and department code, in bytes.
 constexpr std::size_t kAccountCodeBytes = 7;

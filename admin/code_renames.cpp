@@ -6,7 +6,7 @@
 #include "accounting/detail_lines.h"
 #include "accounting/tax_table.h"
 #include "admin/code_references.h"
-#include "admin/record_rewrite.h"
+#include "accounting/record_rewrite.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"

@@ -2,7 +2,7 @@
 // rename or a merge leaves every record as it was (the whole document compared before and
 // after), and every write of a change lies inside one outermost transaction of kind 46, so
 // a crash halfway leaves a journal that does not replay any of it.
-#include "admin/record_rewrite.h"
+#include "accounting/record_rewrite.h"
 
 #include <gtest/gtest.h>
 
