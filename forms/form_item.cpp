@@ -91,7 +91,8 @@ void WriteExtendedAttributes(const CFormItem& item, CBlobList& list, std::int16_
   exat->PutShort(item.lineJoin);
   exat->PutByte(item.arrow);
   exat->PutByte(item.doubleArrow);
-  exat->PutLong(std::int32_t(item.reservedReal * 100));
+  // Rounded, so that a value read back writes the same.
+  exat->PutLong(std::int32_t(std::lround(double(item.reservedReal) * 100)));
 }
 
 std::string ReadHint(CBlobList& list, FourCharCode type, std::int16_t id, std::size_t limit) {

@@ -25,14 +25,14 @@ void ReplaceAll(std::string& text, const std::string& find, const std::string& r
     text.replace(at, find.size(), replacement);
 }
 
-// Old files hold Mac Roman (guillemets 0xC7 ... 0xC8) or the Windows code page.
+// Old files hold Mac Roman (guillemets 0xC7 ... 0xC8) or the Windows code page. Valid UTF-8
+// stays as it is even when it holds those two bytes (as lead bytes of letters such as U+01C4
+// and U+0200), so that texts read back unchanged.
 std::string NormaliseStoredText(const std::string& bytes) {
-  if (std::none_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
-    return bytes;
+  if (IsValidUTF8(bytes.data(), bytes.size())) return bytes;
   const std::size_t open = bytes.find('\xC7');
   if (open != std::string::npos && bytes.find('\xC8', open) != std::string::npos)
     return MacRomanToUTF8(bytes.data(), bytes.size());
-  if (IsValidUTF8(bytes.data(), bytes.size())) return bytes;
   return ANSIToUTF8(bytes.data(), bytes.size());
 }
 
