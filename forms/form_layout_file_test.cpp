@@ -198,7 +198,11 @@ TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
       {"kind not the code's", [](CBlobList& map) { SetShortAt(map, kItemType, 1, 6, kFormFieldItem); },
        "item 1 of section 1 is damaged"},
       {"section not a resource list",
-       [](CBlobList& map) { AddResourceBytes(&map, "MooM\0\0\0\1\0\0", 10, MakeFourCharCode("FSEC"), 1); },
+       [](CBlobList& map) {
+         // One record of 16 bytes announced, none there.
+         const char blob[] = "MooMFSEC\0\0\0\0\0\0\0\1\0\0\0\x10" "FOBJ\0\1\0\0";
+         AddResourceBytes(&map, blob, sizeof blob - 1, MakeFourCharCode("FSEC"), 1);
+       },
        "section 2 is damaged"},
       {"section counts more items",
        [](CBlobList& map) {
