@@ -10,7 +10,7 @@
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "foundation/spelling.h"
-#include "foundation/string_list.h"
+#include "foundation/string_list_resource.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -22,7 +22,6 @@ constexpr FourCharCode kPrinterName = MakeFourCharCode("PNAM");
 constexpr FourCharCode kMargins = MakeFourCharCode("MARG");
 constexpr FourCharCode kLandscape = MakeFourCharCode("Land");
 constexpr FourCharCode kScale = MakeFourCharCode("SCAL");
-constexpr FourCharCode kStringList = MakeFourCharCode("STR#");
 constexpr FourCharCode kItem = MakeFourCharCode("FOBJ");
 constexpr FourCharCode kSection = MakeFourCharCode("FSEC");
 constexpr FourCharCode kSectionItemCount = MakeFourCharCode("NSIT");
@@ -48,31 +47,6 @@ struct OwnedBlobList {
   OwnedBlobList& operator=(const OwnedBlobList&) = delete;
   CBlobList list;
 };
-
-std::vector<std::string> ReadStringList(CBlobList& map, std::int16_t id) {
-  std::vector<std::string> strings;
-  CResource* resource = map.FindResource(kStringList, id);
-  if (!resource) return strings;
-  CStringList items;
-  if (StringListReadFrom(resource->data, &items)) {
-    for (std::int32_t i = 1; i <= items.Count(); ++i)
-      if (CBCString* s = items.StringAt(i)) strings.push_back(PStrToString(s->Text()));
-  }
-  items.DisposeItems();
-  return strings;
-}
-
-void WriteStringList(CBlobList& map, std::int16_t id, const std::vector<std::string>& strings) {
-  CStringList items;
-  for (const std::string& s : strings) {
-    Str255 text;
-    StringToPStr(s, text);
-    items.AppendText(text);
-  }
-  Handle data = nullptr;
-  if (StringListWriteTo(&items, &data)) AddResourceHandle(&map, data, kStringList, id);
-  items.DisposeItems();
-}
 
 void ReadHeader(CResource& header, FormLayout& layout, std::int16_t& itemCount, std::int16_t& extraSections) {
   header.GetShort();  // the header's own version
@@ -257,7 +231,7 @@ bool ReadFormLayoutMap(CBlobList& map, FourCharCode fileType, FormLayout& layout
     layout = FormLayout();
     return false;
   }
-  layout.fonts = ReadStringList(map, kFontListId);
+  layout.fonts = GetStringListResource(map, kFontListId);
   return true;
 }
 
@@ -280,7 +254,7 @@ void WriteFormLayoutMap(CBlobList& map, FormLayout& layout) {
   WriteHeader(*NewResource(&map, kHeader, 0), layout);
   WritePrintSettings(map, layout);
   CompactFonts(layout);
-  WriteStringList(map, kFontListId, layout.fonts);
+  PutStringListResource(map, kFontListId, layout.fonts);
   WriteItems(map, layout.sections[0]);
   for (std::size_t j = 1; j < layout.sections.size() && map.lastError == noErr; ++j) {
     OwnedBlobList nested;
