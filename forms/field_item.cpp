@@ -108,6 +108,20 @@ void CFieldItem::ComputeValue(CNameTable* names, ScriptValue& out) {
   mCompiled->Release();
 }
 
+void CFieldItem::SnapToLines(std::int16_t lineHeight) {
+  const std::int32_t line = lineHeight > 0 ? lineHeight : 16;
+  const std::int32_t lines = std::max<std::int32_t>(1, (line / 2 + (rect.bottom - rect.top)) / line);
+  rect.bottom = rect.top + line * lines - leading + 2;
+}
+
+std::int16_t CFieldItem::MeasureLineHeight(const FormPrintContext& context) {
+  MCanvas& canvas = *context.canvas;
+  canvas.mLeading = leading;
+  CreateItemFont(context);
+  canvas.EnsureFont();
+  return canvas.mLineHeight;
+}
+
 std::string CFieldItem::ValueText(const ScriptValue& value) const {
   CNumFormatter& formatter = StartNumFormatter();
   Str255 formatted;

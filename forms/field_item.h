@@ -57,6 +57,12 @@ class CFieldItem : public CRectItem {
   // (read into a tree on the first call for those names, evaluated again on each). An
   // expression that does not read gives its error value.
   void ComputeValue(CNameTable* names, ScriptValue& out);
+  // Snaps the height to whole lines of lineHeight (16 when 0), as the designer does after
+  // a resize or a font change: n = (lineHeight / 2 + height) / lineHeight lines, at least
+  // one; the bottom becomes top + lineHeight x n - leading + 2.
+  void SnapToLines(std::int16_t lineHeight);
+  // The line height of the field's font and leading on the context's canvas.
+  std::int16_t MeasureLineHeight(const FormPrintContext& context);
   // The text the field prints for a value, by its format.
   std::string ValueText(const ScriptValue& value) const;
 
@@ -66,6 +72,9 @@ class CFieldItem : public CRectItem {
   std::uint8_t alwaysCalculate = 0;
   std::uint8_t formatKind = kFieldFormatNone;
   std::uint8_t formatIndex = 0;
+
+ protected:
+  bool WholeBoxHits() const override { return true; }
 
  private:
   void DrawValueText(const std::string& text, const FormPrintContext& context);

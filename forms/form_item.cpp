@@ -150,6 +150,8 @@ Owned<CFormItem> new_by_id(FourCharCode code) {
 
 Rect CFormItem::GetRect() { return rect; }
 
+std::int16_t CFormItem::HitTest(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+
 void CFormItem::NormaliseRect() {
   if (rect.left > rect.right) std::swap(rect.left, rect.right);
   if (rect.top > rect.bottom) std::swap(rect.top, rect.bottom);

@@ -121,6 +121,10 @@ class CFormItem : public CObject {
   virtual void Print(std::int32_t objectNumber, const FormPrintContext& context) = 0;
   // The item's rectangle (lines: the bounding box of their end points).
   virtual Rect GetRect();
+  // Where a designer click at (h, v) lands: 0 a miss, 1 on the item, else the code of a
+  // handle of a selected item. handleSize is the handles' half-size (3 device pixels times
+  // the screen scale).
+  virtual std::int16_t HitTest(std::int32_t h, std::int32_t v, std::int32_t handleSize);
   // Reads the item record whose cursor stands after the code, with the side resources of
   // its id from list. False when the record version is above 1 (the record is refused).
   virtual bool Read(CResource& record, CBlobList& list);

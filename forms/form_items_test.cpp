@@ -276,3 +276,58 @@ TEST_F(FormItemPrintTest, PicturesNameTheirBuiltInAndListsDrawNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FormItemHitTest, RectanglesByFillPenAndHandles) {
+  struct Case {
+    std::int32_t h, v;
+    std::uint8_t fillOpacity;
+    bool selected;
+    std::int16_t hit;
+  } cases[] = {
+      {50, 50, 100, false, 1},  {50, 50, 0, false, 0},  {11, 50, 0, false, 1},  {5, 50, 0, false, 0},
+      {100, 100, 0, true, 2},   {10, 10, 0, true, 6},   {100, 10, 0, true, 10}, {10, 100, 0, true, 14},
+      {100, 100, 0, false, 1},  {200, 200, 100, false, 0},
+  };
+  for (const Case& c : cases) {
+    CRectItem box;
+    box.rect = {100, 100, 10, 10};
+    box.fillOpacity = c.fillOpacity;
+    box.selected = c.selected;
+    EXPECT_EQ(box.HitTest(c.h, c.v, 3), c.hit) << c.h << "," << c.v;
+  }
+  CFieldItem field;  // the whole box of a field counts, filled or not
+  field.rect = {10, 10, 100, 100};
+  field.fillOpacity = 0;
+  EXPECT_EQ(field.HitTest(50, 50, 3), 1);
+}
+
+TEST(FormItemHitTest, LinesByDistanceAndEndPoints) {
+  CLineItem line;
+  line.SetEndPoints(10, 50, 110, 50);
+  line.penWidth = 1;
+  EXPECT_EQ(line.HitTest(60, 51, 3), 1);
+  EXPECT_EQ(line.HitTest(60, 53, 3), 0);
+  EXPECT_EQ(line.HitTest(60, 90, 3), 0);
+  line.selected = true;
+  EXPECT_EQ(line.HitTest(111, 51, 3), 18);
+  EXPECT_EQ(line.HitTest(9, 49, 3), 22);
+}
+
+TEST(FormItemHitTest, FieldHeightsSnapToWholeLines) {
+  struct Case {
+    std::int32_t height;
+    std::int16_t lineHeight, leading;
+    std::int32_t snapped;
+  } cases[] = {{20, 12, 0, 26}, {5, 12, 0, 14}, {30, 12, 2, 36}, {20, 0, 0, 18}};
+  for (const Case& c : cases) {
+    CFieldItem field;
+    field.rect = {0, 10, 50, 10 + c.height};
+    field.leading = c.leading;
+    field.SnapToLines(c.lineHeight);
+    EXPECT_EQ(field.rect.bottom - field.rect.top, c.snapped) << c.height << " " << c.lineHeight;
+  }
+}
+
+}  // namespace

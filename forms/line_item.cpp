@@ -1,6 +1,7 @@
 #include "forms/line_item.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "foundation/resource.h"
 #include "output/canvas.h"
@@ -16,6 +17,26 @@ void CLineItem::SetEndPoints(std::int32_t fromH, std::int32_t fromV, std::int32_
 Rect CLineItem::GetRect() {
   rect = Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
   return rect;
+}
+
+std::int16_t CLineItem::HitTest(std::int32_t h, std::int32_t v, std::int32_t handleSize) {
+  constexpr std::int16_t kSecondEndHandle = 18, kFirstEndHandle = 22;
+  const Rect box = GetRect();
+  const std::int32_t slop = handleSize + 1;
+  if (h < box.left - slop || h > box.right + slop || v < box.top - slop || v > box.bottom + slop) return 0;
+  // Within g of an end point, g + 1 towards the right and bottom.
+  auto near = [&](std::int32_t x, std::int32_t y) {
+    return h >= x - handleSize && h <= x + handleSize + 1 && v >= y - handleSize && v <= y + handleSize + 1;
+  };
+  if (IsSelected()) {
+    if (near(x2, y2)) return kSecondEndHandle;
+    if (near(x1, y1)) return kFirstEndHandle;
+  }
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double length = std::hypot(dx, dy);
+  const double distance =
+      length == 0 ? std::hypot(h - x1, v - y1) : std::fabs(dy * (h - x1) - dx * (v - y1)) / length;
+  return distance < std::max(double(penWidth) / 2, 2.0) ? 1 : 0;
 }
 
 void CLineItem::Print(std::int32_t, const FormPrintContext& context) {

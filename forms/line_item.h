@@ -19,6 +19,10 @@ class CLineItem : public CFormItem {
   void Print(std::int32_t objectNumber, const FormPrintContext& context) override;
   // The bounding box of the end points, stored as the rectangle.
   Rect GetRect() override;
+  // More than handleSize + 1 outside the bounding box: 0. Selected: 18 near the second end
+  // point, 22 near the first. Then 1 when the point lies nearer the line than
+  // max(pen width / 2, 2).
+  std::int16_t HitTest(std::int32_t h, std::int32_t v, std::int32_t handleSize) override;
   bool Read(CResource& record, CBlobList& list) override;
   void Write(CResource& record, CBlobList& list) override;
   // Puts the end points and the rectangle in place.

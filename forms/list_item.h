@@ -23,5 +23,6 @@ class CListItem : public CRectItem {
   bool hasColumns = false;
 
  protected:
+  bool WholeBoxHits() const override { return true; }
   CListItem(const CListItem&) = default;
 };

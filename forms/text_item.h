@@ -30,5 +30,6 @@ class CTextItem : public CRectItem {
   std::string text;  // UTF-8
 
  protected:
+  bool WholeBoxHits() const override { return true; }
   CTextItem(const CTextItem&) = default;
 };
