@@ -11,7 +11,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
-#include "foundation/string_list.h"
+#include "foundation/string_list_resource.h"
 #include "storage/file_types.h"
 #include "storage/x_data_file.h"
 
@@ -104,34 +104,6 @@ bool TakeAccumulateTag(std::string& text) {
     start = at + 1;
   }
   return found;
-}
-
-// String lists ('STR#') -------------------------------------------------------------------
-
-void PutStringList(CBlobList& list, std::int16_t id, const std::vector<std::string>& strings) {
-  CStringList items;
-  for (const std::string& s : strings) {
-    Str255 text;
-    StringToPStr(s, text);
-    items.AppendText(text);
-  }
-  Handle data = nullptr;
-  if (StringListWriteTo(&items, &data)) AddResourceHandle(&list, data, kStringListType, id);
-  items.DisposeItems();
-}
-
-std::vector<std::string> GetStringList(CBlobList& list, std::int16_t id) {
-  std::vector<std::string> out;
-  CResource* r = list.FindResource(kStringListType, id);
-  if (!r) return out;
-  CStringList items;
-  if (StringListReadFrom(r->data, &items)) {
-    for (std::int32_t i = 1; i <= items.Count(); ++i) {
-      if (CBCString* s = items.StringAt(i)) out.push_back(PStrToString(s->Text()));
-    }
-  }
-  items.DisposeItems();
-  return out;
 }
 
 // Records --------------------------------------------------------------------------------
@@ -406,7 +378,7 @@ void WriteParams(CBlobList& list, const ReportParams& params, std::int16_t id) {
   r.PutShort(params.shadingInterval);
   for (std::uint16_t word : params.shadingWords) r.PutShort(std::int16_t(word));
   r.PutShort((params.flags >> 12) & 1);
-  if (!params.breakdownCodes.empty()) PutStringList(list, id, params.breakdownCodes);
+  if (!params.breakdownCodes.empty()) PutStringListResource(list, id, params.breakdownCodes);
 }
 
 ReportParams ReadParams(CBlobList& list, std::int16_t id) {
@@ -431,7 +403,7 @@ ReportParams ReadParams(CBlobList& list, std::int16_t id) {
   for (std::uint16_t& word : params.shadingWords) word = std::uint16_t(r.GetShort());
   if (params.shadingWords == std::array<std::uint16_t, 3>{0, 0, 0}) params.shadingWords = {0xFFFF, 0xEEEE, 0x8000};
   params.flags |= std::uint32_t(r.GetShort() & 1) << 12;
-  params.breakdownCodes = GetStringList(list, id);
+  params.breakdownCodes = GetStringListResource(list, id);
   return params;
 }
 
@@ -500,7 +472,7 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
   report.cells = std::move(cells);
   ComputeNestLevels(report.parts);
 
-  report.fontList = GetStringList(list, kFontListId);
+  report.fontList = GetStringListResource(list, kFontListId);
   for (FourCharCode type : kPageSetupTypes) {
     if (CResource* r = list.FindResource(type, kPageSetupId)) report.pageSetup.push_back({type, ResourceBytes(*r)});
   }
@@ -536,7 +508,7 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
     WriteCell(*NewResource(&list, kCellType, std::int16_t(i + 1)), report.cells[i]);
   }
   NewResource(&list, kVersionType, 0)->PutShort(kReportFormatVersion);
-  PutStringList(list, kFontListId, report.fontList);
+  PutStringListResource(list, kFontListId, report.fontList);
   for (const auto& [type, bytes] : report.pageSetup) {
     AddResourceBytes(&list, bytes.data(), std::int32_t(bytes.size()), type, kPageSetupId);
   }
@@ -578,10 +550,10 @@ ReportParams ReadReportParams(CBlobList& list, std::int16_t id) { return ReadPar
 
 void WriteReportStringList(CBlobList& list, std::int16_t id, const std::vector<std::string>& strings) {
   list.DisposeResource(kStringListType, id);
-  PutStringList(list, id, strings);
+  PutStringListResource(list, id, strings);
 }
 
-std::vector<std::string> ReadReportStringList(CBlobList& list, std::int16_t id) { return GetStringList(list, id); }
+std::vector<std::string> ReadReportStringList(CBlobList& list, std::int16_t id) { return GetStringListResource(list, id); }
 
 OSErr ReadReportBytes(std::string_view bytes, FourCharCode expectedType, CReportDocument& report) {
   report = CReportDocument();

@@ -1,0 +1,333 @@
+// Items printed onto a spool canvas: the spool document is read back as text (its
+// elements) and through the spool reader (the links a preview would follow).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "forms/form_layout_test_util.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "output/canvas.h"
+#include "output/spool_reader.h"
+#include "script/error_codes.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser_test_util.h"
+#include "storage/xml_writer.h"
+
+namespace {
+
+using form_test::SampleLayout;
+
+// The elements of a spool document, one a line as the writer indents them.
+struct Element {
+  std::string name, line, text;
+  std::string Attribute(const std::string& attribute) const {
+    std::smatch match;
+    const std::regex pattern(" " + attribute + "=\"([^\"]*)\"");
+    return std::regex_search(line, match, pattern) ? match[1].str() : std::string("-");
+  }
+};
+
+std::vector<Element> Elements(const std::string& xml, const std::string& name) {
+  std::vector<Element> found;
+  const std::regex pattern("<" + name + "[ >/][^\n]*");
+  for (auto it = std::sregex_iterator(xml.begin(), xml.end(), pattern); it != std::sregex_iterator(); ++it) {
+    Element element{name, it->str(), ""};
+    const std::size_t open = element.line.find('>');
+    const std::size_t close = element.line.find("</" + name);
+    if (close != std::string::npos) element.text = element.line.substr(open + 1, close - open - 1);
+    found.push_back(element);
+  }
+  return found;
+}
+
+class FormItemPrintTest : public ParserStateTest {
+ protected:
+  void SetUp() override {
+    ParserStateTest::SetUp();
+    StartNumFormatter();
+    names = new CNameTable(gNameTable, "form");
+    Define("Amount", 5);
+    DefineText("OurRef", "INV1");
+    auto writer = std::make_unique<XMLWriter>(nullptr, true, true, true);
+    writer->capture = &xml;
+    canvas.BeginSpoolDocument(Rect{-18, -18, 594, 774}, Rect{0, 0, 576, 756}, std::move(writer));
+    canvas.BeginCanvasPage();
+    context = FormPrintContext{&canvas, &layout.fonts, names, 1};
+  }
+  void TearDown() override {
+    names->DisposeAll();
+    ParserStateTest::TearDown();
+  }
+  void Define(const char* name, double number) {
+    Str255 pname;
+    CToPStr(name, pname);
+    names->Insert(NewIdentifier(pname, kValueNumber, number));
+  }
+  void DefineText(const char* name, const char* text) {
+    Str255 pname, value;
+    CToPStr(name, pname);
+    CToPStr(text, value);
+    names->Insert(NewIdentifier(pname, kValueText, value));
+  }
+  void DefineDate(const char* name, Date1904 date) {
+    Str255 pname;
+    CToPStr(name, pname);
+    names->Insert(NewIdentifier(pname, kValueDate, double(date)));
+  }
+  const std::string& Finish() {
+    canvas.EndCanvasPage();
+    canvas.EndCanvasOutput();
+    return xml;
+  }
+  CFormItem& Item(std::size_t section, std::size_t index) { return *layout.sections[section][index]; }
+
+  FormLayout layout = SampleLayout();
+  CNameTable* names = nullptr;
+  MCanvas canvas;
+  std::string xml;
+  FormPrintContext context;
+};
+
+TEST_F(FormItemPrintTest, RectangleDrawsShadowFillAndBorderWithLinkAndTips) {
+  canvas.SetOrigin(5, 5);
+  Item(0, 0).Print(1, context);
+  const std::string& spool = Finish();
+  const std::size_t link = spool.find("<link"), layer = spool.find("<transparencylayer");
+  const std::size_t fill = spool.find("fill=\"yes\""), stroke = spool.find("stroke=\"yes\"");
+  ASSERT_NE(fill, std::string::npos) << spool;
+  ASSERT_NE(stroke, std::string::npos) << spool;
+  EXPECT_TRUE(link < layer && layer < fill && fill < stroke) << spool;
+  const std::vector<Element> rounds = Elements(spool, "roundrect");
+  ASSERT_EQ(rounds.size(), 2u) << spool;
+  EXPECT_EQ(rounds[0].Attribute("radius"), "6");
+  EXPECT_EQ(rounds[0].Attribute("l"), "5");
+  EXPECT_EQ(rounds[0].Attribute("b"), "115");
+
+  std::vector<CHotRect> hot;
+  std::string error;
+  ASSERT_TRUE(PlaySpoolDocument(spool, SpoolPlayback{nullptr, 0, &hot, nullptr}, &error)) << error;
+  ASSERT_EQ(hot.size(), 1u);
+  EXPECT_EQ(hot[0].target, "http://example.com/inv") << "trailing spaces dropped";
+  EXPECT_EQ(hot[0].tip, "Tip INV1") << "the tooltip's expression evaluated";
+  EXPECT_EQ(hot[0].clickCoach, "Click me");
+  EXPECT_EQ(hot[0].key, 'k');
+  EXPECT_EQ(hot[0].rect.left, 5);
+  EXPECT_EQ(hot[0].rect.top, 15);
+  EXPECT_EQ(hot[0].rect.right, 195);
+}
+
+TEST_F(FormItemPrintTest, RectangleDrawsOnlyWhatItsOpacitiesAndPenCallFor) {
+  struct Case {
+    std::uint8_t fillOpacity;
+    std::int8_t lineStyle;
+    float penWidth;
+    std::uint8_t borderOpacity;
+    bool fill, stroke;
+  } cases[] = {
+      {0, kSolidLine, 1, 100, false, true},  {50, kNoBorder, 1, 100, true, false}, {50, kSolidLine, 0, 100, true, false},
+      {50, kSolidLine, 1, 0, true, false},   {0, kNoBorder, 1, 100, false, false},
+  };
+  for (const Case& c : cases) {
+    CRectItem box;
+    box.rect = {30, 40, 10, 20};  // normalised before drawing
+    box.fillOpacity = c.fillOpacity;
+    box.lineStyle = c.lineStyle;
+    box.penWidth = c.penWidth;
+    box.borderOpacity = c.borderOpacity;
+    const std::size_t before = xml.size();
+    box.Print(1, context);
+    const std::string drawn = xml.substr(before);
+    EXPECT_EQ(drawn.find("fill=\"yes\"") != std::string::npos, c.fill) << drawn;
+    EXPECT_EQ(drawn.find("stroke=\"yes\"") != std::string::npos, c.stroke) << drawn;
+    if (c.fill) {
+      EXPECT_NE(drawn.find("l=\"10\" t=\"20\" r=\"30\" b=\"40\""), std::string::npos) << drawn;
+    }
+  }
+  Finish();
+}
+
+TEST_F(FormItemPrintTest, LineRunsFromSecondEndPointWithHeadsWhereItsArrowsSay) {
+  struct Case {
+    std::uint8_t arrow, doubleArrow;
+    const char* heads;
+  } cases[] = {{1, 0, "end"}, {1, 1, "both"}, {0, 1, "start"}, {0, 0, "-"}};
+  for (const Case& c : cases) {
+    CLineItem line;
+    line.SetEndPoints(10, 50, 110, 20);
+    line.arrow = c.arrow;
+    line.doubleArrow = c.doubleArrow;
+    line.Print(1, context);
+  }
+  CLineItem hidden;
+  hidden.SetEndPoints(0, 0, 5, 5);
+  hidden.lineStyle = kNoBorder;
+  hidden.Print(1, context);
+  const std::vector<Element> lines = Elements(Finish(), "line");
+  ASSERT_EQ(lines.size(), 4u) << xml;
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(lines[i].Attribute("arrow"), cases[i].heads) << lines[i].line;
+    EXPECT_EQ(lines[i].Attribute("l"), "110");
+    EXPECT_EQ(lines[i].Attribute("t"), "20");
+    EXPECT_EQ(lines[i].Attribute("r"), "10");
+    EXPECT_EQ(lines[i].Attribute("b"), "50");
+  }
+}
+
+TEST_F(FormItemPrintTest, TextsExpandTheirExpressions) {
+  struct Case {
+    const char* text;
+    const char* printed;
+  } cases[] = {
+      {"Total: \xC2\xAB" "Amount * 2\xC2\xBB", "Total: 10"},
+      {"Ref <<OurRef>>, <<Amount>>", "Ref INV1, 5"},
+      {"=Amount + 1", "6"},
+      {"Plain", "Plain"},
+  };
+  auto& text = static_cast<CTextItem&>(Item(0, 2));
+  for (const Case& c : cases) {
+    text.text = c.text;
+    text.Print(3, context);
+  }
+  const std::string& spool = Finish();
+  const std::vector<Element> drawn = Elements(spool, "wrapped_text");
+  ASSERT_EQ(drawn.size(), std::size(cases)) << spool;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].text, cases[i].printed);
+    EXPECT_EQ(drawn[i].Attribute("align"), "C");
+  }
+  EXPECT_NE(spool.find("font=\"DejaVu Serif\" size=\"14\" style=\"1\""), std::string::npos) << spool;
+  EXPECT_EQ(Elements(spool, "rect").size() + Elements(spool, "roundrect").size(), 0u) << "no fill, no border";
+}
+
+TEST_F(FormItemPrintTest, FieldsPrintTheirVariablesFormatted) {
+  auto& field = static_cast<CFieldItem&>(Item(0, 3));
+  Str255 expected;
+  StartNumFormatter().FormatNumber(1, 1234.5, expected);
+  Define("GrandTotal", 1234.5);
+  field.Print(4, context);  // right aligned: decimal-aligned with the format's tail
+  field.alignment = kAlignLeft;
+  field.Print(4, context);
+  const std::vector<Element> texts = Elements(Finish(), "text");
+  ASSERT_EQ(texts.size(), 2u) << xml;
+  EXPECT_EQ(texts[0].text, PStrToString(expected));
+  EXPECT_EQ(texts[0].Attribute("align"), "D");
+  EXPECT_EQ(texts[0].Attribute("format"), DecimalAlignTail(1));
+  EXPECT_EQ(texts[1].Attribute("align"), "L");
+  EXPECT_EQ(texts[1].Attribute("format"), "-");
+  EXPECT_TRUE(DecimalAlignSample.empty()) << "the canvas's template is put back";
+}
+
+TEST_F(FormItemPrintTest, FieldValuesByKindAndName) {
+  DefineText("1_3", "third");
+  DefineText("Lines", "one\ntwo");
+  DefineDate("NoDate", 0);
+  struct Case {
+    const char* name;
+    const char* expression;
+    std::uint8_t wrap, alwaysCalculate;
+    const char* element;
+    std::string printed;
+  } cases[] = {
+      {"", "", 0, 0, "text", "third"},  // object 3 of section 1
+      {"Missing", "", 0, 0, "text", std::string(ScriptErrorText(kFieldVariableMissing))},
+      {"Lines", "", 1, 0, "wrapped_text", "one\rtwo"},
+      {"Lines", "", 0, 0, "text", "one\ntwo"},
+      {"NoDate", "", 0, 0, "-", ""},
+      {"Running", "Amount * 3", 0, 1, "text", "15"},
+  };
+  for (const Case& c : cases) {
+    CFieldItem field;
+    field.rect = {0, 0, 100, 30};
+    field.fillOpacity = 0;
+    field.lineStyle = kNoBorder;
+    field.section = 1;
+    field.name = c.name;
+    field.expression = c.expression;
+    field.wrap = c.wrap;
+    field.alwaysCalculate = c.alwaysCalculate;
+    const std::size_t before = xml.size();
+    field.Print(3, context);
+    const std::string drawn = xml.substr(before);
+    if (std::string(c.element) == "-") {
+      EXPECT_EQ(drawn.find("text"), std::string::npos) << c.name << drawn;
+      continue;
+    }
+    const std::vector<Element> found = Elements(drawn, c.element);
+    ASSERT_EQ(found.size(), 1u) << c.name << drawn;
+    EXPECT_NE(found[0].line.find(c.printed.substr(0, 3)), std::string::npos) << c.name << drawn;
+  }
+  Finish();
+}
+
+TEST_F(FormItemPrintTest, PicturesNameTheirBuiltInAndListsDrawNothing) {
+  Item(1, 1).Print(2, context);
+  Item(1, 2).Print(3, context);
+  const std::string& spool = Finish();
+  const std::vector<Element> builtins = Elements(spool, "builtin");
+  ASSERT_EQ(builtins.size(), 1u) << spool;
+  EXPECT_EQ(builtins[0].text, "logo");
+  EXPECT_EQ(builtins[0].Attribute("r"), "500");
+  EXPECT_EQ(spool.find("l=\"10\" t=\"200\""), std::string::npos) << "the list drew nothing";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormItemHitTest, RectanglesByFillPenAndHandles) {
+  struct Case {
+    std::int32_t h, v;
+    std::uint8_t fillOpacity;
+    bool selected;
+    std::int16_t hit;
+  } cases[] = {
+      {50, 50, 100, false, 1},  {50, 50, 0, false, 0},  {11, 50, 0, false, 1},  {5, 50, 0, false, 0},
+      {100, 100, 0, true, 2},   {10, 10, 0, true, 6},   {100, 10, 0, true, 10}, {10, 100, 0, true, 14},
+      {100, 100, 0, false, 1},  {200, 200, 100, false, 0},
+  };
+  for (const Case& c : cases) {
+    CRectItem box;
+    box.rect = {100, 100, 10, 10};
+    box.fillOpacity = c.fillOpacity;
+    box.selected = c.selected;
+    EXPECT_EQ(box.HitTest(c.h, c.v, 3), c.hit) << c.h << "," << c.v;
+  }
+  CFieldItem field;  // the whole box of a field counts, filled or not
+  field.rect = {10, 10, 100, 100};
+  field.fillOpacity = 0;
+  EXPECT_EQ(field.HitTest(50, 50, 3), 1);
+}
+
+TEST(FormItemHitTest, LinesByDistanceAndEndPoints) {
+  CLineItem line;
+  line.SetEndPoints(10, 50, 110, 50);
+  line.penWidth = 1;
+  EXPECT_EQ(line.HitTest(60, 51, 3), 1);
+  EXPECT_EQ(line.HitTest(60, 53, 3), 0);
+  EXPECT_EQ(line.HitTest(60, 90, 3), 0);
+  line.selected = true;
+  EXPECT_EQ(line.HitTest(111, 51, 3), 18);
+  EXPECT_EQ(line.HitTest(9, 49, 3), 22);
+}
+
+TEST(FormItemHitTest, FieldHeightsSnapToWholeLines) {
+  struct Case {
+    std::int32_t height;
+    std::int16_t lineHeight, leading;
+    std::int32_t snapped;
+  } cases[] = {{20, 12, 0, 26}, {5, 12, 0, 14}, {30, 12, 2, 36}, {20, 0, 0, 18}};
+  for (const Case& c : cases) {
+    CFieldItem field;
+    field.rect = {0, 10, 50, 10 + c.height};
+    field.leading = c.leading;
+    field.SnapToLines(c.lineHeight);
+    EXPECT_EQ(field.rect.bottom - field.rect.top, c.snapped) << c.height << " " << c.lineHeight;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,373 @@
+#include "forms/form_layout_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "forms/form_layout_test_util.h"
+#include "foundation/blob_list.h"
+#include "foundation/memory.h"
+#include "foundation/resource.h"
+#include "storage/file_test_util.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+using form_test::Add;
+using form_test::BlobBytes;
+using form_test::SampleLayout;
+
+constexpr FourCharCode kInvoice = MakeFourCharCode("INVC");
+constexpr FourCharCode kItemType = MakeFourCharCode("FOBJ");
+
+struct Map {
+  Map() { list.Init(); }
+  ~Map() { list.DisposeItems(); }
+  CBlobList list;
+};
+
+void SetShortAt(CBlobList& map, FourCharCode type, std::int16_t id, std::size_t offset, std::int16_t value) {
+  CResource* resource = map.FindResource(type, id);
+  ASSERT_NE(resource, nullptr);
+  ASSERT_GE(GetHandleSize(resource->data), offset + 2);
+  (*resource->data)[offset] = char(value >> 8);
+  (*resource->data)[offset + 1] = char(value);
+}
+
+// A section's nested list, changed and stored back.
+void ChangeSection(CBlobList& map, std::int16_t id, const std::function<void(CBlobList&)>& change) {
+  CResource* section = map.FindResource(MakeFourCharCode("FSEC"), id);
+  ASSERT_NE(section, nullptr);
+  Map nested;
+  ASSERT_EQ(nested.list.ReadFrom(section->data), noErr);
+  change(nested.list);
+  AddResourceHandle(&map, nested.list.WriteTo(MakeFourCharCode("FSEC")), MakeFourCharCode("FSEC"), id);
+}
+
+bool Read(CBlobList& map, FormLayout& layout, std::string& error) {
+  return ReadFormLayoutMap(map, kInvoice, layout, false, error);
+}
+
+template <class Item>
+const Item& ItemAt(const FormLayout& layout, std::size_t section, std::size_t index) {
+  const auto* item = dynamic_cast<const Item*>(layout.sections.at(section).at(index).get());
+  EXPECT_NE(item, nullptr) << section << " " << index;
+  return *item;
+}
+
+TEST(FormLayoutFileTest, EveryItemKindSurvivesWritingAndReading) {
+  FormLayout layout = SampleLayout();
+  Map written;
+  WriteFormLayoutMap(written.list, layout);
+  const std::string first = BlobBytes(written.list, kInvoice);
+
+  FormLayout read;
+  std::string error;
+  ASSERT_TRUE(Read(written.list, read, error)) << error;
+  Map again;
+  WriteFormLayoutMap(again.list, read);
+  EXPECT_EQ(BlobBytes(again.list, kInvoice), first) << "write, read, write is byte-identical";
+
+  EXPECT_EQ(read.version, 4);
+  EXPECT_EQ(read.formWidth, 540);
+  EXPECT_EQ(read.vSpacing, 18);
+  EXPECT_EQ(read.printOrder, 1);
+  EXPECT_EQ(read.copiesFunction, "Copies + 1");
+  EXPECT_EQ(read.sectionCopies[1], "2");
+  EXPECT_EQ(read.runOnServer, 1);
+  EXPECT_EQ(read.hideFormulas, 1);
+  EXPECT_EQ(read.printRecord, layout.printRecord);
+  EXPECT_EQ(read.printerName, "Office PDF");
+  EXPECT_EQ(read.margins, (std::array<std::int16_t, 4>{36, 40, 44, 48}));
+  EXPECT_EQ(read.scale, 90);
+  EXPECT_EQ(read.landscape, 1);
+  EXPECT_EQ(read.formVersionText, "2.1");
+  EXPECT_EQ(read.comment, "Invoice with remittance slip");
+  EXPECT_EQ(read.attachmentName, "Invoice <<OurRef>>");
+  EXPECT_EQ(read.fonts, layout.fonts);
+  ASSERT_EQ(read.sections.size(), 2u);
+  ASSERT_EQ(read.sections[0].size(), 4u);
+  ASSERT_EQ(read.sections[1].size(), 3u);
+
+  const auto& box = ItemAt<CRectItem>(read, 0, 0);
+  EXPECT_EQ(box.rect.right, 200);
+  EXPECT_EQ(box.fillColour, RGBColour(255, 240, 200));
+  EXPECT_EQ(box.fillOpacity, 40);
+  EXPECT_EQ(box.borderOpacity, 80);
+  EXPECT_EQ(box.penWidth, 0.25f);
+  EXPECT_EQ(box.cornerRadius, 6);
+  EXPECT_EQ(box.shadow, 1);
+  EXPECT_EQ(box.lineJoin, 2);
+  EXPECT_FLOAT_EQ(box.reservedReal, 1.5f);
+  EXPECT_EQ(box.visibility, "Total > 0");
+  ASSERT_TRUE(box.hints.has_value());
+  EXPECT_EQ(*box.hints, *layout.sections[0][0]->hints);
+  EXPECT_EQ(box.section, 1);
+
+  const auto& line = ItemAt<CLineItem>(read, 0, 1);
+  EXPECT_EQ(line.x1, 10);
+  EXPECT_EQ(line.y1, 50);
+  EXPECT_EQ(line.x2, 110);
+  EXPECT_EQ(line.y2, 20);
+  EXPECT_EQ(line.rect.left, 10);
+  EXPECT_EQ(line.rect.top, 20);
+  EXPECT_EQ(line.rect.right, 110);
+  EXPECT_EQ(line.rect.bottom, 50);
+  EXPECT_EQ(line.arrow, 1);
+  EXPECT_EQ(line.doubleArrow, 0);
+  EXPECT_EQ(line.lineStyle, kDashedLine);
+
+  const auto& text = ItemAt<CTextItem>(read, 0, 2);
+  EXPECT_EQ(text.text, "Total: \xC2\xAB" "Amount * 2\xC2\xBB");
+  EXPECT_EQ(text.leading, -2);
+  EXPECT_EQ(text.font, 2);
+  EXPECT_EQ(text.fillOpacity, 0);
+  EXPECT_EQ(text.lineStyle, kNoBorder);
+
+  const auto& field = ItemAt<CFieldItem>(read, 0, 3);
+  EXPECT_EQ(field.name, "GrandTotal");
+  EXPECT_EQ(field.expression, "Amount * 1.1");
+  EXPECT_EQ(field.alignment, kAlignRight);
+  EXPECT_EQ(field.formatKind, kFieldFormatNumber);
+  EXPECT_EQ(field.leading, 3);
+  EXPECT_EQ(field.firstPageOnly, 1);
+  EXPECT_EQ(field.notOnLastPage, 1);
+
+  const auto& logo = ItemAt<CPictItem>(read, 1, 0);
+  EXPECT_EQ(logo.imageType, MakeFourCharCode("GRAF"));
+  EXPECT_EQ(logo.imageBytes, std::string("\x89PNG\r\n\x1a\n\0\0", 10));
+  EXPECT_EQ(logo.optimised, 1);
+  EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).specification, "logo");
+  EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).option, kPictureBuiltIn);
+  const auto& list = ItemAt<CListItem>(read, 1, 2);
+  EXPECT_EQ(list.tail, std::string("\x05Lines\x00\x00\x10\x00\x03\x00\x42\x00\x02\x01\x08", 17));
+  EXPECT_EQ(list.columns, std::string("MooM\0\0\0\0", 8));
+  EXPECT_EQ(list.section, 2);
+}
+
+TEST(FormLayoutFileTest, FileRoundTripAndFileLevelRefusals) {
+  const std::string folder = MakeScratchFolder();
+  const std::string path = folder + "/Invoice.invc";
+  FormLayout layout = SampleLayout();
+  {
+    CXDataFile file(path.c_str());
+    ASSERT_EQ(WriteFormLayout(file, layout), noErr);
+  }
+  FormLayout read;
+  std::string error;
+  {
+    CXDataFile file(path.c_str());
+    ASSERT_TRUE(ReadFormLayout(file, read, false, error)) << error;
+  }
+  EXPECT_EQ(read.fileType, kInvoice);
+  EXPECT_EQ(read.sections.size(), 2u);
+
+  // The file's name must give the type its map holds; a short file holds no map.
+  const std::string renamed = folder + "/Statement.stmt";
+  std::filesystem::copy_file(path, renamed);
+  const std::string shortFile = folder + "/Short.invc";
+  std::ofstream(shortFile, std::ios::binary) << "MooMINVC";
+  for (const std::string& refused : {renamed, shortFile}) {
+    CXDataFile file(refused.c_str());
+    EXPECT_FALSE(ReadFormLayout(file, read, false, error)) << refused;
+    EXPECT_NE(error.find("could not read the form layout"), std::string::npos) << error;
+    EXPECT_TRUE(read.sections.empty());
+  }
+}
+
+TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
+  struct Case {
+    const char* what;
+    std::function<void(CBlobList&)> damage;
+    const char* error;
+  } cases[] = {
+      {"version 5", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("VERS"), 0, 0, 5); },
+       "[ERROR] Wrong file version number"},
+      {"no header", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FHDR"), 0); }, "has no header"},
+      {"counted item missing", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("FHDR"), 0, 2, 5); },
+       "item 5 of section 1 is missing"},
+      {"negative item count", [](CBlobList& map) { SetShortAt(map, MakeFourCharCode("FHDR"), 0, 2, -3); },
+       "section 1 counts -3 items"},
+      {"code of no kind", [](CBlobList& map) { SetShortAt(map, kItemType, 2, 2, std::int16_t(0x5250)); },
+       "bad item id in item 2 of section 1"},
+      {"group code", [](CBlobList& map) { SetShortAt(map, kItemType, 2, 2, std::int16_t(0x5250)); },
+       "bad item id"},
+      {"kind not the code's", [](CBlobList& map) { SetShortAt(map, kItemType, 1, 6, kFormFieldItem); },
+       "item 1 of section 1 is damaged"},
+      {"section not a resource list",
+       [](CBlobList& map) {
+         // One record of 16 bytes announced, none there.
+         const char blob[] = "MooMFSEC\0\0\0\0\0\0\0\1\0\0\0\x10" "FOBJ\0\1\0\0";
+         AddResourceBytes(&map, blob, sizeof blob - 1, MakeFourCharCode("FSEC"), 1);
+       },
+       "section 2 is damaged"},
+      {"section counts more items",
+       [](CBlobList& map) {
+         ChangeSection(map, 1, [](CBlobList& nested) { SetShortAt(nested, MakeFourCharCode("NSIT"), 0, 0, 4); });
+       },
+       "item 4 of section 2 is missing"},
+  };
+  // "fGRP": a code the kinds know without a class.
+  cases[5].damage = [](CBlobList& map) {
+    CResource* record = map.FindResource(kItemType, 2);
+    std::memcpy(*record->data, "fGRP", 4);
+  };
+  for (const Case& c : cases) {
+    FormLayout layout = SampleLayout();
+    Map map;
+    WriteFormLayoutMap(map.list, layout);
+    c.damage(map.list);
+    FormLayout read;
+    std::string error;
+    EXPECT_FALSE(Read(map.list, read, error)) << c.what;
+    EXPECT_NE(error.find(c.error), std::string::npos) << c.what << ": " << error;
+    EXPECT_TRUE(read.sections.empty()) << c.what;
+  }
+
+  FormLayout tooMany;
+  for (std::size_t s = 0; s < 7; ++s) Add<CRectItem>(tooMany, s, {0, 0, 10, 10});
+  Map map;
+  WriteFormLayoutMap(map.list, tooMany);
+  FormLayout read;
+  std::string error;
+  EXPECT_FALSE(Read(map.list, read, error));
+  EXPECT_EQ(error, "[ERROR] the form layout has 6 extra sections");
+}
+
+TEST(FormLayoutFileTest, LayoutsThatStillRead) {
+  struct Case {
+    const char* what;
+    std::function<void(CBlobList&)> change;
+    std::size_t sections, firstSectionItems;
+  } cases[] = {
+      {"version 4", [](CBlobList&) {}, 2, 4},
+      {"no version", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("VERS"), 0); }, 2, 4},
+      {"newer item record ends its section", [](CBlobList& map) { SetShortAt(map, kItemType, 3, 4, 2); }, 2, 2},
+      {"missing section 2", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FSEC"), 1); }, 1, 4},
+  };
+  for (const Case& c : cases) {
+    FormLayout layout = SampleLayout();
+    Map map;
+    WriteFormLayoutMap(map.list, layout);
+    c.change(map.list);
+    FormLayout read;
+    std::string error;
+    ASSERT_TRUE(Read(map.list, read, error)) << c.what << ": " << error;
+    EXPECT_EQ(read.sections.size(), c.sections) << c.what;
+    EXPECT_EQ(read.sections[0].size(), c.firstSectionItems) << c.what;
+  }
+}
+
+// The rectangle's base record without 'exat': the legacy fields decide.
+TEST(FormLayoutFileTest, LegacyRecordFields) {
+  constexpr std::size_t kNoFillAt = 25, kPenAt = 29, kOptionAt = 46;
+  struct Case {
+    std::int16_t legacyPen;
+    std::int16_t noFill;
+    float penWidth;
+    std::uint8_t fillOpacity;
+  } cases[] = {{98, 0, 0.25f, 100}, {0, -1, 0.5f, 0}, {-1, 0, 0.0f, 100}, {3, -1, 3.0f, 0}};
+  for (const Case& c : cases) {
+    FormLayout layout;
+    Add<CRectItem>(layout, 0, {1, 2, 3, 4});
+    Map map;
+    WriteFormLayoutMap(map.list, layout);
+    map.list.DisposeResource(MakeFourCharCode("exat"), 1);
+    SetShortAt(map.list, kItemType, 1, kPenAt, c.legacyPen);
+    SetShortAt(map.list, kItemType, 1, kNoFillAt, c.noFill);
+    (*map.list.FindResource(kItemType, 1)->data)[kOptionAt] = 5;
+    FormLayout read;
+    std::string error;
+    ASSERT_TRUE(Read(map.list, read, error)) << error;
+    const CFormItem& item = *read.sections[0][0];
+    EXPECT_EQ(item.penWidth, c.penWidth) << c.legacyPen;
+    EXPECT_EQ(item.fillOpacity, c.fillOpacity) << c.noFill;
+    EXPECT_EQ(item.borderOpacity, 100);
+    EXPECT_EQ(item.option, 1) << "an option byte of 5 reads as 1";
+  }
+
+  // What a quarter-point pen and no fill write.
+  FormLayout layout;
+  CRectItem& box = Add<CRectItem>(layout, 0, {1, 2, 3, 4});
+  box.penWidth = 0.25f;
+  box.fillOpacity = 0;
+  Map map;
+  WriteFormLayoutMap(map.list, layout);
+  EXPECT_EQ(GetResourceShort(&map.list, MakeFourCharCode("exat"), 1), 2);
+  CResource* record = map.list.FindResource(kItemType, 1);
+  record->cursor = kNoFillAt;
+  EXPECT_EQ(record->GetShort(), -1);
+  record->cursor = kPenAt;
+  EXPECT_EQ(record->GetShort(), 0);
+}
+
+TEST(FormLayoutFileTest, SavingKeepsOnlyTheFontsItemsUse) {
+  FormLayout layout;
+  layout.fonts = {"A", "B", "C", "D", "E"};
+  Add<CRectItem>(layout, 0, {}).font = 5;
+  Add<CRectItem>(layout, 1, {}).font = 2;
+  Add<CRectItem>(layout, 1, {}).font = 9;  // past the list: the default font
+  Map map;
+  WriteFormLayoutMap(map.list, layout);
+  FormLayout read;
+  std::string error;
+  ASSERT_TRUE(Read(map.list, read, error)) << error;
+  EXPECT_EQ(read.fonts, (std::vector<std::string>{"B", "E", "Arial"}));
+  EXPECT_EQ(read.sections[0][0]->font, 2);
+  EXPECT_EQ(read.sections[1][0]->font, 1);
+  EXPECT_EQ(read.sections[1][1]->font, 3);
+}
+
+TEST(FormLayoutFileTest, HintsAreWrittenWholeOrRemovedAndCutOnReading) {
+  const FourCharCode hintTypes[] = {MakeFourCharCode("ttip"), MakeFourCharCode("etip"), MakeFourCharCode("coch"),
+                                    MakeFourCharCode("disp"), MakeFourCharCode("qkey")};
+  FormLayout layout;
+  CRectItem& box = Add<CRectItem>(layout, 0, {});
+  box.hints = FormItemHints{std::string(70, 't'), "", "", "", 0};
+  Map map;
+  WriteFormLayoutMap(map.list, layout);
+  for (FourCharCode type : hintTypes) EXPECT_NE(map.list.FindResource(type, 1), nullptr);
+  FormLayout read;
+  std::string error;
+  ASSERT_TRUE(Read(map.list, read, error));
+  EXPECT_EQ(read.sections[0][0]->hints->tooltip, std::string(63, 't'));
+
+  // An item that lost its hints takes its old hint resources away when written again.
+  CResource* record = map.list.FindResource(kItemType, 1);
+  read.sections[0][0]->hints.reset();
+  SetHandleSize(record->data, 0);
+  record->cursor = 0;
+  read.sections[0][0]->Write(*record, map.list);
+  for (FourCharCode type : hintTypes) EXPECT_EQ(map.list.FindResource(type, 1), nullptr);
+}
+
+// Old layouts: Mac Roman texts, and style runs that carry the text's font.
+TEST(FormLayoutFileTest, OldTextRecords) {
+  FormLayout layout;
+  Add<CTextItem>(layout, 0, {}).text = "x";
+  Map map;
+  WriteFormLayoutMap(map.list, layout);
+  AddResourceBytes(&map.list, "Total \xC7" "Amount\xC8\0junk", 19, MakeFourCharCode("TEXT"), 1);
+  const unsigned char style[22] = {0, 1, 0, 0, 0, 0, 0, 12, 0, 10, 0, 2, 1, 0, 0, 18, 0xFF, 0, 0x80, 0, 0x10, 0};
+  AddResourceBytes(&map.list, style, 22, MakeFourCharCode("styl"), 1);
+  FormLayout read;
+  std::string error;
+  ASSERT_TRUE(Read(map.list, read, error));
+  const auto& text = ItemAt<CTextItem>(read, 0, 0);
+  EXPECT_EQ(text.text, "Total \xC2\xAB" "Amount\xC2\xBB");
+  EXPECT_EQ(text.font, 2);
+  EXPECT_EQ(text.style, 1);
+  EXPECT_EQ(text.size, 18);
+  EXPECT_EQ(text.textColour, RGBColour(0xFF, 0x80, 0x10));
+
+  // UTF-8 whose letters begin with the bytes 0xC7 and 0xC8 is not Mac Roman.
+  const std::string letters = "\xC7\x85 and \xC8\x80";
+  AddResourceBytes(&map.list, letters.data(), std::int32_t(letters.size()), MakeFourCharCode("TEXT"), 1);
+  ASSERT_TRUE(Read(map.list, read, error));
+  EXPECT_EQ(ItemAt<CTextItem>(read, 0, 0).text, letters);
+}
+
+}  // namespace
