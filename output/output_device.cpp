@@ -46,11 +46,14 @@ bool CXPrinter::SetupPage() {
     return true;
   }
   const double factor = 100.0 / (gPrintScale > 0 ? gPrintScale : 100);
-  paper = ScaleRect(paper, factor);
-  printable = ScaleRect(printable, factor);
+  const Rect sheet = ScaleRect(paper, factor);
+  if (!OutputAppliesScale()) {
+    paper = sheet;
+    printable = ScaleRect(printable, factor);
+  }
   // Centred: equal margins on opposite sides, negative when the form is wider.
-  const auto across = std::int16_t(paper.right - mFormPrinter->formWidth - paper.left);
-  const auto down = std::int16_t(paper.bottom - paper.top - mFormPrinter->formHeight);
+  const auto across = std::int16_t(sheet.right - mFormPrinter->formWidth - sheet.left);
+  const auto down = std::int16_t(sheet.bottom - sheet.top - mFormPrinter->formHeight);
   margins = {across / 2, down / 2, across / 2, down / 2};
   mFormPrinter->layoutMargins = margins;
   return true;
@@ -88,19 +91,22 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
         form.StartRecord();
         form.needsFirstRecord = false;
       }
-      // A record with nothing to print: the same cell is tried with the next record.
-      if (form.copiesLeft == 0) continue;
-      form.recordComplete = true;
-      if (!mPageOpen) {
-        BeginPage();
-        SetOrigin(0, 0);
-        ++pagesOutput;
+      // A record with nothing (left) to print does not use the cell: the next record is
+      // tried in it.
+      const bool used = form.copiesLeft > 0;
+      if (used) {
+        form.recordComplete = true;
+        if (!mPageOpen) {
+          BeginPage();
+          SetOrigin(0, 0);
+          ++pagesOutput;
+        }
+        const std::int32_t column = form.downFirst ? outer : inner;
+        const std::int32_t row = form.downFirst ? inner : outer;
+        SetOrigin(-(grid.first.left + column * (form.formWidth + horizontalGap)),
+                  -(grid.first.top + row * (form.formHeight + verticalGap)));
+        form.PrintCell(*this);
       }
-      const std::int32_t column = form.downFirst ? outer : inner;
-      const std::int32_t row = form.downFirst ? inner : outer;
-      SetOrigin(-(grid.first.left + column * (form.formWidth + horizontalGap)),
-                -(grid.first.top + row * (form.formHeight + verticalGap)));
-      form.PrintCell(*this);
       if (form.recordComplete) {
         if (form.copiesLeft != 0) {
           const std::int16_t left = form.copiesLeft;
@@ -113,7 +119,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
           form.StartRecord();
         }
       }
-      ++inner;
+      if (used) ++inner;
     }
   }
   return true;
