@@ -10,11 +10,9 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/name_utils.h"
-#include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
-#include "output/pdf_device.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
@@ -36,7 +34,6 @@ constexpr std::int16_t kNamedConstantsGroup = 147;
 constexpr std::int16_t kMessageEntry = 1;
 constexpr std::int16_t kPageEntry = 2;
 constexpr std::int16_t kCopyEntry = 9;
-constexpr std::int16_t kSectionCount = 6;
 constexpr std::int16_t kParserMessageLimit = 10;
 constexpr std::uint32_t kThumbnailTicks = 360;
 // Marks a visibility condition and a list search in the current object number; messages
@@ -50,7 +47,7 @@ std::string Group147Name(std::int16_t entry) {
   return PStrToString(name);
 }
 
-// Inserts a number or text variable, replacing one of the same name.
+// Inserts a number variable, replacing one of the same name.
 void InsertVariable(CNameTable* table, const std::string& name, double number) {
   Str255 pascal;
   StringToPStr(name, pascal, kMaxIdentifierName);
@@ -82,8 +79,6 @@ CFormPrinter::CFormPrinter() = default;
 
 CFormPrinter::~CFormPrinter() {
   if (gCurrentFormPrinter == this) gCurrentFormPrinter = nullptr;
-  StartNumFormatter().mMoneyFormat = 1;
-  StartNumFormatter().mDateStyle = 0;
 }
 
 void CFormPrinter::Init() {
@@ -158,7 +153,7 @@ std::int32_t CFormPrinter::EvaluateCopies(const std::string& function, const cha
 void CFormPrinter::SelectSection(std::int16_t n) {
   const std::int16_t count = std::int16_t(sections ? sections->size() : 0);
   std::int16_t s = n;
-  while (s < kSectionCount && s <= count && sectionCopiesLeft[s - 1] == 0) ++s;
+  while (s < std::int16_t(kMaxFormSections) && s <= count && sectionCopiesLeft[s - 1] == 0) ++s;
   if (s > count) {
     recordComplete = true;
     currentSection = 0;

@@ -69,8 +69,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
   std::string GetTitle() override;
 
   // Prints the layout over the selection (none: a context-free form) through device (set
-  // by the caller, attached to this printer); true when the device reported success. The name tables are as they were
-  // afterwards.
+  // by the caller and attached to this printer); true when the device reported success.
+  // The name tables are as they were afterwards; the layout is not kept.
   bool PrintForm(FormLayout& layout, const std::string& file, CSelection* selection, const std::string& documentName,
                  const std::string* message, std::int32_t outputKind, bool askSettings);
 
@@ -79,7 +79,7 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void SelectSection(std::int16_t n);
   void AddError(const std::string& text);
 
-  // The printer's state (see the header comment of each use).
+  // The printer's state.
   CXPrinter* device = nullptr;  // set by the caller of PrintForm; not owned
   std::vector<FormItemList>* sections = nullptr;  // the layout's; not owned
   const std::vector<std::string>* fonts = nullptr;  // the layout's font names
@@ -88,16 +88,15 @@ class CFormPrinter : public CObject, public MFormPrinter {
   std::int16_t pageNumber = 1;
   std::int16_t sectionPageNumber = 1;
   std::string copiesFunction;
-  std::array<std::string, 6> sectionCopiesFunction;
-  std::array<std::int32_t, 6> sectionCopiesLeft{};
+  std::array<std::string, kMaxFormSections> sectionCopiesFunction;
+  std::array<std::int32_t, kMaxFormSections> sectionCopiesLeft{};
   std::string nameTemplate;
   std::vector<std::string> errors;
-  bool singleSheet = false;
-  bool cancelled = false;
+  bool singleSheet = false;  // stop after one sheet (context-free forms, test prints)
   std::int32_t recordsDone = 0;
   std::int32_t outputKind = kFormOutputPreview;
-  std::int32_t contactRoles = 0;
-  bool includeBranches = false;
+  std::int32_t contactRoles = 0;  // statements and invoices: whose addresses a mail goes to
+  bool includeBranches = false;  // statements: branch names too
 
  protected:
   // Evaluates text in the current table; false with value holding the error.

@@ -39,18 +39,26 @@ class FormPrinterTest : public book_test::BookDocumentTest {
     BookDocumentTest::TearDown();
   }
 
-  // Prints the layout into a spool document; the text of each page, in order.
-  std::vector<std::string> SpoolPages(FormLayout& layout, CSelection* selection, std::vector<std::string>* errors = nullptr) {
+  // Prints the layout over the selection through the device (given its output file);
+  // the printer's collected errors.
+  static std::vector<std::string> Print(FormLayout& layout, CSelection* selection, CXPrinter& device,
+                                        std::int32_t kind) {
     Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
     printer->Init();
+    device.AttachFormPrinter(printer.get());
+    printer->device = &device;
+    EXPECT_TRUE(printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false));
+    return printer->errors;
+  }
+
+  // Prints the layout into a spool document; the text of each page, in order.
+  std::vector<std::string> SpoolPages(FormLayout& layout, CSelection* selection, std::vector<std::string>* errors = nullptr) {
     CXMLSpooler device;
     device.callerGeometry = true;
-    device.AttachFormPrinter(printer.get());
     device.paper = device.printable = kA4;
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
-    printer->device = &device;
-    EXPECT_TRUE(printer->PrintForm(layout, "", selection, "Test", nullptr, kFormOutputSpool, false));
-    if (errors) *errors = printer->errors;
+    const std::vector<std::string> printErrors = Print(layout, selection, device, kFormOutputSpool);
+    if (errors) *errors = printErrors;
     const std::string spool = canvas_test::ReadFile(device.outputFile);
     std::remove(device.outputFile.c_str());
     std::vector<std::string> pages;
@@ -92,13 +100,9 @@ TEST_F(FormPrinterTest, EachRecordPrintsItsOwnFieldValuesInOrder) {
   EXPECT_EQ(static_cast<CFieldItem*>(layout.sections[0][2].get())->name, "");
 
   // The same through the PDF device.
-  Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
-  printer->Init();
   CXPDFer device;
-  device.AttachFormPrinter(printer.get());
   device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".pdf";
-  printer->device = &device;
-  ASSERT_TRUE(printer->PrintForm(layout, "", transactions.get(), "Invoices", nullptr, kFormOutputPDF, false));
+  Print(layout, transactions.get(), device, kFormOutputPDF);
   EXPECT_EQ(PdfPages(device.outputFile), 2);
   const std::string text = RunOracle({"pdftotext", device.outputFile, "-"}).value_or("");
   EXPECT_NE(text.find("INV1!"), std::string::npos) << text;
@@ -121,13 +125,9 @@ TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
     FormLayout layout = Layout("INVC");
     layout.attachmentName = nameTemplate;
     layout.sections[0].push_back(form_test::Text("x"));
-    Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
-    printer->Init();
     TitleRecorder device;
-    device.AttachFormPrinter(printer.get());
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
-    printer->device = &device;
-    ASSERT_TRUE(printer->PrintForm(layout, "", transactions.get(), "Test", nullptr, kFormOutputSpool, false));
+    Print(layout, transactions.get(), device, kFormOutputSpool);
     std::remove(device.outputFile.c_str());
     const std::vector<std::string> expected =
         *nameTemplate ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"} : std::vector<std::string>{"ReadMe", "ReadMe"};
@@ -236,6 +236,23 @@ TEST_F(FormPrinterTest, ContextFreeLabelsAndCollectedErrors) {
   for (const std::string& error : errors) {
     EXPECT_EQ(error.rfind("Object 1, ", 0), 0u) << error;
     EXPECT_NE(error.find(" - Expression is: 1 +"), std::string::npos) << error;
+  }
+}
+
+// An auto-scaled form larger than the page prints at the scale that fits it, never below
+// 25 percent; one that fits keeps its size.
+TEST_F(FormPrinterTest, AutoScaleFitsLargeFormsToThePage) {
+  struct Case {
+    std::int16_t width, height, scale;
+  } cases[] = {{500, 700, 100}, {700, 900, 74}, {5000, 5000, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    gPrintScale = 100;
+    FormLayout layout = Layout("REPT", c.width, c.height);
+    layout.autoScale = 1;
+    layout.sections[0].push_back(form_test::Text("Big"));
+    EXPECT_EQ(SpoolPages(layout, nullptr).size(), 1u);
+    EXPECT_EQ(gPrintScale, c.scale);
   }
 }
 

@@ -143,6 +143,19 @@ void CXPrinter::BeginPage() {
 
 void CXPrinter::EndPage() { mPageOpen = false; }
 
+bool CXPrinter::WritePDF(const std::string& path) {
+  bool written = BeginPDFDocument(paper, printable, float(gPrintScale / 100.0), path);
+  if (written) {
+    PrintPages(1, 9999);
+    written = EndCanvasOutput();
+  }
+  if (!written) {
+    message = "The PDF could not be generated";
+    std::remove(path.c_str());
+  }
+  return written;
+}
+
 // The pages become a PDF in the private temporary folder that goes to the CUPS queue; with
 // an output file the PDF is written there and kept.
 bool CXPrinter::RunJob(bool, const std::string& title) {
@@ -161,17 +174,7 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
     }
     close(fd);
   }
-  const double scale = gPrintScale / 100.0;
-  bool written = BeginPDFDocument(paper, printable, float(scale), path);
-  if (written) {
-    PrintPages(1, 9999);
-    written = EndCanvasOutput();
-  }
-  if (!written) {
-    message = "The PDF could not be generated";
-    std::remove(path.c_str());
-    return false;
-  }
+  if (!WritePDF(path)) return false;
   if (!outputFile.empty()) return true;
   bool printed = true;
   if (pagesOutput > 0) {

@@ -105,6 +105,9 @@ class CXPrinter : public MCanvas {
   // Whether the output scales the page itself (the PDF page), so that an auto-scaled form
   // is measured against scaled copies of the rectangles.
   virtual bool OutputAppliesScale() const { return false; }
+  // The pages of the job into a PDF at path at the print scale; false (message set, no
+  // file left) when it cannot be written.
+  bool WritePDF(const std::string& path);
   // The cell loop shared by every device: true while the data goes on.
   bool FillPage(const CellGrid& grid);
 

@@ -66,15 +66,5 @@ bool CXPDFer::RunJob(bool, const std::string&) {
     message = "No PDF file could be made";
     return false;
   }
-  bool written = BeginPDFDocument(paper, printable, float(gPrintScale / 100.0), outputFile);
-  if (written) {
-    PrintPages(1, 9999);
-    written = EndCanvasOutput();
-  }
-  if (!written) {
-    message = "The PDF could not be generated";
-    std::remove(outputFile.c_str());
-    return false;
-  }
-  return true;
+  return WritePDF(outputFile);
 }

@@ -224,11 +224,9 @@ class StFormVariables {
 bool APIDoForm(const FormRequest& request, std::string& text) {
   FormPrintJob job;
   if (!PrepareFormJob(request, job, text)) return false;
-  Owned<CFormPrinter> printer;
-  bool printed = false;
   {
     const StFormVariables inFront(request.variables);
-    printer.reset(MakeFormPrinter(job.type));
+    Owned<CFormPrinter> printer(MakeFormPrinter(job.type));
     if (!printer) {
       text = "[ERROR] specified file is not a form";
       return false;
@@ -237,9 +235,7 @@ bool APIDoForm(const FormRequest& request, std::string& text) {
     printer->includeBranches = job.includeBranches;
     printer->contactRoles = std::int32_t(job.contactRole);
     std::string error;
-    printed = PrintLayoutFile(*printer, job.path, job.records.get(), nullptr, job.outputKind, false, job.device.get(),
-                              error);
-    if (!printed) {
+    if (!PrintLayoutFile(*printer, job.path, job.records.get(), nullptr, job.outputKind, false, job.device.get(), error)) {
       text = "[ERROR] " + error;
       return false;
     }
