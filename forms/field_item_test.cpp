@@ -11,6 +11,7 @@
 #include "records/record_factory.h"
 #include "records/selection.h"
 #include "script/builtins/book_document_test_util.h"
+#include "script/error_codes.h"
 #include "script/name_table.h"
 #include "selection/record_field_names.h"
 
@@ -46,6 +47,15 @@ TEST_F(FieldItemDocumentTest, EvaluatesItsExpressionForEachRecord) {
     value.Clear();
   }
   EXPECT_EQ(values, (std::vector<std::string>{"INV1/202", "INV2/202"}));
+
+  // A layout's calculation may not write records or reach outside the program.
+  CFieldItem writer;
+  writer.expression = "SysLog(\"from a form\")";
+  ScriptValue value;
+  writer.ComputeValue(names.get(), value);
+  ASSERT_TRUE(value.IsError());
+  EXPECT_EQ(value.payload.code, kErrNotNow);
+  value.Clear();
 }
 
 }  // namespace

@@ -45,9 +45,12 @@ void PutRGB(CResource& record, COLORREF colour) {
   record.PutByte(std::uint8_t(colour >> 16));
 }
 
+// A real value as the int16 a record stores, truncated and kept in range.
+std::int16_t StoredShort(double value) { return std::int16_t(std::clamp(value, -32768.0, 32767.0)); }
+
 std::int16_t LegacyPenWidth(float width) {
   if (width == 0.25f || width == 0.5f) return 0;
-  return std::int16_t(width);
+  return StoredShort(width);
 }
 
 float PenWidthFromLegacy(std::int16_t legacy) {
@@ -83,7 +86,7 @@ void ReadExtendedAttributes(CFormItem& item, CResource& exat) {
 
 void WriteExtendedAttributes(const CFormItem& item, CBlobList& list, std::int16_t id) {
   CResource* exat = NewResource(&list, kExtendedAttributes, id);
-  exat->PutShort(std::int16_t(item.penWidth * 8));
+  exat->PutShort(StoredShort(double(item.penWidth) * 8));
   exat->PutShort(item.fillOpacity);
   exat->PutShort(item.borderOpacity);
   exat->PutShort(item.shadow);
@@ -92,7 +95,7 @@ void WriteExtendedAttributes(const CFormItem& item, CBlobList& list, std::int16_
   exat->PutByte(item.arrow);
   exat->PutByte(item.doubleArrow);
   // Rounded, so that a value read back writes the same.
-  exat->PutLong(std::int32_t(std::lround(double(item.reservedReal) * 100)));
+  exat->PutLong(std::int32_t(std::clamp(std::round(double(item.reservedReal) * 100), -2147483648.0, 2147483647.0)));
 }
 
 std::string ReadHint(CBlobList& list, FourCharCode type, std::int16_t id, std::size_t limit) {

@@ -2,10 +2,12 @@
 
 #include "foundation/log.h"
 #include "script/parser.h"
+#include "script/record_evaluation.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
 std::string ExpressionValueText(const std::string& expression, CNameTable* names) {
+  SavedFlagRestorer noSideEffects;
   CParser parser;
   ScriptValue value;
   parser.ParseExpression(expression.c_str(), value, names);

@@ -10,6 +10,7 @@
 #include "foundation/resource.h"
 #include "output/canvas.h"
 #include "script/builtins/text_builtins.h"
+#include "script/record_evaluation.h"
 
 namespace {
 
@@ -79,6 +80,7 @@ std::string CTextItem::PrintedText(CNameTable* names) const {
   ReplaceAll(shown, ">>", kCloseGuillemet);
   if (shown.find(kOpenGuillemet) == std::string::npos || shown.find(kCloseGuillemet) == std::string::npos)
     return shown;
+  SavedFlagRestorer noSideEffects;  // the layout's expressions come from outside
   return ExpandEmbeddedExpressions(shown, kOpenGuillemet, kCloseGuillemet, names);
 }
 
