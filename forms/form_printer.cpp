@@ -118,7 +118,9 @@ void CFormPrinter::DefineInRecordTable(const std::string& name, double number) {
   if (mRecordTable && !name.empty()) InsertVariable(mRecordTable, name, number);
 }
 
-void CFormPrinter::DefineGroup147(std::int16_t entry, double number) { DefineInRecordTable(Group147Name(entry), number); }
+void CFormPrinter::DefineGroup147(std::int16_t entry, double number) {
+  DefineInRecordTable(Group147Name(entry), number);
+}
 
 void CFormPrinter::AddError(const std::string& text) {
   const std::string line = text.substr(0, 255);
@@ -180,7 +182,9 @@ void CFormPrinter::SetUpSectionFields(std::int16_t section) {
     CVariable* variable = NewVariableWithText(field->name.c_str(), field->expression);
     variable->mValue.kind = field->alwaysCalculate ? kValueExpr : kValueUneval;
     variable->mObjectNumber = position;
-    if (mItemTable->Insert(variable)) AddError("Object " + std::to_string(position) + ", Duplicate identifier: " + field->name);
+    if (mItemTable->Insert(variable)) {
+      AddError("Object " + std::to_string(position) + ", Duplicate identifier: " + field->name);
+    }
   }
   // Unnamed fields are evaluated now, in item order, into "<section>_<position>"; the
   // parser collects their messages.
@@ -233,7 +237,10 @@ void CFormPrinter::StartRecord() {
     }
   }
   SelectSection(1);
-  copiesLeft = copiesFunction.empty() ? 1 : std::int16_t(std::max(0, EvaluateCopies(copiesFunction, "Error in Copies Function: ")));
+  copiesLeft = 1;
+  if (!copiesFunction.empty()) {
+    copiesLeft = std::int16_t(std::max(0, EvaluateCopies(copiesFunction, "Error in Copies Function: ")));
+  }
   // A record none of whose sections prints has nothing to print: a copy of it would open
   // an empty page and never complete.
   if (currentSection == 0) copiesLeft = 0;

@@ -52,7 +52,8 @@ class FormPrinterTest : public book_test::BookDocumentTest {
   }
 
   // Prints the layout into a spool document; the text of each page, in order.
-  std::vector<std::string> SpoolPages(FormLayout& layout, CSelection* selection, std::vector<std::string>* errors = nullptr) {
+  std::vector<std::string> SpoolPages(FormLayout& layout, CSelection* selection,
+                                      std::vector<std::string>* errors = nullptr) {
     CXMLSpooler device;
     device.callerGeometry = true;
     device.paper = device.printable = kA4;
@@ -129,8 +130,9 @@ TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
     Print(layout, transactions.get(), device, kFormOutputSpool);
     std::remove(device.outputFile.c_str());
-    const std::vector<std::string> expected =
-        *nameTemplate ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"} : std::vector<std::string>{"ReadMe", "ReadMe"};
+    const std::vector<std::string> expected = *nameTemplate
+                                                  ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"}
+                                                  : std::vector<std::string>{"ReadMe", "ReadMe"};
     EXPECT_EQ(device.titles, expected);
   }
 }
@@ -225,7 +227,9 @@ TEST_F(FormPrinterTest, ContextFreeLabelsAndCollectedErrors) {
   const std::vector<std::string> pages = SpoolPages(labels, nullptr);
   ASSERT_EQ(pages.size(), 1u);
   std::size_t count = 0;
-  for (std::size_t at = pages[0].find(">Label<"); at != std::string::npos; at = pages[0].find(">Label<", at + 1)) ++count;
+  for (std::size_t at = pages[0].find(">Label<"); at != std::string::npos; at = pages[0].find(">Label<", at + 1)) {
+    ++count;
+  }
   EXPECT_EQ(count, 3u * 8u);
 
   FormLayout bad = Layout("INVC");

@@ -235,7 +235,8 @@ bool APIDoForm(const FormRequest& request, std::string& text) {
     printer->includeBranches = job.includeBranches;
     printer->contactRoles = std::int32_t(job.contactRole);
     std::string error;
-    if (!PrintLayoutFile(*printer, job.path, job.records.get(), nullptr, job.outputKind, false, job.device.get(), error)) {
+    if (!PrintLayoutFile(*printer, job.path, job.records.get(), nullptr, job.outputKind, false, job.device.get(),
+                         error)) {
       text = "[ERROR] " + error;
       return false;
     }

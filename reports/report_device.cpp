@@ -81,7 +81,9 @@ void CReport::Setup(const char* newTitle, const PrintRecord* record, const std::
 
 void CReport::SetTitle(const char* newTitle) { title = newTitle ? newTitle : ""; }
 
-void CReport::UsePrintOptions(const CPrintOptions& options) { mPrintOptions = std::make_unique<CPrintOptions>(options); }
+void CReport::UsePrintOptions(const CPrintOptions& options) {
+  mPrintOptions = std::make_unique<CPrintOptions>(options);
+}
 
 std::int16_t CReport::CurrentScale() const {
   const std::int16_t scale = fixedPage ? fixedScale : gPrintScale;

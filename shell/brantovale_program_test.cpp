@@ -2038,7 +2038,8 @@ TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
   const std::string pdf = folder + "/greeting.pdf";
   std::string out, err;
   ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
-                        "doform form=\"" + folder + "/Greeting.rept\" format=\"pdf\" output=\"" + pdf + "\" Message=\"World\""},
+                        "doform form=\"" + folder + "/Greeting.rept\" format=\"pdf\" output=\"" + pdf +
+                            "\" Message=\"World\""},
                        out, &err),
             0)
       << err;
@@ -2063,7 +2064,9 @@ TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
   EXPECT_GT(pages, 1);
   const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
   int invoices = 0;
-  for (std::size_t at = text.find("of type DII"); at != std::string::npos; at = text.find("of type DII", at + 1)) ++invoices;
+  for (std::size_t at = text.find("of type DII"); at != std::string::npos; at = text.find("of type DII", at + 1)) {
+    ++invoices;
+  }
   EXPECT_EQ(invoices, pages) << text;
 }
 
