@@ -142,7 +142,7 @@ void ReadPrintSettings(CBlobList& map, FormLayout& layout) {
 
 void WritePrintSettings(CBlobList& map, const FormLayout& layout) {
   if (layout.printRecord.empty()) return;
-  PutResourceBytes(map, kPrintRecord, 0, layout.printRecord);
+  PutLayoutResourceBytes(map, kPrintRecord, 0, layout.printRecord);
   WriteLayoutString(*NewResource(&map, kPrinterName, 0), layout.printerName);
   CResource* margins = NewResource(&map, kMargins, 0);
   for (std::int16_t margin : layout.margins) margins->PutShort(margin);
@@ -267,7 +267,7 @@ void WriteFormLayoutMap(CBlobList& map, FormLayout& layout) {
     }
     AddResourceHandle(&map, blob, kSection, std::int16_t(j));
   }
-  if (!layout.comment.empty()) PutResourceBytes(map, kText, kCommentId, layout.comment);
+  if (!layout.comment.empty()) PutLayoutResourceBytes(map, kText, kCommentId, layout.comment);
   WriteLayoutString(*NewResource(&map, kVersion, 1), layout.formVersionText, kFormVersionBytes);
   WriteLayoutString(*NewResource(&map, kAttachmentName, 1), layout.attachmentName);
   map.RemoveAllOfType(kSignature);

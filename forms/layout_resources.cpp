@@ -30,7 +30,7 @@ bool GetResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, std::
   return true;
 }
 
-void PutResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, const std::string& bytes) {
+void PutLayoutResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, const std::string& bytes) {
   AddResourceBytes(&list, bytes.data(), std::int32_t(bytes.size()), type, id);
 }
 

@@ -20,6 +20,6 @@ void WriteLayoutString(CResource& resource, const std::string& text, std::size_t
 // The data of the resource of that type and id; false (bytes empty) when absent.
 bool GetResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, std::string& bytes);
 // Stores bytes as the resource of that type and id, replacing any other.
-void PutResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, const std::string& bytes);
+void PutLayoutResourceBytes(CBlobList& list, FourCharCode type, std::int16_t id, const std::string& bytes);
 // The rest of the resource's data after its cursor (the cursor moves to the end).
 std::string RemainingBytes(CResource& resource);

@@ -21,7 +21,7 @@ void CListItem::Write(CResource& record, CBlobList& list) {
   CFormItem::Write(record, list);
   record.PutBytes(tail.data(), std::int32_t(tail.size()));
   list.DisposeResource(kColumnRecords, record.id);
-  if (hasColumns) PutResourceBytes(list, kColumnRecords, record.id, columns);
+  if (hasColumns) PutLayoutResourceBytes(list, kColumnRecords, record.id, columns);
 }
 
 // Lists print through the list printer, which lays out their rows over the records.

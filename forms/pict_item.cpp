@@ -34,7 +34,7 @@ void CPictItem::Write(CResource& record, CBlobList& list) {
   record.PutByte(optimised);
   WriteLayoutString(record, specification);
   for (FourCharCode type : kImageTypes) list.DisposeResource(type, record.id);
-  if (imageType) PutResourceBytes(list, imageType, record.id, imageBytes);
+  if (imageType) PutLayoutResourceBytes(list, imageType, record.id, imageBytes);
 }
 
 void CPictItem::Print(std::int32_t, const FormPrintContext& context) {

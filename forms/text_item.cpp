@@ -68,7 +68,7 @@ bool CTextItem::Read(CResource& record, CBlobList& list) {
 
 void CTextItem::Write(CResource& record, CBlobList& list) {
   CFormItem::Write(record, list);
-  PutResourceBytes(list, kTextResource, record.id, text);
+  PutLayoutResourceBytes(list, kTextResource, record.id, text);
   list.DisposeResource(kStyleResource, record.id);
   record.PutByte(std::uint8_t(leading));
 }

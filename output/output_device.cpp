@@ -46,11 +46,14 @@ bool CXPrinter::SetupPage() {
     return true;
   }
   const double factor = 100.0 / (gPrintScale > 0 ? gPrintScale : 100);
-  paper = ScaleRect(paper, factor);
-  printable = ScaleRect(printable, factor);
+  const Rect sheet = ScaleRect(paper, factor);
+  if (!OutputAppliesScale()) {
+    paper = sheet;
+    printable = ScaleRect(printable, factor);
+  }
   // Centred: equal margins on opposite sides, negative when the form is wider.
-  const auto across = std::int16_t(paper.right - mFormPrinter->formWidth - paper.left);
-  const auto down = std::int16_t(paper.bottom - paper.top - mFormPrinter->formHeight);
+  const auto across = std::int16_t(sheet.right - mFormPrinter->formWidth - sheet.left);
+  const auto down = std::int16_t(sheet.bottom - sheet.top - mFormPrinter->formHeight);
   margins = {across / 2, down / 2, across / 2, down / 2};
   mFormPrinter->layoutMargins = margins;
   return true;
@@ -88,19 +91,22 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
         form.StartRecord();
         form.needsFirstRecord = false;
       }
-      // A record with nothing to print: the same cell is tried with the next record.
-      if (form.copiesLeft == 0) continue;
-      form.recordComplete = true;
-      if (!mPageOpen) {
-        BeginPage();
-        SetOrigin(0, 0);
-        ++pagesOutput;
+      // A record with nothing (left) to print does not use the cell: the next record is
+      // tried in it.
+      const bool used = form.copiesLeft > 0;
+      if (used) {
+        form.recordComplete = true;
+        if (!mPageOpen) {
+          BeginPage();
+          SetOrigin(0, 0);
+          ++pagesOutput;
+        }
+        const std::int32_t column = form.downFirst ? outer : inner;
+        const std::int32_t row = form.downFirst ? inner : outer;
+        SetOrigin(-(grid.first.left + column * (form.formWidth + horizontalGap)),
+                  -(grid.first.top + row * (form.formHeight + verticalGap)));
+        form.PrintCell(*this);
       }
-      const std::int32_t column = form.downFirst ? outer : inner;
-      const std::int32_t row = form.downFirst ? inner : outer;
-      SetOrigin(-(grid.first.left + column * (form.formWidth + horizontalGap)),
-                -(grid.first.top + row * (form.formHeight + verticalGap)));
-      form.PrintCell(*this);
       if (form.recordComplete) {
         if (form.copiesLeft != 0) {
           const std::int16_t left = form.copiesLeft;
@@ -113,7 +119,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
           form.StartRecord();
         }
       }
-      ++inner;
+      if (used) ++inner;
     }
   }
   return true;
@@ -137,6 +143,19 @@ void CXPrinter::BeginPage() {
 
 void CXPrinter::EndPage() { mPageOpen = false; }
 
+bool CXPrinter::WritePDF(const std::string& path) {
+  bool written = BeginPDFDocument(paper, printable, float(gPrintScale / 100.0), path);
+  if (written) {
+    PrintPages(1, 9999);
+    written = EndCanvasOutput();
+  }
+  if (!written) {
+    message = "The PDF could not be generated";
+    std::remove(path.c_str());
+  }
+  return written;
+}
+
 // The pages become a PDF in the private temporary folder that goes to the CUPS queue; with
 // an output file the PDF is written there and kept.
 bool CXPrinter::RunJob(bool, const std::string& title) {
@@ -155,17 +174,7 @@ bool CXPrinter::RunJob(bool, const std::string& title) {
     }
     close(fd);
   }
-  const double scale = gPrintScale / 100.0;
-  bool written = BeginPDFDocument(paper, printable, float(scale), path);
-  if (written) {
-    PrintPages(1, 9999);
-    written = EndCanvasOutput();
-  }
-  if (!written) {
-    message = "The PDF could not be generated";
-    std::remove(path.c_str());
-    return false;
-  }
+  if (!WritePDF(path)) return false;
   if (!outputFile.empty()) return true;
   bool printed = true;
   if (pagesOutput > 0) {

@@ -36,6 +36,8 @@ class MFormPrinter {
   virtual void AfterRecord() = 0;
   virtual void PrintCell(MCanvas& canvas) = 0;  // the current record's form at the origin
   virtual void WriteRecordLink(MCanvas&) {}
+  // The output name of the current record (names a mailed record's PDF).
+  virtual std::string GetTitle() { return "ReadMe"; }
 
   std::array<std::int32_t, 4> layoutMargins{0, 0, 0, 0};  // left, top, right, bottom
   std::int32_t formWidth = 0;
@@ -64,14 +66,16 @@ class CXPrinter : public MCanvas {
 
   virtual void BeginPage();
   virtual void EndPage();
-  // Margins from the layout; centred on the sheet when the form printer auto-scales,
-  // else the print scale becomes 100.
+  // Margins from the layout; centred on the sheet when the form printer auto-scales (the
+  // device's rectangles then scaled by 100 / print scale, unless the device's output
+  // applies the scale itself), else the print scale becomes 100.
   virtual bool SetupPage();
   virtual void GetPageRect(Rect& paper, Rect& printable);
   // Runs the job; false when it cannot start or the printer refused it (message).
   virtual bool RunJob(bool askUser, const std::string& title);
   virtual void PrintPages(std::int16_t first, std::int16_t last);
   virtual bool AddMetaTag(const std::string&) { return false; }
+  bool IsPageOpen() const { return mPageOpen; }
 
   // Geometry and choices the caller sets before RunJob.
   PrintRecord printRecord;
@@ -98,9 +102,14 @@ class CXPrinter : public MCanvas {
     std::int32_t down;
   };
   CellGrid ComputeCellGrid();
+  // Whether the output scales the page itself (the PDF page), so that an auto-scaled form
+  // is measured against scaled copies of the rectangles.
+  virtual bool OutputAppliesScale() const { return false; }
+  // The pages of the job into a PDF at path at the print scale; false (message set, no
+  // file left) when it cannot be written.
+  bool WritePDF(const std::string& path);
   // The cell loop shared by every device: true while the data goes on.
   bool FillPage(const CellGrid& grid);
-  bool PageOpen() const { return mPageOpen; }
 
   MFormPrinter* mFormPrinter = nullptr;
   bool mPageOpen = false;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "output/pdf_device.h"
 #include "output/printers.h"
 #include "output/spool_reader.h"
 #include "output/pdf_test_util.h"
@@ -157,6 +158,42 @@ TEST(OutputDeviceTest, PrinterWritesThePdfFileItWasGiven) {
   unnamed.printRecord.printerName = kPDFPrinterName;
   EXPECT_FALSE(unnamed.RunJob(false, "Invoices"));
   EXPECT_EQ(unnamed.message, "No PDF file was named for the PDF printer");
+}
+
+// The PDF device: pages straight into the named PDF, or into one named after the output
+// name in the private temporary folder.
+TEST(OutputDeviceTest, PDFDeviceWritesEachCellAndNamesItsFile) {
+  NumberedRecords form(3, 185, 100, 2);
+  form.layoutMargins = {20, 21, 20, 21};
+  CXPDFer device;
+  device.AttachFormPrinter(&form);
+  device.callerGeometry = true;
+  device.paper = device.printable = kA4;
+  device.outputFile = TempPath(".pdf");
+  ASSERT_TRUE(device.RunJob(false, "Labels")) << device.message;
+  EXPECT_EQ(PdfPages(device.outputFile), 1);
+  const std::string text = Tool({"pdftotext", device.outputFile, "-"});
+  std::size_t at = 0;
+  for (const char* label : {"Record 1 copy 1", "Record 1 copy 2", "Record 2 copy 1", "Record 3 copy 2"}) {
+    const std::size_t found = text.find(label, at);
+    ASSERT_NE(found, std::string::npos) << label << " in order in " << text;
+    at = found;
+  }
+  std::remove(device.outputFile.c_str());
+
+  gOutputName = "Invoice 7/2";
+  NumberedRecords one(1, 500, 700);
+  CXPDFer unnamed;
+  unnamed.AttachFormPrinter(&one);
+  ASSERT_TRUE(unnamed.RunJob(false, "Invoice"));
+  EXPECT_EQ(unnamed.outputFile, PrivateTempFolder() + "Invoice 7-2.pdf");
+  EXPECT_EQ(PdfPages(unnamed.outputFile), 1);
+  // The name is taken: the next ones count on.
+  const std::string second = MakePdfFileSpec(false, gOutputName);
+  const std::string third = MakePdfFileSpec(true, gOutputName);
+  EXPECT_EQ(second, PrivateTempFolder() + "Invoice 7-2 (1).pdf");
+  EXPECT_EQ(third, PrivateTempFolder() + "Invoice 7-2 (2).ps");
+  for (const std::string& path : {unnamed.outputFile, second, third}) std::remove(path.c_str());
 }
 
 // A missing queue is refused with a message; a real queue (a CUPS PDF or file printer) is

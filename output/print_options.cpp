@@ -83,6 +83,10 @@ void PutPString(CXDataFile* file, FourCharCode type, std::int16_t id, const std:
 
 }  // namespace
 
+bool HasStoredPrintOptions(CXDataFile* file, std::int16_t id) {
+  return file && file->GetResourceData(kOptionsType, id) != nullptr;
+}
+
 void CPrintOptions::Dispose() { BV_FAIL("not dynamically allocated"); }
 
 CObject* CPrintOptions::Clone() { return new CPrintOptions(*this); }

@@ -107,6 +107,9 @@ class CPrintOptions : public CObject {
   std::string mailTemplate;  // at most 63 bytes
 };
 
+// Whether the document holds a 'POpt' record under that id.
+bool HasStoredPrintOptions(CXDataFile* file, std::int16_t id);
+
 // The four records the form dialogs keep for the life of the process.
 extern CPrintOptions gInvoicePrintOptions;
 extern CPrintOptions gLabelPrintOptions;

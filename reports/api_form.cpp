@@ -12,8 +12,11 @@
 #include "foundation/pstring.h"
 #include "foundation/rect.h"
 #include "foundation/tsv_table.h"
+#include "forms/form_printer.h"
+#include "forms/layout_printing.h"
 #include "output/output_device.h"
-#include "records/privileges.h"
+#include "output/pdf_device.h"
+#include "script/parser.h"
 #include "records/name.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
@@ -39,11 +42,6 @@ const ProcessStateReset kResetMailTexts([] {
   gMailHTMLBodyText.clear();
 });
 
-// "Signing and Using Unsigned Forms and Reports".
-constexpr std::int16_t kUnsignedPlugInsPrivilege = 38;
-// Output kinds of the devices: the spool document and the PDF file.
-constexpr std::int16_t kSpoolOutput = 14;
-constexpr std::int16_t kPDFOutput = 11;
 constexpr std::size_t kNameLimit = 255;
 
 // A row of the form-type table.
@@ -80,11 +78,6 @@ std::string VariableText(CVariable& variable) {
   return text;
 }
 
-// Whether the current user may run the form. Signature entries in a file carry no key and
-// prove nothing, so only the privilege to use unsigned forms lets a form run where
-// privileges are in force (a document without users allows every form).
-bool IsSignedForUser() { return RecordPrivilegeCheck(kUnsignedPlugInsPrivilege, false); }
-
 // The form file: a bare name is looked for in the Forms plug-in folder with any known
 // extension; a text holding '/' is a path.
 bool FindFormFile(const std::string& form, CFileSpec& spec) {
@@ -104,12 +97,11 @@ bool ParseRectText(const std::string& text, Rect& rect) {
 }
 
 std::unique_ptr<CXPrinter> MakeDevice(const std::string& format, std::int16_t& outputKind) {
-  outputKind = kSpoolOutput;
+  outputKind = kFormOutputSpool;
   if (format == "xml" || format == "xml-noremote") return std::make_unique<CXMLSpooler>();
   if (format == "preview" && !HeadlessFlag) return std::make_unique<CXPreviewer>();
-  // The PDF device: the printer device keeping its PDF at the output file.
-  outputKind = kPDFOutput;
-  return std::make_unique<CXPrinter>();
+  outputKind = kFormOutputPDF;
+  return std::make_unique<CXPDFer>();
 }
 
 // The caller's page geometry, used only when paper, page and margins are all given and
@@ -165,7 +157,7 @@ bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& 
     return false;
   }
   job.path = spec.path;
-  if (!IsSignedForUser()) {
+  if (!IsLayoutSignedForUser()) {
     text = "[ERROR] user not authorised to run this form";
     return false;
   }
@@ -206,13 +198,57 @@ bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& 
   return SelectRecords(request, *job.records, text);
 }
 
+// Puts the form's variables in front of the global name-table chain for its scope.
+class StFormVariables {
+ public:
+  explicit StFormVariables(CNameTable* variables) : mVariables(variables), mSavedGlobal(gNameTable) {
+    if (!mVariables || mVariables == gNameTable) return;
+    mSavedParent = mVariables->mParent;
+    mVariables->mParent = gNameTable;
+    gNameTable = mVariables;
+  }
+  ~StFormVariables() {
+    if (!mVariables || mVariables == mSavedGlobal) return;
+    gNameTable = mSavedGlobal;
+    mVariables->mParent = mSavedParent;
+  }
+  StFormVariables(const StFormVariables&) = delete;
+  StFormVariables& operator=(const StFormVariables&) = delete;
+
+ private:
+  CNameTable* mVariables;
+  CNameTable* mSavedGlobal;
+  CNameTable* mSavedParent = nullptr;
+};
+
 bool APIDoForm(const FormRequest& request, std::string& text) {
   FormPrintJob job;
   if (!PrepareFormJob(request, job, text)) return false;
-  // Reading the form layout and printing it belong to the form printers (job.printer),
-  // which this program does not have yet: no layout can be read.
-  text = "[ERROR] could not read form";
-  return false;
+  {
+    const StFormVariables inFront(request.variables);
+    Owned<CFormPrinter> printer(MakeFormPrinter(job.type));
+    if (!printer) {
+      text = "[ERROR] specified file is not a form";
+      return false;
+    }
+    printer->Init();
+    printer->includeBranches = job.includeBranches;
+    printer->contactRoles = std::int32_t(job.contactRole);
+    std::string error;
+    if (!PrintLayoutFile(*printer, job.path, job.records.get(), nullptr, job.outputKind, false, job.device.get(),
+                         error)) {
+      text = "[ERROR] " + error;
+      return false;
+    }
+  }
+  // The written file: the spool document or the PDF.
+  if (!job.device->outputFile.empty()) {
+    text = job.device->outputFile;
+  } else if (auto* previewer = dynamic_cast<CXPreviewer*>(job.device.get())) {
+    Owned<CSpoolFile> spool = previewer->TakeSpoolFile();
+    text = spool ? spool->GetPath() : "";
+  }
+  return true;
 }
 
 void InstallFormOperation() { SetFormOperation(&APIDoForm); }

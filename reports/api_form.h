@@ -8,7 +8,8 @@
 //   4. the printer and the record table by the file's type (data/form_types.tsv);
 //   5-6. the device by format, and the caller's page geometry (paper, page, margins);
 //   7. the records: the search (a headless run may name a server-side selection instead);
-//   8. the form layout, read and printed by the form printer.
+//   8. the form layout, read and printed by the form printer (forms/layout_printing.h)
+//      with the variables in front of the global names; the answer is the written file.
 // Every failure answers false with its text and leaves nothing behind.
 #pragma once
 

@@ -6,8 +6,12 @@
 #include <fstream>
 #include <string>
 
+#include "forms/form_print_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
+#include "output/canvas_test_scene.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
 #include "records/privileges.h"
 #include "script/builtins/book_document_test_util.h"
 #include "script/identifier.h"
@@ -69,7 +73,7 @@ TEST_F(FormOperationTest, RefusalsInTheOrderOfTheSteps) {
       {"Cheque", "1", "[ERROR] specified file is not a form"},
       {"Invoice", "OurRef = \"NONE\"", "[ERROR] DoForm search found no records"},
       {"Invoice", "OurRef =", "[ERROR] DoForm search found no records"},
-      // Found and selected; the layout itself cannot be read yet.
+      // Found and selected; the file holds no layout.
       {"Invoice", "OurRef = \"INV2\"", "[ERROR] could not read form"},
       {"Labels", "", "[ERROR] could not read form"},
   };
@@ -151,6 +155,44 @@ TEST_F(FormOperationTest, StatementsTakeBranchesAndANumberedRole) {
   EXPECT_EQ(text, "[ERROR] DoForm search found no records");
   EXPECT_TRUE(job.includeBranches);
   EXPECT_EQ(job.contactRole, 4u);
+}
+
+// Real layout files: an invoice form over the records the search finds and a context-free
+// label sheet, into a PDF and a spool document, on the layout's page or the caller's; the
+// answer is the written file.
+TEST_F(FormOperationTest, PrintsTheLayoutAndAnswersTheWrittenFile) {
+  FormLayout invoice = form_test::Layout("INVC");
+  invoice.sections[0].push_back(form_test::Text("<<OurRef>> for <<Message>>"));
+  form_test::WriteLayoutFile(forms + "/Real.invc", invoice);
+  FormLayout sheet = form_test::Layout("REPT", 185, 100);
+  sheet.sections[0].push_back(form_test::Text("Label"));
+  form_test::WriteLayoutFile(forms + "/Sheet.rept", sheet);
+  Define("Message", "Ann");
+
+  std::string text;
+  ASSERT_TRUE(APIDoForm(Request("Real", "OurRef >= \"INV1\""), text)) << text;
+  EXPECT_EQ(text, forms + "/out");
+  EXPECT_EQ(PdfPages(text), 2);
+  const std::string pdf = RunOracle({"pdftotext", text, "-"}).value_or("");
+  ASSERT_NE(pdf.find("INV1 for Ann"), std::string::npos) << pdf;
+  EXPECT_LT(pdf.find("INV1 for Ann"), pdf.find("INV2 for Ann")) << pdf;
+
+  auto labelsOnSpool = [&]() {
+    const std::string spool = canvas_test::ReadFile(forms + "/out");
+    EXPECT_TRUE(RunOracle({"xmllint", "--noout", forms + "/out"}).has_value()) << spool;
+    int count = 0;
+    for (std::size_t at = spool.find(">Label<"); at != std::string::npos; at = spool.find(">Label<", at + 1)) ++count;
+    return count;
+  };
+  ASSERT_TRUE(APIDoForm(Request("Sheet", "", "xml"), text)) << text;
+  EXPECT_EQ(text, forms + "/out");
+  EXPECT_GT(labelsOnSpool(), 1);
+  // US Letter with half-inch margins holds 2 labels across and 7 down.
+  Define("paper", "0 0 612 792");
+  Define("page", "0 0 612 792");
+  Define("margins", "36 36 36 36");
+  ASSERT_TRUE(APIDoForm(Request("Sheet", "", "xml"), text)) << text;
+  EXPECT_EQ(labelsOnSpool(), 14);
 }
 
 }  // namespace

@@ -59,6 +59,8 @@ void CReport::Setup(const char* newTitle, const PrintRecord* record, const std::
   fixedScale = 100;
   recipient = "null";
   shadingMode = 0;
+  stripeColour = kDefaultStripeColour;
+  mPrintOptions.reset();
   mLeading = gReportPreferences.leading;
   if (HeadlessFlag) {
     fixedPage = true;
@@ -78,6 +80,10 @@ void CReport::Setup(const char* newTitle, const PrintRecord* record, const std::
 }
 
 void CReport::SetTitle(const char* newTitle) { title = newTitle ? newTitle : ""; }
+
+void CReport::UsePrintOptions(const CPrintOptions& options) {
+  mPrintOptions = std::make_unique<CPrintOptions>(options);
+}
 
 std::int16_t CReport::CurrentScale() const {
   const std::int16_t scale = fixedPage ? fixedScale : gPrintScale;
@@ -281,6 +287,16 @@ bool CReport::OpenReport(std::int32_t kind, std::int16_t printDialog) {
   if (errorCode != 0) {
     LogMessage("[ALERT] Could not get printer settings for pagination.");
     return false;
+  }
+  if (mPrintOptions) {
+    const CPrintOptions& options = *mPrintOptions;
+    if (!options.title.empty()) title = options.title;
+    printTitle = options.showTitle;
+    printDate = options.showDate;
+    printPageNumbers = options.showPageNumbers;
+    shadingMode = options.stripeMode;
+    // Stored per 16-bit component; drawing uses the high byte.
+    stripeColour = RGBColour(options.stripeColour[0] >> 8, options.stripeColour[1] >> 8, options.stripeColour[2] >> 8);
   }
   hasHeader = printTitle;
   headerHeight = hasHeader ? 20 : 0;

@@ -76,6 +76,7 @@ enum ReportOutputKind : std::int32_t {
 };
 
 constexpr std::int16_t kReportCancelled = 128;
+constexpr COLORREF kDefaultStripeColour = RGBColour(255, 238, 160);
 constexpr int kReportLinkColumns = 40;
 constexpr std::size_t kReportMaxLine = 1999;
 
@@ -106,6 +107,10 @@ class CReport : public MCanvas {
   // top, right, bottom (null: 54, 72, 54, 72). Must precede every OpenReport.
   void Setup(const char* title, const PrintRecord* printRecord, const std::array<std::int32_t, 4>* margins);
   void SetTitle(const char* title);
+  // The print options stored for the caller's dialog, read when an output opens: their
+  // title when they hold one, the title, date and page-number flags and the stripes (mode
+  // and colour). Their destination is the caller's to pass to OpenReport.
+  void UsePrintOptions(const CPrintOptions& options);
   // Adapts scale or margins so content of width points fits the page (Auto Scale).
   void CheckPageFit(std::int32_t width);
   void GetPageRects(Rect& paper, Rect& page);
@@ -184,6 +189,7 @@ class CReport : public MCanvas {
   bool cashBasis = false;
   bool picturesInPlace = false;
   std::int16_t shadingMode = 0;
+  COLORREF stripeColour = kDefaultStripeColour;  // shaded rows (shadingMode)
   bool autoCentre = false;
   bool keepNarrowColumns = false;
   bool rawText = false;
@@ -265,6 +271,7 @@ class CReport : public MCanvas {
   bool mPageBegun = false;
   bool mEndingPage = false;
   std::array<std::unique_ptr<CHotRect>, kReportLinkColumns> mCellLinks;
+  std::unique_ptr<CPrintOptions> mPrintOptions;  // read by OpenReport
 
   // Text and HTML output.
   std::FILE* mOut = nullptr;

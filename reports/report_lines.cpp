@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr COLORREF kRowShade = RGBColour(255, 238, 160);
 constexpr std::size_t kMaxPhysicalLine = 255;
 
 COLORREF ToColorRef(RepColour c) { return RGBColour(c.red, c.green, c.blue); }
@@ -210,7 +209,7 @@ void CReport::DrawCell(const Rect& r, std::size_t column, std::string_view text)
   const bool shaded = LineShaded();
   const bool tabShaded = t.flags & kTabShaded;
   if ((tabShaded && !plain) || shaded || (tabShaded && plain && shadingMode != 0)) {
-    SetForeColour(shadingMode != 0 ? kRowShade : ToColorRef(t.backColour), 1.0f);
+    SetForeColour(shadingMode != 0 ? stripeColour : ToColorRef(t.backColour), 1.0f);
     FillRect(r);
     SetForeColour(RGBColour(0, 0, 0), 1.0f);
   }

@@ -32,6 +32,8 @@
 #include "documents/document_session.h"
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
+#include "forms/form_print_test_util.h"
+#include "output/pdf_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/memory.h"
@@ -2021,6 +2023,51 @@ TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
   const double profit = pandl.at("");
   EXPECT_LT(profit, 0) << "Duvi Widgets makes a profit (credit): " << answers[1];
   EXPECT_NEAR(sheet.at("") + profit, 0, 0.005) << answers[2];
+}
+
+// A layout file named by its path prints into the PDF asked for, with the command's
+// parameters as the form's variables.
+TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
+  const ProgramDocument document("doform-pdf");
+  ASSERT_TRUE(document.made);
+  const std::string folder = fs::path(document.path).parent_path().string();
+  FormLayout sheet = form_test::Layout("REPT");
+  sheet.sections[0].push_back(form_test::Text("Hello <<Message>>"));
+  sheet.sections[0].push_back(form_test::Field("", "40 + 2"));
+  form_test::WriteLayoutFile(folder + "/Greeting.rept", sheet);
+  const std::string pdf = folder + "/greeting.pdf";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e",
+                        "doform form=\"" + folder + "/Greeting.rept\" format=\"pdf\" output=\"" + pdf +
+                            "\" Message=\"World\""},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(err.find("[FAIL]"), std::string::npos) << err;
+  EXPECT_EQ(PdfPages(pdf), 1) << out << err;
+  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  EXPECT_NE(text.find("Hello World"), std::string::npos) << text;
+  EXPECT_NE(text.find("42"), std::string::npos) << text;
+}
+
+// An invoice layout over the sample's invoices: one page per invoice, each with its own
+// reference, in a PDF the command makes.
+TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
+  const std::string folder = data->Folder();
+  fs::create_directories(folder);
+  FormLayout invoice = form_test::Layout("INVC");
+  invoice.sections[0].push_back(form_test::Text("Invoice <<OurRef>> of type <<Type>>"));
+  form_test::WriteLayoutFile(folder + "/Sample invoice.invc", invoice);
+  const std::string pdf = folder + "/invoices.pdf";
+  Run({"doform form=\"" + folder + "/Sample invoice.invc\" output=\"" + pdf + "\" search=\"Type = `DII`\""});
+  const int pages = PdfPages(pdf);
+  EXPECT_GT(pages, 1);
+  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  int invoices = 0;
+  for (std::size_t at = text.find("of type DII"); at != std::string::npos; at = text.find("of type DII", at + 1)) {
+    ++invoices;
+  }
+  EXPECT_EQ(invoices, pages) << text;
 }
 
 }  // namespace

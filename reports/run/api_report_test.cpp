@@ -10,6 +10,7 @@
 
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "output/print_options.h"
 #include "platform/testing/run_tool.h"
 #include "reports/report_preferences.h"
 #include "reports/run/report_run.h"
@@ -17,6 +18,7 @@
 #include "reports/run/run_test_util.h"
 #include "script/builtins/report_operation.h"
 #include "script/name_table.h"
+#include "storage/working_copy.h"
 
 namespace {
 
@@ -138,6 +140,35 @@ TEST_F(APIDoReportTest, TheInstalledOperationHandsTheParametersToTheReport) {
   EXPECT_EQ(gReportPreferences.fontName, "DejaVu Sans");
   EXPECT_EQ(gReportPreferences.fontSize, 12);
   EXPECT_EQ(gReportPreferences.leading, 3);
+}
+
+// Print options the document keeps for report runs set the page dressing of the output:
+// its title, date and page numbers, whatever the report itself stores.
+TEST_F(APIDoReportTest, StoredPrintOptionsDressThePages) {
+  Save(SalesReport(), "Sales.crep");
+  const std::string folder = MakeScratchFolder();
+  struct Case {
+    bool title, date, pages;
+  } cases[] = {{true, false, true}, {false, true, false}, {false, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.title) + std::to_string(c.date) + std::to_string(c.pages));
+    CPrintOptions options;
+    options.title = "Stored Title";
+    options.showTitle = c.title;
+    options.showDate = c.date;
+    options.showPageNumbers = c.pages;
+    options.Save(CurrentDocumentFile, 199);
+    const std::string path = folder + "/spool.xml";
+    ASSERT_TRUE(Run("Sales", "xml", path, "202", "202")) << text;
+    const std::string spool = ReadFile(path);
+    EXPECT_NE(spool.find("Sales Report"), std::string::npos) << spool;
+    // The document takes the stored title; its pages show it only when asked.
+    EXPECT_NE(spool.find("<title>Stored Title</title>"), std::string::npos) << spool;
+    EXPECT_EQ(spool.find(">Stored Title</text>") != std::string::npos, c.title) << spool;
+    EXPECT_EQ(spool.find("Printed: ") != std::string::npos, c.date) << spool;
+    EXPECT_EQ(spool.find("Page 1") != std::string::npos, c.pages) << spool;
+  }
+  fs::remove_all(folder);
 }
 
 TEST(ReportOutputKindTest, FormatAndOutputChooseTheKind) {

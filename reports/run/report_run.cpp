@@ -35,6 +35,7 @@
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_types.h"
+#include "storage/working_copy.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -204,6 +205,22 @@ bool CheckReportPrivileges(const std::vector<CCustomControl>& controls, ReportRe
   return true;
 }
 
+// The print options a document keeps for the custom reports it runs: when it holds them,
+// the device reads their title, date and page-number flags and stripes as it opens, and a
+// run without a request takes their destination. A title the request names stays.
+constexpr std::int16_t kReportRunOptionsId = 199;
+
+void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::int32_t& destination) {
+  if (!HasStoredPrintOptions(CurrentDocumentFile, kReportRunOptionsId)) return;
+  CPrintOptions options;
+  const std::int16_t scale = gPrintScale;
+  options.Load(CurrentDocumentFile, kReportRunOptionsId);
+  gPrintScale = scale;  // the run keeps its own page set-up
+  if (request && !request->title.empty()) options.title.clear();
+  device.UsePrintOptions(options);
+  if (!request) destination = options.destination;
+}
+
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
 // run's range, which the request may change.
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
@@ -251,6 +268,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
       destination = kReportTextInMemory;
       device.rawText = true;
     }
+    if (request->destination != kReportPDFIntoMemory) UseStoredPrintOptions(device, request, destination);
     if (request->rawText) device.rawText = true;
     if (destination == kReportTextInMemory) device.textResult = request->output;
     device.outputFile = request->outputFile;
@@ -260,6 +278,8 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     // Nothing to set: the preview with the stored range.
     destination = kReportPreview;
     device.printTitle = device.printDate = device.printPageNumbers = false;
+  } else {
+    UseStoredPrintOptions(device, request, destination);
   }
   // Without windows there is no settings dialog: an interactive run takes the stored
   // settings as they are.

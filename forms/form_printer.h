@@ -1,0 +1,153 @@
+// CFormPrinter: the engine that turns a form layout into pages. For each record of a
+// selection (or once, for a context-free form) it builds the name tables the layout's
+// expressions are resolved in, decides how many copies of the record and of each section
+// print, evaluates the field items, decides per item whether it prints on this page and
+// draws the items through the output device's canvas. The device owns the page loop
+// (output/output_device.h): it asks whether there is more to print, moves to the next
+// record and has the printer print one cell at a time.
+//
+// Name tables while a form prints, innermost first: the item table (field item variables,
+// emptied at every record and copy), the record table (the record's fields and the
+// constants "Message", "Page", "sectionPageNum" and "Copy"), then the caller's current
+// table (gNameTable, which the caller may have put its own variables in front of).
+//
+// Expression errors never stop a cell: the item concerned is skipped or empty and the
+// message ("Object n, ...") is collected; collected messages end the job at the next
+// record. Main thread only; nothing else may evaluate expressions while a form prints.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/object.h"
+#include "foundation/types.h"
+#include "forms/form_layout.h"
+#include "output/output_device.h"
+
+class CNameTable;
+class CParser;
+class CRecord;
+class CSelection;
+struct ScriptValue;
+
+// Output kinds a form prints to.
+constexpr std::int32_t kFormOutputPrinter = 0;
+constexpr std::int32_t kFormOutputPreview = 1;
+constexpr std::int32_t kFormOutputEmail = 6;
+constexpr std::int32_t kFormOutputThumbnail = 7;
+constexpr std::int32_t kFormOutputPDF = 11;
+constexpr std::int32_t kFormOutputSpool = 14;
+
+class CFormPrinter : public CObject, public MFormPrinter {
+ public:
+  CFormPrinter();
+  ~CFormPrinter() override;
+  CFormPrinter(const CFormPrinter&) = delete;
+  CFormPrinter& operator=(const CFormPrinter&) = delete;
+
+  // A parser of its own; startTicks now.
+  virtual void Init();
+  // Takes the layout's geometry, sections, copies functions and name template, and gives
+  // the device its gaps.
+  virtual void SetLayout(FormLayout& layout);
+  // Per-record and per-copy set-up: fields declared and evaluated, copies decided.
+  void StartRecord() override;
+  void AfterRecord() override {}
+  virtual void SetSingleRecordName(const std::string&) {}
+  // Pushes the record table (the kinds bind their record here).
+  virtual void BindSelection(CSelection* selection);
+  virtual void EndPrinting() {}
+  void NextRecord() override;
+  bool MoreToPrint() override;
+  bool TimedOut() override;
+  // Prints the current page of the current section at the canvas origin.
+  void PrintCell(MCanvas& canvas) override;
+  // The output name of the current record: the name template expanded, made safe for a
+  // file name; "ReadMe" without a template.
+  std::string GetTitle() override;
+
+  // Prints the layout over the selection (none: a context-free form) through device (set
+  // by the caller and attached to this printer); true when the device reported success.
+  // The name tables are as they were afterwards; the layout is not kept.
+  bool PrintForm(FormLayout& layout, const std::string& file, CSelection* selection, const std::string& documentName,
+                 const std::string* message, std::int32_t outputKind, bool askSettings);
+
+  // From section n on, the first section with printings left (section 6 without that
+  // test); none left: recordComplete and currentSection 0.
+  void SelectSection(std::int16_t n);
+  void AddError(const std::string& text);
+
+  // The printer's state.
+  CXPrinter* device = nullptr;  // set by the caller of PrintForm; not owned
+  std::vector<FormItemList>* sections = nullptr;  // the layout's; not owned
+  const std::vector<std::string>* fonts = nullptr;  // the layout's font names
+  FormItemList* currentItems = nullptr;  // the current section's items
+  std::int16_t currentSection = 0;
+  std::int16_t pageNumber = 1;
+  std::int16_t sectionPageNumber = 1;
+  std::string copiesFunction;
+  std::array<std::string, kMaxFormSections> sectionCopiesFunction;
+  std::array<std::int32_t, kMaxFormSections> sectionCopiesLeft{};
+  std::string nameTemplate;
+  std::vector<std::string> errors;
+  bool singleSheet = false;  // stop after one sheet (context-free forms, test prints)
+  std::int32_t recordsDone = 0;
+  std::int32_t outputKind = kFormOutputPreview;
+  std::int32_t contactRoles = 0;  // statements and invoices: whose addresses a mail goes to
+  bool includeBranches = false;  // statements: branch names too
+
+ protected:
+  // Evaluates text in the current table; false with value holding the error.
+  bool Evaluate(const std::string& text, ScriptValue& value);
+  // Defines a number constant in the record table, replacing one of the same name.
+  void DefineInRecordTable(const std::string& name, double number);
+  void DefineGroup147(std::int16_t entry, double number);
+  // Moves the parser's collected messages into errors, each after prefix.
+  void CollectParserErrors(const std::string& prefix);
+  // The whole part of a copies function's value (0 for a non-number), errors collected
+  // with prefix.
+  std::int32_t EvaluateCopies(const std::string& function, const char* prefix);
+  // Whether the item prints on this page; a condition waiting for totals marks the item
+  // deferred (kind 99) and answers false.
+  bool ShouldPrintItem(CFormItem& item, std::int16_t position);
+  // Declares the section's field variables and evaluates those that are evaluated once.
+  void SetUpSectionFields(std::int16_t section);
+  void PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas);
+  std::int32_t SheetsDone() const;
+  void FitToPage();
+
+  Owned<CParser> mParser;
+  CNameTable* mRecordTable = nullptr;  // owned from BindSelection to the end of PrintForm
+  CNameTable* mItemTable = nullptr;    // owned within PrintForm
+  std::uint32_t mStartTicks = 0;
+};
+
+// The base printer bound to the records of a selection: each record in turn, its fields
+// named as expressions name them ("Table.Field" and "Field"). Every kind with records
+// prints through it until the kinds' own printers exist.
+class CSelectionFormPrinter : public CFormPrinter {
+ public:
+  ~CSelectionFormPrinter() override;
+  void BindSelection(CSelection* selection) override;
+  void EndPrinting() override;
+  void NextRecord() override;
+  bool MoreToPrint() override;
+
+ private:
+  CSelection* mSelection = nullptr;  // not owned
+  CRecord* mRecord = nullptr;        // owned
+  std::int32_t mNextIndex = 0;       // 0-based position of the next record to load
+  bool mLoaded = false;
+};
+
+// A new printer for a layout file type, not yet initialised: the base printer for 'REPT',
+// the selection printer for the kinds with records, after defining the kind's defaults
+// ("Print_Copy" 0 and "Include_Remit" 1 for 'INVC'; "Omit_Zero", "Omit_Credit" 0 and
+// "Stmt_Date" today for 'STMT') in gNameTable's chain. Null for another type ("[FAIL]"
+// "bad form file type" logged).
+CFormPrinter* MakeFormPrinter(FourCharCode fileType);
+
+// The printer being run by PrintForm; null otherwise.
+CFormPrinter* CurrentFormPrinter();

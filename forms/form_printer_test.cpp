@@ -1,0 +1,275 @@
+// The form printer over the transactions of a book document: field values per record in
+// order, copies, sections and their page counters, item visibility, label sheets, collected
+// errors - read back from the XML spool document, and from a PDF with pdftotext and pdfinfo.
+#include "forms/form_printer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "forms/field_item.h"
+#include "forms/form_print_test_util.h"
+#include "output/canvas_test_scene.h"
+#include "output/pdf_device.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "script/builtins/book_document_test_util.h"
+#include "selection/search_expression.h"
+#include "storage/temp_folder.h"
+
+namespace {
+
+constexpr Rect kA4{0, 0, 595, 842};
+using form_test::Field;
+using form_test::Layout;
+
+class FormPrinterTest : public book_test::BookDocumentTest {
+ protected:
+  void SetUp() override {
+    BookDocumentTest::SetUp();
+    book_test::AddTransaction("INV1", 202, {{"1000", 10}});
+    book_test::AddTransaction("INV2", 202, {{"1000", 20}});
+    transactions.reset(NewSelection(kTransactionTable));
+    transactions->SelectAll();
+  }
+  void TearDown() override {
+    transactions.reset();
+    BookDocumentTest::TearDown();
+  }
+
+  // Prints the layout over the selection through the device (given its output file);
+  // the printer's collected errors.
+  static std::vector<std::string> Print(FormLayout& layout, CSelection* selection, CXPrinter& device,
+                                        std::int32_t kind) {
+    Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
+    printer->Init();
+    device.AttachFormPrinter(printer.get());
+    printer->device = &device;
+    EXPECT_TRUE(printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false));
+    return printer->errors;
+  }
+
+  // Prints the layout into a spool document; the text of each page, in order.
+  std::vector<std::string> SpoolPages(FormLayout& layout, CSelection* selection,
+                                      std::vector<std::string>* errors = nullptr) {
+    CXMLSpooler device;
+    device.callerGeometry = true;
+    device.paper = device.printable = kA4;
+    device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
+    const std::vector<std::string> printErrors = Print(layout, selection, device, kFormOutputSpool);
+    if (errors) *errors = printErrors;
+    const std::string spool = canvas_test::ReadFile(device.outputFile);
+    std::remove(device.outputFile.c_str());
+    std::vector<std::string> pages;
+    for (std::size_t at = spool.find("<page "); at != std::string::npos;) {
+      const std::size_t next = spool.find("<page ", at + 1);
+      pages.push_back(spool.substr(at, next == std::string::npos ? std::string::npos : next - at));
+      at = next;
+    }
+    EXPECT_EQ(std::int32_t(pages.size()), device.pagesOutput);
+    return pages;
+  }
+
+  void SelectFirstOnly() {
+    ASSERT_TRUE(RunSearchExpression("OurRef = \"INV1\"", transactions.get(), false, true, nullptr, false));
+    ASSERT_EQ(transactions->Count(), 1);
+  }
+
+  Owned<CSelection> transactions;
+};
+
+// Fields are evaluated for each record: a named one, an unnamed one that uses a named field
+// defined after it, and one evaluated at every use; texts embed the page constants.
+TEST_F(FormPrinterTest, EachRecordPrintsItsOwnFieldValuesInOrder) {
+  FormLayout layout = Layout("INVC");
+  layout.sections[0].push_back(Field("", "Later + \"!\"", 40));
+  layout.sections[0].push_back(Field("Later", "OurRef", 70));
+  layout.sections[0].push_back(Field("", "Transaction.OurRef + \" again\"", 100));
+  static_cast<CFieldItem*>(layout.sections[0].back().get())->alwaysCalculate = 1;
+  layout.sections[0].push_back(form_test::Text("Page <<Page>> copy <<Copy>>"));
+  const std::vector<std::string> pages = SpoolPages(layout, transactions.get());
+  ASSERT_EQ(pages.size(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    const std::string ref = "INV" + std::to_string(i + 1);
+    EXPECT_NE(pages[i].find(ref + "!"), std::string::npos) << pages[i];
+    EXPECT_NE(pages[i].find(ref + " again"), std::string::npos) << pages[i];
+    EXPECT_NE(pages[i].find("Page 1 copy 1"), std::string::npos) << pages[i];
+  }
+  // The Always Calculate field got its name back.
+  EXPECT_EQ(static_cast<CFieldItem*>(layout.sections[0][2].get())->name, "");
+
+  // The same through the PDF device.
+  CXPDFer device;
+  device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".pdf";
+  Print(layout, transactions.get(), device, kFormOutputPDF);
+  EXPECT_EQ(PdfPages(device.outputFile), 2);
+  const std::string text = RunOracle({"pdftotext", device.outputFile, "-"}).value_or("");
+  EXPECT_NE(text.find("INV1!"), std::string::npos) << text;
+  EXPECT_LT(text.find("INV1!"), text.find("INV2!")) << text;
+  std::remove(device.outputFile.c_str());
+}
+
+// The output name of each record: the layout's name template expanded for the record and
+// made safe for a file name.
+TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
+  class TitleRecorder : public CXMLSpooler {
+   public:
+    void BeginPage() override {
+      CXMLSpooler::BeginPage();
+      titles.push_back(mFormPrinter->GetTitle());
+    }
+    std::vector<std::string> titles;
+  };
+  for (const char* nameTemplate : {"Invoice <<OurRef>>/<<Page>>", ""}) {
+    FormLayout layout = Layout("INVC");
+    layout.attachmentName = nameTemplate;
+    layout.sections[0].push_back(form_test::Text("x"));
+    TitleRecorder device;
+    device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
+    Print(layout, transactions.get(), device, kFormOutputSpool);
+    std::remove(device.outputFile.c_str());
+    const std::vector<std::string> expected = *nameTemplate
+                                                  ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"}
+                                                  : std::vector<std::string>{"ReadMe", "ReadMe"};
+    EXPECT_EQ(device.titles, expected);
+  }
+}
+
+TEST_F(FormPrinterTest, CopiesOfEachRecord) {
+  struct Case {
+    const char* copies;
+    std::vector<std::string> pages;  // what each page shows
+  } cases[] = {
+      {"", {"INV1 copy 1", "INV2 copy 1"}},
+      {"2", {"INV1 copy 1", "INV1 copy 2", "INV2 copy 1", "INV2 copy 2"}},
+      {"0", {}},
+      {"-3", {}},
+      {"Period - 200", {"INV1 copy 1", "INV1 copy 2", "INV2 copy 1", "INV2 copy 2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.copies);
+    FormLayout layout = Layout("INVC");
+    layout.copiesFunction = c.copies;
+    layout.sections[0].push_back(form_test::Text("<<OurRef>> copy <<Copy>>"));
+    const std::vector<std::string> pages = SpoolPages(layout, transactions.get());
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_NE(pages[i].find(c.pages[i]), std::string::npos) << pages[i];
+  }
+}
+
+// Sections print in order, each as often as its copies function says; the page number runs
+// through the record's copy, the section page number through the section's printings.
+TEST_F(FormPrinterTest, SectionsAndTheirPageCounters) {
+  struct Case {
+    const char* first;
+    const char* second;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"", "2", {"S1 1 p1", "S2 1 p2", "S2 2 p3"}},
+      {"0", "", {"S2 1 p1"}},
+      {"-1", "0", {"S1 1 p1"}},
+      {"0", "0", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "/" + c.second);
+    FormLayout layout = Layout("INVC");
+    layout.sections.resize(2);
+    layout.sectionCopies[0] = c.first;
+    layout.sectionCopies[1] = c.second;
+    layout.sections[0].push_back(form_test::Text("S1 <<sectionPageNum>> p<<Page>>"));
+    layout.sections[1].push_back(form_test::Text("S2 <<sectionPageNum>> p<<Page>>"));
+    SelectFirstOnly();
+    const std::vector<std::string> pages = SpoolPages(layout, transactions.get());
+    ASSERT_EQ(pages.size(), c.pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) EXPECT_NE(pages[i].find(c.pages[i]), std::string::npos) << pages[i];
+  }
+}
+
+TEST_F(FormPrinterTest, ItemsPrintOnThePagesTheirFlagsAndConditionsAllow) {
+  FormLayout layout = Layout("INVC");
+  layout.sectionCopies[0] = "3";
+  auto add = [&layout](const std::string& text, std::int16_t top) -> CFormItem& {
+    layout.sections[0].push_back(form_test::Text(text, top));
+    return *layout.sections[0].back();
+  };
+  add("always", 10);
+  add("first only", 40).firstPageOnly = 1;
+  add("not first", 70).notOnFirstPage = 1;
+  add("never", 100).invisible = 1;
+  add("second", 130).visibility = "sectionPageNum = 2";
+  add("bad condition", 160).visibility = "NoSuchName + 1";
+  SelectFirstOnly();
+  std::vector<std::string> errors;
+  const std::vector<std::string> pages = SpoolPages(layout, transactions.get(), &errors);
+  ASSERT_EQ(pages.size(), 3u);
+  const char* expected[3][2] = {{"first only", "not first"}, {"not first", "first only"}, {"not first", "first only"}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NE(pages[i].find("always"), std::string::npos);
+    EXPECT_NE(pages[i].find(expected[i][0]), std::string::npos) << i;
+    EXPECT_EQ(pages[i].find(expected[i][1]), std::string::npos) << i;
+    EXPECT_EQ(pages[i].find("never"), std::string::npos) << i;
+    EXPECT_EQ(pages[i].find("second") != std::string::npos, i == 1) << i;
+    // A condition that fails to evaluate prints the item and reports it.
+    EXPECT_NE(pages[i].find("bad condition"), std::string::npos) << i;
+  }
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.front().rfind("Object 6, ", 0), 0u) << errors.front();
+  EXPECT_NE(errors.front().find(" - Expression is: NoSuchName + 1"), std::string::npos) << errors.front();
+}
+
+// A context-free form prints one sheet of labels; a field that cannot be evaluated prints
+// empty, its message collected for each record.
+TEST_F(FormPrinterTest, ContextFreeLabelsAndCollectedErrors) {
+  FormLayout labels = Layout("REPT", 185, 100);
+  labels.sections[0].push_back(form_test::Text("Label"));
+  const std::vector<std::string> pages = SpoolPages(labels, nullptr);
+  ASSERT_EQ(pages.size(), 1u);
+  std::size_t count = 0;
+  for (std::size_t at = pages[0].find(">Label<"); at != std::string::npos; at = pages[0].find(">Label<", at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 3u * 8u);
+
+  FormLayout bad = Layout("INVC");
+  bad.sections[0].push_back(Field("", "1 +"));
+  std::vector<std::string> errors;
+  EXPECT_EQ(SpoolPages(bad, transactions.get(), &errors).size(), 2u);
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& error : errors) {
+    EXPECT_EQ(error.rfind("Object 1, ", 0), 0u) << error;
+    EXPECT_NE(error.find(" - Expression is: 1 +"), std::string::npos) << error;
+  }
+}
+
+// An auto-scaled form larger than the page prints at the scale that fits it, never below
+// 25 percent; one that fits keeps its size.
+TEST_F(FormPrinterTest, AutoScaleFitsLargeFormsToThePage) {
+  struct Case {
+    std::int16_t width, height, scale;
+  } cases[] = {{500, 700, 100}, {700, 900, 74}, {5000, 5000, 25}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    gPrintScale = 100;
+    FormLayout layout = Layout("REPT", c.width, c.height);
+    layout.autoScale = 1;
+    layout.sections[0].push_back(form_test::Text("Big"));
+    EXPECT_EQ(SpoolPages(layout, nullptr).size(), 1u);
+    EXPECT_EQ(gPrintScale, c.scale);
+  }
+}
+
+TEST_F(FormPrinterTest, PrintersByFileTypeDefineTheirDefaults) {
+  for (FourCharCode type : {MakeFourCharCode("INVC"), MakeFourCharCode("STMT"), MakeFourCharCode("PROD"),
+                            MakeFourCharCode("ASST"), MakeFourCharCode("JOB_"), MakeFourCharCode("REMT"),
+                            MakeFourCharCode("REPT")}) {
+    Owned<CFormPrinter> printer(MakeFormPrinter(type));
+    EXPECT_TRUE(printer) << type;
+  }
+  EXPECT_EQ(gNameTable->GetLong("Include_Remit"), 1);
+  EXPECT_EQ(gNameTable->GetLong("Omit_Credit"), 0);
+  EXPECT_FALSE(MakeFormPrinter(MakeFourCharCode("XXXX")));
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+#include "forms/layout_printing.h"
+
+#include "forms/form_layout_file.h"
+#include "forms/form_printer.h"
+#include "foundation/log.h"
+#include "output/pdf_device.h"
+#include "records/privileges.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+// "Signing and Using Unsigned Forms and Reports".
+constexpr std::int16_t kUnsignedPlugInsPrivilege = 38;
+
+}  // namespace
+
+bool IsLayoutSignedForUser() { return RecordPrivilegeCheck(kUnsignedPlugInsPrivilege, false); }
+
+std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind) {
+  switch (outputKind) {
+    case kFormOutputPreview:
+      return std::make_unique<CXPreviewer>();
+    case kFormOutputEmail:
+    case kFormOutputPDF:
+      return std::make_unique<CXPDFer>();
+    case kFormOutputSpool:
+      return std::make_unique<CXMLSpooler>();
+    case kFormOutputThumbnail:
+      return nullptr;
+    default:
+      return std::make_unique<CXPrinter>();
+  }
+}
+
+std::string LayoutDocumentName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) LogMessage("[ERROR] bad path: %s", path.c_str());
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1, 255);
+  const std::size_t firstDot = name.find('.');
+  if (firstDot != std::string::npos && firstDot + 11 >= name.size()) name.erase(name.rfind('.'));
+  return name;
+}
+
+bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection* selection, const std::string* message,
+                     std::int32_t outputKind, bool askSettings, CXPrinter* device, std::string& errorText) {
+  printer.outputKind = outputKind;
+  std::unique_ptr<CXPrinter> own;
+  if (!device) {
+    own = MakeFormDevice(outputKind);
+    device = own.get();
+    if (!device) {
+      errorText = "Layout thumbnails are not made by this version";
+      return false;
+    }
+  }
+  device->AttachFormPrinter(&printer);
+  FormLayout layout;
+  if (!IsLayoutSignedForUser()) {
+    errorText = "user not authorised to run this form";
+    return false;
+  }
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  std::string readError;
+  if (!ReadFormLayout(*file, layout, false, readError)) {
+    LogMessage("%s", readError.c_str());
+    errorText = "could not read form";
+    return false;
+  }
+  // A device the caller gave its own page keeps the caller's margins.
+  if (device->callerGeometry) {
+    for (std::size_t i = 0; i < layout.margins.size(); ++i) layout.margins[i] = std::int16_t(device->margins[i]);
+  }
+  printer.device = device;
+  const bool printed =
+      printer.PrintForm(layout, path, selection, LayoutDocumentName(path), message, outputKind, askSettings);
+  if (!printed) errorText = device->message.empty() ? "the form could not be printed" : device->message;
+  return printed;
+}
