@@ -61,14 +61,15 @@ FieldProbe::FieldProbe(const TableDescriptor& table, std::int16_t field, std::in
   }
 }
 
-bool FieldProbe::Holds(int order) const {
-  switch (mRelation) {
+bool RelationHolds(std::int16_t relation, int order) {
+  switch (relation) {
     case kRelationLess: return order < 0;
     case kRelationGreater: return order > 0;
     case kRelationEqual: return order == 0;
     case kRelationNotEqual: return order != 0;
     case kRelationAtMost: return order <= 0;
-    default: return order >= 0;  // at least
+    case kRelationAtLeast: return order >= 0;
+    default: return false;
   }
 }
 
@@ -87,7 +88,7 @@ FieldProbe::Answer FieldProbe::TestText(const unsigned char* text, std::size_t l
     if (length > 0) std::memcpy(stored + 1, text, length);
     order = mWildcard ? PStrMatchWild(stored, mPattern) : PStrMatch(stored, mPattern);
   }
-  return Holds(order) ? Answer::kMatch : Answer::kNoMatch;
+  return RelationHolds(mRelation, order) ? Answer::kMatch : Answer::kNoMatch;
 }
 
 FieldProbe::Answer FieldProbe::Test(const unsigned char* packed) const {
@@ -115,7 +116,8 @@ FieldProbe::Answer FieldProbe::Test(const unsigned char* packed) const {
   if (mKind == Kind::kMoney) {
     std::int64_t cents = 0;  // no entry: the field is zero
     if (seen && !PackedCents(text, length, cents)) return Answer::kUndecided;
-    return Holds(cents < mCents ? -1 : (cents > mCents ? 1 : 0)) ? Answer::kMatch : Answer::kNoMatch;
+    const int order = cents < mCents ? -1 : (cents > mCents ? 1 : 0);
+    return RelationHolds(mRelation, order) ? Answer::kMatch : Answer::kNoMatch;
   }
   return TestText(text, length);
 }

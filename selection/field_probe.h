@@ -14,6 +14,10 @@
 struct FieldDescriptor;
 struct TableDescriptor;
 
+// Whether a comparison's -1, 0 or 1 (the stored value against the search value) stands in
+// the relation: less, greater, equal, not equal, at most or at least (256 to 261).
+bool RelationHolds(std::int16_t relation, int order);
+
 class FieldProbe {
  public:
   enum class Answer { kMatch, kNoMatch, kUndecided };
@@ -31,8 +35,6 @@ class FieldProbe {
  private:
   enum class Kind { kNone, kMoney, kText, kContains };
 
-  // The relation applied to the comparison's -1, 0 or 1.
-  bool Holds(int order) const;
   Answer TestText(const unsigned char* text, std::size_t length) const;
 
   Kind mKind = Kind::kNone;

@@ -78,16 +78,9 @@ bool Matches(const FieldDescriptor& field, const unsigned char* stored, const vo
     return false;
   }
   const std::int16_t d = schm_cmp(field, stored, value, field.length, false);
-  switch (relation) {
-    case kLess: return d < 0;
-    case kGreater: return d > 0;
-    case kEqual: return d == 0;
-    case kNotEqual: return d != 0;
-    case kAtMost: return d <= 0;
-    case kAtLeast: return d >= 0;
-    case kBetween: return d >= 0 && schm_cmp(field, stored, value2, field.length, false) <= 0;
-    default: FailAt("", "CFilesystemSelection::FldSearch", __LINE__);
-  }
+  if (relation == kBetween) return d >= 0 && schm_cmp(field, stored, value2, field.length, false) <= 0;
+  if (relation < kLess || relation > kAtLeast) FailAt("", "CFilesystemSelection::FldSearch", __LINE__);
+  return RelationHolds(relation, d);
 }
 
 // Puts the smaller of two values first (the field codec's exact order).
