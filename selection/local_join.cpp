@@ -106,8 +106,9 @@ bool JoinValuesFromKey(CFilesystemSelection* local, const JoinRule& rule, std::i
 }
 
 // The join values of the source's records: a local source's fields decoded in one walk of
-// its members (or read from their key), any other source's read record by record. A record that does not load
-// gives what reading it one by one gives (zeros, or the next SequenceNumber).
+// its members (or read from their key), any other source's read record by record. A
+// record that does not load gives what reading it one by one gives (zeros, or the next
+// SequenceNumber).
 std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) {
   std::vector<JoinValue> values;
   auto* local = dynamic_cast<CFilesystemSelection*>(walk);
