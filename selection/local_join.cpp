@@ -15,8 +15,10 @@
 #include "foundation/tsv_table.h"
 #include "records/schema_tables.h"
 #include "selection/join_value.h"
+#include "selection/key_value_set.h"
 #include "selection/local_selection.h"
 #include "selection/packed_record_reader.h"
+#include "storage/key_index.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -28,6 +30,11 @@ constexpr std::int16_t kStickyTableField = 4;
 constexpr std::int16_t kSequenceNumberField = 1;
 constexpr std::int32_t kJoinValueBytes = 256;
 constexpr std::size_t kAppendStep = 128;  // order-table growth
+// A walk of a key reads every entry, a read of the records only the source's; but a key
+// page holds some eighty entries where a block holds a few dozen records, so the walk
+// wins once the source holds one in this many of its table's records (and with them
+// nearly every block).
+constexpr std::int64_t kEntriesPerSourceForKeyWalk = 16;
 
 struct JoinRule {
   std::int16_t sourceField = 0;
@@ -68,9 +75,40 @@ void TakeFieldBytes(const TableDescriptor& table, std::int16_t field, const std:
   std::memcpy(out, image.data() + def.offset, std::size_t(std::clamp<std::int32_t>(length, 0, def.length)));
 }
 
+// Reads a local source's join values from the key of its field instead of from its
+// records, when the key holds them as the records do (not a text, which a key cuts) and
+// the source is not few of its table: one walk of the key's small pages in place of a
+// read of each record's block. False (values untouched) when it does not apply.
+bool JoinValuesFromKey(CFilesystemSelection* local, const JoinRule& rule, std::int16_t field,
+                       std::vector<JoinValue>& values) {
+  const FieldDescriptor& def = local->Table()->fields[field];
+  if (rule.take == "note" || !def.IsIndexed() || def.type == kTextField || def.length > kJoinValueBytes) return false;
+  if (std::int64_t(local->Count()) * kEntriesPerSourceForKeyWalk < std::int64_t(local->TableRecordCount())) {
+    return false;
+  }
+  struct Walk {
+    CFilesystemSelection* source;
+    std::size_t length;
+    std::vector<JoinValue>* values;
+    bool ended = false;
+  } walk{local, std::size_t(def.length), &values};
+  values.reserve(std::size_t(local->Count()));
+  local->File()->Key(def.keyNumber)->ForEach(
+      [](std::uint32_t address, std::uint32_t slot, const unsigned char* value, void* context) {
+        auto& w = *static_cast<Walk*>(context);
+        // A cursor walk ends at an entry without a record address; so does this one.
+        if (address == 0) w.ended = true;
+        if (w.ended || !w.source->IsSelected(std::int32_t(slot))) return;
+        std::memcpy(w.values->emplace_back().bytes, value, w.length);
+      },
+      &walk);
+  return true;
+}
+
 // The join values of the source's records: a local source's fields decoded in one walk of
-// its members, any other source's read record by record. A record that does not load
-// gives what reading it one by one gives (zeros, or the next SequenceNumber).
+// its members (or read from their key), any other source's read record by record. A
+// record that does not load gives what reading it one by one gives (zeros, or the next
+// SequenceNumber).
 std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) {
   std::vector<JoinValue> values;
   auto* local = dynamic_cast<CFilesystemSelection*>(walk);
@@ -93,6 +131,8 @@ std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) 
   }
   CLFile* file = local->File();
   const std::int16_t field = rule.sourceField < 0 ? std::int16_t(kSequenceNumberField) : rule.sourceField;
+  if (JoinValuesFromKey(local, rule, field, values)) return values;
+  values.reserve(local->Tabularise()->size());
   const bool note = rule.take == "note";
   CPackedRecordReader reader(file);
   std::vector<unsigned char> image;
@@ -140,16 +180,16 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
 
   Owned<CSelection> walk(static_cast<CSelection*>(source->Clone()));
   std::vector<JoinValue> values = JoinSourceValues(walk.get(), rule);
-  // Equality searches of an indexed field gather their records into one set, which joins
-  // the selection once, as the searches one by one would leave it; others search one by one.
+  // Equality searches of an indexed field gather their values, each searched once (or
+  // answered by one walk of the key), and their records join the selection once, as the
+  // searches one by one would leave it; others search one by one.
   const FieldDescriptor* destination =
       rule.destinationField >= 0 && rule.destinationField < table->fieldCount
           ? &table->fields[rule.destinationField]
           : nullptr;
   const bool gathered = destination && destination->IsIndexed() && destination->type >= kLongField &&
                         destination->type <= kBinaryField && destination->type != kFloatField;
-  Owned<CSet> found(gathered ? NewSlotSet() : nullptr);
-  bool searched = false;
+  KeyValueSet keyed(destination ? *destination : table->fields[0], kJoinValueBytes);
   for (JoinValue& value : values) {
     if (rule.take == "note" && value.table != D) continue;
     if (rule.take == "owner") {
@@ -163,13 +203,20 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
       if (def && def->type == kTextField) AdjustJoinValue(value.bytes, T, D, rule.sourceField, rule.destinationField);
     }
     if (gathered && !IsContainsText(*destination, value.bytes)) {
-      KeySearch(destination->keyNumber, value.bytes, found.get(), kRelationEqual, nullptr);
-      searched = true;
+      keyed.Add(value.bytes);
     } else {
       SearchField(kSearchAdd, rule.destinationField, kRelationEqual, value.bytes, nullptr);
     }
   }
-  if (searched) {
+  if (!keyed.Distinct().empty()) {
+    Owned<CSet> found(NewSlotSet());
+    if (keyed.WalkBeatsSearches(TableRecordCount())) {
+      keyed.SelectByWalk(file->Key(destination->keyNumber), found.get());
+    } else {
+      for (const unsigned char* value : keyed.Distinct()) {
+        KeySearch(destination->keyNumber, value, found.get(), kRelationEqual, nullptr);
+      }
+    }
     recordSet->Union(*found);
     ApplyConstriction(*recordSet);
     CountFromSet();

@@ -10,6 +10,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "selection/join_value.h"
+#include "selection/search_expression.h"
 #include "selection/search_book_test_util.h"
 
 namespace {
@@ -60,6 +61,39 @@ TEST_F(LocalJoinTest, JoinsFollowTheirRulesAndRefuseUnknownPairs) {
   Owned<CSelection> categories(NewSelection(kAssetCatTable));
   EXPECT_NE(back->Join(categories.get(), true, -1, -1), noErr);
   EXPECT_EQ(back->Count(), 0);
+}
+
+// A join gathers its equality searches: few values are searched one by one, many are
+// answered by one walk of the key; repeated values (the lines of one transaction) and
+// both ways must find each related record once, as SQL does.
+TEST_F(LocalJoinTest, FewOrManyJoinValuesFindEveryRelatedRecord) {
+  struct Case {
+    std::int16_t from;
+    const char* search;  // on the source table; empty: all its records
+    std::int16_t to;
+    const char* sql;
+  };
+  const Case cases[] = {
+      {kDetailTable, "Detail.Account = \"1-1000\"", kTransactionTable,
+       "SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq WHERE d.account = '1-1000'"},
+      {kDetailTable, "Detail.Account = \"AR@\"", kTransactionTable,
+       "SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq WHERE d.account LIKE 'ar%'"},
+      {kDetailTable, "", kTransactionTable, "SELECT DISTINCT t.slot FROM trans t JOIN detail d ON d.parentseq = t.seq"},
+      {kTransactionTable, "Period < 30", kDetailTable,
+       "SELECT d.slot FROM detail d JOIN trans t ON d.parentseq = t.seq WHERE t.period < 30"},
+      {kTransactionTable, "Period = 3", kDetailTable,
+       "SELECT d.slot FROM detail d JOIN trans t ON d.parentseq = t.seq WHERE t.period = 3"},
+  };
+  for (const Case& c : cases) {
+    Owned<CSelection> source(NewSelection(c.from));
+    source->SelectAll();
+    if (*c.search) {
+      ASSERT_TRUE(RunSearchExpression(c.search, source.get(), false, true, nullptr, false)) << c.search;
+    }
+    Owned<CSelection> joined(NewSelection(c.to));
+    ASSERT_EQ(joined->Join(source.get(), true, -1, -1), noErr);
+    EXPECT_EQ(Sorted(SelectedSlots(*joined)), Sql(c.sql)) << c.search;
+  }
 }
 
 TEST_F(LocalJoinTest, SetOperationsCombineRecordsAndAddingNothingKeepsTheOrder) {

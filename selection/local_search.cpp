@@ -14,6 +14,7 @@
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "script/record_evaluation.h"
+#include "selection/field_probe.h"
 #include "selection/key_entries.h"
 #include "selection/local_selection.h"
 #include "selection/packed_record_reader.h"
@@ -77,16 +78,9 @@ bool Matches(const FieldDescriptor& field, const unsigned char* stored, const vo
     return false;
   }
   const std::int16_t d = schm_cmp(field, stored, value, field.length, false);
-  switch (relation) {
-    case kLess: return d < 0;
-    case kGreater: return d > 0;
-    case kEqual: return d == 0;
-    case kNotEqual: return d != 0;
-    case kAtMost: return d <= 0;
-    case kAtLeast: return d >= 0;
-    case kBetween: return d >= 0 && schm_cmp(field, stored, value2, field.length, false) <= 0;
-    default: FailAt("", "CFilesystemSelection::FldSearch", __LINE__);
-  }
+  if (relation == kBetween) return d >= 0 && schm_cmp(field, stored, value2, field.length, false) <= 0;
+  if (relation < kLess || relation > kAtLeast) FailAt("", "CFilesystemSelection::FldSearch", __LINE__);
+  return RelationHolds(relation, d);
 }
 
 // Puts the smaller of two values first (the field codec's exact order).
@@ -135,8 +129,16 @@ bool CFilesystemSelection::DecodeRecordImage(const CLFile* file, const unsigned 
 
 namespace {
 
+// Decodes a sub-record's link to its parent into the image; false when it does not decode.
+bool DecodeLinkField(const TableDescriptor& table, const unsigned char* packed, Image& image) {
+  std::uint32_t header[3];
+  return ::UnpackOneField(table, packed, header, image.data() + kRecordHeaderBytes, image.size() - kRecordHeaderBytes,
+                          table.linkField);
+}
+
 // FldSearch over a given table file. The key-0 entries are read in one walk, and each
-// record's field is decoded straight from its packed copy, found block by block.
+// record's field is compared where it lies in its packed copy, found block by block, or
+// decoded from it when the probe cannot compare it there.
 void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* value2, CSet* target,
                std::int16_t relation, bool restrict, CLFile* callerFile, bool pattern) {
   StWildcardMatch wildcards(pattern);
@@ -151,26 +153,30 @@ void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* 
   CPackedRecordReader reader(file);
   // A between search reads the whole record (so damage anywhere in it shows).
   const bool whole = relation == kBetween;
+  const FieldProbe probe(own, field, relation, value, pattern);
   for (const KeyEntry& entry : KeyEntries(file->Key(0))) {
     const std::uint32_t slot = entry.slot;
     if (!subTable && restrict && !target->Test(std::int32_t(slot))) continue;
     const unsigned char* packed = whole ? nullptr : reader.Find(entry.address);
     bool readable = false;
-    if (packed) {
+    bool match = false;
+    const FieldProbe::Answer answer = packed ? probe.Test(packed) : FieldProbe::Answer::kUndecided;
+    if (answer != FieldProbe::Answer::kUndecided) {
+      match = answer == FieldProbe::Answer::kMatch;
+      // A sub-record that matches needs its link to the parent.
+      if (match && subTable) match = DecodeLinkField(own, packed, image);
+    } else if (packed) {
       readable = CFilesystemSelection::DecodeRecordImage(file, packed, field, image);
-      if (readable && subTable) {
-        std::uint32_t header[3];
-        readable = ::UnpackOneField(own, packed, header, image.data() + kRecordHeaderBytes,
-                                    image.size() - kRecordHeaderBytes, own.linkField);
-      }
+      if (readable && subTable) readable = DecodeLinkField(own, packed, image);
+      match = readable && Matches(def, FieldIn(image, def), value, value2, relation);
     } else {
       reader.Forget();
       readable = CFilesystemSelection::ReadRecordImage(file, entry.address, field, whole, image);
       if (readable && subTable && file->IsPacked()) {
         readable = file->UnpackOneField(own.linkField, image.data() + kRecordHeaderBytes);
       }
+      match = readable && Matches(def, FieldIn(image, def), value, value2, relation);
     }
-    const bool match = readable && Matches(def, FieldIn(image, def), value, value2, relation);
     if (subTable) {
       if (match) {
         SelectParents(own, image, parentKey, target);
