@@ -1,7 +1,7 @@
 // Tree evaluation: CParser::EvaluateNode walks an operand tree built in tree mode and
-// computes its value with the operator routines. Identifiers are looked up again by name
-// in the parser's current name table, so a tree compiled once runs against the names of
-// each record or call.
+// computes its value with the operator routines. Identifiers are found by name in the
+// parser's current name table (bound once while the tables stay as they are), so a tree
+// compiled once runs against the names of each record or call.
 #include <vector>
 
 #include "foundation/log.h"

@@ -266,6 +266,64 @@ TEST_F(TreeTest, ATreeOutlivesTheIdentifiersItWasParsedAgainst) {
   root.Clear();
 }
 
+TEST_F(TreeTest, BoundNamesFollowTheChainEachEvaluationRunsAgainst) {
+  // Bindings are checked, not trusted: parent links changed by assignment (no table
+  // changes), a second chain run in turns with the first, a depth limit, and an array in
+  // the chain (whose changes the tables' generation leaves out).
+  Str255 name;
+  auto table = [&](const char* label, CNameTable* parent, const char* variable, double number) {
+    auto* names = new CNameTable(parent, label);
+    CToPStr(variable, name);
+    names->Insert(NewIdentifier(name, kValueNumber, number));
+    return names;
+  };
+  CNameTable* outerA = table("a", gNameTable, "q", 10);
+  CNameTable* outerB = table("b", gNameTable, "q", 20);
+  CNameTable* middle = table("m", outerA, "w", 0);
+  CNameTable* other = table("o", outerB, "x", 100);
+  mLocals->mParent = middle;
+  ScriptValue root = Tree("x + q");
+  ASSERT_FALSE(root.IsError());
+  auto value = [&] {
+    ScriptValue result = ValueOf(&root);
+    const double number = result.kind == kValueNumber ? result.payload.number : -1;
+    result.Clear();
+    return number;
+  };
+  EXPECT_EQ(value(), 13);
+  outerA->mReferenced = false;
+  EXPECT_EQ(value(), 13);
+  EXPECT_TRUE(outerA->mReferenced);  // a bound name marks its holder as a search does
+  middle->mParent = outerB;          // two tables up from where the search starts
+  EXPECT_EQ(value(), 23);
+  middle->mParent = outerA;
+  EXPECT_EQ(value(), 13);
+  for (int turn = 0; turn < 3; ++turn) {
+    mParser.mNames = other;
+    EXPECT_EQ(value(), 120) << turn;
+    mParser.mNames = mLocals;
+    EXPECT_EQ(value(), 13) << turn;
+  }
+  ScriptValue* q = NodeRight(root);
+  ASSERT_TRUE(q && IsIdentifierReference(*q));
+  EXPECT_EQ(FindReferenced(mLocals, *q, 2), nullptr);  // q is three tables up
+  EXPECT_NE(FindReferenced(mLocals, *q, 3), nullptr);
+
+  auto* array = new CAssociativeArray;
+  array->mParent = mLocals;
+  mParser.mNames = array;
+  EXPECT_EQ(value(), 13);
+  array->Insert(NewIdentifier(PStrConstant("q"), kValueNumber, 1.0));
+  EXPECT_EQ(value(), 4);
+  mParser.mNames = mLocals;
+  array->Release();
+
+  mLocals->mParent = gNameTable;
+  mParser.ReleaseOperands();
+  root.Clear();
+  for (CNameTable* names : {other, middle, outerB, outerA}) names->DisposeAll();
+}
+
 TEST_F(TreeTest, EveryValueAnEvaluationComputesCountsASlotUntilReleased) {
   // 60 sums of 61 leaves: each leaf's value counts one slot, the sums take their left one.
   std::string text = "x";
