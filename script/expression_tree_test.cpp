@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/expression_test_util.h"
+#include "script/operators.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -322,6 +323,50 @@ TEST_F(TreeTest, BoundNamesFollowTheChainEachEvaluationRunsAgainst) {
   mParser.ReleaseOperands();
   root.Clear();
   for (CNameTable* names : {other, middle, outerB, outerA}) names->DisposeAll();
+}
+
+TEST_F(TreeTest, TextsJoinedAndComparedWhereTheyLieGiveWhatTheGrammarGives) {
+  // The evaluating grammar is the oracle: joins of stored texts (short, long, with an
+  // empty text, mixed with a number), comparisons of two texts, and a join past the size
+  // limit (error 23).
+  mLocals->Insert(NewVariableWithText("e", ""));
+  mLocals->Insert(NewVariableWithText("u", "ABD"));
+  const std::uint64_t limit = gMaxTextResult;
+  for (const std::uint64_t size : {limit, std::uint64_t{8}}) {
+    gMaxTextResult = size;
+    for (const char* text :
+         {"s + \"-\" + s", "\"<\" + s + e + u + \">\"", "s + x", "x + s + \"!\"", "s + s + s + s + s + s + s + s + s + s",
+          "s = \"ABC\"", "s == \"abc\"", "s < u", "u <= s", "s <> e", "\"ab@\" = s", "s = 3", "e > s", "s >= s"}) {
+      ScriptValue expected = Evaluate(text);
+      const std::int16_t expectedError = mParser.mError;
+      mParser.mError = 0;
+      mParser.ReleaseOperands();
+      ScriptValue got = EvaluateTree(text);
+      EXPECT_TRUE(SameValue(got, expected) || (got.IsError() && expectedError == got.payload.code))
+          << text << " limit " << size;
+      mParser.mError = 0;
+      got.Clear();
+      expected.Clear();
+    }
+  }
+  gMaxTextResult = limit;
+
+  // A join counts one slot per text, as a walk step by step does, and meets the slot
+  // limit where that walk meets it.
+  ScriptValue root = Tree("s + \"-\" + s");
+  const std::int16_t held = mParser.mOperandCount;
+  mParser.mOperandFloor = held;
+  EXPECT_EQ(mParser.EvaluateNode(&root)->Text(), "abc-abc");
+  EXPECT_EQ(mParser.mOperandCount, held + 3);
+  int joins = 1;
+  while (!mParser.EvaluateNode(&root)->IsError()) ++joins;
+  EXPECT_EQ(joins, (kParserOperandSlots - held) / 3);
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  mParser.mOperandFloor = 0;
+  mParser.ReleaseOperands();
+  root.Clear();
 }
 
 TEST_F(TreeTest, EveryValueAnEvaluationComputesCountsASlotUntilReleased) {
