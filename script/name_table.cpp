@@ -22,22 +22,6 @@ ConstStr255Param StoredForm(ConstStr255Param name, unsigned char (&buffer)[kMaxI
   return buffer;
 }
 
-// PStrCompare's order (ASCII letters folded to upper case; with no difference, the shorter
-// first), inline and without folding the bytes that are equal as they stand: every search
-// of a table, array subscripts included, compares names this way.
-inline int CompareNames(ConstStr255Param a, ConstStr255Param b) {
-  const int common = std::min(a[0], b[0]);
-  for (int i = 1; i <= common; ++i) {
-    const unsigned char ca = a[i];
-    const unsigned char cb = b[i];
-    if (ca == cb) continue;
-    const int fa = ca >= 'a' && ca <= 'z' ? ca - 32 : ca;
-    const int fb = cb >= 'a' && cb <= 'z' ? cb - 32 : cb;
-    if (fa != fb) return fa - fb;
-  }
-  return int(a[0]) - int(b[0]);
-}
-
 }  // namespace
 
 std::uint64_t gNameTablesGeneration = 1;
@@ -68,7 +52,7 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
   unsigned char buffer[kMaxIdentifierName + 1];
   ConstStr255Param sought = StoredForm(name, buffer);
   CObject** slots = Slots();
-  auto compareAt = [&](std::int32_t i) { return CompareNames(sought, static_cast<CIdentifier*>(slots[i])->mName); };
+  auto compareAt = [&](std::int32_t i) { return PStrCompare(sought, static_cast<CIdentifier*>(slots[i])->mName); };
   std::int32_t low = 0;
   std::int32_t high = mCount;
   // Arrays are mostly filled and read in key order: the place of the last search and the
