@@ -63,6 +63,55 @@ bool CallsNothing(const ScriptValue* operand) {
   return CallsNothing(NodeLeft(*operand)) && CallsNothing(NodeRight(*operand));
 }
 
+// A leaf that may stand for a stored text (StoredText): a text, or a reference that is
+// not a loop variable. Checked before any lookup, so that numbers skip the text paths.
+bool MayBeStoredText(const ScriptValue* leaf) {
+  if (!leaf) return false;
+  switch (leaf->kind) {
+    case kValueText:
+      return true;
+    case kValueField:
+    case kValueVar:
+    case kValueIdent:
+    case kValueConst:
+      return leaf->payload.identifier != nullptr;
+    default:
+      return false;
+  }
+}
+
+// The value of a leaf that is a number or date the tree holds, or a reference to a plain
+// variable holding one, read into out (empty) with its slot counted, as the walk reads it
+// one level down; false with nothing done but the lookup for any other leaf, or where the
+// walk would meet error 5 or the slot limit at the leaf (it then goes the usual way).
+bool ReadPlainLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
+  if (!leaf || parser->mNesting >= kMaxExpressionNesting) return false;
+  if (!parser->mOperandsUnbounded && parser->mOperandCount >= kParserOperandSlots) return false;
+  switch (leaf->kind) {
+    case kValueNumber:
+    case kValueDate:
+      out = *leaf;
+      break;
+    case kValueField:
+    case kValueVar:
+    case kValueIdent:
+    case kValueConst:
+    case kValueLoopControl: {
+      if (!leaf->payload.identifier) return false;
+      CIdentifier* found = FindByName(parser, *leaf);
+      if (!found) return false;
+      const ScriptValue& held = found->mValue;
+      if ((held.kind != kValueNumber && held.kind != kValueDate) || !HoldsPlainValue(*found)) return false;
+      out = held;  // what GetValue's copy of a number or date is
+      break;
+    }
+    default:
+      return false;
+  }
+  if (!parser->mOperandsUnbounded) ++parser->mOperandCount;
+  return true;
+}
+
 // The text a leaf stands for, where it is stored: a text the tree holds, or the text of a
 // plain variable found now; null for anything else (which is then evaluated as usual: the
 // lookup made here has no effect a second one could repeat).
@@ -80,8 +129,8 @@ const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
 // dropped, never cleared) when it is a stored text that evaluating the left operand
 // cannot change; false for anything else.
 bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
-  if (!operand) return false;
-  if (IsIdentifierReference(*operand) && operand->kind != kValueLoopControl && !CallsNothing(left)) return false;
+  if (!MayBeStoredText(operand)) return false;
+  if (operand->kind != kValueText && !CallsNothing(left)) return false;
   const ScriptValue* text = StoredText(parser, *operand);
   if (!text) return false;
   view = *text;
@@ -107,11 +156,11 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue& operand, Script
   const ScriptValue* node = &operand;
   while (IsNode(*node) && NodeOperator(*node) == kTokenPlus) {
     const ScriptValue* right = NodeRight(*node);
-    if (count == kMaxParts - 1 || !right || IsNode(*right) || !NodeLeft(*node)) return 0;
+    if (count == kMaxParts - 1 || !MayBeStoredText(right) || !NodeLeft(*node)) return 0;
     leaves[count++] = right;
     node = NodeLeft(*node);
   }
-  if (IsNode(*node)) return 0;
+  if (!MayBeStoredText(node)) return 0;
   leaves[count++] = node;
   if (!WalkFits(parser, count, count)) return 0;
   std::string_view parts[kMaxParts];
@@ -142,7 +191,7 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue& operand, Script
 // counts (2), or 0 when either leaf is anything else.
 std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
                                 const ScriptValue* rightNode, ScriptValue& out) {
-  if (op < kTokenEqual || !leftNode || !rightNode || IsNode(*leftNode) || IsNode(*rightNode)) return 0;
+  if (op < kTokenEqual || !MayBeStoredText(leftNode) || !MayBeStoredText(rightNode)) return 0;
   if (!WalkFits(parser, 2, 1)) return 0;
   const ScriptValue* right = StoredText(parser, *rightNode);
   const ScriptValue* left = right ? StoredText(parser, *leftNode) : nullptr;
@@ -270,9 +319,9 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
     ScopedValue right;
     if (borrowed)
       CountSlot(view);  // a slot is free: the view is left as it is
-    else
+    else if (!ReadPlainLeaf(this, rightNode, right.value))
       EvaluateInto(rightNode, right.value);
-    EvaluateInto(leftNode, out);
+    if (!ReadPlainLeaf(this, leftNode, out)) EvaluateInto(leftNode, out);
     if (borrowed) {
       // Only a text on the left joins the borrowed text without converting it; anything
       // else gets a copy of its own.
