@@ -63,15 +63,14 @@ bool CallsNothing(const ScriptValue* operand) {
   return CallsNothing(NodeLeft(*operand)) && CallsNothing(NodeRight(*operand));
 }
 
-// A leaf that may stand for a stored text (StoredText): a text, or a reference that is
-// not a loop variable. Checked before any lookup, so that numbers skip the text paths.
+// A leaf that may stand for a stored text (StoredText): a text, or a reference made from a
+// plain variable or a constant. Checked before any lookup, so that numbers, fields and
+// globals skip the text paths at once (they then take the usual way, which is always right).
 bool MayBeStoredText(const ScriptValue* leaf) {
   if (!leaf) return false;
   switch (leaf->kind) {
     case kValueText:
       return true;
-    case kValueField:
-    case kValueVar:
     case kValueIdent:
     case kValueConst:
       return leaf->payload.identifier != nullptr;
@@ -80,11 +79,12 @@ bool MayBeStoredText(const ScriptValue* leaf) {
   }
 }
 
-// The value of a leaf that is a number or date the tree holds, or a reference to a plain
-// variable holding one, read into out (empty) with its slot counted, as the walk reads it
-// one level down; false with nothing done but the lookup for any other leaf, or where the
-// walk would meet error 5 or the slot limit at the leaf (it then goes the usual way).
-bool ReadPlainLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
+// The value of a leaf that is a number or date the tree holds, or a reference to an
+// identifier found now, read into out (empty) with its slot counted, as the walk reads it
+// one level down; false with nothing done but the lookup for any other leaf, a name not
+// found, or where the walk would meet error 5 or the slot limit at the leaf (the leaf then
+// goes the usual way). Only an identifier that computes its value gets a level of its own.
+bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
   if (!leaf || parser->mNesting >= kMaxExpressionNesting) return false;
   if (!parser->mOperandsUnbounded && parser->mOperandCount >= kParserOperandSlots) return false;
   switch (leaf->kind) {
@@ -101,14 +101,18 @@ bool ReadPlainLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
       CIdentifier* found = FindByName(parser, *leaf);
       if (!found) return false;
       const ScriptValue& held = found->mValue;
-      if ((held.kind != kValueNumber && held.kind != kValueDate) || !HoldsPlainValue(*found)) return false;
-      out = held;  // what GetValue's copy of a number or date is
+      if ((held.kind == kValueNumber || held.kind == kValueDate) && HoldsPlainValue(*found)) {
+        out = held;  // what GetValue's copy of a number or date is
+        break;
+      }
+      StNesting level(parser);  // entered: the level was checked above
+      ReadValueOf(found, out);
       break;
     }
     default:
       return false;
   }
-  if (!parser->mOperandsUnbounded) ++parser->mOperandCount;
+  if (!parser->mOperandsUnbounded) ++parser->mOperandCount;  // a slot is free: only counted
   return true;
 }
 
@@ -319,9 +323,9 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
     ScopedValue right;
     if (borrowed)
       CountSlot(view);  // a slot is free: the view is left as it is
-    else if (!ReadPlainLeaf(this, rightNode, right.value))
+    else if (!ReadLeaf(this, rightNode, right.value))
       EvaluateInto(rightNode, right.value);
-    if (!ReadPlainLeaf(this, leftNode, out)) EvaluateInto(leftNode, out);
+    if (!ReadLeaf(this, leftNode, out)) EvaluateInto(leftNode, out);
     if (borrowed) {
       // Only a text on the left joins the borrowed text without converting it; anything
       // else gets a copy of its own.
