@@ -37,6 +37,7 @@ void CCluster::Remove(CObject* obj) {
     slots[mCount - 1] = nullptr;
     --mCount;
     ShrinkAfterRemoval();
+    ItemsChanged();
     return;
   }
 }
@@ -73,6 +74,7 @@ void CCluster::InsertAtIndex(CObject* obj, std::int32_t index) {
   std::memmove(slots + index + 1, slots + index, std::size_t(mCount - index) * sizeof(CObject*));
   slots[index] = obj;
   ++mCount;
+  ItemsChanged();
 }
 
 void CCluster::RemoveAtIndex(std::int32_t index) {
@@ -81,6 +83,7 @@ void CCluster::RemoveAtIndex(std::int32_t index) {
   slots[mCount - 1] = nullptr;
   --mCount;
   ShrinkAfterRemoval();
+  ItemsChanged();
 }
 
 void CCluster::DisposeEachItem() {
@@ -91,6 +94,7 @@ void CCluster::DisposeEachItem() {
     if (item) item->Dispose();
   }
   mCount = 0;
+  ItemsChanged();
 }
 
 // ---- CList
@@ -165,6 +169,7 @@ void CList::MoveTo(CObject* obj, std::int32_t position) {
     std::memmove(slots + to + 1, slots + to, std::size_t(from - to) * sizeof(CObject*));
   }
   slots[to] = obj;
+  ItemsChanged();
 }
 
 // ---- CXList

@@ -54,6 +54,9 @@ class CCluster : public CCollection {
   void RemoveAtIndex(std::int32_t index);
   // Disposes every item in order, each slot cleared before its item's Dispose; count 0.
   void DisposeEachItem();
+  // Called after every change of the items or their order (not from Init): lists that
+  // others index override it.
+  virtual void ItemsChanged() {}
 
   std::int32_t mBlockSize = 0;  // slots added or removed at a time
   std::int32_t mCapacity = 0;   // slots allocated

@@ -206,11 +206,6 @@ void SetString(Handle handle, ConstStr255Param text) {
   std::memmove(*handle, text, size);
 }
 
-std::int16_t PStrCompare(ConstStr255Param a, ConstStr255Param b) {
-  if (a[0] == 0 || b[0] == 0) return Sign(int(a[0] != 0) - int(b[0] != 0));
-  return CompareRanges(a + 1, a[0], b + 1, b[0], kPlain);
-}
-
 std::int16_t PStrCompareC(ConstStr255Param a, const char* b) {
   Str255 converted;
   CToPStr(b, converted, 255);

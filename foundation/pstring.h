@@ -55,8 +55,21 @@ Handle NewString(ConstStr255Param text);
 void SetString(Handle handle, ConstStr255Param text);
 
 // Caseless comparison (only ASCII a-z fold): -1, 0 or 1. A position past a string's end
-// counts as the byte 0; equal up to the shorter length puts the shorter first.
-std::int16_t PStrCompare(ConstStr255Param a, ConstStr255Param b);
+// counts as the byte 0; equal up to the shorter length puts the shorter first. Inline:
+// every name-table search compares names this way, and bytes equal as they stand are not
+// folded.
+inline std::int16_t PStrCompare(ConstStr255Param a, ConstStr255Param b) {
+  const int common = a[0] < b[0] ? a[0] : b[0];
+  for (int i = 1; i <= common; ++i) {
+    const unsigned char ca = a[i];
+    const unsigned char cb = b[i];
+    if (ca == cb) continue;
+    const int fa = ca >= 'a' && ca <= 'z' ? ca - 32 : ca;
+    const int fb = cb >= 'a' && cb <= 'z' ? cb - 32 : cb;
+    if (fa != fb) return fa < fb ? -1 : 1;
+  }
+  return static_cast<std::int16_t>(a[0] < b[0] ? -1 : (a[0] > b[0] ? 1 : 0));
+}
 std::int16_t PStrCompareC(ConstStr255Param a, const char* b);
 
 // 0 when s matches the pattern, else -1 or 1 as PStrCompare. A '@' in the pattern ends the

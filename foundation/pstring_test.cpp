@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -182,6 +184,28 @@ TEST(PStrCompare, CaselessOrder) {
   }
   // A shorter string padded by zero bytes still comes first.
   EXPECT_EQ(PStrCompare(P("ab"), P(std::string("ab\0", 3))), -1);
+}
+
+TEST(PStrCompare, RandomNamesKeepThePaddedCaselessOrder) {
+  // The order as first defined: positions past an end count as the byte 0, ASCII letters
+  // fold to upper case, the first difference decides, else the shorter comes first.
+  auto padded = [](const std::string& a, const std::string& b) {
+    auto fold = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 32 : int(c); };
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+      const int d = fold(i < a.size() ? a[i] : 0) - fold(i < b.size() ? b[i] : 0);
+      if (d != 0) return d < 0 ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+  };
+  const std::string alphabet("aAzZ_@[`{09\xC3\xA9\x7F\x00", 15);
+  std::mt19937 random(7);
+  for (int i = 0; i < 20000; ++i) {
+    std::string a(random() % 6, ' ');
+    for (char& c : a) c = alphabet[random() % alphabet.size()];
+    std::string b = a.substr(0, random() % (a.size() + 1));
+    for (std::size_t n = random() % 4; n > 0; --n) b += alphabet[random() % alphabet.size()];
+    EXPECT_EQ(PStrCompare(P(a), P(b)), padded(a, b)) << i;
+  }
 }
 
 TEST(PStrMatch, AtEndsTheComparisonAndAtInnerAtSearches) {

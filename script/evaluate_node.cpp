@@ -1,8 +1,13 @@
 // Tree evaluation: CParser::EvaluateNode walks an operand tree built in tree mode and
-// computes its value with the operator routines. Identifiers are looked up again by name
-// in the parser's current name table, so a tree compiled once runs against the names of
-// each record or call.
+// computes its value with the operator routines. Identifiers are found by name in the
+// parser's current name table (bound once while the tables stay as they are), so a tree
+// compiled once runs against the names of each record or call.
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+#include "foundation/failure.h"
+#include "foundation/memory.h"
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -58,22 +63,149 @@ bool CallsNothing(const ScriptValue* operand) {
   return CallsNothing(NodeLeft(*operand)) && CallsNothing(NodeRight(*operand));
 }
 
-// The right operand of "+" as a view into view (a byte copy that owns nothing: it is
-// dropped, never cleared) when it is a text the tree holds, or a plain variable's text
-// that evaluating the left operand cannot change; false for anything else, which is then
-// evaluated as usual (the lookup made here has no effect a second one could repeat).
-bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
-  if (!operand) return false;
-  const ScriptValue* text = operand;
-  if (IsIdentifierReference(*operand) && operand->kind != kValueLoopControl) {
-    if (!CallsNothing(left)) return false;
-    CIdentifier* found = FindByName(parser, *operand);
-    if (!found || !HoldsPlainValue(*found)) return false;
+// A leaf that may stand for a stored text (StoredText): a text, or a reference made from a
+// plain variable or a constant. Checked before any lookup, so that numbers, fields and
+// globals skip the text paths at once (they then take the usual way, which is always right).
+bool MayBeStoredText(const ScriptValue* leaf) {
+  if (!leaf) return false;
+  switch (leaf->kind) {
+    case kValueText:
+      return true;
+    case kValueIdent:
+    case kValueConst:
+      return leaf->payload.identifier != nullptr;
+    default:
+      return false;
+  }
+}
+
+// The value of a leaf that is a number or date the tree holds, or a reference to an
+// identifier found now, read into out (empty) with its slot counted, as the walk reads it
+// one level down; false with nothing done but the lookup for any other leaf, a name not
+// found, or where the walk would meet error 5 or the slot limit at the leaf (the leaf then
+// goes the usual way). Only an identifier that computes its value gets a level of its own.
+bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
+  if (!leaf || parser->mNesting >= kMaxExpressionNesting) return false;
+  if (!parser->mOperandsUnbounded && parser->mOperandCount >= kParserOperandSlots) return false;
+  switch (leaf->kind) {
+    case kValueNumber:
+    case kValueDate:
+      out = *leaf;
+      break;
+    case kValueField:
+    case kValueVar:
+    case kValueIdent:
+    case kValueConst:
+    case kValueLoopControl: {
+      if (!leaf->payload.identifier) return false;
+      CIdentifier* found = FindByName(parser, *leaf);
+      if (!found) return false;
+      const ScriptValue& held = found->mValue;
+      if ((held.kind == kValueNumber || held.kind == kValueDate) && HoldsPlainValue(*found)) {
+        out = held;  // what GetValue's copy of a number or date is
+        break;
+      }
+      StNesting level(parser);  // entered: the level was checked above
+      ReadValueOf(found, out);
+      break;
+    }
+    default:
+      return false;
+  }
+  if (!parser->mOperandsUnbounded) ++parser->mOperandCount;  // a slot is free: only counted
+  return true;
+}
+
+// The text a leaf stands for, where it is stored: a text the tree holds, or the text of a
+// plain variable found now; null for anything else (which is then evaluated as usual: the
+// lookup made here has no effect a second one could repeat).
+const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
+  const ScriptValue* text = &leaf;
+  if (IsIdentifierReference(leaf) && leaf.kind != kValueLoopControl) {
+    CIdentifier* found = FindByName(parser, leaf);
+    if (!found || !HoldsPlainValue(*found)) return nullptr;
     text = &found->mValue;
   }
-  if (text->kind != kValueText || !HasTextStorage(*text)) return false;
+  return text->kind == kValueText && HasTextStorage(*text) ? text : nullptr;
+}
+
+// The right operand of "+" as a view into view (a byte copy that owns nothing: it is
+// dropped, never cleared) when it is a stored text that evaluating the left operand
+// cannot change; false for anything else.
+bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
+  if (!MayBeStoredText(operand)) return false;
+  if (operand->kind != kValueText && !CallsNothing(left)) return false;
+  const ScriptValue* text = StoredText(parser, *operand);
+  if (!text) return false;
   view = *text;
   return true;
+}
+
+// Room for a walk of leaves leaves, as deep as levels below the node being evaluated: the
+// walk step by step would meet neither the slot limit nor error 5 on the way.
+bool WalkFits(const CParser* parser, std::int32_t leaves, std::int32_t levels) {
+  return parser->mNesting + levels <= kMaxExpressionNesting &&
+         (parser->mOperandsUnbounded || parser->mOperandCount + leaves <= kParserOperandSlots);
+}
+
+// Joins a chain of "+" down its left side whose every leaf is a stored text into out with
+// one allocation, as the walk joins them step by step; returns the number of leaves (the
+// slots the walk counts), or 0 with nothing done but lookups when a leaf is anything else
+// or the chain is long, deep or large.
+std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue& operand, ScriptValue& out) {
+  constexpr std::int32_t kMaxParts = 8;
+  constexpr std::uint64_t kMaxJoined = 1 << 20;  // beyond, the walk's own growth and limits
+  const ScriptValue* leaves[kMaxParts];  // rightmost first
+  std::int32_t count = 0;
+  const ScriptValue* node = &operand;
+  while (IsNode(*node) && NodeOperator(*node) == kTokenPlus) {
+    const ScriptValue* right = NodeRight(*node);
+    if (count == kMaxParts - 1 || !MayBeStoredText(right) || !NodeLeft(*node)) return 0;
+    leaves[count++] = right;
+    node = NodeLeft(*node);
+  }
+  if (!MayBeStoredText(node)) return 0;
+  leaves[count++] = node;
+  if (!WalkFits(parser, count, count)) return 0;
+  std::string_view parts[kMaxParts];
+  std::uint64_t size = 0;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const ScriptValue* text = StoredText(parser, *leaves[i]);
+    if (!text) return 0;
+    parts[i] = text->Text();
+    size += parts[i].size();
+  }
+  if (size > gMaxTextResult || size > kMaxJoined) return 0;
+  Handle joined = NewHandle(size + 1);
+  if (!joined || !*joined) BV_FAIL("memory error");  // as a text's copy does
+  out.Clear();
+  out.kind = kValueText;
+  out.payload.handle = joined;
+  char* at = *joined;
+  for (std::int32_t i = count - 1; i >= 0; --i) {
+    if (!parts[i].empty()) std::memcpy(at, parts[i].data(), parts[i].size());
+    at += parts[i].size();
+  }
+  *at = 0;
+  return count;
+}
+
+// A comparison of two leaves that are both stored texts, made where they are stored (a
+// comparison of two texts converts neither): 1 or 0 into out; returns the slots the walk
+// counts (2), or 0 when either leaf is anything else.
+std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
+                                const ScriptValue* rightNode, ScriptValue& out) {
+  if (op < kTokenEqual || !MayBeStoredText(leftNode) || !MayBeStoredText(rightNode)) return 0;
+  if (!WalkFits(parser, 2, 1)) return 0;
+  const ScriptValue* right = StoredText(parser, *rightNode);
+  const ScriptValue* left = right ? StoredText(parser, *leftNode) : nullptr;
+  if (!left) return 0;
+  ScriptValue a = *left;  // views: never cleared
+  ScriptValue b = *right;
+  const std::int16_t comparison =
+      op == kTokenExactEqual ? CompareValuesExact(parser, &a, &b) : CompareValues(parser, &a, &b);
+  out.SetNumber(RelationHolds(op, comparison) ? 1 : 0);
+  return 2;
 }
 
 // A field of the record a loop variable stands on.
@@ -180,15 +312,20 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   const ScriptValue* leftNode = NodeLeft(*operand);
   const ScriptValue* rightNode = NodeRight(*operand);
   if (IsValueOperator(op)) {
+    if (const std::int32_t leaves = op == kTokenPlus ? JoinStoredTexts(this, *operand, out)
+                                                     : CompareStoredTexts(this, op, leftNode, rightNode, out)) {
+      for (std::int32_t i = 0; i < leaves; ++i) CountSlot(out);
+      return;
+    }
     ScriptValue view;  // a borrowed right text: never cleared
     const bool borrowed = op == kTokenPlus && (mOperandsUnbounded || mOperandCount < kParserOperandSlots) &&
                           BorrowText(this, rightNode, leftNode, view);
     ScopedValue right;
     if (borrowed)
       CountSlot(view);  // a slot is free: the view is left as it is
-    else
+    else if (!ReadLeaf(this, rightNode, right.value))
       EvaluateInto(rightNode, right.value);
-    EvaluateInto(leftNode, out);
+    if (!ReadLeaf(this, leftNode, out)) EvaluateInto(leftNode, out);
     if (borrowed) {
       // Only a text on the left joins the borrowed text without converting it; anything
       // else gets a copy of its own.

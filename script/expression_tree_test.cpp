@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/expression_test_util.h"
+#include "script/operators.h"
 #include "script/token_kinds.h"
 
 namespace {
@@ -262,6 +263,108 @@ TEST_F(TreeTest, ATreeOutlivesTheIdentifiersItWasParsedAgainst) {
   EXPECT_TRUE(value.IsError());
   EXPECT_EQ(mParser.mError, kErrParameterMissing);
   mParser.mError = 0;
+  mParser.ReleaseOperands();
+  root.Clear();
+}
+
+TEST_F(TreeTest, BoundNamesFollowTheChainEachEvaluationRunsAgainst) {
+  // Bindings are checked, not trusted: parent links changed by assignment (no table
+  // changes), a second chain run in turns with the first, a depth limit, and an array in
+  // the chain (whose changes the tables' generation leaves out).
+  Str255 name;
+  auto table = [&](const char* label, CNameTable* parent, const char* variable, double number) {
+    auto* names = new CNameTable(parent, label);
+    CToPStr(variable, name);
+    names->Insert(NewIdentifier(name, kValueNumber, number));
+    return names;
+  };
+  CNameTable* outerA = table("a", gNameTable, "q", 10);
+  CNameTable* outerB = table("b", gNameTable, "q", 20);
+  CNameTable* middle = table("m", outerA, "w", 0);
+  CNameTable* other = table("o", outerB, "x", 100);
+  mLocals->mParent = middle;
+  ScriptValue root = Tree("x + q");
+  ASSERT_FALSE(root.IsError());
+  auto value = [&] {
+    ScriptValue result = ValueOf(&root);
+    const double number = result.kind == kValueNumber ? result.payload.number : -1;
+    result.Clear();
+    return number;
+  };
+  EXPECT_EQ(value(), 13);
+  outerA->mReferenced = false;
+  EXPECT_EQ(value(), 13);
+  EXPECT_TRUE(outerA->mReferenced);  // a bound name marks its holder as a search does
+  middle->mParent = outerB;          // two tables up from where the search starts
+  EXPECT_EQ(value(), 23);
+  middle->mParent = outerA;
+  EXPECT_EQ(value(), 13);
+  for (int turn = 0; turn < 3; ++turn) {
+    mParser.mNames = other;
+    EXPECT_EQ(value(), 120) << turn;
+    mParser.mNames = mLocals;
+    EXPECT_EQ(value(), 13) << turn;
+  }
+  ScriptValue* q = NodeRight(root);
+  ASSERT_TRUE(q && IsIdentifierReference(*q));
+  EXPECT_EQ(FindReferenced(mLocals, *q, 2), nullptr);  // q is three tables up
+  EXPECT_NE(FindReferenced(mLocals, *q, 3), nullptr);
+
+  auto* array = new CAssociativeArray;
+  array->mParent = mLocals;
+  mParser.mNames = array;
+  EXPECT_EQ(value(), 13);
+  array->Insert(NewIdentifier(PStrConstant("q"), kValueNumber, 1.0));
+  EXPECT_EQ(value(), 4);
+  mParser.mNames = mLocals;
+  array->Release();
+
+  mLocals->mParent = gNameTable;
+  mParser.ReleaseOperands();
+  root.Clear();
+  for (CNameTable* names : {other, middle, outerB, outerA}) names->DisposeAll();
+}
+
+TEST_F(TreeTest, TextsJoinedAndComparedWhereTheyLieGiveWhatTheGrammarGives) {
+  // The evaluating grammar is the oracle: joins of stored texts (short, long, with an
+  // empty text, mixed with a number), comparisons of two texts, and a join past the size
+  // limit (error 23).
+  mLocals->Insert(NewVariableWithText("e", ""));
+  mLocals->Insert(NewVariableWithText("u", "ABD"));
+  const std::uint64_t limit = gMaxTextResult;
+  for (const std::uint64_t size : {limit, std::uint64_t{8}}) {
+    gMaxTextResult = size;
+    for (const char* text :
+         {"s + \"-\" + s", "\"<\" + s + e + u + \">\"", "s + x", "x + s + \"!\"", "s + s + s + s + s + s + s + s + s + s",
+          "s = \"ABC\"", "s == \"abc\"", "s < u", "u <= s", "s <> e", "\"ab@\" = s", "s = 3", "e > s", "s >= s"}) {
+      ScriptValue expected = Evaluate(text);
+      const std::int16_t expectedError = mParser.mError;
+      mParser.mError = 0;
+      mParser.ReleaseOperands();
+      ScriptValue got = EvaluateTree(text);
+      EXPECT_TRUE(SameValue(got, expected) || (got.IsError() && expectedError == got.payload.code))
+          << text << " limit " << size;
+      mParser.mError = 0;
+      got.Clear();
+      expected.Clear();
+    }
+  }
+  gMaxTextResult = limit;
+
+  // A join counts one slot per text, as a walk step by step does, and meets the slot
+  // limit where that walk meets it.
+  ScriptValue root = Tree("s + \"-\" + s");
+  const std::int16_t held = mParser.mOperandCount;
+  mParser.mOperandFloor = held;
+  EXPECT_EQ(mParser.EvaluateNode(&root)->Text(), "abc-abc");
+  EXPECT_EQ(mParser.mOperandCount, held + 3);
+  int joins = 1;
+  while (!mParser.EvaluateNode(&root)->IsError()) ++joins;
+  EXPECT_EQ(joins, (kParserOperandSlots - held) / 3);
+  EXPECT_EQ(mParser.mError, kErrTooComplex);
+  mParser.mError = 0;
+  mParser.ReleaseOperands();
+  mParser.mOperandFloor = 0;
   mParser.ReleaseOperands();
   root.Clear();
 }

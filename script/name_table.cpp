@@ -5,6 +5,7 @@
 
 #include "foundation/collections.h"
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/identifier.h"
 
@@ -21,23 +22,10 @@ ConstStr255Param StoredForm(ConstStr255Param name, unsigned char (&buffer)[kMaxI
   return buffer;
 }
 
-// PStrCompare's order (ASCII letters folded to upper case; with no difference, the shorter
-// first), inline and without folding the bytes that are equal as they stand: every search
-// of a table, array subscripts included, compares names this way.
-inline int CompareNames(ConstStr255Param a, ConstStr255Param b) {
-  const int common = std::min(a[0], b[0]);
-  for (int i = 1; i <= common; ++i) {
-    const unsigned char ca = a[i];
-    const unsigned char cb = b[i];
-    if (ca == cb) continue;
-    const int fa = ca >= 'a' && ca <= 'z' ? ca - 32 : ca;
-    const int fb = cb >= 'a' && cb <= 'z' ? cb - 32 : cb;
-    if (fa != fb) return fa - fb;
-  }
-  return int(a[0]) - int(b[0]);
-}
-
 }  // namespace
+
+std::uint64_t gNameTablesGeneration = 1;
+const ProcessStateReset kResetNameTablesGeneration([] { ++gNameTablesGeneration; });
 
 // ---- CNameTable
 
@@ -48,7 +36,13 @@ void CNameTable::Init(CNameTable* parent, const char* name) {
   if (name) CToPStr(name, mName, kMaxTableName);
   mReferenced = false;
   mLocal = false;
+  ItemsChanged();
 }
+
+// A table made later at this address is not this one.
+CNameTable::~CNameTable() { ++gNameTablesGeneration; }
+
+void CNameTable::ItemsChanged() { ++gNameTablesGeneration; }
 
 CIdentifier* CNameTable::IdentifierAt(std::int32_t position) const {
   return static_cast<CIdentifier*>(ItemAt(position));
@@ -58,7 +52,7 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
   unsigned char buffer[kMaxIdentifierName + 1];
   ConstStr255Param sought = StoredForm(name, buffer);
   CObject** slots = Slots();
-  auto compareAt = [&](std::int32_t i) { return CompareNames(sought, static_cast<CIdentifier*>(slots[i])->mName); };
+  auto compareAt = [&](std::int32_t i) { return PStrCompare(sought, static_cast<CIdentifier*>(slots[i])->mName); };
   std::int32_t low = 0;
   std::int32_t high = mCount;
   // Arrays are mostly filled and read in key order: the place of the last search and the
@@ -139,6 +133,7 @@ bool CNameTable::Insert(CIdentifier* identifier) {
   }
   // The newcomer takes the slot before the old one goes, so no search sees a freed entry.
   Slots()[index] = identifier;
+  ItemsChanged();
   held->Dispose();
   return true;
 }
@@ -178,30 +173,6 @@ CIdentifier* CNameTable::Lookup(CNameTable* table, ConstStr255Param name, std::i
   }
   if (holder) *holder = nullptr;
   return nullptr;
-}
-
-CIdentifier* CNameTable::LookupHinted(CNameTable* table, ConstStr255Param name, std::int32_t depth,
-                                      std::int32_t& hint) {
-  if (!table || depth <= 0) return nullptr;
-  if (hint >= 0 && hint < table->mCount && name[0] <= kMaxIdentifierName) {
-    // The first table is searched first and holds a name once: a holder at the hinted
-    // place spelt the same way is what the search would find.
-    const unsigned char* held = static_cast<CIdentifier*>(table->Slots()[hint])->mName;
-    int i = name[0];
-    while (i >= 0 && held[i] == name[i]) --i;  // names are short: no library call
-    if (i < 0) {
-      table->mReferenced = true;
-      return table->IdentifierAt(hint + 1);
-    }
-  }
-  std::int32_t index;
-  if (table->Find(name, &index)) {
-    hint = index;
-    table->mReferenced = true;
-    return table->IdentifierAt(index + 1);
-  }
-  hint = -1;
-  return Lookup(table->mParent, name, depth - 1);
 }
 
 CIdentifier* CNameTable::FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self) {

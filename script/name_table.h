@@ -15,6 +15,12 @@ class CIdentifier;
 // Callers that search a whole chain pass this depth to CNameTable::Lookup.
 constexpr std::int32_t kWholeChain = 134217726;
 
+// Counts the changes of every name table other than arrays: a name added, replaced or
+// removed, a table emptied, made or destroyed. While it and the parent links of a chain
+// stay the same, a search of that chain finds what it found before (trees bind their
+// names by it).
+extern std::uint64_t gNameTablesGeneration;
+
 // Holds identifiers but does not own them: Dispose frees the storage only (the owner
 // disposes the identifiers, for instance with DisposeAll); Insert disposes an identifier
 // it replaces or refuses. Names compare with ASCII letters folded to upper case, shorter
@@ -24,6 +30,7 @@ class CNameTable : public CXList {
  public:
   CNameTable() = default;
   CNameTable(CNameTable* parent, const char* name) { Init(parent, name); }
+  ~CNameTable() override;
 
   // Empty (the storage keeps nothing; identifiers held before are forgotten, not
   // disposed), the parent, and the name cut to 31 bytes (null: no name).
@@ -50,10 +57,6 @@ class CNameTable : public CXList {
   // A hit marks the holding table referenced and stores it in *holder when given.
   static CIdentifier* Lookup(CNameTable* table, ConstStr255Param name, std::int32_t depth,
                              CNameTable** holder = nullptr);
-  // As Lookup, first trying the position hint (0-based; -1: none) in table itself, which
-  // receives where the name was found in table, or -1 when it was not found there.
-  static CIdentifier* LookupHinted(CNameTable* table, ConstStr255Param name, std::int32_t depth,
-                                   std::int32_t& hint);
   // As Lookup over the whole chain, except that a table in which the search meets self
   // is left for its parent: another identifier of self's name.
   static CIdentifier* FindNamesake(CNameTable* table, ConstStr255Param name, CIdentifier* self);
@@ -72,6 +75,9 @@ class CNameTable : public CXList {
   unsigned char mName[32] = {};      // length-prefixed label ("local" for a call's locals)
   bool mReferenced = false;          // a search found a name here (joined-table detection)
   bool mLocal = false;               // the locals table of a handler call
+
+ protected:
+  void ItemsChanged() override;
 
  private:
   // Bisection: true with *index at the holder of name, else false with *index where the
@@ -97,4 +103,9 @@ class CAssociativeArray : public CNameTable {
   void Release() override;
 
   std::int32_t mRefCount = 1;
+
+ protected:
+  // Elements are found through their array, never through a chain of scopes: filling an
+  // array leaves the names trees have bound alone.
+  void ItemsChanged() override {}
 };

@@ -283,42 +283,40 @@ TEST_F(NameTableTest, SearchesInAnyOrderFindTheHoldersOfABigTable) {
   }
 }
 
-TEST_F(NameTableTest, AHintedLookupTrustsItsHintOnlyWhereTheNameIs) {
-  auto* parent = new CNameTable(nullptr, "parent");
-  TableGuard parentGuard{parent};
-  auto* table = new CNameTable(parent, "local");
-  TableGuard tableGuard{table};
-  parent->Insert(Number("x", 1));
-  table->Insert(Number("a", 10));
-  table->Insert(Number("x", 2));
-  std::int32_t hint = -1;
-  CIdentifier* found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(NumberOf(found), 2);
-  EXPECT_EQ(hint, 1);
+TEST_F(NameTableTest, EveryChangeOfANameTableMovesTheGenerationAndArrayElementsDoNot) {
+  auto* table = new CNameTable(nullptr, "t");
+  TableGuard guard{table};
+  CIdentifier* x = Number("x", 1);
+  table->Insert(x);
+  std::uint64_t seen = gNameTablesGeneration;
+  auto changed = [&] {
+    const bool moved = gNameTablesGeneration != seen;
+    seen = gNameTablesGeneration;
+    return moved;
+  };
+  CNameTable::Lookup(table, P("x"), 1);
+  table->Define(Number("x", 5));  // a value moves in: no name changes
+  EXPECT_FALSE(changed());
+  table->Insert(Number("y", 2));
+  EXPECT_TRUE(changed());
+  table->Insert(Number("X", 3));  // replaces x in its slot
+  EXPECT_TRUE(changed());
+  CIdentifier* held = CNameTable::Lookup(table, P("x"), 1);
+  table->Remove(held);
+  held->Dispose();
+  EXPECT_TRUE(changed());
+  table->DisposeItems();  // a script unloaded keeps its table empty
+  EXPECT_TRUE(changed());
+  table->Init(nullptr, "again");
+  EXPECT_TRUE(changed());
+  (new CNameTable(nullptr, "other"))->Dispose();
+  EXPECT_TRUE(changed());
 
-  table->Insert(Number("b", 20));  // x moves up one place
-  for (const std::int32_t stale : {1, 0, 2, 99}) {
-    hint = stale;
-    found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);
-    ASSERT_NE(found, nullptr) << stale;
-    EXPECT_EQ(NumberOf(found), 2) << stale;
-    EXPECT_EQ(hint, 2) << stale;
-  }
-  found = CNameTable::LookupHinted(table, P("X"), kWholeChain, hint);  // caseless, not by the bytes
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(NumberOf(found), 2);
-
-  found = CNameTable::Lookup(table, P("x"), 1);
-  table->Remove(found);
-  found->Dispose();
-  found = CNameTable::LookupHinted(table, P("x"), kWholeChain, hint);  // the parent's now
-  ASSERT_NE(found, nullptr);
-  EXPECT_EQ(NumberOf(found), 1);
-  EXPECT_EQ(hint, -1);
-  hint = 1;
-  EXPECT_EQ(CNameTable::LookupHinted(table, P("x"), 1, hint), nullptr);
-  EXPECT_EQ(CNameTable::LookupHinted(table, P("a"), 0, hint), nullptr);
+  auto* array = new CAssociativeArray;
+  array->Insert(Number("1", 1));
+  array->Insert(Number("1", 2));
+  EXPECT_FALSE(changed());
+  array->Release();
 }
 
 TEST_F(NameTableTest, DisposingATableLeavesItsIdentifiersAlive) {

@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -59,10 +62,78 @@ void SetNodeRight(ScriptValue& node, ScriptValue* right) {
   SetLinks(node, links);
 }
 
-// Auxiliary bytes of a reference leaf: the interned name, then the lookup hint.
-constexpr std::size_t kNameByte = 4;
-constexpr std::size_t kHintByte = sizeof(ScriptValue::Auxiliary) - sizeof(std::int32_t);
-static_assert(kNameByte + sizeof(const unsigned char*) <= kHintByte);
+namespace {
+
+// The name of a reference leaf and where it was last found: one per spelling, shared by
+// every leaf of that name, made when a tree is built and kept for the whole process (as
+// interned literals are). A search of a chain depends only on the chain's tables, their
+// parent links and what they hold, so a binding is good while the tables' generation is
+// the one it was made in and the parent links from its first table up to the holder are
+// the ones it passed. Two ways: a name read alternately from two chains (the records of
+// two tables) keeps both.
+constexpr std::int32_t kMaxBoundDepth = 8;  // tables above the first one a binding passes
+
+struct NameBinding {
+  struct Way {
+    const CNameTable* start = nullptr;
+    std::uint64_t generation = 0;
+    CIdentifier* found = nullptr;
+    std::int32_t depth = 0;                       // the holder's place: 0 is start itself
+    CNameTable* path[kMaxBoundDepth + 1] = {};    // start's parent, its parent ... the holder
+  };
+  Way ways[2];
+  std::uint32_t nextWay = 0;
+  unsigned char name[kMaxIdentifierName + 1] = {};
+};
+
+std::mutex sBindingLock;  // trees may be built on any thread; bindings are used on the main one
+
+NameBinding* InternBinding(ConstStr255Param name) {
+  static auto* bindings = new std::unordered_map<std::string, NameBinding*>;  // never freed
+  std::lock_guard<std::mutex> guard(sBindingLock);
+  NameBinding*& binding = (*bindings)[PStrToString(name)];
+  if (!binding) {
+    binding = new NameBinding;
+    PStrCopyMax(name, binding->name, sizeof binding->name);
+  }
+  return binding;
+}
+
+// Auxiliary bytes 4 to 11 of a reference leaf: its name binding.
+constexpr std::size_t kBindingByte = 4;
+static_assert(kBindingByte + sizeof(NameBinding*) <= sizeof(ScriptValue::Auxiliary));
+
+NameBinding* BindingOf(const ScriptValue& reference) {
+  NameBinding* binding;
+  std::memcpy(&binding, reference.auxiliary.bytes + kBindingByte, sizeof binding);
+  return binding;
+}
+
+bool SamePath(const CNameTable* table, const NameBinding::Way& way) {
+  for (std::int32_t i = 0; i < way.depth; ++i) {
+    table = table->mParent;
+    if (table != way.path[i]) return false;
+  }
+  return true;
+}
+
+// Remembers where a search from names found identifier. Chains through an array (whose
+// changes the generation does not count) and very long chains are searched every time.
+void Bind(NameBinding& binding, CNameTable* names, CIdentifier* identifier, CNameTable* holder) {
+  NameBinding::Way way;
+  way.start = names;
+  way.generation = gNameTablesGeneration;
+  way.found = identifier;
+  for (CNameTable* table = names;; table = table->mParent) {
+    if (!table || dynamic_cast<CAssociativeArray*>(table)) return;
+    if (table == holder) break;
+    if (way.depth > kMaxBoundDepth) return;
+    way.path[way.depth++] = table->mParent;
+  }
+  binding.ways[binding.nextWay++ & 1] = way;
+}
+
+}  // namespace
 
 ScriptValue MakeIdentifierReference(CIdentifier* identifier) {
   ScriptValue reference;
@@ -73,14 +144,13 @@ ScriptValue MakeIdentifierReference(CIdentifier* identifier) {
 }
 
 void SetReferenceName(ScriptValue& reference, const CIdentifier* identifier) {
-  const unsigned char* name = identifier ? PStrIntern(identifier->mName) : nullptr;
-  std::memcpy(reference.auxiliary.bytes + kNameByte, &name, sizeof name);
+  NameBinding* binding = identifier ? InternBinding(identifier->mName) : nullptr;
+  std::memcpy(reference.auxiliary.bytes + kBindingByte, &binding, sizeof binding);
 }
 
 ConstStr255Param ReferenceName(const ScriptValue& reference) {
-  const unsigned char* name;
-  std::memcpy(&name, reference.auxiliary.bytes + kNameByte, sizeof name);
-  return name ? name : reference.payload.identifier->mName;
+  const NameBinding* binding = BindingOf(reference);
+  return binding ? binding->name : reference.payload.identifier->mName;
 }
 
 bool IsIdentifierReference(const ScriptValue& value) {
@@ -97,14 +167,19 @@ bool IsIdentifierReference(const ScriptValue& value) {
 }
 
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
-  // The hint is a cache, not a meaning of the tree: the reference stays the same leaf.
-  auto& bytes = const_cast<ScriptValue&>(reference).auxiliary.bytes;
-  std::int32_t hint;  // stored plus one: zero bytes are no hint
-  std::memcpy(&hint, bytes + kHintByte, sizeof hint);
-  --hint;
-  CIdentifier* found = CNameTable::LookupHinted(names, ReferenceName(reference), depth, hint);
-  ++hint;
-  std::memcpy(bytes + kHintByte, &hint, sizeof hint);
+  NameBinding* binding = BindingOf(reference);
+  if (!binding) return CNameTable::Lookup(names, reference.payload.identifier->mName, depth);
+  if (!names || depth <= 0) return nullptr;
+  for (const NameBinding::Way& way : binding->ways) {
+    if (way.start != names || way.generation != gNameTablesGeneration || way.depth >= depth) continue;
+    if (way.depth > 0 && !SamePath(names, way)) continue;
+    // What the search would do on finding it: mark the holding table.
+    (way.depth > 0 ? way.path[way.depth - 1] : names)->mReferenced = true;
+    return way.found;
+  }
+  CNameTable* holder = nullptr;
+  CIdentifier* found = CNameTable::Lookup(names, binding->name, depth, &holder);
+  if (found) Bind(*binding, names, found, holder);
   return found;
 }
 

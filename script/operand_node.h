@@ -34,7 +34,7 @@ void SetNodeLeft(ScriptValue& node, ScriptValue* left);
 void SetNodeRight(ScriptValue& node, ScriptValue* right);
 
 // A reference to an identifier: {the identifier's class code (6, 11, 19, 21, 22 ...), the
-// identifier}, with the identifier's interned name in auxiliary bytes 4 to 11. The
+// identifier}, with the binding of the identifier's name in auxiliary bytes 4 to 11. The
 // identifier is not owned and may be disposed while the tree lives (a global redefined, a
 // script unloaded): only the compiler reads it, while it compiles; a run reads the name.
 ScriptValue MakeIdentifierReference(CIdentifier* identifier);
@@ -47,8 +47,10 @@ ConstStr255Param ReferenceName(const ScriptValue& reference);
 // True for the reference kinds a tree may hold: 6, 11, 19, 21, 22.
 bool IsIdentifierReference(const ScriptValue& value);
 // The identifier of the reference's name along the chain from names (at most depth
-// tables), as CNameTable::Lookup finds it. The reference keeps, in its last auxiliary
-// bytes, where the name was found in names itself: a loop finds it again at once.
+// tables), as CNameTable::Lookup finds it. The name is bound to what the last searches
+// from a chain found, and searched again only when a name table has changed since
+// (gNameTablesGeneration) or the chain's parent links are not the ones it passed: a tree
+// evaluated again and again, per record or per loop step, finds its names at once.
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth);
 
 // A loop-variable field reference {24, the loop variable, table, field}: the shape and its
