@@ -2090,14 +2090,16 @@ TEST_F(SampleDocumentTest, TheUSDollarSuppliersBalanceIsKeptInBothCurrencies) {
                    "=GetBalance(\"Concat = \\\"2150-\\\"\", CurrentPeriod())",
                    "=GetBalance(\"AccountCode = \\\"2150\\\"\", CurrentPeriod())",
                    "=GetBalance(\"Concat = \\\"1020-\\\"\", CurrentPeriod())",
-                   "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod())", "=GetBalance(\"1\", CurrentPeriod())"}));
-  ASSERT_EQ(answers.size(), 7u);
+                   "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod())", "=GetBalance(\"1\", CurrentPeriod())",
+                   "=Find(\"Name.CCurrent\", \"Code = \\\"WIDGETUS\\\"\", 1, \",\")"}));
+  ASSERT_EQ(answers.size(), 8u);
   EXPECT_EQ(answers[1], "WUS11");
   EXPECT_NEAR(std::stod(answers[2]), -2400, 0.005) << "owed in dollars";
   EXPECT_NEAR(std::stod(answers[3]), -2400 / 0.60, 0.005) << "owed at home, at the bill's rate";
   EXPECT_NEAR(std::stod(answers[4]), 2480 + 2436 - 2 * 2400, 0.005) << "the dollar account in dollars";
   EXPECT_NE(std::stod(answers[5]), 0) << "the payments realised an exchange difference";
   EXPECT_NEAR(std::stod(answers[6]), 0, 0.005) << "the trial balance";
+  EXPECT_EQ(answers[7], "2400") << "the supplier's own balance, in its currency";
 }
 
 }  // namespace
