@@ -1,5 +1,6 @@
 #include "documents/sample_document.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "platform/embedded_resources.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
+#include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
 #include "storage/temp_folder.h"
 #include "storage/x_data_file.h"
@@ -38,6 +40,29 @@ class StFreshSampleCopy {
   StFreshSampleCopy& operator=(const StFreshSampleCopy&) = delete;
 };
 
+// Writes the bytes to fd, the file at path, and closes it; false, with the file removed,
+// when it could not be written whole.
+bool WriteAndClose(int fd, const std::string& path, const unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  if (close(fd) != 0 || done != size) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes the bytes into a new file at path; false when a file is there already or the
+// new one could not be written.
+bool WriteNewFile(const std::string& path, const unsigned char* data, std::size_t size) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  return fd >= 0 && WriteAndClose(fd, path, data, size);
+}
+
 }  // namespace
 
 std::string SampleDocumentName() {
@@ -58,16 +83,7 @@ OSErr MakeSampleDocumentFile(const std::string& path) {
   OSErr error = noErr;
   const int fd = CreatePrivateTempFile("Duvi ", ".gz", archivePath, &error);
   if (fd < 0) return error != noErr ? error : OSErr(-34);
-  std::size_t done = 0;
-  while (done < resource->size) {
-    const ssize_t n = write(fd, resource->data + done, resource->size - done);
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
-  if (close(fd) != 0 || done != resource->size) {
-    std::remove(archivePath.c_str());
-    return OSErr(-34);
-  }
+  if (!WriteAndClose(fd, archivePath, resource->data, resource->size)) return OSErr(-34);
   CFileSpec archive;
   archive.SetPath(archivePath.c_str());
   CFileSpec destination;
@@ -75,6 +91,20 @@ OSErr MakeSampleDocumentFile(const std::string& path) {
   error = GunzipFile(archive, &destination, kCreatorCode, kDocumentFileType, false);
   std::remove(archivePath.c_str());
   return error;
+}
+
+int InstallSampleReports() {
+  if (!EnsureCustomPluginsFolder()) return -1;
+  const CFileSpec& folder = PlugInFolderSpec(PlugInFolder::CustomReports);
+  std::error_code error;
+  if (!std::filesystem::is_directory(folder.GetPathString(), error)) return -1;
+  int written = 0;
+  for (HRSRC report : EmbeddedResourcesOfType(kSampleReportResourceType)) {
+    // The name is the build's own file name; one that would leave the folder is not written.
+    if (report->name.empty() || report->name.find('/') != std::string::npos || report->name[0] == '.') continue;
+    if (WriteNewFile(folder.GetPathString() + "/" + report->name, report->data, report->size)) ++written;
+  }
+  return written;
 }
 
 bool FreshSampleCopy() { return sFreshSampleCopy; }
@@ -101,6 +131,7 @@ bool OpenSampleDocument(const std::string& parameter, const SampleOpener& open) 
     gGlobal->SetLong(kLongLastBackup, std::int32_t(MakeDate(31, 12, 2036)));
     gGlobal->SetLong(kLongFixedDateMarker, -1);
     SaveAndReopenWorkingCopy();
+    if (InstallSampleReports() < 0) LogMessage("[ERROR] no custom reports folder for the sample's reports");
   }
   return true;
 }

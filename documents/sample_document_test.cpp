@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "documents/document_test_util.h"
@@ -83,6 +84,29 @@ TEST_F(SampleDocumentTest, ADamagedResourceLeavesNoFileAndOpensNothing) {
     EXPECT_FALSE(asked);
     EXPECT_FALSE(fs::exists(SampleDocumentPath("Damaged.brantovale")));
   }
+}
+
+// The sample's reports go into the custom reports folder beside the open document; a file
+// already there is the user's and stays, and a name that would leave the folder is not
+// written.
+TEST_F(SampleDocumentTest, ReportsAreInstalledBesideTheDocumentKeepingTheUsersFiles) {
+  static const std::string profit = "profit report", sheet = "sheet report", escape = "escape";
+  RegisterEmbeddedResource(kSampleReportResourceType, "Profit.crep", profit.data(), profit.size());
+  RegisterEmbeddedResource(kSampleReportResourceType, "Sheet.crep", sheet.data(), sheet.size());
+  RegisterEmbeddedResource(kSampleReportResourceType, "../Escape.crep", escape.data(), escape.size());
+  ASSERT_NO_FATAL_FAILURE(New());
+  const fs::path reports = fs::path(path).parent_path() / "Brantovale Custom Plug-Ins" / "Reports";
+  fs::create_directories(reports);
+  std::ofstream(reports / "Sheet.crep") << "mine";
+  EXPECT_EQ(InstallSampleReports(), 1);
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  EXPECT_EQ(read(reports / "Profit.crep"), profit);
+  EXPECT_EQ(read(reports / "Sheet.crep"), "mine");
+  EXPECT_FALSE(fs::exists(reports.parent_path() / "Escape.crep"));
+  EXPECT_EQ(InstallSampleReports(), 0);  // nothing new the second time
 }
 
 }  // namespace

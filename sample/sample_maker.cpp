@@ -2,7 +2,9 @@
 // through the program's own services: a new document whose year runs from February 2024 to
 // January 2025 (January 2025 the current period) with the company's settings and currencies;
 // the command stream make_sample.txt run on it by the command-line shell (imports, postings);
-// then the receipts and payments allocated to invoices (allocations.txt), posted. The result
+// then the funds transfers between its bank accounts (transfers.txt) and the receipts and
+// payments allocated to invoices (allocations.txt), posted; then the bank reconciled month
+// by month and its last statement imported, ready to reconcile (reconciliations.txt). The result
 // is checked (the trial balance is zero, every integrity check of the diagnostics passes),
 // marked as the sample (its today is 31 January 2025) and written as a gzip file for the
 // program's sample-document resource; the reports of reports.txt are written beside it.
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "admin/document_diagnostics.h"
+#include "accounting/bank_reconciliation.h"
+#include "accounting/funds_transfer.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "app/composition_root.h"
@@ -32,6 +36,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "import/qif_statement.h"
+#include "import/statement_accept.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/off_ledger.h"
@@ -48,6 +54,13 @@ namespace {
 constexpr char kCommandStream[] = "make_sample.txt";
 constexpr char kCurrencies[] = "currencies.txt";
 constexpr char kAllocations[] = "allocations.txt";
+constexpr char kDeltaLedgers[] = "delta_ledgers.txt";
+constexpr char kTransfers[] = "transfers.txt";
+constexpr char kReconciliations[] = "reconciliations.txt";
+// The statement import's settings: its bank account and the accounts of uncoded lines.
+constexpr char kStatementBank[] = "BANK1";
+constexpr char kStatementIncome[] = "4200";
+constexpr char kStatementExpense[] = "6400";
 constexpr char kReports[] = "reports.txt";
 // The lines every passing diagnostics run consists of.
 const std::vector<std::string> kPassingChecks = {"Blocks OK, ", "Indexes OK, ", "Ledgers OK", "Transactions OK"};
@@ -75,11 +88,12 @@ std::vector<std::vector<std::string>> ReadTable(const std::string& path) {
 }
 
 // The foreign currencies of currencies.txt, which no import makes: the currency record
-// (its rate in every period, its unrealised and realised gains accounts) and the delta
-// ledger "-~~DEL" of the control account kept in it, which holds the exchange differences.
+// (its rate in every period, its unrealised and realised gains accounts); and the delta
+// ledger "-~~DEL" of each account kept in a foreign currency (delta_ledgers.txt), which
+// holds its exchange differences.
 bool SetUpCurrencies() {
   for (const std::vector<std::string>& row : ReadTable(kCurrencies)) {
-    if (row.size() < 6 || row[5].size() != 2) return Fail(std::string("a short line in ") + kCurrencies);
+    if (row.size() < 4) return Fail(std::string("a short line in ") + kCurrencies);
     OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
     currency->Clear();
     SetTextField(*currency, OffLedgerFields::Kind, "CUR");
@@ -88,13 +102,41 @@ bool SetUpCurrencies() {
     SetTextField(*currency, OffLedgerFields::LinkedAccountR, row[3]);
     static_cast<COffLedger&>(*currency).WBalance(-1, std::stod(row[1]));
     if (currency->Write() != noErr) return Fail("could not write the currency " + row[0]);
+  }
+  for (const std::vector<std::string>& row : ReadTable(kDeltaLedgers)) {
+    if (row.size() < 2 || row[1].size() != 2) return Fail(std::string("a short line in ") + kDeltaLedgers);
     OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
     ledger->Clear();
-    SetTextField(*ledger, LedgerFields::AccountCode, row[4]);
+    SetTextField(*ledger, LedgerFields::AccountCode, row[0]);
     SetTextField(*ledger, LedgerFields::Department, "~~DEL");
-    SetField16(*ledger, LedgerFields::Type, std::uint16_t((std::uint8_t(row[5][0]) << 8) | std::uint8_t(row[5][1])));
+    SetField16(*ledger, LedgerFields::Type, std::uint16_t((std::uint8_t(row[1][0]) << 8) | std::uint8_t(row[1][1])));
     static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
-    if (ledger->Write() != noErr) return Fail("could not write the delta ledger of " + row[4]);
+    if (ledger->Write() != noErr) return Fail("could not write the delta ledger of " + row[0]);
+  }
+  return true;
+}
+
+// A date of the data files, "yyyy-mm-dd".
+bool ReadDate(const std::string& text, Date1904& date) {
+  if (text.size() != 10) return false;
+  date = MakeDate(std::stoi(text.substr(8, 2)), std::stoi(text.substr(5, 2)), std::stoi(text.substr(0, 4)));
+  return true;
+}
+
+// The funds transfers of transfers.txt between bank accounts, made and posted as the
+// Transfer Funds command makes them (a foreign destination takes its own amount).
+bool MakeTransfers() {
+  for (const std::vector<std::string>& row : ReadTable(kTransfers)) {
+    FundsTransfer transfer;
+    if (row.size() < 7 || !ReadDate(row[1], transfer.date)) return Fail(std::string("a short line in ") + kTransfers);
+    transfer.reference = row[0];
+    transfer.from = row[2];
+    transfer.to = row[3];
+    transfer.amount = std::stod(row[4]);
+    transfer.received = std::stod(row[5]);
+    transfer.description = row[6];
+    transfer.period = CPeriods::Installed()->DateToPeriod(transfer.date, false);
+    if (FundsTransferPayment(transfer) == 0) return Fail("could not post the transfer " + row[0]);
   }
   return true;
 }
@@ -109,6 +151,9 @@ void SetUpCompany() {
       {"remit_msg", "Thank you for your business. Please pay by the 20th of the month following invoice."},
   };
   for (const auto& [name, text] : fields) gGlobal->SetText(name, text);
+  gGlobal->SetText("qifBank", kStatementBank);
+  gGlobal->SetText("qifIncomeDefault", kStatementIncome);
+  gGlobal->SetText("qifExpenseDefault", kStatementExpense);
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
 }
 
@@ -196,15 +241,16 @@ std::int32_t TransactionOfReference(const std::string& ref) {
 // The receipts and payments of allocations.txt, which the import has no columns for: each
 // reference becomes an unposted receipt ("CRX") or payment ("CPC") without lines whose
 // allocations to invoices wait as Payments records, then posted through the posting
-// command, which settles the invoices and writes the receipt's lines.
+// command, which settles the invoices and writes the receipt's lines. A payment with a
+// currency and rate is made in that currency at that rate from a bank account kept in it;
+// the posting realises the exchange difference against the invoices' rates.
 bool PostAllocations() {
   std::vector<std::vector<std::string>> rows = ReadTable(kAllocations);
   std::size_t at = 0;
   while (at < rows.size()) {
     const std::vector<std::string>& head = rows[at];
-    if (head.size() < 8 || head[1].size() != 10) return Fail(std::string("a short line in ") + kAllocations);
-    const Date1904 date = MakeDate(std::stoi(head[1].substr(8, 2)), std::stoi(head[1].substr(5, 2)),
-                                   std::stoi(head[1].substr(0, 4)));
+    Date1904 date = 0;
+    if (head.size() < 8 || !ReadDate(head[1], date)) return Fail(std::string("a short line in ") + kAllocations);
     double gross = 0;
     std::size_t end = at;
     for (; end < rows.size() && rows[end].size() >= 8 && rows[end][0] == head[0]; ++end)
@@ -219,6 +265,10 @@ bool PostAllocations() {
     SetField32(*trans, TransactionFields::TransDate, date);
     SetField16(*trans, TransactionFields::Period, std::uint16_t(CPeriods::Installed()->DateToPeriod(date, false)));
     SetMoneyField(*trans, TransactionFields::Gross, gross);
+    if (head.size() >= 10 && !head[8].empty()) {
+      SetTextField(*trans, TransactionFields::Currency, head[8]);
+      SetDoubleField(*trans, TransactionFields::ExchangeRate, std::stod(head[9]));
+    }
     if (trans->Write() != noErr) return Fail("could not write " + head[0]);
     const std::int32_t sequence = std::int32_t(trans->Selection()->CurrentSequenceNumber());
     for (; at < end; ++at) {
@@ -234,6 +284,56 @@ bool PostAllocations() {
     Owned<CSelection> one(NewSelection(kTransactionTable));
     one->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
     if (!PostSelectedTransactions(*one, kPostInteractively, -1)) return Fail("could not post " + head[0]);
+  }
+  return true;
+}
+
+// Imports the statement file into the statement bank account as the statement window
+// accepts it with auto-reconcile on; its lines' sum is the statement's movement.
+bool ImportStatement(const std::string& file, double& movement) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  QIFStatementOptions read;
+  read.dayFirst = true;
+  const std::vector<StatementLine> lines = ReadQIFStatement(text, read);
+  if (lines.empty()) return Fail("no statement lines in " + file);
+  StatementAcceptOptions options;
+  options.bankAccount = gGlobal->Text("qifBank");
+  options.incomeAccount = gGlobal->Text("qifIncomeDefault");
+  options.expenseAccount = gGlobal->Text("qifExpenseDefault");
+  options.autoReconcile = true;
+  const StatementAcceptResult result = AcceptStatement(lines, options);
+  if (result.failedLine != 0) return Fail(file + ": line " + std::to_string(result.failedLine) + ": " + result.message);
+  movement = 0;
+  for (const StatementLine& line : lines) movement += line.type == "CR" ? line.amount : -line.amount;
+  return true;
+}
+
+// The bank reconciliations of reconciliations.txt, in order. A statement date alone is a
+// statement that showed every line up to that date: reconciled and finalised. A statement
+// file is imported (its lines marked for the next reconciliation, the bank's own lines
+// written as transactions for the user to code) and the next reconciliation set up for its
+// date and closing balance, left for the user to finish.
+bool Reconcile() {
+  for (const std::vector<std::string>& row : ReadTable(kReconciliations)) {
+    ReconciliationParams params;
+    Date1904 date = 0;
+    if (row.size() < 2 || !ReadDate(row[1], date)) return Fail(std::string("a short line in ") + kReconciliations);
+    params.account = row[0];
+    LoadPendingReconciliation(params);
+    params.date = date;
+    if (row.size() > 2 && !row[2].empty()) {
+      double movement = 0;
+      if (!ImportStatement(row[2], movement)) return false;
+      params.closing = params.opening + movement;
+      SaveReconciliationRecord(params, false);
+      continue;
+    }
+    const std::vector<ReconciliationLine> lines = ReconciliationCandidates(params.account, date);
+    params.closing = params.opening;
+    for (const ReconciliationLine& line : lines) params.closing += line.amount;
+    if (FinaliseReconciliation(params, lines, std::vector<bool>(lines.size(), true)) == 0)
+      return Fail("could not reconcile " + params.account + " to " + row[1]);
   }
   return true;
 }
@@ -353,7 +453,7 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
-  const bool marked = PostAllocations() && CheckAndMark();
+  const bool marked = MakeTransfers() && PostAllocations() && Reconcile() && CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
 }

@@ -1906,7 +1906,8 @@ struct SampleFigures {
   std::map<std::string, double> net;    // account -> net of the lines posted to it
   std::map<std::string, double> gross;  // "DI", "CI" (home currency), "CR", "CP" -> gross
   double received = 0;                  // allocated receipts
-  double paid = 0;                      // allocated payments
+  double paid = 0;                      // allocated payments in the home currency
+  double transferred = 0;               // moved out of the home bank account BANK1
 };
 
 std::vector<std::string> SplitCells(const std::string& line, char separator) {
@@ -1937,7 +1938,14 @@ SampleFigures ReadSampleFigures() {
   std::getline(allocations, line);
   while (std::getline(allocations, line)) {
     const std::vector<std::string> cells = SplitCells(line, '\t');
+    if (cells.size() > 8 && !cells[8].empty()) continue;  // paid in a foreign currency
     (cells[2] == "CRX" ? figures.received : figures.paid) += std::stod(cells[6]);
+  }
+  std::istringstream transfers(shell_test::ReadFile(folder + "transfers.txt"));
+  std::getline(transfers, line);
+  while (std::getline(transfers, line)) {
+    const std::vector<std::string> cells = SplitCells(line, '\t');
+    if (cells[2] == "BANK1") figures.transferred += std::stod(cells[4]);
   }
   return figures;
 }
@@ -1999,18 +2007,19 @@ TEST_F(SampleDocumentTest, BooksBalanceAndPassEveryIntegrityCheck) {
   EXPECT_NEAR(std::stod(answers[2]), 0, 0.005) << "the trial balance";
   EXPECT_NEAR(std::stod(answers[3]), figures.gross.at("DI") - figures.received, 0.005) << "receivables";
   EXPECT_NEAR(std::stod(answers[4]),
-              figures.gross.at("CR") - figures.gross.at("CP") + figures.received - figures.paid, 0.005)
+              figures.gross.at("CR") - figures.gross.at("CP") + figures.received - figures.paid -
+                  figures.transferred,
+              0.005)
       << "the bank";
   EXPECT_NEAR(std::stod(answers[5]), -figures.net.at("4000"), 0.005) << "the year's widget sales";
 }
 
-// The reports the build wrote beside the sample (sample/reports.txt), run on it.
+// The sample's reports (sample/reports.txt), which the fresh copy installs into the user's
+// reports folder, run on it by name.
 TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
   const SampleFigures figures = ReadSampleFigures();
-  const std::string reports = (fs::path(ProgramPath()).parent_path().parent_path() / "sample").string() + "/";
-  const std::vector<std::string> answers =
-      Answers(Run({"doreport report=\"" + reports + "Duvi Profit and Loss.crep\" from=\"212\"",
-                   "doreport report=\"" + reports + "Duvi Balance Sheet.crep\" from=\"212\""}));
+  const std::vector<std::string> answers = Answers(Run({"doreport report=\"Duvi Profit and Loss\" from=\"212\"",
+                                                        "doreport report=\"Duvi Balance Sheet\" from=\"212\""}));
   ASSERT_EQ(answers.size(), 3u);
   const std::map<std::string, double> pandl = ReportFigures(answers[1]);
   const std::map<std::string, double> sheet = ReportFigures(answers[2]);
@@ -2068,6 +2077,76 @@ TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
     ++invoices;
   }
   EXPECT_EQ(invoices, pages) << text;
+}
+
+// A user's report of a sample report's name is kept; the others are installed beside it.
+TEST_F(SampleDocumentTest, ReportsInstalledWithTheCopyKeepAUsersFileOfTheSameName) {
+  const std::string reports = data->Folder() + "/Brantovale/Brantovale Custom Plug-Ins/Reports/";
+  fs::create_directories(reports);
+  std::ofstream(reports + "Duvi Balance Sheet.crep") << "the user's own";
+  const std::vector<std::string> answers = Answers(Run({"doreport report=\"Duvi Profit and Loss\" from=\"212\""}));
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_NE(answers[1].find("4000"), std::string::npos) << answers[1];
+  EXPECT_EQ(shell_test::ReadFile(reports + "Duvi Balance Sheet.crep"), "the user's own");
+}
+
+// The bank: reconciled month by month to 30 November 2024; the statement of December and
+// January (sample/bank_statement.qif) imported into the next reconciliation: the lines it
+// shows marked, the bank's own lines (interest, a fee) written for the user to code, the
+// payment the bank has not seen yet left open, and the reconciliation set up for 31 January.
+TEST_F(SampleDocumentTest, TheBankIsReconciledToNovemberAndItsLastStatementIsReadyToReconcile) {
+  // The statement's lines: one mark each, and their sum is the statement's movement.
+  std::istringstream statement(shell_test::ReadFile(std::string(BV_SOURCE_DIR) + "/sample/bank_statement.qif"));
+  std::string expectedMarks;
+  double movement = 0;
+  for (std::string line; std::getline(statement, line);) {
+    if (line.empty() || line[0] != 'T') continue;
+    expectedMarks += expectedMarks.empty() ? "-1" : ",-1";
+    line.erase(std::remove(line.begin(), line.end(), ','), line.end());
+    movement += std::stod(line.substr(1));
+  }
+  const auto bankLines = [](const std::string& search) {
+    return "=Find(\"Detail.Statement\", \"Detail.Account = \\\"BANK1-\\\" and " + search + "\", 1000, \",\")";
+  };
+  const std::vector<std::string> answers =
+      Answers(Run({bankLines("Detail.Period <= 210 and Detail.Statement <= 0"),
+                   bankLines("Detail.Period > 210 and Detail.Statement > 0"), bankLines("Detail.Statement < 0"),
+                   bankLines("Detail.Period > 210 and Detail.Statement = 0"),
+                   "=Find(\"Transaction.OurRef\", \"Flag = \\\"?\\\"\", 10, \",\")",
+                   "=Find(\"BankRecs.Statement\", \"Account = \\\"BANK1\\\"\", 20, \",\")",
+                   "=Find(\"BankRecs.Statement\", \"ReconciledTime = 0\", 20, \",\")",
+                   "=Find(\"BankRecs.Opening\", \"ReconciledTime = 0\", 20, \",\")",
+                   "=Find(\"BankRecs.Closing\", \"ReconciledTime = 0\", 20, \",\")"}));
+  ASSERT_EQ(answers.size(), 10u);
+  EXPECT_EQ(answers[1], "") << "every line to November is reconciled";
+  EXPECT_EQ(answers[2], "") << "nothing after November is reconciled";
+  EXPECT_EQ(answers[3], expectedMarks) << "each statement line marks one bank line";
+  EXPECT_EQ(answers[4], "0") << "one payment is not on the statement";
+  EXPECT_EQ(answers[5], "INT1224,MTF0125,INT0125") << "the bank's own lines wait to be coded";
+  EXPECT_EQ(answers[6], "1,2,3,4,5,6,7,8,9,10,11");
+  EXPECT_EQ(answers[7], "11") << "the next statement is pending";
+  EXPECT_NEAR(std::stod(answers[9]) - std::stod(answers[8]), movement, 0.005) << "its closing balance is the statement's";
+}
+
+// The US dollar supplier: two bills paid in dollars from the dollar account at other rates
+// than the bills', the third outstanding; its payables ledger holds dollars, its delta
+// ledger the difference to their value at home.
+TEST_F(SampleDocumentTest, TheUSDollarSuppliersBalanceIsKeptInBothCurrencies) {
+  const std::vector<std::string> answers =
+      Answers(Run({"=Find(\"Transaction.OurRef\", \"NameCode = \\\"WIDGETUS\\\" and Type = \\\"CII\\\"\", 10, \",\")",
+                   "=GetBalance(\"Concat = \\\"2150-\\\"\", CurrentPeriod())",
+                   "=GetBalance(\"AccountCode = \\\"2150\\\"\", CurrentPeriod())",
+                   "=GetBalance(\"Concat = \\\"1020-\\\"\", CurrentPeriod())",
+                   "=GetBalance(\"AccountCode = \\\"6820\\\"\", CurrentPeriod())", "=GetBalance(\"1\", CurrentPeriod())",
+                   "=Find(\"Name.CCurrent\", \"Code = \\\"WIDGETUS\\\"\", 1, \",\")"}));
+  ASSERT_EQ(answers.size(), 8u);
+  EXPECT_EQ(answers[1], "WUS11");
+  EXPECT_NEAR(std::stod(answers[2]), -2400, 0.005) << "owed in dollars";
+  EXPECT_NEAR(std::stod(answers[3]), -2400 / 0.60, 0.005) << "owed at home, at the bill's rate";
+  EXPECT_NEAR(std::stod(answers[4]), 2480 + 2436 - 2 * 2400, 0.005) << "the dollar account in dollars";
+  EXPECT_NE(std::stod(answers[5]), 0) << "the payments realised an exchange difference";
+  EXPECT_NEAR(std::stod(answers[6]), 0, 0.005) << "the trial balance";
+  EXPECT_EQ(answers[7], "2400") << "the supplier's own balance, in its currency";
 }
 
 }  // namespace

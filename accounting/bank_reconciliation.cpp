@@ -1,0 +1,143 @@
+#include "accounting/bank_reconciliation.h"
+
+#include <map>
+
+#include "accounting/allocation_records.h"
+#include "accounting/funds_transfer.h"
+#include "accounting/record_rewrite.h"
+#include "foundation/exceptions.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/log_record.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/session.h"
+
+namespace {
+
+// Database transaction kind of a finalised reconciliation.
+constexpr DbTransactionKind kTransFinaliseReconciliation = 10;
+constexpr FourCharCode kLogReconciled = MakeFourCharCode("reco");
+
+// Selects the account's pending records (ReconciledTime 0), the highest statement first;
+// their count.
+std::int32_t SelectPending(CSelection& selection, const std::string& account) {
+  if (SearchText(selection, kSearchNew, BankRecsFields::Account, account) == 0) return 0;
+  selection.Search(kSearchNarrow, BankRecsFields::ReconciledTime, kRelationEqual, std::intptr_t(0));
+  const std::int16_t field = BankRecsFields::Statement;
+  const std::uint32_t direction = kDirectionDescending;
+  selection.VSortByField(1, &field, &direction);
+  return selection.Count();
+}
+
+void WriteRecord(CRecord& record, const ReconciliationParams& params, std::uint32_t reconciledTime) {
+  SetTextField(record, BankRecsFields::Account, params.account);
+  SetField32(record, BankRecsFields::Date, params.date);
+  SetMoneyField(record, BankRecsFields::Opening, params.opening);
+  SetMoneyField(record, BankRecsFields::Closing, params.closing);
+  SetField16(record, BankRecsFields::Statement, std::uint16_t(params.statement));
+  SetField32(record, BankRecsFields::ReconciledTime, reconciledTime);
+  SetMoneyField(record, BankRecsFields::Discrepancy, params.discrepancy);
+}
+
+}  // namespace
+
+void LoadPendingReconciliation(ReconciliationParams& params) {
+  OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
+  if (SelectPending(*record->Selection(), params.account) > 0 && record->LoadAt(0)) {
+    params.date = RawField32(*record, BankRecsFields::Date);
+    params.opening = record->GetNumber(BankRecsFields::Opening);
+    params.closing = record->GetNumber(BankRecsFields::Closing);
+    params.statement = std::int16_t(RawField16(*record, BankRecsFields::Statement));
+    params.discrepancy = record->GetNumber(BankRecsFields::Discrepancy);
+    return;
+  }
+  params.date = DateToday();
+  params.opening = params.closing = 0;
+  params.statement = 1;
+}
+
+std::int32_t SaveReconciliationRecord(const ReconciliationParams& params, bool finalise) {
+  OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
+  CSelection* pending = record->Selection();
+  const std::int32_t count = SelectPending(*pending, params.account);
+  if (count > 0 && record->LoadAt(0)) {
+    const std::uint32_t kept = record->Selection()->CurrentSequenceNumber();
+    // Only the pending record of the highest statement stays.
+    for (std::int32_t i = count - 1; i >= 1; --i) {
+      if (record->LoadAt(i) && pending->CurrentSequenceNumber() != kept) pending->DeleteRecord();
+    }
+    pending->Search(kSearchNew, BankRecsFields::SequenceNumber, kRelationEqual, std::intptr_t(kept));
+    record->LoadAt(0);
+    record->ReadWithLock();
+  } else {
+    record->Clear();
+  }
+  WriteRecord(*record, params, finalise ? DateTimeNow() : 0);
+  if (record->Write() != noErr) throw Exception("a bank reconciliation record could not be written");
+  const std::int32_t sequence = std::int32_t(pending->CurrentSequenceNumber());
+  pending->UnlockCurrentRecord();
+  if (!finalise) return 0;
+  ReconciliationParams next = params;
+  next.opening = next.closing = params.closing;
+  next.statement = std::int16_t(params.statement + 1);
+  next.discrepancy = 0;
+  OwnedRecord following = NewRecordOnSelection(kBankRecsTable);
+  following->Clear();
+  WriteRecord(*following, next, 0);
+  if (following->Write() != noErr) throw Exception("a bank reconciliation record could not be written");
+  return sequence;
+}
+
+std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& account, Date1904 statementDate) {
+  std::vector<ReconciliationLine> lines;
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  CSelection* found = line->Selection();
+  if (account.empty() || !IsExactCode(account) || !ReadTransferAccount(account).bank ||
+      SearchText(*found, kSearchNew, DetailFields::Account, account + "-") == 0) {
+    return lines;
+  }
+  found->Search(kSearchNarrow, DetailFields::Statement, kRelationAtMost, std::intptr_t(0));
+  // Each transaction's date and posted state, read once.
+  std::map<std::int32_t, std::pair<bool, Date1904>> parents;
+  for (std::int32_t i = 0; i < found->Count(); ++i) {
+    if (!line->LoadAt(i)) continue;
+    const std::int32_t parent = RawValue<std::int32_t>(*line, DetailFields::ParentSeq);
+    auto known = parents.find(parent);
+    if (known == parents.end()) {
+      OwnedRecord trans = FindBySequence(kTransactionTable, parent);
+      const bool posted = trans && static_cast<CTransaction&>(*trans).IsPosted();
+      known = parents.emplace(parent, std::make_pair(posted, posted ? RawField32(*trans, TransactionFields::TransDate) : 0)).first;
+    }
+    if (!known->second.first || known->second.second > statementDate) continue;
+    lines.push_back({std::int32_t(found->CurrentSequenceNumber()), known->second.second,
+                     line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit),
+                     RawValue<std::int32_t>(*line, DetailFields::Statement)});
+  }
+  return lines;
+}
+
+std::int32_t FinaliseReconciliation(const ReconciliationParams& params, const std::vector<ReconciliationLine>& candidates,
+                                    const std::vector<bool>& marked) {
+  StSessionTransaction transaction(kTransFinaliseReconciliation);
+  Str255 account = {0}, number = {0};
+  StringToPStr(params.account, account);
+  StringToPStr(std::to_string(params.statement), number);
+  CLog log;
+  log.AddEntry(kLogReconciled, account[0] < 16 ? account : nullptr, number);
+  const std::int32_t reconciliation = SaveReconciliationRecord(params, true);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const std::int32_t statement = i < marked.size() && marked[i] ? reconciliation : 0;
+    if (candidates[i].statement == statement) continue;
+    OwnedRecord stored = FindBySequence(kDetailTable, candidates[i].sequence);
+    if (!stored) continue;
+    stored->ReadWithLock();
+    SetField32(*stored, DetailFields::Statement, std::uint32_t(statement));
+    if (stored->Write() != noErr) throw Exception("a reconciled bank line could not be written");
+    stored->Selection()->UnlockCurrentRecord();
+  }
+  return reconciliation;
+}
