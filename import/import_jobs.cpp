@@ -91,7 +91,11 @@ void CImportJob::StashSmart(std::int16_t table, std::int16_t field, std::int16_t
 }
 
 std::int32_t CImportJob::ImportRecord() {
-  if (!IsAssigned(JobFields::Status)) SetTextField(*mRecord, JobFields::Status, "OP");
+  if (!IsAssigned(JobFields::Status)) {
+    Str255 open;
+    StringToPStr("OP", open);
+    mRecord->Stash(JobFields::Status, open);
+  }
   const std::int32_t errors = CheckRecord();
   if (mPass == 0 || errors > 0) return errors;
   const bool quoted = std::fabs(mRecord->GetNumber(JobFields::Quote)) >= 0.0001;
@@ -107,13 +111,18 @@ std::int32_t CImportJob::ImportRecord() {
   return 0;
 }
 
+bool CImportJob::WorkedOutCode() const {
+  const CMapEntry* entry = mMap.Find(kJobTable, JobFields::Code);
+  return entry && entry->kind == kMapWorkItOut;
+}
+
 std::int32_t CImportJob::CheckRecord() {
   std::int32_t errors = 0;
   const std::string code = TextOf(*mRecord, JobFields::Code);
   if (code.empty()) {
     ReportCode(kMsgJobCodeMissing, "");
     ++errors;
-  } else if (mKeys.count(code) || FindOneByCode(kJobTable, JobFields::Code, code)) {
+  } else if (!WorkedOutCode() && (mKeys.count(code) || FindOneByCode(kJobTable, JobFields::Code, code))) {
     if (mUpdateIfExists) {
       ReportError(mLine, kMsgUpdateNotAvailable, "Updating existing jobs is not available in this version.");
     } else {
@@ -141,8 +150,8 @@ std::int32_t CImportJob::CheckRecord() {
     if (HeadlessFlag && mPass == 0) ReportCode(kMsgWorkInProgressAccount, account.empty() ? "<blank>" : AsLedgerCode(account), fallback);
     SetTextField(*mRecord, JobFields::WIPAccount, fallback);
   }
-  const std::string status = TextOf(*mRecord, JobFields::Status);
-  if (status != "OP" && status != "QU") {
+  const std::uint16_t status = RawField16(*mRecord, JobFields::Status);
+  if (status != TwoCharCode('O', 'P') && status != TwoCharCode('Q', 'U')) {
     ReportError(mLine, kMsgJobStatus);
     ++errors;
   }

@@ -29,6 +29,9 @@ class CImportJob : public CImport {
 
  private:
   std::int32_t CheckRecord();
+  // Whether the map works the code out (from the job sequence, in the import pass): then
+  // the check pass's placeholder is not a repeated code.
+  bool WorkedOutCode() const;
   void ReportCode(std::int16_t message, const std::string& code, const std::string& second = {});
 
   bool mUpdateIfExists = false;

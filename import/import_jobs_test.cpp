@@ -57,7 +57,7 @@ TEST_F(ImportJobsTest, JobsAreOpenOrQuotedWithAWorkInProgressLedger) {
   EXPECT_EQ(Job("J2", JobFields::Flags), "2") << "a job with a quote";
   EXPECT_EQ(Job("J1", JobFields::WIPAccount), "") << "the default ledger stands behind an empty account";
   EXPECT_EQ(Job("J3", JobFields::WIPAccount), "1350") << "an account without a ledger gives way to the default";
-  EXPECT_TRUE(Logged("Line 4: The Work-In-Progress account \xE2\x80\x9CNOPE-\xE2\x80\x9D is not valid. "
+  EXPECT_TRUE(Logged("Line 3: The Work-In-Progress account \xE2\x80\x9CNOPE-\xE2\x80\x9D is not valid. "
                      "Default account (1350) will be substituted."));
 }
 
@@ -80,10 +80,10 @@ TEST_F(ImportJobsTest, OneBadLineWritesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"GOOD1\tALPINE\t0\t", "Line 3: The code \xE2\x80\x9CGOOD1\xE2\x80\x9D is already in use."},
-      {"\tALPINE\t0\t", "Line 3: The job code \xE2\x80\x9C\xE2\x80\x9D does not exist."},
-      {"BAD\tKIWIMET\t0\t", "Line 3: The Name \xE2\x80\x9CKIWIMET\xE2\x80\x9D is not of the correct type."},
-      {"BAD\t\t0\t", "Line 3: Name code missing."},
+      {"GOOD1\tALPINE\t0\t", "Line 2: The code \xE2\x80\x9CGOOD1\xE2\x80\x9D is already in use."},
+      {"\tALPINE\t0\t", "Line 2: The job code \xE2\x80\x9C\xE2\x80\x9D does not exist."},
+      {"BAD\tKIWIMET\t0\t", "Line 2: The Name \xE2\x80\x9CKIWIMET\xE2\x80\x9D is not of the correct type."},
+      {"BAD\t\t0\t", "Line 2: Name code missing."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -253,7 +253,8 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
   const std::string stock = FieldText(ProductFields::StockAcct);
   if (!stock.empty()) {
     Owned<CRecord> ledger = ItemLedger(stock);
-    if (!ledger || TextOf(*ledger, LedgerFields::Type) != "CA" || !BlankSystem(*ledger, LedgerFields::System)) {
+    if (!ledger || RawField16(*ledger, LedgerFields::Type) != TwoCharCode('C', 'A') ||
+        !BlankSystem(*ledger, LedgerFields::System)) {
       ReportCode(kMsgStockAccount, WithoutTrailingDash(stock));
       ++errors;
     }

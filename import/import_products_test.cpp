@@ -90,22 +90,22 @@ TEST_F(ImportProductsTest, OneBadLineWritesNothing) {
     const char* message;
   };
   const Case cases[] = {
-      {"OLD\tP\t4000\t\t\t\t1\t0\t", "Line 3: The product code \xE2\x80\x9COLD\xE2\x80\x9D is already in use."},
-      {"GOOD1\tP\t4000\t\t\t\t1\t0\t", "Line 3: The product code \xE2\x80\x9CGOOD1\xE2\x80\x9D is already in use."},
-      {"\tP\t4000\t\t\t\t1\t0\t", "Line 3: Product code missing."},
-      {"BAD\tX\t4000\t\t\t\t1\t0\t", "Line 3: Product type must be P, R, S or T."},
+      {"OLD\tP\t4000\t\t\t\t1\t0\t", "Line 2: The product code \xE2\x80\x9COLD\xE2\x80\x9D is already in use."},
+      {"GOOD1\tP\t4000\t\t\t\t1\t0\t", "Line 2: The product code \xE2\x80\x9CGOOD1\xE2\x80\x9D is already in use."},
+      {"\tP\t4000\t\t\t\t1\t0\t", "Line 2: Product code missing."},
+      {"BAD\tX\t4000\t\t\t\t1\t0\t", "Line 2: Product type must be P, R, S or T."},
       {"BAD\tP\t4000\t1500\t\t\t1\t0\t",
-       "Line 3: Stock account \xE2\x80\x9C" "1500\xE2\x80\x9D not found or is not a Current Asset type."},
+       "Line 2: Stock account \xE2\x80\x9C" "1500\xE2\x80\x9D not found or is not a Current Asset type."},
       {"BAD\tP\t4999\t\t\t\t1\t0\t",
-       "Line 3: Sales account \xE2\x80\x9C" "4999\xE2\x80\x9D not found or is not an Income account."},
+       "Line 2: Sales account \xE2\x80\x9C" "4999\xE2\x80\x9D not found or is not an Income account."},
       {"BAD\tP\tACCREC\t\t\t\t1\t0\t",
-       "Line 3: Sales account \xE2\x80\x9C" "ACCREC\xE2\x80\x9D not found or is not an Income account."},
+       "Line 2: Sales account \xE2\x80\x9C" "ACCREC\xE2\x80\x9D not found or is not an Income account."},
       {"BAD\tP\t4000\t1300\t5999\t\t1\t0\t",
-       "Line 3: Cost-Of-Goods-Sold account \xE2\x80\x9C" "5999\xE2\x80\x9D not found or is not an Expense account."},
-      {"BAD\tP\t4000\t\t\tNOBODY\t1\t0\t", "Line 3: The Name \xE2\x80\x9CNOBODY\xE2\x80\x9D is not of the correct type."},
+       "Line 2: Cost-Of-Goods-Sold account \xE2\x80\x9C" "5999\xE2\x80\x9D not found or is not an Expense account."},
+      {"BAD\tP\t4000\t\t\tNOBODY\t1\t0\t", "Line 2: The Name \xE2\x80\x9CNOBODY\xE2\x80\x9D is not of the correct type."},
       {"BAD\tP\t4000\t\t\t\t0\t0\t",
-       "Line 3: Unit Conversion cannot be zero (should be 1.0 if buy and sell units are the same)"},
-      {"BAD\tP\t4000\t\t\t\t1\t0\tQQ", "Line 3: The Tax Code \xE2\x80\x9CQQ\xE2\x80\x9D does not exist."},
+       "Line 2: Unit Conversion cannot be zero (should be 1.0 if buy and sell units are the same)"},
+      {"BAD\tP\t4000\t\t\t\t1\t0\tQQ", "Line 2: The Tax Code \xE2\x80\x9CQQ\xE2\x80\x9D does not exist."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
