@@ -67,19 +67,7 @@ void CImportJob::FitToField(StringPtr text, std::int16_t table, std::int16_t fie
     if (field == JobFields::Client || field == JobFields::WIPAccount) PStrToUpper(text);
     return;
   }
-  std::string code = PStrToString(text);
-  if (code.size() > kJobCodeMax) {
-    code = CutUTF8(code, kJobCodeMax);
-    if (mPass == 0 && HeadlessFlag) ReportError(mLine, kMsgCodeTooLong);
-  }
-  bool changed = false;
-  for (char& c : code)
-    if (c == ' ' || c == '@') {
-      c = '_';
-      changed = true;
-    }
-  if (changed && HeadlessFlag) ReportError(mLine, kMsgCodeHadBlanks);
-  StringToPStr(UpperText(code), text);
+  FitCode(text, kJobCodeMax);
 }
 
 void CImportJob::StashSmart(std::int16_t table, std::int16_t field, std::int16_t) {

@@ -118,22 +118,9 @@ void CImportProd::FitToField(StringPtr text, std::int16_t table, std::int16_t fi
     return;
   }
   switch (field) {
-    case ProductFields::Code: {
-      std::string code = PStrToString(text);
-      if (code.size() > kProductCodeMax) {
-        code = CutUTF8(code, kProductCodeMax);
-        if (mPass == 0 && HeadlessFlag) ReportError(mLine, kMsgCodeTooLong);
-      }
-      bool changed = false;
-      for (char& c : code)
-        if (c == ' ' || c == '@') {
-          c = '_';
-          changed = true;
-        }
-      if (changed && HeadlessFlag) ReportError(mLine, kMsgCodeHadBlanks);
-      StringToPStr(UpperText(code), text);
+    case ProductFields::Code:
+      FitCode(text, kProductCodeMax);
       return;
-    }
     case ProductFields::Description:
     case ProductFields::Comment:
       return;
@@ -244,12 +231,14 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
       ++errors;
     }
   }
-  const std::string sales = FieldText(ProductFields::SalesAcct);
-  if (!sales.empty() && IsApplied(ProductFields::SalesAcct) &&
-      !OrdinaryAccount(sales, derived & kItemSalesAccountNoDepartment)) {
-    ReportCode(kMsgSalesAccount, WithoutTrailingDash(sales));
+  // The sales and cost-of-goods accounts the map sets: ordinary ones.
+  const auto checkOrdinary = [&](std::int16_t field, std::uint32_t withoutDepartment, std::int16_t message) {
+    const std::string account = FieldText(field);
+    if (account.empty() || !IsApplied(field) || OrdinaryAccount(account, derived & withoutDepartment)) return;
+    ReportCode(message, WithoutTrailingDash(account));
     ++errors;
-  }
+  };
+  checkOrdinary(ProductFields::SalesAcct, kItemSalesAccountNoDepartment, kMsgSalesAccount);
   const std::string stock = FieldText(ProductFields::StockAcct);
   if (!stock.empty()) {
     Owned<CRecord> ledger = ItemLedger(stock);
@@ -259,12 +248,7 @@ std::int32_t CImportProd::CheckRecord(std::uint32_t derived) {
       ++errors;
     }
   }
-  const std::string cost = FieldText(ProductFields::COGAcct);
-  if (!cost.empty() && IsApplied(ProductFields::COGAcct) &&
-      !OrdinaryAccount(cost, derived & kItemCostAccountNoDepartment)) {
-    ReportCode(kMsgCostAccount, WithoutTrailingDash(cost));
-    ++errors;
-  }
+  checkOrdinary(ProductFields::COGAcct, kItemCostAccountNoDepartment, kMsgCostAccount);
   const std::string supplier = FieldText(ProductFields::Supplier);
   if (!supplier.empty()) {
     Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, supplier);
