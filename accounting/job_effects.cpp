@@ -66,7 +66,9 @@ void PostJobLine(CRecord& transaction, CRecord& detail, std::string* note) {
   MJobPostingServices& services = JobPostingServices();
   const std::string jobCode = Text(detail, DetailFields::JobCode);
   if (!services.JobCosting() || jobCode.empty()) return;
-  const std::string type = Text(transaction, TransactionFields::Type);
+  // The kind is the Type's first two letters: a posted transaction's Type carries its status
+  // letter after them ("DII", "CRD").
+  const std::string type = Text(transaction, TransactionFields::Type).substr(0, 2);
   const bool sale = type == "DI" || type == "CR";
   const bool purchase = type == "CI" || type == "CP";
   const std::uint32_t flags = RawValue<std::uint32_t>(transaction, TransactionFields::Flags);

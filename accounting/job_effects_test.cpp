@@ -163,6 +163,17 @@ TEST_F(JobLinesTest, PurchasesAndSalesBecomeJobSheetEntries) {
   EXPECT_EQ(Entries().size(), 2u);
 }
 
+// Posted transactions carry a status letter after their kind: a sale stays a sale.
+TEST_F(JobLinesTest, TheKindOfAPostedTypeDecidesTheSide) {
+  std::string note;
+  for (const char* type : {"DII", "CRD"}) PostJobLine(*NewTransaction(type), *NewJobLine("J1", "", 0, 50), &note);
+  PostJobLine(*NewTransaction("CIC"), *NewJobLine("J1", "", 30, 0), &note);
+  EXPECT_DOUBLE_EQ(Billed(), 100);
+  const std::vector<std::string> entries = Entries();
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].substr(0, 3) + entries[1].substr(0, 3) + entries[2].substr(0, 3), "IN IN EX ");
+}
+
 TEST_F(JobLinesTest, JobStatusTransitions) {
   auto status = [&] {
     Owned<CRecord> job = NewRecord(kJobTable);

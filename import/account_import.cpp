@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "accounting/account_codes.h"
 #include "accounting/account_types.h"
 #include "accounting/tax_table.h"
 #include "documents/document_hooks.h"
@@ -37,6 +38,9 @@ extern const TsvTable kBuiltinChartIdsTable;
 namespace {
 
 constexpr DbTransactionKind kTransImportInformation = 6;
+// Selectors of the code change entry: an account's ledgers made, a group's membership changed.
+constexpr std::int16_t kCreateLedgersSelector = 0;
+constexpr std::int16_t kChangeSetSelector = 8;
 constexpr std::size_t kAccountPartMax = 7;
 constexpr std::size_t kDepartmentPartMax = 5;
 constexpr std::size_t kLedgerCodeMax = 13;
@@ -142,6 +146,106 @@ void CACDImport::Report(std::int16_t message, const std::string& p0, const std::
   if (mResult) ++mResult->errors;
 }
 
+void CACDImport::LoadGroups() {
+  mGroups.clear();
+  mMembers.clear();
+  mSeenDepartments.clear();
+  OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+  CSelection* generals = general->Selection();
+  generals->SelectAll();
+  for (generals->GoToFirst(); !generals->EndSelection(); generals->NextRecord()) {
+    const std::string code = general->ReadCurrent() == noErr ? GetText(*general, GeneralFields::Code) : "";
+    if (code.size() > 1 && code[0] == 'S') mGroups.emplace(code.substr(1), 0);
+  }
+  OwnedRecord link = NewRecordOnSelection(kLinkTable);
+  CSelection* links = link->Selection();
+  links->SelectAll();
+  for (links->GoToFirst(); !links->EndSelection(); links->NextRecord()) {
+    if (link->ReadCurrent() != noErr) continue;
+    const std::string group = GetText(*link, LinkFields::Group);
+    if (mMembers.insert(group + "\t" + GetText(*link, LinkFields::Dept)).second) ++mGroups[group];
+  }
+}
+
+bool CACDImport::DepartmentKnown(const std::string& code) const {
+  return mSeenDepartments.count(code) > 0 || FindOneByCode(kDepartmentTable, DepartmentFields::Code, code);
+}
+
+std::int32_t CACDImport::ImportGroup(const Line& line, bool accountExists) {
+  const bool usableDepartment =
+      !line.department.empty() && (DepartmentKnown(line.department) || (mOptions & kAccountImportCreateDepartments));
+  auto group = mGroups.find(line.group);
+  if (group == mGroups.end()) {
+    if ((mOptions & kAccountImportCreateGroups) == 0) {
+      Report(kMsgGroupMissing, line.group);
+      return 1;
+    }
+    if (!usableDepartment) {
+      Report(kMsgNoDepartment);
+      return 1;
+    }
+    if (mPass == 1) {
+      OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+      general->Clear();
+      PutText(*general, GeneralFields::Code, "S" + line.group);
+      PutText(*general, GeneralFields::Description, line.group);
+      if (general->Write() != noErr) BV_FAIL("could not write a department group");
+    }
+    group = mGroups.emplace(line.group, 0).first;
+  }
+  if (line.department.empty()) {
+    // A new account joins its group's departments; an existing one must name one of them.
+    if (group->second == 0 || accountExists) {
+      Report(kMsgNoDepartment);
+      return 1;
+    }
+    return 0;
+  }
+  const bool createDepartments = (mOptions & kAccountImportCreateDepartments) && (mOptions & kAccountImportCreateGroups);
+  if (line.department.rfind("~~", 0) == 0 || (!DepartmentKnown(line.department) && !createDepartments)) {
+    Report(kMsgDepartmentMissing, line.department);
+    return 1;
+  }
+  if (!DepartmentKnown(line.department)) {
+    if (mPass == 1) {
+      OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
+      department->Clear();
+      PutText(*department, DepartmentFields::Code, line.department);
+      const std::size_t comma = line.description.find(',');
+      std::string description = comma == std::string::npos ? std::string() : line.description.substr(comma + 1);
+      if (!description.empty() && description[0] == ' ') description.erase(0, 1);
+      PutText(*department, DepartmentFields::Description, description.empty() ? line.department : description);
+      if (department->Write() != noErr) BV_FAIL("could not write a department");
+    } else {
+      mSeenDepartments.insert(line.department);
+    }
+  }
+  const std::string member = line.group + "\t" + line.department;
+  if (mMembers.count(member) == 0) {
+    if ((mOptions & kAccountImportCreateGroups) == 0) {
+      Report(kMsgNotMember, line.department, line.group);
+      return 1;
+    }
+    if (mPass == 1) {
+      OwnedRecord link = NewRecordOnSelection(kLinkTable);
+      link->Clear();
+      PutText(*link, LinkFields::Dept, line.department);
+      PutText(*link, LinkFields::Group, line.group);
+      if (link->Write() != noErr) BV_FAIL("could not write a department's group");
+      // The group's accounts gain the department's ledgers.
+      CarryCodeChange(kChangeSetSelector, line.group, line.department);
+    }
+    mMembers.insert(member);
+    ++group->second;
+  }
+  return 0;
+}
+
+std::string CACDImport::AccountDescription(const Line& line) {
+  if (line.department.empty()) return line.description;
+  return line.description.substr(0, line.description.find(','));
+}
+
 bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool checkFirst, ImportResult* result) {
   mResult = result;
   if (result) *result = ImportResult{};
@@ -158,6 +262,7 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
     errors = 0;
     mLineNumber = 0;
     mSeenAccounts.clear();
+    LoadGroups();
     mSeenCategories.clear();
     if (result) result->created = result->updated = 0;
     std::unique_ptr<StSessionTransaction> transaction;
@@ -284,20 +389,20 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
     Report(kMsgAccountMissing, line.account);
     return 1;
   }
-  // Departments and their groups are not imported by this build: a line that names one is
-  // refused rather than written without it.
   if (!line.group.empty() || !line.department.empty()) {
     if (existing && GetText(*existing, AccountFields::Group) != line.group) {
       Report(kMsgGroupChange);
-    } else if (line.group.empty()) {
-      Report(kMsgDepartmentWithoutGroup);
-    } else if (ControlTypeForAccountType(system) != 0) {
-      Report(kMsgSystemDepartment);
-    } else {
-      LogMessage("[ERROR] Line %u: Departments are not imported in this version.", unsigned(mLineNumber));
-      if (mResult) ++mResult->errors;
+      return 1;
     }
-    return 1;
+    if (line.group.empty()) {
+      Report(kMsgDepartmentWithoutGroup);
+      return 1;
+    }
+    if (ControlTypeForAccountType(system) != 0) {
+      Report(kMsgSystemDepartment);
+      return 1;
+    }
+    if (ImportGroup(line, existing != nullptr || seenAt != std::string::npos) != 0) return 1;
   }
   if (!line.category.empty() && !FindGeneral('C', line.category) &&
       mSeenCategories.find("\n" + line.category + "\n") == std::string::npos) {
@@ -316,13 +421,15 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
   }
 
   const std::string seen = seenKey + std::string{char(system >> 8), char(system & 0xFF)} + "\n";
+  // A further department of an account made earlier in this text (check pass).
+  if (!existing && seenAt != std::string::npos) return 0;
   if (existing) {
     mSeenAccounts += seen;
     if ((mOptions & kAccountImportUpdateAccounts) == 0) return 0;
     if (mPass == 1) {
       StLockedRecord locked(*existing);
       PutText(*existing, AccountFields::Category, line.category);
-      PutText(*existing, AccountFields::Description, line.description);
+      PutText(*existing, AccountFields::Description, AccountDescription(line));
       PutText(*existing, AccountFields::PandL, pandl);
       PutText(*existing, AccountFields::TaxCode, line.taxCode);
       for (int i = 0; i < 3; ++i) PutText(*existing, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
@@ -342,7 +449,8 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
     SetField16(*account, AccountFields::Type, type);
     SetField16(*account, AccountFields::System, system);
     PutText(*account, AccountFields::Category, line.category);
-    PutText(*account, AccountFields::Description, line.description);
+    PutText(*account, AccountFields::Group, line.group);
+    PutText(*account, AccountFields::Description, AccountDescription(line));
     PutText(*account, AccountFields::PandL, pandl);
     PutText(*account, AccountFields::TaxCode, line.taxCode);
     PutText(*account, AccountFields::AccountantCode, line.accountantCode);
@@ -356,6 +464,13 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
     if (mResult) {
       mResult->nextSequence = account->Selection()->CurrentSequenceNumber();
       if (mResult->firstNewSequence == 0) mResult->firstNewSequence = mResult->nextSequence;
+    }
+    // An account of a group keeps a ledger per department of the group, as the ledger
+    // structure makes them.
+    if (!line.group.empty()) {
+      CarryCodeChange(kCreateLedgersSelector, "", line.account);
+      if (mResult) ++mResult->created;
+      return 0;
     }
     // The account's ledger, which postings and balances read.
     OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
@@ -426,8 +541,8 @@ void ImportBuiltinChartOfAccounts() {
     }
     text += line + '\r';
   }
-  // The chart replaces whatever the document had.
-  for (const std::int16_t table : {kAccountTable, kLedgerTable, kDepartmentTable}) {
+  // The chart replaces whatever the document had, department memberships included.
+  for (const std::int16_t table : {kAccountTable, kLedgerTable, kDepartmentTable, kLinkTable}) {
     Owned<CSelection> all(NewSelection(table));
     if (all && all->Search(kSearchNew, 0, kRelationAtLeast, std::intptr_t(0)) == noErr) all->DeleteSelection();
   }

@@ -2,13 +2,17 @@
 // order (code, description, type, department group, tax code, category, P&L account, then
 // optionally accountant's code, categories 2 to 4, bank account number, colour, comments,
 // heading flag and currency). Comment lines begin "/", heading lines "#", directive lines
-// ">" (document defaults named by a letter). Each new account gets its ledger. A check pass
+// ">" (document defaults named by a letter). Each new account gets its ledger; a code
+// "4000-RETL" with a department group names a department of the group, made with its
+// membership when the options allow, and the account keeps a ledger per department. A check pass
 // that writes nothing may run first; the import pass writes inside one database
 // transaction. Both the shared import operation (":/ACCOUNT") and a new document's
 // built-in chart use it.
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 
 #include "import/import_result.h"
@@ -25,6 +29,10 @@ constexpr std::uint32_t kAccountImportStandardOptions = 0xf;
 // Messages of the accounts importer (string list 138).
 constexpr std::int16_t kMsgGroupChange = 2;
 constexpr std::int16_t kMsgDepartmentWithoutGroup = 3;
+constexpr std::int16_t kMsgGroupMissing = 4;
+constexpr std::int16_t kMsgDepartmentMissing = 5;
+constexpr std::int16_t kMsgNotMember = 6;
+constexpr std::int16_t kMsgNoDepartment = 7;
 constexpr std::int16_t kMsgCategoryMissing = 8;
 constexpr std::int16_t kMsgNotEnoughFields = 17;
 constexpr std::int16_t kMsgBadAccountType = 19;
@@ -52,6 +60,14 @@ class CACDImport {
   struct Line;
   std::int32_t ImportLine(const Line& line);
   void Directive(const std::string& line);
+  // The document's department groups with their department counts and memberships.
+  void LoadGroups();
+  bool DepartmentKnown(const std::string& code) const;
+  // The group and department of a line: checked, and made where the options allow (the
+  // group's General record, the department, its membership and the group's new ledgers).
+  std::int32_t ImportGroup(const Line& line, bool accountExists);
+  // The account's part of the Description: before a comma on a departmental line.
+  static std::string AccountDescription(const Line& line);
   void Report(std::int16_t message, const std::string& p0 = {}, const std::string& p1 = {});
 
   std::uint32_t mOptions;
@@ -62,6 +78,9 @@ class CACDImport {
   // type, and the categories.
   std::string mSeenAccounts;  // "\n" CODE "\t" SYSTEM "\n" ...
   std::string mSeenCategories;
+  std::map<std::string, std::int32_t> mGroups;  // group -> number of departments
+  std::set<std::string> mMembers;               // GROUP "\t" DEPT
+  std::set<std::string> mSeenDepartments;       // made by this text (check pass)
 };
 
 // The accounts import of the shared import operation and of a user's file: text (the

@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "accounting/tax_table.h"
+#include "admin/code_change.h"
 #include "documents/document_test_util.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/transaction_fields.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -136,8 +139,12 @@ TEST_F(AccountImportTest, ATextWithAnErrorWritesNothing) {
       {"tax code", pandl + "4000\tSales\tIN\t\tQQ\t\t3900\n", "Line 2: The Tax Code \xE2\x80\x9CQQ\xE2\x80\x9D does not exist."},
       {"no code", pandl + "\tNothing\tIN\t\tG\t\t3900\n", "Line 2: Account Code not specified."},
       {"short line", pandl + "4000\tSales\tIN\n", "Line 2: Not enough fields."},
-      {"department", pandl + "4000-N\tSales\tIN\tREGION\tG\t\t3900\n",
-       "Line 2: Departments are not imported in this version."},
+      {"currency delta department", pandl + "4000-~~N\tSales\tIN\tREGION\tG\t\t3900\n",
+       "Line 2: Department \xE2\x80\x9C~~N\xE2\x80\x9D does not exist."},
+      {"new group without a department", pandl + "4000\tSales\tIN\tREGION\tG\t\t3900\n",
+       "Line 2: No department specified."},
+      {"system account in a group", pandl + "1100-N\tDebtors\tAR\tREGION\t*\t\t\n",
+       "Line 2: Cannot departmentalise system account."},
       {"department without group", pandl + "4000-N\tSales\tIN\t\tG\t\t3900\n",
        "Line 2: Account has department but no department group is specified."},
   };
@@ -149,7 +156,53 @@ TEST_F(AccountImportTest, ATextWithAnErrorWritesNothing) {
     EXPECT_EQ(gErrors[0], c.error);
     EXPECT_EQ(Count(kAccountTable), 0);
     EXPECT_EQ(Count(kLedgerTable), 0);
+    EXPECT_EQ(Count(kDepartmentTable), 0);
+    EXPECT_EQ(Count(kLinkTable), 0);
   }
+}
+
+// Codes with a department part make the departments, their group and its memberships, and
+// each account of the group keeps one ledger per department; a department added later
+// gives every account of the group its ledger.
+TEST_F(AccountImportTest, DepartmentsOfAGroupGiveEachAccountTheirLedgers) {
+  InstallCodeChange();
+  const std::string chart =
+      "3900\tProfit and Loss\tPL\t\t*\t\t\n"
+      "4000-WHOL\tSales, Wholesale trade\tIN\tSALES\tG\t\t3900\n"
+      "4000-RETL\tSales,Retail\tIN\tSALES\tG\t\t3900\n"
+      "4100\tFreight\tIN\tSALES\tG\t\t3900\n"
+      "6000\tRent\tEX\t\tG\t\t3900\n";
+  ASSERT_TRUE(Import(chart)) << (gErrors.empty() ? "" : gErrors[0]);
+  EXPECT_EQ(Account("4000"), "IN//3900/Sales");
+  const auto ledgers = [] {
+    std::vector<std::string> codes;
+    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+    CSelection* all = ledger->Selection();
+    all->SelectAll();
+    for (all->GoToFirst(); !all->EndSelection(); all->NextRecord())
+      if (ledger->ReadCurrent() == noErr) codes.push_back(FieldText(*ledger, LedgerFields::Concat));
+    std::sort(codes.begin(), codes.end());
+    return codes;
+  };
+  EXPECT_EQ(ledgers(), (std::vector<std::string>{"3900-", "4000-RETL", "4000-WHOL", "4100-RETL", "4100-WHOL",
+                                                 "6000-"}));
+  const auto department = [](const std::string& code) {
+    Owned<CRecord> found = FindOneByCode(kDepartmentTable, DepartmentFields::Code, code);
+    return found ? FieldText(*found, DepartmentFields::Description) : std::string("?");
+  };
+  EXPECT_EQ(department("WHOL"), "Wholesale trade");
+  EXPECT_EQ(department("RETL"), "Retail");
+  EXPECT_EQ(Count(kLinkTable), 2);
+
+  // A third department joins the group through an account already there.
+  ASSERT_TRUE(Import("4000-SHOP\tSales, Shop\tIN\tSALES\tG\t\t3900\n")) << (gErrors.empty() ? "" : gErrors[0]);
+  EXPECT_EQ(ledgers().size(), 8u);
+  EXPECT_EQ(Count(kLinkTable), 3);
+  // An existing account of a group with departments must name one; another group is refused.
+  EXPECT_FALSE(Import("4100\tFreight\tIN\tSALES\tG\t\t3900\n"));
+  EXPECT_FALSE(Import("6000-WHOL\tRent\tEX\tSALES\tG\t\t3900\n"));
+  EXPECT_EQ(gErrors.back(), "Line 1: Attempt to change department group for an existing account.");
+  EXPECT_EQ(ledgers().size(), 8u);
 }
 
 TEST_F(AccountImportTest, HeadingsAndExistingAccounts) {

@@ -16,8 +16,10 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
+#include "import/import_jobs.h"
 #include "import/import_map.h"
 #include "import/import_names.h"
+#include "import/import_products.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/transaction_importer.h"
@@ -42,6 +44,13 @@ constexpr std::int32_t kReadBufferSize = 8192;
 std::string gCollectedImportErrors;
 MessageCallbackProc gOuterCallback = nullptr;
 const ProcessStateReset kResetCollected([] { gCollectedImportErrors.clear(); });
+
+// The map-driven importer of names (10), items (13) or jobs (15).
+CImport* NewTableImporter(std::int16_t table) {
+  if (table == 13) return new CImportProd;
+  if (table == 15) return new CImportJob;
+  return new CImportNames;
+}
 
 void CollectImportError(bool isError, const char* text) {
   if (isError) {
@@ -209,13 +218,13 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
   }
   // Text records with the filename parameter and no map go through the table's own map.
-  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10);
+  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
     // The XML import of records, scripts and forms comes with its own importer.
     code = kNotImplemented;
-  } else if (table == 10) {
-    Owned<CImportNames> importer(new CImportNames);
+  } else if (table == 10 || table == 13 || table == 15) {
+    Owned<CImport> importer(NewTableImporter(table));
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;

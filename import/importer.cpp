@@ -8,6 +8,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/byte_order.h"
+#include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/message_texts.h"
 #include "foundation/pstring.h"
@@ -323,6 +324,23 @@ void CImport::MapColumn(std::int32_t column, const CMapEntry& entry) {
     mRecord->Stash(entry.field, text);
   }
   NoteAssigned(entry.field);
+}
+
+void CImport::FitCode(StringPtr text, std::size_t maximum) {
+  std::string code = PStrToString(text);
+  if (code.size() > maximum) {
+    code = CutUTF8(code, maximum);
+    if (mPass == 0 && HeadlessFlag) ReportError(mLine, kMsgCodeTooLong);
+  }
+  bool changed = false;
+  for (char& c : code)
+    if (c == ' ' || c == '@') {
+      c = '_';
+      changed = true;
+    }
+  if (changed && HeadlessFlag) ReportError(mLine, kMsgCodeHadBlanks);
+  StringToPStr(code, text);
+  PStrToUpper(text);
 }
 
 void CImport::StashValue(const CMapEntry& entry, ConstStr255Param text) {

@@ -14,6 +14,7 @@
 // columns of the line as "_1" to "_199".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -40,6 +41,8 @@ constexpr std::int16_t kMsgInvalidRecordFormat = 47;
 constexpr std::int16_t kMsgDependencyTooComplex = 48;
 constexpr std::int16_t kMsgUseValueError = 87;
 constexpr std::int16_t kMsgFieldNotImportable = 98;
+constexpr std::int16_t kMsgCodeTooLong = 64;
+constexpr std::int16_t kMsgCodeHadBlanks = 65;
 // More errors than this end a run.
 constexpr std::int32_t kImportErrorLimit = 1000;
 // Column identifiers "_1" to "_199".
@@ -140,6 +143,10 @@ class CImport : public CObject {
   // message 87 with value cleared and the operands released, when it fails. Otherwise the
   // caller clears value and releases the operands.
   bool EvaluateCalculated(CParser& parser, const std::string& expression, ScriptValue& value);
+  // A record's code as codes are kept: cut to maximum bytes (warning 64 in the check
+  // pass), blanks and the wildcard '@' turned into '_' (warning 65), upper case. The
+  // warnings are reported only where they are shown (headless runs).
+  void FitCode(StringPtr text, std::size_t maximum);
   // Whether an entry may set a field of the record: its own table, a field after the
   // header that the table has.
   bool SettableEntry(const CMapEntry& entry) const;

@@ -5,8 +5,9 @@
 // then the funds transfers between its bank accounts (transfers.txt) and the receipts and
 // payments allocated to invoices (allocations.txt), posted; then the bank reconciled month
 // by month and its last statement imported, ready to reconcile (reconciliations.txt). The result
-// is checked (the trial balance is zero, every integrity check of the diagnostics passes),
-// marked as the sample (its today is 31 January 2025) and written as a gzip file for the
+// is checked (the trial balance is zero, every integrity check of the diagnostics passes,
+// the items' stock by location, their stock value and the jobs' billings agree with the
+// data), marked as the sample (its today is 31 January 2025) and written as a gzip file for the
 // program's sample-document resource; the reports of reports.txt are written beside it.
 //
 //   sample_maker <folder of the data files> <document path> <gzip path>
@@ -18,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,12 +38,15 @@
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "import/import_map.h"
 #include "import/qif_statement.h"
 #include "import/statement_accept.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/off_ledger.h"
 #include "records/owned_record.h"
+#include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -62,6 +67,8 @@ constexpr char kStatementBank[] = "BANK1";
 constexpr char kStatementIncome[] = "4200";
 constexpr char kStatementExpense[] = "6400";
 constexpr char kReports[] = "reports.txt";
+constexpr char kTransactions[] = "transactions.txt";
+constexpr char kStockAccount[] = "1300";
 // The lines every passing diagnostics run consists of.
 const std::vector<std::string> kPassingChecks = {"Blocks OK, ", "Indexes OK, ", "Ledgers OK", "Transactions OK"};
 
@@ -157,6 +164,12 @@ void SetUpCompany() {
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
 }
 
+// Stock kept by location and jobs costed: set before the postings that move stock and
+// bill jobs.
+void SetUpStockAndJobs() {
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
+  gGlobal->SetBoolean(kBooleanExtendedJobCosting, true);
+}
 
 bool OpenHere(const std::string& path) {
   OpenDocumentOptions options;
@@ -214,15 +227,20 @@ bool RunCommandStream(const std::string& document, const std::vector<std::string
   return ok;
 }
 
-// The sum of every ledger's balance at the current period.
-double TrialBalance() {
+// The sum of the balances at the current period of the account's ledgers (every ledger's
+// for an empty account).
+double LedgerBalances(const std::string& account = {}) {
   OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
   CSelection* all = ledger->Selection();
   all->SelectAll();
   const std::int16_t period = CPeriods::Installed()->Current();
   double sum = 0;
-  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord())
-    if (ledger->ReadCurrent() == noErr) sum += static_cast<CLedger&>(*ledger).RBalance(period);
+  for (all->GoToFirst(); !all->EndSelection(); all->NextRecord()) {
+    if (ledger->ReadCurrent() != noErr) continue;
+    Str255 code = {0};
+    if (!account.empty() && PStrToString(ledger->ShortFieldText(LedgerFields::AccountCode, code)) != account) continue;
+    sum += static_cast<CLedger&>(*ledger).RBalance(period);
+  }
   return sum;
 }
 
@@ -388,9 +406,92 @@ bool WriteReports(const std::string& folder) {
   return true;
 }
 
+// The column of a Detail field in a transaction file read through the Transaction map.
+std::size_t DetailColumn(std::int16_t field) {
+  const std::vector<DefaultMapRow>& rows = DefaultImportMap(kTransactionTable);
+  for (std::size_t n = 0; n < rows.size(); ++n)
+    if (rows[n].table == kDetailTable && rows[n].field == field) return n;
+  return rows.size();
+}
+
+// The sub-fields of a cell of several detail lines.
+std::vector<std::string> LineCells(const std::vector<std::string>& row, std::size_t column) {
+  std::vector<std::string> cells;
+  if (column >= row.size()) return cells;
+  std::istringstream split(row[column]);
+  for (std::string cell; std::getline(split, cell, '\x1d');) cells.push_back(cell);
+  return cells;
+}
+
+// The stock and the jobs as the data files give them: the items' stock at each location
+// (purchases in, sales out) equals what posting left in the Inventory records and in the
+// items' stock on hand; the items' stock value is the stock account's balance; each job's
+// billed to date is the net of its sales lines.
+bool CheckStockAndJobs() {
+  std::map<std::pair<std::string, std::string>, double> stock;  // (item, location) -> quantity
+  std::map<std::string, double> billed;
+  const std::size_t code = DetailColumn(DetailFields::StockCode), quantity = DetailColumn(DetailFields::StockQty),
+                    location = DetailColumn(DetailFields::StockLocation), job = DetailColumn(DetailFields::JobCode),
+                    net = DetailColumn(DetailFields::Debit);
+  for (const std::vector<std::string>& row : ReadTable(kTransactions)) {
+    const bool sale = row[3] == "DI" || row[3] == "CR";
+    const std::vector<std::string> codes = LineCells(row, code), quantities = LineCells(row, quantity),
+                                   locations = LineCells(row, location), jobs = LineCells(row, job),
+                                   nets = LineCells(row, net);
+    for (std::size_t i = 0; i < codes.size() && i < quantities.size(); ++i)
+      if (!codes[i].empty() && i < locations.size() && !locations[i].empty())
+        stock[{codes[i], locations[i]}] += (sale ? -1 : 1) * std::stod(quantities[i]);
+    for (std::size_t i = 0; i < jobs.size() && i < nets.size(); ++i)
+      if (!jobs[i].empty() && sale) billed[jobs[i]] += std::stod(nets[i]);
+  }
+  std::map<std::string, double> onHand;
+  for (const auto& [key, expected] : stock) {
+    OwnedRecord item = NewRecordOnSelection(kProductTable);
+    Str255 text = {0}, place = {0};
+    StringToPStr(key.first, text);
+    StringToPStr(key.second, place);
+    if (item->Selection()->Search(kSearchNew, ProductFields::Code, kRelationEqual, std::intptr_t(text)) != noErr ||
+        !item->LoadAt(0))
+      return Fail("no item " + key.first);
+    const double atLocation = static_cast<CProduct&>(*item).StockForLocation(place);
+    if (std::fabs(atLocation - expected) >= 0.0001)
+      return Fail(key.first + " at " + key.second + ": " + std::to_string(atLocation) + " in stock, the data give " +
+                  std::to_string(expected));
+    onHand[key.first] += expected;
+  }
+  double values = 0;
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  CSelection* items = item->Selection();
+  items->SelectAll();
+  for (items->GoToFirst(); !items->EndSelection(); items->NextRecord()) {
+    if (item->ReadCurrent() != noErr) continue;
+    values += item->GetNumber(ProductFields::StockValue);
+    Str255 text = {0};
+    const std::string itemCode = PStrToString(item->ShortFieldText(ProductFields::Code, text));
+    if (onHand.count(itemCode) && std::fabs(item->GetNumber(ProductFields::StockOnHand) - onHand[itemCode]) >= 0.0001)
+      return Fail(itemCode + ": stock on hand is not the sum of its locations");
+  }
+  const double account = LedgerBalances(kStockAccount);
+  if (std::fabs(values - account) >= 0.005)
+    return Fail("the items' stock value " + std::to_string(values) + " is not the stock account's " +
+                std::to_string(account));
+  for (const auto& [jobCode, expected] : billed) {
+    OwnedRecord record = NewRecordOnSelection(kJobTable);
+    Str255 text = {0};
+    StringToPStr(jobCode, text);
+    if (record->Selection()->Search(kSearchNew, JobFields::Code, kRelationEqual, std::intptr_t(text)) != noErr ||
+        !record->LoadAt(0))
+      return Fail("no job " + jobCode);
+    const double toDate = record->GetNumber(JobFields::Billed);
+    if (std::fabs(toDate - expected) >= 0.005)
+      return Fail("job " + jobCode + " billed " + std::to_string(toDate) + ", the data give " + std::to_string(expected));
+  }
+  return true;
+}
+
 // Checks the open document and marks it as the sample.
 bool CheckAndMark() {
-  const double balance = TrialBalance();
+  const double balance = LedgerBalances();
   if (std::fabs(balance) >= 0.005) return Fail("the trial balance is " + std::to_string(balance) + ", not zero");
   const std::string diagnosis = RunDocumentDiagnostics(true);
   std::istringstream lines(diagnosis);
@@ -449,11 +550,12 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
     return Fail("could not create " + document);
   if (!OpenHere(document)) return false;
   SetUpCompany();
+  SetUpStockAndJobs();
   const bool currencies = SetUpCurrencies();
   if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
-  const bool marked = MakeTransfers() && PostAllocations() && Reconcile() && CheckAndMark();
+  const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
 }

@@ -2149,4 +2149,45 @@ TEST_F(SampleDocumentTest, TheUSDollarSuppliersBalanceIsKeptInBothCurrencies) {
   EXPECT_EQ(answers[7], "2400") << "the supplier's own balance, in its currency";
 }
 
+// The sample's items, departments and jobs through the program: stock by location, the
+// stock account against the items' stock value, a department's sales and a job's billings,
+// each against the sums of the data files (the item and job columns of transactions.txt
+// follow its headings in the order of the Transaction map).
+TEST_F(SampleDocumentTest, StockByLocationDepartmentsAndJobsAgreeWithTheData) {
+  constexpr std::size_t kNet = 44, kStockCode = 48, kStockQty = 49, kJobCode = 54, kLocation = 57;
+  std::map<std::string, double> stock, departmentSales, billed;  // "W100 MAIN", "4200-RETL", "ALPFIT"
+  std::istringstream transactions(shell_test::ReadFile(std::string(BV_SOURCE_DIR) + "/sample/transactions.txt"));
+  std::string line;
+  std::getline(transactions, line);
+  while (std::getline(transactions, line)) {
+    const std::vector<std::string> cells = SplitCells(line, '\t');
+    const bool sale = cells[3] == "DI" || cells[3] == "CR";
+    const auto lines = [&](std::size_t column) {
+      return column < cells.size() ? SplitCells(cells[column], '\x1d') : std::vector<std::string>();
+    };
+    const std::vector<std::string> accounts = lines(39), nets = lines(kNet), codes = lines(kStockCode),
+                                   quantities = lines(kStockQty), jobs = lines(kJobCode), places = lines(kLocation);
+    for (std::size_t i = 0; i < accounts.size(); ++i) departmentSales[accounts[i]] += std::stod(nets[i]);
+    for (std::size_t i = 0; i < codes.size() && i < places.size(); ++i)
+      if (!codes[i].empty() && !places[i].empty()) stock[codes[i] + " " + places[i]] += (sale ? -1 : 1) * std::stod(quantities[i]);
+    for (std::size_t i = 0; i < jobs.size(); ++i)
+      if (sale && !jobs[i].empty()) billed[jobs[i]] += std::stod(nets[i]);
+  }
+  const std::vector<std::string> answers = Answers(Run({
+      "=ProductSOHForLocation(\"W100\", \"MAIN\")", "=ProductSOHForLocation(\"W100\", \"SHOP\")",
+      "=ProductSOHForLocation(\"KIT1\", \"SHOP\")", "=ProductSOHForLocation(\"W100\")",
+      "=SumSelection(\"Product.StockValue\", \"1\") - GetBalance(\"AccountCode = \\\"1300\\\"\", CurrentPeriod())",
+      "=GetBalance(\"AccountCode = \\\"4200\\\" and Department = \\\"RETL\\\"\", CurrentPeriod())",
+      "=Find(\"Job.Billed\", \"Code = \\\"ALPFIT\\\"\", 1, \",\")"}));
+  ASSERT_EQ(answers.size(), 8u);
+  EXPECT_NEAR(std::stod(answers[1]), stock.at("W100 MAIN"), 0.0001);
+  EXPECT_NEAR(std::stod(answers[2]), stock.at("W100 SHOP"), 0.0001);
+  EXPECT_NEAR(std::stod(answers[3]), stock.at("KIT1 SHOP"), 0.0001);
+  EXPECT_NEAR(std::stod(answers[4]), stock.at("W100 MAIN") + stock.at("W100 SHOP"), 0.0001) << "every location";
+  EXPECT_GT(stock.at("KIT1 SHOP"), 0);
+  EXPECT_NEAR(std::stod(answers[5]), 0, 0.005) << "the stock account holds the items' stock value";
+  EXPECT_NEAR(std::stod(answers[6]), -departmentSales.at("4200-RETL"), 0.005) << "the shop's item sales";
+  EXPECT_NEAR(std::stod(answers[7]), billed.at("ALPFIT"), 0.005) << "the Alpine fit-out billed to date";
+}
+
 }  // namespace

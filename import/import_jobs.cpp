@@ -1,0 +1,147 @@
+#include "import/import_jobs.h"
+
+#include <cmath>
+
+#include "accounting/detail_lines.h"
+#include "accounting/reference_numbers.h"
+#include "documents/global.h"
+#include "foundation/app_flags.h"
+#include "foundation/encodings.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "import/import_names.h"
+#include "import/transaction_fields.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+
+namespace {
+
+constexpr std::size_t kLedgerCodeMax = 13;
+constexpr std::int16_t kMsgUpdateNotAvailable = 0;
+constexpr char kPlaceholderCode[] = " valid";
+
+void Param(const std::string& first, const std::string& second) {
+  Str255 a, b;
+  StringToPStr(first, a);
+  StringToPStr(second, b);
+  ParamText(a, b, nullptr, nullptr);
+}
+
+// A work-in-progress code as a ledger's combined code: with a dash when it has none.
+std::string AsLedgerCode(const std::string& code) {
+  return code.find('-') == std::string::npos && code.size() < 12 ? code + "-" : code;
+}
+
+}  // namespace
+
+CImportJob::CImportJob() : CImport(kJobTable) {}
+
+CImportJob::~CImportJob() = default;
+
+void CImportJob::OpenSource(CTextFile* source) {
+  CImport::OpenSource(source);
+  mUpdateIfExists = (mMap.options & kMapUpdateIfExists) != 0;
+}
+
+void CImportJob::SetUpParser() {
+  mKeys.clear();
+  CImport::SetUpParser();
+}
+
+void CImportJob::ReportCode(std::int16_t message, const std::string& code, const std::string& second) {
+  Param(code, second);
+  ReportError(mLine, message);
+}
+
+void CImportJob::FitToField(StringPtr text, std::int16_t table, std::int16_t field) {
+  if (table != kJobTable) {
+    CImport::FitToField(text, table, field);
+    return;
+  }
+  if (field == JobFields::Comment) return;
+  if (field != JobFields::Code) {
+    CImport::FitToField(text, table, field);
+    if (field == JobFields::Client || field == JobFields::WIPAccount) PStrToUpper(text);
+    return;
+  }
+  FitCode(text, kJobCodeMax);
+}
+
+void CImportJob::StashSmart(std::int16_t table, std::int16_t field, std::int16_t) {
+  if (table != kJobTable || field != JobFields::Code) return;
+  std::string code = kPlaceholderCode;
+  if (mPass == 1) AllocateReferenceNumber(RefCode("JB"), code);
+  SetTextField(*mRecord, JobFields::Code, CutUTF8(code, kJobCodeMax));
+  NoteAssigned(field);
+}
+
+std::int32_t CImportJob::ImportRecord() {
+  if (!IsAssigned(JobFields::Status)) {
+    Str255 open;
+    StringToPStr("OP", open);
+    mRecord->Stash(JobFields::Status, open);
+  }
+  const std::int32_t errors = CheckRecord();
+  if (mPass == 0 || errors > 0) return errors;
+  const bool quoted = std::fabs(mRecord->GetNumber(JobFields::Quote)) >= 0.0001;
+  SetField16(*mRecord, JobFields::Flags, std::uint16_t((RawField16(*mRecord, JobFields::Flags) & ~3u) | (quoted ? 2 : 1)));
+  const OSErr error = mRecord->Write();
+  if (error != noErr) {
+    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
+    return 1;
+  }
+  mLastSequence = mSelection->CurrentSequenceNumber();
+  ++mResult->created;
+  mResult->nextSequence = mLastSequence;
+  return 0;
+}
+
+bool CImportJob::WorkedOutCode() const {
+  const CMapEntry* entry = mMap.Find(kJobTable, JobFields::Code);
+  return entry && entry->kind == kMapWorkItOut;
+}
+
+std::int32_t CImportJob::CheckRecord() {
+  std::int32_t errors = 0;
+  const std::string code = TextOf(*mRecord, JobFields::Code);
+  if (code.empty()) {
+    ReportCode(kMsgJobCodeMissing, "");
+    ++errors;
+  } else if (!WorkedOutCode() && (mKeys.count(code) || FindOneByCode(kJobTable, JobFields::Code, code))) {
+    if (mUpdateIfExists) {
+      ReportError(mLine, kMsgUpdateNotAvailable, "Updating existing jobs is not available in this version.");
+    } else {
+      ReportCode(kMsgCodeInUse, code);
+    }
+    ++errors;
+  }
+  mKeys.insert(code);
+  const std::string client = TextOf(*mRecord, JobFields::Client);
+  if (!client.empty()) {
+    Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, client);
+    if (!name || RawField16(*name, NameFields::CustomerType) != 2) {
+      ReportCode(kMsgNameWrongType, client);
+      ++errors;
+    }
+  } else {
+    ReportError(mLine, kMsgNameCodeMissing);
+    ++errors;
+  }
+  // An account that names no ledger gives way, with a warning, to the document's default.
+  const std::string own = TextOf(*mRecord, JobFields::WIPAccount);
+  const std::string fallback = CutUTF8(gGlobal->Text("defaultJobWIPAcct"), kLedgerCodeMax);
+  const std::string account = own.empty() ? fallback : own;
+  if (account.empty() || !FindOneByCode(kLedgerTable, LedgerFields::Concat, AsLedgerCode(account))) {
+    if (HeadlessFlag && mPass == 0) ReportCode(kMsgWorkInProgressAccount, account.empty() ? "<blank>" : AsLedgerCode(account), fallback);
+    SetTextField(*mRecord, JobFields::WIPAccount, fallback);
+  }
+  const std::uint16_t status = RawField16(*mRecord, JobFields::Status);
+  if (status != TwoCharCode('O', 'P') && status != TwoCharCode('Q', 'U')) {
+    ReportError(mLine, kMsgJobStatus);
+    ++errors;
+  }
+  return errors;
+}
