@@ -1,6 +1,5 @@
 #include "script/identifier.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -188,18 +187,23 @@ bool CConstant::IsAssignable() const { return false; }
 
 // ---- CHandler
 
+std::uint64_t gHandlerGeneration = 0;
+
 CHandler::~CHandler() {
+  ++gHandlerGeneration;
   if (mParameters) mParameters->DisposeAll();
   mParameters = nullptr;
 }
 
 CObject* CHandler::Clone() {
-  auto* copy = static_cast<CHandler*>(CVariable::Clone());
+  auto* copy = static_cast<CHandler*>(CVariable::Clone());  // a byte copy: no constructor ran
+  ++gHandlerGeneration;
   copy->mParameters = mParameters ? static_cast<CStringList*>(mParameters->Clone()) : nullptr;
   return copy;
 }
 
 void CHandler::SetName(ConstStr255Param name) {
+  ++gHandlerGeneration;
   CVariable::SetName(name);
   if (!mParameters) mParameters = new CStringList;
 }

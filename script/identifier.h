@@ -120,9 +120,14 @@ class CConstant : public CVariable {
   bool IsAssignable() const override;
 };
 
+// Changes whenever a handler is made, copied, renamed or disposed. A handler found by name
+// while it had a value is still alive, and still has that name, while it has that value.
+extern std::uint64_t gHandlerGeneration;
+
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.
 class CHandler : public CVariable {
  public:
+  CHandler() { ++gHandlerGeneration; }
   // Dispose also disposes the parameter list and its names (destructor).
   // The copy owns a clone of the parameter list.
   CObject* Clone() override;

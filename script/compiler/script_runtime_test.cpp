@@ -107,6 +107,39 @@ TEST_F(ScriptTest, CompiledCodeOutlivesTheIdentifiersItWasCompiledAgainst) {
   EXPECT_EQ(Call("main"), "30");
 }
 
+TEST_F(ScriptTest, ACompiledCallFindsItsHandlerByNameWhenItRuns) {
+  // SwizzleHandler renames and deletes handlers under calls compiled against them.
+  ASSERT_EQ(Compile("on g\n return 5\nend\non main\n return g()\nend\n"
+                    "on swap\n SwizzleHandler(\"g\", \"old\")\n SwizzleHandler(\"k\", \"g\")\nend\n"
+                    "on k\n return 7\nend\non drop\n SwizzleHandler(\"g\", \"\")\nend\n"),
+            "");
+  EXPECT_EQ(Call("main"), "5");
+  EXPECT_EQ(Call("swap"), "1");
+  EXPECT_EQ(Call("main"), "7");
+  EXPECT_EQ(Call("drop"), "1");
+  EXPECT_EQ(Call("main"), "error 54");
+}
+
+TEST_F(ScriptTest, APropertyReplacedByInsertIsWhatTheHandlersSee) {
+  // The script's own names come before the script properties: a property of the same name
+  // put among the script properties is shadowed; one put in the script's table replaces it.
+  // (PStrConstant skips a leading 'p': "pp" is the name p.)
+  ASSERT_EQ(Compile("property p = 1\non get\n return p\nend\non bump\n let p += 10\n return p\nend\n"), "");
+  EXPECT_EQ(Call("get"), "1");
+  gScriptProperties->Insert(NewIdentifier(PStrConstant("pp"), kValueNumber, 2.0));
+  EXPECT_EQ(Call("get"), "1");
+  mTable->Insert(NewIdentifier(PStrConstant("pp"), kValueNumber, 5.0));
+  EXPECT_EQ(Call("get"), "5");
+  EXPECT_EQ(Call("bump"), "15");
+  EXPECT_EQ(mTable->GetLong("p"), 15);
+  // Without the script's own, the handlers read and assign the script property.
+  CIdentifier* own = CNameTable::Lookup(mTable, PStrConstant("pp"), 1);
+  mTable->Remove(own);
+  own->Dispose();
+  EXPECT_EQ(Call("bump"), "12");
+  EXPECT_EQ(gScriptProperties->GetLong("p"), 12);
+}
+
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   ASSERT_EQ(Compile("on down(n)\n return down(n + 1)\nend\n"), "");
   EXPECT_EQ(Call("down", {Number(0)}), "error 55");
