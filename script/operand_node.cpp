@@ -9,6 +9,7 @@
 #include "foundation/memory.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "foundation/pstring.h"
@@ -97,6 +98,7 @@ bool IsIdentifierReference(const ScriptValue& value) {
 }
 
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
+  if (CIdentifier* local = depth > 0 ? FindInLocalSlot(names, reference) : nullptr) return local;
   // The hint is a cache, not a meaning of the tree: the reference stays the same leaf.
   auto& bytes = const_cast<ScriptValue&>(reference).auxiliary.bytes;
   std::int32_t hint;  // stored plus one: zero bytes are no hint
@@ -105,6 +107,7 @@ CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std
   CIdentifier* found = CNameTable::LookupHinted(names, ReferenceName(reference), depth, hint);
   ++hint;
   std::memcpy(bytes + kHintByte, &hint, sizeof hint);
+  if (hint > 0) NoteLocalSlot(names, reference, found, hint - 1);
   return found;
 }
 

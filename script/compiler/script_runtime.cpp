@@ -2,9 +2,11 @@
 // reporting of run-time errors.
 #include "script/compiler/script_runtime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -23,6 +25,7 @@
 #include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
@@ -279,7 +282,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           throw Exception(kErrUserBreak, "user stopped script");
         }
       }
-      ReleaseOperands();
+      if (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded) ReleaseOperands();  // the last step's
       if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
       const Instruction& step = mCode[static_cast<std::size_t>(mPc)];
       if (mProfiling) {
@@ -333,7 +336,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           endTiming();
           return;
         case kOpEndLoop:
-          if (CIdentifier* loop = CNameTable::Lookup(mNames, ReferenceName(*step.first), 1)) {
+          if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
             if (loop->IdentifierClass() == kClassLoopControl) {
               mNames->Remove(loop);
               loop->Dispose();
@@ -389,6 +392,16 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
     locals->Insert(parameter);
   }
 
+  // The call's slots of its numbered locals (the frame of local_slots.h), on the stack.
+  constexpr std::int32_t kInlineSlots = 16;
+  LocalSlot inlineSlots[kInlineSlots];
+  std::unique_ptr<LocalSlot[]> moreSlots;
+  const std::int32_t slotCount = std::max(handler->mLocalSlotCount, 0);
+  if (slotCount > kInlineSlots) moreSlots.reset(new LocalSlot[static_cast<std::size_t>(slotCount)]);
+  LocalFrame localFrame{locals, moreSlots ? moreSlots.get() : inlineSlots, slotCount};
+  LocalFrame* outerFrame = gLocalFrame;
+  gLocalFrame = &localFrame;
+
   gCallingHandler = gRunningHandler;
   CHandler* calling = gCallingHandler;
   CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
@@ -406,7 +419,9 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
     CHandler* handler;
     CHandler* calling;
     CNameTable* locals;
+    LocalFrame* outerFrame;
     ~EndOfCall() {
+      gLocalFrame = outerFrame;
       gFrames[gFrameTop] = ScriptFrame();
       --gFrameTop;
       if (compiler->mProgressHandler == handler) {
@@ -418,7 +433,7 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
       gCallingHandler = nullptr;
       locals->DisposeAll();
     }
-  } end{compiler, handler, calling, locals};
+  } end{compiler, handler, calling, locals, outerFrame};
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 
