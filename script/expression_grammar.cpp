@@ -10,6 +10,7 @@
 
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "script/handler_callee.h"
 #include "script/identifier.h"
 #include "script/operand_node.h"
 #include "script/operators.h"
@@ -276,9 +277,9 @@ void CParser::CallFunction(const ScriptValue& callee, ParameterArray* parameters
     return;
   }
   if (gNoSideEffects) {
-    const CIdentifier* function = CalleeIdentifier(callee);
-    const bool arrayAllowed = gArraysAllowed && function && AllowedWhileDeclaring(function->mName);
-    if (function && !arrayAllowed && IsSideEffectFunction(function->mName)) {
+    ConstStr255Param name = CalleeName(callee);  // a handler called by name may be gone
+    const bool arrayAllowed = gArraysAllowed && name && AllowedWhileDeclaring(name);
+    if (name && !arrayAllowed && IsSideEffectFunction(name)) {
       SetError(kErrNotNow);
       return;
     }

@@ -1,7 +1,7 @@
 #include "script/identifier.h"
 
-
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 
@@ -14,10 +14,16 @@
 
 // ---- CIdentifier
 
+std::uint64_t NewIdentifierSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 CIdentifier::~CIdentifier() { mValue.Clear(); }
 
 CObject* CIdentifier::Clone() {
   auto* copy = static_cast<CIdentifier*>(CloneBytes());
+  copy->mSerial = NewIdentifierSerial();
   // The byte copy shares what the value owns; give the copy its own.
   mValue.CopyTo(copy->mValue);
   return copy;
@@ -188,18 +194,23 @@ bool CConstant::IsAssignable() const { return false; }
 
 // ---- CHandler
 
+std::uint64_t gHandlerGeneration = 0;
+
 CHandler::~CHandler() {
+  ++gHandlerGeneration;
   if (mParameters) mParameters->DisposeAll();
   mParameters = nullptr;
 }
 
 CObject* CHandler::Clone() {
-  auto* copy = static_cast<CHandler*>(CVariable::Clone());
+  auto* copy = static_cast<CHandler*>(CVariable::Clone());  // a byte copy: no constructor ran
+  ++gHandlerGeneration;
   copy->mParameters = mParameters ? static_cast<CStringList*>(mParameters->Clone()) : nullptr;
   return copy;
 }
 
 void CHandler::SetName(ConstStr255Param name) {
+  ++gHandlerGeneration;
   CVariable::SetName(name);
   if (!mParameters) mParameters = new CStringList;
 }

@@ -37,6 +37,9 @@ constexpr std::int32_t kClassLoopControl = kValueLoopControl;
 // and debugger read. Made with new (CObject) and released through Dispose, which clears
 // the value. A name table holds identifiers but disposes them only when one replaces
 // another (CNameTable::Insert) or when the table's owner disposes them all. Main thread.
+// A number not given before (any thread).
+std::uint64_t NewIdentifierSerial();
+
 class CIdentifier : public CObject {
  public:
   // Dispose (CObject's) clears the value through the destructor, then frees the object.
@@ -65,6 +68,9 @@ class CIdentifier : public CObject {
   bool mHidden = false;        // run-time settings that the debugger leaves out
   CNameTable* mTable = nullptr;     // the table a bound identifier belongs to; not owned
   std::int16_t mObjectNumber = 0;   // form item whose formula this identifier holds
+  // Never the same for two identifiers made or copied: tells a new one that took the
+  // address of a disposed one from it (the frame slots of script/local_slots.h).
+  std::uint64_t mSerial = NewIdentifierSerial();
 };
 
 // A plain variable, and the base of every identifier class of the language. Classes that
@@ -120,9 +126,14 @@ class CConstant : public CVariable {
   bool IsAssignable() const override;
 };
 
+// Changes whenever a handler is made, copied, renamed or disposed. A handler found by name
+// while it had a value is still alive, and still has that name, while it has that value.
+extern std::uint64_t gHandlerGeneration;
+
 // A handler of a compiled script (value kind 18). Owns its list of parameter names.
 class CHandler : public CVariable {
  public:
+  CHandler() { ++gHandlerGeneration; }
   // Dispose also disposes the parameter list and its names (destructor).
   // The copy owns a clone of the parameter list.
   CObject* Clone() override;
@@ -134,6 +145,7 @@ class CHandler : public CVariable {
   CCompiler* mCompiler = nullptr;        // owns the code; not owned here
   std::int32_t mFirstInstruction = 0;
   std::int32_t mInstructionCount = 0;
+  std::int32_t mLocalSlotCount = 0;      // locals its code refers to by slot (local_slots.h)
   CStringList* mParameters = nullptr;    // owned
   bool mPublic = false;
   bool mLibraryFunction = false;

@@ -9,6 +9,7 @@
 #include "foundation/object.h"
 #include "foundation/pstring.h"
 #include "script/foreach_iterator.h"
+#include "script/handler_callee.h"
 #include "script/identifier.h"
 #include "script/lexer_hooks.h"
 #include "script/lexer_keywords.h"
@@ -176,9 +177,7 @@ void CParser::ResolveName(const unsigned char* name, std::int32_t firstDot, std:
       kind = kTokenCall;
       value.Clear();
       mCallee.Clear();
-      mCallee.kind = kValueHandler;
-      mCallee.payload.identifier = identifier;
-      mCallee.auxiliary.routine = gCompiledHandlerRoutine;
+      mCallee = MakeHandlerCallee(identifier, true);  // the call may outlive this handler
       const auto* handler = dynamic_cast<CHandler*>(identifier);
       if (handler && handler->mPublic && !mCheckOnly && ScriptName()[0] != 0) NoteHandlerCaller(identifier);
       return;

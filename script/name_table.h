@@ -68,6 +68,11 @@ class CNameTable : public CXList {
   std::int32_t GetLong(const char* name);
   std::int32_t GetLong(ConstStr255Param name);
 
+  // The 0-based place of the holder of name in this table alone; -1 when none holds it.
+  std::int32_t IndexOf(ConstStr255Param name) const {
+    std::int32_t index;
+    return Find(name, &index) ? index : -1;
+  }
   // The identifier at a 1-based position (sorted order); null outside 1 to Count().
   CIdentifier* IdentifierAt(std::int32_t position) const;
 

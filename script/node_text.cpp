@@ -9,6 +9,7 @@
 
 #include "foundation/dates.h"
 #include "script/foreach_iterator.h"
+#include "script/handler_callee.h"
 #include "script/identifier.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
@@ -166,9 +167,8 @@ void CParser::NodeToText(ScriptValue* operand, char* buffer, bool schemaNames) {
   }
   switch (op) {
     case kTokenCall: {
-      const CIdentifier* function = left ? CalleeIdentifier(*left) : nullptr;
-      if (function)
-        out.AddName(function->mName);
+      if (ConstStr255Param name = left ? CalleeName(*left) : nullptr)
+        out.AddName(name);
       else
         out.Add("__internal");
       out.Add("(");

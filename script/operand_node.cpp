@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "foundation/pstring.h"
@@ -167,6 +168,7 @@ bool IsIdentifierReference(const ScriptValue& value) {
 }
 
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
+  if (CIdentifier* local = depth > 0 ? FindInLocalSlot(names, reference) : nullptr) return local;
   NameBinding* binding = BindingOf(reference);
   if (!binding) return CNameTable::Lookup(names, reference.payload.identifier->mName, depth);
   if (!names || depth <= 0) return nullptr;
@@ -179,7 +181,10 @@ CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std
   }
   CNameTable* holder = nullptr;
   CIdentifier* found = CNameTable::Lookup(names, binding->name, depth, &holder);
-  if (found) Bind(*binding, names, found, holder);
+  if (found) {
+    Bind(*binding, names, found, holder);
+    if (holder == names && ReferenceSlot(reference) > 0) NoteLocalSlot(names, reference, found, names->IndexOf(binding->name));
+  }
   return found;
 }
 

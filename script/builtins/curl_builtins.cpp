@@ -23,6 +23,7 @@
 #include "script/builtins/script_handler_call.h"
 #include "script/builtins/script_handles.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/handler_callee.h"
 #include "script/identifier.h"
 #include "script/lexer_hooks.h"
 #include "script/name_table.h"
@@ -99,7 +100,9 @@ class CCurlExtraData : public MScriptHandleObject {
   std::string mPrivate;
   std::string mWriteHandler, mReadHandler, mProgressHandler, mHeaderHandler, mDebugHandler;
   ScriptHandle mWriteTarget = 0, mReadSource = 0, mProgressData = 0, mHeaderTarget = 0;
-  CIdentifier* mCompletion = nullptr;  // the completion handler found when the transfer began
+  // The call of the completion handler found when the transfer began, by its name: the
+  // script may have been unloaded or replaced before the transfer ends.
+  ScriptValue mCompletion;
   std::atomic<bool> mBusy{false};
   char mError[CURL_ERROR_SIZE] = {};
   std::thread mWorker;
@@ -481,7 +484,7 @@ void IntrinsicCurlAsyncExec(CParser* parser, ParameterArray* args, ScriptValue*)
   Str255 pname;
   CToPStr(name.c_str(), pname, 255);
   CIdentifier* handler = parser->mNames ? CNameTable::Lookup(parser->mNames, pname, kWholeChain) : nullptr;
-  state->mCompletion = handler && handler->mValue.kind == kValueHandler ? handler : nullptr;
+  state->mCompletion = handler && handler->mValue.kind == kValueHandler ? MakeHandlerCallee(handler, true) : ScriptValue();
   SetUpTransfer(state, true);
   if (state->mWorker.joinable()) state->mWorker.join();
   state->mBusy = true;
@@ -555,7 +558,7 @@ int RunCurlCompletions() {
       RemoveScriptHandle(kCurl, done.handle);
       continue;
     }
-    if (!state->mCompletion || !gCompiledHandlerRoutine) continue;
+    if (state->mCompletion.kind != kValueHandler || !gCompiledHandlerRoutine) continue;
     std::string body;
     std::string headers;
     {
@@ -570,8 +573,7 @@ int RunCurlCompletions() {
     callArgs.push_back(TextValue(headers.data(), headers.size()));
     ParameterArray parameters;
     for (ScriptValue& arg : callArgs) parameters.values.push_back(&arg);
-    const ScriptValue callee = MakeCalleeDescriptor(kValueHandler, state->mCompletion,
-                                                    reinterpret_cast<BuiltinRoutine>(gCompiledHandlerRoutine));
+    const ScriptValue callee = state->mCompletion;  // a descriptor owns nothing: a byte copy
     ScriptValue result;
     result.SetNumber(1);
     try {

@@ -3,7 +3,10 @@
 #include "script/record_evaluation.h"
 #include "script/compiler/compiler.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
@@ -15,6 +18,7 @@
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
 #include "script/lexer_keywords.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/token_kinds.h"
@@ -433,6 +437,8 @@ void CCompiler::CompileHandler() {
   CNameTable* outer = mNames;
   auto* locals = new CNameTable(outer, "local");
   mNames = locals;
+  const std::size_t firstTree = mTreeOperands.size();
+  const std::size_t firstLocal = mLocals.size();
   handler->mFirstInstruction = static_cast<std::int32_t>(mCode.size());
   handler->mCompiler = this;
   struct Restore {
@@ -480,6 +486,24 @@ void CCompiler::CompileHandler() {
   RequireEndOfLine();
   Emit(kOpReturn, nullptr, nullptr);
   handler->mInstructionCount = static_cast<std::int32_t>(mCode.size()) - handler->mFirstInstruction;
+  handler->mLocalSlotCount = NumberLocals(firstTree, firstLocal, locals);
+}
+
+std::int32_t CCompiler::NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals) {
+  std::unordered_set<const CIdentifier*> declared(mLocals.begin() + static_cast<std::ptrdiff_t>(firstLocal),
+                                                  mLocals.end());
+  for (std::int32_t i = 1; i <= locals->Count(); ++i) declared.insert(locals->IdentifierAt(i));
+  // Interned names: one pointer for one spelling, so names that differ get their own slots.
+  std::vector<ConstStr255Param> names;
+  for (std::size_t i = firstTree; i < mTreeOperands.size(); ++i) {
+    ScriptValue& leaf = mTreeOperands[i];
+    if (!IsIdentifierReference(leaf) || !declared.contains(leaf.payload.identifier)) continue;
+    ConstStr255Param name = ReferenceName(leaf);
+    auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) at = names.insert(names.end(), name);
+    SetReferenceSlot(leaf, static_cast<std::int32_t>(at - names.begin()) + 1);
+  }
+  return static_cast<std::int32_t>(names.size());
 }
 
 void CCompiler::CompileStatementsUntil(std::initializer_list<std::int32_t> words) {

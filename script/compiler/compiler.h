@@ -166,6 +166,10 @@ class CCompiler : public CParser {
   ScriptValue* StoreTree(ScriptValue value);
   void SetParent(CNameTable* parent);
   std::string ErrorText() const;
+  // Numbers the locals of the handler just compiled (those still in locals and the loop
+  // variables kept since firstLocal) in the references among the trees made since
+  // firstTree, one slot per name; returns the count.
+  std::int32_t NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals);
 
   std::string mSource;
   std::size_t mReadPos = 0;     // next line's start in mSource

@@ -146,6 +146,26 @@ TEST_F(HostTest, PublicHandlersAreExportedAndRemovedWithTheirScript) {
   EXPECT_FALSE(head.FindScript(PStrConstant("User"))->mLoaded);
 }
 
+TEST_F(HostTest, ACompiledCallRunsTheHandlerThatHasItsNameWhenTheCallRuns) {
+  // Exporting a library function of a name already exported disposes the earlier export,
+  // which User's call was compiled against; unloading the second exporter removes the name.
+  ASSERT_NE(Load(head, "Lib", "on Twice(n) public library_function\n  return n * 2\nend\n"), nullptr);
+  CNativeScript* user = Load(head, "User", "on Use\n  return Twice(4)\nend\n");
+  ASSERT_NE(user, nullptr);
+  auto use = [&] {
+    ScriptValue result;
+    user->CallHandlerForResult(result, PStrConstant("Use"), {});
+    return Shown(result);
+  };
+  EXPECT_EQ(use(), "8");
+  ASSERT_NE(Load(head, "Lib2", "on Twice(n) public library_function\n  return n * 3\nend\n"), nullptr);
+  EXPECT_EQ(use(), "12");
+  ClearTraces();
+  EXPECT_TRUE(head.UnloadScriptByName(PStrConstant("Lib2")));
+  EXPECT_EQ(use(), "error 54");
+  EXPECT_EQ(Traces("[ERROR] "), (Lines{"handler Twice not defined or not loaded"}));
+}
+
 TEST_F(HostTest, TwoScriptsCallingEachOtherUnloadWithoutRecursing) {
   CNativeScript* a = Load(head, "A", "on g public\n  return 1\nend\n" + Handler("Unload", "unload A"));
   ASSERT_NE(a, nullptr);

@@ -2,9 +2,11 @@
 // reporting of run-time errors.
 #include "script/compiler/script_runtime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -21,7 +23,9 @@
 #include "script/compiler/number_evaluation.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/foreach_iterator.h"
+#include "script/handler_callee.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
@@ -51,6 +55,36 @@ const ProcessStateReset kResetScriptRunTime([] {
 });
 
 constexpr std::uint32_t kStopCheckTicks = 10;
+
+// Where a handler called by name was found last, from which table: right while no handler
+// has been made, copied, renamed or disposed since (the generation), so a loop calling a
+// handler looks it up once. A small table indexed by the name's and the table's addresses.
+struct FoundHandler {
+  ConstStr255Param name = nullptr;  // interned
+  CNameTable* from = nullptr;
+  std::uint64_t generation = 0;
+  CHandler* found = nullptr;
+};
+constexpr std::size_t kFoundHandlerSlots = 64;
+FoundHandler sFoundHandlers[kFoundHandlerSlots];
+
+const ProcessStateReset kResetFoundHandlers([] {
+  for (FoundHandler& slot : sFoundHandlers) slot = FoundHandler();
+});
+
+// The identifier a call by name reaches from the caller's table: its own locals skipped
+// (a call compiled against a handler was not shadowed by a local), then the tables up
+// the chain as the lexer searched them. Null when the name is gone.
+CIdentifier* FindCalledHandler(CNameTable* names, ConstStr255Param name) {
+  while (names && names->mLocal) names = names->mParent;
+  const auto key = reinterpret_cast<std::uintptr_t>(name) ^ (reinterpret_cast<std::uintptr_t>(names) >> 4);
+  FoundHandler& slot = sFoundHandlers[(key >> 4) % kFoundHandlerSlots];
+  if (slot.name == name && slot.from == names && slot.generation == gHandlerGeneration) return slot.found;
+  CIdentifier* found = CNameTable::Lookup(names, name, kWholeChain);
+  // Only a handler is kept: the generation says nothing about other identifiers.
+  if (auto* handler = dynamic_cast<CHandler*>(found)) slot = FoundHandler{name, names, gHandlerGeneration, handler};
+  return found;
+}
 
 // The message of a code, or "Error code = %d: %s" when the code has none.
 std::string RunTimeMessage(std::int32_t code, const std::string& text) {
@@ -248,7 +282,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           throw Exception(kErrUserBreak, "user stopped script");
         }
       }
-      ReleaseOperands();
+      if (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded) ReleaseOperands();  // the last step's
       if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
       const Instruction& step = mCode[static_cast<std::size_t>(mPc)];
       if (mProfiling) {
@@ -302,7 +336,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           endTiming();
           return;
         case kOpEndLoop:
-          if (CIdentifier* loop = CNameTable::Lookup(mNames, ReferenceName(*step.first), 1)) {
+          if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
             if (loop->IdentifierClass() == kClassLoopControl) {
               mNames->Remove(loop);
               loop->Dispose();
@@ -358,6 +392,16 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
     locals->Insert(parameter);
   }
 
+  // The call's slots of its numbered locals (the frame of local_slots.h), on the stack.
+  constexpr std::int32_t kInlineSlots = 16;
+  LocalSlot inlineSlots[kInlineSlots];
+  std::unique_ptr<LocalSlot[]> moreSlots;
+  const std::int32_t slotCount = std::max(handler->mLocalSlotCount, 0);
+  if (slotCount > kInlineSlots) moreSlots.reset(new LocalSlot[static_cast<std::size_t>(slotCount)]);
+  LocalFrame localFrame{locals, moreSlots ? moreSlots.get() : inlineSlots, slotCount};
+  LocalFrame* outerFrame = gLocalFrame;
+  gLocalFrame = &localFrame;
+
   gCallingHandler = gRunningHandler;
   CHandler* calling = gCallingHandler;
   CCompiler* previous = gRunningHandler ? gRunningHandler->mCompiler : compiler;
@@ -375,7 +419,9 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
     CHandler* handler;
     CHandler* calling;
     CNameTable* locals;
+    LocalFrame* outerFrame;
     ~EndOfCall() {
+      gLocalFrame = outerFrame;
       gFrames[gFrameTop] = ScriptFrame();
       --gFrameTop;
       if (compiler->mProgressHandler == handler) {
@@ -387,12 +433,20 @@ void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArra
       gCallingHandler = nullptr;
       locals->DisposeAll();
     }
-  } end{compiler, handler, calling, locals};
+  } end{compiler, handler, calling, locals, outerFrame};
   compiler->Execute(handler, handler->mFirstInstruction, locals, result);
 }
 
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
   CIdentifier* identifier = CalleeIdentifier(parser->mCallee);
+  if (ConstStr255Param name = HandlerCalleeName(parser->mCallee)) {
+    identifier = FindCalledHandler(parser->mNames, name);
+    if (!identifier) {
+      LogMessage("[ERROR] handler %s not defined or not loaded", PStrToString(name).c_str());
+      result->SetError(kErrHandlerNotDefined);
+      return;
+    }
+  }
   auto* handler = dynamic_cast<CHandler*>(identifier);
   if (!handler || handler->IdentifierClass() != kClassHandler) {
     parser->SetError(kErrNotAHandler);

@@ -42,7 +42,9 @@ extern bool gErrorReported;             // this run's error has been logged and 
 // without one, or an error value.
 void CallScriptHandler(CHandler* handler, CNameTable* callerTable, ParameterArray* arguments, ScriptValue* result);
 // The routine of every handler's callee descriptor: the evaluator calls it for a handler
-// call. Error 63 for a callee that is no handler, 54 for one that has no code.
+// call. A compiled call finds its handler by name from the caller's table when it runs
+// (script/handler_callee.h). Error 63 for a callee that is no handler, 54 for one that has
+// no code or is gone.
 void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue* result);
 // Calls the handler named name in table (and its parents) with no arguments; false when
 // the name is no handler (nothing runs). result as for CallScriptHandler.

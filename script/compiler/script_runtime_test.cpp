@@ -107,6 +107,74 @@ TEST_F(ScriptTest, CompiledCodeOutlivesTheIdentifiersItWasCompiledAgainst) {
   EXPECT_EQ(Call("main"), "30");
 }
 
+TEST_F(ScriptTest, ACompiledCallFindsItsHandlerByNameWhenItRuns) {
+  // SwizzleHandler renames and deletes handlers under calls compiled against them.
+  ASSERT_EQ(Compile("on g\n return 5\nend\non main\n return g()\nend\n"
+                    "on swap\n SwizzleHandler(\"g\", \"old\")\n SwizzleHandler(\"k\", \"g\")\nend\n"
+                    "on k\n return 7\nend\non drop\n SwizzleHandler(\"g\", \"\")\nend\n"),
+            "");
+  EXPECT_EQ(Call("main"), "5");
+  EXPECT_EQ(Call("swap"), "1");
+  EXPECT_EQ(Call("main"), "7");
+  EXPECT_EQ(Call("drop"), "1");
+  EXPECT_EQ(Call("main"), "error 54");
+}
+
+TEST_F(ScriptTest, APropertyReplacedByInsertIsWhatTheHandlersSee) {
+  // The script's own names come before the script properties: a property of the same name
+  // put among the script properties is shadowed; one put in the script's table replaces it.
+  // (PStrConstant skips a leading 'p': "pp" is the name p.)
+  ASSERT_EQ(Compile("property p = 1\non get\n return p\nend\non bump\n let p += 10\n return p\nend\n"), "");
+  EXPECT_EQ(Call("get"), "1");
+  gScriptProperties->Insert(NewIdentifier(PStrConstant("pp"), kValueNumber, 2.0));
+  EXPECT_EQ(Call("get"), "1");
+  mTable->Insert(NewIdentifier(PStrConstant("pp"), kValueNumber, 5.0));
+  EXPECT_EQ(Call("get"), "5");
+  EXPECT_EQ(Call("bump"), "15");
+  EXPECT_EQ(mTable->GetLong("p"), 15);
+  // Without the script's own, the handlers read and assign the script property.
+  CIdentifier* own = CNameTable::Lookup(mTable, PStrConstant("pp"), 1);
+  mTable->Remove(own);
+  own->Dispose();
+  EXPECT_EQ(Call("bump"), "12");
+  EXPECT_EQ(gScriptProperties->GetLong("p"), 12);
+}
+
+// Built-ins that read and replace a local of the calling handler by name, in the call's
+// own table, as the debugger and by-name built-ins do.
+void PeekLocal(CParser* parser, ParameterArray* arguments, ScriptValue* result) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  CIdentifier* local = CNameTable::Lookup(parser->mNames, name, 1);
+  if (local) local->mValue.CopyTo(*result);
+  else result->SetText("none");
+}
+void ReplaceLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  parser->mNames->Insert(NewIdentifier(name, kValueNumber, (*arguments)[1]->payload.number));  // disposes the old
+}
+
+TEST_F(ScriptTest, LocalsInFrameSlotsStayTheCallsNamedLocals) {
+  for (auto [name, routine] : {std::pair{"PeekLocal", &PeekLocal}, {"ReplaceLocal", &ReplaceLocal}}) {
+    Str255 pname;
+    CToPStr(name, pname);
+    CVariable* function = NewIdentifier(pname, kValueFunction);
+    function->mValue = MakeCalleeDescriptor(kValueFunction, function, routine);
+    gScriptIntrinsics->Insert(function);
+  }
+  // A local assigned through its slot is the one read by name; one replaced by name is the
+  // one its slot then reads (the old one is freed); each nested call has its own.
+  ASSERT_EQ(Compile("on main(n)\n let x = n\n let seen = PeekLocal(\"x\")\n ReplaceLocal(\"x\", x + 40)\n"
+                    " let x += 1\n if n > 0\n  let inner = main(n - 1)\n else\n  let inner = \"\"\n endif\n"
+                    " return seen + \"/\" + x + \" \" + inner\nend\n"
+                    "on loops\n let t = \"\"\n foreach i in (1, 2)\n  foreach j in (1, 2)\n   let t += PeekLocal(\"j\")\n"
+                    "   let t += j\n  endfor\n endfor\n return t + PeekLocal(\"j\")\nend\n"),
+            "");
+  EXPECT_EQ(Call("main", {Number(2)}), "2/43 1/42 0/41 ");
+  EXPECT_EQ(Call("loops"), "11221122none");
+}
+
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
   ASSERT_EQ(Compile("on down(n)\n return down(n + 1)\nend\n"), "");
   EXPECT_EQ(Call("down", {Number(0)}), "error 55");
