@@ -243,10 +243,18 @@ void CBlockFile::TouchLine(std::int32_t line) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
-  OSErr result = SetMark(address, kMarkFromStart);
-  if (result != noErr) Abort(result);
   if (blockCheck) blockCheck->Stamp(address, std::uint32_t(line));
-  result = WriteSome(GetBlockBuffer(std::uint32_t(line)), blockSize);
+  // A plain file is written at the block's place in one call (the mark stays where a
+  // reader of the file left it); an encrypted one through the encrypting write at the mark.
+  const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  OSErr result = noErr;
+  if (encryptOnWrite) {
+    result = SetMark(address, kMarkFromStart);
+    if (result == noErr) result = WriteSome(buffer, blockSize);
+  } else {
+    result = WriteSomeAt(address, buffer, blockSize);
+    if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
+  }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
 }
