@@ -2,8 +2,9 @@
 // updates and deletes per second, and the file size per 100,000 records, over the same
 // table (an indexed long, text, date and money field, a colour and a note) and the same
 // work, with the same conditions on both sides:
-// - a 16 MiB cache each (2,048 blocks of 8 KiB; SQLite cache_size=-16384), SQLite in
-//   exclusive locking mode as the program holds its document exclusively;
+// - a 16 MiB cache each (2,048 blocks of 8 KiB; SQLite cache_size=-16384; another size
+//   in MiB from BV_BENCH_CACHE_MIB), SQLite in exclusive locking mode as the program
+//   holds its document exclusively;
 // - the same durability, in two settings: "synced", the record file with its session
 //   journal and a journal sync at the end of each batch's transaction against SQLite WAL
 //   with synchronous=FULL; "unsynced", neither journal nor sync against WAL with
@@ -11,14 +12,17 @@
 // Times are wall clock; each measure is run several times and the median kept. Ratios
 // are printed after the runs (record file / SQLite; above 1 means the record file is
 // faster or, for the size, larger). Every file is made in a private folder removed at the
-// end.
+// end. Beside them, the block check (a signed-byte Adler-32, which zlib's adler32 does not
+// compute) against zlib's adler32 over the same 8 KiB blocks, in processor time.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <zlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -30,6 +34,7 @@
 
 #include "bench/bench_support.h"
 #include "foundation/dates.h"
+#include "storage/block_header.h"
 #include "storage/record_file.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
@@ -45,9 +50,11 @@ const int kUpdates = kRecords / 5;
 
 using record_test::Thing;
 
-// 16 MiB of cache on both sides.
-constexpr std::uint32_t kCacheBlocks = 2048;  // of 8 KiB
-constexpr const char* kSQLiteCache = "PRAGMA cache_size=-16384";
+// 16 MiB of cache on both sides, or BV_BENCH_CACHE_MIB (a cache that holds the whole file
+// shows the engines' own speed apart from reads from the operating system).
+const int kCacheMiB = bench_support::CountFromEnvironment("BV_BENCH_CACHE_MIB", 16);
+const std::uint32_t kCacheBlocks = std::uint32_t(kCacheMiB) * 128;  // of 8 KiB
+const std::string kSQLiteCache = "PRAGMA cache_size=-" + std::to_string(kCacheMiB * 1024);
 
 std::string ScratchFolder() {
   const char* tmp = std::getenv("TMPDIR");
@@ -191,7 +198,7 @@ class SQLiteEngine {
     mPath = mFolder + "/books.sqlite";
     if (sqlite3_open(mPath.c_str(), &mDb) != SQLITE_OK) std::abort();
     Exec("PRAGMA locking_mode=EXCLUSIVE");
-    Exec(kSQLiteCache);
+    Exec(kSQLiteCache.c_str());
     Exec("PRAGMA journal_mode=WAL");
     Exec(kDurability == kSynced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
     Exec(
@@ -458,6 +465,48 @@ void BM_Delete(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// ---- The block check against zlib's Adler-32 ----
+
+// 16 MiB of 8 KiB blocks of varied bytes, more than the processor's caches hold, as blocks
+// read in from the file are checked.
+const std::vector<unsigned char>& CheckedBlocks() {
+  static const std::vector<unsigned char> blocks = [] {
+    std::vector<unsigned char> bytes(std::size_t(2048) * kPackedBlockSize);
+    std::mt19937 random(19);
+    for (unsigned char& byte : bytes) byte = static_cast<unsigned char>(random());
+    return bytes;
+  }();
+  return blocks;
+}
+
+template <class Sum>
+void CheckBlocks(benchmark::State& state, const char* name, Sum sum) {
+  const std::vector<unsigned char>& blocks = CheckedBlocks();
+  const std::uint32_t count = std::uint32_t(blocks.size() / kPackedBlockSize);
+  for (auto _ : state) {
+    const std::clock_t start = std::clock();
+    std::uint32_t total = 0;
+    for (std::uint32_t b = 0; b < count; ++b) total += sum(blocks.data() + std::size_t(b) * kPackedBlockSize, b);
+    benchmark::DoNotOptimize(total);
+    Results()["block check MB/s (processor time)"][name].push_back(double(blocks.size()) / 1e6 /
+                                                                   (double(std::clock() - start) / CLOCKS_PER_SEC));
+  }
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(blocks.size()));
+}
+
+void BM_BlockCheck(benchmark::State& state) {
+  CheckBlocks(state, RecordFileEngine<kUnsynced>::kName, [](const unsigned char* block, std::uint32_t b) {
+    return ComputeBlockCheck(block, kPackedBlockSize, b * kPackedBlockSize);
+  });
+}
+void BM_ZlibAdler32(benchmark::State& state) {
+  CheckBlocks(state, SQLiteEngine<kUnsynced>::kName, [](const unsigned char* block, std::uint32_t) {
+    return std::uint32_t(adler32(1, block, kPackedBlockSize));
+  });
+}
+BENCHMARK(BM_BlockCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ZlibAdler32)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // Each measure runs ours, then SQLite, for the given iterations; wall clock.
 #define BV_BENCH_BOTH(name, durability, iterations)                                         \
   BENCHMARK_TEMPLATE(name, RecordFileEngine, durability)                                    \
@@ -476,9 +525,10 @@ BV_BENCH_BOTH(BM_Delete, kSynced, 3);
 void PrintRatios() {
   const char* ours = RecordFileEngine<kUnsynced>::kName;
   const char* peer = SQLiteEngine<kUnsynced>::kName;
-  std::printf("\n%d records; 16 MiB cache each, SQLite exclusive WAL; synced: journal + sync per batch against"
+  std::printf("\n%d records; %d MiB cache each, SQLite exclusive WAL; synced: journal + sync per batch against"
               " synchronous=FULL, unsynced: neither against synchronous=OFF; medians of wall-clock runs\n",
-              kRecords);
+              kRecords, kCacheMiB);
+  std::printf("(block check: the record file's block check against zlib's adler32 in the SQLite column)\n");
   std::printf("%-36s %14s %14s %8s\n", "measure", ours, peer, "ratio");
   for (const auto& [measure, engines] : Results()) {
     auto mine = engines.find(ours);

@@ -61,7 +61,7 @@ CObject* CBlockFile::Clone() {
   copy->buckets = nullptr;
   std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
   copy->chunkCount = copy->lineCount = copy->bucketCount = 0;
-  copy->lruOldest = copy->lruNewest = kNoLine;
+  copy->trial = copy->keptLines = {};
   copy->blockCheck = nullptr;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
   return copy;

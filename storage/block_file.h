@@ -1,6 +1,6 @@
 // CBlockFile: the document file as a sequence of fixed-size blocks. A CXDataFile (block
-// encryption and the file layer beneath) with a hashed LRU cache of whole blocks held in
-// 4 MiB chunks, a check value on every block (CCRC), allocation at the end of the file,
+// encryption and the file layer beneath) with a hashed, scan-resistant LRU cache of whole
+// blocks held in 4 MiB chunks, a check value on every block (CCRC), allocation at the end of the file,
 // grow-ahead, and the resource map kept in a chain of 0xABC3 blocks. The superblock
 // (superblock.h) describes the file; the file system makes, opens and closes both.
 //
@@ -185,8 +185,16 @@ class CBlockFile : public CXDataFile {
     std::int32_t lruPrev = kNoLine;  // towards the least recent
     std::uint32_t bucket = 0;        // the hash chain the line is in
     bool dirty = false;
+    bool kept = false;               // in the kept segment (used again since it was filled)
     std::uint32_t address = kFreeCacheLine;
-    std::uint64_t version = 0;  // of the content; see GetCachedBlock
+    std::uint32_t filledAt = 0;      // fills counts when the line was last filled
+    std::uint64_t version = 0;       // of the content; see GetCachedBlock
+  };
+  // One least-recently-used list of lines.
+  struct LineList {
+    std::int32_t oldest = kNoLine;
+    std::int32_t newest = kNoLine;
+    std::uint32_t count = 0;
   };
 
   bool BuildCache(std::uint32_t lines);
@@ -195,6 +203,9 @@ class CBlockFile : public CXDataFile {
   std::int32_t FindLine(std::uint32_t address, std::uint32_t bucket) const;
   void UnlinkHash(std::int32_t line);
   void LinkHash(std::int32_t line, std::uint32_t bucket);
+  void Unlink(LineList& list, std::int32_t line);
+  void Append(LineList& list, std::int32_t line);
+  std::int32_t TakeOldestLine();
   void TouchLine(std::int32_t line);
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
@@ -209,8 +220,13 @@ class CBlockFile : public CXDataFile {
   unsigned char* chunks[kMaxCacheChunks] = {};
   std::uint32_t chunkCount = 0;
   std::uint32_t linesPerChunk = 0;
-  std::int32_t lruOldest = kNoLine;
-  std::int32_t lruNewest = kNoLine;
+  // Lines filled and not used again since (a scan's blocks) wait in the trial list and are
+  // reused first; a line used again after other blocks came in moves to the kept list,
+  // which holds at most three quarters of the lines, so a pass over more blocks than the
+  // cache holds cannot evict the blocks in steady use.
+  LineList trial;
+  LineList keptLines;
+  std::uint32_t fills = 0;  // blocks filled since the cache was built
   std::uint64_t lastVersion = 0;  // the last content version given to a line
   CPackMan* packedManagers[kMaxPackedTables] = {};
   std::thread::id ownerThread;

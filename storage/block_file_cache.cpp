@@ -1,6 +1,6 @@
 // The block cache of CBlockFile: lines of whole blocks in 4 MiB chunks, found by a hash of
-// the block number and reused least recently used first, with the block check applied as
-// blocks enter and leave.
+// the block number and reused least recently used first, blocks read once before blocks in
+// steady use, with the block check applied as blocks enter and leave.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -77,8 +77,8 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   buckets = new (std::nothrow) std::int32_t[bucketCount];
   if (!buckets) BV_FAIL("hashtable");
   for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoLine;
-  // Every line empty, all of them chained in bucket 0, the list running from line 0 (least
-  // recent) to the last line (most recent).
+  // Every line empty, all of them chained in bucket 0, the trial list running from line 0
+  // (least recent) to the last line (most recent), the kept list empty.
   for (std::uint32_t i = 0; i < lineCount; ++i) {
     auto line = std::int32_t(i);
     lines[i].hashPrev = line - 1;
@@ -87,8 +87,9 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
     lines[i].lruNext = i + 1 < lineCount ? line + 1 : kNoLine;
   }
   buckets[0] = 0;
-  lruOldest = 0;
-  lruNewest = std::int32_t(lineCount) - 1;
+  trial = {0, std::int32_t(lineCount) - 1, lineCount};
+  keptLines = {};
+  fills = 0;
   return true;
 }
 
@@ -102,7 +103,7 @@ void CBlockFile::FreeCacheMemory() {
   lines = nullptr;
   buckets = nullptr;
   chunkCount = lineCount = bucketCount = 0;
-  lruOldest = lruNewest = kNoLine;
+  trial = keptLines = {};
 }
 
 void CBlockFile::CacheDispose() { FreeCacheMemory(); }
@@ -165,16 +166,76 @@ void CBlockFile::LinkHash(std::int32_t line, std::uint32_t bucket) {
   lines[line].hashPrev = last;
 }
 
-void CBlockFile::TouchLine(std::int32_t line) {
-  if (line == lruNewest) return;
+void CBlockFile::Unlink(LineList& list, std::int32_t line) {
   CacheLine& l = lines[line];
-  if (l.lruPrev != kNoLine) lines[l.lruPrev].lruNext = l.lruNext;
-  if (line == lruOldest) lruOldest = l.lruNext;
-  if (l.lruNext != kNoLine) lines[l.lruNext].lruPrev = l.lruPrev;
-  l.lruPrev = lruNewest;
+  if (l.lruPrev != kNoLine) {
+    lines[l.lruPrev].lruNext = l.lruNext;
+  } else {
+    list.oldest = l.lruNext;
+  }
+  if (l.lruNext != kNoLine) {
+    lines[l.lruNext].lruPrev = l.lruPrev;
+  } else {
+    list.newest = l.lruPrev;
+  }
+  l.lruNext = l.lruPrev = kNoLine;
+  --list.count;
+}
+
+void CBlockFile::Append(LineList& list, std::int32_t line) {
+  CacheLine& l = lines[line];
+  l.lruPrev = list.newest;
   l.lruNext = kNoLine;
-  lines[lruNewest].lruNext = line;
-  lruNewest = line;
+  if (list.newest != kNoLine) {
+    lines[list.newest].lruNext = line;
+  } else {
+    list.oldest = line;
+  }
+  list.newest = line;
+  ++list.count;
+}
+
+// The line to reuse: the least recent trial line, or the least recent kept line when every
+// line is kept. It leaves its list; the caller fills it and puts it on the trial list.
+std::int32_t CBlockFile::TakeOldestLine() {
+  LineList& list = trial.oldest != kNoLine ? trial : keptLines;
+  const std::int32_t line = list.oldest;
+  if (line == kNoLine) BV_FAIL("no avail");
+  Unlink(list, line);
+  lines[line].kept = false;
+  return line;
+}
+
+namespace {
+// A trial line used again only after this many other blocks were filled counts as in use:
+// a scan comes back to the block it is reading (a record after another) without that.
+constexpr std::uint32_t kReuseDistance = 8;
+}  // namespace
+
+void CBlockFile::TouchLine(std::int32_t line) {
+  CacheLine& l = lines[line];
+  if (l.kept) {
+    if (line == keptLines.newest) return;
+    Unlink(keptLines, line);
+    Append(keptLines, line);
+    return;
+  }
+  if (line == trial.newest && fills - l.filledAt <= kReuseDistance) return;
+  Unlink(trial, line);
+  if (fills - l.filledAt <= kReuseDistance) {
+    Append(trial, line);
+    return;
+  }
+  l.kept = true;
+  Append(keptLines, line);
+  if (keptLines.count > lineCount - lineCount / 4) {
+    // The kept list is full: its least recent line goes back on trial.
+    const std::int32_t demoted = keptLines.oldest;
+    Unlink(keptLines, demoted);
+    lines[demoted].kept = false;
+    lines[demoted].filledAt = fills;
+    Append(trial, demoted);
+  }
 }
 
 // ---- Moving blocks between the cache and the file ----
@@ -182,10 +243,18 @@ void CBlockFile::TouchLine(std::int32_t line) {
 void CBlockFile::WriteBackLine(std::int32_t line) {
   std::uint32_t address = lines[line].address;
   if (address == kFreeCacheLine) BV_FAIL("bad cache line");
-  OSErr result = SetMark(address, kMarkFromStart);
-  if (result != noErr) Abort(result);
   if (blockCheck) blockCheck->Stamp(address, std::uint32_t(line));
-  result = WriteSome(GetBlockBuffer(std::uint32_t(line)), blockSize);
+  // A plain file is written at the block's place in one call (the mark stays where a
+  // reader of the file left it); an encrypted one through the encrypting write at the mark.
+  const unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
+  OSErr result = noErr;
+  if (encryptOnWrite) {
+    result = SetMark(address, kMarkFromStart);
+    if (result == noErr) result = WriteSome(buffer, blockSize);
+  } else {
+    result = WriteSomeAt(address, buffer, blockSize);
+    if (result == noErr && growAhead && address + blockSize > logicalEOF) logicalEOF = address + blockSize;
+  }
   if (result != noErr) Abort(result);
   lines[line].dirty = false;
 }
@@ -263,12 +332,15 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   std::uint32_t bucket = BucketOf(blockAddress);
   std::int32_t line = FindLine(blockAddress, bucket);
   if (line == kNoLine) {
-    line = lruOldest;
-    if (line == kNoLine) BV_FAIL("no avail");
+    line = TakeOldestLine();
     UnlinkHash(line);
     LinkHash(line, bucket);
     if (lines[line].dirty) WriteBackLine(line);
     FillLine(line, blockAddress, given);
+    lines[line].filledAt = ++fills;
+    Append(trial, line);
+  } else {
+    TouchLine(line);
   }
   if (dirty) {
     // The holder may change the block: what was learnt of its content no longer holds.
@@ -277,7 +349,6 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
   }
   unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
   if (given) TakeInGivenBlock(buffer, blockAddress, lines[line].version);
-  TouchLine(line);
   if (version) *version = lines[line].version;
   return buffer;
 }

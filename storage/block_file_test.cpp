@@ -349,6 +349,41 @@ TEST_F(CacheTest, TheLeastRecentlyUsedLineIsReusedFirst) {
   EXPECT_EQ(Cached(2), 0x20);  // was reused, so read again
 }
 
+// A pass over more blocks than the cache holds, reading each block a few times in a row as
+// a scan reads its records, evicts the blocks read once before those in steady use.
+// (Cached reads a block through the cache; a byte flipped on disk shows whether it did.)
+TEST_F(CacheTest, APassOverMoreBlocksThanTheCacheKeepsTheBlocksInUse) {
+  ASSERT_EQ(doc.Open(false), noErr);
+  constexpr std::uint32_t kBlocks = 40 + 2 * kBigLines;
+  while (doc.superBlock->blockCount < kBlocks) AllocBlock(doc.file, kFixedDataBlockTag);
+  doc.Close();
+  ASSERT_EQ(doc.Open(false), noErr);
+  doc.file->CacheInit(4);
+  ASSERT_EQ(doc.file->lineCount, kBigLines);
+  const auto readTwice = [&](std::uint32_t first, std::uint32_t last) {
+    for (int round = 0; round < 2; ++round) {
+      for (std::uint32_t block = first; block <= last; ++block) Load(block);
+    }
+  };
+  readTwice(1, 40);  // the working set, used again after other blocks came in
+  for (std::uint32_t block = 41; block < kBlocks; ++block) {
+    for (int record = 0; record < 3; ++record) Load(block);
+  }
+  for (std::uint32_t block : {1u, 2u, 20u, 41u, kBlocks - 1}) FlipByteOnDisk(doc.path, block * kBig + 100);
+  EXPECT_EQ(Cached(1), 0);
+  EXPECT_EQ(Cached(20), 0);
+  EXPECT_EQ(Cached(kBlocks - 1), 0);  // the pass's last block
+  EXPECT_EQ(Cached(41), 0x20);        // the pass's first block was reused
+
+  // The blocks in steady use hold at most three quarters of the lines: a new working set
+  // of 80 blocks takes over from the old one, which the next pass then evicts.
+  readTwice(41, 120);
+  for (std::uint32_t block = 121; block < kBlocks; ++block) Load(block);
+  FlipByteOnDisk(doc.path, 100 * kBig + 100);
+  EXPECT_EQ(Cached(100), 0);
+  EXPECT_EQ(Cached(2), 0x20);
+}
+
 TEST_F(CacheTest, AReusedDirtyLineIsWrittenBackStamped) {
   MakeFile(true);
   unsigned char byte = 0x5A;

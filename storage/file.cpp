@@ -99,13 +99,14 @@ bool PathHeldElsewhere(const char* path, short type) {
   return held;
 }
 
-ssize_t WriteCall(int fd, const char* bytes, std::size_t count) {
+// A write at the mark, or (offset 0 or above) at offset without moving the mark.
+ssize_t WriteCall(int fd, const char* bytes, std::size_t count, std::int64_t offset = -1) {
   if (InjectedFailure(gFileFaults.writeErrno, gFileFaults.writeCallsBeforeError)) {
     errno = gFileFaults.writeErrno;
     return -1;
   }
   if (gFileFaults.maxWriteChunk && count > gFileFaults.maxWriteChunk) count = gFileFaults.maxWriteChunk;
-  return StorageWrite(fd, bytes, count);
+  return StorageWrite(fd, bytes, count, offset);
 }
 
 // A read at the mark, or (offset 0 or above) at offset without moving the mark.
@@ -374,6 +375,13 @@ OSErr CFile::WriteSome(const void* bytes, std::uint32_t count) {
   // A write that takes nothing means the device is full.
   return MoveAll(count, dskFulErr, path,
                  [&](std::uint32_t done) { return WriteCall(handle, at + done, count - done); });
+}
+
+OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t count) {
+  const auto* at = static_cast<const char*>(bytes);
+  return MoveAll(count, dskFulErr, path, [&](std::uint32_t done) {
+    return WriteCall(handle, at + done, count - done, std::int64_t(offset + done));
+  });
 }
 
 OSErr CFile::Delete() {

@@ -108,6 +108,9 @@ class CFile : public CObject {
   // Writes count bytes at the mark, all of them or an error: a write that stops short is
   // never success (-34 for a full disk, else the translated error).
   virtual OSErr WriteSome(const void* bytes, std::uint32_t count);
+  // Writes count bytes at offset as WriteSome does at the mark, leaving the mark where it
+  // was and bypassing the subclasses' WriteSome (no encryption).
+  OSErr WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t count);
 
   // Close, then removes the file at path. While another holder has the file open for
   // writing (a write lock) the removal is refused as busy and retried kSharingAttempts

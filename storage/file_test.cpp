@@ -183,6 +183,26 @@ TEST_F(FileTest, ReadsAtAnOffsetLeaveTheMark) {
   ResetFileFaults();
 }
 
+// A write at an offset leaves the mark, writes all of a count the device takes in pieces
+// and meets the planned write failure (a full device) as a write at the mark does.
+TEST_F(FileTest, WritesAtAnOffsetLeaveTheMark) {
+  WriteTextFile(At("data"), "0123456789");
+  CTestFile file(At("data"));
+  ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  ASSERT_EQ(file.SetMark(3, kMarkFromStart), noErr);
+  gFileFaults.maxWriteChunk = 3;
+  EXPECT_EQ(file.WriteSomeAt(6, "abcdefg", 7), noErr);
+  ResetFileFaults();
+  std::uint64_t mark = 0;
+  ASSERT_EQ(file.GetMark64(&mark), noErr);
+  EXPECT_EQ(mark, 3u);
+  gFileFaults.writeErrno = ENOSPC;
+  EXPECT_EQ(file.WriteSomeAt(0, "x", 1), dskFulErr);
+  ResetFileFaults();
+  file.Close();
+  EXPECT_EQ(ReadTextFile(At("data")), "012345abcdefg");
+}
+
 TEST_F(FileTest, LengthOfOpenAndClosedFiles) {
   WriteTextFile(At("data"), std::string(300, 'x'));
   CTestFile file(At("data"));

@@ -32,7 +32,7 @@ int Sync(int fd, int (*call)(int)) {
 
 }  // namespace
 
-ssize_t StorageWrite(int fd, const void* bytes, std::size_t count) {
+ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset) {
   if (Planned(++sCounts.writes + sCounts.syncs)) {
     switch (sPlan.kind) {
       case IOFaultPlan::kFail:
@@ -48,7 +48,7 @@ ssize_t StorageWrite(int fd, const void* bytes, std::size_t count) {
         break;
     }
   }
-  return write(fd, bytes, count);
+  return offset < 0 ? write(fd, bytes, count) : pwrite(fd, bytes, count, off_t(offset));
 }
 
 int StorageSync(int fd) { return Sync(fd, fsync); }

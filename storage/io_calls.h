@@ -9,8 +9,9 @@
 #include <cstdint>
 #include <string>
 
-// write(2), with the planned fault when this call is the chosen one.
-ssize_t StorageWrite(int fd, const void* bytes, std::size_t count);
+// write(2), or pwrite(2) at offset when offset is 0 or above, with the planned fault when
+// this call is the chosen one.
+ssize_t StorageWrite(int fd, const void* bytes, std::size_t count, std::int64_t offset = -1);
 // fsync(2) and fdatasync(2): 0 or -1 with errno, as the calls answer.
 int StorageSync(int fd);
 int StorageDataSync(int fd);
