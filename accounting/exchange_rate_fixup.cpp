@@ -54,6 +54,8 @@ const FixupRule* RuleFor(const std::string& type) {
   for (const FixupRule& rule : kRules) {
     if (key == rule.type) return &rule;
   }
+  // A posted invoice's Type carries its status letter after the kind ("DII", "CII").
+  if (key.size() == 3 && (key.starts_with("DI") || key.starts_with("CI"))) return RuleFor(key.substr(0, 2));
   return nullptr;
 }
 

@@ -62,6 +62,9 @@ TEST_F(ExchangeRateFixupTest, EachTypeGetsItsRealisedAndUnrealisedDifferences) {
   const Case cases[] = {
       {"DI", "1100", {}, {"1100-~~DEL Cr 400", "3850- Dr 400"}},
       {"CI", "2100", {}, {"2100-~~DEL Dr 400", "3850- Cr 400"}},
+      // Posted invoices: the kind and a status letter.
+      {"DII", "1100", {}, {"1100-~~DEL Cr 400", "3850- Dr 400"}},
+      {"CII", "2100", {}, {"2100-~~DEL Dr 400", "3850- Cr 400"}},
       {"CRD", "1010", receivable, {"1010-~~DEL Cr 400", "1100-~~DEL Dr 400", "3850- Cr 400", "3860- Dr 400"}},
       {"CPC", "1010", payable, {"1010-~~DEL Dr 400", "2100-~~DEL Cr 400", "3850- Dr 400", "3860- Cr 400"}},
       {"CR", "1010", {}, {"1010-~~DEL Cr 400", "3860- Dr 400"}},

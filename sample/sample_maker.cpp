@@ -64,7 +64,7 @@ constexpr char kTransfers[] = "transfers.txt";
 constexpr char kReconciliations[] = "reconciliations.txt";
 // The statement import's settings: its bank account and the accounts of uncoded lines.
 constexpr char kStatementBank[] = "BANK1";
-constexpr char kStatementIncome[] = "4200";
+constexpr char kStatementIncome[] = "4400";
 constexpr char kStatementExpense[] = "6400";
 constexpr char kReports[] = "reports.txt";
 constexpr char kTransactions[] = "transactions.txt";

@@ -15,24 +15,6 @@ namespace {
 
 unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
 
-// Money as the packer writes it ('-' optional, 1 to 9 unit digits, a point, two digits)
-// in hundredths, as the record decode reads it; false for any other text, which the decode
-// reads through the general number parse.
-bool PackedCents(const unsigned char* text, std::size_t length, std::int64_t& cents) {
-  const bool negative = length > 0 && text[0] == '-';
-  const std::size_t start = negative ? 1 : 0;
-  if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
-  std::int64_t count = 0;
-  for (std::size_t i = start; i < length; ++i) {
-    if (i == length - 3) continue;
-    const unsigned digit = unsigned(text[i]) - '0';
-    if (digit > 9) return false;
-    count = count * 10 + digit;
-  }
-  cents = negative ? -count : count;
-  return true;
-}
-
 }  // namespace
 
 FieldProbe::FieldProbe(const TableDescriptor& table, std::int16_t field, std::int16_t relation, const void* value,
@@ -115,7 +97,7 @@ FieldProbe::Answer FieldProbe::Test(const unsigned char* packed) const {
   if (!sound) return Answer::kNoMatch;
   if (mKind == Kind::kMoney) {
     std::int64_t cents = 0;  // no entry: the field is zero
-    if (seen && !PackedCents(text, length, cents)) return Answer::kUndecided;
+    if (seen && !PackedMoneyCents(text, length, cents)) return Answer::kUndecided;
     const int order = cents < mCents ? -1 : (cents > mCents ? 1 : 0);
     return RelationHolds(mRelation, order) ? Answer::kMatch : Answer::kNoMatch;
   }

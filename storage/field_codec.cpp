@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/failure.h"
+#include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
@@ -680,7 +681,12 @@ bool schm_scan_safe(const FieldDescriptor& field, ConstStr255Param text, void* v
     default:
       return schm_scan(field, text, value);
   }
-  if (text[0] > kMaxWireNumber) BV_FAIL("oversized network numeric");
+  if (text[0] > kMaxWireNumber) {
+    // A damaged record or a peer's frame: refused as a read error, never a reason to stop.
+    LogMessage("[ERROR] oversized network numeric");
+    std::memset(value, 0, std::size_t(field.length));
+    return false;
+  }
   Str255 number;
   PStrCopyMax(text, number, kWireNumberCut + 1);
   double parsed;

@@ -188,6 +188,13 @@ TEST_F(FieldCodecTest, WireNumbers) {
     EXPECT_TRUE(schm_scan_safe(dbl, P(c.text), v.bytes));
     EXPECT_DOUBLE_EQ(v.As<double>(), c.expected) << c.text;
   }
+  // A numeric text longer than the wire allows (a damaged record) is refused as zero.
+  for (const FieldDescriptor& field : {dbl, Field(kMoneyField, 6), Field(kLongField, 4)}) {
+    Value v;
+    std::memset(v.bytes, 0xAB, sizeof v.bytes);
+    EXPECT_FALSE(schm_scan_safe(field, P(std::string(62, '7').c_str()), v.bytes)) << field.type;
+    for (int i = 0; i < field.length; ++i) EXPECT_EQ(v.bytes[i], 0) << field.type;
+  }
   // Decimal texts read back as the nearest double, exactly what was written.
   for (double written : {0.12, 0.1, 123.456, -7.0000000001, 1e-5}) {
     char text[64];

@@ -17,6 +17,21 @@
 #include "storage/field_codec.h"
 #include "storage/schema.h"
 
+bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents) {
+  const bool negative = length > 0 && text[0] == '-';
+  const std::size_t start = negative ? 1 : 0;
+  if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
+  std::int64_t count = 0;
+  for (std::size_t i = start; i < length; ++i) {
+    if (i == length - 3) continue;
+    const unsigned digit = unsigned(text[i]) - '0';
+    if (digit > 9) return false;
+    count = count * 10 + digit;
+  }
+  cents = negative ? -count : count;
+  return true;
+}
+
 namespace {
 
 // Unsigned value of a field's first `width` bytes (machine order, little-endian).
@@ -172,18 +187,10 @@ std::uint8_t* FieldPlace(const TableDescriptor& table, std::uint32_t f, std::uin
 // gives exactly the same (the amount times 100,000 stays far inside a double's integers),
 // so every other text takes that parse. False when the text is not of this form.
 bool DecodePackedMoney(const std::uint8_t* text, std::size_t length, std::uint8_t* place) {
-  const bool negative = length > 0 && text[0] == '-';
-  const std::size_t start = negative ? 1 : 0;
-  if (length < start + 4 || length > start + 12 || text[length - 3] != '.') return false;
-  std::int64_t cents = 0;
-  for (std::size_t i = start; i < length; ++i) {
-    if (i == length - 3) continue;
-    const unsigned digit = unsigned(text[i]) - '0';
-    if (digit > 9) return false;
-    cents = cents * 10 + digit;
-  }
+  std::int64_t cents;
+  if (!PackedMoneyCents(text, length, cents)) return false;
   Money48 money;
-  CentsToMoney(negative ? -cents : cents, money);
+  CentsToMoney(cents, money);
   StoreMoneyValue(place, money);
   return true;
 }

@@ -63,6 +63,10 @@ int UIntToDecimal(std::uint32_t v, std::uint8_t* destination);
 
 // ---- Decoding ----
 
+// A money value as the packer writes it: an optional '-', 1 to 9 digits, '.' and two
+// digits, as a count of cents. False when the text is not of this form.
+bool PackedMoneyCents(const std::uint8_t* text, std::size_t length, std::int64_t& cents);
+
 // Decodes n bytes of entries (encoded as flags say) into m bytes of record data (the record
 // image from offset 16), which is first zero-filled. Switches InvariantDates on for the
 // decode and restores it. Entries numbered 0 to 3 (the header is never an entry) or beyond
