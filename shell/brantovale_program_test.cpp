@@ -2121,7 +2121,7 @@ TEST_F(SampleDocumentTest, TheBankIsReconciledToNovemberAndItsLastStatementIsRea
   EXPECT_EQ(answers[1], "") << "every line to November is reconciled";
   EXPECT_EQ(answers[2], "") << "nothing after November is reconciled";
   EXPECT_EQ(answers[3], expectedMarks) << "each statement line marks one bank line";
-  EXPECT_EQ(answers[4], "0") << "one payment is not on the statement";
+  EXPECT_EQ(answers[4], "0,0,0,0,0,0") << "the payments and receipts the bank has not shown yet stay open";
   EXPECT_EQ(answers[5], "INT1224,MTF0125,INT0125") << "the bank's own lines wait to be coded";
   EXPECT_EQ(answers[6], "1,2,3,4,5,6,7,8,9,10,11");
   EXPECT_EQ(answers[7], "11") << "the next statement is pending";
