@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,9 +13,11 @@
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "foundation/app_flags.h"
+#include "foundation/memory.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "selection/selection_engine.h"
+#include "storage/text_file_memory.h"
 
 namespace import_fuzz {
 
@@ -45,5 +48,15 @@ class CFuzzDocument {
  private:
   std::string mFolder;
 };
+
+// The fuzz input after its first byte (which the targets read as options) as an import's
+// source file; the caller disposes of it after the importer.
+inline CMemTextFile* SourceFile(const std::uint8_t* data, std::size_t size) {
+  auto* file = new CMemTextFile;
+  Handle bytes = nullptr;
+  PtrToHand(data + 1, &bytes, std::int32_t(size - 1));
+  file->SetHandle(bytes);
+  return file;
+}
 
 }  // namespace import_fuzz

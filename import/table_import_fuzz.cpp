@@ -27,10 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A worked-out job code exercises the job sequence, which checking must leave alone.
   if ((data[0] & 8) && table == kJobTable) map.entries[0].kind = kMapWorkItOut;
   HandOverImportMap(map);
-  auto* file = new CMemTextFile;
-  Handle bytes = nullptr;
-  PtrToHand(data + 1, &bytes, std::int32_t(size - 1));
-  file->SetHandle(bytes);
+  CMemTextFile* file = import_fuzz::SourceFile(data, size);
   const ReferenceGlobals counters = ReferenceServices().Globals();
   {
     Owned<CImport> importer(table == kJobTable ? static_cast<CImport*>(new CImportJob) : new CImportProd);

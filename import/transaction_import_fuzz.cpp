@@ -43,10 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   map.keyField = std::int8_t((data[0] & 2) ? 1 : (data[0] & 4) ? -4 : 0);
   if (data[0] & 8) map.options |= kMapCreateNames | kMapCreateJobs;
   HandOverImportMap(map);
-  auto* file = new CMemTextFile;
-  Handle bytes = nullptr;
-  PtrToHand(data + 1, &bytes, std::int32_t(size - 1));
-  file->SetHandle(bytes);
+  CMemTextFile* file = import_fuzz::SourceFile(data, size);
   const ReferenceGlobals counters = ReferenceServices().Globals();
   {
     Owned<CImportTrn> importer(new CImportTrn);
