@@ -140,7 +140,7 @@ TEST(FormLayoutFileTest, EveryItemKindSurvivesWritingAndReading) {
   EXPECT_EQ(logo.imageType, MakeFourCharCode("GRAF"));
   EXPECT_EQ(logo.imageBytes, std::string("\x89PNG\r\n\x1a\n\0\0", 10));
   EXPECT_EQ(logo.optimised, 1);
-  EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).specification, "logo");
+  EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).source, "logo");
   EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).option, kPictureBuiltIn);
   const auto& list = ItemAt<CListItem>(read, 1, 2);
   EXPECT_EQ(list.tail, std::string("\x05Lines\x00\x00\x10\x00\x03\x00\x42\x00\x02\x01\x08", 17));

@@ -98,7 +98,7 @@ inline FormLayout SampleLayout() {
   logo.imageBytes = std::string("\x89PNG\r\n\x1a\n\0\0", 10);
   CPictItem& builtIn = Add<CPictItem>(layout, 1, {400, 70, 500, 100});
   builtIn.option = kPictureBuiltIn;
-  builtIn.specification = "logo";
+  builtIn.source = "logo";
 
   CListItem& list = Add<CListItem>(layout, 1, {10, 200, 500, 600});
   list.tail = std::string("\x05Lines\x00\x00\x10\x00\x03\x00\x42\x00\x02\x01\x08", 17);

@@ -1,5 +1,5 @@
 // Expressions that layout items evaluate as they print (hints, texts beginning with "=",
-// picture specifications): read and evaluated once against the form's name table. Layout
+// picture sources): read and evaluated once against the form's name table. Layout
 // files come from outside, so their expressions run with the record-evaluation flag set:
 // built-ins with side effects (files, network, record writing) refuse to run.
 #pragma once

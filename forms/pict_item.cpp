@@ -17,7 +17,7 @@ constexpr FourCharCode kImageTypes[] = {MakeFourCharCode(".EMF"), MakeFourCharCo
 bool CPictItem::Read(CResource& record, CBlobList& list) {
   if (!CFormItem::Read(record, list)) return false;
   optimised = record.GetByte();
-  specification = ReadLayoutString(record);
+  source = ReadLayoutString(record);
   imageType = 0;
   imageBytes.clear();
   for (FourCharCode type : kImageTypes) {
@@ -32,7 +32,7 @@ bool CPictItem::Read(CResource& record, CBlobList& list) {
 void CPictItem::Write(CResource& record, CBlobList& list) {
   CFormItem::Write(record, list);
   record.PutByte(optimised);
-  WriteLayoutString(record, specification);
+  WriteLayoutString(record, source);
   for (FourCharCode type : kImageTypes) list.DisposeResource(type, record.id);
   if (imageType) PutLayoutResourceBytes(list, imageType, record.id, imageBytes);
 }
@@ -47,7 +47,7 @@ void CPictItem::Print(std::int32_t, const FormPrintContext& context) {
     if (imageType == MakeFourCharCode("GRAF")) canvas.DrawImage(imageBytes, rect, 1);
   } else if (XMLWriter* writer = canvas.SpoolWriter()) {
     // A named picture: the spool reader finds it among the program's own pictures.
-    const std::string name = TextOrExpressionValue(specification, context.names);
+    const std::string name = TextOrExpressionValue(source, context.names);
     canvas.SetForeColour(canvas.GetForeColour(nullptr), float(fillOpacity) / 100.0f);
     writer->AddIntAttribute("l", rect.left - canvas.mOriginH);
     writer->AddIntAttribute("t", rect.top - canvas.mOriginV);

@@ -2,7 +2,7 @@
 // picture (the option byte says which source). In spool mode a named picture becomes a
 // "builtin" element for the spool reader to resolve among the program's own pictures.
 //
-// Picture tail (after the base record): optimised (byte), then the picture specification
+// Picture tail (after the base record): optimised (byte), then the picture source
 // (length-prefixed: an image name, barcode text, built-in name or "=" and an expression).
 // The imported image (option 0) is the side resource '.EMF', else 'GRAF', else '.PDF' with
 // the item's id, tried in that order.
@@ -13,7 +13,7 @@
 
 #include "forms/rect_item.h"
 
-// Picture sources (the option byte).
+// Where a picture comes from (the option byte).
 constexpr std::uint8_t kPictureImported = 0;
 constexpr std::uint8_t kPictureCompanyLogo = 1;
 constexpr std::uint8_t kPictureProductImage = 64;
@@ -30,7 +30,7 @@ class CPictItem : public CRectItem {
   void Write(CResource& record, CBlobList& list) override;
 
   std::uint8_t optimised = 0;
-  std::string specification;
+  std::string source;  // the picture's name, barcode text or "=" and an expression
   FourCharCode imageType = 0;  // '.EMF', 'GRAF' or '.PDF'; 0 without an imported image
   std::string imageBytes;
 
