@@ -1,7 +1,5 @@
 #include "selection/field_probe.h"
 
-#include <string.h>  // memmem
-
 #include <cstring>
 
 #include "foundation/money.h"
@@ -10,12 +8,6 @@
 #include "storage/field_codec.h"
 #include "storage/packed_record.h"
 #include "storage/schema.h"
-
-namespace {
-
-unsigned char Upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 32) : c; }
-
-}  // namespace
 
 FieldProbe::FieldProbe(const TableDescriptor& table, std::int16_t field, std::int16_t relation, const void* value,
                        bool wildcard)
@@ -38,7 +30,7 @@ FieldProbe::FieldProbe(const TableDescriptor& table, std::int16_t field, std::in
     const int length = bytes[0];
     if (length > 2 && bytes[1] == '@' && bytes[length] == '@') {
       mKind = Kind::kContains;
-      for (int i = 2; i < length; ++i) mInner.push_back(char(Upper(bytes[i])));
+      InitTextSearch(&mInner, mPattern + 2, length - 2, true);
     }
   }
 }
@@ -61,9 +53,7 @@ FieldProbe::Answer FieldProbe::TestText(const unsigned char* text, std::size_t l
   if (length + 1 > std::size_t(mTextRoom)) length = UTF8CutLength(text, std::size_t(mTextRoom - 1));
   int order = 0;
   if (mKind == Kind::kContains) {
-    unsigned char folded[256];
-    for (std::size_t i = 0; i < length; ++i) folded[i] = Upper(text[i]);
-    order = memmem(folded, length, mInner.data(), mInner.size()) ? 0 : 1;
+    order = FindText(&mInner, text, std::int32_t(length)) >= 0 ? 0 : 1;
   } else {
     Str255 stored;
     stored[0] = static_cast<unsigned char>(length);

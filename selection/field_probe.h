@@ -9,7 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+
+#include "foundation/text_search.h"
 
 struct FieldDescriptor;
 struct TableDescriptor;
@@ -25,6 +26,9 @@ class FieldProbe {
   // A search of field of table for the relation (less to at least, equal, not equal) with
   // value in the field's stored form; wildcard: '?' matches any character (a pattern
   // search). Borrows the table; copies what it needs of the value.
+  // Not copied: the contains search points into the probe's own pattern.
+  FieldProbe(const FieldProbe&) = delete;
+  FieldProbe& operator=(const FieldProbe&) = delete;
   FieldProbe(const TableDescriptor& table, std::int16_t field, std::int16_t relation, const void* value,
              bool wildcard);
 
@@ -44,5 +48,5 @@ class FieldProbe {
   int mTextRoom = 0;            // a text field's bytes, at most 256
   std::int64_t mCents = 0;      // the money value
   unsigned char mPattern[256];  // the text value as given (a Str255)
-  std::string mInner;           // "@inner@": the inner text, upper case
+  TextSearchContext mInner;     // "@inner@": the inner text of mPattern, letter case ignored
 };
