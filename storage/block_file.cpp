@@ -68,6 +68,7 @@ CObject* CBlockFile::Clone() {
 }
 
 OSErr CBlockFile::Open(std::uint32_t access) {
+  discardAtClose = false;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
   // Blocks are read where the engine needs them, not in sequence.
@@ -83,8 +84,11 @@ OSErr CBlockFile::Open(std::uint32_t access) {
 OSErr CBlockFile::Close() {
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
-    Flush();
+    // Nothing written through a read-only handle needs the device, nor does a file about
+    // to be deleted.
+    if (IsWritable() && !discardAtClose) Flush();
   }
+  discardAtClose = false;
   return CXDataFile::Close();
 }
 

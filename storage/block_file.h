@@ -83,8 +83,12 @@ class CBlockFile : public CXDataFile {
   // Opens the existing file (GENERIC_READ, or GENERIC_READ | GENERIC_WRITE) with the
   // file layer's retries; in grow-ahead mode the length becomes logicalEOF and physicalEOF.
   OSErr Open(std::uint32_t access) override;
-  // In grow-ahead mode cuts the file back to logicalEOF first; flushes and closes. 0.
+  // In grow-ahead mode cuts the file back to logicalEOF first; flushes (a file open for
+  // writing that is not being discarded) and closes. 0.
   OSErr Close() override;
+  // The file is about to be deleted unsaved (a discarded working copy): its next Close does
+  // not write the system's buffers to the device, as nobody will read them. Open clears it.
+  void WillDiscard() { discardAtClose = true; }
   // Grow-ahead: logicalEOF = length, the file lengthened 8 MiB ahead only when length
   // passes physicalEOF. Otherwise the data file's.
   OSErr SetLength(std::uint32_t length) override;
@@ -215,6 +219,7 @@ class CBlockFile : public CXDataFile {
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 
+  bool discardAtClose = false;
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain
   unsigned char* chunks[kMaxCacheChunks] = {};

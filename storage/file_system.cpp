@@ -380,6 +380,7 @@ OSErr CFileSys::ReIndex(bool renumber) {
 }
 
 void CFileSys::DiscardWorkingCopy(CXDataFile* heldDocument) {
+  if (heldDocument) blockFile->WillDiscard();
   Close(false);
   if (!heldDocument) return;
   blockFile->Delete();
