@@ -203,6 +203,8 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
   // in the current byte order. A partial block at the end of a file is passed over.
   auto* run = static_cast<unsigned char*>(const_cast<void*>(bytes));
   std::uint32_t blocks = count / blockSize;
+  // The packed blocks taken in ask for the file's length: once for the run.
+  if (GetEOF(&takeInLength) != noErr) takeInLength = 0;
   if (blockCheck) {
     bool allGood = true;
     for (std::uint32_t i = 0; i < blocks; ++i) {
@@ -228,6 +230,7 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
     if (converted && blockCheck) StampBlockCheck(block, blockSize, address);
     if (newBlockMode && lineCount) LoadBlockCached(address, false, block);
   }
+  takeInLength = 0;
   return true;
 }
 

@@ -220,6 +220,7 @@ class CBlockFile : public CXDataFile {
   std::uint32_t MapChainLimit();
 
   bool discardAtClose = false;
+  std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain
   unsigned char* chunks[kMaxCacheChunks] = {};

@@ -320,7 +320,7 @@ void CBlockFile::TakeInGivenBlock(unsigned char* block, std::uint32_t address, s
     WriteLittle16(block, kIndexPageBlockTag);  // left alone from now on
     return;
   }
-  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, version);
+  if (CPackMan* manager = packedManagers[table]) manager->TakeInPackedBlock(block, address, version, takeInLength);
 }
 
 unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, const unsigned char* given,

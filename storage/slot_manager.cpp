@@ -59,13 +59,17 @@ std::uint32_t CSlotMap::Get(std::uint32_t s) const {
   return pages[s / kEntriesPerPage]->entries[s % kEntriesPerPage];
 }
 
-void CSlotMap::Set(std::uint32_t s, std::uint32_t value) {
+void CSlotMap::Set(std::uint32_t s, std::uint32_t value) { Exchange(s, value); }
+
+std::uint32_t CSlotMap::Exchange(std::uint32_t s, std::uint32_t value) {
   if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
   Page& page = *pages[s / kEntriesPerPage];
   std::uint32_t& entry = page.entries[s % kEntriesPerPage];
-  if (entry == 0 && value != 0) ++page.used;
-  if (entry != 0 && value == 0) --page.used;
+  const std::uint32_t old = entry;
+  if (old == 0 && value != 0) ++page.used;
+  if (old != 0 && value == 0) --page.used;
   entry = value;
+  return old;
 }
 
 std::int64_t CSlotMap::HighestFreeBelow(std::uint32_t end) const {
@@ -228,10 +232,10 @@ void CPackMan::EnsureSlotMap(std::uint32_t extra) {
   slotMap->Init(SlotCount() + extra);
 }
 
-std::uint32_t CPackMan::SlotLimit() {
+std::uint32_t CPackMan::SlotLimit(std::uint32_t fileLength) {
   // Each slot that was ever used took at least a record header in the file.
-  std::uint32_t length = 0;
-  if (blockFile->GetEOF(&length) != noErr) return 0;
+  std::uint32_t length = fileLength;
+  if (length == 0 && blockFile->GetEOF(&length) != noErr) return 0;
   return std::min(kSlotNumberLimit, std::max(length / kPackedHeaderSize, SlotCount()));
 }
 
@@ -265,9 +269,12 @@ OSErr CPackMan::AllocateSlot(std::uint32_t* blockAddress, std::uint32_t* slotNum
 }
 
 void CPackMan::SetSlotState(std::uint32_t s, std::uint32_t blockAddress) {
-  if (s >= kSlotNumberLimit) BV_FAIL("slot number out of range");
   EnsureSlotMap(10);
-  std::uint32_t& slots = SlotCount();
+  RecordSlotState(SlotCount(), s, blockAddress);
+}
+
+void CPackMan::RecordSlotState(std::uint32_t& slots, std::uint32_t s, std::uint32_t blockAddress) {
+  if (s >= kSlotNumberLimit) BV_FAIL("slot number out of range");
   if (s >= slots) {
     const std::uint32_t added = s + 1 - slots;
     for (std::uint32_t i = 0; i < std::min(added, kLoggedGapSlots); ++i) LogMessage("[ERROR] used unallocated slot");
@@ -276,10 +283,9 @@ void CPackMan::SetSlotState(std::uint32_t s, std::uint32_t blockAddress) {
     numFreeSlots += std::int32_t(added);
   }
   while (slots >= slotMap->length) slotMap->SetLength(slotMap->length + kSlotMapGrowth);
-  const std::uint32_t entry = slotMap->Get(s);
+  const std::uint32_t entry = slotMap->Exchange(s, blockAddress);
   if (blockAddress != 0 && entry == 0) --numFreeSlots;
   if (blockAddress == 0 && entry != 0) ++numFreeSlots;
-  slotMap->Set(s, blockAddress);
 }
 
 OSErr CPackMan::FreeSlot(std::uint32_t slotValue) {
@@ -320,17 +326,23 @@ std::uint32_t CPackMan::GetBlockAddrForSlot(std::uint32_t slotValue) {
   return slotMap->Get(s);
 }
 
-void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version) {
+void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version,
+                                 std::uint32_t fileLength) {
   const std::uint32_t blockSize = BlockSize();
   const std::uint32_t blockAddress = address - address % blockSize;
-  const std::uint32_t slotLimit = SlotLimit();
+  const std::uint32_t slotLimit = SlotLimit(fileLength);
+  std::uint32_t* slots = nullptr;  // the slot count, once a record makes the slot map
   PackedBlockWalk walk(block, blockSize);
   for (;;) {
     const PackedWalkStep step = walk.Next();
     if (step == PackedWalkStep::kRecord) {
       const std::uint32_t slot = walk.Header().slot;
       if (slot < slotLimit) {
-        SetSlotState(slot, blockAddress);
+        if (!slots) {
+          EnsureSlotMap(10);
+          slots = &SlotCount();
+        }
+        RecordSlotState(*slots, slot, blockAddress);
         if (version != 0) NoteRecordOffset(slot, walk.Offset(), version);
         continue;
       }

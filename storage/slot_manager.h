@@ -31,6 +31,8 @@ class CSlotMap : public CObject {
   // Entry of slot s; s must lie inside the allocated pages (else a fatal failure).
   std::uint32_t Get(std::uint32_t s) const;
   void Set(std::uint32_t s, std::uint32_t value);
+  // Set, giving the entry it replaced.
+  std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
   // The highest slot below end whose entry is 0, or -1 when there is none.
   std::int64_t HighestFreeBelow(std::uint32_t end) const;
   // Number of 0 entries among slots 0 to end - 1.
@@ -135,8 +137,10 @@ class CPackMan : public CStorMan {
   // record run is reported as file-system corruption; when that returns (debug mode) the
   // block keeps the slots read so far and is given 0 free bytes, so nothing is added to it.
   // With a non-zero version (the cache line's, CBlockFile::GetCachedBlock) the offsets of
-  // the block's records are noted under it as well.
-  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version = 0);
+  // the block's records are noted under it as well. fileLength: the block file's length
+  // when the caller knows it (0: it is asked for).
+  void TakeInPackedBlock(const unsigned char* block, std::uint32_t address, std::uint64_t version = 0,
+                         std::uint32_t fileLength = 0);
 
   // The offset index: where each slot's record lies in its block, valid while the block's
   // content keeps the version it was noted under. NoteRecordOffsets walks one block (up to
@@ -158,7 +162,10 @@ class CPackMan : public CStorMan {
   std::vector<std::uint64_t> recordOffsets;
 
   void EnsureSlotMap(std::uint32_t extra);
-  // Slot numbers read from the file's blocks lie below this (the file holds no more).
-  std::uint32_t SlotLimit();
+  // SetSlotState with the slot map made and slots the table's slot count.
+  void RecordSlotState(std::uint32_t& slots, std::uint32_t s, std::uint32_t blockAddress);
+  // Slot numbers read from the file's blocks lie below this (the file holds no more);
+  // fileLength 0: the block file is asked for its length.
+  std::uint32_t SlotLimit(std::uint32_t fileLength = 0);
   std::uint32_t& SlotCount();
 };
