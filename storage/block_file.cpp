@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
@@ -198,17 +200,75 @@ OSErr CBlockFile::Alloc(const BlockHeader& header, std::uint32_t* blockNumber) {
 
 // ---- Copied blocks ----
 
+namespace {
+
+// Calls visit(first, at, length) for each stretch of a run's blocks that lie back to back in
+// memory (blocks[first] on, length bytes): one read or write each.
+template <class Visit>
+void ForEachStretch(unsigned char* const* blocks, std::uint32_t count, std::uint32_t blockSize, Visit visit) {
+  for (std::uint32_t i = 0; i < count;) {
+    std::uint32_t n = 1;
+    while (i + n < count && blocks[i + n] == blocks[i] + std::size_t(n) * blockSize) ++n;
+    visit(i, blocks[i], n * blockSize);
+    i += n;
+  }
+}
+
+}  // namespace
+
 bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) {
   // The run is CopyTo's own buffer: it is converted in place, so that the copy is written
   // in the current byte order. A partial block at the end of a file is passed over.
   auto* run = static_cast<unsigned char*>(const_cast<void*>(bytes));
-  std::uint32_t blocks = count / blockSize;
-  // The packed blocks taken in ask for the file's length: once for the run.
-  if (GetEOF(&takeInLength) != noErr) takeInLength = 0;
+  std::vector<unsigned char*> blocks(count / blockSize);
+  for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i] = run + i * blockSize;
+  return TakeInRun(offset, blocks.data(), nullptr, std::uint32_t(blocks.size()));
+}
+
+OSErr CBlockFile::CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) {
+  // The open reads the document's blocks straight into the cache lines that take them in
+  // and writes the copy from there; everything else goes through the buffer.
+  const std::uint32_t n = count / blockSize;
+  if (!check || !newBlockMode || !lineCount || decryptOnRead || n == 0 || n > kMaxRunBlocks ||
+      count % blockSize != 0) {
+    return CXDataFile::CopyRun(destination, offset, buffer, count, check);
+  }
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  unsigned char* blocks[kMaxRunBlocks];
+  std::int32_t taken[kMaxRunBlocks];
+  for (std::uint32_t i = 0; i < n; ++i) {
+    taken[i] = TakeLineForRun(offset + i * blockSize);
+    blocks[i] = taken[i] == kNoLine ? bytes + std::size_t(i) * blockSize : GetBlockBuffer(std::uint32_t(taken[i]));
+  }
+  OSErr result = noErr;
+  ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
+    if (result == noErr) result = ReadSomeAt(offset + first * blockSize, at, length);
+  });
+  if (result != noErr || !TakeInRun(offset, blocks, taken, n)) {
+    // Nothing was taken in: the lines go back empty and the run is left in the buffer, as a
+    // run that fails its check through the buffer is (debug mode goes on and copies it).
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (taken[i] == kNoLine) continue;
+      if (result == noErr) std::memcpy(bytes + std::size_t(i) * blockSize, blocks[i], blockSize);
+      ReleaseRunLine(taken[i]);
+    }
+    if (result != noErr) return result;
+    if (!IsDebugMode()) return kCorruptBlockErr;
+    return destination ? destination->WriteSome(buffer, count) : noErr;
+  }
+  if (!destination) return noErr;
+  ForEachStretch(blocks, n, blockSize, [&](std::uint32_t, unsigned char* at, std::uint32_t length) {
+    if (result == noErr) result = destination->WriteSome(at, length);
+  });
+  return result;
+}
+
+bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
+                           std::uint32_t count) {
   if (blockCheck) {
     bool allGood = true;
-    for (std::uint32_t i = 0; i < blocks; ++i) {
-      const unsigned char* block = run + std::size_t(i) * blockSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const unsigned char* block = blocks[i];
       std::uint32_t address = offset + i * blockSize;
       if (VerifyBlockCheck(block, blockSize, address)) continue;
       allGood = false;
@@ -223,12 +283,24 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
     }
     if (!allGood) return false;
   }
-  for (std::uint32_t i = 0; i < blocks; ++i) {
-    unsigned char* block = run + std::size_t(i) * blockSize;
+  for (std::uint32_t i = 0; i < count; ++i) {
     std::uint32_t address = offset + i * blockSize;
-    bool converted = gSwapBlockByteOrder && gSwapBlockByteOrder(this, block);
-    if (converted && blockCheck) StampBlockCheck(block, blockSize, address);
-    if (newBlockMode && lineCount) LoadBlockCached(address, false, block);
+    bool converted = gSwapBlockByteOrder && gSwapBlockByteOrder(this, blocks[i]);
+    if (converted && blockCheck) StampBlockCheck(blocks[i], blockSize, address);
+    if (taken && taken[i] != kNoLine) SettleRunLine(taken[i], address);
+  }
+  // Every line read into holds its block before any block is taken in, so that damage
+  // reported on the way leaves the cache whole. The packed blocks taken in ask for the
+  // file's length: once for the run.
+  if (!newBlockMode || !lineCount) return true;
+  if (GetEOF(&takeInLength) != noErr) takeInLength = 0;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t address = offset + i * blockSize;
+    if (taken && taken[i] != kNoLine) {
+      TakeInGivenBlock(blocks[i], address, lines[taken[i]].version);
+    } else {
+      LoadBlockCached(address, false, blocks[i]);
+    }
   }
   takeInLength = 0;
   return true;

@@ -103,6 +103,11 @@ class CBlockFile : public CXDataFile {
   // maps of packed tables). The run is converted in place, so the copy is written in the
   // current byte order.
   bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) override;
+  // As the data file's, but a checked run of whole blocks copied in newBlockMode from a
+  // plain file is read straight into the cache lines that take it in (CheckBlockCRC's work
+  // done there) and written to destination from them; a run that fails its check takes
+  // nothing in and is left in buffer.
+  OSErr CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) override;
   // Empties the map and reads it from the chain of map blocks named by the superblock.
   // The chain is bounded by the block count; a loop, a block of another kind or a used
   // length beyond the block is reported as corruption. 0, or the blob reader's error.
@@ -182,6 +187,8 @@ class CBlockFile : public CXDataFile {
 
  private:
   static constexpr std::int32_t kNoLine = -1;
+  // The most blocks CopyRun reads straight into the cache at once (CopyTo's largest run).
+  static constexpr std::uint32_t kMaxRunBlocks = 32;
   struct CacheLine {
     std::int32_t hashNext = kNoLine;
     std::int32_t hashPrev = kNoLine;
@@ -213,6 +220,21 @@ class CBlockFile : public CXDataFile {
   void TouchLine(std::int32_t line);
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
+  // The end of a fill: the block read or given into the line's buffer is converted as the
+  // mode asks and the line holds it under a new version.
+  void SettleLine(std::int32_t line, std::uint32_t address);
+  // The open's fill (CopyRun): a line for the block at address to be read into, taken as
+  // LoadBlockCached takes one and holding no block, or kNoLine when the block is resident.
+  // SettleRunLine then makes it hold the block (read, checked and converted) as a fill
+  // leaves a line; ReleaseRunLine gives it back empty.
+  std::int32_t TakeLineForRun(std::uint32_t address);
+  void SettleRunLine(std::int32_t line, std::uint32_t address);
+  void ReleaseRunLine(std::int32_t line);
+  // Checks the count blocks of a run copied from offset (block i at blocks[i]; each failure
+  // logged, false and nothing taken in), converts them in place, settles the lines they were
+  // read into (taken[i], or kNoLine: none; taken null: none at all) and, in newBlockMode,
+  // takes them in: the others are given to the cache.
+  bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count);
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
   void TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);

@@ -297,14 +297,41 @@ void CBlockFile::FillLine(std::int32_t line, std::uint32_t address, const unsign
     if (result != noErr) Abort(result);
   }
   if (!zeroFilled && !newBlockMode && blockCheck) VerifyBlock(buffer, address);
+  SettleLine(line, address);
+}
+
+void CBlockFile::SettleLine(std::int32_t line, std::uint32_t address) {
   if (gSwapBlockByteOrder) {
     // In newBlockMode only a big-endian index page block is converted.
+    unsigned char* buffer = GetBlockBuffer(std::uint32_t(line));
     bool bigEndianIndexPage = buffer[0] == 0xAB && buffer[1] == 0xC2;
     if (!newBlockMode || bigEndianIndexPage) gSwapBlockByteOrder(this, buffer);
   }
   lines[line].address = address;
   lines[line].dirty = false;
   lines[line].version = ++lastVersion;
+}
+
+std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
+  if (std::this_thread::get_id() != ownerThread) BV_FAIL("block cache used from another thread");
+  if (FindLine(address, BucketOf(address)) != kNoLine) return kNoLine;
+  const std::int32_t line = TakeOldestLine();
+  if (lines[line].dirty) WriteBackLine(line);
+  UnlinkHash(line);
+  lines[line].address = kFreeCacheLine;
+  return line;
+}
+
+void CBlockFile::SettleRunLine(std::int32_t line, std::uint32_t address) {
+  LinkHash(line, BucketOf(address));
+  SettleLine(line, address);
+  lines[line].filledAt = ++fills;
+  Append(trial, line);
+}
+
+void CBlockFile::ReleaseRunLine(std::int32_t line) {
+  LinkHash(line, BucketOf(kFreeCacheLine));
+  Append(trial, line);
 }
 
 // A whole block handed in: packed blocks build their table's slot and free maps.

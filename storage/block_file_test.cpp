@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "foundation/memory.h"
 #include "platform/testing/run_tool.h"
 #include "storage/block_file_test_util.h"
+#include "storage/file.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
 
@@ -246,8 +248,8 @@ class CopyTest : public BlockFileTest {
     MakeRichDocument(doc);
   }
   // Opens the document with a storage manager for Parents and copies it with the block
-  // check, as the open makes the working copy; CopyTo's result.
-  OSErr OpenAndCopy() {
+  // check, as the open makes the working copy; CopyTo's result. beforeCopy runs between.
+  OSErr OpenAndCopy(void (*beforeCopy)() = nullptr) {
     EXPECT_EQ(doc.Open(), noErr);
     manager = new CPackMan;
     manager->Init(0, 12, doc.superBlock->GetFileHdr(kParents), doc.file,
@@ -257,6 +259,7 @@ class CopyTest : public BlockFileTest {
     WriteTextFile(copyPath, "");
     CDataFile copy(copyPath.c_str());
     EXPECT_EQ(copy.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    if (beforeCopy) beforeCopy();
     doc.file->newBlockMode = true;
     OSErr result = doc.file->CopyTo(&copy, 0, true);
     doc.file->newBlockMode = false;
@@ -306,6 +309,41 @@ TEST_F(CopyTest, APackedBlockOfAnUnknownTableIsSetAside) {
     EXPECT_EQ(log.Count("[ERROR] bad block hdr"), 1) << table;
     EXPECT_EQ(BlockTag(doc.file->GetCacheBufferPtr(kAuxBlock * B, false)), kIndexPageBlockTag);
     doc.file->CacheInit(64);  // forget the block
+  }
+}
+
+// Debug mode copies a damaged run as it is; nothing of it is taken in.
+TEST_F(CopyTest, InDebugModeADamagedRunIsCopiedAsItIsAndNotTakenIn) {
+  FlipByteOnDisk(doc.path, kPackedBlock * B + 300);
+  DebugMode = kDebugModeOn;
+  LogRecorder log;
+  ASSERT_EQ(OpenAndCopy(), noErr);
+  EXPECT_EQ(log.Count("[ERROR] CRC error in block 4 (0x4), sig = 0xabc6"), 1);
+  EXPECT_EQ(ReadTextFile(copyPath), ReadTextFile(doc.path));
+  EXPECT_FALSE(manager->HasSlotMap());
+}
+
+// A read or a write that fails half-way through the copy ends it with the file's error,
+// and the cache still answers every block with the file's bytes.
+TEST_F(CopyTest, AFailedReadOrWriteEndsTheCopyAndLeavesTheCacheWhole) {
+  const struct {
+    const char* name;
+    void (*plant)();
+    OSErr error;
+  } cases[] = {
+      {"read", [] { gFileFaults.readErrno = EIO; }, ioErr},
+      {"write", [] { gFileFaults.writeErrno = ENOSPC; }, dskFulErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OpenAndCopy(c.plant), c.error);
+    ResetFileFaults();
+    manager->Dispose();
+    manager = nullptr;
+    const std::string bytes = ReadTextFile(doc.path);
+    for (std::uint32_t block = 0; block < doc.superBlock->blockCount; ++block) {
+      EXPECT_EQ(std::memcmp(doc.file->GetCacheBufferPtr(block * B, false), bytes.data() + block * B, B), 0) << block;
+    }
   }
 }
 
@@ -382,6 +420,34 @@ TEST_F(CacheTest, APassOverMoreBlocksThanTheCacheKeepsTheBlocksInUse) {
   FlipByteOnDisk(doc.path, 100 * kBig + 100);
   EXPECT_EQ(Cached(100), 0);
   EXPECT_EQ(Cached(2), 0x20);
+}
+
+// The open's copy of a document larger than the cache: every block is read into the line
+// that takes it in, lines are reused as the copy goes on, and the cache stays consistent.
+TEST_F(CacheTest, CopyingMoreBlocksThanTheCacheTakesEachInAndCopiesThemWhole) {
+  ASSERT_EQ(doc.Open(), noErr);
+  constexpr std::uint32_t kBlocks = 2 * kBigLines + 3;
+  while (doc.superBlock->blockCount < kBlocks) AllocBlock(doc.file, kFixedDataBlockTag, 0, doc.superBlock->blockCount);
+  doc.Close();
+  ASSERT_EQ(doc.Open(), noErr);
+  doc.file->CacheInit(4);
+  Load(5);  // resident before the copy
+  const std::string copyPath = doc.path + ".copy";
+  WriteTextFile(copyPath, "");
+  CDataFile copy(copyPath.c_str());
+  ASSERT_EQ(copy.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  doc.file->newBlockMode = true;
+  EXPECT_EQ(doc.file->CopyTo(&copy, 0, true), noErr);
+  doc.file->newBlockMode = false;
+  copy.Close();
+  const std::string bytes = ReadTextFile(doc.path);
+  EXPECT_TRUE(ReadTextFile(copyPath) == bytes);
+  std::uint64_t version = 0;
+  EXPECT_NE(doc.file->GetCachedBlock((kBlocks - 1) * kBig, &version), nullptr);
+  for (std::uint32_t block = 0; block < kBlocks; ++block) {
+    const unsigned char* cached = doc.file->GetCacheBufferPtr(block * kBig, false);
+    EXPECT_EQ(std::memcmp(cached, bytes.data() + std::size_t(block) * kBig, kBig), 0) << block;
+  }
 }
 
 TEST_F(CacheTest, AReusedDirtyLineIsWrittenBackStamped) {

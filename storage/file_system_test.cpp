@@ -13,12 +13,16 @@
 #include "platform/progress.h"
 #include "storage/block_file.h"
 #include "storage/file_spec.h"
+#include "storage/file.h"
 #include "storage/file_test_util.h"
 #include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/page_cache.h"
 #include "storage/record_file.h"
 #include "storage/record_file_test_util.h"
+#include "storage/slot_manager.h"
 #include "storage/superblock.h"
+#include "storage/temp_folder.h"
 #include "storage/working_copy.h"
 
 using namespace test_schema;
@@ -239,6 +243,74 @@ TEST_F(FileSysTest, RecordsSurviveOpenFlushCloseAndReopenThroughTheWorkingCopy) 
     EXPECT_EQ(WalkKey(fs->PrimaryKey(kParents)).size(), 40u);
     EXPECT_FALSE(NeedsReindex);
     Discard();
+  }
+}
+
+// The working copy's open builds the Things table's slot map and free map as its blocks on
+// disk say: every record's slot names the block it lies in, every other slot is free.
+TEST_F(FileSysTest, TheOpenBuildsTheSlotMapsTheBlocksOnDiskDescribe) {
+  Create();
+  Populate(0, 400);
+  Save();
+  const std::string bytes = ReadTextFile(path);
+  constexpr std::uint32_t B = kPackedBlockSize;
+  std::map<std::uint32_t, std::uint32_t> blockOfSlot;
+  std::map<std::uint32_t, std::uint32_t> usedBytes;
+  for (std::uint32_t at = 0; at + B <= bytes.size(); at += B) {
+    const auto* block = reinterpret_cast<const unsigned char*>(bytes.data()) + at;
+    if (BlockTag(block) != kPackedDataBlockTag || ReadLittle16(block + 2) != kThings) continue;
+    PackedBlockWalk walk(block, B);
+    while (walk.Next() == PackedWalkStep::kRecord) blockOfSlot[walk.Header().slot] = at;
+    usedBytes[at] = walk.UsedBytes();
+  }
+  OpenCopy();
+  auto* packed = dynamic_cast<CPackMan*>(Things()->StorageManager());
+  ASSERT_NE(packed, nullptr);
+  const std::uint32_t slots = Things()->FileHdr()->slotCount;
+  ASSERT_GT(blockOfSlot.size(), 250u);
+  for (std::uint32_t slot = 0; slot < slots; ++slot) {
+    const auto found = blockOfSlot.find(slot);
+    EXPECT_EQ(packed->GetBlockAddrForSlot(slot), found == blockOfSlot.end() ? 0u : found->second) << slot;
+  }
+  for (const auto& [at, used] : usedBytes) EXPECT_EQ(packed->GetFreeCountForBlock(at), B - kPackedBlockOverhead - used) << at;
+  EXPECT_EQ(packed->numFreeSlots, std::int32_t(slots - blockOfSlot.size()));
+  EXPECT_EQ(ThingsInKeyOrder(), Model());
+}
+
+// A working copy that cannot be made whole (a damaged block, the disk full half-way) fails
+// the open with the reason and leaves no copy behind; the document is untouched.
+TEST_F(FileSysTest, AWorkingCopyThatCannotBeMadeFailsTheOpenAndLeavesNothing) {
+  Create();
+  Populate(0, 200);
+  Save();
+  const std::string good = ReadTextFile(path);
+  const struct {
+    const char* name;
+    bool damage;
+    int writeErrno;
+    OSErr error;
+  } cases[] = {
+      {"a damaged block", true, 0, kCorruptBlockErr},
+      {"the disk full half-way", false, ENOSPC, dskFulErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string document = good;
+    if (c.damage) document[good.size() / 2] ^= 0x20;
+    WriteTextFile(path, document);
+    Make();
+    gFileFaults.writeErrno = c.writeErrno;
+    gFileFaults.writeCallsBeforeError = 3;
+    LogRecorder log;
+    EXPECT_EQ(fs->OpenWorkingCopy(false, &held), c.error);
+    ResetFileFaults();
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(log.Count("[ERROR] copy to temp failed (" + std::to_string(c.error) + ")"), 1);
+    EXPECT_FALSE(fs->isOpen);
+    EXPECT_TRUE(ReadTextFile(path) == document);
+    for (const auto& entry : std::filesystem::directory_iterator(PrivateTempFolder())) {
+      EXPECT_NE(entry.path().filename().string().rfind(kWorkingCopyPrefix, 0), 0u) << entry.path();
+    }
   }
 }
 

@@ -83,6 +83,14 @@ void CXDataFile::Init() { CBlockEncryptedFile::Init(); }
 
 bool CXDataFile::CheckBlockCRC(std::uint32_t, const void*, std::uint32_t) { return true; }
 
+OSErr CXDataFile::CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) {
+  OSErr result = SetMark(offset, kMarkFromStart);
+  if (result == noErr) result = ReadSome(buffer, count);
+  if (result != noErr || count == 0) return result;
+  if (check && !CheckBlockCRC(offset, buffer, count) && !IsDebugMode()) return kCorruptBlockErr;
+  return destination ? destination->WriteSome(buffer, count) : noErr;
+}
+
 // ---- Reading the file whole ----
 
 // Runs read on the file from offset 0: an open file keeps its mark, a closed one is
@@ -370,32 +378,20 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   Ptr buffer = NewPtr(chunk);
   if (!buffer) return memFullErr;
 
-  result = SetMark(0, kMarkFromStart);
-  if (result == noErr && destination) result = destination->SetMark(0, kMarkFromStart);
+  if (destination) result = destination->SetMark(0, kMarkFromStart);
   StCopyProgress progress(result == noErr ? message : 0, std::int32_t(2 * fullChunks + 1));
   progress.Step();
-  // A run fails its check: -8, unless debug mode lets the copy go on.
-  auto checked = [&](std::uint32_t offset, std::uint32_t count) {
-    return !check || CheckBlockCRC(offset, buffer, count) || IsDebugMode() ? noErr : kCorruptBlockErr;
-  };
-  auto write = [&](std::uint32_t count) { return destination ? destination->WriteSome(buffer, count) : noErr; };
-
+  // A run that fails its check gives -8, unless debug mode lets the copy go on. Stop is
+  // answered between runs.
   for (std::uint32_t i = 0; result == noErr && i < fullChunks; ++i) {
-    std::uint32_t offset = i * chunk;
-    if ((result = SetMark(offset, kMarkFromStart)) != noErr) break;
-    if ((result = ReadSome(buffer, chunk)) != noErr) break;
-    if ((result = checked(offset, chunk)) != noErr) break;
+    result = CopyRun(destination, i * chunk, buffer, chunk, check);
     progress.Step();
-    if (progress.Stopped()) result = kCopyStopped;
-    if (result == noErr) result = write(chunk);
     progress.Step();
     if (result == noErr && progress.Stopped()) result = kCopyStopped;
   }
   if (result == noErr) {
-    result = ReadSome(buffer, remainder);
+    result = CopyRun(destination, fullChunks * chunk, buffer, remainder, check);
     progress.Step();
-    if (result == noErr && remainder > 0) result = checked(fullChunks * chunk, remainder);
-    if (result == noErr && remainder > 0) result = write(remainder);
   }
   DisposePtr(buffer);
   return result;

@@ -47,6 +47,10 @@ class CXDataFile : public CBlockEncryptedFile {
   // Judges a run of bytes just read during CopyTo: a data file accepts everything; the
   // block file checks the check values of its blocks.
   virtual bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count);
+  // One run of CopyTo: reads count bytes at offset into buffer, judges them when check is
+  // set (CheckBlockCRC; -8 when they fail, unless debug mode is on) and writes them to
+  // destination at its mark (none: nothing is written). 0 or the first error.
+  virtual OSErr CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check);
   // Fills resourceMap from the file: 0; -7 for a file of 16 bytes or fewer or whose
   // version word is not fileType; a file of another magic gives 0 and an empty map; the
   // blob reader's 997-999 (999 also reports the wrong version); or the file's error.
