@@ -3,17 +3,66 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define BV_CHECKSUM_AVX2 1
+#endif
 
 namespace {
 constexpr std::uint32_t kModulus = 65521;
 // The most bytes whose sums cannot overflow 32 bits before a reduction.
 constexpr std::uint32_t kBytesPerReduction = 5552;
 
+#if BV_CHECKSUM_AVX2
+__attribute__((target("avx2"))) std::uint32_t LaneTotal(__m256i v) {
+  __m128i x = _mm_add_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0x4E));
+  x = _mm_add_epi32(x, _mm_shuffle_epi32(x, 0xB1));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+}
+
+// AddRun's 32-byte chunks on processors with AVX2: the bytes of each chunk taken as 16-bit
+// lanes, with the same per-lane sums as the 16-byte loop. Gives the bytes it took.
+__attribute__((target("avx2"))) std::uint32_t AddChunks32(std::uint32_t& a, std::uint32_t& b,
+                                                           const signed char* bytes, std::uint32_t run) {
+  const std::uint32_t chunks = run / 32;
+  const __m256i ones = _mm256_set1_epi16(1);
+  const __m256i weightsLow = _mm256_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
+  const __m256i weightsHigh = _mm256_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  __m256i sums = _mm256_setzero_si256();
+  __m256i earlier = _mm256_setzero_si256();
+  __m256i weighted = _mm256_setzero_si256();
+  for (std::uint32_t k = 0; k < chunks; ++k) {
+    const __m256i low = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * k)));
+    const __m256i high = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * k + 16)));
+    earlier = _mm256_add_epi32(earlier, sums);
+    sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_madd_epi16(low, ones), _mm256_madd_epi16(high, ones)));
+    weighted = _mm256_add_epi32(
+        weighted, _mm256_add_epi32(_mm256_madd_epi16(low, weightsLow), _mm256_madd_epi16(high, weightsHigh)));
+  }
+  b += 32 * chunks * a + 32 * LaneTotal(earlier) + LaneTotal(weighted);
+  a += LaneTotal(sums);
+  return chunks * 32;
+}
+
+const bool kHaveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Adds run bytes to the sums a (of bytes) and b (of a after each byte) without reducing.
 // Between reductions both are plain sums modulo 2^32, so any grouping gives the same bits
 // as the byte-at-a-time walk, wrapped signed bytes included.
 void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run) {
   std::uint32_t i = 0;
+#if BV_CHECKSUM_AVX2
+  if (kHaveAvx2 && run >= 32) {
+    const std::uint32_t taken = AddChunks32(a, b, bytes, run);
+    bytes += taken;
+    run -= taken;
+  }
+#endif
 #if defined(__SSE2__)
   // 16 bytes at a time: per lane the bytes' sum, the sum of the sums of the earlier
   // chunks, and the bytes weighted by how many b additions each still takes part in.
