@@ -127,7 +127,7 @@ TEST_F(PostingKillTest, AKilledPostingReopensBalancedWithWholeTransactions) {
     const long n = writeNumber(random);
     SCOPED_TRACE("seed " + std::to_string(seed) + ", killed at write " + std::to_string(n));
     std::filesystem::copy_file(pristine, path, std::filesystem::copy_options::overwrite_existing);
-    const int status = PostInChild(n, 2);
+    const int status = PostInChild(n, 0);  // a journal a slice: the count left does not hang on the clock
     ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
     const DocumentOpenOutcome outcome = Open();
     ASSERT_TRUE(outcome.opened) << outcome.message;
