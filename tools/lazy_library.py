@@ -22,7 +22,6 @@ DT_SONAME = 14
 STT_FUNC = 2
 STT_GNU_IFUNC = 10
 STB_GLOBAL = 1
-STB_WEAK = 2
 STV_DEFAULT = 0
 VERSYM_HIDDEN = 0x8000
 
@@ -60,8 +59,8 @@ def read_exports(path):
         kind, binding = info & 0xF, info >> 4
         if shndx == 0 or kind not in (STT_FUNC, STT_GNU_IFUNC):
             continue
-        if binding not in (STB_GLOBAL, STB_WEAK) or other & 3 != STV_DEFAULT:
-            continue
+        if binding != STB_GLOBAL or other & 3 != STV_DEFAULT:
+            continue  # a weak one is a C++ template's or inline's copy, which callers make their own
         if versym and struct.unpack_from("<H", data, versym[4] + i * 2)[0] & VERSYM_HIDDEN:
             continue  # an older version kept for old programs; a link binds the default one
         names.add(string(dynsym[6], name))
