@@ -1,7 +1,8 @@
 // The program reaches the libraries of drawing, printing, PDF, the web client, XML, TLS,
 // hashing and the scripts' databases through stubs that load each on its first call
-// (cmake/LazyLibrary.cmake): a run that needs none of them maps none, and a built-in that
-// needs one loads it when it is called and answers as before.
+// (cmake/LazyLibrary.cmake): a run that needs none of them (an expression, making and
+// opening a document) maps none, and a built-in that needs one loads it when it is called
+// and answers as before.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -74,12 +75,22 @@ class LibraryLoadingTest : public testing::Test {
   }
 };
 
-TEST_F(LibraryLoadingTest, ARunThatNeedsNoneOfTheLibrariesMapsNone) {
-  const ProgramRun run = RunProgram({"-e", "=1+1"});
-  EXPECT_EQ(run.output, "2\n");
-  ASSERT_FALSE(run.atStart.empty()) << "the loader wrote no report";
-  for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
-  EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
+TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* output;
+  };
+  // -N makes the first-use document on the first run and opens it on the second.
+  const Case cases[] = {{{"-e", "=1+1"}, "2\n"},
+                        {{"-N", "-e", "=CurrentPer"}, "101\n"},
+                        {{"-N", "-e", "=CurrentPer"}, "101\n"}};
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.output, c.output) << c.arguments.back();
+    ASSERT_FALSE(run.atStart.empty()) << "the loader wrote no report";
+    for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
+    EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
+  }
 }
 
 TEST_F(LibraryLoadingTest, ABuiltInLoadsTheLibraryItCallsAndAnswers) {

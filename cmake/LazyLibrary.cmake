@@ -4,18 +4,12 @@
 # stub defines the library's functions, loads the library on the first call of one and binds
 # each function as it is first called (tools/lazy_library.py). The callers do not change.
 
-# bv_link_lazily(TARGET t [PUBLIC|PRIVATE|INTERFACE] LIBRARIES lib...): each lib is an imported
-# target or a library file. An imported target's usage requirements (include directories,
-# compile definitions and options) pass to t as they would by linking it; its library files
-# become stubs. A library whose variables t uses cannot be stubbed: link that one as usual.
+# bv_link_lazily(TARGET t LIBRARIES lib...): each lib is an imported target or a library
+# file. An imported target's usage requirements (include directories, compile definitions
+# and options) pass to t and its users as they would by linking it; its library files become
+# stubs. A library whose variables t uses cannot be stubbed: link that one as usual.
 function(bv_link_lazily)
-  cmake_parse_arguments(L "PUBLIC;PRIVATE;INTERFACE" "TARGET" "LIBRARIES" ${ARGN})
-  set(scope PUBLIC)
-  foreach(kind PRIVATE INTERFACE)
-    if(L_${kind})
-      set(scope ${kind})
-    endif()
-  endforeach()
+  cmake_parse_arguments(L "" "TARGET" "LIBRARIES" ${ARGN})
   foreach(library ${L_LIBRARIES})
     if(TARGET ${library})
       # Read here: an imported target is seen only in its own folder and those below it.
@@ -27,17 +21,17 @@ function(bv_link_lazily)
           if(kind STREQUAL "include_directories")
             set(system SYSTEM)
           endif()
-          cmake_language(CALL target_${kind} ${L_TARGET} ${system} ${scope} ${values})
+          cmake_language(CALL target_${kind} ${L_TARGET} ${system} PUBLIC ${values})
         endif()
       endforeach()
     endif()
     bv_library_files(${library} files others)
     foreach(file ${files})
       bv_lazy_stub(${file} stub)
-      target_link_libraries(${L_TARGET} ${scope} ${stub})
+      target_link_libraries(${L_TARGET} PUBLIC ${stub})
     endforeach()
     if(others)
-      target_link_libraries(${L_TARGET} ${scope} ${others})
+      target_link_libraries(${L_TARGET} PUBLIC ${others})
     endif()
   endforeach()
 endfunction()
