@@ -8,9 +8,10 @@
 // - the whole program opening the document read-only and then for writing, quitting at
 //   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`;
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`.
-// Times are wall clock; medians of the runs are printed with ratio = ours / peer (below 1:
-// ours is faster), beside the targets. Everything is made in a private folder removed at
-// the end.
+// Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
+// is faster), beside the targets, and of their processor times (this process's and the
+// programs' it ran) and page faults, which a loaded machine sways less. Everything is made
+// in a private folder removed at the end.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -103,30 +104,54 @@ const std::string& DocumentPath() {
   return path;
 }
 
-// Median seconds per measure of ours and of its peer.
+// One run's wall-clock and processor seconds and its page faults (this process's and its
+// children's, so that a program run counts the program's).
+struct Cost {
+  double wall = 0, processor = 0, faults = 0;
+};
+
+// The runs of a measure, ours and its peer's.
 struct Timings {
   const char* peer;
   double target;  // the most ours / peer may be
-  std::vector<double> ours, theirs;
+  std::vector<Cost> ours, theirs;
 };
 std::map<std::string, Timings>& Measures() {
   static std::map<std::string, Timings> measures;
   return measures;
 }
 
-double Median(std::vector<double> values) {
+double Median(const std::vector<Cost>& runs, double Cost::*part) {
+  std::vector<double> values;
+  for (const Cost& run : runs) values.push_back(run.*part);
   if (values.empty()) return 0;
   std::sort(values.begin(), values.end());
   const std::size_t n = values.size();
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The processor seconds and page faults of this process and of its waited-for children.
+Cost Used() {
+  Cost used;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage {};
+    getrusage(who, &usage);
+    used.processor += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    used.faults += double(usage.ru_minflt + usage.ru_majflt);
+  }
+  return used;
+}
+
 // Times one run of work; false when it failed.
 template <class Work>
-bool Timed(std::vector<double>& into, Work work) {
+bool Timed(std::vector<Cost>& into, Work work) {
+  const Cost before = Used();
   const auto start = std::chrono::steady_clock::now();
   const bool done = work();
-  into.push_back(Seconds(start));
+  const double wall = Seconds(start);
+  const Cost after = Used();
+  into.push_back({wall, after.processor - before.processor, after.faults - before.faults});
   return done;
 }
 
@@ -217,14 +242,18 @@ BENCHMARK(BM_ProgramOpenAndQuit)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond)->Iterations(30)->UseRealTime();
 
 void PrintMeasures() {
-  std::printf("\n%d names, %.1f MB; medians of wall-clock runs, ratio = ours / peer\n", kRecords,
-              DocumentPath().empty() ? 0.0 : double(FileBytes(DocumentPath())) / 1e6);
-  std::printf("%-32s %10s %10s %-10s %7s %7s\n", "measure", "ours ms", "peer ms", "peer", "ratio", "target");
+  std::printf("\n%d names, %.1f MB; medians of the runs (wall clock, processor time, page faults), "
+              "ratio = ours / peer\n", kRecords, DocumentPath().empty() ? 0.0 : double(FileBytes(DocumentPath())) / 1e6);
+  std::printf("%-32s %10s %10s %-10s %7s %7s %9s %9s %7s %8s %8s\n", "measure", "ours ms", "peer ms", "peer", "ratio",
+              "target", "ours cpu", "peer cpu", "ratio", "ours pf", "peer pf");
   for (const auto& [measure, timings] : Measures()) {
-    const double ours = Median(timings.ours), theirs = Median(timings.theirs);
+    const double ours = Median(timings.ours, &Cost::wall), theirs = Median(timings.theirs, &Cost::wall);
     if (ours == 0 || theirs == 0) continue;
-    std::printf("%-32s %10.1f %10.1f %-10s %7.2f %7.1f\n", measure.c_str(), ours * 1e3, theirs * 1e3, timings.peer,
-                ours / theirs, timings.target);
+    const double oursCpu = Median(timings.ours, &Cost::processor), theirsCpu = Median(timings.theirs, &Cost::processor);
+    std::printf("%-32s %10.1f %10.1f %-10s %7.2f %7.1f %9.1f %9.1f %7.2f %8.0f %8.0f\n", measure.c_str(), ours * 1e3,
+                theirs * 1e3, timings.peer, ours / theirs, timings.target, oursCpu * 1e3, theirsCpu * 1e3,
+                theirsCpu > 0 ? oursCpu / theirsCpu : 0.0, Median(timings.ours, &Cost::faults),
+                Median(timings.theirs, &Cost::faults));
   }
 }
 

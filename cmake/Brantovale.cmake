@@ -1,9 +1,12 @@
-# bv_folder_library(NAME [DEPS ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
+include(${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cmake)
+
+# bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The
 # tests and fuzz targets also link TEST_DEPS (libraries of later folders that install services the folder
 # only declares, such as the selection engine behind NewSelection of records/selection.h).
+# LAZY names shared libraries loaded on their first call (bv_link_lazily of LazyLibrary.cmake).
 function(bv_folder_library name)
-  cmake_parse_arguments(BV "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(BV "" "" "DEPS;LAZY;TEST_DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
   file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
@@ -18,6 +21,9 @@ function(bv_folder_library name)
   add_library(bv_${name} STATIC ${sources})
   target_include_directories(bv_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(bv_${name} PUBLIC ${BV_DEPS})
+  if(BV_LAZY)
+    bv_link_lazily(TARGET bv_${name} LIBRARIES ${BV_LAZY})
+  endif()
   foreach(test ${tests})
     get_filename_component(test_name ${test} NAME_WE)
     set(target ${name}_${test_name})

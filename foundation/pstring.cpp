@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <mutex>
+#include <string_view>
+#include <unordered_set>
 
 #include "foundation/memory.h"
 
@@ -70,22 +73,19 @@ std::int16_t CompareByteRanges(const void* a, std::int32_t aLength, const void* 
   return CompareRanges(pa, aLength, pb, bLength, mode);
 }
 
-// Interned literals: an unbalanced search tree under a sentinel, never freed. The lock
-// lets worker threads intern too.
-struct LiteralNode {
-  LiteralNode* left = nullptr;
-  LiteralNode* right = nullptr;
-  unsigned char* text = nullptr;
+// Interned literals: a hash set of copies, never freed. The lock lets worker threads
+// intern too.
+std::string_view Bytes(ConstStr255Param text) { return {reinterpret_cast<const char*>(text + 1), text[0]}; }
+
+struct LiteralHash {
+  std::size_t operator()(ConstStr255Param text) const { return std::hash<std::string_view>()(Bytes(text)); }
 };
+struct LiteralEqual {
+  bool operator()(ConstStr255Param a, ConstStr255Param b) const { return Bytes(a) == Bytes(b); }
+};
+using LiteralSet = std::unordered_set<ConstStr255Param, LiteralHash, LiteralEqual>;
 
 std::mutex sLiteralLock;
-LiteralNode* sLiteralSentinel = nullptr;  // the root hangs at its right
-
-int CompareKeys(ConstStr255Param a, ConstStr255Param b) {
-  const int common = std::min(a[0], b[0]);
-  if (const int c = std::memcmp(a + 1, b + 1, common); c != 0) return c;
-  return int(a[0]) - int(b[0]);
-}
 
 }  // namespace
 
@@ -112,20 +112,18 @@ ConstStr255Param PStrConstant(const char* literal) {
 }
 
 ConstStr255Param PStrIntern(ConstStr255Param key) {
+  constexpr std::size_t kStartBuckets = 4096;  // the schema's and the built-ins' names
   std::lock_guard<std::mutex> guard(sLiteralLock);
-  if (!sLiteralSentinel) sLiteralSentinel = new LiteralNode;
-  LiteralNode* parent = sLiteralSentinel;
-  LiteralNode** link = &parent->right;
-  while (*link) {
-    const int c = CompareKeys(key, (*link)->text);
-    if (c == 0) return (*link)->text;
-    link = c < 0 ? &(*link)->left : &(*link)->right;
-  }
-  auto* node = new LiteralNode;
-  node->text = new unsigned char[key[0] + 1];
-  std::memcpy(node->text, key, key[0] + 1);
-  *link = node;
-  return node->text;
+  static LiteralSet* const literals = [] {
+    auto* set = new LiteralSet;
+    set->reserve(kStartBuckets);
+    return set;
+  }();
+  if (auto found = literals->find(key); found != literals->end()) return *found;
+  auto* text = new unsigned char[key[0] + 1];
+  std::memcpy(text, key, key[0] + 1);
+  literals->insert(text);
+  return text;
 }
 
 int CToPStr(const char* source, StringPtr destination, int limit) {

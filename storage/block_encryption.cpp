@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <utility>
@@ -78,7 +77,9 @@ void AbortOnCipherFailure() {
   EndProcess("cipher failure", EXIT_FAILURE);
 }
 
-CBlockEncryptedFile::~CBlockEncryptedFile() { OPENSSL_cleanse(keyMaterial, sizeof keyMaterial); }
+// Key material is wiped with the C library's explicit_bzero (a wipe the compiler keeps, as
+// OPENSSL_cleanse is), so that an open that decrypts nothing needs nothing of OpenSSL.
+CBlockEncryptedFile::~CBlockEncryptedFile() { explicit_bzero(keyMaterial, sizeof keyMaterial); }
 
 void CBlockEncryptedFile::SetKey(const unsigned char key[kBlockEncryptionKeySize]) {
   std::memcpy(keyMaterial, key, sizeof keyMaterial);
@@ -89,7 +90,7 @@ OSErr CBlockEncryptedFile::SetKeyFromSetting() {
   unsigned char key[kBlockEncryptionKeySize];
   OSErr result = ReadBlockEncryptionKey(key);
   if (result == noErr) SetKey(key);
-  OPENSSL_cleanse(key, sizeof key);
+  explicit_bzero(key, sizeof key);
   return result;
 }
 
@@ -128,7 +129,7 @@ OSErr CBlockEncryptedFile::WriteSome(const void* bytes, std::uint32_t count) {
   }
   // The copy is wiped and freed however the write ends (a failure report throws in tests).
   auto wipe = [count](Ptr p) {
-    if (p) OPENSSL_cleanse(p, count);
+    if (p) explicit_bzero(p, count);
     DisposePtr(p);
   };
   std::unique_ptr<char, decltype(wipe)> copy(NewPtr(count), wipe);

@@ -83,13 +83,13 @@ OSErr ReadBlockEncryptionKey(unsigned char key[kBlockEncryptionKeySize]) {
   close(fd);
   unsigned char parsed[kBlockEncryptionKeySize];
   bool ok = got > 0 && ParseKey(text, std::size_t(got), parsed);
-  OPENSSL_cleanse(text, sizeof text);
+  explicit_bzero(text, sizeof text);
   if (!ok) {
     LogMessage("[ERROR] the encryption key setting %s does not hold 64 hexadecimal digits", path.c_str());
     return kParamErr;
   }
   std::memcpy(key, parsed, kBlockEncryptionKeySize);
-  OPENSSL_cleanse(parsed, sizeof parsed);
+  explicit_bzero(parsed, sizeof parsed);
   return noErr;
 }
 
@@ -117,7 +117,7 @@ OSErr WriteBlockEncryptionKey(const unsigned char key[kBlockEncryptionKeySize]) 
     }
     return noErr;
   });
-  OPENSSL_cleanse(text, sizeof text);
+  explicit_bzero(text, sizeof text);
   return result;
 }
 

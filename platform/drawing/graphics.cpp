@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -62,11 +63,15 @@ int PangoUnits(double points) {
 // Pango keeps its font sets and shaping caches in the default font map for the life of
 // the thread; they are released when the program ends. Fontconfig's configuration stays:
 // FcFini at exit aborts while cairo's font cache still holds its patterns.
-struct FontMapRelease {
-  ~FontMapRelease() { pango_cairo_font_map_set_default(nullptr); }
-} gFontMapRelease;
+void ReleaseFontMap() { pango_cairo_font_map_set_default(nullptr); }
 
 }  // namespace
+
+PangoLayout* NewTextLayout(cairo_t* cairo) {
+  static const int releaseAtExit = std::atexit(ReleaseFontMap);
+  (void)releaseAtExit;
+  return pango_cairo_create_layout(cairo);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 #define BV_LEAK_CHECKED 1
@@ -209,7 +214,7 @@ std::unique_ptr<ImageSurface> ScaledColourCopy(ImageSurface& image, double red, 
 Graphics::Graphics(DrawingSurface& surface) : mSurface(surface) {
   mCairo = cairo_create(surface.CairoSurface());
   ApplyFontOptions(mCairo, true);
-  mLayout = pango_cairo_create_layout(mCairo);
+  mLayout = NewTextLayout(mCairo);
   pango_cairo_context_set_resolution(pango_layout_get_context(mLayout), surface.Dpi());
   mFont.family = "Sans";
   SetFont(mFont);

@@ -27,6 +27,11 @@ typedef struct _PangoLayout PangoLayout;
 
 constexpr double kScreenDpi = 96.0;
 
+// A text layout on cairo from pango's default font map (pango_cairo_create_layout); the
+// first one arranges the font map's release at exit, so a run that lays out no text never
+// loads pango.
+PangoLayout* NewTextLayout(cairo_t* cairo);
+
 enum class DashStyle { kSolid, kDot, kDash };
 enum class LineCap { kFlat, kRound, kSquare };
 

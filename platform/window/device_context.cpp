@@ -309,7 +309,7 @@ PangoLayout* TextLayout(cairo_t* cr, const FontSpec& font, std::string_view text
   cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
   cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  PangoLayout* layout = NewTextLayout(cr);
   pango_cairo_context_set_font_options(pango_layout_get_context(layout), options);
   pango_cairo_context_set_resolution(pango_layout_get_context(layout), kScreenDpi);
   pango_layout_context_changed(layout);

@@ -1,0 +1,104 @@
+// The program reaches the libraries of drawing, printing, PDF, the web client, XML, TLS,
+// hashing and the scripts' databases through stubs that load each on its first call
+// (cmake/LazyLibrary.cmake): a run that needs none of them (an expression, making and
+// opening a document) maps none, and a built-in that needs one loads it when it is called
+// and answers as before.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/testing/run_tool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The start of the SONAMEs of the libraries loaded on first use.
+constexpr const char* kLazyLibraries[] = {
+    "libcairo.", "libpangocairo-", "libpango-", "libgobject-", "libglib-", "libharfbuzz.", "libfontconfig.",
+    "libfreetype.", "libX11.", "libpng", "libhpdf", "libcups.", "libcurl.", "libxml2.", "libsqlite3.",
+    "libssl.", "libcrypto."};
+
+struct ProgramRun {
+  std::string output;
+  std::vector<std::string> atStart;  // the libraries the loader mapped before main
+  std::vector<std::string> later;    // those loaded by the program as it ran
+};
+
+// The program beside this test (build/app).
+fs::path ProgramPath() {
+  std::error_code ignored;
+  return fs::read_symlink("/proc/self/exe", ignored).parent_path() / "brantovale";
+}
+
+// Runs the program with the loader reporting the files it loads.
+ProgramRun RunProgram(const std::vector<std::string>& arguments) {
+  std::error_code ignored;
+  const fs::path program = ProgramPath();
+  const fs::path reports = fs::path(std::getenv("TMPDIR")) / "loader";
+  fs::remove_all(reports, ignored);
+  fs::create_directories(reports);
+  std::vector<std::string> argv = {program.string(), "-q"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  setenv("LD_DEBUG", "files", 1);
+  setenv("LD_DEBUG_OUTPUT", (reports / "files").c_str(), 1);
+  ProgramRun run;
+  run.output = RunOracle(argv).value_or("(the program failed)");
+  unsetenv("LD_DEBUG");
+  unsetenv("LD_DEBUG_OUTPUT");
+  for (const fs::directory_entry& report : fs::directory_iterator(reports)) {
+    std::ifstream in(report.path());
+    for (std::string line; std::getline(in, line);) {
+      const std::size_t name = line.find("file=");
+      if (name == std::string::npos || line.find("generating link map") != std::string::npos) continue;
+      const std::string soname = line.substr(name + 5, line.find(' ', name) - name - 5);
+      (line.find("dynamically loaded") != std::string::npos ? run.later : run.atStart).push_back(soname);
+    }
+  }
+  return run;
+}
+
+bool IsLazy(const std::string& soname) {
+  for (const char* start : kLazyLibraries)
+    if (soname.rfind(start, 0) == 0) return true;
+  return false;
+}
+
+class LibraryLoadingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
+  }
+};
+
+TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* output;
+  };
+  // -N makes the first-use document on the first run and opens it on the second.
+  const Case cases[] = {{{"-e", "=1+1"}, "2\n"},
+                        {{"-N", "-e", "=CurrentPer"}, "101\n"},
+                        {{"-N", "-e", "=CurrentPer"}, "101\n"}};
+  for (const Case& c : cases) {
+    const ProgramRun run = RunProgram(c.arguments);
+    EXPECT_EQ(run.output, c.output) << c.arguments.back();
+    ASSERT_FALSE(run.atStart.empty()) << "the loader wrote no report";
+    for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
+    EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
+  }
+}
+
+TEST_F(LibraryLoadingTest, ABuiltInLoadsTheLibraryItCallsAndAnswers) {
+  const ProgramRun run = RunProgram({"-e", "=Checksum(\"abc\", \"sha256\")"});
+  EXPECT_EQ(run.output, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\n");
+  ASSERT_EQ(run.later.size(), 1u);
+  EXPECT_EQ(run.later[0].rfind("libcrypto.", 0), 0u) << run.later[0];
+  for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
+}
+
+}  // namespace
