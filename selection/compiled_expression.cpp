@@ -8,6 +8,7 @@
 CompiledExpression::CompiledExpression(CNameTable* names) : mNames(names) { mParser.mBuildTree = true; }
 
 CompiledExpression::~CompiledExpression() {
+  mCode.reset();
   mParser.mOperandFloor = 0;
   mRoot.Clear();
   mError.Clear();
@@ -21,12 +22,13 @@ bool CompiledExpression::Compile(const char* text) {
   }
   mParser.mBuildTree = false;
   mParser.mOperandFloor = mParser.mOperandCount;
+  mCode = std::make_unique<ExpressionCode>(&mRoot);
   return true;
 }
 
 ScriptValue& CompiledExpression::Evaluate() {
   mParser.mError = kScriptNoError;
-  ScriptValue* value = mParser.EvaluateNode(&mRoot);
+  ScriptValue* value = mCode ? mCode->Evaluate(&mParser) : mParser.EvaluateNode(&mRoot);
   if (value && value->IsError() && mParser.mError == kScriptNoError) mParser.mError = value->payload.code;
   if (value && mParser.mError == kScriptNoError) return *value;
   if (mParser.mError == kScriptNoError) mParser.mError = kErrSyntax;
