@@ -124,17 +124,23 @@ bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
   return true;
 }
 
-// The text a leaf stands for, where it is stored: a text the tree holds, or the text of a
-// plain variable found now; null for anything else (which is then evaluated as usual: the
-// lookup made here has no effect a second one could repeat).
-const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
+// The text a leaf that may be a stored text (MayBeStoredText) stands for, where it is
+// stored, with its bytes in view: a text the tree holds, or the text of a plain variable
+// found now; null for anything else (which is then evaluated as usual: the lookup made
+// here has no effect a second one could repeat).
+const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf, std::string_view& view) {
   const ScriptValue* text = &leaf;
-  if (IsIdentifierReference(leaf) && leaf.kind != kValueLoopControl) {
+  if (leaf.kind != kValueText) {
     CIdentifier* found = FindByName(parser, leaf);
     if (!found || !HoldsPlainValue(*found)) return nullptr;
     text = &found->mValue;
   }
-  return text->kind == kValueText && HasTextStorage(*text) ? text : nullptr;
+  // Storage: a handle with at least the terminating zero (HasTextStorage), read once.
+  if (text->kind != kValueText || !text->payload.handle || !*text->payload.handle) return nullptr;
+  const std::uint64_t size = GetHandleSize(text->payload.handle);
+  if (size == 0) return nullptr;
+  view = std::string_view(*text->payload.handle, size - 1);
+  return text;
 }
 
 // The right operand of "+" as a view into view (a byte copy that owns nothing: it is
@@ -143,7 +149,8 @@ const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
 bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
   if (!MayBeStoredText(operand)) return false;
   if (operand->kind != kValueText && !CallsNothing(left)) return false;
-  const ScriptValue* text = StoredText(parser, *operand);
+  std::string_view bytes;
+  const ScriptValue* text = StoredText(parser, *operand, bytes);
   if (!text) return false;
   view = *text;
   return true;
@@ -173,24 +180,26 @@ std::int32_t CollectJoinedTexts(const ScriptValue& operand, const ScriptValue* l
 std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, std::int32_t count, ScriptValue& out) {
   constexpr std::uint64_t kMaxJoined = 1 << 20;  // beyond, the walk's own growth and limits
   if (!SlotsFree(parser, count)) return 0;
-  std::string_view parts[kMaxJoinedTexts];
+  std::string_view part;
+  const char* bytes[kMaxJoinedTexts];  // left as they are until filled: read only below count
+  std::size_t sizes[kMaxJoinedTexts];
   std::uint64_t size = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    const ScriptValue* text = StoredText(parser, *leaves[i]);
-    if (!text) return 0;
-    parts[i] = text->Text();
-    size += parts[i].size();
+    if (!StoredText(parser, *leaves[i], part)) return 0;
+    bytes[i] = part.data();
+    sizes[i] = part.size();
+    size += part.size();
   }
   if (size > gMaxTextResult || size > kMaxJoined) return 0;
   Handle joined = NewHandle(size + 1);
   if (!joined || !*joined) BV_FAIL("memory error");  // as a text's copy does
-  out.Clear();
+  if (out.kind != kValueEmpty) out.Clear();
   out.kind = kValueText;
   out.payload.handle = joined;
   char* at = *joined;
   for (std::int32_t i = count - 1; i >= 0; --i) {
-    if (!parts[i].empty()) std::memcpy(at, parts[i].data(), parts[i].size());
-    at += parts[i].size();
+    if (sizes[i]) std::memcpy(at, bytes[i], sizes[i]);
+    at += sizes[i];
   }
   *at = 0;
   if (!parser->mOperandsUnbounded) parser->mOperandCount = static_cast<std::int16_t>(parser->mOperandCount + count);
@@ -200,8 +209,9 @@ std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, 
 std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
                                 const ScriptValue* rightNode, ScriptValue& out) {
   if (!SlotsFree(parser, 2)) return 0;
-  const ScriptValue* right = StoredText(parser, *rightNode);
-  const ScriptValue* left = right ? StoredText(parser, *leftNode) : nullptr;
+  std::string_view bytes;
+  const ScriptValue* right = StoredText(parser, *rightNode, bytes);
+  const ScriptValue* left = right ? StoredText(parser, *leftNode, bytes) : nullptr;
   if (!left) return 0;
   ScriptValue a = *left;  // views: never cleared
   ScriptValue b = *right;

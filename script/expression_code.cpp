@@ -57,10 +57,24 @@ std::int32_t TreeDepth(const ScriptValue* node) {
   return 1 + below;
 }
 
-// Releases what a register owns (a number or a date owns nothing).
+// Clear, with nothing to release for a number or a date.
 inline void Drop(ScriptValue& value) {
-  if (value.kind != kValueEmpty && value.kind != kValueNumber && value.kind != kValueDate) value.Clear();
+  if (value.kind != kValueEmpty && value.kind != kValueNumber && value.kind != kValueDate) return value.Clear();
   value.kind = kValueEmpty;
+  value.payload.bits = 0;
+}
+
+// ValueToNumber, with a number left as it is at once.
+inline void ToNumber(ScriptValue& value) {
+  if (value.kind != kValueNumber) ValueToNumber(value);
+}
+
+// SetNumber, with a number only given its new value.
+inline void SetNumber(ScriptValue& value, double number) {
+  if (value.kind == kValueNumber)
+    value.payload.number = number;
+  else
+    value.SetNumber(number);
 }
 
 // A value operator on two values, as the walk applies it: the result ends in left, right
@@ -268,14 +282,19 @@ std::int32_t ExpressionCode::WalkedSubtrees() const {
 }
 
 ScriptValue* ExpressionCode::Evaluate(CParser* parser) const {
-  StTreeModeOff evaluating(parser);  // the value goes to a run-time slot, not to the tree
   const std::int16_t before = parser->mOperandCount;
   ScopedValue value;
-  EvaluateInto(parser, value.value);
-  if (parser->mOperandsUnbounded || parser->mOperandCount == before) return parser->StoreOperand(value.value);
-  // The value takes the slot its last step counted, as the walk's value does.
+  EvaluateInto(parser, value.value);  // in tree mode too: the value goes to a run-time slot
+  if (parser->mOperandsUnbounded || parser->mOperandCount == before) {
+    StTreeModeOff evaluating(parser);
+    return parser->StoreOperand(value.value);
+  }
+  // The value takes the slot its last step counted, as the walk's value does; that step
+  // left the slot empty.
   ScriptValue& slot = parser->mOperands[parser->mOperandCount - 1];
-  value.value.MoveTo(slot);
+  if (slot.kind != kValueEmpty) slot.Clear();
+  slot = value.value;
+  value.value.kind = kValueEmpty;
   return &slot;
 }
 
@@ -296,10 +315,11 @@ void ExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
 void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
   // The registers live on the stack: a run may nest in another run of the same code (a
   // handler that calls itself).
+  // Only those the code uses are made; every step that consumes one leaves it empty.
   alignas(ScriptValue) unsigned char storage[kMaxRegisters * sizeof(ScriptValue)];
   auto* r = reinterpret_cast<ScriptValue*>(storage);
   for (std::int32_t i = 0; i < mRegisters; ++i) new (&r[i]) ScriptValue;
-  // Puts the nesting back and frees the registers, also when an error unwinds the run.
+  // Puts the nesting back, and frees the registers when an error unwinds the run.
   struct Frame {
     CParser* parser;
     std::int32_t nesting;
@@ -325,7 +345,7 @@ void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
     switch (step->op) {
       case Op::kEnd:
         out = r[0];  // out is empty: the byte copy moves the value
-        r[0].kind = kValueEmpty;
+        frame.count = 0;  // the other registers hold nothing now
         return;
       case Op::kLiteral:
         target = step->literal;
@@ -385,14 +405,14 @@ void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
       case Op::kAndOr: {
         // Short circuit: the right side runs only when the left does not decide, and then
         // its own number is the result.
-        ValueToNumber(target);
+        ToNumber(target);
         if (target.IsError()) {
           step = mSteps.data() + step->jump - 1;
           break;
         }
         const bool leftTrue = target.kind == kValueNumber && target.payload.number != 0;  // NaN is true
         if (leftTrue == (step->token == kTokenOr)) {
-          target.SetNumber(leftTrue ? 1 : 0);
+          SetNumber(target, leftTrue ? 1 : 0);
           step = mSteps.data() + step->jump - 1;
           break;
         }
@@ -400,7 +420,7 @@ void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
         break;
       }
       case Op::kToNumber:
-        ValueToNumber(target);
+        ToNumber(target);
         break;
       case Op::kNot:
         NotValue(parser, &target);
