@@ -64,6 +64,31 @@ inline void Drop(ScriptValue& value) {
   value.payload.bits = 0;
 }
 
+// A leaf read by the step of the operator above it: a number or date the tree holds, or a
+// name.
+bool IsPlainLeaf(const ScriptValue* node) {
+  return node && (IsByteLiteral(node) || (IsReferenceKind(node->kind) && node->payload.identifier));
+}
+
+// Reads such a leaf into out (empty) as the walk reads it; a computed value is read at the
+// leaf's own level (base + level).
+inline void ReadPlainLeaf(CParser* parser, const ScriptValue& leaf, std::int32_t base, std::int32_t level,
+                          ScriptValue& out) {
+  if (leaf.kind == kValueNumber || leaf.kind == kValueDate) {
+    out = leaf;
+    return;
+  }
+  CIdentifier* found = FindReferenced(parser->mNames, leaf, kWholeChain);
+  const std::int32_t kind = found ? found->mValue.kind : kValueEmpty;
+  if ((kind == kValueNumber || kind == kValueDate) && HoldsPlainValue(*found)) {
+    out = found->mValue;  // what reading a number or date copies
+    return;
+  }
+  parser->mNesting = base + level;
+  ReadFoundValue(parser, found, leaf, out);
+  parser->mNesting = base;
+}
+
 // ValueToNumber, with a number left as it is at once.
 inline void ToNumber(ScriptValue& value) {
   if (value.kind != kValueNumber) ValueToNumber(value);
@@ -99,6 +124,7 @@ enum class ExpressionCode::Op : std::uint8_t {
   kWalk,          // the tree walk of the node
   kOperator,      // target = target <token> other
   kOperatorLiteral,  // target = target <token> the step's literal (counted here: roomy runs only)
+  kOperatorLeaves,   // target = the node's left leaf <token> its right leaf, read right first
   kJoinTexts,     // the node's stored texts joined, then on at jump; else on with the next step
   kCompareTexts,  // the node's two stored texts compared, then on at jump; else the next step
   kAndOr,         // the left side decided: 0 or 1 (or its error) and on at jump; else clear
@@ -120,6 +146,7 @@ struct ExpressionCode::Step {
   std::int32_t level = 0;  // the node's nesting level below the caller's
   std::int32_t jump = 0;
   const ScriptValue* node = nullptr;
+  const ScriptValue* right = nullptr;  // kOperatorLeaves: the right leaf (node: the left one)
   ScriptValue literal;
 };
 
@@ -214,6 +241,14 @@ void ExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, s
       step.token = op;
       step.literal = *right;
       ++mMaxSlots;
+    } else if (IsPlainLeaf(left) && IsPlainLeaf(right)) {
+      // Both leaves in one step, read in the walk's order.
+      Step& step = Emit(Op::kOperatorLeaves, target, level + 1, left);
+      step.right = right;
+      step.other = static_cast<std::uint8_t>(free);
+      step.token = op;
+      mRegisters = std::max(mRegisters, free + 1);
+      mMaxSlots += 2;
     } else {
       Compile(right, free, free + 1, level + 1);
       Compile(left, target, free + 1, level + 1);
@@ -309,10 +344,7 @@ void ExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
   const bool crowded =
       !mCalls && !parser->mOperandsUnbounded && parser->mOperandCount + mMaxSlots > kParserOperandSlots;
   if (deep || crowded) return parser->EvaluateInto(mRoot, out);
-  Run(parser, out);
-}
 
-void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
   // The registers live on the stack: a run may nest in another run of the same code (a
   // handler that calls itself).
   // Only those the code uses are made; every step that consumes one leaves it empty.
@@ -355,17 +387,17 @@ void ExpressionCode::Run(CParser* parser, ScriptValue& out) const {
         step->node->CopyTo(target);
         count(target);
         break;
-      case Op::kName: {
-        CIdentifier* found = FindReferenced(parser->mNames, *step->node, kWholeChain);
-        const std::int32_t kind = found ? found->mValue.kind : kValueEmpty;
-        if ((kind == kValueNumber || kind == kValueDate) && HoldsPlainValue(*found)) {
-          target = found->mValue;  // what reading a number or date copies
-        } else {
-          parser->mNesting = base + step->level;  // a computed value is read at the leaf's level
-          ReadFoundValue(parser, found, *step->node, target);
-          parser->mNesting = base;
-        }
+      case Op::kName:
+        ReadPlainLeaf(parser, *step->node, base, step->level, target);
         count(target);
+        break;
+      case Op::kOperatorLeaves: {
+        ScriptValue& right = r[step->other];
+        ReadPlainLeaf(parser, *step->right, base, step->level, right);
+        count(right);
+        ReadPlainLeaf(parser, *step->node, base, step->level, target);
+        count(target);
+        ApplyOperator(parser, step->token, target, right);
         break;
       }
       case Op::kLoopField:

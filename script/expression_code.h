@@ -52,7 +52,6 @@ class ExpressionCode {
   enum class Op : std::uint8_t;
   struct Step;
 
-  void Run(CParser* parser, ScriptValue& out) const;
   // Emits the steps of node into register target, with registers from free on as
   // temporaries; level is the node's nesting level (the root's is 1).
   void Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level);
