@@ -40,21 +40,22 @@ bool ArgumentCells(const ScriptValue* first, ParameterArray& cells) {
   return true;
 }
 
-// Levels below the caller's that the walk of the tree enters (the code runs the same tree,
-// so this is how deep it may go); calls count to their own level, their arguments nest
-// from there in the walk, which checks them itself.
-std::int32_t TreeDepth(const ScriptValue* node) {
-  if (!node || !IsNode(*node)) return 1;
+// The deepest level below the caller's that the walk of node's tree enters, node being at
+// level (the code runs the same tree, so this is how deep it may go); calls count to their
+// own level, their arguments nest from there in the walk, which checks them itself. Past
+// the nesting limit the count stops: any deeper tree is too deep alike.
+std::int32_t TreeDepth(const ScriptValue* node, std::int32_t level) {
+  if (!node || !IsNode(*node) || level > kMaxExpressionNesting) return level;
   const std::int32_t op = NodeOperator(*node);
-  if (op == kTokenCall) return 1;
-  std::int32_t below = TreeDepth(NodeLeft(*node));
+  if (op == kTokenCall) return level;
+  std::int32_t deepest = TreeDepth(NodeLeft(*node), level + 1);
   const ScriptValue* right = NodeRight(*node);
   if (op == kTokenRange && right && IsNode(*right)) {
-    below = std::max({below, TreeDepth(NodeLeft(*right)), TreeDepth(NodeRight(*right))});
+    deepest = std::max({deepest, TreeDepth(NodeLeft(*right), level + 1), TreeDepth(NodeRight(*right), level + 1)});
   } else if (right) {
-    below = std::max(below, TreeDepth(right));
+    deepest = std::max(deepest, TreeDepth(right, level + 1));
   }
-  return 1 + below;
+  return deepest;
 }
 
 // Clear, with nothing to release for a number or a date.
@@ -151,7 +152,7 @@ struct ExpressionCode::Step {
 };
 
 ExpressionCode::ExpressionCode(const ScriptValue* root) : mRoot(root) {
-  mDepth = TreeDepth(root);
+  mDepth = TreeDepth(root, 1);
   // Leaves met out of the walk's order (kOperatorLiteral) would change where a call sees
   // the slots stand: a tree with calls or walked subtrees counts each slot in turn.
   for (bool fuse : {true, false}) {
@@ -205,7 +206,8 @@ void ExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std::
       ++mMaxSlots;
       return;
     case kValueTreeNode:
-      if (free + 3 < kMaxRegisters) return CompileNode(*node, target, free, level);
+      // Deeper than the limit the code never runs (the walk meets error 5 first).
+      if (free + 3 < kMaxRegisters && level <= kMaxExpressionNesting) return CompileNode(*node, target, free, level);
       break;
     default:
       if (IsReferenceKind(node->kind) && node->payload.identifier) {

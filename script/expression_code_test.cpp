@@ -30,21 +30,9 @@ class ExpressionCodeTest : public ExpressionTest {
  protected:
   void SetUp() override {
     ExpressionTest::SetUp();
-    Variable("x", 3);
-    Variable("y", -2.5);
-    Variable("z", 0);
-    Variable("Total_Amount", 1234.5);
-    mLocals->Insert(NewVariableWithText("s", "abc"));
+    AddCorpusNames();
     mLocals->Insert(NewVariableWithText("t", "ABD"));
     mLocals->Insert(NewVariableWithText("e", ""));
-    Str255 name;
-    CToPStr("d", name);
-    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
-    CToPStr("a", name);
-    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
-    array->ElementForNumber(2)->SetNumber(20);
-    array->ElementForNumber(3)->SetText("three");
-    mLocals->Insert(array);
     mGone = Variable("gone", 1);  // parsed against, removed before every run
   }
 
@@ -189,7 +177,7 @@ TEST_F(ExpressionCodeTest, DeepTreesMeetErrorFiveAsTheWalkDoes) {
   // Chains of negations built by hand around the nesting limit, and a sum whose right
   // side is such a chain.
   for (const std::size_t depth : {std::size_t{10}, std::size_t{998}, std::size_t{999}, std::size_t{1000},
-                                  std::size_t{1001}, std::size_t{2000}}) {
+                                  std::size_t{1001}, std::size_t{2000}, std::size_t{100000}}) {
     std::vector<ScriptValue> nodes(depth);
     ScriptValue leaf;
     leaf.SetNumber(1);

@@ -41,6 +41,24 @@ class ExpressionTest : public ParserStateTest {
     return variable;
   }
 
+  // The names of the corpus of expressions (testdata/expressions.txt): numbers x, y, z and
+  // Total_Amount, the text s, the date d and the array a (2: 20, 3: "three").
+  void AddCorpusNames() {
+    Variable("x", 3);
+    Variable("y", -2.5);
+    Variable("z", 0);
+    Variable("Total_Amount", 1234.5);
+    mLocals->Insert(NewVariableWithText("s", "abc"));
+    Str255 name;
+    CToPStr("d", name);
+    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
+    CToPStr("a", name);
+    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
+    array->ElementForNumber(2)->SetNumber(20);
+    array->ElementForNumber(3)->SetText("three");
+    mLocals->Insert(array);
+  }
+
   // Parses in evaluating mode; the value, or {-1, code} on error.
   ScriptValue Evaluate(const std::string& text) {
     mParser.mBuildTree = false;

@@ -22,20 +22,7 @@ class TreeTest : public ExpressionTest {
  protected:
   void SetUp() override {
     ExpressionTest::SetUp();
-    Variable("x", 3);
-    Variable("y", -2.5);
-    Variable("z", 0);
-    Variable("Total_Amount", 1234.5);
-    Str255 name;
-    CToPStr("s", name);
-    mLocals->Insert(NewVariableWithText("s", "abc"));
-    CToPStr("d", name);
-    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
-    CToPStr("a", name);
-    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
-    array->ElementForNumber(2)->SetNumber(20);
-    array->ElementForNumber(3)->SetText("three");
-    mLocals->Insert(array);
+    AddCorpusNames();
   }
 
   // Parses a tree and folds it; the printed text of the folded tree.

@@ -16,6 +16,7 @@ CompiledExpression::~CompiledExpression() {
 }
 
 bool CompiledExpression::Compile(const char* text) {
+  mCode.reset();  // the code of an earlier tree goes before the tree does
   if (!mParser.ParseExpression(text, mRoot, mNames) || mRoot.IsError()) {
     if (mParser.mError == kScriptNoError && mRoot.IsError()) mParser.mError = mRoot.payload.code;
     return false;
