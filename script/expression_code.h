@@ -9,8 +9,9 @@
 // (kMaxExpressionNesting) anywhere in it is left to the walk, which meets it where it
 // does; otherwise the code keeps the parser's nesting as it is and sets it to a node's own
 // level only around what may look at it (calls, computed values, walked subtrees).
-// Slots: every leaf counts its slot as the walk does; a tree without calls, run where all
-// its slots cannot be full, counts them without checking each.
+// Slots: every leaf counts its slot as the walk does. In a tree without calls a literal
+// right operand is counted with its operator, after the left side's slots: the order
+// matters only where the slots could run out, and such a run is left to the walk.
 //
 // What the code does not run itself (a malformed node, a subtree too wide for the
 // registers) compiles to a step that walks that subtree; call arguments are walked as the

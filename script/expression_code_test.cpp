@@ -1,10 +1,10 @@
 // Compiled expressions against the tree walk, which is the oracle: the same value, the same
 // recorded error, the same slots counted and the same calls made, for a table of
 // expressions and the corpus, run with room to spare, near the slot limit and near the
-// nesting limit; names changed between runs; short circuits around calls that count.
+// nesting limit; names removed between parsing and running; short circuits around calls
+// that count. (Names changed between runs: expression_tree_test.cpp.)
 #include "script/expression_code.h"
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,51 +126,10 @@ TEST_F(ExpressionCodeTest, GivesWhatTheWalkGivesNearEveryLimit) {
 }
 
 TEST_F(ExpressionCodeTest, CorpusGivesWhatTheWalkGives) {
-  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
-  ASSERT_TRUE(corpus.is_open());
-  std::string line;
-  int checked = 0;
-  while (std::getline(corpus, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  const std::vector<std::string> corpus = expression_test::CorpusExpressions();
+  EXPECT_GT(corpus.size(), 300u);
+  for (const std::string& line : corpus)
     EXPECT_EQ(Compare(line, {{0, 0}, {kParserOperandSlots - 3, 0}, {0, kMaxExpressionNesting - 2}}), 0);
-    ++checked;
-  }
-  EXPECT_GT(checked, 300);
-}
-
-TEST_F(ExpressionCodeTest, FindsNamesAgainWhenTheyChangeBetweenRuns) {
-  ScriptValue root = Tree("x * 2 + s");
-  ASSERT_FALSE(root.IsError());
-  mParser.mOperandFloor = mParser.mOperandCount;
-  const ExpressionCode code(&root);
-  const auto text = [&] {
-    Outcome outcome = Run(&root, &code, 0, 0);
-    std::string result = outcome.value.IsText() ? std::string(outcome.value.Text())
-                         : outcome.value.IsError() ? "error " + std::to_string(outcome.error)
-                                                   : "other";
-    outcome.value.Clear();
-    return result;
-  };
-  EXPECT_EQ(text(), "6abc");
-  CVariable* x = CNameTable::Lookup(mLocals, PStrConstant("x"), 1)->AsVariable();
-  CVariable* s = CNameTable::Lookup(mLocals, PStrConstant("s"), 1)->AsVariable();
-  x->SetNumber(5);
-  s->SetText("-");
-  EXPECT_EQ(text(), "10-");
-  x->SetText("x");  // no longer a number: read the usual way
-  EXPECT_EQ(text(), "xx-");  // a text times a number repeats it
-  auto* outer = new CNameTable(gNameTable, "outer");
-  outer->Insert(NewVariableWithText("s", "!"));
-  mLocals->mParent = outer;
-  mLocals->Remove(s);
-  EXPECT_EQ(text(), "xx!");  // now found one table further out
-  mLocals->mParent = gNameTable;
-  outer->DisposeAll();
-  EXPECT_EQ(text(), "error " + std::to_string(kErrParameterMissing));
-  mParser.mOperandFloor = 0;
-  mParser.ReleaseOperands();
-  root.Clear();
-  s->Dispose();
 }
 
 TEST_F(ExpressionCodeTest, DeepTreesMeetErrorFiveAsTheWalkDoes) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/pstring.h"
 #include "script/identifier.h"
@@ -17,6 +19,16 @@
 #include "script/parser_test_util.h"
 
 namespace expression_test {
+
+// The expressions of the corpus (testdata/expressions.txt), comment lines left out; none
+// when the file cannot be read.
+inline std::vector<std::string> CorpusExpressions() {
+  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
+  std::vector<std::string> expressions;
+  for (std::string line; std::getline(corpus, line);)
+    if (!line.empty() && line[0] != '#') expressions.push_back(line);
+  return expressions;
+}
 
 class ExpressionTest : public ParserStateTest {
  protected:
