@@ -1,8 +1,9 @@
 // Expression evaluation against Lua 5.4: a few typical expressions (arithmetic, text
 // concatenation, a comparison chain with and/or, a date sum) are parsed once into an
-// operand tree and evaluated a million times through CParser::EvaluateNode, releasing the
-// evaluation's slots each time; Lua loads the same expressions once (luaL_loadstring) and
-// runs each with lua_pcall. Evaluations per second are printed for both after the runs,
+// operand tree, compiled once (ExpressionCode) and evaluated a million times, releasing
+// the evaluation's slots each time; the tree walk (CParser::EvaluateNode) runs the same
+// trees for comparison. Lua loads the same expressions once (luaL_loadstring) and runs
+// each with lua_pcall. Evaluations per second are printed for both after the runs,
 // with their ratio (above 1: the expression language is faster). BV_BENCH_EVALUATIONS sets
 // the count (the test suite's short run uses BV_BENCH_RECORDS as a small count).
 #include <benchmark/benchmark.h>
@@ -20,6 +21,7 @@
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "script/expression_code.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -69,7 +71,8 @@ CNameTable* MakeNames() {
   return names;
 }
 
-void BM_ExpressionLanguage(benchmark::State& state) {
+// The expression of state.range(0) evaluated by its code, or by the tree walk.
+void RunExpression(benchmark::State& state, bool walk) {
   const Expression& expression = kExpressions[state.range(0)];
   CNameTable* names = MakeNames();
   CParser parser;
@@ -78,13 +81,16 @@ void BM_ExpressionLanguage(benchmark::State& state) {
   if (!parser.ParseExpression(expression.ours, root, names)) state.SkipWithError("parse failed");
   parser.mBuildTree = false;
   parser.mOperandFloor = parser.mOperandCount;  // the tree stays; each evaluation is released
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kEvaluations; ++i) {
-      benchmark::DoNotOptimize(parser.EvaluateNode(&root));
-      parser.ReleaseOperands();
+  {
+    const ExpressionCode code(&root);  // held beside the tree, dropped before it
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < kEvaluations; ++i) {
+        benchmark::DoNotOptimize(walk ? parser.EvaluateNode(&root) : code.Evaluate(&parser));
+        parser.ReleaseOperands();
+      }
+      Record(expression.name, walk ? "walk" : "expressions", kEvaluations, SecondsSince(start));
     }
-    Record(expression.name, "expressions", kEvaluations, SecondsSince(start));
   }
   state.SetItemsProcessed(state.iterations() * kEvaluations);
   if (parser.mError) state.SkipWithError("evaluation failed");
@@ -92,6 +98,9 @@ void BM_ExpressionLanguage(benchmark::State& state) {
   parser.mOperandFloor = 0;
   names->DisposeAll();
 }
+
+void BM_ExpressionLanguage(benchmark::State& state) { RunExpression(state, false); }
+void BM_ExpressionWalk(benchmark::State& state) { RunExpression(state, true); }
 
 void BM_Lua(benchmark::State& state) {
   const Expression& expression = kExpressions[state.range(0)];
@@ -125,15 +134,17 @@ void BM_Lua(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ExpressionLanguage)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpressionWalk)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lua)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void PrintRates() {
-  std::printf("\n%-22s %18s %18s %8s\n", "evaluations per second", "expressions", "lua", "ratio");
+  std::printf("\n%-22s %18s %18s %18s %8s\n", "evaluations per second", "expressions", "walk", "lua", "ratio");
   for (const Expression& expression : kExpressions) {
     auto& rates = gRates[expression.name];
     const double ours = rates["expressions"];
     const double lua = rates["lua"];
-    std::printf("%-22s %18.0f %18.0f %8.2f\n", expression.name, ours, lua, lua > 0 ? ours / lua : 0.0);
+    std::printf("%-22s %18.0f %18.0f %18.0f %8.2f\n", expression.name, ours, rates["walk"], lua,
+                lua > 0 ? ours / lua : 0.0);
   }
 }
 

@@ -45,7 +45,12 @@ void ReadValueOf(CIdentifier* identifier, ScriptValue& out) {
 
 // An identifier reference: the value of the identifier of that name now.
 void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
-  CIdentifier* found = FindByName(parser, reference);
+  ReadFoundValue(parser, FindByName(parser, reference), reference, out);
+}
+
+}  // namespace
+
+void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   if (!found) {
     const std::string name = PStrToString(ReferenceName(reference));
     LogMessage("[ERROR] variable %s not found. Perhaps the caller failed to provide a parameter to a function call",
@@ -56,6 +61,8 @@ void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& o
   ReadValueOf(found, out);
 }
 
+namespace {
+
 // No call in the tree: evaluating it reads values and changes none.
 bool CallsNothing(const ScriptValue* operand) {
   if (!operand || !IsNode(*operand)) return true;
@@ -63,9 +70,8 @@ bool CallsNothing(const ScriptValue* operand) {
   return CallsNothing(NodeLeft(*operand)) && CallsNothing(NodeRight(*operand));
 }
 
-// A leaf that may stand for a stored text (StoredText): a text, or a reference made from a
-// plain variable or a constant. Checked before any lookup, so that numbers, fields and
-// globals skip the text paths at once (they then take the usual way, which is always right).
+}  // namespace
+
 bool MayBeStoredText(const ScriptValue* leaf) {
   if (!leaf) return false;
   switch (leaf->kind) {
@@ -78,6 +84,8 @@ bool MayBeStoredText(const ScriptValue* leaf) {
       return false;
   }
 }
+
+namespace {
 
 // The value of a leaf that is a number or date the tree holds, or a reference to an
 // identifier found now, read into out (empty) with its slot counted, as the walk reads it
@@ -116,17 +124,23 @@ bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
   return true;
 }
 
-// The text a leaf stands for, where it is stored: a text the tree holds, or the text of a
-// plain variable found now; null for anything else (which is then evaluated as usual: the
-// lookup made here has no effect a second one could repeat).
-const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
+// The text a leaf that may be a stored text (MayBeStoredText) stands for, where it is
+// stored, with its bytes in view: a text the tree holds, or the text of a plain variable
+// found now; null for anything else (which is then evaluated as usual: the lookup made
+// here has no effect a second one could repeat).
+const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf, std::string_view& view) {
   const ScriptValue* text = &leaf;
-  if (IsIdentifierReference(leaf) && leaf.kind != kValueLoopControl) {
+  if (leaf.kind != kValueText) {
     CIdentifier* found = FindByName(parser, leaf);
     if (!found || !HoldsPlainValue(*found)) return nullptr;
     text = &found->mValue;
   }
-  return text->kind == kValueText && HasTextStorage(*text) ? text : nullptr;
+  // Storage: a handle with at least the terminating zero (HasTextStorage), read once.
+  if (text->kind != kValueText || !text->payload.handle || !*text->payload.handle) return nullptr;
+  const std::uint64_t size = GetHandleSize(text->payload.handle);
+  if (size == 0) return nullptr;
+  view = std::string_view(*text->payload.handle, size - 1);
+  return text;
 }
 
 // The right operand of "+" as a view into view (a byte copy that owns nothing: it is
@@ -135,80 +149,83 @@ const ScriptValue* StoredText(CParser* parser, const ScriptValue& leaf) {
 bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* left, ScriptValue& view) {
   if (!MayBeStoredText(operand)) return false;
   if (operand->kind != kValueText && !CallsNothing(left)) return false;
-  const ScriptValue* text = StoredText(parser, *operand);
+  std::string_view bytes;
+  const ScriptValue* text = StoredText(parser, *operand, bytes);
   if (!text) return false;
   view = *text;
   return true;
 }
 
-// Room for a walk of leaves leaves, as deep as levels below the node being evaluated: the
-// walk step by step would meet neither the slot limit nor error 5 on the way.
-bool WalkFits(const CParser* parser, std::int32_t leaves, std::int32_t levels) {
-  return parser->mNesting + levels <= kMaxExpressionNesting &&
-         (parser->mOperandsUnbounded || parser->mOperandCount + leaves <= kParserOperandSlots);
+// Room for leaves more slots: counting them would not meet the slot limit.
+bool SlotsFree(const CParser* parser, std::int32_t leaves) {
+  return parser->mOperandsUnbounded || parser->mOperandCount + leaves <= kParserOperandSlots;
 }
 
-// Joins a chain of "+" down its left side whose every leaf is a stored text into out with
-// one allocation, as the walk joins them step by step; returns the number of leaves (the
-// slots the walk counts), or 0 with nothing done but lookups when a leaf is anything else
-// or the chain is long, deep or large.
-std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue& operand, ScriptValue& out) {
-  constexpr std::int32_t kMaxParts = 8;
-  constexpr std::uint64_t kMaxJoined = 1 << 20;  // beyond, the walk's own growth and limits
-  const ScriptValue* leaves[kMaxParts];  // rightmost first
+}  // namespace
+
+std::int32_t CollectJoinedTexts(const ScriptValue& operand, const ScriptValue* leaves[kMaxJoinedTexts]) {
   std::int32_t count = 0;
   const ScriptValue* node = &operand;
   while (IsNode(*node) && NodeOperator(*node) == kTokenPlus) {
     const ScriptValue* right = NodeRight(*node);
-    if (count == kMaxParts - 1 || !MayBeStoredText(right) || !NodeLeft(*node)) return 0;
+    if (count == kMaxJoinedTexts - 1 || !MayBeStoredText(right) || !NodeLeft(*node)) return 0;
     leaves[count++] = right;
     node = NodeLeft(*node);
   }
   if (!MayBeStoredText(node)) return 0;
   leaves[count++] = node;
-  if (!WalkFits(parser, count, count)) return 0;
-  std::string_view parts[kMaxParts];
+  return count;
+}
+
+std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, std::int32_t count, ScriptValue& out) {
+  constexpr std::uint64_t kMaxJoined = 1 << 20;  // beyond, the walk's own growth and limits
+  if (!SlotsFree(parser, count)) return 0;
+  std::string_view part;
+  const char* bytes[kMaxJoinedTexts];  // left as they are until filled: read only below count
+  std::size_t sizes[kMaxJoinedTexts];
   std::uint64_t size = 0;
   for (std::int32_t i = 0; i < count; ++i) {
-    const ScriptValue* text = StoredText(parser, *leaves[i]);
-    if (!text) return 0;
-    parts[i] = text->Text();
-    size += parts[i].size();
+    if (!StoredText(parser, *leaves[i], part)) return 0;
+    bytes[i] = part.data();
+    sizes[i] = part.size();
+    size += part.size();
   }
   if (size > gMaxTextResult || size > kMaxJoined) return 0;
   Handle joined = NewHandle(size + 1);
   if (!joined || !*joined) BV_FAIL("memory error");  // as a text's copy does
-  out.Clear();
+  if (out.kind != kValueEmpty) out.Clear();
   out.kind = kValueText;
   out.payload.handle = joined;
   char* at = *joined;
   for (std::int32_t i = count - 1; i >= 0; --i) {
-    if (!parts[i].empty()) std::memcpy(at, parts[i].data(), parts[i].size());
-    at += parts[i].size();
+    if (sizes[i]) std::memcpy(at, bytes[i], sizes[i]);
+    at += sizes[i];
   }
   *at = 0;
+  if (!parser->mOperandsUnbounded) parser->mOperandCount = static_cast<std::int16_t>(parser->mOperandCount + count);
   return count;
 }
 
-// A comparison of two leaves that are both stored texts, made where they are stored (a
-// comparison of two texts converts neither): 1 or 0 into out; returns the slots the walk
-// counts (2), or 0 when either leaf is anything else.
 std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
                                 const ScriptValue* rightNode, ScriptValue& out) {
-  if (op < kTokenEqual || !MayBeStoredText(leftNode) || !MayBeStoredText(rightNode)) return 0;
-  if (!WalkFits(parser, 2, 1)) return 0;
-  const ScriptValue* right = StoredText(parser, *rightNode);
-  const ScriptValue* left = right ? StoredText(parser, *leftNode) : nullptr;
+  if (!SlotsFree(parser, 2)) return 0;
+  std::string_view bytes;
+  const ScriptValue* right = StoredText(parser, *rightNode, bytes);
+  const ScriptValue* left = right ? StoredText(parser, *leftNode, bytes) : nullptr;
   if (!left) return 0;
   ScriptValue a = *left;  // views: never cleared
   ScriptValue b = *right;
   const std::int16_t comparison =
       op == kTokenExactEqual ? CompareValuesExact(parser, &a, &b) : CompareValues(parser, &a, &b);
   out.SetNumber(RelationHolds(op, comparison) ? 1 : 0);
+  if (!parser->mOperandsUnbounded) parser->mOperandCount = static_cast<std::int16_t>(parser->mOperandCount + 2);
   return 2;
 }
 
-// A field of the record a loop variable stands on.
+bool ComparesStoredTexts(std::int32_t op, const ScriptValue* leftNode, const ScriptValue* rightNode) {
+  return op >= kTokenEqual && MayBeStoredText(leftNode) && MayBeStoredText(rightNode);
+}
+
 void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
   CIdentifier* found = FindByName(parser, reference);
   auto* loop = dynamic_cast<CForLoopIdent*>(found);
@@ -225,6 +242,8 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
   }
   gLoopFieldReader(record, LoopFieldNumber(reference), out);
 }
+
+namespace {
 
 void CompilerBug(CParser* parser, ScriptValue& out) {
   LogMessage("[ERROR] Baad c0de");
@@ -312,9 +331,12 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   const ScriptValue* leftNode = NodeLeft(*operand);
   const ScriptValue* rightNode = NodeRight(*operand);
   if (IsValueOperator(op)) {
-    if (const std::int32_t leaves = op == kTokenPlus ? JoinStoredTexts(this, *operand, out)
-                                                     : CompareStoredTexts(this, op, leftNode, rightNode, out)) {
-      for (std::int32_t i = 0; i < leaves; ++i) CountSlot(out);
+    if (op == kTokenPlus) {
+      const ScriptValue* leaves[kMaxJoinedTexts];
+      const std::int32_t count = CollectJoinedTexts(*operand, leaves);
+      if (count && mNesting + count <= kMaxExpressionNesting && JoinStoredTexts(this, leaves, count, out)) return;
+    } else if (ComparesStoredTexts(op, leftNode, rightNode) && mNesting + 1 <= kMaxExpressionNesting &&
+               CompareStoredTexts(this, op, leftNode, rightNode, out)) {
       return;
     }
     ScriptValue view;  // a borrowed right text: never cleared
@@ -386,30 +408,9 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
     }
     case kTokenCall: {
       if (!leftNode) return CompilerBug(this, out);
-      const ScriptValue callee = *leftNode;
       ParameterArray cells;
       StoreParameterList(&cells, const_cast<ScriptValue*>(rightNode));
-      ParameterArray arguments;
-      for (ScriptValue* argument : cells.values) {
-        if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
-          // Passed as the loop variable itself, not its value.
-          ScriptValue loop;
-          loop.kind = kValueLoopControl;
-          loop.payload.identifier = FindByName(this, *argument);
-          arguments.values.push_back(StoreOperand(loop));
-          continue;
-        }
-        arguments.values.push_back(EvaluateNode(argument));
-      }
-      ScriptValue* result = MakeOperand(kOperandNumber, 1, nullptr);
-      if (mError != kErrUserBreak && !result->IsError()) CallFunction(callee, &arguments, result);
-      FreeArgumentArray(&arguments);
-      // The result's slot stays counted until the operands are released, empty.
-      if (result->IsError())
-        result->CopyTo(out);  // may be the shared error operand: never changed
-      else
-        result->MoveTo(out);
-      return;
+      return EvaluateCall(this, *leftNode, cells, out);
     }
     case kTokenOpenBracket: {
       CIdentifier* array =
@@ -428,4 +429,28 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
     default:
       return CompilerBug(this, out);
   }
+}
+
+void EvaluateCall(CParser* parser, const ScriptValue& callee, const ParameterArray& cells, ScriptValue& out) {
+  ParameterArray arguments;
+  arguments.values.reserve(cells.values.size());
+  for (ScriptValue* argument : cells.values) {
+    if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
+      // Passed as the loop variable itself, not its value.
+      ScriptValue loop;
+      loop.kind = kValueLoopControl;
+      loop.payload.identifier = FindByName(parser, *argument);
+      arguments.values.push_back(parser->StoreOperand(loop));
+      continue;
+    }
+    arguments.values.push_back(parser->EvaluateNode(argument));
+  }
+  ScriptValue* result = parser->MakeOperand(kOperandNumber, 1, nullptr);
+  if (parser->mError != kErrUserBreak && !result->IsError()) parser->CallFunction(callee, &arguments, result);
+  FreeArgumentArray(&arguments);
+  // The result's slot stays counted until the operands are released, empty.
+  if (result->IsError())
+    result->CopyTo(out);  // may be the shared error operand: never changed
+  else
+    result->MoveTo(out);
 }

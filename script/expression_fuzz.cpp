@@ -3,6 +3,7 @@
 // (numbers within the printed precision); the tree is then evaluated, folded, printed and
 // parsed again. Errors are expected; crashes, sanitizer reports and a failed round trip
 // are not.
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "script/expression_code.h"
 #include "script/expression_test_builtins.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -65,6 +67,12 @@ bool ParseTree(CParser& parser, const char* text, ScriptValue& root, CNameTable*
   return ok && !root.IsError();
 }
 
+// Random answers anew at every call.
+bool HasRandom(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text.find("random") != std::string::npos;
+}
+
 void Print(CParser& parser, ScriptValue* root, char (&buffer)[1000]) {
   buffer[0] = 0;
   parser.NodeToText(root, buffer, false);
@@ -94,9 +102,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       again.Clear();
       reader.ReleaseOperands();
     }
+    // The compiled code gives what the walk gives: the same error, slots and value (a
+    // random number aside).
     parser.mError = kScriptNoError;
     parser.mOperandFloor = parser.mOperandCount;
-    parser.EvaluateNode(&root);
+    ScriptValue walked;
+    parser.EvaluateNode(&root)->CopyTo(walked);
+    const ScriptErrorCode walkedError = parser.mError;
+    const std::int16_t walkedSlots = parser.mOperandCount;
+    parser.ReleaseOperands();
+    parser.mError = kScriptNoError;
+    {
+      const ExpressionCode code(&root);
+      ScriptValue compiled;
+      code.Evaluate(&parser)->CopyTo(compiled);
+      if (parser.mError != walkedError || parser.mOperandCount != walkedSlots || parser.mNesting != 0) std::abort();
+      if (!HasRandom(text) && !SameOperandTree(&walked, &compiled)) std::abort();
+      compiled.Clear();
+    }
+    walked.Clear();
     parser.ReleaseOperands();
 
     parser.mError = kScriptNoError;

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "foundation/pstring.h"
 #include "script/identifier.h"
@@ -17,6 +19,16 @@
 #include "script/parser_test_util.h"
 
 namespace expression_test {
+
+// The expressions of the corpus (testdata/expressions.txt), comment lines left out; none
+// when the file cannot be read.
+inline std::vector<std::string> CorpusExpressions() {
+  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
+  std::vector<std::string> expressions;
+  for (std::string line; std::getline(corpus, line);)
+    if (!line.empty() && line[0] != '#') expressions.push_back(line);
+  return expressions;
+}
 
 class ExpressionTest : public ParserStateTest {
  protected:
@@ -39,6 +51,24 @@ class ExpressionTest : public ParserStateTest {
     CVariable* variable = NewIdentifier(pname, kValueNumber, number);
     mLocals->Insert(variable);
     return variable;
+  }
+
+  // The names of the corpus of expressions (testdata/expressions.txt): numbers x, y, z and
+  // Total_Amount, the text s, the date d and the array a (2: 20, 3: "three").
+  void AddCorpusNames() {
+    Variable("x", 3);
+    Variable("y", -2.5);
+    Variable("z", 0);
+    Variable("Total_Amount", 1234.5);
+    mLocals->Insert(NewVariableWithText("s", "abc"));
+    Str255 name;
+    CToPStr("d", name);
+    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
+    CToPStr("a", name);
+    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
+    array->ElementForNumber(2)->SetNumber(20);
+    array->ElementForNumber(3)->SetText("three");
+    mLocals->Insert(array);
   }
 
   // Parses in evaluating mode; the value, or {-1, code} on error.

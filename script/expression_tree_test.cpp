@@ -3,10 +3,10 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "script/expression_code.h"
 #include "script/expression_test_util.h"
 #include "script/operators.h"
 #include "script/token_kinds.h"
@@ -22,20 +22,7 @@ class TreeTest : public ExpressionTest {
  protected:
   void SetUp() override {
     ExpressionTest::SetUp();
-    Variable("x", 3);
-    Variable("y", -2.5);
-    Variable("z", 0);
-    Variable("Total_Amount", 1234.5);
-    Str255 name;
-    CToPStr("s", name);
-    mLocals->Insert(NewVariableWithText("s", "abc"));
-    CToPStr("d", name);
-    mLocals->Insert(NewIdentifier(name, kValueDate, static_cast<std::int32_t>(3790000000u)));
-    CToPStr("a", name);
-    CVariable* array = NewIdentifier(name, kValueArray, static_cast<void*>(new CAssociativeArray));
-    array->ElementForNumber(2)->SetNumber(20);
-    array->ElementForNumber(3)->SetText("three");
-    mLocals->Insert(array);
+    AddCorpusNames();
   }
 
   // Parses a tree and folds it; the printed text of the folded tree.
@@ -48,13 +35,13 @@ class TreeTest : public ExpressionTest {
     return printed;
   }
 
-  // Evaluates a tree held in the slots of parser, into value; the evaluation's slots are
-  // released.
-  static ScriptValue ValueOf(CParser& parser, ScriptValue* root) {
+  // Evaluates a tree held in the slots of parser, by the walk or by its code, into value;
+  // the evaluation's slots are released.
+  static ScriptValue ValueOf(CParser& parser, ScriptValue* root, const ExpressionCode* code = nullptr) {
     const std::int16_t floor = parser.mOperandFloor;
     parser.mOperandFloor = parser.mOperandCount;
     ScriptValue value;
-    parser.EvaluateNode(root)->CopyTo(value);
+    (code ? code->Evaluate(&parser) : parser.EvaluateNode(root))->CopyTo(value);
     parser.ReleaseOperands();
     parser.mOperandFloor = floor;
     return value;
@@ -143,12 +130,8 @@ TEST_F(TreeTest, PrintsWhatIsNoExpression) {
 }
 
 TEST_F(TreeTest, CorpusPrintsBackToTheSameTreeAndValue) {
-  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
-  ASSERT_TRUE(corpus.is_open());
-  std::string line;
   int checked = 0;
-  while (std::getline(corpus, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : expression_test::CorpusExpressions()) {
     ScriptValue first = Tree(line);
     ASSERT_FALSE(first.IsError()) << line << ": error " << first.payload.code;
     const std::string printed = Print(&first);
@@ -184,11 +167,9 @@ bool HasAndOr(std::string line) {
 }
 
 TEST_F(TreeTest, FoldingKeepsTheValue) {
-  std::ifstream corpus(BV_SOURCE_DIR "/script/testdata/expressions.txt");
-  std::string line;
   int checked = 0;
-  while (std::getline(corpus, line)) {
-    if (line.empty() || line[0] == '#' || HasAndOr(line)) continue;
+  for (const std::string& line : expression_test::CorpusExpressions()) {
+    if (HasAndOr(line)) continue;
     ++checked;
     ScriptValue root = Tree(line);
     ScriptValue plain = ValueOf(&root);
@@ -208,11 +189,16 @@ TEST_F(TreeTest, ATreeFindsItsNamesAgainAtEveryEvaluation) {
   // tables around them change.
   ScriptValue root = Tree("x * 2 + s");
   ASSERT_FALSE(root.IsError());
+  const ExpressionCode code(&root);  // compiled once, it finds the names again as the walk does
   auto valueText = [&] {
-    ScriptValue value = ValueOf(&root);
-    std::string text = value.IsText() ? std::string(value.Text()) : value.IsError() ? "error" : "other";
-    value.Clear();
-    return text;
+    std::string texts[2];
+    for (const ExpressionCode* by : {static_cast<const ExpressionCode*>(nullptr), &code}) {
+      ScriptValue value = ValueOf(mParser, &root, by);
+      texts[by != nullptr] = value.IsText() ? std::string(value.Text()) : value.IsError() ? "error" : "other";
+      value.Clear();
+    }
+    EXPECT_EQ(texts[1], texts[0]);
+    return texts[0];
   };
   EXPECT_EQ(valueText(), "6abc");
   EXPECT_EQ(valueText(), "6abc");  // the text read in place is still the variable's

@@ -134,6 +134,19 @@ void Bind(NameBinding& binding, CNameTable* names, CIdentifier* identifier, CNam
   binding.ways[binding.nextWay++ & 1] = way;
 }
 
+// The search of a name whose binding does not hold, remembered for the next one. Kept out
+// of FindReferenced, whose bound path then stays short.
+[[gnu::noinline]] CIdentifier* SearchAndBind(CNameTable* names, const ScriptValue& reference, NameBinding& binding,
+                                             std::int32_t depth) {
+  CNameTable* holder = nullptr;
+  CIdentifier* found = CNameTable::Lookup(names, binding.name, depth, &holder);
+  if (found) {
+    Bind(binding, names, found, holder);
+    if (holder == names && ReferenceSlot(reference) > 0) NoteLocalSlot(names, reference, found, names->IndexOf(binding.name));
+  }
+  return found;
+}
+
 }  // namespace
 
 ScriptValue MakeIdentifierReference(CIdentifier* identifier) {
@@ -179,13 +192,7 @@ CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std
     (way.depth > 0 ? way.path[way.depth - 1] : names)->mReferenced = true;
     return way.found;
   }
-  CNameTable* holder = nullptr;
-  CIdentifier* found = CNameTable::Lookup(names, binding->name, depth, &holder);
-  if (found) {
-    Bind(*binding, names, found, holder);
-    if (holder == names && ReferenceSlot(reference) > 0) NoteLocalSlot(names, reference, found, names->IndexOf(binding->name));
-  }
-  return found;
+  return SearchAndBind(names, reference, *binding, depth);
 }
 
 ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine) {

@@ -150,3 +150,38 @@ ScriptValue* RecordedErrorOperand(CParser* parser);
 // The value of operand[index]: for an array value, the value of its element for the
 // index (made with the value 0 when missing); any other operand is its own element.
 ScriptValue* ElementOfValue(CParser* parser, ScriptValue* operand, ScriptValue* index);
+
+// ---- Steps of evaluation shared by the tree walk and compiled code (expression_code.h) ----
+
+// The value of the identifier a reference leaf found (FindReferenced) into out (empty), as
+// the walk reads it: none found is error 44, logged and recorded, and out stays empty.
+void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out);
+// A loop-variable field reference: the field of the record the loop variable stands on.
+void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out);
+// A call node's value into out: the arguments (the left operands of cells) evaluated
+// first to last into operand slots, the result slot, the routine (CallFunction), the
+// arguments freed; the parser's nesting is the call node's own.
+void EvaluateCall(CParser* parser, const ScriptValue& callee, const ParameterArray& cells, ScriptValue& out);
+
+// A leaf that may stand for a stored text: a text, or a reference made from a plain
+// variable or a constant. Checked before any lookup, so that numbers, fields and globals
+// skip the text paths at once (they then take the usual way, which is always right).
+bool MayBeStoredText(const ScriptValue* leaf);
+// A chain of "+" down the left side of operand joins at most this many leaves at once.
+constexpr std::int32_t kMaxJoinedTexts = 8;
+// The leaves of a chain of "+" whose every leaf may be a stored text, rightmost first; 0
+// for any other tree.
+std::int32_t CollectJoinedTexts(const ScriptValue& operand, const ScriptValue* leaves[kMaxJoinedTexts]);
+// Joins the stored texts of such leaves into out with one allocation, as the walk joins
+// them step by step, and counts their slots; returns count, or 0 with nothing done but
+// lookups when a leaf is not a stored text now, the texts are large or the slots full. The
+// caller makes sure the walk would not meet error 5 on the way.
+std::int32_t JoinStoredTexts(CParser* parser, const ScriptValue* const* leaves, std::int32_t count, ScriptValue& out);
+// A comparison (op 12-17, 25) of two leaves that may both be stored texts.
+bool ComparesStoredTexts(std::int32_t op, const ScriptValue* leftNode, const ScriptValue* rightNode);
+// Such a comparison made where the texts are stored (comparing two texts converts
+// neither): 1 or 0 into out with the two slots counted; returns 2, or 0 with nothing done
+// but lookups when either leaf is not a stored text now or the slots are full.
+std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptValue* leftNode,
+                                const ScriptValue* rightNode, ScriptValue& out);
+

@@ -8,6 +8,7 @@
 CompiledExpression::CompiledExpression(CNameTable* names) : mNames(names) { mParser.mBuildTree = true; }
 
 CompiledExpression::~CompiledExpression() {
+  mCode.reset();
   mParser.mOperandFloor = 0;
   mRoot.Clear();
   mError.Clear();
@@ -15,18 +16,20 @@ CompiledExpression::~CompiledExpression() {
 }
 
 bool CompiledExpression::Compile(const char* text) {
+  mCode.reset();  // the code of an earlier tree goes before the tree does
   if (!mParser.ParseExpression(text, mRoot, mNames) || mRoot.IsError()) {
     if (mParser.mError == kScriptNoError && mRoot.IsError()) mParser.mError = mRoot.payload.code;
     return false;
   }
   mParser.mBuildTree = false;
   mParser.mOperandFloor = mParser.mOperandCount;
+  mCode = std::make_unique<ExpressionCode>(&mRoot);
   return true;
 }
 
 ScriptValue& CompiledExpression::Evaluate() {
   mParser.mError = kScriptNoError;
-  ScriptValue* value = mParser.EvaluateNode(&mRoot);
+  ScriptValue* value = mCode ? mCode->Evaluate(&mParser) : mParser.EvaluateNode(&mRoot);
   if (value && value->IsError() && mParser.mError == kScriptNoError) mParser.mError = value->payload.code;
   if (value && mParser.mError == kScriptNoError) return *value;
   if (mParser.mError == kScriptNoError) mParser.mError = kErrSyntax;

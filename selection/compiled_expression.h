@@ -1,9 +1,12 @@
-// An expression read once into a tree against a name table and evaluated again for every
-// record of a walk (expression searches and sums over selections).
+// An expression read once into a tree against a name table, compiled once into code and
+// evaluated again for every record of a walk (expression searches and sums over
+// selections). The code lives beside its tree and goes first: it never outlives it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "script/expression_code.h"
 #include "script/parser.h"
 #include "script/script_value.h"
 
@@ -36,5 +39,6 @@ class CompiledExpression {
   CParser mParser;
   CNameTable* mNames;
   ScriptValue mRoot;
+  std::unique_ptr<ExpressionCode> mCode;  // of mRoot's tree, made by Compile
   ScriptValue mError;
 };

@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "script/compiler/operand_stack.h"
+#include "script/expression_code.h"
 #include "script/parser.h"
 
 class CHandler;
@@ -47,6 +49,9 @@ struct Instruction {
   std::int32_t line = 0;
   std::int32_t breakpoint = 0;
   double time = 0;                // microseconds, summed while profiling
+  // The code of the first tree, made when the step first evaluates it; it goes with the
+  // instruction, which goes with the code and its trees (ReleaseCode).
+  mutable std::shared_ptr<const ExpressionCode> code;
 };
 
 // One compiler per loaded script, on the main thread. Compile may run again: the earlier

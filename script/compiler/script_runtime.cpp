@@ -136,6 +136,14 @@ bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* 
   return true;
 }
 
+[[gnu::noinline]] void MakeCode(const Instruction& step) { step.code = std::make_shared<const ExpressionCode>(step.first); }
+
+// The code of the step's first tree, made at its first evaluation.
+inline const ExpressionCode& CodeOf(const Instruction& step) {
+  if (!step.code) MakeCode(step);
+  return *step.code;
+}
+
 void RunAssignment(CCompiler* compiler, const Instruction& step) {
   CVariable* target = AssignmentTarget(compiler, step.first);
   if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
@@ -296,28 +304,26 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           break;
         case kOpJumpIfFalse: {
           bool holds = false;
-          double number = 0;
-          const bool direct = mError != kErrUserBreak && StepLoopDirectly(this, step.first, holds);
-          if (direct || EvaluateNumberTree(this, step.first, number)) {
-            // NaN counts as true.
-            if (direct ? !holds : number == 0) {
+          if (mError != kErrUserBreak && StepLoopDirectly(this, step.first, holds)) {
+            if (!holds) {
               mPc = step.second->payload.integer;
               continue;
             }
             break;
           }
-          ScriptValue* condition = EvaluateNode(step.first);
-          ValueToNumber(*condition);
-          if (condition->IsError()) RuntimeError(condition->payload.code);
+          ScopedValue condition;
+          CodeOf(step).EvaluateInto(this, condition.value);
+          if (condition.value.kind != kValueNumber) ValueToNumber(condition.value);
+          if (condition.value.IsError()) RuntimeError(condition.value.payload.code);
           // NaN counts as true.
-          if (condition->kind == kValueNumber && condition->payload.number == 0) {
+          if (condition.value.kind == kValueNumber && condition.value.payload.number == 0) {
             mPc = step.second->payload.integer;
             continue;
           }
           break;
         }
         case kOpEvaluate: {
-          ScriptValue* value = EvaluateNode(step.first);
+          ScriptValue* value = CodeOf(step).Evaluate(this);
           if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
           if (value->IsError()) {
             CParser::SetError(value->payload.code);
@@ -329,10 +335,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           mPc = step.first->payload.integer;
           continue;
         case kOpReturn:
-          if (double number = 0; step.first && EvaluateNumberTree(this, step.first, number))
-            result->SetNumber(number);
-          else if (step.first)
-            EvaluateNode(step.first)->MoveTo(*result);
+          if (step.first) {
+            ScopedValue value;
+            CodeOf(step).EvaluateInto(this, value.value);
+            value.value.MoveTo(*result);
+          }
           endTiming();
           return;
         case kOpEndLoop:
