@@ -195,16 +195,11 @@ void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefu
   value->MoveTo(target->mValue);
 }
 
-// The step of a foreach loop: a range loop variable that the frame slot holds is advanced
-// directly, any other through StepLoopDirectly. False when neither applies (the evaluator
-// then calls ForEachNext, which reports a variable that is no iterator any more).
-bool StepLoop(CCompiler* compiler, const Instruction& step, bool& more) {
-  CIdentifier* loop = FindInLocalSlot(compiler->mNames, *step.variable);
-  if (loop && &typeid(*loop) == &typeid(CForLoopNumericRangeIdent)) {
-    more = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
-    return true;
-  }
-  return StepLoopDirectly(compiler, step.first, more);
+// The range loop variable of a foreach step when the step's frame slot holds one.
+CForLoopNumericRangeIdent* RangeLoopOf(CNameTable* names, const Instruction& step) {
+  CIdentifier* loop = FindInLocalSlot(names, *step.variable);
+  if (!loop || &typeid(*loop) != &typeid(CForLoopNumericRangeIdent)) return nullptr;
+  return static_cast<CForLoopNumericRangeIdent*>(loop);
 }
 
 // Restores what a run changed, on every way out.
@@ -301,13 +296,19 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
     const bool profiling = mProfiling;
     // The last step may have left operands (the direct paths leave none).
     bool operandsLeft = true;
+    // The step at pc; compared in bytes, which spares a division by the step's size.
     const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
-      if (static_cast<std::uint32_t>(pc) >= mCode.size()) RuntimeError(kErrCompilerBug);
+      const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
+                                                  reinterpret_cast<const char*>(mCode.data()));
+      if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
+        RuntimeError(kErrCompilerBug);
       return mCode[static_cast<std::size_t>(pc)];
     };
     for (;;) {
-      if (profiling) endTiming();
-      if (mDeactivated) return;
+      if (mDeactivated) {
+        endTiming();
+        return;
+      }
       gElevated = elevated;
       const std::uint8_t before = mStepCounter++;
       if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
@@ -321,6 +322,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       operandsLeft = true;
       const Instruction* current = &stepAt(mPc);
       if (profiling) {
+        endTiming();  // the last step's
         timedPc = mPc;
         timedStart = std::chrono::steady_clock::now();
       } else if (current->op == kOpJump) {
@@ -347,12 +349,23 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
         }
         case kOpJumpIfFalse: {
           bool holds = false;
-          double number = 0;
-          const bool direct = step.variable && mError != kErrUserBreak && StepLoop(this, step, holds);
-          if (direct || EvaluateNumberTree(this, step.first, number)) {
-            operandsLeft = false;
-            // NaN counts as true.
-            if (direct ? !holds : number == 0) {
+          bool known = false;        // the condition, without the evaluator
+          bool numbersOnly = false;  // and only numbers were touched: no operand is left
+          if (step.variable && mError != kErrUserBreak) {
+            if (CForLoopNumericRangeIdent* range = RangeLoopOf(mNames, step)) {
+              holds = range->Advance();
+              known = numbersOnly = true;
+            } else {
+              known = StepLoopDirectly(this, step.first, holds);
+            }
+          }
+          if (double number = 0; !known && EvaluateNumberTree(this, step.first, number)) {
+            holds = number != 0;  // NaN counts as true
+            known = numbersOnly = true;
+          }
+          if (known) {
+            if (numbersOnly) operandsLeft = false;
+            if (!holds) {
               mPc = step.second->payload.integer;
               continue;
             }

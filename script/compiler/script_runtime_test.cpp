@@ -23,7 +23,11 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptCorpusTest : public ScriptTest, public testing::WithParamInterface<RunCase> {};
 
+// Built-ins that read, set, replace and remove the caller's locals by name (below).
+void InstallLocalBuiltins();
+
 TEST_P(ScriptCorpusTest, GivesItsResult) {
+  InstallLocalBuiltins();
   ASSERT_EQ(Compile(GetParam().source), "");
   EXPECT_EQ(Call("main"), GetParam().result);
 }
@@ -200,18 +204,10 @@ TEST_F(ScriptTest, LocalsInFrameSlotsStayTheCallsNamedLocals) {
 }
 
 // The run time's direct paths (range steps, numbers into plain locals, a jump with the step
-// it reaches) against what the general statements make of the same loops when the loop
-// variable or a local changes under them.
-class DirectPathTest : public ScriptTest, public testing::WithParamInterface<RunCase> {};
-
-TEST_P(DirectPathTest, GivesWhatTheGeneralStatementsGive) {
-  InstallLocalBuiltins();
-  ASSERT_EQ(Compile(GetParam().source), "");
-  EXPECT_EQ(Call("main"), GetParam().result);
-}
-
+// it reaches) give what the general statements give when the loop variable or a local
+// changes under them.
 INSTANTIATE_TEST_SUITE_P(
-    Loops, DirectPathTest,
+    DirectPaths, ScriptCorpusTest,
     testing::Values(
         // A range loop counts on from its own item whatever the body assigns its variable.
         RunCase{"loop_variable_set", "on main\n let t = \"\"\n foreach i in (1, 3)\n  SetLocal(\"i\", 10)\n  let t += i\n"
@@ -243,6 +239,9 @@ INSTANTIATE_TEST_SUITE_P(
                                     "   RemoveLocal(\"s\")\n  endif\n endfor\n return s\nend\n", "3"},
         RunCase{"loop_variable_replaced", "on main\n let s = 0\n foreach i in (1, 3)\n  let s += i\n"
                                           "  ReplaceLocal(\"i\", 7)\n endfor\n return s\nend\n", "error 65"},
+        // An element of a number local is no plain target: the number holds no array.
+        RunCase{"element_of_number_local", "on main\n let a = 1\n foreach i in (1, 2)\n  let a[i] = i\n endfor\n"
+                                           " return a\nend\n", "error 40"},
         // Each nested call's loops step their own variables.
         RunCase{"recursion_in_loops", "on f(n)\n let s = 0\n foreach i in (1, n)\n  let s += i\n  if i = n and n > 1\n"
                                       "   let s += f(n - 1)\n  endif\n endfor\n return s\nend\n"
