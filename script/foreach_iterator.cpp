@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <typeinfo>
 #include <limits>
 
 #include "foundation/app_flags.h"
@@ -124,20 +123,6 @@ CForLoopNumericRangeIdent::CForLoopNumericRangeIdent(std::int64_t start, std::in
   // start - step as the loop defines it, where it can be represented.
   std::int64_t before;
   if (!__builtin_sub_overflow(start, step, &before)) mCurrent = before;
-}
-
-bool CForLoopNumericRangeIdent::Next() {
-  if (mStep == 0) return false;
-  if (!mStarted) {
-    mStarted = true;
-    mCurrent = mStart;
-  } else {
-    std::int64_t next;
-    if (__builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
-    mCurrent = next;
-  }
-  SetNumber(double(mCurrent));
-  return mStep > 0 ? mCurrent <= mEnd : mCurrent >= mEnd;
 }
 
 // ---- List ----
@@ -373,10 +358,3 @@ void MakeLoopFieldReference(ScriptValue& value, CIdentifier* loopVariable, std::
 std::int16_t LoopFieldTable(const ScriptValue& value) { return ReadAux16(value, 0); }
 
 std::int16_t LoopFieldNumber(const ScriptValue& value) { return ReadAux16(value, kFieldNumberByte); }
-
-bool HoldsPlainValue(const CIdentifier& identifier) {
-  // Compared by address: the program is linked statically, so each class has one
-  // type_info (an address that differed would only send a reader the longer way).
-  const std::type_info* type = &typeid(identifier);
-  return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
-}

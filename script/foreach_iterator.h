@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 
 #include "foundation/types.h"
 #include "script/identifier.h"
@@ -55,7 +56,21 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
  public:
   CForLoopNumericRangeIdent(std::int64_t start, std::int64_t end, std::int64_t step, std::int32_t tag,
                             CNameTable* scope);
-  bool Next() override;
+  bool Next() override { return Advance(); }
+  // Next without the virtual call (the run time steps range loops through it).
+  bool Advance() {
+    if (mStep == 0) return false;
+    std::int64_t next = mStart;
+    if (mStarted && __builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
+    mStarted = true;
+    mCurrent = next;
+    // The value is the item's number, whatever was assigned to the variable meanwhile.
+    if (mValue.kind == kValueNumber)
+      mValue.payload.number = double(mCurrent);
+    else
+      SetNumber(double(mCurrent));
+    return mStep > 0 ? mCurrent <= mEnd : mCurrent >= mEnd;
+  }
 
   std::int64_t mStart, mEnd, mStep;
   std::int64_t mCurrent;  // the item last delivered; start - step before the first
@@ -64,8 +79,13 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
 };
 
 // Plain variables and range loop variables hold their value as it is read: no computing
-// class stands between the value and a reader (GetValue is a copy of mValue).
-bool HoldsPlainValue(const CIdentifier& identifier);
+// class stands between the value and a reader (GetValue is a copy of mValue). Compared by
+// address: the program is linked statically, so each class has one type_info (an address
+// that differed would only send a reader the longer way).
+inline bool HoldsPlainValue(const CIdentifier& identifier) {
+  const std::type_info* type = &typeid(identifier);
+  return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
+}
 
 // The items of a delimited text: split at line feeds when the text holds one, else at
 // carriage returns, else at commas; spaces after a delimiter are dropped. Without the table

@@ -21,5 +21,6 @@ void NoteLocalSlot(CNameTable* names, const ScriptValue& reference, CIdentifier*
   if (!frame || frame->table != names || !found) return;
   const std::int32_t slot = ReferenceSlot(reference);
   if (slot <= 0 || slot > frame->count) return;
-  frame->slots[slot - 1] = LocalSlot{found, found->mSerial, index};
+  // A place not known (index -1) is never taken as seen.
+  frame->slots[slot - 1] = LocalSlot{found, found->mSerial, index, index >= 0 ? gNameTablesGeneration : 0};
 }

@@ -4,7 +4,8 @@
 // last in the call's own table. The table stays what the locals are: built-ins and the
 // debugger read and write them by name there, and a slot is used only while the table
 // still holds its identifier at the remembered place, so a name removed, replaced or
-// shadowed is searched for again.
+// shadowed is searched for again. While no name table has changed since the place was
+// last seen (gNameTablesGeneration), it is known without looking.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,7 @@ struct LocalSlot {
   CIdentifier* identifier = nullptr;
   std::uint64_t serial = 0;  // the identifier's, so that a new one at a freed address misses
   std::int32_t index = -1;   // its place in the table (0-based)
+  std::uint64_t seen = 0;    // gNameTablesGeneration when it was last seen there
 };
 
 // The slots of one running call, for lookups that start in its table.
@@ -47,12 +49,16 @@ inline CIdentifier* FindInLocalSlot(CNameTable* names, const ScriptValue& refere
   // Unsigned comparisons: slot 0 (none) and index -1 (empty) fall outside too.
   const auto slot = static_cast<std::uint32_t>(ReferenceSlot(reference)) - 1;
   if (slot >= static_cast<std::uint32_t>(frame->count)) return nullptr;
-  const LocalSlot& held = frame->slots[slot];
-  if (static_cast<std::uint32_t>(held.index) >= static_cast<std::uint32_t>(names->Count())) return nullptr;
-  CIdentifier* found = static_cast<CIdentifier*>(reinterpret_cast<CObject**>(*names->ItemsHandle())[held.index]);
-  if (found != held.identifier || found->mSerial != held.serial) return nullptr;
+  LocalSlot& held = frame->slots[slot];
+  if (held.seen != gNameTablesGeneration) {
+    // Some table changed: the identifier must still be at its place.
+    if (static_cast<std::uint32_t>(held.index) >= static_cast<std::uint32_t>(names->Count())) return nullptr;
+    CIdentifier* found = static_cast<CIdentifier*>(reinterpret_cast<CObject**>(*names->ItemsHandle())[held.index]);
+    if (found != held.identifier || found->mSerial != held.serial) return nullptr;
+    held.seen = gNameTablesGeneration;
+  }
   names->mReferenced = true;
-  return found;
+  return held.identifier;
 }
 
 // Remembers what a search starting in names found in names itself, at index (0-based).

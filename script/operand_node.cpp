@@ -180,8 +180,10 @@ bool IsIdentifierReference(const ScriptValue& value) {
   }
 }
 
-CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
-  if (CIdentifier* local = depth > 0 ? FindInLocalSlot(names, reference) : nullptr) return local;
+namespace {
+
+// FindReferenced past its frame slot: kept out of line, so that a slot hit needs no frame.
+[[gnu::noinline]] CIdentifier* FindBound(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
   NameBinding* binding = BindingOf(reference);
   if (!binding) return CNameTable::Lookup(names, reference.payload.identifier->mName, depth);
   if (!names || depth <= 0) return nullptr;
@@ -193,6 +195,13 @@ CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std
     return way.found;
   }
   return SearchAndBind(names, reference, *binding, depth);
+}
+
+}  // namespace
+
+CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
+  if (CIdentifier* local = depth > 0 ? FindInLocalSlot(names, reference) : nullptr) return local;
+  return FindBound(names, reference, depth);
 }
 
 ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine) {

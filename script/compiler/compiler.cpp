@@ -196,12 +196,13 @@ ScriptValue* CCompiler::ParseScriptExpression() {
 
 // ---- Code ----
 
-void CCompiler::Emit(std::int32_t op, ScriptValue* first, ScriptValue* second) {
+void CCompiler::Emit(std::int32_t op, ScriptValue* first, ScriptValue* second, ScriptValue* variable) {
   if (mCheckOnly) return;  // the operands belong to the tree store and go with it
   Instruction instruction;
   instruction.op = op;
   instruction.first = first;
   instruction.second = second;
+  instruction.variable = variable;
   instruction.line = mLineNumber;
   mCode.push_back(instruction);
 }
@@ -573,13 +574,14 @@ void CCompiler::CompileLet() {
     Require(kTokenCloseBracket, kErrSyntax);
     target = StoreTree(Node(kTokenOpenBracket, target, index));
   }
+  ScriptValue* named = IsNode(*target) ? nullptr : target;
   if (mToken == kTokenAddAssign) {
     NextToken();
-    Emit(kOpAddAssign, target, ParseScriptExpression());
+    Emit(kOpAddAssign, target, ParseScriptExpression(), named);
     return;
   }
   Require(kTokenEqual, kErrSyntax);
-  Emit(kOpAssign, target, ParseScriptExpression());
+  Emit(kOpAssign, target, ParseScriptExpression(), named);
 }
 
 void CCompiler::CompileReturn() {
@@ -710,7 +712,7 @@ void CCompiler::CompileForeach() {
   ScriptValue nextCallee = MakeCalleeDescriptor(kValueFunction, nullptr, &ForEachNext);
   ScriptValue* nextArguments = StoreTree(Node(kTokenComma, loopVariable, nullptr));
   ScriptValue* nextCall = StoreTree(Node(kTokenCall, StoreTree(nextCallee), nextArguments));
-  Emit(kOpJumpIfFalse, nextCall, exit);
+  Emit(kOpJumpIfFalse, nextCall, exit, loopVariable);
   CompileLoopBody(top, exit, kTokenEndfor);
   Emit(kOpEndLoop, loopVariable, nullptr);
   // The loop's instructions still refer to it: it lives with the code, and a later loop

@@ -46,6 +46,9 @@ struct Instruction {
   std::int32_t op = 0;
   ScriptValue* first = nullptr;   // operand tree, identifier reference or label
   ScriptValue* second = nullptr;  // operand tree or label
+  // The variable reference the step works on, for the run time's direct paths: the target
+  // of an assignment to a name, the loop variable of a foreach step (kOpJumpIfFalse).
+  ScriptValue* variable = nullptr;
   std::int32_t line = 0;
   std::int32_t breakpoint = 0;
   double time = 0;                // microseconds, summed while profiling
@@ -164,7 +167,7 @@ class CCompiler : public CParser {
   ScriptValue* ParseScriptExpression();
   // Computes an expression at once (constant and property values) into value.
   void ComputeValue(ScriptValue& value);
-  void Emit(std::int32_t op, ScriptValue* first, ScriptValue* second);
+  void Emit(std::int32_t op, ScriptValue* first, ScriptValue* second, ScriptValue* variable = nullptr);
   ScriptValue* NewLabel(std::int32_t target);
   static void SetLabel(ScriptValue* label, std::int32_t target);
   // A node or leaf kept in the tree store for the life of the code.

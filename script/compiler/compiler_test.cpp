@@ -3,6 +3,7 @@
 #include <string>
 
 #include "script/compiler/compiler_test_util.h"
+#include "script/local_slots.h"
 
 namespace {
 
@@ -90,6 +91,27 @@ TEST_F(ScriptTest, APropertyInitialValueMayNotActOnTheWorld) {
 TEST_F(ScriptTest, AHandlerNamedLikeAGeneralBuiltinShadowsIt) {
   EXPECT_EQ(Compile("on Abs(x)\n  return 42\nend\non f\n  return Abs(-1)\nend\n"), "");
   EXPECT_EQ(Call("f"), "42");
+}
+
+TEST_F(ScriptTest, StepsNameTheVariableTheRunTimeMayReachThroughItsSlot) {
+  // Assignments to a name and foreach steps carry the variable's reference (with its slot);
+  // an element assignment carries none: its target is a subscript node, not a name.
+  ASSERT_EQ(Compile("on f\n  let a = CreateArray()\n  let s = 0\n  foreach i in (1, 2)\n  let a[i] = i\n"
+                    "  let s += i\n  endfor\n  while s > 0\n  let s = s - 1\n  endwhile\nend\n"),
+            "");
+  std::string shapes;
+  for (const Instruction& step : mCompiler->mCode) {
+    shapes += std::to_string(step.op);
+    if (step.variable) {
+      shapes += ReferenceSlot(*step.variable) > 0 ? "s" : "?";
+      if (step.op != kOpJumpIfFalse) {
+        EXPECT_EQ(step.variable, step.first);
+      }
+    }
+    shapes += " ";
+  }
+  // a =, s =, i = start, the step of i, a[i] =, s +=, jump, end of i, while, s =, jump, return
+  EXPECT_EQ(shapes, "27s 27s 27 40s 27 107s 48 50 40 27s 48 49 ");
 }
 
 TEST_F(ScriptTest, ACompilerCompilesAgainAfterAFailure) {

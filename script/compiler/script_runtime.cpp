@@ -144,24 +144,37 @@ inline const ExpressionCode& CodeOf(const Instruction& step) {
   return *step.code;
 }
 
-void RunAssignment(CCompiler* compiler, const Instruction& step) {
+// A number into a plain variable that holds one: what AddAssign and the move of the
+// general assignment make of it.
+void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
+  if (op == kOpAddAssign) {
+    held.payload.number += number;
+    return;
+  }
+  held = ScriptValue();
+  held.kind = kValueNumber;
+  held.payload.number = number;
+}
+
+// The step's variable when its frame slot holds a plain variable that holds a number:
+// assigning it a number changes nothing but the number.
+CVariable* PlainNumberLocal(CNameTable* names, const Instruction& step) {
+  CIdentifier* local = step.variable ? FindInLocalSlot(names, *step.variable) : nullptr;
+  if (!local || &typeid(*local) != &typeid(CVariable) || local->mValue.kind != kValueNumber) return nullptr;
+  return static_cast<CVariable*>(local);
+}
+
+// numberRefused: EvaluateNumberTree has already refused the value tree for this step.
+void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
   CVariable* target = AssignmentTarget(compiler, step.first);
   if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
   // Numbers are computed on the spot; other values through the evaluator's operands.
   ScriptValue number;
   double computed = 0;
   ScriptValue* value = &number;
-  if (EvaluateNumberTree(compiler, step.second, computed)) {
+  if (!numberRefused && EvaluateNumberTree(compiler, step.second, computed)) {
     if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
-      // A number into a variable that holds one: what AddAssign and the move below do.
-      ScriptValue& held = target->mValue;
-      if (step.op == kOpAddAssign) {
-        held.payload.number += computed;
-      } else {
-        held = ScriptValue();
-        held.kind = kValueNumber;
-        held.payload.number = computed;
-      }
+      StoreNumber(target->mValue, step.op, computed);
       return;
     }
     number.SetNumber(computed);
@@ -188,6 +201,13 @@ void RunAssignment(CCompiler* compiler, const Instruction& step) {
   }
   target->mValue.Clear();
   value->MoveTo(target->mValue);
+}
+
+// The range loop variable of a foreach step when the step's frame slot holds one.
+CForLoopNumericRangeIdent* RangeLoopOf(CNameTable* names, const Instruction& step) {
+  CIdentifier* loop = FindInLocalSlot(names, *step.variable);
+  if (!loop || &typeid(*loop) != &typeid(CForLoopNumericRangeIdent)) return nullptr;
+  return static_cast<CForLoopNumericRangeIdent*>(loop);
 }
 
 // Restores what a run changed, on every way out.
@@ -278,10 +298,26 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
       timedPc = -1;
     };
+    // Fixed for the call: the handler's elevation, whether the code is timed (set when it
+    // is compiled).
+    const bool elevated = handler && handler->mElevated;
+    const bool profiling = mProfiling;
+    // The last step may have left operands (the direct paths leave none).
+    bool operandsLeft = true;
+    // The step at pc; compared in bytes, which spares a division by the step's size.
+    const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
+      const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
+                                                  reinterpret_cast<const char*>(mCode.data()));
+      if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
+        RuntimeError(kErrCompilerBug);
+      return mCode[static_cast<std::size_t>(pc)];
+    };
     for (;;) {
-      endTiming();
-      if (mDeactivated) return;
-      gElevated = handler && handler->mElevated;
+      if (mDeactivated) {
+        endTiming();
+        return;
+      }
+      gElevated = elevated;
       const std::uint8_t before = mStepCounter++;
       if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
         sLastStopCheck = Ticks();
@@ -290,21 +326,53 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           throw Exception(kErrUserBreak, "user stopped script");
         }
       }
-      if (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded) ReleaseOperands();  // the last step's
-      if (mPc < 0 || mPc >= static_cast<std::int32_t>(mCode.size())) RuntimeError(kErrCompilerBug);
-      const Instruction& step = mCode[static_cast<std::size_t>(mPc)];
-      if (mProfiling) {
+      if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
+      operandsLeft = true;
+      const Instruction* current = &stepAt(mPc);
+      if (profiling) {
+        endTiming();  // the last step's
         timedPc = mPc;
         timedStart = std::chrono::steady_clock::now();
+      } else if (current->op == kOpJump) {
+        // A jump and the step it reaches count as one: a loop's jump back runs its test at once.
+        mPc = current->first->payload.integer;
+        current = &stepAt(mPc);
       }
+      const Instruction& step = *current;
       switch (step.op) {
         case kOpAssign:
-        case kOpAddAssign:
-          RunAssignment(this, step);
+        case kOpAddAssign: {
+          bool refused = false;
+          if (CVariable* local = PlainNumberLocal(mNames, step)) {
+            double number = 0;
+            if (EvaluateNumberTree(this, step.second, number)) {
+              StoreNumber(local->mValue, step.op, number);
+              operandsLeft = false;
+              break;
+            }
+            refused = true;
+          }
+          RunAssignment(this, step, refused);
           break;
+        }
         case kOpJumpIfFalse: {
           bool holds = false;
-          if (mError != kErrUserBreak && StepLoopDirectly(this, step.first, holds)) {
+          bool known = false;        // the condition, without the evaluator
+          bool numbersOnly = false;  // and only numbers were touched: no operand is left
+          if (step.variable && mError != kErrUserBreak) {
+            if (CForLoopNumericRangeIdent* range = RangeLoopOf(mNames, step)) {
+              holds = range->Advance();
+              known = numbersOnly = true;
+            } else {
+              known = StepLoopDirectly(this, step.first, holds);
+            }
+          }
+          if (double number = 0; !known && EvaluateNumberTree(this, step.first, number)) {
+            holds = number != 0;  // NaN counts as true
+            known = numbersOnly = true;
+          }
+          if (known) {
+            if (numbersOnly) operandsLeft = false;
             if (!holds) {
               mPc = step.second->payload.integer;
               continue;
@@ -333,6 +401,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
         }
         case kOpJump:
           mPc = step.first->payload.integer;
+          operandsLeft = false;
           continue;
         case kOpReturn:
           if (step.first) {

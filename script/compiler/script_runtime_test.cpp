@@ -23,7 +23,11 @@ void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
 class ScriptCorpusTest : public ScriptTest, public testing::WithParamInterface<RunCase> {};
 
+// Built-ins that read, set, replace and remove the caller's locals by name (below).
+void InstallLocalBuiltins();
+
 TEST_P(ScriptCorpusTest, GivesItsResult) {
+  InstallLocalBuiltins();
   ASSERT_EQ(Compile(GetParam().source), "");
   EXPECT_EQ(Call("main"), GetParam().result);
 }
@@ -155,14 +159,38 @@ void ReplaceLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
   parser->mNames->Insert(NewIdentifier(name, kValueNumber, (*arguments)[1]->payload.number));  // disposes the old
 }
 
-TEST_F(ScriptTest, LocalsInFrameSlotsStayTheCallsNamedLocals) {
-  for (auto [name, routine] : {std::pair{"PeekLocal", &PeekLocal}, {"ReplaceLocal", &ReplaceLocal}}) {
+void RemoveLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  if (CIdentifier* local = CNameTable::Lookup(parser->mNames, name, 1)) {
+    parser->mNames->Remove(local);
+    local->Dispose();
+  }
+}
+
+// Sets a local's value in place, as the debugger does.
+void SetLocal(CParser* parser, ParameterArray* arguments, ScriptValue*) {
+  Str255 name;
+  StringToPStr((*arguments)[0]->Text(), name);
+  if (CIdentifier* local = CNameTable::Lookup(parser->mNames, name, 1)) {
+    local->mValue.Clear();
+    (*arguments)[1]->CopyTo(local->mValue);
+  }
+}
+
+void InstallLocalBuiltins() {
+  for (auto [name, routine] : {std::pair{"PeekLocal", &PeekLocal}, {"ReplaceLocal", &ReplaceLocal},
+                               {"RemoveLocal", &RemoveLocal}, {"SetLocal", &SetLocal}}) {
     Str255 pname;
     CToPStr(name, pname);
     CVariable* function = NewIdentifier(pname, kValueFunction);
     function->mValue = MakeCalleeDescriptor(kValueFunction, function, routine);
     gScriptIntrinsics->Insert(function);
   }
+}
+
+TEST_F(ScriptTest, LocalsInFrameSlotsStayTheCallsNamedLocals) {
+  InstallLocalBuiltins();
   // A local assigned through its slot is the one read by name; one replaced by name is the
   // one its slot then reads (the old one is freed); each nested call has its own.
   ASSERT_EQ(Compile("on main(n)\n let x = n\n let seen = PeekLocal(\"x\")\n ReplaceLocal(\"x\", x + 40)\n"
@@ -173,6 +201,61 @@ TEST_F(ScriptTest, LocalsInFrameSlotsStayTheCallsNamedLocals) {
             "");
   EXPECT_EQ(Call("main", {Number(2)}), "2/43 1/42 0/41 ");
   EXPECT_EQ(Call("loops"), "11221122none");
+}
+
+// The run time's direct paths (range steps, numbers into plain locals, a jump with the step
+// it reaches) give what the general statements give when the loop variable or a local
+// changes under them.
+INSTANTIATE_TEST_SUITE_P(
+    DirectPaths, ScriptCorpusTest,
+    testing::Values(
+        // A range loop counts on from its own item whatever the body assigns its variable.
+        RunCase{"loop_variable_set", "on main\n let t = \"\"\n foreach i in (1, 3)\n  SetLocal(\"i\", 10)\n  let t += i\n"
+                                     "  SetLocal(\"i\", \"x\")\n  let t += i\n endfor\n return t\nend\n", "10x10x10x"},
+        RunCase{"loop_variable_set_counts_on", "on main\n let t = \"\"\n foreach i in (1, 3)\n  let t += i\n"
+                                               "  SetLocal(\"i\", \"x\")\n endfor\n return t\nend\n", "123"},
+        RunCase{"fractional_bounds", "on main\n let t = \"\"\n foreach i in (1.7, 4.2)\n  let t += i\n endfor\n return t\nend\n",
+                "1234"},
+        RunCase{"reversed_bounds", "on main\n let s = 0\n foreach i in (5, 1)\n  let s += i\n endfor\n return s\nend\n", "0"},
+        RunCase{"reversed_with_step", "on main\n let s = 0\n foreach i in (5, 1, -2)\n  let s = s * 10 + i\n endfor\n"
+                                      " return s\nend\n", "531"},
+        RunCase{"fractional_step_is_zero", "on main\n let s = 0\n foreach i in (1, 3, 0.5)\n  let s += i\n endfor\n"
+                                           " return s\nend\n", "0"},
+        RunCase{"end_at_the_largest_step", "on main\n let s = 0\n foreach i in (9007199254740990, 9007199254740992)\n"
+                                           "  let s += 1\n endfor\n return s\nend\n", "3"},
+        // A number local turned into a text mid-loop is joined to from then on.
+        RunCase{"text_into_number_local", "on main\n let s = 0\n foreach i in (1, 4)\n  let s += i\n  if i = 2\n"
+                                          "   let s = \"x\"\n  endif\n endfor\n return s\nend\n", "x34"},
+        RunCase{"text_added_to_number_local", "on main\n let s = 1\n foreach i in (1, 2)\n  let s += \"a\"\n endfor\n"
+                                              " return s\nend\n", "1aa"},
+        // Built-ins read, replace and remove locals by name between direct steps.
+        RunCase{"read_by_name_mid_loop", "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 3)\n  let s += i\n"
+                                         "  let t += PeekLocal(\"s\")\n  let t += PeekLocal(\"i\")\n endfor\n"
+                                         " return t\nend\n",
+                "113263"},
+        RunCase{"replaced_mid_loop", "on main\n let s = 0\n foreach i in (1, 3)\n  let s += i\n  if i = 2\n"
+                                     "   ReplaceLocal(\"s\", 100)\n  endif\n endfor\n return s\nend\n", "103"},
+        RunCase{"removed_mid_loop", "on main\n let s = 0\n foreach i in (1, 3)\n  let s += i\n  if i = 2\n"
+                                    "   RemoveLocal(\"s\")\n  endif\n endfor\n return s\nend\n", "3"},
+        RunCase{"loop_variable_replaced", "on main\n let s = 0\n foreach i in (1, 3)\n  let s += i\n"
+                                          "  ReplaceLocal(\"i\", 7)\n endfor\n return s\nend\n", "error 65"},
+        // An element of a number local is no plain target: the number holds no array.
+        RunCase{"element_of_number_local", "on main\n let a = 1\n foreach i in (1, 2)\n  let a[i] = i\n endfor\n"
+                                           " return a\nend\n", "error 40"},
+        // Each nested call's loops step their own variables.
+        RunCase{"recursion_in_loops", "on f(n)\n let s = 0\n foreach i in (1, n)\n  let s += i\n  if i = n and n > 1\n"
+                                      "   let s += f(n - 1)\n  endif\n endfor\n return s\nend\n"
+                                      "on main\n return f(4)\nend\n", "20"},
+        RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
+                                    "   continue\n  endif\n  if i > 7\n   break\n  endif\n  let s += i\n endwhile\n"
+                                    " return s * 100 + i\nend\n", "2508"}));
+
+TEST_F(ScriptTest, AStopRequestEndsADirectRangeLoop) {
+  SetScriptStopRequest([] { return true; });
+  ASSERT_EQ(Compile("on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n"),
+            "");
+  EXPECT_EQ(Call("spin"), "error 51");
+  SetScriptStopRequest(nullptr);
 }
 
 TEST_F(ScriptTest, EndlessRecursionStopsWithError55LoggedOnce) {
