@@ -8,6 +8,8 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/identifier.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
 
 namespace {
 
@@ -106,6 +108,7 @@ void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
     mCapacity = std::int32_t(room);
   }
   InsertAtIndex(identifier, index);
+  Placed(identifier, nullptr);
 }
 
 void CNameTable::Remove(CObject* obj) {
@@ -113,6 +116,7 @@ void CNameTable::Remove(CObject* obj) {
   std::int32_t index;
   if (identifier && Find(identifier->mName, &index) && Slots()[index] == obj) {
     RemoveAtIndex(index);
+    Placed(nullptr, identifier);
     return;
   }
   CList::Remove(obj);
@@ -134,6 +138,7 @@ bool CNameTable::Insert(CIdentifier* identifier) {
   // The newcomer takes the slot before the old one goes, so no search sees a freed entry.
   Slots()[index] = identifier;
   ItemsChanged();
+  Placed(identifier, held);
   held->Dispose();
   return true;
 }
@@ -230,6 +235,9 @@ std::int32_t CNameTable::GetLong(ConstStr255Param name) {
 CObject* CAssociativeArray::Clone() {
   auto* copy = static_cast<CAssociativeArray*>(CNameTable::Clone());
   copy->mRefCount = 1;
+  // The byte copy's index points at this array's storage and elements.
+  copy->mIndex.ForgetCopiedStorage();
+  copy->mIndexed = false;
   return copy;
 }
 
@@ -241,4 +249,41 @@ void CAssociativeArray::Release() {
     return;
   }
   DisposeAll();
+}
+
+void CAssociativeArray::Placed(CIdentifier* added, CIdentifier* removed) {
+  // The change already counted: the index follows it only when it was current before.
+  if (!mIndexed || mIndexedAt + 1 != mChanges) return;
+  mIndex.Placed(added, removed);
+  mIndexedAt = mChanges;
+}
+
+bool CAssociativeArray::IndexFor(std::int32_t key) {
+  const bool current = mIndexed && mIndexedAt == mChanges;
+  if (current && mIndex.Covers(key)) return true;
+  std::int64_t size = mIndex.Size();
+  if (key >= size) {
+    // An array holding few of the keys up to this one is left to its sorted table.
+    if (key >= 2 * std::int64_t(mCount) + kDenseFloor) return false;
+    size = std::max({std::int64_t(key) + 1, 2 * size, std::int64_t(kDenseFloor)});
+  }
+  mIndex.Rebuild(Slots(), mCount, std::int32_t(size));
+  mIndexed = true;
+  mIndexedAt = mChanges;
+  return true;
+}
+
+bool CAssociativeArray::FindNumberKey(std::int32_t key, CIdentifier** found) {
+  if (key < 0 || !IndexFor(key)) return false;
+  *found = mIndex.At(key);
+  if (*found) mReferenced = true;
+  return true;
+}
+
+CIdentifier* CAssociativeArray::FindKey(const ScriptValue& key) {
+  CIdentifier* found = nullptr;
+  if (key.kind == kValueNumber && FindNumberKey(SaturatingInt32(key.payload.number), &found)) return found;
+  Str255 name;
+  key.SortKey(name);
+  return Lookup(this, name, 1);
 }
