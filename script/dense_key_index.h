@@ -32,6 +32,9 @@ class DenseKeyIndex {
 
   // Indexes keys 0 to size - 1 afresh from a table's slots (identifiers).
   void Rebuild(CObject* const* identifiers, std::int32_t count, std::int32_t size);
+  // Covers keys 0 to size - 1: with keep, the entries of keys still covered stay and the
+  // new ones are null (the caller places the identifiers of the new keys); else all null.
+  void Resize(std::int32_t size, bool keep);
   // One change of the table: removed left it, added entered it (either may be null).
   void Placed(CIdentifier* added, CIdentifier* removed);
   // The index of a byte copy of its owner shares the original's storage: let go of it

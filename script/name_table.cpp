@@ -1,6 +1,7 @@
 #include "script/name_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "foundation/collections.h"
@@ -258,16 +259,47 @@ void CAssociativeArray::Placed(CIdentifier* added, CIdentifier* removed) {
   mIndexedAt = mChanges;
 }
 
+namespace {
+
+// The name of a number key's element.
+void NumberKeyName(std::int32_t key, Str255 out) {
+  ScriptValue value;
+  value.SetNumber(key);
+  value.SortKey(out);
+}
+
+}  // namespace
+
 bool CAssociativeArray::IndexFor(std::int32_t key) {
   const bool current = mIndexed && mIndexedAt == mChanges;
   if (current && mIndex.Covers(key)) return true;
-  std::int64_t size = mIndex.Size();
+  const std::int32_t oldSize = mIndex.Size();
+  std::int32_t size = oldSize;
   if (key >= size) {
     // An array holding few of the keys up to this one is left to its sorted table.
     if (key >= 2 * std::int64_t(mCount) + kDenseFloor) return false;
-    size = std::max({std::int64_t(key) + 1, 2 * size, std::int64_t(kDenseFloor)});
+    const std::int64_t wanted = std::max({std::int64_t(key) + 1, 2 * std::int64_t(size), std::int64_t(kDenseFloor)});
+    size = std::int32_t(std::min<std::int64_t>(wanted, INT32_MAX));
   }
-  mIndex.Rebuild(Slots(), mCount, std::int32_t(size));
+  if (current) {
+    // Growing a current index: only the names of the new keys are placed, found from
+    // the place of the first new key's name in the sorted table.
+    mIndex.Resize(size, true);
+    Str255 first;
+    Str255 end;
+    NumberKeyName(oldSize, first);
+    NumberKeyName(size, end);
+    std::int32_t index;
+    Find(first, &index);
+    CObject** slots = Slots();
+    for (; index < mCount; ++index) {
+      auto* identifier = static_cast<CIdentifier*>(slots[index]);
+      if (PStrCompare(identifier->mName, end) >= 0) break;
+      mIndex.Placed(identifier, nullptr);
+    }
+  } else {
+    mIndex.Rebuild(Slots(), mCount, size);
+  }
   mIndexed = true;
   mIndexedAt = mChanges;
   return true;

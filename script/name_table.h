@@ -88,12 +88,12 @@ class CNameTable : public CXList {
   // After ItemsChanged, for each change made by name (Insert, Remove): removed left the
   // table, added entered it (either may be null).
   virtual void Placed(CIdentifier* /*added*/, CIdentifier* /*removed*/) {}
-
- private:
   // Bisection: true with *index at the holder of name, else false with *index where the
   // name belongs. Tables of more than kHintedSearchFrom names first try the place of the
   // previous search and the one after it.
   bool Find(ConstStr255Param name, std::int32_t* index) const;
+
+ private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
   // Inserts at a 0-based index, growing the storage geometrically.
