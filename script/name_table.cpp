@@ -9,8 +9,6 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/identifier.h"
-#include "script/script_value.h"
-#include "script/value_conversions.h"
 
 namespace {
 
@@ -125,6 +123,11 @@ void CNameTable::Remove(CObject* obj) {
 
 bool CNameTable::Insert(CIdentifier* identifier) {
   if (!identifier) return false;
+  // A name past the last one (an array filled in key order) goes at the end unsearched.
+  if (mCount > 0 && PStrCompare(IdentifierAt(mCount)->mName, identifier->mName) < 0) {
+    InsertSorted(identifier, mCount);
+    return false;
+  }
   std::int32_t index;
   if (!Find(identifier->mName, &index)) {
     InsertSorted(identifier, index);
@@ -305,16 +308,7 @@ bool CAssociativeArray::IndexFor(std::int32_t key) {
   return true;
 }
 
-bool CAssociativeArray::FindNumberKey(std::int32_t key, CIdentifier** found) {
-  if (key < 0 || !IndexFor(key)) return false;
-  *found = mIndex.At(key);
-  if (*found) mReferenced = true;
-  return true;
-}
-
-CIdentifier* CAssociativeArray::FindKey(const ScriptValue& key) {
-  CIdentifier* found = nullptr;
-  if (key.kind == kValueNumber && FindNumberKey(SaturatingInt32(key.payload.number), &found)) return found;
+CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
   Str255 name;
   key.SortKey(name);
   return Lookup(this, name, 1);

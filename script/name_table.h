@@ -10,9 +10,9 @@
 #include "foundation/list.h"
 #include "foundation/types.h"
 #include "script/dense_key_index.h"
+#include "script/script_value.h"
 
 class CIdentifier;
-struct ScriptValue;
 
 // Callers that search a whole chain pass this depth to CNameTable::Lookup.
 constexpr std::int32_t kWholeChain = 134217726;
@@ -115,12 +115,27 @@ class CAssociativeArray : public CNameTable {
   void Release() override;
 
   // The element this array itself holds for a key value (named by the key's SortKey),
-  // or null. A hit marks the array referenced, as Lookup does.
-  CIdentifier* FindKey(const ScriptValue& key);
+  // or null. A hit marks the array referenced, as Lookup does. Inline: every subscript
+  // asks it.
+  CIdentifier* FindKey(const ScriptValue& key) {
+    CIdentifier* found = nullptr;
+    if (key.kind == kValueNumber) {
+      // Truncated toward zero as SortKey reads it; NaN and the rest take the key text.
+      const double number = key.payload.number;
+      if (number > -1 && number < 2147483648.0 && FindNumberKey(std::int32_t(number), &found)) return found;
+    }
+    return FindKeyText(key);
+  }
   // For a number key's truncated value: true with *found the holder of its key text (null:
   // none) when the dense index answers for it; false when the key is negative or far past
   // the array's count (search by the key text instead).
-  bool FindNumberKey(std::int32_t key, CIdentifier** found);
+  bool FindNumberKey(std::int32_t key, CIdentifier** found) {
+    if (key < 0) return false;
+    if (!(mIndexed && mIndexedAt == mChanges && mIndex.Covers(key)) && !IndexFor(key)) return false;
+    *found = mIndex.At(key);
+    if (*found) mReferenced = true;
+    return true;
+  }
 
   std::int32_t mRefCount = 1;
 
@@ -133,6 +148,8 @@ class CAssociativeArray : public CNameTable {
  private:
   // Makes the dense index current and covering key when the array is dense enough there.
   bool IndexFor(std::int32_t key);
+  // FindKey by the key's SortKey text.
+  CIdentifier* FindKeyText(const ScriptValue& key);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
   DenseKeyIndex mIndex;
