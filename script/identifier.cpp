@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "foundation/random_bytes.h"
 #include "foundation/string_list.h"
+#include "script/element_pool.h"
 #include "script/name_table.h"
 
 // ---- CIdentifier
@@ -148,8 +149,8 @@ CVariable* CVariable::Element(const ScriptValue& key) {
     return element ? element : this;
   }
   if (!named) key.SortKey(keyText);
-  CVariable* element = NewIdentifier(keyText, kValueNumber, 0.0);
-  element->mKeyKind = key.kind;
+  CVariable* element = NewElement(keyText, key.kind);
+  element->mValue.kind = kValueNumber;
   array->Insert(element);
   return element;
 }

@@ -6,6 +6,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
+#include "script/element_pool.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_dump.h"
@@ -61,8 +62,7 @@ void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const S
   if (!element) {
     Str255 name;
     key.SortKey(name);
-    element = NewIdentifier(name, kValueEmpty);
-    element->mKeyKind = key.kind;
+    element = NewElement(name, key.kind);
     array->Insert(element);
   }
   element->mValue.Clear();
