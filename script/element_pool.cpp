@@ -8,7 +8,17 @@
 #include "foundation/object_storage.h"
 #include "script/identifier.h"
 
+// Under AddressSanitizer a free slot is poisoned, so that a use of a released element is
+// caught as a use of freed heap memory would be.
 #if defined(__SANITIZE_ADDRESS__)
+#define BV_ELEMENT_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BV_ELEMENT_POOL_ASAN 1
+#endif
+#endif
+
+#if defined(BV_ELEMENT_POOL_ASAN)
 #include <sanitizer/asan_interface.h>
 #define BV_POISON(address, bytes) ASAN_POISON_MEMORY_REGION(address, bytes)
 #define BV_UNPOISON(address, bytes) ASAN_UNPOISON_MEMORY_REGION(address, bytes)
