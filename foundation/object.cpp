@@ -5,13 +5,30 @@
 #include <new>
 
 #include "foundation/failure.h"
+#include "foundation/object_storage.h"
 
 namespace {
 
 // The header is the last 4 bytes of a prefix that keeps the object at the alignment the
 // standard allocator gives, so that its fields (the vtable pointer first) stay aligned.
+// The prefix starts with the release of storage a maker provided (null: the heap's).
 constexpr std::size_t kPrefixBytes = alignof(std::max_align_t);
 constexpr std::int32_t kReleasedHeader = -1;
+static_assert(kPrefixBytes >= sizeof(ObjectStorageRelease) + sizeof(std::int32_t));
+
+unsigned char* PrefixAddress(const void* object) {
+  return static_cast<unsigned char*>(const_cast<void*>(object)) - kPrefixBytes;
+}
+
+ObjectStorageRelease ReadRelease(const void* object) {
+  ObjectStorageRelease release;
+  std::memcpy(&release, PrefixAddress(object), sizeof release);
+  return release;
+}
+
+void WriteRelease(void* object, ObjectStorageRelease release) {
+  std::memcpy(PrefixAddress(object), &release, sizeof release);
+}
 
 unsigned char* HeaderAddress(const void* object) {
   return static_cast<unsigned char*>(const_cast<void*>(object)) - sizeof(std::int32_t);
@@ -31,6 +48,7 @@ void* CObject::operator new(std::size_t size) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) throw std::bad_alloc();
   auto* allocation = static_cast<unsigned char*>(::operator new(size + kPrefixBytes));
   void* object = allocation + kPrefixBytes;
+  WriteRelease(object, nullptr);
   WriteHeader(object, -static_cast<std::int32_t>(size));
   std::memset(object, 0, size);
   return object;
@@ -39,7 +57,22 @@ void* CObject::operator new(std::size_t size) {
 void CObject::operator delete(void* object) {
   if (!object || ReadHeader(object) == kReleasedHeader) return;
   WriteHeader(object, kReleasedHeader);
-  ::operator delete(static_cast<unsigned char*>(object) - kPrefixBytes);
+  if (ObjectStorageRelease release = ReadRelease(object)) {
+    release(PrefixAddress(object));
+    return;
+  }
+  ::operator delete(PrefixAddress(object));
+}
+
+std::size_t ObjectStorageBytes(std::size_t size) { return kPrefixBytes + size; }
+
+void* PlaceObjectStorage(void* storage, std::size_t size, ObjectStorageRelease release) {
+  if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) throw std::bad_alloc();
+  void* object = static_cast<unsigned char*>(storage) + kPrefixBytes;
+  WriteRelease(object, release);
+  WriteHeader(object, -static_cast<std::int32_t>(size));
+  std::memset(object, 0, size);
+  return object;
 }
 
 void CObject::Dispose() { delete this; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "foundation/failure.h"
+#include "foundation/object_storage.h"
 
 namespace {
 
@@ -72,6 +73,25 @@ TEST(CObjectAllocation, CloneIsAByteCopyWithItsOwnHeader) {
   EXPECT_EQ(std::memcmp(static_cast<void*>(copy), static_cast<void*>(plain), sizeof(CPlain)), 0);
   plain->Dispose();
   copy->Dispose();  // a real object of its class: its vtable is the original's
+}
+
+// Storage handed back by a placed object's release.
+void* gReleasedStorage = nullptr;
+
+TEST(CObjectAllocation, APlacedObjectGoesBackToItsMakerAndItsCloneToTheHeap) {
+  alignas(std::max_align_t) unsigned char storage[128];
+  ASSERT_LE(ObjectStorageBytes(sizeof(CPlain)), sizeof storage);
+  std::memset(storage, 0xAB, sizeof storage);
+  auto* plain = ::new (PlaceObjectStorage(storage, sizeof(CPlain), [](void* s) { gReleasedStorage = s; })) CPlain;
+  EXPECT_EQ(CObject::HeaderOf(plain), -40);
+  EXPECT_EQ(plain->mA | plain->mB | plain->mC | plain->mD, 0);
+  plain->mB = 5;
+  auto* copy = static_cast<CPlain*>(plain->Clone());
+  EXPECT_EQ(copy->mB, 5);
+  copy->Dispose();  // the heap's: no release
+  EXPECT_EQ(gReleasedStorage, nullptr);
+  plain->Dispose();
+  EXPECT_EQ(gReleasedStorage, static_cast<void*>(storage));
 }
 
 TEST(CObjectAllocation, CloneOfAClassWithoutItsOwnCloneIsRefused) {

@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "foundation/random_bytes.h"
 #include "foundation/string_list.h"
+#include "script/element_pool.h"
 #include "script/name_table.h"
 
 // ---- CIdentifier
@@ -134,17 +135,22 @@ CVariable* CVariable::ElementForNumber(std::int32_t key) {
 CVariable* CVariable::Element(const ScriptValue& key) {
   CAssociativeArray* array = mValue.kind == kValueArray ? mValue.payload.array : nullptr;
   if (!array) return this;
+  CIdentifier* found = array->FindKey(key);
   Str255 keyText;
-  key.SortKey(keyText);
-  CIdentifier* found = CNameTable::Lookup(array, keyText, 1);
-  if (!found && array->mParent) found = CNameTable::Lookup(array->mParent, keyText, kWholeChain);
+  bool named = false;  // keyText written
+  if (!found && array->mParent) {
+    key.SortKey(keyText);
+    named = true;
+    found = CNameTable::Lookup(array->mParent, keyText, kWholeChain);
+  }
   if (found) {
     // Only variables are elements; anything else answers as a non-array does.
     CVariable* element = found->AsVariable();
     return element ? element : this;
   }
-  CVariable* element = NewIdentifier(keyText, kValueNumber, 0.0);
-  element->mKeyKind = key.kind;
+  if (!named) key.SortKey(keyText);
+  CVariable* element = NewElement(keyText, key.kind);
+  element->mValue.kind = kValueNumber;
   array->Insert(element);
   return element;
 }

@@ -1,6 +1,7 @@
 #include "script/name_table.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "foundation/collections.h"
@@ -106,6 +107,7 @@ void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
     mCapacity = std::int32_t(room);
   }
   InsertAtIndex(identifier, index);
+  Placed(identifier, nullptr);
 }
 
 void CNameTable::Remove(CObject* obj) {
@@ -113,6 +115,7 @@ void CNameTable::Remove(CObject* obj) {
   std::int32_t index;
   if (identifier && Find(identifier->mName, &index) && Slots()[index] == obj) {
     RemoveAtIndex(index);
+    Placed(nullptr, identifier);
     return;
   }
   CList::Remove(obj);
@@ -120,6 +123,11 @@ void CNameTable::Remove(CObject* obj) {
 
 bool CNameTable::Insert(CIdentifier* identifier) {
   if (!identifier) return false;
+  // A name past the last one (an array filled in key order) goes at the end unsearched.
+  if (mCount > 0 && PStrCompare(IdentifierAt(mCount)->mName, identifier->mName) < 0) {
+    InsertSorted(identifier, mCount);
+    return false;
+  }
   std::int32_t index;
   if (!Find(identifier->mName, &index)) {
     InsertSorted(identifier, index);
@@ -134,6 +142,7 @@ bool CNameTable::Insert(CIdentifier* identifier) {
   // The newcomer takes the slot before the old one goes, so no search sees a freed entry.
   Slots()[index] = identifier;
   ItemsChanged();
+  Placed(identifier, held);
   held->Dispose();
   return true;
 }
@@ -230,6 +239,9 @@ std::int32_t CNameTable::GetLong(ConstStr255Param name) {
 CObject* CAssociativeArray::Clone() {
   auto* copy = static_cast<CAssociativeArray*>(CNameTable::Clone());
   copy->mRefCount = 1;
+  // The byte copy's index points at this array's storage and elements.
+  copy->mIndex.ForgetCopiedStorage();
+  copy->mIndexed = false;
   return copy;
 }
 
@@ -241,4 +253,63 @@ void CAssociativeArray::Release() {
     return;
   }
   DisposeAll();
+}
+
+void CAssociativeArray::Placed(CIdentifier* added, CIdentifier* removed) {
+  // The change already counted: the index follows it only when it was current before.
+  if (!mIndexed || mIndexedAt + 1 != mChanges) return;
+  mIndex.Placed(added, removed);
+  mIndexedAt = mChanges;
+}
+
+namespace {
+
+// The name of a number key's element.
+void NumberKeyName(std::int32_t key, Str255 out) {
+  ScriptValue value;
+  value.SetNumber(key);
+  value.SortKey(out);
+}
+
+}  // namespace
+
+bool CAssociativeArray::IndexFor(std::int32_t key) {
+  const bool current = mIndexed && mIndexedAt == mChanges;
+  if (current && mIndex.Covers(key)) return true;
+  const std::int32_t oldSize = mIndex.Size();
+  std::int32_t size = oldSize;
+  if (key >= size) {
+    // An array holding few of the keys up to this one is left to its sorted table.
+    if (key >= 2 * std::int64_t(mCount) + kDenseFloor) return false;
+    const std::int64_t wanted = std::max({std::int64_t(key) + 1, 2 * std::int64_t(size), std::int64_t(kDenseFloor)});
+    size = std::int32_t(std::min<std::int64_t>(wanted, INT32_MAX));
+  }
+  if (current) {
+    // Growing a current index: only the names of the new keys are placed, found from
+    // the place of the first new key's name in the sorted table.
+    mIndex.Resize(size, true);
+    Str255 first;
+    Str255 end;
+    NumberKeyName(oldSize, first);
+    NumberKeyName(size, end);
+    std::int32_t index;
+    Find(first, &index);
+    CObject** slots = Slots();
+    for (; index < mCount; ++index) {
+      auto* identifier = static_cast<CIdentifier*>(slots[index]);
+      if (PStrCompare(identifier->mName, end) >= 0) break;
+      mIndex.Placed(identifier, nullptr);
+    }
+  } else {
+    mIndex.Rebuild(Slots(), mCount, size);
+  }
+  mIndexed = true;
+  mIndexedAt = mChanges;
+  return true;
+}
+
+CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {
+  Str255 name;
+  key.SortKey(name);
+  return Lookup(this, name, 1);
 }

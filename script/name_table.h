@@ -9,6 +9,8 @@
 
 #include "foundation/list.h"
 #include "foundation/types.h"
+#include "script/dense_key_index.h"
+#include "script/script_value.h"
 
 class CIdentifier;
 
@@ -83,12 +85,15 @@ class CNameTable : public CXList {
 
  protected:
   void ItemsChanged() override;
-
- private:
+  // After ItemsChanged, for each change made by name (Insert, Remove): removed left the
+  // table, added entered it (either may be null).
+  virtual void Placed(CIdentifier* /*added*/, CIdentifier* /*removed*/) {}
   // Bisection: true with *index at the holder of name, else false with *index where the
   // name belongs. Tables of more than kHintedSearchFrom names first try the place of the
   // previous search and the one after it.
   bool Find(ConstStr255Param name, std::int32_t* index) const;
+
+ private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
   // Inserts at a 0-based index, growing the storage geometrically.
@@ -97,7 +102,9 @@ class CNameTable : public CXList {
 
 // The language's array value: a name table of elements with a reference count (1 when
 // made). Values of kind 23 share one through Retain and Release; the release that finds
-// the count at 1 disposes every element and the array.
+// the count at 1 disposes every element and the array. Elements of small non-negative
+// number keys are also found through a dense index by key (DenseKeyIndex), kept up to date
+// by the changes made by name and rebuilt from the table after any other change.
 class CAssociativeArray : public CNameTable {
  public:
   CAssociativeArray() { Init(nullptr, nullptr); }
@@ -107,10 +114,46 @@ class CAssociativeArray : public CNameTable {
   void Retain() override;
   void Release() override;
 
+  // The element this array itself holds for a key value (named by the key's SortKey),
+  // or null. A hit marks the array referenced, as Lookup does. Inline: every subscript
+  // asks it.
+  CIdentifier* FindKey(const ScriptValue& key) {
+    CIdentifier* found = nullptr;
+    if (key.kind == kValueNumber) {
+      // Truncated toward zero as SortKey reads it; NaN and the rest take the key text.
+      const double number = key.payload.number;
+      if (number > -1 && number < 2147483648.0 && FindNumberKey(std::int32_t(number), &found)) return found;
+    }
+    return FindKeyText(key);
+  }
+  // For a number key's truncated value: true with *found the holder of its key text (null:
+  // none) when the dense index answers for it; false when the key is negative or far past
+  // the array's count (search by the key text instead).
+  bool FindNumberKey(std::int32_t key, CIdentifier** found) {
+    if (key < 0) return false;
+    if (!(mIndexed && mIndexedAt == mChanges && mIndex.Covers(key)) && !IndexFor(key)) return false;
+    *found = mIndex.At(key);
+    if (*found) mReferenced = true;
+    return true;
+  }
+
   std::int32_t mRefCount = 1;
 
  protected:
   // Elements are found through their array, never through a chain of scopes: filling an
-  // array leaves the names trees have bound alone.
-  void ItemsChanged() override {}
+  // array leaves the names trees have bound alone. Changes only date the dense index.
+  void ItemsChanged() override { ++mChanges; }
+  void Placed(CIdentifier* added, CIdentifier* removed) override;
+
+ private:
+  // Makes the dense index current and covering key when the array is dense enough there.
+  bool IndexFor(std::int32_t key);
+  // FindKey by the key's SortKey text.
+  CIdentifier* FindKeyText(const ScriptValue& key);
+  // Keys below this are always indexed; beyond it, up to twice the count.
+  static constexpr std::int32_t kDenseFloor = 64;
+  DenseKeyIndex mIndex;
+  std::uint64_t mChanges = 0;    // changes of the table so far
+  std::uint64_t mIndexedAt = 0;  // the count of changes mIndex reflects (stale when behind)
+  bool mIndexed = false;         // mIndex reflects the table as of mIndexedAt
 };

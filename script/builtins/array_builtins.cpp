@@ -6,6 +6,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
+#include "script/element_pool.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_dump.h"
@@ -26,12 +27,6 @@ CAssociativeArray* ArrayArgument(CParser* parser, ParameterArray* args, std::int
   return nullptr;
 }
 
-// The element of array named by the key's sort text, or null.
-CIdentifier* FindElement(CAssociativeArray* array, const ScriptValue& key) {
-  Str255 name;
-  key.SortKey(name);
-  return CNameTable::Lookup(array, name, 1);
-}
 
 int HexDigit(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,13 +57,12 @@ std::string UpperText(std::string_view text) {
 }  // namespace
 
 void StoreArrayElement(CAssociativeArray* array, const ScriptValue& key, const ScriptValue& value) {
-  CIdentifier* found = FindElement(array, key);
+  CIdentifier* found = array->FindKey(key);
   CVariable* element = found ? found->AsVariable() : nullptr;
   if (!element) {
     Str255 name;
     key.SortKey(name);
-    element = NewIdentifier(name, kValueEmpty);
-    element->mKeyKind = key.kind;
+    element = NewElement(name, key.kind);
     array->Insert(element);
   }
   element->mValue.Clear();
@@ -132,7 +126,7 @@ void IntrinsicDeleteElement(CParser* parser, ParameterArray* args, ScriptValue* 
   if (!CheckExactCount(parser, args, 2)) return;
   CAssociativeArray* array = ArrayArgument(parser, args, 0);
   if (!array) return;
-  CIdentifier* element = FindElement(array, *(*args)[1]);
+  CIdentifier* element = array->FindKey(*(*args)[1]);
   if (element) {
     array->Remove(element);
     element->Dispose();
@@ -144,7 +138,7 @@ void IntrinsicElementExists(CParser* parser, ParameterArray* args, ScriptValue* 
   if (!CheckExactCount(parser, args, 2)) return;
   CAssociativeArray* array = ArrayArgument(parser, args, 0);
   if (!array) return;
-  SetNumberResult(result, FindElement(array, *(*args)[1]) ? 1 : 0);
+  SetNumberResult(result, array->FindKey(*(*args)[1]) ? 1 : 0);
 }
 
 void Intrinsic_NTDump(CParser* parser, ParameterArray* args, ScriptValue* result) {

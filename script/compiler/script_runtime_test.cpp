@@ -87,6 +87,27 @@ INSTANTIATE_TEST_SUITE_P(
         // The error leaves the half-computed texts of the statement behind it, released.
         RunCase{"error_inside_an_expression", "on main\n let n = 5\n return n[1] + (\"abc\" + \"d\")\nend\n",
                 "error 40"},
+        // Number subscripts: keys in order whichever way they were made, a fraction cut
+        // toward zero, a text of the padded key naming the same element.
+        RunCase{"array_number_keys_in_order",
+                "on main\n let a = CreateArray()\n foreach i in (10, 1, -3)\n  let a[i] = i * 2\n endfor\n"
+                " let a[-2] = 5\n let a[0.5] = 9\n let a[\"00000000000004\"] = 44\n let t = \"\"\n"
+                " foreach k in array a\n  let t += k\n  let t += \"=\"\n  let t += a[k]\n  let t += \",\"\n endfor\n"
+                " return t\nend\n",
+                "-2=5,0=9,1=2,4=44,7=14,10=20,"},
+        RunCase{"array_holes_left_by_deletion",
+                "on main\n let a = CreateArray()\n foreach i in (1, 100)\n  let a[i] = i\n endfor\n"
+                " foreach i in (1, 100, 2)\n  let d = DeleteElement(a, i)\n endfor\n let s = 0\n"
+                " foreach k in array a\n  let s += a[k]\n endfor\n"
+                " return CountElements(a) * 100000 + s + ElementExists(a, 3) * 10 + ElementExists(a, 4)\nend\n",
+                "5002551"},
+        RunCase{"array_insertion_sort",
+                "on main\n let m = 30\n let a = CreateArray()\n foreach i in (1, m)\n  let a[i] = m - i\n endfor\n"
+                " foreach i in (2, m)\n  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
+                "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n endfor\n"
+                " let bad = 0\n foreach i in (1, m - 1)\n  if a[i] > a[i + 1]\n   let bad += 1\n  endif\n endfor\n"
+                " return bad * 1000000 + CountElements(a) * 10000 + a[1] + a[m] * 100\nend\n",
+                "302900"},
         RunCase{"element_read_makes_it", "on main\n let a = CreateArray()\n let s = 0\n let s += a[3]\n"
                                          " return CountElements(a) * 10 + s\nend\n", "10"}));
 

@@ -1,0 +1,16 @@
+// Array elements made in blocks: the storage of each new element (a plain CVariable) is a
+// slot of a 64 KiB block instead of a heap allocation of its own. The element is released
+// as any object (Dispose); its slot then goes back to its block, and a block whose slots
+// are all free goes back to the heap unless it is the only one with room. Main thread
+// only, as the name tables that hold the elements.
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/types.h"
+
+class CVariable;
+
+// An array element: a plain variable in a pool slot, named by its key text, without a
+// value (kind 0), the key's value kind in mKeyKind.
+CVariable* NewElement(ConstStr255Param keyText, std::int32_t keyKind);
