@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "foundation/int_set.h"
 #include "storage/record_file.h"
@@ -35,6 +36,20 @@ bool ListFromSlotMap(CLFile* file, std::vector<KeyEntry>& entries, std::vector<s
   return true;
 }
 
+// Puts items[i] in the order of blocks[i], the block address holding each: a counting sort
+// by block number, which keeps the items' order within a block.
+template <class Item>
+void InBlockOrder(std::vector<Item>& items, const std::vector<std::uint32_t>& blocks, std::uint32_t blockSize) {
+  if (std::is_sorted(blocks.begin(), blocks.end())) return;
+  const std::uint32_t blockCount = *std::max_element(blocks.begin(), blocks.end()) / blockSize + 1;
+  std::vector<std::uint32_t> starts(std::size_t(blockCount) + 1, 0);
+  for (const std::uint32_t block : blocks) ++starts[block / blockSize + 1];
+  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
+  std::vector<Item> ordered(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) ordered[starts[blocks[i] / blockSize]++] = items[i];
+  items = std::move(ordered);
+}
+
 }  // namespace
 
 std::vector<KeyEntry> LiveRecords(CLFile* file) {
@@ -47,16 +62,20 @@ std::vector<KeyEntry> LiveRecordsByBlock(CLFile* file) {
   std::vector<KeyEntry> entries;
   std::vector<std::uint32_t> blocks;
   if (!ListFromSlotMap(file, entries, &blocks)) return KeyEntries(file->Key(0));
-  if (std::is_sorted(blocks.begin(), blocks.end())) return entries;
-  // A counting sort by block number keeps slot order within a block.
-  const std::uint32_t blockSize = file->StorageManager()->BlockSize();
-  const std::uint32_t blockCount = *std::max_element(blocks.begin(), blocks.end()) / blockSize + 1;
-  std::vector<std::uint32_t> starts(std::size_t(blockCount) + 1, 0);
-  for (const std::uint32_t block : blocks) ++starts[block / blockSize + 1];
-  for (std::size_t k = 1; k < starts.size(); ++k) starts[k] += starts[k - 1];
-  std::vector<KeyEntry> ordered(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) ordered[starts[blocks[i] / blockSize]++] = entries[i];
-  return ordered;
+  InBlockOrder(entries, blocks, file->StorageManager()->BlockSize());
+  return entries;
+}
+
+void OrderByBlock(CLFile* file, std::vector<std::uint32_t>& addresses) {
+  auto* manager = file->IsPacked() ? dynamic_cast<CPackMan*>(file->StorageManager()) : nullptr;
+  if (!manager || !manager->slotMap) return;
+  std::vector<std::uint32_t> blocks;
+  blocks.reserve(addresses.size());
+  for (const std::uint32_t address : addresses) {
+    const bool packed = (address & kPackedAddressBit) != 0;
+    blocks.push_back(packed ? manager->GetBlockAddrForSlot(PackedSlotOf(address)) : 0);
+  }
+  InBlockOrder(addresses, blocks, manager->BlockSize());
 }
 
 void SelectLiveSlots(CLFile* file, CSet& slots) {

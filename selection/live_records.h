@@ -7,6 +7,7 @@
 // step: the key's list is the one every other path follows).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "selection/key_entries.h"
@@ -20,3 +21,7 @@ std::vector<KeyEntry> LiveRecords(CLFile* file);
 std::vector<KeyEntry> LiveRecordsByBlock(CLFile* file);
 // Selects every live record's slot in slots.
 void SelectLiveSlots(CLFile* file, CSet& slots);
+// Puts a packed table's record addresses in the order of the blocks that hold them (file
+// order; the given order kept within a block, addresses the slot map does not place
+// first), so that reading them in turn reads each block once. Other tables' stay as given.
+void OrderByBlock(CLFile* file, std::vector<std::uint32_t>& addresses);

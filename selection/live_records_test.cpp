@@ -13,11 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/byte_order.h"
+#include "foundation/int_set.h"
 #include "foundation/object.h"
 #include "records/field_numbers.h"
 #include "records/selection.h"
 #include "selection/key_entries.h"
+#include "selection/key_value_set.h"
 #include "selection/local_selection.h"
+#include "selection/search_expression.h"
+#include "script/parser.h"
 #include "selection/selection_fixture_test_util.h"
 #include "storage/key_index.h"
 #include "storage/record_file.h"
@@ -39,6 +44,7 @@ std::vector<std::pair<std::uint32_t, std::uint32_t>> Pairs(const std::vector<Key
 class LiveRecordsTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    MakeParser();
     loaded = std::make_unique<LoadedBook>((std::filesystem::temp_directory_path() / "live.doc").string(), 900);
     CLFile* file = loaded->db.Table(kTransactionTable);
     const std::vector<KeyEntry> entries = KeyEntries(file->Key(0));
@@ -61,6 +67,20 @@ class LiveRecordsTest : public testing::Test {
       ASSERT_EQ(file->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
     }
     file->SetCurrentSlot(0);
+    // Lines too: every ninth deleted, and new ones for later transactions in freed slots.
+    CLFile* lines = File(kDetailTable);
+    const std::vector<KeyEntry> lineEntries = KeyEntries(lines->Key(0));
+    for (std::size_t k = 0; k < lineEntries.size(); k += 9) {
+      lines->SetCurrentSlot(lineEntries[k].address);
+      ASSERT_EQ(lines->Delete(), noErr);
+    }
+    for (std::size_t k = 0; k < 60; ++k) {
+      const Transaction& t = loaded->book[300 + 7 * k];
+      Bytes data = LineData(Line{"ar" + std::to_string(9000 + k), 100, 0, 1}, t.sequenceNumber);
+      lines->SetCurrentSlot(0);
+      ASSERT_EQ(lines->Write(data.data(), kWriteAllocate, false, 0, 0), noErr);
+    }
+    lines->SetCurrentSlot(0);
   }
   static void TearDownTestSuite() { loaded.reset(); }
 
@@ -159,6 +179,10 @@ TEST_F(LiveRecordsTest, ScansSelectAllAndSortsFindTheSameRecordsEitherWay) {
       {"line field", [&](CSelection& s) { s.SearchField(0, lineAccount, 258, account.data(), nullptr); }},
       {"between", [&](CSelection& s) { s.SearchField(0, TransactionFields::Gross, 262, money.data(), money.data()); }},
       {"select all", [](CSelection& s) { s.SelectAll(); }},
+      {"relation path",
+       [](CSelection& s) {
+         RunSearchExpression("[Detail:Detail.Account=\"AR@\"][Transaction]", &s, false, true, nullptr, false);
+       }},
       {"sort", [](CSelection& s) {
          s.SelectAll();
          s.SortByField(1, int(TransactionFields::Gross), kDirectionDescending);
@@ -171,6 +195,40 @@ TEST_F(LiveRecordsTest, ScansSelectAllAndSortsFindTheSameRecordsEitherWay) {
       c.run(*selection);
       return SelectedSlots(*selection);
     });
+  }
+}
+
+// The lines' parents found as a join found them before it read the transactions' headers:
+// the lines' links read one by one, then one walk of the SequenceNumber key (many values)
+// or a search per value (few).
+TEST_F(LiveRecordsTest, JoinsFromLinesSelectWhatTheSequenceKeySelects) {
+  const std::int16_t linkField = CurrentSchema().tables[kDetailTable].linkField;
+  for (const char* search : {"Detail.Account = \"AR@\"", "Detail.Account = \"ar9001\"", ""}) {
+    SCOPED_TRACE(search);
+    Owned<CSelection> lines(NewSelection(kDetailTable));
+    lines->SelectAll();
+    if (*search) {
+      ASSERT_TRUE(RunSearchExpression(search, lines.get(), false, true, nullptr, false));
+    }
+    std::vector<std::uint32_t> links;
+    links.reserve(std::size_t(lines->Count()));
+    for (lines->GoToFirst(); !lines->EndSelection(); lines->NextRecord()) {
+      unsigned char link[4] = {};
+      lines->GetFieldBytes(linkField, link, 4);
+      links.push_back(ReadLittle32(link));
+    }
+    ASSERT_FALSE(links.empty());
+    KeyValueSet values(Field(kTransactionTable, 1), sizeof(std::uint32_t));
+    for (const std::uint32_t& link : links) values.Add(reinterpret_cast<const unsigned char*>(&link));
+    Owned<CSelection> joined(NewSelection(kTransactionTable));
+    CSet expected(joined->SlotCount());
+    values.SelectByWalk(File(kTransactionTable)->Key(1), &expected);
+    std::vector<std::uint32_t> expectedSlots;
+    for (std::int32_t slot = 0; slot < expected.Capacity(); ++slot) {
+      if (expected.Test(slot)) expectedSlots.push_back(std::uint32_t(slot));
+    }
+    ASSERT_EQ(joined->Join(lines.get(), true, -1, -1), noErr);
+    EXPECT_EQ(SelectedSlots(*joined), expectedSlots);
   }
 }
 
