@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "foundation/int_set.h"
 #include "storage/field_codec.h"
@@ -14,6 +15,9 @@ namespace {
 // it among the values by halves. The walk wins once the values pass one in this many
 // entries.
 constexpr std::int64_t kEntriesPerValueForWalk = 8;
+// Integer values are tested in a bitmap of their range when it takes at most this many bits
+// a value.
+constexpr std::uint64_t kBitsPerNumberForMap = 64;
 
 template <class T>
 std::int64_t Load(const unsigned char* bytes) {
@@ -41,9 +45,7 @@ bool IntegerOrder(const FieldDescriptor& field, const unsigned char* bytes, std:
 }
 
 struct WalkContext {
-  const FieldDescriptor* field;
-  const std::vector<const unsigned char*>* values;
-  const std::vector<std::int64_t>* numbers;  // the values' numbers, when integers
+  KeyValueSet* values;
   CSet* target;
   bool ended = false;
 };
@@ -55,15 +57,45 @@ const std::vector<const unsigned char*>& KeyValueSet::Distinct() {
   mSorted = true;
   const FieldDescriptor& field = mField;
   const std::size_t bytes = mBytes;
-  std::sort(mValues.begin(), mValues.end(), [&](const unsigned char* a, const unsigned char* b) {
-    const int order = schm_cmp(field, a, b, field.length, true);
-    return order != 0 ? order < 0 : std::memcmp(a, b, bytes) < 0;
+  std::int64_t number = 0;
+  if (mValues.empty() || !IntegerOrder(field, mValues.front(), number)) {
+    std::sort(mValues.begin(), mValues.end(), [&](const unsigned char* a, const unsigned char* b) {
+      const int order = schm_cmp(field, a, b, field.length, true);
+      return order != 0 ? order < 0 : std::memcmp(a, b, bytes) < 0;
+    });
+    mValues.erase(std::unique(mValues.begin(), mValues.end(),
+                              [&](const unsigned char* a, const unsigned char* b) {
+                                return std::memcmp(a, b, bytes) == 0;
+                              }),
+                  mValues.end());
+    return mValues;
+  }
+  // An integer field: the same order by the values' numbers, each worked out once.
+  std::vector<std::pair<std::int64_t, const unsigned char*>> numbered;
+  numbered.reserve(mValues.size());
+  for (const unsigned char* value : mValues) {
+    IntegerOrder(field, value, number);
+    numbered.emplace_back(number, value);
+  }
+  std::sort(numbered.begin(), numbered.end(), [bytes](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : std::memcmp(a.second, b.second, bytes) < 0;
   });
-  mValues.erase(std::unique(mValues.begin(), mValues.end(),
-                            [&](const unsigned char* a, const unsigned char* b) {
-                              return std::memcmp(a, b, bytes) == 0;
-                            }),
-                mValues.end());
+  mValues.clear();
+  for (const auto& [n, value] : numbered) {
+    if (!mValues.empty() && std::memcmp(mValues.back(), value, bytes) == 0) continue;
+    mValues.push_back(value);
+    mNumbers.push_back(n);
+  }
+  // Numbers close together are found in a bitmap of their range.
+  const std::uint64_t range = std::uint64_t(mNumbers.back() - mNumbers.front()) + 1;
+  if (range / kBitsPerNumberForMap <= mNumbers.size()) {
+    mLowest = mNumbers.front();
+    mBits.assign(std::size_t((range + 63) / 64), 0);
+    for (const std::int64_t n : mNumbers) {
+      const auto bit = std::uint64_t(n - mLowest);
+      mBits[bit / 64] |= std::uint64_t(1) << (bit % 64);
+    }
+  }
   return mValues;
 }
 
@@ -74,33 +106,29 @@ bool KeyValueSet::WalkBeatsSearches(std::int32_t entryCount) {
   return std::int64_t(Distinct().size()) * kEntriesPerValueForWalk >= std::int64_t(entryCount);
 }
 
-void KeyValueSet::SelectByWalk(CKey* key, CSet* target) {
-  std::vector<std::int64_t> numbers;
+bool KeyValueSet::Holds(const unsigned char* value) {
+  const std::vector<const unsigned char*>& values = Distinct();
+  const FieldDescriptor& field = mField;
   std::int64_t number = 0;
-  for (const unsigned char* value : Distinct()) {
-    if (!IntegerOrder(mField, value, number)) break;
-    numbers.push_back(number);  // in the values' order, which is the numbers' order
+  if (!mNumbers.empty() && IntegerOrder(field, value, number)) {
+    if (mBits.empty()) return std::binary_search(mNumbers.begin(), mNumbers.end(), number);
+    const auto bit = std::uint64_t(number - mLowest);
+    return number >= mLowest && bit / 64 < mBits.size() && (mBits[bit / 64] >> (bit % 64) & 1) != 0;
   }
-  WalkContext context{&mField, &Distinct(), numbers.empty() ? nullptr : &numbers, target};
+  // Outside text, the search's comparison is the exact one the values are sorted by.
+  return std::binary_search(values.begin(), values.end(), value, [&field](const unsigned char* a, const unsigned char* b) {
+    return schm_cmp(field, a, b, field.length, true) < 0;
+  });
+}
+
+void KeyValueSet::SelectByWalk(CKey* key, CSet* target) {
+  WalkContext context{this, target};
   key->ForEach(
       [](std::uint32_t address, std::uint32_t slot, const unsigned char* value, void* opaque) {
         auto& walk = *static_cast<WalkContext*>(opaque);
         // A cursor walk ends at an entry without a record address; so does this one.
         if (address == 0) walk.ended = true;
-        if (walk.ended) return;
-        const FieldDescriptor& field = *walk.field;
-        bool found = false;
-        std::int64_t number = 0;
-        if (walk.numbers && IntegerOrder(field, value, number)) {
-          found = std::binary_search(walk.numbers->begin(), walk.numbers->end(), number);
-        } else {
-          // Outside text, the search's comparison is the exact one the values are sorted by.
-          found = std::binary_search(walk.values->begin(), walk.values->end(), value,
-                                     [&field](const unsigned char* a, const unsigned char* b) {
-                                       return schm_cmp(field, a, b, field.length, true) < 0;
-                                     });
-        }
-        if (found) walk.target->Select(std::int32_t(slot));
+        if (!walk.ended && walk.values->Holds(value)) walk.target->Select(std::int32_t(slot));
       },
       &context);
 }

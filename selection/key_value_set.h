@@ -28,10 +28,18 @@ class KeyValueSet {
   // Selects in target the slot of every entry of key (in one walk of its leaves, up to the
   // first entry without a record address) whose value equals one of the values.
   void SelectByWalk(CKey* key, CSet* target);
+  // Whether a value in the field's stored form equals one of the values (as a key entry
+  // holding it is found by SelectByWalk).
+  bool Holds(const unsigned char* value);
 
  private:
   const FieldDescriptor& mField;
   std::size_t mBytes;
   std::vector<const unsigned char*> mValues;
   bool mSorted = false;
+  // For an integer field, the distinct values' numbers (in their order), and when they lie
+  // close together a bitmap of them from the lowest.
+  std::vector<std::int64_t> mNumbers;
+  std::vector<std::uint64_t> mBits;
+  std::int64_t mLowest = 0;
 };

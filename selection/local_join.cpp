@@ -16,9 +16,11 @@
 #include "records/schema_tables.h"
 #include "selection/join_value.h"
 #include "selection/key_value_set.h"
+#include "selection/live_records.h"
 #include "selection/local_selection.h"
 #include "selection/packed_record_reader.h"
 #include "storage/key_index.h"
+#include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
 
@@ -30,11 +32,6 @@ constexpr std::int16_t kStickyTableField = 4;
 constexpr std::int16_t kSequenceNumberField = 1;
 constexpr std::int32_t kJoinValueBytes = 256;
 constexpr std::size_t kAppendStep = 128;  // order-table growth
-// A walk of a key reads every entry, a read of the records only the source's; but a key
-// page holds some eighty entries where a block holds a few dozen records, so the walk
-// wins once the source holds one in this many of its table's records (and with them
-// nearly every block).
-constexpr std::int64_t kEntriesPerSourceForKeyWalk = 16;
 
 struct JoinRule {
   std::int16_t sourceField = 0;
@@ -75,38 +72,28 @@ void TakeFieldBytes(const TableDescriptor& table, std::int16_t field, const std:
   std::memcpy(out, image.data() + def.offset, std::size_t(std::clamp<std::int32_t>(length, 0, def.length)));
 }
 
-// Reads a local source's join values from the key of its field instead of from its
-// records, when the key holds them as the records do (not a text, which a key cuts) and
-// the source is not few of its table: one walk of the key's small pages in place of a
-// read of each record's block. False (values untouched) when it does not apply.
-bool JoinValuesFromKey(CFilesystemSelection* local, const JoinRule& rule, std::int16_t field,
-                       std::vector<JoinValue>& values) {
-  const FieldDescriptor& def = local->Table()->fields[field];
-  if (rule.take == "note" || !def.IsIndexed() || def.type == kTextField || def.length > kJoinValueBytes) return false;
-  if (std::int64_t(local->Count()) * kEntriesPerSourceForKeyWalk < std::int64_t(local->TableRecordCount())) {
-    return false;
+// Selects in target every record of the packed table whose SequenceNumber is among the
+// values, read from the records' headers block by block: the table's blocks are fewer than
+// the blocks that hold the pages of its SequenceNumber key. False, target emptied, when a
+// record is not found packed (the key then answers).
+bool SelectSequencesByBlock(CLFile* file, KeyValueSet& values, CSet& target) {
+  if (!file->IsPacked()) return false;
+  CPackedRecordReader reader(file);
+  for (const KeyEntry& entry : LiveRecordsByBlock(file)) {
+    const unsigned char* packed = reader.Find(entry.address);
+    if (!packed) {
+      target.RemoveAll();
+      return false;
+    }
+    unsigned char sequence[4];
+    WriteLittle32(sequence, ReadPackedHeader(packed).sequenceNumber);
+    if (values.Holds(sequence)) target.Select(std::int32_t(entry.slot));
   }
-  struct Walk {
-    CFilesystemSelection* source;
-    std::size_t length;
-    std::vector<JoinValue>* values;
-    bool ended = false;
-  } walk{local, std::size_t(def.length), &values};
-  values.reserve(std::size_t(local->Count()));
-  local->File()->Key(def.keyNumber)->ForEach(
-      [](std::uint32_t address, std::uint32_t slot, const unsigned char* value, void* context) {
-        auto& w = *static_cast<Walk*>(context);
-        // A cursor walk ends at an entry without a record address; so does this one.
-        if (address == 0) w.ended = true;
-        if (w.ended || !w.source->IsSelected(std::int32_t(slot))) return;
-        std::memcpy(w.values->emplace_back().bytes, value, w.length);
-      },
-      &walk);
   return true;
 }
 
 // The join values of the source's records: a local source's fields decoded in one walk of
-// its members (or read from their key), any other source's read record by record. A
+// its members block by block, any other source's read record by record. A
 // record that does not load gives what reading it one by one gives (zeros, or the next
 // SequenceNumber).
 std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) {
@@ -131,12 +118,14 @@ std::vector<JoinValue> JoinSourceValues(CSelection* walk, const JoinRule& rule) 
   }
   CLFile* file = local->File();
   const std::int16_t field = rule.sourceField < 0 ? std::int16_t(kSequenceNumberField) : rule.sourceField;
-  if (JoinValuesFromKey(local, rule, field, values)) return values;
-  values.reserve(local->Tabularise()->size());
+  // The values' order does not matter to the join: the records are read block by block.
+  std::vector<std::uint32_t> addresses = *local->Tabularise();
+  OrderByBlock(file, addresses);
+  values.reserve(addresses.size());
   const bool note = rule.take == "note";
   CPackedRecordReader reader(file);
   std::vector<unsigned char> image;
-  for (std::uint32_t address : *local->Tabularise()) {
+  for (std::uint32_t address : addresses) {
     JoinValue& value = values.emplace_back();
     const unsigned char* packed = reader.Find(address);
     bool read = false;
@@ -211,7 +200,9 @@ OSErr CFilesystemSelection::Join(CSelection* source, bool clearFirst, std::int16
   if (!keyed.Distinct().empty()) {
     Owned<CSet> found(NewSlotSet());
     if (keyed.WalkBeatsSearches(TableRecordCount())) {
-      keyed.SelectByWalk(file->Key(destination->keyNumber), found.get());
+      if (rule.destinationField != kSequenceNumberField || !SelectSequencesByBlock(file, keyed, *found)) {
+        keyed.SelectByWalk(file->Key(destination->keyNumber), found.get());
+      }
     } else {
       for (const unsigned char* value : keyed.Distinct()) {
         KeySearch(destination->keyNumber, value, found.get(), kRelationEqual, nullptr);

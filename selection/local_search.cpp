@@ -16,6 +16,7 @@
 #include "script/record_evaluation.h"
 #include "selection/field_probe.h"
 #include "selection/key_entries.h"
+#include "selection/live_records.h"
 #include "selection/local_selection.h"
 #include "selection/packed_record_reader.h"
 #include "storage/block_header.h"
@@ -136,9 +137,10 @@ bool DecodeLinkField(const TableDescriptor& table, const unsigned char* packed, 
                           table.linkField);
 }
 
-// FldSearch over a given table file. The key-0 entries are read in one walk, and each
-// record's field is compared where it lies in its packed copy, found block by block, or
-// decoded from it when the probe cannot compare it there.
+// FldSearch over a given table file. The live records are visited block by block (each
+// block read once; the result is a set of slots, which has no order), and each record's
+// field is compared where it lies in its packed copy, or decoded from it when the probe
+// cannot compare it there.
 void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* value2, CSet* target,
                std::int16_t relation, bool restrict, CLFile* callerFile, bool pattern) {
   StWildcardMatch wildcards(pattern);
@@ -154,7 +156,7 @@ void ScanTable(CLFile* file, std::int16_t field, const void* value, const void* 
   // A between search reads the whole record (so damage anywhere in it shows).
   const bool whole = relation == kBetween;
   const FieldProbe probe(own, field, relation, value, pattern);
-  for (const KeyEntry& entry : KeyEntries(file->Key(0))) {
+  for (const KeyEntry& entry : LiveRecordsByBlock(file)) {
     const std::uint32_t slot = entry.slot;
     if (!subTable && restrict && !target->Test(std::int32_t(slot))) continue;
     const unsigned char* packed = whole ? nullptr : reader.Find(entry.address);

@@ -12,6 +12,7 @@
 #include "foundation/pstring.h"
 #include "records/record_services.h"
 #include "selection/key_entries.h"
+#include "selection/live_records.h"
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
@@ -113,7 +114,7 @@ void CFilesystemSelection::Synchronise() {
   // a record deleted there reports it missing.
   if (!orderTable && (slots != synchronisedSlots || records != synchronisedRecords) && count > 0) {
     CSet* live = NewSlotSet();
-    for (const KeyEntry& entry : KeyEntries(file->Key(0))) live->Select(std::int32_t(entry.slot));
+    SelectLiveSlots(file, *live);
     recordSet->Intersect(*live);
     live->Dispose();
     const std::int32_t previous = count;
@@ -265,7 +266,7 @@ std::int32_t CFilesystemSelection::SelectAll() {
   DiscardOrderTable();
   recordSet->RemoveAll();
   recordSet->SetCapacity(SlotCount());
-  for (const KeyEntry& entry : KeyEntries(file->Key(0))) recordSet->Select(std::int32_t(entry.slot));
+  SelectLiveSlots(file, *recordSet);
   ApplyConstriction(*recordSet);
   CountFromSet();
   return GoToFirst();
@@ -275,7 +276,8 @@ std::vector<std::uint32_t> CFilesystemSelection::AddressesAlongKey() {
   Synchronise();
   std::vector<std::uint32_t> addresses;
   addresses.reserve(std::size_t(count));
-  for (const KeyEntry& entry : KeyEntries(key)) {
+  // Key 0 orders by slot, as the live records are listed.
+  for (const KeyEntry& entry : key == file->Key(0) ? LiveRecords(file) : KeyEntries(key)) {
     if (IsSelected(std::int32_t(entry.slot))) addresses.push_back(entry.address);
   }
   ForgetResolution();

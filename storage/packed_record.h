@@ -169,9 +169,15 @@ bool ReadFieldNumber(std::uint16_t flags, const std::uint8_t* entries, std::size
 template <class Visit>
 bool WalkPackedEntries(std::uint16_t flags, const std::uint8_t* entries, std::size_t n, Visit&& visit) {
   std::size_t pos = 0;
+  // One-byte field numbers (what this system writes) are read here, the others by call.
+  const bool byteNumbers = (flags & (kPackedDecimalFieldNumbers | kPackedWordFieldNumbers)) == 0;
   while (pos < n && entries[pos] != 0) {
     std::uint32_t field = 0;
-    if (!packed_detail::ReadFieldNumber(flags, entries, n, &pos, &field)) return false;
+    if (byteNumbers) {
+      field = entries[pos++];
+    } else if (!packed_detail::ReadFieldNumber(flags, entries, n, &pos, &field)) {
+      return false;
+    }
     if (pos >= n) return false;
     std::size_t length = entries[pos];
     if (pos + 1 + length > n) return false;
