@@ -118,9 +118,11 @@ class CKey : public CObject {
   void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
 
   void CheckDuplicate(const unsigned char* entry);
-  bool XInsert(const unsigned char* entry, std::uint32_t a, int level, unsigned char* up);
+  bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
   bool InsItem(unsigned char* page, const unsigned char* entry);
-  void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, unsigned char* up);
+  int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
+  void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
+             unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
   bool RemoveItem(unsigned char* page, int position);
   struct Siblings;
