@@ -73,6 +73,10 @@ unsigned char* CKey::At(unsigned char* page, int position) const {
   return page + kPageEntriesOffset + (position - 1) * entrySize;
 }
 
+const unsigned char* CKey::At(const unsigned char* page, int position) const {
+  return page + kPageEntriesOffset + (position - 1) * entrySize;
+}
+
 void CKey::Damaged(const char* what, std::uint32_t page) {
   char text[300];
   my_snprintf(text, sizeof text, "index %s.%s, page %u: %s", PStrToString(table->name).c_str(),
@@ -92,6 +96,14 @@ unsigned char* CKey::Fetch(std::uint32_t page) {
     SetCount(buffer, maxEntries);
   }
   return buffer;
+}
+
+// A page for reading only, where it lies (CPageCache::Peek): valid until the next page is
+// fetched or viewed. A damaged count is reported and held on the cache's copy, as Fetch
+// does, so nothing is written into the block.
+const unsigned char* CKey::View(std::uint32_t page) {
+  const unsigned char* buffer = pageCache->Peek(page);
+  return Count(buffer) > maxEntries ? Fetch(page) : buffer;
 }
 
 std::uint32_t CKey::Alloc() {
@@ -154,7 +166,7 @@ int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order ord
 
 // The position of the last entry of the page at or below the probe, 0 when the probe is
 // below every entry.
-int CKey::SearchPage(const unsigned char* probe, unsigned char* page, Order order) {
+int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
   const int count = Count(page);
   if (count == 0) return 0;
   int lo = 1;
@@ -183,29 +195,30 @@ int CKey::SearchPage(const unsigned char* probe, unsigned char* page, Order orde
   return found;
 }
 
-std::uint32_t CKey::ChildFor(const unsigned char* probe, unsigned char* page, int* position) {
+std::uint32_t CKey::ChildFor(const unsigned char* probe, const unsigned char* page, int* position) {
   const int e = SearchPage(probe, page, Order::kPlace);
   if (position) *position = e;
   return e ? EntryChild(At(page, e)) : Leftmost(page);
 }
 
 // Walks from the root to the leaf where the probe belongs and leaves the entry at or
-// before it; its record address when it compares equal to the probe, else 0.
+// before it; its record address when it compares equal to the probe, else 0. Changes
+// nothing, so it reads the pages where they lie (View).
 std::uint32_t CKey::Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position) {
   *leaf = 0;
   *position = 0;
   std::uint32_t page = Root();
   for (int level = 1; level < Levels(); ++level) {
-    unsigned char* buffer = Fetch(page);
+    const unsigned char* buffer = View(page);
     const int e = SearchPage(probe, buffer, order);
     page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
   }
-  unsigned char* buffer = Fetch(page);
+  const unsigned char* buffer = View(page);
   int e = SearchPage(probe, buffer, order);
   if (e == 0) {
     page = PrevLeaf(buffer);
     if (page == 0) return 0;
-    buffer = Fetch(page);
+    buffer = View(page);
     e = Count(buffer);
     if (e == 0) return 0;
   }

@@ -102,7 +102,9 @@ class CKey : public CObject {
   enum class Order { kPlace, kMatch };
 
   unsigned char* At(unsigned char* page, int position) const;
+  const unsigned char* At(const unsigned char* page, int position) const;
   unsigned char* Fetch(std::uint32_t page);
+  const unsigned char* View(std::uint32_t page);
   void Damaged(const char* what, std::uint32_t page);
   bool TreeUsable();
   std::uint32_t Root() const;
@@ -111,8 +113,8 @@ class CKey : public CObject {
 
   int CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order);
   int CompareEntry(const unsigned char* a, const unsigned char* b, Order order);
-  int SearchPage(const unsigned char* probe, unsigned char* page, Order order);
-  std::uint32_t ChildFor(const unsigned char* probe, unsigned char* page, int* position);
+  int SearchPage(const unsigned char* probe, const unsigned char* page, Order order);
+  std::uint32_t ChildFor(const unsigned char* probe, const unsigned char* page, int* position);
   std::uint32_t Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position);
   void CopyKeyAndRec(unsigned char* to, const unsigned char* from) const;
   void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
