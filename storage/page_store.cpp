@@ -36,8 +36,8 @@ OSErr CPageStore::FreeSlot(std::uint32_t address) {
 }
 
 OSErr CPageStore::AllocSlotFor(const void* owner, std::uint32_t* address) {
+  StNewBlockMode mode(blockFile);  // as CStorMan::AllocSlot, also while the list is read
   if (!MirrorList()) return CStorMan::AllocSlot(address);
-  StNewBlockMode mode(blockFile);
   std::uint32_t slot = 0;
   auto home = mHomes.find(owner);
   if (home != mHomes.end()) slot = FreeSlotInBlock(home->second);
