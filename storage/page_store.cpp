@@ -12,6 +12,7 @@ CObject* CPageStore::Clone() {
   auto* copy = new CPageStore(*this);
   copy->mMirrored = false;
   copy->mFree.clear();
+  copy->mFreeOutsideHomes = 0;
   copy->mHomes.clear();
   copy->mOwners.clear();
   return copy;
@@ -31,6 +32,7 @@ OSErr CPageStore::FreeSlot(std::uint32_t address) {
   if (!mirrored) return noErr;
   mFree[address] = FreeLinks{0, oldHead};
   if (oldHead != 0) mFree[oldHead].prev = address;
+  if (!IsHome(address)) ++mFreeOutsideHomes;
   mMirroredHead = address;
   return noErr;
 }
@@ -40,8 +42,8 @@ OSErr CPageStore::AllocSlotFor(const void* owner, std::uint32_t* address) {
   if (!MirrorList()) return CStorMan::AllocSlot(address);
   std::uint32_t slot = 0;
   auto home = mHomes.find(owner);
-  if (home != mHomes.end()) slot = FreeSlotInBlock(home->second);
-  if (slot == 0) slot = FreeSlotOutsideHomes(owner);
+  if (home != mHomes.end()) FreeSlotsIn(home->second, &slot);
+  if (slot == 0) slot = FreeSlotOutsideHomes();
   if (slot == 0) slot = AddBlockInFront();
   SetHome(owner, slot / BlockSize());
   Take(slot);
@@ -55,6 +57,7 @@ bool CPageStore::MirrorList() {
   if (mMirrored && mMirroredHead == head) return true;
   mMirrored = false;
   mFree.clear();
+  mFreeOutsideHomes = 0;
   if (head != 0 && head == mUnwalkableHead) return false;
   std::uint32_t length = 0;
   if (blockFile->GetEOF(&length) != noErr) return false;
@@ -65,10 +68,12 @@ bool CPageStore::MirrorList() {
   for (std::uint32_t at = head; at != 0; at = ReadWord(at + linkOffset)) {
     if (mFree.size() >= limit || !IsSlotAddress(at, blocks) || mFree.count(at)) {
       mFree.clear();
+      mFreeOutsideHomes = 0;
       mUnwalkableHead = head;
       return false;
     }
     mFree[at] = FreeLinks{prev, 0};
+    if (!IsHome(at)) ++mFreeOutsideHomes;
     if (prev != 0) mFree[prev].next = at;
     prev = at;
   }
@@ -85,22 +90,27 @@ bool CPageStore::IsSlotAddress(std::uint32_t address, std::uint32_t blocks) cons
   return offset + std::uint32_t(slotSize) <= BlockSize() && address / BlockSize() < blocks;
 }
 
-// The lowest free slot of a block, 0 when it has none.
-std::uint32_t CPageStore::FreeSlotInBlock(std::uint32_t block) const {
+bool CPageStore::IsHome(std::uint32_t slot) const { return mOwners.count(slot / BlockSize()) != 0; }
+
+// The free slots of a block and (when asked) the lowest of them, 0 when it has none.
+std::uint32_t CPageStore::FreeSlotsIn(std::uint32_t block, std::uint32_t* lowest) const {
   const std::uint32_t perBlock = (BlockSize() - kBlockHeaderSize) / std::uint32_t(slotSize);
-  for (std::uint32_t k = 0; k < perBlock; ++k) {
+  std::uint32_t count = 0;
+  for (std::uint32_t k = perBlock; k-- > 0;) {
     const std::uint32_t slot = block * BlockSize() + kBlockHeaderSize + k * std::uint32_t(slotSize);
-    if (mFree.count(slot)) return slot;
+    if (!mFree.count(slot)) continue;
+    ++count;
+    if (lowest) *lowest = slot;
   }
-  return 0;
+  return count;
 }
 
-// The first free slot along the list whose block is no other owner's home, 0 when there is
-// none. The homes hold few slots, so the walk is short.
-std::uint32_t CPageStore::FreeSlotOutsideHomes(const void* owner) const {
+// The first free slot along the list whose block is no owner's home, 0 when there is none.
+// Known to be none without a walk; otherwise the homes' few slots are all it passes over.
+std::uint32_t CPageStore::FreeSlotOutsideHomes() const {
+  if (mFreeOutsideHomes == 0) return 0;
   for (std::uint32_t at = header->freeSlotHead; at != 0; at = mFree.at(at).next) {
-    auto holder = mOwners.find(at / BlockSize());
-    if (holder == mOwners.end() || holder->second == owner) return at;
+    if (!IsHome(at)) return at;
   }
   return 0;
 }
@@ -119,6 +129,7 @@ std::uint32_t CPageStore::AddBlockInFront() {
     mFree[slot] = FreeLinks{k == 0 ? 0 : GetSlotAddr(block, k - 1), next};
   }
   if (oldHead != 0) mFree[oldHead].prev = GetSlotAddr(block, perBlock - 1);
+  mFreeOutsideHomes += perBlock;
   header->freeSlotHead = GetSlotAddr(block, 0);
   mMirroredHead = header->freeSlotHead;
   return header->freeSlotHead;
@@ -135,6 +146,7 @@ void CPageStore::Take(std::uint32_t address) {
   }
   if (links.next != 0) mFree[links.next].prev = links.prev;
   mFree.erase(address);
+  if (!IsHome(address)) --mFreeOutsideHomes;
   mMirroredHead = header->freeSlotHead;
 }
 
@@ -143,9 +155,14 @@ void CPageStore::SetHome(const void* owner, std::uint32_t block) {
   if (home != mHomes.end()) {
     if (home->second == block) return;
     mOwners.erase(home->second);
+    mFreeOutsideHomes += FreeSlotsIn(home->second, nullptr);
   }
   auto holder = mOwners.find(block);
-  if (holder != mOwners.end()) mHomes.erase(holder->second);
+  if (holder != mOwners.end()) {
+    mHomes.erase(holder->second);
+  } else {
+    mFreeOutsideHomes -= FreeSlotsIn(block, nullptr);
+  }
   mHomes[owner] = block;
   mOwners[block] = owner;
 }

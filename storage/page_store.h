@@ -11,7 +11,8 @@
 
 // Each index (the owner named by AllocSlotFor) draws its new pages from a block of its own,
 // its home block, while that block has free slots; then from a free slot in a block that is
-// no other index's home; else from a new block put in front of the free list. A walk of one
+// no index's home (counted, so that none is sought when there is none); else from a new
+// block put in front of the free list. A walk of one
 // index so keeps few blocks in the block cache, where pages taken in turn by every index
 // spread each index over most of the index blocks. An index holds at most one home block,
 // so no more than a block's slots less one per index wait free for their owner.
@@ -37,8 +38,9 @@ class CPageStore : public CStorMan {
 
   bool MirrorList();
   bool IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const;
-  std::uint32_t FreeSlotInBlock(std::uint32_t block) const;
-  std::uint32_t FreeSlotOutsideHomes(const void* owner) const;
+  bool IsHome(std::uint32_t slot) const;
+  std::uint32_t FreeSlotsIn(std::uint32_t block, std::uint32_t* lowest) const;
+  std::uint32_t FreeSlotOutsideHomes() const;
   std::uint32_t AddBlockInFront();
   void Take(std::uint32_t address);
   void SetHome(const void* owner, std::uint32_t block);
@@ -49,4 +51,5 @@ class CPageStore : public CStorMan {
   std::unordered_map<std::uint32_t, FreeLinks> mFree;     // by slot address
   std::unordered_map<const void*, std::uint32_t> mHomes;  // owner: block number
   std::unordered_map<std::uint32_t, const void*> mOwners; // block number: owner
+  std::uint32_t mFreeOutsideHomes = 0;  // free slots of the list in no owner's home
 };
