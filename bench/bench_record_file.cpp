@@ -29,12 +29,17 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "foundation/dates.h"
+#include "foundation/pstring.h"
 #include "storage/block_header.h"
+#include "storage/key_index.h"
+#include "storage/packed_record.h"
+#include "storage/page_cache.h"
 #include "storage/record_file.h"
 #include "storage/record_file_journal.h"
 #include "storage/record_file_test_util.h"
@@ -175,6 +180,7 @@ class RecordFileEngine {
     mDb->Flush();
     return FileBytes(mDb->workingPath);
   }
+  TestDatabase& Database() { return *mDb; }
 
  private:
   static constexpr std::int16_t kNumberKey = 1;
@@ -522,6 +528,88 @@ BV_BENCH_BOTH(BM_Update, kSynced, 3);
 BV_BENCH_BOTH(BM_Delete, kUnsynced, 3);
 BV_BENCH_BOTH(BM_Delete, kSynced, 3);
 
+// ---- Where the record file's bytes go ----
+
+// One key's tree: pages by level, entries, and the index blocks its pages lie in.
+struct KeyShape {
+  std::vector<std::uint32_t> pagesByLevel;
+  std::uint64_t entries = 0;
+  std::uint64_t entryCapacity = 0;
+  std::set<std::uint32_t> blocks;
+};
+
+void WalkKeyPages(TestDatabase& db, CKey* key, std::uint32_t page, int level, KeyShape& shape) {
+  unsigned char bytes[kIndexPageSize];
+  if (db.file->ReadBytes(page, bytes, kIndexPageSize) != noErr) std::abort();
+  if (int(shape.pagesByLevel.size()) < level) shape.pagesByLevel.resize(level, 0);
+  ++shape.pagesByLevel[level - 1];
+  shape.blocks.insert(page / db.file->BlockSize());
+  const int count = bytes[kPageCountOffset];
+  shape.entries += count;
+  shape.entryCapacity += key->MaxEntries();
+  if (level == key->KeyHdr()->levels) return;
+  WalkKeyPages(db, key, ReadLittle32(bytes + kPageChildOffset), level + 1, shape);
+  for (int e = 0; e < count; ++e) {
+    WalkKeyPages(db, key, ReadLittle32(bytes + kPageEntriesOffset + e * key->EntrySize()), level + 1, shape);
+  }
+}
+
+// Walks every block of the filled file: data blocks and their fill against the records'
+// packed bytes, index blocks and their used page slots, and each key's pages.
+void PrintSizeBreakdown(TestDatabase& db) {
+  db.Flush();
+  const std::uint32_t blockSize = db.file->BlockSize();
+  std::map<std::uint16_t, std::uint32_t> blocksByTag;
+  std::uint64_t records = 0, recordBytes = 0, dataFree = 0;
+  std::uint32_t freePageSlots = 0;
+  for (std::uint32_t b = 0; b < db.superBlock->blockCount; ++b) {
+    const unsigned char* block = db.file->GetCacheBufferPtr(b * blockSize, false);
+    const std::uint16_t tag = BlockTag(block);
+    ++blocksByTag[tag];
+    if (tag == kPackedDataBlockTag) {
+      PackedBlockWalk walk(block, blockSize);
+      while (walk.Next() == PackedWalkStep::kRecord) {
+        ++records;
+        recordBytes += walk.Length();
+      }
+      dataFree += blockSize - kPackedBlockOverhead - walk.UsedBytes();
+    } else if (tag == kIndexPageBlockTag) {
+      for (std::uint32_t at = kBlockHeaderSize; at + kIndexPageSize <= blockSize; at += kIndexPageSize) {
+        freePageSlots += ReadLittle32(block + at + 6) == 0xFFFFFFFF;
+      }
+    }
+  }
+  std::printf("\nRecord file size breakdown: %u blocks of %u bytes (%.1f MB)\n", db.superBlock->blockCount, blockSize,
+              double(db.superBlock->blockCount) * blockSize / 1e6);
+  for (const auto& [tag, count] : blocksByTag) {
+    std::printf("  blocks tagged 0x%04X: %6u (%.1f MB)\n", tag, count, double(count) * blockSize / 1e6);
+  }
+  const std::uint32_t dataBlocks = blocksByTag[kPackedDataBlockTag];
+  std::printf("  data: %llu records, %.1f packed bytes each; blocks %.1f%% full, %.1f MB free\n",
+              (unsigned long long)records, records ? double(recordBytes) / records : 0.0,
+              dataBlocks ? 100.0 * recordBytes / (double(dataBlocks) * (blockSize - kPackedBlockOverhead)) : 0.0,
+              dataFree / 1e6);
+  std::printf("  index page slots: %u of %u free\n", freePageSlots,
+              blocksByTag[kIndexPageBlockTag] * ((blockSize - kBlockHeaderSize) / kIndexPageSize));
+  CLFile* things = db.Table(test_schema::kThings);
+  for (std::int16_t k = 0; k < things->KeyCount(); ++k) {
+    CKey* key = things->Key(k);
+    KeyShape shape;
+    if (key->KeyHdr()->root != 0) WalkKeyPages(db, key, key->KeyHdr()->root, 1, shape);
+    std::uint32_t pages = 0;
+    std::string levels;
+    for (std::uint32_t n : shape.pagesByLevel) {
+      pages += n;
+      if (!levels.empty()) levels += '/';
+      levels += std::to_string(n);
+    }
+    std::printf("  key %d (%s, entry %d bytes, %d a page): %u pages (%s by level), %.1f%% full, in %zu blocks\n",
+                int(k), PStrToString(key->FieldDef()->name).c_str(), int(key->EntrySize()), int(key->MaxEntries()),
+                pages, levels.c_str(), shape.entryCapacity ? 100.0 * shape.entries / shape.entryCapacity : 0.0,
+                shape.blocks.size());
+  }
+}
+
 void PrintRatios() {
   const char* ours = RecordFileEngine<kUnsynced>::kName;
   const char* peer = SQLiteEngine<kUnsynced>::kName;
@@ -548,6 +636,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (FilledSlot<RecordFileEngine<kUnsynced>>()) PrintSizeBreakdown(FilledSlot<RecordFileEngine<kUnsynced>>()->Database());
   ReleaseFilled<RecordFileEngine<kUnsynced>>();
   ReleaseFilled<RecordFileEngine<kSynced>>();
   ReleaseFilled<SQLiteEngine<kUnsynced>>();

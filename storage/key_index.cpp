@@ -73,6 +73,10 @@ unsigned char* CKey::At(unsigned char* page, int position) const {
   return page + kPageEntriesOffset + (position - 1) * entrySize;
 }
 
+const unsigned char* CKey::At(const unsigned char* page, int position) const {
+  return page + kPageEntriesOffset + (position - 1) * entrySize;
+}
+
 void CKey::Damaged(const char* what, std::uint32_t page) {
   char text[300];
   my_snprintf(text, sizeof text, "index %s.%s, page %u: %s", PStrToString(table->name).c_str(),
@@ -94,9 +98,20 @@ unsigned char* CKey::Fetch(std::uint32_t page) {
   return buffer;
 }
 
+// A page for reading only, where it lies (CPageCache::Peek): valid until the next page is
+// fetched or viewed. A damaged count is reported and held on the cache's copy, as Fetch
+// does, so nothing is written into the block.
+const unsigned char* CKey::View(std::uint32_t page) {
+  const unsigned char* buffer = pageCache->Peek(page);
+  return Count(buffer) > maxEntries ? Fetch(page) : buffer;
+}
+
 std::uint32_t CKey::Alloc() {
   std::uint32_t address = 0;
-  if (!pageStore || pageStore->AllocSlot(&address) != noErr || address == 0) BV_FAIL("page allocation failed");
+  // The key header names this index: the store keeps its pages together.
+  if (!pageStore || pageStore->AllocSlotFor(keyHdr, &address) != noErr || address == 0) {
+    BV_FAIL("page allocation failed");
+  }
   unsigned char* page = nullptr;
   pageCache->Get(address, &page);  // a free slot holds its list link: not a page yet
   std::memset(page, 0, kIndexPageSize);
@@ -151,7 +166,7 @@ int CKey::CompareEntry(const unsigned char* a, const unsigned char* b, Order ord
 
 // The position of the last entry of the page at or below the probe, 0 when the probe is
 // below every entry.
-int CKey::SearchPage(const unsigned char* probe, unsigned char* page, Order order) {
+int CKey::SearchPage(const unsigned char* probe, const unsigned char* page, Order order) {
   const int count = Count(page);
   if (count == 0) return 0;
   int lo = 1;
@@ -180,29 +195,30 @@ int CKey::SearchPage(const unsigned char* probe, unsigned char* page, Order orde
   return found;
 }
 
-std::uint32_t CKey::ChildFor(const unsigned char* probe, unsigned char* page, int* position) {
+std::uint32_t CKey::ChildFor(const unsigned char* probe, const unsigned char* page, int* position) {
   const int e = SearchPage(probe, page, Order::kPlace);
   if (position) *position = e;
   return e ? EntryChild(At(page, e)) : Leftmost(page);
 }
 
 // Walks from the root to the leaf where the probe belongs and leaves the entry at or
-// before it; its record address when it compares equal to the probe, else 0.
+// before it; its record address when it compares equal to the probe, else 0. Changes
+// nothing, so it reads the pages where they lie (View).
 std::uint32_t CKey::Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position) {
   *leaf = 0;
   *position = 0;
   std::uint32_t page = Root();
   for (int level = 1; level < Levels(); ++level) {
-    unsigned char* buffer = Fetch(page);
+    const unsigned char* buffer = View(page);
     const int e = SearchPage(probe, buffer, order);
     page = e ? EntryChild(At(buffer, e)) : Leftmost(buffer);
   }
-  unsigned char* buffer = Fetch(page);
+  const unsigned char* buffer = View(page);
   int e = SearchPage(probe, buffer, order);
   if (e == 0) {
     page = PrevLeaf(buffer);
     if (page == 0) return 0;
-    buffer = Fetch(page);
+    buffer = View(page);
     e = Count(buffer);
     if (e == 0) return 0;
   }
@@ -237,7 +253,7 @@ void CKey::Insert(unsigned char* value, std::uint32_t recordAddress, std::uint32
 
   EntryBuffer up;
   const std::uint32_t oldRoot = Root();
-  if (!XInsert(entry.bytes, oldRoot, 1, up.bytes)) return;
+  if (!XInsert(entry.bytes, oldRoot, 1, true, up.bytes)) return;
   const std::uint32_t root = Alloc();
   unsigned char* page = Fetch(root);
   SetLeftmost(page, oldRoot);
@@ -266,9 +282,9 @@ void CKey::CheckDuplicate(const unsigned char* entry) {
   LogMessage("[ERROR] %s", message);
 }
 
-// Inserts entry under page a (at level `level`); true when a split sends `up` (child and
-// first key of the new page) to the level above.
-bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, unsigned char* up) {
+// Inserts entry under page a (at level `level`; rightmost: the last page of its level);
+// true when a split sends `up` (child and first key of the new page) to the level above.
+bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up) {
   if (a == 0) {
     if (level != 1) {
       Damaged("missing child page", 0);
@@ -280,13 +296,15 @@ bool CKey::XInsert(const unsigned char* entry, std::uint32_t a, int level, unsig
   const unsigned char* item = entry;
   EntryBuffer fromChild;
   if (level < Levels()) {
-    const std::uint32_t child = ChildFor(entry, Fetch(a), nullptr);
-    if (!XInsert(entry, child, level + 1, fromChild.bytes)) return false;
+    unsigned char* page = Fetch(a);
+    int e;
+    const std::uint32_t child = ChildFor(entry, page, &e);
+    if (!XInsert(entry, child, level + 1, rightmost && e == Count(page), fromChild.bytes)) return false;
     item = fromChild.bytes;
   }
   unsigned char* page = Fetch(a);
   if (InsItem(page, item)) return false;
-  Split(a, page, item, level == Levels(), up);
+  Split(a, page, item, level == Levels(), rightmost, up);
   return true;
 }
 
@@ -301,18 +319,31 @@ bool CKey::InsItem(unsigned char* page, const unsigned char* entry) {
   return true;
 }
 
+// How many entries the full page keeps when the new entry splits it. An entry beyond the
+// last one of the last page of its level is the pattern of ascending inserts (new slots,
+// sequence numbers, dates entered in order): the old page stays full and the new one starts
+// with the new entry (a page above the leaves keeps one entry fewer, whose child leads the
+// new page), so the index fills its pages instead of leaving each half empty. Otherwise
+// the page splits in the middle, as random inserts want.
+int CKey::SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost) {
+  const int count = Count(page);
+  if (rightmost && CompareEntry(At(page, count), item, Order::kPlace) < 0) return leaf ? count : count - 1;
+  const int h = maxEntries / 2;
+  return CompareEntry(At(page, h), item, Order::kPlace) <= 0 ? h : h - 1;
+}
+
 // Splits the full page a around the new entry into a and a new page N.
-void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, unsigned char* up) {
+void CKey::Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
+                 unsigned char* up) {
   CPageCache::Pin(page);
   const std::uint32_t n = Alloc();
   unsigned char* newPage = Fetch(n);
-  const int h = maxEntries / 2;
-  const int keep = CompareEntry(At(page, h), item, Order::kPlace) <= 0 ? h : h - 1;
+  const int keep = SplitPoint(page, item, leaf, rightmost);
   const int moved = Count(page) - keep;
   std::memcpy(At(newPage, 1), At(page, keep + 1), moved * entrySize);
   SetCount(newPage, moved);
   SetCount(page, keep);
-  InsItem(CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0 ? newPage : page, item);
+  InsItem(moved == 0 || CompareEntry(At(newPage, 1), item, Order::kPlace) <= 0 ? newPage : page, item);
 
   PutEntry(up, n, At(newPage, 1));
   if (leaf) {

@@ -102,7 +102,9 @@ class CKey : public CObject {
   enum class Order { kPlace, kMatch };
 
   unsigned char* At(unsigned char* page, int position) const;
+  const unsigned char* At(const unsigned char* page, int position) const;
   unsigned char* Fetch(std::uint32_t page);
+  const unsigned char* View(std::uint32_t page);
   void Damaged(const char* what, std::uint32_t page);
   bool TreeUsable();
   std::uint32_t Root() const;
@@ -111,16 +113,18 @@ class CKey : public CObject {
 
   int CompareKeys(const unsigned char* pageKey, const unsigned char* key, Order order);
   int CompareEntry(const unsigned char* a, const unsigned char* b, Order order);
-  int SearchPage(const unsigned char* probe, unsigned char* page, Order order);
-  std::uint32_t ChildFor(const unsigned char* probe, unsigned char* page, int* position);
+  int SearchPage(const unsigned char* probe, const unsigned char* page, Order order);
+  std::uint32_t ChildFor(const unsigned char* probe, const unsigned char* page, int* position);
   std::uint32_t Descend(const unsigned char* probe, Order order, std::uint32_t* leaf, int* position);
   void CopyKeyAndRec(unsigned char* to, const unsigned char* from) const;
   void PutEntry(unsigned char* to, std::uint32_t child, const unsigned char* from) const;
 
   void CheckDuplicate(const unsigned char* entry);
-  bool XInsert(const unsigned char* entry, std::uint32_t a, int level, unsigned char* up);
+  bool XInsert(const unsigned char* entry, std::uint32_t a, int level, bool rightmost, unsigned char* up);
   bool InsItem(unsigned char* page, const unsigned char* entry);
-  void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, unsigned char* up);
+  int SplitPoint(unsigned char* page, const unsigned char* item, bool leaf, bool rightmost);
+  void Split(std::uint32_t a, unsigned char* page, const unsigned char* item, bool leaf, bool rightmost,
+             unsigned char* up);
   bool XDelete(const unsigned char* probe, std::uint32_t a, int level);
   bool RemoveItem(unsigned char* page, int position);
   struct Siblings;

@@ -18,6 +18,7 @@
 #include "storage/block_file_test_util.h"
 #include "storage/file_test_util.h"
 #include "storage/page_cache.h"
+#include "storage/page_store.h"
 #include "storage/slot_manager.h"
 
 namespace {
@@ -73,7 +74,7 @@ class KeyIndexTest : public testing::Test {
     ASSERT_EQ(doc.Open(), noErr);
     cache = new CPageCache;
     cache->IPageCache(pages, doc.file);
-    store = new CStorMan;
+    store = new CPageStore;
     store->Init(kIndexPageSize, 0, doc.superBlock, doc.file,
                 BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 0, 0});
     store->freeFlagOffset = 6;
@@ -305,7 +306,10 @@ TEST_F(KeyIndexTest, DeletingWhatIsNotThereSetsNeedsReindexAndChangesNothing) {
 // its sibling while the sibling has more than 41, else the two merge.
 TEST_F(KeyIndexTest, UnderflowBorrowsHalfTheSurplusThenMergesAndTheTreeLosesALevel) {
   CKey* key = MakeKey(kThings, kThingNumber);
-  for (std::int32_t i = 1; i <= 84; ++i) Insert(key, Long(i), std::uint32_t(i));
+  // 1 comes last, so the full leaf splits in the middle (41 and 43 entries); ascending
+  // inserts would split it at its end.
+  for (std::int32_t i = 2; i <= 84; ++i) Insert(key, Long(i), std::uint32_t(i));
+  Insert(key, Long(1), 1);
   CKeyHdr* header = key->KeyHdr();
   ASSERT_EQ(header->levels, 2);
   const Bytes root = Page(header->root);
@@ -337,6 +341,52 @@ TEST_F(KeyIndexTest, UnderflowBorrowsHalfTheSurplusThenMergesAndTheTreeLosesALev
   for (std::uint32_t i = 4; i <= 84; ++i) expected.push_back(i);
   EXPECT_EQ(Records(key), expected);
   EXPECT_FALSE(NeedsReindex);
+}
+
+// Ascending inserts split the last page of each level at its end, so every page but the
+// last of its level is full; the tree still walks both ways, finds every entry and gives
+// every page back when emptied in random order.
+TEST_F(KeyIndexTest, AscendingInsertsFillEveryPageButTheLastOfItsLevel) {
+  CKey* key = MakeKey(kThings, kThingNumber);
+  constexpr std::int32_t kCount = 83 * 83 + 100;  // three levels
+  for (std::int32_t i = 1; i <= kCount; ++i) Insert(key, Long(i), std::uint32_t(i));
+  CKeyHdr* header = key->KeyHdr();
+  ASSERT_EQ(header->levels, 3);
+  std::vector<std::uint32_t> level{header->root};
+  for (int depth = 1; depth <= header->levels; ++depth) {
+    std::vector<std::uint32_t> below;
+    for (std::size_t p = 0; p < level.size(); ++p) {
+      const Bytes page = Page(level[p]);
+      const bool leaf = depth == header->levels;
+      const bool last = p + 1 == level.size();
+      // Full: 83 entries in a leaf, 82 above the leaves (one went up at each split).
+      if (!last) {
+        EXPECT_EQ(page[0], leaf ? 83 : 82) << "level " << depth << " page " << p;
+      }
+      if (leaf) continue;
+      below.push_back(ReadLittle32(&page[2]));
+      for (int e = 0; e < page[0]; ++e) below.push_back(ReadLittle32(&page[14 + e * 12]));
+    }
+    if (depth < header->levels) level = below;
+  }
+  EXPECT_EQ(level.size(), std::size_t((kCount + 82) / 83));
+
+  std::vector<std::uint32_t> expected;
+  for (std::int32_t i = 1; i <= kCount; ++i) expected.push_back(std::uint32_t(i));
+  EXPECT_EQ(Records(key), expected);
+  std::vector<Visited> backwards = Walk(key, false);
+  ASSERT_EQ(backwards.size(), expected.size());
+  for (std::int32_t probe : {1, 83, 84, 4000, kCount}) {
+    std::uint32_t record = 0;
+    key->Lookup(Long(probe).data(), &record);
+    EXPECT_EQ(record, std::uint32_t(probe));
+  }
+
+  std::shuffle(expected.begin(), expected.end(), std::mt19937(5));
+  for (std::uint32_t i : expected) key->Delete(Long(std::int32_t(i)).data(), i);
+  EXPECT_FALSE(NeedsReindex);
+  EXPECT_EQ(header->root, 0u);
+  EXPECT_EQ(FreePageSlots(), IndexPageSlots());
 }
 
 // A primary key refuses a value already present wherever the new entry lands: in a leaf

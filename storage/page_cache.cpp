@@ -229,6 +229,22 @@ bool CPageCache::ReadPage(std::uint32_t address, unsigned char* buffer) {
   return false;
 }
 
+// The entry holding address, null when the page is not resident.
+PageEntry* CPageCache::Resident(std::uint32_t address) {
+  PageEntry* entry;
+  if (!Lookup(address, &entry)) BV_FAIL("bad pagecache hashtable : 'can not happen'");
+  return entry;
+}
+
+// Makes entry the most recent and remembers it as the last page.
+unsigned char* CPageCache::Touch(PageEntry* entry) {
+  Unlink(&entry->lru);
+  LinkAtEnd(&lruHead, &entry->lru);
+  lastAddress = entry->address;
+  lastEntry = entry;
+  return entry->buffer;
+}
+
 OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
   if (address == lastAddress && lastEntry) {
     *buffer = lastEntry->buffer;
@@ -244,8 +260,7 @@ OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
     *buffer = TheVoidPage().buffer;
     return noErr;
   }
-  PageEntry* entry;
-  if (!Lookup(address, &entry)) BV_FAIL("bad pagecache hashtable : 'can not happen'");
+  PageEntry* entry = Resident(address);
   if (!entry) {
     entry = TakeLeastRecent();
     if (!entry) BV_FAIL("no avail");
@@ -260,12 +275,20 @@ OSErr CPageCache::Get(std::uint32_t address, unsigned char** buffer) {
     }
     entry->address = address;
   }
-  Unlink(&entry->lru);
-  LinkAtEnd(&lruHead, &entry->lru);
-  lastAddress = address;
-  lastEntry = entry;
-  *buffer = entry->buffer;
+  *buffer = Touch(entry);
   return noErr;
+}
+
+const unsigned char* CPageCache::Peek(std::uint32_t address) {
+  if (address == lastAddress && lastEntry) return lastEntry->buffer;
+  if (blockFile->HasCache() && IsValidPageAddress(address)) {
+    if (PageEntry* entry = Resident(address)) return Touch(entry);
+    const unsigned char* block = blockFile->LoadBlockCached(address, false);
+    if (BlockTag(block) == kIndexPageBlockTag) return block + address % blockFile->BlockSize();
+  }
+  unsigned char* buffer = nullptr;  // without a block cache, or to be reported
+  Get(address, &buffer);
+  return buffer;
 }
 
 OSErr CPageCache::Flush() {

@@ -1,7 +1,9 @@
 // The index page cache: a fixed number of 1020-byte index pages held in memory by their
 // byte address, between the key indexes (key_index.h) and the block cache of the block
 // file. A miss copies the page out of its index page block; a changed page goes back into
-// its block (marking the block dirty) when its entry is reused or at a flush.
+// its block (marking the block dirty) when its entry is reused or at a flush. A walk that
+// only reads (a lookup's descent) may read a page that is not resident where it lies in its
+// block instead (Peek), without a copy and without evicting another page.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,12 @@ class CPageCache : public CObject {
   // entry is reused). An address that does not name a page slot of an index page block
   // inside the file is reported as file system corruption. Returns 0.
   OSErr Get(std::uint32_t address, unsigned char** buffer);
+  // The page at address for reading only, without taking an entry for it: the cache's copy
+  // when the page is resident (a changed page is only there), else the page where it lies
+  // in its block's cache line, not copied. Valid until the next call into this cache or the
+  // block cache; nothing may be written through it. Addresses are checked as Get checks
+  // them (and a bad one reported as Get reports it).
+  const unsigned char* Peek(std::uint32_t address);
   // Copies every dirty page back into its block; pages stay resident. Returns 0.
   OSErr Flush();
   // Forgets the page at address without writing it (its slot was freed).
@@ -79,6 +87,8 @@ class CPageCache : public CObject {
   bool Allocate(std::int32_t n);
   void Release();
   bool Lookup(std::uint32_t address, PageEntry** found);
+  PageEntry* Resident(std::uint32_t address);
+  unsigned char* Touch(PageEntry* entry);
   PageEntry* TakeLeastRecent();
   void WriteBack(PageEntry* entry);
   bool ReadPage(std::uint32_t address, unsigned char* buffer);

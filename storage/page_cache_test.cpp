@@ -137,6 +137,30 @@ TEST_F(PageCacheTest, ReusesTheLeastRecentUnpinnedEntryAndWritesItBackFirst) {
   EXPECT_EQ(StoredByte(pages[0] + 5), 0x55);
 }
 
+// Peek reads a page that is not resident where it lies, taking no entry; a resident page
+// (changed or not) is read from the cache's copy; bad addresses are reported as by Get.
+TEST_F(PageCacheTest, PeekReadsAMissWhereItLiesAndTakesNoEntry) {
+  cache->IPageCache(4, doc.file);
+  std::vector<std::uint32_t> pages = FilledPages(5);
+  std::vector<unsigned char*> held;
+  for (int i = 0; i < 4; ++i) held.push_back(Get(pages[i]));
+  held[1][7] = 0x77;  // changed in the cache, not yet in the block
+  CPageCache::MarkDirty(held[1]);
+
+  const unsigned char* missed = cache->Peek(pages[4]);
+  EXPECT_EQ(missed[0], 5);
+  EXPECT_TRUE(missed < held[0] || missed >= held[0] + 4 * kPageBufferSize) << "read into a cache entry";
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(CPageCache::EntryOf(held[i])->address, pages[i]) << "entry " << i;
+
+  EXPECT_EQ(cache->Peek(pages[1]), held[1]);
+  EXPECT_EQ(cache->Peek(pages[1])[7], 0x77);
+  // The peeked page 1 became the most recent: page 0 is the next one reused.
+  EXPECT_EQ(Get(pages[4]), held[0]);
+
+  DebugMode = 0;
+  EXPECT_THROW(cache->Peek(pages[0] + 8), FatalExit);
+}
+
 TEST_F(PageCacheTest, WithEveryEntryPinnedAMissStops) {
   cache->IPageCache(4, doc.file);
   std::vector<std::uint32_t> pages = FilledPages(5);

@@ -16,6 +16,7 @@
 #include "storage/field_codec.h"
 #include "storage/key_index.h"
 #include "storage/packed_record.h"
+#include "storage/page_store.h"
 #include "storage/record_file_journal.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
@@ -102,7 +103,7 @@ OSErr CLFile::Init(const TableDescriptor* tableDescriptor, std::int16_t number, 
     recordLength = static_cast<std::int16_t>(recordLength + field.length);
     if (!field.IsIndexed()) continue;
     if (*pageStore == nullptr) {
-      CStorMan* store = new CStorMan;
+      CStorMan* store = new CPageStore;
       BlockHeader kind;
       kind.tag = kIndexPageBlockTag;
       kind.value2 = kIndexPageBlockMarker;

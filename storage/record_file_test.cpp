@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +142,72 @@ TEST_F(RecordFileTest, RecordsSurviveReopenThroughTheCopyAndAreFoundByTheirKeys)
   Things()->Key(kNumberKey)->Lookup(value, &found);
   EXPECT_EQ(found, c);
   EXPECT_EQ(db->superBlock->GetFileHdr(kThings)->recordCount, 3u);
+}
+
+// The page store keeps each index's pages together and an ascending index's last page
+// splits at its end; the format is the same. A document whose pages were taken in turn from
+// the head of the free list (as before) reads the same under the page store and takes
+// changes there, and a document written now reads the same, and takes changes, with pages
+// taken in turn.
+TEST_F(RecordFileTest, DocumentsOfEitherPagePlacementReadAndChangeUnderTheOther) {
+  auto plainStore = [](TestDatabase& database) -> CStorMan* {
+    auto* store = new CStorMan;
+    store->Init(kIndexPageSize, 0, database.superBlock, database.file,
+                BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 0, 0});
+    store->freeFlagOffset = 6;
+    return store;
+  };
+  for (const bool writtenPlain : {true, false}) {
+    SCOPED_TRACE(writtenPlain ? "written with pages in turn" : "written by the page store");
+    Make(true);
+    std::map<std::int32_t, Thing> model;
+    std::map<std::int32_t, std::uint32_t> addresses;
+    std::vector<std::int32_t> numbers(3000);
+    for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = std::int32_t(i);
+    std::shuffle(numbers.begin(), numbers.end(), std::mt19937(9));
+    auto add = [&](std::int32_t number) {
+      const Thing thing{number, "Name " + std::to_string(number % 700), MakeDate(1 + number % 28, 1, 2020),
+                        std::int64_t(number) * 3, 0, "note " + std::to_string(number)};
+      addresses[number] = Add(thing);
+      model[number] = thing;
+    };
+    auto check = [&](const char* when) {
+      std::vector<std::int32_t> expected;
+      for (const auto& [number, thing] : model) expected.push_back(number);
+      EXPECT_EQ(NumbersInKeyOrder(), expected) << when;
+      EXPECT_EQ(WalkKey(Things()->Key(kNumberKey), false).size(), model.size()) << when;
+      for (const auto& [number, thing] : model) {
+        std::uint32_t found = 0;
+        unsigned char value[4];
+        WriteLittle32(value, std::uint32_t(number));
+        Things()->Key(kNumberKey)->Lookup(value, &found);
+        ASSERT_EQ(found, addresses[number]) << when << ": number " << number;
+        ASSERT_EQ(Read(found), thing) << when;
+      }
+      EXPECT_EQ(WalkKey(Things()->Key(kNameKey)).size(), model.size()) << when;
+      EXPECT_FALSE(NeedsReindex) << when;
+    };
+    auto reopen = [&](bool plain) {
+      db->Close();
+      db->makePageStore = plain ? std::function<CStorMan*(TestDatabase&)>(plainStore) : nullptr;
+      ASSERT_EQ(db->OpenThroughCopy(), noErr);
+    };
+
+    db->makePageStore = writtenPlain ? std::function<CStorMan*(TestDatabase&)>(plainStore) : nullptr;
+    ASSERT_EQ(db->Create(), noErr);
+    for (std::size_t i = 0; i < 2000; ++i) add(numbers[i]);
+    reopen(!writtenPlain);
+    check("read under the other placement");
+    for (std::size_t i = 0; i < 2000; i += 3) {
+      Things()->SetCurrentSlot(addresses[numbers[i]]);
+      ASSERT_EQ(Things()->Delete(), 0);
+      model.erase(numbers[i]);
+    }
+    for (std::size_t i = 2000; i < numbers.size(); ++i) add(numbers[i]);
+    check("changed under the other placement");
+    reopen(writtenPlain);
+    check("read again as written");
+  }
 }
 
 TEST_F(RecordFileTest, SequenceNumbersAreNeverReusedAndAnExplicitOneRaisesTheLast) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,11 @@ class TestDatabase {
 
   CLFile* Table(std::int16_t number) { return tables.at(number); }
 
+  // When set, makes the page store the tables share at each set-up (in place of the one
+  // the first indexed table makes): a test can so write or read a document with the pages
+  // placed another way.
+  std::function<CStorMan*(TestDatabase&)> makePageStore;
+
   std::string path;
   std::string workingPath;
   CBlockFile* file = nullptr;
@@ -136,6 +142,7 @@ class TestDatabase {
   OSErr SetUpTables() {
     pageCache = new CPageCache;
     OSErr error = pageCache->IPageCache(std::int32_t(mLines / 4 < 4 ? 4 : mLines / 4), file);
+    if (makePageStore) pageStore = makePageStore(*this);
     for (std::int16_t t = 0; error == noErr && t < mSchema->tableCount; ++t) {
       auto* table = new CLFile;
       tables.push_back(table);

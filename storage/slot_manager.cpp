@@ -24,19 +24,10 @@ constexpr std::uint32_t kFreeMapSlack = 20;
 constexpr std::uint32_t kInUseMark = 0xFFFFFFFF;
 constexpr std::uint32_t kSlotValueBit = 0x80000000;
 
-// newBlockMode on for the length of a slot allocation.
-class StNewBlockMode {
- public:
-  explicit StNewBlockMode(CBlockFile* file) : mFile(file) { mFile->newBlockMode = true; }
-  ~StNewBlockMode() { mFile->newBlockMode = false; }
-  StNewBlockMode(const StNewBlockMode&) = delete;
-  StNewBlockMode& operator=(const StNewBlockMode&) = delete;
-
- private:
-  CBlockFile* mFile;
-};
-
 }  // namespace
+
+StNewBlockMode::StNewBlockMode(CBlockFile* file) : mFile(file) { mFile->newBlockMode = true; }
+StNewBlockMode::~StNewBlockMode() { mFile->newBlockMode = false; }
 
 // ---- CSlotMap ----
 
@@ -188,6 +179,8 @@ OSErr CStorMan::AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber) {
   header->freeSlotHead = ReadWord(a + linkOffset);
   return noErr;
 }
+
+OSErr CStorMan::AllocSlotFor(const void*, std::uint32_t* address) { return AllocSlot(address); }
 
 OSErr CStorMan::FreeSlot(std::uint32_t address) {
   WriteWord(address + linkOffset, header->freeSlotHead);

@@ -52,6 +52,18 @@ class CSlotMap : public CObject {
   std::vector<std::unique_ptr<Page>> pages;
 };
 
+// newBlockMode on for the length of a slot allocation.
+class StNewBlockMode {
+ public:
+  explicit StNewBlockMode(CBlockFile* file);
+  ~StNewBlockMode();
+  StNewBlockMode(const StNewBlockMode&) = delete;
+  StNewBlockMode& operator=(const StNewBlockMode&) = delete;
+
+ private:
+  CBlockFile* mFile;
+};
+
 // Manages the fixed-size slots of one store (a table of an older document, tag 0xABC1, or
 // the index pages of the file, tag 0xABC2). Holds no lock: used by the thread that owns the
 // open document. The block file and the header are not owned.
@@ -65,6 +77,9 @@ class CStorMan : public CObject {
   // Takes the head of the free list, adding and threading a new block when it is empty.
   // Gives the slot's byte address and, when asked, its slot number. Returns 0.
   virtual OSErr AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber = nullptr);
+  // A free slot for the use of owner (an index: its pages); the manager may keep an
+  // owner's slots together (CPageStore). Here the head of the free list, as AllocSlot.
+  virtual OSErr AllocSlotFor(const void* owner, std::uint32_t* address);
   // Pushes the slot at byte address onto the free list. Returns 0.
   virtual OSErr FreeSlot(std::uint32_t address);
   // Byte address of slot index i of block n.

@@ -1,0 +1,55 @@
+// CPageStore: the slot manager of the 1020-byte index page slots (0xABC2 blocks) that every
+// key index of a document shares. It keeps the file's free list as CStorMan does (one list
+// of every free slot, linked through the slots, head in the superblock) but chooses which
+// free slot a new page takes, so that the pages of one index lie together.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+
+#include "storage/slot_manager.h"
+
+// Each index (the owner named by AllocSlotFor) draws its new pages from a block of its own,
+// its home block, while that block has free slots; then from a free slot in a block that is
+// no index's home (counted, so that none is sought when there is none); else from a new
+// block put in front of the free list. A walk of one
+// index so keeps few blocks in the block cache, where pages taken in turn by every index
+// spread each index over most of the index blocks. An index holds at most one home block,
+// so no more than a block's slots less one per index wait free for their owner.
+//
+// Taking a slot from inside the list needs its predecessor: the store keeps a copy of the
+// list's links in memory, made from the file's list when first needed and again whenever the
+// list's head is not the one the copy ends in (the reindex empties the list behind the
+// store's back). A list that cannot be walked (a loop, an address that names no slot) is
+// served from its head, as CStorMan serves it. Single-threaded, as the file system.
+class CPageStore : public CStorMan {
+ public:
+  CObject* Clone() override;
+
+  OSErr AllocSlot(std::uint32_t* address, std::uint32_t* slotNumber = nullptr) override;
+  OSErr FreeSlot(std::uint32_t address) override;
+  OSErr AllocSlotFor(const void* owner, std::uint32_t* address) override;
+
+ private:
+  struct FreeLinks {
+    std::uint32_t prev = 0;  // 0: the head
+    std::uint32_t next = 0;  // 0: the last
+  };
+
+  bool MirrorList();
+  bool IsSlotAddress(std::uint32_t address, std::uint32_t blocks) const;
+  bool IsHome(std::uint32_t slot) const;
+  std::uint32_t FreeSlotsIn(std::uint32_t block, std::uint32_t* lowest) const;
+  std::uint32_t FreeSlotOutsideHomes() const;
+  std::uint32_t AddBlockInFront();
+  void Take(std::uint32_t address);
+  void SetHome(const void* owner, std::uint32_t block);
+
+  bool mMirrored = false;
+  std::uint32_t mMirroredHead = 0;    // the head the copy of the list ends in
+  std::uint32_t mUnwalkableHead = 0;  // a head whose list could not be walked (0: none)
+  std::unordered_map<std::uint32_t, FreeLinks> mFree;     // by slot address
+  std::unordered_map<const void*, std::uint32_t> mHomes;  // owner: block number
+  std::unordered_map<std::uint32_t, const void*> mOwners; // block number: owner
+  std::uint32_t mFreeOutsideHomes = 0;  // free slots of the list in no owner's home
+};

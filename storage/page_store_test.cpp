@@ -1,0 +1,164 @@
+// Tests of the page store over a real block file: each owner's pages kept in blocks of its
+// own, and the file's free list always the exact list of free slots, also when the list
+// changes behind the store (a reindex), across a reopen, and when it is damaged.
+#include "storage/page_store.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <vector>
+
+#include "storage/block_file.h"
+#include "storage/block_file_test_util.h"
+#include "storage/page_cache.h"
+#include "storage/superblock.h"
+#include "storage/test_schema.h"
+
+namespace {
+
+constexpr std::uint32_t B = kFixedBlockSize;  // 4 page slots a block
+constexpr std::uint32_t kSlotsPerBlock = 4;
+
+class PageStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Open(); }
+  void TearDown() override {
+    if (store) store->Dispose();
+  }
+
+  void Open() {
+    ASSERT_EQ(doc.Open(), noErr);
+    store = new CPageStore;
+    store->Init(kIndexPageSize, 0, doc.superBlock, doc.file,
+                BlockHeader{kIndexPageBlockTag, kIndexPageBlockMarker, 0, 0});
+    store->freeFlagOffset = 6;
+  }
+  void Reopen() {
+    store->Dispose();
+    store = nullptr;
+    doc.Close();
+    Open();
+  }
+
+  std::uint32_t Alloc(const void* owner) {
+    std::uint32_t address = 0;
+    EXPECT_EQ(store->AllocSlotFor(owner, &address), noErr);
+    return address;
+  }
+  // The file's free list as a set; a slot met twice or a list longer than the file fails.
+  std::set<std::uint32_t> FileFreeList() {
+    std::set<std::uint32_t> free;
+    for (std::uint32_t at = doc.superBlock->freeSlotHead; at != 0;) {
+      EXPECT_TRUE(free.insert(at).second) << "slot " << at << " twice on the list";
+      if (free.size() > 100000) break;
+      unsigned char bytes[4];
+      EXPECT_EQ(doc.file->ReadBytes(at, bytes, 4), noErr);
+      EXPECT_EQ(ReadLittle32Marker(at), 0xFFFFFFFFu) << "slot " << at << " on the list without the free mark";
+      at = ReadLittle32(bytes);
+    }
+    return free;
+  }
+  std::uint32_t ReadLittle32Marker(std::uint32_t slot) {
+    unsigned char bytes[4];
+    EXPECT_EQ(doc.file->ReadBytes(slot + 6, bytes, 4), noErr);
+    return ReadLittle32(bytes);
+  }
+  // Every page slot of the file's index page blocks.
+  std::set<std::uint32_t> AllSlots() {
+    std::set<std::uint32_t> slots;
+    for (std::uint32_t block = 0; block < doc.superBlock->blockCount; ++block) {
+      unsigned char tag[2];
+      EXPECT_EQ(doc.file->ReadBytes(block * B, tag, 2), noErr);
+      if (ReadLittle16(tag) != kIndexPageBlockTag) continue;
+      for (std::uint32_t k = 0; k < kSlotsPerBlock; ++k) slots.insert(block * B + 12 + k * kIndexPageSize);
+    }
+    return slots;
+  }
+  // A slot in use is marked so (as a page written there would be).
+  void Use(std::uint32_t slot) {
+    unsigned char zero[4] = {};
+    ASSERT_EQ(doc.file->WriteBytes(slot + 6, zero, 4), noErr);
+  }
+
+  test_schema::StTestSchema schema;
+  TestDocument doc{B};
+  CPageStore* store = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PageStoreTest, OwnersTakingPagesInTurnEachFillBlocksOfTheirOwn) {
+  const int owners[3] = {};
+  std::map<const void*, std::set<std::uint32_t>> blocksOf;
+  for (int round = 0; round < 10; ++round) {
+    for (const int& owner : owners) {
+      const std::uint32_t slot = Alloc(&owner);
+      Use(slot);
+      blocksOf[&owner].insert(slot / B);
+    }
+  }
+  std::set<std::uint32_t> seen;
+  for (const auto& [owner, blocks] : blocksOf) {
+    EXPECT_EQ(blocks.size(), 3u) << "10 pages in blocks of 4";
+    for (std::uint32_t block : blocks) EXPECT_TRUE(seen.insert(block).second) << "block " << block << " shared";
+  }
+  // The slots still free are the ones on the file's list: two in each owner's last block.
+  std::set<std::uint32_t> free = FileFreeList();
+  EXPECT_EQ(free.size(), 6u);
+}
+
+// Random takes and frees by several owners, with a reopen (the store learns the list from
+// the file) and a reindex-like reset (the list emptied behind the store, every slot freed):
+// the file's list is always exactly the slots not in use.
+TEST_F(PageStoreTest, TheFileListIsAlwaysExactlyTheFreeSlots) {
+  std::mt19937 random(3);
+  const int owners[4] = {};
+  std::set<std::uint32_t> used;
+  auto check = [&](const char* when) {
+    std::set<std::uint32_t> expected;
+    for (std::uint32_t slot : AllSlots()) {
+      if (!used.count(slot)) expected.insert(slot);
+    }
+    EXPECT_EQ(FileFreeList(), expected) << when;
+  };
+  for (int op = 0; op < 3000 && !HasFailure(); ++op) {
+    const unsigned choice = random() % 100;
+    if (choice < 60 || used.empty()) {
+      const std::uint32_t slot = Alloc(&owners[random() % 4]);
+      ASSERT_TRUE(used.insert(slot).second) << "slot " << slot << " handed out twice";
+      Use(slot);
+    } else if (choice < 98) {
+      auto it = used.begin();
+      std::advance(it, random() % used.size());
+      ASSERT_EQ(store->FreeSlot(*it), noErr);
+      used.erase(it);
+    } else if (choice < 99) {
+      Reopen();
+      check("after a reopen");
+    } else {
+      doc.superBlock->freeSlotHead = 0;
+      for (std::uint32_t slot : AllSlots()) store->FreeSlot(slot);
+      used.clear();
+      check("after the reset");
+    }
+  }
+  check("at the end");
+}
+
+// A looping list is served from its head, as the plain slot manager serves it.
+TEST_F(PageStoreTest, AListThatCannotBeWalkedIsServedFromItsHead) {
+  const int owner = 0;
+  std::vector<std::uint32_t> slots;
+  for (int i = 0; i < 4; ++i) slots.push_back(Alloc(&owner));
+  for (std::uint32_t slot : slots) store->FreeSlot(slot);
+  Reopen();
+  // slots[3] -> slots[2] -> ... -> slots[0]; make slots[0] lead back to slots[3].
+  unsigned char link[4];
+  WriteLittle32(link, slots[3]);
+  ASSERT_EQ(doc.file->WriteBytes(slots[0], link, 4), noErr);
+  EXPECT_EQ(Alloc(&owner), slots[3]);
+  EXPECT_EQ(Alloc(&owner), slots[2]);
+}
