@@ -162,14 +162,6 @@ bool CopyOf(const std::string& path) {
   return copied;
 }
 
-// Processor seconds (user and system) of this process, or of its finished children.
-double ProcessorSeconds(int who) {
-  rusage usage {};
-  getrusage(who, &usage);
-  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 bool OpenInProcess(const std::string& path) {
   if (!OpenDocument(path.c_str(), CommandLineOpen()).opened) return false;
   const bool complete = NameCount() == kRecords;
@@ -182,19 +174,12 @@ void BM_OpenInProcess(benchmark::State& state) {
   Timings& timings = Measures()["open in one process"];
   timings.peer = "cp";
   timings.target = 1.2;
-  // Processor time beside the wall clock, which the machine's load moves: cp's own (its
-  // process's) and the open's.
-  std::vector<double> oursCpu, theirsCpu;
   for (auto _ : state) {
-    const double children = ProcessorSeconds(RUSAGE_CHILDREN);
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
-    theirsCpu.push_back(ProcessorSeconds(RUSAGE_CHILDREN) - children);
-    const double own = ProcessorSeconds(RUSAGE_SELF);
     if (!Timed(timings.ours, [&] { return OpenInProcess(path); })) return Wrong(state, "the open failed");
-    oursCpu.push_back(ProcessorSeconds(RUSAGE_SELF) - own);
   }
-  state.counters["cpu_ms"] = Median(oursCpu) * 1e3;
-  state.counters["cp_cpu_ms"] = Median(theirsCpu) * 1e3;
+  state.counters["cpu_ms"] = Median(timings.ours, &Cost::processor) * 1e3;
+  state.counters["cp_cpu_ms"] = Median(timings.theirs, &Cost::processor) * 1e3;
 }
 
 // The program opens the document (readOnly: -o) and quits.
