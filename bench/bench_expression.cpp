@@ -1,6 +1,6 @@
 // Expression evaluation against Lua 5.4: a few typical expressions (arithmetic, text
 // concatenation, a comparison chain with and/or, a date sum) are parsed once into an
-// operand tree, compiled once (ExpressionCode) and evaluated a million times, releasing
+// operand tree, compiled once (CExpressionCode) and evaluated a million times, releasing
 // the evaluation's slots each time; the tree walk (CParser::EvaluateNode) runs the same
 // trees for comparison. Lua loads the same expressions once (luaL_loadstring) and runs
 // each with lua_pcall. Evaluations per second are printed for both after the runs,
@@ -82,7 +82,7 @@ void RunExpression(benchmark::State& state, bool walk) {
   parser.mBuildTree = false;
   parser.mOperandFloor = parser.mOperandCount;  // the tree stays; each evaluation is released
   {
-    const ExpressionCode code(&root);  // held beside the tree, dropped before it
+    const CExpressionCode code(&root);  // held beside the tree, dropped before it
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < kEvaluations; ++i) {

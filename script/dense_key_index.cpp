@@ -12,7 +12,7 @@ constexpr int kLeadingZeros = 4;
 
 }  // namespace
 
-std::int32_t DenseKeyIndex::KeyOfName(ConstStr255Param name) {
+std::int32_t CDenseKeyIndex::KeyOfName(ConstStr255Param name) {
   if (name[0] != kKeyDigits) return -1;
   for (int i = 1; i <= kLeadingZeros; ++i)
     if (name[i] != '0') return -1;
@@ -25,12 +25,12 @@ std::int32_t DenseKeyIndex::KeyOfName(ConstStr255Param name) {
   return key <= INT32_MAX ? std::int32_t(key) : -1;
 }
 
-void DenseKeyIndex::Rebuild(CObject* const* identifiers, std::int32_t count, std::int32_t size) {
+void CDenseKeyIndex::Rebuild(CObject* const* identifiers, std::int32_t count, std::int32_t size) {
   Resize(size, false);
   for (std::int32_t i = 0; i < count; ++i) Placed(static_cast<CIdentifier*>(identifiers[i]), nullptr);
 }
 
-void DenseKeyIndex::Resize(std::int32_t size, bool keep) {
+void CDenseKeyIndex::Resize(std::int32_t size, bool keep) {
   auto* slots = new CIdentifier*[std::size_t(size)];
   const std::int32_t kept = keep ? std::min(size, mSize) : 0;
   std::copy(mSlots, mSlots + kept, slots);
@@ -40,7 +40,7 @@ void DenseKeyIndex::Resize(std::int32_t size, bool keep) {
   mSize = size;
 }
 
-void DenseKeyIndex::Placed(CIdentifier* added, CIdentifier* removed) {
+void CDenseKeyIndex::Placed(CIdentifier* added, CIdentifier* removed) {
   if (removed) {
     const std::int32_t key = KeyOfName(removed->mName);
     if (Covers(key) && mSlots[key] == removed) mSlots[key] = nullptr;

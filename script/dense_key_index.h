@@ -13,12 +13,12 @@
 class CIdentifier;
 class CObject;
 
-class DenseKeyIndex {
+class CDenseKeyIndex {
  public:
-  DenseKeyIndex() = default;
-  ~DenseKeyIndex() { delete[] mSlots; }
-  DenseKeyIndex(const DenseKeyIndex&) = delete;
-  DenseKeyIndex& operator=(const DenseKeyIndex&) = delete;
+  CDenseKeyIndex() = default;
+  ~CDenseKeyIndex() { delete[] mSlots; }
+  CDenseKeyIndex(const CDenseKeyIndex&) = delete;
+  CDenseKeyIndex& operator=(const CDenseKeyIndex&) = delete;
 
   // The number a name is the key text of: 14 decimal digits naming 0 to 2147483647;
   // -1 for any other name (negative numbers, dates, texts).

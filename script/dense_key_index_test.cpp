@@ -24,7 +24,7 @@ using value_test::Number;
 using value_test::OfKind;
 using value_test::Text;
 
-TEST(DenseKeyIndex, KeyOfNameReadsOnlyNumberKeyTexts) {
+TEST(CDenseKeyIndex, KeyOfNameReadsOnlyNumberKeyTexts) {
   struct Case {
     std::string name;
     std::int32_t key;
@@ -35,7 +35,7 @@ TEST(DenseKeyIndex, KeyOfNameReadsOnlyNumberKeyTexts) {
       {"-0000000000005", -1},       {"0000000000007", -1},  {"000000000000007", -1},
       {"0000000000000x", -1},       {"", -1},               {"7", -1},
   };
-  for (const Case& c : cases) EXPECT_EQ(DenseKeyIndex::KeyOfName(P(c.name)), c.key) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(CDenseKeyIndex::KeyOfName(P(c.name)), c.key) << c.name;
 }
 
 // How a step reaches an element: through the array's holder and FindKey, or by searching
@@ -171,7 +171,7 @@ const Step kSteps[] = {
      }},
 };
 
-TEST(DenseKeyIndex, ElementsGiveTheSameArrayAsTheKeyTextSearch) {
+TEST(CDenseKeyIndex, ElementsGiveTheSameArrayAsTheKeyTextSearch) {
   CVariable* dense = NewArrayHolder();
   CVariable* sparse = NewArrayHolder();
   for (const Step& step : kSteps) {
@@ -184,7 +184,7 @@ TEST(DenseKeyIndex, ElementsGiveTheSameArrayAsTheKeyTextSearch) {
   sparse->Dispose();
 }
 
-TEST(DenseKeyIndex, ElementPointersStayTheSameAndCopiesIndexTheirOwn) {
+TEST(CDenseKeyIndex, ElementPointersStayTheSameAndCopiesIndexTheirOwn) {
   CVariable* holder = NewArrayHolder();
   std::vector<CVariable*> made;
   for (int i = 0; i < 200; ++i) {
@@ -214,7 +214,7 @@ TEST(DenseKeyIndex, ElementPointersStayTheSameAndCopiesIndexTheirOwn) {
   holder->Dispose();
 }
 
-TEST(DenseKeyIndex, ElementsOfAParentChainAreFoundAfterTheArrayMisses) {
+TEST(CDenseKeyIndex, ElementsOfAParentChainAreFoundAfterTheArrayMisses) {
   CVariable* holder = NewArrayHolder();
   auto* outer = new CNameTable(nullptr, "outer");
   outer->Insert(NewIdentifier(P("00000000000003"), kValueNumber, 33.0));

@@ -116,7 +116,7 @@ inline void ApplyOperator(CParser* parser, std::int32_t op, ScriptValue& left, S
 
 }  // namespace
 
-enum class ExpressionCode::Op : std::uint8_t {
+enum class CExpressionCode::Op : std::uint8_t {
   kEnd,
   kLiteral,       // a number or date the step holds
   kCopy,          // a copy of the leaf (texts, handles, tables, arrays, errors)
@@ -138,7 +138,7 @@ enum class ExpressionCode::Op : std::uint8_t {
   kElement,       // its element for the index in target
 };
 
-struct ExpressionCode::Step {
+struct CExpressionCode::Step {
   Op op = Op::kEnd;
   std::uint8_t target = 0;
   std::uint8_t other = 0;
@@ -151,7 +151,7 @@ struct ExpressionCode::Step {
   ScriptValue literal;
 };
 
-ExpressionCode::ExpressionCode(const ScriptValue* root) : mRoot(root) {
+CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
   mDepth = TreeDepth(root, 1);
   // Leaves met out of the walk's order (kOperatorLiteral) would change where a call sees
   // the slots stand: a tree with calls or walked subtrees counts each slot in turn.
@@ -170,9 +170,9 @@ ExpressionCode::ExpressionCode(const ScriptValue* root) : mRoot(root) {
   }
 }
 
-ExpressionCode::~ExpressionCode() = default;
+CExpressionCode::~CExpressionCode() = default;
 
-ExpressionCode::Step& ExpressionCode::Emit(Op op, std::int32_t target, std::int32_t level, const ScriptValue* node) {
+CExpressionCode::Step& CExpressionCode::Emit(Op op, std::int32_t target, std::int32_t level, const ScriptValue* node) {
   Step& step = mSteps.emplace_back();
   step.op = op;
   step.target = static_cast<std::uint8_t>(target);
@@ -181,7 +181,7 @@ ExpressionCode::Step& ExpressionCode::Emit(Op op, std::int32_t target, std::int3
   return step;
 }
 
-void ExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level) {
+void CExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level) {
   mRegisters = std::max(mRegisters, target + 1);
   if (!node) {
     Emit(Op::kWalk, target, level, nullptr);
@@ -220,7 +220,7 @@ void ExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std::
   Emit(Op::kWalk, target, level, node);
 }
 
-void ExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t free, std::int32_t level) {
+void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t free, std::int32_t level) {
   const std::int32_t op = NodeOperator(node);
   const ScriptValue* left = NodeLeft(node);
   const ScriptValue* right = NodeRight(node);
@@ -312,13 +312,13 @@ void ExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, s
   Emit(Op::kWalk, target, level, &node);
 }
 
-std::int32_t ExpressionCode::WalkedSubtrees() const {
+std::int32_t CExpressionCode::WalkedSubtrees() const {
   std::int32_t walked = 0;
   for (const Step& step : mSteps) walked += step.op == Op::kWalk;
   return walked;
 }
 
-ScriptValue* ExpressionCode::Evaluate(CParser* parser) const {
+ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
   const std::int16_t before = parser->mOperandCount;
   ScopedValue value;
   EvaluateInto(parser, value.value);  // in tree mode too: the value goes to a run-time slot
@@ -335,7 +335,7 @@ ScriptValue* ExpressionCode::Evaluate(CParser* parser) const {
   return &slot;
 }
 
-void ExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
+void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
   if (parser->mBuildTree) {
     StTreeModeOff evaluating(parser);
     EvaluateInto(parser, out);

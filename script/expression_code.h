@@ -32,13 +32,13 @@
 
 class CParser;
 
-class ExpressionCode {
+class CExpressionCode {
  public:
   // Compiles the tree at root (null: the walk's value of a missing operand).
-  explicit ExpressionCode(const ScriptValue* root);
-  ~ExpressionCode();
-  ExpressionCode(const ExpressionCode&) = delete;
-  ExpressionCode& operator=(const ExpressionCode&) = delete;
+  explicit CExpressionCode(const ScriptValue* root);
+  ~CExpressionCode();
+  CExpressionCode(const CExpressionCode&) = delete;
+  CExpressionCode& operator=(const CExpressionCode&) = delete;
 
   // What parser->EvaluateNode(root) gives: the value in a new operand slot.
   ScriptValue* Evaluate(CParser* parser) const;

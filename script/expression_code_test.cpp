@@ -38,7 +38,7 @@ class ExpressionCodeTest : public ExpressionTest {
 
   // Evaluates root once, by the walk or by code, with used slots taken and the nesting
   // at nesting beforehand; everything the evaluation counted is released afterwards.
-  Outcome Run(ScriptValue* root, const ExpressionCode* code, std::int16_t used, std::int32_t nesting) {
+  Outcome Run(ScriptValue* root, const CExpressionCode* code, std::int16_t used, std::int32_t nesting) {
     const std::int16_t floor = mParser.mOperandFloor;
     const std::int16_t start = std::max(used, mParser.mOperandCount);
     mParser.mOperandCount = start;  // empty slots stand for values held by others
@@ -67,7 +67,7 @@ class ExpressionCodeTest : public ExpressionTest {
     EXPECT_FALSE(root.IsError()) << text;
     if (root.IsError()) return 1;
     mParser.mOperandFloor = mParser.mOperandCount;
-    const ExpressionCode code(&root);
+    const CExpressionCode code(&root);
     mLocals->Remove(mGone);
     int differences = 0;
     for (const auto& [used, nesting] : starts) {
@@ -146,7 +146,7 @@ TEST_F(ExpressionCodeTest, DeepTreesMeetErrorFiveAsTheWalkDoes) {
     two.SetNumber(2);
     ScriptValue sum = MakeNode(kTokenPlus, &two, &nodes[0]);
     for (ScriptValue* root : {&nodes[0], &sum}) {
-      const ExpressionCode code(root);
+      const CExpressionCode code(root);
       for (const std::int32_t nesting : {0, 1, 5}) {
         Outcome walked = Run(root, nullptr, 0, nesting);
         Outcome compiled = Run(root, &code, 0, nesting);
@@ -168,7 +168,7 @@ TEST_F(ExpressionCodeTest, RunsTheTreeItselfAndWalksOnlyWhatItCannotHold) {
                          {"x > 1 & y < 10 | s = \"abc\"", 0}};
   for (const Case& c : kCases) {
     ScriptValue root = Tree(c.text);
-    EXPECT_EQ(ExpressionCode(&root).WalkedSubtrees(), c.walked) << c.text;
+    EXPECT_EQ(CExpressionCode(&root).WalkedSubtrees(), c.walked) << c.text;
     mParser.ReleaseOperands();
     root.Clear();
   }
@@ -179,7 +179,7 @@ TEST_F(ExpressionCodeTest, UnboundedOperandsCountNothing) {
   mParser.mOperandsUnbounded = true;
   ScriptValue root = Tree("(x + 3) * 2 - a[2] + Abs(y)");
   ASSERT_FALSE(root.IsError());
-  const ExpressionCode code(&root);
+  const CExpressionCode code(&root);
   ScriptValue value;
   code.EvaluateInto(&mParser, value);
   EXPECT_EQ(value.payload.number, 12 - 20 + 2.5);

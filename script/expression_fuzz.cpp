@@ -113,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.ReleaseOperands();
     parser.mError = kScriptNoError;
     {
-      const ExpressionCode code(&root);
+      const CExpressionCode code(&root);
       ScriptValue compiled;
       code.Evaluate(&parser)->CopyTo(compiled);
       if (parser.mError != walkedError || parser.mOperandCount != walkedSlots || parser.mNesting != 0) std::abort();

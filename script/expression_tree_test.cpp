@@ -37,7 +37,7 @@ class TreeTest : public ExpressionTest {
 
   // Evaluates a tree held in the slots of parser, by the walk or by its code, into value;
   // the evaluation's slots are released.
-  static ScriptValue ValueOf(CParser& parser, ScriptValue* root, const ExpressionCode* code = nullptr) {
+  static ScriptValue ValueOf(CParser& parser, ScriptValue* root, const CExpressionCode* code = nullptr) {
     const std::int16_t floor = parser.mOperandFloor;
     parser.mOperandFloor = parser.mOperandCount;
     ScriptValue value;
@@ -189,10 +189,10 @@ TEST_F(TreeTest, ATreeFindsItsNamesAgainAtEveryEvaluation) {
   // tables around them change.
   ScriptValue root = Tree("x * 2 + s");
   ASSERT_FALSE(root.IsError());
-  const ExpressionCode code(&root);  // compiled once, it finds the names again as the walk does
+  const CExpressionCode code(&root);  // compiled once, it finds the names again as the walk does
   auto valueText = [&] {
     std::string texts[2];
-    for (const ExpressionCode* by : {static_cast<const ExpressionCode*>(nullptr), &code}) {
+    for (const CExpressionCode* by : {static_cast<const CExpressionCode*>(nullptr), &code}) {
       ScriptValue value = ValueOf(mParser, &root, by);
       texts[by != nullptr] = value.IsText() ? std::string(value.Text()) : value.IsError() ? "error" : "other";
       value.Clear();

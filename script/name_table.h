@@ -103,7 +103,7 @@ class CNameTable : public CXList {
 // The language's array value: a name table of elements with a reference count (1 when
 // made). Values of kind 23 share one through Retain and Release; the release that finds
 // the count at 1 disposes every element and the array. Elements of small non-negative
-// number keys are also found through a dense index by key (DenseKeyIndex), kept up to date
+// number keys are also found through a dense index by key (CDenseKeyIndex), kept up to date
 // by the changes made by name and rebuilt from the table after any other change.
 class CAssociativeArray : public CNameTable {
  public:
@@ -152,7 +152,7 @@ class CAssociativeArray : public CNameTable {
   CIdentifier* FindKeyText(const ScriptValue& key);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
-  DenseKeyIndex mIndex;
+  CDenseKeyIndex mIndex;
   std::uint64_t mChanges = 0;    // changes of the table so far
   std::uint64_t mIndexedAt = 0;  // the count of changes mIndex reflects (stale when behind)
   bool mIndexed = false;         // mIndex reflects the table as of mIndexedAt

@@ -23,7 +23,7 @@ bool CompiledExpression::Compile(const char* text) {
   }
   mParser.mBuildTree = false;
   mParser.mOperandFloor = mParser.mOperandCount;
-  mCode = std::make_unique<ExpressionCode>(&mRoot);
+  mCode = std::make_unique<CExpressionCode>(&mRoot);
   return true;
 }
 

@@ -39,6 +39,6 @@ class CompiledExpression {
   CParser mParser;
   CNameTable* mNames;
   ScriptValue mRoot;
-  std::unique_ptr<ExpressionCode> mCode;  // of mRoot's tree, made by Compile
+  std::unique_ptr<CExpressionCode> mCode;  // of mRoot's tree, made by Compile
   ScriptValue mError;
 };

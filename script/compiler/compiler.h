@@ -54,7 +54,7 @@ struct Instruction {
   double time = 0;                // microseconds, summed while profiling
   // The code of the first tree, made when the step first evaluates it; it goes with the
   // instruction, which goes with the code and its trees (ReleaseCode).
-  mutable std::shared_ptr<const ExpressionCode> code;
+  mutable std::shared_ptr<const CExpressionCode> code;
 };
 
 // One compiler per loaded script, on the main thread. Compile may run again: the earlier

@@ -136,10 +136,10 @@ bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* 
   return true;
 }
 
-[[gnu::noinline]] void MakeCode(const Instruction& step) { step.code = std::make_shared<const ExpressionCode>(step.first); }
+[[gnu::noinline]] void MakeCode(const Instruction& step) { step.code = std::make_shared<const CExpressionCode>(step.first); }
 
 // The code of the step's first tree, made at its first evaluation.
-inline const ExpressionCode& CodeOf(const Instruction& step) {
+inline const CExpressionCode& CodeOf(const Instruction& step) {
   if (!step.code) MakeCode(step);
   return *step.code;
 }
