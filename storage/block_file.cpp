@@ -64,6 +64,7 @@ CObject* CBlockFile::Clone() {
   std::fill(std::begin(copy->chunks), std::end(copy->chunks), nullptr);
   copy->chunkCount = copy->lineCount = copy->bucketCount = 0;
   copy->trial = copy->keptLines = {};
+  copy->evicted = {};
   copy->blockCheck = nullptr;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
   return copy;

@@ -196,9 +196,11 @@ class CBlockFile : public CXDataFile {
     std::int32_t lruPrev = kNoLine;  // towards the least recent
     std::uint32_t bucket = 0;        // the hash chain the line is in
     bool dirty = false;
-    bool kept = false;               // in the kept segment (used again since it was filled)
+    bool kept = false;               // in the kept list (used again since it was filled, or
+                                     // read in again soon after its eviction)
     std::uint32_t address = kFreeCacheLine;
     std::uint32_t filledAt = 0;      // fills counts when the line was last filled
+    std::uint64_t usedAt = 0;        // uses counts when its block was last used
     std::uint64_t version = 0;       // of the content; see GetCachedBlock
   };
   // One least-recently-used list of lines.
@@ -206,6 +208,22 @@ class CBlockFile : public CXDataFile {
     std::int32_t oldest = kNoLine;
     std::int32_t newest = kNoLine;
     std::uint32_t count = 0;
+  };
+  // The addresses of the last blocks evicted from the trial list (no content), a ring of
+  // an entry for every two lines, found by a hash on the lines' buckets: a block read in
+  // again while it is remembered came back too late for the trial list (a scan run again)
+  // and is kept.
+  struct EvictedBlock {
+    std::uint32_t address = kFreeCacheLine;
+    std::int32_t hashNext = kNoLine;
+    std::int32_t hashPrev = kNoLine;
+    std::uint64_t usedAt = 0;  // when the block was last used before its eviction
+  };
+  struct EvictedRing {
+    EvictedBlock* entries = nullptr;  // size of them
+    std::int32_t* buckets = nullptr;  // first entry of each hash chain, bucketCount of them
+    std::uint32_t size = 0;
+    std::uint32_t next = 0;           // the oldest entry, overwritten next
   };
 
   bool BuildCache(std::uint32_t lines);
@@ -218,6 +236,18 @@ class CBlockFile : public CXDataFile {
   void Append(LineList& list, std::int32_t line);
   std::int32_t TakeOldestLine();
   void TouchLine(std::int32_t line);
+  std::uint32_t KeptLimit() const { return lineCount - lineCount / 4; }
+  // Moves a line to the kept list; its least recent line goes back on trial when it is full.
+  void Keep(std::int32_t line);
+  // A line just filled with the block at address joins the kept list when the block was
+  // evicted from the trial list lately and last used after the kept list's least recent
+  // block (or the kept list has room), the trial list otherwise.
+  void PlaceFilledLine(std::int32_t line, std::uint32_t address);
+  void RememberEvicted(std::uint32_t address, std::uint64_t usedAt);
+  // True when address was among the blocks remembered as evicted (usedAt: when it was last
+  // used); it is forgotten.
+  bool ForgetEvicted(std::uint32_t address, std::uint64_t* usedAt);
+  void UnlinkEvicted(std::int32_t entry);
   void WriteBackLine(std::int32_t line);
   void FillLine(std::int32_t line, std::uint32_t address, const unsigned char* given);
   // The end of a fill: the block read or given into the line's buffer is converted as the
@@ -252,9 +282,14 @@ class CBlockFile : public CXDataFile {
   // reused first; a line used again after other blocks came in moves to the kept list,
   // which holds at most three quarters of the lines, so a pass over more blocks than the
   // cache holds cannot evict the blocks in steady use.
+  // A block evicted from the trial list and read in again before lineCount / 2 evictions
+  // goes straight to the kept list: a scan run again over more blocks than the trial list
+  // holds stays in the cache, while a single pass still only evicts its own blocks.
   LineList trial;
   LineList keptLines;
+  EvictedRing evicted;
   std::uint32_t fills = 0;  // blocks filled since the cache was built
+  std::uint64_t uses = 0;   // blocks filled or used in the cache since it was built
   std::uint64_t lastVersion = 0;  // the last content version given to a line
   CPackMan* packedManagers[kMaxPackedTables] = {};
   std::thread::id ownerThread;

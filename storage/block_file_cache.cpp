@@ -1,6 +1,7 @@
 // The block cache of CBlockFile: lines of whole blocks in 4 MiB chunks, found by a hash of
 // the block number and reused least recently used first, blocks read once before blocks in
-// steady use, with the block check applied as blocks enter and leave.
+// steady use (and blocks read again soon after their eviction counted as in use), with the
+// block check applied as blocks enter and leave.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -75,8 +76,14 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
     return false;
   }
   buckets = new (std::nothrow) std::int32_t[bucketCount];
-  if (!buckets) BV_FAIL("hashtable");
-  for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = kNoLine;
+  // Half the lines: a loop of blocks that comes back to each after more evictions than that
+  // is longer than the kept list holds, and admitting it would only flush the kept blocks.
+  evicted.size = lineCount > 1 ? lineCount / 2 : 1;
+  evicted.entries = new (std::nothrow) EvictedBlock[evicted.size];
+  evicted.buckets = new (std::nothrow) std::int32_t[bucketCount];
+  if (!buckets || !evicted.entries || !evicted.buckets) BV_FAIL("hashtable");
+  for (std::uint32_t b = 0; b < bucketCount; ++b) buckets[b] = evicted.buckets[b] = kNoLine;
+  evicted.next = 0;
   // Every line empty, all of them chained in bucket 0, the trial list running from line 0
   // (least recent) to the last line (most recent), the kept list empty.
   for (std::uint32_t i = 0; i < lineCount; ++i) {
@@ -90,6 +97,7 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
   trial = {0, std::int32_t(lineCount) - 1, lineCount};
   keptLines = {};
   fills = 0;
+  uses = 0;
   return true;
 }
 
@@ -100,8 +108,11 @@ void CBlockFile::FreeCacheMemory() {
   }
   delete[] lines;
   delete[] buckets;
+  delete[] evicted.entries;
+  delete[] evicted.buckets;
   lines = nullptr;
   buckets = nullptr;
+  evicted = {};
   chunkCount = lineCount = bucketCount = 0;
   trial = keptLines = {};
 }
@@ -202,6 +213,7 @@ std::int32_t CBlockFile::TakeOldestLine() {
   const std::int32_t line = list.oldest;
   if (line == kNoLine) BV_FAIL("no avail");
   Unlink(list, line);
+  if (&list == &trial && lines[line].address != kFreeCacheLine) RememberEvicted(lines[line].address, lines[line].usedAt);
   lines[line].kept = false;
   return line;
 }
@@ -226,9 +238,13 @@ void CBlockFile::TouchLine(std::int32_t line) {
     Append(trial, line);
     return;
   }
-  l.kept = true;
+  Keep(line);
+}
+
+void CBlockFile::Keep(std::int32_t line) {
+  lines[line].kept = true;
   Append(keptLines, line);
-  if (keptLines.count > lineCount - lineCount / 4) {
+  if (keptLines.count > KeptLimit()) {
     // The kept list is full: its least recent line goes back on trial.
     const std::int32_t demoted = keptLines.oldest;
     Unlink(keptLines, demoted);
@@ -236,6 +252,62 @@ void CBlockFile::TouchLine(std::int32_t line) {
     lines[demoted].filledAt = fills;
     Append(trial, demoted);
   }
+}
+
+void CBlockFile::PlaceFilledLine(std::int32_t line, std::uint32_t address) {
+  lines[line].filledAt = ++fills;
+  lines[line].usedAt = ++uses;
+  // A block that was last used before every kept block is not worth one of them: a loop
+  // over more blocks than the kept list holds leaves the part of it that is kept in place.
+  std::uint64_t lastUse = 0;
+  if (ForgetEvicted(address, &lastUse) &&
+      (keptLines.count < KeptLimit() || lines[keptLines.oldest].usedAt < lastUse)) {
+    Keep(line);
+  } else {
+    Append(trial, line);
+  }
+}
+
+// ---- The blocks lately evicted ----
+
+void CBlockFile::RememberEvicted(std::uint32_t address, std::uint64_t usedAt) {
+  const auto entry = std::int32_t(evicted.next);
+  evicted.next = evicted.next + 1 < evicted.size ? evicted.next + 1 : 0;
+  EvictedBlock& e = evicted.entries[entry];
+  if (e.address != kFreeCacheLine) UnlinkEvicted(entry);
+  // New entries go first in their chain: the one looked up next is most often recent.
+  const std::uint32_t bucket = BucketOf(address);
+  e.address = address;
+  e.usedAt = usedAt;
+  e.hashPrev = kNoLine;
+  e.hashNext = evicted.buckets[bucket];
+  if (e.hashNext != kNoLine) evicted.entries[e.hashNext].hashPrev = entry;
+  evicted.buckets[bucket] = entry;
+}
+
+bool CBlockFile::ForgetEvicted(std::uint32_t address, std::uint64_t* usedAt) {
+  std::uint32_t steps = 0;
+  for (std::int32_t entry = evicted.buckets[BucketOf(address)]; entry != kNoLine;
+       entry = evicted.entries[entry].hashNext) {
+    if (entry < 0 || std::uint32_t(entry) >= evicted.size || ++steps > evicted.size) BV_FAIL("hash failure");
+    if (evicted.entries[entry].address == address) {
+      *usedAt = evicted.entries[entry].usedAt;
+      UnlinkEvicted(entry);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CBlockFile::UnlinkEvicted(std::int32_t entry) {
+  EvictedBlock& e = evicted.entries[entry];
+  if (e.hashPrev != kNoLine) {
+    evicted.entries[e.hashPrev].hashNext = e.hashNext;
+  } else {
+    evicted.buckets[BucketOf(e.address)] = e.hashNext;
+  }
+  if (e.hashNext != kNoLine) evicted.entries[e.hashNext].hashPrev = e.hashPrev;
+  e = {};
 }
 
 // ---- Moving blocks between the cache and the file ----
@@ -325,8 +397,7 @@ std::int32_t CBlockFile::TakeLineForRun(std::uint32_t address) {
 void CBlockFile::SettleRunLine(std::int32_t line, std::uint32_t address) {
   LinkHash(line, BucketOf(address));
   SettleLine(line, address);
-  lines[line].filledAt = ++fills;
-  Append(trial, line);
+  PlaceFilledLine(line, address);
 }
 
 void CBlockFile::ReleaseRunLine(std::int32_t line) {
@@ -364,9 +435,9 @@ unsigned char* CBlockFile::LoadBlockCached(std::uint32_t address, bool dirty, co
     LinkHash(line, bucket);
     if (lines[line].dirty) WriteBackLine(line);
     FillLine(line, blockAddress, given);
-    lines[line].filledAt = ++fills;
-    Append(trial, line);
+    PlaceFilledLine(line, blockAddress);
   } else {
+    lines[line].usedAt = ++uses;
     TouchLine(line);
   }
   if (dirty) {

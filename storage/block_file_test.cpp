@@ -355,10 +355,10 @@ constexpr std::uint32_t kBigLines = 128;
 
 class CacheTest : public BlockFileTest {
  protected:
-  // A file of kBigLines + 2 blocks, reopened with 4 hash buckets.
-  void MakeFile(bool checked) {
+  // A file of `blocks` blocks, reopened with 4 hash buckets.
+  void MakeFile(bool checked, std::uint32_t blocks = kBigLines + 2) {
     ASSERT_EQ(doc.Open(checked), noErr);
-    while (doc.superBlock->blockCount < kBigLines + 2) AllocBlock(doc.file, kFixedDataBlockTag);
+    while (doc.superBlock->blockCount < blocks) AllocBlock(doc.file, kFixedDataBlockTag);
     doc.Close();
     ASSERT_EQ(doc.Open(checked), noErr);  // block 0 is now the only block in the cache
     doc.file->CacheInit(4);
@@ -420,6 +420,39 @@ TEST_F(CacheTest, APassOverMoreBlocksThanTheCacheKeepsTheBlocksInUse) {
   FlipByteOnDisk(doc.path, 100 * kBig + 100);
   EXPECT_EQ(Cached(100), 0);
   EXPECT_EQ(Cached(2), 0x20);
+}
+
+// A block read again soon after it left the trial list (a scan run again over more blocks
+// than the trial list holds) is kept, and a later one-off pass does not evict it; once
+// half as many other blocks as the cache has lines were evicted after it, it is forgotten
+// and goes on trial.
+TEST_F(CacheTest, ABlockReadAgainSoonAfterItsEvictionIsKept) {
+  struct Case {
+    std::uint32_t evictionsBetween;  // other blocks evicted before block 1 is read again
+    bool kept;
+  };
+  for (const Case c : {Case{0, true}, Case{kBigLines / 4, true}, Case{kBigLines / 2, false}}) {
+    SCOPED_TRACE(c.evictionsBetween);
+    constexpr std::uint32_t kPass = kBigLines + 8;
+    MakeFile(false, 2 * kBigLines + 2 + kPass);
+    std::uint32_t next = 1;
+    const auto loadOnce = [&](std::uint32_t count) {
+      for (std::uint32_t i = 0; i < count; ++i) Load(next++);
+    };
+    loadOnce(kBigLines + 1);  // fills every line, then evicts block 1
+    loadOnce(c.evictionsBetween);
+    Load(1);
+    const std::uint32_t passStart = next;
+    for (std::uint32_t i = 0; i < kPass; ++i, ++next) {
+      for (int record = 0; record < 3; ++record) Load(next);
+    }
+    for (std::uint32_t block : {1u, passStart, next - 1}) FlipByteOnDisk(doc.path, block * kBig + 100);
+    EXPECT_EQ(Cached(1), c.kept ? 0 : 0x20);
+    EXPECT_EQ(Cached(next - 1), 0);
+    EXPECT_EQ(Cached(passStart), 0x20);
+    doc.Discard();
+    WriteTextFile(doc.path, "");
+  }
 }
 
 // The open's copy of a document larger than the cache: every block is read into the line
