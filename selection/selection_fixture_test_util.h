@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -332,11 +333,13 @@ class LoadedBook {
 };
 
 // The small book of the fuzz targets: 40 transactions in a document of the temporary
-// folder named fileName, made once per process with the parser.
+// folder named fileName, made once per process with the parser and removed at its exit.
 inline LoadedBook& FuzzBook(const char* fileName) {
-  static LoadedBook* book = [fileName] {
-    auto* loaded = new LoadedBook((std::filesystem::temp_directory_path() / fileName).string(), 40);
+  static const std::string path = (std::filesystem::temp_directory_path() / fileName).string();
+  static LoadedBook* book = [] {
+    auto* loaded = new LoadedBook(path, 40);
     MakeParser();
+    std::atexit([] { std::remove(path.c_str()); });
     return loaded;
   }();
   return *book;
