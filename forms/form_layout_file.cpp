@@ -39,15 +39,6 @@ std::string Failure(const char* format, int a, int b = 0) {
   return text;
 }
 
-// A nested resource list that disposes its resources with it.
-struct OwnedBlobList {
-  OwnedBlobList() { list.Init(); }
-  ~OwnedBlobList() { list.DisposeItems(); }
-  OwnedBlobList(const OwnedBlobList&) = delete;
-  OwnedBlobList& operator=(const OwnedBlobList&) = delete;
-  CBlobList list;
-};
-
 void ReadHeader(CResource& header, FormLayout& layout, std::int16_t& itemCount, std::int16_t& extraSections) {
   header.GetShort();  // the header's own version
   itemCount = header.GetShort();
@@ -216,7 +207,7 @@ bool ReadFormLayoutMap(CBlobList& map, FourCharCode fileType, FormLayout& layout
   for (std::int16_t j = 1; read && j <= extraSections; ++j) {
     CResource* section = map.FindResource(kSection, j);
     if (!section) break;  // the sections read so far make the layout
-    OwnedBlobList nested;
+    StBlobList nested;
     if (nested.list.ReadFrom(section->data) != noErr) {
       error = Failure("[ERROR] layout section %d is damaged", j + 1);
       read = false;
@@ -257,7 +248,7 @@ void WriteFormLayoutMap(CBlobList& map, FormLayout& layout) {
   PutStringListResource(map, kFontListId, layout.fonts);
   WriteItems(map, layout.sections[0]);
   for (std::size_t j = 1; j < layout.sections.size() && map.lastError == noErr; ++j) {
-    OwnedBlobList nested;
+    StBlobList nested;
     NewResource(&nested.list, kSectionItemCount, 0)->PutShort(std::int16_t(layout.sections[j].size()));
     WriteItems(nested.list, layout.sections[j]);
     Handle blob = nested.list.WriteTo(kSection);

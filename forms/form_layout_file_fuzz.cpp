@@ -14,14 +14,8 @@ namespace {
 
 constexpr FourCharCode kInvoice = MakeFourCharCode("INVC");
 
-struct Map {
-  Map() { list.Init(); }
-  ~Map() { list.DisposeItems(); }
-  CBlobList list;
-};
-
 std::string Written(FormLayout& layout) {
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, layout);
   Handle blob = map.list.WriteTo(kInvoice);
   if (!blob) std::abort();
@@ -31,7 +25,7 @@ std::string Written(FormLayout& layout) {
 }
 
 bool ReadBytes(const std::string& bytes, FormLayout& layout) {
-  Map map;
+  StBlobList map;
   Handle blob = NewHandle(bytes.size());
   if (!bytes.empty()) std::memcpy(*blob, bytes.data(), bytes.size());
   const OSErr result = map.list.ReadFrom(blob);

@@ -23,12 +23,6 @@ using form_test::SampleLayout;
 constexpr FourCharCode kInvoice = MakeFourCharCode("INVC");
 constexpr FourCharCode kItemType = MakeFourCharCode("FOBJ");
 
-struct Map {
-  Map() { list.Init(); }
-  ~Map() { list.DisposeItems(); }
-  CBlobList list;
-};
-
 void SetShortAt(CBlobList& map, FourCharCode type, std::int16_t id, std::size_t offset, std::int16_t value) {
   CResource* resource = map.FindResource(type, id);
   ASSERT_NE(resource, nullptr);
@@ -41,7 +35,7 @@ void SetShortAt(CBlobList& map, FourCharCode type, std::int16_t id, std::size_t 
 void ChangeSection(CBlobList& map, std::int16_t id, const std::function<void(CBlobList&)>& change) {
   CResource* section = map.FindResource(MakeFourCharCode("FSEC"), id);
   ASSERT_NE(section, nullptr);
-  Map nested;
+  StBlobList nested;
   ASSERT_EQ(nested.list.ReadFrom(section->data), noErr);
   change(nested.list);
   AddResourceHandle(&map, nested.list.WriteTo(MakeFourCharCode("FSEC")), MakeFourCharCode("FSEC"), id);
@@ -60,14 +54,14 @@ const Item& ItemAt(const FormLayout& layout, std::size_t section, std::size_t in
 
 TEST(FormLayoutFileTest, EveryItemKindSurvivesWritingAndReading) {
   FormLayout layout = SampleLayout();
-  Map written;
+  StBlobList written;
   WriteFormLayoutMap(written.list, layout);
   const std::string first = BlobBytes(written.list, kInvoice);
 
   FormLayout read;
   std::string error;
   ASSERT_TRUE(Read(written.list, read, error)) << error;
-  Map again;
+  StBlobList again;
   WriteFormLayoutMap(again.list, read);
   EXPECT_EQ(BlobBytes(again.list, kInvoice), first) << "write, read, write is byte-identical";
 
@@ -217,7 +211,7 @@ TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
   };
   for (const Case& c : cases) {
     FormLayout layout = SampleLayout();
-    Map map;
+    StBlobList map;
     WriteFormLayoutMap(map.list, layout);
     c.damage(map.list);
     FormLayout read;
@@ -229,7 +223,7 @@ TEST(FormLayoutFileTest, DamagedLayoutsAreRefusedWithAClearError) {
 
   FormLayout tooMany;
   for (std::size_t s = 0; s < 7; ++s) Add<CRectItem>(tooMany, s, {0, 0, 10, 10});
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, tooMany);
   FormLayout read;
   std::string error;
@@ -250,7 +244,7 @@ TEST(FormLayoutFileTest, LayoutsThatStillRead) {
   };
   for (const Case& c : cases) {
     FormLayout layout = SampleLayout();
-    Map map;
+    StBlobList map;
     WriteFormLayoutMap(map.list, layout);
     c.change(map.list);
     FormLayout read;
@@ -273,7 +267,7 @@ TEST(FormLayoutFileTest, LegacyRecordFields) {
   for (const Case& c : cases) {
     FormLayout layout;
     Add<CRectItem>(layout, 0, {1, 2, 3, 4});
-    Map map;
+    StBlobList map;
     WriteFormLayoutMap(map.list, layout);
     map.list.DisposeResource(MakeFourCharCode("exat"), 1);
     SetShortAt(map.list, kItemType, 1, kPenAt, c.legacyPen);
@@ -294,7 +288,7 @@ TEST(FormLayoutFileTest, LegacyRecordFields) {
   CRectItem& box = Add<CRectItem>(layout, 0, {1, 2, 3, 4});
   box.penWidth = 0.25f;
   box.fillOpacity = 0;
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, layout);
   EXPECT_EQ(GetResourceShort(&map.list, MakeFourCharCode("exat"), 1), 2);
   CResource* record = map.list.FindResource(kItemType, 1);
@@ -310,7 +304,7 @@ TEST(FormLayoutFileTest, SavingKeepsOnlyTheFontsItemsUse) {
   Add<CRectItem>(layout, 0, {}).font = 5;
   Add<CRectItem>(layout, 1, {}).font = 2;
   Add<CRectItem>(layout, 1, {}).font = 9;  // past the list: the default font
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, layout);
   FormLayout read;
   std::string error;
@@ -327,7 +321,7 @@ TEST(FormLayoutFileTest, HintsAreWrittenWholeOrRemovedAndCutOnReading) {
   FormLayout layout;
   CRectItem& box = Add<CRectItem>(layout, 0, {});
   box.hints = FormItemHints{std::string(70, 't'), "", "", "", 0};
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, layout);
   for (FourCharCode type : hintTypes) EXPECT_NE(map.list.FindResource(type, 1), nullptr);
   FormLayout read;
@@ -348,7 +342,7 @@ TEST(FormLayoutFileTest, HintsAreWrittenWholeOrRemovedAndCutOnReading) {
 TEST(FormLayoutFileTest, OldTextRecords) {
   FormLayout layout;
   Add<CTextItem>(layout, 0, {}).text = "x";
-  Map map;
+  StBlobList map;
   WriteFormLayoutMap(map.list, layout);
   AddResourceBytes(&map.list, "Total \xC7" "Amount\xC8\0junk", 19, MakeFourCharCode("TEXT"), 1);
   const unsigned char style[22] = {0, 1, 0, 0, 0, 0, 0, 12, 0, 10, 0, 2, 1, 0, 0, 18, 0xFF, 0, 0x80, 0, 0x10, 0};

@@ -68,6 +68,15 @@ class CBlobList : public CXList {
   Handle WriteFiltered(std::uint32_t version, const FourCharCode* types);
 };
 
+// A blob list for one scope: initialised when made, its resources disposed when it ends.
+struct StBlobList {
+  StBlobList() { list.Init(); }
+  ~StBlobList() { list.DisposeItems(); }
+  StBlobList(const StBlobList&) = delete;
+  StBlobList& operator=(const StBlobList&) = delete;
+  CBlobList list;
+};
+
 // A new resource with empty data and cursor 0, replacing any of that type and id.
 CResource* NewResource(CBlobList* list, FourCharCode type, std::int16_t id);
 // A new resource taking over handle as its data, replacing any of that type and id. A

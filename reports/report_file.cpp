@@ -41,13 +41,6 @@ constexpr FourCharCode kPageSetupTypes[] = {MakeFourCharCode("DOCI"), MakeFourCh
                                             MakeFourCharCode("SCAL")};
 constexpr char kAccumulateTag[] = "//!#";
 
-// Guards a blob list and its resources.
-struct StBlobList {
-  CBlobList list;
-  StBlobList() { list.Init(); }
-  ~StBlobList() { list.DisposeItems(); }
-};
-
 // Strings ----------------------------------------------------------------------------------
 
 // A text of at most limit bytes: converted from Mac Roman when it is not UTF-8, cut on a
