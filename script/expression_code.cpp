@@ -20,11 +20,6 @@ namespace {
 // Registers a run keeps on the stack; a subtree that needs more is walked.
 constexpr std::int32_t kMaxRegisters = 24;
 
-bool IsReferenceKind(std::int32_t kind) {
-  return kind == kValueField || kind == kValueVar || kind == kValueIdent || kind == kValueConst ||
-         kind == kValueLoopControl;
-}
-
 // A value the tree holds that reading copies as bytes (nothing owned).
 bool IsByteLiteral(const ScriptValue* node) {
   return node && (node->kind == kValueNumber || node->kind == kValueDate);
@@ -68,7 +63,7 @@ inline void Drop(ScriptValue& value) {
 // A leaf read by the step of the operator above it: a number or date the tree holds, or a
 // name.
 bool IsPlainLeaf(const ScriptValue* node) {
-  return node && (IsByteLiteral(node) || (IsReferenceKind(node->kind) && node->payload.identifier));
+  return node && (IsByteLiteral(node) || IsIdentifierReference(*node));
 }
 
 // Reads such a leaf into out (empty) as the walk reads it; a computed value is read at the
@@ -210,7 +205,7 @@ void CExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std:
       if (free + 3 < kMaxRegisters && level <= kMaxExpressionNesting) return CompileNode(*node, target, free, level);
       break;
     default:
-      if (IsReferenceKind(node->kind) && node->payload.identifier) {
+      if (IsIdentifierReference(*node)) {
         Emit(Op::kName, target, level, node);
         ++mMaxSlots;
         return;

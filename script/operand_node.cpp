@@ -167,19 +167,6 @@ ConstStr255Param ReferenceName(const ScriptValue& reference) {
   return binding ? binding->name : reference.payload.identifier->mName;
 }
 
-bool IsIdentifierReference(const ScriptValue& value) {
-  switch (value.kind) {
-    case kValueField:
-    case kValueVar:
-    case kValueIdent:
-    case kValueConst:
-    case kValueLoopControl:
-      return value.payload.identifier != nullptr;
-    default:
-      return false;
-  }
-}
-
 namespace {
 
 // FindReferenced past its frame slot: kept out of line, so that a slot hit needs no frame.

@@ -44,8 +44,19 @@ void SetReferenceName(ScriptValue& reference, const CIdentifier* identifier);
 // The name a reference leaf was made with: the interned copy, else (a value made at run
 // time from a living identifier) the identifier's own name.
 ConstStr255Param ReferenceName(const ScriptValue& reference);
-// True for the reference kinds a tree may hold: 6, 11, 19, 21, 22.
-bool IsIdentifierReference(const ScriptValue& value);
+// True for the reference kinds a tree may hold (6, 11, 19, 21, 22) naming an identifier.
+inline bool IsIdentifierReference(const ScriptValue& value) {
+  switch (value.kind) {
+    case kValueField:
+    case kValueVar:
+    case kValueIdent:
+    case kValueConst:
+    case kValueLoopControl:
+      return value.payload.identifier != nullptr;
+    default:
+      return false;
+  }
+}
 // The identifier of the reference's name along the chain from names (at most depth
 // tables), as CNameTable::Lookup finds it. The name is bound to what the last searches
 // from a chain found, and searched again only when a name table has changed since

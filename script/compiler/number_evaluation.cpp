@@ -27,11 +27,6 @@ bool StoredNumber(CVariable* variable, double& out) {
   return true;
 }
 
-bool IsReferenceLeaf(std::int32_t kind) {
-  return kind == kValueField || kind == kValueVar || kind == kValueIdent || kind == kValueConst ||
-         kind == kValueLoopControl;
-}
-
 }  // namespace
 
 CVariable* VariableOf(CIdentifier* identifier) {
@@ -46,7 +41,7 @@ bool EvaluateNumberTree(CCompiler* compiler, const ScriptValue* tree, double& ou
     out = tree->payload.number;
     return true;
   }
-  if (IsReferenceLeaf(tree->kind)) return StoredNumber(Referenced(compiler, *tree), out);
+  if (IsIdentifierReference(*tree)) return StoredNumber(Referenced(compiler, *tree), out);
   if (!IsNode(*tree)) return false;
 
   const std::int32_t op = NodeOperator(*tree);
