@@ -1,4 +1,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/LazyLibrary.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/StaticRuntime.cmake)
 
 # bv_folder_library(NAME [DEPS ...] [LAZY ...] [TEST_DEPS ...]): the static library bv_NAME of every .cpp
 # in the calling folder except tests, and one test program per *_test.cpp beside them. The
@@ -20,7 +21,8 @@ function(bv_folder_library name)
   endif()
   add_library(bv_${name} STATIC ${sources})
   target_include_directories(bv_${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
-  target_link_libraries(bv_${name} PUBLIC ${BV_DEPS})
+  bv_runtime_items(deps ${BV_DEPS})
+  target_link_libraries(bv_${name} PUBLIC ${deps})
   if(BV_LAZY)
     bv_link_lazily(TARGET bv_${name} LIBRARIES ${BV_LAZY})
   endif()
