@@ -2,7 +2,8 @@
 // hashing and the scripts' databases through stubs that load each on its first call
 // (cmake/LazyLibrary.cmake): a run that needs none of them (an expression, making and
 // opening a document) maps none, and a built-in that needs one loads it when it is called
-// and answers as before.
+// and answers as before. Linked with its run time static (cmake/StaticRuntime.cmake), the
+// program maps no shared C++ run time, ICU, Boost.Regex, expat or zlib either.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -22,6 +23,9 @@ constexpr const char* kLazyLibraries[] = {
     "libcairo.", "libpangocairo-", "libpango-", "libgobject-", "libglib-", "libharfbuzz.", "libfontconfig.",
     "libfreetype.", "libX11.", "libpng", "libhpdf", "libcups.", "libcurl.", "libxml2.", "libsqlite3.",
     "libssl.", "libcrypto."};
+
+// The start of the SONAMEs of the libraries the program links from their static archives.
+constexpr const char* kStaticLibraries[] = {"libstdc++.", "libgcc_s.", "libicu", "libboost_", "libexpat.", "libz."};
 
 struct ProgramRun {
   std::string output;
@@ -62,11 +66,14 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments) {
   return run;
 }
 
-bool IsLazy(const std::string& soname) {
-  for (const char* start : kLazyLibraries)
+template <std::size_t N>
+bool StartsWithAny(const std::string& soname, const char* const (&starts)[N]) {
+  for (const char* start : starts)
     if (soname.rfind(start, 0) == 0) return true;
   return false;
 }
+
+bool IsLazy(const std::string& soname) { return StartsWithAny(soname, kLazyLibraries); }
 
 class LibraryLoadingTest : public testing::Test {
  protected:
@@ -91,6 +98,17 @@ TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
     for (const std::string& soname : run.atStart) EXPECT_FALSE(IsLazy(soname)) << soname << " is mapped at start";
     EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
   }
+}
+
+TEST_F(LibraryLoadingTest, TheStaticRunTimeLeavesOnlyTheCLibraryToMap) {
+  if (!BV_STATIC_RUNTIME) GTEST_SKIP() << "the program links its run time as shared libraries";
+  // The upper case of letters beyond ASCII comes from ICU, now inside the program.
+  const ProgramRun run = RunProgram({"-e", "=Upper(\"ärger ŝ\")"});
+  EXPECT_EQ(run.output, "ÄRGER Ŝ\n");
+  ASSERT_FALSE(run.atStart.empty()) << "the loader wrote no report";
+  for (const std::string& soname : run.atStart)
+    EXPECT_FALSE(StartsWithAny(soname, kStaticLibraries)) << soname << " is mapped at start";
+  EXPECT_TRUE(run.later.empty()) << run.later.front() << " was loaded";
 }
 
 TEST_F(LibraryLoadingTest, ABuiltInLoadsTheLibraryItCallsAndAnswers) {
