@@ -7,7 +7,8 @@
 //   Name count read, and a close that discards the working copy);
 // - the whole program opening the document read-only and then for writing, quitting at
 //   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`;
-// - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`.
+// - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
+//   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
 // is faster), beside the targets, and of their processor times (this process's and the
 // programs' it ran) and page faults, which a loaded machine sways less. Everything is made
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <vector>
@@ -207,6 +209,21 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   }
 }
 
+// The shared libraries the loader maps for a program before it runs (with
+// LD_TRACE_LOADED_OBJECTS set it lists them and stops), the kernel's virtual one not counted;
+// -1 when the list could not be had.
+double SharedLibrariesAtStart(const std::string& program) {
+  const std::string list = Folder() + "/libraries.txt";
+  setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);
+  const bool listed = bench_support::RunTool({program}, "/dev/null", list);
+  unsetenv("LD_TRACE_LOADED_OBJECTS");
+  int count = 0;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);) count += line.find("linux-vdso") == std::string::npos;
+  std::remove(list.c_str());
+  return listed ? count : -1;
+}
+
 void BM_StartUp(benchmark::State& state) {
   Timings& timings = Measures()["start-up, -e '=1+1'"];
   timings.peer = "lua5.4 -e";
@@ -220,6 +237,8 @@ void BM_StartUp(benchmark::State& state) {
       return Wrong(state, "the program did not run");
     }
   }
+  state.counters["libs"] = SharedLibrariesAtStart(bench_support::ProgramPath());
+  state.counters["peer_libs"] = SharedLibrariesAtStart("lua5.4");
 }
 
 BENCHMARK(BM_OpenInProcess)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
