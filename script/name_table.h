@@ -92,11 +92,13 @@ class CNameTable : public CXList {
   // name belongs. Tables of more than kHintedSearchFrom names first try the place of the
   // previous search and the one after it.
   bool Find(ConstStr255Param name, std::int32_t* index) const;
+  // Inserts at a 0-based index, growing the storage geometrically; Placed is not called.
+  void InsertUnplaced(CIdentifier* identifier, std::int32_t index);
 
  private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
-  // Inserts at a 0-based index, growing the storage geometrically.
+  // InsertUnplaced, then Placed.
   void InsertSorted(CIdentifier* identifier, std::int32_t index);
 };
 
@@ -136,6 +138,17 @@ class CAssociativeArray : public CNameTable {
     if (*found) mReferenced = true;
     return true;
   }
+  // The element of a number key (a subscript's number) when the dense index answers for
+  // it: the holder of the key text, else a new element (number 0) put in its place, as
+  // CVariable::Element makes one. Null when the index does not answer, or the array holds
+  // none and has a parent chain to search: the caller takes the key text's way.
+  CIdentifier* NumberElement(double number) {
+    if (!(number > -1 && number < 2147483648.0)) return nullptr;
+    CIdentifier* found = nullptr;
+    const std::int32_t key = std::int32_t(number);  // truncated toward zero, as SortKey
+    if (!FindNumberKey(key, &found) || found) return found;
+    return mParent ? nullptr : MakeNumberElement(key);
+  }
 
   std::int32_t mRefCount = 1;
 
@@ -150,6 +163,9 @@ class CAssociativeArray : public CNameTable {
   bool IndexFor(std::int32_t key);
   // FindKey by the key's SortKey text.
   CIdentifier* FindKeyText(const ScriptValue& key);
+  // A new element for a key the current dense index covers and the table does not hold:
+  // appended without a search when its key text sorts last (an ascending fill).
+  CIdentifier* MakeNumberElement(std::int32_t key);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
   CDenseKeyIndex mIndex;
