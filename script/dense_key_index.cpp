@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "script/identifier.h"
 
@@ -34,9 +35,14 @@ void CDenseKeyIndex::WriteKeyText(std::int32_t key, unsigned char* out) {
   std::memset(out + 1, '0', kLeadingZeros);
   // Ten digits as five pairs, each divisor a constant (no loop-carried division).
   const auto magnitude = std::uint32_t(key);
-  const std::uint32_t pairs[5] = {magnitude / 100000000, magnitude / 1000000 % 100, magnitude / 10000 % 100,
-                                  magnitude / 100 % 100, magnitude % 100};
-  for (int i = 0; i < 5; ++i) std::memcpy(out + kLeadingZeros + 1 + 2 * i, kPairs + 2 * pairs[i], 2);
+  const auto put = [out](int pair, std::uint32_t digits) {
+    std::memcpy(out + kLeadingZeros + 1 + 2 * pair, kPairs + 2 * digits, 2);
+  };
+  put(0, magnitude / 100000000);
+  put(1, magnitude / 1000000 % 100);
+  put(2, magnitude / 10000 % 100);
+  put(3, magnitude / 100 % 100);
+  put(4, magnitude % 100);
 }
 
 bool CDenseKeyIndex::SortsBeforeKeyTextBytes(ConstStr255Param name, ConstStr255Param keyText) {
@@ -51,13 +57,17 @@ void CDenseKeyIndex::Rebuild(CObject* const* identifiers, std::int32_t count, st
 }
 
 void CDenseKeyIndex::Resize(std::int32_t size, bool keep) {
-  auto* slots = new CIdentifier*[std::size_t(size)];
   const std::int32_t kept = keep ? std::min(size, mSize) : 0;
-  std::copy(mSlots, mSlots + kept, slots);
-  std::fill(slots + kept, slots + size, nullptr);
-  delete[] mSlots;
-  mSlots = slots;
+  if (!keep) {
+    std::free(mSlots);
+    mSlots = nullptr;
+  }
+  // Large blocks grow by remapping their pages: the kept entries are not copied.
+  void* slots = std::realloc(mSlots, std::size_t(size) * sizeof(CIdentifier*));
+  if (!slots && size > 0) throw std::bad_alloc();
+  mSlots = static_cast<CIdentifier**>(slots);
   mSize = size;
+  std::fill(mSlots + kept, mSlots + size, nullptr);
 }
 
 void CDenseKeyIndex::Placed(CIdentifier* added, CIdentifier* removed) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/types.h"
@@ -17,7 +18,7 @@ class CObject;
 class CDenseKeyIndex {
  public:
   CDenseKeyIndex() = default;
-  ~CDenseKeyIndex() { delete[] mSlots; }
+  ~CDenseKeyIndex() { std::free(mSlots); }
   CDenseKeyIndex(const CDenseKeyIndex&) = delete;
   CDenseKeyIndex& operator=(const CDenseKeyIndex&) = delete;
 
@@ -69,6 +70,6 @@ class CDenseKeyIndex {
   }
   static bool SortsBeforeKeyTextBytes(ConstStr255Param name, ConstStr255Param keyText);
 
-  CIdentifier** mSlots = nullptr;  // mSize entries, owned
+  CIdentifier** mSlots = nullptr;  // mSize entries, owned (malloc: grown in place where it can)
   std::int32_t mSize = 0;
 };

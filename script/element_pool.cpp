@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/object_storage.h"
 #include "script/dense_key_index.h"
@@ -130,4 +131,15 @@ CVariable* NewNumberElement(std::int32_t key) {
   element->mKeyKind = kValueNumber;
   element->mValue.kind = kValueNumber;
   return element;
+}
+
+void DisposeElement(CObject* element) {
+  if (&typeid(*element) == &typeid(CVariable)) {
+    const std::int32_t kind = static_cast<CVariable*>(element)->mValue.kind;
+    if (kind == kValueNumber || kind == kValueDate || kind == kValueEmpty) {
+      CObject::operator delete(element);  // its storage back to the pool or the heap
+      return;
+    }
+  }
+  element->Dispose();
 }
