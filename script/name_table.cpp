@@ -329,7 +329,8 @@ bool CAssociativeArray::IndexFor(std::int32_t key) {
 
 CIdentifier* CAssociativeArray::MakeNumberElement(std::int32_t key) {
   CVariable* element = NewNumberElement(key);
-  if (mCount > 0 && !CDenseKeyIndex::SortsBeforeKeyText(IdentifierAt(mCount)->mName, element->mName)) {
+  if (mCount > 0 &&
+      !CDenseKeyIndex::SortsBeforeKeyText(static_cast<CIdentifier*>(Slots()[mCount - 1])->mName, element->mName)) {
     Insert(element);  // a search for its place; the index follows through Placed
     return element;
   }
