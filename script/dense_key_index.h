@@ -6,6 +6,7 @@
 // reports each change (Placed) or rebuilds the index from the table (Rebuild).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -66,7 +67,8 @@ class CDenseKeyIndex {
   static std::uint64_t Word(const unsigned char* bytes) {
     std::uint64_t word;
     std::memcpy(&word, bytes, sizeof word);
-    return __builtin_bswap64(word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
   }
   static bool SortsBeforeKeyTextBytes(ConstStr255Param name, ConstStr255Param keyText);
 

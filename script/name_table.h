@@ -121,11 +121,9 @@ class CAssociativeArray : public CNameTable {
   // asks it.
   CIdentifier* FindKey(const ScriptValue& key) {
     CIdentifier* found = nullptr;
-    if (key.kind == kValueNumber) {
-      // Truncated toward zero as SortKey reads it; NaN and the rest take the key text.
-      const double number = key.payload.number;
-      if (number > -1 && number < 2147483648.0 && FindNumberKey(std::int32_t(number), &found)) return found;
-    }
+    std::int32_t number;
+    if (key.kind == kValueNumber && DenseKeyOf(key.payload.number, &number) && FindNumberKey(number, &found))
+      return found;
     return FindKeyText(key);
   }
   // For a number key's truncated value: true with *found the holder of its key text (null:
@@ -143,10 +141,9 @@ class CAssociativeArray : public CNameTable {
   // CVariable::Element makes one. Null when the index does not answer, or the array holds
   // none and has a parent chain to search: the caller takes the key text's way.
   CIdentifier* NumberElement(double number) {
-    if (!(number > -1 && number < 2147483648.0)) return nullptr;
     CIdentifier* found = nullptr;
-    const std::int32_t key = std::int32_t(number);  // truncated toward zero, as SortKey
-    if (!FindNumberKey(key, &found) || found) return found;
+    std::int32_t key;
+    if (!DenseKeyOf(number, &key) || !FindNumberKey(key, &found) || found) return found;
     return mParent ? nullptr : MakeNumberElement(key);
   }
 
@@ -159,6 +156,13 @@ class CAssociativeArray : public CNameTable {
   void Placed(CIdentifier* added, CIdentifier* removed) override;
 
  private:
+  // The key a number names when it may be a dense one (0 to 2147483647): truncated toward
+  // zero as SortKey reads it; NaN and the rest take the key text.
+  static bool DenseKeyOf(double number, std::int32_t* key) {
+    if (!(number > -1 && number < 2147483648.0)) return false;
+    *key = std::int32_t(number);
+    return true;
+  }
   // Makes the dense index current and covering key when the array is dense enough there.
   bool IndexFor(std::int32_t key);
   // FindKey by the key's SortKey text.
