@@ -187,7 +187,7 @@ const Step kSteps[] = {
        Set(access, a, Number(5000000), 5);
        Set(access, a, Number(4000), 4);
      }},
-    {"numbers before later names, appended after earlier ones", [](const Access& access, CVariable* a) {
+    {"numbers placed before later names", [](const Access& access, CVariable* a) {
        Set(access, a, Text("zz"), 1);
        Set(access, a, Text("0000000000105a"), 2);  // between the key texts of 1059 and 1060
        for (int i = 1001; i <= 1070; ++i) Set(access, a, Number(i), i);
