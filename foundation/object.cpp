@@ -66,12 +66,12 @@ void CObject::operator delete(void* object) {
 
 std::size_t ObjectStorageBytes(std::size_t size) { return kPrefixBytes + size; }
 
-void* PlaceObjectStorage(void* storage, std::size_t size, ObjectStorageRelease release) {
+void* PlaceObjectStorage(void* storage, std::size_t size, ObjectStorageRelease release, bool zeroFill) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) throw std::bad_alloc();
   void* object = static_cast<unsigned char*>(storage) + kPrefixBytes;
   WriteRelease(object, release);
   WriteHeader(object, -static_cast<std::int32_t>(size));
-  std::memset(object, 0, size);
+  if (zeroFill) std::memset(object, 0, size);
   return object;
 }
 

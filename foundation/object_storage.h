@@ -14,7 +14,8 @@ using ObjectStorageRelease = void (*)(void* storage);
 std::size_t ObjectStorageBytes(std::size_t size);
 
 // Prepares ObjectStorageBytes(size) bytes at storage (aligned as the standard allocator
-// aligns) for an object of size bytes: zero-filled, its header written, the release
-// recorded. Returns the object's address, for a placement new of the object's class
+// aligns) for an object of size bytes: zero-filled unless the maker says its class's
+// constructor sets every field (zeroFill false), its header written, the release recorded.
+// Returns the object's address, for a placement new of the object's class
 // (`::new (address) CThing`); the object is then released as any other.
-void* PlaceObjectStorage(void* storage, std::size_t size, ObjectStorageRelease release);
+void* PlaceObjectStorage(void* storage, std::size_t size, ObjectStorageRelease release, bool zeroFill = true);

@@ -38,6 +38,28 @@ TEST(CDenseKeyIndex, KeyOfNameReadsOnlyNumberKeyTexts) {
   for (const Case& c : cases) EXPECT_EQ(CDenseKeyIndex::KeyOfName(P(c.name)), c.key) << c.name;
 }
 
+TEST(CDenseKeyIndex, KeyTextsAreSortKeysAndCompareAsNameTablesDo) {
+  const std::int32_t keys[] = {0, 7, 8, 9, 10, 99, 100, 12345678, 99999999, 100000000, 2147483647};
+  for (std::int32_t key : keys) {
+    Str255 written;
+    Str255 sortKey;
+    CDenseKeyIndex::WriteKeyText(key, written);
+    Number(key).SortKey(sortKey);
+    EXPECT_EQ(PStrToString(written), PStrToString(sortKey)) << key;
+  }
+  const std::string names[] = {"",           "0",  "00000000000007", "00000000000007a", "0000000000000a",
+                               "0000000000000A", "-0000000000005", "abc", "ABC", "\xff", "19991231000059",
+                               "00000000000008", "000000000000080", "00000000000006z", "0000000000007"};
+  for (const std::string& name : names) {
+    for (std::int32_t key : {0, 7, 8, 70}) {
+      Str255 keyText;
+      CDenseKeyIndex::WriteKeyText(key, keyText);
+      EXPECT_EQ(CDenseKeyIndex::SortsBeforeKeyText(P(name), keyText), PStrCompare(P(name), keyText) < 0)
+          << name << " against " << key;
+    }
+  }
+}
+
 // How a step reaches an element: through the array's holder and FindKey, or by searching
 // the key text alone.
 struct Access {
@@ -90,7 +112,7 @@ std::string Snapshot(CAssociativeArray* array) {
 
 // Wherever the index answers, it gives what the search of the key text finds.
 void ExpectIndexAgrees(CAssociativeArray* array, const std::string& step) {
-  for (std::int32_t key = -2; key < 1100; ++key) {
+  for (std::int32_t key = -2; key < 1300; ++key) {
     ScriptValue value = Number(key);
     Str255 name;
     value.SortKey(name);
@@ -165,9 +187,23 @@ const Step kSteps[] = {
        Set(access, a, Number(5000000), 5);
        Set(access, a, Number(4000), 4);
      }},
+    {"numbers placed before later names", [](const Access& access, CVariable* a) {
+       Set(access, a, Text("zz"), 1);
+       Set(access, a, Text("0000000000105a"), 2);  // between the key texts of 1059 and 1060
+       for (int i = 1001; i <= 1070; ++i) Set(access, a, Number(i), i);
+       Delete(access, a, Text("zz"));
+       for (int i = 1071; i <= 1090; ++i) Set(access, a, Number(i), i);
+     }},
+    {"removal while filling", [](const Access& access, CVariable* a) {
+       for (int i = 1091; i <= 1200; ++i) {
+         Set(access, a, Number(i), i);
+         if (i % 3 == 0) Delete(access, a, Number(i - 1));
+       }
+     }},
     {"emptied and filled again", [](const Access& access, CVariable* a) {
        ArrayOf(a)->DisposeItems();
        for (int i = 50; i >= 1; --i) Set(access, a, Number(i), i);
+       for (int i = 51; i <= 120; ++i) Set(access, a, Number(i), i);  // each sorts last
      }},
 };
 

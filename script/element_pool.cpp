@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/object_storage.h"
+#include "script/dense_key_index.h"
 #include "script/identifier.h"
 
 // Under AddressSanitizer a free slot is poisoned, so that a use of a released element is
@@ -106,9 +108,38 @@ void* TakeSlot() {
 
 }  // namespace
 
+namespace {
+
+// Every field of a CVariable has its initialiser: the slot is not zero-filled first.
+CVariable* PlaceElement() {
+  return ::new (PlaceObjectStorage(TakeSlot(), sizeof(CVariable), ReleaseSlot, false)) CVariable;
+}
+
+}  // namespace
+
 CVariable* NewElement(ConstStr255Param keyText, std::int32_t keyKind) {
-  CVariable* element = ::new (PlaceObjectStorage(TakeSlot(), sizeof(CVariable), ReleaseSlot)) CVariable;
+  CVariable* element = PlaceElement();
   element->SetName(keyText);
   element->mKeyKind = keyKind;
   return element;
+}
+
+CVariable* NewNumberElement(std::int32_t key) {
+  CVariable* element = PlaceElement();
+  CDenseKeyIndex::WriteKeyText(key, element->mName);
+  element->mBound = true;  // as SetName marks it
+  element->mKeyKind = kValueNumber;
+  element->mValue.kind = kValueNumber;
+  return element;
+}
+
+void DisposeElement(CObject* element) {
+  if (&typeid(*element) == &typeid(CVariable)) {
+    const std::int32_t kind = static_cast<CVariable*>(element)->mValue.kind;
+    if (kind == kValueNumber || kind == kValueDate || kind == kValueEmpty) {
+      CObject::operator delete(element);  // its storage back to the pool or the heap
+      return;
+    }
+  }
+  element->Dispose();
 }

@@ -61,4 +61,24 @@ TEST(ElementPool, AnElementTakenOutOutlivesItsArrayAndItsCloneIsAHeapVariable) {
   copy->Dispose();
 }
 
+// The last release of an array hands plain elements straight back: whatever a value owns
+// (a text, a shared array) must still be let go, for pool and heap elements alike.
+TEST(ElementPool, AnArraysLastReleaseLetsGoOfWhatEachElementHolds) {
+  auto* inner = new CAssociativeArray;
+  auto* array = new CAssociativeArray;
+  for (int key = 0; key < 3; ++key) array->Insert(NewNumberElement(key));
+  CVariable* text = NewElement(P("text"), kValueText);
+  text->SetText(std::string(100, 'x'));
+  array->Insert(text);
+  inner->Retain();  // the element below holds this reference
+  array->Insert(NewIdentifier(P("inner"), kValueArray, static_cast<void*>(inner)));
+  CVariable* date = NewElement(P("when"), kValueText);
+  date->mValue.SetDate(Date1904(86400));
+  array->Insert(date);
+  EXPECT_EQ(inner->mRefCount, 2);
+  array->Release();
+  EXPECT_EQ(inner->mRefCount, 1);
+  inner->Release();
+}
+
 }  // namespace

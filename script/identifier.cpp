@@ -133,6 +133,17 @@ CVariable* CVariable::ElementForNumber(std::int32_t key) {
 }
 
 CVariable* CVariable::Element(const ScriptValue& key) {
+  if (key.kind == kValueNumber) return NumberKeyElement(key.payload.number);
+  return ElementOfKey(key);
+}
+
+CVariable* CVariable::KeyedElement(double key) {
+  ScriptValue value;
+  value.SetNumber(key);
+  return ElementOfKey(value);
+}
+
+CVariable* CVariable::ElementOfKey(const ScriptValue& key) {
   CAssociativeArray* array = mValue.kind == kValueArray ? mValue.payload.array : nullptr;
   if (!array) return this;
   CIdentifier* found = array->FindKey(key);

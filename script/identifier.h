@@ -10,6 +10,7 @@
 #include "foundation/object.h"
 #include "foundation/types.h"
 #include "script/error_codes.h"
+#include "script/name_table.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
@@ -102,6 +103,18 @@ class CVariable : public CIdentifier {
   // SortKey, else looked up in the array's parent chain, else made (number 0, the key's
   // kind kept in mKeyKind) and inserted. A variable that holds no array answers itself.
   virtual CVariable* Element(const ScriptValue& key);
+  // Element for a number key, inline where the array's dense index answers (the
+  // subscripts of loops over an array).
+  CVariable* NumberKeyElement(double key) {
+    if (mValue.kind == kValueArray) {
+      if (CIdentifier* found = mValue.payload.array->NumberElement(key)) {
+        // Only variables are elements; anything else answers as a non-array does.
+        CVariable* element = found->AsVariable();
+        return element ? element : this;
+      }
+    }
+    return KeyedElement(key);
+  }
 
   // Clear the value, then set it.
   void SetNumber(double number);
@@ -117,6 +130,13 @@ class CVariable : public CIdentifier {
   // caller clears it afterwards as usual. Texts are made with the evaluating parser's
   // modes (CParser::Modes).
   ScriptErrorCode AddAssign(ScriptValue& operand, const ValueTextModes& modes);
+
+ private:
+  // Element of a number key outside the dense index.
+  CVariable* KeyedElement(double key);
+  // Element by the key's SortKey text: this array's holder, else the parent chain's, else
+  // a new element.
+  CVariable* ElementOfKey(const ScriptValue& key);
 };
 
 // A named constant: not assignable.

@@ -8,6 +8,7 @@
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "script/element_pool.h"
 #include "script/identifier.h"
 
 namespace {
@@ -98,6 +99,11 @@ bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
 }
 
 void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
+  InsertUnplaced(identifier, index);
+  Placed(identifier, nullptr);
+}
+
+void CNameTable::InsertUnplaced(CIdentifier* identifier, std::int32_t index) {
   // Doubling keeps a large array's inserts amortised; the block size is the first step.
   if (mCount >= mCapacity) {
     std::int64_t room = std::max<std::int64_t>(mBlockSize, std::int64_t(mCapacity) * 2);
@@ -106,8 +112,12 @@ void CNameTable::InsertSorted(CIdentifier* identifier, std::int32_t index) {
     ResizeCollectionStorage(mItems, room, kSlotBytes);
     mCapacity = std::int32_t(room);
   }
-  InsertAtIndex(identifier, index);
-  Placed(identifier, nullptr);
+  if (index < mCount) {
+    InsertAtIndex(identifier, index);
+    return;
+  }
+  Slots()[mCount++] = identifier;  // at the end: nothing moves
+  ItemsChanged();
 }
 
 void CNameTable::Remove(CObject* obj) {
@@ -252,7 +262,16 @@ void CAssociativeArray::Release() {
     --mRefCount;
     return;
   }
-  DisposeAll();
+  // DisposeAll with the elements' own release; each slot cleared before its element goes,
+  // the slots read afresh each time (as DisposeEachItem does).
+  for (std::int32_t i = 0; i < mCount; ++i) {
+    CObject* element = Slots()[i];
+    Slots()[i] = nullptr;
+    if (element) DisposeElement(element);
+  }
+  mCount = 0;
+  ItemsChanged();
+  Dispose();
 }
 
 void CAssociativeArray::Placed(CIdentifier* added, CIdentifier* removed) {
@@ -306,6 +325,20 @@ bool CAssociativeArray::IndexFor(std::int32_t key) {
   mIndexed = true;
   mIndexedAt = mChanges;
   return true;
+}
+
+CIdentifier* CAssociativeArray::MakeNumberElement(std::int32_t key) {
+  CVariable* element = NewNumberElement(key);
+  if (mCount > 0 &&
+      !CDenseKeyIndex::SortsBeforeKeyText(static_cast<CIdentifier*>(Slots()[mCount - 1])->mName, element->mName)) {
+    Insert(element);  // a search for its place; the index follows through Placed
+    return element;
+  }
+  // The index covered the key and was current: it stays so with the new entry.
+  InsertUnplaced(element, mCount);
+  mIndex.Set(key, element);
+  mIndexedAt = mChanges;
+  return element;
 }
 
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {

@@ -92,11 +92,13 @@ class CNameTable : public CXList {
   // name belongs. Tables of more than kHintedSearchFrom names first try the place of the
   // previous search and the one after it.
   bool Find(ConstStr255Param name, std::int32_t* index) const;
+  // Inserts at a 0-based index, growing the storage geometrically; Placed is not called.
+  void InsertUnplaced(CIdentifier* identifier, std::int32_t index);
 
  private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
-  // Inserts at a 0-based index, growing the storage geometrically.
+  // InsertUnplaced, then Placed.
   void InsertSorted(CIdentifier* identifier, std::int32_t index);
 };
 
@@ -119,11 +121,9 @@ class CAssociativeArray : public CNameTable {
   // asks it.
   CIdentifier* FindKey(const ScriptValue& key) {
     CIdentifier* found = nullptr;
-    if (key.kind == kValueNumber) {
-      // Truncated toward zero as SortKey reads it; NaN and the rest take the key text.
-      const double number = key.payload.number;
-      if (number > -1 && number < 2147483648.0 && FindNumberKey(std::int32_t(number), &found)) return found;
-    }
+    std::int32_t number;
+    if (key.kind == kValueNumber && DenseKeyOf(key.payload.number, &number) && FindNumberKey(number, &found))
+      return found;
     return FindKeyText(key);
   }
   // For a number key's truncated value: true with *found the holder of its key text (null:
@@ -136,6 +136,16 @@ class CAssociativeArray : public CNameTable {
     if (*found) mReferenced = true;
     return true;
   }
+  // The element of a number key (a subscript's number) when the dense index answers for
+  // it: the holder of the key text, else a new element (number 0) put in its place, as
+  // CVariable::Element makes one. Null when the index does not answer, or the array holds
+  // none and has a parent chain to search: the caller takes the key text's way.
+  CIdentifier* NumberElement(double number) {
+    CIdentifier* found = nullptr;
+    std::int32_t key;
+    if (!DenseKeyOf(number, &key) || !FindNumberKey(key, &found) || found) return found;
+    return mParent ? nullptr : MakeNumberElement(key);
+  }
 
   std::int32_t mRefCount = 1;
 
@@ -146,10 +156,20 @@ class CAssociativeArray : public CNameTable {
   void Placed(CIdentifier* added, CIdentifier* removed) override;
 
  private:
+  // The key a number names when it may be a dense one (0 to 2147483647): truncated toward
+  // zero as SortKey reads it; NaN and the rest take the key text.
+  static bool DenseKeyOf(double number, std::int32_t* key) {
+    if (!(number > -1 && number < 2147483648.0)) return false;
+    *key = std::int32_t(number);
+    return true;
+  }
   // Makes the dense index current and covering key when the array is dense enough there.
   bool IndexFor(std::int32_t key);
   // FindKey by the key's SortKey text.
   CIdentifier* FindKeyText(const ScriptValue& key);
+  // A new element for a key the current dense index covers and the table does not hold:
+  // appended without a search when its key text sorts last (an ascending fill).
+  CIdentifier* MakeNumberElement(std::int32_t key);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
   CDenseKeyIndex mIndex;

@@ -2,6 +2,7 @@
 #include "script/operand_node.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -20,12 +21,13 @@
 
 namespace {
 
-// The auxiliary bytes of a node: left and right operand.
+// The auxiliary bytes of a node: left and right operand (as NodeLeft and NodeRight read them).
 struct NodeLinks {
   ScriptValue* left;
   ScriptValue* right;
 };
 static_assert(sizeof(NodeLinks) <= sizeof(ScriptValue::Auxiliary));
+static_assert(offsetof(NodeLinks, right) == sizeof(ScriptValue*));
 
 NodeLinks Links(const ScriptValue& node) {
   NodeLinks links;
@@ -46,10 +48,6 @@ ScriptValue MakeNode(std::int32_t op, ScriptValue* left, ScriptValue* right) {
   SetLinks(node, {left, right});
   return node;
 }
-
-std::int32_t NodeOperator(const ScriptValue& node) { return node.payload.integer; }
-ScriptValue* NodeLeft(const ScriptValue& node) { return Links(node).left; }
-ScriptValue* NodeRight(const ScriptValue& node) { return Links(node).right; }
 
 void SetNodeLeft(ScriptValue& node, ScriptValue* left) {
   NodeLinks links = Links(node);

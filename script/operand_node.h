@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "script/script_value.h"
@@ -25,11 +26,21 @@ constexpr std::int32_t kMaxCallArguments = 64;
 // A node is a value of kind 10 (kValueTreeNode): the operator code (a token kind) in the
 // payload, the left and right operands in the auxiliary bytes. Copying or clearing a node
 // touches only the node: its children belong to their own slots.
+// The accessors are inline: every step of a tree walk reads them.
 ScriptValue MakeNode(std::int32_t op, ScriptValue* left, ScriptValue* right);
 inline bool IsNode(const ScriptValue& value) { return value.kind == kValueTreeNode; }
-std::int32_t NodeOperator(const ScriptValue& node);
-ScriptValue* NodeLeft(const ScriptValue& node);
-ScriptValue* NodeRight(const ScriptValue& node);
+inline std::int32_t NodeOperator(const ScriptValue& node) { return node.payload.integer; }
+// The left operand in auxiliary bytes 0 to 7, the right in 8 to 15.
+inline ScriptValue* NodeLeft(const ScriptValue& node) {
+  ScriptValue* left;
+  std::memcpy(&left, node.auxiliary.bytes, sizeof left);
+  return left;
+}
+inline ScriptValue* NodeRight(const ScriptValue& node) {
+  ScriptValue* right;
+  std::memcpy(&right, node.auxiliary.bytes + sizeof(ScriptValue*), sizeof right);
+  return right;
+}
 void SetNodeLeft(ScriptValue& node, ScriptValue* left);
 void SetNodeRight(ScriptValue& node, ScriptValue* right);
 

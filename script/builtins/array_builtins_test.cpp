@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "platform/testing/run_tool.h"
 #include "script/builtins/builtin_test_util.h"
+#include "script/compiler/compiler_test_util.h"
 #include "script/value_conversions.h"
 
 namespace {
@@ -124,6 +125,68 @@ TEST_F(ArrayBuiltinsTest, UnicodeCodePoints) {
 TEST_F(ArrayBuiltinsTest, UpperCase) {
   EXPECT_EQ(Text("Upper(\"abc-xyz 1\")"), "ABC-XYZ 1");
   EXPECT_EQ(Text("Upper(\"\xc3\xa9lan stra\xc3\x9f" "e\")"), "\xc3\x89LAN STRA\xc3\x9f" "E");
+}
+
+// Arrays filled and changed through subscripts in compiled handlers, then read back by
+// subscript and by the readers that go by name (foreach over the keys, the dump, the
+// counting and existence built-ins): both must show the same elements in key order.
+class ArrayScriptTest : public script_test::ScriptTest {
+ protected:
+  std::string Run(const std::string& body) {
+    const std::string error = Compile("on main\n let a = CreateArray()\n" + body + "end\n");
+    return error.empty() ? Call("main") : "compile: " + error;
+  }
+};
+
+// Each key and value as foreach meets them, then what the subscripts read for those keys.
+const char kReadBack[] =
+    " let t = \"\"\n let s = 0\n foreach k in array a\n  let t += k\n  let t += \"=\"\n"
+    "  let t += a[k]\n  let t += \",\"\n  let s += a[k]\n endfor\n"
+    " return Concat(t, \" n=\", CountElements(a), \" s=\", s)\n";
+
+TEST_F(ArrayScriptTest, SubscriptsAndTheReadersByNameAgree) {
+  struct Case {
+    const char* name;
+    std::string body;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"ascending, then descending past the end, read by subscript",
+       " foreach i in (1, 5)\n  let a[i] = i * 2\n endfor\n foreach i in (9, 6, -1)\n  let a[i] = i * 2\n endfor\n"
+       " let r = 0\n foreach i in (1, 9)\n  let r += a[i]\n endfor\n let a[0] = r\n" +
+           std::string(kReadBack),
+       "0=90,1=2,2=4,3=6,4=8,5=10,6=12,7=14,8=16,9=18, n=10 s=180"},
+      {"holes, negative, fractional and saturated keys",
+       " let a[40] = 1\n let a[-5] = 2\n let a[-0.5] = 3\n let a[7.9] = 4\n let a[-7.9] = 5\n"
+       " let a[2147483647] = 6\n let a[100000000000000000000] = 7\n let a[0] += 10\n" +
+           std::string(kReadBack),
+       "-5=2,-7=5,0=13,7=4,40=1,2147483647=7, n=6 s=32"},
+      {"number keys around texts, and texts that name number keys",
+       " let a[\"0000000000001a\"] = 5\n let a[\"00000000000017\"] = 70\n foreach i in (15, 22)\n  let a[i] = i\n"
+       " endfor\n let a[\"zz\"] = 1\n let a[23] = 23\n let a[\"00000000000016\"] += 100\n return _NTDump(a)\n",
+       "00000000000015\tident\t15\n00000000000016\tident\t116\n00000000000017\tident\t17\n"
+       "00000000000018\tident\t18\n00000000000019\tident\t19\n0000000000001a\tident\t5\n"
+       "00000000000020\tident\t20\n00000000000021\tident\t21\n00000000000022\tident\t22\n"
+       "00000000000023\tident\t23\nzz\tident\t1\n"},
+      {"removal in the middle of a fill",
+       " foreach i in (1, 30)\n  let a[i] = i\n  if Int(i / 3) * 3 = i\n   let d = DeleteElement(a, i - 1)\n  endif\n"
+       " endfor\n let e = ElementExists(a, 2) * 10 + ElementExists(a, 3)\n let s = 0\n foreach k in array a\n"
+       "  let s += a[k]\n endfor\n return Concat(CountElements(a), \",\", s, \",\", e)\n",
+       "20,310,1"},
+      {"foreach while the array grows",
+       " let a[1] = 1\n let n = 0\n foreach k in array a\n  let n += 1\n  if n < 5\n   let a[n + 1] = a[k] * 10\n"
+       "  endif\n endfor\n" +
+           std::string(kReadBack),
+       "1=1,2=10,3=100,4=1000,5=10000, n=5 s=11111"},
+      {"reading a missing element makes it",
+       " let s = a[3] + a[2]\n let a[1] = a[5]\n" + std::string(kReadBack), "1=0,2=0,3=0,5=0, n=4 s=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.body), c.shown);
+    DisposeScript();
+    NewScript();
+  }
 }
 
 }  // namespace

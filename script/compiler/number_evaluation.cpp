@@ -85,9 +85,7 @@ bool EvaluateNumberTree(CCompiler* compiler, const ScriptValue* tree, double& ou
     if (!array || !array->IsArray()) return false;
     double index = 0;
     if (!EvaluateNumberTree(compiler, right, index)) return false;
-    ScriptValue key;
-    key.SetNumber(index);
-    return StoredNumber(array->Element(key), out);
+    return StoredNumber(array->NumberKeyElement(index), out);
   }
   return false;
 }

@@ -116,6 +116,8 @@ CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
     ScriptValue* arrayReference = NodeLeft(*target);
     CVariable* array = VariableOf(FindReferenced(compiler->mNames, *arrayReference, kWholeChain));
     if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
+    double number = 0;
+    if (EvaluateNumberTree(compiler, NodeRight(*target), number)) return array->NumberKeyElement(number);
     ScopedValue index;
     compiler->EvaluateInto(NodeRight(*target), index.value);
     return array->Element(index.value);
