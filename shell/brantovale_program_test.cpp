@@ -614,6 +614,12 @@ TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
   EXPECT_NE(err.find("hello one two 5050\r\n"), std::string::npos) << err;
   EXPECT_NE(err.find("[ERROR] runtime exception in hello at line 10"), std::string::npos) << err;
   EXPECT_NE(err.find("Stack limit reached"), std::string::npos) << err;
+  // A text file runs as a script too, and is not reported as a document that failed to open.
+  const std::string text = (folder / "hello.txt").string();
+  std::ofstream(text) << "on Load\n SysLog(\"from text\")\nend\n";
+  EXPECT_EQ(RunProgram({"-E", text}, out, &err), 0);
+  EXPECT_NE(err.find("from text"), std::string::npos) << err;
+  EXPECT_EQ(err.find("Open failed"), std::string::npos) << err;
   // A script that does not compile says why.
   std::ofstream(path) << "on Load\n let x = 1\n x = 1\nend\n";
   EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);

@@ -170,7 +170,10 @@ void CShellApp::Startup() {
     }
     CFileSpec spec;
     spec.SetPath(argument.c_str());
-    const bool isScript = spec.GetFileType() == MakeFourCharCode("BVsl");
+    // A text file runs as a standalone script as a script file does, and neither is a
+    // document whose open failed.
+    const FourCharCode type = spec.GetFileType();
+    const bool isScript = type == MakeFourCharCode("BVsl") || type == MakeFourCharCode("TEXT");
     OpenDocument(argument);
     if (isScript) continue;
     ReplyOpened();
