@@ -9,6 +9,7 @@
 
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operators.h"
 #include "script/parser.h"
@@ -109,7 +110,64 @@ inline void ApplyOperator(CParser* parser, std::int32_t op, ScriptValue& left, S
   Drop(right);
 }
 
+// Number registers of EvaluateNumber; a deeper tree is evaluated as values.
+constexpr std::int32_t kMaxNumberRegisters = 16;
+
+// A leaf EvaluateNumber reads as a name.
+bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReference(*node); }
+
+// The number a name's variable holds as it is read, into out; false when it holds none.
+// A local in its frame slot is read in place.
+inline bool ReadNumberName(CParser* parser, const ScriptValue& leaf, double& out) {
+  if (CIdentifier* local = FindInLocalSlot(parser->mNames, leaf);
+      local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local)) {
+    out = local->mValue.payload.number;
+    return true;
+  }
+  return ReadStoredNumber(FindReferenced(parser->mNames, leaf, kWholeChain), out);
+}
+
+// ApplyNumberOperator, with the four arithmetic operators inline.
+inline double ApplyNumber(std::int32_t op, double a, double b) {
+  switch (op) {
+    case kTokenPlus:
+      return a + b;
+    case kTokenMinus:
+      return a - b;
+    case kTokenTimes:
+      return a * b;
+    case kTokenDivide:
+      return a / b;
+    default:
+      return ApplyNumberOperator(op, a, b);
+  }
+}
+
 }  // namespace
+
+enum class CExpressionCode::NumberOp : std::uint8_t {
+  kRefuse,           // the tree is not a number tree
+  kEnd,
+  kLiteral,          // target = literal
+  kName,             // target = the name's number
+  kNameLiteral,      // target = the name's number <token> literal
+  kNameName,         // target = the name's number <token> right's (right read first)
+  kOperator,         // target = target <token> the next register
+  kOperatorLiteral,  // target = target <token> literal
+  kAndOr,            // the left side decided: 0 or 1 and on at jump; else on with the right
+  kNegate,
+  kElement,          // target = the number of the element of the name's array for target
+};
+
+struct CExpressionCode::NumberStep {
+  NumberOp op = NumberOp::kRefuse;
+  std::uint8_t target = 0;
+  std::int32_t token = 0;
+  std::int32_t jump = 0;
+  const ScriptValue* name = nullptr;
+  const ScriptValue* right = nullptr;
+  double literal = 0;
+};
 
 enum class CExpressionCode::Op : std::uint8_t {
   kEnd,
@@ -162,6 +220,12 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
     bool walks = false;
     for (const Step& step : mSteps) walks = walks || step.op == Op::kCall || step.op == Op::kWalk;
     if (!walks) break;
+  }
+  if (CompileNumber(root, 0)) {
+    mNumberSteps.emplace_back().op = NumberOp::kEnd;
+  } else {
+    mNumberSteps.clear();
+    mNumberSteps.emplace_back();  // a refusal
   }
 }
 
@@ -305,6 +369,133 @@ void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, 
       break;
   }
   Emit(Op::kWalk, target, level, &node);
+}
+
+bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target) {
+  if (!node || target + 1 >= kMaxNumberRegisters) return false;
+  const auto emit = [this, target](NumberOp op, std::int32_t token = 0) -> NumberStep& {
+    NumberStep& step = mNumberSteps.emplace_back();
+    step.op = op;
+    step.target = static_cast<std::uint8_t>(target);
+    step.token = token;
+    return step;
+  };
+  if (node->kind == kValueNumber) {
+    emit(NumberOp::kLiteral).literal = node->payload.number;
+    return true;
+  }
+  if (IsNumberName(node)) {
+    emit(NumberOp::kName).name = node;
+    return true;
+  }
+  if (!IsNode(*node)) return false;
+  const std::int32_t op = NodeOperator(*node);
+  const ScriptValue* left = NodeLeft(*node);
+  const ScriptValue* right = NodeRight(*node);
+  const bool literalRight = right && right->kind == kValueNumber;
+  if (IsValueOperator(op)) {
+    if (IsNumberName(left) && literalRight) {
+      NumberStep& step = emit(NumberOp::kNameLiteral, op);
+      step.name = left;
+      step.literal = right->payload.number;
+      return true;
+    }
+    if (IsNumberName(left) && IsNumberName(right)) {
+      NumberStep& step = emit(NumberOp::kNameName, op);
+      step.name = left;
+      step.right = right;
+      return true;
+    }
+    if (literalRight) {
+      if (!CompileNumber(left, target)) return false;
+      emit(NumberOp::kOperatorLiteral, op).literal = right->payload.number;
+      return true;
+    }
+    // Right before left, as the evaluator goes.
+    if (!CompileNumber(right, target + 1) || !CompileNumber(left, target)) return false;
+    emit(NumberOp::kOperator, op);
+    return true;
+  }
+  switch (op) {
+    case kTokenAnd:
+    case kTokenOr: {
+      if (!CompileNumber(left, target)) return false;
+      const std::size_t decide = mNumberSteps.size();
+      emit(NumberOp::kAndOr, op);
+      if (!CompileNumber(right, target)) return false;
+      mNumberSteps[decide].jump = static_cast<std::int32_t>(mNumberSteps.size());
+      return true;
+    }
+    case kTokenNegate:
+      if (!CompileNumber(left, target)) return false;
+      emit(NumberOp::kNegate);
+      return true;
+    case kTokenOpenBracket:
+      if (!IsNumberName(left) || !CompileNumber(right, target)) return false;
+      emit(NumberOp::kElement).name = left;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
+  double r[kMaxNumberRegisters];
+  for (const NumberStep* step = mNumberSteps.data();; ++step) {
+    double& target = r[step->target];
+    switch (step->op) {
+      case NumberOp::kRefuse:
+        return false;
+      case NumberOp::kEnd:
+        out = r[0];
+        return true;
+      case NumberOp::kLiteral:
+        target = step->literal;
+        break;
+      case NumberOp::kName:
+        if (!ReadNumberName(parser, *step->name, target)) return false;
+        break;
+      case NumberOp::kNameLiteral:
+        if (!ReadNumberName(parser, *step->name, target)) return false;
+        target = ApplyNumber(step->token, target, step->literal);
+        break;
+      case NumberOp::kNameName: {
+        double right = 0;
+        if (!ReadNumberName(parser, *step->right, right) || !ReadNumberName(parser, *step->name, target))
+          return false;
+        target = ApplyNumber(step->token, target, right);
+        break;
+      }
+      case NumberOp::kOperator:
+        target = ApplyNumber(step->token, target, r[step->target + 1]);
+        break;
+      case NumberOp::kOperatorLiteral:
+        target = ApplyNumber(step->token, target, step->literal);
+        break;
+      case NumberOp::kAndOr: {
+        // Short circuit: the side that decides gives 0 or 1, else the right side's own
+        // number is the result. NaN counts as true.
+        const bool leftTrue = target != 0;
+        if (leftTrue == (step->token == kTokenOr)) {
+          target = leftTrue ? 1 : 0;
+          step = mNumberSteps.data() + step->jump - 1;
+        }
+        break;
+      }
+      case NumberOp::kNegate:
+        target = -target;
+        break;
+      case NumberOp::kElement: {
+        CIdentifier* found = FindReferenced(parser->mNames, *step->name, kWholeChain);
+        CVariable* array = found ? found->AsVariable() : nullptr;
+        if (!array || !array->IsArray()) return false;
+        ScriptValue key;
+        key.SetNumber(target);
+        if (!ReadStoredNumber(array->Element(key), target)) return false;
+        break;
+      }
+    }
+  }
 }
 
 std::int32_t CExpressionCode::WalkedSubtrees() const {

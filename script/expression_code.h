@@ -45,6 +45,15 @@ class CExpressionCode {
   // What parser->EvaluateInto(root, out) gives: the value into out (empty).
   void EvaluateInto(CParser* parser, ScriptValue& out) const;
 
+  // The number the tree computes to, into out, with no operand and no register value:
+  // for trees whose leaves are numbers and names of variables that hold a number as it is
+  // read (plain and loop variables), joined by the value operators, And, Or, negation and
+  // array elements. The operators are the language's (script/operators.h), so the number
+  // is the evaluation's to the bit. False when the tree is of another shape or a leaf holds
+  // no number now; the run then had no effect a second evaluation could repeat (it only
+  // read names and elements, and an element it made is found again).
+  bool EvaluateNumber(CParser* parser, double& out) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -58,9 +67,15 @@ class CExpressionCode {
   void Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level);
   void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t free, std::int32_t level);
   Step& Emit(Op op, std::int32_t target, std::int32_t level, const ScriptValue* node);
+  // Emits the number steps of node into number register target; false when the tree is
+  // not one EvaluateNumber computes.
+  bool CompileNumber(const ScriptValue* node, std::int32_t target);
 
   const ScriptValue* mRoot;
   std::vector<Step> mSteps;
+  enum class NumberOp : std::uint8_t;
+  struct NumberStep;
+  std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
   std::vector<const ScriptValue*> mTexts;   // leaves of joined texts, by runs
   std::vector<ParameterArray> mCells;       // argument cells of the calls
   std::int32_t mRegisters = 1;

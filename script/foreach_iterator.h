@@ -87,6 +87,16 @@ inline bool HoldsPlainValue(const CIdentifier& identifier) {
   return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
 }
 
+// The number an identifier holds when reading it is a plain copy of its value (plain
+// variables and loop variables) into out; false for any other value and for computed
+// classes, whose reading may do more.
+inline bool ReadStoredNumber(CIdentifier* identifier, double& out) {
+  if (!identifier || identifier->mValue.kind != kValueNumber) return false;
+  if (!HoldsPlainValue(*identifier) && !dynamic_cast<CForLoopIdent*>(identifier)) return false;
+  out = identifier->mValue.payload.number;
+  return true;
+}
+
 // The items of a delimited text: split at line feeds when the text holds one, else at
 // carriage returns, else at commas; spaces after a delimiter are dropped. Without the table
 // flag (the report interpreter's lists) a short text "first...last" of number characters is

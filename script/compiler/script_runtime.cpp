@@ -136,9 +136,16 @@ bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* 
   return true;
 }
 
-[[gnu::noinline]] void MakeCode(const Instruction& step) { step.code = std::make_shared<const CExpressionCode>(step.first); }
+// The tree a step evaluates: an assignment's value, any other step's first tree.
+const ScriptValue* EvaluatedTree(const Instruction& step) {
+  return step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first;
+}
 
-// The code of the step's first tree, made at its first evaluation.
+[[gnu::noinline]] void MakeCode(const Instruction& step) {
+  step.code = std::make_shared<const CExpressionCode>(EvaluatedTree(step));
+}
+
+// The code of the tree the step evaluates, made at its first evaluation.
 inline const CExpressionCode& CodeOf(const Instruction& step) {
   if (!step.code) MakeCode(step);
   return *step.code;
@@ -164,22 +171,23 @@ CVariable* PlainNumberLocal(CNameTable* names, const Instruction& step) {
   return static_cast<CVariable*>(local);
 }
 
-// numberRefused: EvaluateNumberTree has already refused the value tree for this step.
+// numberRefused: the value's number code has already refused for this step.
 void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
   CVariable* target = AssignmentTarget(compiler, step.first);
   if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
   // Numbers are computed on the spot; other values through the evaluator's operands.
+  const CExpressionCode& code = CodeOf(step);
   ScriptValue number;
   double computed = 0;
   ScriptValue* value = &number;
-  if (!numberRefused && EvaluateNumberTree(compiler, step.second, computed)) {
+  if (!numberRefused && code.EvaluateNumber(compiler, computed)) {
     if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
       StoreNumber(target->mValue, step.op, computed);
       return;
     }
     number.SetNumber(computed);
   } else
-    value = compiler->EvaluateNode(step.second);
+    value = code.Evaluate(compiler);
   if (value->kind == kValueLoopControl) {
     // A new iterator from the loop start: it becomes the loop variable.
     auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
@@ -312,6 +320,15 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
         RuntimeError(kErrCompilerBug);
       return mCode[static_cast<std::size_t>(pc)];
     };
+    // Moves on to the next step; true when it runs in the round of the step before, which
+    // ran directly (it left no operand and ran no code). A jump starts a round of its own,
+    // so every loop polls the stop once a pass; timed steps each take a round.
+    const auto nextInRound = [&](const Instruction*& next) {
+      ++mPc;
+      if (profiling) return false;
+      next = &stepAt(mPc);
+      return next->op != kOpJump;
+    };
     for (;;) {
       if (mDeactivated) {
         endTiming();
@@ -338,6 +355,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
         mPc = current->first->payload.integer;
         current = &stepAt(mPc);
       }
+    run:  // a step that ran directly goes on here with the next one, in its round
       const Instruction& step = *current;
       switch (step.op) {
         case kOpAssign:
@@ -345,10 +363,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
           bool refused = false;
           if (CVariable* local = PlainNumberLocal(mNames, step)) {
             double number = 0;
-            if (EvaluateNumberTree(this, step.second, number)) {
+            if (CodeOf(step).EvaluateNumber(this, number)) {
               StoreNumber(local->mValue, step.op, number);
               operandsLeft = false;
-              break;
+              if (nextInRound(current)) goto run;
+              continue;
             }
             refused = true;
           }
@@ -367,17 +386,20 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
               known = StepLoopDirectly(this, step.first, holds);
             }
           }
-          if (double number = 0; !known && EvaluateNumberTree(this, step.first, number)) {
+          if (double number = 0; !known && CodeOf(step).EvaluateNumber(this, number)) {
             holds = number != 0;  // NaN counts as true
             known = numbersOnly = true;
           }
           if (known) {
-            if (numbersOnly) operandsLeft = false;
             if (!holds) {
+              if (numbersOnly) operandsLeft = false;
               mPc = step.second->payload.integer;
               continue;
             }
-            break;
+            if (!numbersOnly) break;
+            operandsLeft = false;
+            if (nextInRound(current)) goto run;
+            continue;
           }
           ScopedValue condition;
           CodeOf(step).EvaluateInto(this, condition.value);
