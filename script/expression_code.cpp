@@ -116,6 +116,12 @@ constexpr std::int32_t kMaxNumberRegisters = 16;
 // A leaf EvaluateNumber reads as a name.
 bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReference(*node); }
 
+// ReadNumberName past the frame slot: the name searched for (kept out of line, so that the
+// slot's path stays short).
+[[gnu::noinline]] bool ReadSearchedNumber(CParser* parser, const ScriptValue& leaf, double& out) {
+  return ReadStoredNumber(FindReferenced(parser->mNames, leaf, kWholeChain), out);
+}
+
 // The number a name's variable holds as it is read, into out; false when it holds none.
 // A local in its frame slot is read in place.
 inline bool ReadNumberName(CParser* parser, const ScriptValue& leaf, double& out) {
@@ -124,7 +130,18 @@ inline bool ReadNumberName(CParser* parser, const ScriptValue& leaf, double& out
     out = local->mValue.payload.number;
     return true;
   }
-  return ReadStoredNumber(FindReferenced(parser->mNames, leaf, kWholeChain), out);
+  return ReadSearchedNumber(parser, leaf, out);
+}
+
+// The number of the element of the array the name holds for the number key, into key;
+// false when the name holds no array or the element no number.
+[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const ScriptValue& arrayName, double& key) {
+  CIdentifier* found = FindReferenced(parser->mNames, arrayName, kWholeChain);
+  CVariable* array = found ? found->AsVariable() : nullptr;
+  if (!array || !array->IsArray()) return false;
+  ScriptValue index;
+  index.SetNumber(key);
+  return ReadStoredNumber(array->Element(index), key);
 }
 
 // ApplyNumberOperator, with the four arithmetic operators inline.
@@ -223,6 +240,8 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
   }
   if (CompileNumber(root, 0)) {
     mNumberSteps.emplace_back().op = NumberOp::kEnd;
+    mNumberConstant = mNumberSteps.size() == 2 && mNumberSteps[0].op == NumberOp::kLiteral;
+    mConstant = mNumberSteps[0].literal;
   } else {
     mNumberSteps.clear();
     mNumberSteps.emplace_back();  // a refusal
@@ -439,7 +458,7 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
   }
 }
 
-bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
+bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
   double r[kMaxNumberRegisters];
   for (const NumberStep* step = mNumberSteps.data();; ++step) {
     double& target = r[step->target];
@@ -485,15 +504,9 @@ bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
       case NumberOp::kNegate:
         target = -target;
         break;
-      case NumberOp::kElement: {
-        CIdentifier* found = FindReferenced(parser->mNames, *step->name, kWholeChain);
-        CVariable* array = found ? found->AsVariable() : nullptr;
-        if (!array || !array->IsArray()) return false;
-        ScriptValue key;
-        key.SetNumber(target);
-        if (!ReadStoredNumber(array->Element(key), target)) return false;
+      case NumberOp::kElement:
+        if (!ReadElementNumber(parser, *step->name, target)) return false;
         break;
-      }
     }
   }
 }

@@ -52,7 +52,11 @@ class CExpressionCode {
   // is the evaluation's to the bit. False when the tree is of another shape or a leaf holds
   // no number now; the run then had no effect a second evaluation could repeat (it only
   // read names and elements, and an element it made is found again).
-  bool EvaluateNumber(CParser* parser, double& out) const;
+  bool EvaluateNumber(CParser* parser, double& out) const {
+    if (!mNumberConstant) return RunNumberSteps(parser, out);
+    out = mConstant;
+    return true;
+  }
 
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
@@ -70,12 +74,16 @@ class CExpressionCode {
   // Emits the number steps of node into number register target; false when the tree is
   // not one EvaluateNumber computes.
   bool CompileNumber(const ScriptValue* node, std::int32_t target);
+  // EvaluateNumber of a tree that is more than one number.
+  bool RunNumberSteps(CParser* parser, double& out) const;
 
   const ScriptValue* mRoot;
   std::vector<Step> mSteps;
   enum class NumberOp : std::uint8_t;
   struct NumberStep;
   std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
+  bool mNumberConstant = false;             // the tree is the number mConstant
+  double mConstant = 0;
   std::vector<const ScriptValue*> mTexts;   // leaves of joined texts, by runs
   std::vector<ParameterArray> mCells;       // argument cells of the calls
   std::int32_t mRegisters = 1;

@@ -323,10 +323,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
     // Moves on to the next step; true when it runs in the round of the step before, which
     // ran directly (it left no operand and ran no code). A jump starts a round of its own,
     // so every loop polls the stop once a pass; timed steps each take a round.
+    // The code's end, read again at each round (a step that runs code may compile).
+    const Instruction* codeEnd = nullptr;
     const auto nextInRound = [&](const Instruction*& next) {
       ++mPc;
-      if (profiling) return false;
-      next = &stepAt(mPc);
+      if (profiling || ++next == codeEnd) return false;
       return next->op != kOpJump;
     };
     for (;;) {
@@ -346,6 +347,7 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
       operandsLeft = true;
       const Instruction* current = &stepAt(mPc);
+      codeEnd = std::to_address(mCode.cend());
       if (profiling) {
         endTiming();  // the last step's
         timedPc = mPc;
