@@ -123,9 +123,9 @@ bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReferenc
 }
 
 // The number a name's variable holds as it is read, into out; false when it holds none.
-// A local in its frame slot is read in place.
-inline bool ReadNumberName(CParser* parser, const ScriptValue& leaf, double& out) {
-  if (CIdentifier* local = FindInLocalSlot(parser->mNames, leaf);
+// A local in its slot of frame (the search's own, when not null) is read in place.
+inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf, double& out) {
+  if (CIdentifier* local = frame ? FrameSlot(*frame, leaf) : nullptr;
       local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local)) {
     out = local->mValue.payload.number;
     return true;
@@ -459,6 +459,7 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
 }
 
 bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
+  const LocalFrame* frame = OwnFrame(parser->mNames);  // reading numbers changes no table
   double r[kMaxNumberRegisters];
   for (const NumberStep* step = mNumberSteps.data();; ++step) {
     double& target = r[step->target];
@@ -472,15 +473,15 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         target = step->literal;
         break;
       case NumberOp::kName:
-        if (!ReadNumberName(parser, *step->name, target)) return false;
+        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
         break;
       case NumberOp::kNameLiteral:
-        if (!ReadNumberName(parser, *step->name, target)) return false;
+        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
         target = ApplyNumber(step->token, target, step->literal);
         break;
       case NumberOp::kNameName: {
         double right = 0;
-        if (!ReadNumberName(parser, *step->right, right) || !ReadNumberName(parser, *step->name, target))
+        if (!ReadNumberName(parser, frame, *step->right, right) || !ReadNumberName(parser, frame, *step->name, target))
           return false;
         target = ApplyNumber(step->token, target, right);
         break;

@@ -165,8 +165,8 @@ void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
 
 // The step's variable when its frame slot holds a plain variable that holds a number:
 // assigning it a number changes nothing but the number.
-CVariable* PlainNumberLocal(CNameTable* names, const Instruction& step) {
-  CIdentifier* local = step.variable ? FindInLocalSlot(names, *step.variable) : nullptr;
+[[gnu::always_inline]] inline CVariable* PlainNumberLocal(const LocalFrame* frame, const Instruction& step) {
+  CIdentifier* local = frame && step.variable ? FrameSlot(*frame, *step.variable) : nullptr;
   if (!local || &typeid(*local) != &typeid(CVariable) || local->mValue.kind != kValueNumber) return nullptr;
   return static_cast<CVariable*>(local);
 }
@@ -212,10 +212,34 @@ void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefu
 }
 
 // The range loop variable of a foreach step when the step's frame slot holds one.
-CForLoopNumericRangeIdent* RangeLoopOf(CNameTable* names, const Instruction& step) {
-  CIdentifier* loop = FindInLocalSlot(names, *step.variable);
+[[gnu::always_inline]] inline CForLoopNumericRangeIdent* RangeLoopOf(const LocalFrame* frame, const Instruction& step) {
+  CIdentifier* loop = frame ? FrameSlot(*frame, *step.variable) : nullptr;
   if (!loop || &typeid(*loop) != &typeid(CForLoopNumericRangeIdent)) return nullptr;
   return static_cast<CForLoopNumericRangeIdent*>(loop);
+}
+
+// The variable an assignment to a name assigns, when it holds a number as it is read:
+// assigning it a number changes nothing but the number (RunAssignment's direct store).
+CVariable* NumberTarget(CNameTable* names, const Instruction& step) {
+  CVariable* target = VariableOf(FindReferenced(names, *step.variable, 3));
+  return target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target) ? target : nullptr;
+}
+
+// Bodies of at most this many steps run as a direct loop (their targets held in an array).
+constexpr std::int32_t kMaxDirectBody = 8;
+
+// The steps of the body of the loop whose test is at pc, when they are all assignments to
+// names (at most kMaxDirectBody) and the step after them jumps back to the test; else 0.
+// Found once per test step (Instruction::directBody).
+std::int32_t DirectLoopBody(const std::vector<Instruction>& code, std::int32_t pc) {
+  const Instruction& test = code[static_cast<std::size_t>(pc)];
+  if (test.directBody >= 0) return test.directBody;
+  auto at = static_cast<std::size_t>(pc) + 1;
+  while (at < code.size() && (code[at].op == kOpAssign || code[at].op == kOpAddAssign) && code[at].variable) ++at;
+  const auto count = static_cast<std::int32_t>(at - static_cast<std::size_t>(pc) - 1);
+  const bool back = at < code.size() && code[at].op == kOpJump && code[at].first->payload.integer == pc;
+  test.directBody = back && count <= kMaxDirectBody ? count : 0;
+  return test.directBody;
 }
 
 // Restores what a run changed, on every way out.
@@ -282,6 +306,216 @@ bool CCompiler::PollUserStop() {
   return stop && (!disable || disable->GetLong() == 0);
 }
 
+// The step loop of Execute, inside its error handling; timed: each step's time is added
+// to its instruction (GetProfile).
+template <bool timed>
+void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
+  // While profiling, the step that ran last and when it started: its time is added when
+  // the next step begins or the run returns.
+  std::int32_t timedPc = -1;
+  std::chrono::steady_clock::time_point timedStart;
+  auto endTiming = [&] {
+    if (!timed || timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
+    mCode[static_cast<std::size_t>(timedPc)].time +=
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
+    timedPc = -1;
+  };
+  // Fixed for the call: the handler's elevation.
+  const bool elevated = handler && handler->mElevated;
+  // The last step may have left operands (the direct paths leave none).
+  bool operandsLeft = true;
+  // The step at pc; compared in bytes, which spares a division by the step's size.
+  const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
+    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
+                                                reinterpret_cast<const char*>(mCode.data()));
+    if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
+      RuntimeError(kErrCompilerBug);
+    return mCode[static_cast<std::size_t>(pc)];
+  };
+  // The code's end, read again at each round (a step that runs code may compile).
+  const Instruction* codeEnd = nullptr;
+  // Moves on to the next step; true when it runs in the round of the step before, which
+  // ran directly (it left no operand and ran no code). A jump starts a round of its own,
+  // so every loop polls the stop once a pass; timed steps each take a round.
+  const auto nextInRound = [&](const Instruction*& next) {
+    ++mPc;
+    if (timed || ++next == codeEnd) return false;
+    return next->op != kOpJump;
+  };
+  // The stop test of a round: the user's stop is asked for every 256 rounds, at most once
+  // a tick, and at every round while an error is recorded.
+  const auto pollStop = [this] {
+    const std::uint8_t before = mStepCounter++;
+    if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
+      sLastStopCheck = Ticks();
+      if (PollUserStop()) {
+        CParser::SetError(kErrUserBreak);
+        throw Exception(kErrUserBreak, "user stopped script");
+      }
+    }
+  };
+  for (;;) {
+    if (mDeactivated) {
+      endTiming();
+      return;
+    }
+    gElevated = elevated;
+    pollStop();
+    if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
+    operandsLeft = true;
+    const Instruction* current = &stepAt(mPc);
+    codeEnd = std::to_address(mCode.cend());
+    // The call's own frame, for the slots of its locals (the round's steps keep it).
+    const LocalFrame* frame = OwnFrame(mNames);
+    if constexpr (timed) {
+      endTiming();  // the last step's
+      timedPc = mPc;
+      timedStart = std::chrono::steady_clock::now();
+    } else if (current->op == kOpJump) {
+      // A jump and the step it reaches count as one: a loop's jump back runs its test at once.
+      mPc = current->first->payload.integer;
+      current = &stepAt(mPc);
+    }
+  run:  // a step that ran directly goes on here with the next one, in its round
+    const Instruction& step = *current;
+    switch (step.op) {
+      case kOpAssign:
+      case kOpAddAssign: {
+        bool refused = false;
+        if (CVariable* local = PlainNumberLocal(frame, step)) {
+          double number = 0;
+          if (CodeOf(step).EvaluateNumber(this, number)) {
+            StoreNumber(local->mValue, step.op, number);
+            operandsLeft = false;
+            if (nextInRound(current)) goto run;
+            continue;
+          }
+          refused = true;
+        }
+        RunAssignment(this, step, refused);
+        break;
+      }
+      case kOpJumpIfFalse: {
+        bool holds = false;
+        bool known = false;        // the condition, without the evaluator
+        bool numbersOnly = false;  // and only numbers were touched: no operand is left
+        CForLoopNumericRangeIdent* range = nullptr;
+        if (step.variable && mError != kErrUserBreak) {
+          if ((range = RangeLoopOf(frame, step))) {
+            holds = range->Advance();
+            known = numbersOnly = true;
+          } else {
+            known = StepLoopDirectly(this, step.first, holds);
+          }
+        }
+        if (double number = 0; !known && CodeOf(step).EvaluateNumber(this, number)) {
+          holds = number != 0;  // NaN counts as true
+          known = numbersOnly = true;
+        }
+        if (known) {
+          if (!holds) {
+            if (numbersOnly) operandsLeft = false;
+            mPc = step.second->payload.integer;
+            continue;
+          }
+          if (!numbersOnly) break;
+          operandsLeft = false;
+          if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, mPc); count > 0) {
+            // A body of number assignments to plain locals runs here pass after pass: no
+            // step of it runs code, so no table changes and its targets stay the locals
+            // found at the first pass. A step that does not fit goes on the general way.
+            const std::int32_t test = mPc;
+            const Instruction* body = current + 1;
+            CVariable* targets[kMaxDirectBody];
+            std::int32_t resolved = 0;
+            for (; resolved < count; ++resolved)
+              if (!(targets[resolved] = NumberTarget(mNames, body[resolved]))) break;
+            // A body that assigns something other than a number local is not tried again.
+            if (resolved < count) step.directBody = 0;
+            const std::uint64_t generation = gNameTablesGeneration;
+            for (;;) {
+              std::int32_t done = 0;
+              if (resolved == count && generation == gNameTablesGeneration) {
+                for (double number = 0; done < count; ++done) {
+                  const Instruction& assignment = body[done];
+                  // A number local stays one: only these stores write it.
+                  if (!CodeOf(assignment).EvaluateNumber(this, number)) break;
+                  StoreNumber(targets[done]->mValue, assignment.op, number);
+                }
+              }
+              if (done < count) {
+                mPc = test + 1 + done;
+                current = body + done;
+                goto run;
+              }
+              // The jump back: a round of its own, with the test.
+              mPc = test + 1 + count;
+              pollStop();
+              mPc = test;
+              double number = 0;
+              if (range)
+                holds = range->Advance();
+              else if (CodeOf(step).EvaluateNumber(this, number))
+                holds = number != 0;  // NaN counts as true
+              else
+                break;  // the test, the general way
+              if (!holds) {
+                mPc = step.second->payload.integer;
+                break;
+              }
+            }
+            continue;
+          }
+          if (nextInRound(current)) goto run;
+          continue;
+        }
+        ScopedValue condition;
+        CodeOf(step).EvaluateInto(this, condition.value);
+        if (condition.value.kind != kValueNumber) ValueToNumber(condition.value);
+        if (condition.value.IsError()) RuntimeError(condition.value.payload.code);
+        // NaN counts as true.
+        if (condition.value.kind == kValueNumber && condition.value.payload.number == 0) {
+          mPc = step.second->payload.integer;
+          continue;
+        }
+        break;
+      }
+      case kOpEvaluate: {
+        ScriptValue* value = CodeOf(step).Evaluate(this);
+        if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
+        if (value->IsError()) {
+          CParser::SetError(value->payload.code);
+          throw Exception(value->payload.code, GetLastMessage().c_str());
+        }
+        break;
+      }
+      case kOpJump:
+        mPc = step.first->payload.integer;
+        operandsLeft = false;
+        continue;
+      case kOpReturn:
+        if (step.first) {
+          ScopedValue value;
+          CodeOf(step).EvaluateInto(this, value.value);
+          value.value.MoveTo(*result);
+        }
+        endTiming();
+        return;
+      case kOpEndLoop:
+        if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
+          if (loop->IdentifierClass() == kClassLoopControl) {
+            mNames->Remove(loop);
+            loop->Dispose();
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    ++mPc;
+  }
+}
+
 void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result) {
   StRun run(this, locals);
   if (mDeactivated) return;
@@ -296,158 +530,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       CParser::SetError(kErrStackLimit);
       throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
     }
-    // While profiling, the step that ran last and when it started: its time is added when
-    // the next step begins or the run returns.
-    std::int32_t timedPc = -1;
-    std::chrono::steady_clock::time_point timedStart;
-    auto endTiming = [&] {
-      if (timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
-      mCode[static_cast<std::size_t>(timedPc)].time +=
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
-      timedPc = -1;
-    };
-    // Fixed for the call: the handler's elevation, whether the code is timed (set when it
-    // is compiled).
-    const bool elevated = handler && handler->mElevated;
-    const bool profiling = mProfiling;
-    // The last step may have left operands (the direct paths leave none).
-    bool operandsLeft = true;
-    // The step at pc; compared in bytes, which spares a division by the step's size.
-    const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
-      const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
-                                                  reinterpret_cast<const char*>(mCode.data()));
-      if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
-        RuntimeError(kErrCompilerBug);
-      return mCode[static_cast<std::size_t>(pc)];
-    };
-    // Moves on to the next step; true when it runs in the round of the step before, which
-    // ran directly (it left no operand and ran no code). A jump starts a round of its own,
-    // so every loop polls the stop once a pass; timed steps each take a round.
-    // The code's end, read again at each round (a step that runs code may compile).
-    const Instruction* codeEnd = nullptr;
-    const auto nextInRound = [&](const Instruction*& next) {
-      ++mPc;
-      if (profiling || ++next == codeEnd) return false;
-      return next->op != kOpJump;
-    };
-    for (;;) {
-      if (mDeactivated) {
-        endTiming();
-        return;
-      }
-      gElevated = elevated;
-      const std::uint8_t before = mStepCounter++;
-      if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
-        sLastStopCheck = Ticks();
-        if (PollUserStop()) {
-          CParser::SetError(kErrUserBreak);
-          throw Exception(kErrUserBreak, "user stopped script");
-        }
-      }
-      if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
-      operandsLeft = true;
-      const Instruction* current = &stepAt(mPc);
-      codeEnd = std::to_address(mCode.cend());
-      if (profiling) {
-        endTiming();  // the last step's
-        timedPc = mPc;
-        timedStart = std::chrono::steady_clock::now();
-      } else if (current->op == kOpJump) {
-        // A jump and the step it reaches count as one: a loop's jump back runs its test at once.
-        mPc = current->first->payload.integer;
-        current = &stepAt(mPc);
-      }
-    run:  // a step that ran directly goes on here with the next one, in its round
-      const Instruction& step = *current;
-      switch (step.op) {
-        case kOpAssign:
-        case kOpAddAssign: {
-          bool refused = false;
-          if (CVariable* local = PlainNumberLocal(mNames, step)) {
-            double number = 0;
-            if (CodeOf(step).EvaluateNumber(this, number)) {
-              StoreNumber(local->mValue, step.op, number);
-              operandsLeft = false;
-              if (nextInRound(current)) goto run;
-              continue;
-            }
-            refused = true;
-          }
-          RunAssignment(this, step, refused);
-          break;
-        }
-        case kOpJumpIfFalse: {
-          bool holds = false;
-          bool known = false;        // the condition, without the evaluator
-          bool numbersOnly = false;  // and only numbers were touched: no operand is left
-          if (step.variable && mError != kErrUserBreak) {
-            if (CForLoopNumericRangeIdent* range = RangeLoopOf(mNames, step)) {
-              holds = range->Advance();
-              known = numbersOnly = true;
-            } else {
-              known = StepLoopDirectly(this, step.first, holds);
-            }
-          }
-          if (double number = 0; !known && CodeOf(step).EvaluateNumber(this, number)) {
-            holds = number != 0;  // NaN counts as true
-            known = numbersOnly = true;
-          }
-          if (known) {
-            if (!holds) {
-              if (numbersOnly) operandsLeft = false;
-              mPc = step.second->payload.integer;
-              continue;
-            }
-            if (!numbersOnly) break;
-            operandsLeft = false;
-            if (nextInRound(current)) goto run;
-            continue;
-          }
-          ScopedValue condition;
-          CodeOf(step).EvaluateInto(this, condition.value);
-          if (condition.value.kind != kValueNumber) ValueToNumber(condition.value);
-          if (condition.value.IsError()) RuntimeError(condition.value.payload.code);
-          // NaN counts as true.
-          if (condition.value.kind == kValueNumber && condition.value.payload.number == 0) {
-            mPc = step.second->payload.integer;
-            continue;
-          }
-          break;
-        }
-        case kOpEvaluate: {
-          ScriptValue* value = CodeOf(step).Evaluate(this);
-          if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
-          if (value->IsError()) {
-            CParser::SetError(value->payload.code);
-            throw Exception(value->payload.code, GetLastMessage().c_str());
-          }
-          break;
-        }
-        case kOpJump:
-          mPc = step.first->payload.integer;
-          operandsLeft = false;
-          continue;
-        case kOpReturn:
-          if (step.first) {
-            ScopedValue value;
-            CodeOf(step).EvaluateInto(this, value.value);
-            value.value.MoveTo(*result);
-          }
-          endTiming();
-          return;
-        case kOpEndLoop:
-          if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
-            if (loop->IdentifierClass() == kClassLoopControl) {
-              mNames->Remove(loop);
-              loop->Dispose();
-            }
-          }
-          break;
-        default:
-          break;
-      }
-      ++mPc;
-    }
+    // Timed steps run in the loop's other instance: the untimed one carries no timing.
+    if (mProfiling)
+      RunSteps<true>(handler, result);
+    else
+      RunSteps<false>(handler, result);
   } catch (const Exception& failure) {
     gElevated = false;
     const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);

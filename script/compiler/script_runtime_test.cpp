@@ -284,6 +284,16 @@ INSTANTIATE_TEST_SUITE_P(
                                        "  let s += i - 9007199254740990\n endfor\n return s\nend\n", "3"},
         RunCase{"element_sum_in_loop", "on main\n let a = CreateArray()\n let a[2] = 5\n let s = 0\n foreach i in (1, 3)\n"
                                        "  let s += a[i] * 2 + -i\n endfor\n return s * 10 + CountElements(a)\nend\n", "43"},
+        // Loops whose bodies are only number assignments run pass after pass directly; a
+        // step that does not fit goes the general way from where the pass stands.
+        RunCase{"direct_body_meets_a_text_element", "on main\n let a = CreateArray()\n let a[2] = \"x\"\n let s = 0\n"
+                                                    " let c = 0\n foreach i in (1, 3)\n  let s += a[i]\n  let c += 1\n endfor\n"
+                                                    " return s + \"/\" + c\nend\n", "0x0/3"},
+        RunCase{"direct_body_with_a_text_target", "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 3)\n  let s += i\n"
+                                                  "  let t += i\n endfor\n return s + t\nend\n", "6123"},
+        RunCase{"direct_bodies_in_nested_calls", "on f(n)\n let s = 0\n foreach i in (1, n)\n  let s += i * n\n endfor\n"
+                                                 " if n > 1\n  let s += f(n - 1)\n endif\n return s\nend\n"
+                                                 "on main\n return f(3)\nend\n", "25"},
         RunCase{"stack_limit_in_a_loop", "on down(n)\n let s = 0\n foreach i in (1, 2)\n  let s += down(n + 1)\n endfor\n"
                                          " return s\nend\non main\n return down(0)\nend\n", "error 55"},
         RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
