@@ -116,21 +116,27 @@ constexpr std::int32_t kMaxNumberRegisters = 16;
 // A leaf EvaluateNumber reads as a name.
 bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReference(*node); }
 
-// ReadNumberName past the frame slot: the name searched for (kept out of line, so that the
+// NumberOfName past the frame slot: the name searched for (kept out of line, so that the
 // slot's path stays short).
-[[gnu::noinline]] bool ReadSearchedNumber(CParser* parser, const ScriptValue& leaf, double& out) {
-  return ReadStoredNumber(FindReferenced(parser->mNames, leaf, kWholeChain), out);
+[[gnu::noinline]] const double* SearchedNumber(CParser* parser, const ScriptValue& leaf) {
+  return StoredNumberOf(FindReferenced(parser->mNames, leaf, kWholeChain));
+}
+
+// Where a name's variable holds its number as it is read; null when it holds none. A local
+// in its slot of frame (the search's own, when not null) is found in place.
+inline const double* NumberOfName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf) {
+  if (CIdentifier* local = frame ? FrameSlot(*frame, leaf) : nullptr;
+      local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local))
+    return &local->mValue.payload.number;
+  return SearchedNumber(parser, leaf);
 }
 
 // The number a name's variable holds as it is read, into out; false when it holds none.
-// A local in its slot of frame (the search's own, when not null) is read in place.
 inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf, double& out) {
-  if (CIdentifier* local = frame ? FrameSlot(*frame, leaf) : nullptr;
-      local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local)) {
-    out = local->mValue.payload.number;
-    return true;
-  }
-  return ReadSearchedNumber(parser, leaf, out);
+  const double* number = NumberOfName(parser, frame, leaf);
+  if (!number) return false;
+  out = *number;
+  return true;
 }
 
 // The number of the element of the array the name holds for the number key, into key;
@@ -141,23 +147,10 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
   if (!array || !array->IsArray()) return false;
   ScriptValue index;
   index.SetNumber(key);
-  return ReadStoredNumber(array->Element(index), key);
-}
-
-// ApplyNumberOperator, with the four arithmetic operators inline.
-inline double ApplyNumber(std::int32_t op, double a, double b) {
-  switch (op) {
-    case kTokenPlus:
-      return a + b;
-    case kTokenMinus:
-      return a - b;
-    case kTokenTimes:
-      return a * b;
-    case kTokenDivide:
-      return a / b;
-    default:
-      return ApplyNumberOperator(op, a, b);
-  }
+  const double* number = StoredNumberOf(array->Element(index));
+  if (!number) return false;
+  key = *number;
+  return true;
 }
 
 }  // namespace
@@ -240,7 +233,12 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
   }
   if (CompileNumber(root, 0)) {
     mNumberSteps.emplace_back().op = NumberOp::kEnd;
-    mNumberConstant = mNumberSteps.size() == 2 && mNumberSteps[0].op == NumberOp::kLiteral;
+    const NumberOp first = mNumberSteps[0].op;
+    if (mNumberSteps.size() == 2 && first == NumberOp::kLiteral)
+      mNumberShape = NumberShape::kConstant;
+    else if (mNumberSteps.size() == 2 && (first == NumberOp::kName || first == NumberOp::kNameLiteral ||
+                                          first == NumberOp::kNameName))
+      mNumberShape = NumberShape::kOneStep;
     mConstant = mNumberSteps[0].literal;
   } else {
     mNumberSteps.clear();
@@ -458,6 +456,42 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
   }
 }
 
+bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
+  bound = BoundNumber();
+  if (mNumberShape == NumberShape::kConstant) {
+    bound.literal = mConstant;
+    return true;
+  }
+  if (mNumberShape != NumberShape::kOneStep) return false;
+  const NumberStep& step = mNumberSteps.front();
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  if (!(bound.left = NumberOfName(parser, frame, *step.name))) return false;
+  if (step.op == NumberOp::kName) return true;
+  bound.token = step.token;
+  bound.literal = step.literal;
+  return step.op == NumberOp::kNameLiteral || (bound.right = NumberOfName(parser, frame, *step.right));
+}
+
+bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
+  const NumberStep& step = mNumberSteps.front();
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  switch (step.op) {
+    case NumberOp::kName:
+      return ReadNumberName(parser, frame, *step.name, out);
+    case NumberOp::kNameLiteral:
+      if (!ReadNumberName(parser, frame, *step.name, out)) return false;
+      out = ApplyNumberInline(step.token, out, step.literal);
+      return true;
+    default: {  // kNameName
+      double right = 0;
+      if (!ReadNumberName(parser, frame, *step.right, right) || !ReadNumberName(parser, frame, *step.name, out))
+        return false;
+      out = ApplyNumberInline(step.token, out, right);
+      return true;
+    }
+  }
+}
+
 bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
   const LocalFrame* frame = OwnFrame(parser->mNames);  // reading numbers changes no table
   double r[kMaxNumberRegisters];
@@ -477,20 +511,20 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         break;
       case NumberOp::kNameLiteral:
         if (!ReadNumberName(parser, frame, *step->name, target)) return false;
-        target = ApplyNumber(step->token, target, step->literal);
+        target = ApplyNumberInline(step->token, target, step->literal);
         break;
       case NumberOp::kNameName: {
         double right = 0;
         if (!ReadNumberName(parser, frame, *step->right, right) || !ReadNumberName(parser, frame, *step->name, target))
           return false;
-        target = ApplyNumber(step->token, target, right);
+        target = ApplyNumberInline(step->token, target, right);
         break;
       }
       case NumberOp::kOperator:
-        target = ApplyNumber(step->token, target, r[step->target + 1]);
+        target = ApplyNumberInline(step->token, target, r[step->target + 1]);
         break;
       case NumberOp::kOperatorLiteral:
-        target = ApplyNumber(step->token, target, step->literal);
+        target = ApplyNumberInline(step->token, target, step->literal);
         break;
       case NumberOp::kAndOr: {
         // Short circuit: the side that decides gives 0 or 1, else the right side's own

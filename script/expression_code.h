@@ -28,9 +28,27 @@
 #include <vector>
 
 #include "script/operand_node.h"
+#include "script/operators.h"
 #include "script/script_value.h"
+#include "script/token_kinds.h"
 
 class CParser;
+
+// ApplyNumberOperator (script/operators.h), with the four arithmetic operators inline.
+inline double ApplyNumberInline(std::int32_t op, double a, double b) {
+  switch (op) {
+    case kTokenPlus:
+      return a + b;
+    case kTokenMinus:
+      return a - b;
+    case kTokenTimes:
+      return a * b;
+    case kTokenDivide:
+      return a / b;
+    default:
+      return ApplyNumberOperator(op, a, b);
+  }
+}
 
 class CExpressionCode {
  public:
@@ -53,10 +71,30 @@ class CExpressionCode {
   // no number now; the run then had no effect a second evaluation could repeat (it only
   // read names and elements, and an element it made is found again).
   bool EvaluateNumber(CParser* parser, double& out) const {
-    if (!mNumberConstant) return RunNumberSteps(parser, out);
+    if (mNumberShape == NumberShape::kSteps) return RunNumberSteps(parser, out);
+    if (mNumberShape == NumberShape::kOneStep) return RunOneNumberStep(parser, out);
     out = mConstant;
     return true;
   }
+
+  // A tree of one number, one name, or one operator on a name and a name or a number,
+  // bound to where its numbers are held (BindNumber).
+  struct BoundNumber {
+    const double* left = nullptr;   // null: the number literal alone
+    const double* right = nullptr;  // null: literal
+    double literal = 0;
+    std::int32_t token = 0;         // 0: the left number alone
+    double Value() const {
+      const double a = left ? *left : literal;
+      return token ? ApplyNumberInline(token, a, right ? *right : literal) : a;
+    }
+  };
+  // Binds such a tree to the numbers its names hold now; false when the tree is of another
+  // shape or a name holds no number as it is read. bound.Value() is then what
+  // EvaluateNumber computes for as long as no name table changes, no variable bound is
+  // disposed and none stops holding a number (a run that only stores numbers into
+  // variables that hold numbers and runs no other code).
+  bool BindNumber(CParser* parser, BoundNumber& bound) const;
 
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
@@ -74,7 +112,9 @@ class CExpressionCode {
   // Emits the number steps of node into number register target; false when the tree is
   // not one EvaluateNumber computes.
   bool CompileNumber(const ScriptValue* node, std::int32_t target);
-  // EvaluateNumber of a tree that is more than one number.
+  // EvaluateNumber of a tree of one leaf or one operator on two leaves (a name and a name
+  // or a number), and of any other.
+  bool RunOneNumberStep(CParser* parser, double& out) const;
   bool RunNumberSteps(CParser* parser, double& out) const;
 
   const ScriptValue* mRoot;
@@ -82,8 +122,9 @@ class CExpressionCode {
   enum class NumberOp : std::uint8_t;
   struct NumberStep;
   std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
-  bool mNumberConstant = false;             // the tree is the number mConstant
-  double mConstant = 0;
+  enum class NumberShape : std::uint8_t { kSteps, kOneStep, kConstant };
+  NumberShape mNumberShape = NumberShape::kSteps;
+  double mConstant = 0;                     // kConstant: the tree's number
   std::vector<const ScriptValue*> mTexts;   // leaves of joined texts, by runs
   std::vector<ParameterArray> mCells;       // argument cells of the calls
   std::int32_t mRegisters = 1;

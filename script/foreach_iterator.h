@@ -87,14 +87,13 @@ inline bool HoldsPlainValue(const CIdentifier& identifier) {
   return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
 }
 
-// The number an identifier holds when reading it is a plain copy of its value (plain
-// variables and loop variables) into out; false for any other value and for computed
-// classes, whose reading may do more.
-inline bool ReadStoredNumber(CIdentifier* identifier, double& out) {
-  if (!identifier || identifier->mValue.kind != kValueNumber) return false;
-  if (!HoldsPlainValue(*identifier) && !dynamic_cast<CForLoopIdent*>(identifier)) return false;
-  out = identifier->mValue.payload.number;
-  return true;
+// Where an identifier holds its number when reading it is a plain copy of its value (plain
+// variables and loop variables); null for any other value and for computed classes, whose
+// reading may do more.
+inline double* StoredNumberOf(CIdentifier* identifier) {
+  if (!identifier || identifier->mValue.kind != kValueNumber) return nullptr;
+  if (!HoldsPlainValue(*identifier) && !dynamic_cast<CForLoopIdent*>(identifier)) return nullptr;
+  return &identifier->mValue.payload.number;
 }
 
 // The items of a delimited text: split at line feeds when the text holds one, else at

@@ -421,25 +421,35 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
           if (!numbersOnly) break;
           operandsLeft = false;
           if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, mPc); count > 0) {
-            // A body of number assignments to plain locals runs here pass after pass: no
-            // step of it runs code, so no table changes and its targets stay the locals
-            // found at the first pass. A step that does not fit goes on the general way.
+            // A body of number assignments runs here pass after pass. No step of it runs
+            // code, so no table changes and nothing stops holding a number: its targets and
+            // the numbers its trees read are found once, at the first pass, and the names
+            // are checked again only when a table changed all the same. A step that does not
+            // fit goes on the general way.
             const std::int32_t test = mPc;
             const Instruction* body = current + 1;
             CVariable* targets[kMaxDirectBody];
+            CExpressionCode::BoundNumber values[kMaxDirectBody];
+            bool bound[kMaxDirectBody];
             std::int32_t resolved = 0;
-            for (; resolved < count; ++resolved)
+            for (; resolved < count; ++resolved) {
               if (!(targets[resolved] = NumberTarget(mNames, body[resolved]))) break;
-            // A body that assigns something other than a number local is not tried again.
+              bound[resolved] = CodeOf(body[resolved]).BindNumber(this, values[resolved]);
+            }
+            // A body that assigns something other than a number is not tried again.
             if (resolved < count) step.directBody = 0;
+            CExpressionCode::BoundNumber condition;
+            const bool conditionBound = !range && CodeOf(step).BindNumber(this, condition);
             const std::uint64_t generation = gNameTablesGeneration;
             for (;;) {
               std::int32_t done = 0;
               if (resolved == count && generation == gNameTablesGeneration) {
                 for (double number = 0; done < count; ++done) {
                   const Instruction& assignment = body[done];
-                  // A number local stays one: only these stores write it.
-                  if (!CodeOf(assignment).EvaluateNumber(this, number)) break;
+                  if (bound[done])
+                    number = values[done].Value();
+                  else if (!CodeOf(assignment).EvaluateNumber(this, number))
+                    break;
                   StoreNumber(targets[done]->mValue, assignment.op, number);
                 }
               }
@@ -455,8 +465,10 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
               double number = 0;
               if (range)
                 holds = range->Advance();
+              else if (conditionBound && generation == gNameTablesGeneration)
+                holds = condition.Value() != 0;  // NaN counts as true
               else if (CodeOf(step).EvaluateNumber(this, number))
-                holds = number != 0;  // NaN counts as true
+                holds = number != 0;
               else
                 break;  // the test, the general way
               if (!holds) {
