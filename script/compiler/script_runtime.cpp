@@ -231,15 +231,17 @@ constexpr std::int32_t kMaxDirectBody = 8;
 // The steps of the body of the loop whose test is at pc, when they are all assignments to
 // names (at most kMaxDirectBody) and the step after them jumps back to the test; else 0.
 // Found once per test step (Instruction::directBody).
-std::int32_t DirectLoopBody(const std::vector<Instruction>& code, std::int32_t pc) {
+[[gnu::noinline]] std::int32_t FindDirectLoopBody(const std::vector<Instruction>& code, std::int32_t pc) {
   const Instruction& test = code[static_cast<std::size_t>(pc)];
-  if (test.directBody >= 0) return test.directBody;
   auto at = static_cast<std::size_t>(pc) + 1;
   while (at < code.size() && (code[at].op == kOpAssign || code[at].op == kOpAddAssign) && code[at].variable) ++at;
   const auto count = static_cast<std::int32_t>(at - static_cast<std::size_t>(pc) - 1);
   const bool back = at < code.size() && code[at].op == kOpJump && code[at].first->payload.integer == pc;
   test.directBody = back && count <= kMaxDirectBody ? count : 0;
   return test.directBody;
+}
+inline std::int32_t DirectLoopBody(const std::vector<Instruction>& code, const Instruction& test, std::int32_t pc) {
+  return test.directBody >= 0 ? test.directBody : FindDirectLoopBody(code, pc);
 }
 
 // Restores what a run changed, on every way out.
@@ -420,7 +422,7 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
           }
           if (!numbersOnly) break;
           operandsLeft = false;
-          if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, mPc); count > 0) {
+          if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, step, mPc); count > 0) {
             // A body of number assignments runs here pass after pass. No step of it runs
             // code, so no table changes and nothing stops holding a number: its targets and
             // the numbers its trees read are found once, at the first pass, and the names
