@@ -480,13 +480,13 @@ bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
       return ReadNumberName(parser, frame, *step.name, out);
     case NumberOp::kNameLiteral:
       if (!ReadNumberName(parser, frame, *step.name, out)) return false;
-      out = ApplyNumberInline(step.token, out, step.literal);
+      out = ApplyNumberOperator(step.token, out, step.literal);
       return true;
     default: {  // kNameName
       double right = 0;
       if (!ReadNumberName(parser, frame, *step.right, right) || !ReadNumberName(parser, frame, *step.name, out))
         return false;
-      out = ApplyNumberInline(step.token, out, right);
+      out = ApplyNumberOperator(step.token, out, right);
       return true;
     }
   }
@@ -511,20 +511,20 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         break;
       case NumberOp::kNameLiteral:
         if (!ReadNumberName(parser, frame, *step->name, target)) return false;
-        target = ApplyNumberInline(step->token, target, step->literal);
+        target = ApplyNumberOperator(step->token, target, step->literal);
         break;
       case NumberOp::kNameName: {
         double right = 0;
         if (!ReadNumberName(parser, frame, *step->right, right) || !ReadNumberName(parser, frame, *step->name, target))
           return false;
-        target = ApplyNumberInline(step->token, target, right);
+        target = ApplyNumberOperator(step->token, target, right);
         break;
       }
       case NumberOp::kOperator:
-        target = ApplyNumberInline(step->token, target, r[step->target + 1]);
+        target = ApplyNumberOperator(step->token, target, r[step->target + 1]);
         break;
       case NumberOp::kOperatorLiteral:
-        target = ApplyNumberInline(step->token, target, step->literal);
+        target = ApplyNumberOperator(step->token, target, step->literal);
         break;
       case NumberOp::kAndOr: {
         // Short circuit: the side that decides gives 0 or 1, else the right side's own

@@ -30,25 +30,8 @@
 #include "script/operand_node.h"
 #include "script/operators.h"
 #include "script/script_value.h"
-#include "script/token_kinds.h"
 
 class CParser;
-
-// ApplyNumberOperator (script/operators.h), with the four arithmetic operators inline.
-inline double ApplyNumberInline(std::int32_t op, double a, double b) {
-  switch (op) {
-    case kTokenPlus:
-      return a + b;
-    case kTokenMinus:
-      return a - b;
-    case kTokenTimes:
-      return a * b;
-    case kTokenDivide:
-      return a / b;
-    default:
-      return ApplyNumberOperator(op, a, b);
-  }
-}
 
 class CExpressionCode {
  public:
@@ -86,7 +69,7 @@ class CExpressionCode {
     std::int32_t token = 0;         // 0: the left number alone
     double Value() const {
       const double a = left ? *left : literal;
-      return token ? ApplyNumberInline(token, a, right ? *right : literal) : a;
+      return token ? ApplyNumberOperator(token, a, right ? *right : literal) : a;
     }
   };
   // Binds such a tree to the numbers its names hold now; false when the tree is of another
