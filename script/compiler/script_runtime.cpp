@@ -464,12 +464,15 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
               mPc = test + 1 + count;
               pollStop();
               mPc = test;
+              // (The stop test may have made its setting: then the general way finds
+              // the loop variable again.)
+              const bool same = generation == gNameTablesGeneration;
               double number = 0;
-              if (range)
+              if (range && same)
                 holds = range->Advance();
-              else if (conditionBound && generation == gNameTablesGeneration)
+              else if (conditionBound && same)
                 holds = condition.Value() != 0;  // NaN counts as true
-              else if (CodeOf(step).EvaluateNumber(this, number))
+              else if (!range && CodeOf(step).EvaluateNumber(this, number))
                 holds = number != 0;
               else
                 break;  // the test, the general way
