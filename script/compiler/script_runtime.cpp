@@ -127,7 +127,7 @@ CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
 // place (adding only reads the operand unless the variable is empty), not copied first.
 bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* constant) {
   if (!target || !constant || constant->kind != kValueText || target->mValue.kind == kValueEmpty ||
-      typeid(*target) != typeid(CVariable))
+      &typeid(*target) != &typeid(CVariable))
     return false;
   ScriptValue borrowed = *constant;  // shares the tree's storage for the call
   const ScriptErrorCode code = target->AddAssign(borrowed, compiler->Modes());
@@ -464,15 +464,15 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
               mPc = test + 1 + count;
               pollStop();
               mPc = test;
-              // (The stop test may have made its setting: then the general way finds
-              // the loop variable again.)
-              const bool same = generation == gNameTablesGeneration;
+              // (The stop test may have made its setting: then the general way finds the
+              // loop's names again.)
+              if (generation != gNameTablesGeneration) break;
               double number = 0;
-              if (range && same)
+              if (range)
                 holds = range->Advance();
-              else if (conditionBound && same)
+              else if (conditionBound)
                 holds = condition.Value() != 0;  // NaN counts as true
-              else if (!range && CodeOf(step).EvaluateNumber(this, number))
+              else if (CodeOf(step).EvaluateNumber(this, number))
                 holds = number != 0;
               else
                 break;  // the test, the general way
