@@ -231,7 +231,7 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
     for (const Step& step : mSteps) walks = walks || step.op == Op::kCall || step.op == Op::kWalk;
     if (!walks) break;
   }
-  if (CompileNumber(root, 0)) {
+  if (CompileNumber(root, 0, 1)) {
     mNumberSteps.emplace_back().op = NumberOp::kEnd;
     const NumberOp first = mNumberSteps[0].op;
     if (mNumberSteps.size() == 2 && first == NumberOp::kLiteral)
@@ -388,8 +388,9 @@ void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, 
   Emit(Op::kWalk, target, level, &node);
 }
 
-bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target) {
-  if (!node || target + 1 >= kMaxNumberRegisters) return false;
+bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target, std::int32_t level) {
+  // Deeper than the nesting limit the walk meets error 5 wherever it starts.
+  if (!node || target + 1 >= kMaxNumberRegisters || level > kMaxExpressionNesting) return false;
   const auto emit = [this, target](NumberOp op, std::int32_t token = 0) -> NumberStep& {
     NumberStep& step = mNumberSteps.emplace_back();
     step.op = op;
@@ -424,31 +425,31 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
       return true;
     }
     if (literalRight) {
-      if (!CompileNumber(left, target)) return false;
+      if (!CompileNumber(left, target, level + 1)) return false;
       emit(NumberOp::kOperatorLiteral, op).literal = right->payload.number;
       return true;
     }
     // Right before left, as the evaluator goes.
-    if (!CompileNumber(right, target + 1) || !CompileNumber(left, target)) return false;
+    if (!CompileNumber(right, target + 1, level + 1) || !CompileNumber(left, target, level + 1)) return false;
     emit(NumberOp::kOperator, op);
     return true;
   }
   switch (op) {
     case kTokenAnd:
     case kTokenOr: {
-      if (!CompileNumber(left, target)) return false;
+      if (!CompileNumber(left, target, level + 1)) return false;
       const std::size_t decide = mNumberSteps.size();
       emit(NumberOp::kAndOr, op);
-      if (!CompileNumber(right, target)) return false;
+      if (!CompileNumber(right, target, level + 1)) return false;
       mNumberSteps[decide].jump = static_cast<std::int32_t>(mNumberSteps.size());
       return true;
     }
     case kTokenNegate:
-      if (!CompileNumber(left, target)) return false;
+      if (!CompileNumber(left, target, level + 1)) return false;
       emit(NumberOp::kNegate);
       return true;
     case kTokenOpenBracket:
-      if (!IsNumberName(left) || !CompileNumber(right, target)) return false;
+      if (!IsNumberName(left) || !CompileNumber(right, target, level + 1)) return false;
       emit(NumberOp::kElement).name = left;
       return true;
     default:
@@ -456,8 +457,26 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
   }
 }
 
+bool CExpressionCode::TooDeep(const CParser* parser) const {
+  return parser->mNesting + mDepth > kMaxExpressionNesting;
+}
+
+bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
+  if (TooDeep(parser)) return false;
+  switch (mNumberShape) {
+    case NumberShape::kConstant:
+      out = mConstant;
+      return true;
+    case NumberShape::kOneStep:
+      return RunOneNumberStep(parser, out);
+    default:
+      return RunNumberSteps(parser, out);
+  }
+}
+
 bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
   bound = BoundNumber();
+  if (TooDeep(parser)) return false;
   if (mNumberShape == NumberShape::kConstant) {
     bound.literal = mConstant;
     return true;

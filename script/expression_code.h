@@ -53,12 +53,8 @@ class CExpressionCode {
   // is the evaluation's to the bit. False when the tree is of another shape or a leaf holds
   // no number now; the run then had no effect a second evaluation could repeat (it only
   // read names and elements, and an element it made is found again).
-  bool EvaluateNumber(CParser* parser, double& out) const {
-    if (mNumberShape == NumberShape::kSteps) return RunNumberSteps(parser, out);
-    if (mNumberShape == NumberShape::kOneStep) return RunOneNumberStep(parser, out);
-    out = mConstant;
-    return true;
-  }
+  // Where the walk would meet error 5, it refuses too.
+  bool EvaluateNumber(CParser* parser, double& out) const;
 
   // A tree of one number, one name, or one operator on a name and a name or a number,
   // bound to where its numbers are held (BindNumber).
@@ -73,7 +69,8 @@ class CExpressionCode {
     }
   };
   // Binds such a tree to the numbers its names hold now; false when the tree is of another
-  // shape or a name holds no number as it is read. bound.Value() is then what
+  // shape, a name holds no number as it is read or the walk would meet error 5 (as for
+  // EvaluateNumber). bound.Value() is then what
   // EvaluateNumber computes for as long as no name table changes, no variable bound is
   // disposed and none stops holding a number (a run that only stores numbers into
   // variables that hold numbers and runs no other code).
@@ -92,9 +89,11 @@ class CExpressionCode {
   void Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level);
   void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t free, std::int32_t level);
   Step& Emit(Op op, std::int32_t target, std::int32_t level, const ScriptValue* node);
-  // Emits the number steps of node into number register target; false when the tree is
-  // not one EvaluateNumber computes.
-  bool CompileNumber(const ScriptValue* node, std::int32_t target);
+  // Emits the number steps of node (at level) into number register target; false when the
+  // tree is not one EvaluateNumber computes.
+  bool CompileNumber(const ScriptValue* node, std::int32_t target, std::int32_t level);
+  // The parser's nesting is too deep for this tree: the walk meets error 5.
+  bool TooDeep(const CParser* parser) const;
   // EvaluateNumber of a tree of one leaf or one operator on two leaves (a name and a name
   // or a number), and of any other.
   bool RunOneNumberStep(CParser* parser, double& out) const;

@@ -186,6 +186,10 @@ TEST_F(ExpressionCodeTest, NumbersComputedDirectlyAreTheWalksToTheBit) {
     EXPECT_EQ(code.EvaluateNumber(&mParser, number), c.computed) << c.text;
     EXPECT_EQ(gTouchCalls, touches) << c.text;  // no call runs
     if (c.computed) {
+      // Where the walk meets error 5, the number is not computed either.
+      mParser.mNesting = kMaxExpressionNesting;
+      EXPECT_FALSE(code.EvaluateNumber(&mParser, number)) << c.text;
+      mParser.mNesting = 0;
       Outcome walked = Run(&root, nullptr, 0, 0);
       EXPECT_EQ(walked.error, kScriptNoError) << c.text;
       ASSERT_EQ(walked.value.kind, kValueNumber) << c.text;
