@@ -52,8 +52,9 @@ struct Instruction {
   std::int32_t line = 0;
   std::int32_t breakpoint = 0;
   double time = 0;                // microseconds, summed while profiling
-  // The code of the first tree, made when the step first evaluates it; it goes with the
-  // instruction, which goes with the code and its trees (ReleaseCode).
+  // The code of the tree the step evaluates (an assignment's value, else the first tree),
+  // made when the step first evaluates it; it goes with the instruction, which goes with
+  // the code and its trees (ReleaseCode).
   mutable std::shared_ptr<const CExpressionCode> code;
   // A loop's test: the steps of its body when they are all assignments to names and the
   // last jumps back to the test, else 0; -1 until the run time has looked.
