@@ -9,6 +9,7 @@
 
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
+#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operators.h"
 #include "script/parser.h"
@@ -109,7 +110,72 @@ inline void ApplyOperator(CParser* parser, std::int32_t op, ScriptValue& left, S
   Drop(right);
 }
 
+// Number registers of EvaluateNumber; a deeper tree is evaluated as values.
+constexpr std::int32_t kMaxNumberRegisters = 16;
+
+// A leaf EvaluateNumber reads as a name.
+bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReference(*node); }
+
+// NumberOfName past the frame slot: the name searched for (kept out of line, so that the
+// slot's path stays short).
+[[gnu::noinline]] const double* SearchedNumber(CParser* parser, const ScriptValue& leaf) {
+  return StoredNumberOf(FindReferenced(parser->mNames, leaf, kWholeChain));
+}
+
+// Where a name's variable holds its number as it is read; null when it holds none. A local
+// in its slot of frame (the search's own, when not null) is found in place.
+inline const double* NumberOfName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf) {
+  if (CIdentifier* local = frame ? FrameSlot(*frame, leaf) : nullptr;
+      local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local))
+    return &local->mValue.payload.number;
+  return SearchedNumber(parser, leaf);
+}
+
+// The number a name's variable holds as it is read, into out; false when it holds none.
+inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf, double& out) {
+  const double* number = NumberOfName(parser, frame, leaf);
+  if (!number) return false;
+  out = *number;
+  return true;
+}
+
+// The number of the element of the array the name holds for the number key, into key;
+// false when the name holds no array or the element no number.
+[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const ScriptValue& arrayName, double& key) {
+  CIdentifier* found = FindReferenced(parser->mNames, arrayName, kWholeChain);
+  CVariable* array = found ? found->AsVariable() : nullptr;
+  if (!array || !array->IsArray()) return false;
+  const double* number = StoredNumberOf(array->NumberKeyElement(key));
+  if (!number) return false;
+  key = *number;
+  return true;
+}
+
 }  // namespace
+
+enum class CExpressionCode::NumberOp : std::uint8_t {
+  kRefuse,           // the tree is not a number tree
+  kEnd,
+  kLiteral,          // target = literal
+  kName,             // target = the name's number
+  kNameLiteral,      // target = the name's number <token> literal
+  kNameName,         // target = the name's number <token> right's (right read first)
+  kOperator,         // target = target <token> the next register
+  kOperatorLiteral,  // target = target <token> literal
+  kAndOr,            // the left side decided: 0 or 1 and on at jump; else on with the right
+  kNegate,
+  kElement,          // target = the number of the element of the name's array for target
+};
+
+struct CExpressionCode::NumberStep {
+  NumberOp op = NumberOp::kRefuse;
+  std::uint8_t target = 0;
+  std::int32_t token = 0;
+  std::int32_t jump = 0;
+  const ScriptValue* name = nullptr;
+  const ScriptValue* right = nullptr;
+  double literal = 0;
+};
 
 enum class CExpressionCode::Op : std::uint8_t {
   kEnd,
@@ -162,6 +228,19 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
     bool walks = false;
     for (const Step& step : mSteps) walks = walks || step.op == Op::kCall || step.op == Op::kWalk;
     if (!walks) break;
+  }
+  if (CompileNumber(root, 0, 1)) {
+    mNumberSteps.emplace_back().op = NumberOp::kEnd;
+    const NumberOp first = mNumberSteps[0].op;
+    if (mNumberSteps.size() == 2 && first == NumberOp::kLiteral)
+      mNumberShape = NumberShape::kConstant;
+    else if (mNumberSteps.size() == 2 && (first == NumberOp::kName || first == NumberOp::kNameLiteral ||
+                                          first == NumberOp::kNameName))
+      mNumberShape = NumberShape::kOneStep;
+    mConstant = mNumberSteps[0].literal;
+  } else {
+    mNumberSteps.clear();
+    mNumberSteps.emplace_back();  // a refusal
   }
 }
 
@@ -305,6 +384,183 @@ void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, 
       break;
   }
   Emit(Op::kWalk, target, level, &node);
+}
+
+bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target, std::int32_t level) {
+  // Deeper than the nesting limit the walk meets error 5 wherever it starts.
+  if (!node || target + 1 >= kMaxNumberRegisters || level > kMaxExpressionNesting) return false;
+  const auto emit = [this, target](NumberOp op, std::int32_t token = 0) -> NumberStep& {
+    NumberStep& step = mNumberSteps.emplace_back();
+    step.op = op;
+    step.target = static_cast<std::uint8_t>(target);
+    step.token = token;
+    return step;
+  };
+  if (node->kind == kValueNumber) {
+    emit(NumberOp::kLiteral).literal = node->payload.number;
+    return true;
+  }
+  if (IsNumberName(node)) {
+    emit(NumberOp::kName).name = node;
+    return true;
+  }
+  if (!IsNode(*node)) return false;
+  const std::int32_t op = NodeOperator(*node);
+  const ScriptValue* left = NodeLeft(*node);
+  const ScriptValue* right = NodeRight(*node);
+  const bool literalRight = right && right->kind == kValueNumber;
+  if (IsValueOperator(op)) {
+    if (IsNumberName(left) && literalRight) {
+      NumberStep& step = emit(NumberOp::kNameLiteral, op);
+      step.name = left;
+      step.literal = right->payload.number;
+      return true;
+    }
+    if (IsNumberName(left) && IsNumberName(right)) {
+      NumberStep& step = emit(NumberOp::kNameName, op);
+      step.name = left;
+      step.right = right;
+      return true;
+    }
+    if (literalRight) {
+      if (!CompileNumber(left, target, level + 1)) return false;
+      emit(NumberOp::kOperatorLiteral, op).literal = right->payload.number;
+      return true;
+    }
+    // Right before left, as the evaluator goes.
+    if (!CompileNumber(right, target + 1, level + 1) || !CompileNumber(left, target, level + 1)) return false;
+    emit(NumberOp::kOperator, op);
+    return true;
+  }
+  switch (op) {
+    case kTokenAnd:
+    case kTokenOr: {
+      if (!CompileNumber(left, target, level + 1)) return false;
+      const std::size_t decide = mNumberSteps.size();
+      emit(NumberOp::kAndOr, op);
+      if (!CompileNumber(right, target, level + 1)) return false;
+      mNumberSteps[decide].jump = static_cast<std::int32_t>(mNumberSteps.size());
+      return true;
+    }
+    case kTokenNegate:
+      if (!CompileNumber(left, target, level + 1)) return false;
+      emit(NumberOp::kNegate);
+      return true;
+    case kTokenOpenBracket:
+      if (!IsNumberName(left) || !CompileNumber(right, target, level + 1)) return false;
+      emit(NumberOp::kElement).name = left;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CExpressionCode::TooDeep(const CParser* parser) const {
+  return parser->mNesting + mDepth > kMaxExpressionNesting;
+}
+
+bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
+  if (TooDeep(parser)) return false;
+  switch (mNumberShape) {
+    case NumberShape::kConstant:
+      out = mConstant;
+      return true;
+    case NumberShape::kOneStep:
+      return RunOneNumberStep(parser, out);
+    default:
+      return RunNumberSteps(parser, out);
+  }
+}
+
+bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
+  bound = BoundNumber();
+  if (TooDeep(parser)) return false;
+  if (mNumberShape == NumberShape::kConstant) {
+    bound.literal = mConstant;
+    return true;
+  }
+  if (mNumberShape != NumberShape::kOneStep) return false;
+  const NumberStep& step = mNumberSteps.front();
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  if (!(bound.left = NumberOfName(parser, frame, *step.name))) return false;
+  if (step.op == NumberOp::kName) return true;
+  bound.token = step.token;
+  bound.literal = step.literal;
+  return step.op == NumberOp::kNameLiteral || (bound.right = NumberOfName(parser, frame, *step.right));
+}
+
+bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
+  const NumberStep& step = mNumberSteps.front();
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  switch (step.op) {
+    case NumberOp::kName:
+      return ReadNumberName(parser, frame, *step.name, out);
+    case NumberOp::kNameLiteral:
+      if (!ReadNumberName(parser, frame, *step.name, out)) return false;
+      out = ApplyNumberOperator(step.token, out, step.literal);
+      return true;
+    default: {  // kNameName
+      double right = 0;
+      if (!ReadNumberName(parser, frame, *step.right, right) || !ReadNumberName(parser, frame, *step.name, out))
+        return false;
+      out = ApplyNumberOperator(step.token, out, right);
+      return true;
+    }
+  }
+}
+
+bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
+  const LocalFrame* frame = OwnFrame(parser->mNames);  // reading numbers changes no table
+  double r[kMaxNumberRegisters];
+  for (const NumberStep* step = mNumberSteps.data();; ++step) {
+    double& target = r[step->target];
+    switch (step->op) {
+      case NumberOp::kRefuse:
+        return false;
+      case NumberOp::kEnd:
+        out = r[0];
+        return true;
+      case NumberOp::kLiteral:
+        target = step->literal;
+        break;
+      case NumberOp::kName:
+        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
+        break;
+      case NumberOp::kNameLiteral:
+        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
+        target = ApplyNumberOperator(step->token, target, step->literal);
+        break;
+      case NumberOp::kNameName: {
+        double right = 0;
+        if (!ReadNumberName(parser, frame, *step->right, right) || !ReadNumberName(parser, frame, *step->name, target))
+          return false;
+        target = ApplyNumberOperator(step->token, target, right);
+        break;
+      }
+      case NumberOp::kOperator:
+        target = ApplyNumberOperator(step->token, target, r[step->target + 1]);
+        break;
+      case NumberOp::kOperatorLiteral:
+        target = ApplyNumberOperator(step->token, target, step->literal);
+        break;
+      case NumberOp::kAndOr: {
+        // Short circuit: the side that decides gives 0 or 1, else the right side's own
+        // number is the result. NaN counts as true.
+        const bool leftTrue = target != 0;
+        if (leftTrue == (step->token == kTokenOr)) {
+          target = leftTrue ? 1 : 0;
+          step = mNumberSteps.data() + step->jump - 1;
+        }
+        break;
+      }
+      case NumberOp::kNegate:
+        target = -target;
+        break;
+      case NumberOp::kElement:
+        if (!ReadElementNumber(parser, *step->name, target)) return false;
+        break;
+    }
+  }
 }
 
 std::int32_t CExpressionCode::WalkedSubtrees() const {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "script/operand_node.h"
+#include "script/operators.h"
 #include "script/script_value.h"
 
 class CParser;
@@ -45,6 +46,36 @@ class CExpressionCode {
   // What parser->EvaluateInto(root, out) gives: the value into out (empty).
   void EvaluateInto(CParser* parser, ScriptValue& out) const;
 
+  // The number the tree computes to, into out, with no operand and no register value:
+  // for trees whose leaves are numbers and names of variables that hold a number as it is
+  // read (plain and loop variables), joined by the value operators, And, Or, negation and
+  // array elements. The operators are the language's (script/operators.h), so the number
+  // is the evaluation's to the bit. False when the tree is of another shape or a leaf holds
+  // no number now; the run then had no effect a second evaluation could repeat (it only
+  // read names and elements, and an element it made is found again).
+  // Where the walk would meet error 5, it refuses too.
+  bool EvaluateNumber(CParser* parser, double& out) const;
+
+  // A tree of one number, one name, or one operator on a name and a name or a number,
+  // bound to where its numbers are held (BindNumber).
+  struct BoundNumber {
+    const double* left = nullptr;   // null: the number literal alone
+    const double* right = nullptr;  // null: literal
+    double literal = 0;
+    std::int32_t token = 0;         // 0: the left number alone
+    double Value() const {
+      const double a = left ? *left : literal;
+      return token ? ApplyNumberOperator(token, a, right ? *right : literal) : a;
+    }
+  };
+  // Binds such a tree to the numbers its names hold now; false when the tree is of another
+  // shape, a name holds no number as it is read or the walk would meet error 5 (as for
+  // EvaluateNumber). bound.Value() is then what
+  // EvaluateNumber computes for as long as no name table changes, no variable bound is
+  // disposed and none stops holding a number (a run that only stores numbers into
+  // variables that hold numbers and runs no other code).
+  bool BindNumber(CParser* parser, BoundNumber& bound) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -58,9 +89,24 @@ class CExpressionCode {
   void Compile(const ScriptValue* node, std::int32_t target, std::int32_t free, std::int32_t level);
   void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t free, std::int32_t level);
   Step& Emit(Op op, std::int32_t target, std::int32_t level, const ScriptValue* node);
+  // Emits the number steps of node (at level) into number register target; false when the
+  // tree is not one EvaluateNumber computes.
+  bool CompileNumber(const ScriptValue* node, std::int32_t target, std::int32_t level);
+  // The parser's nesting is too deep for this tree: the walk meets error 5.
+  bool TooDeep(const CParser* parser) const;
+  // EvaluateNumber of a tree of one leaf or one operator on two leaves (a name and a name
+  // or a number), and of any other.
+  bool RunOneNumberStep(CParser* parser, double& out) const;
+  bool RunNumberSteps(CParser* parser, double& out) const;
 
   const ScriptValue* mRoot;
   std::vector<Step> mSteps;
+  enum class NumberOp : std::uint8_t;
+  struct NumberStep;
+  std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
+  enum class NumberShape : std::uint8_t { kSteps, kOneStep, kConstant };
+  NumberShape mNumberShape = NumberShape::kSteps;
+  double mConstant = 0;                     // kConstant: the tree's number
   std::vector<const ScriptValue*> mTexts;   // leaves of joined texts, by runs
   std::vector<ParameterArray> mCells;       // argument cells of the calls
   std::int32_t mRegisters = 1;

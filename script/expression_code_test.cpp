@@ -5,6 +5,7 @@
 // that count. (Names changed between runs: expression_tree_test.cpp.)
 #include "script/expression_code.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,57 @@ TEST_F(ExpressionCodeTest, DeepTreesMeetErrorFiveAsTheWalkDoes) {
         EXPECT_EQ(compiled.nesting, nesting);
       }
     }
+  }
+}
+
+// EvaluateNumber computes the walk's number to the bit, with no error, or refuses; a
+// refused run changes nothing the walk would not find again.
+TEST_F(ExpressionCodeTest, NumbersComputedDirectlyAreTheWalksToTheBit) {
+  struct Case {
+    const char* text;
+    bool computed;
+  };
+  const Case kCases[] = {
+      {"(x + 3) * 2 - y / 4", true}, {"x / z", true}, {"-x * -(y)", true}, {"x = 3.00001", true},
+      {"x <> y", true}, {"x >= 3 & y < 10", true}, {"z | y", true}, {"x & y & z", true},
+      {"(x & y) + (z | x) * 10", true}, {"a[1 + 1] * 2", true}, {"a[x - 1] + a[9]", true}, {"x == 3", true},
+      // not numbers now, or not a number tree: the walk's way
+      {"a[3] + 1", false}, {"s + x", false}, {"x + s", false}, {"d + 30", false}, {"Abs(x)", false},
+      {"z & Touch()", false}, {"gone + 1", false}, {"x[1]", false}, {"!x", false}, {"x ± 1 … 3", false},
+  };
+  for (const Case& c : kCases) {
+    ScriptValue root = Tree(c.text);
+    ASSERT_FALSE(root.IsError()) << c.text;
+    mParser.mOperandFloor = mParser.mOperandCount;
+    const CExpressionCode code(&root);
+    mLocals->Remove(mGone);
+    double number = 0;
+    const int touches = gTouchCalls;
+    EXPECT_EQ(code.EvaluateNumber(&mParser, number), c.computed) << c.text;
+    EXPECT_EQ(gTouchCalls, touches) << c.text;  // no call runs
+    if (c.computed) {
+      // Where the walk meets error 5, the number is not computed either.
+      mParser.mNesting = kMaxExpressionNesting;
+      EXPECT_FALSE(code.EvaluateNumber(&mParser, number)) << c.text;
+      mParser.mNesting = 0;
+      Outcome walked = Run(&root, nullptr, 0, 0);
+      EXPECT_EQ(walked.error, kScriptNoError) << c.text;
+      ASSERT_EQ(walked.value.kind, kValueNumber) << c.text;
+      EXPECT_EQ(std::memcmp(&walked.value.payload.number, &number, sizeof number), 0) << c.text;
+    }
+    mLocals->Insert(mGone);
+    mParser.mOperandFloor = 0;
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+  // A tree deeper than the number registers: 1 - (1 - (1 - ...)) with 15 and 16 operators.
+  for (const std::size_t depth : {std::size_t{15}, std::size_t{16}}) {
+    ScriptValue one;
+    one.SetNumber(1);
+    std::vector<ScriptValue> nodes(depth);
+    for (std::size_t i = 0; i < depth; ++i) nodes[i] = MakeNode(kTokenMinus, &one, i + 1 < depth ? &nodes[i + 1] : &one);
+    double number = 0;
+    EXPECT_EQ(CExpressionCode(&nodes[0]).EvaluateNumber(&mParser, number), depth == 15) << depth;
   }
 }
 

@@ -87,6 +87,15 @@ inline bool HoldsPlainValue(const CIdentifier& identifier) {
   return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
 }
 
+// Where an identifier holds its number when reading it is a plain copy of its value (plain
+// variables and loop variables); null for any other value and for computed classes, whose
+// reading may do more.
+inline double* StoredNumberOf(CIdentifier* identifier) {
+  if (!identifier || identifier->mValue.kind != kValueNumber) return nullptr;
+  if (!HoldsPlainValue(*identifier) && !dynamic_cast<CForLoopIdent*>(identifier)) return nullptr;
+  return &identifier->mValue.payload.number;
+}
+
 // The items of a delimited text: split at line feeds when the text holds one, else at
 // carriage returns, else at commas; spaces after a delimiter are dropped. Without the table
 // flag (the report interpreter's lists) a short text "first...last" of number characters is

@@ -41,15 +41,19 @@ inline std::int32_t ReferenceSlot(const ScriptValue& reference) {
 }
 void SetReferenceSlot(ScriptValue& reference, std::int32_t slot);
 
-// The identifier the reference's slot holds for a search starting in names, or null when
-// the search must be made (no frame for names, no slot, or the slot is stale).
-inline CIdentifier* FindInLocalSlot(CNameTable* names, const ScriptValue& reference) {
+// The innermost call's frame when searches start in names, its own table; else null.
+inline const LocalFrame* OwnFrame(CNameTable* names) {
   const LocalFrame* frame = gLocalFrame;
-  if (!frame || frame->table != names) return nullptr;
-  // Unsigned comparisons: slot 0 (none) and index -1 (empty) fall outside too.
-  const auto slot = static_cast<std::uint32_t>(ReferenceSlot(reference)) - 1;
-  if (slot >= static_cast<std::uint32_t>(frame->count)) return nullptr;
-  LocalSlot& held = frame->slots[slot];
+  return frame && frame->table == names ? frame : nullptr;
+}
+
+// The identifier the 0-based slot of a search's own frame holds, or null when the search
+// must be made (no such slot, or the slot is stale).
+inline CIdentifier* FrameSlot(const LocalFrame& frame, std::uint32_t slot) {
+  // Unsigned comparisons: slot 0 (none, here -1) and index -1 (empty) fall outside too.
+  if (slot >= static_cast<std::uint32_t>(frame.count)) return nullptr;
+  CNameTable* names = frame.table;
+  LocalSlot& held = frame.slots[slot];
   if (held.seen != gNameTablesGeneration) {
     // Some table changed: the identifier must still be at its place.
     if (static_cast<std::uint32_t>(held.index) >= static_cast<std::uint32_t>(names->Count())) return nullptr;
@@ -59,6 +63,18 @@ inline CIdentifier* FindInLocalSlot(CNameTable* names, const ScriptValue& refere
   }
   names->mReferenced = true;
   return held.identifier;
+}
+
+// The identifier the reference's slot holds in a frame known to be the search's own.
+inline CIdentifier* FrameSlot(const LocalFrame& frame, const ScriptValue& reference) {
+  return FrameSlot(frame, static_cast<std::uint32_t>(ReferenceSlot(reference)) - 1);
+}
+
+// The identifier the reference's slot holds for a search starting in names, or null when
+// the search must be made (no frame for names, no slot, or the slot is stale).
+inline CIdentifier* FindInLocalSlot(CNameTable* names, const ScriptValue& reference) {
+  const LocalFrame* frame = OwnFrame(names);
+  return frame ? FrameSlot(*frame, reference) : nullptr;
 }
 
 // Remembers what a search starting in names found in names itself, at index (0-based).

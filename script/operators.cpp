@@ -305,21 +305,8 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
   return CompareAsNumbers(left, right);
 }
 
-double ApplyNumberOperator(std::int32_t op, double a, double b) {
-  // Two numbers add, subtract, multiply and divide as doubles do (no conversion, no
-  // error); a comparison is the routines' comparison of numbers.
-  switch (op) {
-    case kTokenPlus:
-      return a + b;
-    case kTokenMinus:
-      return a - b;
-    case kTokenTimes:
-      return a * b;
-    case kTokenDivide:
-      return a / b;
-    default:
-      return RelationHolds(op, CompareNumbers(a, b)) ? 1 : 0;
-  }
+double CompareNumberOperator(std::int32_t op, double a, double b) {
+  return RelationHolds(op, CompareNumbers(a, b)) ? 1 : 0;
 }
 
 bool IsValueOperator(std::int32_t op) {

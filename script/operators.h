@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/script_value.h"
+#include "script/token_kinds.h"
 
 class CParser;
 
@@ -55,9 +56,26 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
 // True for the operators computed from the values of both sides: 4-7 and the comparisons
 // 12-17 and 25 (and and or decide on the left side first in a tree).
 bool IsValueOperator(std::int32_t op);
+// A comparison operator on two numbers: 1 when the routines' comparison of numbers holds,
+// else 0.
+double CompareNumberOperator(std::int32_t op, double a, double b);
 // A value operator (IsValueOperator) on two numbers: the number ApplyBinaryOperator makes
-// of them, without operands.
-double ApplyNumberOperator(std::int32_t op, double a, double b);
+// of them, without operands. Two numbers add, subtract, multiply and divide as doubles do
+// (no conversion, no error); inline, for the loops of compiled code.
+inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
+  switch (op) {
+    case kTokenPlus:
+      return a + b;
+    case kTokenMinus:
+      return a - b;
+    case kTokenTimes:
+      return a * b;
+    case kTokenDivide:
+      return a / b;
+    default:
+      return CompareNumberOperator(op, a, b);
+  }
+}
 // Whether a comparison result satisfies the relation of operator op (12-17, 25).
 bool RelationHolds(std::int32_t op, std::int16_t comparison);
 // Evaluates a comparison of operator op (12-17, 25) into left as the number 1 or 0; an

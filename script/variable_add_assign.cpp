@@ -26,16 +26,19 @@ bool ShiftDate(Date1904 date, double days, Date1904* result) {
 void AppendText(ScriptValue& variable, const ScriptValue& operand) {
   Handle target = variable.payload.handle;
   Handle source = operand.payload.handle;
-  if ((target && GetHandleSize(target) == 0) || (source && GetHandleSize(source) == 0)) {
+  // The sizes count the terminating zero; each is read once.
+  const std::uint64_t targetSize = target ? GetHandleSize(target) : 1;
+  const std::uint64_t sourceSize = source ? GetHandleSize(source) : 1;
+  if (targetSize == 0 || sourceSize == 0) {
     LogMessage("[ERROR] bad string Add");
     return;
   }
-  std::string_view tail = operand.Text();
+  const std::string_view tail = source ? std::string_view(*source, sourceSize - 1) : std::string_view();
   if (!target) {
     variable.payload.handle = NewTextHandle(tail);
     return;
   }
-  std::size_t length = variable.Text().size();
+  const std::size_t length = targetSize - 1;
   SetHandleSize(target, length + tail.size() + 1);
   if (MemError() != noErr) BV_FAIL("memory error");
   std::memcpy(*target + length, tail.data(), tail.size());
@@ -59,7 +62,9 @@ ScriptErrorCode CVariable::AddAssign(ScriptValue& operand, const ValueTextModes&
     operand.MoveTo(value);
     return kScriptNoError;
   }
-  if (value.IsText() || operand.IsText()) {
+  if (value.kind == kValueText && operand.kind == kValueText) {
+    AppendText(value, operand);  // texts convert to themselves
+  } else if (value.IsText() || operand.IsText()) {
     ValueToText(modes, operand, kFormatDefault, 0);
     ValueToText(modes, value, kFormatDefault, 0);
     code = ErrorOf(operand, value);

@@ -52,9 +52,13 @@ struct Instruction {
   std::int32_t line = 0;
   std::int32_t breakpoint = 0;
   double time = 0;                // microseconds, summed while profiling
-  // The code of the first tree, made when the step first evaluates it; it goes with the
-  // instruction, which goes with the code and its trees (ReleaseCode).
+  // The code of the tree the step evaluates (an assignment's value, else the first tree),
+  // made when the step first evaluates it; it goes with the instruction, which goes with
+  // the code and its trees (ReleaseCode).
   mutable std::shared_ptr<const CExpressionCode> code;
+  // A loop's test: the steps of its body when they are all assignments to names and the
+  // last jumps back to the test, else 0; -1 until the run time has looked.
+  mutable std::int32_t directBody = -1;
 };
 
 // One compiler per loaded script, on the main thread. Compile may run again: the earlier
@@ -119,6 +123,10 @@ class CCompiler : public CParser {
   // Errors inside are logged and shown once per outermost call and become result's error
   // value; the 300th nested run of this compiler fails with error 55.
   void Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result);
+  // Execute's loop over the steps from mPc, timed (each step's time added to its
+  // instruction) or not.
+  template <bool timed>
+  void RunSteps(CHandler* handler, ScriptValue* result);
   // Records code (when none is recorded) and raises it with "<message> at address <pc>".
   [[noreturn]] void RuntimeError(ScriptErrorCode code);
   // Whether the user asked to stop the script (headless: the installed stop request).

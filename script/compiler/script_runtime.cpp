@@ -116,8 +116,13 @@ CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
     ScriptValue* arrayReference = NodeLeft(*target);
     CVariable* array = VariableOf(FindReferenced(compiler->mNames, *arrayReference, kWholeChain));
     if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
-    double number = 0;
-    if (EvaluateNumberTree(compiler, NodeRight(*target), number)) return array->NumberKeyElement(number);
+    // A number index (a literal, or a name holding a number) finds its element through the
+    // array's dense index without an evaluation.
+    const ScriptValue* key = NodeRight(*target);
+    if (key && key->kind == kValueNumber) return array->NumberKeyElement(key->payload.number);
+    if (key && IsIdentifierReference(*key))
+      if (const double* number = StoredNumberOf(FindReferenced(compiler->mNames, *key, kWholeChain)))
+        return array->NumberKeyElement(*number);
     ScopedValue index;
     compiler->EvaluateInto(NodeRight(*target), index.value);
     return array->Element(index.value);
@@ -129,7 +134,7 @@ CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
 // place (adding only reads the operand unless the variable is empty), not copied first.
 bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* constant) {
   if (!target || !constant || constant->kind != kValueText || target->mValue.kind == kValueEmpty ||
-      typeid(*target) != typeid(CVariable))
+      &typeid(*target) != &typeid(CVariable))
     return false;
   ScriptValue borrowed = *constant;  // shares the tree's storage for the call
   const ScriptErrorCode code = target->AddAssign(borrowed, compiler->Modes());
@@ -138,9 +143,16 @@ bool AddTextConstant(CCompiler* compiler, CVariable* target, const ScriptValue* 
   return true;
 }
 
-[[gnu::noinline]] void MakeCode(const Instruction& step) { step.code = std::make_shared<const CExpressionCode>(step.first); }
+// The tree a step evaluates: an assignment's value, any other step's first tree.
+const ScriptValue* EvaluatedTree(const Instruction& step) {
+  return step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first;
+}
 
-// The code of the step's first tree, made at its first evaluation.
+[[gnu::noinline]] void MakeCode(const Instruction& step) {
+  step.code = std::make_shared<const CExpressionCode>(EvaluatedTree(step));
+}
+
+// The code of the tree the step evaluates, made at its first evaluation.
 inline const CExpressionCode& CodeOf(const Instruction& step) {
   if (!step.code) MakeCode(step);
   return *step.code;
@@ -160,28 +172,29 @@ void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
 
 // The step's variable when its frame slot holds a plain variable that holds a number:
 // assigning it a number changes nothing but the number.
-CVariable* PlainNumberLocal(CNameTable* names, const Instruction& step) {
-  CIdentifier* local = step.variable ? FindInLocalSlot(names, *step.variable) : nullptr;
+[[gnu::always_inline]] inline CVariable* PlainNumberLocal(const LocalFrame* frame, const Instruction& step) {
+  CIdentifier* local = frame && step.variable ? FrameSlot(*frame, *step.variable) : nullptr;
   if (!local || &typeid(*local) != &typeid(CVariable) || local->mValue.kind != kValueNumber) return nullptr;
   return static_cast<CVariable*>(local);
 }
 
-// numberRefused: EvaluateNumberTree has already refused the value tree for this step.
+// numberRefused: the value's number code has already refused for this step.
 void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
   CVariable* target = AssignmentTarget(compiler, step.first);
   if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
   // Numbers are computed on the spot; other values through the evaluator's operands.
+  const CExpressionCode& code = CodeOf(step);
   ScriptValue number;
   double computed = 0;
   ScriptValue* value = &number;
-  if (!numberRefused && EvaluateNumberTree(compiler, step.second, computed)) {
+  if (!numberRefused && code.EvaluateNumber(compiler, computed)) {
     if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
       StoreNumber(target->mValue, step.op, computed);
       return;
     }
     number.SetNumber(computed);
   } else
-    value = compiler->EvaluateNode(step.second);
+    value = code.Evaluate(compiler);
   if (value->kind == kValueLoopControl) {
     // A new iterator from the loop start: it becomes the loop variable.
     auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
@@ -206,10 +219,36 @@ void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefu
 }
 
 // The range loop variable of a foreach step when the step's frame slot holds one.
-CForLoopNumericRangeIdent* RangeLoopOf(CNameTable* names, const Instruction& step) {
-  CIdentifier* loop = FindInLocalSlot(names, *step.variable);
+[[gnu::always_inline]] inline CForLoopNumericRangeIdent* RangeLoopOf(const LocalFrame* frame, const Instruction& step) {
+  CIdentifier* loop = frame ? FrameSlot(*frame, *step.variable) : nullptr;
   if (!loop || &typeid(*loop) != &typeid(CForLoopNumericRangeIdent)) return nullptr;
   return static_cast<CForLoopNumericRangeIdent*>(loop);
+}
+
+// The variable an assignment to a name assigns, when it holds a number as it is read:
+// assigning it a number changes nothing but the number (RunAssignment's direct store).
+CVariable* NumberTarget(CNameTable* names, const Instruction& step) {
+  CVariable* target = VariableOf(FindReferenced(names, *step.variable, 3));
+  return target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target) ? target : nullptr;
+}
+
+// Bodies of at most this many steps run as a direct loop (their targets held in an array).
+constexpr std::int32_t kMaxDirectBody = 8;
+
+// The steps of the body of the loop whose test is at pc, when they are all assignments to
+// names (at most kMaxDirectBody) and the step after them jumps back to the test; else 0.
+// Found once per test step (Instruction::directBody).
+[[gnu::noinline]] std::int32_t FindDirectLoopBody(const std::vector<Instruction>& code, std::int32_t pc) {
+  const Instruction& test = code[static_cast<std::size_t>(pc)];
+  auto at = static_cast<std::size_t>(pc) + 1;
+  while (at < code.size() && (code[at].op == kOpAssign || code[at].op == kOpAddAssign) && code[at].variable) ++at;
+  const auto count = static_cast<std::int32_t>(at - static_cast<std::size_t>(pc) - 1);
+  const bool back = at < code.size() && code[at].op == kOpJump && code[at].first->payload.integer == pc;
+  test.directBody = back && count <= kMaxDirectBody ? count : 0;
+  return test.directBody;
+}
+inline std::int32_t DirectLoopBody(const std::vector<Instruction>& code, const Instruction& test, std::int32_t pc) {
+  return test.directBody >= 0 ? test.directBody : FindDirectLoopBody(code, pc);
 }
 
 // Restores what a run changed, on every way out.
@@ -276,6 +315,231 @@ bool CCompiler::PollUserStop() {
   return stop && (!disable || disable->GetLong() == 0);
 }
 
+// The step loop of Execute, inside its error handling; timed: each step's time is added
+// to its instruction (GetProfile).
+template <bool timed>
+void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
+  // While profiling, the step that ran last and when it started: its time is added when
+  // the next step begins or the run returns.
+  std::int32_t timedPc = -1;
+  std::chrono::steady_clock::time_point timedStart;
+  auto endTiming = [&] {
+    if (!timed || timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
+    mCode[static_cast<std::size_t>(timedPc)].time +=
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
+    timedPc = -1;
+  };
+  // Fixed for the call: the handler's elevation.
+  const bool elevated = handler && handler->mElevated;
+  // The last step may have left operands (the direct paths leave none).
+  bool operandsLeft = true;
+  // The step at pc; compared in bytes, which spares a division by the step's size.
+  const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
+    const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
+                                                reinterpret_cast<const char*>(mCode.data()));
+    if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
+      RuntimeError(kErrCompilerBug);
+    return mCode[static_cast<std::size_t>(pc)];
+  };
+  // The code's end, read again at each round (a step that runs code may compile).
+  const Instruction* codeEnd = nullptr;
+  // Moves on to the next step; true when it runs in the round of the step before, which
+  // ran directly (it left no operand and ran no code). A jump starts a round of its own,
+  // so every loop polls the stop once a pass; timed steps each take a round.
+  const auto nextInRound = [&](const Instruction*& next) {
+    ++mPc;
+    if (timed || ++next == codeEnd) return false;
+    return next->op != kOpJump;
+  };
+  // The stop test of a round: the user's stop is asked for every 256 rounds, at most once
+  // a tick, and at every round while an error is recorded.
+  const auto pollStop = [this] {
+    const std::uint8_t before = mStepCounter++;
+    if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
+      sLastStopCheck = Ticks();
+      if (PollUserStop()) {
+        CParser::SetError(kErrUserBreak);
+        throw Exception(kErrUserBreak, "user stopped script");
+      }
+    }
+  };
+  for (;;) {
+    if (mDeactivated) {
+      endTiming();
+      return;
+    }
+    gElevated = elevated;
+    pollStop();
+    if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
+    operandsLeft = true;
+    const Instruction* current = &stepAt(mPc);
+    codeEnd = std::to_address(mCode.cend());
+    // The call's own frame, for the slots of its locals (the round's steps keep it).
+    const LocalFrame* frame = OwnFrame(mNames);
+    if constexpr (timed) {
+      endTiming();  // the last step's
+      timedPc = mPc;
+      timedStart = std::chrono::steady_clock::now();
+    } else if (current->op == kOpJump) {
+      // A jump and the step it reaches count as one: a loop's jump back runs its test at once.
+      mPc = current->first->payload.integer;
+      current = &stepAt(mPc);
+    }
+  run:  // a step that ran directly goes on here with the next one, in its round
+    const Instruction& step = *current;
+    switch (step.op) {
+      case kOpAssign:
+      case kOpAddAssign: {
+        bool refused = false;
+        if (CVariable* local = PlainNumberLocal(frame, step)) {
+          double number = 0;
+          if (CodeOf(step).EvaluateNumber(this, number)) {
+            StoreNumber(local->mValue, step.op, number);
+            operandsLeft = false;
+            if (nextInRound(current)) goto run;
+            continue;
+          }
+          refused = true;
+        }
+        RunAssignment(this, step, refused);
+        break;
+      }
+      case kOpJumpIfFalse: {
+        bool holds = false;
+        bool known = false;        // the condition, without the evaluator
+        bool numbersOnly = false;  // and only numbers were touched: no operand is left
+        CForLoopNumericRangeIdent* range = nullptr;
+        if (step.variable && mError != kErrUserBreak) {
+          if ((range = RangeLoopOf(frame, step))) {
+            holds = range->Advance();
+            known = numbersOnly = true;
+          } else {
+            known = StepLoopDirectly(this, step.first, holds);
+          }
+        }
+        if (double number = 0; !known && CodeOf(step).EvaluateNumber(this, number)) {
+          holds = number != 0;  // NaN counts as true
+          known = numbersOnly = true;
+        }
+        if (known) {
+          if (!holds) {
+            if (numbersOnly) operandsLeft = false;
+            mPc = step.second->payload.integer;
+            continue;
+          }
+          if (!numbersOnly) break;
+          operandsLeft = false;
+          if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, step, mPc); count > 0) {
+            // A body of number assignments runs here pass after pass. No step of it runs
+            // code, so no table changes and nothing stops holding a number: its targets and
+            // the numbers its trees read are found once, at the first pass, and the names
+            // are checked again only when a table changed all the same. A step that does not
+            // fit goes on the general way.
+            const std::int32_t test = mPc;
+            const Instruction* body = current + 1;
+            CVariable* targets[kMaxDirectBody];
+            CExpressionCode::BoundNumber values[kMaxDirectBody];
+            bool bound[kMaxDirectBody];
+            std::int32_t resolved = 0;
+            for (; resolved < count; ++resolved) {
+              if (!(targets[resolved] = NumberTarget(mNames, body[resolved]))) break;
+              bound[resolved] = CodeOf(body[resolved]).BindNumber(this, values[resolved]);
+            }
+            // A body that assigns something other than a number is not tried again.
+            if (resolved < count) step.directBody = 0;
+            CExpressionCode::BoundNumber condition;
+            const bool conditionBound = !range && CodeOf(step).BindNumber(this, condition);
+            const std::uint64_t generation = gNameTablesGeneration;
+            for (;;) {
+              std::int32_t done = 0;
+              if (resolved == count && generation == gNameTablesGeneration) {
+                for (double number = 0; done < count; ++done) {
+                  const Instruction& assignment = body[done];
+                  if (bound[done])
+                    number = values[done].Value();
+                  else if (!CodeOf(assignment).EvaluateNumber(this, number))
+                    break;
+                  StoreNumber(targets[done]->mValue, assignment.op, number);
+                }
+              }
+              if (done < count) {
+                mPc = test + 1 + done;
+                current = body + done;
+                goto run;
+              }
+              // The jump back: a round of its own, with the test.
+              mPc = test + 1 + count;
+              pollStop();
+              mPc = test;
+              // (The stop test may have made its setting: then the general way finds the
+              // loop's names again.)
+              if (generation != gNameTablesGeneration) break;
+              double number = 0;
+              if (range)
+                holds = range->Advance();
+              else if (conditionBound)
+                holds = condition.Value() != 0;  // NaN counts as true
+              else if (CodeOf(step).EvaluateNumber(this, number))
+                holds = number != 0;
+              else
+                break;  // the test, the general way
+              if (!holds) {
+                mPc = step.second->payload.integer;
+                break;
+              }
+            }
+            continue;
+          }
+          if (nextInRound(current)) goto run;
+          continue;
+        }
+        ScopedValue condition;
+        CodeOf(step).EvaluateInto(this, condition.value);
+        if (condition.value.kind != kValueNumber) ValueToNumber(condition.value);
+        if (condition.value.IsError()) RuntimeError(condition.value.payload.code);
+        // NaN counts as true.
+        if (condition.value.kind == kValueNumber && condition.value.payload.number == 0) {
+          mPc = step.second->payload.integer;
+          continue;
+        }
+        break;
+      }
+      case kOpEvaluate: {
+        ScriptValue* value = CodeOf(step).Evaluate(this);
+        if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
+        if (value->IsError()) {
+          CParser::SetError(value->payload.code);
+          throw Exception(value->payload.code, GetLastMessage().c_str());
+        }
+        break;
+      }
+      case kOpJump:
+        mPc = step.first->payload.integer;
+        operandsLeft = false;
+        continue;
+      case kOpReturn:
+        if (step.first) {
+          ScopedValue value;
+          CodeOf(step).EvaluateInto(this, value.value);
+          value.value.MoveTo(*result);
+        }
+        endTiming();
+        return;
+      case kOpEndLoop:
+        if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
+          if (loop->IdentifierClass() == kClassLoopControl) {
+            mNames->Remove(loop);
+            loop->Dispose();
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    ++mPc;
+  }
+}
+
 void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* locals, ScriptValue* result) {
   StRun run(this, locals);
   if (mDeactivated) return;
@@ -290,142 +554,11 @@ void CCompiler::Execute(CHandler* handler, std::int32_t first, CNameTable* local
       CParser::SetError(kErrStackLimit);
       throw Exception(kErrStackLimit, "stack overflow (recursive handler?)");
     }
-    // While profiling, the step that ran last and when it started: its time is added when
-    // the next step begins or the run returns.
-    std::int32_t timedPc = -1;
-    std::chrono::steady_clock::time_point timedStart;
-    auto endTiming = [&] {
-      if (timedPc < 0 || timedPc >= static_cast<std::int32_t>(mCode.size())) return;
-      mCode[static_cast<std::size_t>(timedPc)].time +=
-          std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - timedStart).count();
-      timedPc = -1;
-    };
-    // Fixed for the call: the handler's elevation, whether the code is timed (set when it
-    // is compiled).
-    const bool elevated = handler && handler->mElevated;
-    const bool profiling = mProfiling;
-    // The last step may have left operands (the direct paths leave none).
-    bool operandsLeft = true;
-    // The step at pc; compared in bytes, which spares a division by the step's size.
-    const auto stepAt = [this](std::int32_t pc) -> const Instruction& {
-      const auto bytes = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(mCode.cend())) -
-                                                  reinterpret_cast<const char*>(mCode.data()));
-      if (static_cast<std::size_t>(static_cast<std::uint32_t>(pc)) * sizeof(Instruction) >= bytes)
-        RuntimeError(kErrCompilerBug);
-      return mCode[static_cast<std::size_t>(pc)];
-    };
-    for (;;) {
-      if (mDeactivated) {
-        endTiming();
-        return;
-      }
-      gElevated = elevated;
-      const std::uint8_t before = mStepCounter++;
-      if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
-        sLastStopCheck = Ticks();
-        if (PollUserStop()) {
-          CParser::SetError(kErrUserBreak);
-          throw Exception(kErrUserBreak, "user stopped script");
-        }
-      }
-      if (operandsLeft && (mRunOperands.Size() > mRunFloor || !mOperandsUnbounded)) ReleaseOperands();
-      operandsLeft = true;
-      const Instruction* current = &stepAt(mPc);
-      if (profiling) {
-        endTiming();  // the last step's
-        timedPc = mPc;
-        timedStart = std::chrono::steady_clock::now();
-      } else if (current->op == kOpJump) {
-        // A jump and the step it reaches count as one: a loop's jump back runs its test at once.
-        mPc = current->first->payload.integer;
-        current = &stepAt(mPc);
-      }
-      const Instruction& step = *current;
-      switch (step.op) {
-        case kOpAssign:
-        case kOpAddAssign: {
-          bool refused = false;
-          if (CVariable* local = PlainNumberLocal(mNames, step)) {
-            double number = 0;
-            if (EvaluateNumberTree(this, step.second, number)) {
-              StoreNumber(local->mValue, step.op, number);
-              operandsLeft = false;
-              break;
-            }
-            refused = true;
-          }
-          RunAssignment(this, step, refused);
-          break;
-        }
-        case kOpJumpIfFalse: {
-          bool holds = false;
-          bool known = false;        // the condition, without the evaluator
-          bool numbersOnly = false;  // and only numbers were touched: no operand is left
-          if (step.variable && mError != kErrUserBreak) {
-            if (CForLoopNumericRangeIdent* range = RangeLoopOf(mNames, step)) {
-              holds = range->Advance();
-              known = numbersOnly = true;
-            } else {
-              known = StepLoopDirectly(this, step.first, holds);
-            }
-          }
-          if (double number = 0; !known && EvaluateNumberTree(this, step.first, number)) {
-            holds = number != 0;  // NaN counts as true
-            known = numbersOnly = true;
-          }
-          if (known) {
-            if (numbersOnly) operandsLeft = false;
-            if (!holds) {
-              mPc = step.second->payload.integer;
-              continue;
-            }
-            break;
-          }
-          ScopedValue condition;
-          CodeOf(step).EvaluateInto(this, condition.value);
-          if (condition.value.kind != kValueNumber) ValueToNumber(condition.value);
-          if (condition.value.IsError()) RuntimeError(condition.value.payload.code);
-          // NaN counts as true.
-          if (condition.value.kind == kValueNumber && condition.value.payload.number == 0) {
-            mPc = step.second->payload.integer;
-            continue;
-          }
-          break;
-        }
-        case kOpEvaluate: {
-          ScriptValue* value = CodeOf(step).Evaluate(this);
-          if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
-          if (value->IsError()) {
-            CParser::SetError(value->payload.code);
-            throw Exception(value->payload.code, GetLastMessage().c_str());
-          }
-          break;
-        }
-        case kOpJump:
-          mPc = step.first->payload.integer;
-          operandsLeft = false;
-          continue;
-        case kOpReturn:
-          if (step.first) {
-            ScopedValue value;
-            CodeOf(step).EvaluateInto(this, value.value);
-            value.value.MoveTo(*result);
-          }
-          endTiming();
-          return;
-        case kOpEndLoop:
-          if (CIdentifier* loop = FindReferenced(mNames, *step.first, 1)) {
-            if (loop->IdentifierClass() == kClassLoopControl) {
-              mNames->Remove(loop);
-              loop->Dispose();
-            }
-          }
-          break;
-        default:
-          break;
-      }
-      ++mPc;
-    }
+    // Timed steps run in the loop's other instance: the untimed one carries no timing.
+    if (mProfiling)
+      RunSteps<true>(handler, result);
+    else
+      RunSteps<false>(handler, result);
   } catch (const Exception& failure) {
     gElevated = false;
     const auto code = static_cast<ScriptErrorCode>(failure.Code() ? failure.Code() : kErrSyntax);

@@ -267,6 +267,35 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"recursion_in_loops", "on f(n)\n let s = 0\n foreach i in (1, n)\n  let s += i\n  if i = n and n > 1\n"
                                       "   let s += f(n - 1)\n  endif\n endfor\n return s\nend\n"
                                       "on main\n return f(4)\nend\n", "20"},
+        // Compiled number code and steps run in one round: what the general statements give.
+        RunCase{"loop_variable_set_read_as_number", "on main\n let s = 0\n foreach i in (1, 3)\n  SetLocal(\"i\", 10 * i)\n"
+                                                    "  let s += i * 2\n endfor\n return s\nend\n", "120"},
+        RunCase{"condition_local_retyped", "on main\n let i = 0\n let n = 3\n let t = \"\"\n while i < n\n  let i += 1\n"
+                                           "  let t += i\n  if i = 2\n   SetLocal(\"n\", \"5\")\n  endif\n endwhile\n"
+                                           " return t\nend\n", "12345"},
+        RunCase{"condition_local_replaced", "on main\n let i = 0\n let n = 10\n while i < n\n  let i += 1\n  if i = 3\n"
+                                            "   ReplaceLocal(\"n\", 5)\n  endif\n endwhile\n return i\nend\n", "5"},
+        RunCase{"text_into_number_local_in_while", "on main\n let i = 0\n let s = 0\n while i < 4\n  let i += 1\n"
+                                                   "  let s += i\n  if i = 2\n   let s = \"x\"\n  endif\n endwhile\n"
+                                                   " return s\nend\n", "x34"},
+        RunCase{"text_condition", "on main\n let t = \"\"\n let i = 0\n while t <> \"aaa\" and i < 10\n  let t += \"a\"\n"
+                                  "  let i += 1\n endwhile\n return i\nend\n", "3"},
+        RunCase{"reversed_huge_range", "on main\n let s = 0\n foreach i in (9007199254740992, 9007199254740990, -1)\n"
+                                       "  let s += i - 9007199254740990\n endfor\n return s\nend\n", "3"},
+        RunCase{"element_sum_in_loop", "on main\n let a = CreateArray()\n let a[2] = 5\n let s = 0\n foreach i in (1, 3)\n"
+                                       "  let s += a[i] * 2 + -i\n endfor\n return s * 10 + CountElements(a)\nend\n", "43"},
+        // Loops whose bodies are only number assignments run pass after pass directly; a
+        // step that does not fit goes the general way from where the pass stands.
+        RunCase{"direct_body_meets_a_text_element", "on main\n let a = CreateArray()\n let a[2] = \"x\"\n let s = 0\n"
+                                                    " let c = 0\n foreach i in (1, 3)\n  let s += a[i]\n  let c += 1\n endfor\n"
+                                                    " return s + \"/\" + c\nend\n", "0x0/3"},
+        RunCase{"direct_body_with_a_text_target", "on main\n let s = 0\n let t = \"\"\n foreach i in (1, 3)\n  let s += i\n"
+                                                  "  let t += i\n endfor\n return s + t\nend\n", "6123"},
+        RunCase{"direct_bodies_in_nested_calls", "on f(n)\n let s = 0\n foreach i in (1, n)\n  let s += i * n\n endfor\n"
+                                                 " if n > 1\n  let s += f(n - 1)\n endif\n return s\nend\n"
+                                                 "on main\n return f(3)\nend\n", "25"},
+        RunCase{"stack_limit_in_a_loop", "on down(n)\n let s = 0\n foreach i in (1, 2)\n  let s += down(n + 1)\n endfor\n"
+                                         " return s\nend\non main\n return down(0)\nend\n", "error 55"},
         RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
                                     "   continue\n  endif\n  if i > 7\n   break\n  endif\n  let s += i\n endwhile\n"
                                     " return s * 100 + i\nend\n", "2508"}));
@@ -274,6 +303,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScriptTest, AStopRequestEndsADirectRangeLoop) {
   SetScriptStopRequest([] { return true; });
   ASSERT_EQ(Compile("on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n"),
+            "");
+  EXPECT_EQ(Call("spin"), "error 51");
+  SetScriptStopRequest(nullptr);
+}
+
+TEST_F(ScriptTest, AStopRequestEndsAWhileLoopOfDirectSteps) {
+  SetScriptStopRequest([] { return true; });
+  ASSERT_EQ(Compile("on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
+                    " endwhile\n return s\nend\n"),
             "");
   EXPECT_EQ(Call("spin"), "error 51");
   SetScriptStopRequest(nullptr);
@@ -395,6 +433,13 @@ TEST_F(ScriptTest, GetProfileReportsTheTimeOfEachLine) {
   EXPECT_NE(profile.find("   4: "), std::string::npos) << profile;
   EXPECT_EQ(profile.find("   2: "), std::string::npos) << profile;
   EXPECT_EQ(profile.back(), '\n');
+  // Steps computed directly are timed each on its own line too.
+  ASSERT_EQ(Compile("on busy\n let s = 0\n foreach i in (1, 300000)\n  let s += i * 2\n endfor\n"
+                    " return s\nend\non report\n return GetProfile()\nend\n"),
+            "");
+  EXPECT_EQ(Call("busy"), "90000300000");
+  const std::string direct = Call("report");
+  EXPECT_NE(direct.find("   4: "), std::string::npos) << direct;
   // Compiling again starts a new profile; a script that never names GetProfile is not timed.
   ASSERT_EQ(Compile("on busy\n return 1\nend\n"), "");
   EXPECT_FALSE(mCompiler->mProfiling);
