@@ -12,7 +12,7 @@ const IconNameRow* IconNameTable = nullptr;
 namespace {
 
 const StringListRow* FindList(std::int16_t id) {
-  for (const StringListRow* row = gStringListTable; row->texts; ++row) {
+  for (const StringListRow* row = gStringListTable; row->id; ++row) {
     if (row->id == id) return row;
   }
   return nullptr;
@@ -23,7 +23,7 @@ const StringListRow* FindList(std::int16_t id) {
 const char* GetIndCString(std::int16_t id, std::int16_t index) {
   const StringListRow* list = FindList(id);
   if (!list || index < 1 || index > list->count) return "";
-  return list->texts[index - 1];
+  return gStringListText + gStringListOffsets[list->first + std::uint32_t(index - 1)];
 }
 
 void GetIndString(Str255 out, std::int16_t id, std::int16_t index) {

@@ -7,15 +7,19 @@
 
 #include "foundation/types.h"
 
-// One list of the table: texts[n - 1] is string n (zero-terminated UTF-8).
+// One list of the table: string n (zero-terminated UTF-8) is at
+// gStringListText + gStringListOffsets[first + n - 1]. Offsets, not pointers: the tables are
+// read-only data that the loader does not relocate at start.
 struct StringListRow {
   std::int16_t id;
   std::int16_t count;
-  const char* const* texts;
+  std::uint32_t first;
 };
 
-// The table of built-in lists (generated at build time), ended by a row whose texts are null.
+// The table of built-in lists (generated at build time), ended by a row whose id is 0.
 extern const StringListRow gStringListTable[];
+extern const char gStringListText[];
+extern const std::uint32_t gStringListOffsets[];
 
 // String index of list id into out, cut to 255 bytes on a UTF-8 boundary. An unknown
 // list or an index outside 1 to the list's count gives the empty string.

@@ -67,7 +67,7 @@ TEST(GetIndString, EveryListHasItsNumberOfStrings) {
   for (const Case& c : cases) EXPECT_EQ(CountIndStrings(c.id), c.count) << "list " << c.id;
   EXPECT_EQ(CountIndStrings(134), 0);
   std::set<std::int16_t> ids;
-  for (const StringListRow* row = gStringListTable; row->texts; ++row) {
+  for (const StringListRow* row = gStringListTable; row->id; ++row) {
     EXPECT_TRUE(ids.insert(row->id).second) << "list " << row->id << " twice";
     EXPECT_TRUE(row->id >= 128 && row->id <= 2999);
   }

@@ -18,8 +18,7 @@ import os
 import re
 import sys
 
-from gen_tsv_table import c_literal
-from string_tsv import unescape
+from string_tsv import c_literal, unescape
 
 HEADER = ["name", "handler", "signature", "table"]
 TABLES = {

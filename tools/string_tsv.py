@@ -1,4 +1,5 @@
-"""Reading and writing the string-list TSV files of foundation/data.
+"""Reading and writing the string-list TSV files of foundation/data, and writing texts into
+generated C++ sources.
 
 Each file has the header "list<TAB>index<TAB>text" and one row per string. Texts escape
 backslash, tab, line feed and carriage return as \\\\, \\t, \\n and \\r.
@@ -51,3 +52,58 @@ def write_rows(path, rows):
         f.write(HEADER + "\n")
         for list_id, index, text in rows:
             f.write(f"{list_id}\t{index}\t{escape(text)}\n")
+
+
+def c_literal(text):
+    """A C++ string literal of the UTF-8 bytes of text; octal escapes never run on."""
+    out = ['"']
+    for byte in text.encode("utf-8"):
+        c = chr(byte)
+        if c in '"\\':
+            out.append("\\" + c)
+        elif 0x20 <= byte < 0x7F and c != "?":
+            out.append(c)
+        else:
+            out.append(f"\\{byte:03o}")
+    out.append('"')
+    return "".join(out)
+
+
+class TextBlob:
+    """The texts of a generated table as one array of zero-ended texts, each distinct text
+    once, found by its offset. A table of offsets into it is read-only data that the loader
+    never relocates, where a table of pointers is written at every start."""
+
+    def __init__(self):
+        self._offsets = {}
+        self._texts = []
+        self._size = 0
+
+    def add(self, text):
+        """The offset of text in the blob, adding it when it is not there yet."""
+        offset = self._offsets.get(text)
+        if offset is None:
+            offset = self._offsets[text] = self._size
+            self._texts.append(text)
+            self._size += len(text.encode("utf-8")) + 1
+            if self._size > 0xFFFFFFFF:
+                raise ValueError("texts too long for 32-bit offsets")
+        return offset
+
+    def definition(self, declaration):
+        """Source lines defining `declaration` (such as "const char kText[]") as the blob."""
+        lines = [f"{declaration} ="]
+        lines += [f"    {c_literal(text + chr(0))}" for text in self._texts] or ['    ""']
+        lines[-1] += ";"
+        return lines
+
+
+def offsets_definition(declaration, offsets, per_line=12):
+    """Source lines defining `declaration` (such as "const std::uint32_t kOffsets[]")."""
+    lines = [f"{declaration} = {{"]
+    for start in range(0, len(offsets), per_line):
+        lines.append("    " + ", ".join(str(o) for o in offsets[start:start + per_line]) + ",")
+    if not offsets:
+        lines.append("    0,")
+    lines.append("};")
+    return lines
