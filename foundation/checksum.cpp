@@ -45,8 +45,9 @@ __attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std:
     const __m256i second = _mm256_xor_si256(_mm256_loadu_si256(at + 1), bias);
     earlier = _mm256_add_epi32(earlier, sums);
     sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
-    weighted = _mm256_add_epi32(weighted, _mm256_add_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(first, weightsFirst), ones),
-                                                           _mm256_madd_epi16(_mm256_maddubs_epi16(second, weightsSecond), ones)));
+    const __m256i firstWeighted = _mm256_madd_epi16(_mm256_maddubs_epi16(first, weightsFirst), ones);
+    const __m256i secondWeighted = _mm256_madd_epi16(_mm256_maddubs_epi16(second, weightsSecond), ones);
+    weighted = _mm256_add_epi32(weighted, _mm256_add_epi32(firstWeighted, secondWeighted));
   }
   const std::uint32_t n = 64 * steps;
   const std::uint32_t bias128 = 128;

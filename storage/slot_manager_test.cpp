@@ -451,7 +451,11 @@ TEST_F(SlotManagerTest, TakeInEqualsTheRecordByRecordWalk) {
   };
   constexpr std::uint32_t kNone = ~0u;
   const Case cases[] = {
-      {"sound, a slot met twice, a slot beyond the count", {{3, 16}, {9, 40}, {4, 20}, {3, 16}, {1200, 24}}, kNone, 0, false},
+      {"sound, a slot met twice, a slot beyond the count",
+       {{3, 16}, {9, 40}, {4, 20}, {3, 16}, {1200, 24}},
+       kNone,
+       0,
+       false},
       {"more records than a batch", many(300), kNone, 0, false},
       {"odd length", {{3, 16}, {9, 40}, {4, 20}}, 1, 18, false},
       {"shorter than a header", {{3, 16}, {9, 40}}, 1, 12, false},
@@ -473,8 +477,14 @@ TEST_F(SlotManagerTest, TakeInEqualsTheRecordByRecordWalk) {
       offsets.push_back(B() - 2 - free);
       free = AppendPackedRecord(block.data(), B(), free, record.data());
     }
-    if (c.damageAt != kNone && c.slotDamage) WriteLittle32(block.data() + offsets[c.damageAt] + 4, c.badValue);
-    if (c.damageAt != kNone && !c.slotDamage) WriteLittle16(block.data() + offsets[c.damageAt] + 2, std::uint16_t(c.badValue));
+    if (c.damageAt != kNone) {
+      unsigned char* header = block.data() + offsets[c.damageAt];
+      if (c.slotDamage) {
+        WriteLittle32(header + 4, c.badValue);
+      } else {
+        WriteLittle16(header + 2, std::uint16_t(c.badValue));
+      }
+    }
 
     CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
     header->slotCount = 1000;
