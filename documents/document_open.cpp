@@ -381,6 +381,8 @@ bool CloseDocument(bool save) {
     ForgetDocument();
     return true;
   }
+  // The copy is synced once, as it is put back.
+  gFileSys->blockFile->LeaveSyncAtClose();
   bool closed = gFileSys->Close(true) == noErr;
   if (closed) {
     if (gSession) gSession->EndSession();

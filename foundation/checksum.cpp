@@ -21,28 +21,39 @@ __attribute__((target("avx2"))) std::uint32_t LaneTotal(__m256i v) {
   return static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
 }
 
-// AddRun's 32-byte chunks on processors with AVX2: the bytes of each chunk taken as 16-bit
-// lanes, with the same per-lane sums as the 16-byte loop. Gives the bytes it took.
-__attribute__((target("avx2"))) std::uint32_t AddChunks32(std::uint32_t& a, std::uint32_t& b,
+// AddRun's 64-byte steps on processors with AVX2. Each byte is taken as x + 128 (its bits
+// with the top one flipped), an unsigned byte: vpsadbw adds 32 of them in one instruction
+// and vpmaddubsw weighs them by how many b additions each still takes part in (at most 64,
+// so that a pair of weighted bytes stays within 16 bits). The bias comes off the totals at
+// the end, modulo 2^32 like every other grouping. Gives the bytes it took.
+__attribute__((target("avx2"))) std::uint32_t AddChunks64(std::uint32_t& a, std::uint32_t& b,
                                                            const signed char* bytes, std::uint32_t run) {
-  const std::uint32_t chunks = run / 32;
+  const std::uint32_t steps = run / 64;
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i zero = _mm256_setzero_si256();
   const __m256i ones = _mm256_set1_epi16(1);
-  const __m256i weightsLow = _mm256_setr_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17);
-  const __m256i weightsHigh = _mm256_setr_epi16(16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-  __m256i sums = _mm256_setzero_si256();
-  __m256i earlier = _mm256_setzero_si256();
-  __m256i weighted = _mm256_setzero_si256();
-  for (std::uint32_t k = 0; k < chunks; ++k) {
-    const __m256i low = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * k)));
-    const __m256i high = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 32 * k + 16)));
+  const __m256i weightsFirst = _mm256_setr_epi8(64, 63, 62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48,
+                                                47, 46, 45, 44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33);
+  const __m256i weightsSecond = _mm256_setr_epi8(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+                                                 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  __m256i sums = zero;      // of the bytes (in the low half of each 64-bit lane)
+  __m256i earlier = zero;   // of sums before each step
+  __m256i weighted = zero;  // of the weighted bytes
+  for (std::uint32_t k = 0; k < steps; ++k) {
+    const auto* at = reinterpret_cast<const __m256i*>(bytes + 64 * k);
+    const __m256i first = _mm256_xor_si256(_mm256_loadu_si256(at), bias);
+    const __m256i second = _mm256_xor_si256(_mm256_loadu_si256(at + 1), bias);
     earlier = _mm256_add_epi32(earlier, sums);
-    sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_madd_epi16(low, ones), _mm256_madd_epi16(high, ones)));
-    weighted = _mm256_add_epi32(
-        weighted, _mm256_add_epi32(_mm256_madd_epi16(low, weightsLow), _mm256_madd_epi16(high, weightsHigh)));
+    sums = _mm256_add_epi32(sums, _mm256_add_epi32(_mm256_sad_epu8(first, zero), _mm256_sad_epu8(second, zero)));
+    const __m256i firstWeighted = _mm256_madd_epi16(_mm256_maddubs_epi16(first, weightsFirst), ones);
+    const __m256i secondWeighted = _mm256_madd_epi16(_mm256_maddubs_epi16(second, weightsSecond), ones);
+    weighted = _mm256_add_epi32(weighted, _mm256_add_epi32(firstWeighted, secondWeighted));
   }
-  b += 32 * chunks * a + 32 * LaneTotal(earlier) + LaneTotal(weighted);
-  a += LaneTotal(sums);
-  return chunks * 32;
+  const std::uint32_t n = 64 * steps;
+  const std::uint32_t bias128 = 128;
+  b += n * a + 64 * LaneTotal(earlier) + LaneTotal(weighted) - bias128 * (n / 2) * (n + 1);
+  a += LaneTotal(sums) - bias128 * n;
+  return n;
 }
 
 const bool kHaveAvx2 = [] {
@@ -57,8 +68,8 @@ const bool kHaveAvx2 = [] {
 void AddRun(std::uint32_t& a, std::uint32_t& b, const signed char* bytes, std::uint32_t run) {
   std::uint32_t i = 0;
 #if BV_CHECKSUM_AVX2
-  if (kHaveAvx2 && run >= 32) {
-    const std::uint32_t taken = AddChunks32(a, b, bytes, run);
+  if (kHaveAvx2 && run >= 64) {
+    const std::uint32_t taken = AddChunks64(a, b, bytes, run);
     bytes += taken;
     run -= taken;
   }
@@ -116,17 +127,18 @@ std::uint32_t SignedAdler32Replacing(std::uint32_t start, const void* data, std:
   while (remaining > 0) {
     std::uint32_t run = remaining < kBytesPerReduction ? remaining : kBytesPerReduction;
     remaining = static_cast<std::uint16_t>(remaining - run);
-    // The replaced word's bytes stand in for the data's inside their run (a word across a
-    // reduction splits with it), so the sum is the one of the data with the word written in.
-    std::uint32_t at = 0;
+    AddRun(a, b, bytes, run);
+    // The replaced word's bytes inside this run stand in for the data's (a word across a
+    // reduction splits with it): each difference counts once in a and, in b, once for
+    // every byte from its place to the run's end.
     for (std::uint32_t k = 0; word && k < 4; ++k) {
       const std::uint32_t position = wordOffset + k;
       if (position < done || position >= done + run) continue;
-      AddRun(a, b, bytes + at, position - done - at);
-      AddRun(a, b, reinterpret_cast<const signed char*>(word + k), 1);
-      at = position - done + 1;
+      const auto difference = static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<signed char>(word[k])) -
+                                                         std::int32_t(bytes[position - done]));
+      a += difference;
+      b += difference * (run - (position - done));
     }
-    AddRun(a, b, bytes + at, run - at);
     bytes += run;
     done += run;
     a %= kModulus;

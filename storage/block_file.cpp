@@ -71,7 +71,7 @@ CObject* CBlockFile::Clone() {
 }
 
 OSErr CBlockFile::Open(std::uint32_t access) {
-  discardAtClose = false;
+  syncAtClose = true;
   OSErr result = CXDataFile::Open(access);
   if (result != noErr) return result;
   // Blocks are read where the engine needs them, not in sequence.
@@ -87,11 +87,11 @@ OSErr CBlockFile::Open(std::uint32_t access) {
 OSErr CBlockFile::Close() {
   if (IsOpen()) {
     if (growAhead) CXDataFile::SetLength(logicalEOF);
-    // Nothing written through a read-only handle needs the device, nor does a file about
-    // to be deleted.
-    if (IsWritable() && !discardAtClose) Flush();
+    // Nothing written through a read-only handle needs the device, nor does a file whose
+    // sync is left to its closer.
+    if (IsWritable() && syncAtClose) Flush();
   }
-  discardAtClose = false;
+  syncAtClose = true;
   return CXDataFile::Close();
 }
 

@@ -86,9 +86,11 @@ class CBlockFile : public CXDataFile {
   // In grow-ahead mode cuts the file back to logicalEOF first; flushes (a file open for
   // writing that is not being discarded) and closes. 0.
   OSErr Close() override;
-  // The file is about to be deleted unsaved (a discarded working copy): its next Close does
-  // not write the system's buffers to the device, as nobody will read them. Open clears it.
-  void WillDiscard() { discardAtClose = true; }
+  // Its next Close does not write the system's buffers to the device: the file is about to
+  // be deleted unsaved (a discarded working copy), so nobody will read them, or to be put
+  // back over the document (CopyTempToOrigAndDelete), which syncs it before it gets a
+  // lasting name. Open clears it.
+  void LeaveSyncAtClose() { syncAtClose = false; }
   // Grow-ahead: logicalEOF = length, the file lengthened 8 MiB ahead only when length
   // passes physicalEOF. Otherwise the data file's.
   OSErr SetLength(std::uint32_t length) override;
@@ -271,7 +273,7 @@ class CBlockFile : public CXDataFile {
   OSErr TransferBytes(std::uint32_t address, void* bytes, std::uint32_t count, bool write);
   std::uint32_t MapChainLimit();
 
-  bool discardAtClose = false;
+  bool syncAtClose = true;
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

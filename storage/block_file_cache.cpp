@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
@@ -22,10 +24,43 @@ namespace {
 
 constexpr std::size_t kHugePageBytes = 2097152;
 
-// A chunk of cache lines, mapped on a huge-page boundary and marked for huge pages: the
-// lines are first touched as the open fills them, and a huge page takes one fault where
-// 4 KiB pages take 512. Null when the memory cannot be had.
+// The chunks of the caches this process has freed, kept for its next caches (a reopening,
+// the next document): filling lines that are already mapped spares the kernel zeroing and
+// faulting in fresh pages, which costs a first open more than reading its blocks does.
+// Their content is given up (MADV_FREE), so the kernel may still take the memory back when
+// it runs short; at most kKeptChunks are kept.
+class ChunkPool {
+ public:
+  unsigned char* Take() {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (kept.empty()) return nullptr;
+    unsigned char* chunk = kept.back();
+    kept.pop_back();
+    return chunk;
+  }
+  bool Keep(unsigned char* chunk) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (kept.size() >= kKeptChunks || madvise(chunk, kCacheChunkBytes, MADV_FREE) != 0) return false;
+    kept.push_back(chunk);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kKeptChunks = 16;  // 64 MiB
+  std::mutex mutex;
+  std::vector<unsigned char*> kept;
+};
+
+ChunkPool& Pool() {
+  static ChunkPool* pool = new ChunkPool;  // lives as long as the process
+  return *pool;
+}
+
+// A chunk of cache lines: a kept one, or one mapped on a huge-page boundary and marked for
+// huge pages, so that the lines, first touched as the open fills them, take one fault per
+// 2 MiB where 4 KiB pages take 512. Null when the memory cannot be had.
 unsigned char* MapCacheChunk() {
+  if (unsigned char* chunk = Pool().Take()) return chunk;
   const std::size_t span = kCacheChunkBytes + kHugePageBytes;
   void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED) return nullptr;
@@ -40,7 +75,7 @@ unsigned char* MapCacheChunk() {
 }
 
 void UnmapCacheChunk(unsigned char* chunk) {
-  if (chunk) munmap(chunk, kCacheChunkBytes);
+  if (chunk && !Pool().Keep(chunk)) munmap(chunk, kCacheChunkBytes);
 }
 
 }  // namespace
@@ -102,7 +137,8 @@ bool CBlockFile::BuildCache(std::uint32_t n) {
 }
 
 void CBlockFile::FreeCacheMemory() {
-  for (std::uint32_t c = 0; c < kMaxCacheChunks; ++c) {
+  // The last chunk first, so that a cache made next takes the kept chunks in their order.
+  for (std::uint32_t c = kMaxCacheChunks; c-- > 0;) {
     UnmapCacheChunk(chunks[c]);
     chunks[c] = nullptr;
   }

@@ -387,6 +387,21 @@ TEST_F(CacheTest, TheLeastRecentlyUsedLineIsReusedFirst) {
   EXPECT_EQ(Cached(2), 0x20);  // was reused, so read again
 }
 
+// The memory of a freed cache serves the next one (a reopening need not have the kernel
+// zero fresh pages), but never its content: every block is read again from the file.
+TEST_F(CacheTest, AFreedCacheLendsItsMemoryButNotItsBlocks) {
+  MakeFile(false);
+  Load(1);
+  const unsigned char* line = doc.file->GetCacheBufferPtr(kBig, false);
+  FlipByteOnDisk(doc.path, kBig + 100);
+  EXPECT_EQ(Cached(1), 0);  // resident
+  doc.file->CacheDispose();
+  doc.file->CacheInit(4);
+  Load(1);
+  EXPECT_EQ(doc.file->GetCacheBufferPtr(kBig, false), line);
+  EXPECT_EQ(Cached(1), 0x20);  // read from the file into the same memory
+}
+
 // A pass over more blocks than the cache holds, reading each block a few times in a row as
 // a scan reads its records, evicts the blocks read once before those in steady use.
 // (Cached reads a block through the cache; a byte flipped on disk shows whether it did.)

@@ -249,7 +249,7 @@ OSErr CFile::Create(FourCharCode, FourCharCode, bool) {
   int fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(createMode & 0777));
   if (fd < 0) return FileError(errno, path);
   close(fd);
-  SyncFolderOf(path);  // the new name survives a crash, as a journal needs
+  if (durableName) SyncFolderOf(path);  // the new name survives a crash, as a journal needs
   return noErr;
 }
 

@@ -68,8 +68,8 @@ class CFile : public CObject {
   // The extension of path (PathExtensionOffset) without its dot; empty when none.
   virtual std::string GetExtension();
   // Creates a new empty file at path with the permission bits createMode (narrowed by the
-  // umask; its folder flushed, so the name is durable) and leaves it closed; -48 when one
-  // exists. creator and fileType are accepted and not
+  // umask; its folder flushed, so the name is durable, unless durableName is off) and leaves
+  // it closed; -48 when one exists. creator and fileType are accepted and not
   // stored; hidden has no meaning for the Linux file system (a hidden file is one whose
   // name starts with '.').
   virtual OSErr Create(FourCharCode creator, FourCharCode fileType, bool hidden);
@@ -143,6 +143,10 @@ class CFile : public CObject {
   // Permission bits of Create. A copy of a document (working copy, session journal) takes
   // the document's own (PermissionsOfFile), so that it is never readable more widely.
   std::uint32_t createMode = 0666;
+  // Create makes the new name durable. Off for a file whose name needs no durability of its
+  // own: a working copy is garbage after a crash, and the rename that puts it back syncs the
+  // document's folder.
+  bool durableName = true;
 
  protected:
   CFile();

@@ -380,7 +380,7 @@ OSErr CFileSys::ReIndex(bool renumber) {
 }
 
 void CFileSys::DiscardWorkingCopy(CXDataFile* heldDocument) {
-  if (heldDocument) blockFile->WillDiscard();
+  if (heldDocument) blockFile->LeaveSyncAtClose();
   Close(false);
   if (!heldDocument) return;
   blockFile->Delete();

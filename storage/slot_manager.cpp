@@ -23,6 +23,9 @@ constexpr std::uint32_t kSlotMapGrowth = 1000;
 constexpr std::uint32_t kFreeMapSlack = 20;
 constexpr std::uint32_t kInUseMark = 0xFFFFFFFF;
 constexpr std::uint32_t kSlotValueBit = 0x80000000;
+// An entry of the offset index: the version in the high bits, the offset in the low ones.
+constexpr int kOffsetBits = 16;
+constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
 
 }  // namespace
 
@@ -52,15 +55,40 @@ std::uint32_t CSlotMap::Get(std::uint32_t s) const {
 
 void CSlotMap::Set(std::uint32_t s, std::uint32_t value) { Exchange(s, value); }
 
-std::uint32_t CSlotMap::Exchange(std::uint32_t s, std::uint32_t value) {
+namespace {
+// How the count of non-zero entries moves when an entry goes from old to value.
+std::int32_t UsedStep(std::uint32_t old, std::uint32_t value) {
+  return std::int32_t(old == 0 && value != 0) - std::int32_t(old != 0 && value == 0);
+}
+}  // namespace
+
+CSlotMap::Page& CSlotMap::PageOf(std::uint32_t s) {
   if (s / kEntriesPerPage >= pages.size()) BV_FAIL("slot beyond the slot map");
-  Page& page = *pages[s / kEntriesPerPage];
+  return *pages[s / kEntriesPerPage];
+}
+
+std::uint32_t CSlotMap::Exchange(std::uint32_t s, std::uint32_t value) {
+  Page& page = PageOf(s);
   std::uint32_t& entry = page.entries[s % kEntriesPerPage];
   const std::uint32_t old = entry;
-  if (old == 0 && value != 0) ++page.used;
-  if (old != 0 && value == 0) --page.used;
+  page.used += std::uint32_t(UsedStep(old, value));
   entry = value;
   return old;
+}
+
+std::int32_t CSlotMap::SetEntries(const std::uint32_t* slots, std::uint32_t n, std::uint32_t value) {
+  std::int32_t change = 0;
+  const bool filling = value != 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    Page& page = PageOf(slots[i]);
+    std::uint32_t& entry = page.entries[slots[i] % kEntriesPerPage];
+    // Filling counts the entries that were free, emptying the ones that were not.
+    const std::int32_t step = filling ? std::int32_t(entry == 0) : -std::int32_t(entry != 0);
+    page.used += std::uint32_t(step);
+    change += step;
+    entry = value;
+  }
+  return change;
 }
 
 std::int64_t CSlotMap::HighestFreeBelow(std::uint32_t end) const {
@@ -324,40 +352,75 @@ void CPackMan::TakeInPackedBlock(const unsigned char* block, std::uint32_t addre
   const std::uint32_t blockSize = BlockSize();
   const std::uint32_t blockAddress = address - address % blockSize;
   const std::uint32_t slotLimit = SlotLimit(fileLength);
-  std::uint32_t* slots = nullptr;  // the slot count, once a record makes the slot map
-  PackedBlockWalk walk(block, blockSize);
-  for (;;) {
-    const PackedWalkStep step = walk.Next();
-    if (step == PackedWalkStep::kRecord) {
-      const std::uint32_t slot = walk.Header().slot;
-      if (slot < slotLimit) {
-        if (!slots) {
-          EnsureSlotMap(10);
-          slots = &SlotCount();
-        }
-        RecordSlotState(*slots, slot, blockAddress);
-        if (version != 0) NoteRecordOffset(slot, walk.Offset(), version);
-        continue;
+  // The walk of PackedBlockWalk in a tight loop: an open takes in every record of the
+  // document here. Of each record header only the flags, the length and the slot are read;
+  // the slots are recorded a batch at a time.
+  constexpr std::uint32_t kBatch = 128;
+  std::uint32_t slots[kBatch];
+  std::uint32_t offsets[kBatch];
+  // Every sound block ends its records by B - 2, where the end word goes.
+  const std::uint32_t end = blockSize < kPackedBlockOverhead ? 0 : blockSize - kPackedEndWordSize;
+  std::uint32_t at = kPackedBlockStart;
+  enum class Stop { kBatchFull, kEnd, kDamage } stop = at > end ? Stop::kDamage : Stop::kBatchFull;
+  while (stop == Stop::kBatchFull) {
+    std::uint32_t n = 0;
+    for (; n < kBatch; ++n) {
+      if (!IsPackedMagic(ReadLittle16(block + at))) {
+        stop = Stop::kEnd;
+        break;
       }
-    } else if (step == PackedWalkStep::kEnd) {
-      SetFreeCountForBlock(blockAddress, std::uint16_t(blockSize - kPackedBlockOverhead - walk.UsedBytes()));
-      return;
+      // A sound length is at least a header, a multiple of 4 and within the room left
+      // (which a negative one, read unsigned, is not), so a record never passes the end.
+      const std::uint32_t length = ReadLittle16(block + at + 2);
+      if (length < kPackedHeaderSize || length % 4 != 0 || length > end - at) {
+        stop = Stop::kDamage;
+        break;
+      }
+      const std::uint32_t slot = ReadLittle32(block + at + 4);
+      if (slot >= slotLimit) {
+        stop = Stop::kDamage;
+        break;
+      }
+      slots[n] = slot;
+      offsets[n] = at;
+      at += length;
     }
-    char text[128];
-    my_snprintf(text, sizeof text, "damaged packed record at offset %u of block %u", walk.Offset(),
-                blockAddress / blockSize);
-    ReportFileSystemCorruption(text);
-    SetFreeCountForBlock(blockAddress, 0);  // debug mode goes on: add nothing to this block
+    if (n > 0) TakeInSlots(slots, offsets, n, blockAddress, version);
+  }
+  if (stop == Stop::kEnd) {
+    const std::uint32_t used = at - kPackedBlockStart;
+    SetFreeCountForBlock(blockAddress, std::uint16_t(blockSize - kPackedBlockOverhead - used));
     return;
+  }
+  char text[128];
+  my_snprintf(text, sizeof text, "damaged packed record at offset %u of block %u", at, blockAddress / blockSize);
+  ReportFileSystemCorruption(text);
+  SetFreeCountForBlock(blockAddress, 0);  // debug mode goes on: add nothing to this block
+}
+
+void CPackMan::TakeInSlots(const std::uint32_t* slots, const std::uint32_t* offsets, std::uint32_t n,
+                           std::uint32_t blockAddress, std::uint64_t version) {
+  EnsureSlotMap(10);
+  std::uint32_t& count = SlotCount();
+  const std::uint32_t highest = *std::max_element(slots, slots + n);
+  if (highest < count && count < slotMap->length) {
+    // Inside the count and the map, as every slot of a sound document is: only entries
+    // change.
+    numFreeSlots -= slotMap->SetEntries(slots, n, blockAddress);
+  } else {
+    for (std::uint32_t i = 0; i < n; ++i) RecordSlotState(count, slots[i], blockAddress);
+  }
+  if (version == 0) return;
+  // Every slot now lies inside the map; a slot met twice keeps its first offset.
+  if (recordOffsets.size() < slotMap->length) recordOffsets.resize(slotMap->length, 0);
+  std::uint64_t* noted = recordOffsets.data();
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint64_t& entry = noted[slots[i]];
+    if (entry >> kOffsetBits != version) entry = version << kOffsetBits | offsets[i];
   }
 }
 
 // ---- The offset index ----
-
-namespace {
-constexpr int kOffsetBits = 16;
-constexpr std::uint64_t kOffsetMask = (std::uint64_t(1) << kOffsetBits) - 1;
-}  // namespace
 
 void CPackMan::NoteRecordOffset(std::uint32_t slot, std::uint32_t offset, std::uint64_t version) {
   // Only slots the map can hold: a damaged header's slot number must not grow the index.

@@ -33,6 +33,9 @@ class CSlotMap : public CObject {
   void Set(std::uint32_t s, std::uint32_t value);
   // Set, giving the entry it replaced.
   std::uint32_t Exchange(std::uint32_t s, std::uint32_t value);
+  // Sets the entries of n slots (each inside the pages) to value, as Set does one by one;
+  // gives how many more entries are non-zero than before (negative when value is 0).
+  std::int32_t SetEntries(const std::uint32_t* slots, std::uint32_t n, std::uint32_t value);
   // The highest slot below end whose entry is 0, or -1 when there is none.
   std::int64_t HighestFreeBelow(std::uint32_t end) const;
   // Number of 0 entries among slots 0 to end - 1.
@@ -49,6 +52,8 @@ class CSlotMap : public CObject {
     std::uint32_t entries[kEntriesPerPage] = {};
     std::uint32_t used = 0;  // entries that are not 0
   };
+  // The page of slot s; a fatal failure beyond the pages.
+  Page& PageOf(std::uint32_t s);
   std::vector<std::unique_ptr<Page>> pages;
 };
 
@@ -179,6 +184,11 @@ class CPackMan : public CStorMan {
   void EnsureSlotMap(std::uint32_t extra);
   // SetSlotState with the slot map made and slots the table's slot count.
   void RecordSlotState(std::uint32_t& slots, std::uint32_t s, std::uint32_t blockAddress);
+  // Records n slots of the block at blockAddress read by the take-in (at offsets, noted in
+  // the offset index under a non-zero version), in order, as SetSlotState and
+  // NoteRecordOffset would one by one.
+  void TakeInSlots(const std::uint32_t* slots, const std::uint32_t* offsets, std::uint32_t n,
+                   std::uint32_t blockAddress, std::uint64_t version);
   // Slot numbers read from the file's blocks lie below this (the file holds no more);
   // fileLength 0: the block file is asked for its length.
   std::uint32_t SlotLimit(std::uint32_t fileLength = 0);

@@ -427,3 +427,110 @@ TEST_F(SlotManagerTest, DamagedGivenBlockIsReported) {
   EXPECT_EQ(packed->GetBlockAddrForSlot(4), 8 * B());
   EXPECT_EQ(packed->GetFreeCountForBlock(8 * B()), 0);
 }
+
+// The take-in reads each record's flags, length and slot in one loop and records the slots a
+// batch at a time: for sound blocks and for each kind of damage it must leave the maps,
+// counts and offsets that a record-by-record walk (PackedBlockWalk and SetSlotState) leaves,
+// past a batch's end too.
+TEST_F(SlotManagerTest, TakeInEqualsTheRecordByRecordWalk) {
+  struct Record {
+    std::uint32_t slot;
+    std::uint16_t length;
+  };
+  const auto many = [](std::uint32_t count) {
+    std::vector<Record> records;
+    for (std::uint32_t i = 0; i < count; ++i) records.push_back({(i * 37) % 500, 16});
+    return records;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Record> records;
+    std::uint32_t damageAt;  // the record whose length (or slot) is spoiled, or none
+    std::uint32_t badValue;  // the spoiled length (16 bits) or, with slotDamage, slot
+    bool slotDamage;
+  };
+  constexpr std::uint32_t kNone = ~0u;
+  const Case cases[] = {
+      {"sound, a slot met twice, a slot beyond the count",
+       {{3, 16}, {9, 40}, {4, 20}, {3, 16}, {1200, 24}},
+       kNone,
+       0,
+       false},
+      {"more records than a batch", many(300), kNone, 0, false},
+      {"odd length", {{3, 16}, {9, 40}, {4, 20}}, 1, 18, false},
+      {"shorter than a header", {{3, 16}, {9, 40}}, 1, 12, false},
+      {"negative length", {{3, 16}, {9, 40}}, 1, 0x8010, false},
+      {"past the end word", {{3, 16}, {9, 40}}, 1, 8180, false},
+      {"slot beyond the file", {{3, 16}, {9, 40}, {4, 20}}, 2, 0x0FFFFFFF, true},
+      {"damage after a full batch", many(200), 150, 22, false},
+  };
+  const std::uint32_t fileLength = 160000;  // slots up to 10,000
+  std::uint64_t version = 40;
+  for (const Case& c : cases) {
+    std::vector<unsigned char> block(B(), 0);
+    EncodeBlockHeader(BlockHeader{kPackedDataBlockTag, std::uint16_t(kThings), 0, 0}, block.data());
+    std::uint16_t free = std::uint16_t(B() - 14);
+    std::vector<std::uint32_t> offsets;
+    for (const Record& r : c.records) {
+      std::vector<std::uint8_t> record(r.length, 0);
+      WritePackedHeader(record.data(), PackedHeader{kPackedWriteFlags, std::int16_t(r.length), r.slot, 1, 1});
+      offsets.push_back(B() - 2 - free);
+      free = AppendPackedRecord(block.data(), B(), free, record.data());
+    }
+    if (c.damageAt != kNone) {
+      unsigned char* header = block.data() + offsets[c.damageAt];
+      if (c.slotDamage) {
+        WriteLittle32(header + 4, c.badValue);
+      } else {
+        WriteLittle16(header + 2, std::uint16_t(c.badValue));
+      }
+    }
+
+    CFileHdr* header = doc.superBlock->GetFileHdr(kThings);
+    header->slotCount = 1000;
+    CPackMan* taken = Packed();
+    taken->numFreeSlots = 1000;
+    DebugMode = kDebugModeOn;
+    LogRecorder log;
+    taken->TakeInPackedBlock(block.data(), 6 * B() + 10, ++version, fileLength);
+    const std::uint32_t takenCount = header->slotCount;
+    const std::vector<std::string> takenLines = log.lines();
+    log.Clear();
+
+    header->slotCount = 1000;
+    CPackMan* walked = Packed();
+    walked->numFreeSlots = 1000;
+    PackedBlockWalk walk(block.data(), B());
+    std::map<std::uint32_t, std::uint32_t> firstOffsets;
+    PackedWalkStep step = PackedWalkStep::kEnd;
+    while ((step = walk.Next()) == PackedWalkStep::kRecord && walk.Header().slot < fileLength / 16) {
+      walked->SetSlotState(walk.Header().slot, 6 * B());
+      firstOffsets.emplace(walk.Header().slot, walk.Offset());
+    }
+    const bool damaged = step != PackedWalkStep::kEnd;
+    walked->SetFreeCountForBlock(6 * B(), damaged ? 0 : std::uint16_t(B() - 14 - walk.UsedBytes()));
+    DebugMode = 0;
+
+    EXPECT_EQ(damaged, c.damageAt != kNone) << c.what;
+    // The same lines, besides the damage report the walk leaves to its caller.
+    std::vector<std::string> reports, otherLines;
+    for (const std::string& line : takenLines) {
+      (line.find("damaged packed record at offset") != std::string::npos ? reports : otherLines).push_back(line);
+    }
+    EXPECT_EQ(reports.empty(), !damaged) << c.what;
+    for (const std::string& line : reports) {
+      const std::string expected = "offset " + std::to_string(walk.Offset()) + " of block 6";
+      EXPECT_NE(line.find(expected), std::string::npos) << c.what << ": " << line;
+    }
+    EXPECT_EQ(otherLines, log.lines()) << c.what;
+    EXPECT_EQ(takenCount, header->slotCount) << c.what;
+    EXPECT_EQ(taken->numFreeSlots, walked->numFreeSlots) << c.what;
+    EXPECT_EQ(taken->GetFreeCountForBlock(6 * B()), walked->GetFreeCountForBlock(6 * B())) << c.what;
+    for (std::uint32_t s = 0; s < header->slotCount; ++s) {
+      ASSERT_EQ(taken->GetBlockAddrForSlot(s), walked->GetBlockAddrForSlot(s)) << c.what << ", slot " << s;
+      const auto first = firstOffsets.find(s);
+      ASSERT_EQ(taken->RecordOffset(s, version), first == firstOffsets.end() ? -1 : long(first->second))
+          << c.what << ", slot " << s;
+    }
+  }
+}

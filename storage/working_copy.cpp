@@ -347,6 +347,9 @@ CXDataFile* CXDataFile::BackupDataFile(OSErr* error, bool reopening) {
     }
     // Never readable more widely than the document, wherever the temporary folder is.
     copy->createMode = PermissionsOfFile(path);
+    // A copy left by a crash is garbage (KillTemps), and putting it back syncs the folder
+    // it is renamed into: its name need not be durable now.
+    copy->durableName = false;
     // The type from the path alone: looking on disk could make this object name another file.
     *error = copy->Create(kCreatorCode, FileTypeFromExtension(GetExtension()), false);
     if (*error == dupFNErr && attempt + 1 < kNameAttempts) {
