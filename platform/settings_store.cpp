@@ -44,8 +44,14 @@ int HexValue(char c) {
   return -1;
 }
 
+bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\'; }
+
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (unsigned char c : text) {
+  // Runs of bytes that need no escape go in whole.
+  std::size_t plain = 0;
+  while (plain < text.size() && !NeedsEscape(static_cast<unsigned char>(text[plain]))) ++plain;
+  out.append(text.data(), plain);
+  for (unsigned char c : text.substr(plain)) {
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
@@ -192,25 +198,25 @@ void SyncFolder(const std::string& folder) {
 
 CSettingsStore::CSettingsStore(std::string path) : mPath(std::move(path)) {}
 
-std::size_t CSettingsStore::Key::SlotOf(std::string_view name) const {
+std::size_t CSettingsStore::Key::SlotOf(std::string_view name, std::size_t hash) const {
   const std::size_t mask = mSlots.size() - 1;
-  for (std::size_t slot = CaselessHash(name) & mask;; slot = (slot + 1) & mask) {
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const std::uint32_t held = mSlots[slot];
-    if (held == 0 || SameName(mValues[held - 1].name, name)) return slot;
+    if (held == 0 || (mHashes[held - 1] == hash && SameName(mValues[held - 1].name, name))) return slot;
   }
 }
 
-void CSettingsStore::Key::Rehash() {
-  std::size_t size = 8;
-  while (size < 2 * mValues.size() + 2) size *= 2;
+void CSettingsStore::Key::Rehash(std::size_t room) {
+  std::size_t size = 16;
+  while (size < 2 * room + 2) size *= 2;
   mSlots.assign(size, 0);
   for (std::size_t index = 0; index < mValues.size(); ++index)
-    mSlots[SlotOf(mValues[index].name)] = std::uint32_t(index + 1);
+    mSlots[SlotOf(mValues[index].name, mHashes[index])] = std::uint32_t(index + 1);
 }
 
 const CSettingsStore::Entry* CSettingsStore::Key::Find(std::string_view name) const {
   if (mSlots.empty()) return nullptr;
-  const std::uint32_t held = mSlots[SlotOf(name)];
+  const std::uint32_t held = mSlots[SlotOf(name, CaselessHash(name))];
   return held ? &mValues[held - 1] : nullptr;
 }
 
@@ -219,22 +225,24 @@ CSettingsStore::Entry* CSettingsStore::Key::Find(std::string_view name) {
 }
 
 bool CSettingsStore::Key::Add(std::string name, SettingValue value) {
-  if (Find(name)) return false;
+  const std::size_t hash = CaselessHash(name);
+  // Fewer than half the slots are taken, so that a probe soon meets an empty one.
+  if (2 * mValues.size() + 4 > mSlots.size()) Rehash(std::max(mValues.size() + 1, mSlots.size()));
+  const std::size_t slot = SlotOf(name, hash);
+  if (mSlots[slot] != 0) return false;
   mValues.push_back(Entry{std::move(name), std::move(value)});
-  // At most half the slots are taken, so that a probe soon meets an empty one.
-  if (2 * mValues.size() + 2 > mSlots.size()) {
-    Rehash();
-  } else {
-    mSlots[SlotOf(mValues.back().name)] = std::uint32_t(mValues.size());
-  }
+  mHashes.push_back(hash);
+  mSlots[slot] = std::uint32_t(mValues.size());
   return true;
 }
 
 bool CSettingsStore::Key::Remove(std::string_view name) {
   const Entry* found = Find(name);
   if (!found) return false;
-  mValues.erase(mValues.begin() + (found - mValues.data()));
-  Rehash();
+  const std::ptrdiff_t index = found - mValues.data();
+  mValues.erase(mValues.begin() + index);
+  mHashes.erase(mHashes.begin() + index);
+  Rehash(mValues.size());
   return true;
 }
 

@@ -106,11 +106,14 @@ class CSettingsStore {
     std::string path;
 
    private:
-    // The slot of mSlots that holds name, else the empty slot where it would go.
-    std::size_t SlotOf(std::string_view name) const;
-    // Sizes mSlots to at least twice the values and places every value again.
-    void Rehash();
+    // The slot of mSlots that holds name (of that hash), else the empty slot where it
+    // would go.
+    std::size_t SlotOf(std::string_view name, std::size_t hash) const;
+    // Sizes mSlots to more than twice room (at least the values) and places every value
+    // again.
+    void Rehash(std::size_t room);
     std::vector<Entry> mValues;
+    std::vector<std::size_t> mHashes;  // of each value's caseless name
     // Open addressing, linear probing: 0 an empty slot, else 1 + an index of mValues.
     std::vector<std::uint32_t> mSlots;
   };
