@@ -1,5 +1,6 @@
 #include "documents/global.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,7 +52,12 @@ const std::vector<GlobalAreaLayout>& AreaLayouts() {
   return layouts;
 }
 
-std::size_t NumberIn(const char* cell) { return std::size_t(std::strtoul(cell, nullptr, 10)); }
+// The decimal number a cell begins with; 0 when it begins with none.
+std::size_t NumberIn(const char* cell) {
+  std::size_t value = 0;
+  std::from_chars(cell, cell + std::strlen(cell), value);
+  return value;
+}
 
 std::vector<GlobalTextSlot> ReadTextSlots() {
   std::vector<GlobalTextSlot> slots;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -75,10 +76,12 @@ bool SameNameCaseless(std::string_view a, std::string_view b) {
 }
 
 std::int32_t TableNumber(const char* cell) {
-  char* end = nullptr;
-  long value = std::strtol(cell, &end, 10);
-  if (!cell[0] || *end) BV_FAIL("bad number in the preference key table");
-  return std::int32_t(value);
+  const std::string_view text(cell);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    BV_FAIL("bad number in the preference key table");
+  return value;
 }
 
 template <class Enum, std::size_t N>
