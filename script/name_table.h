@@ -123,10 +123,11 @@ class CNameTable : public CXList {
  private:
   static constexpr std::int32_t kHintedSearchFrom = 8;
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
-  mutable Fill mPendingFill = nullptr;  // cleared before it runs
-  void RunPendingFill() const;
   // Inserts at a 0-based index, growing the storage geometrically.
   void InsertSorted(CIdentifier* identifier, std::int32_t index);
+
+  mutable Fill mPendingFill = nullptr;  // cleared before it runs
+  void RunPendingFill() const;
 };
 
 // The language's array value: a name table of elements with a reference count (1 when
