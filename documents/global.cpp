@@ -1,5 +1,6 @@
 #include "documents/global.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -51,32 +52,55 @@ const std::vector<GlobalAreaLayout>& AreaLayouts() {
   return layouts;
 }
 
+// The decimal number a cell begins with; 0 when it begins with none.
+std::size_t NumberIn(const char* cell) {
+  std::size_t value = 0;
+  std::from_chars(cell, cell + std::strlen(cell), value);
+  return value;
+}
+
 std::vector<GlobalTextSlot> ReadTextSlots() {
   std::vector<GlobalTextSlot> slots;
   const TsvTable& texts = kGlobalTextsTable;
+  const TsvTable& company = kGlobalCompanyTable;
+  slots.reserve(texts.rows + company.rows);
   const std::size_t textsOffset = AreaLayouts()[kTextsArea].offset;
+  const std::size_t name = texts.Column("name"), offset = texts.Column("offset"),
+                    capacity = texts.Column("capacity"), defaultText = texts.Column("default"),
+                    binary = texts.Column("binary"), checked = texts.Column("checked");
   for (std::size_t row = 0; row < texts.rows; ++row) {
-    GlobalTextSlot slot;
-    slot.name = texts.Cell(row, texts.Column("name"));
-    slot.offset = textsOffset + CellNumber(texts, row, "offset");
-    slot.capacity = CellNumber(texts, row, "capacity");
-    slot.defaultText = texts.Cell(row, texts.Column("default"));
-    slot.binary = std::string_view(texts.Cell(row, texts.Column("binary"))) == "1";
-    const std::string_view check = texts.Cell(row, texts.Column("checked"));
+    GlobalTextSlot& slot = slots.emplace_back();
+    slot.name = texts.Cell(row, name);
+    slot.offset = textsOffset + NumberIn(texts.Cell(row, offset));
+    slot.capacity = NumberIn(texts.Cell(row, capacity));
+    slot.defaultText = texts.Cell(row, defaultText);
+    slot.binary = std::string_view(texts.Cell(row, binary)) == "1";
+    const std::string_view check = texts.Cell(row, checked);
     if (check == "whole") slot.loadCheck = GlobalTextSlot::LoadCheck::kWhole;
     if (check == "controls") slot.loadCheck = GlobalTextSlot::LoadCheck::kControls;
-    slots.push_back(slot);
   }
-  const TsvTable& company = kGlobalCompanyTable;
+  const std::size_t companyName = company.Column("name"), variable = company.Column("variable"),
+                    companyOffset = company.Column("offset"), companyCapacity = company.Column("capacity");
   for (std::size_t row = 0; row < company.rows; ++row) {
-    GlobalTextSlot slot;
-    slot.name = company.Cell(row, company.Column("name"));
-    slot.variable = company.Cell(row, company.Column("variable"));
-    slot.offset = kCompanyBlockOffset + CellNumber(company, row, "offset");
-    slot.capacity = CellNumber(company, row, "capacity");
-    slots.push_back(slot);
+    GlobalTextSlot& slot = slots.emplace_back();
+    slot.name = company.Cell(row, companyName);
+    slot.variable = company.Cell(row, variable);
+    slot.offset = kCompanyBlockOffset + NumberIn(company.Cell(row, companyOffset));
+    slot.capacity = NumberIn(company.Cell(row, companyCapacity));
   }
   return slots;
+}
+
+// A text into its slot: cut to the slot (at a character boundary unless binary), the rest
+// of the slot zeroed.
+void WriteSlotText(unsigned char* stored, const GlobalTextSlot& slot, std::string_view text) {
+  unsigned char* p = stored + slot.offset;
+  std::size_t length = std::min(text.size(), slot.capacity - 1);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  if (!slot.binary && length < text.size()) length = UTF8CutLength(bytes, length);
+  std::memset(p, 0, slot.capacity);
+  p[0] = std::uint8_t(length);
+  if (length) std::memcpy(p + 1, bytes, length);
 }
 
 const std::unordered_map<std::string_view, const GlobalTextSlot*>& SlotIndex() {
@@ -213,7 +237,7 @@ void CGlobal::SetDefaultNumbers() {
 
 void CGlobal::SetDefaultTexts() {
   for (const GlobalTextSlot& slot : GlobalTextSlots())
-    if (!slot.defaultText.empty()) SetText(slot.name, slot.defaultText);
+    if (!slot.defaultText.empty()) WriteSlotText(mStored, slot, slot.defaultText);
 }
 
 void CGlobal::RegisterAreas(CSession& session) {
@@ -277,16 +301,7 @@ std::string CGlobal::Text(std::string_view name) const {
   return std::string(reinterpret_cast<const char*>(p + 1), p[0]);
 }
 
-void CGlobal::SetText(std::string_view name, std::string_view text) {
-  const GlobalTextSlot& slot = SlotNamed(name);
-  unsigned char* p = mStored + slot.offset;
-  std::size_t length = std::min(text.size(), slot.capacity - 1);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  if (!slot.binary && length < text.size()) length = UTF8CutLength(bytes, length);
-  std::memset(p, 0, slot.capacity);
-  p[0] = std::uint8_t(length);
-  if (length) std::memcpy(p + 1, bytes, length);
-}
+void CGlobal::SetText(std::string_view name, std::string_view text) { WriteSlotText(mStored, SlotNamed(name), text); }
 
 StringPtr CGlobal::TextSlot(std::string_view name) { return mStored + SlotNamed(name).offset; }
 

@@ -2,10 +2,14 @@
 
 #include "documents/global.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
@@ -72,10 +76,12 @@ bool SameNameCaseless(std::string_view a, std::string_view b) {
 }
 
 std::int32_t TableNumber(const char* cell) {
-  char* end = nullptr;
-  long value = std::strtol(cell, &end, 10);
-  if (!cell[0] || *end) BV_FAIL("bad number in the preference key table");
-  return std::int32_t(value);
+  const std::string_view text(cell);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size())
+    BV_FAIL("bad number in the preference key table");
+  return value;
 }
 
 template <class Enum, std::size_t N>
@@ -85,9 +91,24 @@ Enum TableWord(const char* cell, const std::pair<std::string_view, Enum> (&words
   BV_FAIL("bad word in the preference key table");
 }
 
+// The columns of the key table, found once.
+enum PrefKeyColumn { kKeyColumn, kNameColumn, kTypeColumn, kOffsetColumn, kSizeColumn, kGroupColumn,
+                     kDefaultColumn, kPresetColumn, kScriptColumn, kPrefKeyColumns };
+const std::array<std::size_t, kPrefKeyColumns>& PrefKeyColumns() {
+  static const std::array<std::size_t, kPrefKeyColumns> columns = [] {
+    const char* const names[kPrefKeyColumns] = {"key", "name", "type", "offset", "size", "group", "default",
+                                                "preset", "script"};
+    std::array<std::size_t, kPrefKeyColumns> found{};
+    for (std::size_t i = 0; i < found.size(); ++i) found[i] = kPreferenceKeysTable.Column(names[i]);
+    return found;
+  }();
+  return columns;
+}
+
 PrefKeyInfo RowInfo(std::size_t row) {
   const TsvTable& table = kPreferenceKeysTable;
-  auto cell = [&](const char* column) { return table.Cell(row, table.Column(column)); };
+  const std::array<std::size_t, kPrefKeyColumns>& columns = PrefKeyColumns();
+  auto cell = [&](PrefKeyColumn column) { return table.Cell(row, columns[column]); };
   static const std::pair<std::string_view, PrefType> kTypes[] = {
       {"none", PrefType::kNone},   {"boolean", PrefType::kBoolean}, {"short", PrefType::kShort},
       {"byteshort", PrefType::kByteShort}, {"long", PrefType::kLong}, {"date", PrefType::kDate},
@@ -100,26 +121,26 @@ PrefKeyInfo RowInfo(std::size_t row) {
       {"unnamed", PrefScriptAccess::kUnnamed}};
 
   PrefKeyInfo info;
-  std::string_view key = cell("key");
+  std::string_view key = cell(kKeyColumn);
   if (key.size() != 4) BV_FAIL("bad key in the preference key table");
   for (unsigned char c : key) info.key = (info.key << 8) | c;
-  info.name = cell("name");
-  info.type = TableWord(cell("type"), kTypes);
-  std::string_view offset = cell("offset");
-  info.offset = offset == "flag" ? kPrefInProcessFlag : offset == "-" ? kPrefNotInBlock : TableNumber(cell("offset"));
-  std::string_view size = cell("size");
-  info.size = size == "-" ? 0 : TableNumber(cell("size"));
-  info.group = TableWord(cell("group"), kGroups);
+  info.name = cell(kNameColumn);
+  info.type = TableWord(cell(kTypeColumn), kTypes);
+  std::string_view offset = cell(kOffsetColumn);
+  info.offset = offset == "flag" ? kPrefInProcessFlag : offset == "-" ? kPrefNotInBlock : TableNumber(cell(kOffsetColumn));
+  std::string_view size = cell(kSizeColumn);
+  info.size = size == "-" ? 0 : TableNumber(cell(kSizeColumn));
+  info.group = TableWord(cell(kGroupColumn), kGroups);
   if (info.type == PrefType::kText || info.type == PrefType::kString || info.type == PrefType::kSecret) {
-    info.defaultText = cell("default");
+    info.defaultText = cell(kDefaultColumn);
   } else {
-    info.defaultNumber = TableNumber(cell("default"));
+    info.defaultNumber = TableNumber(cell(kDefaultColumn));
   }
-  std::string_view preset = cell("preset");
+  std::string_view preset = cell(kPresetColumn);
   info.hasPreset = preset != "-";
   info.presetToday = preset == "today";
-  if (info.hasPreset && !info.presetToday) info.presetNumber = TableNumber(cell("preset"));
-  info.script = TableWord(cell("script"), kAccess);
+  if (info.hasPreset && !info.presetToday) info.presetNumber = TableNumber(cell(kPresetColumn));
+  info.script = TableWord(cell(kScriptColumn), kAccess);
 
   bool texty = info.type == PrefType::kText || info.type == PrefType::kSecret;
   if (texty && (info.size < 2 || info.size > 256)) BV_FAIL("bad text size in the preference key table");
@@ -286,17 +307,41 @@ const std::vector<PrefKeyInfo>& PrefKeyTable() {
   return table;
 }
 
+namespace {
+
+// The key table's rows ordered by key, the first row of a key first: every get and put
+// of a load or a save finds its row by key.
+const std::vector<const PrefKeyInfo*>& RowsByKey() {
+  static const std::vector<const PrefKeyInfo*> rows = [] {
+    std::vector<const PrefKeyInfo*> byKey;
+    for (const PrefKeyInfo& info : PrefKeyTable()) byKey.push_back(&info);
+    std::stable_sort(byKey.begin(), byKey.end(),
+                     [](const PrefKeyInfo* a, const PrefKeyInfo* b) { return a->key < b->key; });
+    return byKey;
+  }();
+  return rows;
+}
+
+// PrefKeyToValueName without a copy: the table's name, else the key's four characters
+// written into spare.
+std::string_view ValueNameView(FourCharCode key, std::array<char, 4>& spare) {
+  if (const PrefKeyInfo* info = FindPrefKey(key)) return info->name;
+  for (int i = 0; i < 4; ++i) spare[std::size_t(i)] = char((key >> (24 - 8 * i)) & 0xFF);
+  return {spare.data(), spare.size()};
+}
+
+}  // namespace
+
 const PrefKeyInfo* FindPrefKey(FourCharCode key) {
-  for (const PrefKeyInfo& info : PrefKeyTable())
-    if (info.key == key) return &info;
-  return nullptr;
+  const std::vector<const PrefKeyInfo*>& rows = RowsByKey();
+  auto found = std::lower_bound(rows.begin(), rows.end(), key,
+                                [](const PrefKeyInfo* row, FourCharCode sought) { return row->key < sought; });
+  return found != rows.end() && (*found)->key == key ? *found : nullptr;
 }
 
 std::string PrefKeyToValueName(FourCharCode key) {
-  if (const PrefKeyInfo* info = FindPrefKey(key)) return info->name;
-  std::string name(4, ' ');
-  for (int i = 0; i < 4; ++i) name[i] = char((key >> (24 - 8 * i)) & 0xFF);
-  return name;
+  std::array<char, 4> spare;
+  return std::string(ValueNameView(key, spare));
 }
 
 FourCharCode PrefValueNameToKey(std::string_view name) {
@@ -342,11 +387,13 @@ void CGlobalPrefs::SetUp() {
 }
 
 const SettingValue* CGlobalPrefs::StoredValue(FourCharCode key) const {
-  return mOpenStore ? mOpenStore->GetValue(keyPath, PrefKeyToValueName(key)) : nullptr;
+  std::array<char, 4> spare;
+  return mOpenStore ? mOpenStore->GetValue(keyPath, ValueNameView(key, spare)) : nullptr;
 }
 
 void CGlobalPrefs::StoreValue(FourCharCode key, const SettingValue& value) {
-  if (mOpenStore) mOpenStore->SetValue(keyPath, PrefKeyToValueName(key), value);
+  std::array<char, 4> spare;
+  if (mOpenStore) mOpenStore->SetValue(keyPath, ValueNameView(key, spare), value);
 }
 
 CResource* CGlobalPrefs::BlobResource(FourCharCode key, std::int16_t id) {
@@ -628,12 +675,16 @@ void CGlobalPrefs::ApplyPreferences(PreferencesBlock& block) {
 }
 
 OSErr CGlobalPrefs::ReadPrefsBlob() {
+  CSettingsStore store(mSettingsPath);
+  return ReadPrefsBlob(store.Load() == 0 ? &store : nullptr);
+}
+
+OSErr CGlobalPrefs::ReadPrefsBlob(const CSettingsStore* store) {
   ResetResourceMap();
   loaded = false;
-  CSettingsStore store(mSettingsPath);
-  if (store.Load() != 0) return noErr;
-  const SettingValue* blob = store.GetValue(keyPath, kBlobValueName);
-  if (!blob) blob = store.GetValue(kFormerKeyPath, kBlobValueName);
+  if (!store) return noErr;
+  const SettingValue* blob = store->GetValue(keyPath, kBlobValueName);
+  if (!blob) blob = store->GetValue(kFormerKeyPath, kBlobValueName);
   if (!blob || blob->kind != SettingKind::kBinary) return noErr;
   Handle data = nullptr;
   if (PtrToHand(blob->bytes.data(), &data, std::int32_t(blob->bytes.size())) != noErr) FatalOSError(MemError());
@@ -678,7 +729,7 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
     ApplyPreferences(block);
     mOpenStore = nullptr;
     perValue = false;
-    ReadPrefsBlob();
+    ReadPrefsBlob(&store);
     if (gLoadRecentListHook) gLoadRecentListHook(this);
     gWindowsCompositing = block.Boolean(kCompositingOffset);
   }
@@ -687,7 +738,7 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
 
   if (!HeadlessFlag) {
     perValue = false;
-    ReadPrefsBlob();
+    ReadPrefsBlob(error == 0 ? &store : nullptr);
     if (!marker && loaded) {
       ApplyPreferences(block);
       applied = true;
@@ -703,6 +754,19 @@ void CGlobalPrefs::Load(PreferencesBlock& block) {
     perValue = false;
   }
   markerFound = marker;
+  // Read, never changed: the next Save starts from it while the file stays as read.
+  mKeptStore = error == 0 ? std::make_unique<CSettingsStore>(std::move(store)) : nullptr;
+}
+
+std::unique_ptr<CSettingsStore> CGlobalPrefs::StoreAsFileHolds(int& error) {
+  std::unique_ptr<CSettingsStore> store = std::move(mKeptStore);
+  if (store && store->Path() == mSettingsPath && store->FileUnchanged()) {
+    error = 0;
+    return store;
+  }
+  store = std::make_unique<CSettingsStore>(mSettingsPath);
+  error = store->Load();
+  return store;
 }
 
 bool CGlobalPrefs::Save() {
@@ -711,8 +775,9 @@ bool CGlobalPrefs::Save() {
 }
 
 bool CGlobalPrefs::Save(const PreferencesBlock& block) {
-  CSettingsStore store(mSettingsPath);
-  int error = store.Load();
+  int error = 0;
+  std::unique_ptr<CSettingsStore> held = StoreAsFileHolds(error);
+  CSettingsStore& store = *held;
   if (error && error != kSettingsDamaged) {
     LogMessage("[ERROR] RegCreateKeyEx failed for %s", keyPath.c_str());
     return false;
@@ -741,6 +806,7 @@ bool CGlobalPrefs::Save(const PreferencesBlock& block) {
     ShowRegistryError(error);
     return false;
   }
+  mKeptStore = std::move(held);  // the file now holds it
   return true;
 }
 

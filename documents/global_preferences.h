@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -244,6 +245,12 @@ class CGlobalPrefs : public CXDataFile {
 
  private:
   void SetUp();
+  // ReadPrefsBlob from a store already loaded (null: the file could not be read).
+  OSErr ReadPrefsBlob(const CSettingsStore* store);
+  // The settings file's contents as a store, and the load's result in error: the store the
+  // last Load read or the last Save wrote while the file is unchanged since (a save at exit
+  // then parses nothing), else a fresh load.
+  std::unique_ptr<CSettingsStore> StoreAsFileHolds(int& error);
   // The value named for key in the open store, or null.
   const SettingValue* StoredValue(FourCharCode key) const;
   void StoreValue(FourCharCode key, const SettingValue& value);
@@ -267,6 +274,7 @@ class CGlobalPrefs : public CXDataFile {
   std::string mCredentialsPath;
   CSettingsStore* mOpenStore = nullptr;  // the open key's store during a per-value pass
   std::optional<PreferencesBlock> mBlock;  // the block of the last Load
+  std::unique_ptr<CSettingsStore> mKeptStore;  // as the file held it at the last Load or Save
 };
 
 // The preferences object of the run; null until LoadGlobalPreferences.

@@ -114,6 +114,51 @@ class GlobalPreferencesTest : public testing::Test {
   }
 };
 
+// The save at exit writes the file when the run changed a preference, another program
+// changed the file, or the file was not what a save writes (a first run); otherwise the
+// file stays as it was, its inode included.
+TEST_F(GlobalPreferencesTest, TheSaveAtExitWritesOnlyWhatChangedTheFile) {
+  auto inode = [] {
+    struct stat info {};
+    return stat(SettingsPath().c_str(), &info) == 0 ? info.st_ino : ino_t(0);
+  };
+  auto run = [](const std::function<void(PreferencesBlock&)>& during) {
+    PreferencesStorage block;
+    CGlobalPrefs* prefs = NewPrefs();
+    prefs->Load(block);
+    during(block);
+    EXPECT_TRUE(prefs->Save());
+    prefs->Dispose();
+  };
+  const FourCharCode zoom = MakeFourCharCode("pZoo");
+  const PrefKeyInfo* info = FindPrefKey(zoom);
+  ASSERT_NE(info, nullptr);
+  run([](PreferencesBlock&) {});  // a first run writes the defaults
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t(0));
+  run([](PreferencesBlock&) {});
+  EXPECT_EQ(inode(), first) << "nothing changed";
+  run([&](PreferencesBlock& block) { block.SetShort(info->offset, 13); });
+  const ino_t second = inode();
+  EXPECT_NE(second, first) << "the run changed a preference";
+  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
+  // Another program changes the file between this run's load and its save: the save
+  // starts from the file as it is then, and this run's values win.
+  run([&](PreferencesBlock&) {
+    EditStore([&](CSettingsStore& store) {
+      store.SetValue(kKeyPath, info->name, SettingValue::Number(21));
+      store.SetValue("Software\\Other", "kept", SettingValue::Text("yes"));
+    });
+  });
+  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
+  CSettingsStore after(SettingsPath());
+  ASSERT_EQ(after.Load(), 0);
+  ASSERT_NE(after.GetValue("Software\\Other", "kept"), nullptr);
+  // The same, with the file removed meanwhile: written again whole.
+  run([&](PreferencesBlock&) { fs::remove(SettingsPath()); });
+  EXPECT_EQ(LoadBlock().Short(info->offset), 13);
+}
+
 // The acceptance of the settings file: every key the table reads and writes comes back,
 // through the per-value values alone (headless) and with the blob beside them.
 TEST_F(GlobalPreferencesTest, EveryKeyRoundTripsThroughTheSettingsFile) {

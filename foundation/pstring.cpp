@@ -86,6 +86,29 @@ struct LiteralEqual {
 using LiteralSet = std::unordered_set<ConstStr255Param, LiteralHash, LiteralEqual>;
 
 std::mutex sLiteralLock;
+// Guarded by sLiteralLock: the interned set (made at the first text the seed lacks) and
+// the seed, searched first by bisection.
+LiteralSet* sLiterals = nullptr;
+const unsigned char* sSeedTexts = nullptr;
+const std::uint16_t* sSeedOffsets = nullptr;
+std::size_t sSeedCount = 0;
+
+ConstStr255Param SeedText(ConstStr255Param key) {
+  const std::uint16_t* end = sSeedOffsets + sSeedCount;
+  const std::uint16_t* found = std::lower_bound(sSeedOffsets, end, Bytes(key), [](std::uint16_t at, std::string_view sought) {
+    return Bytes(sSeedTexts + at) < sought;
+  });
+  return found != end && Bytes(sSeedTexts + *found) == Bytes(key) ? sSeedTexts + *found : nullptr;
+}
+
+LiteralSet& Literals() {
+  constexpr std::size_t kStartBuckets = 1024;
+  if (!sLiterals) {
+    sLiterals = new LiteralSet;
+    sLiterals->reserve(kStartBuckets);
+  }
+  return *sLiterals;
+}
 
 }  // namespace
 
@@ -112,18 +135,24 @@ ConstStr255Param PStrConstant(const char* literal) {
 }
 
 ConstStr255Param PStrIntern(ConstStr255Param key) {
-  constexpr std::size_t kStartBuckets = 4096;  // the schema's and the built-ins' names
   std::lock_guard<std::mutex> guard(sLiteralLock);
-  static LiteralSet* const literals = [] {
-    auto* set = new LiteralSet;
-    set->reserve(kStartBuckets);
-    return set;
-  }();
-  if (auto found = literals->find(key); found != literals->end()) return *found;
+  if (sSeedCount > 0)
+    if (ConstStr255Param seeded = SeedText(key)) return seeded;
+  LiteralSet& literals = Literals();
+  if (auto found = literals.find(key); found != literals.end()) return *found;
   auto* text = new unsigned char[key[0] + 1];
   std::memcpy(text, key, key[0] + 1);
-  literals->insert(text);
+  literals.insert(text);
   return text;
+}
+
+bool PStrInternSeed(const unsigned char* texts, const std::uint16_t* offsets, std::size_t count) {
+  std::lock_guard<std::mutex> guard(sLiteralLock);
+  if (sLiterals || sSeedTexts) return false;
+  sSeedTexts = texts;
+  sSeedOffsets = offsets;
+  sSeedCount = count;
+  return true;
 }
 
 int CToPStr(const char* source, StringPtr destination, int limit) {

@@ -21,11 +21,16 @@ std::string CutUTF8(const std::string& text, std::size_t limit);
 
 // The interned Str255 of a literal written as "pText" (a leading 'p' is skipped). Equal
 // texts give the same pointer; the copies live for the whole process. Any thread may
-// intern (insertion takes a lock); after the first call a literal costs one tree walk.
+// intern (insertion takes a lock); after the first call a literal costs one hash lookup.
 ConstStr255Param PStrConstant(const char* literal);
 // The interned copy of a length-prefixed text, by the same rules: what must outlive the
 // object it was read from (the name an operand tree keeps of an identifier).
 ConstStr255Param PStrIntern(ConstStr255Param text);
+// Offers count distinct length-prefixed texts, living for the process, at texts +
+// offsets[i] in ascending byte order of their texts, as the interned copies of those texts:
+// searched in place by bisection, nothing copied or hashed. True when they are: nothing
+// was interned yet and no other seed was offered. False: the caller interns each itself.
+bool PStrInternSeed(const unsigned char* texts, const std::uint16_t* offsets, std::size_t count);
 
 // Copies a C string into destination, at most min(limit, 255) bytes. When the copy
 // stopped at the limit, the cutting rule is applied. Returns the number of bytes copied

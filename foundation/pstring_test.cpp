@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -65,6 +68,43 @@ TEST(PStrConstant, ConcurrentInterningGivesOnePointer) {
     });
   for (auto& thread : threads) thread.join();
   for (ConstStr255Param p : seen) EXPECT_EQ(p, seen[0]);
+}
+
+// Texts laid back to back in byte order, offered as the interned copies before anything
+// was interned (a fresh process: the death-test child runs only this test).
+const unsigned char kSeedTexts[] = "\001A" "\003Bcd" "\004Code" "\004code";
+const std::uint16_t kSeedOffsets[] = {0, 2, 6, 11};
+
+// In a fresh process: the seed is taken, a second refused, and every thread interns the
+// seeded texts to the seed and the others to one copy each. 0 when all holds.
+int SeedAndInternFromThreads() {
+  bool ok = PStrInternSeed(kSeedTexts, kSeedOffsets, 4);
+  ok = ok && !PStrInternSeed(kSeedTexts, kSeedOffsets, 4);  // one seed a process
+  std::vector<std::thread> threads;
+  std::vector<std::array<ConstStr255Param, 5>> seen(4);
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([t, &seen] {
+      seen[t] = {PStrConstant("pCode"), PStrConstant("pcode"), PStrConstant("pA"), PStrConstant("pBc"),
+                 PStrConstant("pZ")};
+    });
+  for (auto& thread : threads) thread.join();
+  for (const auto& pointers : seen) {
+    ok = ok && pointers[0] == kSeedTexts + 6 && pointers[1] == kSeedTexts + 11 && pointers[2] == kSeedTexts;
+    // Texts the seed lacks (a prefix of one included) are interned as before.
+    ok = ok && pointers[3] == seen[0][3] && Text(pointers[3]) == "Bc" && pointers[4] == seen[0][4];
+  }
+  return ok ? 0 : 1;
+}
+
+TEST(PStrInternSeed, SeededTextsAreTheInternedCopiesForEveryThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(SeedAndInternFromThreads()), testing::ExitedWithCode(0), "");
+}
+
+TEST(PStrInternSeed, ASeedOfferedAfterInterningIsRefused) {
+  PStrConstant("pinterned before the seed");
+  EXPECT_FALSE(PStrInternSeed(kSeedTexts, kSeedOffsets, 4));
+  EXPECT_NE(PStrConstant("pCode"), kSeedTexts + 6);
 }
 
 TEST(CToPStr, CutsAtTheLimitOnACharacterBoundary) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -15,6 +16,7 @@ constexpr std::string_view kHeader = "Brantovale settings 1";
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;  // names are mostly asked for as they were stored
   for (std::size_t i = 0; i < a.size(); ++i) {
     unsigned char x = a[i], y = b[i];
     if (x >= 'A' && x <= 'Z') x += 'a' - 'A';
@@ -22,6 +24,16 @@ bool SameName(std::string_view a, std::string_view b) {
     if (x != y) return false;
   }
   return true;
+}
+
+// FNV-1a of the name with ASCII letters folded: names SameName equates hash alike.
+std::size_t CaselessHash(std::string_view name) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (unsigned char c : name) {
+    if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+    hash = (hash ^ c) * 1099511628211ull;
+  }
+  return std::size_t(hash ^ (hash >> 29));
 }
 
 const char kHexDigits[] = "0123456789abcdef";
@@ -32,8 +44,14 @@ int HexValue(char c) {
   return -1;
 }
 
+bool NeedsEscape(unsigned char c) { return c < 0x20 || c == 0x7F || c == '\\'; }
+
 void AppendEscaped(std::string& out, std::string_view text) {
-  for (unsigned char c : text) {
+  // Runs of bytes that need no escape go in whole.
+  std::size_t plain = 0;
+  while (plain < text.size() && !NeedsEscape(static_cast<unsigned char>(text[plain]))) ++plain;
+  out.append(text.data(), plain);
+  for (unsigned char c : text.substr(plain)) {
     switch (c) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
@@ -103,16 +121,21 @@ bool ParseCount(std::string_view text, std::uint64_t limit, std::uint64_t* out) 
   return true;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// The tab-separated fields of a line: the first kMaxFields, and how many there are in all.
+constexpr std::size_t kMaxFields = 3;
+struct LineFields {
+  std::string_view field[kMaxFields];
+  std::size_t count = 0;
+};
+
+LineFields SplitFields(std::string_view line) {
+  LineFields fields;
   std::size_t start = 0;
   for (;;) {
     std::size_t tab = line.find('\t', start);
-    if (tab == std::string_view::npos) {
-      fields.push_back(line.substr(start));
-      return fields;
-    }
-    fields.push_back(line.substr(start, tab - start));
+    if (fields.count < kMaxFields) fields.field[fields.count] = line.substr(start, tab == std::string_view::npos ? tab : tab - start);
+    ++fields.count;
+    if (tab == std::string_view::npos) return fields;
     start = tab + 1;
   }
 }
@@ -175,6 +198,54 @@ void SyncFolder(const std::string& folder) {
 
 CSettingsStore::CSettingsStore(std::string path) : mPath(std::move(path)) {}
 
+std::size_t CSettingsStore::Key::SlotOf(std::string_view name, std::size_t hash) const {
+  const std::size_t mask = mSlots.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const std::uint32_t held = mSlots[slot];
+    if (held == 0 || (mHashes[held - 1] == hash && SameName(mValues[held - 1].name, name))) return slot;
+  }
+}
+
+void CSettingsStore::Key::Rehash(std::size_t room) {
+  std::size_t size = 16;
+  while (size < 2 * room + 2) size *= 2;
+  mSlots.assign(size, 0);
+  for (std::size_t index = 0; index < mValues.size(); ++index)
+    mSlots[SlotOf(mValues[index].name, mHashes[index])] = std::uint32_t(index + 1);
+}
+
+const CSettingsStore::Entry* CSettingsStore::Key::Find(std::string_view name) const {
+  if (mSlots.empty()) return nullptr;
+  const std::uint32_t held = mSlots[SlotOf(name, CaselessHash(name))];
+  return held ? &mValues[held - 1] : nullptr;
+}
+
+CSettingsStore::Entry* CSettingsStore::Key::Find(std::string_view name) {
+  return const_cast<Entry*>(std::as_const(*this).Find(name));
+}
+
+bool CSettingsStore::Key::Add(std::string name, SettingValue value) {
+  const std::size_t hash = CaselessHash(name);
+  // Fewer than half the slots are taken, so that a probe soon meets an empty one.
+  if (2 * mValues.size() + 4 > mSlots.size()) Rehash(std::max(mValues.size() + 1, mSlots.size()));
+  const std::size_t slot = SlotOf(name, hash);
+  if (mSlots[slot] != 0) return false;
+  mValues.push_back(Entry{std::move(name), std::move(value)});
+  mHashes.push_back(hash);
+  mSlots[slot] = std::uint32_t(mValues.size());
+  return true;
+}
+
+bool CSettingsStore::Key::Remove(std::string_view name) {
+  const Entry* found = Find(name);
+  if (!found) return false;
+  const std::ptrdiff_t index = found - mValues.data();
+  mValues.erase(mValues.begin() + index);
+  mHashes.erase(mHashes.begin() + index);
+  Rehash(mValues.size());
+  return true;
+}
+
 CSettingsStore::Key* CSettingsStore::FindKey(std::string_view path) {
   for (Key& key : mKeys)
     if (SameName(key.path, path)) return &key;
@@ -190,7 +261,7 @@ const CSettingsStore::Key* CSettingsStore::FindKey(std::string_view path) const 
 bool CSettingsStore::KeyExists(std::string_view key) const { return FindKey(key) != nullptr; }
 
 void CSettingsStore::CreateKey(std::string_view key) {
-  if (!FindKey(key)) mKeys.push_back(Key{std::string(key), {}});
+  if (!FindKey(key)) mKeys.emplace_back(std::string(key));
 }
 
 bool CSettingsStore::DeleteKey(std::string_view key) {
@@ -202,38 +273,29 @@ bool CSettingsStore::DeleteKey(std::string_view key) {
 
 const SettingValue* CSettingsStore::GetValue(std::string_view key, std::string_view name) const {
   const Key* found = FindKey(key);
-  if (!found) return nullptr;
-  for (const Entry& entry : found->values)
-    if (SameName(entry.name, name)) return &entry.value;
-  return nullptr;
+  const Entry* entry = found ? found->Find(name) : nullptr;
+  return entry ? &entry->value : nullptr;
 }
 
 void CSettingsStore::SetValue(std::string_view key, std::string_view name, const SettingValue& value) {
-  CreateKey(key);
   Key* found = FindKey(key);
-  for (Entry& entry : found->values) {
-    if (SameName(entry.name, name)) {
-      entry.value = value;
-      return;
-    }
+  if (!found) found = &mKeys.emplace_back(std::string(key));
+  if (Entry* entry = found->Find(name)) {
+    entry->value = value;
+    return;
   }
-  found->values.push_back(Entry{std::string(name), value});
+  found->Add(std::string(name), value);
 }
 
 bool CSettingsStore::DeleteValue(std::string_view key, std::string_view name) {
   Key* found = FindKey(key);
-  if (!found) return false;
-  auto it = std::find_if(found->values.begin(), found->values.end(),
-                         [&](const Entry& e) { return SameName(e.name, name); });
-  if (it == found->values.end()) return false;
-  found->values.erase(it);
-  return true;
+  return found && found->Remove(name);
 }
 
 std::vector<std::string> CSettingsStore::ValueNames(std::string_view key) const {
   std::vector<std::string> names;
   if (const Key* found = FindKey(key))
-    for (const Entry& entry : found->values) names.push_back(entry.name);
+    for (const Entry& entry : found->Values()) names.push_back(entry.name);
   return names;
 }
 
@@ -253,24 +315,25 @@ bool CSettingsStore::Parse(const std::string& text, std::vector<Key>* keys) {
       if (line != kHeader) return false;
       continue;
     }
-    std::vector<std::string_view> fields = SplitFields(line);
+    const LineFields split = SplitFields(line);
+    const std::string_view* fields = split.field;
     std::string_view tag = fields[0];
     if (tag == "end") {
       std::uint64_t count = 0;
-      if (fields.size() != 2 || !ParseCount(fields[1], UINT32_MAX, &count) || count != items) return false;
+      if (split.count != 2 || !ParseCount(fields[1], UINT32_MAX, &count) || count != items) return false;
       ended = true;
       continue;
     }
     ++items;
     std::string name;
     if (tag == "key") {
-      if (fields.size() != 2 || !Unescape(fields[1], &name)) return false;
+      if (split.count != 2 || !Unescape(fields[1], &name)) return false;
       for (const Key& key : parsed)
         if (SameName(key.path, name)) return false;
-      parsed.push_back(Key{name, {}});
+      parsed.emplace_back(std::move(name));
       continue;
     }
-    if (fields.size() != 3 || parsed.empty() || !Unescape(fields[1], &name)) return false;
+    if (split.count != 3 || parsed.empty() || !Unescape(fields[1], &name)) return false;
     SettingValue value;
     if (tag == "number") {
       std::uint64_t number = 0;
@@ -285,9 +348,7 @@ bool CSettingsStore::Parse(const std::string& text, std::vector<Key>* keys) {
     } else {
       return false;
     }
-    for (const Entry& entry : parsed.back().values)
-      if (SameName(entry.name, name)) return false;
-    parsed.back().values.push_back(Entry{std::move(name), std::move(value)});
+    if (!parsed.back().Add(std::move(name), std::move(value))) return false;  // a name twice
   }
   if (!ended) return false;
   *keys = std::move(parsed);
@@ -303,7 +364,7 @@ std::string CSettingsStore::Serialise() const {
     AppendEscaped(out, key.path);
     out += '\n';
     ++items;
-    for (const Entry& entry : key.values) {
+    for (const Entry& entry : key.Values()) {
       const SettingValue& value = entry.value;
       out += value.kind == SettingKind::kNumber ? "number\t" : value.kind == SettingKind::kText ? "text\t" : "binary\t";
       AppendEscaped(out, entry.name);
@@ -333,6 +394,7 @@ int CSettingsStore::Load() {
   mFileText.clear();
   std::string text;
   int error = ReadWholeFile(mPath, &text);
+  mFileMissing = error == ENOENT;
   if (error == ENOENT) return 0;
   if (error) return error;
   if (!Parse(text, &mKeys)) {
@@ -374,7 +436,15 @@ int CSettingsStore::Save() {
   }
   mDamaged = false;
   mFileRead = true;
+  mFileMissing = false;
   mFileText = std::move(text);
   SyncFolder(folder);
   return 0;
+}
+
+bool CSettingsStore::FileUnchanged() const {
+  if (!mFileRead && !mFileMissing) return false;
+  std::string text;
+  const int error = ReadWholeFile(mPath, &text);
+  return mFileMissing ? error == ENOENT : error == 0 && text == mFileText;
 }

@@ -64,6 +64,10 @@ class CSettingsStore {
   // True when the last Load read the file whole (false when it was missing, damaged or
   // unreadable), or the last Save wrote it.
   bool FileRead() const { return mFileRead; }
+  // True when the file still holds what the last Load read or the last Save wrote, or is
+  // still missing as the last Load found it: a Load now would give this store again
+  // (false after a damaged or unreadable file).
+  bool FileUnchanged() const;
 
   bool KeyExists(std::string_view key) const;
   // Makes the key when missing (a key may hold no values).
@@ -85,9 +89,33 @@ class CSettingsStore {
     std::string name;
     SettingValue value;
   };
-  struct Key {
+  // A key's values in the order first stored, found by name through a hash of the
+  // caseless name (a load and a save look up every preference by name).
+  class Key {
+   public:
+    explicit Key(std::string keyPath) : path(std::move(keyPath)) {}
+    const std::vector<Entry>& Values() const { return mValues; }
+    // The value of that name (ASCII letter case ignored), or null.
+    Entry* Find(std::string_view name);
+    const Entry* Find(std::string_view name) const;
+    // Appends a value of a name not held yet; false (nothing added) when it is held.
+    bool Add(std::string name, SettingValue value);
+    // False when there was no such value.
+    bool Remove(std::string_view name);
+
     std::string path;
-    std::vector<Entry> values;
+
+   private:
+    // The slot of mSlots that holds name (of that hash), else the empty slot where it
+    // would go.
+    std::size_t SlotOf(std::string_view name, std::size_t hash) const;
+    // Sizes mSlots to more than twice room (at least the values) and places every value
+    // again.
+    void Rehash(std::size_t room);
+    std::vector<Entry> mValues;
+    std::vector<std::size_t> mHashes;  // of each value's caseless name
+    // Open addressing, linear probing: 0 an empty slot, else 1 + an index of mValues.
+    std::vector<std::uint32_t> mSlots;
   };
 
   Key* FindKey(std::string_view path);
@@ -100,5 +128,6 @@ class CSettingsStore {
   std::vector<Key> mKeys;
   bool mDamaged = false;
   bool mFileRead = false;  // the last Load or Save left mFileText as the file holds it
+  bool mFileMissing = false;  // the last Load found no file
   std::string mFileText;
 };

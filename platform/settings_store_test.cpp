@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -109,6 +112,79 @@ TEST_F(SettingsStoreTest, NamesIgnoreLetterCaseAndKeepTheirFirstSpelling) {
   EXPECT_TRUE(store.DeleteKey("software\\a"));
   EXPECT_FALSE(store.KeyExists("Software\\A"));
   EXPECT_EQ(store.GetValue("Software\\A", "listFont"), nullptr);
+}
+
+// Many values of one key, found by any spelling in any order after a load, with deletions
+// between: what a brute-force search of the value list in stored order answers.
+TEST_F(SettingsStoreTest, ValuesAreFoundByNameInAnyOrderAsTheListHoldsThem) {
+  CSettingsStore store(mPath);
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    names.push_back((i % 2 ? "pref" : "Pref") + std::to_string((i * 7919) % 1000));
+    store.SetValue("K", names.back(), SettingValue::Number(std::uint32_t(i)));
+  }
+  ASSERT_EQ(store.Save(), 0);
+  CSettingsStore loaded(mPath);
+  ASSERT_EQ(loaded.Load(), 0);
+  EXPECT_EQ(loaded.ValueNames("k"), names);  // the order first stored
+  for (std::size_t i = names.size(); i-- > 0;) {
+    std::string upper = names[i];
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+    const SettingValue* value = loaded.GetValue("K", upper);
+    ASSERT_NE(value, nullptr) << upper;
+    EXPECT_EQ(value->number, i);
+  }
+  for (const char* missing : {"", "pref", "Pref10000", "pref1 ", "Xpref1"}) EXPECT_EQ(loaded.GetValue("K", missing), nullptr);
+  // Deleting every third value keeps the others findable and in their order.
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % 3 == 0) {
+      EXPECT_TRUE(loaded.DeleteValue("K", names[i]));
+      EXPECT_EQ(loaded.GetValue("K", names[i]), nullptr);
+    } else {
+      kept.push_back(names[i]);
+    }
+  }
+  EXPECT_EQ(loaded.ValueNames("K"), kept);
+  for (std::size_t i = 1; i < names.size(); i += 3) EXPECT_EQ(loaded.GetValue("k", names[i])->number, i);
+  loaded.SetValue("K", names[0], SettingValue::Number(7));
+  EXPECT_EQ(loaded.ValueNames("K").back(), names[0]);
+}
+
+// A name stored twice under one key, whatever its spelling, is damage; under two keys it is not.
+TEST_F(SettingsStoreTest, ANameTwiceUnderOneKeyIsDamage) {
+  const std::string head = "Brantovale settings 1\nkey\tA\nnumber\tlistFont\t1\n";
+  WriteFile(mPath, head + "number\tLISTFONT\t2\nend\t3\n");
+  CSettingsStore store(mPath);
+  EXPECT_EQ(store.Load(), kSettingsDamaged);
+  WriteFile(mPath, head + "key\tB\nnumber\tlistFont\t2\nend\t4\n");
+  ASSERT_EQ(store.Load(), 0);
+  EXPECT_EQ(store.GetValue("a", "listfont")->number, 1u);
+  EXPECT_EQ(store.GetValue("b", "listfont")->number, 2u);
+}
+
+// What a load finds stays known while the file holds it: a reader can tell whether a new
+// load would give anything else.
+TEST_F(SettingsStoreTest, AStoreKnowsWhetherTheFileChangedSinceItsLoadOrSave) {
+  CSettingsStore store(mPath);
+  EXPECT_FALSE(store.FileUnchanged());  // never loaded
+  ASSERT_EQ(store.Load(), 0);
+  EXPECT_TRUE(store.FileUnchanged());  // still missing
+  store.SetValue("k", "v", SettingValue::Text("one"));
+  ASSERT_EQ(store.Save(), 0);
+  EXPECT_TRUE(store.FileUnchanged());
+  // Rewritten in place with bytes of the same length: changed.
+  std::string text = ReadFile(mPath);
+  text.replace(text.find("one"), 3, "two");
+  WriteFile(mPath, text);
+  EXPECT_FALSE(store.FileUnchanged());
+  ASSERT_EQ(store.Load(), 0);
+  EXPECT_TRUE(store.FileUnchanged());
+  ASSERT_EQ(unlink(mPath.c_str()), 0);
+  EXPECT_FALSE(store.FileUnchanged());
+  WriteFile(mPath, "damaged");
+  EXPECT_EQ(store.Load(), kSettingsDamaged);
+  EXPECT_FALSE(store.FileUnchanged());
 }
 
 TEST_F(SettingsStoreTest, MissingFileIsAnEmptyStore) {

@@ -9,14 +9,14 @@ namespace schema_rows {
 
 struct TableRow {
   std::int16_t number;
-  const char* name;
+  std::uint16_t nameAt;      // offset of the length-prefixed name in kNames
   std::int16_t parent;       // owning table, -1 none
   std::int16_t colourField;  // 0 none
 };
 
 struct FieldRow {
   std::int16_t table;  // rows run in (table, field) order
-  const char* name;
+  std::uint16_t nameAt;  // offset of the length-prefixed name in kNames
   std::int16_t type;   // FieldType
   std::int16_t length;
   std::uint16_t flags;
@@ -28,6 +28,11 @@ extern const TableRow kTableRows[];
 extern const int kTableRowCount;
 extern const FieldRow kFieldRows[];
 extern const int kFieldRowCount;
+// The distinct names of the rows, each a length byte and its bytes, back to back in
+// ascending byte order of their texts, and the offset of each.
+extern const unsigned char kNames[];
+extern const std::uint16_t kNameOffsets[];
+extern const int kNameCount;
 
 }  // namespace schema_rows
 
@@ -40,5 +45,8 @@ extern const TableRow kTableRows[];
 extern const int kTableRowCount;
 extern const FieldRow kFieldRows[];
 extern const int kFieldRowCount;
+extern const unsigned char kNames[];
+extern const std::uint16_t kNameOffsets[];
+extern const int kNameCount;
 
 }  // namespace legacy_schema_rows

@@ -10,9 +10,10 @@
 
 namespace {
 
-ConstStr255Param InternedName(const char* name) {
-  // PStrConstant takes a literal written "pName".
-  return PStrConstant((std::string("p") + name).c_str());
+// The interned copy of the row's name in names. A schema whose names seed the interned set
+// uses them in place: nothing is hashed or copied.
+ConstStr255Param InternedName(const unsigned char* names, std::uint16_t at, bool seeded) {
+  return seeded ? names + at : PStrIntern(names + at);
 }
 
 // A schema's descriptors, built from its rows into storage that lives for the process,
@@ -20,11 +21,13 @@ ConstStr255Param InternedName(const char* name) {
 class CBuiltSchema {
  public:
   CBuiltSchema(const schema_rows::TableRow* tableRows, int tableCount, const schema_rows::FieldRow* fieldRows,
-               int fieldCount, int expectedTables)
+               int fieldCount, const unsigned char* names, const std::uint16_t* nameOffsets, int nameCount,
+               int expectedTables)
       : mFields(std::size_t(fieldCount)), mTables(std::size_t(tableCount)) {
     if (tableCount != expectedTables) BV_FAIL("schema rows: wrong table count");
+    const bool seeded = PStrInternSeed(names, nameOffsets, std::size_t(nameCount));
     for (int t = 0; t < tableCount; ++t) {
-      mTables[t].name = InternedName(tableRows[t].name);
+      mTables[t].name = InternedName(names, tableRows[t].nameAt, seeded);
       mTables[t].parentTable = tableRows[t].parent;
       mTables[t].colourField = tableRows[t].colourField;
     }
@@ -36,7 +39,7 @@ class CBuiltSchema {
       field.type = row.type;
       field.length = row.length;
       field.flags = row.flags;
-      field.name = InternedName(row.name);
+      field.name = InternedName(names, row.nameAt, seeded);
       TableDescriptor& table = mTables[row.table];
       if (table.fields == nullptr) table.fields = &field;  // rows run in table order
       ++table.fieldCount;
@@ -57,13 +60,15 @@ class CBuiltSchema {
 
 SchemaDescriptor& CurrentSchema() {
   using namespace schema_rows;
-  static CBuiltSchema built(kTableRows, kTableRowCount, kFieldRows, kFieldRowCount, kCurrentTableCount);
+  static CBuiltSchema built(kTableRows, kTableRowCount, kFieldRows, kFieldRowCount, kNames, kNameOffsets, kNameCount,
+                            kCurrentTableCount);
   return built.Schema();
 }
 
 SchemaDescriptor& LegacySchema() {
   using namespace legacy_schema_rows;
-  static CBuiltSchema built(kTableRows, kTableRowCount, kFieldRows, kFieldRowCount, kLegacyTableCount);
+  static CBuiltSchema built(kTableRows, kTableRowCount, kFieldRows, kFieldRowCount, kNames, kNameOffsets, kNameCount,
+                            kLegacyTableCount);
   return built.Schema();
 }
 

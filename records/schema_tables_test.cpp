@@ -276,6 +276,21 @@ TEST(LegacySchema, AnOlderDocumentHoldsItsRecords) {
 
 namespace {
 
+// The schemas' names are the interned copies of their texts, whichever schema or literal
+// asked first.
+TEST(SchemaTables, NamesAreTheInternedCopies) {
+  for (SchemaDescriptor* schema : {&CurrentSchema(), &LegacySchema()}) {
+    for (std::int16_t t = 0; t < schema->tableCount; ++t) {
+      const TableDescriptor& table = schema->tables[t];
+      EXPECT_EQ(table.name, PStrIntern(table.name)) << PStrToString(table.name);
+      for (std::int16_t f = 0; f < table.fieldCount; ++f)
+        ASSERT_EQ(table.fields[f].name, PStrIntern(table.fields[f].name)) << PStrToString(table.fields[f].name);
+    }
+  }
+  EXPECT_EQ(CurrentSchema().tables[kTransactionTable].name, PStrConstant("pTransaction"));
+  EXPECT_EQ(LegacySchema().tables[kTransactionTable].name, CurrentSchema().tables[kTransactionTable].name);
+}
+
 TEST(InstallCurrentSchema, StorageFindsTheTablesByNumberAndName) {
   StCurrentSchema saved(nullptr);
   InstallCurrentSchema();

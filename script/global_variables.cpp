@@ -279,8 +279,8 @@ std::array<unsigned char, 256> PascalName(const char* name) {
   return pascal;
 }
 
-void InsertNamed(const std::string& name, std::int16_t index) {
-  gNameTable->Insert(NewGlobalVar(PascalName(name.c_str()).data(), index));
+void InsertNamed(CNameTable* table, const std::string& name, std::int16_t index) {
+  table->Insert(NewGlobalVar(PascalName(name.c_str()).data(), index));
 }
 
 }  // namespace
@@ -314,17 +314,17 @@ void ComputeGlobalValue(std::int16_t index, ScriptValue& value) {
   ComputeRow(Rows()[index - 1], value);
 }
 
-void InstallGlobalVariables() {
+void InstallGlobalVariables(CNameTable* table, Date1904 statementDate) {
   const std::vector<GlobalRow>& rows = Rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (rows[i].name.empty()) break;
-    InsertNamed(rows[i].name, static_cast<std::int16_t>(i + 1));
+    InsertNamed(table, rows[i].name, static_cast<std::int16_t>(i + 1));
   }
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const std::string& alias = rows[i].alias;
     if (alias.empty()) continue;
     if (alias[0] == '_') break;  // an end marker closes the aliases
-    InsertNamed(alias, static_cast<std::int16_t>(i + 1));
+    InsertNamed(table, alias, static_cast<std::int16_t>(i + 1));
   }
 
   // The statement variables: ordinary variables that statement printing assigns and reads.
@@ -334,11 +334,11 @@ void InstallGlobalVariables() {
   };
   for (const StatementNumber& variable :
        {StatementNumber{"Print_Copy", 0}, {"Include_Remit", 1}, {"Omit_Zero", 0}, {"Omit_Credit", 0}}) {
-    gNameTable->Insert(NewIdentifier(PascalName(variable.name).data(), kValueNumber, variable.number));
+    table->Insert(NewIdentifier(PascalName(variable.name).data(), kValueNumber, variable.number));
   }
   const unsigned char empty[1] = {0};
-  gNameTable->Insert(NewIdentifier(PascalName("Message").data(), kValueText, empty));
-  CVariable* statementDate = NewIdentifier(PascalName("Stmt_Date").data(), kValueDate);
-  statementDate->mValue.SetDate(DateToday());
-  gNameTable->Insert(statementDate);
+  table->Insert(NewIdentifier(PascalName("Message").data(), kValueText, empty));
+  CVariable* statementVariable = NewIdentifier(PascalName("Stmt_Date").data(), kValueDate);
+  statementVariable->mValue.SetDate(statementDate);
+  table->Insert(statementVariable);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "foundation/dates.h"
 #include "script/identifier.h"
 #include "script/script_value.h"
 
@@ -26,10 +27,11 @@ class CGlobalVar : public CVariable {
 // A new global variable of that name and index (1-based row of the global table).
 CGlobalVar* NewGlobalVar(ConstStr255Param name, std::int16_t index);
 
-// Inserts into gNameTable one CGlobalVar per global and one per alias (the same index),
-// then the six statement variables that statement printing sets and reads: Print_Copy 0,
-// Include_Remit 1, Message "", Omit_Zero 0, Omit_Credit 0 and Stmt_Date (today).
-void InstallGlobalVariables();
+// Inserts into table (gNameTable's fill) one CGlobalVar per global and one per alias (the
+// same index), then the six statement variables that statement printing sets and reads:
+// Print_Copy 0, Include_Remit 1, Message "", Omit_Zero 0, Omit_Credit 0 and Stmt_Date
+// (statementDate: the day the table was made).
+void InstallGlobalVariables(CNameTable* table, Date1904 statementDate);
 
 // The number of globals; indexes run from 1 to it.
 std::int16_t GlobalVariableCount();

@@ -41,7 +41,7 @@ KeywordList BuildList(std::string_view group) {
   return list;
 }
 
-// Built on first use, so the lists never depend on the order of static initialisation.
+// Built on first use (thread-safe): a run that compiles no script builds none.
 const KeywordList& List(std::string_view group) {
   static const KeywordList statement = BuildList("statement");
   static const KeywordList declaration = BuildList("declaration");
@@ -53,12 +53,12 @@ const KeywordList& List(std::string_view group) {
 
 }  // namespace
 
-const ConstStr255Param* const gStatementWords = List("statement").words.data();
-const std::int32_t* const gStatementWordTokens = List("statement").tokens.data();
-const ConstStr255Param* const gDeclarationWords = List("declaration").words.data();
-const std::int32_t* const gDeclarationWordTokens = List("declaration").tokens.data();
-const ConstStr255Param* const gLoopTypeWords = List("loop_type").words.data();
-const std::int32_t* const gLoopTypeWordTokens = List("loop_type").tokens.data();
+const ConstStr255Param* StatementWords() { return List("statement").words.data(); }
+const std::int32_t* StatementWordTokens() { return List("statement").tokens.data(); }
+const ConstStr255Param* DeclarationWords() { return List("declaration").words.data(); }
+const std::int32_t* DeclarationWordTokens() { return List("declaration").tokens.data(); }
+const ConstStr255Param* LoopTypeWords() { return List("loop_type").words.data(); }
+const std::int32_t* LoopTypeWordTokens() { return List("loop_type").tokens.data(); }
 
 void AddKeywordsToNameTable(CNameTable* table, const ConstStr255Param* words, const std::int32_t* tokens) {
   for (std::size_t i = 0; words[i]; ++i) table->Insert(NewIdentifier(words[i], kValueKeyword, tokens[i]));

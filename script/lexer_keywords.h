@@ -11,13 +11,13 @@
 class CNameTable;
 
 // Each list: interned words (PStrConstant) ended by a null entry, and their token numbers
-// in the same order. Built at start-up; never freed.
-extern const ConstStr255Param* const gStatementWords;
-extern const std::int32_t* const gStatementWordTokens;
-extern const ConstStr255Param* const gDeclarationWords;
-extern const std::int32_t* const gDeclarationWordTokens;
-extern const ConstStr255Param* const gLoopTypeWords;
-extern const std::int32_t* const gLoopTypeWordTokens;
+// in the same order. Built on first use (any thread); never freed.
+const ConstStr255Param* StatementWords();
+const std::int32_t* StatementWordTokens();
+const ConstStr255Param* DeclarationWords();
+const std::int32_t* DeclarationWordTokens();
+const ConstStr255Param* LoopTypeWords();
+const std::int32_t* LoopTypeWordTokens();
 
 // Inserts each word of a list into table as a reserved word: an identifier whose value is
 // kind 4 with the word's token number. Name lookup ignores letter case, so "LET" and "let"

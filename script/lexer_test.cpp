@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/log.h"
@@ -48,7 +50,7 @@ class LexerTest : public ParserStateTest {
     CVariable* pi = NewIdentifier(P("Pi"), kValueConst);
     pi->SetNumber(3.0);
     names->Insert(pi);
-    AddKeywordsToNameTable(names, gStatementWords, gStatementWordTokens);
+    AddKeywordsToNameTable(names, StatementWords(), StatementWordTokens());
   }
   void TearDown() override {
     names->DisposeAll();
@@ -245,8 +247,8 @@ TEST_F(LexerTest, ColouringReportsTokenKindsAndPositions) {
 
 TEST_F(LexerTest, KeywordListsKeepTheirTokenNumbers) {
   CNameTable keywords(nullptr, "keywords");
-  AddKeywordsToNameTable(&keywords, gDeclarationWords, gDeclarationWordTokens);
-  AddKeywordsToNameTable(&keywords, gLoopTypeWords, gLoopTypeWordTokens);
+  AddKeywordsToNameTable(&keywords, DeclarationWords(), DeclarationWordTokens());
+  AddKeywordsToNameTable(&keywords, LoopTypeWords(), LoopTypeWordTokens());
   CParser parser;
   parser.ResetForText("onserver library_function account user2 textfile contacts assetlog Shared", &keywords);
   std::string out;
@@ -485,6 +487,30 @@ TEST_F(LoopVariableLexerTest, DottedNamesAreFieldsInTreeModeAndMethodsWhenKnown)
   // A method of another table, or a variable that is not bound to a table, is unknown.
   EXPECT_EQ(Tokens(parser, "t.SOHForLocation"), "9E9 1");
   EXPECT_EQ(Tokens(parser, "x.AccountCode"), "9E9 1");
+}
+
+// The keyword lists are built at their first use, once, whichever threads ask at once (a
+// fresh process: the death-test child runs only this test). 0 when both threads got one list.
+int KeywordListsFromTwoThreads() {
+  const ConstStr255Param* words[2] = {};
+  const std::int32_t* tokens[2] = {};
+  auto ask = [&](int t) {
+    words[t] = LoopTypeWords();
+    tokens[t] = LoopTypeWordTokens();
+  };
+  std::thread first(ask, 0);
+  std::thread second(ask, 1);
+  first.join();
+  second.join();
+  std::size_t count = 0;
+  while (words[0][count]) ++count;
+  const bool ok = words[0] == words[1] && tokens[0] == tokens[1] && count == 35 && words[0][0] == PStrIntern(words[0][0]);
+  return ok ? 0 : 1;
+}
+
+TEST(KeywordLists, FirstUseFromTwoThreadsBuildsOneList) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(KeywordListsFromTwoThreads()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -38,7 +38,20 @@ void CNameTable::Init(CNameTable* parent, const char* name) {
   if (name) CToPStr(name, mName, kMaxTableName);
   mReferenced = false;
   mLocal = false;
+  mPendingFill = nullptr;
   ItemsChanged();
+}
+
+void CNameTable::RunPendingFill() const {
+  // Cleared first: the routine fills through Insert, which would run it again.
+  const Fill fill = mPendingFill;
+  mPendingFill = nullptr;
+  fill(const_cast<CNameTable*>(this));
+}
+
+CObject* CNameTable::Clone() {
+  FillNow();
+  return CXList::Clone();
 }
 
 // A table made later at this address is not this one.
@@ -51,6 +64,7 @@ CIdentifier* CNameTable::IdentifierAt(std::int32_t position) const {
 }
 
 bool CNameTable::Find(ConstStr255Param name, std::int32_t* index) const {
+  FillNow();
   unsigned char buffer[kMaxIdentifierName + 1];
   ConstStr255Param sought = StoredForm(name, buffer);
   CObject** slots = Slots();
@@ -133,6 +147,7 @@ void CNameTable::Remove(CObject* obj) {
 
 bool CNameTable::Insert(CIdentifier* identifier) {
   if (!identifier) return false;
+  FillNow();
   // A name past the last one (an array filled in key order) goes at the end unsearched.
   if (mCount > 0 && PStrCompare(IdentifierAt(mCount)->mName, identifier->mName) < 0) {
     InsertSorted(identifier, mCount);

@@ -28,17 +28,44 @@ extern std::uint64_t gNameTablesGeneration;
 // it replaces or refuses. Names compare with ASCII letters folded to upper case, shorter
 // first when one begins the other; names longer than 63 bytes compare by their first 63
 // (cut at a character boundary), as identifiers store them. Main thread only.
+//
+// A table may be filled on first use (the built-in tables, which most runs never search):
+// its fill routine runs once, before anything reads or changes its contents (a search,
+// Insert, Define, Remove, IdentifierAt, IndexOf, Count, ItemAt, Clone), so that every
+// caller sees the table as if it had been filled when it was made.
 class CNameTable : public CXList {
  public:
+  using Fill = void (*)(CNameTable* table);
+
   CNameTable() = default;
   CNameTable(CNameTable* parent, const char* name) { Init(parent, name); }
   ~CNameTable() override;
 
   // Empty (the storage keeps nothing; identifiers held before are forgotten, not
-  // disposed), the parent, and the name cut to 31 bytes (null: no name).
+  // disposed), the parent, and the name cut to 31 bytes (null: no name). No fill pending.
   void Init(CNameTable* parent, const char* name);
 
-  // Clone (CXList's): a copy whose storage holds a clone of every identifier.
+  // Makes fill the routine that fills this (empty) table on first use.
+  void FillOnFirstUse(Fill fill) { mPendingFill = fill; }
+  // True until the fill routine has run.
+  bool FillPending() const { return mPendingFill != nullptr; }
+  // Runs the pending fill routine now, if any.
+  void FillNow() const {
+    if (mPendingFill) RunPendingFill();
+  }
+
+  // The count and the item at a 1-based position, once the table is filled.
+  std::int32_t Count() const {
+    FillNow();
+    return mCount;
+  }
+  CObject* ItemAt(std::int32_t position) const {
+    FillNow();
+    return CXList::ItemAt(position);
+  }
+
+  // A copy whose storage holds a clone of every identifier (of the filled table).
+  CObject* Clone() override;
   // Takes the identifier out, keeping the order; nothing when it is not held.
   void Remove(CObject* obj) override;
   // Arrays count their holders; a plain table ignores these.
@@ -100,6 +127,9 @@ class CNameTable : public CXList {
   mutable std::int32_t mHint = 0;  // where the last search ended (0-based)
   // InsertUnplaced, then Placed.
   void InsertSorted(CIdentifier* identifier, std::int32_t index);
+
+  mutable Fill mPendingFill = nullptr;  // cleared before it runs
+  void RunPendingFill() const;
 };
 
 // The language's array value: a name table of elements with a reference count (1 when

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/pstring.h"
@@ -354,6 +355,97 @@ TEST_F(NameTableTest, ACloneHoldsItsOwnElementsAndOneReference) {
   copy->GetStringValue("K", text);
   EXPECT_EQ(text, "value");
   copy->Release();
+}
+
+// A table filled on first use: the fill counts its runs, puts in a fixed built-in "Max" and
+// an ordinary variable "Total".
+int sFills = 0;
+void FillTwoNames(CNameTable* table) {
+  ++sFills;
+  CVariable* builtin = Number("Max", 1);
+  builtin->mFixed = true;
+  table->Insert(builtin);
+  table->Insert(Number("Total", 2));
+}
+
+CNameTable* PendingTable(CNameTable* parent = nullptr) {
+  sFills = 0;
+  auto* table = new CNameTable(parent, "built-ins");
+  table->FillOnFirstUse(&FillTwoNames);
+  return table;
+}
+
+TEST_F(NameTableTest, AFillOnFirstUseRunsOnceBeforeWhateverReadsOrChangesTheTable) {
+  // Every reader and changer of the contents sees the filled table, and the fill runs once.
+  const std::vector<std::pair<const char*, void (*)(CNameTable*)>> firstUses = {
+      {"Lookup", [](CNameTable* t) { EXPECT_EQ(NumberOf(CNameTable::Lookup(t, P("total"), 1)), 2); }},
+      {"Count", [](CNameTable* t) { EXPECT_EQ(t->Count(), 2); }},
+      {"IdentifierAt", [](CNameTable* t) { EXPECT_EQ(Text(t->IdentifierAt(1)->mName), "Max"); }},
+      {"ItemAt", [](CNameTable* t) { EXPECT_NE(t->ItemAt(2), nullptr); }},
+      {"IndexOf", [](CNameTable* t) { EXPECT_EQ(t->IndexOf(P("Total")), 1); }},
+      {"Insert", [](CNameTable* t) { EXPECT_FALSE(t->Insert(Number("Avg", 3))); }},
+      {"Define", [](CNameTable* t) { t->Define(Number("Total", 5)); }},
+      {"Remove", [](CNameTable* t) {
+         CIdentifier* total = t->IdentifierAt(2);
+         t->Remove(total);
+         total->Dispose();
+       }},
+      {"lookup through a child", [](CNameTable* t) {
+         CNameTable child(t, "child");
+         EXPECT_EQ(NumberOf(CNameTable::Lookup(&child, P("MAX"), kWholeChain)), 1);
+       }},
+  };
+  for (const auto& [label, use] : firstUses) {
+    CNameTable* table = PendingTable();
+    TableGuard guard{table};
+    EXPECT_TRUE(table->FillPending()) << label;
+    use(table);
+    EXPECT_EQ(sFills, 1) << label;
+    EXPECT_FALSE(table->FillPending()) << label;
+    EXPECT_NE(CNameTable::Lookup(table, P("Max"), 1), nullptr) << label;
+    EXPECT_EQ(sFills, 1) << label;
+  }
+}
+
+TEST_F(NameTableTest, NamesPutInBeforeTheFirstUseMeetTheFilledTableAsIfItWereFilledAtOnce) {
+  CNameTable* table = PendingTable();
+  TableGuard guard{table};
+  // A script registering names before anything searched the table: the fixed built-in
+  // stays and the newcomer is disposed; the ordinary variable is replaced.
+  CCountedVariable* namesake = Counted("max", 9);
+  EXPECT_TRUE(table->Insert(namesake));
+  EXPECT_EQ(CCountedVariable::sDestroyed, 1);
+  EXPECT_TRUE(table->Insert(Counted("TOTAL", 7)));
+  EXPECT_EQ(NumberOf(CNameTable::Lookup(table, P("Total"), 1)), 7);
+  EXPECT_EQ(NumberOf(CNameTable::Lookup(table, P("Max"), 1)), 1);
+  // Unregistering removes what the script put in and leaves the built-in.
+  CIdentifier* registered = CNameTable::Lookup(table, P("Total"), 1);
+  table->Remove(registered);
+  registered->Dispose();
+  EXPECT_EQ(Names(*table), (std::vector<std::string>{"Max"}));
+  EXPECT_EQ(sFills, 1);
+}
+
+TEST_F(NameTableTest, APendingTableIsDisposedCopiedAndRemadeWithoutSurprises) {
+  // Disposed before its first use: nothing is filled, nothing leaks.
+  CNameTable* unused = PendingTable();
+  unused->DisposeAll();
+  EXPECT_EQ(sFills, 0);
+  // A clone holds clones of the filled contents.
+  CNameTable* table = PendingTable();
+  TableGuard guard{table};
+  auto* copy = static_cast<CNameTable*>(table->Clone());
+  TableGuard copyGuard{copy};
+  EXPECT_EQ(sFills, 1);
+  EXPECT_FALSE(copy->FillPending());
+  EXPECT_EQ(Names(*copy), (std::vector<std::string>{"Max", "Total"}));
+  EXPECT_NE(copy->IdentifierAt(1), table->IdentifierAt(1));
+  // Init empties the table and forgets a pending fill.
+  CNameTable remade(nullptr, "remade");
+  remade.FillOnFirstUse(&FillTwoNames);
+  remade.Init(nullptr, "remade");
+  EXPECT_EQ(remade.Count(), 0);
+  EXPECT_EQ(sFills, 1);
 }
 
 TEST_F(NameTableTest, InitCutsTheLabelToThirtyOneBytes) {

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -230,11 +231,25 @@ void AddBuiltins(CNameTable* table) {
     AddBuiltinConstants(table);
 }
 
+namespace {
+
+// The day MakeParser ran: the global table's Stmt_Date, whenever the table is filled.
+Date1904 sStatementDate = 0;
+
+// The global table's contents, made at its first use: most runs evaluate nothing that
+// names a built-in or a global.
+void FillGlobalNameTable(CNameTable* table) {
+  AddBuiltins(table);
+  InstallGlobalVariables(table, sStatementDate);
+}
+
+}  // namespace
+
 void MakeParser() {
   DisposeParser();
+  sStatementDate = DateToday();
   gNameTable = new CNameTable(nullptr, "MakeParser:gNameTable");
-  AddBuiltins(gNameTable);
-  InstallGlobalVariables();
+  gNameTable->FillOnFirstUse(&FillGlobalNameTable);
   gParser = new CParser;
   gParser->mOperandFloor = 0;
 }

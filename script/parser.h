@@ -259,8 +259,8 @@ extern CParser* gParser;
 // messages are prefixed "Object %d, ". Reset to 0 after every parse.
 extern std::int16_t gCurrentObjectNumber;
 
-// Makes gNameTable, fills it with the built-in constants and global variables, and makes
-// gParser. Called once at start-up.
+// Makes gNameTable, to be filled with the built-ins (AddBuiltins) and the global variables
+// at its first use, and makes gParser. Called once at start-up.
 void MakeParser();
 // Disposes gParser and gNameTable with every identifier in it and resets
 // gCurrentObjectNumber (shutdown and tests).

@@ -38,7 +38,7 @@ enum TokenKind : std::int32_t {
   kTokenCloseBracket = 86, // "]"
   kTokenAddAssign = 107,   // "+="
 
-  // Statement keywords (gStatementWords).
+  // Statement keywords (StatementWords).
   kTokenLet = 27,
   kTokenProperty = 29,
   kTokenConstant = 30,
@@ -58,7 +58,7 @@ enum TokenKind : std::int32_t {
   kTokenContinue = 47,
   kTokenUses = 106,
 
-  // Declaration words (gDeclarationWords).
+  // Declaration words (DeclarationWords).
   kTokenOnServer = 45,
   kTokenIn = 36,
   kTokenPublic = 96,
@@ -68,7 +68,7 @@ enum TokenKind : std::int32_t {
   kTokenShared = 100,
   kTokenLibraryFunction = 108,
 
-  // Loop-type words (gLoopTypeWords; the whole list is script/data/loop_type_words.tsv).
+  // Loop-type words (LoopTypeWords; the whole list is script/data/loop_type_words.tsv).
   kTokenLoopAccount = 51,
   kTokenLoopLogin = 76,
   kTokenLoopText = 80,

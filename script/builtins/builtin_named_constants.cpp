@@ -2,6 +2,7 @@
 // the current schema.
 #include "script/builtins/builtin_named_constants.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -27,13 +28,23 @@ constexpr double kSampleAmount = 999999.99;
 // The Detail table gets three computed amounts before this field (1-based).
 constexpr std::int16_t kDetailExtrasBeforeField = 13;
 
+// A cell's number as strtod reads it; plain decimals (every row today) without its locale
+// and sign handling.
+double CellNumber(const char* cell) {
+  const std::size_t length = std::strlen(cell);
+  double value = 0;
+  const auto [end, error] = std::from_chars(cell, cell + length, value);
+  if (error == std::errc() && end == cell + length) return value;
+  return std::strtod(cell, nullptr);
+}
+
 void AddConstantRows(CNameTable* table, const TsvTable& rows) {
   const std::size_t nameColumn = rows.Column("name");
   const std::size_t valueColumn = rows.Column("value");
   for (std::size_t row = 0; row < rows.rows; ++row) {
     Str255 name;
     CToPStr(rows.Cell(row, nameColumn), name);
-    const double value = std::strtod(rows.Cell(row, valueColumn), nullptr);
+    const double value = CellNumber(rows.Cell(row, valueColumn));
     CVariable* constant = NewIdentifier(name, kValueConst);
     constant->mValue.SetNumber(value);
     table->Insert(constant);

@@ -52,6 +52,15 @@ IntrinsicHandler GeneralHandler(const char* name) {
   return nullptr;
 }
 
+// The general table, sorted by its first user (once, whichever threads ask at once).
+const IntrinsicRow* SortedGeneralIntrinsics() {
+  static const IntrinsicRow* const rows = [] {
+    SortIntrinsicTable(gGeneralIntrinsics);
+    return gGeneralIntrinsics;
+  }();
+  return rows;
+}
+
 void AddRowsWithHandler(CNameTable* table, const IntrinsicRow* rows, IntrinsicHandler substitute) {
   for (const IntrinsicRow* row = rows; !RowsEnd(*row) && row->handler; ++row) {
     Str255 name;
@@ -107,8 +116,7 @@ void AddBuiltinsWithFunctions(CNameTable* table) {
   // share no name with them, so the order of insertion changes nothing.
   AddBuiltinConstants(table);
   AddNamedConstantTables(table);
-  SortIntrinsicTable(gGeneralIntrinsics);
-  AddIntrinsicRows(table, gGeneralIntrinsics);
+  AddIntrinsicRows(table, SortedGeneralIntrinsics());
 }
 
 void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions); }
@@ -141,9 +149,8 @@ const char* GetHandlerTemplate(const char* name) {
 }
 
 std::vector<std::string> ExpressionFunctionList() {
-  SortIntrinsicTable(gGeneralIntrinsics);
   std::vector<std::string> list;
-  for (const IntrinsicRow* row = gGeneralIntrinsics; !RowsEnd(*row); ++row) {
+  for (const IntrinsicRow* row = SortedGeneralIntrinsics(); !RowsEnd(*row); ++row) {
     const char* text = row->signature;
     if (!text || !*text || *text == '_') continue;
     Str255 cut;

@@ -49,8 +49,9 @@ struct IntrinsicRow {
   const char* signature;     // "Round(number, places, [RoundMode])"; "" for none
 };
 
-// The tables written by tools/gen_intrinsics.py. The general table is sorted in place by
-// the first AddBuiltinsWithFunctions (byte order); the others stay in file order.
+// The tables written by tools/gen_intrinsics.py. The general table is sorted in place
+// (byte order) once, by the first AddBuiltinsWithFunctions or ExpressionFunctionList; the
+// others stay in file order.
 extern IntrinsicRow gGeneralIntrinsics[];
 extern const IntrinsicRow gScriptTableIntrinsics[];
 extern const IntrinsicRow gWindowIntrinsics[];

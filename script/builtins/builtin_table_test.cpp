@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
@@ -130,6 +133,25 @@ TEST_F(BuiltinTableTest, ExpressionDialogListsTheVisibleSignatures) {
     if (list[i] == "InsertVars(string, [startDelim], [endDelim])") ++insertVars;
   }
   EXPECT_EQ(insertVars, 2);  // once more for Munger; Position is not listed
+}
+
+// The general table is sorted at its first use, once, whichever threads ask at once (a
+// fresh process: the death-test child runs only this test). 0 when both lists agree.
+int FunctionListsFromTwoThreads() {
+  std::vector<std::string> lists[2];
+  std::thread first([&] { lists[0] = ExpressionFunctionList(); });
+  std::thread second([&] { lists[1] = ExpressionFunctionList(); });
+  first.join();
+  second.join();
+  bool sorted = true;
+  for (const IntrinsicRow* row = gGeneralIntrinsics; row[0].name && row[1].name; ++row)
+    sorted = sorted && std::strcmp(row[0].name, row[1].name) <= 0;
+  return lists[0] == lists[1] && lists[0].size() > 100 && sorted ? 0 : 1;
+}
+
+TEST(BuiltinInstallation, TheFirstListsFromTwoThreadsAreTheSameSortedList) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(FunctionListsFromTwoThreads()), testing::ExitedWithCode(0), "");
 }
 
 // The second general table is for scripts only: its rows join the scripts' table, not the

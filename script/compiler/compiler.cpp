@@ -99,7 +99,7 @@ void CCompiler::SetError(ScriptErrorCode code) {
 }
 
 bool CCompiler::IsReservedWord(ConstStr255Param name) {
-  for (const ConstStr255Param* word = gStatementWords; *word; ++word)
+  for (const ConstStr255Param* word = StatementWords(); *word; ++word)
     if (name[0] == (*word)[0] && PStrCompare(name, *word) == 0) return true;
   return false;
 }

@@ -22,6 +22,27 @@ namespace {
 
 const ProcessStateReset kResetScriptNameTables([] { DisposeScriptNameTables(); });
 
+// HeadlessFlag when the tables were made: the window, menu and progress built-ins it picks.
+bool sHeadlessBuiltins = false;
+
+// Each table's contents, made at its first use.
+void FillScriptIntrinsics(CNameTable* table) {
+  // The declaration words are visible wherever the built-ins are; the compiler's reserved
+  // words are the statement words only.
+  AddKeywordsToNameTable(table, DeclarationWords(), DeclarationWordTokens());
+  RegisterIntrinsics(table, sHeadlessBuiltins);
+  RegisterRunTimeIntrinsics(table);
+  RegisterCodeSigningIntrinsics(table);
+}
+void FillStatementKeywords(CNameTable* table) { AddKeywordsToNameTable(table, StatementWords(), StatementWordTokens()); }
+void FillLoopTypeKeywords(CNameTable* table) { AddKeywordsToNameTable(table, LoopTypeWords(), LoopTypeWordTokens()); }
+
+CNameTable* NewTable(CNameTable* parent, const char* name, CNameTable::Fill fill) {
+  auto* table = new CNameTable(parent, name);
+  if (fill) table->FillOnFirstUse(fill);
+  return table;
+}
+
 void DisposeTable(CNameTable*& table) {
   if (table) table->DisposeAll();
   table = nullptr;
@@ -32,20 +53,12 @@ void DisposeTable(CNameTable*& table) {
 void InitScriptNameTables() {
   if (gScriptIntrinsics) return;
   gCompiledHandlerRoutine = reinterpret_cast<void*>(&CallCompiledHandler);
-  gScriptIntrinsics = new CNameTable(gNameTable, "gScriptIntrinsics");
-  gScriptStatementKeywords = new CNameTable(gScriptIntrinsics, "gScriptStatementKeywords");
-  gScriptLoopTypeKeywords = new CNameTable(gScriptIntrinsics, "gScriptLoopTypeKeywords");
-  gReportScriptIntrinsics = new CNameTable(nullptr, "gReportScriptIntrinsics");
-  gScriptProperties = new CNameTable(nullptr, "gScriptProperties");
-  // The declaration words are visible wherever the built-ins are; the compiler's reserved
-  // words are the statement words only.
-  AddKeywordsToNameTable(gScriptIntrinsics, gDeclarationWords, gDeclarationWordTokens);
-  RegisterIntrinsics(gScriptIntrinsics, HeadlessFlag);
-  RegisterRunTimeIntrinsics(gScriptIntrinsics);
-  RegisterCodeSigningIntrinsics(gScriptIntrinsics);
-  AddBuiltins(gReportScriptIntrinsics);
-  AddKeywordsToNameTable(gScriptStatementKeywords, gStatementWords, gStatementWordTokens);
-  AddKeywordsToNameTable(gScriptLoopTypeKeywords, gLoopTypeWords, gLoopTypeWordTokens);
+  sHeadlessBuiltins = HeadlessFlag;
+  gScriptIntrinsics = NewTable(gNameTable, "gScriptIntrinsics", &FillScriptIntrinsics);
+  gScriptStatementKeywords = NewTable(gScriptIntrinsics, "gScriptStatementKeywords", &FillStatementKeywords);
+  gScriptLoopTypeKeywords = NewTable(gScriptIntrinsics, "gScriptLoopTypeKeywords", &FillLoopTypeKeywords);
+  gReportScriptIntrinsics = NewTable(nullptr, "gReportScriptIntrinsics", &AddBuiltins);
+  gScriptProperties = NewTable(nullptr, "gScriptProperties", nullptr);
 }
 
 void DisposeScriptNameTables() {

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "script/compiler/code_signing_builtins.h"
 #include "script/compiler/compiler_test_util.h"
+#include "script/compiler/script_profile.h"
+#include "script/global_variables.h"
+#include "script/lexer_keywords.h"
 
 namespace {
 
@@ -44,6 +48,71 @@ TEST_F(ScriptTest, KeywordsLandInTheirTables) {
   ASSERT_NE(builtin, nullptr);
   EXPECT_TRUE(builtin->mFixed);
   EXPECT_NE(CNameTable::Lookup(gReportScriptIntrinsics, PStrConstant("PATH_SEP"), 1), nullptr);
+}
+
+// The names of a table in order, each with its value's kind and, for a function, its routine.
+std::vector<std::string> Contents(CNameTable* table) {
+  std::vector<std::string> contents;
+  for (std::int32_t i = 1; i <= table->Count(); ++i) {
+    CIdentifier* identifier = table->IdentifierAt(i);
+    std::string entry = PStrToString(identifier->mName) + " " + std::to_string(identifier->mValue.kind);
+    if (identifier->mValue.kind == kValueFunction)
+      entry += " " + std::to_string(reinterpret_cast<std::uintptr_t>(CalleeRoutine(identifier->mValue)));
+    contents.push_back(entry);
+  }
+  return contents;
+}
+
+// The tables as the start-up filled them before they were made on first use.
+struct EagerTables {
+  CNameTable* global = new CNameTable(nullptr, "global");
+  CNameTable* intrinsics = new CNameTable(global, "intrinsics");
+  CNameTable* report = new CNameTable(nullptr, "report");
+  CNameTable* statements = new CNameTable(intrinsics, "statements");
+  explicit EagerTables(bool headless) {
+    AddBuiltins(global);
+    InstallGlobalVariables(global, DateToday());
+    AddKeywordsToNameTable(intrinsics, DeclarationWords(), DeclarationWordTokens());
+    RegisterIntrinsics(intrinsics, headless);
+    RegisterRunTimeIntrinsics(intrinsics);
+    RegisterCodeSigningIntrinsics(intrinsics);
+    AddBuiltins(report);
+    AddKeywordsToNameTable(statements, StatementWords(), StatementWordTokens());
+  }
+  ~EagerTables() {
+    for (CNameTable* table : {statements, report, intrinsics, global}) table->DisposeAll();
+  }
+};
+
+TEST_F(ScriptTest, TablesMadeOnFirstUseHoldWhatTheStartUpFilledInThem) {
+  for (CNameTable* table : {gNameTable, gScriptIntrinsics, gReportScriptIntrinsics, gScriptStatementKeywords,
+                            gScriptLoopTypeKeywords})
+    EXPECT_TRUE(table->FillPending()) << PStrToString(table->mName);
+  // The window built-ins keep the substitutes of the headless run the tables were made in,
+  // whatever the flag says at the first use.
+  HeadlessFlag = false;
+  const std::vector<std::string> intrinsics = Contents(gScriptIntrinsics);
+  HeadlessFlag = true;
+  EagerTables eager(true);
+  EXPECT_EQ(Contents(gNameTable), Contents(eager.global));
+  EXPECT_EQ(intrinsics, Contents(eager.intrinsics));
+  EXPECT_EQ(Contents(gReportScriptIntrinsics), Contents(eager.report));
+  EXPECT_EQ(Contents(gScriptStatementKeywords), Contents(eager.statements));
+  EXPECT_GT(intrinsics.size(), 100u);
+}
+
+TEST_F(ScriptTest, TheGlobalTableIsFilledInPlaceWhileAScopeStandsInForIt) {
+  // A loaded script's scope replaces gNameTable (as the auto-unloader does) before anything
+  // searched it: the globals land in the table made at start-up, not in the scope.
+  CNameTable* original = gNameTable;
+  auto* scope = new CNameTable(original, "LoadedScriptsAutoUnloader");
+  gNameTable = scope;
+  CIdentifier* statementDate = CNameTable::Lookup(scope, PStrConstant("Stmt_Date"), kWholeChain);
+  gNameTable = original;
+  ASSERT_NE(statementDate, nullptr);
+  EXPECT_EQ(scope->Count(), 0);
+  EXPECT_GE(original->IndexOf(statementDate->mName), 0);
+  scope->DisposeAll();
 }
 
 }  // namespace
