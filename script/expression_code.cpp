@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/log.h"
 
@@ -140,11 +141,17 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
 }
 
 // The number of the element of the array the name holds for the number key, into key;
-// false when the name holds no array or the element no number.
-[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const ScriptValue& arrayName, double& key) {
-  CIdentifier* found = FindReferenced(parser->mNames, arrayName, kWholeChain);
-  CVariable* array = found ? found->AsVariable() : nullptr;
-  if (!array || !array->IsArray()) return false;
+// false when the name holds no array or the element no number. A local array is found in
+// its slot of frame (the search's own, when not null).
+[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const LocalFrame* frame, const ScriptValue& arrayName,
+                                         double& key) {
+  CIdentifier* found = frame ? FrameSlot(*frame, arrayName) : nullptr;
+  if (!found) found = FindReferenced(parser->mNames, arrayName, kWholeChain);
+  if (!found) return false;
+  // A plain variable is its own variable and an array when it holds one.
+  const bool plain = &typeid(*found) == &typeid(CVariable);
+  CVariable* array = plain ? static_cast<CVariable*>(found) : found->AsVariable();
+  if (!array || !(plain ? array->mValue.kind == kValueArray : array->IsArray())) return false;
   const double* number = StoredNumberOf(array->NumberKeyElement(key));
   if (!number) return false;
   key = *number;
@@ -479,14 +486,38 @@ bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
     bound.literal = mConstant;
     return true;
   }
-  if (mNumberShape != NumberShape::kOneStep) return false;
-  const NumberStep& step = mNumberSteps.front();
+  return mNumberShape == NumberShape::kOneStep && BindStep(parser, mNumberSteps.front(), bound);
+}
+
+bool CExpressionCode::BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound) {
+  bound = BoundNumber();
+  bound.literal = step.literal;
+  if (step.op == NumberOp::kLiteral) return true;
   const LocalFrame* frame = OwnFrame(parser->mNames);
   if (!(bound.left = NumberOfName(parser, frame, *step.name))) return false;
   if (step.op == NumberOp::kName) return true;
   bound.token = step.token;
-  bound.literal = step.literal;
   return step.op == NumberOp::kNameLiteral || (bound.right = NumberOfName(parser, frame, *step.right));
+}
+
+bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
+  bound = BoundElement();
+  // The index's one step, the element step, the end.
+  if (TooDeep(parser) || mNumberSteps.size() != 3 || mNumberSteps[1].op != NumberOp::kElement) return false;
+  const NumberOp first = mNumberSteps[0].op;
+  if (first != NumberOp::kLiteral && first != NumberOp::kName && first != NumberOp::kNameLiteral &&
+      first != NumberOp::kNameName)
+    return false;
+  CIdentifier* found = FindReferenced(parser->mNames, *mNumberSteps[1].name, kWholeChain);
+  // A plain variable: its elements are what NumberKeyElement finds.
+  if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return false;
+  bound.array = static_cast<CVariable*>(found);
+  return BindStep(parser, mNumberSteps[0], bound.index);
+}
+
+const double* CExpressionCode::BoundElement::Number() const {
+  if (array->mValue.kind != kValueArray) return nullptr;
+  return StoredNumberOf(array->NumberKeyElement(index.Value()));
 }
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
@@ -557,7 +588,7 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         target = -target;
         break;
       case NumberOp::kElement:
-        if (!ReadElementNumber(parser, *step->name, target)) return false;
+        if (!ReadElementNumber(parser, frame, *step->name, target)) return false;
         break;
     }
   }

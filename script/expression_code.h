@@ -32,6 +32,7 @@
 #include "script/script_value.h"
 
 class CParser;
+class CVariable;
 
 class CExpressionCode {
  public:
@@ -76,6 +77,21 @@ class CExpressionCode {
   // variables that hold numbers and runs no other code).
   bool BindNumber(CParser* parser, BoundNumber& bound) const;
 
+  // A tree of one element read, name[index] with an index BindNumber binds, bound to the
+  // variable the name finds now and to the numbers of the index's names (BindElement).
+  struct BoundElement {
+    CVariable* array = nullptr;
+    BoundNumber index;
+    // Where the element of the index holds its number as it is read (made when the array
+    // holds none, as the read makes it); null when the variable holds no array now or the
+    // element no number.
+    const double* Number() const;
+  };
+  // Binds such a tree when the name finds a plain variable that holds an array; false
+  // otherwise (as BindNumber). bound.Number() then reads what EvaluateNumber reads, under
+  // BindNumber's conditions.
+  bool BindElement(CParser* parser, BoundElement& bound) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -103,6 +119,8 @@ class CExpressionCode {
   std::vector<Step> mSteps;
   enum class NumberOp : std::uint8_t;
   struct NumberStep;
+  // Binds a step of one leaf or one operator on two leaves (as RunOneNumberStep runs it).
+  static bool BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound);
   std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
   enum class NumberShape : std::uint8_t { kSteps, kOneStep, kConstant };
   NumberShape mNumberShape = NumberShape::kSteps;
