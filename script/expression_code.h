@@ -24,6 +24,7 @@
 // reused can never meet old code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -92,6 +93,19 @@ class CExpressionCode {
   // BindNumber's conditions.
   bool BindElement(CParser* parser, BoundElement& bound) const;
 
+  // The number steps of a tree of at most kMaxBoundSteps steps, bound to where its names
+  // hold their numbers and to the variables its element reads find (BindSteps).
+  static constexpr std::size_t kMaxBoundSteps = 16;
+  struct BoundSteps {
+    const CExpressionCode* code = nullptr;
+    const void* refs[2 * kMaxBoundSteps] = {};  // per step: its name's number or array, its right name's number
+    // What EvaluateNumber gives (and refuses) under BindNumber's conditions.
+    bool Evaluate(double& out) const { return code->RunBoundSteps(refs, out); }
+  };
+  // Binds any tree EvaluateNumber computes when every name of it holds a number now and
+  // every array read is a plain variable that holds an array; false otherwise.
+  bool BindSteps(CParser* parser, BoundSteps& bound) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -114,6 +128,10 @@ class CExpressionCode {
   // or a number), and of any other.
   bool RunOneNumberStep(CParser* parser, double& out) const;
   bool RunNumberSteps(CParser* parser, double& out) const;
+  bool RunBoundSteps(const void* const* refs, double& out) const;
+  // The number steps with names and elements read by reads (looked up, or bound in refs).
+  template <class Reads>
+  bool RunNumberStepsWith(const Reads& reads, const void* const* refs, double& out) const;
 
   const ScriptValue* mRoot;
   std::vector<Step> mSteps;

@@ -310,13 +310,15 @@ struct DirectStep {
   CExpressionCode::BoundNumber value;
   bool bound = false;
   bool elementBound = false;
+  bool stepsBound = false;
   CExpressionCode::BoundElement element;
+  CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
   DirectIndex index;
 };
 struct DirectBody {
   DirectStep steps[kMaxDirectBody];
   std::int32_t count = 0;
-  bool elements = false;  // some target or bound value is an element
+  bool elements = false;  // some target is an element, or some value is bound but not as a number
 };
 
 // Finds the target of a direct body's step and binds its value at the first pass; false
@@ -326,7 +328,8 @@ struct DirectBody {
   const CExpressionCode& code = CodeOf(*step.assignment);
   step.bound = code.BindNumber(compiler, step.value);
   step.elementBound = !step.bound && code.BindElement(compiler, step.element);
-  elements = elements || step.index.code || step.elementBound;
+  step.stepsBound = !step.bound && !step.elementBound && code.BindSteps(compiler, step.steps);
+  elements = elements || step.index.code || step.elementBound || step.stepsBound;
   return true;
 }
 
@@ -343,13 +346,30 @@ inline bool ReadBoundElement(const CExpressionCode::BoundElement& element, doubl
   return CodeOf(step).EvaluateNumber(compiler, out);
 }
 
+// The number of a direct step whose value is not bound as a number: through its bound
+// element or steps, else computed; false when it gives none.
+template <bool withElements>
+inline bool BoundValue(CCompiler* compiler, const DirectStep& step, double& out) {
+  if (withElements && step.elementBound) return ReadBoundElement(step.element, out);
+  if (withElements && step.stepsBound) return step.steps.Evaluate(out);
+  return EvaluatedNumber(compiler, *step.assignment, out);
+}
+
+// A while loop's test bound as a number or as steps (BindNumber, BindSteps), or neither.
+struct DirectTest {
+  bool number = false;
+  bool steps = false;
+  CExpressionCode::BoundNumber value;
+  CExpressionCode::BoundSteps boundSteps;
+};
+
 // The passes of a direct loop after its test held, from its first pass on, while its test
 // holds; in an instance without element targets, none is looked for. True when a body step
 // goes on the general way (mPc at it); false when the loop is left (mPc at its exit) or its
-// test goes the general way (mPc at the test). condition: the test bound, when it is.
+// test goes the general way (mPc at the test). condition: a while loop's test bound.
 template <bool withElements>
 bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
-                     CForLoopNumericRangeIdent* range, const CExpressionCode::BoundNumber* condition) {
+                     CForLoopNumericRangeIdent* range, const DirectTest& condition) {
   const std::int32_t at = compiler->mPc;
   const std::int32_t count = direct.count;
   const std::uint64_t generation = gNameTablesGeneration;
@@ -360,8 +380,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
       CVariable* target = step->target;
       double number;
       if ((withElements && step->index.code && !(target = DirectElement(compiler, target, step->index))) ||
-          (!step->bound && (withElements && step->elementBound ? !ReadBoundElement(step->element, number)
-                                                               : !EvaluatedNumber(compiler, *step->assignment, number)))) {
+          (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
         compiler->mPc = at + 1 + static_cast<std::int32_t>(step - direct.steps);
         return true;
       }
@@ -378,11 +397,12 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     bool holds = false;
     if (range) {
       holds = range->Advance();
-    } else if (condition) {
-      holds = condition->Value() != 0;  // NaN counts as true
+    } else if (condition.number) {
+      holds = condition.value.Value() != 0;  // NaN counts as true
     } else {
       double number;
-      if (!EvaluatedNumber(compiler, test, number)) return false;  // the test, the general way
+      if (!(condition.steps ? condition.boundSteps.Evaluate(number) : EvaluatedNumber(compiler, test, number)))
+        return false;  // the test, the general way
       holds = number != 0;
     }
     if (!holds) {
@@ -415,11 +435,14 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     compiler->mPc += 1;
     return true;
   }
-  CExpressionCode::BoundNumber condition;
-  const bool conditionBound = !range && CodeOf(test).BindNumber(compiler, condition);
-  const CExpressionCode::BoundNumber* bound = conditionBound ? &condition : nullptr;
-  return direct.elements ? RunDirectPasses<true>(compiler, direct, test, range, bound)
-                         : RunDirectPasses<false>(compiler, direct, test, range, bound);
+  DirectTest condition;
+  if (!range) {
+    const CExpressionCode& code = CodeOf(test);
+    condition.number = code.BindNumber(compiler, condition.value);
+    condition.steps = !condition.number && code.BindSteps(compiler, condition.boundSteps);
+  }
+  return direct.elements ? RunDirectPasses<true>(compiler, direct, test, range, condition)
+                         : RunDirectPasses<false>(compiler, direct, test, range, condition);
 }
 
 // The steps of the body of the loop whose test is at pc, when they are all assignments to
