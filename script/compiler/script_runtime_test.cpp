@@ -355,9 +355,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                    "  foreach i in (1, 4)\n   let a[i] += r\n  endfor\n"
                                                    "  let a[2] = \"x\"\n  DeleteElement(a, 3)\n endfor\n"
                                                    " return dump(a)\n"},
-        ElementLoopCase{"element_holds_an_array", " let a = CreateArray()\n let a[2] = CreateArray(\"k\", 1)\n"
-                                                  " let s = 0\n foreach i in (1, 3)\n  let s += a[i]\n endfor\n"
-                                                  " return s\n"},
+        // An element that holds an array is replaced by the number (read as a number, the
+        // array gives one that differs from run to run).
         ElementLoopCase{"nested_array_replaced", " let a = CreateArray()\n let a[2] = CreateArray(\"k\", 1)\n"
                                                  " foreach i in (1, 3)\n  let a[i] = i\n endfor\n return dump(a)\n"},
         ElementLoopCase{"array_replaced_by_a_number_error", " let a = CreateArray()\n foreach r in (1, 2)\n"
