@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <new>
+#include <typeinfo>
 
 #include "foundation/log.h"
 
@@ -140,11 +141,17 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
 }
 
 // The number of the element of the array the name holds for the number key, into key;
-// false when the name holds no array or the element no number.
-[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const ScriptValue& arrayName, double& key) {
-  CIdentifier* found = FindReferenced(parser->mNames, arrayName, kWholeChain);
-  CVariable* array = found ? found->AsVariable() : nullptr;
-  if (!array || !array->IsArray()) return false;
+// false when the name holds no array or the element no number. A local array is found in
+// its slot of frame (the search's own, when not null).
+[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const LocalFrame* frame, const ScriptValue& arrayName,
+                                         double& key) {
+  CIdentifier* found = frame ? FrameSlot(*frame, arrayName) : nullptr;
+  if (!found) found = FindReferenced(parser->mNames, arrayName, kWholeChain);
+  if (!found) return false;
+  // A plain variable is its own variable and an array when it holds one.
+  const bool plain = &typeid(*found) == &typeid(CVariable);
+  CVariable* array = plain ? static_cast<CVariable*>(found) : found->AsVariable();
+  if (!array || !(plain ? array->mValue.kind == kValueArray : array->IsArray())) return false;
   const double* number = StoredNumberOf(array->NumberKeyElement(key));
   if (!number) return false;
   key = *number;
@@ -479,14 +486,38 @@ bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
     bound.literal = mConstant;
     return true;
   }
-  if (mNumberShape != NumberShape::kOneStep) return false;
-  const NumberStep& step = mNumberSteps.front();
+  return mNumberShape == NumberShape::kOneStep && BindStep(parser, mNumberSteps.front(), bound);
+}
+
+bool CExpressionCode::BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound) {
+  bound = BoundNumber();
+  bound.literal = step.literal;
+  if (step.op == NumberOp::kLiteral) return true;
   const LocalFrame* frame = OwnFrame(parser->mNames);
   if (!(bound.left = NumberOfName(parser, frame, *step.name))) return false;
   if (step.op == NumberOp::kName) return true;
   bound.token = step.token;
-  bound.literal = step.literal;
   return step.op == NumberOp::kNameLiteral || (bound.right = NumberOfName(parser, frame, *step.right));
+}
+
+bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
+  bound = BoundElement();
+  // The index's one step, the element step, the end.
+  if (TooDeep(parser) || mNumberSteps.size() != 3 || mNumberSteps[1].op != NumberOp::kElement) return false;
+  const NumberOp first = mNumberSteps[0].op;
+  if (first != NumberOp::kLiteral && first != NumberOp::kName && first != NumberOp::kNameLiteral &&
+      first != NumberOp::kNameName)
+    return false;
+  CIdentifier* found = FindReferenced(parser->mNames, *mNumberSteps[1].name, kWholeChain);
+  // A plain variable: its elements are what NumberKeyElement finds.
+  if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return false;
+  bound.array = static_cast<CVariable*>(found);
+  return BindStep(parser, mNumberSteps[0], bound.index);
+}
+
+const double* CExpressionCode::BoundElement::Number() const {
+  if (array->mValue.kind != kValueArray) return nullptr;
+  return StoredNumberOf(array->NumberKeyElement(index.Value()));
 }
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
@@ -509,11 +540,86 @@ bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
   }
 }
 
+namespace {
+
+// Names and elements of number steps read by looking them up.
+struct LookedUpReads {
+  CParser* parser;
+  const LocalFrame* frame;
+  bool Name(const ScriptValue& name, const void* const*, int, double& out) const {
+    return ReadNumberName(parser, frame, name, out);
+  }
+  bool Element(const ScriptValue& arrayName, const void* const*, double& key) const {
+    return ReadElementNumber(parser, frame, arrayName, key);
+  }
+};
+
+// Names and elements of number steps read where they were bound (BindSteps).
+struct BoundReads {
+  static bool Name(const ScriptValue&, const void* const* bound, int side, double& out) {
+    out = *static_cast<const double*>(bound[side]);
+    return true;
+  }
+  static bool Element(const ScriptValue&, const void* const* bound, double& key) {
+    auto* array = static_cast<CVariable*>(const_cast<void*>(bound[0]));
+    if (array->mValue.kind != kValueArray) return false;
+    const double* number = StoredNumberOf(array->NumberKeyElement(key));
+    if (!number) return false;
+    key = *number;
+    return true;
+  }
+};
+
+}  // namespace
+
 bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
-  const LocalFrame* frame = OwnFrame(parser->mNames);  // reading numbers changes no table
+  // Reading numbers changes no table: the frame holds for the run.
+  return RunNumberStepsWith(LookedUpReads{parser, OwnFrame(parser->mNames)}, nullptr, out);
+}
+
+bool CExpressionCode::RunBoundSteps(const void* const* refs, double& out) const {
+  return RunNumberStepsWith(BoundReads(), refs, out);
+}
+
+bool CExpressionCode::BindSteps(CParser* parser, BoundSteps& bound) const {
+  bound = BoundSteps();
+  if (TooDeep(parser) || mNumberSteps.size() > kMaxBoundSteps) return false;
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  for (std::size_t at = 0; at < mNumberSteps.size(); ++at) {
+    const NumberStep& step = mNumberSteps[at];
+    const void** refs = bound.refs + 2 * at;
+    switch (step.op) {
+      case NumberOp::kRefuse:
+        return false;
+      case NumberOp::kNameName:
+        if (!(refs[1] = NumberOfName(parser, frame, *step.right))) return false;
+        [[fallthrough]];
+      case NumberOp::kName:
+      case NumberOp::kNameLiteral:
+        if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
+        break;
+      case NumberOp::kElement: {
+        CIdentifier* found = FindReferenced(parser->mNames, *step.name, kWholeChain);
+        // A plain variable: its elements are what NumberKeyElement finds.
+        if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return false;
+        refs[0] = found;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  bound.code = this;
+  return true;
+}
+
+template <class Reads>
+bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* refs, double& out) const {
   double r[kMaxNumberRegisters];
   for (const NumberStep* step = mNumberSteps.data();; ++step) {
     double& target = r[step->target];
+    // The step's bound names and array (refs null: looked up).
+    const void* const* bound = refs ? refs + 2 * (step - mNumberSteps.data()) : nullptr;
     switch (step->op) {
       case NumberOp::kRefuse:
         return false;
@@ -524,17 +630,16 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         target = step->literal;
         break;
       case NumberOp::kName:
-        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
+        if (!reads.Name(*step->name, bound, 0, target)) return false;
         break;
       case NumberOp::kNameLiteral:
-        if (!ReadNumberName(parser, frame, *step->name, target)) return false;
+        if (!reads.Name(*step->name, bound, 0, target)) return false;
         target = ApplyNumberOperator(step->token, target, step->literal);
         break;
       case NumberOp::kNameName: {
-        double right = 0;
-        if (!ReadNumberName(parser, frame, *step->right, right) || !ReadNumberName(parser, frame, *step->name, target))
-          return false;
-        target = ApplyNumberOperator(step->token, target, right);
+        double other = 0;
+        if (!reads.Name(*step->right, bound, 1, other) || !reads.Name(*step->name, bound, 0, target)) return false;
+        target = ApplyNumberOperator(step->token, target, other);
         break;
       }
       case NumberOp::kOperator:
@@ -557,7 +662,7 @@ bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
         target = -target;
         break;
       case NumberOp::kElement:
-        if (!ReadElementNumber(parser, *step->name, target)) return false;
+        if (!reads.Element(*step->name, bound, target)) return false;
         break;
     }
   }

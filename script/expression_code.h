@@ -24,6 +24,7 @@
 // reused can never meet old code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "script/script_value.h"
 
 class CParser;
+class CVariable;
 
 class CExpressionCode {
  public:
@@ -76,6 +78,34 @@ class CExpressionCode {
   // variables that hold numbers and runs no other code).
   bool BindNumber(CParser* parser, BoundNumber& bound) const;
 
+  // A tree of one element read, name[index] with an index BindNumber binds, bound to the
+  // variable the name finds now and to the numbers of the index's names (BindElement).
+  struct BoundElement {
+    CVariable* array = nullptr;
+    BoundNumber index;
+    // Where the element of the index holds its number as it is read (made when the array
+    // holds none, as the read makes it); null when the variable holds no array now or the
+    // element no number.
+    const double* Number() const;
+  };
+  // Binds such a tree when the name finds a plain variable that holds an array; false
+  // otherwise (as BindNumber). bound.Number() then reads what EvaluateNumber reads, under
+  // BindNumber's conditions.
+  bool BindElement(CParser* parser, BoundElement& bound) const;
+
+  // The number steps of a tree of at most kMaxBoundSteps steps, bound to where its names
+  // hold their numbers and to the variables its element reads find (BindSteps).
+  static constexpr std::size_t kMaxBoundSteps = 16;
+  struct BoundSteps {
+    const CExpressionCode* code = nullptr;
+    const void* refs[2 * kMaxBoundSteps] = {};  // per step: its name's number or array, its right name's number
+    // What EvaluateNumber gives (and refuses) under BindNumber's conditions.
+    bool Evaluate(double& out) const { return code->RunBoundSteps(refs, out); }
+  };
+  // Binds any tree EvaluateNumber computes when every name of it holds a number now and
+  // every array read is a plain variable that holds an array; false otherwise.
+  bool BindSteps(CParser* parser, BoundSteps& bound) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -98,11 +128,17 @@ class CExpressionCode {
   // or a number), and of any other.
   bool RunOneNumberStep(CParser* parser, double& out) const;
   bool RunNumberSteps(CParser* parser, double& out) const;
+  bool RunBoundSteps(const void* const* refs, double& out) const;
+  // The number steps with names and elements read by reads (looked up, or bound in refs).
+  template <class Reads>
+  bool RunNumberStepsWith(const Reads& reads, const void* const* refs, double& out) const;
 
   const ScriptValue* mRoot;
   std::vector<Step> mSteps;
   enum class NumberOp : std::uint8_t;
   struct NumberStep;
+  // Binds a step of one leaf or one operator on two leaves (as RunOneNumberStep runs it).
+  static bool BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound);
   std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
   enum class NumberShape : std::uint8_t { kSteps, kOneStep, kConstant };
   NumberShape mNumberShape = NumberShape::kSteps;

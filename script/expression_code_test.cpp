@@ -211,6 +211,62 @@ TEST_F(ExpressionCodeTest, NumbersComputedDirectlyAreTheWalksToTheBit) {
   }
 }
 
+// BindElement binds a read of one element by a one-step index of a plain variable that
+// holds an array, BindSteps any number tree whose names hold numbers and whose arrays are
+// such variables; the bound reads give what EvaluateNumber gives (a missing element made as
+// the read makes it, a refusal where it refuses) and no element once the variable holds no
+// array.
+TEST_F(ExpressionCodeTest, BoundReadsGiveWhatEvaluateNumberGives) {
+  struct Case {
+    const char* text;
+    bool element;  // BindElement binds it
+    bool steps;    // BindSteps binds it
+  };
+  const Case kCases[] = {
+      {"a[2]", true, true},           {"a[x - 1]", true, true},      {"a[x + y]", true, true},
+      {"a[x]", true, true},           {"a[x - 1] + 1", false, true}, {"a[a[2] - 18] * x", false, true},
+      {"x >= 1 & a[x - 1] > y", false, true}, {"z & a[s]", false, false}, {"x[1]", false, false},
+      {"s[1]", false, false},         {"x + 1", false, true},        {"s + 1", false, false},
+      {"Abs(x)", false, false}};
+  for (const Case& c : kCases) {
+    ScriptValue root = Tree(c.text);
+    ASSERT_FALSE(root.IsError()) << c.text;
+    const CExpressionCode code(&root);
+    CExpressionCode::BoundElement element;
+    CExpressionCode::BoundSteps steps;
+    EXPECT_EQ(code.BindElement(&mParser, element), c.element) << c.text;
+    EXPECT_EQ(code.BindSteps(&mParser, steps), c.steps) << c.text;
+    double number = 0;
+    const bool computed = code.EvaluateNumber(&mParser, number);
+    if (c.element) {
+      const double* held = element.Number();
+      EXPECT_EQ(held != nullptr, computed) << c.text;
+      if (held) {
+        EXPECT_EQ(*held, number) << c.text;
+      }
+    }
+    if (c.steps) {
+      double bound = 0;
+      EXPECT_EQ(steps.Evaluate(bound), computed) << c.text;
+      if (computed) {
+        EXPECT_EQ(bound, number) << c.text;
+      }
+    }
+    if (c.element) {
+      // The variable no longer holds an array: no element is read.
+      ScriptValue saved;
+      element.array->mValue.MoveTo(saved);
+      element.array->SetNumber(1);
+      EXPECT_EQ(element.Number(), nullptr) << c.text;
+      EXPECT_FALSE(steps.Evaluate(number)) << c.text;
+      element.array->mValue.Clear();
+      saved.MoveTo(element.array->mValue);
+    }
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+}
+
 TEST_F(ExpressionCodeTest, RunsTheTreeItselfAndWalksOnlyWhatItCannotHold) {
   struct Case {
     const char* text;

@@ -56,8 +56,11 @@ struct Instruction {
   // made when the step first evaluates it; it goes with the instruction, which goes with
   // the code and its trees (ReleaseCode).
   mutable std::shared_ptr<const CExpressionCode> code;
-  // A loop's test: the steps of its body when they are all assignments to names and the
-  // last jumps back to the test, else 0; -1 until the run time has looked.
+  // The code of an assignment's element subscript (the target a[index]), made at its first use.
+  mutable std::shared_ptr<const CExpressionCode> indexCode;
+  // A loop's test: the steps of its body when they are all assignments to names or to
+  // elements of arrays named and the last jumps back to the test, else 0; -1 until the run
+  // time has looked.
   mutable std::int32_t directBody = -1;
 };
 

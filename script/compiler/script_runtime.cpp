@@ -29,6 +29,7 @@
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/parser.h"
+#include "script/token_kinds.h"
 #include "script/value_conversions.h"
 
 ScriptFrame gFrames[kScriptFrameCount];
@@ -55,6 +56,19 @@ const ProcessStateReset kResetScriptRunTime([] {
 });
 
 constexpr std::uint32_t kStopCheckTicks = 10;
+
+// The stop test of a round: the user's stop is asked for every 256 rounds, at most once a
+// tick, and at every round while an error is recorded.
+inline void PollStop(CCompiler* compiler) {
+  const std::uint8_t before = compiler->mStepCounter++;
+  if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || compiler->mError != kScriptNoError) {
+    sLastStopCheck = Ticks();
+    if (compiler->PollUserStop()) {
+      compiler->CParser::SetError(kErrUserBreak);
+      throw Exception(kErrUserBreak, "user stopped script");
+    }
+  }
+}
 
 // Where a handler called by name was found last, from which table: right while no handler
 // has been made, copied, renamed or disposed since (the generation), so a loop calling a
@@ -109,25 +123,34 @@ void ShowScriptRunTimeError(CCompiler* compiler, std::int32_t line, const std::s
   DoAlert(title, text.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0);
 }
 
+[[gnu::noinline]] void MakeIndexCode(const Instruction& step) {
+  step.indexCode = std::make_shared<const CExpressionCode>(NodeRight(*step.first));
+}
+
+// The code of the subscript of an assignment to an element, made at its first use.
+inline const CExpressionCode& IndexCodeOf(const Instruction& step) {
+  if (!step.indexCode) MakeIndexCode(step);
+  return *step.indexCode;
+}
+
+// The variable an element target's array name finds (null: none, or no variable).
+CVariable* TargetArray(CCompiler* compiler, const Instruction& step) {
+  return VariableOf(FindReferenced(compiler->mNames, *NodeLeft(*step.first), kWholeChain));
+}
+
 // The target of an assignment: an array element, or the variable of that name in the
 // call's table, the script's table or the properties (null: to be made).
-CVariable* AssignmentTarget(CCompiler* compiler, ScriptValue* target) {
-  if (IsNode(*target)) {
-    ScriptValue* arrayReference = NodeLeft(*target);
-    CVariable* array = VariableOf(FindReferenced(compiler->mNames, *arrayReference, kWholeChain));
+CVariable* AssignmentTarget(CCompiler* compiler, const Instruction& step) {
+  if (IsNode(*step.first)) {
+    CVariable* array = TargetArray(compiler, step);
     if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
-    // A number index (a literal, or a name holding a number) finds its element through the
-    // array's dense index without an evaluation.
-    const ScriptValue* key = NodeRight(*target);
-    if (key && key->kind == kValueNumber) return array->NumberKeyElement(key->payload.number);
-    if (key && IsIdentifierReference(*key))
-      if (const double* number = StoredNumberOf(FindReferenced(compiler->mNames, *key, kWholeChain)))
-        return array->NumberKeyElement(*number);
+    // A number index finds its element through the array's dense index without a value.
+    if (double key = 0; IndexCodeOf(step).EvaluateNumber(compiler, key)) return array->NumberKeyElement(key);
     ScopedValue index;
-    compiler->EvaluateInto(NodeRight(*target), index.value);
+    compiler->EvaluateInto(NodeRight(*step.first), index.value);
     return array->Element(index.value);
   }
-  return VariableOf(FindReferenced(compiler->mNames, *target, 3));
+  return VariableOf(FindReferenced(compiler->mNames, *step.first, 3));
 }
 
 // "+=" of a text constant to a plain variable that holds a value: the constant is read in
@@ -180,7 +203,7 @@ void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
 
 // numberRefused: the value's number code has already refused for this step.
 void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
-  CVariable* target = AssignmentTarget(compiler, step.first);
+  CVariable* target = AssignmentTarget(compiler, step);
   if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
   // Numbers are computed on the spot; other values through the evaluator's operands.
   const CExpressionCode& code = CodeOf(step);
@@ -232,16 +255,205 @@ CVariable* NumberTarget(CNameTable* names, const Instruction& step) {
   return target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target) ? target : nullptr;
 }
 
+// An assignment to an element of an array given by name (a[index]).
+bool AssignsNamedArrayElement(const Instruction& step) {
+  return !step.variable && IsNode(*step.first) && NodeOperator(*step.first) == kTokenOpenBracket &&
+         NodeLeft(*step.first) && IsIdentifierReference(*NodeLeft(*step.first)) && NodeRight(*step.first);
+}
+
+// The subscript of a direct loop's element target: its number code, bound to its names
+// when it can be.
+struct DirectIndex {
+  const CExpressionCode* code = nullptr;  // null: the target is a name
+  CExpressionCode::BoundNumber bound;
+  bool isBound = false;
+};
+
+// The step's target for a direct loop: a named variable that holds a number, or for an
+// element target the array (found by name once) and index its subscript; null when it is
+// neither.
+CVariable* ResolveDirectTarget(CCompiler* compiler, const Instruction& step, DirectIndex& index) {
+  index = DirectIndex();
+  if (step.variable) return NumberTarget(compiler->mNames, step);
+  CVariable* array = TargetArray(compiler, step);
+  // Only a plain variable's elements are found as NumberKeyElement finds them.
+  if (!array || &typeid(*array) != &typeid(CVariable) || !array->IsArray()) return nullptr;
+  index.code = &IndexCodeOf(step);
+  index.isBound = index.code->BindNumber(compiler, index.bound);
+  return array;
+}
+
+// The element of array a direct element target stores into this pass (found, or made as
+// the general way makes it) when it is a plain variable that holds a number. Null: the step
+// goes the general way (which finds the same element again, or raises the error of an
+// array name that holds no array).
+inline CVariable* DirectElement(CCompiler* compiler, CVariable* array, const DirectIndex& index) {
+  double key = 0;
+  if (index.isBound)
+    key = index.bound.Value();
+  else if (!index.code->EvaluateNumber(compiler, key))
+    return nullptr;
+  if (array->mValue.kind != kValueArray) return nullptr;
+  CVariable* element = array->NumberKeyElement(key);
+  return element->mValue.kind == kValueNumber && &typeid(*element) == &typeid(CVariable) ? element : nullptr;
+}
+
 // Bodies of at most this many steps run as a direct loop (their targets held in an array).
 constexpr std::int32_t kMaxDirectBody = 8;
+// A step of a direct loop's body as its first pass found it: the target (a named variable,
+// or the array of an element target with its subscript), and the value bound to the numbers
+// its names hold (BindNumber), or an element read bound to its array (BindElement), or else
+// computed each pass.
+struct DirectStep {
+  const Instruction* assignment = nullptr;
+  CVariable* target = nullptr;
+  CExpressionCode::BoundNumber value;
+  bool bound = false;
+  bool elementBound = false;
+  bool stepsBound = false;
+  CExpressionCode::BoundElement element;
+  CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
+  DirectIndex index;
+};
+struct DirectBody {
+  DirectStep steps[kMaxDirectBody];
+  std::int32_t count = 0;
+  bool elements = false;  // some target is an element, or some value is bound but not as a number
+};
+
+// Finds the target of a direct body's step and binds its value at the first pass; false
+// when the target is neither a named number nor an array's element.
+[[gnu::noinline]] bool ResolveDirectStep(CCompiler* compiler, DirectStep& step, bool& elements) {
+  if (!(step.target = ResolveDirectTarget(compiler, *step.assignment, step.index))) return false;
+  const CExpressionCode& code = CodeOf(*step.assignment);
+  step.bound = code.BindNumber(compiler, step.value);
+  step.elementBound = !step.bound && code.BindElement(compiler, step.element);
+  step.stepsBound = !step.bound && !step.elementBound && code.BindSteps(compiler, step.steps);
+  elements = elements || step.index.code || step.elementBound || step.stepsBound;
+  return true;
+}
+
+// The number a direct step's bound element read gives, into out; false when it gives none.
+inline bool ReadBoundElement(const CExpressionCode::BoundElement& element, double& out) {
+  const double* held = element.Number();
+  if (!held) return false;
+  out = *held;
+  return true;
+}
+
+// The number code of the step's tree computed into out (kept out of the caller's registers).
+[[gnu::noinline]] bool EvaluatedNumber(CCompiler* compiler, const Instruction& step, double& out) {
+  return CodeOf(step).EvaluateNumber(compiler, out);
+}
+
+// The number of a direct step whose value is not bound as a number: through its bound
+// element or steps, else computed; false when it gives none.
+template <bool withElements>
+inline bool BoundValue(CCompiler* compiler, const DirectStep& step, double& out) {
+  if (withElements && step.elementBound) return ReadBoundElement(step.element, out);
+  if (withElements && step.stepsBound) return step.steps.Evaluate(out);
+  return EvaluatedNumber(compiler, *step.assignment, out);
+}
+
+// A while loop's test bound as a number or as steps (BindNumber, BindSteps), or neither.
+struct DirectTest {
+  bool number = false;
+  bool steps = false;
+  CExpressionCode::BoundNumber value;
+  CExpressionCode::BoundSteps boundSteps;
+};
+
+// The passes of a direct loop after its test held, from its first pass on, while its test
+// holds; in an instance without element targets, none is looked for. True when a body step
+// goes on the general way (mPc at it); false when the loop is left (mPc at its exit) or its
+// test goes the general way (mPc at the test). condition: a while loop's test bound.
+template <bool withElements>
+bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
+                     CForLoopNumericRangeIdent* range, const DirectTest& condition) {
+  const std::int32_t at = compiler->mPc;
+  const std::int32_t count = direct.count;
+  const std::uint64_t generation = gNameTablesGeneration;
+  const DirectStep* const end = direct.steps + count;
+  for (;;) {
+    for (const DirectStep* step = direct.steps; step != end; ++step) {
+      // The target first, then the value, as the general way goes.
+      CVariable* target = step->target;
+      double number;
+      if ((withElements && step->index.code && !(target = DirectElement(compiler, target, step->index))) ||
+          (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
+        compiler->mPc = at + 1 + static_cast<std::int32_t>(step - direct.steps);
+        return true;
+      }
+      if (step->bound) number = step->value.Value();
+      StoreNumber(target->mValue, step->assignment->op, number);
+    }
+    // The jump back: a round of its own, with the test.
+    compiler->mPc = at + 1 + count;
+    PollStop(compiler);
+    compiler->mPc = at;
+    // (The stop test may have made its setting: then the general way finds the loop's
+    // names again.)
+    if (generation != gNameTablesGeneration) return false;
+    bool holds = false;
+    if (range) {
+      holds = range->Advance();
+    } else if (condition.number) {
+      holds = condition.value.Value() != 0;  // NaN counts as true
+    } else {
+      double number;
+      if (!(condition.steps ? condition.boundSteps.Evaluate(number) : EvaluatedNumber(compiler, test, number)))
+        return false;  // the test, the general way
+      holds = number != 0;
+    }
+    if (!holds) {
+      compiler->mPc = test.second->payload.integer;
+      return false;
+    }
+  }
+}
+
+// A loop whose test (at mPc) held and whose body is count number assignments runs here
+// pass after pass. No step of it runs code, so no name table changes and nothing named
+// stops holding a number (an element made changes its array's table only): its targets,
+// the arrays of its element targets and the numbers its trees read are found once, at the
+// first pass, and the names are checked again only when a table changed all the same.
+// Elements are found each pass by their subscript's number. A step that does not fit goes
+// on the general way. Returns as RunDirectPasses.
+[[gnu::noinline]] bool RunDirectLoop(CCompiler* compiler, const Instruction& test, std::int32_t count,
+                                     CForLoopNumericRangeIdent* range) {
+  DirectBody direct;
+  direct.count = count;
+  std::int32_t resolved = 0;
+  for (; resolved < count; ++resolved) {
+    direct.steps[resolved].assignment = &test + 1 + resolved;
+    if (!ResolveDirectStep(compiler, direct.steps[resolved], direct.elements)) break;
+  }
+  if (resolved < count) {
+    // A body that assigns something other than a number is not tried again.
+    // (Its first pass goes the general way from its first step.)
+    test.directBody = 0;
+    compiler->mPc += 1;
+    return true;
+  }
+  DirectTest condition;
+  if (!range) {
+    const CExpressionCode& code = CodeOf(test);
+    condition.number = code.BindNumber(compiler, condition.value);
+    condition.steps = !condition.number && code.BindSteps(compiler, condition.boundSteps);
+  }
+  return direct.elements ? RunDirectPasses<true>(compiler, direct, test, range, condition)
+                         : RunDirectPasses<false>(compiler, direct, test, range, condition);
+}
 
 // The steps of the body of the loop whose test is at pc, when they are all assignments to
-// names (at most kMaxDirectBody) and the step after them jumps back to the test; else 0.
-// Found once per test step (Instruction::directBody).
+// names or to elements of named arrays (at most kMaxDirectBody) and the step after them
+// jumps back to the test; else 0. Found once per test step (Instruction::directBody).
 [[gnu::noinline]] std::int32_t FindDirectLoopBody(const std::vector<Instruction>& code, std::int32_t pc) {
   const Instruction& test = code[static_cast<std::size_t>(pc)];
   auto at = static_cast<std::size_t>(pc) + 1;
-  while (at < code.size() && (code[at].op == kOpAssign || code[at].op == kOpAddAssign) && code[at].variable) ++at;
+  while (at < code.size() && (code[at].op == kOpAssign || code[at].op == kOpAddAssign) &&
+         (code[at].variable || AssignsNamedArrayElement(code[at])))
+    ++at;
   const auto count = static_cast<std::int32_t>(at - static_cast<std::size_t>(pc) - 1);
   const bool back = at < code.size() && code[at].op == kOpJump && code[at].first->payload.integer == pc;
   test.directBody = back && count <= kMaxDirectBody ? count : 0;
@@ -351,18 +563,7 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
     if (timed || ++next == codeEnd) return false;
     return next->op != kOpJump;
   };
-  // The stop test of a round: the user's stop is asked for every 256 rounds, at most once
-  // a tick, and at every round while an error is recorded.
-  const auto pollStop = [this] {
-    const std::uint8_t before = mStepCounter++;
-    if ((before == 0 && TicksElapsed(sLastStopCheck, kStopCheckTicks)) || mError != kScriptNoError) {
-      sLastStopCheck = Ticks();
-      if (PollUserStop()) {
-        CParser::SetError(kErrUserBreak);
-        throw Exception(kErrUserBreak, "user stopped script");
-      }
-    }
-  };
+  const auto pollStop = [this] { PollStop(this); };
   for (;;) {
     if (mDeactivated) {
       endTiming();
@@ -430,63 +631,9 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
           if (!numbersOnly) break;
           operandsLeft = false;
           if (const std::int32_t count = timed ? 0 : DirectLoopBody(mCode, step, mPc); count > 0) {
-            // A body of number assignments runs here pass after pass. No step of it runs
-            // code, so no table changes and nothing stops holding a number: its targets and
-            // the numbers its trees read are found once, at the first pass, and the names
-            // are checked again only when a table changed all the same. A step that does not
-            // fit goes on the general way.
-            const std::int32_t test = mPc;
-            const Instruction* body = current + 1;
-            CVariable* targets[kMaxDirectBody];
-            CExpressionCode::BoundNumber values[kMaxDirectBody];
-            bool bound[kMaxDirectBody];
-            std::int32_t resolved = 0;
-            for (; resolved < count; ++resolved) {
-              if (!(targets[resolved] = NumberTarget(mNames, body[resolved]))) break;
-              bound[resolved] = CodeOf(body[resolved]).BindNumber(this, values[resolved]);
-            }
-            // A body that assigns something other than a number is not tried again.
-            if (resolved < count) step.directBody = 0;
-            CExpressionCode::BoundNumber condition;
-            const bool conditionBound = !range && CodeOf(step).BindNumber(this, condition);
-            const std::uint64_t generation = gNameTablesGeneration;
-            for (;;) {
-              std::int32_t done = 0;
-              if (resolved == count && generation == gNameTablesGeneration) {
-                for (double number = 0; done < count; ++done) {
-                  const Instruction& assignment = body[done];
-                  if (bound[done])
-                    number = values[done].Value();
-                  else if (!CodeOf(assignment).EvaluateNumber(this, number))
-                    break;
-                  StoreNumber(targets[done]->mValue, assignment.op, number);
-                }
-              }
-              if (done < count) {
-                mPc = test + 1 + done;
-                current = body + done;
-                goto run;
-              }
-              // The jump back: a round of its own, with the test.
-              mPc = test + 1 + count;
-              pollStop();
-              mPc = test;
-              // (The stop test may have made its setting: then the general way finds the
-              // loop's names again.)
-              if (generation != gNameTablesGeneration) break;
-              double number = 0;
-              if (range)
-                holds = range->Advance();
-              else if (conditionBound)
-                holds = condition.Value() != 0;  // NaN counts as true
-              else if (CodeOf(step).EvaluateNumber(this, number))
-                holds = number != 0;
-              else
-                break;  // the test, the general way
-              if (!holds) {
-                mPc = step.second->payload.integer;
-                break;
-              }
+            if (RunDirectLoop(this, step, count, range)) {
+              current = &mCode[static_cast<std::size_t>(mPc)];
+              goto run;
             }
             continue;
           }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "records/privileges.h"
 #include "script/compiler/compiler_test_util.h"
@@ -299,6 +300,97 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"while_with_jumps", "on main\n let i = 0\n let s = 0\n while i < 10\n  let i += 1\n  if i = 3\n"
                                     "   continue\n  endif\n  if i > 7\n   break\n  endif\n  let s += i\n endwhile\n"
                                     " return s * 100 + i\nend\n", "2508"}));
+
+// Loops whose bodies assign array elements (a[index] = number) or read them run pass
+// after pass directly; each script gives what the general statements give (the same run
+// with profiling on, which times every step on its own), elements, key texts and order
+// included.
+struct ElementLoopCase {
+  const char* name;
+  const char* body;  // statements of main, which returns a text
+};
+
+void PrintTo(const ElementLoopCase& c, std::ostream* out) { *out << c.name; }
+
+class ElementLoopTest : public ScriptTest, public testing::WithParamInterface<ElementLoopCase> {
+ protected:
+  // main's result run directly, then with profiling on (the general way).
+  std::pair<std::string, std::string> BothWays() {
+    const std::string source = std::string("on dump(a)\n let t = \"\"\n foreach k in array a\n"
+                                           "  let t += k + \"=\" + a[k] + \";\"\n endfor\n return t\nend\n"
+                                           "on main\n") +
+                               GetParam().body + "end\n";
+    EXPECT_EQ(Compile(source), "");
+    std::string direct = Call("main");
+    mCompiler->mProfiling = true;
+    std::string general = Call("main");
+    mCompiler->mProfiling = false;
+    return {direct, general};
+  }
+};
+
+TEST_P(ElementLoopTest, GivesWhatTheGeneralWayGives) {
+  InstallLocalBuiltins();
+  const auto [direct, general] = BothWays();
+  EXPECT_EQ(direct, general);
+  EXPECT_NE(direct, "") << "main returned nothing";
+  // Only the cases named so end in an error.
+  EXPECT_EQ(direct.rfind("error", 0) == 0, std::string(GetParam().name).find("error") != std::string::npos) << direct;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Elements, ElementLoopTest,
+    testing::Values(
+        ElementLoopCase{"fill_ascending", " let a = CreateArray()\n foreach i in (1, 70)\n  let a[i] = i * i\n"
+                                          " endfor\n let s = 0\n foreach i in (1, 70)\n  let s += a[i]\n endfor\n"
+                                          " return s + \"/\" + CountElements(a) + \"/\" + dump(a)\n"},
+        ElementLoopCase{"fill_descending", " let a = CreateArray()\n foreach i in (70, 0, -1)\n  let a[i] = i\n"
+                                           "  let a[i] += 0.5\n endfor\n return dump(a)\n"},
+        // Reads of missing keys make elements (number 0) as the general read makes them.
+        ElementLoopCase{"holes_filled_by_reads", " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i * 3] = i\n"
+                                                 " endfor\n let s = 0\n foreach i in (0, 16)\n  let s += a[i]\n endfor\n"
+                                                 " return s + \"/\" + dump(a)\n"},
+        // An element retyped between passes of the inner loop takes the general way there.
+        ElementLoopCase{"element_retyped_to_text", " let a = CreateArray()\n foreach r in (1, 3)\n"
+                                                   "  foreach i in (1, 4)\n   let a[i] += r\n  endfor\n"
+                                                   "  let a[2] = \"x\"\n  DeleteElement(a, 3)\n endfor\n"
+                                                   " return dump(a)\n"},
+        // An element that holds an array is replaced by the number (read as a number, the
+        // array gives one that differs from run to run).
+        ElementLoopCase{"nested_array_replaced", " let a = CreateArray()\n let a[2] = CreateArray(\"k\", 1)\n"
+                                                 " foreach i in (1, 3)\n  let a[i] = i\n endfor\n return dump(a)\n"},
+        ElementLoopCase{"array_replaced_by_a_number_error", " let a = CreateArray()\n foreach r in (1, 2)\n"
+                                                            "  foreach i in (1, 3)\n   let a[i] = i\n  endfor\n"
+                                                            "  ReplaceLocal(\"a\", 5)\n endfor\n return dump(a)\n"},
+        ElementLoopCase{"number_local_as_array_error", " let a = 1\n let s = 0\n foreach i in (1, 2)\n  let s += 1\n"
+                                                       "  let a[i] = s\n endfor\n return s\n"},
+        ElementLoopCase{"odd_keys", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i - 2.5] = i\n"
+                                    "  let a[i * 1000000000000] = i\n  let a[-i] += i\n  let a[i / 4] += 1\n endfor\n"
+                                    " let s = 0\n foreach i in (1, 3)\n  let s += a[-i] + a[i - 2.5]\n endfor\n"
+                                    " return s + \"/\" + dump(a)\n"},
+        ElementLoopCase{"text_keys", " let a = CreateArray()\n let k = \"1\"\n foreach i in (1, 3)\n  let a[k] += i\n"
+                                     "  let a[i] += 10\n endfor\n let a[\"00000000000002\"] += 100\n"
+                                     " return dump(a) + CountElements(a)\n"},
+        ElementLoopCase{"prefix_sums_in_place", " let a = CreateArray()\n foreach i in (0, 9)\n  let a[i] = i\n"
+                                                " endfor\n foreach i in (1, 9)\n  let a[i] = a[i] + a[i - 1]\n endfor\n"
+                                                " return dump(a)\n"},
+        ElementLoopCase{"while_over_elements", " let a = CreateArray(1, 5, 2, 7, 3, 0)\n let j = 1\n let c = 0\n"
+                                               " while a[j] > 0 and j < 9\n  let c += a[j]\n  let j += 1\n endwhile\n"
+                                               " return c + \"/\" + j + \"/\" + dump(a)\n"},
+        ElementLoopCase{"insertion_sort", " let m = 25\n let a = CreateArray()\n foreach i in (1, m)\n"
+                                          "  let a[i] = (i * 7) - Int(i * 7 / 11) * 11\n endfor\n foreach i in (2, m)\n"
+                                          "  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
+                                          "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n"
+                                          " endfor\n return dump(a)\n"}));
+
+TEST_F(ScriptTest, AStopRequestEndsADirectLoopOverElements) {
+  SetScriptStopRequest([] { return true; });
+  ASSERT_EQ(Compile("on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
+                    " return a[1]\nend\n"),
+            "");
+  EXPECT_EQ(Call("spin"), "error 51");
+  SetScriptStopRequest(nullptr);
+}
 
 TEST_F(ScriptTest, AStopRequestEndsADirectRangeLoop) {
   SetScriptStopRequest([] { return true; });
