@@ -294,7 +294,7 @@ TEST(SchemaTables, NamesAreTheInternedCopies) {
 
 // The rows of a TSV file of records/data by their header's column names.
 std::vector<std::map<std::string, std::string>> TsvRows(const std::string& file) {
-  std::ifstream in(std::string(BV_SCHEMA_DATA) + "/" + file);
+  std::ifstream in(std::string(BV_SOURCE_DIR) + "/records/data/" + file);
   std::vector<std::map<std::string, std::string>> rows;
   std::vector<std::string> columns;
   for (std::string line; std::getline(in, line);) {
