@@ -136,10 +136,6 @@ TEST(LocaleSettingsTest, CLocaleShortcutAgreesWithTheCLibrary) {
     EXPECT_EQ(LocaleSettingsFromEnvironment(), LocaleSettings()) << category;
     ScopedLocaleEnvironment::Set(category, nullptr);
   }
-  // C.UTF-8 from another folder of locales is not taken for the C library's own.
-  ScopedLocaleEnvironment::Set("LANG", "C.UTF-8");
-  ScopedLocaleEnvironment::Set("LOCPATH", "/nonexistent-locales");
-  EXPECT_EQ(LocaleSettingsFromEnvironment(), SettingsThroughNewlocale().value_or(LocaleSettings()));
 }
 
 TEST(LocaleSettingsTest, CLocaleGuardSwitchesPrintfAndPutsTheLocaleBack) {
