@@ -67,10 +67,10 @@ TEST(LocaleSettingsTest, EnvironmentLocaleFillsWhatItKnows) {
 // Sets the locale variables for a scope and puts back what was there.
 class ScopedLocaleEnvironment {
  public:
-  static constexpr const char* kVariables[] = {"LC_ALL",     "LANG",        "LC_CTYPE",   "LC_NUMERIC",
-                                               "LC_TIME",    "LC_COLLATE",  "LC_MONETARY", "LC_MESSAGES",
-                                               "LC_PAPER",   "LC_NAME",     "LC_ADDRESS", "LC_TELEPHONE",
-                                               "LC_MEASUREMENT", "LC_IDENTIFICATION", "LOCPATH"};
+  static constexpr const char* kVariables[] = {
+      "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME",
+      "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME",
+      "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LOCPATH"};
   ScopedLocaleEnvironment() {
     for (const char* variable : kVariables) {
       const char* value = std::getenv(variable);
