@@ -63,12 +63,13 @@ const GlobalAreaLayout& GlobalAreaLayoutOf(int area);
 // A named text slot of the stored part: a length byte and at most capacity - 1 bytes.
 // Texts of the general block and fields of the company block are both slots; company
 // fields are also found by the script variable that reads them (Company_Name ...).
+// The texts are the generated slot tables' own, which live for the process.
 struct GlobalTextSlot {
-  std::string name;
-  std::string variable;      // the company field's script variable; empty for general texts
-  std::size_t offset = 0;    // in the stored part
-  std::size_t capacity = 0;  // length byte included
-  std::string defaultText;   // what SetDefaults writes
+  std::string_view name;
+  std::string_view variable;  // the company field's script variable; empty for general texts
+  std::size_t offset = 0;     // in the stored part
+  std::size_t capacity = 0;   // length byte included
+  std::string_view defaultText;  // what SetDefaults writes
   bool binary = false;       // password_hash and guid: raw bytes, hexadecimal on the wire
   // What loading checks: nothing; the length byte and control characters (the texts that
   // later versions added, emptied when unreadable); control characters only.

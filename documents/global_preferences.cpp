@@ -301,6 +301,7 @@ std::size_t PrefSlotWidth(const PrefKeyInfo& info) {
 const std::vector<PrefKeyInfo>& PrefKeyTable() {
   static const std::vector<PrefKeyInfo> table = [] {
     std::vector<PrefKeyInfo> rows;
+    rows.reserve(kPreferenceKeysTable.rows);
     for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) rows.push_back(RowInfo(row));
     return rows;
   }();
@@ -314,6 +315,7 @@ namespace {
 const std::vector<const PrefKeyInfo*>& RowsByKey() {
   static const std::vector<const PrefKeyInfo*> rows = [] {
     std::vector<const PrefKeyInfo*> byKey;
+    byKey.reserve(PrefKeyTable().size());
     for (const PrefKeyInfo& info : PrefKeyTable()) byKey.push_back(&info);
     std::stable_sort(byKey.begin(), byKey.end(),
                      [](const PrefKeyInfo* a, const PrefKeyInfo* b) { return a->key < b->key; });

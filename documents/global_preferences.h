@@ -124,13 +124,13 @@ constexpr std::int32_t kPrefNotInBlock = -2;
 
 struct PrefKeyInfo {
   FourCharCode key = 0;
-  std::string name;  // the value name in the settings store
+  std::string_view name;  // the value name in the settings store (the key table's text)
   PrefType type = PrefType::kNone;
   std::int32_t offset = kPrefNotInBlock;  // in the block, or kPrefInProcessFlag
   std::int32_t size = 0;                  // text slot size, length byte included
   PrefGroup group = PrefGroup::kNone;
   std::int32_t defaultNumber = 0;         // when missing from the store
-  std::string defaultText;
+  std::string_view defaultText;           // the key table's text
   bool hasPreset = false;                 // SetPreferenceDefaults sets it
   bool presetToday = false;               // ... to today's date
   std::int32_t presetNumber = 0;

@@ -63,9 +63,9 @@ void FillDistinctValues(PreferencesBlock& block) {
       case PrefType::kDate: block.SetLong(info.offset, std::int32_t(MakeDate(n % 28 + 1, 3, 2026) + 45296 + n)); break;
       case PrefType::kText:
       case PrefType::kSecret:
-        block.SetText(info.offset, info.size, "Zürich-" + info.name + std::string(300, 'x'));
+        block.SetText(info.offset, info.size, "Zürich-" + std::string(info.name) + std::string(300, 'x'));
         break;
-      case PrefType::kString: block.StringAt(info.offset) = info.name + std::string(400, 's'); break;
+      case PrefType::kString: block.StringAt(info.offset) = std::string(info.name) + std::string(400, 's'); break;
       case PrefType::kNone: break;
     }
   }

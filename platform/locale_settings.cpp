@@ -1,6 +1,7 @@
 #include "platform/locale_settings.h"
 
 #include <clocale>
+#include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
 
@@ -52,6 +53,44 @@ std::optional<char> OrderOfPicture(std::string_view picture) {
   return '0';
 }
 
+// Takes a strftime date format as the short date picture and the date order,
+// when the pictures can show it.
+void ApplyDateFormat(LocaleSettings& settings, const char* format) {
+  std::string picture = PictureOfStrftime(format);
+  if (auto order = OrderOfPicture(picture)) {
+    settings.shortDatePicture = picture;
+    settings.dateOrder = order;
+    if (*order == '1') settings.longDatePicture = "dddd, d MMMM yyyy";
+    if (*order == '2') settings.longDatePicture = "yyyy MMMM d, dddd";
+  }
+}
+
+// Whether a locale name (as the environment gives it) names the C locale:
+// unset, empty, "C", "POSIX", or the C library's C.UTF-8, whose conventions are
+// the C locale's (unless LOCPATH may hold another locale of that name).
+bool NamesCLocale(const char* name) {
+  if (!name || !*name) return true;
+  std::string_view text(name);
+  if (text == "C" || text == "POSIX") return true;
+  return (text == "C.UTF-8" || text == "C.utf8") && !std::getenv("LOCPATH");
+}
+
+// Whether newlocale(LC_ALL_MASK, "") would give the C locale's conventions:
+// LC_ALL names it, or every category (its LC_ variable, else LANG) does. Every
+// category counts, since one the C library cannot load makes newlocale fail.
+bool EnvironmentNamesCLocale() {
+  const char* all = std::getenv("LC_ALL");
+  if (all && *all) return NamesCLocale(all);
+  static constexpr const char* kCategories[] = {"LC_CTYPE",    "LC_NUMERIC",   "LC_TIME",        "LC_COLLATE",
+                                                "LC_MONETARY", "LC_MESSAGES",  "LC_PAPER",       "LC_NAME",
+                                                "LC_ADDRESS",  "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
+  for (const char* category : kCategories) {
+    const char* name = std::getenv(category);
+    if (name && *name && !NamesCLocale(name)) return false;
+  }
+  return NamesCLocale(std::getenv("LANG"));
+}
+
 void AppendNumber(std::string& out, int value, int minimumDigits) {
   std::string digits = std::to_string(value < 0 ? -value : value);
   if (value < 0) out += '-';
@@ -75,10 +114,8 @@ const LocaleSettings& CurrentLocale() { return Current(); }
 
 void SetCurrentLocale(const LocaleSettings& settings) { Current() = settings; }
 
-LocaleSettings LocaleSettingsFromEnvironment() {
+LocaleSettings LocaleSettingsOfLocale(locale_t locale) {
   LocaleSettings settings;
-  locale_t locale = newlocale(LC_ALL_MASK, "", locale_t(0));
-  if (!locale) return settings;
   locale_t previous = uselocale(locale);
   const std::lconv* conventions = std::localeconv();
   if (auto decimal = NonEmpty(conventions->decimal_point)) settings.decimalSeparator = decimal;
@@ -90,13 +127,7 @@ LocaleSettings LocaleSettingsFromEnvironment() {
     bool blank = conventions->p_sep_by_space == 1;
     settings.currencyPlacement = after ? (blank ? '3' : '1') : (blank ? '2' : '0');
   }
-  std::string picture = PictureOfStrftime(nl_langinfo_l(D_FMT, locale));
-  if (auto order = OrderOfPicture(picture)) {
-    settings.shortDatePicture = picture;
-    settings.dateOrder = order;
-    if (*order == '1') settings.longDatePicture = "dddd, d MMMM yyyy";
-    if (*order == '2') settings.longDatePicture = "yyyy MMMM d, dddd";
-  }
+  ApplyDateFormat(settings, nl_langinfo_l(D_FMT, locale));
   if (auto am = NonEmpty(nl_langinfo_l(AM_STR, locale))) settings.amDesignator = *am;
   if (auto pm = NonEmpty(nl_langinfo_l(PM_STR, locale))) settings.pmDesignator = *pm;
   for (int i = 0; i < 12; ++i) {
@@ -108,6 +139,21 @@ LocaleSettings LocaleSettingsFromEnvironment() {
     if (auto name = NonEmpty(nl_langinfo_l(nl_item(ABDAY_1 + i), locale))) settings.abbreviatedDayNames[i] = *name;
   }
   uselocale(previous);
+  return settings;
+}
+
+LocaleSettings LocaleSettingsFromEnvironment() {
+  if (EnvironmentNamesCLocale()) {
+    // The C locale's conventions: '.', no separators or currency symbol (the
+    // defaults stay), the defaults' English names and "%m/%d/%y"; its files are
+    // not loaded.
+    LocaleSettings settings;
+    ApplyDateFormat(settings, "%m/%d/%y");
+    return settings;
+  }
+  locale_t locale = newlocale(LC_ALL_MASK, "", locale_t(0));
+  if (!locale) return LocaleSettings();
+  LocaleSettings settings = LocaleSettingsOfLocale(locale);
   freelocale(locale);
   return settings;
 }

@@ -38,14 +38,19 @@ struct LocaleSettings {
   static LocaleSettings EnglishMonthFirst();
   // English with the day first (dd/MM/yyyy, "dddd, d MMMM yyyy").
   static LocaleSettings EnglishDayFirst();
+
+  bool operator==(const LocaleSettings&) const = default;
 };
 
 // The settings in force for the process (main thread); the environment's until set.
 const LocaleSettings& CurrentLocale();
 void SetCurrentLocale(const LocaleSettings& settings);
 // English month-first defaults overlaid with what the environment's C locale
-// (LANG/LC_*) gives through localeconv and nl_langinfo.
+// (LANG/LC_*) gives through localeconv and nl_langinfo. When the environment names the
+// C locale, its conventions are answered without loading it.
 LocaleSettings LocaleSettingsFromEnvironment();
+// English month-first defaults overlaid with what the locale gives.
+LocaleSettings LocaleSettingsOfLocale(locale_t locale);
 
 // How LocaleFormatNumber lays out a number.
 struct LocaleNumberFormat {

@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,6 +62,80 @@ TEST(LocaleSettingsTest, EnvironmentLocaleFillsWhatItKnows) {
   EXPECT_EQ(settings.monthNames[10], "November");
   EXPECT_EQ(settings.abbreviatedDayNames[0], "Sun");
   EXPECT_EQ(settings.amDesignator, "AM");
+}
+
+// Sets the locale variables for a scope and puts back what was there.
+class ScopedLocaleEnvironment {
+ public:
+  static constexpr const char* kVariables[] = {
+      "LC_ALL",     "LANG",         "LC_CTYPE",       "LC_NUMERIC",        "LC_TIME",
+      "LC_COLLATE", "LC_MONETARY",  "LC_MESSAGES",    "LC_PAPER",          "LC_NAME",
+      "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION", "LOCPATH"};
+  ScopedLocaleEnvironment() {
+    for (const char* variable : kVariables) {
+      const char* value = std::getenv(variable);
+      mSaved.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(variable);
+    }
+  }
+  ~ScopedLocaleEnvironment() {
+    for (const auto& [variable, value] : mSaved) {
+      if (value) setenv(variable, value->c_str(), 1);
+      else unsetenv(variable);
+    }
+  }
+  // Sets the variable, or unsets it for nullptr.
+  static void Set(const char* variable, const char* value) {
+    if (value) setenv(variable, value, 1);
+    else unsetenv(variable);
+  }
+
+ private:
+  std::vector<std::pair<const char*, std::optional<std::string>>> mSaved;
+};
+
+// What the C library's own reading of the environment gives.
+std::optional<LocaleSettings> SettingsThroughNewlocale() {
+  locale_t locale = newlocale(LC_ALL_MASK, "", locale_t(0));
+  if (!locale) return std::nullopt;
+  LocaleSettings settings = LocaleSettingsOfLocale(locale);
+  freelocale(locale);
+  return settings;
+}
+
+// The environments that name the C locale are answered without loading it, with what
+// loading it would give; any other name still goes through the C library.
+TEST(LocaleSettingsTest, CLocaleShortcutAgreesWithTheCLibrary) {
+  ScopedLocaleEnvironment environment;
+  const char* const cNames[] = {nullptr, "", "C", "POSIX", "C.UTF-8", "C.utf8"};
+  for (const char* variable : {"LC_ALL", "LANG"}) {
+    for (const char* name : cNames) {
+      ScopedLocaleEnvironment::Set(variable, name);
+      if (std::string_view(variable) == "LC_ALL") ScopedLocaleEnvironment::Set("LANG", "C.UTF-8");
+      std::optional<LocaleSettings> expected = SettingsThroughNewlocale();
+      ASSERT_TRUE(expected) << variable << "=" << (name ? name : "(unset)");
+      EXPECT_EQ(LocaleSettingsFromEnvironment(), *expected) << variable << "=" << (name ? name : "(unset)");
+      ScopedLocaleEnvironment::Set(variable, nullptr);
+      ScopedLocaleEnvironment::Set("LANG", nullptr);
+    }
+  }
+  // Each category read, named alone beside a C LANG.
+  for (const char* category : {"LC_NUMERIC", "LC_MONETARY", "LC_TIME", "LC_CTYPE"}) {
+    for (const char* name : {"POSIX", "C.utf8"}) {
+      ScopedLocaleEnvironment::Set("LANG", "C");
+      ScopedLocaleEnvironment::Set(category, name);
+      EXPECT_EQ(LocaleSettingsFromEnvironment(), SettingsThroughNewlocale()) << category << "=" << name;
+      ScopedLocaleEnvironment::Set(category, nullptr);
+    }
+  }
+  // A locale the C library cannot load fails newlocale whichever category names it: the
+  // defaults, not the C locale's "MM/dd/yy".
+  for (const char* category : {"LC_ALL", "LC_TIME", "LC_PAPER", "LANG"}) {
+    ScopedLocaleEnvironment::Set(category, "xx_NOWHERE.UTF-8");
+    EXPECT_FALSE(SettingsThroughNewlocale()) << category;
+    EXPECT_EQ(LocaleSettingsFromEnvironment(), LocaleSettings()) << category;
+    ScopedLocaleEnvironment::Set(category, nullptr);
+  }
 }
 
 TEST(LocaleSettingsTest, CLocaleGuardSwitchesPrintfAndPutsTheLocaleBack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -289,6 +290,69 @@ TEST(SchemaTables, NamesAreTheInternedCopies) {
   }
   EXPECT_EQ(CurrentSchema().tables[kTransactionTable].name, PStrConstant("pTransaction"));
   EXPECT_EQ(LegacySchema().tables[kTransactionTable].name, CurrentSchema().tables[kTransactionTable].name);
+}
+
+// The rows of a TSV file of records/data by their header's column names.
+std::vector<std::map<std::string, std::string>> TsvRows(const std::string& file) {
+  std::ifstream in(std::string(BV_SOURCE_DIR) + "/records/data/" + file);
+  std::vector<std::map<std::string, std::string>> rows;
+  std::vector<std::string> columns;
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> cells;
+    std::istringstream cellsIn(line);
+    for (std::string cell; std::getline(cellsIn, cell, '\t');) cells.push_back(cell);
+    if (columns.empty()) {
+      columns = cells;
+      continue;
+    }
+    std::map<std::string, std::string>& row = rows.emplace_back();
+    for (std::size_t c = 0; c < columns.size() && c < cells.size(); ++c) row[columns[c]] = cells[c];
+  }
+  return rows;
+}
+
+// Every table and field of both schemas as built gives the name, parent, colour field,
+// type, length, flags, group and format of the generator's input, in its order.
+TEST(SchemaTables, EveryTableAndFieldReadsAsTheDataFiles) {
+  static const std::map<std::string, FieldType> kTypes = {
+      {"long", kLongField},     {"date", kDateField},           {"date-time", kDateTimeField},
+      {"four-char code", kFourCharField}, {"short", kShortField}, {"two-char code", kTwoCharField},
+      {"money", kMoneyField},   {"double", kDoubleField},       {"boolean", kBooleanField},
+      {"float", kFloatField},   {"character", kCharField},      {"text", kTextField},
+      {"byte", kByteField},     {"binary", kBinaryField}};
+  struct Source {
+    const SchemaDescriptor& schema;
+    const char* tables;
+    const char* fields;
+  };
+  for (const Source& source : {Source{CurrentSchema(), "tables.tsv", "fields.tsv"},
+                               Source{LegacySchema(), "legacy_tables.tsv", "legacy_fields.tsv"}}) {
+    SCOPED_TRACE(source.tables);
+    const auto tables = TsvRows(source.tables);
+    const auto fields = TsvRows(source.fields);
+    ASSERT_EQ(std::size_t(source.schema.tableCount), tables.size());
+    std::size_t fieldCount = 0;
+    for (const auto& row : tables) {
+      const TableDescriptor& table = source.schema.tables[std::stoi(row.at("number"))];
+      EXPECT_EQ(NameOf(table.name), row.at("name"));
+      EXPECT_EQ(table.parentTable, std::stoi(row.at("parent"))) << row.at("name");
+      EXPECT_EQ(table.colourField, std::stoi(row.at("colour_field"))) << row.at("name");
+      fieldCount += std::size_t(table.fieldCount);
+    }
+    ASSERT_EQ(fieldCount, fields.size());
+    for (const auto& row : fields) {
+      const TableDescriptor& table = source.schema.tables[std::stoi(row.at("table"))];
+      const int number = std::stoi(row.at("field"));
+      ASSERT_LT(number, table.fieldCount) << row.at("name");
+      const FieldDescriptor& field = table.fields[number];
+      EXPECT_EQ(NameOf(field.name), row.at("name"));
+      EXPECT_EQ(field.type, kTypes.at(row.at("type"))) << row.at("name");
+      EXPECT_EQ(field.length, std::stoi(row.at("length"))) << row.at("name");
+      EXPECT_EQ(field.flags, std::stoi(row.at("flags"), nullptr, 16)) << row.at("name");
+      EXPECT_EQ(field.group, std::stoi(row.at("group"))) << row.at("name");
+      EXPECT_EQ(field.format, std::stoi(row.at("format"))) << row.at("name");
+    }
+  }
 }
 
 TEST(InstallCurrentSchema, StorageFindsTheTablesByNumberAndName) {

@@ -48,15 +48,16 @@ constexpr int kRecordHeaderFields = 4;           // Slot, SequenceNumber, LastMo
 constexpr int kRecordHeaderBytes = 16;
 constexpr int kLongTextChunk = 256;              // a long text field holds chunks of this size
 
-// One field of a table. offset and keyNumber are computed by InitSchema.
+// One field of a table. offset and keyNumber are computed by InitSchema. The members are
+// ordered to pack into 24 bytes: the schemas hold over a thousand fields.
 struct FieldDescriptor {
-  std::uint8_t group = 0;
   std::int32_t format = kDefaultFieldFormat;  // number format of money, double and float
-  std::uint8_t keyNumber = kNoKeyNumber;      // 0-based among the table's indexed fields
   std::int16_t offset = 0;                    // from the start of the record header
   std::int16_t type = 0;                      // FieldType
   std::int16_t length = 0;                    // bytes in the record image
   std::uint16_t flags = 0;                    // FieldFlags
+  std::uint8_t group = 0;
+  std::uint8_t keyNumber = kNoKeyNumber;      // 0-based among the table's indexed fields
   ConstStr255Param name = nullptr;            // interned length-prefixed name
 
   bool IsIndexed() const { return (flags & kFieldIndexed) != 0; }

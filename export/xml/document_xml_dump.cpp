@@ -136,7 +136,7 @@ class CDocumentDump {
     for (const GlobalTextSlot& slot : GlobalTextSlots()) {
       // A company field has a script variable; the table's ruler row has no capacity.
       if (slot.variable.empty() || slot.capacity < 2) continue;
-      mWriter.WritePString(slot.name.c_str(), gGlobal->TextSlot(slot.name));
+      mWriter.WritePString(std::string(slot.name).c_str(), gGlobal->TextSlot(slot.name));
     }
     mWriter.EndElement("company_data");
   }
