@@ -140,6 +140,20 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
   return true;
 }
 
+// The plain variable an identifier is when it holds an array (its elements are what
+// NumberKeyElement finds); null for anything else.
+CVariable* PlainArray(CIdentifier* found) {
+  if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return nullptr;
+  return static_cast<CVariable*>(found);
+}
+
+// Where the element of array for the number key holds its number; null when the variable
+// no longer holds an array or the element holds no number.
+const double* ElementNumber(CVariable* array, double key) {
+  if (array->mValue.kind != kValueArray) return nullptr;
+  return StoredNumberOf(array->NumberKeyElement(key));
+}
+
 // The number of the element of the array the name holds for the number key, into key;
 // false when the name holds no array or the element no number. A local array is found in
 // its slot of frame (the search's own, when not null).
@@ -152,7 +166,7 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
   const bool plain = &typeid(*found) == &typeid(CVariable);
   CVariable* array = plain ? static_cast<CVariable*>(found) : found->AsVariable();
   if (!array || !(plain ? array->mValue.kind == kValueArray : array->IsArray())) return false;
-  const double* number = StoredNumberOf(array->NumberKeyElement(key));
+  const double* number = ElementNumber(array, key);
   if (!number) return false;
   key = *number;
   return true;
@@ -508,17 +522,11 @@ bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
   if (first != NumberOp::kLiteral && first != NumberOp::kName && first != NumberOp::kNameLiteral &&
       first != NumberOp::kNameName)
     return false;
-  CIdentifier* found = FindReferenced(parser->mNames, *mNumberSteps[1].name, kWholeChain);
-  // A plain variable: its elements are what NumberKeyElement finds.
-  if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return false;
-  bound.array = static_cast<CVariable*>(found);
-  return BindStep(parser, mNumberSteps[0], bound.index);
+  bound.array = PlainArray(FindReferenced(parser->mNames, *mNumberSteps[1].name, kWholeChain));
+  return bound.array && BindStep(parser, mNumberSteps[0], bound.index);
 }
 
-const double* CExpressionCode::BoundElement::Number() const {
-  if (array->mValue.kind != kValueArray) return nullptr;
-  return StoredNumberOf(array->NumberKeyElement(index.Value()));
-}
+const double* CExpressionCode::BoundElement::Number() const { return ElementNumber(array, index.Value()); }
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
   const NumberStep& step = mNumberSteps.front();
@@ -561,9 +569,7 @@ struct BoundReads {
     return true;
   }
   static bool Element(const ScriptValue&, const void* const* bound, double& key) {
-    auto* array = static_cast<CVariable*>(const_cast<void*>(bound[0]));
-    if (array->mValue.kind != kValueArray) return false;
-    const double* number = StoredNumberOf(array->NumberKeyElement(key));
+    const double* number = ElementNumber(static_cast<CVariable*>(const_cast<void*>(bound[0])), key);
     if (!number) return false;
     key = *number;
     return true;
@@ -599,10 +605,7 @@ bool CExpressionCode::BindSteps(CParser* parser, BoundSteps& bound) const {
         if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
         break;
       case NumberOp::kElement: {
-        CIdentifier* found = FindReferenced(parser->mNames, *step.name, kWholeChain);
-        // A plain variable: its elements are what NumberKeyElement finds.
-        if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return false;
-        refs[0] = found;
+        if (!(refs[0] = PlainArray(FindReferenced(parser->mNames, *step.name, kWholeChain)))) return false;
         break;
       }
       default:
