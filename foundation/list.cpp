@@ -86,12 +86,14 @@ void CCluster::RemoveAtIndex(std::int32_t index) {
   ItemsChanged();
 }
 
-void CCluster::DisposeEachItem() {
+void CCluster::DisposeEachItem(void (*dispose)(CObject* item)) {
   for (std::int32_t i = 0; i < mCount; ++i) {
     // Read the slots afresh: an item's Dispose may not move them, but the storage may.
     CObject* item = Slots()[i];
     Slots()[i] = nullptr;
-    if (item) item->Dispose();
+    if (!item) continue;
+    if (dispose) dispose(item);
+    else item->Dispose();
   }
   mCount = 0;
   ItemsChanged();

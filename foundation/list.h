@@ -52,8 +52,9 @@ class CCluster : public CCollection {
   void InsertAtIndex(CObject* obj, std::int32_t index);
   // Removes the item at a 0-based index keeping the order, clearing the freed slot.
   void RemoveAtIndex(std::int32_t index);
-  // Disposes every item in order, each slot cleared before its item's Dispose; count 0.
-  void DisposeEachItem();
+  // Disposes every item in order, each slot cleared before its item's Dispose (or dispose,
+  // for a list whose items have their own release); count 0.
+  void DisposeEachItem(void (*dispose)(CObject* item) = nullptr);
   // Called after every change of the items or their order (not from Init): lists that
   // others index override it.
   virtual void ItemsChanged() {}

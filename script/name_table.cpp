@@ -277,15 +277,8 @@ void CAssociativeArray::Release() {
     --mRefCount;
     return;
   }
-  // DisposeAll with the elements' own release; each slot cleared before its element goes,
-  // the slots read afresh each time (as DisposeEachItem does).
-  for (std::int32_t i = 0; i < mCount; ++i) {
-    CObject* element = Slots()[i];
-    Slots()[i] = nullptr;
-    if (element) DisposeElement(element);
-  }
-  mCount = 0;
-  ItemsChanged();
+  // DisposeAll with the elements' own release.
+  DisposeEachItem(DisposeElement);
   Dispose();
 }
 
