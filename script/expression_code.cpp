@@ -151,6 +151,7 @@ CVariable* PlainArray(CIdentifier* found) {
 // no longer holds an array or the element holds no number.
 const double* ElementNumber(CVariable* array, double key) {
   if (array->mValue.kind != kValueArray) return nullptr;
+  if (const double* held = array->mValue.payload.array->CompactNumber(key)) return held;
   return StoredNumberOf(array->NumberKeyElement(key));
 }
 
@@ -856,9 +857,15 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
         auto* variable = static_cast<CVariable*>(r[step->other].payload.pointer);
         r[step->other].payload.pointer = nullptr;
         ScriptValue value;
-        parser->mNesting = base + step->level;
-        ReadFoundValue(parser, variable->Element(index), *step->node, value);
-        parser->mNesting = base;
+        if (const double* held = index.kind == kValueNumber && variable->mValue.kind == kValueArray
+                                     ? variable->mValue.payload.array->CompactNumber(index.payload.number)
+                                     : nullptr) {
+          value.SetNumber(*held);  // what reading the element's variable gives
+        } else {
+          parser->mNesting = base + step->level;
+          ReadFoundValue(parser, variable->Element(index), *step->node, value);
+          parser->mNesting = base;
+        }
         Drop(index);
         target = value;
         count(target);

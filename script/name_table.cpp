@@ -301,6 +301,7 @@ void NumberKeyName(std::int32_t key, Str255 out) {
 }  // namespace
 
 bool CAssociativeArray::IndexFor(std::int32_t key) {
+  FillNow();  // compact numbers become elements first
   const bool current = mIndexed && mIndexedAt == mChanges;
   if (current && mIndex.Covers(key)) return true;
   const std::int32_t oldSize = mIndex.Size();
@@ -347,6 +348,38 @@ CIdentifier* CAssociativeArray::MakeNumberElement(std::int32_t key) {
   mIndex.Set(key, element);
   mIndexedAt = mChanges;
   return element;
+}
+
+double* CAssociativeArray::MakeCompactNumber(std::int32_t key) {
+  // A missing key of an array with a parent is looked up along the parent's chain first.
+  if (mParent) return nullptr;
+  if (mCompact.Empty()) {
+    if (mCount != 0 || FillPending() || !gCompactArrayElements) return nullptr;
+    // The index of the table as it was (empty) must not answer for the compact keys.
+    mIndexed = false;
+    FillOnFirstUse(&MakeElements);
+  } else if (key != mCompact.Next()) {
+    return nullptr;
+  }
+  return mCompact.Append(key);
+}
+
+void CAssociativeArray::MakeElements(CNameTable* table) {
+  auto* array = static_cast<CAssociativeArray*>(table);
+  CCompactElements& compact = array->mCompact;
+  // In key order, which is their key texts' order: each goes at the end.
+  const std::int64_t end = compact.Next();
+  try {
+    for (std::int32_t key = compact.Low(); key < end; ++key) {
+      CVariable* element = NewNumberElement(key);
+      element->mValue.payload.number = *compact.At(key);
+      array->InsertUnplaced(element, array->mCount);
+    }
+  } catch (...) {
+    compact.Clear();  // the table is the one store from now on, even when cut short
+    throw;
+  }
+  compact.Clear();
 }
 
 CIdentifier* CAssociativeArray::FindKeyText(const ScriptValue& key) {

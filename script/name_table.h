@@ -9,6 +9,7 @@
 
 #include "foundation/list.h"
 #include "foundation/types.h"
+#include "script/compact_elements.h"
 #include "script/dense_key_index.h"
 #include "script/script_value.h"
 
@@ -137,6 +138,13 @@ class CNameTable : public CXList {
 // the count at 1 disposes every element and the array. Elements of small non-negative
 // number keys are also found through a dense index by key (CDenseKeyIndex), kept up to date
 // by the changes made by name and rebuilt from the table after any other change.
+//
+// An array that number subscripts alone have filled with plain numbers of consecutive keys
+// keeps them compactly (CCompactElements) with its table empty, and makes them its elements
+// (the variables, key texts and order that filling it by name makes) as a fill on first use
+// of the table: whatever reads or changes the array by name, counts it, copies it or hands
+// out an element sees the ordinary table. Only CompactNumber reads and stores the numbers
+// in place.
 class CAssociativeArray : public CNameTable {
  public:
   CAssociativeArray() { Init(nullptr, nullptr); }
@@ -176,6 +184,23 @@ class CAssociativeArray : public CNameTable {
     if (!DenseKeyOf(number, &key) || !FindNumberKey(key, &found) || found) return found;
     return mParent ? nullptr : MakeNumberElement(key);
   }
+  // Where the element of a number key keeps its number while the array is compact: the
+  // key's place, made (number 0, as a read or a target makes a missing element) when the
+  // key is the next one, or the first of an empty array without a parent. Null for any
+  // other key and array (the caller goes through NumberElement, which makes the elements
+  // first). The place stays good until the array next changes.
+  double* CompactNumber(double number) {
+    std::int32_t key;
+    if (!CCompactElements::KeyOf(number, &key)) return nullptr;
+    if (double* held = mCompact.At(key)) {
+      mReferenced = true;
+      return held;
+    }
+    if (double* made = mParent ? nullptr : mCompact.AppendInPlace(key)) return made;
+    return MakeCompactNumber(key);
+  }
+  // True while the elements are kept compactly.
+  bool Compact() const { return !mCompact.Empty(); }
 
   std::int32_t mRefCount = 1;
 
@@ -200,10 +225,15 @@ class CAssociativeArray : public CNameTable {
   // A new element for a key the current dense index covers and the table does not hold:
   // appended without a search when its key text sorts last (an ascending fill).
   CIdentifier* MakeNumberElement(std::int32_t key);
+  // CompactNumber of a key not held: the next key or the first.
+  double* MakeCompactNumber(std::int32_t key);
+  // The fill on first use of a compact array: its numbers become elements.
+  static void MakeElements(CNameTable* table);
   // Keys below this are always indexed; beyond it, up to twice the count.
   static constexpr std::int32_t kDenseFloor = 64;
   CDenseKeyIndex mIndex;
   std::uint64_t mChanges = 0;    // changes of the table so far
   std::uint64_t mIndexedAt = 0;  // the count of changes mIndex reflects (stale when behind)
   bool mIndexed = false;         // mIndex reflects the table as of mIndexedAt
+  CCompactElements mCompact;     // the elements while the table is empty and fills on first use
 };

@@ -138,19 +138,80 @@ CVariable* TargetArray(CCompiler* compiler, const Instruction& step) {
   return VariableOf(FindReferenced(compiler->mNames, *NodeLeft(*step.first), kWholeChain));
 }
 
-// The target of an assignment: an array element, or the variable of that name in the
-// call's table, the script's table or the properties (null: to be made).
-CVariable* AssignmentTarget(CCompiler* compiler, const Instruction& step) {
-  if (IsNode(*step.first)) {
-    CVariable* array = TargetArray(compiler, step);
-    if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
-    // A number index finds its element through the array's dense index without a value.
-    if (double key = 0; IndexCodeOf(step).EvaluateNumber(compiler, key)) return array->NumberKeyElement(key);
-    ScopedValue index;
-    compiler->EvaluateInto(NodeRight(*step.first), index.value);
-    return array->Element(index.value);
+// A number into a plain variable that holds one: what AddAssign and the move of the
+// general assignment make of it.
+void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
+  if (op == kOpAddAssign) {
+    held.payload.number += number;
+    return;
   }
-  return VariableOf(FindReferenced(compiler->mNames, *step.first, 3));
+  held = ScriptValue();
+  held.kind = kValueNumber;
+  held.payload.number = number;
+}
+
+// Where an element target of a number key keeps its number: its array's compact place
+// (found again by key when reading the value may have moved or made elements), or the
+// value of its variable.
+struct ElementPlace {
+  CVariable* array = nullptr;
+  CAssociativeArray* compact = nullptr;  // the elements are compact
+  double key = 0;
+  ScriptValue* held = nullptr;           // else: the element's value, which holds a number
+  double* number = nullptr;              // compact: the place as it was found
+};
+
+// The place of array's element for key, made as the general way makes it when missing;
+// false when that element is no plain variable that holds a number.
+inline bool FindElementPlace(CVariable* array, double key, ElementPlace& place) {
+  place.array = array;
+  place.key = key;
+  CAssociativeArray* elements = array->mValue.payload.array;
+  if ((place.number = elements->CompactNumber(key))) {
+    place.compact = elements;
+    return true;
+  }
+  place.compact = nullptr;
+  CVariable* element = array->NumberKeyElement(key);
+  place.held = &element->mValue;
+  return element->mValue.kind == kValueNumber && &typeid(*element) == &typeid(CVariable);
+}
+
+// Stores a number into a place FindElementPlace found, as StoreNumber stores it; moved:
+// elements may have been read or made since.
+inline void StoreElementNumber(const ElementPlace& place, std::int32_t op, double number, bool moved = true) {
+  if (place.compact) {
+    if (double* held = moved ? place.compact->CompactNumber(place.key) : place.number) {
+      *held = op == kOpAddAssign ? *held + number : number;
+      return;
+    }
+    // Reading the value made the elements variables: the element made is one of them.
+    StoreNumber(place.array->NumberKeyElement(place.key)->mValue, op, number);
+    return;
+  }
+  StoreNumber(*place.held, op, number);
+}
+
+// The element an assignment to array[index] assigns, or its place in its array's compact
+// part (made there when missing) in compact, with null.
+CVariable* ElementTarget(CCompiler* compiler, const Instruction& step, ElementPlace& compact) {
+  CVariable* array = TargetArray(compiler, step);
+  if (!array || !array->IsArray()) compiler->RuntimeError(kErrExpectedArray);
+  // A number index finds its element through the array's compact part or dense index
+  // without a value.
+  if (double key = 0; IndexCodeOf(step).EvaluateNumber(compiler, key)) {
+    if (array->mValue.kind == kValueArray) {
+      CAssociativeArray* elements = array->mValue.payload.array;
+      if (double* place = elements->CompactNumber(key)) {
+        compact = ElementPlace{array, elements, key, nullptr, place};
+        return nullptr;
+      }
+    }
+    return array->NumberKeyElement(key);
+  }
+  ScopedValue index;
+  compiler->EvaluateInto(NodeRight(*step.first), index.value);
+  return array->Element(index.value);
 }
 
 // "+=" of a text constant to a plain variable that holds a value: the constant is read in
@@ -181,18 +242,6 @@ inline const CExpressionCode& CodeOf(const Instruction& step) {
   return *step.code;
 }
 
-// A number into a plain variable that holds one: what AddAssign and the move of the
-// general assignment make of it.
-void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
-  if (op == kOpAddAssign) {
-    held.payload.number += number;
-    return;
-  }
-  held = ScriptValue();
-  held.kind = kValueNumber;
-  held.payload.number = number;
-}
-
 // The step's variable when its frame slot holds a plain variable that holds a number:
 // assigning it a number changes nothing but the number.
 [[gnu::always_inline]] inline CVariable* PlainNumberLocal(const LocalFrame* frame, const Instruction& step) {
@@ -202,22 +251,9 @@ void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
 }
 
 // numberRefused: the value's number code has already refused for this step.
-void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
-  CVariable* target = AssignmentTarget(compiler, step);
-  if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
-  // Numbers are computed on the spot; other values through the evaluator's operands.
-  const CExpressionCode& code = CodeOf(step);
-  ScriptValue number;
-  double computed = 0;
-  ScriptValue* value = &number;
-  if (!numberRefused && code.EvaluateNumber(compiler, computed)) {
-    if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
-      StoreNumber(target->mValue, step.op, computed);
-      return;
-    }
-    number.SetNumber(computed);
-  } else
-    value = code.Evaluate(compiler);
+// The value of an assignment into its target (null: a new variable of the step's name),
+// once the value is not a number stored in place.
+void AssignValue(CCompiler* compiler, const Instruction& step, CVariable* target, ScriptValue* value) {
   if (value->kind == kValueLoopControl) {
     // A new iterator from the loop start: it becomes the loop variable.
     auto* iterator = static_cast<CForLoopIdent*>(value->payload.identifier);
@@ -239,6 +275,59 @@ void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefu
   }
   target->mValue.Clear();
   value->MoveTo(target->mValue);
+}
+
+// An assignment to an element its array keeps compactly (made there, if missing, as the
+// target): a number value stays there, anything else goes into the element's variable.
+[[gnu::noinline]] void AssignCompactElement(CCompiler* compiler, const Instruction& step, const ElementPlace& compact,
+                                            bool numberRefused) {
+  // "+=" of a text constant: into the element's variable.
+  if (step.op == kOpAddAssign && step.second && step.second->kind == kValueText &&
+      AddTextConstant(compiler, compact.array->NumberKeyElement(compact.key), step.second))
+    return;
+  const CExpressionCode& code = CodeOf(step);
+  double computed = 0;
+  if (!numberRefused && code.EvaluateNumber(compiler, computed)) {
+    StoreElementNumber(compact, step.op, computed);
+    return;
+  }
+  ScriptValue* value = code.Evaluate(compiler);
+  if (value->kind == kValueNumber) {
+    StoreElementNumber(compact, step.op, value->payload.number);
+    value->Clear();
+    return;
+  }
+  AssignValue(compiler, step, compact.array->NumberKeyElement(compact.key), value);
+}
+
+// numberRefused: the value's number code has already refused for this step.
+void RunAssignment(CCompiler* compiler, const Instruction& step, bool numberRefused) {
+  CVariable* target;
+  if (IsNode(*step.first)) {
+    ElementPlace compact;
+    target = ElementTarget(compiler, step, compact);
+    if (compact.compact) {
+      AssignCompactElement(compiler, step, compact, numberRefused);
+      return;
+    }
+  } else {
+    target = VariableOf(FindReferenced(compiler->mNames, *step.first, 3));
+  }
+  if (step.op == kOpAddAssign && AddTextConstant(compiler, target, step.second)) return;
+  // Numbers are computed on the spot; other values through the evaluator's operands.
+  const CExpressionCode& code = CodeOf(step);
+  ScriptValue number;
+  double computed = 0;
+  ScriptValue* value = &number;
+  if (!numberRefused && code.EvaluateNumber(compiler, computed)) {
+    if (target && target->mValue.kind == kValueNumber && HoldsPlainValue(*target)) {
+      StoreNumber(target->mValue, step.op, computed);
+      return;
+    }
+    number.SetNumber(computed);
+  } else
+    value = code.Evaluate(compiler);
+  AssignValue(compiler, step, target, value);
 }
 
 // The range loop variable of a foreach step when the step's frame slot holds one.
@@ -283,19 +372,17 @@ CVariable* ResolveDirectTarget(CCompiler* compiler, const Instruction& step, Dir
   return array;
 }
 
-// The element of array a direct element target stores into this pass (found, or made as
-// the general way makes it) when it is a plain variable that holds a number. Null: the step
-// goes the general way (which finds the same element again, or raises the error of an
-// array name that holds no array).
-inline CVariable* DirectElement(CCompiler* compiler, CVariable* array, const DirectIndex& index) {
+// The place of the element of array a direct element target stores into this pass (found,
+// or made as the general way makes it) when it holds a plain number. False: the step goes
+// the general way (which finds the same element again, or raises the error of an array
+// name that holds no array).
+inline bool DirectElement(CCompiler* compiler, CVariable* array, const DirectIndex& index, ElementPlace& place) {
   double key = 0;
   if (index.isBound)
     key = index.bound.Value();
   else if (!index.code->EvaluateNumber(compiler, key))
-    return nullptr;
-  if (array->mValue.kind != kValueArray) return nullptr;
-  CVariable* element = array->NumberKeyElement(key);
-  return element->mValue.kind == kValueNumber && &typeid(*element) == &typeid(CVariable) ? element : nullptr;
+    return false;
+  return array->mValue.kind == kValueArray && FindElementPlace(array, key, place);
 }
 
 // Bodies of at most this many steps run as a direct loop (their targets held in an array).
@@ -335,8 +422,11 @@ struct DirectBody {
 
 // The number a direct step's bound element read gives, into out; false when it gives none.
 inline bool ReadBoundElement(const CExpressionCode::BoundElement& element, double& out) {
-  const double* held = element.Number();
-  if (!held) return false;
+  // A compact array's number read in place; anything else as Number() reads it.
+  const CVariable* array = element.array;
+  const double* held =
+      array->mValue.kind == kValueArray ? array->mValue.payload.array->CompactNumber(element.index.Value()) : nullptr;
+  if (!held && !(held = element.Number())) return false;
   out = *held;
   return true;
 }
@@ -377,15 +467,19 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // The target first, then the value, as the general way goes.
-      CVariable* target = step->target;
+      const bool element = withElements && step->index.code;
+      ElementPlace place;
       double number;
-      if ((withElements && step->index.code && !(target = DirectElement(compiler, target, step->index))) ||
+      if ((element && !DirectElement(compiler, step->target, step->index, place)) ||
           (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
         compiler->mPc = at + 1 + static_cast<std::int32_t>(step - direct.steps);
         return true;
       }
       if (step->bound) number = step->value.Value();
-      StoreNumber(target->mValue, step->assignment->op, number);
+      if (element)
+        StoreElementNumber(place, step->assignment->op, number, !step->bound);  // a bound number reads no element
+      else
+        StoreNumber(step->target->mValue, step->assignment->op, number);
     }
     // The jump back: a round of its own, with the test.
     compiler->mPc = at + 1 + count;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "records/privileges.h"
+#include "script/compact_elements.h"
 #include "script/compiler/compiler_test_util.h"
 
 namespace {
@@ -302,9 +303,11 @@ INSTANTIATE_TEST_SUITE_P(
                                     " return s * 100 + i\nend\n", "2508"}));
 
 // Loops whose bodies assign array elements (a[index] = number) or read them run pass
-// after pass directly; each script gives what the general statements give (the same run
-// with profiling on, which times every step on its own), elements, key texts and order
-// included.
+// after pass directly, and arrays filled with numbers of consecutive keys keep them
+// compactly until something else reads or changes them; each script gives what the
+// general statements give with every element a variable from the start (the same run with
+// profiling on, which times every step on its own, and compact arrays off), elements, key
+// texts and order included.
 struct ElementLoopCase {
   const char* name;
   const char* body;  // statements of main, which returns a text
@@ -318,12 +321,15 @@ class ElementLoopTest : public ScriptTest, public testing::WithParamInterface<El
   std::pair<std::string, std::string> BothWays() {
     const std::string source = std::string("on dump(a)\n let t = \"\"\n foreach k in array a\n"
                                            "  let t += k + \"=\" + a[k] + \";\"\n endfor\n return t\nend\n"
+                                           "on bump(x)\n let x += 1\n return x\nend\n"
                                            "on main\n") +
                                GetParam().body + "end\n";
     EXPECT_EQ(Compile(source), "");
     std::string direct = Call("main");
     mCompiler->mProfiling = true;
+    gCompactArrayElements = false;
     std::string general = Call("main");
+    gCompactArrayElements = true;
     mCompiler->mProfiling = false;
     return {direct, general};
   }
@@ -381,7 +387,79 @@ INSTANTIATE_TEST_SUITE_P(
                                           "  let a[i] = (i * 7) - Int(i * 7 / 11) * 11\n endfor\n foreach i in (2, m)\n"
                                           "  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
                                           "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n"
-                                          " endfor\n return dump(a)\n"}));
+                                          " endfor\n return dump(a)\n"},
+        // Compact fills from other first keys, then each kind of reader or change.
+        ElementLoopCase{"fill_from_zero_and_from_five", " let a = CreateArray()\n let b = CreateArray()\n"
+                                                        " foreach i in (0, 9)\n  let a[i] = i / 4\n  let b[i + 5] += i\n"
+                                                        " endfor\n return dump(a) + dump(b) + _NTDump(b)\n"},
+        ElementLoopCase{"counted_and_searched", " let a = CreateArray()\n foreach i in (3, 7)\n  let a[i] = i\n endfor\n"
+                                                " return CountElements(a) + \"/\" + ElementExists(a, 5) +"
+                                                " ElementExists(a, 8) + ElementExists(a, \"00000000000004\") + \"/\" + a\n"},
+        ElementLoopCase{"foreach_over_a_compact_array", " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i * i\n"
+                                                        " endfor\n let t = \"\"\n foreach k in array a\n  let t += k + \":\"\n"
+                                                        " endfor\n let a[6] = 1\n return t + dump(a)\n"},
+        ElementLoopCase{"element_given_to_a_handler", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i] = i\n endfor\n"
+                                                      " let r = bump(a[2])\n return r + \"/\" + dump(a)\n"},
+        ElementLoopCase{"text_and_fractional_keys", " let a = CreateArray()\n foreach i in (1, 4)\n  let a[i] = i\n endfor\n"
+                                                    " let s = a[\"2\"] + a[2.5]\n let a[3.5] += 10\n let a[\"x\"] = 1\n"
+                                                    " return s + \"/\" + dump(a)\n"},
+        ElementLoopCase{"keys_past_the_end_and_before_the_start", " let a = CreateArray()\n foreach i in (5, 8)\n"
+                                                                  "  let a[i] = i\n endfor\n let s = a[9]\n let a[10] = 10\n"
+                                                                  " let a[100] = 1\n let a[4] += 4\n let s += a[2]\n"
+                                                                  " return s + \"/\" + dump(a)\n"},
+        ElementLoopCase{"reads_past_the_end_make_elements", " let a = CreateArray()\n let s = 0\n foreach i in (1, 6)\n"
+                                                            "  let s += a[i]\n endfor\n let a[7] = a[8] + 1\n"
+                                                            " return s + \"/\" + CountElements(a) + dump(a)\n"},
+        ElementLoopCase{"texts_dates_and_arrays_into_elements", " let a = CreateArray()\n foreach i in (1, 4)\n"
+                                                                "  let a[i] = i\n endfor\n let a[2] = \"x\"\n"
+                                                                " let a[3] = Date(4, 3, 2020)\n let a[4] = CreateArray(1, 2)\n"
+                                                                " let a[1] += \"y\"\n return dump(a)\n"},
+        ElementLoopCase{"deleted_element", " let a = CreateArray()\n foreach i in (1, 5)\n  let a[i] = i\n endfor\n"
+                                           " let d = DeleteElement(a, 3)\n foreach i in (1, 5)\n  let a[i] += 1\n endfor\n"
+                                           " return d + \"/\" + dump(a)\n"},
+        ElementLoopCase{"shared_by_a_copy", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i] = i\n endfor\n"
+                                            " let b = a\n let b[2] = 20\n let b[4] = 4\n let a[5] = 5\n"
+                                            " return dump(a) + \"|\" + dump(b)\n"},
+        ElementLoopCase{"array_inside_an_array", " let o = CreateArray()\n let a = CreateArray()\n foreach i in (1, 3)\n"
+                                                 "  let a[i] = i * 2\n endfor\n let o[1] = a\n let o[2] = 7\n let a[4] = 8\n"
+                                                 " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"}));
+
+// Fills, reads and sorts by number subscripts leave an array compact (its elements are made
+// only when something reads it by name afterwards), in direct loops and on the general way.
+TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
+  ASSERT_EQ(Compile("on fill(a, n)\n foreach i in (1, n)\n  let a[i] = n - i\n endfor\n let s = 0\n"
+                    " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n"
+                    "on sort(a, n)\n foreach i in (2, n)\n  let v = a[i]\n  let j = i - 1\n"
+                    "  while j >= 1 and a[j] > v\n   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n"
+                    "  let a[j + 1] = v\n endfor\n return a[1] + a[n]\nend\n"
+                    "on general(a)\n let a[1] = Abs(-5)\n let a[2] += a[1] * 2\n let a[3] = a[2]\n return a[3]\nend\n"),
+            "");
+  for (const bool profiling : {false, true}) {
+    mCompiler->mProfiling = profiling;
+    auto* array = new CAssociativeArray;
+    auto arrayArgument = [array] {
+      array->Retain();  // the call's argument releases its own reference
+      ScriptValue value;
+      value.SetArray(array);
+      return value;
+    };
+    EXPECT_EQ(Call("fill", {arrayArgument(), Number(100)}), "4950");
+    EXPECT_TRUE(array->Compact());
+    EXPECT_EQ(Call("sort", {arrayArgument(), Number(100)}), "99");
+    EXPECT_TRUE(array->Compact());
+    EXPECT_EQ(array->Count(), 100);  // a reader by name: the elements are made
+    EXPECT_FALSE(array->Compact());
+    EXPECT_EQ(PStrToString(array->IdentifierAt(100)->mName), "00000000000100");
+    EXPECT_EQ(array->IdentifierAt(100)->mValue.payload.number, 99);
+    array->Release();
+    auto* other = new CAssociativeArray;
+    array = other;
+    EXPECT_EQ(Call("general", {arrayArgument()}), "10");
+    EXPECT_TRUE(other->Compact());
+    other->Release();
+  }
+  mCompiler->mProfiling = false;
+}
 
 TEST_F(ScriptTest, AStopRequestEndsADirectLoopOverElements) {
   SetScriptStopRequest([] { return true; });

@@ -1,0 +1,56 @@
+// The compact part of an array: the numbers of consecutive integer keys low to low + count
+// - 1, eight bytes each, with no variable, key text or table entry of their own. An array
+// whose elements are all plain numbers of such keys keeps them here while only number
+// subscripts touch it; the first other use turns them into the array's ordinary elements
+// (CAssociativeArray).
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+// Off: arrays keep every element as a variable from the start (comparisons of the two).
+extern bool gCompactArrayElements;
+
+class CCompactElements {
+ public:
+  CCompactElements() = default;
+  ~CCompactElements() { std::free(mNumbers); }
+  CCompactElements(const CCompactElements&) = delete;
+  CCompactElements& operator=(const CCompactElements&) = delete;
+
+  // The key a number is when it may be a compact one: an integer 0 to 2147483646.
+  static bool KeyOf(double number, std::int32_t* key) {
+    if (!(number >= 0 && number < 2147483647.0)) return false;
+    *key = std::int32_t(number);
+    return *key == number;
+  }
+
+  bool Empty() const { return mCount == 0; }
+  std::int32_t Count() const { return mCount; }
+  std::int32_t Low() const { return mLow; }
+  // The key after the last one held (the first to be held, when empty, is any key).
+  std::int64_t Next() const { return std::int64_t(mLow) + mCount; }
+  // Where key's number is held; null outside the keys held.
+  double* At(std::int32_t key) {
+    const std::uint32_t offset = std::uint32_t(key) - std::uint32_t(mLow);
+    return offset < std::uint32_t(mCount) ? mNumbers + offset : nullptr;
+  }
+  // Holds key (Next(), or any key when empty) with the number 0; its place.
+  double* Append(std::int32_t key);
+  // Append of the next key while the storage has room (a non-empty part): its place, or
+  // null for any other key or a full storage.
+  double* AppendInPlace(std::int32_t key) {
+    if (mCount == mCapacity || key != std::int64_t(mLow) + mCount) return nullptr;
+    double* place = mNumbers + mCount++;
+    *place = 0;
+    return place;
+  }
+  // Holds nothing any more; the storage goes back.
+  void Clear();
+
+ private:
+  double* mNumbers = nullptr;  // mCapacity numbers, owned (malloc: grown in place where it can)
+  std::int32_t mLow = 0;
+  std::int32_t mCount = 0;
+  std::int32_t mCapacity = 0;
+};
