@@ -45,6 +45,9 @@ class CCompactElements {
     *place = 0;
     return place;
   }
+  // The storage: places found before stay good while it stays the same (appends within
+  // it move nothing).
+  const double* Storage() const { return mNumbers; }
   // Holds nothing any more; the storage goes back.
   void Clear();
 

@@ -147,12 +147,17 @@ CVariable* PlainArray(CIdentifier* found) {
   return static_cast<CVariable*>(found);
 }
 
+// ElementNumber past the compact part (kept out of line, so that its path stays short).
+[[gnu::noinline]] const double* ElementVariableNumber(CVariable* array, double key) {
+  return StoredNumberOf(array->NumberKeyElement(key));
+}
+
 // Where the element of array for the number key holds its number; null when the variable
 // no longer holds an array or the element holds no number.
-const double* ElementNumber(CVariable* array, double key) {
+inline const double* ElementNumber(CVariable* array, double key) {
   if (array->mValue.kind != kValueArray) return nullptr;
   if (const double* held = array->mValue.payload.array->CompactNumber(key)) return held;
-  return StoredNumberOf(array->NumberKeyElement(key));
+  return ElementVariableNumber(array, key);
 }
 
 // The number of the element of the array the name holds for the number key, into key;
@@ -555,22 +560,22 @@ namespace {
 struct LookedUpReads {
   CParser* parser;
   const LocalFrame* frame;
-  bool Name(const ScriptValue& name, const void* const*, int, double& out) const {
+  bool Name(const ScriptValue& name, const void* const*, std::size_t, double& out) const {
     return ReadNumberName(parser, frame, name, out);
   }
-  bool Element(const ScriptValue& arrayName, const void* const*, double& key) const {
+  bool Element(const ScriptValue& arrayName, const void* const*, std::size_t, double& key) const {
     return ReadElementNumber(parser, frame, arrayName, key);
   }
 };
 
 // Names and elements of number steps read where they were bound (BindSteps).
 struct BoundReads {
-  static bool Name(const ScriptValue&, const void* const* bound, int side, double& out) {
-    out = *static_cast<const double*>(bound[side]);
+  static bool Name(const ScriptValue&, const void* const* refs, std::size_t at, double& out) {
+    out = *static_cast<const double*>(refs[at]);
     return true;
   }
-  static bool Element(const ScriptValue&, const void* const* bound, double& key) {
-    const double* number = ElementNumber(static_cast<CVariable*>(const_cast<void*>(bound[0])), key);
+  static bool Element(const ScriptValue&, const void* const* refs, std::size_t at, double& key) {
+    const double* number = ElementNumber(static_cast<CVariable*>(const_cast<void*>(refs[at])), key);
     if (!number) return false;
     key = *number;
     return true;
@@ -620,10 +625,12 @@ bool CExpressionCode::BindSteps(CParser* parser, BoundSteps& bound) const {
 template <class Reads>
 bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* refs, double& out) const {
   double r[kMaxNumberRegisters];
-  for (const NumberStep* step = mNumberSteps.data();; ++step) {
+  const NumberStep* const steps = mNumberSteps.data();
+  // at: the step's place, by which reads find its bound names and array in refs (null:
+  // looked up).
+  std::size_t at = 0;
+  for (const NumberStep* step = steps;; ++step, ++at) {
     double& target = r[step->target];
-    // The step's bound names and array (refs null: looked up).
-    const void* const* bound = refs ? refs + 2 * (step - mNumberSteps.data()) : nullptr;
     switch (step->op) {
       case NumberOp::kRefuse:
         return false;
@@ -634,15 +641,15 @@ bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* 
         target = step->literal;
         break;
       case NumberOp::kName:
-        if (!reads.Name(*step->name, bound, 0, target)) return false;
+        if (!reads.Name(*step->name, refs, 2 * at, target)) return false;
         break;
       case NumberOp::kNameLiteral:
-        if (!reads.Name(*step->name, bound, 0, target)) return false;
+        if (!reads.Name(*step->name, refs, 2 * at, target)) return false;
         target = ApplyNumberOperator(step->token, target, step->literal);
         break;
       case NumberOp::kNameName: {
         double other = 0;
-        if (!reads.Name(*step->right, bound, 1, other) || !reads.Name(*step->name, bound, 0, target)) return false;
+        if (!reads.Name(*step->right, refs, 2 * at + 1, other) || !reads.Name(*step->name, refs, 2 * at, target)) return false;
         target = ApplyNumberOperator(step->token, target, other);
         break;
       }
@@ -658,7 +665,8 @@ bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* 
         const bool leftTrue = target != 0;
         if (leftTrue == (step->token == kTokenOr)) {
           target = leftTrue ? 1 : 0;
-          step = mNumberSteps.data() + step->jump - 1;
+          at = static_cast<std::size_t>(step->jump) - 1;
+          step = steps + at;
         }
         break;
       }
@@ -666,7 +674,7 @@ bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* 
         target = -target;
         break;
       case NumberOp::kElement:
-        if (!reads.Element(*step->name, bound, target)) return false;
+        if (!reads.Element(*step->name, refs, 2 * at, target)) return false;
         break;
     }
   }

@@ -201,6 +201,8 @@ class CAssociativeArray : public CNameTable {
   }
   // True while the elements are kept compactly.
   bool Compact() const { return !mCompact.Empty(); }
+  // The compact part's storage (CCompactElements::Storage).
+  const double* CompactStorage() const { return mCompact.Storage(); }
 
   std::int32_t mRefCount = 1;
 

@@ -158,7 +158,8 @@ struct ElementPlace {
   CAssociativeArray* compact = nullptr;  // the elements are compact
   double key = 0;
   ScriptValue* held = nullptr;           // else: the element's value, which holds a number
-  double* number = nullptr;              // compact: the place as it was found
+  double* number = nullptr;              // compact: the place as it was found,
+  const double* storage = nullptr;       // in this storage of the compact part
 };
 
 // The place of array's element for key, made as the general way makes it when missing;
@@ -169,6 +170,7 @@ inline bool FindElementPlace(CVariable* array, double key, ElementPlace& place) 
   CAssociativeArray* elements = array->mValue.payload.array;
   if ((place.number = elements->CompactNumber(key))) {
     place.compact = elements;
+    place.storage = elements->CompactStorage();
     return true;
   }
   place.compact = nullptr;
@@ -177,19 +179,30 @@ inline bool FindElementPlace(CVariable* array, double key, ElementPlace& place) 
   return element->mValue.kind == kValueNumber && &typeid(*element) == &typeid(CVariable);
 }
 
-// Stores a number into a place FindElementPlace found, as StoreNumber stores it; moved:
-// elements may have been read or made since.
-inline void StoreElementNumber(const ElementPlace& place, std::int32_t op, double number, bool moved = true) {
+// Stores a number into a place FindElementPlace found, as StoreNumber stores it, a compact
+// place found again by its key (elements may have been made, read or removed since).
+void StoreElementNumberAgain(const ElementPlace& place, std::int32_t op, double number) {
   if (place.compact) {
-    if (double* held = moved ? place.compact->CompactNumber(place.key) : place.number) {
+    if (double* held = place.compact->CompactNumber(place.key)) {
       *held = op == kOpAddAssign ? *held + number : number;
       return;
     }
-    // Reading the value made the elements variables: the element made is one of them.
+    // The elements became variables: the element made is one of them.
     StoreNumber(place.array->NumberKeyElement(place.key)->mValue, op, number);
     return;
   }
   StoreNumber(*place.held, op, number);
+}
+
+// The same when only reads of numbers ran since the place was found: a compact place stays
+// good while the compact part keeps its storage (a read may append to it, or make the
+// elements variables, which lets the storage go).
+inline void StoreElementNumber(const ElementPlace& place, std::int32_t op, double number) {
+  if (place.compact && place.compact->CompactStorage() == place.storage) {
+    *place.number = op == kOpAddAssign ? *place.number + number : number;
+    return;
+  }
+  StoreElementNumberAgain(place, op, number);
 }
 
 // The element an assignment to array[index] assigns, or its place in its array's compact
@@ -203,7 +216,7 @@ CVariable* ElementTarget(CCompiler* compiler, const Instruction& step, ElementPl
     if (array->mValue.kind == kValueArray) {
       CAssociativeArray* elements = array->mValue.payload.array;
       if (double* place = elements->CompactNumber(key)) {
-        compact = ElementPlace{array, elements, key, nullptr, place};
+        compact = ElementPlace{array, elements, key, nullptr, place, elements->CompactStorage()};
         return nullptr;
       }
     }
@@ -293,7 +306,7 @@ void AssignValue(CCompiler* compiler, const Instruction& step, CVariable* target
   }
   ScriptValue* value = code.Evaluate(compiler);
   if (value->kind == kValueNumber) {
-    StoreElementNumber(compact, step.op, value->payload.number);
+    StoreElementNumberAgain(compact, step.op, value->payload.number);  // the value may have run code
     value->Clear();
     return;
   }
@@ -477,7 +490,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
       }
       if (step->bound) number = step->value.Value();
       if (element)
-        StoreElementNumber(place, step->assignment->op, number, !step->bound);  // a bound number reads no element
+        StoreElementNumber(place, step->assignment->op, number);
       else
         StoreNumber(step->target->mValue, step->assignment->op, number);
     }
