@@ -192,6 +192,8 @@ enum class CExpressionCode::NumberOp : std::uint8_t {
   kAndOr,            // the left side decided: 0 or 1 and on at jump; else on with the right
   kNegate,
   kElement,          // target = the number of the element of the name's array for target
+  kNameElement,      // target = the number of the element of the name's array for right's
+  kOperatorName,     // target = target <token> the name's number
 };
 
 struct CExpressionCode::NumberStep {
@@ -454,6 +456,12 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
       emit(NumberOp::kOperatorLiteral, op).literal = right->payload.number;
       return true;
     }
+    // A name on the right is read after the left side: reading names changes nothing.
+    if (IsNumberName(right)) {
+      if (!CompileNumber(left, target, level + 1)) return false;
+      emit(NumberOp::kOperatorName, op).name = right;
+      return true;
+    }
     // Right before left, as the evaluator goes.
     if (!CompileNumber(right, target + 1, level + 1) || !CompileNumber(left, target, level + 1)) return false;
     emit(NumberOp::kOperator, op);
@@ -474,7 +482,14 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
       emit(NumberOp::kNegate);
       return true;
     case kTokenOpenBracket:
-      if (!IsNumberName(left) || !CompileNumber(right, target, level + 1)) return false;
+      if (!IsNumberName(left)) return false;
+      if (IsNumberName(right)) {
+        NumberStep& step = emit(NumberOp::kNameElement);
+        step.name = left;
+        step.right = right;
+        return true;
+      }
+      if (!CompileNumber(right, target, level + 1)) return false;
       emit(NumberOp::kElement).name = left;
       return true;
     default:
@@ -522,8 +537,14 @@ bool CExpressionCode::BindStep(CParser* parser, const NumberStep& step, BoundNum
 
 bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
   bound = BoundElement();
+  if (TooDeep(parser)) return false;
+  // An element of a name's number, the end.
+  if (mNumberSteps.size() == 2 && mNumberSteps[0].op == NumberOp::kNameElement) {
+    bound.array = PlainArray(FindReferenced(parser->mNames, *mNumberSteps[0].name, kWholeChain));
+    return bound.array && (bound.index.left = NumberOfName(parser, OwnFrame(parser->mNames), *mNumberSteps[0].right));
+  }
   // The index's one step, the element step, the end.
-  if (TooDeep(parser) || mNumberSteps.size() != 3 || mNumberSteps[1].op != NumberOp::kElement) return false;
+  if (mNumberSteps.size() != 3 || mNumberSteps[1].op != NumberOp::kElement) return false;
   const NumberOp first = mNumberSteps[0].op;
   if (first != NumberOp::kLiteral && first != NumberOp::kName && first != NumberOp::kNameLiteral &&
       first != NumberOp::kNameName)
@@ -610,10 +631,16 @@ bool CExpressionCode::BindSteps(CParser* parser, BoundSteps& bound) const {
       case NumberOp::kNameLiteral:
         if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
         break;
+      case NumberOp::kNameElement:
+        if (!(refs[1] = NumberOfName(parser, frame, *step.right))) return false;
+        [[fallthrough]];
       case NumberOp::kElement: {
         if (!(refs[0] = PlainArray(FindReferenced(parser->mNames, *step.name, kWholeChain)))) return false;
         break;
       }
+      case NumberOp::kOperatorName:
+        if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
+        break;
       default:
         break;
     }
@@ -676,6 +703,16 @@ bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* 
       case NumberOp::kElement:
         if (!reads.Element(*step->name, refs, 2 * at, target)) return false;
         break;
+      case NumberOp::kNameElement:
+        if (!reads.Name(*step->right, refs, 2 * at + 1, target) || !reads.Element(*step->name, refs, 2 * at, target))
+          return false;
+        break;
+      case NumberOp::kOperatorName: {
+        double other = 0;
+        if (!reads.Name(*step->name, refs, 2 * at, other)) return false;
+        target = ApplyNumberOperator(step->token, target, other);
+        break;
+      }
     }
   }
 }

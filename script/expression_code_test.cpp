@@ -171,9 +171,11 @@ TEST_F(ExpressionCodeTest, NumbersComputedDirectlyAreTheWalksToTheBit) {
       {"(x + 3) * 2 - y / 4", true}, {"x / z", true}, {"-x * -(y)", true}, {"x = 3.00001", true},
       {"x <> y", true}, {"x >= 3 & y < 10", true}, {"z | y", true}, {"x & y & z", true},
       {"(x & y) + (z | x) * 10", true}, {"a[1 + 1] * 2", true}, {"a[x - 1] + a[9]", true}, {"x == 3", true},
+      {"a[z] > y", true}, {"a[x - 1] * y - x", true}, {"x + a[z] * y", true}, {"(x + 1) * y", true},
       // not numbers now, or not a number tree: the walk's way
       {"a[3] + 1", false}, {"s + x", false}, {"x + s", false}, {"d + 30", false}, {"Abs(x)", false},
       {"z & Touch()", false}, {"gone + 1", false}, {"x[1]", false}, {"!x", false}, {"x ± 1 … 3", false},
+      {"a[x]", false}, {"(x + 1) * s", false}, {"a[s] + 1", false},
   };
   for (const Case& c : kCases) {
     ScriptValue root = Tree(c.text);
@@ -227,7 +229,8 @@ TEST_F(ExpressionCodeTest, BoundReadsGiveWhatEvaluateNumberGives) {
       {"a[x]", true, true},           {"a[x - 1] + 1", false, true}, {"a[a[2] - 18] * x", false, true},
       {"x >= 1 & a[x - 1] > y", false, true}, {"z & a[s]", false, false}, {"x[1]", false, false},
       {"s[1]", false, false},         {"x + 1", false, true},        {"s + 1", false, false},
-      {"Abs(x)", false, false}};
+      {"Abs(x)", false, false},       {"a[z]", true, true},          {"x >= 1 & a[z] > y", false, true},
+      {"a[x - 1] * y - x", false, true}, {"a[z] > s", false, false}};
   for (const Case& c : kCases) {
     ScriptValue root = Tree(c.text);
     ASSERT_FALSE(root.IsError()) << c.text;
