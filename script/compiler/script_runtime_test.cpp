@@ -429,7 +429,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   ASSERT_EQ(Compile("on fill(a, n)\n foreach i in (1, n)\n  let a[i] = n - i\n endfor\n let s = 0\n"
                     " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n"
-                    "on sort(a, n)\n foreach i in (2, n)\n  let v = a[i]\n  let j = i - 1\n"
+                    "on sorted(a, n)\n foreach i in (2, n)\n  let v = a[i]\n  let j = i - 1\n"
                     "  while j >= 1 and a[j] > v\n   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n"
                     "  let a[j + 1] = v\n endfor\n return a[1] + a[n]\nend\n"
                     "on general(a)\n let a[1] = Abs(-5)\n let a[2] += a[1] * 2\n let a[3] = a[2]\n return a[3]\nend\n"),
@@ -437,7 +437,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   for (const bool profiling : {false, true}) {
     mCompiler->mProfiling = profiling;
     auto* array = new CAssociativeArray;
-    auto arrayArgument = [array] {
+    auto arrayArgument = [&array] {
       array->Retain();  // the call's argument releases its own reference
       ScriptValue value;
       value.SetArray(array);
@@ -445,7 +445,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
     };
     EXPECT_EQ(Call("fill", {arrayArgument(), Number(100)}), "4950");
     EXPECT_TRUE(array->Compact());
-    EXPECT_EQ(Call("sort", {arrayArgument(), Number(100)}), "99");
+    EXPECT_EQ(Call("sorted", {arrayArgument(), Number(100)}), "99");
     EXPECT_TRUE(array->Compact());
     EXPECT_EQ(array->Count(), 100);  // a reader by name: the elements are made
     EXPECT_FALSE(array->Compact());
