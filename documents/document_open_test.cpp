@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "documents/document_session.h"
 #include "documents/document_test_util.h"
@@ -19,6 +20,8 @@
 #include "documents/global.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
+#include "foundation/byte_order.h"
+#include "foundation/dates.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
@@ -141,6 +144,62 @@ TEST_F(DocumentTest, CloseSavesBackAndDiscardKeepsTheLastSave) {
 
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 3);
+}
+
+int sJournalSyncs = 0;
+int CountJournalSync(int fd) {
+  ++sJournalSyncs;
+  return fdatasync(fd);
+}
+
+// A writing session in which nothing is changed still changes the document: every orderly
+// close stores its close time, so the working copy goes back over the document (a new file)
+// and differs from it in that time (and the block's check value) alone. Its journal is
+// synced for the start record and the program version's note, not for the empty opening,
+// and nothing of it stays behind. A document without the period prompt (as the sample)
+// posts no reminder at open.
+TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
+  // Its first open notes the program version and repairs the missing profit and loss
+  // account: the session measured is the second.
+  New();
+  gGlobal->SetLong(kLongFixedDateMarker, -1);
+  Reopen();
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string before = ReadTextFile(path);
+  struct stat held {};
+  ASSERT_EQ(stat(path.c_str(), &held), 0);
+  const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+
+  sJournalSyncs = 0;
+  SetJournalSync(CountJournalSync);
+  ASSERT_TRUE(Open().opened);
+  const std::string journal = gSession->GetPath();
+  EXPECT_EQ(sJournalSyncs, 2);
+  const std::uint32_t closing = DateTimeNow();
+  ASSERT_TRUE(CloseDocument(true));
+  SetJournalSync(nullptr);
+
+  const std::string after = ReadTextFile(path);
+  ASSERT_EQ(after.size(), before.size());
+  const std::size_t general = kPackedBlockSize;
+  const std::size_t closedAt = general + kBlockHeaderSize +
+                               ReadLittle16(reinterpret_cast<const unsigned char*>(before.data()) + general +
+                                            kBlockHeaderSize) +
+                               4 * kLongClosedAt;
+  std::vector<std::size_t> differing;
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) differing.push_back(i);
+  }
+  for (std::size_t at : differing) {
+    const bool checkValue = at >= general + 8 && at < general + 12;
+    EXPECT_TRUE(checkValue || (at >= closedAt && at < closedAt + 4)) << "byte " << at << " changed";
+  }
+  EXPECT_GE(ReadLittle32(reinterpret_cast<const unsigned char*>(after.data()) + closedAt), closing);
+  struct stat put {};
+  ASSERT_EQ(stat(path.c_str(), &put), 0);
+  EXPECT_NE(put.st_ino, held.st_ino);
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
 }
 
 TEST_F(DocumentTest, JournalOfAKilledWriterIsReplayedAtTheNextOpen) {

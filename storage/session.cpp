@@ -92,6 +92,8 @@ bool CSession::StartSession() {
   writeFailed = 0;
   recording = 0;
   nextOpNumber = 0;
+  outermostEntries = 0;
+  outermostHasOperation = false;
   if (fileSystem && fileSystem->readOnly) return false;
 
   Close();
@@ -151,7 +153,10 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
   if (!recording) return 1;
   if (depth == kMaxTransactionDepth) BV_FAIL("too many open trans");
-  if (depth == 0) outermostStartTime = sSessionClock();
+  if (depth == 0) {
+    outermostStartTime = sSessionClock();
+    outermostHasOperation = false;
+  }
   const std::int32_t reference = nextTransactionId++;
   transactionKinds[depth] = kind;
   transactionIds[depth] = reference;
@@ -183,9 +188,17 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   end.opcode = dbop_endTransaction;
   end.reference = reference;
   AppendRecord(end);
+  if (depth > 0) return;
   // The durability point: everything the outermost transaction wrote reaches the disk.
-  // A failed flush is left for the next one to retry.
-  if (depth == 0) Flush();
+  // A failed flush is left for the next one to retry. The document's opening with nothing
+  // in it, as the journal's first entry, is written (above) but not synced: whether a crash
+  // keeps it, cuts it or loses it, the next open finds nothing to restore all the same (a
+  // journal of that opening alone is dropped as trivial, and a replay of it replays
+  // nothing, as the replay of an empty journal does); the next sync makes it durable.
+  const bool trivialOpening =
+      outermostEntries == 0 && !outermostHasOperation && transactionKinds[0] == kTransOpenDocument;
+  outermostEntries += 1;
+  if (!trivialOpening) Flush();
 }
 
 std::string CSession::DescribeTransactionStack() const {
@@ -226,6 +239,13 @@ constexpr std::size_t kPendingJournalBytes = 256 * 1024;
 }  // namespace
 
 OSErr CSession::AppendRecord(JournalRecord& record) {
+  if (IsJournalOperation(record.opcode)) {
+    if (depth > 0) {
+      outermostHasOperation = true;
+    } else {
+      outermostEntries += 1;
+    }
+  }
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
   EncodeJournalRecord(record, pending);

@@ -84,7 +84,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   // recording: 1; a server document: its server's reference.
   static std::int32_t SessionBeginTransaction(DbTransactionKind kind);
   // Ends the innermost transaction, which must carry reference (a failure report
-  // otherwise). No session: only -1 is accepted.
+  // otherwise); the end of an outermost one is synced, but for the document's opening with
+  // nothing in it as the journal's first entry (see Int_SessionEndTransaction). No
+  // session: only -1 is accepted.
   static void SessionEndTransaction(std::int32_t reference);
   std::int32_t Int_SessionBeginTransaction(DbTransactionKind kind);
   void Int_SessionEndTransaction(std::int32_t reference);
@@ -155,6 +157,11 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint8_t tolerant = 0;
   std::string dumpOutputPath;
   std::uint32_t outermostStartTime = 0;
+  // The outermost entries (transactions and operations outside any) journalled since the
+  // start record, and whether the open outermost transaction has journalled an operation:
+  // what decides whether its end needs a sync (Int_SessionEndTransaction).
+  std::int32_t outermostEntries = 0;
+  bool outermostHasOperation = false;
   // Given by the document's opener: the session reference number of the document globals
   // (saved with the document, new at each save).
   std::uint32_t sessionReference = 0;

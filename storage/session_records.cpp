@@ -53,6 +53,11 @@ std::size_t JournalFixedBytes(std::uint16_t opcode) {
 
 bool JournalOpcodeHasData(std::uint16_t opcode) { return DataSizeOffset(opcode) != 0; }
 
+bool IsJournalOperation(std::uint16_t opcode) {
+  return opcode == dbop_addRecord || opcode == dbop_modifyRecord || opcode == dbop_deleteRecord ||
+         opcode == dbop_modifyGlobals;
+}
+
 void EncodeJournalRecord(const JournalRecord& record, std::vector<unsigned char>& out) {
   const std::size_t fixed = JournalFixedBytes(record.opcode);
   if (fixed == 0) BV_FAIL("unknown journal operation");

@@ -77,6 +77,9 @@ struct JournalRecord {
 std::size_t JournalFixedBytes(std::uint16_t opcode);
 // True for the codes whose records carry data.
 bool JournalOpcodeHasData(std::uint16_t opcode);
+// True for the operations on the document (add, modify, delete, globals), as against the
+// session's and the transactions' markers.
+bool IsJournalOperation(std::uint16_t opcode);
 
 // Appends the stored bytes of record to out. The data must be of even length and at most
 // kMaxJournalDataBytes (else a failure report); the data size, the check word and the

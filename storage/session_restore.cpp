@@ -29,11 +29,6 @@ namespace {
 constexpr int kDamagedSessionAlert = 138;
 constexpr int kOtherVersionAlert = 227;
 
-bool IsLoneOperation(std::uint16_t opcode) {
-  return opcode == dbop_addRecord || opcode == dbop_modifyRecord || opcode == dbop_deleteRecord ||
-         opcode == dbop_modifyGlobals;
-}
-
 DbTransactionKind LoneKind(std::uint16_t opcode) {
   switch (opcode) {
     case dbop_addRecord: return kTransAddRecord;
@@ -325,7 +320,7 @@ SessionScanResult SessionListTransactions(CSession& session, SessionTransactionL
       case dbop_startSession:
         continue;
       default:
-        if (!IsLoneOperation(record.opcode)) return SessionScanResult::kDone;  // end-session
+        if (!IsJournalOperation(record.opcode)) return SessionScanResult::kDone;  // end-session
         if (open.empty()) AppendEntry(list, record, LoneKind(record.opcode), 0);
         continue;
     }
@@ -364,7 +359,7 @@ SessionScanResult SessionReplay(CSession& session, const SessionTransactionList&
         }
         break;
       default:
-        if (!IsLoneOperation(record.opcode) || !replayer.Apply(record)) {
+        if (!IsJournalOperation(record.opcode) || !replayer.Apply(record)) {
           if (failedOp) *failedOp = record.opNumber;
           return SessionScanResult::kMismatch;
         }

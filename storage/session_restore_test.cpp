@@ -282,6 +282,41 @@ TEST_F(RestoreTest, AForeignOrTrivialJournalIsDroppedWithoutReplay) {
   Discard();
 }
 
+// The empty opening, as the journal's first entry, is not synced (session_test): a crash
+// may leave the journal with the opening whole, cut anywhere, lost, or its place filled
+// with zeros. Each restores as the whole opening does: the windowed restore drops the
+// journal unasked, the headless one replays nothing, and the document stays as saved.
+TEST_F(RestoreTest, AnUnsyncedEmptyOpeningRestoresAsTheWholeOneWhateverACrashLeftOfIt) {
+  StartSession();
+  { StSessionTransaction open(kTransOpenDocument); }
+  Crash();
+  const std::vector<unsigned char> whole = FileBytes(JournalPath());
+  const std::size_t started = Layout(JournalPath()).recordEnds.front();
+  ASSERT_EQ(whole.size(), started + 48);
+  std::vector<std::vector<unsigned char>> left;
+  for (std::size_t cut = started; cut <= whole.size(); ++cut) {
+    left.emplace_back(whole.begin(), whole.begin() + std::ptrdiff_t(cut));
+    std::vector<unsigned char> zeroed = whole;
+    std::fill(zeroed.begin() + std::ptrdiff_t(cut), zeroed.end(), 0);
+    left.push_back(zeroed);
+  }
+  for (std::size_t i = 0; i < left.size(); ++i) {
+    WriteFileBytes(JournalPath(), left[i], left[i].size());
+    OpenCopy();
+    session = new CSession(fs);
+    session->sessionReference = kReference;
+    EXPECT_EQ(RestoreSession(*session), kRestoreNothing) << i;
+    EXPECT_FALSE(std::filesystem::exists(JournalPath())) << i;
+    Discard();
+
+    WriteFileBytes(JournalPath(), left[i], left[i].size());
+    EXPECT_EQ(Restore(), kRestoreReplayed) << i;
+    EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0)) << i;
+    EXPECT_FALSE(std::filesystem::exists(JournalPath())) << i;
+    Discard();
+  }
+}
+
 TEST(TransactionListHex, ReadsTheServerListAndRefusesBadLengths) {
   SessionTransactionList list;
   // count 1, kind 25, time 0x01020304, op 9, users "\x02JS\0".

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -243,6 +244,64 @@ TEST_F(SessionTest, TheJournalIsSyncedOnlyAtEachOutermostEnd) {
   EXPECT_EQ(sSyncCalls, 3);
   WriteGlobalArea(2);
   EXPECT_EQ(sSyncCalls, 4);
+}
+
+// The document's opening with nothing in it, as the journal's first entry, is written but
+// not synced: a crash that loses it leaves what the next open treats alike (the restore
+// tests show it). Anything else keeps its sync.
+TEST_F(SessionTest, OnlyAnEmptyOpeningAsTheFirstEntryEndsWithoutASync) {
+  const auto opening = [this](bool withOperation, bool nested) {
+    StSessionTransaction open(kTransOpenDocument);
+    if (nested) StSessionTransaction inner(25);
+    if (withOperation) AddRecord(5, {0, 1});
+  };
+  const auto other = [] { StSessionTransaction transaction(25); };
+  const struct {
+    const char* what;
+    std::function<void()> work;
+    int syncs;  // after the start record's
+  } cases[] = {
+      {"an empty opening", [&] { opening(false, false); }, 0},
+      {"an opening holding only an empty transaction", [&] { opening(false, true); }, 0},
+      {"an opening that journals an operation", [&] { opening(true, false); }, 1},
+      {"an empty transaction of another kind", other, 1},
+      {"an empty opening after a transaction",
+       [&] {
+         other();
+         opening(false, false);
+       },
+       2},
+      {"an empty opening after an operation outside any transaction",
+       [&] {
+         AddRecord(1, {0, 1});
+         opening(false, false);
+       },
+       2},
+      {"an empty opening, then a transaction",
+       [&] {
+         opening(false, false);
+         other();
+       },
+       1},
+      {"two empty openings",
+       [&] {
+         opening(false, false);
+         opening(false, false);
+       },
+       1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(session->StartSession()) << c.what;
+    sSyncCalls = 0;
+    c.work();
+    EXPECT_EQ(sSyncCalls, c.syncs) << c.what;
+    // Written all the same: a reader and the next sync see every record.
+    const ScanResult scanned = Scan(session);
+    EXPECT_EQ(scanned.stop, JournalScan::kEnd) << c.what;
+    ASSERT_FALSE(scanned.records.empty()) << c.what;
+    EXPECT_EQ(scanned.records.back().opcode, dbop_endTransaction) << c.what;
+    session->EndSession();
+  }
 }
 
 TEST_F(SessionTest, AJournalCutAnywhereInItsLastTransactionStopsAtTheCut) {
