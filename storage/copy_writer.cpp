@@ -1,0 +1,95 @@
+#include "storage/copy_writer.h"
+
+#include <new>
+#include <utility>
+
+#include "storage/file.h"
+
+CopyWriter::CopyWriter(CFile* to, bool threaded, std::uint32_t size) : destination(to), bufferBytes(size) {
+  if (threaded && destination) thread = std::thread([this] { Run(); });
+}
+
+CopyWriter::~CopyWriter() {
+  if (!thread.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    stopping = true;
+  }
+  wake.notify_one();
+  thread.join();
+}
+
+char* CopyWriter::Buffer() {
+  std::unique_ptr<char[]>& buffer = buffers[thread.joinable() ? runsEnded % 2 : 0];
+  if (!buffer) {
+    buffer.reset(new (std::nothrow) char[bufferBytes]);
+  } else if (thread.joinable()) {
+    // The run before last wrote from it. (A failure raised there waits for Wait.)
+    std::unique_lock<std::mutex> lock(mutex);
+    progress.wait(lock, [&] { return runsEnded - runsWritten <= 1; });
+  }
+  return buffer.get();
+}
+
+void CopyWriter::Write(const void* bytes, std::uint32_t count) {
+  if (!destination || count == 0) return;
+  if (!thread.joinable()) {
+    // Raised failures go straight to the caller.
+    if (error == noErr) error = destination->WriteSome(bytes, count);
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    queue.push_back({bytes, count});
+  }
+  wake.notify_one();
+}
+
+void CopyWriter::EndRun() {
+  if (!thread.joinable()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex);
+    queue.push_back({});
+    ++runsEnded;
+  }
+  wake.notify_one();
+}
+
+OSErr CopyWriter::Wait(std::uint32_t left) {
+  std::unique_lock<std::mutex> lock(mutex);
+  progress.wait(lock, [&] { return runsEnded - runsWritten <= left; });
+  if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+  return error;
+}
+
+OSErr CopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
+  try {
+    return destination->WriteSome(bytes, count);
+  } catch (...) {
+    const std::lock_guard<std::mutex> lock(mutex);
+    failure = std::current_exception();
+    return ioErr;
+  }
+}
+
+void CopyWriter::Run() {
+  std::unique_lock<std::mutex> lock(mutex);
+  for (;;) {
+    if (!queue.empty()) {
+      const Item item = queue.front();
+      queue.pop_front();
+      if (!item.bytes) {
+        ++runsWritten;
+        progress.notify_all();
+      } else if (error == noErr && !failure) {
+        lock.unlock();
+        const OSErr result = WriteNow(item.bytes, item.count);
+        lock.lock();
+        if (error == noErr) error = result;
+      }
+      continue;
+    }
+    if (stopping) return;
+    wake.wait(lock);
+  }
+}
