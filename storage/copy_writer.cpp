@@ -38,21 +38,20 @@ void CopyWriter::Write(const void* bytes, std::uint32_t count) {
     if (error == noErr) error = destination->WriteSome(bytes, count);
     return;
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex);
-    queue.push_back({bytes, count});
-  }
-  wake.notify_one();
+  const std::lock_guard<std::mutex> lock(mutex);
+  queue.push_back({bytes, count});  // the thread is woken at the run's end
 }
 
 void CopyWriter::EndRun() {
   if (!thread.joinable()) return;
+  bool asleep = false;
   {
     const std::lock_guard<std::mutex> lock(mutex);
     queue.push_back({});
     ++runsEnded;
+    asleep = sleeping;
   }
-  wake.notify_one();
+  if (asleep) wake.notify_one();
 }
 
 OSErr CopyWriter::Wait(std::uint32_t left) {
@@ -90,6 +89,8 @@ void CopyWriter::Run() {
       continue;
     }
     if (stopping) return;
+    sleeping = true;
     wake.wait(lock);
+    sleeping = false;
   }
 }

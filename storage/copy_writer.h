@@ -62,5 +62,6 @@ class CopyWriter {
   OSErr error = noErr;
   std::exception_ptr failure;
   bool stopping = false;
+  bool sleeping = false;  // the thread waits for a run to end (a wake-up costs a system call)
   std::thread thread;
 };
