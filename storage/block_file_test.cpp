@@ -21,6 +21,7 @@
 #include "platform/testing/run_tool.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file.h"
+#include "storage/io_calls.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
 
@@ -485,6 +486,40 @@ TEST_F(ThreadedCopyTest, AWriteFailingOnTheWriterThreadIsTheCopysError) {
   for (std::uint32_t block = 0; block < kDamagedBlock; ++block) {
     EXPECT_EQ(std::memcmp(doc.file->GetCacheBufferPtr(block * B, false), bytes.data() + block * B, B), 0) << block;
   }
+}
+
+// A fault planned at each write call of the copy in turn, as the fault sweep plants them: a
+// failed call is the copy's error with every write before it made and none after it; a
+// short write is completed by the next call.
+TEST_F(ThreadedCopyTest, AFaultAtEveryWriteOfTheCopy) {
+  ResetIOFaults();
+  ASSERT_EQ(OpenAndCopy(), noErr);
+  const std::uint64_t calls = IOCalls().Total();
+  ASSERT_GT(calls, 10u);
+  for (std::uint64_t call = 1; call <= calls; ++call) {
+    for (IOFaultPlan::Kind kind : {IOFaultPlan::kFail, IOFaultPlan::kShort}) {
+      SCOPED_TRACE(testing::Message() << "call " << call << (kind == IOFaultPlan::kFail ? " fails" : " is short"));
+      manager->Dispose();
+      manager = nullptr;
+      doc.Discard();  // its close syncs the file: numbered from the copy's first write on
+      ResetIOFaults();
+      SetIOFaultPlan({kind, call, ENOSPC});
+      const OSErr result = OpenAndCopy();
+      EXPECT_TRUE(IOFaultMet());
+      const std::string copied = ReadTextFile(copyPath);
+      if (kind == IOFaultPlan::kShort) {
+        EXPECT_EQ(result, noErr);
+        EXPECT_TRUE(copied == fileBytes);
+        continue;
+      }
+      EXPECT_EQ(result, dskFulErr);
+      const std::size_t end = copied.find_last_not_of('\0') + 1;
+      EXPECT_LT(end, fileBytes.size());
+      EXPECT_TRUE(copied.compare(0, end, fileBytes, 0, end) == 0);
+      EXPECT_EQ(IOCalls().writes, call);  // nothing written after the failure
+    }
+  }
+  ResetIOFaults();
 }
 
 // Stop is answered between runs as before: the copy ends once the runs read are written.
