@@ -393,6 +393,14 @@ class ThreadedCopyTest : public CopyTest {
     EXPECT_TRUE(copied.compare(0, runs * kRun, fileBytes, 0, runs * kRun) == 0);
     EXPECT_EQ(copied.find_first_not_of('\0', runs * kRun), std::string::npos);
   }
+  // The copy holds a first part of the document, shorter than the whole, and zeros after it.
+  void ExpectAPartCopied() {
+    const std::string copied = ReadTextFile(copyPath);
+    ASSERT_EQ(copied.size(), fileBytes.size());
+    const std::size_t end = copied.find_last_not_of('\0') + 1;
+    EXPECT_LT(end, fileBytes.size());
+    EXPECT_TRUE(copied.compare(0, end, fileBytes, 0, end) == 0);
+  }
   // A record of block kDamagedBlock with a length no record has, its block check made
   // again: only the take-in finds it.
   void SpoilARecord() {
@@ -470,15 +478,15 @@ TEST_F(ThreadedCopyTest, AWriteFailingOnTheWriterThreadIsTheCopysError) {
     if (c.damage == kFailedCheck) FlipByteOnDisk(doc.path, kDamagedBlock * B + 300);
     if (c.damage == kDamagedRecord) SpoilARecord();
     LogRecorder log;
+    // The second write, in the first run (its resident blocks go from the buffer).
     const OSErr result = OpenAndCopy([] {
       gFileFaults.writeErrno = ENOSPC;
-      gFileFaults.writeCallsBeforeError = 3;
+      gFileFaults.writeCallsBeforeError = 1;
     });
     ResetFileFaults();
     EXPECT_EQ(result, dskFulErr);
     EXPECT_EQ(log.Count("[ERROR] CRC error in block 150 (0x96), sig = 0xabc6"), 0);
-    const std::string copied = ReadTextFile(copyPath);
-    EXPECT_EQ(copied.find_first_not_of('\0', 3 * kRun), std::string::npos);
+    ExpectAPartCopied();
     manager->Dispose();
     manager = nullptr;
   }
@@ -513,9 +521,7 @@ TEST_F(ThreadedCopyTest, AFaultAtEveryWriteOfTheCopy) {
         continue;
       }
       EXPECT_EQ(result, dskFulErr);
-      const std::size_t end = copied.find_last_not_of('\0') + 1;
-      EXPECT_LT(end, fileBytes.size());
-      EXPECT_TRUE(copied.compare(0, end, fileBytes, 0, end) == 0);
+      ExpectAPartCopied();
       EXPECT_EQ(IOCalls().writes, call);  // nothing written after the failure
     }
   }

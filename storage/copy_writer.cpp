@@ -26,7 +26,7 @@ char* CopyWriter::Buffer() {
   } else if (thread.joinable()) {
     // The run before last wrote from it. (A failure raised there waits for Wait.)
     std::unique_lock<std::mutex> lock(mutex);
-    progress.wait(lock, [&] { return runsEnded - runsWritten <= 1; });
+    WaitForRuns(lock, 1);
   }
   return buffer.get();
 }
@@ -44,21 +44,27 @@ void CopyWriter::Write(const void* bytes, std::uint32_t count) {
 
 void CopyWriter::EndRun() {
   if (!thread.joinable()) return;
-  bool asleep = false;
+  bool wakeUp = false;
   {
     const std::lock_guard<std::mutex> lock(mutex);
     queue.push_back({});
     ++runsEnded;
-    asleep = sleeping;
+    wakeUp = sleeping && runsEnded - runsWritten >= kRunsAWakeUp;
   }
-  if (asleep) wake.notify_one();
+  if (wakeUp) wake.notify_one();
 }
 
 OSErr CopyWriter::Wait(std::uint32_t left) {
   std::unique_lock<std::mutex> lock(mutex);
-  progress.wait(lock, [&] { return runsEnded - runsWritten <= left; });
+  WaitForRuns(lock, left);
   if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
   return error;
+}
+
+void CopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
+  if (runsEnded - runsWritten <= left) return;
+  if (sleeping) wake.notify_one();
+  progress.wait(lock, [&] { return runsEnded - runsWritten <= left; });
 }
 
 OSErr CopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
@@ -75,6 +81,8 @@ void CopyWriter::Run() {
   std::unique_lock<std::mutex> lock(mutex);
   for (;;) {
     if (!queue.empty()) {
+      // One write for each piece, as the copy on one thread makes them: the calls keep their
+      // count and order.
       const Item item = queue.front();
       queue.pop_front();
       if (!item.bytes) {

@@ -42,11 +42,16 @@ class CopyWriter {
   bool Threaded() const { return thread.joinable(); }
 
  private:
+  // The thread, once it sleeps, is woken when this many runs wait, or someone waits for
+  // them: fewer wake-ups, each a pair of system calls and a switch.
+  static constexpr std::uint64_t kRunsAWakeUp = 4;
   struct Item {
     const void* bytes = nullptr;  // null: the end of a run
     std::uint32_t count = 0;
   };
   void Run();
+  // Waits, holding lock, until at most `left` of the runs ended are still to be written.
+  void WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left);
   // One write: the error, with a failure raised kept for Wait.
   OSErr WriteNow(const void* bytes, std::uint32_t count);
 
@@ -62,6 +67,6 @@ class CopyWriter {
   OSErr error = noErr;
   std::exception_ptr failure;
   bool stopping = false;
-  bool sleeping = false;  // the thread waits for a run to end (a wake-up costs a system call)
+  bool sleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
   std::thread thread;
 };
