@@ -1,7 +1,6 @@
 #include "storage/copy_writer.h"
 
 #include <new>
-#include <utility>
 
 #include "storage/file.h"
 
@@ -57,7 +56,7 @@ void CopyWriter::EndRun() {
 OSErr CopyWriter::Wait(std::uint32_t left) {
   std::unique_lock<std::mutex> lock(mutex);
   WaitForRuns(lock, left);
-  if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
+  if (failure) std::rethrow_exception(failure);
   return error;
 }
 

@@ -37,7 +37,8 @@ class CopyWriter {
   // Ends the run the writes since the last EndRun belong to.
   void EndRun();
   // Waits until at most `left` of the runs ended are still to be written; 0 or the first
-  // write's error. A failure raised by a write on the thread is raised again here.
+  // write's error. A failure raised by a write on the thread is raised again here, at every
+  // call.
   OSErr Wait(std::uint32_t left = 0);
   bool Threaded() const { return thread.joinable(); }
 

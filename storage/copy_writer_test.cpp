@@ -112,7 +112,7 @@ TEST_F(CopyWriterTest, TheFirstFailedWriteEndsTheWriting) {
   std::vector<std::string> pieces;
   WriteRuns(writer, pieces, 2);
   EXPECT_THROW(writer.Wait(), std::runtime_error);
-  EXPECT_EQ(writer.Wait(), ioErr);
+  EXPECT_THROW(writer.Wait(), std::runtime_error);
   EXPECT_EQ(raising.writes, 3);
 }
 

@@ -413,7 +413,7 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
       progress.Step();
     }
   } catch (...) {
-    result = writer.Wait();
+    result = writer.Wait();  // a failure raised by a write goes on in place of this one
     if (result == noErr) throw;
     return result;
   }
