@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "storage/copy_writer.h"
 #include "storage/superblock.h"
 
 BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
@@ -226,49 +227,64 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
   return TakeInRun(offset, blocks.data(), nullptr, std::uint32_t(blocks.size()));
 }
 
-OSErr CBlockFile::CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) {
+OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
   // The open reads the document's blocks straight into the cache lines that take them in
   // and writes the copy from there; everything else goes through the buffer.
   const std::uint32_t n = count / blockSize;
   if (!check || !newBlockMode || !lineCount || decryptOnRead || n == 0 || n > kMaxRunBlocks ||
       count % blockSize != 0) {
-    return CXDataFile::CopyRun(destination, offset, buffer, count, check);
+    return CXDataFile::CopyRun(writer, offset, count, check);
   }
-  auto* bytes = static_cast<unsigned char*>(buffer);
-  unsigned char* blocks[kMaxRunBlocks];
-  std::int32_t taken[kMaxRunBlocks];
+  unsigned char* bytes = nullptr;  // the buffer, once a block needs it
+  unsigned char* blocks[kMaxRunBlocks] = {};
+  std::int32_t taken[kMaxRunBlocks] = {};
   for (std::uint32_t i = 0; i < n; ++i) {
+    // A line that holds a block may be one a write still reads, or dirty: its write-back
+    // keeps its place among the copy's writes.
+    if (OldestLineHoldsBlock()) writer.Wait();
     taken[i] = TakeLineForRun(offset + i * blockSize);
+    if (taken[i] == kNoLine && !bytes && !(bytes = reinterpret_cast<unsigned char*>(writer.Buffer()))) {
+      for (std::uint32_t j = 0; j < i; ++j) {
+        if (taken[j] != kNoLine) ReleaseRunLine(taken[j]);
+      }
+      return memFullErr;
+    }
     blocks[i] = taken[i] == kNoLine ? bytes + std::size_t(i) * blockSize : GetBlockBuffer(std::uint32_t(taken[i]));
   }
   OSErr result = noErr;
   ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
     if (result == noErr) result = ReadSomeAt(offset + first * blockSize, at, length);
   });
-  if (result != noErr || !TakeInRun(offset, blocks, taken, n)) {
+  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer)) {
     // Nothing was taken in: the lines go back empty and the run is left in the buffer, as a
     // run that fails its check through the buffer is (debug mode goes on and copies it).
+    if (result == noErr && !bytes) bytes = reinterpret_cast<unsigned char*>(writer.Buffer());
     for (std::uint32_t i = 0; i < n; ++i) {
       if (taken[i] == kNoLine) continue;
-      if (result == noErr) std::memcpy(bytes + std::size_t(i) * blockSize, blocks[i], blockSize);
+      if (result == noErr && bytes) std::memcpy(bytes + std::size_t(i) * blockSize, blocks[i], blockSize);
       ReleaseRunLine(taken[i]);
     }
     if (result != noErr) return result;
+    if (!bytes) return memFullErr;
     if (!IsDebugMode()) return kCorruptBlockErr;
-    return destination ? destination->WriteSome(buffer, count) : noErr;
+    writer.Write(bytes, count);
+    return noErr;
   }
-  if (!destination) return noErr;
-  ForEachStretch(blocks, n, blockSize, [&](std::uint32_t, unsigned char* at, std::uint32_t length) {
-    if (result == noErr) result = destination->WriteSome(at, length);
-  });
-  return result;
+  ForEachStretch(blocks, n, blockSize,
+                 [&](std::uint32_t, unsigned char* at, std::uint32_t length) { writer.Write(at, length); });
+  return noErr;
 }
 
 bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
-                           std::uint32_t count) {
+                           std::uint32_t count, CopyWriter* writer) {
   if (blockCheck) {
+    std::uint32_t firstBad = 0;
+    while (firstBad < count && VerifyBlockCheck(blocks[firstBad], blockSize, offset + firstBad * blockSize)) {
+      ++firstBad;
+    }
+    if (firstBad < count && writer && writer->Wait() != noErr) return false;  // the write's error counts
     bool allGood = true;
-    for (std::uint32_t i = 0; i < count; ++i) {
+    for (std::uint32_t i = firstBad; i < count; ++i) {
       const unsigned char* block = blocks[i];
       std::uint32_t address = offset + i * blockSize;
       if (VerifyBlockCheck(block, blockSize, address)) continue;

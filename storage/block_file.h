@@ -107,9 +107,10 @@ class CBlockFile : public CXDataFile {
   bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count) override;
   // As the data file's, but a checked run of whole blocks copied in newBlockMode from a
   // plain file is read straight into the cache lines that take it in (CheckBlockCRC's work
-  // done there) and written to destination from them; a run that fails its check takes
-  // nothing in and is left in buffer.
-  OSErr CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) override;
+  // done there) and handed to writer from them; a run that fails its check takes nothing in
+  // and is left in the writer's buffer. A line is not reused while a write from it may be
+  // waiting.
+  OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) override;
   // Empties the map and reads it from the chain of map blocks named by the superblock.
   // The chain is bounded by the block count; a loop, a block of another kind or a used
   // length beyond the block is reported as corruption. 0, or the blob reader's error.
@@ -265,8 +266,13 @@ class CBlockFile : public CXDataFile {
   // Checks the count blocks of a run copied from offset (block i at blocks[i]; each failure
   // logged, false and nothing taken in), converts them in place, settles the lines they were
   // read into (taken[i], or kNoLine: none; taken null: none at all) and, in newBlockMode,
-  // takes them in: the others are given to the cache.
-  bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count);
+  // takes them in: the others are given to the cache. With a writer, a run that fails is
+  // logged only once the writes before it are done without error.
+  bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
+                 CopyWriter* writer = nullptr);
+  // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
+  // written by a copy, or be dirty).
+  bool OldestLineHoldsBlock() const;
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
   void TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);

@@ -254,6 +254,11 @@ std::int32_t CBlockFile::TakeOldestLine() {
   return line;
 }
 
+bool CBlockFile::OldestLineHoldsBlock() const {
+  const std::int32_t line = trial.oldest != kNoLine ? trial.oldest : keptLines.oldest;
+  return line != kNoLine && lines[line].address != kFreeCacheLine;
+}
+
 namespace {
 // A trial line used again only after this many other blocks were filled counts as in use:
 // a scan comes back to the block it is reading (a record after another) without that.

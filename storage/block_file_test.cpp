@@ -11,14 +11,17 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/blob_list.h"
 #include "foundation/failure.h"
 #include "foundation/memory.h"
+#include "platform/progress.h"
 #include "platform/testing/run_tool.h"
 #include "storage/block_file_test_util.h"
 #include "storage/file.h"
+#include "storage/io_calls.h"
 #include "storage/packed_record.h"
 #include "storage/slot_manager.h"
 
@@ -248,8 +251,9 @@ class CopyTest : public BlockFileTest {
     MakeRichDocument(doc);
   }
   // Opens the document with a storage manager for Parents and copies it with the block
-  // check, as the open makes the working copy; CopyTo's result. beforeCopy runs between.
-  OSErr OpenAndCopy(void (*beforeCopy)() = nullptr) {
+  // check, as the open makes the working copy (progress message as given); CopyTo's result.
+  // beforeCopy runs between.
+  OSErr OpenAndCopy(void (*beforeCopy)() = nullptr, std::int16_t message = 0) {
     EXPECT_EQ(doc.Open(), noErr);
     manager = new CPackMan;
     manager->Init(0, 12, doc.superBlock->GetFileHdr(kParents), doc.file,
@@ -261,7 +265,7 @@ class CopyTest : public BlockFileTest {
     EXPECT_EQ(copy.Open(GENERIC_READ | GENERIC_WRITE), noErr);
     if (beforeCopy) beforeCopy();
     doc.file->newBlockMode = true;
-    OSErr result = doc.file->CopyTo(&copy, 0, true);
+    OSErr result = doc.file->CopyTo(&copy, message, true);
     doc.file->newBlockMode = false;
     copy.Close();
     return result;
@@ -345,6 +349,192 @@ TEST_F(CopyTest, AFailedReadOrWriteEndsTheCopyAndLeavesTheCacheWhole) {
       EXPECT_EQ(std::memcmp(doc.file->GetCacheBufferPtr(block * B, false), bytes.data() + block * B, B), 0) << block;
     }
   }
+}
+
+// ---- The copy on two threads ----
+
+// A document of more 128 KiB runs than the copy reads ahead of its writes: packed blocks of
+// Parents, block 2 + k holding slots 2k and 2k + 1. The blocks are written from the cache
+// lines on the writer's thread while the next runs are read and taken in.
+class ThreadedCopyTest : public CopyTest {
+ protected:
+  static constexpr std::uint32_t kPackedBlocks = 200;  // 1.6 MB: 12 runs and a part
+  static constexpr std::uint32_t kRun = 131072;
+  static constexpr std::uint32_t kDamagedBlock = 150;  // in run 9
+
+  void SetUp() override {
+    BlockFileTest::SetUp();
+    ASSERT_EQ(doc.Open(), noErr);
+    for (std::uint32_t k = 0; k < kPackedBlocks; ++k) {
+      WritePackedSlots(doc.file, AllocBlock(doc.file, kPackedDataBlockTag, kParents), {2 * k, 2 * k + 1});
+    }
+    CFileHdr* parents = doc.superBlock->GetFileHdr(kParents);
+    parents->dataBlockCount = kPackedBlocks;
+    parents->recordCount = parents->slotCount = 2 * kPackedBlocks;
+    doc.Close();
+    fileBytes = ReadTextFile(doc.path);
+  }
+  // What the take-in learnt: each slot's block and record offset, each block's free bytes.
+  std::vector<std::uint64_t> TakenIn(CPackMan* packed) {
+    std::vector<std::uint64_t> seen;
+    for (std::uint32_t slot = 0; slot < 2 * kPackedBlocks; ++slot) {
+      const std::uint32_t address = packed->GetBlockAddrForSlot(slot);
+      std::uint64_t version = 0;
+      doc.file->GetCachedBlock(address, &version);
+      seen.push_back(std::uint64_t(address) << 32 | std::uint32_t(packed->RecordOffset(slot, version)));
+    }
+    for (std::uint32_t k = 0; k < kPackedBlocks; ++k) seen.push_back(packed->GetFreeCountForBlock((k + 2) * B));
+    return seen;
+  }
+  // The copy holds the document's first `runs` runs and nothing after them.
+  void ExpectRunsCopied(std::uint32_t runs) {
+    const std::string copied = ReadTextFile(copyPath);
+    ASSERT_EQ(copied.size(), fileBytes.size());
+    EXPECT_TRUE(copied.compare(0, runs * kRun, fileBytes, 0, runs * kRun) == 0);
+    EXPECT_EQ(copied.find_first_not_of('\0', runs * kRun), std::string::npos);
+  }
+  // The copy holds a first part of the document, shorter than the whole, and zeros after it.
+  void ExpectAPartCopied() {
+    const std::string copied = ReadTextFile(copyPath);
+    ASSERT_EQ(copied.size(), fileBytes.size());
+    const std::size_t end = copied.find_last_not_of('\0') + 1;
+    EXPECT_LT(end, fileBytes.size());
+    EXPECT_TRUE(copied.compare(0, end, fileBytes, 0, end) == 0);
+  }
+  // A record of block kDamagedBlock with a length no record has, its block check made
+  // again: only the take-in finds it.
+  void SpoilARecord() {
+    std::string bytes = fileBytes;
+    auto* block = reinterpret_cast<unsigned char*>(bytes.data()) + kDamagedBlock * B;
+    WriteLittle16(block + kPackedBlockStart + kPackedHeaderSize + 2, 6);
+    StampBlockCheck(block, B, kDamagedBlock * B);
+    WriteTextFile(doc.path, bytes);
+  }
+
+  std::string fileBytes;
+};
+
+TEST_F(ThreadedCopyTest, CopiesAndTakesInAsTheSerialTakeIn) {
+  ASSERT_EQ(OpenAndCopy(), noErr);
+  EXPECT_TRUE(ReadTextFile(copyPath) == fileBytes);
+  const std::vector<std::uint64_t> threaded = TakenIn(manager);
+  EXPECT_EQ(threaded[2 * 77 + 1], std::uint64_t(79 * B) << 32 | (kPackedBlockStart + kPackedHeaderSize));
+
+  // The whole file given to the take-in at once, on this thread.
+  manager->Dispose();
+  ASSERT_EQ(doc.Open(), noErr);
+  manager = new CPackMan;
+  manager->Init(0, 12, doc.superBlock->GetFileHdr(kParents), doc.file,
+                BlockHeader{kPackedDataBlockTag, std::uint16_t(kParents), 0, 0});
+  doc.file->SetPackedTableManager(kParents, manager);
+  doc.file->newBlockMode = true;
+  ASSERT_TRUE(doc.file->CheckBlockCRC(0, fileBytes.data(), std::uint32_t(fileBytes.size())));
+  doc.file->newBlockMode = false;
+  EXPECT_TRUE(TakenIn(manager) == threaded);
+}
+
+// Damage found in a run ends the copy with the report a copy on one thread makes, once the
+// runs before it are written.
+TEST_F(ThreadedCopyTest, DamageFoundMidwayEndsTheCopyAfterTheRunsBeforeIt) {
+  {
+    SCOPED_TRACE("a block failing its check");
+    FlipByteOnDisk(doc.path, kDamagedBlock * B + 300);
+    LogRecorder log;
+    EXPECT_EQ(OpenAndCopy(), kCorruptBlockErr);
+    EXPECT_EQ(log.Count("[ERROR] CRC error in block 150 (0x96), sig = 0xabc6"), 1);
+    ExpectRunsCopied(kDamagedBlock * B / kRun);
+  }
+  manager->Dispose();
+  manager = nullptr;
+  {
+    SCOPED_TRACE("a damaged record");
+    SpoilARecord();
+    LogRecorder log;
+    EXPECT_THROW(OpenAndCopy(), FatalExit);
+    int reported = 0;
+    for (const std::string& line : log.lines()) {
+      reported += line.rfind("[ERROR] damaged packed record at offset 28 of block 150\n", 0) == 0;
+    }
+    EXPECT_EQ(reported, 1);
+  }
+}
+
+// A write failing on the writer's thread (a full disk) is the copy's error, before any
+// damage found in the runs read after it; nothing after it is written, and the cache holds
+// every block as the file does.
+TEST_F(ThreadedCopyTest, AWriteFailingOnTheWriterThreadIsTheCopysError) {
+  enum Damage { kSound, kFailedCheck, kDamagedRecord };
+  const struct {
+    const char* name;
+    Damage damage;
+  } cases[] = {
+      {"sound document", kSound},
+      {"then a block failing its check", kFailedCheck},
+      {"then a damaged record", kDamagedRecord},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteTextFile(doc.path, fileBytes);
+    if (c.damage == kFailedCheck) FlipByteOnDisk(doc.path, kDamagedBlock * B + 300);
+    if (c.damage == kDamagedRecord) SpoilARecord();
+    LogRecorder log;
+    // The second write, in the first run (its resident blocks go from the buffer).
+    const OSErr result = OpenAndCopy([] {
+      gFileFaults.writeErrno = ENOSPC;
+      gFileFaults.writeCallsBeforeError = 1;
+    });
+    ResetFileFaults();
+    EXPECT_EQ(result, dskFulErr);
+    EXPECT_EQ(log.Count("[ERROR] CRC error in block 150 (0x96), sig = 0xabc6"), 0);
+    ExpectAPartCopied();
+    manager->Dispose();
+    manager = nullptr;
+  }
+  const std::string bytes = ReadTextFile(doc.path);
+  for (std::uint32_t block = 0; block < kDamagedBlock; ++block) {
+    EXPECT_EQ(std::memcmp(doc.file->GetCacheBufferPtr(block * B, false), bytes.data() + block * B, B), 0) << block;
+  }
+}
+
+// A fault planned at each write call of the copy in turn, as the fault sweep plants them: a
+// failed call is the copy's error with every write before it made and none after it; a
+// short write is completed by the next call.
+TEST_F(ThreadedCopyTest, AFaultAtEveryWriteOfTheCopy) {
+  ResetIOFaults();
+  ASSERT_EQ(OpenAndCopy(), noErr);
+  const std::uint64_t calls = IOCalls().Total();
+  ASSERT_GT(calls, 10u);
+  for (std::uint64_t call = 1; call <= calls; ++call) {
+    for (IOFaultPlan::Kind kind : {IOFaultPlan::kFail, IOFaultPlan::kShort}) {
+      SCOPED_TRACE(testing::Message() << "call " << call << (kind == IOFaultPlan::kFail ? " fails" : " is short"));
+      manager->Dispose();
+      manager = nullptr;
+      doc.Discard();  // its close syncs the file: numbered from the copy's first write on
+      ResetIOFaults();
+      SetIOFaultPlan({kind, call, ENOSPC});
+      const OSErr result = OpenAndCopy();
+      EXPECT_TRUE(IOFaultMet());
+      const std::string copied = ReadTextFile(copyPath);
+      if (kind == IOFaultPlan::kShort) {
+        EXPECT_EQ(result, noErr);
+        EXPECT_TRUE(copied == fileBytes);
+        continue;
+      }
+      EXPECT_EQ(result, dskFulErr);
+      ExpectAPartCopied();
+      EXPECT_EQ(IOCalls().writes, call);  // nothing written after the failure
+    }
+  }
+  ResetIOFaults();
+}
+
+// Stop is answered between runs as before: the copy ends once the runs read are written.
+TEST_F(ThreadedCopyTest, StopEndsTheCopyAfterTheFirstRun) {
+  StartProgress(1, 10, 0);
+  PressProgressStop();
+  EXPECT_EQ(OpenAndCopy(nullptr, 30), kCopyStopped);
+  EndProgress();
+  ExpectRunsCopied(1);
 }
 
 // ---- The cache ----

@@ -18,6 +18,7 @@
 #include "foundation/param_text.h"
 #include "platform/progress.h"
 #include "platform/ui_port.h"
+#include "storage/copy_writer.h"
 #include "storage/file_types.h"
 
 namespace {
@@ -29,6 +30,8 @@ constexpr std::uint32_t kMapHeaderBytes = 16;
 constexpr std::uint32_t kSmallFileLimit = 500000;
 constexpr std::uint32_t kSmallChunk = 65536;
 constexpr std::uint32_t kLargeChunk = 131072;
+// The most runs a copy reads ahead of its writes (1 MiB of large chunks).
+constexpr std::uint32_t kRunsAhead = 8;
 constexpr int kWrongVersionAlert = 62;
 
 bool IsMapMagic(FourCharCode magic) { return magic == kMapMagic || magic == kOldMapMagic; }
@@ -83,12 +86,15 @@ void CXDataFile::Init() { CBlockEncryptedFile::Init(); }
 
 bool CXDataFile::CheckBlockCRC(std::uint32_t, const void*, std::uint32_t) { return true; }
 
-OSErr CXDataFile::CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check) {
+OSErr CXDataFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
+  char* buffer = writer.Buffer();
+  if (!buffer) return memFullErr;
   OSErr result = SetMark(offset, kMarkFromStart);
   if (result == noErr) result = ReadSome(buffer, count);
   if (result != noErr || count == 0) return result;
   if (check && !CheckBlockCRC(offset, buffer, count) && !IsDebugMode()) return kCorruptBlockErr;
-  return destination ? destination->WriteSome(buffer, count) : noErr;
+  writer.Write(buffer, count);
+  return noErr;
 }
 
 // ---- Reading the file whole ----
@@ -375,26 +381,44 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   std::uint32_t chunk = length <= kSmallFileLimit ? kSmallChunk : kLargeChunk;
   std::uint32_t fullChunks = length / chunk;
   std::uint32_t remainder = length % chunk;
-  Ptr buffer = NewPtr(chunk);
-  if (!buffer) return memFullErr;
+  // The runs are read and checked while the runs before them are written, at most
+  // kRunsAhead of them waiting.
+  CopyWriter writer(destination, destination && fullChunks >= 2, chunk);
+  if (!writer.Buffer()) return memFullErr;
 
   if (destination) result = destination->SetMark(0, kMarkFromStart);
   StCopyProgress progress(result == noErr ? message : 0, std::int32_t(2 * fullChunks + 1));
   progress.Step();
+  std::uint32_t runs = 0;
+  auto copyRun = [&](std::uint32_t count) {
+    OSErr run = writer.Wait(kRunsAhead);
+    if (run == noErr) run = CopyRun(writer, runs * chunk, count, check);
+    writer.EndRun();
+    ++runs;
+    return run;
+  };
   // A run that fails its check gives -8, unless debug mode lets the copy go on. Stop is
-  // answered between runs.
-  for (std::uint32_t i = 0; result == noErr && i < fullChunks; ++i) {
-    result = CopyRun(destination, i * chunk, buffer, chunk, check);
-    progress.Step();
-    progress.Step();
-    if (result == noErr && progress.Stopped()) result = kCopyStopped;
+  // answered between runs. The runs before a failure were all written, or the first write
+  // that failed is the copy's error: a failure of a later run, damage found in it included,
+  // does not count then.
+  try {
+    for (std::uint32_t i = 0; result == noErr && i < fullChunks; ++i) {
+      result = copyRun(chunk);
+      progress.Step();
+      progress.Step();
+      if (result == noErr && progress.Stopped()) result = kCopyStopped;
+    }
+    if (result == noErr) {
+      result = copyRun(remainder);
+      progress.Step();
+    }
+  } catch (...) {
+    result = writer.Wait();  // a failure raised by a write goes on in place of this one
+    if (result == noErr) throw;
+    return result;
   }
-  if (result == noErr) {
-    result = CopyRun(destination, fullChunks * chunk, buffer, remainder, check);
-    progress.Step();
-  }
-  DisposePtr(buffer);
-  return result;
+  const OSErr written = writer.Wait();
+  return written != noErr ? written : result;
 }
 
 OSErr CXDataFile::MoveTo(const CFileSpec& spec) {

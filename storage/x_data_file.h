@@ -19,6 +19,8 @@
 #include "storage/block_encryption.h"
 #include "storage/file_spec.h"
 
+class CopyWriter;
+
 // The creator code of the files the system makes.
 constexpr FourCharCode kCreatorCode = MakeFourCharCode("QDRX");
 // Results of CXDataFile besides the file layer's: a map of another file type or a file too
@@ -47,10 +49,11 @@ class CXDataFile : public CBlockEncryptedFile {
   // Judges a run of bytes just read during CopyTo: a data file accepts everything; the
   // block file checks the check values of its blocks.
   virtual bool CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uint32_t count);
-  // One run of CopyTo: reads count bytes at offset into buffer, judges them when check is
-  // set (CheckBlockCRC; -8 when they fail, unless debug mode is on) and writes them to
-  // destination at its mark (none: nothing is written). 0 or the first error.
-  virtual OSErr CopyRun(CFile* destination, std::uint32_t offset, void* buffer, std::uint32_t count, bool check);
+  // One run of CopyTo: reads count bytes at offset into the writer's Buffer, judges them
+  // when check is set (CheckBlockCRC; -8 when they fail, unless debug mode is on) and hands
+  // them to writer, which may write them later from where they lie. 0 or the first error of
+  // the read and the check (-108 without a buffer).
+  virtual OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check);
   // Fills resourceMap from the file: 0; -7 for a file of 16 bytes or fewer or whose
   // version word is not fileType; a file of another magic gives 0 and an empty map; the
   // blob reader's 997-999 (999 also reports the wrong version); or the file's error.
@@ -130,7 +133,10 @@ class CXDataFile : public CBlockEncryptedFile {
   // 64 KiB (131,072 bytes above 500,000 bytes), the destination's length set first. When
   // message is not 0 a progress window shows it (stoppable unless message is 31). When
   // check is set each chunk must pass CheckBlockCRC (-8 otherwise, unless debug mode is
-  // on). 0, 1 when stopped, or the first error. The window is closed in every case.
+  // on). 0, 1 when stopped, or the first error. The window is closed in every case. A copy
+  // of two chunks or more writes each chunk on a thread of its own while the next is read
+  // (CopyWriter); the result is the same, a write's error coming before any error met in
+  // the chunks after it, and every write is done when CopyTo returns.
   OSErr CopyTo(CFile* destination, std::int16_t message, bool check);
   // Moves the file to spec: a rename when the file is closed and the rename succeeds (the
   // object keeps its old path); else a copy into a new file at spec, then this file is

@@ -431,18 +431,44 @@ TEST_F(XDataFileTest, ARunFailingItsCheckStopsTheCopyUnlessDebugModeIsOn) {
   }
 }
 
+// A failed write is the copy's error and nothing after it is written, whether made at once
+// (a copy of one chunk) or while later chunks are read (the third of six): a later chunk
+// failing its check, or Stop pressed later, does not change the error.
 TEST_F(XDataFileTest, CopyReturnsTheErrorOfAFailedWrite) {
-  WriteTextFile(At("r.dat"), Pattern(70000));
-  WriteTextFile(At("w.dat"), "");
-  CXDataFile* source = FileAt("r.dat");
-  CXDataFile* destination = FileAt("w.dat");
-  ASSERT_EQ(source->Open(GENERIC_READ), noErr);
-  ASSERT_EQ(destination->Open(GENERIC_READ | GENERIC_WRITE), noErr);
-  ResetFileFaults();
-  gFileFaults.writeErrno = ENOSPC;
-  EXPECT_EQ(source->CopyTo(destination, 30, false), dskFulErr);
-  ResetFileFaults();
-  EXPECT_EQ(gProgress, nullptr);
+  struct Case {
+    const char* what;
+    std::uint32_t length;
+    int writesBefore;
+    std::size_t pressStopAt;
+    bool badLater;
+  } cases[] = {
+      {"one chunk", 70000, 0, 0, false},
+      {"the third of six", 400000, 2, 0, false},
+      {"then Stop", 400000, 2, 5, false},
+      {"then a chunk failing its check", 400000, 2, 0, true},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.what);
+    std::string content = Pattern(each.length);
+    if (each.badLater) content.replace(5 * 65536 + 10, 4, "BAD!");
+    WriteTextFile(At("r.dat"), content);
+    WriteTextFile(At("w.dat"), "");
+    auto* source = FileAt<CheckedFile>("r.dat");
+    source->pressStopAt = each.pressStopAt;
+    CXDataFile* destination = FileAt("w.dat");
+    ASSERT_EQ(source->Open(GENERIC_READ), noErr);
+    ASSERT_EQ(destination->Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    gFileFaults.writeErrno = ENOSPC;
+    gFileFaults.writeCallsBeforeError = each.writesBefore;
+    EXPECT_EQ(source->CopyTo(destination, 30, true), dskFulErr);
+    ResetFileFaults();
+    EXPECT_EQ(gProgress, nullptr);
+    destination->Close();
+    const std::string written = ReadTextFile(At("w.dat"));
+    const std::size_t kept = std::size_t(each.writesBefore) * 65536;
+    EXPECT_EQ(written.substr(0, kept), content.substr(0, kept));
+    EXPECT_EQ(written.find_first_not_of('\0', kept), std::string::npos);
+  }
 }
 
 TEST_F(XDataFileTest, MoveToRenamesAClosedFileAndCopiesAnOpenOne) {

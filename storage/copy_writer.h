@@ -1,0 +1,73 @@
+// CopyWriter: the writing half of a whole-file copy (CXDataFile::CopyTo). The copy reads and
+// checks a run while the run before it is written, on a thread of the writer's own: the
+// writes keep their order, and the first failure ends the writing, as the copy's own loop
+// would have stopped there. Without a thread each write is made at once by the caller.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "foundation/types.h"
+
+class CFile;
+
+class CopyWriter {
+ public:
+  // destination null: nothing is written. threaded: the writes are made on a thread started
+  // here. bufferBytes: the size of Buffer.
+  CopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes);
+  // Waits for the writes queued (a failure raised there is dropped) and ends the thread.
+  ~CopyWriter();
+  CopyWriter(const CopyWriter&) = delete;
+  CopyWriter& operator=(const CopyWriter&) = delete;
+
+  // A buffer of bufferBytes for the run now being made that no write still reads: a
+  // threaded writer has two, the one of the run before last free once that run is written
+  // (waited for here). Null when memory is short.
+  char* Buffer();
+  // Writes count bytes at the destination's mark, after everything written before. The bytes
+  // must not change, nor their memory be reused, until the run they belong to is written
+  // (Wait). Nothing is written once a write has failed.
+  void Write(const void* bytes, std::uint32_t count);
+  // Ends the run the writes since the last EndRun belong to.
+  void EndRun();
+  // Waits until at most `left` of the runs ended are still to be written; 0 or the first
+  // write's error. A failure raised by a write on the thread is raised again here, at every
+  // call.
+  OSErr Wait(std::uint32_t left = 0);
+  bool Threaded() const { return thread.joinable(); }
+
+ private:
+  // The thread, once it sleeps, is woken when this many runs wait, or someone waits for
+  // them: fewer wake-ups, each a pair of system calls and a switch.
+  static constexpr std::uint64_t kRunsAWakeUp = 4;
+  struct Item {
+    const void* bytes = nullptr;  // null: the end of a run
+    std::uint32_t count = 0;
+  };
+  void Run();
+  // Waits, holding lock, until at most `left` of the runs ended are still to be written.
+  void WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left);
+  // One write: the error, with a failure raised kept for Wait.
+  OSErr WriteNow(const void* bytes, std::uint32_t count);
+
+  CFile* const destination;
+  const std::uint32_t bufferBytes;
+  std::unique_ptr<char[]> buffers[2];
+  std::mutex mutex;
+  std::condition_variable wake;      // the thread: something to write, or the end
+  std::condition_variable progress;  // the callers of Wait: a run written
+  std::deque<Item> queue;
+  std::uint64_t runsEnded = 0;
+  std::uint64_t runsWritten = 0;
+  OSErr error = noErr;
+  std::exception_ptr failure;
+  bool stopping = false;
+  bool sleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
+  std::thread thread;
+};
