@@ -482,11 +482,12 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   const std::int32_t count = direct.count;
   const std::uint64_t generation = gNameTablesGeneration;
   const DirectStep* const end = direct.steps + count;
+  // An element target's place, found anew (every field it reads set) at each store.
+  ElementPlace place;
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // The target first, then the value, as the general way goes.
       const bool element = withElements && step->index.code;
-      ElementPlace place;
       double number;
       if ((element && !DirectElement(compiler, step->target, step->index, place)) ||
           (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
