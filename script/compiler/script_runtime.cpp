@@ -472,9 +472,9 @@ struct DirectTest {
 // The passes of a direct loop after its test held, from its first pass on, while its test
 // holds; in an instance without element targets, none is looked for; byTest: the while
 // loop's test is bound as a test (its own instance keeps the others' loops as they were).
-// True when a body step
-// goes on the general way (mPc at it); false when the loop is left (mPc at its exit) or its
-// test goes the general way (mPc at the test). condition: a while loop's test bound.
+// True when a body step goes on the general way (mPc at it); false when the loop is left
+// (mPc at its exit) or its test goes the general way (mPc at the test). condition: a while
+// loop's test bound.
 template <bool withElements, bool byTest>
 bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
                      CForLoopNumericRangeIdent* range, const DirectTest& condition) {
