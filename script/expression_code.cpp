@@ -178,6 +178,27 @@ inline const double* ElementNumber(CVariable* array, double key) {
   return true;
 }
 
+// The number a test's operand gives, into out; false when an element holds no number.
+inline bool ReadBoundOperand(const CExpressionCode::BoundOperand& operand, double& out) {
+  if (!operand.array) {
+    out = operand.number ? *operand.number : operand.literal;
+    return true;
+  }
+  const double* held = ElementNumber(operand.array, *operand.number);
+  if (!held) return false;
+  out = *held;
+  return true;
+}
+
+bool IsComparison(std::int32_t op) { return (op >= kTokenEqual && op <= kTokenGreater) || op == kTokenExactEqual; }
+
+// The terms a test of node takes (the leaves of its And and Or).
+std::size_t TestTermCount(const ScriptValue* node) {
+  const std::int32_t op = node && IsNode(*node) ? NodeOperator(*node) : 0;
+  if (op != kTokenAnd && op != kTokenOr) return 1;
+  return TestTermCount(NodeLeft(*node)) + TestTermCount(NodeRight(*node));
+}
+
 }  // namespace
 
 enum class CExpressionCode::NumberOp : std::uint8_t {
@@ -267,6 +288,7 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
                                           first == NumberOp::kNameName))
       mNumberShape = NumberShape::kOneStep;
     mConstant = mNumberSteps[0].literal;
+    if (!CompileTest(root, kTestHolds, kTestFails)) mTestTerms.clear();
   } else {
     mNumberSteps.clear();
     mNumberSteps.emplace_back();  // a refusal
@@ -497,6 +519,47 @@ bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target
   }
 }
 
+bool CExpressionCode::CompileTest(const ScriptValue* node, std::int8_t onTrue, std::int8_t onFalse) {
+  const std::int32_t op = node && IsNode(*node) ? NodeOperator(*node) : 0;
+  if (op == kTokenAnd || op == kTokenOr) {
+    // The left side goes on with the right one where it does not decide.
+    const auto next = static_cast<std::int8_t>(mTestTerms.size() + TestTermCount(NodeLeft(*node)));
+    return CompileTest(NodeLeft(*node), op == kTokenAnd ? next : onTrue, op == kTokenOr ? next : onFalse) &&
+           CompileTest(NodeRight(*node), onTrue, onFalse);
+  }
+  if (mTestTerms.size() >= kMaxBoundTerms) return false;
+  TestTerm term;
+  term.onTrue = onTrue;
+  term.onFalse = onFalse;
+  if (IsComparison(op)) {
+    if (!TestOperandOf(NodeLeft(*node), term.left) || !TestOperandOf(NodeRight(*node), term.right)) return false;
+    for (const std::int16_t order : {-1, 0, 1})
+      if (RelationHolds(op, order)) term.orders = static_cast<std::uint8_t>(term.orders | 1 << (order + 1));
+  } else if (!TestOperandOf(node, term.left)) {
+    return false;
+  }
+  mTestTerms.push_back(term);
+  return true;
+}
+
+bool CExpressionCode::TestOperandOf(const ScriptValue* node, TestOperand& operand) {
+  if (!node) return false;
+  if (node->kind == kValueNumber) {
+    operand.literal = node->payload.number;
+    return true;
+  }
+  if (IsNumberName(node)) {
+    operand.name = node;
+    return true;
+  }
+  if (!IsNode(*node) || NodeOperator(*node) != kTokenOpenBracket || !IsNumberName(NodeLeft(*node)) ||
+      !IsNumberName(NodeRight(*node)))
+    return false;
+  operand.name = NodeLeft(*node);
+  operand.index = NodeRight(*node);
+  return true;
+}
+
 bool CExpressionCode::TooDeep(const CParser* parser) const {
   return parser->mNesting + mDepth > kMaxExpressionNesting;
 }
@@ -554,6 +617,43 @@ bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
 }
 
 const double* CExpressionCode::BoundElement::Number() const { return ElementNumber(array, index.Value()); }
+
+bool CExpressionCode::BindTest(CParser* parser, BoundTest& bound) const {
+  if (mTestTerms.empty() || TooDeep(parser)) return false;
+  const LocalFrame* frame = OwnFrame(parser->mNames);
+  const auto bind = [parser, frame](const TestOperand& operand, BoundOperand& to) {
+    to = BoundOperand();
+    to.literal = operand.literal;
+    if (!operand.name) return true;
+    if (!operand.index) return (to.number = NumberOfName(parser, frame, *operand.name)) != nullptr;
+    to.array = PlainArray(FindReferenced(parser->mNames, *operand.name, kWholeChain));
+    return to.array && (to.number = NumberOfName(parser, frame, *operand.index)) != nullptr;
+  };
+  for (std::size_t at = 0; at < mTestTerms.size(); ++at) {
+    const TestTerm& term = mTestTerms[at];
+    BoundTerm& to = bound.terms[at];
+    if (!bind(term.left, to.left) || !bind(term.right, to.right)) return false;
+    to.orders = term.orders;
+    to.onTrue = term.onTrue;
+    to.onFalse = term.onFalse;
+  }
+  return true;
+}
+
+bool CExpressionCode::BoundTest::Holds(bool& holds) const {
+  for (const BoundTerm* term = terms;;) {
+    double left = 0;
+    double right = 0;
+    if (!ReadBoundOperand(term->right, right) || !ReadBoundOperand(term->left, left)) return false;
+    const bool yes = term->orders ? (term->orders >> (NumberOrder(left, right) + 1) & 1) != 0 : left != 0;  // NaN is true
+    const std::int8_t next = yes ? term->onTrue : term->onFalse;
+    if (next < 0) {
+      holds = next == kTestHolds;
+      return true;
+    }
+    term = terms + next;
+  }
+}
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
   const NumberStep& step = mNumberSteps.front();

@@ -106,6 +106,36 @@ class CExpressionCode {
   // every array read is a plain variable that holds an array; false otherwise.
   bool BindSteps(CParser* parser, BoundSteps& bound) const;
 
+  // A test: comparisons (or the truth) of numbers, names and elements of a name's array by
+  // a name's number, joined by And and Or in any nesting, bound to where those numbers are
+  // held (BindTest). It answers whether EvaluateNumber's number is other than 0 without
+  // making the number: the same reads (right side first, the short circuit's unread),
+  // each comparison inline.
+  static constexpr std::size_t kMaxBoundTerms = 8;
+  struct BoundOperand {
+    const double* number = nullptr;  // null: the literal
+    CVariable* array = nullptr;      // else the element of this array for the number's key
+    double literal = 0;
+  };
+  struct BoundTerm {
+    BoundOperand left;
+    BoundOperand right;
+    std::uint8_t orders = 0;  // the orders (-1, 0, 1) under which it holds, as bits 0-2; 0: left != 0
+    std::int8_t onTrue = 0;   // the next term, or a result (kTestHolds, kTestFails)
+    std::int8_t onFalse = 0;
+  };
+  static constexpr std::int8_t kTestHolds = -1;
+  static constexpr std::int8_t kTestFails = -2;
+  struct BoundTest {
+    BoundTerm terms[kMaxBoundTerms];
+    // holds: EvaluateNumber's number is not 0 (NaN counts as true). False where
+    // EvaluateNumber refuses, under BindNumber's conditions.
+    bool Holds(bool& holds) const;
+  };
+  // Binds a tree of that shape when its names hold numbers now and its arrays are plain
+  // variables that hold arrays; false otherwise (as BindSteps).
+  bool BindTest(CParser* parser, BoundTest& bound) const;
+
   const ScriptValue* Root() const { return mRoot; }
   // Steps that walk a subtree instead of running it as code (for tests).
   std::int32_t WalkedSubtrees() const;
@@ -140,6 +170,24 @@ class CExpressionCode {
   // Binds a step of one leaf or one operator on two leaves (as RunOneNumberStep runs it).
   static bool BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound);
   std::vector<NumberStep> mNumberSteps;     // EvaluateNumber's; a refusal first when none
+  // A test's terms as BindTest binds them: an operand is a literal (name null), a name, or
+  // an element of name's array for index's number.
+  struct TestOperand {
+    const ScriptValue* name = nullptr;
+    const ScriptValue* index = nullptr;
+    double literal = 0;
+  };
+  struct TestTerm {
+    TestOperand left;
+    TestOperand right;
+    std::uint8_t orders = 0;
+    std::int8_t onTrue = 0;
+    std::int8_t onFalse = 0;
+  };
+  // Emits the terms of node, which go on at onTrue or onFalse; false when node is no test.
+  bool CompileTest(const ScriptValue* node, std::int8_t onTrue, std::int8_t onFalse);
+  static bool TestOperandOf(const ScriptValue* node, TestOperand& operand);
+  std::vector<TestTerm> mTestTerms;         // BindTest's; empty when the tree is no test
   enum class NumberShape : std::uint8_t { kSteps, kOneStep, kConstant };
   NumberShape mNumberShape = NumberShape::kSteps;
   double mConstant = 0;                     // kConstant: the tree's number

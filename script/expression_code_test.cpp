@@ -6,6 +6,7 @@
 #include "script/expression_code.h"
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,72 @@ TEST_F(ExpressionCodeTest, BoundReadsGiveWhatEvaluateNumberGives) {
       element.array->mValue.Clear();
       saved.MoveTo(element.array->mValue);
     }
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+}
+
+// BindTest binds comparisons (and truths) of numbers, names and elements by a name joined
+// by And and Or; Holds answers whether EvaluateNumber's number is not 0, to NaN's equality
+// and the tolerance, and refuses where it refuses.
+TEST_F(ExpressionCodeTest, BoundTestsAnswerWhatEvaluateNumberGives) {
+  Variable("n", std::numeric_limits<double>::quiet_NaN());
+  Variable("w", 7);
+  struct Case {
+    const char* text;
+    bool bound;
+  };
+  const Case kCases[] = {
+      {"x >= 1 & a[z] > y", true}, {"x < 1 | a[z] = 0", true}, {"z & y", true}, {"x > n", true},
+      {"n = x", true}, {"n", true}, {"n <> 1 | z", true}, {"x >= 3 & y < 10 | z", true},
+      {"(x > 1 | y > 1) & (z | x = 3.00001)", true}, {"(z | y >= z) & (x == 3.00001 | z <= y)", true},
+      {"x <= 2.99995", true}, {"y", true}, {"1 < x", true}, {"a[x] > 1", true}, {"a[w] = 0 | z", true},
+      {"x > 1 & y > 1 & z > 1 & x > 1 & y > 1 & z > 1 & x > 1 & y > 1", true},
+      // another shape, a name without a number, too many terms: not bound
+      {"x > 1 & y > 1 & z > 1 & x > 1 & y > 1 & z > 1 & x > 1 & y > 1 & z > 1", false},
+      {"x + 1 > 2", false}, {"a[z] > s", false}, {"s = 1", false}, {"d > 1", false}, {"!x", false},
+      {"a[x - 1] > 1", false}, {"-x < 1", false}, {"Abs(x) > 1", false}};
+  for (const Case& c : kCases) {
+    ScriptValue root = Tree(c.text);
+    ASSERT_FALSE(root.IsError()) << c.text;
+    const CExpressionCode code(&root);
+    CExpressionCode::BoundTest test;
+    const bool bound = code.BindTest(&mParser, test);
+    EXPECT_EQ(bound, c.bound) << c.text;
+    if (bound) {
+      bool holds = false;
+      const bool answered = test.Holds(holds);
+      double number = 0;
+      EXPECT_EQ(answered, code.EvaluateNumber(&mParser, number)) << c.text;
+      if (answered) {
+        EXPECT_EQ(holds, number != 0) << c.text;
+      }
+      // Where the walk meets error 5, nothing is bound.
+      mParser.mNesting = kMaxExpressionNesting;
+      EXPECT_FALSE(code.BindTest(&mParser, test)) << c.text;
+      mParser.mNesting = 0;
+    }
+    mParser.ReleaseOperands();
+    root.Clear();
+  }
+  // The right side's element is read (and made) only where the left side does not decide.
+  Variable("v", 9);
+  CNameTable* elements = CNameTable::Lookup(mLocals, PStrConstant("a"), 1)->mValue.payload.array;
+  const struct {
+    const char* text;
+    bool holds;
+    bool made;
+  } kShortCircuits[] = {{"z > 1 & a[v] = 0", false, false}, {"x > 1 | a[v] = 0", true, false}, {"x > 1 & a[v] = 0", true, true}};
+  for (const auto& c : kShortCircuits) {
+    ScriptValue root = Tree(c.text);
+    const CExpressionCode code(&root);
+    CExpressionCode::BoundTest test;
+    ASSERT_TRUE(code.BindTest(&mParser, test)) << c.text;
+    const std::int32_t before = elements->Count();
+    bool holds = false;
+    EXPECT_TRUE(test.Holds(holds)) << c.text;
+    EXPECT_EQ(holds, c.holds) << c.text;
+    EXPECT_EQ(elements->Count(), before + (c.made ? 1 : 0)) << c.text;
     mParser.ReleaseOperands();
     root.Clear();
   }

@@ -22,8 +22,6 @@ const ProcessStateReset kResetMaxTextResult([] { gMaxTextResult = 256ull * 1024 
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
-// Numbers closer than this are equal.
-constexpr double kNumberTolerance = 0.0001;
 
 ScriptValue* BuildNode(CParser* parser, std::int32_t op, ScriptValue* left, ScriptValue* right) {
   ScriptValue node = MakeNode(op, left, right);
@@ -100,12 +98,6 @@ ScriptValue* RepeatText(CParser* parser, ScriptValue* target, const ScriptValue&
   return target;
 }
 
-std::int16_t CompareNumbers(double a, double b) {
-  if (std::isnan(a) || std::isnan(b)) return 0;
-  if (std::fabs(a - b) < kNumberTolerance) return 0;
-  return a < b ? -1 : 1;
-}
-
 // The number of a converted operand; a side that did not convert counts as NaN (equal).
 double NumberOf(const ScriptValue& value) {
   return value.kind == kValueNumber ? value.payload.number : std::numeric_limits<double>::quiet_NaN();
@@ -114,7 +106,7 @@ double NumberOf(const ScriptValue& value) {
 std::int16_t CompareAsNumbers(ScriptValue* left, ScriptValue* right) {
   ValueToNumber(*left);
   ValueToNumber(*right);
-  return CompareNumbers(NumberOf(*left), NumberOf(*right));
+  return NumberOrder(NumberOf(*left), NumberOf(*right));
 }
 
 // The bytes of a text for comparing; a text without storage logs and is empty.
@@ -306,7 +298,7 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
 }
 
 double CompareNumberOperator(std::int32_t op, double a, double b) {
-  return RelationHolds(op, CompareNumbers(a, b)) ? 1 : 0;
+  return RelationHolds(op, NumberOrder(a, b)) ? 1 : 0;
 }
 
 bool IsValueOperator(std::int32_t op) {

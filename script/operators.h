@@ -5,6 +5,7 @@
 // never throws: errors travel as error operands or are recorded in the parser.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -52,6 +53,14 @@ ScriptValue* NegateValue(CParser* parser, ScriptValue* operand);
 std::int16_t CompareValues(CParser* parser, ScriptValue* left, ScriptValue* right);
 // The same for "==": texts compared in full caselessly, handles by identity.
 std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue* right);
+
+// -1, 0 or 1 for two numbers as the comparisons take them: equal within 0.0001, NaN equal
+// to anything. Inline, for the tests of compiled code.
+inline std::int16_t NumberOrder(double a, double b) {
+  if (std::isnan(a) || std::isnan(b)) return 0;
+  if (std::fabs(a - b) < 0.0001) return 0;
+  return a < b ? -1 : 1;
+}
 
 // True for the operators computed from the values of both sides: 4-7 and the comparisons
 // 12-17 and 25 (and and or decide on the left side first in a tree).

@@ -458,30 +458,36 @@ inline bool BoundValue(CCompiler* compiler, const DirectStep& step, double& out)
   return EvaluatedNumber(compiler, *step.assignment, out);
 }
 
-// A while loop's test bound as a number or as steps (BindNumber, BindSteps), or neither.
+// A while loop's test bound as a number, a test or steps (BindNumber, BindTest, BindSteps),
+// or none of them.
 struct DirectTest {
   bool number = false;
+  bool test = false;
   bool steps = false;
   CExpressionCode::BoundNumber value;
+  CExpressionCode::BoundTest boundTest;
   CExpressionCode::BoundSteps boundSteps;
 };
 
 // The passes of a direct loop after its test held, from its first pass on, while its test
-// holds; in an instance without element targets, none is looked for. True when a body step
-// goes on the general way (mPc at it); false when the loop is left (mPc at its exit) or its
-// test goes the general way (mPc at the test). condition: a while loop's test bound.
-template <bool withElements>
+// holds; in an instance without element targets, none is looked for; byTest: the while
+// loop's test is bound as a test (its own instance keeps the others' loops as they were).
+// True when a body step goes on the general way (mPc at it); false when the loop is left
+// (mPc at its exit) or its test goes the general way (mPc at the test). condition: a while
+// loop's test bound.
+template <bool withElements, bool byTest>
 bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
                      CForLoopNumericRangeIdent* range, const DirectTest& condition) {
   const std::int32_t at = compiler->mPc;
   const std::int32_t count = direct.count;
   const std::uint64_t generation = gNameTablesGeneration;
   const DirectStep* const end = direct.steps + count;
+  // An element target's place, found anew (every field it reads set) at each store.
+  ElementPlace place;
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // The target first, then the value, as the general way goes.
       const bool element = withElements && step->index.code;
-      ElementPlace place;
       double number;
       if ((element && !DirectElement(compiler, step->target, step->index, place)) ||
           (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
@@ -504,6 +510,8 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     bool holds = false;
     if (range) {
       holds = range->Advance();
+    } else if (byTest) {
+      if (!condition.boundTest.Holds(holds)) return false;  // the test, the general way
     } else if (condition.number) {
       holds = condition.value.Value() != 0;  // NaN counts as true
     } else {
@@ -517,6 +525,13 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
       return false;
     }
   }
+}
+
+// RunDirectPasses of a loop whose test is bound as a test, out of RunDirectLoop's code.
+template <bool withElements>
+[[gnu::noinline]] bool RunTestedPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
+                                       const DirectTest& condition) {
+  return RunDirectPasses<withElements, true>(compiler, direct, test, nullptr, condition);
 }
 
 // A loop whose test (at mPc) held and whose body is count number assignments runs here
@@ -546,10 +561,14 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   if (!range) {
     const CExpressionCode& code = CodeOf(test);
     condition.number = code.BindNumber(compiler, condition.value);
-    condition.steps = !condition.number && code.BindSteps(compiler, condition.boundSteps);
+    condition.test = !condition.number && code.BindTest(compiler, condition.boundTest);
+    condition.steps = !condition.number && !condition.test && code.BindSteps(compiler, condition.boundSteps);
   }
-  return direct.elements ? RunDirectPasses<true>(compiler, direct, test, range, condition)
-                         : RunDirectPasses<false>(compiler, direct, test, range, condition);
+  if (condition.test)
+    return direct.elements ? RunTestedPasses<true>(compiler, direct, test, condition)
+                           : RunTestedPasses<false>(compiler, direct, test, condition);
+  return direct.elements ? RunDirectPasses<true, false>(compiler, direct, test, range, condition)
+                         : RunDirectPasses<false, false>(compiler, direct, test, range, condition);
 }
 
 // The steps of the body of the loop whose test is at pc, when they are all assignments to

@@ -388,6 +388,22 @@ INSTANTIATE_TEST_SUITE_P(
                                           "  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
                                           "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n"
                                           " endfor\n return dump(a)\n"},
+        // Tests of comparisons joined by And and Or: NaN (equal to anything), nesting, truth
+        // of a name, a text element (the general way), elements made by the right side's
+        // reads only where the left side does not decide.
+        ElementLoopCase{"while_tests_and_or_nan", " let n = 0 / 0\n let a = CreateArray()\n foreach i in (1, 6)\n"
+                                                  "  let a[i] = i * 2\n endfor\n let j = 0\n let c = 0\n"
+                                                  " while (j < 6 and (a[j] <> n or j = n)) or (c < 0 and j)\n"
+                                                  "  let j += 1\n  let c += 1\n endwhile\n let k = 1\n let e = 0\n"
+                                                  " while k < 9 and a[k] >= n and k\n  let k += 1\n  let e += k\n"
+                                                  " endwhile\n return c + \"/\" + j + \"/\" + e + \"/\" + dump(a)\n"},
+        ElementLoopCase{"while_test_reads_make_elements", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i] = i\n"
+                                                          " endfor\n let j = 1\n while j < 5 or a[j] = 0 and j < 8\n"
+                                                          "  let j += 1\n endwhile\n return j + \"/\" + dump(a)\n"},
+        ElementLoopCase{"while_test_meets_a_text_element", " let a = CreateArray()\n foreach i in (1, 6)\n  let a[i] = i\n"
+                                                           " endfor\n let a[4] = \"x\"\n let j = 1\n let c = 0\n"
+                                                           " while j < 6 and a[j] <> 99\n  let c += a[j]\n  let j += 1\n"
+                                                           " endwhile\n return c + \"/\" + j + \"/\" + dump(a)\n"},
         // Compact fills from other first keys, then each kind of reader or change.
         ElementLoopCase{"fill_from_zero_and_from_five", " let a = CreateArray()\n let b = CreateArray()\n"
                                                         " foreach i in (0, 9)\n  let a[i] = i / 4\n  let b[i + 5] += i\n"
