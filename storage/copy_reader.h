@@ -1,0 +1,58 @@
+// CopyReader: the reading half of a whole-file copy (CXDataFile::CopyTo). The runs after
+// the one being checked are read ahead on a thread of the reader's own, in file order and
+// one read call for each piece, as the copy on one thread reads them; the first failure
+// ends the reading, as the copy's own loop would have stopped there.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "foundation/types.h"
+
+class CFile;
+
+class CopyReader {
+ public:
+  // Starts the thread that reads from source.
+  explicit CopyReader(CFile* source);
+  // Stop, and ends the thread.
+  ~CopyReader();
+  CopyReader(const CopyReader&) = delete;
+  CopyReader& operator=(const CopyReader&) = delete;
+
+  // Reads count bytes at offset into at, after every read queued before. The memory must
+  // stay until the run the read belongs to is waited for (Wait) or the reader stopped.
+  void Read(std::uint32_t offset, void* at, std::uint32_t count);
+  // Ends the run the reads since the last EndRun belong to.
+  void EndRun();
+  // Waits for the oldest run ended and not yet waited for: 0 or the error of its first
+  // failed read (-36 for a run not read because a run before it failed). A failure raised
+  // by a read is raised again here.
+  OSErr Wait();
+  // Waits for the read being made; the reads still queued are not made. No run may be
+  // waited for after it.
+  void Stop();
+
+ private:
+  struct Item {
+    std::uint32_t offset = 0;
+    void* at = nullptr;  // null: the end of a run
+    std::uint32_t count = 0;
+  };
+  void Run();
+
+  CFile* const source;
+  std::mutex mutex;
+  std::condition_variable wake;      // the thread: something to read, or the end
+  std::condition_variable progress;  // Wait: a run read
+  std::deque<Item> queue;
+  std::deque<OSErr> results;  // of the runs read and not yet waited for
+  std::exception_ptr failure;
+  OSErr error = noErr;  // the first failed read's: the reads after it are not made
+  bool stopping = false;
+  std::thread thread;
+};
