@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -235,10 +236,10 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
 }
 
 struct CBlockFile::ReadAhead {
-  ReadAhead(CFile* source, std::uint32_t end) : reader(source), length(end) {}
-  CopyReader reader;
-  std::deque<RunLines> runs;  // queued on the reader, in file order
-  const std::uint32_t length;  // of the file copied
+  explicit ReadAhead(std::uint32_t end) : length(end) {}
+  std::unique_ptr<CopyReader> reader;  // started with the first run read ahead
+  std::deque<RunLines> runs;           // queued on the reader, in file order
+  const std::uint32_t length;          // of the file copied
 };
 
 OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
@@ -264,13 +265,13 @@ OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_
     run = readAhead->runs.front();
     readAhead->runs.pop_front();
     try {
-      result = readAhead->reader.Wait();
+      result = readAhead->reader->Wait();
     } catch (...) {
       release();
       throw;
     }
   } else {
-    DropRunsReadAhead();  // (runs are copied in order: none is queued here)
+    if (readAhead && !readAhead->runs.empty()) DropRunsReadAhead();  // (runs are copied in order)
     for (std::uint32_t i = 0; i < n; ++i) {
       // A line that holds a block may be one a write still reads, or dirty: its write-back
       // keeps its place among the copy's writes.
@@ -313,7 +314,7 @@ void CBlockFile::ReadRunsAhead(std::uint32_t offset, std::uint32_t count) {
   if (!readAhead) {
     std::uint32_t length = 0;
     if (GetEOF(&length) != noErr) return;
-    readAhead = new ReadAhead(this, length);
+    readAhead = new ReadAhead(length);
   }
   const std::uint32_t n = count / blockSize;
   std::uint32_t at = readAhead->runs.empty() ? offset : readAhead->runs.back().offset + count;
@@ -324,6 +325,7 @@ void CBlockFile::ReadRunsAhead(std::uint32_t offset, std::uint32_t count) {
     for (std::uint32_t i = 0; i < n; ++i) {
       if (FindLine(at + i * blockSize, BucketOf(at + i * blockSize)) != kNoLine) return;
     }
+    if (!readAhead->reader) readAhead->reader = std::make_unique<CopyReader>(this);
     RunLines run;
     run.offset = at;
     run.count = n;
@@ -332,16 +334,16 @@ void CBlockFile::ReadRunsAhead(std::uint32_t offset, std::uint32_t count) {
       run.blocks[i] = GetBlockBuffer(std::uint32_t(run.taken[i]));
     }
     ForEachStretch(run.blocks, n, blockSize, [&](std::uint32_t first, unsigned char* bytes, std::uint32_t length) {
-      readAhead->reader.Read(at + first * blockSize, bytes, length);
+      readAhead->reader->Read(at + first * blockSize, bytes, length);
     });
-    readAhead->reader.EndRun();
+    readAhead->reader->EndRun();
     readAhead->runs.push_back(run);
   }
 }
 
 void CBlockFile::DropRunsReadAhead() {
   if (!readAhead) return;
-  readAhead->reader.Stop();
+  if (readAhead->reader) readAhead->reader->Stop();
   for (const RunLines& run : readAhead->runs) {
     for (std::uint32_t i = 0; i < run.count; ++i) ReleaseRunLine(run.taken[i]);
   }

@@ -23,11 +23,11 @@ void CopyReader::EndRun() {
 
 OSErr CopyReader::Wait() {
   std::unique_lock<std::mutex> lock(mutex);
-  progress.wait(lock, [&] { return !results.empty() || failure; });
-  if (failure) std::rethrow_exception(failure);
-  const OSErr result = results.front();
+  progress.wait(lock, [&] { return !results.empty(); });
+  const Result result = results.front();
   results.pop_front();
-  return result;
+  if (result.failure) std::rethrow_exception(result.failure);
+  return result.error;
 }
 
 void CopyReader::Stop() {
@@ -42,30 +42,28 @@ void CopyReader::Stop() {
 
 void CopyReader::Run() {
   std::unique_lock<std::mutex> lock(mutex);
-  OSErr run = noErr;  // the run being read
+  Result run;  // of the run being read
   for (;;) {
     wake.wait(lock, [&] { return stopping || !queue.empty(); });
     if (stopping) return;
     const Item item = queue.front();
     queue.pop_front();
     if (!item.at) {
-      results.push_back(error != noErr && run == noErr ? OSErr(ioErr) : run);
-      run = noErr;
+      // A run after a failed one is not read at all.
+      if (failed && run.error == noErr && !run.failure) run.error = ioErr;
+      results.push_back(run);
+      run = {};
       progress.notify_one();
       continue;
     }
-    if (error != noErr || failure) continue;
+    if (failed) continue;
     lock.unlock();
-    OSErr result = noErr;
     try {
-      result = source->ReadSomeAt(item.offset, item.at, item.count);
+      run.error = source->ReadSomeAt(item.offset, item.at, item.count);
     } catch (...) {
-      lock.lock();
-      failure = std::current_exception();
-      progress.notify_one();
-      continue;
+      run.failure = std::current_exception();
     }
     lock.lock();
-    if (result != noErr) run = error = result;
+    failed = run.error != noErr || run.failure;
   }
 }

@@ -50,9 +50,12 @@ class CopyReader {
   std::condition_variable wake;      // the thread: something to read, or the end
   std::condition_variable progress;  // Wait: a run read
   std::deque<Item> queue;
-  std::deque<OSErr> results;  // of the runs read and not yet waited for
-  std::exception_ptr failure;
-  OSErr error = noErr;  // the first failed read's: the reads after it are not made
+  struct Result {
+    OSErr error = noErr;
+    std::exception_ptr failure;  // raised by one of the run's reads
+  };
+  std::deque<Result> results;  // of the runs read and not yet waited for
+  bool failed = false;  // a read failed: the reads after it are not made
   bool stopping = false;
   std::thread thread;
 };
