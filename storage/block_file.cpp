@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,11 +262,12 @@ OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_
     }
   };
   OSErr result = noErr;
+  std::uint32_t verified = 0;  // blocks checked on the reader's thread
   if (readAhead && !readAhead->runs.empty() && readAhead->runs.front().offset == offset) {
     run = readAhead->runs.front();
     readAhead->runs.pop_front();
     try {
-      result = readAhead->reader->Wait();
+      result = readAhead->reader->Wait(&verified);
     } catch (...) {
       release();
       throw;
@@ -290,7 +292,7 @@ OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_
   }
   // The reads of the runs after this one go on while it is checked and taken in.
   if (result == noErr && writer.Threaded()) ReadRunsAhead(offset + count, count);
-  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer)) {
+  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer, verified)) {
     // Nothing was taken in: the lines go back empty and the run is left in the buffer, as a
     // run that fails its check through the buffer is (debug mode goes on and copies it).
     if (result == noErr && !bytes) bytes = reinterpret_cast<unsigned char*>(writer.Buffer());
@@ -336,7 +338,16 @@ void CBlockFile::ReadRunsAhead(std::uint32_t offset, std::uint32_t count) {
     ForEachStretch(run.blocks, n, blockSize, [&](std::uint32_t first, unsigned char* bytes, std::uint32_t length) {
       readAhead->reader->Read(at + first * blockSize, bytes, length);
     });
-    readAhead->reader->EndRun();
+    // The block checks are made where the bytes were just read.
+    std::function<std::uint32_t()> judge;
+    if (blockCheck) {
+      judge = [run, n, size = blockSize] {
+        std::uint32_t good = 0;
+        while (good < n && VerifyBlockCheck(run.blocks[good], size, run.offset + good * size)) ++good;
+        return good;
+      };
+    }
+    readAhead->reader->EndRun(std::move(judge));
     readAhead->runs.push_back(run);
   }
 }
@@ -352,9 +363,9 @@ void CBlockFile::DropRunsReadAhead() {
 }
 
 bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
-                           std::uint32_t count, CopyWriter* writer) {
+                           std::uint32_t count, CopyWriter* writer, std::uint32_t verified) {
   if (blockCheck) {
-    std::uint32_t firstBad = 0;
+    std::uint32_t firstBad = verified;
     while (firstBad < count && VerifyBlockCheck(blocks[firstBad], blockSize, offset + firstBad * blockSize)) {
       ++firstBad;
     }

@@ -282,8 +282,9 @@ class CBlockFile : public CXDataFile {
   // read into (taken[i], or kNoLine: none; taken null: none at all) and, in newBlockMode,
   // takes them in: the others are given to the cache. With a writer, a run that fails is
   // logged only once the writes before it are done without error.
+  // verified: the first blocks already found to pass the check.
   bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
-                 CopyWriter* writer = nullptr);
+                 CopyWriter* writer = nullptr, std::uint32_t verified = 0);
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
