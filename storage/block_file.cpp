@@ -7,9 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +16,6 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
-#include "storage/copy_reader.h"
 #include "storage/copy_writer.h"
 #include "storage/superblock.h"
 
@@ -55,13 +51,9 @@ void ReportFileSystemCorruption(const char* text) {
 
 CBlockFile::CBlockFile(std::uint32_t size, bool ahead) : blockSize(size), growAhead(ahead) {}
 
-CBlockFile::~CBlockFile() {
-  DropRunsReadAhead();
-  FreeCacheMemory();
-}
+CBlockFile::~CBlockFile() { FreeCacheMemory(); }
 
 void CBlockFile::Dispose() {
-  DropRunsReadAhead();
   FreeCacheMemory();
   CXDataFile::Dispose();
 }
@@ -75,7 +67,6 @@ CObject* CBlockFile::Clone() {
   copy->trial = copy->keptLines = {};
   copy->evicted = {};
   copy->blockCheck = nullptr;
-  copy->readAhead = nullptr;
   std::fill(std::begin(copy->packedManagers), std::end(copy->packedManagers), nullptr);
   return copy;
 }
@@ -236,63 +227,35 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
   return TakeInRun(offset, blocks.data(), nullptr, std::uint32_t(blocks.size()));
 }
 
-struct CBlockFile::ReadAhead {
-  explicit ReadAhead(std::uint32_t end) : length(end) {}
-  std::unique_ptr<CopyReader> reader;  // started with the first run read ahead
-  std::deque<RunLines> runs;           // queued on the reader, in file order
-  const std::uint32_t length;          // of the file copied
-};
-
 OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
   // The open reads the document's blocks straight into the cache lines that take them in
   // and writes the copy from there; everything else goes through the buffer.
   const std::uint32_t n = count / blockSize;
   if (!check || !newBlockMode || !lineCount || decryptOnRead || n == 0 || n > kMaxRunBlocks ||
       count % blockSize != 0) {
-    DropRunsReadAhead();
     return CXDataFile::CopyRun(writer, offset, count, check);
   }
   unsigned char* bytes = nullptr;  // the buffer, once a block needs it
-  RunLines run;
-  unsigned char** blocks = run.blocks;
-  std::int32_t* taken = run.taken;
-  auto release = [&] {
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (taken[i] != kNoLine) ReleaseRunLine(taken[i]);
-    }
-  };
-  OSErr result = noErr;
-  std::uint32_t verified = 0;  // blocks checked on the reader's thread
-  if (readAhead && !readAhead->runs.empty() && readAhead->runs.front().offset == offset) {
-    run = readAhead->runs.front();
-    readAhead->runs.pop_front();
-    try {
-      result = readAhead->reader->Wait(&verified);
-    } catch (...) {
-      release();
-      throw;
-    }
-  } else {
-    if (readAhead && !readAhead->runs.empty()) DropRunsReadAhead();  // (runs are copied in order)
-    for (std::uint32_t i = 0; i < n; ++i) {
-      // A line that holds a block may be one a write still reads, or dirty: its write-back
-      // keeps its place among the copy's writes.
-      if (OldestLineHoldsBlock()) writer.Wait();
-      taken[i] = TakeLineForRun(offset + i * blockSize);
-      if (taken[i] == kNoLine && !bytes && !(bytes = reinterpret_cast<unsigned char*>(writer.Buffer()))) {
-        for (std::uint32_t j = i; j < n; ++j) taken[j] = kNoLine;
-        release();
-        return memFullErr;
+  unsigned char* blocks[kMaxRunBlocks] = {};
+  std::int32_t taken[kMaxRunBlocks] = {};
+  for (std::uint32_t i = 0; i < n; ++i) {
+    // A line that holds a block may be one a write still reads, or dirty: its write-back
+    // keeps its place among the copy's writes.
+    if (OldestLineHoldsBlock()) writer.Wait();
+    taken[i] = TakeLineForRun(offset + i * blockSize);
+    if (taken[i] == kNoLine && !bytes && !(bytes = reinterpret_cast<unsigned char*>(writer.Buffer()))) {
+      for (std::uint32_t j = 0; j < i; ++j) {
+        if (taken[j] != kNoLine) ReleaseRunLine(taken[j]);
       }
-      blocks[i] = taken[i] == kNoLine ? bytes + std::size_t(i) * blockSize : GetBlockBuffer(std::uint32_t(taken[i]));
+      return memFullErr;
     }
-    ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
-      if (result == noErr) result = ReadSomeAt(offset + first * blockSize, at, length);
-    });
+    blocks[i] = taken[i] == kNoLine ? bytes + std::size_t(i) * blockSize : GetBlockBuffer(std::uint32_t(taken[i]));
   }
-  // The reads of the runs after this one go on while it is checked and taken in.
-  if (result == noErr && writer.Threaded()) ReadRunsAhead(offset + count, count);
-  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer, verified)) {
+  OSErr result = noErr;
+  ForEachStretch(blocks, n, blockSize, [&](std::uint32_t first, unsigned char* at, std::uint32_t length) {
+    if (result == noErr) result = ReadSomeAt(offset + first * blockSize, at, length);
+  });
+  if (result != noErr || !TakeInRun(offset, blocks, taken, n, &writer)) {
     // Nothing was taken in: the lines go back empty and the run is left in the buffer, as a
     // run that fails its check through the buffer is (debug mode goes on and copies it).
     if (result == noErr && !bytes) bytes = reinterpret_cast<unsigned char*>(writer.Buffer());
@@ -312,60 +275,10 @@ OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_
   return noErr;
 }
 
-void CBlockFile::ReadRunsAhead(std::uint32_t offset, std::uint32_t count) {
-  if (!readAhead) {
-    std::uint32_t length = 0;
-    if (GetEOF(&length) != noErr) return;
-    readAhead = new ReadAhead(length);
-  }
-  const std::uint32_t n = count / blockSize;
-  std::uint32_t at = readAhead->runs.empty() ? offset : readAhead->runs.back().offset + count;
-  for (; readAhead->runs.size() < kRunsReadAhead && std::uint64_t(at) + count <= readAhead->length; at += count) {
-    // Only free lines, for blocks none of which is resident: a run that needs more is
-    // read when its turn comes.
-    if (!OldestLinesFree(n)) return;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      if (FindLine(at + i * blockSize, BucketOf(at + i * blockSize)) != kNoLine) return;
-    }
-    if (!readAhead->reader) readAhead->reader = std::make_unique<CopyReader>(this);
-    RunLines run;
-    run.offset = at;
-    run.count = n;
-    for (std::uint32_t i = 0; i < n; ++i) {
-      run.taken[i] = TakeLineForRun(at + i * blockSize);
-      run.blocks[i] = GetBlockBuffer(std::uint32_t(run.taken[i]));
-    }
-    ForEachStretch(run.blocks, n, blockSize, [&](std::uint32_t first, unsigned char* bytes, std::uint32_t length) {
-      readAhead->reader->Read(at + first * blockSize, bytes, length);
-    });
-    // The block checks are made where the bytes were just read.
-    std::function<std::uint32_t()> judge;
-    if (blockCheck) {
-      judge = [run, n, size = blockSize] {
-        std::uint32_t good = 0;
-        while (good < n && VerifyBlockCheck(run.blocks[good], size, run.offset + good * size)) ++good;
-        return good;
-      };
-    }
-    readAhead->reader->EndRun(std::move(judge));
-    readAhead->runs.push_back(run);
-  }
-}
-
-void CBlockFile::DropRunsReadAhead() {
-  if (!readAhead) return;
-  if (readAhead->reader) readAhead->reader->Stop();
-  for (const RunLines& run : readAhead->runs) {
-    for (std::uint32_t i = 0; i < run.count; ++i) ReleaseRunLine(run.taken[i]);
-  }
-  delete readAhead;
-  readAhead = nullptr;
-}
-
 bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
-                           std::uint32_t count, CopyWriter* writer, std::uint32_t verified) {
+                           std::uint32_t count, CopyWriter* writer) {
   if (blockCheck) {
-    std::uint32_t firstBad = verified;
+    std::uint32_t firstBad = 0;
     while (firstBad < count && VerifyBlockCheck(blocks[firstBad], blockSize, offset + firstBad * blockSize)) {
       ++firstBad;
     }

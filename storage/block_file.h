@@ -110,11 +110,7 @@ class CBlockFile : public CXDataFile {
   // done there) and handed to writer from them; a run that fails its check takes nothing in
   // and is left in the writer's buffer. A line is not reused while a write from it may be
   // waiting.
-  // With a threaded writer, the whole runs after it whose blocks are not resident and for
-  // which the oldest lines are free are read ahead into the lines on a thread (CopyReader),
-  // a few runs at most, in file order, each read's error met when its run's turn comes.
   OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) override;
-  void DropRunsReadAhead() override;
   // Empties the map and reads it from the chain of map blocks named by the superblock.
   // The chain is bounded by the block count; a loop, a block of another kind or a used
   // length beyond the block is reported as corruption. 0, or the blob reader's error.
@@ -196,16 +192,6 @@ class CBlockFile : public CXDataFile {
   static constexpr std::int32_t kNoLine = -1;
   // The most blocks CopyRun reads straight into the cache at once (CopyTo's largest run).
   static constexpr std::uint32_t kMaxRunBlocks = 32;
-  // The most runs read ahead of the one being copied.
-  static constexpr std::uint32_t kRunsReadAhead = 4;
-  // A run's blocks and the lines taken for them (kNoLine: the block is resident).
-  struct RunLines {
-    std::uint32_t offset = 0;
-    std::uint32_t count = 0;  // blocks
-    unsigned char* blocks[kMaxRunBlocks] = {};
-    std::int32_t taken[kMaxRunBlocks] = {};
-  };
-  struct ReadAhead;
   struct CacheLine {
     std::int32_t hashNext = kNoLine;
     std::int32_t hashPrev = kNoLine;
@@ -282,17 +268,11 @@ class CBlockFile : public CXDataFile {
   // read into (taken[i], or kNoLine: none; taken null: none at all) and, in newBlockMode,
   // takes them in: the others are given to the cache. With a writer, a run that fails is
   // logged only once the writes before it are done without error.
-  // verified: the first blocks already found to pass the check.
   bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
-                 CopyWriter* writer = nullptr, std::uint32_t verified = 0);
+                 CopyWriter* writer = nullptr);
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;
-  // True when the next count lines TakeOldestLine gives hold no block.
-  bool OldestLinesFree(std::uint32_t count) const;
-  // Queues the whole runs of count bytes from offset on (after those already queued) on
-  // the reader, as long as their lines can be taken without waiting.
-  void ReadRunsAhead(std::uint32_t offset, std::uint32_t count);
   // Verifies a block just read at address (reports or notes a failure).
   void VerifyBlock(const unsigned char* block, std::uint32_t address);
   void TakeInGivenBlock(unsigned char* block, std::uint32_t address, std::uint64_t version);
@@ -300,7 +280,6 @@ class CBlockFile : public CXDataFile {
   std::uint32_t MapChainLimit();
 
   bool syncAtClose = true;
-  ReadAhead* readAhead = nullptr;  // owned; during a threaded CopyTo only
   std::uint32_t takeInLength = 0;  // the file's length while CheckBlockCRC takes blocks in
   CacheLine* lines = nullptr;
   std::int32_t* buckets = nullptr;  // first line of each hash chain

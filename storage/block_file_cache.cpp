@@ -259,21 +259,6 @@ bool CBlockFile::OldestLineHoldsBlock() const {
   return line != kNoLine && lines[line].address != kFreeCacheLine;
 }
 
-bool CBlockFile::OldestLinesFree(std::uint32_t count) const {
-  // TakeOldestLine empties the trial list before it takes from the kept one.
-  std::int32_t line = trial.oldest;
-  bool inTrial = true;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (line == kNoLine && inTrial) {
-      line = keptLines.oldest;
-      inTrial = false;
-    }
-    if (line == kNoLine || lines[line].address != kFreeCacheLine) return false;
-    line = lines[line].lruNext;
-  }
-  return true;
-}
-
 namespace {
 // A trial line used again only after this many other blocks were filled counts as in use:
 // a scan comes back to the block it is reading (a record after another) without that.

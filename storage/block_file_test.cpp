@@ -529,11 +529,10 @@ TEST_F(ThreadedCopyTest, AFaultAtEveryWriteOfTheCopy) {
   ResetIOFaults();
 }
 
-// The runs after the one being checked are read ahead on a thread of their own: a read of
-// a later run that fails, or meets the file's end (the file shortened after the copy took
-// its length), is the copy's error when that run's turn comes, the runs before it written;
-// damage in an earlier run is reported in its place.
-TEST_F(ThreadedCopyTest, AFailedReadAheadIsMetAtItsRunsTurn) {
+// A read of a later run that fails, or meets the file's end (the file shortened after the
+// copy took its length), is the copy's error, the runs before it written; damage in an
+// earlier run is reported in its place: the first failure in file order wins.
+TEST_F(ThreadedCopyTest, AFailedReadInALaterRunGivesWayToEarlierDamage) {
   // The read calls of a sound copy: the last whole run's is the last but one.
   std::uint32_t reads = 0;
   ASSERT_EQ(OpenAndCopy([] {

@@ -385,10 +385,6 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   // kRunsAhead of them waiting.
   CopyWriter writer(destination, destination && fullChunks >= 2, chunk);
   if (!writer.Buffer()) return memFullErr;
-  struct DropAtEnd {
-    CXDataFile* file;
-    ~DropAtEnd() { file->DropRunsReadAhead(); }
-  } dropAtEnd{this};
 
   if (destination) result = destination->SetMark(0, kMarkFromStart);
   StCopyProgress progress(result == noErr ? message : 0, std::int32_t(2 * fullChunks + 1));

@@ -54,9 +54,6 @@ class CXDataFile : public CBlockEncryptedFile {
   // them to writer, which may write them later from where they lie. 0 or the first error of
   // the read and the check (-108 without a buffer).
   virtual OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check);
-  // The end of CopyTo, however it ends: runs read ahead by CopyRun and not copied are
-  // dropped, and every thread reading them ended.
-  virtual void DropRunsReadAhead() {}
   // Fills resourceMap from the file: 0; -7 for a file of 16 bytes or fewer or whose
   // version word is not fileType; a file of another magic gives 0 and an empty map; the
   // blob reader's 997-999 (999 also reports the wrong version); or the file's error.
