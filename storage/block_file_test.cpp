@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -253,7 +254,7 @@ class CopyTest : public BlockFileTest {
   // Opens the document with a storage manager for Parents and copies it with the block
   // check, as the open makes the working copy (progress message as given); CopyTo's result.
   // beforeCopy runs between.
-  OSErr OpenAndCopy(void (*beforeCopy)() = nullptr, std::int16_t message = 0) {
+  OSErr OpenAndCopy(const std::function<void()>& beforeCopy = nullptr, std::int16_t message = 0) {
     EXPECT_EQ(doc.Open(), noErr);
     manager = new CPackMan;
     manager->Init(0, 12, doc.superBlock->GetFileHdr(kParents), doc.file,
@@ -526,6 +527,55 @@ TEST_F(ThreadedCopyTest, AFaultAtEveryWriteOfTheCopy) {
     }
   }
   ResetIOFaults();
+}
+
+// A read of a later run that fails, or meets the file's end (the file shortened after the
+// copy took its length), is the copy's error, the runs before it written; damage in an
+// earlier run is reported in its place: the first failure in file order wins.
+TEST_F(ThreadedCopyTest, AFailedReadInALaterRunGivesWayToEarlierDamage) {
+  // The read calls of a sound copy: the last whole run's is the last but one.
+  std::uint32_t reads = 0;
+  ASSERT_EQ(OpenAndCopy([] {
+              gFileFaults.readErrno = EIO;
+              gFileFaults.readCallsBeforeError = 1000000;
+            }),
+            noErr);
+  reads = 1000000 - std::uint32_t(gFileFaults.readCallsBeforeError);
+  ResetFileFaults();
+  constexpr std::uint32_t kLastRun = 11;
+  const std::function<void()> failLastRunsRead = [&] {
+    gFileFaults.readErrno = EIO;
+    gFileFaults.readCallsBeforeError = int(reads) - 2;
+  };
+  const std::function<void()> shortenInLastRun = [&] {
+    doc.file->growAhead = true;  // the copy takes the length the file had at its open
+    doc.file->logicalEOF = doc.file->physicalEOF = std::uint32_t(fileBytes.size());
+    ASSERT_EQ(truncate(doc.path.c_str(), kLastRun * kRun + kRun / 2), 0);
+  };
+  const struct {
+    const char* name;
+    bool damaged;
+    const std::function<void()>* plant;
+    OSErr result;
+  } cases[] = {
+      {"a read error", false, &failLastRunsRead, ioErr},
+      {"a short read", false, &shortenInLastRun, eofErr},
+      {"damage, then a read error", true, &failLastRunsRead, kCorruptBlockErr},
+      {"damage, then a short read", true, &shortenInLastRun, kCorruptBlockErr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    manager->Dispose();
+    manager = nullptr;
+    doc.Discard();
+    WriteTextFile(doc.path, fileBytes);
+    if (c.damaged) FlipByteOnDisk(doc.path, kDamagedBlock * B + 300);
+    LogRecorder log;
+    EXPECT_EQ(OpenAndCopy(*c.plant), c.result);
+    ResetFileFaults();
+    EXPECT_EQ(log.Count("[ERROR] CRC error in block 150 (0x96), sig = 0xabc6"), c.damaged ? 1 : 0);
+    ExpectRunsCopied(c.damaged ? kDamagedBlock * B / kRun : kLastRun);
+  }
 }
 
 // Stop is answered between runs as before: the copy ends once the runs read are written.
