@@ -227,7 +227,7 @@ bool CBlockFile::CheckBlockCRC(std::uint32_t offset, const void* bytes, std::uin
   return TakeInRun(offset, blocks.data(), nullptr, std::uint32_t(blocks.size()));
 }
 
-OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
+OSErr CBlockFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
   // The open reads the document's blocks straight into the cache lines that take them in
   // and writes the copy from there; everything else goes through the buffer.
   const std::uint32_t n = count / blockSize;
@@ -276,7 +276,7 @@ OSErr CBlockFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_
 }
 
 bool CBlockFile::TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken,
-                           std::uint32_t count, CopyWriter* writer) {
+                           std::uint32_t count, CCopyWriter* writer) {
   if (blockCheck) {
     std::uint32_t firstBad = 0;
     while (firstBad < count && VerifyBlockCheck(blocks[firstBad], blockSize, offset + firstBad * blockSize)) {

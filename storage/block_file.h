@@ -110,7 +110,7 @@ class CBlockFile : public CXDataFile {
   // done there) and handed to writer from them; a run that fails its check takes nothing in
   // and is left in the writer's buffer. A line is not reused while a write from it may be
   // waiting.
-  OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) override;
+  OSErr CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) override;
   // Empties the map and reads it from the chain of map blocks named by the superblock.
   // The chain is bounded by the block count; a loop, a block of another kind or a used
   // length beyond the block is reported as corruption. 0, or the blob reader's error.
@@ -269,7 +269,7 @@ class CBlockFile : public CXDataFile {
   // takes them in: the others are given to the cache. With a writer, a run that fails is
   // logged only once the writes before it are done without error.
   bool TakeInRun(std::uint32_t offset, unsigned char* const* blocks, const std::int32_t* taken, std::uint32_t count,
-                 CopyWriter* writer = nullptr);
+                 CCopyWriter* writer = nullptr);
   // True when the next line TakeOldestLine gives holds a block (so it may be waiting to be
   // written by a copy, or be dirty).
   bool OldestLineHoldsBlock() const;

@@ -4,100 +4,100 @@
 
 #include "storage/file.h"
 
-CopyWriter::CopyWriter(CFile* to, bool threaded, std::uint32_t size) : destination(to), bufferBytes(size) {
-  if (threaded && destination) thread = std::thread([this] { Run(); });
+CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size) : mDestination(to), mBufferBytes(size) {
+  if (threaded && mDestination) mThread = std::thread([this] { Run(); });
 }
 
-CopyWriter::~CopyWriter() {
-  if (!thread.joinable()) return;
+CCopyWriter::~CCopyWriter() {
+  if (!mThread.joinable()) return;
   {
-    const std::lock_guard<std::mutex> lock(mutex);
-    stopping = true;
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mStopping = true;
   }
-  wake.notify_one();
-  thread.join();
+  mWake.notify_one();
+  mThread.join();
 }
 
-char* CopyWriter::Buffer() {
-  std::unique_ptr<char[]>& buffer = buffers[thread.joinable() ? runsEnded % 2 : 0];
+char* CCopyWriter::Buffer() {
+  std::unique_ptr<char[]>& buffer = mBuffers[mThread.joinable() ? mRunsEnded % 2 : 0];
   if (!buffer) {
-    buffer.reset(new (std::nothrow) char[bufferBytes]);
-  } else if (thread.joinable()) {
+    buffer.reset(new (std::nothrow) char[mBufferBytes]);
+  } else if (mThread.joinable()) {
     // The run before last wrote from it. (A failure raised there waits for Wait.)
-    std::unique_lock<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mMutex);
     WaitForRuns(lock, 1);
   }
   return buffer.get();
 }
 
-void CopyWriter::Write(const void* bytes, std::uint32_t count) {
-  if (!destination || count == 0) return;
-  if (!thread.joinable()) {
+void CCopyWriter::Write(const void* bytes, std::uint32_t count) {
+  if (!mDestination || count == 0) return;
+  if (!mThread.joinable()) {
     // Raised failures go straight to the caller.
-    if (error == noErr) error = destination->WriteSome(bytes, count);
+    if (mError == noErr) mError = mDestination->WriteSome(bytes, count);
     return;
   }
-  const std::lock_guard<std::mutex> lock(mutex);
-  queue.push_back({bytes, count});  // the thread is woken at the run's end
+  const std::lock_guard<std::mutex> lock(mMutex);
+  mQueue.push_back({bytes, count});  // the thread is woken at the run's end
 }
 
-void CopyWriter::EndRun() {
-  if (!thread.joinable()) return;
+void CCopyWriter::EndRun() {
+  if (!mThread.joinable()) return;
   bool wakeUp = false;
   {
-    const std::lock_guard<std::mutex> lock(mutex);
-    queue.push_back({});
-    ++runsEnded;
-    wakeUp = sleeping && runsEnded - runsWritten >= kRunsAWakeUp;
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mQueue.push_back({});
+    ++mRunsEnded;
+    wakeUp = mSleeping && mRunsEnded - mRunsWritten >= kRunsAWakeUp;
   }
-  if (wakeUp) wake.notify_one();
+  if (wakeUp) mWake.notify_one();
 }
 
-OSErr CopyWriter::Wait(std::uint32_t left) {
-  std::unique_lock<std::mutex> lock(mutex);
+OSErr CCopyWriter::Wait(std::uint32_t left) {
+  std::unique_lock<std::mutex> lock(mMutex);
   WaitForRuns(lock, left);
-  if (failure) std::rethrow_exception(failure);
-  return error;
+  if (mFailure) std::rethrow_exception(mFailure);
+  return mError;
 }
 
-void CopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
-  if (runsEnded - runsWritten <= left) return;
-  if (sleeping) wake.notify_one();
-  progress.wait(lock, [&] { return runsEnded - runsWritten <= left; });
+void CCopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
+  if (mRunsEnded - mRunsWritten <= left) return;
+  if (mSleeping) mWake.notify_one();
+  mProgress.wait(lock, [&] { return mRunsEnded - mRunsWritten <= left; });
 }
 
-OSErr CopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
+OSErr CCopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
   try {
-    return destination->WriteSome(bytes, count);
+    return mDestination->WriteSome(bytes, count);
   } catch (...) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    failure = std::current_exception();
+    const std::lock_guard<std::mutex> lock(mMutex);
+    mFailure = std::current_exception();
     return ioErr;
   }
 }
 
-void CopyWriter::Run() {
-  std::unique_lock<std::mutex> lock(mutex);
+void CCopyWriter::Run() {
+  std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
-    if (!queue.empty()) {
+    if (!mQueue.empty()) {
       // One write for each piece, as the copy on one thread makes them: the calls keep their
       // count and order.
-      const Item item = queue.front();
-      queue.pop_front();
+      const Item item = mQueue.front();
+      mQueue.pop_front();
       if (!item.bytes) {
-        ++runsWritten;
-        progress.notify_all();
-      } else if (error == noErr && !failure) {
+        ++mRunsWritten;
+        mProgress.notify_all();
+      } else if (mError == noErr && !mFailure) {
         lock.unlock();
         const OSErr result = WriteNow(item.bytes, item.count);
         lock.lock();
-        if (error == noErr) error = result;
+        if (mError == noErr) mError = result;
       }
       continue;
     }
-    if (stopping) return;
-    sleeping = true;
-    wake.wait(lock);
-    sleeping = false;
+    if (mStopping) return;
+    mSleeping = true;
+    mWake.wait(lock);
+    mSleeping = false;
   }
 }

@@ -1,4 +1,4 @@
-// CopyWriter: the writing half of a whole-file copy (CXDataFile::CopyTo). The copy reads and
+// CCopyWriter: the writing half of a whole-file copy (CXDataFile::CopyTo). The copy reads and
 // checks a run while the run before it is written, on a thread of the writer's own: the
 // writes keep their order, and the first failure ends the writing, as the copy's own loop
 // would have stopped there. Without a thread each write is made at once by the caller.
@@ -16,15 +16,15 @@
 
 class CFile;
 
-class CopyWriter {
+class CCopyWriter {
  public:
   // destination null: nothing is written. threaded: the writes are made on a thread started
   // here. bufferBytes: the size of Buffer.
-  CopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes);
+  CCopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes);
   // Waits for the writes queued (a failure raised there is dropped) and ends the thread.
-  ~CopyWriter();
-  CopyWriter(const CopyWriter&) = delete;
-  CopyWriter& operator=(const CopyWriter&) = delete;
+  ~CCopyWriter();
+  CCopyWriter(const CCopyWriter&) = delete;
+  CCopyWriter& operator=(const CCopyWriter&) = delete;
 
   // A buffer of bufferBytes for the run now being made that no write still reads: a
   // threaded writer has two, the one of the run before last free once that run is written
@@ -40,7 +40,7 @@ class CopyWriter {
   // write's error. A failure raised by a write on the thread is raised again here, at every
   // call.
   OSErr Wait(std::uint32_t left = 0);
-  bool Threaded() const { return thread.joinable(); }
+  bool Threaded() const { return mThread.joinable(); }
 
  private:
   // The thread, once it sleeps, is woken when this many runs wait, or someone waits for
@@ -56,18 +56,18 @@ class CopyWriter {
   // One write: the error, with a failure raised kept for Wait.
   OSErr WriteNow(const void* bytes, std::uint32_t count);
 
-  CFile* const destination;
-  const std::uint32_t bufferBytes;
-  std::unique_ptr<char[]> buffers[2];
-  std::mutex mutex;
-  std::condition_variable wake;      // the thread: something to write, or the end
-  std::condition_variable progress;  // the callers of Wait: a run written
-  std::deque<Item> queue;
-  std::uint64_t runsEnded = 0;
-  std::uint64_t runsWritten = 0;
-  OSErr error = noErr;
-  std::exception_ptr failure;
-  bool stopping = false;
-  bool sleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
-  std::thread thread;
+  CFile* const mDestination;
+  const std::uint32_t mBufferBytes;
+  std::unique_ptr<char[]> mBuffers[2];
+  std::mutex mMutex;
+  std::condition_variable mWake;      // the thread: something to write, or the end
+  std::condition_variable mProgress;  // the callers of Wait: a run written
+  std::deque<Item> mQueue;
+  std::uint64_t mRunsEnded = 0;
+  std::uint64_t mRunsWritten = 0;
+  OSErr mError = noErr;
+  std::exception_ptr mFailure;
+  bool mStopping = false;
+  bool mSleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
+  std::thread mThread;
 };

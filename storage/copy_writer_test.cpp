@@ -32,7 +32,7 @@ class CopyWriterTest : public testing::Test {
 
   // Writes runs of pieces of text ("run" + i + "piece" + j) through a writer, each from its
   // own string, and gives the text expected in the file.
-  std::string WriteRuns(CopyWriter& writer, std::vector<std::string>& pieces, int runs) {
+  std::string WriteRuns(CCopyWriter& writer, std::vector<std::string>& pieces, int runs) {
     std::string expected;
     for (int run = 0; run < runs; ++run) {
       for (int piece = 0; piece < 3; ++piece) {
@@ -65,7 +65,7 @@ TEST_F(CopyWriterTest, WritesKeepTheirOrderAndBuffersAlternate) {
     std::vector<std::string> pieces;
     std::string expected;
     {
-      CopyWriter writer(&file, threaded, 64);
+      CCopyWriter writer(&file, threaded, 64);
       EXPECT_EQ(writer.Threaded(), threaded);
       char* first = writer.Buffer();
       ASSERT_NE(first, nullptr);
@@ -80,7 +80,7 @@ TEST_F(CopyWriterTest, WritesKeepTheirOrderAndBuffersAlternate) {
     file.Close();
     EXPECT_EQ(ReadTextFile(path), expected);
   }
-  CopyWriter nowhere(nullptr, true, 16);
+  CCopyWriter nowhere(nullptr, true, 16);
   EXPECT_FALSE(nowhere.Threaded());
   nowhere.Write("x", 1);
   EXPECT_EQ(nowhere.Wait(), noErr);
@@ -98,7 +98,7 @@ TEST_F(CopyWriterTest, TheFirstFailedWriteEndsTheWriting) {
     gFileFaults.writeCallsBeforeError = 4;
     std::vector<std::string> pieces;
     {
-      CopyWriter writer(&file, threaded, 64);
+      CCopyWriter writer(&file, threaded, 64);
       WriteRuns(writer, pieces, 5);
       EXPECT_EQ(writer.Wait(), dskFulErr);
     }
@@ -108,7 +108,7 @@ TEST_F(CopyWriterTest, TheFirstFailedWriteEndsTheWriting) {
   }
   RaisingFile raising(path);
   ASSERT_EQ(raising.Open(GENERIC_READ | GENERIC_WRITE), noErr);
-  CopyWriter writer(&raising, true, 64);
+  CCopyWriter writer(&raising, true, 64);
   std::vector<std::string> pieces;
   WriteRuns(writer, pieces, 2);
   EXPECT_THROW(writer.Wait(), std::runtime_error);

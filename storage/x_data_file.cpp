@@ -86,7 +86,7 @@ void CXDataFile::Init() { CBlockEncryptedFile::Init(); }
 
 bool CXDataFile::CheckBlockCRC(std::uint32_t, const void*, std::uint32_t) { return true; }
 
-OSErr CXDataFile::CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
+OSErr CXDataFile::CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check) {
   char* buffer = writer.Buffer();
   if (!buffer) return memFullErr;
   OSErr result = SetMark(offset, kMarkFromStart);
@@ -383,7 +383,7 @@ OSErr CXDataFile::CopyTo(CFile* destination, std::int16_t message, bool check) {
   std::uint32_t remainder = length % chunk;
   // The runs are read and checked while the runs before them are written, at most
   // kRunsAhead of them waiting.
-  CopyWriter writer(destination, destination && fullChunks >= 2, chunk);
+  CCopyWriter writer(destination, destination && fullChunks >= 2, chunk);
   if (!writer.Buffer()) return memFullErr;
 
   if (destination) result = destination->SetMark(0, kMarkFromStart);

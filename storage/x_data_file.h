@@ -19,7 +19,7 @@
 #include "storage/block_encryption.h"
 #include "storage/file_spec.h"
 
-class CopyWriter;
+class CCopyWriter;
 
 // The creator code of the files the system makes.
 constexpr FourCharCode kCreatorCode = MakeFourCharCode("QDRX");
@@ -53,7 +53,7 @@ class CXDataFile : public CBlockEncryptedFile {
   // when check is set (CheckBlockCRC; -8 when they fail, unless debug mode is on) and hands
   // them to writer, which may write them later from where they lie. 0 or the first error of
   // the read and the check (-108 without a buffer).
-  virtual OSErr CopyRun(CopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check);
+  virtual OSErr CopyRun(CCopyWriter& writer, std::uint32_t offset, std::uint32_t count, bool check);
   // Fills resourceMap from the file: 0; -7 for a file of 16 bytes or fewer or whose
   // version word is not fileType; a file of another magic gives 0 and an empty map; the
   // blob reader's 997-999 (999 also reports the wrong version); or the file's error.
@@ -135,7 +135,7 @@ class CXDataFile : public CBlockEncryptedFile {
   // check is set each chunk must pass CheckBlockCRC (-8 otherwise, unless debug mode is
   // on). 0, 1 when stopped, or the first error. The window is closed in every case. A copy
   // of two chunks or more writes each chunk on a thread of its own while the next is read
-  // (CopyWriter); the result is the same, a write's error coming before any error met in
+  // (CCopyWriter); the result is the same, a write's error coming before any error met in
   // the chunks after it, and every write is done when CopyTo returns.
   OSErr CopyTo(CFile* destination, std::int16_t message, bool check);
   // Moves the file to spec: a rename when the file is closed and the rename succeeds (the
