@@ -35,6 +35,18 @@ class CCompactElements {
     const std::uint32_t offset = std::uint32_t(key) - std::uint32_t(mLow);
     return offset < std::uint32_t(mCount) ? mNumbers + offset : nullptr;
   }
+  // The places of key + first and key + second when both are held (nothing is made);
+  // false otherwise.
+  bool AtPair(std::int32_t key, std::int32_t first, std::int32_t second, double** a, double** b) {
+    const std::uint64_t count = std::uint64_t(mCount);
+    const std::int64_t base = std::int64_t(key) - mLow;
+    const std::uint64_t offsetA = std::uint64_t(base + first);
+    const std::uint64_t offsetB = std::uint64_t(base + second);
+    if (offsetA >= count || offsetB >= count) return false;
+    *a = mNumbers + offsetA;
+    *b = mNumbers + offsetB;
+    return true;
+  }
   // Holds key (Next(), or any key when empty) with the number 0; its place.
   double* Append(std::int32_t key);
   // Append of the next key while the storage has room (a non-empty part): its place, or

@@ -151,6 +151,35 @@ TEST_F(CompactArrayTest, KeysOffTheRangeOrOtherUsesMakeTheElementsFirst) {
   }
 }
 
+// CompactPair finds what CompactNumber finds for both keys when both are held, and
+// otherwise neither makes nor marks anything.
+TEST_F(CompactArrayTest, PairsOfHeldKeysAreFoundAsCompactNumberFindsThem) {
+  struct Case {
+    double number;
+    std::int32_t first;
+    std::int32_t second;
+    bool found;
+  };
+  const Case cases[] = {{2, 1, 0, true},   {1, 0, 2, true},  {3, -2, -1, true}, {3, 1, 0, false},
+                        {1, -1, 0, false}, {0, 1, 3, true},  {0, 0, 1, false}, {1.5, 0, 1, false},
+                        {-1, 2, 3, false}, {2147483646, -2147483645, 0, false},
+                        {std::numeric_limits<double>::quiet_NaN(), 0, 0, false}};
+  for (const Case& c : cases) {
+    CAssociativeArray* array = Filled(1, 3, true);
+    array->mReferenced = false;
+    double* a = nullptr;
+    double* b = nullptr;
+    EXPECT_EQ(array->CompactPair(c.number, c.first, c.second, &a, &b), c.found) << c.number << " " << c.first;
+    EXPECT_EQ(array->mReferenced, c.found) << c.number;
+    EXPECT_TRUE(array->Compact());
+    if (c.found) {
+      EXPECT_EQ(a, array->CompactNumber(c.number + c.first)) << c.number;
+      EXPECT_EQ(b, array->CompactNumber(c.number + c.second)) << c.number;
+    }
+    EXPECT_EQ(Elements(array), Elements(Filled(1, 3, true))) << c.number;  // nothing made
+  }
+}
+
 TEST_F(CompactArrayTest, AnArrayWithElementsOrAParentIsNotMadeCompact) {
   CAssociativeArray* withElement = NewArray();
   withElement->Insert(NewIdentifier(PStrConstant("x"), kValueNumber, 1.0));

@@ -199,6 +199,15 @@ class CAssociativeArray : public CNameTable {
     if (double* made = mParent ? nullptr : mCompact.AppendInPlace(key)) return made;
     return MakeCompactNumber(key);
   }
+  // Where the elements of keys number + first and number + second keep their numbers when
+  // number is a compact key and both are held, as CompactNumber finds each of them; false
+  // (nothing made or marked) otherwise.
+  bool CompactPair(double number, std::int32_t first, std::int32_t second, double** a, double** b) {
+    std::int32_t key;
+    if (!CCompactElements::KeyOf(number, &key) || !mCompact.AtPair(key, first, second, a, b)) return false;
+    mReferenced = true;
+    return true;
+  }
   // True while the elements are kept compactly.
   bool Compact() const { return !mCompact.Empty(); }
   // The compact part's storage (CCompactElements::Storage).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -411,6 +412,12 @@ struct DirectStep {
   bool bound = false;
   bool elementBound = false;
   bool stepsBound = false;
+  // An element copied within its array (a[j + 1] = a[j]): both subscripts the bound element
+  // read's index name plus these small integers, so one key check finds both places (in
+  // the padding before element).
+  bool copies = false;
+  std::int16_t copyTarget = 0;
+  std::int16_t copyValue = 0;
   CExpressionCode::BoundElement element;
   CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
   DirectIndex index;
@@ -421,6 +428,48 @@ struct DirectBody {
   bool elements = false;  // some target is an element, or some value is bound but not as a number
 };
 
+// A bound subscript of the form name, name + integer or name - integer (below 2^15): the
+// name's number and the integer added to it; false for any other.
+bool NameOffset(const CExpressionCode::BoundNumber& index, const double*& name, std::int16_t& offset) {
+  constexpr double kMaxOffset = INT16_MAX;
+  name = index.left;
+  if (!name) return false;
+  if (index.token == 0) {
+    offset = 0;
+    return true;
+  }
+  if ((index.token != kTokenPlus && index.token != kTokenMinus) || index.right || !(index.literal >= -kMaxOffset) ||
+      !(index.literal <= kMaxOffset) || index.literal != static_cast<std::int16_t>(index.literal))
+    return false;
+  offset = static_cast<std::int16_t>(index.token == kTokenMinus ? -index.literal : index.literal);
+  return true;
+}
+
+// Marks a bound direct step that copies an element of its target's array, both subscripts
+// offsets from one name's number.
+void FindElementCopy(DirectStep& step) {
+  const double* targetName = nullptr;
+  const double* valueName = nullptr;
+  if (step.elementBound && step.index.isBound && step.element.array == step.target &&
+      NameOffset(step.index.bound, targetName, step.copyTarget) &&
+      NameOffset(step.element.index, valueName, step.copyValue) && targetName == valueName)
+    step.copies = true;
+}
+
+// A copy step (FindElementCopy) when both its elements are held compactly: the target's
+// place, the value read and the store in one, as the step's general course makes them.
+// False (nothing done) otherwise.
+inline bool CopyCompactElement(const DirectStep& step) {
+  const ScriptValue& array = step.target->mValue;
+  double* to;
+  double* from;
+  if (array.kind != kValueArray ||
+      !array.payload.array->CompactPair(*step.element.index.left, step.copyTarget, step.copyValue, &to, &from))
+    return false;
+  *to = step.assignment->op == kOpAddAssign ? *to + *from : *from;
+  return true;
+}
+
 // Finds the target of a direct body's step and binds its value at the first pass; false
 // when the target is neither a named number nor an array's element.
 [[gnu::noinline]] bool ResolveDirectStep(CCompiler* compiler, DirectStep& step, bool& elements) {
@@ -429,6 +478,7 @@ struct DirectBody {
   step.bound = code.BindNumber(compiler, step.value);
   step.elementBound = !step.bound && code.BindElement(compiler, step.element);
   step.stepsBound = !step.bound && !step.elementBound && code.BindSteps(compiler, step.steps);
+  FindElementCopy(step);
   elements = elements || step.index.code || step.elementBound || step.stepsBound;
   return true;
 }
@@ -486,6 +536,8 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   ElementPlace place;
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
+      // (Copies in place in this instance only: the range loops' function stays as it was.)
+      if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
       // The target first, then the value, as the general way goes.
       const bool element = withElements && step->index.code;
       double number;

@@ -388,6 +388,19 @@ INSTANTIATE_TEST_SUITE_P(
                                           "  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
                                           "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n"
                                           " endfor\n return dump(a)\n"},
+        // Elements copied within their array by one name's number plus constants: kept in
+        // place while both keys are held, else the general way (past the end, before the
+        // first key, fractional keys, another array, a constant too large to pair).
+        ElementLoopCase{"element_copies", " let a = CreateArray()\n let b = CreateArray()\n foreach i in (1, 8)\n"
+                                          "  let a[i] = i * 10\n  let b[i] = i\n endfor\n let j = 1\n"
+                                          " while j < 7 and a[j] > 0\n  let a[j] = a[j + 1]\n  let j += 1\n endwhile\n"
+                                          " let j = 6\n while j >= 2 and j < 99\n  let a[j + 2] += a[j - 1]\n"
+                                          "  let j = j - 1\n endwhile\n let j = 7\n while j < 11 and j > 0\n"
+                                          "  let a[j + 1] = a[j]\n  let j += 1\n endwhile\n let j = 1.5\n"
+                                          " while j < 4\n  let b[j + 1] = b[j]\n  let b[j - 1] = a[j]\n  let j += 1\n"
+                                          " endwhile\n let j = 1\n while j < 3\n  let b[j - 1] = b[j]\n"
+                                          "  let a[j + 40000] = a[j]\n  let j += 1\n endwhile\n"
+                                          " return dump(a) + \"|\" + dump(b)\n"},
         // Tests of comparisons joined by And and Or: NaN (equal to anything), nesting, truth
         // of a name, a text element (the general way), elements made by the right side's
         // reads only where the left side does not decide.
