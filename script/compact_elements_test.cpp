@@ -127,7 +127,9 @@ TEST_F(CompactArrayTest, KeysOffTheRangeOrOtherUsesMakeTheElementsFirst) {
       {"search by key text", [](CAssociativeArray* a) {
          ScriptValue key;
          key.SetText("00000000000002");
-         return a->FindKey(key) != nullptr;
+         const bool found = a->FindKey(key) != nullptr;
+         key.Clear();
+         return found;
        }},
       {"element found by number", [](CAssociativeArray* a) { return a->NumberElement(2) != nullptr; }},
       {"clone", [](CAssociativeArray* a) {
