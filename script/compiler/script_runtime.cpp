@@ -151,6 +151,11 @@ void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
   held.payload.number = number;
 }
 
+// A number into an element's compact place, as StoreNumber stores it into a variable.
+inline void StoreCompactNumber(double& place, std::int32_t op, double number) {
+  place = op == kOpAddAssign ? place + number : number;
+}
+
 // Where an element target of a number key keeps its number: its array's compact place
 // (found again by key when reading the value may have moved or made elements), or the
 // value of its variable.
@@ -185,7 +190,7 @@ inline bool FindElementPlace(CVariable* array, double key, ElementPlace& place) 
 void StoreElementNumberAgain(const ElementPlace& place, std::int32_t op, double number) {
   if (place.compact) {
     if (double* held = place.compact->CompactNumber(place.key)) {
-      *held = op == kOpAddAssign ? *held + number : number;
+      StoreCompactNumber(*held, op, number);
       return;
     }
     // The elements became variables: the element made is one of them.
@@ -200,7 +205,7 @@ void StoreElementNumberAgain(const ElementPlace& place, std::int32_t op, double 
 // elements variables, which lets the storage go).
 inline void StoreElementNumber(const ElementPlace& place, std::int32_t op, double number) {
   if (place.compact && place.compact->CompactStorage() == place.storage) {
-    *place.number = op == kOpAddAssign ? *place.number + number : number;
+    StoreCompactNumber(*place.number, op, number);
     return;
   }
   StoreElementNumberAgain(place, op, number);
@@ -466,7 +471,7 @@ inline bool CopyCompactElement(const DirectStep& step) {
   if (array.kind != kValueArray ||
       !array.payload.array->CompactPair(*step.element.index.left, step.copyTarget, step.copyValue, &to, &from))
     return false;
-  *to = step.assignment->op == kOpAddAssign ? *to + *from : *from;
+  StoreCompactNumber(*to, step.assignment->op, *from);
   return true;
 }
 

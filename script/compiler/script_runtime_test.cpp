@@ -490,29 +490,21 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   mCompiler->mProfiling = false;
 }
 
-TEST_F(ScriptTest, AStopRequestEndsADirectLoopOverElements) {
+// The user's stop ends each kind of direct loop: over elements, over a range, a while loop.
+TEST_F(ScriptTest, AStopRequestEndsEachKindOfDirectLoop) {
+  const char* const scripts[] = {
+      "on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
+      " return a[1]\nend\n",
+      "on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n",
+      "on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
+      " endwhile\n return s\nend\n",
+  };
   SetScriptStopRequest([] { return true; });
-  ASSERT_EQ(Compile("on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
-                    " return a[1]\nend\n"),
-            "");
-  EXPECT_EQ(Call("spin"), "error 51");
-  SetScriptStopRequest(nullptr);
-}
-
-TEST_F(ScriptTest, AStopRequestEndsADirectRangeLoop) {
-  SetScriptStopRequest([] { return true; });
-  ASSERT_EQ(Compile("on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n"),
-            "");
-  EXPECT_EQ(Call("spin"), "error 51");
-  SetScriptStopRequest(nullptr);
-}
-
-TEST_F(ScriptTest, AStopRequestEndsAWhileLoopOfDirectSteps) {
-  SetScriptStopRequest([] { return true; });
-  ASSERT_EQ(Compile("on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
-                    " endwhile\n return s\nend\n"),
-            "");
-  EXPECT_EQ(Call("spin"), "error 51");
+  for (const char* script : scripts) {
+    SCOPED_TRACE(script);
+    ASSERT_EQ(Compile(script), "");
+    EXPECT_EQ(Call("spin"), "error 51");
+  }
   SetScriptStopRequest(nullptr);
 }
 
