@@ -6,7 +6,9 @@
 //   working copy, session journal, general data, table objects, periods and tax table, the
 //   Name count read, and a close that discards the working copy);
 // - the whole program opening the document read-only and then for writing, quitting at
-//   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`;
+//   once (`brantovale -q [-o] -e '=CurrentPer' <document>`), against the same `cp`; the
+//   writing one also against `dd conv=fsync`, a copy made durable, as the program's close
+//   must make its working copy durable before it replaces the document;
 // - the program's start-up, `brantovale -e '=1+1'`, against `lua5.4 -e 'x=1+1'`, and the
 //   shared libraries the loader maps for each before it runs (counters libs, peer_libs).
 // Medians of the runs' wall-clock times are printed with ratio = ours / peer (below 1: ours
@@ -164,6 +166,15 @@ bool CopyOf(const std::string& path) {
   return copied;
 }
 
+// A copy synced to the device before dd ends.
+bool DurableCopyOf(const std::string& path) {
+  const std::string copy = Folder() + "/copy.brantovale";
+  const bool copied =
+      bench_support::RunTool({"dd", "if=" + path, "of=" + copy, "bs=1M", "conv=fsync", "status=none"});
+  std::remove(copy.c_str());
+  return copied;
+}
+
 bool OpenInProcess(const std::string& path) {
   if (!OpenDocument(path.c_str(), CommandLineOpen()).opened) return false;
   const bool complete = NameCount() == kRecords;
@@ -201,11 +212,19 @@ void BM_ProgramOpenAndQuit(benchmark::State& state) {
   if (bench_support::RunTool(command, "/dev/null", reply)) std::getline(std::ifstream(reply), period);
   std::remove(reply.c_str());
   if (period.empty() || period == "0") return Wrong(state, "the program did not open the document");
+  Timings* durable = nullptr;
+  if (!readOnly) {
+    durable = &Measures()["program open and quit (durable)"];
+    durable->peer = "dd fsync";
+    durable->target = 2;
+  }
   for (auto _ : state) {
     if (!Timed(timings.theirs, [&] { return CopyOf(path); })) return Wrong(state, "cp failed");
+    if (durable && !Timed(durable->theirs, [&] { return DurableCopyOf(path); })) return Wrong(state, "dd failed");
     if (!Timed(timings.ours, [&] { return bench_support::RunTool(command); })) {
       return Wrong(state, "the program did not open the document");
     }
+    if (durable) durable->ours.push_back(timings.ours.back());
   }
 }
 
