@@ -202,42 +202,84 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
 }
 
-TEST_F(DocumentTest, JournalOfAKilledWriterIsReplayedAtTheNextOpen) {
-  NewClosed();
+// Runs work in a child process that is then killed; false when the child failed or lived.
+template <class Work>
+bool KilledAfter(Work work) {
   int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  if (pipe(ready) != 0) return false;
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return false;
   if (child == 0) {
     close(ready[0]);
-    bool ok = OpenDocument(path.c_str(), options).opened && gSession && gSession->recording;
-    if (ok) {
-      CRecord* record = TableRecord(kTransactionTable);
-      for (int i = 0; i < 4 && ok; ++i) {
-        StSessionTransaction transaction(kTransPostTransactions);
-        record->Clear();
-        ok = record->Write() == noErr;
-      }
-    }
-    const char answer = ok ? 'y' : 'n';
+    const char answer = work() ? 'y' : 'n';
     if (write(ready[1], &answer, 1) != 1) _exit(2);
     for (;;) pause();
   }
   close(ready[1]);
   char answer = 0;
-  ASSERT_EQ(read(ready[0], &answer, 1), 1);
+  const bool answered = read(ready[0], &answer, 1) == 1;
   close(ready[0]);
   kill(child, SIGKILL);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFSIGNALED(status));
-  ASSERT_EQ(answer, 'y');
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && answered && answer == 'y';
+}
+
+// A writer that journals 4 transactions and is killed.
+bool JournalledAndKilled(const std::string& path, const OpenDocumentOptions& options) {
+  return KilledAfter([&] {
+    bool ok = OpenDocument(path.c_str(), options).opened && gSession && gSession->recording;
+    CRecord* record = TableRecord(kTransactionTable);
+    for (int i = 0; i < 4 && ok; ++i) {
+      StSessionTransaction transaction(kTransPostTransactions);
+      record->Clear();
+      ok = record->Write() == noErr;
+    }
+    return ok;
+  });
+}
+
+TEST_F(DocumentTest, JournalOfAKilledWriterIsReplayedAtTheNextOpen) {
+  NewClosed();
+  ASSERT_TRUE(JournalledAndKilled(path, options));
 
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 4);
   EXPECT_TRUE(gSession->recording);
   // The replay was saved back: the document file alone now holds the work.
   ASSERT_TRUE(CloseDocument(false));
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 4);
+}
+
+int gKillAtSaveStep = 0;
+
+// A restore cut off before its save reached the document keeps the journal, so the next
+// open restores the work again; once a restore is saved, its journal is gone.
+TEST_F(DocumentTest, ARestoreCutOffBeforeItsSaveKeepsTheJournal) {
+  NewClosed();
+  ASSERT_TRUE(JournalledAndKilled(path, options));
+  const auto journals = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.path().extension() == ".sess";
+    return count;
+  };
+  ASSERT_EQ(journals(), 1);
+  for (const int step : {1, 6}) {  // the save's first step; the copy synced, not yet renamed
+    SCOPED_TRACE("killed at step " + std::to_string(step));
+    gKillAtSaveStep = step;
+    EXPECT_FALSE(KilledAfter([&] {
+      gSaveStepHook = [](int reached) {
+        if (reached == gKillAtSaveStep) raise(SIGKILL);
+      };
+      Open();
+      return true;
+    }));
+    EXPECT_EQ(journals(), 1);
+  }
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 4);
+  ASSERT_TRUE(CloseDocument(false));
+  EXPECT_EQ(journals(), 0);
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 4);
 }

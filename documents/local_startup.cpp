@@ -219,8 +219,9 @@ void CheckCurrentPeriod() {
 }
 
 // The session: a roll-back counts as restored; otherwise a journal left by a crash is
-// replayed, or a new one started. True when something was restored.
-bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction) {
+// replayed, or a new one started. True when something was restored; *replayedJournal is
+// then the journal a headless restore replayed, to be deleted once the document is saved.
+bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction, std::string* replayedJournal) {
   *startupTransaction = 0;
   if (rollBack) return true;
   const bool recording = SessionRecordingApplies();
@@ -233,6 +234,7 @@ bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction) {
     throw Exception(0, "session restore declined");
   }
   if (outcome == kRestoreReplayed) {
+    if (HeadlessFlag) *replayedJournal = SessionJournalPath(*gSession);
     gGlobal->DecodePeriods();
     return true;
   }
@@ -373,7 +375,8 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   if (CSelection* transactions = TableSelection(kTransactionTable)) transactions->Clear();
 
   std::int32_t startupTransaction = 0;
-  const bool restored = RestoreOrStartSession(rollBack, &startupTransaction);
+  std::string replayedJournal;
+  const bool restored = RestoreOrStartSession(rollBack, &startupTransaction, &replayedJournal);
   if (gPeriods) gPeriods->LoadYearNames();
   if (gTaxTab) gTaxTab->Load();
 
@@ -390,7 +393,12 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
     if (restored) {
       hooks.ResyncSequencesAfterRestore(std::uint32_t(StartupSequenceNumTransaction));
       if (gLog && gGlobal->Boolean(kBooleanActivityLog)) gLog->AddEntry(rollBack ? kRollBackLogKind : kSessionLogKind);
-      SaveAndReopenWorkingCopy();
+      // The restored work is in the document now. (A new session that drew the same
+      // reference has replaced the old journal already.)
+      if (SaveAndReopenWorkingCopy() && !replayedJournal.empty() && replayedJournal != SessionJournalPath(*gSession) &&
+          unlink(replayedJournal.c_str()) != 0) {
+        LogMessage("[ERROR] could not delete the restored session file %s (%d)", replayedJournal.c_str(), errno);
+      }
     }
     NoteAppVersion();
     if (gGlobal->DocumentVersion() < 27 && !sUpgradedTaxStamps) {
@@ -408,8 +416,8 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
 
 void NoteTaxStampUpgrade() { sUpgradedTaxStamps = true; }
 
-void SaveAndReopenWorkingCopy() {
-  if (!Writable() || !DocumentHoldFile) return;
+bool SaveAndReopenWorkingCopy() {
+  if (!Writable() || !DocumentHoldFile) return false;
   // After a restore no session runs yet; one is started when recording applies.
   const bool recording = gSession && gSession->recording;
   const bool restart = SessionRecordingApplies();
@@ -433,6 +441,7 @@ void SaveAndReopenWorkingCopy() {
   gGlobal->SetStateCode(kDocumentStateOpen);
   gOpenTime = DateTimeNow();
   if (restart) gSession->StartSession();
+  return true;
 }
 
 CXDataFile* HeldDocumentFile() { return DocumentHoldFile; }

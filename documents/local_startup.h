@@ -67,8 +67,9 @@ void NoteTaxStampUpgrade();
 // Saves the open document back over its file and takes a fresh working copy: state 'CLSD',
 // general data saved, flush, session ended, copy put back, a new working copy, state
 // 'OPEN' saved, 'open' in memory, the open time reset, the session restarted when
-// recording. Raises an Exception when the new working copy cannot be had.
-void SaveAndReopenWorkingCopy();
+// recording. Raises an Exception when the new working copy cannot be had; false when there
+// was nothing to save (read-only, or no working copy).
+bool SaveAndReopenWorkingCopy();
 
 // The document file held while its working copy is in use (DocumentHoldFile); null when
 // none was made.

@@ -194,17 +194,41 @@ class CorruptedDocumentTest : public testing::Test {
     ASSERT_TRUE(VerifyBlockCheck(reinterpret_cast<const unsigned char*>(good.data()), B, 0));
   }
 
-  // Opens the file at path through the shell; the open must be answered and the next
-  // command run, with nothing left behind in the temporary folder or beside the document.
-  void ExpectAnsweredOpen(const std::string& path, const std::string& what) {
-    SCOPED_TRACE(what);
+  Outcome OpenThroughTheShell(const std::string& path) {
     const Outcome outcome =
         RunLimited({"-q", "-e", "open file=\"" + path + "\"", "-e", "=6*7"}, temp, folder + "/out");
     EXPECT_TRUE(outcome.exited) << outcome.how;
     EXPECT_NE(outcome.out.find("42"), std::string::npos) << outcome.out;
+    return outcome;
+  }
+
+  // Opens the file at path through the shell; the open must be answered and the next
+  // command run, with nothing left behind in the temporary folder or beside the document.
+  // Damage met after the open (in the close, say) is an unrecoverable error that ends the
+  // program with status 1, keeping the journal for the next open and the working copy for
+  // a later start's clean-up: that next open must be answered too.
+  void ExpectAnsweredOpen(const std::string& path, const std::string& what) {
+    SCOPED_TRACE(what);
+    if (OpenThroughTheShell(path).status > 0) {
+      EXPECT_LE(CountEntries(folder, "", ".sess"), 1);
+      EXPECT_LE(CountEntries(temp, kWorkingCopyPrefix, ""), 1);
+      OpenThroughTheShell(path);
+      RemoveLeftovers();
+      return;
+    }
     EXPECT_EQ(CountEntries(temp, kWorkingCopyPrefix, ""), 0);
     EXPECT_EQ(CountEntries(folder, kWorkingCopyPrefix, ""), 0);
     EXPECT_EQ(CountEntries(folder, "", ".sess"), 0);
+  }
+
+  void RemoveLeftovers() {
+    std::error_code ignored;
+    std::vector<fs::path> leftovers;
+    for (const auto& entry : fs::recursive_directory_iterator(folder, ignored)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(kWorkingCopyPrefix, 0) == 0 || entry.path().extension() == ".sess") leftovers.push_back(entry.path());
+    }
+    for (const fs::path& leftover : leftovers) fs::remove(leftover, ignored);
   }
 
   std::string folder;
@@ -228,8 +252,8 @@ TEST_F(CorruptedDocumentTest, KnownDamageIsAnsweredAndTheStreamGoesOn) {
   EXPECT_EQ(fs::file_size(path), 0u);
 
   // Mutations the long run found: a key header whose damage left a sort by field fewer
-  // records than its selection counted.
-  for (const std::uint32_t seed : {1052156416u}) {
+  // records than its selection counted; an index root damaged where only the close meets it.
+  for (const std::uint32_t seed : {1052156416u, 1315491126u}) {
     std::string what;
     WriteTextFile(path, Mutate(good, seed, &what));
     ExpectAnsweredOpen(path, "seed " + std::to_string(seed) + ": " + what);

@@ -396,7 +396,9 @@ int RestoreSessionHeadless(CSession& session) {
   }
   LogMessage("restoring from session file ---------------------------------------------------------");
   const int result = ReplayOrDiscard(session, list);
-  if (result == kRestoreReplayed) DeleteJournal(session);
+  // Until the restored document is saved the journal is the work's only durable copy: the
+  // caller deletes it once the save is done.
+  if (result == kRestoreReplayed) session.Close();
   return result;
 }
 

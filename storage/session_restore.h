@@ -79,7 +79,8 @@ constexpr int kRestoreReplayed = 2;   // replayed: complete the opening, then sa
 // working copy, sessionReference the document's, no session started). The windowed form
 // asks through the UI port (answers 1 Restore Work, 2 Don't Open, 3 Discard Session; a
 // headless port answers with scripted answers or the default, Restore Work). The headless
-// form replays any valid journal unasked and deletes it after a good replay.
+// form replays any valid journal unasked. After a good replay both leave the journal closed
+// on disk; the headless caller deletes it once the restored document is saved.
 int RestoreSession(CSession& session);
 int RestoreSessionHeadless(CSession& session);
 

@@ -220,7 +220,8 @@ TEST_F(RestoreTest, TransactionsNestedTwentyDeepReplay) {
   const std::map<std::int32_t, Thing> stored = StoredThings();
   ASSERT_EQ(stored.size(), 1u);
   EXPECT_EQ(stored.at(7).name, "deep");
-  EXPECT_FALSE(std::filesystem::exists(JournalPath()));  // a headless restore deletes it
+  // Kept until the restored document is saved (the document layer deletes it then).
+  EXPECT_TRUE(std::filesystem::exists(JournalPath()));
 }
 
 TEST_F(RestoreTest, TheWindowedChoicesKeepOrDeleteTheJournal) {
@@ -312,7 +313,7 @@ TEST_F(RestoreTest, AnUnsyncedEmptyOpeningRestoresAsTheWholeOneWhateverACrashLef
     WriteFileBytes(JournalPath(), left[i], left[i].size());
     EXPECT_EQ(Restore(), kRestoreReplayed) << i;
     EXPECT_EQ(StoredThings(), ModelAt(kSeed, 0)) << i;
-    EXPECT_FALSE(std::filesystem::exists(JournalPath())) << i;
+    EXPECT_TRUE(std::filesystem::exists(JournalPath())) << i;
     Discard();
   }
 }
