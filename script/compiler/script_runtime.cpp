@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -434,8 +435,11 @@ struct DirectStep {
   // An element copied within its array (a[j + 1] = a[j]): both subscripts the bound element
   // read's index name plus these small integers, so one key check finds both places (in
   // the padding before element).
-  // A named target with a bound value: the number stored, nothing looked for.
+  // A named target with a bound value: the number stored, nothing looked for; when the
+  // value is a name plus or less a number, that name's number and the number to add.
   bool boundNamed = false;
+  bool offsetNamed = false;
+  double addend = 0;
   bool copies = false;
   std::int16_t copyTarget = 0;
   std::int16_t copyValue = 0;
@@ -509,6 +513,11 @@ inline bool CopyCompactElement(const DirectStep& step) {
                     code.BindSteps(compiler, *new (&step.steps) CExpressionCode::BoundSteps);
   FindElementCopy(step);
   step.boundNamed = step.bound && !step.index.code;
+  // a - b adds -b to the bit (a NaN literal, whose sign could show, is left out).
+  const CExpressionCode::BoundNumber& value = step.value;
+  step.offsetNamed = step.boundNamed && value.left && !value.right && !std::isnan(value.literal) &&
+                     (value.token == kTokenPlus || value.token == kTokenMinus);
+  step.addend = value.token == kTokenMinus ? -value.literal : value.literal;
   elements = elements || step.index.code || step.elementBound || step.stepsBound;
   return true;
 }
@@ -582,7 +591,8 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
       // (Copies in place in this instance only: the range loops' function stays as it was.)
       if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
       if (byTest && step->boundNamed) {
-        StoreNumber(step->target->mValue, step->assignment->op, step->value.Value());
+        const double number = step->offsetNamed ? *step->value.left + step->addend : step->value.Value();
+        StoreNumber(step->target->mValue, step->assignment->op, number);
         continue;
       }
       // The target first, then the value, as the general way goes.
