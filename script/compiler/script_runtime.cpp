@@ -432,14 +432,13 @@ struct DirectStep {
   bool bound = false;
   bool elementBound = false;
   bool stepsBound = false;
-  // An element copied within its array (a[j + 1] = a[j]): both subscripts the bound element
-  // read's index name plus these small integers, so one key check finds both places (in
-  // the padding before element).
   // A named target with a bound value: the number stored, nothing looked for; when the
   // value is a name plus or less a number, that name's number and the number to add.
   bool boundNamed = false;
   bool offsetNamed = false;
   double addend = 0;
+  // An element copied within its array (a[j + 1] = a[j]): both subscripts the bound element
+  // read's index name plus these small integers, so one key check finds both places.
   bool copies = false;
   std::int16_t copyTarget = 0;
   std::int16_t copyValue = 0;
@@ -675,7 +674,8 @@ template <bool withElements>
   if (!range) {
     const CExpressionCode& code = CodeOf(test);
     condition.test = code.BindTest(compiler, *new (&condition.boundTest) CExpressionCode::BoundTest);
-    condition.number = !condition.test && code.BindNumber(compiler, *new (&condition.value) CExpressionCode::BoundNumber);
+    condition.number =
+        !condition.test && code.BindNumber(compiler, *new (&condition.value) CExpressionCode::BoundNumber);
     condition.steps = !condition.number && !condition.test &&
                       code.BindSteps(compiler, *new (&condition.boundSteps) CExpressionCode::BoundSteps);
   }

@@ -417,7 +417,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                      " let n = 0 / 0\n let q = 1\n let k = 0\n while k < 3\n"
                                                      "  let z = z - 0\n  let w = w + 0\n  let q = q - (0 / 0)\n"
                                                      "  let n = n + 1\n  let k = k + 1\n endwhile\n"
-                                                     " return i + \"/\" + c + \"/\" + (1 / z < 0) + (1 / w < 0) + \"/\" + q + n + k\n"},
+                                                     " return i + \"/\" + c + \"/\" + (1 / z < 0) + (1 / w < 0) +"
+                                                     " \"/\" + q + n + k\n"},
         ElementLoopCase{"while_test_reads_make_elements", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i] = i\n"
                                                           " endfor\n let j = 1\n while j < 5 or a[j] = 0 and j < 8\n"
                                                           "  let j += 1\n endwhile\n return j + \"/\" + dump(a)\n"},
