@@ -178,18 +178,6 @@ inline const double* ElementNumber(CVariable* array, double key) {
   return true;
 }
 
-// The number a test's operand gives, into out; false when an element holds no number.
-inline bool ReadBoundOperand(const CExpressionCode::BoundOperand& operand, double& out) {
-  if (!operand.array) {
-    out = operand.number ? *operand.number : operand.literal;
-    return true;
-  }
-  const double* held = ElementNumber(operand.array, *operand.number);
-  if (!held) return false;
-  out = *held;
-  return true;
-}
-
 bool IsComparison(std::int32_t op) { return (op >= kTokenEqual && op <= kTokenGreater) || op == kTokenExactEqual; }
 
 // The terms a test of node takes (the leaves of its And and Or).
@@ -641,19 +629,10 @@ bool CExpressionCode::BindTest(CParser* parser, BoundTest& bound) const {
 }
 
 bool CExpressionCode::BoundTest::Holds(bool& holds) const {
-  for (const BoundTerm* term = terms;;) {
-    double left = 0;
-    double right = 0;
-    if (!ReadBoundOperand(term->right, right) || !ReadBoundOperand(term->left, left)) return false;
-    const bool yes = term->orders ? (term->orders >> (NumberOrder(left, right) + 1) & 1) != 0 : left != 0;  // NaN is true
-    const std::int8_t next = yes ? term->onTrue : term->onFalse;
-    if (next < 0) {
-      holds = next == kTestHolds;
-      return true;
-    }
-    term = terms + next;
-  }
+  return HoldsWith([](CVariable* array, double key) { return ::ElementNumber(array, key); }, holds);
 }
+
+const double* CExpressionCode::ElementNumber(CVariable* array, double key) { return ::ElementNumber(array, key); }
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
   const NumberStep& step = mNumberSteps.front();

@@ -131,7 +131,44 @@ class CExpressionCode {
     // holds: EvaluateNumber's number is not 0 (NaN counts as true). False where
     // EvaluateNumber refuses, under BindNumber's conditions.
     bool Holds(bool& holds) const;
+    // Holds with the elements read by elementNumber(array, key), which finds what
+    // ElementNumber finds: for a caller that reads them inline.
+    template <class ElementNumberOf>
+    bool HoldsWith(const ElementNumberOf& elementNumber, bool& holds) const {
+      for (const BoundTerm* term = terms;;) {
+        double left = 0;
+        double right = 0;
+        if (!ReadOperand(term->right, elementNumber, right) || !ReadOperand(term->left, elementNumber, left))
+          return false;
+        const bool yes =
+            term->orders ? (term->orders >> (NumberOrder(left, right) + 1) & 1) != 0 : left != 0;  // NaN is true
+        const std::int8_t next = yes ? term->onTrue : term->onFalse;
+        if (next < 0) {
+          holds = next == kTestHolds;
+          return true;
+        }
+        term = terms + next;
+      }
+    }
+
+   private:
+    // The number an operand gives, into out; false when an element holds none.
+    template <class ElementNumberOf>
+    static bool ReadOperand(const BoundOperand& operand, const ElementNumberOf& elementNumber, double& out) {
+      if (!operand.array) {
+        out = operand.number ? *operand.number : operand.literal;
+        return true;
+      }
+      const double* held = elementNumber(operand.array, *operand.number);
+      if (!held) return false;
+      out = *held;
+      return true;
+    }
   };
+  // Where the element of array for the number key holds its number as a read finds it
+  // (made when missing, as the read makes it); null when the variable holds no array now
+  // or the element no number.
+  static const double* ElementNumber(CVariable* array, double key);
   // Binds a tree of that shape when its names hold numbers now and its arrays are plain
   // variables that hold arrays; false otherwise (as BindSteps).
   bool BindTest(CParser* parser, BoundTest& bound) const;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <typeinfo>
 
@@ -69,6 +71,19 @@ inline void PollStop(CCompiler* compiler) {
       throw Exception(kErrUserBreak, "user stopped script");
     }
   }
+}
+
+// PollStop of a direct loop's jump back at pc, whose test follows at once: mPc is the jump
+// only while the stop is asked for (the one moment it may throw), the test's after it.
+inline void PollStopAt(CCompiler* compiler, std::int32_t pc) {
+  if (compiler->mStepCounter != 0 && compiler->mError == kScriptNoError) {
+    ++compiler->mStepCounter;
+    return;
+  }
+  const std::int32_t test = compiler->mPc;
+  compiler->mPc = pc;
+  PollStop(compiler);
+  compiler->mPc = test;
 }
 
 // Where a handler called by name was found last, from which table: right while no handler
@@ -417,20 +432,31 @@ struct DirectStep {
   bool bound = false;
   bool elementBound = false;
   bool stepsBound = false;
+  // A named target with a bound value: the number stored, nothing looked for; when the
+  // value is a name plus or less a number, that name's number and the number to add.
+  bool boundNamed = false;
+  bool offsetNamed = false;
+  double addend = 0;
   // An element copied within its array (a[j + 1] = a[j]): both subscripts the bound element
-  // read's index name plus these small integers, so one key check finds both places (in
-  // the padding before element).
+  // read's index name plus these small integers, so one key check finds both places.
   bool copies = false;
   std::int16_t copyTarget = 0;
   std::int16_t copyValue = 0;
-  CExpressionCode::BoundElement element;
-  CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
+  union {  // made when the value binds so
+    CExpressionCode::BoundElement element;
+    CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
+  };
   DirectIndex index;
+  DirectStep() {}
 };
 struct DirectBody {
-  DirectStep steps[kMaxDirectBody];
+  // The first count are made (and filled) at the first pass; the rest stay raw.
+  union {
+    DirectStep steps[kMaxDirectBody];
+  };
   std::int32_t count = 0;
   bool elements = false;  // some target is an element, or some value is bound but not as a number
+  DirectBody() {}
 };
 
 // A bound subscript of the form name, name + integer or name - integer (below 2^15): the
@@ -481,9 +507,16 @@ inline bool CopyCompactElement(const DirectStep& step) {
   if (!(step.target = ResolveDirectTarget(compiler, *step.assignment, step.index))) return false;
   const CExpressionCode& code = CodeOf(*step.assignment);
   step.bound = code.BindNumber(compiler, step.value);
-  step.elementBound = !step.bound && code.BindElement(compiler, step.element);
-  step.stepsBound = !step.bound && !step.elementBound && code.BindSteps(compiler, step.steps);
+  step.elementBound = !step.bound && code.BindElement(compiler, *new (&step.element) CExpressionCode::BoundElement);
+  step.stepsBound = !step.bound && !step.elementBound &&
+                    code.BindSteps(compiler, *new (&step.steps) CExpressionCode::BoundSteps);
   FindElementCopy(step);
+  step.boundNamed = step.bound && !step.index.code;
+  // a - b adds -b to the bit (a NaN literal, whose sign could show, is left out).
+  const CExpressionCode::BoundNumber& value = step.value;
+  step.offsetNamed = step.boundNamed && value.left && !value.right && !std::isnan(value.literal) &&
+                     (value.token == kTokenPlus || value.token == kTokenMinus);
+  step.addend = value.token == kTokenMinus ? -value.literal : value.literal;
   elements = elements || step.index.code || step.elementBound || step.stepsBound;
   return true;
 }
@@ -514,14 +547,27 @@ inline bool BoundValue(CCompiler* compiler, const DirectStep& step, double& out)
 }
 
 // A while loop's test bound as a number, a test or steps (BindNumber, BindTest, BindSteps),
-// or none of them.
+// or none of them: only the form bound is made.
 struct DirectTest {
   bool number = false;
   bool test = false;
   bool steps = false;
-  CExpressionCode::BoundNumber value;
-  CExpressionCode::BoundTest boundTest;
-  CExpressionCode::BoundSteps boundSteps;
+  union {
+    CExpressionCode::BoundNumber value;
+    CExpressionCode::BoundTest boundTest;
+    CExpressionCode::BoundSteps boundSteps;
+  };
+  DirectTest() {}
+};
+
+// The elements of a bound test read inline from a compact part, else as ElementNumber reads
+// them.
+struct InlineElementNumber {
+  const double* operator()(CVariable* array, double key) const {
+    if (array->mValue.kind == kValueArray)
+      if (const double* held = array->mValue.payload.array->CompactNumber(key)) return held;
+    return CExpressionCode::ElementNumber(array, key);
+  }
 };
 
 // The passes of a direct loop after its test held, from its first pass on, while its test
@@ -543,6 +589,11 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // (Copies in place in this instance only: the range loops' function stays as it was.)
       if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
+      if (byTest && step->boundNamed) {
+        const double number = step->offsetNamed ? *step->value.left + step->addend : step->value.Value();
+        StoreNumber(step->target->mValue, step->assignment->op, number);
+        continue;
+      }
       // The target first, then the value, as the general way goes.
       const bool element = withElements && step->index.code;
       double number;
@@ -558,9 +609,13 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
         StoreNumber(step->target->mValue, step->assignment->op, number);
     }
     // The jump back: a round of its own, with the test.
-    compiler->mPc = at + 1 + count;
-    PollStop(compiler);
-    compiler->mPc = at;
+    if (byTest) {
+      PollStopAt(compiler, at + 1 + count);
+    } else {
+      compiler->mPc = at + 1 + count;
+      PollStop(compiler);
+      compiler->mPc = at;
+    }
     // (The stop test may have made its setting: then the general way finds the loop's
     // names again.)
     if (generation != gNameTablesGeneration) return false;
@@ -568,7 +623,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     if (range) {
       holds = range->Advance();
     } else if (byTest) {
-      if (!condition.boundTest.Holds(holds)) return false;  // the test, the general way
+      if (!condition.boundTest.HoldsWith(InlineElementNumber(), holds)) return false;  // the test, the general way
     } else if (condition.number) {
       holds = condition.value.Value() != 0;  // NaN counts as true
     } else {
@@ -604,6 +659,7 @@ template <bool withElements>
   direct.count = count;
   std::int32_t resolved = 0;
   for (; resolved < count; ++resolved) {
+    new (&direct.steps[resolved]) DirectStep();
     direct.steps[resolved].assignment = &test + 1 + resolved;
     if (!ResolveDirectStep(compiler, direct.steps[resolved], direct.elements)) break;
   }
@@ -617,9 +673,11 @@ template <bool withElements>
   DirectTest condition;
   if (!range) {
     const CExpressionCode& code = CodeOf(test);
-    condition.number = code.BindNumber(compiler, condition.value);
-    condition.test = !condition.number && code.BindTest(compiler, condition.boundTest);
-    condition.steps = !condition.number && !condition.test && code.BindSteps(compiler, condition.boundSteps);
+    condition.test = code.BindTest(compiler, *new (&condition.boundTest) CExpressionCode::BoundTest);
+    condition.number =
+        !condition.test && code.BindNumber(compiler, *new (&condition.value) CExpressionCode::BoundNumber);
+    condition.steps = !condition.number && !condition.test &&
+                      code.BindSteps(compiler, *new (&condition.boundSteps) CExpressionCode::BoundSteps);
   }
   if (condition.test)
     return direct.elements ? RunTestedPasses<true>(compiler, direct, test, condition)

@@ -410,6 +410,15 @@ INSTANTIATE_TEST_SUITE_P(
                                                   "  let j += 1\n  let c += 1\n endwhile\n let k = 1\n let e = 0\n"
                                                   " while k < 9 and a[k] >= n and k\n  let k += 1\n  let e += k\n"
                                                   " endwhile\n return c + \"/\" + j + \"/\" + e + \"/\" + dump(a)\n"},
+        // Named steps of a name plus or less a number in tested loops: signed zeros, NaN,
+        // the comparisons' tolerance (0.99999 is not below 1).
+        ElementLoopCase{"tested_loops_add_to_names", " let i = 0\n let c = 0\n while i < 1\n  let i = i + 0.33333\n"
+                                                     "  let c = c + 1\n endwhile\n let z = -0\n let w = -0\n"
+                                                     " let n = 0 / 0\n let q = 1\n let k = 0\n while k < 3\n"
+                                                     "  let z = z - 0\n  let w = w + 0\n  let q = q - (0 / 0)\n"
+                                                     "  let n = n + 1\n  let k = k + 1\n endwhile\n"
+                                                     " return i + \"/\" + c + \"/\" + (1 / z < 0) + (1 / w < 0) +"
+                                                     " \"/\" + q + n + k\n"},
         ElementLoopCase{"while_test_reads_make_elements", " let a = CreateArray()\n foreach i in (1, 3)\n  let a[i] = i\n"
                                                           " endfor\n let j = 1\n while j < 5 or a[j] = 0 and j < 8\n"
                                                           "  let j += 1\n endwhile\n return j + \"/\" + dump(a)\n"},
@@ -490,20 +499,31 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   mCompiler->mProfiling = false;
 }
 
-// The user's stop ends each kind of direct loop: over elements, over a range, a while loop.
+// The user's stop ends each kind of direct loop (over elements, over a range, a while loop
+// with its test bound as a test, one with a test of other numbers) at its jump back.
 TEST_F(ScriptTest, AStopRequestEndsEachKindOfDirectLoop) {
-  const char* const scripts[] = {
-      "on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
-      " return a[1]\nend\n",
-      "on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n",
-      "on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
-      " endwhile\n return s\nend\n",
+  const struct {
+    const char* script;
+    const char* line;  // of the loop's end
+  } kLoops[] = {
+      {"on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
+       " return a[1]\nend\n", "line 5"},
+      {"on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n", "line 5"},
+      {"on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
+       " endwhile\n return s\nend\n", "line 7"},
+      {"on spin\n let a = CreateArray()\n let j = 1\n while j >= 1 and a[j] >= 0\n  let a[j] += 1\n"
+       "  let j = j - 0\n endwhile\n return j\nend\n", "line 7"},
+      {"on spin\n let i = 0\n while i * 2 < 1000000000000\n  let i += 1\n endwhile\n return i\nend\n", "line 5"},
   };
   SetScriptStopRequest([] { return true; });
-  for (const char* script : scripts) {
-    SCOPED_TRACE(script);
-    ASSERT_EQ(Compile(script), "");
+  for (const auto& loop : kLoops) {
+    SCOPED_TRACE(loop.script);
+    ASSERT_EQ(Compile(loop.script), "");
+    LoggedErrors().clear();
     EXPECT_EQ(Call("spin"), "error 51");
+    EXPECT_TRUE(std::any_of(LoggedErrors().begin(), LoggedErrors().end(), [&loop](const std::string& line) {
+      return line.find(std::string("at ") + loop.line) != std::string::npos;
+    }));
   }
   SetScriptStopRequest(nullptr);
 }
