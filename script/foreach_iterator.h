@@ -60,9 +60,21 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   // Next without the virtual call (the run time steps range loops through it).
   bool Advance() {
     if (mStep == 0) return false;
-    std::int64_t next = mStart;
-    if (mStarted && __builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
+    if (mStarted) return AdvanceStarted();
     mStarted = true;
+    return Deliver(mStart);
+  }
+  // Advance once an item has been delivered (the step is then not 0).
+  bool AdvanceStarted() {
+    std::int64_t next;
+    if (__builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
+    return Deliver(next);
+  }
+
+  std::int64_t mStart, mEnd, mStep;
+  std::int64_t mCurrent;  // the item last delivered; start - step before the first
+ private:
+  bool Deliver(std::int64_t next) {
     mCurrent = next;
     // The value is the item's number, whatever was assigned to the variable meanwhile.
     if (mValue.kind == kValueNumber)
@@ -71,10 +83,6 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
       SetNumber(double(mCurrent));
     return mStep > 0 ? mCurrent <= mEnd : mCurrent >= mEnd;
   }
-
-  std::int64_t mStart, mEnd, mStep;
-  std::int64_t mCurrent;  // the item last delivered; start - step before the first
- private:
   bool mStarted = false;  // the first Next delivers start (start - step may not be representable)
 };
 

@@ -570,15 +570,20 @@ struct InlineElementNumber {
   }
 };
 
+// How the passes of a direct loop answer its test: a range loop's next item, a while loop's
+// test bound as a test, or any other while test (a bound number, bound steps, computed).
+enum class PassTest { kRange, kBound, kOther };
+
 // The passes of a direct loop after its test held, from its first pass on, while its test
-// holds; in an instance without element targets, none is looked for; byTest: the while
-// loop's test is bound as a test (its own instance keeps the others' loops as they were).
-// True when a body step goes on the general way (mPc at it); false when the loop is left
-// (mPc at its exit) or its test goes the general way (mPc at the test). condition: a while
-// loop's test bound.
-template <bool withElements, bool byTest>
+// holds; in an instance without element targets, none is looked for. Each kind of test has
+// its own instance, so that each pass loop keeps its own values in registers. True when a
+// body step goes on the general way (mPc at it); false when the loop is left (mPc at its
+// exit) or its test goes the general way (mPc at the test). range: a range loop's variable
+// (its first item delivered); condition: a while loop's test bound.
+template <bool withElements, PassTest kind>
 bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
                      CForLoopNumericRangeIdent* range, const DirectTest& condition) {
+  constexpr bool byTest = kind == PassTest::kBound;
   const std::int32_t at = compiler->mPc;
   const std::int32_t count = direct.count;
   const std::uint64_t generation = gNameTablesGeneration;
@@ -609,19 +614,13 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
         StoreNumber(step->target->mValue, step->assignment->op, number);
     }
     // The jump back: a round of its own, with the test.
-    if (byTest) {
-      PollStopAt(compiler, at + 1 + count);
-    } else {
-      compiler->mPc = at + 1 + count;
-      PollStop(compiler);
-      compiler->mPc = at;
-    }
+    PollStopAt(compiler, at + 1 + count);
     // (The stop test may have made its setting: then the general way finds the loop's
     // names again.)
     if (generation != gNameTablesGeneration) return false;
     bool holds = false;
-    if (range) {
-      holds = range->Advance();
+    if constexpr (kind == PassTest::kRange) {
+      holds = range->AdvanceStarted();
     } else if (byTest) {
       if (!condition.boundTest.HoldsWith(InlineElementNumber(), holds)) return false;  // the test, the general way
     } else if (condition.number) {
@@ -643,7 +642,14 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
 template <bool withElements>
 [[gnu::noinline]] bool RunTestedPasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
                                        const DirectTest& condition) {
-  return RunDirectPasses<withElements, true>(compiler, direct, test, nullptr, condition);
+  return RunDirectPasses<withElements, PassTest::kBound>(compiler, direct, test, nullptr, condition);
+}
+
+// RunDirectPasses of a range loop, out of RunDirectLoop's code.
+template <bool withElements>
+[[gnu::noinline]] bool RunRangePasses(CCompiler* compiler, const DirectBody& direct, const Instruction& test,
+                                      CForLoopNumericRangeIdent* range) {
+  return RunDirectPasses<withElements, PassTest::kRange>(compiler, direct, test, range, DirectTest());
 }
 
 // A loop whose test (at mPc) held and whose body is count number assignments runs here
@@ -682,8 +688,11 @@ template <bool withElements>
   if (condition.test)
     return direct.elements ? RunTestedPasses<true>(compiler, direct, test, condition)
                            : RunTestedPasses<false>(compiler, direct, test, condition);
-  return direct.elements ? RunDirectPasses<true, false>(compiler, direct, test, range, condition)
-                         : RunDirectPasses<false, false>(compiler, direct, test, range, condition);
+  if (range)
+    return direct.elements ? RunRangePasses<true>(compiler, direct, test, range)
+                           : RunRangePasses<false>(compiler, direct, test, range);
+  return direct.elements ? RunDirectPasses<true, PassTest::kOther>(compiler, direct, test, nullptr, condition)
+                         : RunDirectPasses<false, PassTest::kOther>(compiler, direct, test, nullptr, condition);
 }
 
 // The steps of the body of the loop whose test is at pc, when they are all assignments to
