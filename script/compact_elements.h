@@ -52,7 +52,8 @@ class CCompactElements {
   // Append of the next key while the storage has room (a non-empty part): its place, or
   // null for any other key or a full storage.
   double* AppendInPlace(std::int32_t key) {
-    if (mCount == mCapacity || key != std::int64_t(mLow) + mCount) return nullptr;
+    // (Keys and counts are not negative and end below 2^32: the offsets compare as the keys.)
+    if (mCount == mCapacity || std::uint32_t(key) - std::uint32_t(mLow) != std::uint32_t(mCount)) return nullptr;
     double* place = mNumbers + mCount++;
     *place = 0;
     return place;

@@ -56,6 +56,26 @@ TEST(CompactElementsTest, HoldsConsecutiveKeysFromTheFirstOneAppended) {
   EXPECT_EQ(compact.At(5), nullptr);
 }
 
+TEST(CompactElementsTest, AppendsInPlaceOnlyTheNextKeyWhileItsStorageHasRoom) {
+  CCompactElements compact;
+  EXPECT_EQ(compact.AppendInPlace(0), nullptr);  // no storage yet
+  constexpr std::int32_t kLow = 2147483630;       // its first storage ends at the last key
+  *compact.Append(kLow) = 1;
+  for (std::int32_t key : {0, 1, kLow - 1, kLow, kLow + 2, 2147483646})
+    EXPECT_EQ(compact.AppendInPlace(key), nullptr) << key;
+  for (std::int32_t key = kLow + 1; key < kLow + 16; ++key) {
+    double* place = compact.AppendInPlace(key);
+    ASSERT_NE(place, nullptr) << key;
+    EXPECT_EQ(*place, 0);
+    *place = key;
+  }
+  EXPECT_EQ(compact.AppendInPlace(kLow + 16), nullptr);  // full: Append grows it
+  EXPECT_EQ(*compact.Append(kLow + 16), 0);
+  EXPECT_EQ(compact.Next(), 2147483647);
+  EXPECT_EQ(*compact.At(kLow), 1);
+  EXPECT_EQ(*compact.At(kLow + 15), kLow + 15);
+}
+
 // An array filled through CompactNumber against one filled element by element (today's
 // way): every reader by name sees the same elements.
 class CompactArrayTest : public ::testing::Test {

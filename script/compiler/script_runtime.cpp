@@ -442,6 +442,9 @@ struct DirectStep {
   bool copies = false;
   std::int16_t copyTarget = 0;
   std::int16_t copyValue = 0;
+  // An element target of a bound subscript given a bound value: nothing runs between
+  // finding the element's place and the store.
+  bool storesBound = false;
   union {  // made when the value binds so
     CExpressionCode::BoundElement element;
     CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
@@ -501,6 +504,19 @@ inline bool CopyCompactElement(const DirectStep& step) {
   return true;
 }
 
+// A step that stores a bound value into the element of its bound subscript
+// (DirectStep::storesBound) while its array holds that element compactly, or appends it
+// there (CompactNumber): the place found and the store made at once. False (nothing done,
+// nothing made) otherwise.
+inline bool StoreBoundCompactElement(const DirectStep& step) {
+  const ScriptValue& array = step.target->mValue;
+  if (array.kind != kValueArray) return false;
+  double* place = array.payload.array->CompactNumber(step.index.bound.Value());
+  if (!place) return false;
+  StoreCompactNumber(*place, step.assignment->op, step.value.Value());
+  return true;
+}
+
 // Finds the target of a direct body's step and binds its value at the first pass; false
 // when the target is neither a named number nor an array's element.
 [[gnu::noinline]] bool ResolveDirectStep(CCompiler* compiler, DirectStep& step, bool& elements) {
@@ -511,6 +527,7 @@ inline bool CopyCompactElement(const DirectStep& step) {
   step.stepsBound = !step.bound && !step.elementBound &&
                     code.BindSteps(compiler, *new (&step.steps) CExpressionCode::BoundSteps);
   FindElementCopy(step);
+  step.storesBound = step.bound && step.index.code && step.index.isBound;
   step.boundNamed = step.bound && !step.index.code;
   // a - b adds -b to the bit (a NaN literal, whose sign could show, is left out).
   const CExpressionCode::BoundNumber& value = step.value;
@@ -594,6 +611,8 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // (Copies in place in this instance only: the range loops' function stays as it was.)
       if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
+      // (Not in that instance: its named steps would pay for the test.)
+      if (withElements && !byTest && step->storesBound && StoreBoundCompactElement(*step)) continue;
       if (byTest && step->boundNamed) {
         const double number = step->offsetNamed ? *step->value.left + step->addend : step->value.Value();
         StoreNumber(step->target->mValue, step->assignment->op, number);

@@ -350,6 +350,16 @@ INSTANTIATE_TEST_SUITE_P(
         ElementLoopCase{"fill_ascending", " let a = CreateArray()\n foreach i in (1, 70)\n  let a[i] = i * i\n"
                                           " endfor\n let s = 0\n foreach i in (1, 70)\n  let s += a[i]\n endfor\n"
                                           " return s + \"/\" + CountElements(a) + \"/\" + dump(a)\n"},
+        // Bound values stored into elements by range loops down and up, into keys held, past
+        // the next one and before the first: the same keys, order and kinds.
+        ElementLoopCase{"range_loops_store_bound_values", " let a = CreateArray()\n let s = 0\n"
+                                                          " foreach i in (40, 1, -3)\n  let a[i] = i - 0.5\n"
+                                                          "  let s += i\n  let a[i + 1] += s\n endfor\n"
+                                                          " foreach i in (1, 20)\n  let a[i] = i\n"
+                                                          "  let a[i + 20] = -i\n endfor\n let b = CreateArray()\n"
+                                                          " let b[1] = 0.25\n foreach i in (1, 40)\n"
+                                                          "  let b[i + 1] += i\n  let b[i] += i * 2\n endfor\n"
+                                                          " return s + \"/\" + dump(a) + \"|\" + dump(b)\n"},
         ElementLoopCase{"fill_descending", " let a = CreateArray()\n foreach i in (70, 0, -1)\n  let a[i] = i\n"
                                            "  let a[i] += 0.5\n endfor\n return dump(a)\n"},
         // Reads of missing keys make elements (number 0) as the general read makes them.
