@@ -445,6 +445,8 @@ struct DirectStep {
   // An element target of a bound subscript given a bound value: nothing runs between
   // finding the element's place and the store.
   bool storesBound = false;
+  // A named target given a bound element read.
+  bool readsNamed = false;
   union {  // made when the value binds so
     CExpressionCode::BoundElement element;
     CExpressionCode::BoundSteps steps;  // any other number tree, when it binds
@@ -528,6 +530,7 @@ inline bool StoreBoundCompactElement(const DirectStep& step) {
                     code.BindSteps(compiler, *new (&step.steps) CExpressionCode::BoundSteps);
   FindElementCopy(step);
   step.storesBound = step.bound && step.index.code && step.index.isBound;
+  step.readsNamed = step.elementBound && !step.index.code;
   step.boundNamed = step.bound && !step.index.code;
   // a - b adds -b to the bit (a NaN literal, whose sign could show, is left out).
   const CExpressionCode::BoundNumber& value = step.value;
@@ -607,12 +610,23 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   const DirectStep* const end = direct.steps + count;
   // An element target's place, found anew (every field it reads set) at each store.
   ElementPlace place;
+  // The step goes on the general way.
+  const auto generalAt = [&](const DirectStep* step) {
+    compiler->mPc = at + 1 + static_cast<std::int32_t>(step - direct.steps);
+    return true;
+  };
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
       // (Copies in place in this instance only: the range loops' function stays as it was.)
       if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
       // (Not in that instance: its named steps would pay for the test.)
       if (withElements && !byTest && step->storesBound && StoreBoundCompactElement(*step)) continue;
+      if (withElements && !byTest && step->readsNamed) {
+        double number;
+        if (!ReadBoundElement(step->element, number)) return generalAt(step);
+        StoreNumber(step->target->mValue, step->assignment->op, number);
+        continue;
+      }
       if (byTest && step->boundNamed) {
         const double number = step->offsetNamed ? *step->value.left + step->addend : step->value.Value();
         StoreNumber(step->target->mValue, step->assignment->op, number);
@@ -622,10 +636,8 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
       const bool element = withElements && step->index.code;
       double number;
       if ((element && !DirectElement(compiler, step->target, step->index, place)) ||
-          (!step->bound && !BoundValue<withElements>(compiler, *step, number))) {
-        compiler->mPc = at + 1 + static_cast<std::int32_t>(step - direct.steps);
-        return true;
-      }
+          (!step->bound && !BoundValue<withElements>(compiler, *step, number)))
+        return generalAt(step);
       if (step->bound) number = step->value.Value();
       if (element)
         StoreElementNumber(place, step->assignment->op, number);

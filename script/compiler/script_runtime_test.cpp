@@ -359,7 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
                                                           "  let a[i + 20] = -i\n endfor\n let b = CreateArray()\n"
                                                           " let b[1] = 0.25\n foreach i in (1, 40)\n"
                                                           "  let b[i + 1] += i\n  let b[i] += i * 2\n endfor\n"
-                                                          " return s + \"/\" + dump(a) + \"|\" + dump(b)\n"},
+                                                          " let c = CreateArray()\n foreach i in (1, 5)\n"
+                                                          "  let c[i] = i\n endfor\n let c[3] = \"7\"\n"
+                                                          " let t = 0\n foreach i in (0, 45)\n  let s += b[i]\n"
+                                                          "  let t += c[i]\n endfor\n"
+                                                          " return s + \"/\" + t + \"/\" + dump(a) + \"|\" + dump(b) +"
+                                                          " \"|\" + dump(c)\n"},
         ElementLoopCase{"fill_descending", " let a = CreateArray()\n foreach i in (70, 0, -1)\n  let a[i] = i\n"
                                            "  let a[i] += 0.5\n endfor\n return dump(a)\n"},
         // Reads of missing keys make elements (number 0) as the general read makes them.
