@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Off: arrays keep every element as a variable from the start (comparisons of the two).
 extern bool gCompactArrayElements;
@@ -18,11 +21,19 @@ class CCompactElements {
   CCompactElements(const CCompactElements&) = delete;
   CCompactElements& operator=(const CCompactElements&) = delete;
 
+  // number truncated toward zero when it lies within the 32-bit integers; some 32-bit
+  // integer other than number for any other (NaN included).
+  static std::int32_t Truncated(double number) {
+#if defined(__SSE2__)
+    return _mm_cvttsd_si32(_mm_set_sd(number));  // INT32_MIN outside
+#else
+    return number > -2147483649.0 && number < 2147483648.0 ? std::int32_t(number) : INT32_MIN;
+#endif
+  }
   // The key a number is when it may be a compact one: an integer 0 to 2147483646.
   static bool KeyOf(double number, std::int32_t* key) {
-    if (!(number >= 0 && number < 2147483647.0)) return false;
-    *key = std::int32_t(number);
-    return *key == number;
+    *key = Truncated(number);
+    return *key == number && *key >= 0 && *key != INT32_MAX;
   }
 
   bool Empty() const { return mCount == 0; }
@@ -30,7 +41,8 @@ class CCompactElements {
   std::int32_t Low() const { return mLow; }
   // The key after the last one held (the first to be held, when empty, is any key).
   std::int64_t Next() const { return std::int64_t(mLow) + mCount; }
-  // Where key's number is held; null outside the keys held.
+  // Where key's number is held; null outside the keys held (any 32-bit integer: a negative
+  // one is never held, the offsets of the keys held ending below 2^31).
   double* At(std::int32_t key) {
     const std::uint32_t offset = std::uint32_t(key) - std::uint32_t(mLow);
     return offset < std::uint32_t(mCount) ? mNumbers + offset : nullptr;

@@ -24,6 +24,9 @@ TEST(CompactElementsTest, OnlyIntegersFromZeroBelowTheLargestKeyAreCompactKeys) 
                         {7, true, 7},
                         {2147483646, true, 2147483646},
                         {2147483647, false, 0},
+                        {-2147483648.0, false, 0},
+                        {4294967297.0, false, 0},
+                        {-4294967295.0, false, 0},
                         {1.5, false, 0},
                         {-1, false, 0},
                         {-0.5, false, 0},
@@ -165,8 +168,10 @@ TEST_F(CompactArrayTest, KeysOffTheRangeOrOtherUsesMakeTheElementsFirst) {
     EXPECT_FALSE(array->Compact()) << use.name;
     EXPECT_EQ(Elements(array), Elements(Filled(1, 3, false))) << use.name;
   }
-  // Keys CompactNumber does not take: before the first, past the next, fractional.
-  for (double key : {0.0, 5.0, 2.5, -1.0}) {
+  // Keys CompactNumber does not take: before the first, past the next, fractional, beyond
+  // the 32-bit integers (none wraps round onto a key held), NaN.
+  for (double key : {0.0, 5.0, 2.5, -1.0, 0.5, 1.0 - 1e-12, -2147483648.0, 2147483647.0, 4294967297.0, -4294967295.0,
+                     1e300, std::numeric_limits<double>::quiet_NaN()}) {
     CAssociativeArray* array = Filled(1, 3, true);
     EXPECT_EQ(array->CompactNumber(key), nullptr) << key;
     EXPECT_TRUE(array->Compact()) << key;

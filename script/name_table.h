@@ -190,12 +190,14 @@ class CAssociativeArray : public CNameTable {
   // other key and array (the caller goes through NumberElement, which makes the elements
   // first). The place stays good until the array next changes.
   double* CompactNumber(double number) {
-    std::int32_t key;
-    if (!CCompactElements::KeyOf(number, &key)) return nullptr;
+    // A key held is found before KeyOf's other checks: At answers for any integer.
+    const std::int32_t key = CCompactElements::Truncated(number);
+    if (key != number) return nullptr;
     if (double* held = mCompact.At(key)) {
       mReferenced = true;
       return held;
     }
+    if (key < 0 || key == INT32_MAX) return nullptr;
     if (double* made = mParent ? nullptr : mCompact.AppendInPlace(key)) return made;
     return MakeCompactNumber(key);
   }
