@@ -606,6 +606,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   constexpr bool byTest = kind == PassTest::kBound;
   const std::int32_t at = compiler->mPc;
   const std::int32_t count = direct.count;
+  const std::int32_t jumpBack = at + 1 + count;
   const std::uint64_t generation = gNameTablesGeneration;
   const DirectStep* const end = direct.steps + count;
   // An element target's place, found anew (every field it reads set) at each store.
@@ -645,7 +646,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
         StoreNumber(step->target->mValue, step->assignment->op, number);
     }
     // The jump back: a round of its own, with the test.
-    PollStopAt(compiler, at + 1 + count);
+    PollStopAt(compiler, jumpBack);
     // (The stop test may have made its setting: then the general way finds the loop's
     // names again.)
     if (generation != gNameTablesGeneration) return false;
