@@ -157,7 +157,8 @@ CVariable* TargetArray(CCompiler* compiler, const Instruction& step) {
 // A number into a plain variable that holds one: what AddAssign and the move of the
 // general assignment make of it.
 void StoreNumber(ScriptValue& held, std::int32_t op, double number) {
-  if (op == kOpAddAssign) {
+  // (Laid out first: loops mostly add.)
+  if (op == kOpAddAssign) [[likely]] {
     held.payload.number += number;
     return;
   }
