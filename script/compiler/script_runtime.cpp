@@ -619,7 +619,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
   };
   for (;;) {
     for (const DirectStep* step = direct.steps; step != end; ++step) {
-      // (Copies in place in this instance only: the range loops' function stays as it was.)
+      // (Copies in place in the tested instance only: the others' loops stay as they were.)
       if (withElements && byTest && step->copies && CopyCompactElement(*step)) continue;
       // (Not in that instance: its named steps would pay for the test.)
       if (withElements && !byTest && step->storesBound && StoreBoundCompactElement(*step)) continue;
