@@ -48,7 +48,7 @@ void CCopyWriter::EndRun() {
     const std::lock_guard<std::mutex> lock(mMutex);
     mQueue.push_back({});
     ++mRunsEnded;
-    wakeUp = mSleeping && mRunsEnded - mRunsWritten >= kRunsAWakeUp;
+    wakeUp = WakeUpDue();
   }
   if (wakeUp) mWake.notify_one();
 }
@@ -61,9 +61,16 @@ OSErr CCopyWriter::Wait(std::uint32_t left) {
 }
 
 void CCopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
-  if (mRunsEnded - mRunsWritten <= left) return;
-  if (mSleeping) mWake.notify_one();
-  mProgress.wait(lock, [&] { return mRunsEnded - mRunsWritten <= left; });
+  // Rather than wake the thread and wait for it to be given a processor, write what waits
+  // here (writes are made one at a time anyway). The thread, once in a write, goes on to
+  // its run's end and says so.
+  while (mRunsEnded - mRunsWritten > left) {
+    if (!mWriting && !mQueue.empty()) {
+      WriteNext(lock);
+    } else {
+      mProgress.wait(lock);
+    }
+  }
 }
 
 OSErr CCopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
@@ -76,26 +83,35 @@ OSErr CCopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
   }
 }
 
+void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
+  // One write for each piece, as the copy on one thread makes them: the calls keep their
+  // count and order, whichever thread makes them.
+  const Item item = mQueue.front();
+  mQueue.pop_front();
+  if (!item.bytes) {
+    ++mRunsWritten;
+    mProgress.notify_all();
+    return;
+  }
+  if (mError != noErr || mFailure) return;
+  mWriting = true;
+  lock.unlock();
+  const OSErr result = WriteNow(item.bytes, item.count);
+  lock.lock();
+  mWriting = false;
+  if (mError == noErr) mError = result;
+  // The thread, asleep while a caller wrote, is woken as EndRun would have woken it.
+  if (WakeUpDue()) mWake.notify_one();
+}
+
 void CCopyWriter::Run() {
   std::unique_lock<std::mutex> lock(mMutex);
   for (;;) {
-    if (!mQueue.empty()) {
-      // One write for each piece, as the copy on one thread makes them: the calls keep their
-      // count and order.
-      const Item item = mQueue.front();
-      mQueue.pop_front();
-      if (!item.bytes) {
-        ++mRunsWritten;
-        mProgress.notify_all();
-      } else if (mError == noErr && !mFailure) {
-        lock.unlock();
-        const OSErr result = WriteNow(item.bytes, item.count);
-        lock.lock();
-        if (mError == noErr) mError = result;
-      }
+    if (!mWriting && !mQueue.empty()) {
+      WriteNext(lock);
       continue;
     }
-    if (mStopping) return;
+    if (mStopping && mQueue.empty()) return;
     mSleeping = true;
     mWake.wait(lock);
     mSleeping = false;

@@ -2,6 +2,8 @@
 // checks a run while the run before it is written, on a thread of the writer's own: the
 // writes keep their order, and the first failure ends the writing, as the copy's own loop
 // would have stopped there. Without a thread each write is made at once by the caller.
+// A caller that must wait for writes makes the waiting ones itself whenever the thread is
+// not in a write (asleep, or not given a processor): one write at a time, in their order.
 #pragma once
 
 #include <condition_variable>
@@ -43,16 +45,22 @@ class CCopyWriter {
   bool Threaded() const { return mThread.joinable(); }
 
  private:
-  // The thread, once it sleeps, is woken when this many runs wait, or someone waits for
-  // them: fewer wake-ups, each a pair of system calls and a switch.
+  // The thread, once it sleeps, is woken when this many runs wait (one who waits for them
+  // writes them itself): fewer wake-ups, each a pair of system calls and a switch.
   static constexpr std::uint64_t kRunsAWakeUp = 4;
   struct Item {
     const void* bytes = nullptr;  // null: the end of a run
     std::uint32_t count = 0;
   };
   void Run();
-  // Waits, holding lock, until at most `left` of the runs ended are still to be written.
+  // Waits, holding lock, until at most `left` of the runs ended are still to be written,
+  // making the waiting writes itself while the thread is not in one.
   void WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left);
+  // Takes the first queued item, holding lock (released for the write): a run's end is
+  // counted, a write made unless an earlier one failed. Only while no one else writes.
+  void WriteNext(std::unique_lock<std::mutex>& lock);
+  // Wakes a sleeping thread once kRunsAWakeUp runs wait; holding the lock.
+  bool WakeUpDue() const { return mSleeping && mRunsEnded - mRunsWritten >= kRunsAWakeUp; }
   // One write: the error, with a failure raised kept for Wait.
   OSErr WriteNow(const void* bytes, std::uint32_t count);
 
@@ -69,5 +77,6 @@ class CCopyWriter {
   std::exception_ptr mFailure;
   bool mStopping = false;
   bool mSleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
+  bool mWriting = false;   // a write taken from the queue is being made, by either thread
   std::thread mThread;
 };
