@@ -17,8 +17,8 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "storage/file_release.h"
 #include "storage/io_calls.h"
+#include "storage/release_thread.h"
 
 FileFaults gFileFaults;
 

@@ -9,8 +9,8 @@
 
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
-#include "storage/file_release.h"
 #include "storage/file_test_util.h"
+#include "storage/release_thread.h"
 
 namespace {
 
@@ -369,7 +369,7 @@ TEST_F(FileTest, DeleteLeavesNoDescriptorOfTheFile) {
     CTestFile file(At("target"));
     EXPECT_EQ(file.Delete(), opWrErr);
   }
-  WaitForReleasedFiles();
+  WaitForReleases();
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     std::error_code error;
     const std::string target = std::filesystem::read_symlink(entry.path(), error).string();

@@ -1,4 +1,4 @@
-#include "storage/file_release.h"
+#include "storage/release_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +34,8 @@ std::vector<int> DeletedFiles(int count) {
 
 // Every descriptor handed over is closed once the wait returns, however many came at once
 // and from however many threads.
-TEST(FileRelease, HandedDescriptorsAreClosedByTheWait) {
-  WaitForReleasedFiles();  // nothing handed: returns at once
+TEST(ReleaseThread, HandedDescriptorsAreClosedByTheWait) {
+  WaitForReleases();  // nothing handed: returns at once
   std::vector<int> fds = DeletedFiles(40);
   std::vector<std::thread> handing;
   for (std::size_t half : {std::size_t(0), fds.size() / 2}) {
@@ -44,25 +44,44 @@ TEST(FileRelease, HandedDescriptorsAreClosedByTheWait) {
     });
   }
   for (std::thread& thread : handing) thread.join();
-  WaitForReleasedFiles();
+  WaitForReleases();
   for (const int fd : fds) EXPECT_FALSE(IsOpen(fd)) << fd;
   ReleaseDeletedFile(-1);  // no descriptor: nothing to do
-  WaitForReleasedFiles();
+  WaitForReleases();
+}
+
+// Work runs in the order it was handed over, closes and tasks alike.
+TEST(ReleaseThread, WorkRunsInItsOrder) {
+  std::vector<int> done;
+  const int fd = DeletedFiles(1)[0];
+  for (int i = 0; i < 100; ++i) {
+    if (i == 50) ReleaseDeletedFile(fd);
+    ReleaseLater([&done, i, fd] {
+      if (i == 50) done.push_back(IsOpen(fd) ? -1 : 0);
+      done.push_back(i);
+    });
+  }
+  WaitForReleases();
+  ASSERT_EQ(done.size(), 101u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(done[std::size_t(i + (i >= 50))], i);
+  EXPECT_EQ(done[50], 0) << "the descriptor was closed before the task after it ran";
 }
 
 // A child forked after the thread started has no such thread: the descriptor is closed at
-// once, and waiting does not hang.
-TEST(FileRelease, AForkedChildClosesAtOnce) {
+// once, a task run by the caller, and waiting does not hang.
+TEST(ReleaseThread, AForkedChildClosesAtOnce) {
   ReleaseDeletedFile(DeletedFiles(1)[0]);  // the thread runs in this process
-  WaitForReleasedFiles();
+  WaitForReleases();
   const int fd = DeletedFiles(1)[0];
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     ReleaseDeletedFile(fd);
+    bool ran = false;
+    ReleaseLater([&ran] { ran = true; });
     const bool closed = !IsOpen(fd);
-    WaitForReleasedFiles();
-    _exit(closed ? 0 : 1);
+    WaitForReleases();
+    _exit(closed && ran ? 0 : 1);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

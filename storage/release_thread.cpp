@@ -1,26 +1,27 @@
-#include "storage/file_release.h"
+#include "storage/release_thread.h"
 
 #include <unistd.h>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
-#include <vector>
+#include <utility>
 
 #include "foundation/process_state.h"
 
 namespace {
 
-// The descriptors waiting to be closed and the thread that closes them, which sleeps while
-// there are none. It lives as long as the process: at exit the kernel closes what waits.
+// The work waiting and the thread that does it, which sleeps while there is none. It lives
+// as long as the process: at exit the kernel closes and frees what waits.
 class CReleaseThread {
  public:
-  // False when the descriptor is not taken (no thread here): the caller closes it.
-  bool Take(int fd) {
+  // False when the task is not taken (no thread here): the caller runs it.
+  bool Take(std::function<void()>& task) {
     std::unique_lock<std::mutex> lock(mMutex);
     if (!Running()) return false;
-    mWaiting.push_back(fd);
+    mWaiting.push_back(std::move(task));
     lock.unlock();
     mWake.notify_one();
     return true;
@@ -29,7 +30,7 @@ class CReleaseThread {
   void WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(mMutex);
     if (mOwner != getpid()) return;
-    mIdle.wait(lock, [this] { return mWaiting.empty() && !mClosing; });
+    mIdle.wait(lock, [this] { return mWaiting.empty() && !mWorking; });
   }
 
  private:
@@ -50,22 +51,22 @@ class CReleaseThread {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
       mWake.wait(lock, [this] { return !mWaiting.empty(); });
-      std::vector<int> closing;
-      closing.swap(mWaiting);
-      mClosing = true;
+      std::deque<std::function<void()>> working;
+      working.swap(mWaiting);
+      mWorking = true;
       lock.unlock();
-      for (const int fd : closing) close(fd);
+      for (std::function<void()>& task : working) task();
       lock.lock();
-      mClosing = false;
+      mWorking = false;
       if (mWaiting.empty()) mIdle.notify_all();
     }
   }
 
   std::mutex mMutex;
-  std::condition_variable mWake;  // the thread: descriptors to close
-  std::condition_variable mIdle;  // WaitUntilIdle: nothing left to close
-  std::vector<int> mWaiting;
-  bool mClosing = false;  // the thread is closing descriptors taken from mWaiting
+  std::condition_variable mWake;  // the thread: work waits
+  std::condition_variable mIdle;  // WaitUntilIdle: nothing left
+  std::deque<std::function<void()>> mWaiting;
+  bool mWorking = false;  // the thread is doing work taken from mWaiting
   pid_t mOwner = 0;       // the process that started the thread
 };
 
@@ -74,14 +75,17 @@ CReleaseThread& ReleaseThread() {
   return *thread;
 }
 
-// A test starts with every file deleted before it freed.
-const ProcessStateReset kWaitForReleases(&WaitForReleasedFiles);
+// A test starts with everything released before it done.
+const ProcessStateReset kWaitForReleases(&WaitForReleases);
 
 }  // namespace
 
 void ReleaseDeletedFile(int fd) {
-  if (fd < 0) return;
-  if (!ReleaseThread().Take(fd)) close(fd);
+  if (fd >= 0) ReleaseLater([fd] { close(fd); });
 }
 
-void WaitForReleasedFiles() { ReleaseThread().WaitUntilIdle(); }
+void ReleaseLater(std::function<void()> task) {
+  if (!ReleaseThread().Take(task)) task();
+}
+
+void WaitForReleases() { ReleaseThread().WaitUntilIdle(); }
