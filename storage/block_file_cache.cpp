@@ -2,6 +2,7 @@
 // the block number and reused least recently used first, blocks read once before blocks in
 // steady use (and blocks read again soon after their eviction counted as in use), with the
 // block check applied as blocks enter and leave.
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <condition_variable>
@@ -45,6 +46,13 @@ class ChunkPool {
     from.pop_back();
     return chunk;
   }
+  // A child forked while the release thread gave up a chunk has no such thread: that
+  // chunk is left out, so that Take does not wait for it. The lock is held across the fork.
+  void BeforeFork() { mutex.lock(); }
+  void AfterFork(bool child) {
+    if (child) givingUp = 0;
+    mutex.unlock();
+  }
   bool Keep(unsigned char* chunk) {
     {
       const std::lock_guard<std::mutex> lock(mutex);
@@ -84,7 +92,11 @@ class ChunkPool {
 };
 
 ChunkPool& Pool() {
-  static ChunkPool* pool = new ChunkPool;  // lives as long as the process
+  static ChunkPool* pool = [] {
+    auto* made = new ChunkPool;  // lives as long as the process
+    pthread_atfork([] { Pool().BeforeFork(); }, [] { Pool().AfterFork(false); }, [] { Pool().AfterFork(true); });
+    return made;
+  }();
   return *pool;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/copy_writer.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <new>
@@ -20,7 +21,13 @@ struct CWriterThread {
 };
 
 CWriterThread& WriterThread() {
-  static auto* thread = new CWriterThread;
+  static auto* thread = [] {
+    auto* made = new CWriterThread;  // lives as long as the process
+    // The lock is held across a fork, so that a child finds the thread's state whole.
+    pthread_atfork([] { WriterThread().mutex.lock(); }, [] { WriterThread().mutex.unlock(); },
+                   [] { WriterThread().mutex.unlock(); });
+    return made;
+  }();
   return *thread;
 }
 

@@ -1,5 +1,6 @@
 #include "storage/release_thread.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -26,6 +27,9 @@ class CReleaseThread {
     mWake.notify_one();
     return true;
   }
+
+  void Lock() { mMutex.lock(); }
+  void Unlock() { mMutex.unlock(); }
 
   void WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(mMutex);
@@ -71,7 +75,13 @@ class CReleaseThread {
 };
 
 CReleaseThread& ReleaseThread() {
-  static auto* thread = new CReleaseThread;  // lives as long as the process
+  static auto* thread = [] {
+    auto* made = new CReleaseThread;  // lives as long as the process
+    // The lock is held across a fork, so that a child finds the work list whole.
+    pthread_atfork([] { ReleaseThread().Lock(); }, [] { ReleaseThread().Unlock(); },
+                   [] { ReleaseThread().Unlock(); });
+    return made;
+  }();
   return *thread;
 }
 
