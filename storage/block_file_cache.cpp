@@ -2,8 +2,10 @@
 // the block number and reused least recently used first, blocks read once before blocks in
 // steady use (and blocks read again soon after their eviction counted as in use), with the
 // block check applied as blocks enter and leave.
+#include <pthread.h>
 #include <sys/mman.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "storage/block_file.h"
+#include "storage/release_thread.h"
 #include "storage/slot_manager.h"
 #include "storage/superblock.h"
 
@@ -28,31 +31,72 @@ constexpr std::size_t kHugePageBytes = 2097152;
 // the next document): filling lines that are already mapped spares the kernel zeroing and
 // faulting in fresh pages, which costs a first open more than reading its blocks does.
 // Their content is given up (MADV_FREE), so the kernel may still take the memory back when
-// it runs short; at most kKeptChunks are kept.
+// it runs short; at most kKeptChunks are kept. The release thread gives them up: on huge
+// pages each is a flush of every processor's TLB that runs this process, a wait for each.
+// A chunk taken again before that is taken as it is (its content is no one's). The last
+// chunk kept is the first taken again, wherever it is on its way.
 class ChunkPool {
  public:
   unsigned char* Take() {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (kept.empty()) return nullptr;
-    unsigned char* chunk = kept.back();
-    kept.pop_back();
+    std::unique_lock<std::mutex> lock(mutex);
+    if (pending.empty()) given.wait(lock, [this] { return givingUp == 0; });
+    std::vector<unsigned char*>& from = pending.empty() ? kept : pending;
+    if (from.empty()) return nullptr;
+    unsigned char* chunk = from.back();
+    from.pop_back();
     return chunk;
   }
+  // A child forked while the release thread gave up a chunk has no such thread: that
+  // chunk is left out, so that Take does not wait for it. The lock is held across the fork.
+  void BeforeFork() { mutex.lock(); }
+  void AfterFork(bool child) {
+    if (child) givingUp = 0;
+    mutex.unlock();
+  }
   bool Keep(unsigned char* chunk) {
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (kept.size() >= kKeptChunks || madvise(chunk, kCacheChunkBytes, MADV_FREE) != 0) return false;
-    kept.push_back(chunk);
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      if (kept.size() + pending.size() + givingUp >= kKeptChunks) return false;
+      pending.push_back(chunk);
+    }
+    ReleaseLater([this] { GiveUpPending(); });
     return true;
   }
 
  private:
+  // On the release thread: the chunks still pending are given up oldest first, each then
+  // kept (or unmapped when the kernel refuses), so that kept and pending stay in the order
+  // the chunks came.
+  void GiveUpPending() {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!pending.empty()) {
+      unsigned char* chunk = pending.front();
+      pending.erase(pending.begin());
+      ++givingUp;
+      lock.unlock();
+      const bool givenUp = madvise(chunk, kCacheChunkBytes, MADV_FREE) == 0;
+      if (!givenUp) munmap(chunk, kCacheChunkBytes);
+      lock.lock();
+      --givingUp;
+      if (givenUp) kept.push_back(chunk);
+      given.notify_all();
+    }
+  }
+
   static constexpr std::size_t kKeptChunks = 16;  // 64 MiB
   std::mutex mutex;
-  std::vector<unsigned char*> kept;
+  std::condition_variable given;        // Take: no chunk is being given up
+  std::vector<unsigned char*> kept;     // given up
+  std::vector<unsigned char*> pending;  // still to be given up
+  std::size_t givingUp = 0;             // being given up by the release thread
 };
 
 ChunkPool& Pool() {
-  static ChunkPool* pool = new ChunkPool;  // lives as long as the process
+  static ChunkPool* pool = [] {
+    auto* made = new ChunkPool;  // lives as long as the process
+    pthread_atfork([] { Pool().BeforeFork(); }, [] { Pool().AfterFork(false); }, [] { Pool().AfterFork(true); });
+    return made;
+  }();
   return *pool;
 }
 

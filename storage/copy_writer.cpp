@@ -1,30 +1,81 @@
 #include "storage/copy_writer.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "storage/file.h"
 
+namespace {
+
+// The writer thread and what it serves; it lives as long as the process.
+struct CWriterThread {
+  std::mutex mutex;               // guards this and the served writer's queue and counters
+  std::condition_variable wake;   // the thread: something to write
+  CCopyWriter* served = nullptr;  // the writer whose writes the thread makes
+  bool sleeping = false;          // the thread waits for runs (a wake-up costs system calls)
+  pid_t owner = 0;                // the process that started the thread
+};
+
+CWriterThread& WriterThread() {
+  static auto* thread = [] {
+    auto* made = new CWriterThread;  // lives as long as the process
+    // The lock is held across a fork, so that a child finds the thread's state whole.
+    pthread_atfork([] { WriterThread().mutex.lock(); }, [] { WriterThread().mutex.unlock(); },
+                   [] { WriterThread().mutex.unlock(); });
+    return made;
+  }();
+  return *thread;
+}
+
+}  // namespace
+
 CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size) : mDestination(to), mBufferBytes(size) {
-  if (threaded && mDestination) mThread = std::thread([this] { Run(); });
+  if (threaded && mDestination) mThreaded = TakeThread();
+}
+
+bool CCopyWriter::TakeThread() {
+  CWriterThread& thread = WriterThread();
+  const std::lock_guard<std::mutex> lock(thread.mutex);
+  if (thread.served) return false;
+  if (thread.owner != getpid()) {
+    if (thread.owner != 0) return false;  // a child forked after the start: no thread in it
+    try {
+      std::thread(&CCopyWriter::ServeWrites).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    thread.owner = getpid();
+  }
+  thread.served = this;
+  return true;
 }
 
 CCopyWriter::~CCopyWriter() {
-  if (!mThread.joinable()) return;
-  {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    mStopping = true;
+  if (!mThreaded) return;
+  CWriterThread& thread = WriterThread();
+  std::unique_lock<std::mutex> lock(thread.mutex);
+  // Once nothing waits and no write is being made, the thread touches this writer no more.
+  while (mWriting || !mQueue.empty()) {
+    if (mWriting) {
+      mProgress.wait(lock);
+    } else {
+      WriteNext(lock);
+    }
   }
-  mWake.notify_one();
-  mThread.join();
+  thread.served = nullptr;
 }
 
 char* CCopyWriter::Buffer() {
-  std::unique_ptr<char[]>& buffer = mBuffers[mThread.joinable() ? mRunsEnded % 2 : 0];
+  std::unique_ptr<char[]>& buffer = mBuffers[mThreaded ? mRunsEnded % 2 : 0];
   if (!buffer) {
     buffer.reset(new (std::nothrow) char[mBufferBytes]);
-  } else if (mThread.joinable()) {
+  } else if (mThreaded) {
     // The run before last wrote from it. (A failure raised there waits for Wait.)
-    std::unique_lock<std::mutex> lock(mMutex);
+    std::unique_lock<std::mutex> lock(WriterThread().mutex);
     WaitForRuns(lock, 1);
   }
   return buffer.get();
@@ -32,72 +83,96 @@ char* CCopyWriter::Buffer() {
 
 void CCopyWriter::Write(const void* bytes, std::uint32_t count) {
   if (!mDestination || count == 0) return;
-  if (!mThread.joinable()) {
+  if (!mThreaded) {
     // Raised failures go straight to the caller.
     if (mError == noErr) mError = mDestination->WriteSome(bytes, count);
     return;
   }
-  const std::lock_guard<std::mutex> lock(mMutex);
+  const std::lock_guard<std::mutex> lock(WriterThread().mutex);
   mQueue.push_back({bytes, count});  // the thread is woken at the run's end
 }
 
 void CCopyWriter::EndRun() {
-  if (!mThread.joinable()) return;
+  if (!mThreaded) return;
   bool wakeUp = false;
   {
-    const std::lock_guard<std::mutex> lock(mMutex);
+    const std::lock_guard<std::mutex> lock(WriterThread().mutex);
     mQueue.push_back({});
     ++mRunsEnded;
-    wakeUp = mSleeping && mRunsEnded - mRunsWritten >= kRunsAWakeUp;
+    wakeUp = WakeUpDue();
   }
-  if (wakeUp) mWake.notify_one();
+  if (wakeUp) WriterThread().wake.notify_one();
+}
+
+bool CCopyWriter::WakeUpDue() const {
+  return WriterThread().sleeping && mRunsEnded - mRunsWritten >= kRunsAWakeUp;
 }
 
 OSErr CCopyWriter::Wait(std::uint32_t left) {
-  std::unique_lock<std::mutex> lock(mMutex);
+  if (!mThreaded) return mError;
+  std::unique_lock<std::mutex> lock(WriterThread().mutex);
   WaitForRuns(lock, left);
   if (mFailure) std::rethrow_exception(mFailure);
   return mError;
 }
 
 void CCopyWriter::WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left) {
-  if (mRunsEnded - mRunsWritten <= left) return;
-  if (mSleeping) mWake.notify_one();
-  mProgress.wait(lock, [&] { return mRunsEnded - mRunsWritten <= left; });
+  // Rather than wake the thread and wait for it to be given a processor, write what waits
+  // here (writes are made one at a time anyway). The thread, once in a write, goes on to
+  // its run's end and says so.
+  while (mRunsEnded - mRunsWritten > left) {
+    if (!mWriting && !mQueue.empty()) {
+      WriteNext(lock);
+    } else {
+      mProgress.wait(lock);
+    }
+  }
 }
 
 OSErr CCopyWriter::WriteNow(const void* bytes, std::uint32_t count) {
   try {
     return mDestination->WriteSome(bytes, count);
   } catch (...) {
-    const std::lock_guard<std::mutex> lock(mMutex);
+    const std::lock_guard<std::mutex> lock(WriterThread().mutex);
     mFailure = std::current_exception();
     return ioErr;
   }
 }
 
-void CCopyWriter::Run() {
-  std::unique_lock<std::mutex> lock(mMutex);
+void CCopyWriter::WriteNext(std::unique_lock<std::mutex>& lock) {
+  // One write for each piece, as the copy on one thread makes them: the calls keep their
+  // count and order, whichever thread makes them.
+  const Item item = mQueue.front();
+  mQueue.pop_front();
+  if (!item.bytes) {
+    ++mRunsWritten;
+    mProgress.notify_all();
+    return;
+  }
+  if (mError != noErr || mFailure) return;
+  mWriting = true;
+  lock.unlock();
+  const OSErr result = WriteNow(item.bytes, item.count);
+  lock.lock();
+  mWriting = false;
+  if (mError == noErr) mError = result;
+  // A caller may wait for this write to end (the writer's end); the thread, asleep while a
+  // caller wrote, is woken as EndRun would have woken it.
+  mProgress.notify_all();
+  if (WakeUpDue()) WriterThread().wake.notify_one();
+}
+
+void CCopyWriter::ServeWrites() {
+  CWriterThread& thread = WriterThread();
+  std::unique_lock<std::mutex> lock(thread.mutex);
   for (;;) {
-    if (!mQueue.empty()) {
-      // One write for each piece, as the copy on one thread makes them: the calls keep their
-      // count and order.
-      const Item item = mQueue.front();
-      mQueue.pop_front();
-      if (!item.bytes) {
-        ++mRunsWritten;
-        mProgress.notify_all();
-      } else if (mError == noErr && !mFailure) {
-        lock.unlock();
-        const OSErr result = WriteNow(item.bytes, item.count);
-        lock.lock();
-        if (mError == noErr) mError = result;
-      }
+    CCopyWriter* writer = thread.served;
+    if (writer && !writer->mWriting && !writer->mQueue.empty()) {
+      writer->WriteNext(lock);
       continue;
     }
-    if (mStopping) return;
-    mSleeping = true;
-    mWake.wait(lock);
-    mSleeping = false;
+    thread.sleeping = true;
+    thread.wake.wait(lock);
+    thread.sleeping = false;
   }
 }

@@ -1,7 +1,12 @@
 // CCopyWriter: the writing half of a whole-file copy (CXDataFile::CopyTo). The copy reads and
-// checks a run while the run before it is written, on a thread of the writer's own: the
-// writes keep their order, and the first failure ends the writing, as the copy's own loop
-// would have stopped there. Without a thread each write is made at once by the caller.
+// checks a run while the run before it is written, on the writer thread: the writes keep
+// their order, and the first failure ends the writing, as the copy's own loop would have
+// stopped there. Without the thread each write is made at once by the caller. A caller that
+// must wait for writes makes the waiting ones itself whenever the thread is not in a write
+// (asleep, or not given a processor): one write at a time, in their order.
+// The writer thread is started by the first threaded writer and kept for the process, so
+// that a copy neither starts nor joins a thread (a join waits for the thread to be given a
+// processor); it serves one writer at a time.
 #pragma once
 
 #include <condition_variable>
@@ -10,7 +15,6 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "foundation/types.h"
 
@@ -18,10 +22,12 @@ class CFile;
 
 class CCopyWriter {
  public:
-  // destination null: nothing is written. threaded: the writes are made on a thread started
-  // here. bufferBytes: the size of Buffer.
+  // destination null: nothing is written. threaded: the writes are made on the writer
+  // thread, unless it serves another writer or cannot run here (it could not be started, or
+  // this is a child forked after it was). bufferBytes: the size of Buffer.
   CCopyWriter(CFile* destination, bool threaded, std::uint32_t bufferBytes);
-  // Waits for the writes queued (a failure raised there is dropped) and ends the thread.
+  // Makes or waits for the writes queued (a failure raised there is dropped) and leaves the
+  // thread to the next writer.
   ~CCopyWriter();
   CCopyWriter(const CCopyWriter&) = delete;
   CCopyWriter& operator=(const CCopyWriter&) = delete;
@@ -40,34 +46,41 @@ class CCopyWriter {
   // write's error. A failure raised by a write on the thread is raised again here, at every
   // call.
   OSErr Wait(std::uint32_t left = 0);
-  bool Threaded() const { return mThread.joinable(); }
+  bool Threaded() const { return mThreaded; }
 
  private:
-  // The thread, once it sleeps, is woken when this many runs wait, or someone waits for
-  // them: fewer wake-ups, each a pair of system calls and a switch.
+  // The thread, once it sleeps, is woken when this many runs wait (one who waits for them
+  // writes them itself): fewer wake-ups, each a pair of system calls and a switch.
   static constexpr std::uint64_t kRunsAWakeUp = 4;
   struct Item {
     const void* bytes = nullptr;  // null: the end of a run
     std::uint32_t count = 0;
   };
-  void Run();
-  // Waits, holding lock, until at most `left` of the runs ended are still to be written.
+  // The writer thread's loop: the served writer's queue written while no one else writes.
+  static void ServeWrites();
+  // Makes this writer the one the thread serves; false when it cannot.
+  bool TakeThread();
+  // Waits, holding lock, until at most `left` of the runs ended are still to be written,
+  // making the waiting writes itself while the thread is not in one.
   void WaitForRuns(std::unique_lock<std::mutex>& lock, std::uint64_t left);
+  // Takes the first queued item, holding lock (released for the write): a run's end is
+  // counted, a write made unless an earlier one failed. Only while no one else writes.
+  void WriteNext(std::unique_lock<std::mutex>& lock);
+  // Wakes a sleeping thread once kRunsAWakeUp runs wait; holding the lock.
+  bool WakeUpDue() const;
   // One write: the error, with a failure raised kept for Wait.
   OSErr WriteNow(const void* bytes, std::uint32_t count);
 
   CFile* const mDestination;
   const std::uint32_t mBufferBytes;
   std::unique_ptr<char[]> mBuffers[2];
-  std::mutex mMutex;
-  std::condition_variable mWake;      // the thread: something to write, or the end
-  std::condition_variable mProgress;  // the callers of Wait: a run written
+  bool mThreaded = false;
+  // The queue and counters below are guarded by the writer thread's lock.
+  std::condition_variable mProgress;  // the callers of Wait: a write made or a run written
   std::deque<Item> mQueue;
   std::uint64_t mRunsEnded = 0;
   std::uint64_t mRunsWritten = 0;
   OSErr mError = noErr;
   std::exception_ptr mFailure;
-  bool mStopping = false;
-  bool mSleeping = false;  // the thread waits for runs to write (a wake-up costs system calls)
-  std::thread mThread;
+  bool mWriting = false;  // a write taken from the queue is being made, by either thread
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/os_error.h"
@@ -84,6 +86,42 @@ TEST_F(CopyWriterTest, WritesKeepTheirOrderAndBuffersAlternate) {
   EXPECT_FALSE(nowhere.Threaded());
   nowhere.Write("x", 1);
   EXPECT_EQ(nowhere.Wait(), noErr);
+}
+
+// A destination that notes which thread made each write.
+class ThreadNotingFile : public CTestFile {
+ public:
+  using CTestFile::CTestFile;
+  OSErr WriteSome(const void* bytes, std::uint32_t count) override {
+    writers.push_back(std::this_thread::get_id());
+    return CTestFile::WriteSome(bytes, count);
+  }
+  std::vector<std::thread::id> writers;
+};
+
+// A caller that waits for one run at a time never wakes the thread (it sleeps until four
+// runs wait): the caller makes the writes itself, in their order. The thread writes at most
+// the one run it may find waiting when it first runs.
+TEST_F(CopyWriterTest, ACallerThatWaitsWritesInTheThreadsPlace) {
+  ThreadNotingFile file(path);
+  ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+  std::vector<std::string> pieces;
+  pieces.reserve(20);
+  std::string expected;
+  {
+    CCopyWriter writer(&file, true, 64);
+    for (int run = 0; run < 20; ++run) {
+      pieces.push_back("run" + std::to_string(run) + ";");
+      writer.Write(pieces.back().data(), std::uint32_t(pieces.back().size()));
+      expected += pieces.back();
+      writer.EndRun();
+      EXPECT_EQ(writer.Wait(), noErr);
+    }
+  }
+  file.Close();
+  EXPECT_EQ(ReadTextFile(path), expected);
+  ASSERT_EQ(file.writers.size(), 20u);
+  EXPECT_GE(std::count(file.writers.begin(), file.writers.end(), std::this_thread::get_id()), 19);
 }
 
 // The first write that fails is the writer's error and nothing after it is written; a

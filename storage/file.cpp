@@ -18,6 +18,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/io_calls.h"
+#include "storage/release_thread.h"
 
 FileFaults gFileFaults;
 
@@ -387,8 +388,15 @@ OSErr CFile::WriteSomeAt(std::uint64_t offset, const void* bytes, std::uint32_t 
 OSErr CFile::Delete() {
   Close();
   for (int attempt = 0;; ++attempt) {
-    int error = PathHeldElsewhere(path, F_RDLCK) ? EBUSY : (unlink(path) == 0 ? 0 : errno);
-    if (error == 0) return noErr;
+    // The descriptor that tests the lock is kept across the unlink, so that its close, made
+    // on the release thread, frees the file instead of the unlink.
+    const int probe = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = probe >= 0 && HeldElsewhere(probe, F_RDLCK) ? EBUSY : (unlink(path) == 0 ? 0 : errno);
+    if (error == 0) {
+      ReleaseDeletedFile(probe);
+      return noErr;
+    }
+    if (probe >= 0) close(probe);
     if (error != EBUSY || attempt == kSharingAttempts) return FileError(error, path);
     LogMessage("[ERROR] DeleteFile Permissions error - may be transient - retrying...");
     RetryWait();

@@ -10,6 +10,7 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "storage/file_test_util.h"
+#include "storage/release_thread.h"
 
 namespace {
 
@@ -348,6 +349,32 @@ TEST_F(FileTest, DeleteClosesItsOwnHold) {
   EXPECT_EQ(file.Delete(), noErr);
   EXPECT_FALSE(file.IsOpen());
   EXPECT_EQ(gWaits, 0);
+}
+
+// The descriptor Delete keeps across the unlink is closed by the release thread, and none
+// is left when the file could not be deleted; a link goes, not its target.
+TEST_F(FileTest, DeleteLeavesNoDescriptorOfTheFile) {
+  WriteTextFile(At("doc"), std::string(100000, 'x'));
+  WriteTextFile(At("target"), "content");
+  ASSERT_EQ(symlink(At("target").c_str(), At("link").c_str()), 0);
+  for (const char* name : {"doc", "link"}) {
+    SCOPED_TRACE(name);
+    CTestFile file(At(name));
+    EXPECT_EQ(file.Delete(), noErr);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(At(name))));
+  }
+  EXPECT_TRUE(std::filesystem::exists(At("target")));
+  {
+    ChildHolder writer(At("target"), GENERIC_READ | GENERIC_WRITE);
+    CTestFile file(At("target"));
+    EXPECT_EQ(file.Delete(), opWrErr);
+  }
+  WaitForReleases();
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+    EXPECT_EQ(target.find(mFolder), std::string::npos) << target;
+  }
 }
 
 TEST_F(FileTest, CreateReplacingEmptiesAnExistingFile) {
