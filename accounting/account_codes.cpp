@@ -8,6 +8,7 @@
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
@@ -59,7 +60,7 @@ void PutText(CRecord& record, std::int16_t field, const std::string& text, int m
 
 }  // namespace
 
-void SetCodeChangeHook(CodeChangeHook hook) { gCodeChange = hook ? hook : NoCodeChange; }
+BV_STARTUP_CODE void SetCodeChangeHook(CodeChangeHook hook) { gCodeChange = hook ? hook : NoCodeChange; }
 
 void CarryCodeChange(std::int16_t selector, const std::string& oldCode, const std::string& newCode) {
   gCodeChange(selector, oldCode, newCode);

@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
@@ -142,7 +143,9 @@ void StoreTotals(const CGSTTab& tab, std::int16_t newCycle, Date1904 endDate, CG
 
 }  // namespace
 
-void SetGSTReportRoutine(GSTReportRoutine routine) { gReportRoutine = routine ? routine : &ComputeOnly; }
+BV_STARTUP_CODE void SetGSTReportRoutine(GSTReportRoutine routine) {
+  gReportRoutine = routine ? routine : &ComputeOnly;
+}
 
 std::string GSTLogBases(bool incomeInvoice, bool expensesInvoice, int months) {
   char text[32];

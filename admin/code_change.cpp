@@ -16,6 +16,7 @@
 #include "documents/document_hooks.h"
 #include "foundation/pstring.h"
 #include "platform/progress.h"
+#include "platform/startup_code.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
@@ -149,7 +150,7 @@ void SetAccountSecurityLevel(const std::string& accountCode, std::int16_t level)
   rewrite.Commit();
 }
 
-void InstallCodeChange() {
+BV_STARTUP_CODE void InstallCodeChange() {
   SetCodeChangeHook([](std::int16_t selector, const std::string& oldCode, const std::string& newCode) {
     ChangeCode(selector, oldCode, newCode);
   });

@@ -14,6 +14,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -323,4 +324,4 @@ bool ConvertOpenDocumentToUTF8() {
   return CDiagnostic::ConvertToUTF8(*feedback);
 }
 
-void InstallUTF8Conversion() { SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8); }
+BV_STARTUP_CODE void InstallUTF8Conversion() { SetConvertToUTF8Routine(ConvertOpenDocumentToUTF8); }

@@ -31,6 +31,7 @@
 #include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/startup_code.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
@@ -141,7 +142,7 @@ const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
 
 }  // namespace
 
-void InstallProgramServices() {
+BV_STARTUP_CODE void InstallProgramServices() {
   // Alerts and questions of the headless UI port go to the log.
   InstallUIPortHooks();
   // Files and folders: known extensions, temporary files, progress texts.

@@ -6,6 +6,7 @@
 #include "documents/global.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 #include "storage/file_system.h"
 
 void MDocumentHooks::PostReminderMessage(const std::string& text, std::int16_t kind) {
@@ -55,4 +56,4 @@ const ProcessStateReset kResetDocumentHooks([] { sHooks = &sNeutralHooks; });
 
 MDocumentHooks& DocumentHooks() { return *sHooks; }
 
-void SetDocumentHooks(MDocumentHooks* hooks) { sHooks = hooks ? hooks : &sNeutralHooks; }
+BV_STARTUP_CODE void SetDocumentHooks(MDocumentHooks* hooks) { sHooks = hooks ? hooks : &sNeutralHooks; }

@@ -20,6 +20,7 @@
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
 #include "platform/settings_store.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -403,8 +404,8 @@ void ClearLoginCredentials() {
 }
 
 void SetLoginWindowRoutine(LoginWindowRoutine routine) { sLoginWindow = routine; }
-void SetPasswordWindowRoutine(PasswordWindowRoutine routine) { sPasswordWindow = routine; }
-void SetUserLoggedInRoutine(UserLoggedInRoutine routine) { sUserLoggedIn = routine; }
+BV_STARTUP_CODE void SetPasswordWindowRoutine(PasswordWindowRoutine routine) { sPasswordWindow = routine; }
+BV_STARTUP_CODE void SetUserLoggedInRoutine(UserLoggedInRoutine routine) { sUserLoggedIn = routine; }
 
 // ---- Password forms ----
 

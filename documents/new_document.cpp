@@ -15,6 +15,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/file_spec.h"
@@ -121,4 +122,4 @@ OSErr CreateDocumentFile(const CFileSpec& spec, Date1904 yearEnd, Date1904 upTo)
 }
 
 void SetOpenNewPeriodRoutine(OpenNewPeriodRoutine routine) { sOpenNewPeriod = routine; }
-void SetImportBuiltinChartRoutine(ImportBuiltinChartRoutine routine) { sImportBuiltinChart = routine; }
+BV_STARTUP_CODE void SetImportBuiltinChartRoutine(ImportBuiltinChartRoutine routine) { sImportBuiltinChart = routine; }

@@ -19,6 +19,7 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/schema_tables.h"
 #include "storage/block_file.h"
@@ -161,7 +162,7 @@ bool LoadDumpIntoNewDocument(const std::string& dumpPath, const std::string& des
 
 }  // namespace
 
-void SetDocumentDumpRoutine(DocumentDumpRoutine routine) { sDumpRoutine = routine; }
+BV_STARTUP_CODE void SetDocumentDumpRoutine(DocumentDumpRoutine routine) { sDumpRoutine = routine; }
 DocumentDumpRoutine InstalledDocumentDumpRoutine() { return sDumpRoutine; }
 
 std::string ConvertedDocumentPath(const std::string& oldPath) {

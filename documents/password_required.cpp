@@ -4,6 +4,7 @@
 
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -53,4 +54,4 @@ bool RunPasswordRequiredWindow(const std::string& documentName, LoginWindowResul
   return ok;
 }
 
-void InstallPasswordRequiredWindow() { SetPasswordWindowRoutine(&RunPasswordRequiredWindow); }
+BV_STARTUP_CODE void InstallPasswordRequiredWindow() { SetPasswordWindowRoutine(&RunPasswordRequiredWindow); }

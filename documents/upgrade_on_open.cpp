@@ -17,6 +17,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_table.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
@@ -435,6 +436,6 @@ double PostedDetailTotal(std::int16_t period) {
   return double(cents) / 100;
 }
 
-void SetConvertToUTF8Routine(ConvertToUTF8Routine routine) { sConvertToUTF8 = routine; }
-void SetFixBrokenTaxStampsRoutine(FixBrokenTaxStampsRoutine routine) { sFixBrokenTaxStamps = routine; }
+BV_STARTUP_CODE void SetConvertToUTF8Routine(ConvertToUTF8Routine routine) { sConvertToUTF8 = routine; }
+BV_STARTUP_CODE void SetFixBrokenTaxStampsRoutine(FixBrokenTaxStampsRoutine routine) { sFixBrokenTaxStamps = routine; }
 void SetRePostTransactionsRoutine(RePostTransactionsRoutine routine) { sRePostTransactions = routine; }

@@ -20,6 +20,7 @@
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "foundation/str_case.h"
+#include "platform/startup_code.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"
@@ -466,4 +467,4 @@ std::string APIExport(const ExportRequest& request, std::string& error) {
   return reply;
 }
 
-void SetDocumentXMLDumper(DocumentXMLDumper dumper) { sDocumentXMLDumper = dumper; }
+BV_STARTUP_CODE void SetDocumentXMLDumper(DocumentXMLDumper dumper) { sDocumentXMLDumper = dumper; }

@@ -10,6 +10,7 @@
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/progress.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 
 namespace {
@@ -105,4 +106,4 @@ std::string ProgressMessageText(int index) {
   return std::string(reinterpret_cast<const char*>(text + 1), text[0]);
 }
 
-void InstallProgressMessages() { SetProgressMessageSource(ProgressMessageText); }
+BV_STARTUP_CODE void InstallProgressMessages() { SetProgressMessageSource(ProgressMessageText); }

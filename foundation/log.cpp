@@ -20,6 +20,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 
 std::recursive_mutex LogLock;
@@ -182,7 +183,7 @@ void LocaliseAlertText(std::string& text) {
 
 }  // namespace
 
-void InstallUIPortHooks() {
+BV_STARTUP_CODE void InstallUIPortHooks() {
   SetUILogSink(LogUILine);
   SetAlertTextLocaliser(LocaliseAlertText);
   SetErrorTextSource(ErrorAlertText);

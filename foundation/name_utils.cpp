@@ -11,6 +11,7 @@
 #include "foundation/format.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void FileNameOfPath(ConstStr255Param path, StringPtr result) {
   StringToPStr(name, result);
 }
 
-void SetKnownExtensionTest(KnownExtensionTest test) { sKnownExtension = test; }
+BV_STARTUP_CODE void SetKnownExtensionTest(KnownExtensionTest test) { sKnownExtension = test; }
 
 void DisplayNameOfPath(const char* path, StringPtr result) {
   std::string_view text(path ? path : "");
@@ -133,7 +134,7 @@ FourCharCode TempFileTypeFor(const std::string& kind) {
   return MakeFourCharCode("TEXT");
 }
 
-void SetTempFileMaker(TempFileMaker maker) { sTempFileMaker = maker; }
+BV_STARTUP_CODE void SetTempFileMaker(TempFileMaker maker) { sTempFileMaker = maker; }
 
 std::string TempFileFor(const std::string& kind) {
   if (!sTempFileMaker) return {};

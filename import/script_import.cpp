@@ -2,6 +2,7 @@
 
 #include "foundation/associative_list.h"
 #include "import/api_import.h"
+#include "platform/startup_code.h"
 #include "script/builtins/record_builtins.h"
 
 std::string ImportForScript(const std::string& data, const std::string& map, std::string& output) {
@@ -10,4 +11,4 @@ std::string ImportForScript(const std::string& data, const std::string& map, std
   return APIImport(data, "", map, output, parameters);
 }
 
-void InstallScriptImport() { SetScriptImportRoutine(&ImportForScript); }
+BV_STARTUP_CODE void InstallScriptImport() { SetScriptImportRoutine(&ImportForScript); }

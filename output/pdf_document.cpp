@@ -9,10 +9,11 @@
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 
 std::string gPdfCreator = "Brantovale";
 
-void InstallPdfCreator(const char* programVersionText) { gPdfCreator = programVersionText; }
+BV_STARTUP_CODE void InstallPdfCreator(const char* programVersionText) { gPdfCreator = programVersionText; }
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "platform/progress.h"
 
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 
 CProgress* gProgress = nullptr;
@@ -20,7 +21,7 @@ int Percent(std::int32_t value, std::int32_t maximum) {
 
 }  // namespace
 
-void SetProgressMessageSource(ProgressMessageSource source) { sMessageSource = source; }
+BV_STARTUP_CODE void SetProgressMessageSource(ProgressMessageSource source) { sMessageSource = source; }
 
 std::string CProgress::MessageText() const { return sMessageSource ? sMessageSource(mMessage) : std::string(); }
 

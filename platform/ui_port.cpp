@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/startup_code.h"
+
 namespace {
 
 UILogSink sLogSink = nullptr;
@@ -42,9 +44,9 @@ void Localise(std::string& text) {
 const char* const kDefaultButtons = reinterpret_cast<const char*>(-1);
 int AlertsOnScreen = 0;
 
-void SetUILogSink(UILogSink sink) { sLogSink = sink; }
-void SetAlertTextLocaliser(AlertTextLocaliser localiser) { sLocaliser = localiser; }
-void SetErrorTextSource(ErrorTextSource source) { sErrorTextSource = source; }
+BV_STARTUP_CODE void SetUILogSink(UILogSink sink) { sLogSink = sink; }
+BV_STARTUP_CODE void SetAlertTextLocaliser(AlertTextLocaliser localiser) { sLocaliser = localiser; }
+BV_STARTUP_CODE void SetErrorTextSource(ErrorTextSource source) { sErrorTextSource = source; }
 
 int HeadlessUIPort::NextAnswer(int fallback) {
   if (mAnswers.empty()) return fallback;

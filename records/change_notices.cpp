@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "foundation/tsv_table.h"
+#include "platform/startup_code.h"
 #include "records/record_services.h"
 
 extern const TsvTable kChangeNoticeWindowsTable;
@@ -160,4 +161,4 @@ void RefreshChangedTables(ConstStr255Param flags) {
   views.Refresh(true);
 }
 
-void SetChangeNoticePendingHook(ChangeNoticePendingHook hook) { sPendingHook = hook; }
+BV_STARTUP_CODE void SetChangeNoticePendingHook(ChangeNoticePendingHook hook) { sPendingHook = hook; }

@@ -6,6 +6,7 @@
 
 #include "foundation/failure.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/schema_rows.h"
 
 namespace {
@@ -72,4 +73,4 @@ SchemaDescriptor& LegacySchema() {
   return built.Schema();
 }
 
-void InstallCurrentSchema() { gCurrentSchema = &CurrentSchema(); }
+BV_STARTUP_CODE void InstallCurrentSchema() { gCurrentSchema = &CurrentSchema(); }

@@ -9,6 +9,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "storage/block_header.h"
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
@@ -242,7 +243,9 @@ StLocalRecordFiles::StLocalRecordFiles(std::vector<CLFile*> files) : mSaved(Inst
 
 StLocalRecordFiles::~StLocalRecordFiles() { InstallLocalRecordFiles(std::move(mSaved)); }
 
-SelectionFactory InstallSelectionFactory(SelectionFactory factory) { return std::exchange(gSelectionFactory, factory); }
+BV_STARTUP_CODE SelectionFactory InstallSelectionFactory(SelectionFactory factory) {
+  return std::exchange(gSelectionFactory, factory);
+}
 
 CSelection* NewSelection(std::int16_t table) {
   if (!gSelectionFactory) BV_FAIL("NewSelection: no selection engine installed");

@@ -16,6 +16,7 @@
 #include "forms/layout_printing.h"
 #include "output/output_device.h"
 #include "output/pdf_device.h"
+#include "platform/startup_code.h"
 #include "script/parser.h"
 #include "records/name.h"
 #include "records/selection.h"
@@ -251,4 +252,4 @@ bool APIDoForm(const FormRequest& request, std::string& text) {
   return true;
 }
 
-void InstallFormOperation() { SetFormOperation(&APIDoForm); }
+BV_STARTUP_CODE void InstallFormOperation() { SetFormOperation(&APIDoForm); }

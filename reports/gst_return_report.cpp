@@ -8,6 +8,7 @@
 #include "accounting/gst_cycle.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/selection.h"
 #include "records/tax_rate.h"
 #include "reports/report_device.h"
@@ -301,4 +302,4 @@ bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& sou
   return completed;
 }
 
-void InstallGSTReturnReport() { SetGSTReportRoutine(&RunForCycle); }
+BV_STARTUP_CODE void InstallGSTReturnReport() { SetGSTReportRoutine(&RunForCycle); }

@@ -15,6 +15,7 @@
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
 #include "foundation/tsv_table.h"
+#include "platform/startup_code.h"
 #include "script/global_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -222,7 +223,7 @@ void AddBuiltinConstants(CNameTable* table) {
   }
 }
 
-void SetAddBuiltinsHook(AddBuiltinsHook hook) { gAddBuiltins = hook; }
+BV_STARTUP_CODE void SetAddBuiltinsHook(AddBuiltinsHook hook) { gAddBuiltins = hook; }
 
 void AddBuiltins(CNameTable* table) {
   if (gAddBuiltins)

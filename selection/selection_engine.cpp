@@ -3,6 +3,7 @@
 #include <string>
 
 #include "foundation/failure.h"
+#include "platform/startup_code.h"
 #include "script/operand_node.h"
 #include "selection/local_selection.h"
 #include "selection/record_field_names.h"
@@ -18,7 +19,7 @@ CSelection* NewLocalSelection(std::int16_t table) {
 
 }  // namespace
 
-void InstallSelectionEngine() {
+BV_STARTUP_CODE void InstallSelectionEngine() {
   InstallSelectionFactory(&NewLocalSelection);
   // Fields of the records that foreach loops over selections stand on.
   gLoopFieldReader = &RecordFieldValue;

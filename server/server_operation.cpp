@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "platform/startup_code.h"
 #include "records/change_notices.h"
 #include "server/client_connection.h"
 #include "server/server_op_code.h"
@@ -31,7 +32,7 @@ bool WaitsForLatency(std::int32_t opCode) {
 
 }  // namespace
 
-void InstallChangeNoticeFlag() {
+BV_STARTUP_CODE void InstallChangeNoticeFlag() {
   SetChangeNoticePendingHook([] { gAutomaticRefresh = true; });
 }
 

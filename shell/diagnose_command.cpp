@@ -3,6 +3,7 @@
 #include "documents/document_open.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
@@ -15,7 +16,7 @@ const ProcessStateReset kResetDiagnostics([] { gDiagnostics = nullptr; });
 
 }  // namespace
 
-void SetDiagnosticsRoutine(DiagnosticsRoutine routine) { gDiagnostics = routine; }
+BV_STARTUP_CODE void SetDiagnosticsRoutine(DiagnosticsRoutine routine) { gDiagnostics = routine; }
 
 bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
   LogMessage("Brantovale version %s", ProgramVersionNumber());

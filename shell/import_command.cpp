@@ -5,6 +5,7 @@
 #include "foundation/message_texts.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/privileges.h"
 #include "shell/command_line_app.h"
 #include "shell/document_commands.h"
@@ -16,7 +17,7 @@ const ProcessStateReset kResetImportOperation([] { gImportOperation = nullptr; }
 
 }  // namespace
 
-void SetImportOperation(ImportOperation operation) { gImportOperation = operation; }
+BV_STARTUP_CODE void SetImportOperation(ImportOperation operation) { gImportOperation = operation; }
 
 bool CShellApp::CommandImport(const AssociativeList& parameters) {
   // An import runs at full speed, and so does what follows it.

@@ -10,6 +10,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/privileges.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -328,7 +329,7 @@ void WalkPlugInFolder(ListingWalk& walk, PlugInFolder which) {
 
 }  // namespace
 
-void SetReportControlsReader(ReportControlsReader reader) { sControlsReader = reader; }
+BV_STARTUP_CODE void SetReportControlsReader(ReportControlsReader reader) { sControlsReader = reader; }
 
 std::string ControlIdFromLabel(std::string_view label) {
   std::string id;

@@ -5,6 +5,7 @@
 
 #include "foundation/associative_list.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::string ParameterOr(const AssociativeList& parameters, const char* name, con
 
 }  // namespace
 
-void SetTextMeasurer(TextMeasurer measurer) { sMeasurer = measurer; }
+BV_STARTUP_CODE void SetTextMeasurer(TextMeasurer measurer) { sMeasurer = measurer; }
 
 std::string MeasurementText(const TextMeasurement& measurement) {
   char text[160];

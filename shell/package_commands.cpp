@@ -5,6 +5,7 @@
 #include "foundation/associative_list.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 #include "foundation/message_texts.h"
 #include "storage/file_types.h"
@@ -20,8 +21,8 @@ const ProcessStateReset kResetPackageCommands([] {
 
 }  // namespace
 
-void SetConvertPackageOperation(ConvertPackageOperation operation) { gConvertPackage = operation; }
-void SetStartupScriptsLoader(StartupScriptsLoader loader) { gStartupScripts = loader; }
+BV_STARTUP_CODE void SetConvertPackageOperation(ConvertPackageOperation operation) { gConvertPackage = operation; }
+BV_STARTUP_CODE void SetStartupScriptsLoader(StartupScriptsLoader loader) { gStartupScripts = loader; }
 void LoadStartupScripts() {
   if (gStartupScripts) gStartupScripts();
 }

@@ -4,6 +4,7 @@
 
 #include "foundation/dialog_utils.h"
 #include "foundation/name_utils.h"
+#include "platform/startup_code.h"
 #include "storage/file_types.h"
 #include "storage/text_file_temp.h"
 
@@ -21,7 +22,7 @@ std::string MakeEmptyTempFile(FourCharCode type) {
 
 }  // namespace
 
-void InstallStorageServices() {
+BV_STARTUP_CODE void InstallStorageServices() {
   SetKnownExtensionTest(IsKnownExtension);
   SetTempFileMaker(MakeEmptyTempFile);
   InstallProgressMessages();

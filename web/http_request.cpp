@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/progress.h"
+#include "platform/startup_code.h"
 #include "storage/temp_folder.h"
 #include "web/www_headers.h"
 
@@ -218,7 +219,7 @@ void HTTPPostForm(std::string& body, const std::string& url, std::string_view da
   }
 }
 
-void InstallCertificateInfoSource(CertificateInfoSource source) {
+BV_STARTUP_CODE void InstallCertificateInfoSource(CertificateInfoSource source) {
   std::lock_guard<std::mutex> hold(sSettingsLock);
   sCertificateInfoSource = source;
 }

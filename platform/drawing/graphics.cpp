@@ -16,6 +16,8 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/startup_code.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -503,4 +505,4 @@ std::string FontFilePath(std::string_view family, std::uint16_t style) {
   return path;
 }
 
-void InstallDrawingLayer(void (*noFonts)()) { sNoFonts = noFonts; }
+BV_STARTUP_CODE void InstallDrawingLayer(void (*noFonts)()) { sNoFonts = noFonts; }

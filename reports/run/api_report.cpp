@@ -7,6 +7,7 @@
 #include "accounting/periods.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/report_preferences.h"
@@ -137,7 +138,7 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
   return true;
 }
 
-void InstallReportOperation() {
+BV_STARTUP_CODE void InstallReportOperation() {
   SetReportOperation(&DoReportOperation);
   SetReportOutputPreferencesRoutine(&SetOutputPreferences);
 }

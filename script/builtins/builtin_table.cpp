@@ -8,6 +8,7 @@
 
 #include "foundation/pstring.h"
 #include "foundation/tsv_table.h"
+#include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
 #include "script/error_codes.h"
@@ -119,7 +120,7 @@ void AddBuiltinsWithFunctions(CNameTable* table) {
   AddIntrinsicRows(table, SortedGeneralIntrinsics());
 }
 
-void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions); }
+BV_STARTUP_CODE void InstallBuiltinFunctions() { SetAddBuiltinsHook(&AddBuiltinsWithFunctions); }
 
 void RegisterIntrinsics(CNameTable* table, bool headless) {
   AddIntrinsicRows(table, gScriptTableIntrinsics);

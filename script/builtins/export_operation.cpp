@@ -1,6 +1,7 @@
 #include "script/builtins/export_operation.h"
 
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const ProcessStateReset kResetExportOperation([] { gExportOperation = nullptr; }
 
 }  // namespace
 
-void SetExportOperation(ExportOperation operation) { gExportOperation = operation; }
+BV_STARTUP_CODE void SetExportOperation(ExportOperation operation) { gExportOperation = operation; }
 
 std::string RunExportOperation(const ExportRequest& request, std::string& error) {
   if (!gExportOperation) {

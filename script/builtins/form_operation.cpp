@@ -1,6 +1,7 @@
 #include "script/builtins/form_operation.h"
 
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ const ProcessStateReset kResetFormOperation([] { gFormOperation = nullptr; });
 
 }  // namespace
 
-void SetFormOperation(FormOperation operation) { gFormOperation = operation; }
+BV_STARTUP_CODE void SetFormOperation(FormOperation operation) { gFormOperation = operation; }
 
 bool RunFormOperation(const FormRequest& request, std::string& text) {
   if (!gFormOperation) {

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
 #include "script/identifier.h"
 #include "script/lexer_hooks.h"
@@ -56,7 +57,7 @@ void LogNotFound(const std::string& name) { LogMessage("[ERROR] Handler %s not f
 
 }  // namespace
 
-void InstallScriptHandlerServices(MScriptHandlerServices* services) { sServices = services; }
+BV_STARTUP_CODE void InstallScriptHandlerServices(MScriptHandlerServices* services) { sServices = services; }
 MScriptHandlerServices& ScriptHandlerServices() { return Services(); }
 
 void IntrinsicCallHandler(CParser* parser, ParameterArray* args, ScriptValue* result) {

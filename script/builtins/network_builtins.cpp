@@ -8,6 +8,7 @@
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
@@ -37,7 +38,7 @@ const EVP_MD* DigestNamed(std::string_view name) {
 
 }  // namespace
 
-void InstallServerReachabilityProbe(ServerReachabilityProbe probe) { sProbe = probe; }
+BV_STARTUP_CODE void InstallServerReachabilityProbe(ServerReachabilityProbe probe) { sProbe = probe; }
 
 const std::string& SandboxedPostRecord() { return sPostRecord; }
 

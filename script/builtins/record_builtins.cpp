@@ -14,6 +14,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/owned_record.h"
@@ -229,7 +230,7 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
   result->SetNumber(changed);
 }
 
-void SetScriptImportRoutine(ScriptImportRoutine routine) { gScriptImport = routine; }
+BV_STARTUP_CODE void SetScriptImportRoutine(ScriptImportRoutine routine) { gScriptImport = routine; }
 
 void IntrinsicImport(CParser* parser, ParameterArray* parameters, ScriptValue* result) {
   if (!NotDuringRecordEvaluation(parser) || !CheckArgumentCount(parser, parameters, 1) ||

@@ -16,6 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -207,7 +208,7 @@ void NewRateAccounts(CTaxTab& table, std::string& paid, std::string& received) {
 
 }  // namespace
 
-void SetPictureProbe(PictureProbe probe) { sPictureProbe = probe; }
+BV_STARTUP_CODE void SetPictureProbe(PictureProbe probe) { sPictureProbe = probe; }
 
 void IntrinsicChangePrimaryKeyCode(CParser* parser, ParameterArray* parameters, ScriptValue* result) {
   result->SetNumber(0);

@@ -10,6 +10,7 @@
 #include "foundation/money.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/product.h"
@@ -407,7 +408,7 @@ CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent) {
   return names;
 }
 
-void InstallRecordFields() {
+BV_STARTUP_CODE void InstallRecordFields() {
   gLoopFieldReader = &ReadRecordField;
   gNewObjectFunctionVariable = &MakeLoopMethod;
 }

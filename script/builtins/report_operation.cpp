@@ -1,6 +1,7 @@
 #include "script/builtins/report_operation.h"
 
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ const ProcessStateReset kResetReportOperation([] {
 
 }  // namespace
 
-void SetReportOperation(ReportOperation operation) { gReportOperation = operation; }
+BV_STARTUP_CODE void SetReportOperation(ReportOperation operation) { gReportOperation = operation; }
 
 bool RunReportOperation(const ReportOperationRequest& request, std::string& text) {
   text.clear();
@@ -24,7 +25,7 @@ bool RunReportOperation(const ReportOperationRequest& request, std::string& text
   return gReportOperation(request, text);
 }
 
-void SetReportOutputPreferencesRoutine(ReportOutputPreferencesRoutine routine) {
+BV_STARTUP_CODE void SetReportOutputPreferencesRoutine(ReportOutputPreferencesRoutine routine) {
   gReportOutputPreferencesRoutine = routine;
 }
 

@@ -15,6 +15,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/tsv_table.h"
+#include "platform/startup_code.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 
@@ -143,7 +144,7 @@ bool CanWriteIn(const std::string& folder) {
 
 }  // namespace
 
-void InstallSafePathList(SafePathListSource source) { sSafePathSource = source; }
+BV_STARTUP_CODE void InstallSafePathList(SafePathListSource source) { sSafePathSource = source; }
 
 std::string& SafePathList() {
   std::string* installed = sSafePathSource ? sSafePathSource() : nullptr;

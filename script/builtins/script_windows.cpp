@@ -1,6 +1,7 @@
 #include "script/builtins/script_windows.h"
 
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 
 namespace {
 CWindowlessScriptWindows sWindowless;
@@ -12,4 +13,4 @@ MScriptWindows& ScriptWindows() { return *sWindows; }
 
 void SetScriptWindows(MScriptWindows* windows) { sWindows = windows ? windows : &sWindowless; }
 
-void InstallWindowlessScriptWindows() { SetScriptWindows(&sWindowless); }
+BV_STARTUP_CODE void InstallWindowlessScriptWindows() { SetScriptWindows(&sWindowless); }

@@ -9,6 +9,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
+#include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/identifier.h"
@@ -61,7 +62,7 @@ bool TextOnly(CParser* parser, ParameterArray* args, std::int32_t index, std::st
 
 }  // namespace
 
-void InstallIdentityStore(IdentityStorePath path) { sStorePath = path; }
+BV_STARTUP_CODE void InstallIdentityStore(IdentityStorePath path) { sStorePath = path; }
 
 bool MakeEd25519KeyPair(std::string& privateKey, std::string& publicKey) {
   privateKey.clear();

@@ -9,6 +9,7 @@
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
@@ -51,7 +52,7 @@ void UnloadAndDispose(NativeHelperScript& host) {
 
 }  // namespace
 
-void SetHeadlessDocumentScripts(HeadlessDocumentScripts which) { sHeadlessScripts = which; }
+BV_STARTUP_CODE void SetHeadlessDocumentScripts(HeadlessDocumentScripts which) { sHeadlessScripts = which; }
 HeadlessDocumentScripts HeadlessDocumentScriptsChoice() { return sHeadlessScripts; }
 
 void LoadScriptsFromResourceFile(CXDataFile& file, const char* pattern) {

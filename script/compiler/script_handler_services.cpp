@@ -1,6 +1,7 @@
 #include "script/compiler/script_handler_services.h"
 
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "script/builtins/handler_builtins.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/native_helper_script.h"
@@ -32,4 +33,4 @@ CRunTimeHandlerServices sRunTimeServices;
 
 }  // namespace
 
-void InstallRunTimeHandlerServices() { InstallScriptHandlerServices(&sRunTimeServices); }
+BV_STARTUP_CODE void InstallRunTimeHandlerServices() { InstallScriptHandlerServices(&sRunTimeServices); }

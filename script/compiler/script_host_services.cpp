@@ -4,6 +4,7 @@
 #include "documents/document_login.h"
 #include "foundation/exceptions.h"
 #include "foundation/process_state.h"
+#include "platform/startup_code.h"
 #include "records/helper_script.h"
 #include "script/compiler/document_scripts.h"
 #include "script/compiler/native_helper_script.h"
@@ -47,7 +48,7 @@ void UnloadScriptsAtClose() {
   SaveGlobalScriptProperties();
 }
 
-void InstallScriptHosts() {
+BV_STARTUP_CODE void InstallScriptHosts() {
   if (!gHelperScript) gHelperScript = new NativeHelperScript;
   SetUserLoggedInRoutine(&AskUserLoggedIn);
   SetDocumentHooks(&sDocumentHooks);

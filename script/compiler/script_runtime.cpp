@@ -20,6 +20,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/privileges.h"
 #include "script/compiler/compiler.h"
@@ -784,7 +785,7 @@ class StRun {
 
 }  // namespace
 
-void SetScriptStopRequest(ScriptStopRequest request) { sStopRequest = request; }
+BV_STARTUP_CODE void SetScriptStopRequest(ScriptStopRequest request) { sStopRequest = request; }
 
 void CCompiler::RuntimeError(ScriptErrorCode code) {
   CParser::SetError(code);

@@ -7,6 +7,7 @@
 #include "foundation/str_case.h"
 #include "platform/credential_store.h"
 #include "platform/settings_store.h"
+#include "platform/startup_code.h"
 #include "script/compiler/code_signing_builtins.h"
 
 const char kTrustedSignersKey[] = "Code Signing\\Trusted Signers";
@@ -116,7 +117,7 @@ std::string TrustedSigners::KeyFor(std::string_view identity) const {
   return {};
 }
 
-void InstallSigningStores(SigningStorePath settings, SigningStorePath credentials) {
+BV_STARTUP_CODE void InstallSigningStores(SigningStorePath settings, SigningStorePath credentials) {
   sSettingsPath = settings;
   sCredentialsPath = credentials;
 }
