@@ -1,13 +1,11 @@
 #include "storage/copy_writer.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "storage/file.h"
+#include "storage/process_thread.h"
 
 namespace {
 
@@ -17,7 +15,7 @@ struct CWriterThread {
   std::condition_variable wake;   // the thread: something to write
   CCopyWriter* served = nullptr;  // the writer whose writes the thread makes
   bool sleeping = false;          // the thread waits for runs (a wake-up costs system calls)
-  pid_t owner = 0;                // the process that started the thread
+  CProcessThread process;
 };
 
 CWriterThread& WriterThread() {
@@ -40,16 +38,7 @@ CCopyWriter::CCopyWriter(CFile* to, bool threaded, std::uint32_t size) : mDestin
 bool CCopyWriter::TakeThread() {
   CWriterThread& thread = WriterThread();
   const std::lock_guard<std::mutex> lock(thread.mutex);
-  if (thread.served) return false;
-  if (thread.owner != getpid()) {
-    if (thread.owner != 0) return false;  // a child forked after the start: no thread in it
-    try {
-      std::thread(&CCopyWriter::ServeWrites).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    thread.owner = getpid();
-  }
+  if (thread.served || !thread.process.Running(&CCopyWriter::ServeWrites)) return false;
   thread.served = this;
   return true;
 }

@@ -1,16 +1,14 @@
 #include "storage/release_thread.h"
 
 #include <pthread.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "foundation/process_state.h"
+#include "storage/process_thread.h"
 
 namespace {
 
@@ -21,7 +19,7 @@ class CReleaseThread {
   // False when the task is not taken (no thread here): the caller runs it.
   bool Take(std::function<void()>& task) {
     std::unique_lock<std::mutex> lock(mMutex);
-    if (!Running()) return false;
+    if (!mThread.Running([this] { Run(); })) return false;
     mWaiting.push_back(std::move(task));
     lock.unlock();
     mWake.notify_one();
@@ -33,24 +31,11 @@ class CReleaseThread {
 
   void WaitUntilIdle() {
     std::unique_lock<std::mutex> lock(mMutex);
-    if (mOwner != getpid()) return;
+    if (!mThread.RunsHere()) return;
     mIdle.wait(lock, [this] { return mWaiting.empty() && !mWorking; });
   }
 
  private:
-  // The thread, started on first use in this process; holding the lock.
-  bool Running() {
-    if (mOwner == getpid()) return true;
-    if (mOwner != 0) return false;  // a child forked after the start: no thread in it
-    try {
-      std::thread(&CReleaseThread::Run, this).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    mOwner = getpid();
-    return true;
-  }
-
   void Run() {
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
@@ -71,7 +56,7 @@ class CReleaseThread {
   std::condition_variable mIdle;  // WaitUntilIdle: nothing left
   std::deque<std::function<void()>> mWaiting;
   bool mWorking = false;  // the thread is doing work taken from mWaiting
-  pid_t mOwner = 0;       // the process that started the thread
+  CProcessThread mThread;
 };
 
 CReleaseThread& ReleaseThread() {
