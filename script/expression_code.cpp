@@ -8,6 +8,7 @@
 
 #include "foundation/log.h"
 
+#include "script/element_number.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
 #include "script/local_slots.h"
@@ -145,19 +146,6 @@ inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const Scrip
 CVariable* PlainArray(CIdentifier* found) {
   if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return nullptr;
   return static_cast<CVariable*>(found);
-}
-
-// ElementNumber past the compact part (kept out of line, so that its path stays short).
-[[gnu::noinline]] const double* ElementVariableNumber(CVariable* array, double key) {
-  return StoredNumberOf(array->NumberKeyElement(key));
-}
-
-// Where the element of array for the number key holds its number; null when the variable
-// no longer holds an array or the element holds no number.
-inline const double* ElementNumber(CVariable* array, double key) {
-  if (array->mValue.kind != kValueArray) return nullptr;
-  if (const double* held = array->mValue.payload.array->CompactNumber(key)) return held;
-  return ElementVariableNumber(array, key);
 }
 
 // The number of the element of the array the name holds for the number key, into key;
@@ -629,10 +617,12 @@ bool CExpressionCode::BindTest(CParser* parser, BoundTest& bound) const {
 }
 
 bool CExpressionCode::BoundTest::Holds(bool& holds) const {
-  return HoldsWith([](CVariable* array, double key) { return ::ElementNumber(array, key); }, holds);
+  return HoldsWith([](CVariable* array, double key) { return ElementNumber(array, key); }, holds);
 }
 
-const double* CExpressionCode::ElementNumber(CVariable* array, double key) { return ::ElementNumber(array, key); }
+[[gnu::noinline]] const double* ElementVariableNumber(CVariable* array, double key) {
+  return StoredNumberOf(array->NumberKeyElement(key));
+}
 
 bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
   const NumberStep& step = mNumberSteps.front();

@@ -132,7 +132,7 @@ class CExpressionCode {
     // EvaluateNumber refuses, under BindNumber's conditions.
     bool Holds(bool& holds) const;
     // Holds with the elements read by elementNumber(array, key), which finds what
-    // ElementNumber finds: for a caller that reads them inline.
+    // ElementNumber (script/element_number.h) finds: for a caller that reads them inline.
     template <class ElementNumberOf>
     bool HoldsWith(const ElementNumberOf& elementNumber, bool& holds) const {
       for (const BoundTerm* term = terms;;) {
@@ -165,10 +165,6 @@ class CExpressionCode {
       return true;
     }
   };
-  // Where the element of array for the number key holds its number as a read finds it
-  // (made when missing, as the read makes it); null when the variable holds no array now
-  // or the element no number.
-  static const double* ElementNumber(CVariable* array, double key);
   // Binds a tree of that shape when its names hold numbers now and its arrays are plain
   // variables that hold arrays; false otherwise (as BindSteps).
   bool BindTest(CParser* parser, BoundTest& bound) const;

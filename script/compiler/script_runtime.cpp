@@ -26,6 +26,7 @@
 #include "script/compiler/compiler.h"
 #include "script/compiler/number_evaluation.h"
 #include "script/compiler/script_name_tables.h"
+#include "script/element_number.h"
 #include "script/foreach_iterator.h"
 #include "script/handler_callee.h"
 #include "script/identifier.h"
@@ -582,15 +583,8 @@ struct DirectTest {
   DirectTest() {}
 };
 
-// The elements of a bound test read inline from a compact part, else as ElementNumber reads
-// them.
-struct InlineElementNumber {
-  const double* operator()(CVariable* array, double key) const {
-    if (array->mValue.kind == kValueArray)
-      if (const double* held = array->mValue.payload.array->CompactNumber(key)) return held;
-    return CExpressionCode::ElementNumber(array, key);
-  }
-};
+// The elements of a bound test read inline (ElementNumber).
+constexpr auto kInlineElementNumber = [](CVariable* array, double key) { return ElementNumber(array, key); };
 
 // How the passes of a direct loop answer its test: a range loop's next item, a while loop's
 // test bound as a test, or any other while test (a bound number, bound steps, computed).
@@ -656,7 +650,7 @@ bool RunDirectPasses(CCompiler* compiler, const DirectBody& direct, const Instru
     if constexpr (kind == PassTest::kRange) {
       holds = range->AdvanceStarted();
     } else if (byTest) {
-      if (!condition.boundTest.HoldsWith(InlineElementNumber(), holds)) return false;  // the test, the general way
+      if (!condition.boundTest.HoldsWith(kInlineElementNumber, holds)) return false;  // the test, the general way
     } else if (condition.number) {
       holds = condition.value.Value() != 0;  // NaN counts as true
     } else {
