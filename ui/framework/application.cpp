@@ -1,6 +1,7 @@
 #include "ui/framework/application.h"
 
 #include "foundation/process_state.h"
+#include "platform/window/menus.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
@@ -70,6 +71,7 @@ void CApplication::CancelChores(std::int32_t kind) {
 bool CApplication::GetNextEvent() {
   Msg msg;
   if (gWindowSystem->GetMessage(msg) <= 0) return false;
+  if (frame && !accelerators.empty() && gMenus && gMenus->TranslateAccelerator(frame, accelerators, msg)) return true;
   if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_TIMER) && gDesktop)
     gDesktop->MouseMoved(gWindowSystem->GetCursorPos(), nullptr);
   gWindowSystem->TranslateMessage(msg);

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <mutex>
+#include <vector>
+
+#include "platform/window/menus.h"
 
 #include "foundation/list.h"
 #include "ui/framework/bureaucrat.h"
@@ -43,9 +46,13 @@ class CApplication : public CBureaucrat {
   // Removes and disposes the queued chores of that kind.
   void CancelChores(std::int32_t kind);
 
-  // Takes one message from the window layer and dispatches it; keys and timer ticks also
-  // let the desktop track the resting pointer. False when no message can ever come.
+  // Takes one message from the window layer and dispatches it (the frame's accelerators
+  // first); keys and timer ticks also let the desktop track the resting pointer. False
+  // after the quit message, or when no message can ever come.
   virtual bool GetNextEvent();
+
+  Hwnd frame = 0;                         // the program's frame window
+  std::vector<Accelerator> accelerators;  // of the frame's menu bar
 
   // The program went to the background or came back: every director hears it.
   virtual void Suspend();
