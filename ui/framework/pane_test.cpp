@@ -92,6 +92,8 @@ TEST_F(PaneTest, PanesOfAWindowShareItsColours) {
 
 TEST_F(PaneTest, ContainsTakesTheEdgesAndInvisiblePanesInvalidateNothing) {
   CTestDirector* director = CTestDirector::Make(&application);
+  director->window->SetSizeRect(33, 33, 7680, 4800);
+  director->window->SetBounds(300, 160);
   CSwatch* pane = Swatch(director->window, director, {10, 10, 60, 30}, FIXEDLEFT, FIXEDTOP, 0);
   EXPECT_TRUE(pane->Contains({10, 10}));
   EXPECT_TRUE(pane->Contains({60, 30}));
