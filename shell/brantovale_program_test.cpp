@@ -2267,4 +2267,26 @@ TEST_F(SampleDocumentTest, StockByLocationDepartmentsAndJobsAgreeWithTheData) {
   EXPECT_NEAR(std::stod(answers[7]), billed.at("ALPFIT"), 0.005) << "the Alpine fit-out billed to date";
 }
 
+// A script runs the sample's report as text and into a file, prints a form that does not
+// exist and reads a tax rate and the reply-to address.
+TEST_F(SampleDocumentTest, AScriptRunsReportsAndFormsOfTheSample) {
+  Run({"=1"});
+  ASSERT_TRUE(fs::exists(path));
+  const std::string script = data->Folder() + "/report.rororudu";
+  std::ofstream(script) << "on Load\n"
+                           " OpenDocument(__args[0])\n"
+                           " SysLog(\"text=\", DoReport(\"Duvi Profit and Loss\", \"tab\", \"P and L\"))\n"
+                           " SysLog(\"file=\", Right(DoReport(\"Duvi Profit and Loss\", \"html\", \"P and L\"), 5))\n"
+                           " SysLog(\"missing=[\", DoReport(\"No Such Report\", \"pdf\", \"x\"), \"]\")\n"
+                           " SysLog(\"form=\", DoForm(\"No Such Form\", \"pdf\", \"1\"))\n"
+                           " SysLog(\"mail=\", Mail(\"a@example.org\", \"s\", \"b\", \"x\", \"[ERROR] report not found\"))\n"
+                           " SysLog(\"date=\", GetTaxRate(\"G\", \"x\"))\n"
+                           "end\n";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", script, path}, out, &err), 0) << err;
+  for (const char* expected : {"(22,879.22)", "file=.html", "missing=[]", "form=", "Error attempting to send email",
+                               "mail=0", "Error: Date required"})
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+}
+
 }  // namespace

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "records/table_lookup.h"
+#include "storage/schema.h"
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -47,7 +49,14 @@ void IntrinsicAnalyse(CParser* parser, IntrinsicArgs* args, ScriptValue* result)
   if (FindTableByName(source) < 0) return ReportError(parser, kErrUnknownFile);
   for (const std::string& item : BreakdownItems(texts[3])) {
     if (!item.empty() && item[0] == '[') continue;
-    if (ParseFileDotField(item).table < 0) return ReportError(parser, kErrUnknownFile);
+    const FileDotField breakdown = ParseFileDotField(item);
+    if (breakdown.table < 0) return ReportError(parser, kErrUnknownFile);
+    Str255 name;
+    StringToPStr(breakdown.field, name);
+    if (FindFieldIndex(breakdown.table == 0 ? FindTableByName(source) : breakdown.table, name) < 1) {
+      LogMessage("[ERROR] bad field name: '%s'", item.c_str());
+      return ReportError(parser, kErrUnknownFile);
+    }
   }
   // The analysis engine is not part of the program yet: the analysis fails.
   result->Clear();

@@ -12,6 +12,12 @@
 #include "documents/global_preferences.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/log_record.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/tax_rate.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -22,6 +28,8 @@
 namespace {
 
 constexpr std::size_t kTaxCodeMax = 32;
+constexpr std::size_t kReplyToMax = 63;
+constexpr std::int64_t kNoReplyToFlag = 4;
 
 }  // namespace
 
@@ -54,10 +62,28 @@ void IntrinsicCopyUserSettings(CParser* parser, IntrinsicArgs* args, ScriptValue
 }
 
 void IntrinsicGetReplyTo(CParser*, IntrinsicArgs*, ScriptValue* result) {
-  ScriptValue address;
-  GetAppPreference("replyTo", &address);
-  result->SetText(address.IsText() ? CutText(std::string(address.Text()), 63) : std::string());
-  address.Clear();
+  ScriptValue preference;
+  GetAppPreference("replyTo", &preference);
+  std::string address = preference.IsText() ? CutText(std::string(preference.Text()), kReplyToMax) : std::string();
+  preference.Clear();
+  // The logged-in user's own address wins, unless the user's flags keep it out of mail.
+  const std::string initials = LocalDocumentIsOpen() ? LogDocument().UserInitials() : std::string();
+  if (!initials.empty()) {
+    OwnedRecord login = NewRecordOnSelection(kLoginTable);
+    Str255 key;
+    CToPStr(initials.c_str(), key, 255);
+    CSelection* selection = login->Selection();
+    if (selection->Search(kSearchNew, LoginFields::Initials, kRelationEqual, std::intptr_t(key)) == noErr &&
+        selection->Count() == 1) {
+      selection->GoToFirst();
+      Str255 email;
+      if (login->ReadCurrent() == noErr && (std::int64_t(login->GetNumber(LoginFields::Flags)) & kNoReplyToFlag) == 0) {
+        login->GetFieldText(LoginFields::Email, email);
+        if (email[0] != 0) address = PStrToString(email);
+      }
+    }
+  }
+  result->SetText(address);
 }
 
 void IntrinsicGetTaxRate(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
