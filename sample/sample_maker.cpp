@@ -161,6 +161,7 @@ void SetUpCompany() {
   gGlobal->SetText("qifBank", kStatementBank);
   gGlobal->SetText("qifIncomeDefault", kStatementIncome);
   gGlobal->SetText("qifExpenseDefault", kStatementExpense);
+  gGlobal->SetBoolean(kBooleanStatementAutoReconcile, true);
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
 }
 
@@ -307,23 +308,30 @@ bool PostAllocations() {
 }
 
 // Imports the statement file into the statement bank account as the statement window
-// accepts it with auto-reconcile on; its lines' sum is the statement's movement.
+// accepts the built-in sample statement (dates day first) with auto-reconcile on; its
+// lines' sum is the statement's movement.
 bool ImportStatement(const std::string& file, double& movement) {
   std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  QIFStatementOptions read;
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  StatementReadOptions read;
+  read.bankAccount = gGlobal->Text("qifBank");
+  read.defaults.incomeAccount = gGlobal->Text("qifIncomeDefault");
+  read.defaults.expenseAccount = gGlobal->Text("qifExpenseDefault");
   read.dayFirst = true;
-  const std::vector<StatementLine> lines = ReadQIFStatement(text, read);
-  if (lines.empty()) return Fail("no statement lines in " + file);
+  read.findRepeats = true;
+  read.autoReconcile = true;
+  StatementLines lines;
+  CImportQIF reader(read, lines);
+  if (!reader.OpenSource(std::move(text)) || !reader.Run() || !reader.Messages().empty() || lines.empty())
+    return Fail("could not read the statement " + file);
   StatementAcceptOptions options;
-  options.bankAccount = gGlobal->Text("qifBank");
-  options.incomeAccount = gGlobal->Text("qifIncomeDefault");
-  options.expenseAccount = gGlobal->Text("qifExpenseDefault");
-  options.autoReconcile = true;
-  const StatementAcceptResult result = AcceptStatement(lines, options);
+  options.bankAccount = read.bankAccount;
+  options.defaults = read.defaults;
+  const StatementAcceptResult result = CreateTransactions(lines, options);
   if (result.failedLine != 0) return Fail(file + ": line " + std::to_string(result.failedLine) + ": " + result.message);
   movement = 0;
-  for (const StatementLine& line : lines) movement += line.type == "CR" ? line.amount : -line.amount;
+  for (const CQIFLine& line : lines)
+    if (line.IsFirst()) movement += line.amount;
   return true;
 }
 
