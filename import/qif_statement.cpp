@@ -275,6 +275,7 @@ bool CImportQIF::Run() {
   StartProgress(kProgressReadingStatement, std::int32_t(std::min<std::size_t>(mText.size(), 0x7FFFFFFF)), 0);
   if (ownProgress) gProgress->mStoppable = true;
   bool accepted = false;  // inside a section whose records are read
+  bool anySection = false;
   bool inRecord = false;
   bool cancelled = false;
   std::uint32_t lineNumber = 0;
@@ -305,6 +306,7 @@ bool CImportQIF::Run() {
       accepted = false;
       for (const char* kind : {"!Type:Bank", "!Type:Ccard", "!Type:Cash", "!Type:Invst", "!Type:Oth"})
         if (SameLetters(line, kind)) accepted = true;
+      anySection = anySection || accepted;
       inRecord = false;
       continue;
     }
@@ -348,5 +350,9 @@ bool CImportQIF::Run() {
     }
   }
   EndProgress();
+  if (!cancelled && !anySection && mMessages.empty()) {
+    ReportLineError(0, kMsgInvalidRecordFormat,
+                    " The QIF file holds no section of bank, card, cash, investment or other transactions.");
+  }
   return !cancelled;
 }

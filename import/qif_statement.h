@@ -10,7 +10,8 @@
 // CR. A record ends at "^" (a last record without it is dropped) and gives lines only when
 // it had a "T" amount. Fields: D date, T amount, N reference (its last 11 bytes),
 // P payee, M memo (texts at most 255 bytes; text that is not UTF-8 is read as Windows-1252);
-// other letters (L, S, E, $, C, A ...) are ignored.
+// other letters (L, S, E, $, C, A ...) are ignored. A file without a section that is read
+// is reported.
 //
 // Dates: month, day and year ("1/15/24", "01/15/2024", "1/15'24" with "'" before a year
 // of this century, " 1/ 5'24" with blanks for zeros), or day first in a document whose date
@@ -90,8 +91,6 @@ class CImportQIF {
   virtual bool Run();
   // "Line %d: " messages of the reading (import message list), in file order.
   const std::vector<std::string>& Messages() const { return mMessages; }
-  // Lines taken as repeats of transactions the books hold.
-  std::size_t RepeatCount() const { return mRepeats.Count(); }
 
   // ---- The steps the OFX reader shares ----
   // The amount text made readable by the number parser (a decimal point before the last

@@ -156,6 +156,13 @@ TEST_F(StatementTest, ReadingErrorsNameTheirLinesAndTheRestIsRead) {
 }
 
 TEST_F(StatementTest, AFileThatIsNoStatementIsReportedNotReadAsEmpty) {
+  std::vector<std::string> messages;
+  EXPECT_TRUE(Read("!Type:Invoice\nD1/2/24\nT5\n^\n", &messages).empty());
+  EXPECT_EQ(messages, std::vector<std::string>{"Invalid record format. The QIF file holds no section of bank, card, "
+                                               "cash, investment or other transactions."});
+  EXPECT_TRUE(Read("!Type:Bank\n", &messages).empty());  // a statement without transactions
+  EXPECT_TRUE(messages.empty());
+
   for (const std::string text : {std::string(), std::string("Date,Amount\n2024-02-01,5\n"),
                                  std::string("\x89PNG\r\n\x1A\n\0\0", 10)}) {
     StatementLines lines;

@@ -58,7 +58,7 @@ void CImportQIF::ImportRecord() {
     line.coded = mTrans.flag.empty() || mTrans.flag[0] != '?';
     line.skip = SameCaseless(mTrans.flag, "?skip");
     if (k == 0) CheckRepeat(line, true);
-    const bool repeat = k == 0 && line.skip && !SameCaseless(mTrans.flag, "?skip");
+    const bool repeat = line.repeat;
     PlaceLine(std::move(line));
     if (repeat) break;  // a repeat keeps no split lines
   }
@@ -69,7 +69,7 @@ void CImportQBO::ImportRecord() {
     CQIFLine line = NewLine(k);
     line.coded = mTrans.flag != "?";
     if (k == 0) CheckRepeat(line, false);
-    const bool repeat = k == 0 && line.skip;
+    const bool repeat = line.repeat;
     PlaceLine(std::move(line));
     if (repeat) break;
   }

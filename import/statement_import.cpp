@@ -148,7 +148,6 @@ bool ReadStatement(const std::string& text, const std::string& path, const State
     return false;
   }
   for (const std::string& message : reader->Messages()) outcome.error += message + "\n";
-  outcome.matched = std::int32_t(reader->RepeatCount());
   return opened && outcome.error.empty();
 }
 
@@ -205,10 +204,7 @@ StatementImportOutcome ImportStatement(const std::string& text, const std::strin
     if (!ReadStatement(text, path, options, pending, outcome)) return outcome;
   } else {
     std::string message;
-    std::size_t repeats = 0;
-    const bool ran = RunStatementImporterScript(source, text, path, options, pending, repeats, message);
-    outcome.matched = std::int32_t(repeats);
-    if (!ran) {
+    if (!RunStatementImporterScript(source, text, path, options, pending, message)) {
       outcome.error = message;
       return outcome;
     }
@@ -238,10 +234,10 @@ StatementImportOutcome ImportStatement(const std::string& text, const std::strin
       outcome.error += "Statement line " + std::to_string(i + 1) + " (" + DescribeLine(kept[i]) + "): " +
                        ImportMessageText(0, kMsgDatedAfterPeriod) + "\n";
     }
-    if (kept[i].IsFirst() && kept[i].skip) ++outcome.skipped;
+    if (kept[i].IsFirst() && kept[i].repeat) ++outcome.matched;
+    if (kept[i].IsFirst() && kept[i].skip && !kept[i].repeat) ++outcome.skipped;
   }
   if (!outcome.error.empty()) return outcome;
-  outcome.skipped -= outcome.matched;
 
   StatementAcceptOptions accept;
   accept.bankAccount = options.bankAccount;
@@ -271,8 +267,7 @@ std::string StatementImportSummary(const StatementImportOutcome& outcome) {
 }
 
 bool RunStatementImporterScript(const std::string& source, const std::string& text, const std::string& path,
-                                const StatementReadOptions& options, StatementLines& pending, std::size_t& repeats,
-                                std::string& message) {
+                                const StatementReadOptions& options, StatementLines& pending, std::string& message) {
   // The name comes from outside: a plain file name, nothing that leaves the folder.
   if (source.empty() || source.find('/') != std::string::npos || source.find('\\') != std::string::npos ||
       source[0] == '.') {
@@ -324,7 +319,6 @@ bool RunStatementImporterScript(const std::string& source, const std::string& te
   }
   gRunning = outer;
   if (temporary) temporary->Delete();
-  repeats = running.repeats->Count();
   if (!ran) message = "The statement importer \"" + source + "\" could not be compiled";
   return ran;
 }
@@ -371,9 +365,8 @@ bool AddStatementTransactionLine(const std::string& reference, Date1904 date, co
       added.push_back(continuation);
     }
   }
-  const std::size_t repeatsBefore = gRunning->repeats->Count();
   gRunning->repeats->Check(line, true);
-  if (gRunning->repeats->Count() != repeatsBefore) added.clear();  // a repeat keeps no split lines
+  if (line.repeat) added.clear();  // a repeat keeps no split lines
   added.insert(added.begin(), std::move(line));
   pending.insert(atTop ? pending.begin() : pending.end(), std::make_move_iterator(added.begin()),
                  std::make_move_iterator(added.end()));

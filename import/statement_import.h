@@ -69,12 +69,10 @@ constexpr char kStatementImportersFolder[] = "Bank Statement Importers";
 // Runs the importer script named source (".rororudu" added), the standard plug-ins
 // folder's before the custom one's: its Load handler adds lines through
 // AddStatementTransaction to pending, coded as options say, and its File_Open("STDIN")
-// reads the statement (path, or text written to a temporary file). repeats: the lines that
-// repeat transactions of the books. False, with message, when no such script is found or
-// it does not compile.
+// reads the statement (path, or text written to a temporary file). False, with message,
+// when no such script is found or it does not compile.
 bool RunStatementImporterScript(const std::string& source, const std::string& text, const std::string& path,
-                                const StatementReadOptions& options, StatementLines& pending, std::size_t& repeats,
-                                std::string& message);
+                                const StatementReadOptions& options, StatementLines& pending, std::string& message);
 // The operation behind AddStatementTransaction: the line joins the statement of the
 // importer script that runs (at its front with atTop), coded by the rules as a statement
 // reader codes it; false when no statement is being imported. Installed into the built-ins

@@ -34,6 +34,7 @@ struct CQIFLine {
   bool skip = false;
   bool reconcile = false;  // the created or matched bank line is marked for reconciliation
   bool error = false;      // the last accept found a problem here
+  bool repeat = false;      // repeats a transaction the books hold (statement_repeats.h)
   std::int32_t matchedDetail = 0;  // SequenceNumber of the open bank line this line repeats
   std::string account;
   double lineAmount = 0;  // positive: the part coded to this line's account

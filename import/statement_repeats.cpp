@@ -85,6 +85,7 @@ void CStatementRepeats::Check(CQIFLine& line, bool byBankLine) {
     return;
   }
   mTaken.push_back(repeat);
+  line.repeat = true;
   line.skip = true;
   line.reconcile = false;
   line.lineAmount = gross;

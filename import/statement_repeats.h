@@ -25,8 +25,6 @@ class CStatementRepeats {
   // bank line is remembered to be marked for reconciliation. Any other line is flagged for
   // reconciliation with auto-reconcile (in the QIF form unless a rule skipped it).
   void Check(CQIFLine& line, bool byBankLine);
-  // Transactions taken as repeats so far.
-  std::size_t Count() const { return mTaken.size(); }
 
  private:
   std::string mBank;

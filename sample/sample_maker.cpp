@@ -4,7 +4,8 @@
 // the command stream make_sample.txt run on it by the command-line shell (imports, postings);
 // then the funds transfers between its bank accounts (transfers.txt) and the receipts and
 // payments allocated to invoices (allocations.txt), posted; then the bank reconciled month
-// by month and its last statement imported, ready to reconcile (reconciliations.txt). The result
+// by month and its last statement imported, ready to reconcile (reconciliations.txt), and
+// the auto-allocation rules that code the next statements (allocation_rules.txt). The result
 // is checked (the trial balance is zero, every integrity check of the diagnostics passes,
 // the items' stock by location, their stock value and the jobs' billings agree with the
 // data), marked as the sample (its today is 31 January 2025) and written as a gzip file for the
@@ -39,6 +40,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/auto_allocation_rules.h"
 #include "import/import_map.h"
 #include "import/qif_statement.h"
 #include "import/statement_accept.h"
@@ -62,6 +64,7 @@ constexpr char kAllocations[] = "allocations.txt";
 constexpr char kDeltaLedgers[] = "delta_ledgers.txt";
 constexpr char kTransfers[] = "transfers.txt";
 constexpr char kReconciliations[] = "reconciliations.txt";
+constexpr char kAllocationRules[] = "allocation_rules.txt";
 // The statement import's settings: its bank account and the accounts of uncoded lines.
 constexpr char kStatementBank[] = "BANK1";
 constexpr char kStatementIncome[] = "4400";
@@ -364,6 +367,27 @@ bool Reconcile() {
   return true;
 }
 
+// The auto-allocation rules of allocation_rules.txt, which code later statements: a text
+// the bank's description, payee or reference begins with or contains, the accounts and the
+// first one's share, or "skip" for transactions the statement import leaves out.
+bool AddAllocationRules() {
+  for (const std::vector<std::string>& row : ReadTable(kAllocationRules)) {
+    if (row.size() < 6) return Fail(std::string("a short line in ") + kAllocationRules);
+    std::uint32_t mode = row[1] == "contains" ? kSplitContains : row[1] == "skip" ? kSplitContains | kSplitDiscard : 0;
+    if (!row[4].empty()) mode |= kSplitUsesLine2;
+    OwnedRecord rule = NewRecordOnSelection(kAutoSplitTable);
+    rule->Clear();
+    SetTextField(*rule, AutoSplitFields::MatchFunction, row[0]);
+    SetField32(*rule, AutoSplitFields::SplitMode, mode);
+    SetTextField(*rule, AutoSplitFields::SplitAcct1, row[2]);
+    SetDoubleField(*rule, AutoSplitFields::SplitAmount1, std::stod(row[3]));
+    SetTextField(*rule, AutoSplitFields::SplitAcct2, row[4]);
+    SetField16(*rule, AutoSplitFields::Priority, std::uint16_t(std::stoi(row[5])));
+    if (rule->Write() != noErr) return Fail("could not write the rule " + row[0]);
+  }
+  return true;
+}
+
 // A report of the ledgers a search finds: code and balance at the report's period, and
 // their total; the balance of income and expense ledgers is the year's to date.
 CReportDocument LedgerReport(const std::string& title, const std::string& search) {
@@ -563,7 +587,8 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
-  const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && CheckAndMark();
+  const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && AddAllocationRules() &&
+                      CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
 }
