@@ -11,6 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -119,6 +120,10 @@ struct SInvoiceCache {
   std::vector<SCachedInvoice> entries;
 };
 SInvoiceCache gCache;
+const ProcessStateReset kResetRuleMatching([] {
+  gFuzzy = false;
+  gCache = SInvoiceCache();
+});
 
 std::string DocumentIdentity() { return gGlobal->Text("documentUUID"); }
 

@@ -144,6 +144,8 @@ class CStatementWriter {
     ++mResult.created;
   }
 
+  bool WroteReminder() const { return mWroteReminder; }
+
   // The receipt or payment that pays the invoices of the line's payment record.
   void WritePaying(const CQIFLine& line) {
     const SAllocationRequest& payment = *line.payment;
@@ -257,13 +259,11 @@ class CStatementWriter {
     mWroteReminder = true;
   }
 
- public:
-  bool mWroteReminder = false;
-
  private:
   const StatementAcceptOptions& mOptions;
   const std::string& mCurrency;
   StatementAcceptResult& mResult;
+  bool mWroteReminder = false;
 };
 
 }  // namespace
@@ -336,6 +336,6 @@ StatementAcceptResult CreateTransactions(StatementLines& lines, const StatementA
     }
   }
   if (result.created > 0) PostingServices().NotifyTablesChanged(kTransactionTable, 1001);
-  if (writer.mWroteReminder) PostingServices().NotifyTablesChanged(kMessageTable, 1001);
+  if (writer.WroteReminder()) PostingServices().NotifyTablesChanged(kMessageTable, 1001);
   return result;
 }

@@ -29,6 +29,7 @@
 #include "script/builtins/file_builtins.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
+#include "script/parser.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
 #include "storage/plugin_folders.h"
@@ -308,6 +309,7 @@ bool RunStatementImporterScript(const std::string& source, const std::string& te
   SRunningImport* const outer = gRunning;  // an importer script that imports a statement itself
   gRunning = &running;
   bool ran = false;
+  if (!gNameTable) MakeParser();  // the scripts' tables hang below the global one
   {
     NativeHelperScript host;
     host.mName = kStatementImportersFolder;
