@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "accounting/allocation_posting.h"
 #include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
@@ -14,6 +13,7 @@
 #include "accounting/posting_services.h"
 #include "accounting/reference_numbers.h"
 #include "accounting/system_lines.h"
+#include "banking/allocated_cash.h"
 #include "banking/payment_under_construction.h"
 #include "documents/global.h"
 #include "foundation/default_date.h"
@@ -199,15 +199,10 @@ void FillDeposit(CTransaction& trans, CTransaction& source, const char* type, co
   trans.SetTextFromString(TransactionFields::ToFrom, source.GetFieldString(TransactionFields::ToFrom), 255);
   SetTextField(trans, TransactionFields::Analysis, CutUTF8(analysis, kAnalysisMax));
   SetField32(trans, TransactionFields::Flags, kTransDeposit);
-  SetTextField(trans, TransactionFields::TheirRef, details.chequeNumber);
-  SetField16(trans, TransactionFields::PaymentMethod, std::uint16_t(method));
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, TextOf(source, TransactionFields::NameCode));
-  if (name && DetailsDifferFromName(details, *name)) {
-    SetTextField(trans, TransactionFields::SpecialBank, details.bank);
-    SetTextField(trans, TransactionFields::SpecialBranch, details.branch);
-    SetTextField(trans, TransactionFields::SpecialAccount,
-                 method == kPayMethCreditCard ? MaskedCardNumber(details.accountName) : details.accountName);
-  }
+  PaymentDetails written = details;
+  written.kind = method;
+  WritePayerDetails(trans, written, name.get());
   const Str255 unposted = {1, 'U'};
   trans.SetField(TransactionFields::Status, unposted);
 }
@@ -227,28 +222,18 @@ bool CDepositForm::AfterInvoice() {
   payment.nameCode = TextOf(mSource, TransactionFields::NameCode);
   payment.date = RawField32(mSource, TransactionFields::TransDate);
   payment.currency = currency;
-  SAllocationOptions options;
-  options.bankAccount = bank;
+  AllocatedCashOptions options;
+  options.bank = bank;
   options.period = std::int16_t(RawField16(mSource, TransactionFields::Period));
+  options.date = payment.date;
   options.analysis = mAnalysis;
-  const SAllocationRequest request = payment.ToAllocationRequest();
-  std::string refusal = CheckInvoicePaymentDetails(request, options, true);
-  if (refusal.empty()) {
-    StSessionTransaction transaction(kTransInvoiceDeposit);
-    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
-    CTransaction& trans = static_cast<CTransaction&>(*record);
-    FillDeposit(trans, mSource, "CRD", bank, mReference, mAnalysis, mDetails, MenuItemToEnumeration(mMethodItem));
-    SetField32(trans, TransactionFields::TransDate, payment.date);
-    SetField16(trans, TransactionFields::Period, std::uint16_t(options.period));
-    trans.WGross(mAmount);
-    trans.SetTextFromString(TransactionFields::Description, payment.FieldText(-2), 255);
-    if (trans.Write() != noErr) BV_FAIL("a deposit could not be written");
-    const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
-    refusal = IsForeignCurrency(currency) ? CreateInvoicePaymentDetailsMultiCurrency(sequence, request, options, true)
-                                          : CreateInvoicePaymentDetails(sequence, request, options, true);
-    if (!refusal.empty()) BV_FAIL(("a checked deposit was refused: " + refusal).c_str());
-  }
-  if (!refusal.empty()) {
+  options.toFrom = mSource.GetFieldString(TransactionFields::ToFrom);
+  options.flags = kTransDeposit;
+  options.withDetails = true;
+  options.details = mDetails;
+  options.details.kind = MenuItemToEnumeration(mMethodItem);
+  std::string refusal;
+  if (WriteAllocatedCash(payment, options, kTransInvoiceDeposit, refusal) == 0) {
     TellAlert("The deposit could not be received", refusal);
     return false;
   }

@@ -7,6 +7,7 @@
 #include "foundation/spelling.h"
 #include "foundation/tsv_table.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 
 extern const TsvTable kReceiptPaymentMethodsTable;
@@ -70,6 +71,16 @@ PaymentDetails NameDefaultDetails(CRecord& name, std::int32_t method) {
 bool DetailsDifferFromName(const PaymentDetails& details, CRecord& name) {
   const PaymentDetails own = NameDefaultDetails(name, details.kind);
   return details.bank != own.bank || details.branch != own.branch || details.accountName != own.accountName;
+}
+
+void WritePayerDetails(CRecord& transaction, const PaymentDetails& details, CRecord* name) {
+  SetTextField(transaction, TransactionFields::TheirRef, details.chequeNumber);
+  SetField16(transaction, TransactionFields::PaymentMethod, std::uint16_t(details.kind));
+  if (!name || !DetailsDifferFromName(details, *name)) return;
+  SetTextField(transaction, TransactionFields::SpecialBank, details.bank);
+  SetTextField(transaction, TransactionFields::SpecialBranch, details.branch);
+  SetTextField(transaction, TransactionFields::SpecialAccount,
+               details.kind == kPayMethCreditCard ? MaskedCardNumber(details.accountName) : details.accountName);
 }
 
 std::string DetailsSummary(const std::string& first, const std::string& second, const std::string& third) {

@@ -46,6 +46,11 @@ PaymentDetails NameDefaultDetails(CRecord& name, std::int32_t method);
 // Whether any of bank, branch and account name differs (in letter case too) from the name's
 // defaults: only then do they go into a receipt's SpecialBank, SpecialBranch, SpecialAccount.
 bool DetailsDifferFromName(const PaymentDetails& details, CRecord& name);
+// Writes the details into a receipt or payment transaction: TheirRef the cheque number,
+// PaymentMethod the kind, and SpecialBank, SpecialBranch and SpecialAccount only when they
+// differ from the defaults of name (null: not compared, not written); a card number masked.
+void WritePayerDetails(CRecord& transaction, const PaymentDetails& details, CRecord* name);
+
 // The one-line text of the details as the receipt windows show them beside the method:
 // "bank, branch, account" without the separators of missing parts.
 std::string DetailsSummary(const std::string& first, const std::string& second, const std::string& third);

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "accounting/allocation_posting.h"
+#include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
 #include "accounting/reference_numbers.h"
+#include "banking/allocated_cash.h"
 #include "banking/banking_support.h"
 #include "documents/global.h"
 #include "foundation/dialog_utils.h"
@@ -21,44 +22,15 @@
 namespace {
 
 constexpr DbTransactionKind kTransProcessCreditorPayments = 11;
-constexpr std::size_t kNameCodeMax = 11;
-constexpr std::int16_t kToFromMax = 255;
 
-// Writes the payment transaction of one payment of the run; its SequenceNumber.
-std::int32_t WritePayment(CTempChqInfo& payment, const PaymentRunSettings& settings) {
-  Owned<CRecord> supplier = FindRecordByText(kNameTable, NameFields::Code, payment.nameCode);
-  OwnedRecord record = NewRecordOnSelection(kTransactionTable);
-  CTransaction& trans = static_cast<CTransaction&>(*record);
-  trans.Clear();
-  SetTextField(trans, TransactionFields::OurRef, CutUTF8(payment.reference, kReferenceMax));
-  SetField32(trans, TransactionFields::TransDate, settings.date);
-  SetField32(trans, TransactionFields::EnterDate, DateToday(true));
-  SetTextField(trans, TransactionFields::Analysis, CutUTF8(settings.analysis, 9));
-  SetTextField(trans, TransactionFields::Currency, payment.currency);
-  SetDoubleField(trans, TransactionFields::ExchangeRate, payment.exchangeRate);
-  SetTextField(trans, TransactionFields::NameCode, CutUTF8(payment.nameCode, kNameCodeMax));
-  SetField16(trans, TransactionFields::Period, std::uint16_t(settings.period));
-  SetTextField(trans, TransactionFields::Type, "CPC");
-  trans.WGross(payment.Amount());
-  SetMoneyField(trans, TransactionFields::AmtPaid, payment.Amount());
-  SetTextField(trans, TransactionFields::Contra, settings.bankAccount);
-  trans.SetTextFromString(TransactionFields::ToFrom, supplier ? supplier->GetFieldString(NameFields::Name) : "",
-                          kToFromMax);
-  trans.SetTextFromString(TransactionFields::Description, payment.FieldText(2), kToFromMax);
-  const Str255 unposted = {1, 'U'};
-  trans.SetField(TransactionFields::Status, unposted);
-  if (trans.Write() != noErr) BV_FAIL("a payment of the run could not be written");
-  return std::int32_t(trans.Selection()->CurrentSequenceNumber());
-}
-
-// What the posting routine is told of the run.
-SAllocationOptions PostingOptions(const PaymentRunSettings& settings) {
-  SAllocationOptions options;
-  options.bankAccount = settings.bankAccount;
+// How the run's payments are written.
+AllocatedCashOptions PaymentOptions(const PaymentRunSettings& settings) {
+  AllocatedCashOptions options;
+  options.debtor = false;
+  options.bank = settings.bankAccount;
   options.period = settings.period;
-  options.writeOffAccount = gGlobal->Text("preferredCI_WO");
-  options.discountAccount = gGlobal->Text("preferredCI_DiscountWO");
-  options.exchangeRate = 0;
+  options.date = settings.date;
+  options.analysis = settings.analysis;
   return options;
 }
 
@@ -153,11 +125,11 @@ bool CChqPreview::Finish() {
 std::vector<std::int32_t> CChqPreview::After() {
   std::vector<std::int32_t> created;
   if (mSettings.printOnly || mSettings.payments.empty()) return created;
-  const SAllocationOptions options = PostingOptions(mSettings);
+  const AllocatedCashOptions options = PaymentOptions(mSettings);
   // Every payment is checked before the first is written, so none is refused half-way.
   for (const Owned<CTempChqInfo>& payment : mSettings.payments) {
     payment->date = mSettings.date;
-    const std::string refusal = CheckInvoicePaymentDetails(payment->ToAllocationRequest(), options, false);
+    const std::string refusal = CheckAllocatedCash(*payment, options);
     if (!refusal.empty()) {
       TellAlert("The payments could not be created", payment->reference + ": " + refusal);
       return created;
@@ -168,19 +140,14 @@ std::vector<std::int32_t> CChqPreview::After() {
   {
     StSessionTransaction transaction(kTransProcessCreditorPayments);
     for (const Owned<CTempChqInfo>& payment : mSettings.payments) {
-      const std::int32_t sequence = WritePayment(*payment, mSettings);
-      const SAllocationRequest request = payment->ToAllocationRequest();
-      const std::string refusal = IsForeignCurrency(payment->currency)
-                                      ? CreateInvoicePaymentDetailsMultiCurrency(sequence, request, options, false)
-                                      : CreateInvoicePaymentDetails(sequence, request, options, false);
+      std::string refusal;
+      const std::int32_t sequence = WriteAllocatedCash(*payment, options, kTransProcessCreditorPayments, refusal);
       // Checked above: a refusal now is a broken invariant, and the run's transaction goes.
-      if (!refusal.empty()) BV_FAIL(("a checked payment was refused: " + refusal).c_str());
-      OwnedRecord written = NewRecordOnSelection(kTransactionTable);
-      written->Selection()->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual,
-                                   std::intptr_t(sequence));
-      if (written->Selection()->Count() == 1) {
-        written->Selection()->GoToFirst();
-        payments->AddRecordBySlot(std::int32_t(written->Selection()->CurrentSlot()));
+      if (sequence == 0) BV_FAIL(("a checked payment was refused: " + refusal).c_str());
+      Owned<CSelection> one = TransactionSelectionOf(sequence);
+      if (one->Count() == 1) {
+        one->GoToFirst();
+        payments->AddRecordBySlot(std::int32_t(one->CurrentSlot()));
       }
       created.push_back(sequence);
     }

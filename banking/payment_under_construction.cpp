@@ -115,7 +115,8 @@ void CTempChqInfo::GetFieldText(std::int16_t field, StringPtr text) {
 SAllocationRequest CTempChqInfo::ToAllocationRequest() const {
   SAllocationRequest request;
   request.amount = Amount();
-  request.existingCredit = sourceRecord;
+  // Statement matching leaves 0: new money as much as -1 is.
+  request.existingCredit = sourceRecord > 0 ? sourceRecord : -1;
   request.nameCode = nameCode;
   request.date = date;
   request.currency = currency;
