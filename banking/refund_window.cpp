@@ -21,8 +21,6 @@ constexpr std::size_t kDescriptionMax = 255;
 constexpr std::int16_t kReturnOverpaymentWord = 7;
 constexpr std::int16_t kReimbursementWord = 8;
 
-std::uint16_t ManualCheques() { return RefCode("CP"); }
-
 }  // namespace
 
 CRefundWindow::CRefundWindow(bool debtor, CSelection& names) : mDebtor(debtor), mNames(names) {}
@@ -58,7 +56,10 @@ bool CRefundWindow::Setup() {
   }
   mDate = mDebtor ? DefaultDate() : DateToday();
   if (const CPeriods* periods = CPeriods::Installed()) mPeriod = periods->DateToPeriod(mDate, false);
-  if (mDebtor) AllocateReferenceNumber(ManualCheques(), mChequeNumber, "");
+  if (mDebtor) {
+    mAllocator.Bind("CP");
+    mAllocator.BankChanged(mBanks[mBankIndex].code, mChequeNumber);
+  }
   mDescription = CorrectionWord(mDebtor ? kReturnOverpaymentWord : kReimbursementWord);
   Highlight({});
   return true;
@@ -91,7 +92,16 @@ bool CRefundWindow::DateLeft(Date1904 typed) {
   return true;
 }
 
-void CRefundWindow::ChequeNumberTyped(const std::string& text) { mChequeNumber = CutCharacters(text, kReferenceMax); }
+void CRefundWindow::BankChosen(std::size_t index) {
+  if (index >= mBanks.size()) return;
+  mBankIndex = index;
+  if (mDebtor) mAllocator.BankSwitched(mChequeNumber, mBanks[index].code, mChequeNumber);
+}
+
+void CRefundWindow::ChequeNumberTyped(const std::string& text) {
+  mChequeNumber = CutCharacters(text, kReferenceMax);
+  mAllocator.FieldLeft(mChequeNumber);
+}
 
 void CRefundWindow::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, kAnalysisMax); }
 
@@ -112,12 +122,8 @@ SRefundResult CRefundWindow::After() {
     return nothing;
   }
   SRefundResult result = mDebtor ? RefundToDebtor(mNames, &choice) : RefundFromCreditor(mNames, &choice);
-  if (result) mNumberUsed = true;
+  if (result) mAllocator.Commit(mChequeNumber);
   return result;
 }
 
-void CRefundWindow::Cancel() {
-  if (!mDebtor || mNumberUsed || mChequeNumber.empty()) return;
-  ReleaseReferenceNumber(ManualCheques(), mChequeNumber, "");
-  mChequeNumber.clear();
-}
+void CRefundWindow::Cancel() { mAllocator.HandBackIfUnchanged(mChequeNumber); }

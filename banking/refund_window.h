@@ -5,7 +5,8 @@
 // credits to refund, chooses bank, period, date, analysis and description, and OK makes the
 // refund through the accounting engine's refunds (accounting/refunds.h), written and posted in
 // one database transaction. A debtor's refund takes its number from the manual cheque
-// sequence "CP" (no bank account) and hands it back on Cancel. Main thread.
+// sequence "CP" of the chosen bank account (cheque numbers belong to their bank) and hands it
+// back on Cancel or when another bank is chosen. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 
 #include "accounting/refunds.h"
 #include "banking/banking_support.h"
+#include "banking/cheque_number_allocator.h"
 #include "foundation/money.h"
 #include "foundation/object.h"
 
@@ -51,7 +53,8 @@ class CRefundWindow {
   // ---- Items ----
   // The rows highlighted in the list: the total follows.
   void Highlight(const std::vector<std::size_t>& rows);
-  void BankChosen(std::size_t index) { mBankIndex = index < mBanks.size() ? index : mBankIndex; }
+  // The bank chosen: a debtor's offered cheque number goes back, the new bank's is offered.
+  void BankChosen(std::size_t index);
   void PeriodChosen(std::int16_t period) { mPeriod = period; }
   // The date rule of entry windows; false when refused.
   bool DateLeft(Date1904 typed);
@@ -81,5 +84,5 @@ class CRefundWindow {
   std::string mDescription;
   Date1904 mDate = 0;
   std::int16_t mPeriod = 0;
-  bool mNumberUsed = false;
+  MChequeNumberAllocator mAllocator;
 };
