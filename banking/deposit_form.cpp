@@ -93,15 +93,11 @@ bool CDepositForm::Setup() {
   DepositDbTransaction = 0;
   DepositSequenceNumber = 0;
   mKind = TextOf(mSource, TransactionFields::Type).substr(0, 2);
+  // Bank accounts of the source's currency only (a deposit in another currency would put
+  // home-currency money into a foreign account); a purchase order's not holding accounts.
   const std::string currency = TextOf(mSource, TransactionFields::Currency);
-  if (UsesSeveralCurrencies() && IsForeignCurrency(currency)) {
-    mBanks = BankAccountList(mKind == "PO" ? BankFilter::kRealBank : BankFilter::kAll, &currency);
-  } else if (mKind == "PO") {
-    const std::string home;
-    mBanks = BankAccountList(BankFilter::kRealBank, &home);
-  } else {
-    mBanks = BankAccountList(BankFilter::kAll);
-  }
+  const std::string kept = UsesSeveralCurrencies() && IsForeignCurrency(currency) ? currency : std::string();
+  mBanks = BankAccountList(mKind == "PO" ? BankFilter::kRealBank : BankFilter::kAll, &kept);
   if (mBanks.empty()) {
     TellAlert("No bank accounts available", "");
     return false;
