@@ -140,7 +140,9 @@ class BankingFaultTest : public SampleBooksTest {
       EXPECT_EQ(Text(kTransactionTable, first, TransactionFields::Status), "P");
       EXPECT_EQ(Text(kTransactionTable, second, TransactionFields::Status), "P");
     }
-    if (run.reportedDone && run.closed && run.status == 0) EXPECT_NE(first, 0) << "reported done and saved";
+    if (run.reportedDone && run.closed && run.status == 0) {
+      EXPECT_NE(first, 0) << "reported done and saved";
+    }
     EXPECT_NEAR(TrialBalance(), 0, 0.005);
     ASSERT_TRUE(CloseDocument(false));
   }

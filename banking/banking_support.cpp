@@ -109,6 +109,15 @@ bool ValidateEntryDate(Date1904& date, std::int16_t& period, bool quiet) {
   return periods->CheckDateInOpenPeriods(date, period, quiet);
 }
 
+bool AcceptEntryDate(Date1904 typed, Date1904& date, std::int16_t& period) {
+  Date1904 checked = typed;
+  std::int16_t checkedPeriod = period;
+  if (!ValidateEntryDate(checked, checkedPeriod, false)) return false;
+  date = checked;
+  period = checkedPeriod;
+  return true;
+}
+
 void AnnounceTableChanged(std::int16_t table) { PostingServices().NotifyTablesChanged(table, kChangeNotice); }
 
 std::string MoneyText(double amount) {

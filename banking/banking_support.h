@@ -48,7 +48,9 @@ bool SameCurrency(const std::string& a, const std::string& b);
 // asking; otherwise the user may accept a date of a later open period as the periods' check
 // asks). period receives the date's period. False when refused.
 bool ValidateEntryDate(Date1904& date, std::int16_t& period, bool quiet);
-// The current period, and today kept within it.
+// ValidateEntryDate of a typed date; when accepted, date and period take its answer.
+bool AcceptEntryDate(Date1904 typed, Date1904& date, std::int16_t& period);
+// The current period.
 std::int16_t CurrentPeriod();
 
 // Announces that the table changed (the lists showing it refresh).

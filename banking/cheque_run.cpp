@@ -294,14 +294,7 @@ void CProcessPay::BankChosen(std::size_t index) {
   ShowLastNumber();
 }
 
-bool CProcessPay::DateLeft(Date1904 typed) {
-  Date1904 date = typed;
-  std::int16_t period = mPeriod;
-  if (!ValidateEntryDate(date, period, false)) return false;
-  mDate = date;
-  mPeriod = period;
-  return true;
-}
+bool CProcessPay::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDate, mPeriod); }
 
 void CProcessPay::AnalysisTyped(const std::string& text) { mAnalysis = CutCharacters(text, kAnalysisMax); }
 

@@ -7,6 +7,8 @@
 #include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
+#include "accounting/order_deposits.h"
+#include "accounting/order_transactions.h"
 #include "accounting/overpayment_notes.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
@@ -153,14 +155,7 @@ void CDepositForm::AnalysisTyped(const std::string& text) { mAnalysis = CutUTF8(
 
 void CDepositForm::ProductTyped(const std::string& code) { mProduct = CutUTF8(code, kProductMax); }
 
-bool CDepositForm::DateLeft(Date1904 typed) {
-  Date1904 date = typed;
-  std::int16_t period = mPeriod;
-  if (!ValidateEntryDate(date, period, false)) return false;
-  mDate = date;
-  mPeriod = period;
-  return true;
-}
+bool CDepositForm::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDate, mPeriod); }
 
 bool CDepositForm::OKEnabled() const {
   if (std::fabs(mAmount) < 0.0001) return false;
@@ -278,37 +273,18 @@ bool CDepositForm::AfterOrder() {
   if (trans.Write() != noErr) BV_FAIL("a deposit could not be written");
   const std::int32_t sequence = std::int32_t(trans.Selection()->CurrentSequenceNumber());
   SDetailList details;
-  CDetail& line = AppendDetailLine(details.list, trans, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutUTF8(mProduct, kProductMax));
-  SetDoubleField(line, DetailFields::StockQty, mAmount < 0 ? -1 : 1);
-  SetMoneyField(line, DetailFields::Gross, mAmount);
-  SetMoneyField(line, DetailFields::Tax, tax);
-  SetTextField(line, DetailFields::TaxCode, CutUTF8(taxCode, 5));
-  const double net = mAmount - tax;
-  SetMoneyField(line, sales ? DetailFields::Credit : DetailFields::Debit, net);
-  SetDoubleField(line, DetailFields::UnitPrice, std::fabs(net));
-  Str255 currencyCode = {0};
-  StringToPStr(currency, currencyCode);
-  const double cost = sales ? std::fabs(net / GetCurrencyRateForPeriod(currencyCode, mPeriod)) : std::fabs(net);
-  SetDoubleField(line, DetailFields::CostPrice, cost);
+  AddDepositLine(details.list, trans, account, mProduct, mAmount, tax, taxCode, !sales, currency, mPeriod);
   TransAddSystemLines(trans, details.list, nullptr, 0);
   if (!WriteDetailLines(details.list, sequence) || trans.Write() != noErr) BV_FAIL("a deposit line could not be written");
-  Owned<CSelection> one = TransactionSelectionOf(sequence);
   mReferenceUsed = true;
-  if (PostSelectedTransactions(*one, kPostSilently, -1)) {
+  if (PostTransactionAlone(sequence)) {
     DepositSequenceNumber = sequence;
     SetMoneyField(mSource, TransactionFields::OrderDeposit, mSource.GetNumber(TransactionFields::OrderDeposit) + mAmount);
     return true;
   }
   PostingServices().PostAlertChore("Deposit could not be lodged",
                                    "There was a problem with the control accounts and the deposit could not be posted");
-  Owned<CSelection> lines(NewSelection(kDetailTable));
-  if (lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence)) == noErr &&
-      lines->Count() > 0) {
-    lines->DeleteSelection();
-  }
-  one = TransactionSelectionOf(sequence);
-  if (one->Count() > 0) one->DeleteSelection();
+  DeleteTransactionAndLines(sequence);
   return false;
 }
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "banking/allocated_cash.h"
 #include "banking/sample_books_test_util.h"
 #include "platform/ui_port.h"
 #include "records/selection.h"
@@ -17,17 +16,7 @@ using banking_test::SampleBooksTest;
 
 class InvoiceAllocationTest : public SampleBooksTest {
  protected:
-  // A receipt into BANK1 from the payment under construction; its SequenceNumber.
-  std::int32_t Receive(const CTempChqInfo& payment) {
-    AllocatedCashOptions options;
-    options.bank = "BANK1";
-    options.period = period;
-    options.date = MakeDate(29, 1, 2025);
-    std::string refusal;
-    const std::int32_t receipt = WriteAllocatedCash(payment, options, 22, refusal);
-    EXPECT_NE(receipt, 0) << refusal;
-    return receipt;
-  }
+  std::int32_t Receive(const CTempChqInfo& payment) { return ReceiveInto(payment, "BANK1", MakeDate(29, 1, 2025)); }
   static double Paid(const char* ref) { return Number(kTransactionTable, TransactionByRef(ref), TransactionFields::AmtPaid); }
 };
 

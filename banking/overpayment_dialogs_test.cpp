@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "banking/allocated_cash.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
 
@@ -57,12 +56,7 @@ TEST_F(OverpaymentDialogsTest, TheChooserOffersADebtorsSurpluses) {
   payment.reference = "R9300";
   payment.nameCode = "DELTA";
   payment.SetAmount(12.5);
-  AllocatedCashOptions options;
-  options.bank = "BANK1";
-  options.period = period;
-  options.date = MakeDate(29, 1, 2025);
-  std::string refusal;
-  ASSERT_NE(WriteAllocatedCash(payment, options, 22, refusal), 0) << refusal;
+  ASSERT_NE(ReceiveInto(payment, "BANK1", MakeDate(29, 1, 2025)), 0);
   CChooseOP chooser("DELTA");
   ASSERT_EQ(chooser.Overpayments().size(), 1u);
   EXPECT_NEAR(chooser.Total(), 12.5, 0.005);

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "accounting/overpayment_notes.h"
 #include "accounting/reference_numbers.h"
 #include "banking/cheque_run.h"
 #include "banking/payment_run_preview.h"
 #include "banking/remittance_printing.h"
 #include "banking/sample_books_test_util.h"
+#include "documents/global.h"
+#include "records/record_factory.h"
 #include "records/selection.h"
 
 namespace {
@@ -207,6 +210,64 @@ TEST_F(PaymentRunTest, ReorderedPaymentsKeepTheirNumbersInListOrder) {
   EXPECT_NEAR(Number(kTransactionTable, TransactionByRef("KM012"), TransactionFields::PayAmount), 6152.50, 0.005)
       << "the invoice left out keeps its pay amount for a later run";
   ExpectBooksBalance();
+}
+
+TEST_F(PaymentRunTest, ASupplierInCreditGetsNoPaymentAndItsNumberGoesOn) {
+  // KIWIMET's credit note of 7,000.00 outweighs KM012; its twin debit note is not paid.
+  gGlobal->SetText("contraSuspense", "6400");
+  CreateDebitCreditPair("CI", "KIWIMET", 7000, "Returned blanks", period, MakeDate(20, 1, 2025), "");
+  CPaymentRun run;
+  CMarkForPayment marking(run.settings);
+  marking.LoadInvoices(1, "");
+  std::vector<std::int32_t> rows, debitNote;
+  OwnedRecord invoice(NewRecordForTable(kTransactionTable));
+  invoice->AttachSelection(&marking.Invoices());
+  for (std::int32_t i = 0; i < marking.Invoices().Count(); ++i) {
+    rows.push_back(i);
+    if (invoice->LoadAt(i) && invoice->GetNumber(TransactionFields::Gross) > 6999) debitNote.push_back(i);
+  }
+  marking.SetPayAmounts(rows, true);
+  ASSERT_EQ(debitNote.size(), 1u);
+  marking.SetPayAmounts(debitNote, false);
+  CProcessPay chequeRun(run.settings);
+  OpenChequeRun(chequeRun);
+  EXPECT_EQ(chequeRun.InvoiceCount(), 3);
+  EXPECT_EQ(chequeRun.PayeeCount(), 1);
+  EXPECT_NE(chequeRun.Summary().find("1 credit note is included in invoices to be processed."), std::string::npos)
+      << chequeRun.Summary();
+  EXPECT_NE(chequeRun.Summary().find("1 creditor(s) will remain unprocessed because of credit notes."),
+            std::string::npos);
+  chequeRun.FirstNumberLeft("000401");
+  EXPECT_EQ(chequeRun.LastNumber(), "000401");
+  ASSERT_TRUE(chequeRun.After());
+  ASSERT_EQ(run.settings.payments.size(), 1u);
+  EXPECT_EQ(run.settings.payments[0]->nameCode, "POWERCO");
+  EXPECT_EQ(run.settings.payments[0]->reference, "000401") << "KIWIMET's number went on";
+  EXPECT_EQ(NextChequeNumber(), "000402");
+}
+
+TEST_F(PaymentRunTest, BranchesArePaidToTheirHeadOffice) {
+  const auto addSupplier = [](const std::string& code) {
+    Owned<CRecord> name = posting_books::NewRecord(kNameTable);
+    name->Clear();
+    SetTextField(*name, NameFields::Code, code);
+    SetField16(*name, NameFields::SupplierType, 2);
+    ASSERT_EQ(name->Write(), noErr);
+  };
+  addSupplier("WEST.NTH");
+  std::string code = "WEST.NTH";
+  EXPECT_FALSE(ResolveHeadOfficeCode(code, kResolveSupplier)) << "no head office yet";
+  EXPECT_EQ(code, "WEST.NTH");
+  addSupplier("WEST.");
+  EXPECT_TRUE(ResolveHeadOfficeCode(code, kResolveSupplier));
+  EXPECT_EQ(code, "WEST.");
+  code = "WEST.STH";
+  EXPECT_FALSE(ResolveHeadOfficeCode(code, kResolveCustomer)) << "not a customer's head office";
+  for (const char* unchanged : {"WEST.", "W", "KIWIMET"}) {
+    code = unchanged;
+    EXPECT_FALSE(ResolveHeadOfficeCode(code, kResolveSupplier)) << unchanged;
+    EXPECT_EQ(code, unchanged);
+  }
 }
 
 TEST(RemittanceMethodLineTest, TheRunsMethodNamesHowThePaymentWasMade) {

@@ -84,14 +84,7 @@ CBankingConf::CBankingConf(BankingJournalParams& params) : mParams(params), mDat
   if (const CPeriods* periods = CPeriods::Installed()) mPeriod = periods->DateToPeriod(mDate, false);
 }
 
-bool CBankingConf::DateLeft(Date1904 typed) {
-  Date1904 date = typed;
-  std::int16_t period = mPeriod;
-  if (!ValidateEntryDate(date, period, false)) return false;
-  mDate = date;
-  mPeriod = period;
-  return true;
-}
+bool CBankingConf::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDate, mPeriod); }
 
 void CBankingConf::After(const std::string& analysis, const std::string& description) {
   mParams.period = mPeriod;
@@ -316,11 +309,7 @@ bool CBanking::PrintDepositSlip(const ReportDestination& destination) {
   std::unique_ptr<CRepRuler> ruler = NewDefaultRuler(kSlipRuler, &heading);
   if (!ruler) return false;
   CReport report;
-  report.Setup("Deposit Slip", nullptr, nullptr);
-  report.outputFile = destination.outputFile;
-  report.textResult = destination.text;
-  report.CheckPageFit(ruler->TotalWidth());
-  if (!report.OpenReport(destination.kind, 0)) return false;
+  if (!OpenReportAt(report, "Deposit Slip", destination, ruler->TotalWidth())) return false;
   CRepRuler centred = *ruler;
   centred.tabs[0].alignment = 'C';
   report.SetRuler(&centred);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "banking/banking_support.h"
-#include "banking/remittance_printing.h"
+#include "banking/report_destination.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/object.h"

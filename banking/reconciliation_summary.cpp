@@ -180,11 +180,7 @@ bool PrintReconciliationSummary(const ReconciliationMarks& marks, bool candidate
   std::unique_ptr<CRepRuler> listing = NewDefaultRuler(kListingRuler, nullptr);
   if (!totals || !listing) return false;
   CReport report;
-  report.Setup("Reconciliation Summary", nullptr, nullptr);
-  report.outputFile = destination.outputFile;
-  report.textResult = destination.text;
-  report.CheckPageFit(totals->TotalWidth());
-  if (!report.OpenReport(destination.kind, 0)) return false;
+  if (!OpenReportAt(report, "Reconciliation Summary", destination, totals->TotalWidth())) return false;
 
   CRepRuler centred = *totals;
   centred.tabs[0].alignment = 'C';

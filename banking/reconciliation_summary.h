@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "accounting/bank_reconciliation.h"
-#include "banking/remittance_printing.h"
+#include "banking/report_destination.h"
 
 // A reconciliation's lines and marks as its window holds them.
 struct ReconciliationMarks {

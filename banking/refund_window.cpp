@@ -83,14 +83,7 @@ void CRefundWindow::Highlight(const std::vector<std::size_t>& rows) {
   }
 }
 
-bool CRefundWindow::DateLeft(Date1904 typed) {
-  Date1904 date = typed;
-  std::int16_t period = mPeriod;
-  if (!ValidateEntryDate(date, period, false)) return false;
-  mDate = date;
-  mPeriod = period;
-  return true;
-}
+bool CRefundWindow::DateLeft(Date1904 typed) { return AcceptEntryDate(typed, mDate, mPeriod); }
 
 void CRefundWindow::BankChosen(std::size_t index) {
   if (index >= mBanks.size()) return;

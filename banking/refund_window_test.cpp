@@ -9,7 +9,6 @@
 #include "accounting/overpayment_notes.h"
 #include "accounting/record_rewrite.h"
 #include "accounting/reference_numbers.h"
-#include "banking/allocated_cash.h"
 #include "banking/payment_under_construction.h"
 #include "banking/sample_books_test_util.h"
 #include "documents/global.h"
@@ -35,12 +34,7 @@ class RefundWindowTest : public SampleBooksTest {
     payment.nameCode = "ALPINE";
     payment.SetAmount(4000);
     payment.AddInvoice(std::uint32_t(TransactionByRef("INV1031")), 3593.75);
-    AllocatedCashOptions options;
-    options.bank = "BANK1";
-    options.period = period;
-    options.date = MakeDate(29, 1, 2025);
-    std::string refusal;
-    ASSERT_NE(WriteAllocatedCash(payment, options, 22, refusal), 0) << refusal;
+    ReceiveInto(payment, "BANK1", MakeDate(29, 1, 2025));
   }
 };
 

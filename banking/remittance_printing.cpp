@@ -36,13 +36,6 @@ std::unique_ptr<CRepRuler> Ruler(std::initializer_list<CRepTab> tabs) {
   return ruler;
 }
 
-bool Open(CReport& report, const char* title, const ReportDestination& destination) {
-  report.Setup(title, nullptr, nullptr);
-  report.outputFile = destination.outputFile;
-  report.textResult = destination.text;
-  return report.OpenReport(destination.kind, 0);
-}
-
 // The supplier's mailing address: its name, then the address lines that are not empty.
 std::vector<std::string> MailingLines(CRecord* supplier) {
   std::vector<std::string> lines;
@@ -142,7 +135,7 @@ bool PrintPlainRemittances(const PaymentRunSettings& settings, const ReportDesti
         Owned<CRecord> supplier = FindRecordByText(kNameTable, NameFields::Code, payment->nameCode);
         report.recipient = supplier ? TextOf(*supplier, NameFields::eMail) : std::string();
       }
-      if (!Open(report, "Remittance Advice", destination)) return false;
+      if (!OpenReportAt(report, "Remittance Advice", destination)) return false;
       open = true;
     }
     PrintOneRemittance(report, settings, *payment, *text, *table);
@@ -165,7 +158,7 @@ bool PrintPaymentSummary(const PaymentRunSettings& settings, const ReportDestina
   const std::string method = settings.methodFilter != 0 ? PaymentMethodName(settings.methodFilter) : std::string();
   if (!method.empty()) title += " : " + method;
   CReport report;
-  if (!Open(report, title.c_str(), destination)) return false;
+  if (!OpenReportAt(report, title.c_str(), destination)) return false;
   const std::unique_ptr<CRepRuler> ruler = Ruler({Tab(90, 'L'), Tab(360, 'L'), Tab(110, 'D', true)});
   report.SetRuler(ruler.get());
   report.Printf("%s\n", gGlobal->Text("name").c_str());

@@ -7,16 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "reports/report_device.h"
+#include "banking/report_destination.h"
 
 struct PaymentRunSettings;
-
-// Where a print goes: a report output kind (reports/report_device.h) and its file or text.
-struct ReportDestination {
-  std::int32_t kind = kReportTextInMemory;
-  std::string outputFile;
-  std::string* text = nullptr;  // kReportTextInMemory: receives the output
-};
 
 // The remittance advices, one per payment. E-mail with more than ten payments asks first
 // ("About to create %d email messages."). False when nothing printed (cancelled, stopped or

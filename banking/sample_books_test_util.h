@@ -16,6 +16,8 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "admin/document_diagnostics.h"
+#include "banking/allocated_cash.h"
+#include "banking/payment_under_construction.h"
 #include "app/composition_root.h"
 #include "documents/document_test_util.h"
 #include "documents/sample_document.h"
@@ -84,6 +86,20 @@ class SampleBooksTest : public document_test::DocumentTest {
     return posting_books::LedgerBalance(concat, at);
   }
 
+  // A receipt from the payment under construction into the bank account, dated date; its
+  // SequenceNumber (0 when refused, which fails the test).
+  std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date) {
+    AllocatedCashOptions options;
+    options.bank = bank;
+    options.period = period;
+    options.date = date;
+    std::string refusal;
+    const std::int32_t receipt = WriteAllocatedCash(payment, options, kReceiptTransactionKind, refusal);
+    EXPECT_NE(receipt, 0) << refusal;
+    return receipt;
+  }
+
+  static constexpr std::int16_t kReceiptTransactionKind = 22;
   std::int16_t period = 0;
 };
 
