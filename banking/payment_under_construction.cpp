@@ -155,6 +155,7 @@ void CTempPayInfo::Stash(std::int16_t field, ConstStr255Param text) {
   } else {
     Str255 cleaned = {0};
     StringToPStr(typed, cleaned);
+    StartNumFormatter();  // the locale's separators are read once the formatter exists
     value = CNumFormatter::ParseNumber(kMoneyFormat, cleaned);
   }
   DoubleToMoney(value, amount);

@@ -13,6 +13,7 @@ constexpr double kSmallestRate = 0.0000001;
 double ParseRate(const std::string& text) {
   Str255 typed = {0};
   StringToPStr(text, typed);
+  StartNumFormatter();  // the locale's separators are read once the formatter exists
   return CNumFormatter::ParseNumber(kRateFormat, typed);
 }
 
