@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/system_metrics.h"
+#include "ui/framework/form.h"
 #include "ui/framework/framework_test_fixture.h"
 
 class BorderTest : public FrameworkTest {

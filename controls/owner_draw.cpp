@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "accounting/periods.h"
 #include "controls/popup.h"
+#include "documents/periods_and_tax.h"
 #include "foundation/tsv_table.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
@@ -58,6 +60,34 @@ void DrawColourSwatch(CWindowDC& dc, std::int32_t x, std::int32_t y, std::int16_
   dc.Rectangle(swatch);
 }
 
+std::string PeriodBadgeName(std::int16_t period, std::int16_t current, int periodsPerYear) {
+  const int year = period / 100, thisYear = current / 100;
+  const bool yearEnd = period % 100 == periodsPerYear;
+  if (year == thisYear) return yearEnd ? "EOTY" : "TY";
+  if (year == thisYear - 1) return yearEnd ? "EOLY" : "LY";
+  return yearEnd ? "EOY" : "";
+}
+
+void DrawPeriodBadge(CPopup& popup, CWindowDC& dc, std::int32_t x, std::int32_t y, int n) {
+  (void)popup;
+  if (!gPeriods) return;
+  const std::string badge =
+      PeriodBadgeName(gPeriods->PeriodForHistoryItem(n, true), gPeriods->Current(), gPeriods->Block().PeriodsPerYear);
+  if (badge.empty()) return;
+  // The badge: its name in the small font on a light panel, framed in the frame grey.
+  const Rect panel{x + 6, y + 2, x + 6 + Up(24), y + 2 + Up(12)};
+  dc.FillRect(panel, 0xF0E8E0);
+  PenSpec pen;
+  pen.colour = gFrameGrey;
+  dc.SelectPen(pen);
+  dc.SelectBrush({true, 0});
+  dc.Rectangle(panel);
+  dc.SelectFont(SmallStandardFont());
+  dc.SetTextColor(kMarkerColour);
+  DrawCaption(dc, badge, panel, 'C');
+  dc.SetTextColor(0);
+}
+
 void DrawPopupLine(CPopup& popup, const DrawItemStruct& draw) {
   if (!draw.dc) return;
   CWindowDC& dc = *draw.dc;
@@ -98,6 +128,7 @@ void DrawPopupLine(CPopup& popup, const DrawItemStruct& draw) {
   dc.SetTextColor(0);
   if (popup.colourSwatches && index > 1)
     DrawColourSwatch(dc, r.left + Up(16), r.top + Up(7), static_cast<std::int16_t>(index - 2));
+  if (popup.contentKind == 6 && index >= 0 && index < popup.LineCount()) DrawPeriodBadge(popup, dc, r.left, r.top, index + 1);
 }
 
 void DrawOwnerButton(CXButton& button, const DrawItemStruct& draw) {

@@ -48,7 +48,7 @@ class PopupTest : public FrameworkTest {
       what(w.FindWindow("ComboLBox", ""));
       host.Key(VK_ESCAPE, 27, 0);
     });
-    host.Key(VK_F4, 0, 10);
+    host.Key(VK_F4);
     ws.RunUntilIdle();
   }
   CForm* form = nullptr;
@@ -103,9 +103,9 @@ TEST_F(PopupTest, ADisabledChoiceMovesOnAwayFromThePreviousValue) {
   for (const auto& c : cases) {
     CPopup* popup = Open(c.lines);
     popup->SetValue(c.before);
-    host.Key(VK_F4, 0, 10);
-    for (int i = 0; i < c.downs; ++i) host.Key(c.before == 5 ? VK_UP : VK_DOWN, 0, 10);
-    host.Key(VK_RETURN, '\r', 10);
+    host.Key(VK_F4);
+    for (int i = 0; i < c.downs; ++i) host.Key(c.before == 5 ? VK_UP : VK_DOWN);
+    host.Key(VK_RETURN, '\r');
     ws.RunUntilIdle();
     EXPECT_EQ(popup->GetValue(), c.after) << c.lines;
     form->Dispose();
@@ -118,7 +118,7 @@ TEST_F(PopupTest, TheOpenListShowsAtMostFifteenLines) {
     for (int i = 1; i <= count; ++i) lines += (i > 1 ? ";Line " : "Line ") + std::to_string(i);
     Open(lines);
     int shown = 0;
-    WhileOpen([&](Hwnd list) { shown = (ws.GetClientRect(list).Height() - 2) / 16; });
+    WhileOpen([&](Hwnd list) { shown = ws.GetClientRect(list).Height() / 16; });
     EXPECT_EQ(shown, std::min(count, 15)) << count;
     form->Dispose();
   }

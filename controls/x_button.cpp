@@ -84,7 +84,6 @@ CXRadioGroup::CXRadioGroup(CBureaucrat* owner, std::int16_t number) : form(owner
 
 void CXRadioGroup::Dispose() {
   for (std::int32_t i = 1; i <= buttons.Count(); ++i) static_cast<CXRadioButton*>(buttons.ItemAt(i))->group = nullptr;
-  buttons.Dispose();
   CObject::Dispose();
 }
 

@@ -61,7 +61,8 @@ constexpr int CBN_SELCHANGE = 1, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK
 // CB_SETITEMHEIGHT and CB_GETITEMHEIGHT: wParam -1 the selection field, 0 the lines. Once
 // the field's height is set, the combo box is as high as its field and any greater height
 // it is given (made, moved or sized) is the room of its open list, as in a drop-down list
-// of the system; the open list shows as many lines as fit there. Without it the whole
+// of the system; the open list shows as many whole lines as fit there once the field's
+// frame and the list's border (8 pixels) are taken off. Without it the whole
 // window is the field and the list shows at most 8 lines. An owner-drawn combo box asks
 // its parent for its line height (WM_MEASUREITEM) when it is made.
 

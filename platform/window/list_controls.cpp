@@ -92,6 +92,12 @@ std::uint32_t AsListMessage(std::uint32_t m) {
   }
 }
 
+// Whether a list message changes the lines or the selection (and so repaints): owner
+// drawing reads the lines back while it paints.
+bool ChangesList(std::uint32_t m) {
+  return m != LB_GETCURSEL && m != LB_GETCOUNT && m != LB_GETTEXT && m != LB_GETITEMDATA && m != LB_FINDSTRING;
+}
+
 void PaintLine(CWindowSystem& ws, Hwnd owner, Hwnd drawn, CWindowDC& dc, const ListState& list, int index,
                const Rect& r, bool highlighted, std::uint32_t ownerDrawType) {
   if (ownerDrawType) {
@@ -149,6 +155,7 @@ LResult ListBoxProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp,
   const bool notify = (ws.GetStyle(h) & LBS_NOTIFY) != 0;
   const LResult answer = ListMessage(list, m, wp, lp);
   if (answer != -2) {
+    if (!ChangesList(m)) return answer;
     ScrollIntoView(list, visible);
     ws.InvalidateRect(h, nullptr, false);
     return answer;
@@ -202,7 +209,9 @@ void DropDown(CControls::State& state, Hwnd combo) {
   NotifyParent(ws, combo, CBN_DROPDOWN);
   if (!ws.IsWindow(combo)) return;
   const Rect outer = ws.GetWindowRect(combo);
-  const int room = list.fieldHeight > 0 ? std::max(1, list.dropHeight / list.lineHeight) : kMaxDropLines;
+  // The room below the field also holds the field's frame and the list's border (8
+  // pixels), as in the system: whole lines fill the rest.
+  const int room = list.fieldHeight > 0 ? std::max(1, (list.dropHeight - 8) / list.lineHeight) : kMaxDropLines;
   const int lines = std::clamp(static_cast<int>(list.lines.size()), 1, room);
   const int lineHeight = list.lineHeight;
   list.dropped = true;
@@ -293,7 +302,7 @@ LResult ComboProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
   ListState& list = state.lists[h];
   if (const std::uint32_t asList = AsListMessage(m)) {
     const LResult answer = ListMessage(list, asList, wp, lp);
-    ws.InvalidateRect(h, nullptr, false);
+    if (ChangesList(asList)) ws.InvalidateRect(h, nullptr, false);
     return answer;
   }
   switch (m) {

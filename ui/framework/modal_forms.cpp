@@ -69,7 +69,13 @@ Hwnd PopModalState() {
   const Hwnd owner = DialogOwner();
   if (owner && gWindowSystem && gWindowSystem->IsWindow(owner) && gWindowSystem->IsWindowVisible(owner)) {
     gWindowSystem->EnableWindow(owner, true);
-    if (owner == gApplicationFrame) gWindowSystem->SetActiveWindow(owner);
+    // The window of the level below takes the keys again: the main window, or the form
+    // whose dialog just went (its window could not take the activation while disabled).
+    gWindowSystem->SetActiveWindow(owner);
+    if (owner == gApplicationFrame && gWindowSystem->GetFocus() == owner) {
+      const std::vector<Hwnd> children = gWindowSystem->GetChildren(owner);
+      if (!children.empty()) gWindowSystem->SetFocus(children.front());
+    }
   }
   sDialogOwner = level.ownerBefore;
   return DialogOwner();
