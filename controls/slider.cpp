@@ -6,14 +6,7 @@
 #include "ui/framework/framework_layer.h"
 
 void CSlider::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
-  InitPane(parent, &form, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
-           spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
-  shown = (spec.flags & kItemVisible) != 0;
-  active = activeLook = (spec.flags & kItemEnabled) != 0;
-  itemNumber = item;
-  command = kItemHitBit | static_cast<std::uint16_t>(item);
-  focusLevel = 3;
-  MakeControlWindow("msctls_trackbar32", "", WS_TABSTOP, item);
+  InitControl(parent, form, spec, item, "msctls_trackbar32", "", 0);
   ForwardFormKeys();
 }
 

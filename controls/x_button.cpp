@@ -18,16 +18,21 @@ std::string WithAmpersand(const std::string& title, char letter) {
 
 }  // namespace
 
-void CXButton::InitButton(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::uint32_t style) {
+void CXButton::InitControl(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, const char* className,
+                           const std::string& title, std::uint32_t style) {
   InitPane(parent, &form, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
            spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
   shown = (spec.flags & kItemVisible) != 0;
   active = activeLook = (spec.flags & kItemEnabled) != 0;
   itemNumber = item;
   command = kItemHitBit | static_cast<std::uint16_t>(item);
-  storedTitle = spec.title;
   focusLevel = 3;
-  MakeControlWindow("BUTTON", storedTitle, style | WS_TABSTOP, item);
+  MakeControlWindow(className, title, style | WS_TABSTOP, item);
+}
+
+void CXButton::InitButton(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::uint32_t style) {
+  storedTitle = spec.title;
+  InitControl(parent, form, spec, item, "BUTTON", storedTitle, style);
   ForwardFormKeys();
 }
 

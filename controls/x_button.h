@@ -39,6 +39,9 @@ class CXButton : public CControl {
  protected:
   // The pane on the item's place in parent under form, and the native button.
   void InitButton(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::uint32_t style);
+  // The same for any control of the family: the native control of that class and title.
+  void InitControl(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, const char* className,
+                   const std::string& title, std::uint32_t style);
 };
 
 class CXOButton : public CXButton {
