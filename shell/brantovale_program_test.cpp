@@ -761,6 +761,24 @@ TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
   EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
 }
 
+// -N makes its document as the program's New does: the country's built-in chart of
+// accounts, its standard tax rates and a financial year of periods up to today, so that
+// the first open has nothing to repair.
+TEST_F(ProgramTest, ANewDocumentHasItsChartTaxRatesAndPeriods) {
+  const ProgramDocument document("new-document");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "=Find(\"Account\", \"1\") > 5",
+                        "-e", "=Find(\"TaxRate\", \"1\") > 0", "-e", "=DateToPeriod(Today()) = CurrentPeriod()",
+                        "-e", "diagnose"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.rfind("1\n1\n1\nBlocks OK, ", 0), 0u) << out << err;
+  EXPECT_EQ(out.find("Repaired"), std::string::npos) << out;
+  EXPECT_EQ(err.find("Repaired"), std::string::npos) << err;
+}
+
 // Gives the document at path a country letter and sub-locale.
 void Localise(const std::string& path, char letter, const std::string& sublocale) {
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
@@ -1722,7 +1740,7 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   const ProgramDocument document("rename");
   ASSERT_TRUE(document.made);
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
-  posting_books::AddAccount("4100", "IN", "3700");
+  posting_books::AddAccount("4100", "IN", "PL");  // the built-in chart's P&L account
   Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
   SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
   ASSERT_EQ(rule->Write(), noErr);
