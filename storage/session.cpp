@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "foundation/dates.h"
-#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
@@ -226,12 +225,12 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
 
 void CSession::RefuseUnlessSaving(OSErr error) const {
   if (sSavesUnderWay > 0) return;
-  char message[160];
+  char message[200];
   my_snprintf(message, sizeof message,
-              "Error (%d) writing to session file: the change could not be recorded and the document takes no "
-              "further changes until it can be.",
+              "Error (%d) writing to session file: this change may be lost in a crash, and no further change is "
+              "accepted until the session file can be written again.",
               int(error));
-  throw Exception(error, message);
+  throw SessionJournalFailure(error, message);
 }
 
 StSavingDocument::StSavingDocument() { ++sSavesUnderWay; }

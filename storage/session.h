@@ -8,12 +8,12 @@
 //
 // Durability contract. An outermost transaction whose end returns has its journal records
 // on disk: nothing is reported done that a crash could lose. When a journal write or sync
-// fails, the end of the outermost transaction throws Exception(error) instead, and the
+// fails, the end of the outermost transaction throws SessionJournalFailure(error), and the
 // session is broken (writeFailed): the bytes journalled since the last good sync are kept
 // in memory, so the journal can still be made to match the document. While it is broken,
 // every outermost transaction first re-establishes the journal (cuts the file back to its
 // last synced length, writes the kept bytes again and syncs); when that fails too, the
-// begin throws Exception(error) and nothing is changed. A save under way
+// begin throws SessionJournalFailure(error) and nothing is changed. A save under way
 // (StSavingDocument) is the exception: the document itself is about to hold every change,
 // so its own transactions go on whatever the journal does. A new session (StartSession)
 // starts whole.
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "foundation/types.h"
 #include "storage/record_file_journal.h"
 #include "storage/transaction_kinds.h"
@@ -30,6 +31,15 @@
 
 class CFileSys;
 struct JournalRecord;
+
+// The failure an outermost transaction begins or ends with when the journal cannot hold it
+// (see the durability contract in CSession). The document is whole at a transaction's
+// edge: the command that meets it has failed, and later commands may run (they are refused
+// the same way until the journal can be written).
+class SessionJournalFailure : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Nesting limit of database transactions.
 constexpr int kMaxTransactionDepth = 20;
@@ -94,14 +104,14 @@ class CSession : public CXDataFile, public MRecordJournal {
 
   // Begins a transaction of kind: the reference to end it with. No session: -1; not
   // recording: 1; a server document: its server's reference. An outermost begin on a
-  // broken session re-establishes the journal first and throws Exception(error) when it
-  // cannot (see the durability contract above).
+  // broken session re-establishes the journal first and throws SessionJournalFailure when
+  // it cannot (see the durability contract above).
   static std::int32_t SessionBeginTransaction(DbTransactionKind kind);
   // Ends the innermost transaction, which must carry reference (a failure report
   // otherwise); the end of an outermost one is synced, but for the document's opening with
   // nothing in it as the journal's first entry (see Int_SessionEndTransaction), and throws
-  // Exception(error) when the journal could not be written or synced. No session: only -1
-  // is accepted.
+  // SessionJournalFailure when the journal could not be written or synced. No session:
+  // only -1 is accepted.
   static void SessionEndTransaction(std::int32_t reference);
   std::int32_t Int_SessionBeginTransaction(DbTransactionKind kind);
   void Int_SessionEndTransaction(std::int32_t reference);
@@ -199,8 +209,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   OSErr Reestablish();
   // Marks the session broken by error (the deferred alert posted once) and returns error.
   OSErr Broken(OSErr error);
-  // Throws Exception(error) for an outermost transaction the journal cannot make durable,
-  // unless a save is under way.
+  // Throws SessionJournalFailure(error) for an outermost transaction the journal cannot
+  // make durable, unless a save is under way.
   void RefuseUnlessSaving(OSErr error) const;
   void JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
                           std::int32_t slot, std::int32_t sequence);

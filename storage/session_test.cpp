@@ -117,6 +117,16 @@ class SessionTest : public testing::Test {
 
   std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
 
+  // One more transaction (kind 30), which must find the journal whole again; the journal
+  // then read whole.
+  ScanResult ScanOnceWhole() {
+    { StSessionTransaction later(30); }
+    EXPECT_EQ(session->writeFailed, 0);
+    ScanResult scan = Scan(session);
+    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    return scan;
+  }
+
   void AddRecord(std::int32_t slot, std::vector<unsigned char> data) {
     session->SessionAddRecord(data.data(), std::uint32_t(data.size()), 2, slot, slot + 100);
   }
@@ -485,10 +495,7 @@ TEST_F(SessionTest, AFailedWriteFailsItsTransactionAndTheNextWritesItAgain) {
     EXPECT_EQ(session->writeFailed, 1);
     EXPECT_EQ(session->depth, 0);
     EXPECT_GE(FileBytes(JournalPath()).size(), before);
-    { StSessionTransaction later(30); }
-    EXPECT_EQ(session->writeFailed, 0);
-    const ScanResult scan = Scan(session);
-    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    const ScanResult scan = ScanOnceWhole();
     ASSERT_EQ(Opcodes(scan.records),
               (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction,
                                           dbop_startTransaction, dbop_addRecord, dbop_endTransaction,
@@ -535,13 +542,9 @@ TEST_F(SessionTest, WhileTheJournalCannotBeWrittenNothingMoreIsBegunButASavesOwn
   EXPECT_EQ(sDeferredAlerts.size(), 1u);
 
   SetJournalSync(CountingSync);
-  { StSessionTransaction later(30); }
-  EXPECT_EQ(session->writeFailed, 0);
-  const ScanResult scan = Scan(session);
-  EXPECT_EQ(scan.stop, JournalScan::kEnd);
   // The refused add outside any transaction is in the record file already: it stays in the
   // journal, as the document holds it.
-  EXPECT_EQ(Opcodes(scan.records),
+  EXPECT_EQ(Opcodes(ScanOnceWhole().records),
             (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord,
                                         dbop_endTransaction, dbop_addRecord, dbop_startTransaction,
                                         dbop_endTransaction, dbop_startTransaction, dbop_endTransaction}));
@@ -552,7 +555,7 @@ TEST_F(SessionTest, WhileTheJournalCannotBeWrittenNothingMoreIsBegunButASavesOwn
 TEST_F(SessionTest, ANewSessionAfterAFailedOneRecordsFromItsStart) {
   ASSERT_TRUE(session->StartSession());
   gFileFaults.writeErrno = ENOSPC;
-  EXPECT_THROW({ StSessionTransaction failing(25); }, Exception);
+  EXPECT_THROW({ StSessionTransaction failing(25); }, SessionJournalFailure);
   ResetFileFaults();
   session->EndSession();
   session->sessionReference = 0x1a2c;
