@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/currency.h"
+#include "accounting/funds_transfer.h"
 #include "documents/document_localisation.h"
 #include "documents/global.h"
 #include "foundation/log.h"
@@ -138,6 +139,31 @@ TEST_F(AccountingActionTest, TransferFundsPostsBetweenBankAccounts) {
   EXPECT_EQ(Balance("1020"), "100");
 }
 
+// A transfer that posting refuses (here: its period is locked) leaves nothing: neither the
+// transaction nor a line of it, and no balance moved.
+TEST_F(AccountingActionTest, ARefusedTransferLeavesNothing) {
+  const auto count = [](std::int16_t table) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    return all->Count();
+  };
+  const std::int32_t transactions = count(kTransactionTable), lines = count(kDetailTable);
+  periods->Block().ClosedCount = 1;  // 112 closed, 201 locked, 202 open
+  periods->Block().OpenCount = 2;
+  periods->Block().LockedCount = 1;
+  FundsTransfer transfer;
+  transfer.from = "1000";
+  transfer.to = "1010";
+  transfer.date = MakeDate(10, 1, 2024);
+  transfer.period = 201;
+  transfer.reference = "T";
+  transfer.amount = transfer.received = 5;
+  EXPECT_EQ(FundsTransferPayment(transfer), 0u);
+  EXPECT_EQ(count(kTransactionTable), transactions);
+  EXPECT_EQ(count(kDetailTable), lines);
+  EXPECT_EQ(Balance("1010"), "0");
+}
+
 TEST_F(AccountingActionTest, StocktakeCountsOnlyWhileStocktakeIsActive) {
   EXPECT_EQ(Shown("SetStocktakeForLocation(\"WIDGET\", 7)"), "0");
   EXPECT_EQ(GetLastMessage(), "SetStocktakeForLocation: stocktake not active");
@@ -165,13 +191,38 @@ TEST_F(AccountingActionTest, StocktakeCountsOnlyWhileStocktakeIsActive) {
   EXPECT_EQ(product->GetNumber(ProductFields::StockTakeNewQty), 7);
 }
 
+// What a statement receiver was handed last.
+struct SReceivedLine {
+  std::string reference, toFrom, description;
+  Date1904 date = 0;
+  double amount = 0;
+  bool atTop = false;
+};
+SReceivedLine gReceived;
+bool ReceiveLine(const std::string& reference, Date1904 date, const std::string& toFrom, const std::string& description,
+                 double amount, bool atTop) {
+  gReceived = {reference, toFrom, description, date, amount, atTop};
+  return true;
+}
+
 TEST_F(AccountingActionTest, StatementLinesAndOrderLineActions) {
-  const StatementLine payment = MakeStatementLine("REFERENCE-1234", 5, "Bank", "Fee", -12.5);
-  EXPECT_EQ(payment.type, "CP");
-  EXPECT_EQ(payment.amount, 12.5);
-  EXPECT_EQ(payment.reference, "REFERENCE-1");
-  EXPECT_EQ(MakeStatementLine("R", 5, "", "", 0).type, "CR");
-  EXPECT_EQ(Error("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", -12.5, 1)"), 0);
+  // No statement is being imported: nothing takes the line.
+  EXPECT_EQ(Number("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", -12.5, 1)"), 0);
+  SetStatementLineReceiver(&ReceiveLine);
+  EXPECT_EQ(Number("AddStatementTransaction(\"REFERENCE-0123456789-0123456789-0123\", Date(10, 2, 2024), \"Bank\", "
+                   "\"Fee\", -12.5, 1)"),
+            1);
+  EXPECT_EQ(gReceived.reference, "REFERENCE-0123456789-0123456789-");  // 32 bytes
+  EXPECT_EQ(gReceived.date, MakeDate(10, 2, 2024));
+  EXPECT_EQ(gReceived.toFrom, "Bank");
+  EXPECT_EQ(gReceived.description, "Fee");
+  EXPECT_EQ(gReceived.amount, -12.5);
+  EXPECT_TRUE(gReceived.atTop);
+  EXPECT_EQ(Number("AddStatementTransaction(\"R\", \"soon\", \"Bank\", \"Fee\", \"lots\")"), 1);
+  EXPECT_EQ(gReceived.date, DateToday());  // not a date: today
+  EXPECT_EQ(gReceived.amount, 0);          // not a number: 0
+  EXPECT_FALSE(gReceived.atTop);
+  SetStatementLineReceiver(nullptr);
   ExpectErrors({
       {"AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\")", 6},
       // A run without windows has no window functions.
