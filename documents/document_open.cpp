@@ -351,6 +351,9 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
 
 bool CloseDocument(bool save) {
   if (!gFileSys) return true;
+  // A save puts every change into the document itself: a journal that cannot be written
+  // refuses none of the close's own work.
+  const StSavingDocument saving;
   MDocumentHooks& hooks = DocumentHooks();
   hooks.UserLoggingOut();
   gGlobal->SetDocumentVersion(StampableDocumentVersion());

@@ -285,7 +285,10 @@ TEST(FormLayoutFileTest, LegacyRecordFields) {
     std::int16_t noFill;
     float penWidth;
     std::uint8_t fillOpacity;
-  } cases[] = {{98, 0, 0.25f, 100}, {0, -1, 0.5f, 0}, {-1, 0, 0.0f, 100}, {3, -1, 3.0f, 0}};
+  } cases[] = {{98, 0, 0.25f, 100}, {0, -1, 0.5f, 0}, {-1, 0, 0.0f, 100}, {3, -1, 3.0f, 0},
+               // Wider than eighths of a point in 16 bits hold, or negative: kept within, so
+               // that what is written reads back the same (the fuzzer's find).
+               {21504, 0, 32767.0f / 8, 100}, {-7, 0, 0.0f, 100}};
   for (const Case& c : cases) {
     FormLayout layout;
     Add<CRectItem>(layout, 0, {1, 2, 3, 4});

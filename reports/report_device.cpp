@@ -496,7 +496,12 @@ void CReport::CloseReport(bool ok) {
     case kReportTextFile:
       FlushOut();
       success = success && errorCode == 0;
-      if (mOut && std::fclose(mOut) != 0) success = false;
+      // What the stream still held is written by the close: a full disk shows there.
+      if (mOut && std::fclose(mOut) != 0) {
+        LogMessage("[ERROR] could not write the report file %s", outputFile.c_str());
+        if (errorCode == 0) errorCode = ioErr;
+        success = false;
+      }
       mOut = nullptr;
       if (!success) DiscardOutputFile();
       break;

@@ -19,6 +19,7 @@
 #include "platform/testing/run_tool.h"
 #include "reports/golden_file_test_util.h"
 #include "reports/report_preferences.h"
+#include "storage/file_test_util.h"
 #include "storage/temp_folder.h"
 
 namespace {
@@ -192,6 +193,22 @@ TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {
     report.Printf("after the cancel\n");
     report.CloseReport(true);
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;
+  }
+  // A text file the disk cannot take whole: the report fails (an error, not a success with
+  // its file gone) and leaves no part of the file.
+  {
+    const std::string path = Path("full.txt");
+    CReport report;
+    report.Setup("Full", nullptr, nullptr);
+    report.outputFile = path;
+    ASSERT_TRUE(report.OpenReport(kReportTextFile, 0));
+    report.Printf("%s\n", std::string(200, 'x').c_str());
+    {
+      const StFileSizeLimit limit(64);
+      report.CloseReport(true);
+    }
+    EXPECT_NE(report.errorCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
   }
   std::string text = "untouched";
   CReport memory;

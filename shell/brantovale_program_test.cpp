@@ -505,6 +505,24 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   ASSERT_TRUE(listing.has_value());
   EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
 
+  // A destination that is no regular file is refused and stays as it was: the link (not
+  // what it names), a FIFO, a folder.
+  fs::create_directories(work + "/odd/folder");
+  std::ofstream(work + "/odd/named") << "named";
+  fs::create_symlink(work + "/odd/named", work + "/odd/link");
+  ASSERT_EQ(mkfifo((work + "/odd/fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "fifo", "folder"}) {
+    out.clear();
+    err.clear();
+    EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/" + name + "\""}, out, &err), 0);
+    EXPECT_EQ(out, "") << name;
+    EXPECT_NE(err.find("Backup failed"), std::string::npos) << name << err;
+  }
+  EXPECT_TRUE(fs::is_symlink(work + "/odd/link"));
+  EXPECT_EQ(FileBytes(work + "/odd/named"), "named");
+  EXPECT_TRUE(fs::is_fifo(work + "/odd/fifo"));
+  EXPECT_TRUE(fs::is_directory(work + "/odd/folder"));
+
   // With a document open the restored one stays closed, as the archive holds it.
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/restored\""},
@@ -1279,6 +1297,24 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\nTransactions OK\r\n", blocks), std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
+  // The report holds the document's figures: it is no more readable than the document.
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::status(document.path).permissions() & fs::perms::all);
+  fs::permissions(document.path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(report);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + report + "\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A file that cannot be written is the reply, not a success: a folder, a missing folder.
+  for (const std::string& where : {fs::path(report).parent_path().string(), report + ".missing/report.txt"}) {
+    out.clear();
+    err.clear();
+    RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + where + "\""}, out,
+               &err);
+    EXPECT_EQ(out, "") << where;
+    EXPECT_NE(err.find("can't write output file"), std::string::npos) << where << err;
+  }
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
   EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;

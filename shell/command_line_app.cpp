@@ -39,6 +39,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
+#include "storage/session.h"
 
 CShellApp* gShellApp = nullptr;
 
@@ -235,6 +236,10 @@ bool CShellApp::DoCommandLine(std::string line) {
     bool goOn = true;
     try {
       goOn = Dispatch(parameters);
+    } catch (const SessionJournalFailure& failure) {
+      // The journal could not keep the command's work: the command failed, the document is
+      // whole, and later commands are refused the same way until the journal is written.
+      Reply(false, failure.Message(), "");
     } catch (const std::exception& failure) {
       // A failure the command could not survive (a write error while the document closes,
       // say) is its reply, and ends the run; the document's working copy and journal stay

@@ -10,6 +10,8 @@
 #include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
+#include "storage/data_file.h"
+#include "storage/file.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
 #include "storage/file_types.h"
@@ -21,6 +23,18 @@ namespace {
 DiagnosticsRoutine gDiagnostics = nullptr;
 const ProcessStateReset kResetDiagnostics([] { gDiagnostics = nullptr; });
 
+// The report file whole, or nothing: it holds the document's figures, so it gets the
+// document's own permissions (owner only without a local document).
+OSErr WriteReportFile(const std::string& text, const std::string& output) {
+  CFileSpec spec;
+  if (!spec.SetPath(output.c_str())) return -37;
+  const mode_t mode = LocalDocumentIsOpen() ? mode_t(PermissionsOfFile(DocumentFileSpec.path)) : mode_t(0600);
+  return ReplaceFileAtomically(spec.path, mode, [&](int fd) -> OSErr {
+    CDescriptorDataFile file(spec.path, fd);
+    return file.WriteSome(text.data(), std::uint32_t(text.size()));
+  });
+}
+
 }  // namespace
 
 BV_STARTUP_CODE void SetDiagnosticsRoutine(DiagnosticsRoutine routine) { gDiagnostics = routine; }
@@ -29,11 +43,17 @@ bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
   LogMessage("Brantovale version %s", ProgramVersionNumber());
   std::string text;
   if (DocumentIsOpen() && gDiagnostics) text = gDiagnostics(LocalDocumentIsOpen());
-  Reply(true, "", text);
+  // Written before the reply, so that the reply says whether the file holds the report.
   const std::string output = parameters.Lookup("output");
-  CFileSpec spec;
-  if (!output.empty() && (!spec.SetPath(output.c_str()) || WriteStringToFile(text, spec) != noErr))
-    LogMessage("[ERROR] diagnose: could not write %s", output.c_str());
+  if (!output.empty()) {
+    const OSErr error = WriteReportFile(text, output);
+    if (error != noErr) {
+      LogMessage("[ERROR] diagnose: could not write %s (%d)", output.c_str(), int(error));
+      Reply(false, "can't write output file", "");
+      return true;
+    }
+  }
+  Reply(true, "", text);
   return true;
 }
 

@@ -100,7 +100,7 @@ template <class Record>
 bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& search,
                    const std::function<double(Record&)>& value, double& sum) {
   Owned<CSelection> selection(NewSelection(table));
-  if (!selection || !RunSearchExpression(search.c_str(), selection.get(), false, true, parser->mNames, false)) {
+  if (!selection || !RunBuiltinSearch(parser, search, selection.get(), false, false)) {
     ReportError(parser, kErrBadSearch);
     return false;
   }

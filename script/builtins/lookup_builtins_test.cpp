@@ -102,4 +102,18 @@ TEST_F(LookupBuiltinsTest, BadArgumentsRaiseTheirErrors) {
   });
 }
 
+// A name whose comment is a search that runs Find over the comments again: each record
+// search nests one more, and the nesting ends at the limit Val shares (error 55) instead
+// of overflowing the stack.
+TEST_F(LookupBuiltinsTest, FindNestedThroughItsOwnSearchEndsAtTheNestingLimit) {
+  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  record->Clear();
+  book_test::SetText(*record, NameFields::Code, "REC");
+  book_test::StashText(*record, NameFields::Comment, "Code = \"REC\" and Find(\"Name.Code\", Comment) <> \"\"");
+  ASSERT_EQ(record->Write(), noErr);
+  ExpectErrors({
+      {"Find(\"Name.Code\", \"Code = \\\"REC\\\" and Find(\\\"Name.Code\\\", Comment) <> \\\"\\\"\")", 55},
+  });
+}
+
 }  // namespace

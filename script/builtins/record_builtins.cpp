@@ -81,8 +81,7 @@ std::int16_t FieldNamed(std::int16_t table, const std::string& name) {
 // searches when the text names a companion table's fields); null when the search fails.
 CSelection* SearchTable(CParser* parser, std::int16_t table, const std::string& search) {
   Owned<CSelection> selection(NewSelection(table));
-  if (!selection || !RunSearchExpression(search.c_str(), selection.get(), NamesSubRecords(search), true,
-                                         parser->mNames, false)) {
+  if (!selection || !RunBuiltinSearch(parser, search, selection.get(), NamesSubRecords(search), false)) {
     return nullptr;
   }
   return selection.release();
@@ -152,7 +151,7 @@ void CombineSelection(CParser* parser, ParameterArray* parameters, ScriptValue* 
     if (!TextArgument(parser, parameters, 1, search)) return;
     search = CutUTF8(search, kBookArgumentMax);
     if (how == Combine::kIntersect) {
-      if (!RunSearchExpression(search.c_str(), combined.get(), NamesSubRecords(search), true, parser->mNames, true))
+      if (!RunBuiltinSearch(parser, search, combined.get(), NamesSubRecords(search), true))
         return ReportError(parser, kErrBadSearch);
     } else {
       Owned<CSelection> found(SearchTable(parser, first->TableNumber(), search));
