@@ -34,6 +34,7 @@
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/operand_node.h"
 #include "script/parser.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"

@@ -1,7 +1,6 @@
 #include "script/identifier.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 
@@ -15,16 +14,10 @@
 
 // ---- CIdentifier
 
-std::uint64_t NewIdentifierSerial() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 CIdentifier::~CIdentifier() { mValue.Clear(); }
 
 CObject* CIdentifier::Clone() {
   auto* copy = static_cast<CIdentifier*>(CloneBytes());
-  copy->mSerial = NewIdentifierSerial();
   // The byte copy shares what the value owns; give the copy its own.
   mValue.CopyTo(copy->mValue);
   return copy;
