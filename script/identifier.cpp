@@ -55,19 +55,21 @@ void CVariable::SetName(ConstStr255Param name) {
   mBound = true;
 }
 
-void CVariable::GetValue(ScriptValue& value) {
-  if (mValue.kind == kValueList) {
+void ReadHeldValue(const ScriptValue& held, ScriptValue& value) {
+  if (held.kind == kValueList) {
     value = ScriptValue();
     value.SetError(kErrBadResultType);
     return;
   }
-  if (mValue.kind == kValueText && !mValue.payload.handle) {
+  if (held.kind == kValueText && !held.payload.handle) {
     LogMessage("[ERROR] null text");
-    value = mValue;
+    value = held;
     return;
   }
-  mValue.CopyTo(value);
+  held.CopyTo(value);
 }
+
+void CVariable::GetValue(ScriptValue& value) { ReadHeldValue(mValue, value); }
 
 void CVariable::Describe(Str255 out) {
   ScriptValue value;

@@ -150,6 +150,13 @@ inline bool IsPlainVariable(const CIdentifier& identifier) {
   return &typeid(identifier) == &typeid(CVariable);
 }
 
+// What a plain variable's GetValue writes for the value it holds: a copy (texts and
+// selections duplicated, tables and arrays shared); a value list cannot be read out (error
+// value 19); a text without storage logs "[ERROR] null text".
+void ReadHeldValue(const ScriptValue& held, ScriptValue& value);
+// What a plain variable's AddAssign does to the value it holds (see CVariable::AddAssign).
+ScriptErrorCode AddAssignValue(ScriptValue& held, ScriptValue& operand, const ValueTextModes& modes);
+
 // A named constant: not assignable.
 class CConstant : public CVariable {
  public:

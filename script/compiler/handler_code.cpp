@@ -23,6 +23,14 @@
 
 extern const TsvTable kNameFreeBuiltinsTable;
 
+// Routines of the number built-ins the code computes in place (script/builtins/
+// number_builtins.cpp; the built-in table's names for them).
+void IntrinsicMod(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicAbs(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicInt(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicMax(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
+
 namespace {
 
 // A name as the tables compare it: ASCII letters in upper case.
@@ -520,6 +528,12 @@ class CHandlerCode::Builder {
     mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
     const BuiltinRoutine routine = CalleeRoutine(callee);
     call.handler = routine == &CallCompiledHandler;
+    const std::size_t count = cells.size();
+    if (routine == &IntrinsicMod && count == 2) call.inlined = kInlinedMod;
+    if (routine == &IntrinsicAbs && count == 1) call.inlined = kInlinedAbs;
+    if (routine == &IntrinsicInt && count == 1) call.inlined = kInlinedInt;
+    if (routine == &IntrinsicMax && count >= 1) call.inlined = kInlinedMax;
+    if (routine == &IntrinsicMin && count >= 1) call.inlined = kInlinedMin;
     // Handlers and the loop routines never read the caller's names; built-ins only when
     // they are not known to leave them alone.
     call.table = !(callee.kind == kValueHandler || routine == &CallCompiledHandler || routine == &ForEachStart ||
@@ -578,12 +592,35 @@ std::int32_t CHandlerCode::SlotOf(ConstStr255Param name) const {
   return -1;
 }
 
+CIdentifier* CHandlerCode::IdentifierOf(HandlerFrame& frame, std::int32_t slot) const {
+  FrameLocal& local = frame.slots[slot];
+  if (local.identifier || local.value.kind == kLocalAbsent) return local.identifier;
+  CVariable* variable = NewLocal(slot, local.name);
+  variable->mValue = local.value;  // moved: the slot's value kind becomes "absent"
+  local.value.kind = kLocalAbsent;
+  local.identifier = variable;
+  return variable;
+}
+
+void CHandlerCode::EndLocals(HandlerFrame& frame) const {
+  for (std::int32_t i = 0; i < SlotCount(); ++i) {
+    FrameLocal& local = frame.slots[i];
+    if (local.identifier) {
+      DisposeLocal(i, local.identifier);
+      local.identifier = nullptr;
+    } else if (local.value.kind != kLocalAbsent) {
+      local.value.Clear();
+    }
+    local.value.kind = kLocalAbsent;
+  }
+}
+
 CNameTable* CHandlerCode::MakeTable(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame) {
   if (frame.table) return frame.table;
   auto* table = new CNameTable(frame.parent, "local");
   table->mLocal = true;
   for (std::int32_t i = 0; i < code.SlotCount(); ++i)
-    if (frame.slots[i]) table->Insert(frame.slots[i]);
+    if (CIdentifier* identifier = code.IdentifierOf(frame, i)) table->Insert(identifier);
   frame.table = table;
   frame.synced = gNameTablesGeneration;
   compiler->mNames = table;

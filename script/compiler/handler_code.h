@@ -45,10 +45,21 @@ class CIdentifier;
 class CNameTable;
 class CVariable;
 
+// A local in its slot of a call's frame: its value itself while no identifier holds it, or
+// the identifier that does (its variable once one was needed: the call's table, an
+// element's array, a loop routine; a loop iterator); neither when the call's table would
+// hold nothing of that name (the value's kind kLocalAbsent).
+struct FrameLocal {
+  ScriptValue value;
+  CIdentifier* identifier = nullptr;
+  ConstStr255Param name = nullptr;  // the spelling the local was made with (interned)
+};
+constexpr std::int32_t kLocalAbsent = -2;  // no value has this kind
+
 // A call's frame: the slots of its locals and the registers of its steps, made by the
 // caller (CallScriptHandler) for the code's counts and emptied by it after the run.
 struct HandlerFrame {
-  CIdentifier** slots = nullptr;  // null: the call's table would hold no identifier of that name
+  FrameLocal* slots = nullptr;
   ScriptValue* registers = nullptr;
   CNameTable* parent = nullptr;   // the first table above the call's that is no call's table
   CNameTable* table = nullptr;    // the call's table once made (it holds the slots' identifiers)
@@ -79,9 +90,14 @@ class CHandlerCode {
   // errors raised) until a return, which moves its value into result.
   void Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const;
 
-  // The call's table, made when there is none yet (it then holds the slots' identifiers);
-  // the compiler's current table becomes it.
+  // The call's table, made when there is none yet: every local gets its variable, which
+  // the table then holds; the compiler's current table becomes it.
   static CNameTable* MakeTable(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame);
+  // The identifier of the local in slot: its variable made (holding its value) when it has
+  // none yet; null when the local is absent.
+  CIdentifier* IdentifierOf(HandlerFrame& frame, std::int32_t slot) const;
+  // The end of the locals of a frame without a table.
+  void EndLocals(HandlerFrame& frame) const;
 
   // A plain variable for a local of slot, named name and holding nothing: one the slot's
   // earlier calls gave back, else a new one. Calls of a handler make its locals again and

@@ -1,6 +1,7 @@
 // Compiled handlers: the loop that runs a handler's code over its frame (what each step does
 // is what the general run does for the part of the instruction it stands for; see
 // handler_code.h and script_runtime.cpp).
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -50,6 +51,59 @@ inline void Empty(ScriptValue& value) {
   value.kind = kValueEmpty;
 }
 
+// fmod of two numbers; whole numbers below 2^53 by the integer remainder, which is the same
+// number (the sign of the dividend, a zero's too).
+inline double Remainder(double dividend, double divisor) {
+  constexpr double kExact = 9007199254740992.0;
+  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && dividend == std::trunc(dividend) &&
+      divisor == std::trunc(divisor)) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(dividend) % static_cast<std::int64_t>(divisor));
+    return remainder == 0 ? std::copysign(0.0, dividend) : remainder;
+  }
+  return std::fmod(dividend, divisor);
+}
+
+// A number built-in's result computed in place from its count arguments in registers, as
+// its routine computes it when they are numbers; false (nothing done) otherwise.
+bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (arguments[i].kind != kValueNumber) return false;
+  const double x = arguments[0].payload.number;
+  switch (which) {
+    case kInlinedMod: {
+      const double divisor = arguments[1].payload.number;
+      if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
+      out = Remainder(x, divisor);
+      return true;
+    }
+    case kInlinedAbs:
+      out = std::fabs(x);
+      return true;
+    case kInlinedInt:
+      out = SaturatingInt32(x);
+      return true;
+    case kInlinedMax:
+    case kInlinedMin: {
+      const bool larger = which == kInlinedMax;
+      out = x;
+      for (std::size_t i = 1; i < count; ++i) {
+        const double y = arguments[i].payload.number;
+        if (larger ? y > out : y < out) out = y;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The variable of an identifier (a plain one without asking).
+CVariable* VariableOf(CIdentifier* identifier) {
+  if (!identifier) return nullptr;
+  if (IsPlainVariable(*identifier)) return static_cast<CVariable*>(identifier);
+  return identifier->AsVariable();
+}
+
 // The run's state: the compiler, the code, the frame, and what each step restores.
 struct RunState {
   CCompiler* compiler;
@@ -71,23 +125,24 @@ struct RunState {
     return FindReferenced(frame.parent, reference, depth == kWholeChain ? depth : depth - 1);
   }
 
-  // The identifier a reference to a name finds: its slot's, else searched for.
-  CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) const {
+  // The identifier a reference to a name finds: its local's (made its variable when the
+  // local holds its value itself), else searched for.
+  CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
     if (slot >= 0)
-      if (CIdentifier* held = frame.slots[slot]) return held;
+      if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
     return Search(reference, depth);
   }
 
   // The call's table, made now when there is none.
   CNameTable* Table() { return CHandlerCode::MakeTable(compiler, code, frame); }
 
-  // The slots taken again from the table after something ran with it that may have
-  // changed a name table.
+  // The locals taken again from the table after something ran with it that may have
+  // changed a name table (the table holds every local then).
   void Resync() {
     if (!frame.table || frame.synced == gNameTablesGeneration) return;
     for (std::int32_t i = 0; i < code.SlotCount(); ++i) {
       const std::int32_t at = frame.table->IndexOf(code.SlotName(i));
-      frame.slots[i] = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
+      frame.slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
     }
     frame.synced = gNameTablesGeneration;
   }
@@ -102,13 +157,33 @@ struct RunState {
       Resync();
       return;
     }
-    CIdentifier*& held = frame.slots[slot];
-    if (held && held->mFixed) {
+    FrameLocal& local = frame.slots[slot];
+    if (local.identifier && local.identifier->mFixed) {
       code.DisposeLocal(slot, identifier);
       return;
     }
-    if (held) code.DisposeLocal(slot, held);
-    held = identifier;
+    if (local.identifier)
+      code.DisposeLocal(slot, local.identifier);
+    else if (local.value.kind != kLocalAbsent)
+      local.value.Clear();
+    local.identifier = identifier;
+    local.value.kind = kLocalAbsent;
+  }
+
+  // The value of a reference to a name, as the walk reads it at level: a local's own value,
+  // else the identifier's that the name finds.
+  void ReadName(std::int32_t slot, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
+    if (slot >= 0) {
+      const FrameLocal& local = frame.slots[slot];
+      if (!local.identifier && local.value.kind != kLocalAbsent) {
+        if (local.value.kind == kValueNumber || local.value.kind == kValueDate)
+          out = local.value;  // what reading a number or a date copies
+        else
+          ReadHeldValue(local.value, out);
+        return;
+      }
+    }
+    Read(Find(slot, reference, kWholeChain), reference, level, out);
   }
 
   // The value an identifier found holds, as the walk reads a name at level.
@@ -138,7 +213,16 @@ struct RunState {
         return true;
       }
       default: {
-        CIdentifier* found = operand.kind == kSlotOperand ? frame.slots[operand.index] : nullptr;
+        CIdentifier* found = nullptr;
+        if (operand.kind == kSlotOperand) {
+          const FrameLocal& local = frame.slots[operand.index];
+          if (!local.identifier && local.value.kind != kLocalAbsent) {
+            if (local.value.kind != kValueNumber) return false;
+            out = local.value.payload.number;
+            return true;
+          }
+          found = local.identifier;
+        }
         if (!found) found = Search(right ? *step.right : *step.node, kWholeChain);
         if (!found || found->mValue.kind != kValueNumber || !HoldsPlainValue(*found)) return false;
         out = found->mValue.payload.number;
@@ -157,8 +241,7 @@ struct RunState {
         return;
       default: {
         const ScriptValue& leaf = right ? *step.right : *step.node;
-        const std::int32_t slot = operand.kind == kSlotOperand ? operand.index : -1;
-        Read(Find(slot, leaf, kWholeChain), leaf, step.level + 1, out);
+        ReadName(operand.kind == kSlotOperand ? operand.index : -1, leaf, step.level + 1, out);
         return;
       }
     }
@@ -192,9 +275,27 @@ struct RunState {
     Resync();
   }
 
-  // The general run's assignment of value to a name's variable target (null: a new
-  // variable of the name, put into the call's table).
-  void Assign(const Step& step, CVariable* target, ScriptValue& value) {
+  // Where an assignment to a name stores: a variable, or a local's own value; neither:
+  // the name is new.
+  struct Target {
+    CVariable* variable = nullptr;
+    FrameLocal* local = nullptr;
+  };
+
+  // The target of an assignment to a name as the general run finds it: in the call's table
+  // (its local), its parent or grandparent.
+  Target FindTarget(std::int32_t slot, const ScriptValue& reference) {
+    if (slot >= 0) {
+      FrameLocal& local = frame.slots[slot];
+      if (local.identifier) return {VariableOf(local.identifier), nullptr};
+      if (local.value.kind != kLocalAbsent) return {nullptr, &local};
+    }
+    return {VariableOf(Search(reference, 3)), nullptr};
+  }
+
+  // The general run's assignment of value to a name's target (neither: a new variable of
+  // the name, put into the call's table, or a new local of the frame).
+  void Assign(const Step& step, Target target, ScriptValue& value) {
     if (value.kind == kValueLoopControl) {
       // A new iterator from the loop start: it becomes the loop variable.
       auto* iterator = static_cast<CForLoopIdent*>(value.payload.identifier);
@@ -203,27 +304,38 @@ struct RunState {
       Insert(step.slot, iterator);
       return;
     }
-    if (!target) {
-      if (step.slot >= 0) {
-        target = code.NewLocal(step.slot, ReferenceName(*step.node));
-      } else {
-        target = new CVariable;
-        target->SetName(ReferenceName(*step.node));
-      }
-      Insert(step.slot, target);
-    }
-    Store(step.token, target, value);
+    if (!target.variable && !target.local) target = NewTarget(step);
+    Store(step.token, target.variable ? target.variable->mValue : target.local->value, value);
   }
 
-  void Store(std::int32_t op, CVariable* target, ScriptValue& value) {
+  Target NewTarget(const Step& step) {
+    ConstStr255Param name = ReferenceName(*step.node);
+    if (step.slot >= 0 && !frame.table) {
+      FrameLocal& local = frame.slots[step.slot];
+      local.value = ScriptValue();  // absent before: holds nothing
+      local.name = name;
+      return {nullptr, &local};
+    }
+    CVariable* variable;
+    if (step.slot >= 0) {
+      variable = code.NewLocal(step.slot, name);
+    } else {
+      variable = new CVariable;
+      variable->SetName(name);
+    }
+    Insert(step.slot, variable);
+    return {variable, nullptr};
+  }
+
+  void Store(std::int32_t op, ScriptValue& held, ScriptValue& value) {
     if (op == kOpAddAssign) {
-      const ScriptErrorCode code = target->AddAssign(value, compiler->Modes());
+      const ScriptErrorCode code = AddAssignValue(held, value, compiler->Modes());
       Empty(value);
       if (code != kScriptNoError) compiler->RuntimeError(code);
       return;
     }
-    target->mValue.Clear();
-    value.MoveTo(target->mValue);
+    held.Clear();
+    value.MoveTo(held);
   }
 
   // A number into a plain variable that holds one, as Store stores it.
@@ -242,15 +354,21 @@ struct RunState {
 // number literal), into out; false when it holds none as it is read.
 template <int kind>
 [[gnu::always_inline]] inline bool Fetch(const CHandlerCode::Operand& operand, const ScriptValue& literal,
-                                         const ScriptValue* registers, CIdentifier* const* slots, double& out) {
+                                         const ScriptValue* registers, const FrameLocal* slots, double& out) {
   if constexpr (kind == 0) {
     const ScriptValue& value = registers[operand.index];
     if (value.kind != kValueNumber) return false;
     out = value.payload.number;
   } else if constexpr (kind == 1) {
-    const CIdentifier* local = slots[operand.index];
-    if (!local || local->mValue.kind != kValueNumber || !HoldsPlainValue(*local)) return false;
-    out = local->mValue.payload.number;
+    const FrameLocal& local = slots[operand.index];
+    if (!local.identifier) {
+      if (local.value.kind != kValueNumber) return false;
+      out = local.value.payload.number;
+      return true;
+    }
+    const CIdentifier* held = local.identifier;
+    if (held->mValue.kind != kValueNumber || !HoldsPlainValue(*held)) return false;
+    out = held->mValue.payload.number;
   } else {
     out = literal.payload.number;
   }
@@ -259,16 +377,9 @@ template <int kind>
 
 // Both numbers of a shaped step, b's first.
 template <int a, int b>
-[[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, CIdentifier* const* slots,
+[[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots,
                                            double& left, double& right) {
   return Fetch<b>(step.b, step.literal2, registers, slots, right) && Fetch<a>(step.a, step.literal, registers, slots, left);
-}
-
-// The variable of an identifier (a plain one without asking).
-CVariable* VariableOf(CIdentifier* identifier) {
-  if (!identifier) return nullptr;
-  if (IsPlainVariable(*identifier)) return static_cast<CVariable*>(identifier);
-  return identifier->AsVariable();
 }
 
 // A pointer kept in a register between two steps (it owns nothing).
@@ -317,7 +428,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         s.node->CopyTo(registers[s.target]);
         break;
       case Op::kRead:
-        state.Read(state.Find(s.slot, *s.node, kWholeChain), *s.node, s.level, registers[s.target]);
+        state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
         break;
       case Op::kLoopField: {
         CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
@@ -429,6 +540,15 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       }
       case Op::kCall: {
         const auto& cells = mCells[static_cast<std::size_t>(s.token)];
+        if (double number; s.inlined && compiler->mError != kErrUserBreak &&
+                           InlineBuiltin(s.inlined, registers + s.other, cells.size(), number)) {
+          ScriptValue& out = registers[s.target];
+          Empty(out);
+          out.kind = kValueNumber;
+          out.payload.number = number;
+          for (std::size_t i = 0; i < cells.size(); ++i) registers[s.other + i].kind = kValueEmpty;
+          break;
+        }
         if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
           // A handler's call: the arguments move from the registers into its parameters.
           ScriptValue& out = registers[s.target];
@@ -500,9 +620,13 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         state.Read(element, *s.node, s.level, value);
         break;
       }
-      case Op::kFindTarget:
-        Hold(registers[s.target], VariableOf(state.Find(s.slot, *s.node, 3)));
+      case Op::kFindTarget: {
+        // Held until the value is there: the variable found, or the local's slot.
+        const RunState::Target target = state.FindTarget(s.slot, *s.node);
+        Hold(registers[s.target], target.local ? static_cast<void*>(target.local) : target.variable);
+        registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
         break;
+      }
       case Op::kElementTarget: {
         auto* array = Held<CVariable>(registers[s.target]);
         ScriptValue& index = registers[s.a.index];
@@ -526,18 +650,42 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       }
       case Op::kAssignName: {
         ScriptValue& value = registers[s.target];
-        if (s.slot >= 0 && RunState::StoreNumber(s.token, frame.slots[s.slot], value)) {
-          value.kind = kValueEmpty;
-          break;
+        if (s.slot >= 0) {
+          // A local that holds a number takes a number in place.
+          FrameLocal& local = frame.slots[s.slot];
+          if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
+            if (s.token == kOpAddAssign)
+              local.value.payload.number += value.payload.number;
+            else
+              local.value.payload.number = value.payload.number;
+            value.kind = kValueEmpty;
+            break;
+          }
+          if (RunState::StoreNumber(s.token, local.identifier, value)) {
+            value.kind = kValueEmpty;
+            break;
+          }
         }
-        state.Assign(s, VariableOf(state.Find(s.slot, *s.node, 3)), value);
+        state.Assign(s, state.FindTarget(s.slot, *s.node), value);
         break;
       }
       case Op::kAssignFound: {
         ScriptValue& value = registers[s.target];
-        auto* target = Held<CVariable>(registers[s.a.index]);
-        registers[s.a.index].payload.pointer = nullptr;
-        if (RunState::StoreNumber(s.token, target, value)) {
+        ScriptValue& held = registers[s.a.index];
+        RunState::Target target;
+        if (held.auxiliary.bytes[0]) {
+          // The local's slot: its variable now, when the value has made one.
+          auto* local = Held<FrameLocal>(held);
+          if (local->identifier)
+            target.variable = VariableOf(local->identifier);
+          else if (local->value.kind != kLocalAbsent)
+            target.local = local;
+        } else {
+          target.variable = Held<CVariable>(held);
+        }
+        held.payload.pointer = nullptr;
+        held.auxiliary.bytes[0] = 0;
+        if (RunState::StoreNumber(s.token, target.variable, value)) {
           value.kind = kValueEmpty;
           break;
         }
@@ -572,7 +720,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
           value.kind = kValueEmpty;
           break;
         }
-        state.Store(s.token, target, value);
+        state.Store(s.token, target->mValue, value);
         break;
       }
       case Op::kJumpIfFalse: {
@@ -630,13 +778,15 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       case Op::kReturnNone:
         return;
       case Op::kEndLoop: {
-        CIdentifier* loop = s.slot >= 0 ? frame.slots[s.slot] : frame.table ? FindReferenced(frame.table, *s.node, 1) : nullptr;
+        CIdentifier* loop = s.slot >= 0      ? frame.slots[s.slot].identifier
+                            : frame.table ? FindReferenced(frame.table, *s.node, 1)
+                                          : nullptr;
         if (loop && loop->IdentifierClass() == kClassLoopControl) {
           if (frame.table) {
             frame.table->Remove(loop);
             frame.synced = 0;
           }
-          if (s.slot >= 0) frame.slots[s.slot] = nullptr;
+          if (s.slot >= 0) frame.slots[s.slot].identifier = nullptr;
           loop->Dispose();
           state.Resync();
         }

@@ -7,6 +7,10 @@
 #include "script/compiler/handler_code.h"
 #include "script/script_value.h"
 
+// The number built-ins a call computes in place when its arguments are numbers (and no stop
+// is pending), as their routines compute them; any other call goes to the routine.
+enum InlinedBuiltin : std::uint8_t { kNotInlined, kInlinedMod, kInlinedAbs, kInlinedInt, kInlinedMax, kInlinedMin };
+
 // Where an operator's operand is when it is read at the operator's step.
 enum OperandKind : std::uint8_t {
   kRegister,        // a register the steps before filled
@@ -65,6 +69,7 @@ struct CHandlerCode::Step {
   bool jumps = false;       // jump is an instruction index until the compile ends
   bool table = false;       // kCall: made with the caller's names in a table
   bool handler = false;     // kCall: of a script handler
+  std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
   std::uint16_t target = 0;
   std::uint16_t other = 0;
   Operand a;

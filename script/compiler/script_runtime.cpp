@@ -323,28 +323,31 @@ class StCompiledFrame {
       : mCode(code), mMark(sFrameStack.Top()) {
     const auto slots = static_cast<std::size_t>(code.SlotCount());
     const auto registers = static_cast<std::size_t>(code.RegisterCount());
-    auto* storage = static_cast<char*>(sFrameStack.Push(slots * sizeof(CIdentifier*) + 16 + registers * sizeof(ScriptValue)));
-    frame.slots = reinterpret_cast<CIdentifier**>(storage);
-    std::fill_n(frame.slots, slots, nullptr);
-    frame.registers = reinterpret_cast<ScriptValue*>(storage + ((slots * sizeof(CIdentifier*) + 15) & ~std::size_t{15}));
+    auto* storage = static_cast<char*>(sFrameStack.Push((slots + registers) * sizeof(ScriptValue) + slots * 16));
+    frame.slots = reinterpret_cast<FrameLocal*>(storage);
+    for (std::size_t i = 0; i < slots; ++i) {
+      FrameLocal& local = *new (&frame.slots[i]) FrameLocal;
+      local.value.kind = kLocalAbsent;
+    }
+    frame.registers = reinterpret_cast<ScriptValue*>(storage + slots * sizeof(FrameLocal));
     // All bytes 0 is the empty value.
     std::memset(static_cast<void*>(frame.registers), 0, registers * sizeof(ScriptValue));
     frame.parent = parent;
     for (std::int32_t i = 0; i < code.ParameterCount(); ++i) {
-      const std::int32_t slot = code.ParameterSlot(i);
-      CVariable* parameter = code.NewLocal(slot, code.ParameterName(i));
-      TakeArgument(arguments, i, parameter->mValue);
       // As the general run's insert: a later parameter of the same name replaces it.
-      if (frame.slots[slot]) code.DisposeLocal(slot, frame.slots[slot]);
-      frame.slots[slot] = parameter;
+      FrameLocal& local = frame.slots[code.ParameterSlot(i)];
+      if (local.value.kind != kLocalAbsent) local.value.Clear();
+      TakeArgument(arguments, i, local.value);
+      local.name = code.ParameterName(i);
     }
   }
   ~StCompiledFrame() {
     if (frame.table) {
-      frame.table->DisposeAll();
-    } else {
+      frame.table->DisposeAll();  // every local's variable
       for (std::int32_t i = 0; i < mCode.SlotCount(); ++i)
-        if (frame.slots[i]) mCode.DisposeLocal(i, frame.slots[i]);
+        if (!frame.slots[i].identifier && frame.slots[i].value.kind != kLocalAbsent) frame.slots[i].value.Clear();
+    } else {
+      mCode.EndLocals(frame);
     }
     for (std::int32_t i = 0; i < mCode.RegisterCount(); ++i) frame.registers[i].Clear();
     sFrameStack.Pop(mMark);
