@@ -59,14 +59,14 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
                             CNameTable* scope);
   bool Next() override { return Advance(); }
   // Next without the virtual call (the run time steps range loops through it).
-  bool Advance() {
+  [[gnu::always_inline]] bool Advance() {
     if (mStep == 0) return false;
     if (mStarted) return AdvanceStarted();
     mStarted = true;
     return Deliver(mStart);
   }
   // Advance once an item has been delivered (the step is then not 0).
-  bool AdvanceStarted() {
+  [[gnu::always_inline]] bool AdvanceStarted() {
     std::int64_t next;
     if (__builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
     return Deliver(next);
@@ -75,7 +75,7 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   std::int64_t mStart, mEnd, mStep;
   std::int64_t mCurrent;  // the item last delivered; start - step before the first
  private:
-  bool Deliver(std::int64_t next) {
+  [[gnu::always_inline]] bool Deliver(std::int64_t next) {
     mCurrent = next;
     // The value is the item's number, whatever was assigned to the variable meanwhile.
     if (mValue.kind == kValueNumber)

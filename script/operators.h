@@ -66,7 +66,7 @@ inline std::int16_t NumberOrder(double a, double b) {
 // 12-17 and 25 (and and or decide on the left side first in a tree).
 bool IsValueOperator(std::int32_t op);
 // Whether a comparison result satisfies the relation of operator op (12-17, 25).
-inline bool RelationHolds(std::int32_t op, std::int16_t comparison) {
+[[gnu::always_inline]] inline bool RelationHolds(std::int32_t op, std::int16_t comparison) {
   switch (op) {
     case kTokenEqual:
     case kTokenExactEqual:
@@ -87,13 +87,13 @@ inline bool RelationHolds(std::int32_t op, std::int16_t comparison) {
 }
 // A comparison operator on two numbers: 1 when the routines' comparison of numbers holds,
 // else 0.
-inline double CompareNumberOperator(std::int32_t op, double a, double b) {
+[[gnu::always_inline]] inline double CompareNumberOperator(std::int32_t op, double a, double b) {
   return RelationHolds(op, NumberOrder(a, b)) ? 1 : 0;
 }
 // A value operator (IsValueOperator) on two numbers: the number ApplyBinaryOperator makes
 // of them, without operands. Two numbers add, subtract, multiply and divide as doubles do
 // (no conversion, no error); inline, for the loops of compiled code.
-inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
+[[gnu::always_inline]] inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
   switch (op) {
     case kTokenPlus:
       return a + b;

@@ -154,16 +154,132 @@ class CHandlerCode::Builder {
       mFree = 0;
       CompileInstruction(mCompiler.mCode[static_cast<std::size_t>(pc)], pc);
     }
+    Fuse(first, end);
     // A handler always ends in a return; a jump out of its steps is the compiler's bug.
     const auto outside = static_cast<std::int32_t>(mCode.mSteps.size());
     Emit(Op::kCompilerBug, 0).pc = end - 1;
+    const auto start = [&](std::int32_t pc) {
+      return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
+    };
     for (Step& step : mCode.mSteps) {
       if (!step.jumps) continue;
-      step.jump = step.jump >= first && step.jump < end ? starts[static_cast<std::size_t>(step.jump - first)] : outside;
+      step.jump = start(step.jump);
+      if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
     }
   }
 
  private:
+  // Puts the shaped instructions' single steps before the instructions they stand for.
+  void Fuse(std::int32_t first, std::int32_t end) {
+    const std::vector<Step> old = std::move(mCode.mSteps);
+    const std::vector<std::int32_t> oldStarts = std::move(mCode.mStarts);
+    std::vector<Step>& steps = mCode.mSteps;
+    std::vector<std::int32_t>& starts = mCode.mStarts;
+    steps.clear();
+    starts.clear();
+    std::vector<std::int32_t> moved(old.size() + 1);
+    const auto span = [&](std::int32_t pc, std::size_t& begin, std::size_t& finish) {
+      const auto k = static_cast<std::size_t>(pc - first);
+      begin = static_cast<std::size_t>(oldStarts[k]);
+      finish = k + 1 < oldStarts.size() ? static_cast<std::size_t>(oldStarts[k + 1]) : old.size();
+    };
+    for (std::int32_t pc = first; pc < end; ++pc) {
+      std::size_t begin, finish;
+      span(pc, begin, finish);
+      starts.push_back(static_cast<std::int32_t>(steps.size()));
+      Step fused;
+      if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(fused);
+      for (std::size_t i = begin; i < finish; ++i) {
+        moved[i] = static_cast<std::int32_t>(steps.size());
+        steps.push_back(old[i]);
+      }
+    }
+    moved[old.size()] = static_cast<std::int32_t>(steps.size());
+    // Jumps between steps (the others are instructions' indices yet).
+    for (Step& step : steps)
+      if (step.op == Op::kAndOr) step.jump = moved[static_cast<std::size_t>(step.jump)];
+  }
+
+  // Operands a shaped instruction reads in place: locals and number literals.
+  static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
+
+  // The single step of the instruction of steps [begin, finish) at pc, when it has one.
+  template <class Span>
+  bool Shaped(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
+              std::int32_t first, std::int32_t end, const Span& span, Step& fused) {
+    const std::size_t count = finish - begin;
+    const Step& head = steps[begin];
+    if (count == 2 && steps[begin + 1].op == Op::kJump) {
+      // A jump back to a loop's test.
+      const std::int32_t test = steps[begin + 1].jump;
+      if (test < first || test >= end || test >= pc) return false;
+      std::size_t from, to;
+      span(test, from, to);
+      const Step& next = steps[from + 1];
+      fused.pc = pc;
+      fused.level = head.level;
+      fused.pc2 = test;
+      fused.level2 = steps[from].level;
+      fused.body = test + 1;
+      fused.jumps = true;
+      if (to - from == 2 && next.op == Op::kLoopNext && next.slot >= 0) {
+        fused.op = Op::kLoopBackRange;
+        fused.slot = next.slot;
+        fused.jump = next.jump;
+        return true;
+      }
+      if (to - from == 3 && steps[from + 2].op == Op::kJumpIfFalse && next.op >= Op::kBinaryTestRR &&
+          next.op <= Op::kBinaryTestLS) {
+        const auto shape = static_cast<Op>(static_cast<int>(next.op) - static_cast<int>(Op::kBinaryTestRR) +
+                                           static_cast<int>(Op::kBinaryRR));
+        if (!InPlace(shape)) return false;
+        fused.op = Op::kLoopBackTest;
+        fused.shape = shape;
+        fused.a = next.a;
+        fused.b = next.b;
+        fused.literal = next.literal;
+        fused.literal2 = next.literal2;
+        fused.token = next.token;
+        fused.jump = next.jump;
+        return true;
+      }
+      return false;
+    }
+    if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
+    const Step& value = steps[begin + 1];
+    const Step& assign = steps[begin + 2];
+    if (value.target != assign.target) return false;
+    fused.pc = pc;
+    fused.level = head.level;
+    fused.slot = assign.slot;
+    fused.token2 = assign.token;
+    fused.body = pc + 1;
+    fused.jumps = true;
+    fused.jump = pc + 1;
+    if (InPlace(value.op)) {
+      fused.op = Op::kAssignBinary;
+      fused.shape = value.op;
+      fused.a = value.a;
+      fused.b = value.b;
+      fused.literal = value.literal;
+      fused.literal2 = value.literal2;
+      fused.token = value.token;
+      return true;
+    }
+    if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
+      fused.op = Op::kAssignOperand;
+      fused.a.kind = kLiteralOperand;
+      fused.literal = value.literal;
+      return true;
+    }
+    if (value.op == Op::kRead && value.slot >= 0) {
+      fused.op = Op::kAssignOperand;
+      fused.a = {kSlotOperand, static_cast<std::uint16_t>(value.slot)};
+      return true;
+    }
+    return false;
+  }
+
   // Every name a reference of the handler's trees was numbered with, and every parameter,
   // gets a slot; names that differ only in case share one.
   void NameSlots(std::int32_t first, std::int32_t end) {

@@ -382,6 +382,18 @@ template <int a, int b>
   return Fetch<b>(step.b, step.literal2, registers, slots, right) && Fetch<a>(step.a, step.literal, registers, slots, left);
 }
 
+// Both numbers of a shaped instruction's operator, whose operands are locals and literals.
+[[gnu::always_inline]] inline bool ShapedNumbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots, double& left,
+                          double& right) {
+  switch (step.shape) {
+    case Op::kBinarySS: return Numbers<1, 1>(step, registers, slots, left, right);
+    case Op::kBinarySL: return Numbers<1, 2>(step, registers, slots, left, right);
+    case Op::kBinaryLS: return Numbers<2, 1>(step, registers, slots, left, right);
+    default: return false;
+  }
+}
+
+
 // A pointer kept in a register between two steps (it owns nothing).
 template <class T>
 T* Held(const ScriptValue& value) {
@@ -795,6 +807,57 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       case Op::kCompilerBug:
         compiler->mPc = s.pc;
         compiler->RuntimeError(kErrCompilerBug);
+      case Op::kAssignBinary:
+      case Op::kAssignOperand: {
+        // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
+        const std::uint8_t counter = compiler->mStepCounter;
+        if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+            state.base + s.level > kMaxExpressionNesting)
+          break;
+        FrameLocal& local = frame.slots[s.slot];
+        if (local.identifier || local.value.kind != kValueNumber) break;
+        double number;
+        if (s.op == Op::kAssignBinary) {
+          double a, b;
+          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
+          number = ApplyNumberOperator(s.token, a, b);
+        } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, frame.slots, number)
+                                                 : Fetch<1>(s.a, s.literal, registers, frame.slots, number))) {
+          break;
+        }
+        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
+        compiler->mPc = s.pc;
+        gElevated = elevated;
+        if (s.token2 == kOpAddAssign)
+          local.value.payload.number += number;
+        else
+          local.value.payload.number = number;
+        step = steps + s.body;
+        continue;
+      }
+      case Op::kLoopBackRange:
+      case Op::kLoopBackTest: {
+        // Neither step's poll would ask (nor stop), the script is active, the test shallow.
+        const std::uint8_t counter = compiler->mStepCounter;
+        if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+            state.base + s.level2 > kMaxExpressionNesting)
+          break;
+        bool holds;
+        if (s.op == Op::kLoopBackRange) {
+          CIdentifier* loop = frame.slots[s.slot].identifier;
+          if (!loop || !IsRangeLoop(*loop)) break;
+          holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
+        } else {
+          double a, b;
+          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
+          holds = RelationHolds(s.token, NumberOrder(a, b));
+        }
+        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
+        compiler->mPc = s.pc2;
+        gElevated = elevated;
+        step = steps + (holds ? s.body : s.jump);
+        continue;
+      }
     }
     ++step;
   }

@@ -62,6 +62,14 @@ enum class CHandlerCode::Op : std::uint8_t {
   kReturnNone,
   kEndLoop,          // node's loop variable taken out and disposed
   kCompilerBug,      // a jump out of the handler's steps
+  // Instructions of common shapes done in one step, placed before their steps. Each may
+  // decline (when its operands are not what it takes, or a stop poll is due) and then the
+  // steps after it run as usual; else it does all they would do and goes on at body (an
+  // instruction's index until the compile ends) or jump.
+  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2)
+  kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
+  kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
+  kAssignOperand,    // a local holding a number given operand a
 };
 
 struct CHandlerCode::Step {
@@ -79,6 +87,13 @@ struct CHandlerCode::Step {
   std::int32_t level = 0;   // node's nesting level in its tree (1: the root)
   std::int32_t jump = 0;
   std::int32_t pc = 0;      // kStep: the instruction
+  // The shaped instructions: the second instruction (a loop's test), its depth, the step
+  // its operator's operands take (shape), the assignment's operator, where they go on.
+  std::int32_t pc2 = 0;
+  std::int32_t level2 = 0;
+  Op shape = Op::kStep;
+  std::int32_t token2 = 0;
+  std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
   ScriptValue literal;      // kLiteral; kBinary: a's literal
