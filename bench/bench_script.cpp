@@ -4,9 +4,11 @@
 // transactions with their fields. Each program is written the way each language is
 // naturally written, as a handler "run(n)" and a Lua function run(n), both compiled once;
 // ours run through CallScriptHandler, Lua's through lua_pcall. The two must give the same
-// answer (the run fails otherwise). Printed after the benchmarks: runs per processor second
-// of both, their ratio (above 1: ours is faster), the geometric mean of the ratios and the
-// worst. BV_BENCH_RECORDS sets n (the test suite's short run uses a small one).
+// answer (the run fails otherwise). Each program runs through ours and then Lua before the
+// next one. Printed after the benchmarks: runs per processor second of both (at the median
+// of each one's runs), their ratio (above 1: ours is faster), the geometric mean of the
+// ratios and the worst. BV_BENCH_RECORDS sets n (the test suite's short run uses a small
+// one), BV_BENCH_ROUNDS the runs of each.
 //
 // Instruction counts: run one program under callgrind with collection inside RunOurs and
 // RunLua (bench/bench_script_callgrind.sh does it for every program).
@@ -168,13 +170,17 @@ const Program kPrograms[] = {
 };
 constexpr int kProgramCount = int(sizeof kPrograms / sizeof kPrograms[0]);
 
-std::map<std::string, std::map<std::string, double>> gRates;
+// Processor seconds of each run, by program and engine.
+std::map<std::string, std::map<std::string, std::vector<double>>> gRuns;
 // The last answer of each program by engine: both engines must agree.
 std::map<std::string, std::map<std::string, double>> gAnswers;
 
-void Record(const char* program, const char* engine, double seconds) {
-  double& rate = gRates[program][engine];
-  rate = std::max(rate, 1 / seconds);
+void Record(const char* program, const char* engine, double seconds) { gRuns[program][engine].push_back(seconds); }
+
+// Runs per second at the median of the runs' times; 0 without runs.
+double MedianRate(const std::vector<double>& seconds) {
+  const double median = bench_support::Median(seconds);
+  return median > 0 ? 1 / median : 0;
 }
 
 // Processor time of the process: on a shared machine wall time counts the other programs'
@@ -286,22 +292,29 @@ void BM_Lua(benchmark::State& state) {
   lua_close(lua);
 }
 
-BENCHMARK(BM_Script)->DenseRange(0, kProgramCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua)->DenseRange(0, kProgramCount - 1)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each program through ours and then Lua, before the next program: the pair sees the same
+// load. BV_BENCH_ROUNDS sets the runs of each (three by default; the ratio is of medians).
+void RegisterPairs() {
+  const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
+  for (int i = 0; i < kProgramCount; ++i) {
+    benchmark::RegisterBenchmark("BM_Script", BM_Script)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Lua", BM_Lua)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
+  }
+}
 
 // Prints the rates, ratios, their geometric mean and the worst; false when the engines
 // answered a program differently.
 bool PrintRates() {
   bool agree = true;
-  std::printf("\n%-24s %14s %14s %8s\n", "runs per cpu second", "scripts", "lua", "ratio");
+  std::printf("\n%-24s %14s %14s %8s   (medians)\n", "runs per cpu second", "scripts", "lua", "ratio");
   double logSum = 0;
   int count = 0;
   double worst = 0;
   const char* worstName = "";
   for (const Program& program : kPrograms) {
-    auto& rates = gRates[program.name];
-    const double ours = rates["scripts"];
-    const double lua = rates["lua"];
+    auto& runs = gRuns[program.name];
+    const double ours = MedianRate(runs["scripts"]);
+    const double lua = MedianRate(runs["lua"]);
     if (ours <= 0 || lua <= 0) continue;
     const double ratio = ours / lua;
     std::printf("%-24s %14.2f %14.2f %8.3f\n", program.name, ours, lua, ratio);
@@ -337,6 +350,7 @@ int main(int argc, char** argv) {
   app.IApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterPairs();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const bool agree = PrintRates();
