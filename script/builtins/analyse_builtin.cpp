@@ -4,6 +4,7 @@
 // expression can test it with TypeOf. Registered from data/intrinsics/analyse.tsv. Main
 // thread.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -86,11 +87,12 @@ bool StartsWithNoCase(const std::string& text, const char* prefix) {
   return true;
 }
 
-// A range argument: a date as it is (0 when it is not one), or a whole number.
+// A range argument: a date as it is, or a number truncated toward zero (dates given as
+// numbers of seconds since 1904 run past 32 signed bits, so the number is kept whole).
 struct RangeValue {
   bool date = false;
   std::uint32_t seconds = 0;
-  std::int32_t number = 0;
+  std::int64_t number = 0;
 };
 bool ReadRange(CParser* parser, ParameterArray* args, std::int32_t index, RangeValue& out) {
   const ScriptValue& value = *(*args)[index];
@@ -99,7 +101,15 @@ bool ReadRange(CParser* parser, ParameterArray* args, std::int32_t index, RangeV
     out.seconds = value.payload.date;
     return true;
   }
-  return TruncatedArgument(parser, args, index, out.number);
+  if (value.kind == kValueNumber) {
+    const double number = std::trunc(value.payload.number);
+    out.number = std::isnan(number) ? 0 : std::int64_t(std::clamp(number, -4294967295.0, 4294967295.0));
+    return true;
+  }
+  std::int32_t whole = 0;
+  if (!TruncatedArgument(parser, args, index, whole)) return false;
+  out.number = whole;
+  return true;
 }
 
 }  // namespace
@@ -130,8 +140,8 @@ void IntrinsicAnalyse(CParser* parser, IntrinsicArgs* args, ScriptValue* result)
 
   RangeValue from, to;
   if (!ReadRange(parser, args, 5, from) || !ReadRange(parser, args, 6, to)) return;
-  if (!from.date) from.number = std::max<std::int32_t>(from.number, kLowestPeriod);
-  if (!to.date) to.number = std::min<std::int32_t>(to.number, periods->Current());
+  if (!from.date) from.number = std::max<std::int64_t>(from.number, kLowestPeriod);
+  if (!to.date) to.number = std::min<std::int64_t>(to.number, periods->Current());
 
   AnalysisSpec spec;
   Str255 source;
@@ -185,8 +195,8 @@ void IntrinsicAnalyse(CParser* parser, IntrinsicArgs* args, ScriptValue* result)
   if (kind.find('T') != std::string::npos) spec.flags &= ~kFlagNoGrandTotal;
 
   const bool ledgers = spec.flags & (0x10000 | 0x8000);
-  const std::uint32_t fromValue = from.date ? from.seconds : std::uint32_t(std::max<std::int32_t>(from.number, 0));
-  const std::uint32_t toValue = to.date ? to.seconds : std::uint32_t(std::max<std::int32_t>(to.number, 0));
+  const std::uint32_t fromValue = from.date ? from.seconds : std::uint32_t(std::max<std::int64_t>(from.number, 0));
+  const std::uint32_t toValue = to.date ? to.seconds : std::uint32_t(std::max<std::int64_t>(to.number, 0));
   if (!ledgers) {
     if (fromValue < 100000 && toValue < 100000) {
       if (!periods->IsValidPeriod(std::int16_t(toValue))) return ReportError(parser, kErrInvalidPeriod);
