@@ -85,12 +85,16 @@ TEST_F(AnalyseSpecTest, BreakdownsAndRanges) {
   EXPECT_EQ(spec.from, 101u);  // raised to the first period
   EXPECT_EQ(spec.to, 202u);    // capped at the current period
   // Dates on a transaction basis stay dates.
-  const Date1904 from = MakeDate(15, 1, 2024), to = MakeDate(31, 1, 2024);
-  spec = Spec("Trans", "Transaction.NameCode", "3", std::to_string(from) + ", " + std::to_string(to));
+  const std::string dates = "Date(15, 1, 2024), Date(31, 1, 2024)";
+  spec = Spec("Trans", "Transaction.NameCode", "3", dates);
   EXPECT_EQ(spec.flags & 0x10, 0x10u);
-  EXPECT_EQ(spec.from, from);
+  EXPECT_EQ(spec.from, MakeDate(15, 1, 2024));
+  // A number as the to date is capped at the current period like any number.
+  spec = Spec("Trans", "Transaction.NameCode", "3", std::to_string(MakeDate(15, 1, 2024)) + ", 201");
+  EXPECT_EQ(spec.from, MakeDate(15, 1, 2024));
+  EXPECT_EQ(spec.to, 201u);
   // Ledgers turn dates into periods.
-  spec = Spec("Ledger", "Ledger.AccountCode", "2", std::to_string(from) + ", " + std::to_string(to));
+  spec = Spec("Ledger", "Ledger.AccountCode", "2", dates);
   EXPECT_EQ(spec.flags & 0x10, 0u);
   EXPECT_EQ(spec.from, 201u);
   EXPECT_EQ(spec.to, 201u);
