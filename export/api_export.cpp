@@ -234,8 +234,9 @@ Owned<CSelection> SelectRecords(std::int16_t table, const std::string& searchInp
     code = kExportFailed;
     return nullptr;
   }
-  // No list window shows records in this program: a record-set specifier names none.
-  if (ParseSelectionSpecifier(search) != kNotASpecifier) {
+  // A record-set specifier names the records in view, as the run's context gives them.
+  if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(search); kind != kNotASpecifier) {
+    if (CSelection* context = ContextSelectionFor(table, kind)) return Owned<CSelection>(context);
     selection->Clear();
     return selection;
   }

@@ -458,10 +458,19 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
 
   SearchContext context(selection, withSubRecords, outerNames);
   bool success = true;
-  if (ParseSelectionSpecifier(working) != kNotASpecifier) {
-    // The record sets of the front list window; a run without windows has none.
+  if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(working); kind != kNotASpecifier) {
+    // The records in view: what the run's context gives for the table, else none.
     gLastSearchTrace.road = SearchRoad::kSpecifier;
-    selection->Clear();
+    if (CSelection* context = ContextSelectionFor(selection->TableNumber(), kind)) {
+      if (constrict) {
+        selection->IntersectWith(context);
+        context->DeletingDestroy();
+      } else {
+        selection->UseSelection(context, true);
+      }
+    } else {
+      selection->Clear();
+    }
   } else {
     std::vector<SearchTerm> terms;
     const int n = ExtractSimpleTerms(working, context.Names(), context.Table(), terms, kMaxSimpleTerms);

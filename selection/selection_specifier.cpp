@@ -4,6 +4,18 @@
 
 #include <string>
 
+namespace {
+
+ContextSelectionRoutine sContextRoutine = nullptr;
+
+}  // namespace
+
+void SetContextSelectionRoutine(ContextSelectionRoutine routine) { sContextRoutine = routine; }
+
+CSelection* ContextSelectionFor(std::int16_t table, SelectionSpecifierKind kind) {
+  return sContextRoutine && kind != kNotASpecifier ? sContextRoutine(table, kind) : nullptr;
+}
+
 SelectionSpecifierKind ParseSelectionSpecifier(std::string_view text) {
   struct Row {
     const char* text;

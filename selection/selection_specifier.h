@@ -4,7 +4,10 @@
 // ignoring the case of ASCII letters.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
+
+class CSelection;
 
 enum SelectionSpecifierKind : int {
   kNotASpecifier = 0,   // a search expression
@@ -16,3 +19,11 @@ enum SelectionSpecifierKind : int {
 };
 
 SelectionSpecifierKind ParseSelectionSpecifier(std::string_view text);
+
+// The records a specifier names in a table, as the run's context gives them (the report
+// context selection, the list windows, the whole table): the enquiry layer installs its
+// GetContextSelection at start-up. A new selection the caller owns; null when nothing is
+// installed or there is no context, and the caller then selects nothing.
+using ContextSelectionRoutine = CSelection* (*)(std::int16_t table, SelectionSpecifierKind kind);
+void SetContextSelectionRoutine(ContextSelectionRoutine routine);
+CSelection* ContextSelectionFor(std::int16_t table, SelectionSpecifierKind kind);

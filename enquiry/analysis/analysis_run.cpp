@@ -227,4 +227,7 @@ void InstallAnalysisEngine() {
     return AnalyseToText(SettingsFromSpec(spec), names);
   });
   SetAnalysisDocumentRunner(&RunAnalysisDocument);
+  SetContextSelectionRoutine([](std::int16_t table, SelectionSpecifierKind kind) {
+    return GetContextSelection(table, nullptr, false, kind, HeadlessFlag);
+  });
 }

@@ -46,5 +46,6 @@ bool RunAnalysisToReport(const AnalysisSettings& settings, CReport& report, cons
 void RunAnalysisDocument(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
                          std::int16_t& from, std::int16_t& to);
 
-// Start-up: the engine of the built-in Analyse and the report runner's analysis road.
+// Start-up: the engine of the built-in Analyse, the report runner's analysis road, and the
+// context selection behind record-set specifiers in searches and exports.
 void InstallAnalysisEngine();

@@ -37,6 +37,7 @@
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/script_value.h"
+#include "selection/search_expression.h"
 
 namespace {
 
@@ -320,6 +321,13 @@ TEST_F(AnalysisSampleTest, ContextSelectionsOfAHeadlessRun) {
     EXPECT_EQ(description, std::to_string(c.kind == kSpecifierHighlighted ? 0 : accounts) +
                                " Accounts in file to analyse")
         << c.kind;
+  }
+  // Searches take specifiers through the same context.
+  for (const Case& c : {Case{kSpecifierAll, accounts}, Case{kSpecifierHighlighted, 0}}) {
+    Owned<CSelection> searched(NewSelection(kAccountTable));
+    ASSERT_TRUE(RunSearchExpression(c.kind == kSpecifierAll ? "*" : "*Highlight", searched.get(), false, true, nullptr,
+                                    false));
+    EXPECT_EQ(searched->Count(), c.count) << c.kind;
   }
   // The report context selection answers for its own table only.
   Owned<CSelection> context(NewSelection(kTransactionTable));
