@@ -449,6 +449,7 @@ bool AnalysisPrint(const AnalysisSettings& settings, const AnalysisRows& rows, C
       // A new summary heading for each upper level that changed.
       for (int l = std::max(shownFrom, 1); l < lowest && l <= 2; ++l) {
         const AnalysisLevel& level = settings.levels[std::size_t(l - 1)];
+        if (l == 1 && r > 0 && (settings.flags & kAnalysisPageBreaks)) report.NewPage();
         report.PrintLine("Summary for %s%s%s", level.title.c_str(), level.title.empty() ? "" : " = ",
                          FormatAnalysisKey(settings, rows, l - 1, r, false).c_str());
       }

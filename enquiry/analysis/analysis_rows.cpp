@@ -71,6 +71,7 @@ class CAnalysisLoader {
   CRecord* LevelRecord(std::int16_t table, CRecord& basisRecord, CRecord& sourceRecord, CRecord* transaction);
   std::string Calculated(int level, CRecord& basisRecord, CRecord& sourceRecord, CRecord* transaction);
   bool InInterval(Date1904 date, std::int16_t period) const;
+  bool Reaches(std::int16_t table, std::int16_t sourceTable) const;
   void StoreRow(std::int32_t slot, std::int16_t period);
 
   const AnalysisSettings& mSettings;
@@ -104,6 +105,15 @@ void CAnalysisLoader::StoreRow(std::int32_t slot, std::int16_t period) {
   mRows.slots[std::size_t(mRows.count)] = slot;
   if (mBasis == kLedgerTable) mRows.periods[std::size_t(mRows.count)] = period;
   ++mRows.count;
+}
+
+// The tables whose records a row of the basis can name: the basis, the source, and the
+// records their codes name.
+bool CAnalysisLoader::Reaches(std::int16_t table, std::int16_t sourceTable) const {
+  if (table == mBasis || table == sourceTable || table == kAccountTable || table == kDepartmentTable) return true;
+  if (mBasis == kLedgerTable) return false;
+  return table == kNameTable || table == kProductTable || table == kJobTable ||
+         (mBasis == kDetailTable && table == kTransactionTable);
 }
 
 bool CAnalysisLoader::InInterval(Date1904 date, std::int16_t period) const {
@@ -260,14 +270,11 @@ bool CAnalysisLoader::PutKeys(CRecord& basisRecord, CRecord& sourceRecord, CReco
       PutTextKey(key, form.size, PStrToString(static_cast<CDetail&>(basisRecord).GetAccountCode(account)));
       continue;
     }
-    CRecord* record = LevelRecord(level.table, basisRecord, sourceRecord, transaction);
-    if (!record && !(level.table == kTransactionTable || level.table == kAccountTable ||
-                     level.table == kDepartmentTable || level.table == kNameTable ||
-                     level.table == kProductTable || level.table == kJobTable || level.table == mBasis ||
-                     level.table == sourceRecord.TableNumber())) {
+    if (!Reaches(level.table, sourceRecord.TableNumber())) {
       LogMessage("[ERROR] AnalysisLoad: file %d/%d", int(level.table), int(level.field));
       return false;
     }
+    CRecord* record = LevelRecord(level.table, basisRecord, sourceRecord, transaction);
     if (!record) {
       if (mBasis == kLedgerTable) PutTextKey(key, form.size, "-");
       continue;  // a related record that does not exist: an empty key

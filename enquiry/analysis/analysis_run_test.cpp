@@ -31,6 +31,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/report_device.h"
 #include "reports/run/report_run.h"
 #include "sample/sample_resource.h"
 #include "script/builtins/builtin_table.h"
@@ -240,6 +241,10 @@ TEST_F(AnalysisSampleTest, ArgumentErrorsAndEmptyResults) {
   ScriptValue failed = Evaluate("Analyse(\"Trans\", \"Account\", \"Code = = 1\", \"Account.Code\", \"3\", " + Range() + ")");
   EXPECT_EQ(failed.kind, kValueError);
   EXPECT_EQ(failed.payload.code, 21);
+  // A level the basis cannot reach (a ledger has no name) fails the load the same way.
+  failed = Evaluate("Analyse(\"Ledger\", \"Account\", \"\", \"Name.Code\", \"2\", " + Range() + ")");
+  EXPECT_EQ(failed.kind, kValueError);
+  EXPECT_EQ(failed.payload.code, 21);
   // No records, and a selection of another table: empty text.
   EXPECT_EQ(Text("Analyse(\"Trans\", \"Account\", \"Code = \\\"none\\\"\", \"Account.Code\", \"3\", " + Range() + ")"),
             "");
@@ -303,6 +308,53 @@ TEST_F(AnalysisSampleTest, SavedAnalysisRunsAsAReport) {
   ASSERT_EQ(LoadAnalysisFile(document, after), noErr);
   EXPECT_TRUE(after.flags & kAnalysisUseDateRange);
   EXPECT_EQ(after.fromDate, request.from);
+}
+
+// The Report arrangement: a summary heading per customer, the months under it, a total
+// line per customer, and the grand total of them all.
+TEST_F(AnalysisSampleTest, ReportArrangementPrintsSummariesAndTotals) {
+  AnalysisSettings settings;
+  settings.sourceTable = kNameTable;
+  settings.arrangement = kArrangementReport;
+  settings.levelCount = 2;
+  settings.levels[0] = {kTransactionTable, std::uint16_t(TransactionFields::NameCode), "Customer", ""};
+  settings.levels[1] = {kTransactionTable, std::uint16_t(TransactionFields::Period), "Month", ""};
+  settings.columnCount = 2;
+  settings.columns[0] = {kValueNet, "Net"};
+  settings.columns[1] = {kValueUnitPrice, "Average price"};
+  settings.flags = kAnalysisIncludeIncome;
+  settings.fromPeriod = first;
+  settings.toPeriod = last;
+  settings.destination = 4;
+  std::string text;
+  CReport report;
+  report.Setup("Sales", nullptr, nullptr);
+  report.textResult = &text;
+  ASSERT_TRUE(RunAnalysisToReport(settings, report, "Sales"));
+  const Lines list = SplitLines(Text("Analyse(\"Trans\", \"Name\", \"\", \"Transaction.NameCode\", \"3\", " + Range() +
+                                     ", \"I\")"));
+  std::map<std::string, double> expected;
+  double all = 0;
+  for (std::size_t i = 1; i < list.size(); ++i) all += expected[list[i][0]] = Num(list[i][1]);
+  int summaries = 0, totals = 0;
+  bool grand = false;
+  for (const auto& line : SplitLines(text)) {
+    if (line[0].rfind("Summary for Customer = ", 0) == 0) ++summaries;
+    if (line[0].rfind("total for ", 0) == 0) {
+      ++totals;
+      const std::string name = line[0].substr(10);
+      ASSERT_EQ(line.size(), 4u) << name;  // label, tab string, Net, "n/a" for the average
+      EXPECT_NEAR(Num(line[2]), expected[name], 0.005) << name;
+      EXPECT_EQ(line[3], "n/a");
+    }
+    if (line[0] == "TOTAL") {
+      grand = true;
+      EXPECT_NEAR(Num(line[line.size() - 2]), all, 0.005);
+    }
+  }
+  EXPECT_EQ(summaries, int(expected.size())) << text;
+  EXPECT_EQ(totals, int(expected.size())) << text;
+  EXPECT_TRUE(grand) << text;
 }
 
 TEST_F(AnalysisSampleTest, ContextSelectionsOfAHeadlessRun) {
