@@ -18,6 +18,7 @@
 #include "documents/record_pictures.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
+#include "enquiry/analysis/analysis_run.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
 #include "foundation/dialog_utils.h"
@@ -283,6 +284,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The shell's doreport command runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();
+  // The script built-in Analyse and the report runner's analysis documents run through the
+  // analysis engine.
+  InstallAnalysisEngine();
   // The shell's "diagnose" runs the administration layer's integrity checks.
   SetDiagnosticsRoutine(&RunDocumentDiagnostics);
   // Code changes (renames, merges, ledger structure) made by record windows, imports and

@@ -28,6 +28,7 @@
 #include "script/builtins/selection_expression_sort.h"
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
+#include "selection/selection_specifier.h"
 #include "storage/blob_list_xml.h"
 #include "storage/schema.h"
 #include "storage/text_file.h"
@@ -79,14 +80,6 @@ std::int16_t TableNamed(const std::string& name) {
 
 bool MayExport() { return CheckPrivilege(kExportingPrivilege, true); }
 
-// The record-set specifiers name the records of the table's frontmost list window.
-bool IsRecordSetSpecifier(const std::string& search) {
-  static constexpr std::array<std::string_view, 7> kSpecifiers = {"*",      "**",          "*Highlight", "*f",
-                                                                 "*Found", "*FoundOrAll", "*Movements"};
-  for (std::string_view specifier : kSpecifiers)
-    if (StrCaseEqual(search, specifier)) return true;
-  return false;
-}
 
 // The whole file as text; the file is opened for reading when closed.
 bool ReadWholeFile(CTextFile& file, std::string& text) {
@@ -244,8 +237,9 @@ Owned<CSelection> SelectRecords(std::int16_t table, const std::string& searchInp
     code = kExportFailed;
     return nullptr;
   }
-  // No list window shows records in this program: a record-set specifier names none.
-  if (IsRecordSetSpecifier(search)) {
+  // A record-set specifier names the records in view, as the run's context gives them.
+  if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(search); kind != kNotASpecifier) {
+    if (CSelection* context = ContextSelectionFor(table, kind)) return Owned<CSelection>(context);
     selection->Clear();
     return selection;
   }
