@@ -25,14 +25,6 @@ const ProcessStateReset kReset([] {
   sTimedOut = false;
 });
 
-std::string CutUtf8(std::string text, std::size_t limit) {
-  if (text.size() <= limit) return text;
-  std::size_t cut = limit;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
-  return text;
-}
-
 // A title at most 32 bytes, in the document's spelling.
 std::string LocalisedTitle(const std::string& title) {
   Str255 p;
@@ -59,7 +51,7 @@ int AlertButtonSet(const AlertRequest& request) {
 MessageBoxParams AlertBoxParams(const AlertRequest& request) {
   MessageBoxParams box;
   box.caption = kAlertCaption;
-  box.text = CutUtf8(request.detail.empty() ? request.message : request.message + "\n\n" + request.detail, kMaxBoxText);
+  box.text = CutUTF8(request.detail.empty() ? request.message : request.message + "\n\n" + request.detail, kMaxBoxText);
   box.icon = request.kind == 0 || request.kind == 2 ? MB_ICONSTOP : request.kind == 1 ? MB_ICONNOTE : 0;
   box.cancelId = IDCANCEL;
   box.timeoutMs = static_cast<std::uint32_t>(std::max(request.timeoutSeconds, 0)) * 1000u;
@@ -69,7 +61,7 @@ MessageBoxParams AlertBoxParams(const AlertRequest& request) {
   } else {
     std::vector<std::string> titles;
     for (std::size_t i = 0; i < request.buttons.size() && i < 3; ++i)
-      titles.push_back(i < 2 ? LocalisedTitle(request.buttons[i]) : CutUtf8(request.buttons[i], 255));
+      titles.push_back(i < 2 ? LocalisedTitle(request.buttons[i]) : CutUTF8(request.buttons[i], 255));
     const std::string first = titles[0].empty() ? "Yes" : titles[0];
     const std::string second = titles.size() > 1 ? titles[1] : "No";
     box.buttons = {{WithMnemonic(first, nullptr), kFirstButton}};
