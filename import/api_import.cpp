@@ -16,10 +16,13 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
+#include "import/import_contacts.h"
 #include "import/import_jobs.h"
 #include "import/import_map.h"
 #include "import/import_names.h"
 #include "import/import_products.h"
+#include "import/import_recipes.h"
+#include "import/import_user_records.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/statement_import.h"
@@ -53,6 +56,19 @@ CImport* NewTableImporter(std::int16_t table) {
   if (table == 13) return new CImportProd;
   if (table == 15) return new CImportJob;
   return new CImportNames;
+}
+
+// The importer of the tables read in a fixed column order (contact persons 12, recipes 17,
+// memos 23, user records 24 and 30); null for any other table.
+CFixedLayoutImport* NewFixedLayoutImporter(std::int16_t table) {
+  switch (table) {
+    case kContactsTable: return new CImportContactPerson;
+    case kBuildTable: return new CImportBuild;
+    case kMemoTable: return new CImportContactMemo;
+    case kUserTable: return new CImportUser;
+    case kUser2Table: return new CImportUser2;
+    default: return nullptr;
+  }
 }
 
 void CollectImportError(bool isError, const char* text) {
@@ -238,12 +254,18 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     output = returnSequence ? std::to_string(outcome.lastSequence) : StatementImportSummary(outcome);
     return {};
   }
-  // Text records with the filename parameter and no map go through the table's own map.
-  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15);
+  // Text records with the filename parameter and no map go through the table's own map
+  // (or its fixed columns).
+  Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
+  const bool tableMap =
+      mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15 || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
     // The XML import of records, scripts and forms comes with its own importer.
     code = kNotImplemented;
+  } else if (fixed) {
+    fixed->OpenFixedLayout(source.file.get());
+    if (!fixed->Run(result) || result.tooManyErrors || result.reserved) code = kErrorsInImport;
   } else if (table == 10 || table == 13 || table == 15) {
     Owned<CImport> importer(NewTableImporter(table));
     importer->OpenSource(source.file.get());

@@ -126,7 +126,8 @@ bool CImport::Run(ImportResult& result) {
   return ran;
 }
 
-bool CImport::RunPasses(ImportResult& result) {
+bool CImport::Admit(ImportResult& result) {
+  mResult = &result;
   result.tooManyErrors = 0;
   result.reserved = 0;
   result.created = 0;
@@ -143,6 +144,11 @@ bool CImport::RunPasses(ImportResult& result) {
     result.reserved = 1;
     return false;
   }
+  return true;
+}
+
+bool CImport::RunPasses(ImportResult& result) {
+  if (!Admit(result)) return false;
   const std::uint32_t firstNew = mSelection->NextSequenceNumber();
   std::int32_t errors = 0;
   mPass = 0;

@@ -134,6 +134,10 @@ class CImport : public CObject {
  protected:
   // Clears the record and the assigned fields for a new line.
   void ClearRecord();
+  // Whether the run may go on: refused (false, one message, the result's error flag set)
+  // without the Importing privilege or on a document that may not be changed. Clears the
+  // result's counts.
+  bool Admit(ImportResult& result);
   // Marks a field of the record as set by the line.
   void NoteAssigned(std::int16_t field) { mAssigned.insert(field); }
   bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
