@@ -1,4 +1,5 @@
 #include "foundation/log.h"
+#include "foundation/last_message.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -208,6 +209,11 @@ void LogMessage(const char* format, ...) {
 std::string GetLastMessage() {
   std::lock_guard guard(LogLock);
   return State().lastMessage;
+}
+
+void ForgetLastMessage() {
+  std::lock_guard guard(LogLock);
+  State().lastMessage.clear();
 }
 
 void OpenLogFile() {

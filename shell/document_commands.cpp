@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "foundation/app_flags.h"
+#include "foundation/request_delay.h"
 #include "foundation/log.h"
 #include "foundation/tsv_table.h"
 #include "server/client_connection.h"
@@ -23,7 +24,6 @@
 
 extern const TsvTable kManualPageTable;
 
-std::int32_t RequestDelay = 0;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/privileges.h"
+#include "foundation/request_delay.h"
 #include "foundation/message_texts.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
