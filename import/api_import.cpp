@@ -16,17 +16,14 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
-#include "import/import_contacts.h"
-#include "import/import_jobs.h"
 #include "import/import_map.h"
-#include "import/import_names.h"
-#include "import/import_products.h"
-#include "import/import_recipes.h"
-#include "import/import_user_records.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/statement_import.h"
+#include "import/fixed_layout_import.h"
+#include "import/table_importers.h"
 #include "import/transaction_importer.h"
+#include "import/xml_import.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
@@ -50,26 +47,6 @@ constexpr std::uint32_t kHeadBytes = 1000;
 std::string gCollectedImportErrors;
 MessageCallbackProc gOuterCallback = nullptr;
 const ProcessStateReset kResetCollected([] { gCollectedImportErrors.clear(); });
-
-// The map-driven importer of names (10), items (13) or jobs (15).
-CImport* NewTableImporter(std::int16_t table) {
-  if (table == 13) return new CImportProd;
-  if (table == 15) return new CImportJob;
-  return new CImportNames;
-}
-
-// The importer of the tables read in a fixed column order (contact persons 12, recipes 17,
-// memos 23, user records 24 and 30); null for any other table.
-CFixedLayoutImport* NewFixedLayoutImporter(std::int16_t table) {
-  switch (table) {
-    case kContactsTable: return new CImportContactPerson;
-    case kBuildTable: return new CImportBuild;
-    case kMemoTable: return new CImportContactMemo;
-    case kUserTable: return new CImportUser;
-    case kUser2Table: return new CImportUser2;
-    default: return nullptr;
-  }
-}
 
 void CollectImportError(bool isError, const char* text) {
   if (isError) {
@@ -261,13 +238,14 @@ std::string APIImport(const std::string& data, const std::string& path, const st
       mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15 || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
-    // The XML import of records, scripts and forms comes with its own importer.
-    code = kNotImplemented;
+    // Records rejected by a table's importer leave the rest of the file imported; the
+    // caller hears of them.
+    if (!ImportXMLFile(*source.file, result) || result.errors > 0) code = kErrorsInImport;
   } else if (fixed) {
     fixed->OpenFixedLayout(source.file.get());
     if (!fixed->Run(result) || result.tooManyErrors || result.reserved) code = kErrorsInImport;
   } else if (table == 10 || table == 13 || table == 15) {
-    Owned<CImport> importer(NewTableImporter(table));
+    Owned<CImport> importer(NewMappedImporter(table));
     importer->OpenSource(source.file.get());
     const bool ran = importer->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;

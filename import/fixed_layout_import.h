@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "import/importer.h"
 
@@ -21,6 +22,16 @@ class CLineScanner;
 // Messages of the line reading (string list 138).
 constexpr std::int16_t kMsgFieldTooLong = 15;
 constexpr std::int16_t kMsgBadFieldType = 16;
+
+// The columns of an importer in order, as record fields. A record that hangs off another
+// (a name's contact, an item's recipe row) is led by the code of that parent: its link
+// field stands first in fields, and the parent is the record of parentTable whose
+// SequenceNumber the link holds, named by its parentCodeField.
+struct FixedColumns {
+  std::vector<std::int16_t> fields;
+  std::int16_t parentTable = -1;
+  std::int16_t parentCodeField = -1;
+};
 
 class CFixedLayoutImport : public CImport {
  public:
@@ -33,6 +44,8 @@ class CFixedLayoutImport : public CImport {
   // The check pass, then, when it found no error and the result asks for it, the import
   // pass. True when the run ended without errors.
   bool Run(ImportResult& result) override;
+  // The importer's columns (what another source, the XML import, lays out to feed it).
+  virtual FixedColumns Columns() const = 0;
 
  protected:
   // Reads the current line's columns into the record (cleared before); the errors.

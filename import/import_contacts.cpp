@@ -27,26 +27,22 @@ std::int32_t CImportNameRows::ReadColumns() {
 }
 
 std::uint32_t CImportNameRows::FindParent() {
-  if (mParentByCode) {
-    if (mParentCode.empty()) {
-      ReportError(mLine, kMsgNameCodeMissing);
-      return 0;
-    }
-    Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, mParentCode);
-    if (!name) {
-      ReportLine(kMsgNameMissing, mParentCode);
-      return 0;
-    }
-    return name->Selection()->CurrentSequenceNumber();
-  }
-  const std::uint32_t sequence = RawField32(*mRecord, mLinkField);
-  OwnedRecord name = NewRecordOnSelection(kNameTable);
-  name->Selection()->Search(kSearchNew, NameFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence));
-  if (name->Selection()->Count() != 1) {
-    ReportLine(kMsgNameMissing, "@" + std::to_string(sequence));
+  if (mParentCode.empty()) {
+    ReportError(mLine, kMsgNameCodeMissing);
     return 0;
   }
-  return sequence;
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, mParentCode);
+  if (!name) {
+    ReportLine(kMsgNameMissing, mParentCode);
+    return 0;
+  }
+  return name->Selection()->CurrentSequenceNumber();
+}
+
+FixedColumns CImportNameRows::Columns() const {
+  FixedColumns columns{{mLinkField}, kNameTable, NameFields::Code};
+  columns.fields.insert(columns.fields.end(), mColumns.begin(), mColumns.end());
+  return columns;
 }
 
 std::int32_t CImportNameRows::ImportRecord() {

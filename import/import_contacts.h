@@ -2,8 +2,7 @@
 // name, contact persons (table 12 Contacts, records CPerson) and memos (table 23 Memo,
 // records CContact), from tab-separated lines in a fixed column order. The first column is
 // the code of the name the row belongs to; each row is numbered after the name's rows
-// already stored. The XML import gives the name by its sequence number in the row's link
-// field instead (SetParentByCode(false)).
+// already stored.
 //
 // Columns, one row a line:
 //   contact persons  name code, Role, Contact, Position, Salutation, DDI, Email, Mobile,
@@ -22,9 +21,8 @@
 
 class CImportNameRows : public CFixedLayoutImport {
  public:
-  // Whether the parent is named by the line's code (tab text) or by the link field (XML).
-  void SetParentByCode(bool byCode) { mParentByCode = byCode; }
   std::int32_t ImportRecord() override;
+  FixedColumns Columns() const override;
 
  protected:
   CImportNameRows(std::int16_t table, std::int16_t linkField, std::int16_t orderField, std::vector<std::int16_t> columns);
@@ -40,7 +38,6 @@ class CImportNameRows : public CFixedLayoutImport {
   std::int16_t mOrderField;
   std::vector<std::int16_t> mColumns;
   std::string mParentCode;
-  bool mParentByCode = true;
 };
 
 class CImportContactPerson : public CImportNameRows {

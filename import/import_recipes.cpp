@@ -30,9 +30,14 @@ void CImportBuild::BeginPass() {
   mGroupCost = 0;
 }
 
+FixedColumns CImportBuild::Columns() const {
+  return {{BuildFields::ProductSeq, BuildFields::Qty, BuildFields::PartCode, BuildFields::Memo}, kProductTable,
+          ProductFields::Code};
+}
+
 std::int32_t CImportBuild::ReadColumns() {
   const std::int32_t width = mRecord->Field(BuildFields::PartCode).length - 1;
-  std::int32_t errors = mProductByCode ? ReadTextColumn(mItemCode, width, true, "Code") : 0;
+  std::int32_t errors = ReadTextColumn(mItemCode, width, true, "Code");
   errors += ReadColumn(BuildFields::Qty);
   errors += ReadColumn(BuildFields::PartCode, true);
   errors += ReadColumn(BuildFields::Memo);
@@ -44,12 +49,6 @@ std::int32_t CImportBuild::ReadColumns() {
 }
 
 std::int32_t CImportBuild::ImportRecord() {
-  if (!mProductByCode) {
-    OwnedRecord item = NewRecordOnSelection(kProductTable);
-    item->Selection()->Search(kSearchNew, ProductFields::SequenceNumber, kRelationEqual,
-                              std::intptr_t(RawField32(*mRecord, BuildFields::ProductSeq)));
-    mItemCode = item->Selection()->Count() == 1 && item->LoadAt(0) ? TextOf(*item, ProductFields::Code) : std::string();
-  }
   std::int32_t errors = 0;
   if (mItemCode.empty()) {
     ReportLine(kMsgProductCodeMissing);

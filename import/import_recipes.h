@@ -3,8 +3,7 @@
 // component's code and a memo. The consecutive lines of one built item are its whole new
 // recipe: writing them replaces the item's stored rows, marks the item as built and sets
 // its cost price to the recipe's cost (the components' unit costs times their
-// quantities). The XML import gives the built item by its sequence number in
-// Build.ProductSeq instead (SetProductByCode(false)).
+// quantities).
 //
 // Every line is checked before anything is written (message 59 for a missing code, 62 for
 // an item that does not exist, 67 for a component without a cost-of-goods account, 79 for
@@ -20,8 +19,8 @@
 class CImportBuild : public CFixedLayoutImport {
  public:
   CImportBuild();
-  void SetProductByCode(bool byCode) { mProductByCode = byCode; }
   std::int32_t ImportRecord() override;
+  FixedColumns Columns() const override;
   // Finishes the recipe of the group's item, then announces the table's change.
   void AnnounceChanges() override;
   // Items whose flag or cost could not be set (another user held them).
@@ -42,5 +41,4 @@ class CImportBuild : public CFixedLayoutImport {
   std::uint16_t mRow = 0;
   double mGroupCost = 0;
   std::int32_t mNotUpdated = 0;
-  bool mProductByCode = true;
 };

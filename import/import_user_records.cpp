@@ -34,6 +34,8 @@ bool IsEmptyField(CRecord& record, std::int16_t field) {
 
 CImportUser::CImportUser() : CFixedLayoutImport(kUserTable) {}
 
+FixedColumns CImportUser::Columns() const { return {{UserFields::Key, UserFields::Data}}; }
+
 std::int32_t CImportUser::ReadColumns() {
   const std::int32_t errors = ReadColumn(UserFields::Key) + ReadColumn(UserFields::Data);
   CleanKey(UserFields::Key);
@@ -119,14 +121,16 @@ std::int32_t CImportUser::ImportRecord() {
 
 CImportUser2::CImportUser2() : CImportUser(kUser2Table) {}
 
-std::int32_t CImportUser2::ReadColumns() {
+FixedColumns CImportUser2::Columns() const {
   using namespace User2Fields;
-  static constexpr std::int16_t kColumns[] = {DevKey, Key,   Int1,   Int2,   Float1, Float2, Date1,
-                                              Date2,  Text1, Text2,  Text,   Int3,   Int4,   Float3,
-                                              Float4, Date3, Date4,  Text3,  Text4,  TaggedText};
+  return {{DevKey, Key, Int1, Int2, Float1, Float2, Date1, Date2, Text1, Text2, Text, Int3, Int4, Float3, Float4,
+           Date3, Date4, Text3, Text4, TaggedText}};
+}
+
+std::int32_t CImportUser2::ReadColumns() {
   std::int32_t errors = 0;
-  for (std::int16_t field : kColumns) errors += ReadColumn(field);
-  CleanKey(Key);
+  for (std::int16_t field : Columns().fields) errors += ReadColumn(field);
+  CleanKey(User2Fields::Key);
   return errors;
 }
 

@@ -20,6 +20,7 @@ class CImportUser : public CFixedLayoutImport {
  public:
   CImportUser();
   std::int32_t ImportRecord() override;
+  FixedColumns Columns() const override;
 
  protected:
   explicit CImportUser(std::int16_t table) : CFixedLayoutImport(table) {}
@@ -40,6 +41,7 @@ class CImportUser2 : public CImportUser {
  public:
   CImportUser2();
   std::int32_t ImportRecord() override;
+  FixedColumns Columns() const override;
 
  protected:
   std::int32_t ReadColumns() override;

@@ -422,6 +422,7 @@ std::string ImportMessageText(std::uint32_t line, std::int16_t message, const st
 }
 
 void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::string& extra) {
+  if (line > 0 && line <= mSourceLines.size()) line = mSourceLines[line - 1];
   ReportText(ImportMessageText(line, message, extra));
 }
 

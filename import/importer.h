@@ -19,6 +19,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -118,6 +120,10 @@ class CImport : public CObject {
   // private to the user at the run's first message.
   virtual void ReportText(const std::string& text);
 
+  // The line of another source each line of this one stands for (the XML import's
+  // records): messages name that line instead.
+  void SetSourceLines(std::vector<std::uint32_t> lines) { mSourceLines = std::move(lines); }
+
   // ---- State the subclasses use ----
   std::int16_t Pass() const { return mPass; }
   std::uint32_t LineNumber() const { return mLine; }
@@ -176,6 +182,7 @@ class CImport : public CObject {
   std::string mErrorLogPath;
   bool mErrorLogFailed = false;
   std::set<std::int16_t> mAssigned;
+  std::vector<std::uint32_t> mSourceLines;
 
  private:
   // One pass over the whole source; false when reading had to stop (a malformed line, too
