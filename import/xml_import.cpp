@@ -563,7 +563,10 @@ bool LoadDocumentDump(CTextFile& file, ImportResult& result) {
   file.GetEOF(&length);
   std::string bytes(length, '\0');
   file.SetMark(0, 0);
-  if (length > 0 && file.ReadSome(bytes.data(), length) != noErr) return false;
+  if (length > 0 && file.ReadSome(bytes.data(), length) != noErr) {
+    ++result.errors;
+    return false;
+  }
   if (!LoadXMLDumpBytes(bytes.data(), bytes.size())) {
     ++result.errors;
     return false;
@@ -579,10 +582,14 @@ bool LoadDocumentDump(CTextFile& file, ImportResult& result) {
 
 bool ImportXMLFile(CTextFile& file, ImportResult& result) {
   std::string root;
-  if (!CheckWellFormed(file, root)) return false;
+  if (!CheckWellFormed(file, root)) {
+    ++result.errors;
+    return false;
+  }
   if (root == "document") return LoadDocumentDump(file, result);
   XMLImportReader reader(result, root == "table");
   const bool read = reader.Read(file);
   file.SetMark(0, 0);
+  if (!read) ++result.errors;
   return read;
 }
