@@ -234,8 +234,8 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   // Text records with the filename parameter and no map go through the table's own map
   // (or its fixed columns).
   Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
-  const bool tableMap =
-      mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15 || fixed);
+  Owned<CImport> mapped(table == kTransactionTable ? nullptr : NewMappedImporter(table));
+  const bool tableMap = mapName.empty() && !xmlSource && (table == kTransactionTable || mapped || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
     // Records rejected by a table's importer leave the rest of the file imported; the
@@ -244,10 +244,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   } else if (fixed) {
     fixed->OpenFixedLayout(source.file.get());
     if (!fixed->Run(result) || result.tooManyErrors || result.reserved) code = kErrorsInImport;
-  } else if (table == 10 || table == 13 || table == 15) {
-    Owned<CImport> importer(NewMappedImporter(table));
-    importer->OpenSource(source.file.get());
-    const bool ran = importer->Run(result);
+  } else if (mapped) {
+    mapped->OpenSource(source.file.get());
+    const bool ran = mapped->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
   } else if (table == 5 && (ParameterFlag(options, "update") || ParameterFlag(options, "discard"))) {
     // Replacing or discarding an earlier transaction needs its recall: refused rather than

@@ -104,6 +104,11 @@ void CImport::SetUpParser() {
   AddRecordFields(mNames, mRecord.get(), false);
 }
 
+bool CImport::MapApplies(std::int16_t field) const {
+  const CMapEntry* entry = mMap.Find(mTable, field);
+  return entry && (entry->kind == kMapFromColumn || entry->force != 0);
+}
+
 bool CImport::SettableEntry(const CMapEntry& entry) const {
   if (entry.table != mTable || entry.line != 0) return false;
   return entry.field >= kRecordHeaderFields && entry.field < mRecord->Table()->fieldCount;

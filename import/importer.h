@@ -157,6 +157,8 @@ class CImport : public CObject {
   // pass), blanks and the wildcard '@' turned into '_' (warning 65), upper case. The
   // warnings are reported only where they are shown (headless runs).
   void FitCode(StringPtr text, std::size_t maximum);
+  // Whether the map sets the record's field on every line (a column, or a forced entry).
+  bool MapApplies(std::int16_t field) const;
   // Whether an entry may set a field of the record: its own table, a field after the
   // header that the table has.
   bool SettableEntry(const CMapEntry& entry) const;

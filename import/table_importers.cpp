@@ -1,5 +1,6 @@
 #include "import/table_importers.h"
 
+#include "import/import_assets.h"
 #include "import/import_contacts.h"
 #include "import/import_jobs.h"
 #include "import/import_names.h"
@@ -15,6 +16,7 @@ CImport* NewMappedImporter(std::int16_t table) {
     case kNameTable: return new CImportNames;
     case kProductTable: return new CImportProd;
     case kJobTable: return new CImportJob;
+    case kAssetTable: return new CImportAsset;
     default: return nullptr;
   }
 }
