@@ -2,6 +2,7 @@
 
 #include "import/import_assets.h"
 #include "import/import_contacts.h"
+#include "import/import_job_sheet.h"
 #include "import/import_jobs.h"
 #include "import/import_names.h"
 #include "import/import_products.h"
@@ -16,6 +17,7 @@ CImport* NewMappedImporter(std::int16_t table) {
     case kNameTable: return new CImportNames;
     case kProductTable: return new CImportProd;
     case kJobTable: return new CImportJob;
+    case kJobSheetTable: return new CImportJobEntry;
     case kAssetTable: return new CImportAsset;
     default: return nullptr;
   }
