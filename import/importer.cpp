@@ -68,7 +68,7 @@ void CutUTF8(StringPtr text, std::size_t limit) {
 
 }  // namespace
 
-CImport::CImport(std::int16_t table) : mTable(table) {}
+CImport::CImport(std::int16_t table) : mTable(table), mMapTable(table) {}
 
 CImport::~CImport() { DisposeNames(); }
 
@@ -79,7 +79,7 @@ void CImport::DisposeNames() {
 }
 
 void CImport::OpenSource(CTextFile* source) {
-  mMap = OpenImportMapList(mTable, false);
+  mMap = OpenImportMapList(mMapTable, false);
   mSource = source;
   mScanner.reset(new CTextScanner);
   mScanner->Init(source);

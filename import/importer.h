@@ -164,6 +164,7 @@ class CImport : public CObject {
   bool SettableEntry(const CMapEntry& entry) const;
 
   std::int16_t mTable;
+  std::int16_t mMapTable;  // the table whose map the run reads (mTable but for payments)
   std::int16_t mPass = 0;
   std::uint32_t mLine = 0;
   bool mDependencyError = false;

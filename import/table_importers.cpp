@@ -5,6 +5,7 @@
 #include "import/import_job_sheet.h"
 #include "import/import_jobs.h"
 #include "import/import_names.h"
+#include "import/import_payments.h"
 #include "import/import_products.h"
 #include "import/import_recipes.h"
 #include "import/import_user_records.h"
@@ -17,6 +18,7 @@ CImport* NewMappedImporter(std::int16_t table) {
     case kNameTable: return new CImportNames;
     case kProductTable: return new CImportProd;
     case kJobTable: return new CImportJob;
+    case kPaymentsTable: return new CImportPayment;
     case kJobSheetTable: return new CImportJobEntry;
     case kAssetTable: return new CImportAsset;
     default: return nullptr;

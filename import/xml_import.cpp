@@ -190,7 +190,10 @@ class TableElement {
   std::int16_t Table() const { return mTable; }
   // The table the record elements name (transactions for Payments).
   std::int16_t RecordTable() const { return mTable == kPaymentsTable ? std::int16_t(kTransactionTable) : mTable; }
-  std::int16_t SubTable() const { return mTable == kTransactionTable ? std::int16_t(kDetailTable) : std::int16_t(-1); }
+  std::int16_t SubTable() const {
+    if (mTable == kTransactionTable) return kDetailTable;
+    return mTable == kPaymentsTable ? std::int16_t(kPaymentsTable) : std::int16_t(-1);
+  }
   std::vector<XMLRecord>& Records() { return mRecords; }
   void Refuse() { ++mRefused; }
 
@@ -268,7 +271,8 @@ class TableElement {
       list.push_back({table, field});
     };
     for (const XMLRecord& record : mRecords) {
-      for (const XMLField& field : record.fields) note(field.workItOut ? workedOut : columns, mTable, field.field);
+      for (const XMLField& field : record.fields)
+        note(field.workItOut ? workedOut : columns, RecordTable(), field.field);
       for (const XMLRecord& sub : record.subRecords)
         for (const XMLField& field : sub.fields) note(field.workItOut ? workedOut : columns, SubTable(), field.field);
     }
@@ -277,17 +281,19 @@ class TableElement {
     map.format = kFormatTabsWithNames;
     std::string text;
     for (const Column& c : columns) {
-      map.entries.push_back({c.table, c.field, std::int16_t(c.table == mTable ? 0 : 1), kMapFromColumn, 0, std::nullopt});
+      map.entries.push_back(
+          {c.table, c.field, std::int16_t(c.table == RecordTable() ? 0 : 1), kMapFromColumn, 0, std::nullopt});
       text += PStrToString(SchemaTable(c.table)->fields[c.field].name) + '\t';
     }
     for (const Column& c : workedOut)
-      map.entries.push_back({c.table, c.field, std::int16_t(c.table == mTable ? 0 : 1), kMapWorkItOut, 0, std::nullopt});
+      map.entries.push_back(
+          {c.table, c.field, std::int16_t(c.table == RecordTable() ? 0 : 1), kMapWorkItOut, 0, std::nullopt});
     text += '\n';
     SetMapOptions(map);
     std::vector<std::uint32_t> lines;
     for (const XMLRecord& record : mRecords) {
       for (const Column& c : columns) {
-        if (c.table == mTable) {
+        if (c.table == RecordTable()) {
           for (const XMLField& field : record.fields)
             if (field.field == c.field && !field.workItOut) text += CellText(field.text);
         } else {
