@@ -36,7 +36,7 @@ namespace {
 
 constexpr OSErr kMapNotFound = 501;
 constexpr OSErr kErrorsInImport = 503;
-constexpr OSErr kNotImplemented = 513;
+constexpr OSErr kBadTableName = 502;
 constexpr std::size_t kMapNameMax = 255;
 constexpr std::size_t kTableNameMax = 32;
 constexpr std::int32_t kReadBufferSize = 8192;
@@ -80,17 +80,6 @@ struct TableKeyword {
 };
 constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
                                            {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
-
-// Tables whose importers exist in the system; the accounts, names and transactions
-// importers are in this build.
-bool HasImporter(std::int16_t table) {
-  switch (table) {
-    case 0: case 5: case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 20: case 23: case 24: case 30:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::int16_t TableOfName(const std::string& name) {
   if (name.empty()) return -1;
@@ -268,8 +257,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     std::string text(length, '\0');
     if (length > 0) source.file->ReadSome(text.data(), length);
     if (!ImportAccountsText(text, true, false, result)) code = kErrorsInImport;
-  } else if (HasImporter(table)) {
-    code = kNotImplemented;
+  } else {
+    // A table no importer reads.
+    code = kBadTableName;
   }
 
   // Only a failed import answers with what it logged: a successful one may log notes too

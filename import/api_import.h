@@ -4,7 +4,8 @@
 // filename parameter), runs the table's importer without any window (":/ACCOUNT": a chart
 // of accounts in the accounts importer's columns after a line of headings, checked whole
 // before anything is written; ":/USER", ":/USER2", ":/PERSON", ":/MEMO" and ":/BUILD", or
-// those tables by filename: the fixed columns of fixed_layout_import.h), and answers with an
+// those tables by filename: the fixed columns of fixed_layout_import.h; XML text with the
+// map "xml" or none: xml_import.h), and answers with an
 // error text (empty on success) and an output text: the counts "created: %d; updated: %d",
 // or with return_seq the sequence number the importer reports.
 //

@@ -132,14 +132,7 @@ std::int32_t CImportAsset::UpdateStored(CRecord& stored) {
   }
   const OSErr error = stored.Write();
   stored.Selection()->UnlockCurrentRecord();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->updated;
-  mLastSequence = stored.Selection()->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
-  return 0;
+  return NoteWritten(error, *stored.Selection(), false);
 }
 
 std::int32_t CImportAsset::ImportRecord() {
@@ -149,13 +142,5 @@ std::int32_t CImportAsset::ImportRecord() {
   if (mPass == 0 || errors > 0) return errors;
   if (mUpdateIfExists)
     if (Owned<CRecord> stored = FindOneByCode(kAssetTable, AssetFields::Code, code)) return UpdateStored(*stored);
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->created;
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
-  return 0;
+  return WriteNewRecord();
 }

@@ -54,15 +54,7 @@ std::int32_t CImportNameRows::ImportRecord() {
   rows->Selection()->Search(kSearchNew, mLinkField, kRelationEqual, std::intptr_t(parent));
   SetField16(*mRecord, mOrderField, std::uint16_t(rows->Selection()->Count() + 1));
   PrepareRow();
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->created;
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
-  return 0;
+  return WriteNewRecord();
 }
 
 CImportContactPerson::CImportContactPerson()

@@ -199,14 +199,7 @@ std::int32_t CImportJobEntry::ImportRecord() {
     const std::int16_t period = periods->DateToPeriod(RawField32(*mRecord, JobSheetFields::Date), false);
     mRecord->SetField(JobSheetFields::Period, &period);
   }
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->created;
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
+  if (WriteNewRecord() != 0) return 1;
   if (status == kPending) SetJobStatus(TextOf(*mRecord, JobSheetFields::Job), "OP", false);
   return 0;
 }

@@ -102,15 +102,8 @@ std::int32_t CImportBuild::ImportRecord() {
   if (errors > 0 || mPass == 0 || mGroupSequence == 0) return errors;
   SetField32(*mRecord, BuildFields::ProductSeq, mGroupSequence);
   SetField16(*mRecord, BuildFields::Order, ++mRow);
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
+  if (WriteNewRecord() != 0) return 1;
   mGroupCost += unitCost * quantity;
-  ++mResult->created;
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
   return 0;
 }
 

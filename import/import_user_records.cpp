@@ -90,32 +90,13 @@ std::int32_t CImportUser::ReplaceStored(CRecord& lookup, std::int16_t from, bool
   std::memcpy(lookup.RecordData() + start, mRecord->RecordData() + start, end - start);
   const OSErr error = lookup.Write();
   lookup.Selection()->UnlockCurrentRecord();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->updated;
-  mLastSequence = lookup.Selection()->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
-  return 0;
-}
-
-std::int32_t CImportUser::AddRecord() {
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  ++mResult->created;
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  mResult->nextSequence = mLastSequence;
-  return 0;
+  return NoteWritten(error, *lookup.Selection(), false);
 }
 
 std::int32_t CImportUser::ImportRecord() {
   if (mPass == 0) return 0;
   OwnedRecord lookup = NewRecordOnSelection(kUserTable);
-  if (FindStored(*lookup, UserFields::Key, -1) != 1) return AddRecord();
+  if (FindStored(*lookup, UserFields::Key, -1) != 1) return WriteNewRecord();
   return ReplaceStored(*lookup, UserFields::Data, TextOf(*mRecord, UserFields::Data).empty());
 }
 
@@ -143,6 +124,6 @@ std::int32_t CImportUser2::ImportRecord() {
   OwnedRecord lookup = NewRecordOnSelection(kUser2Table);
   bool empty = true;
   for (std::int16_t field : kUser2DataFields) empty = empty && IsEmptyField(*mRecord, field);
-  if (FindStored(*lookup, User2Fields::Key, User2Fields::DevKey) != 1) return AddRecord();
+  if (FindStored(*lookup, User2Fields::Key, User2Fields::DevKey) != 1) return WriteNewRecord();
   return ReplaceStored(*lookup, User2Fields::DevKey, empty);
 }

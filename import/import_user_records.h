@@ -33,8 +33,6 @@ class CImportUser : public CFixedLayoutImport {
   // Replaces the stored record (positioned in lookup) by the line's values from field
   // `from` on, or deletes it when remove is set; the errors.
   std::int32_t ReplaceStored(CRecord& lookup, std::int16_t from, bool remove);
-  // Adds the line's record; the errors.
-  std::int32_t AddRecord();
 };
 
 class CImportUser2 : public CImportUser {

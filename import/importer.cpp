@@ -104,6 +104,19 @@ void CImport::SetUpParser() {
   AddRecordFields(mNames, mRecord.get(), false);
 }
 
+std::int32_t CImport::NoteWritten(OSErr error, CSelection& selection, bool created) {
+  if (error != noErr) {
+    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
+    return 1;
+  }
+  ++(created ? mResult->created : mResult->updated);
+  mLastSequence = selection.CurrentSequenceNumber();
+  mResult->nextSequence = mLastSequence;
+  return 0;
+}
+
+std::int32_t CImport::WriteNewRecord() { return NoteWritten(mRecord->Write(), *mSelection, true); }
+
 bool CImport::MapApplies(std::int16_t field) const {
   const CMapEntry* entry = mMap.Find(mTable, field);
   return entry && (entry->kind == kMapFromColumn || entry->force != 0);

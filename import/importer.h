@@ -157,6 +157,11 @@ class CImport : public CObject {
   // pass), blanks and the wildcard '@' turned into '_' (warning 65), upper case. The
   // warnings are reported only where they are shown (headless runs).
   void FitCode(StringPtr text, std::size_t maximum);
+  // Counts a record just written through selection (created or updated) as the run's last,
+  // or reports the write's error; the errors (0 or 1).
+  std::int32_t NoteWritten(OSErr error, CSelection& selection, bool created);
+  // Writes the line's record as a new record and notes it; the errors.
+  std::int32_t WriteNewRecord();
   // Whether the map sets the record's field on every line (a column, or a forced entry).
   bool MapApplies(std::int16_t field) const;
   // Whether an entry may set a field of the record: its own table, a field after the
