@@ -33,6 +33,7 @@
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "forms/form_print_test_util.h"
+#include "forms/list_item.h"
 #include "output/pdf_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -830,6 +831,24 @@ TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
   const std::size_t unknown = err.find("[FAIL] unknown file", period);
   EXPECT_NE(unknown, std::string::npos) << err;
   EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
+}
+
+// -N makes its document as the program's New does: the country's built-in chart of
+// accounts, its standard tax rates and a financial year of periods up to today, so that
+// the first open has nothing to repair.
+TEST_F(ProgramTest, ANewDocumentHasItsChartTaxRatesAndPeriods) {
+  const ProgramDocument document("new-document");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "=Find(\"Account\", \"1\") > 5",
+                        "-e", "=Find(\"TaxRate\", \"1\") > 0", "-e", "=DateToPeriod(Today()) = CurrentPeriod()",
+                        "-e", "diagnose"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.rfind("1\n1\n1\nBlocks OK, ", 0), 0u) << out << err;
+  EXPECT_EQ(out.find("Repaired"), std::string::npos) << out;
+  EXPECT_EQ(err.find("Repaired"), std::string::npos) << err;
 }
 
 // Gives the document at path a country letter and sub-locale.
@@ -1793,7 +1812,7 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   const ProgramDocument document("rename");
   ASSERT_TRUE(document.made);
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
-  posting_books::AddAccount("4100", "IN", "3700");
+  posting_books::AddAccount("4100", "IN", "PL");  // the built-in chart's P&L account
   Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
   SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
   ASSERT_EQ(rule->Write(), noErr);
@@ -2137,12 +2156,26 @@ TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
 }
 
 // An invoice layout over the sample's invoices: one page per invoice, each with its own
-// reference, in a PDF the command makes.
+// reference and its detail lines in a list, in a PDF the command makes.
 TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
   const std::string folder = data->Folder();
   fs::create_directories(folder);
   FormLayout invoice = form_test::Layout("INVC");
   invoice.sections[0].push_back(form_test::Text("Invoice <<OurRef>> of type <<Type>>"));
+  Owned<CFormItem> lines(new CListItem);
+  auto& list = static_cast<CListItem&>(*lines);
+  list.rect = Rect{20, 60, 480, 400};
+  list.headingHeight = 16;
+  list.styleFlags = kListFrame | kListColumnLines;
+  list.columns.resize(2);
+  list.columns[0].heading = "Description";
+  list.columns[0].expression = "Detail.Description";
+  list.columns[0].width = 300;
+  list.columns[1].heading = "Amount";
+  list.columns[1].expression = "Detail.Gross";
+  list.columns[1].width = 120;
+  list.columns[1].alignment = kAlignRight;
+  invoice.sections[0].push_back(std::move(lines));
   form_test::WriteLayoutFile(folder + "/Sample invoice.invc", invoice);
   const std::string pdf = folder + "/invoices.pdf";
   Run({"doform form=\"" + folder + "/Sample invoice.invc\" output=\"" + pdf + "\" search=\"Type = `DII`\""});
@@ -2154,6 +2187,23 @@ TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
     ++invoices;
   }
   EXPECT_EQ(invoices, pages) << text;
+  // Each invoice carries its detail lines under the headings: IS2006's four, in their
+  // order, on its own page.
+  int headings = 0;
+  for (std::size_t at = text.find("Description"); at != std::string::npos; at = text.find("Description", at + 1)) {
+    ++headings;
+  }
+  EXPECT_EQ(headings, invoices) << text;
+  const std::size_t page = text.find("Invoice IS2006 of type DII");
+  ASSERT_NE(page, std::string::npos) << text;
+  std::size_t at = page;
+  for (const char* line : {"Widget 100 mm", "Widget 150 mm", "Mounting bracket", "Heavy-duty widget", "1,725.00",
+                           "1,552.50"}) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+    at = found;
+  }
+  EXPECT_LT(at, text.find("Invoice ", page + 1)) << "on the invoice's own page";
 }
 
 // A user's report of a sample report's name is kept; the others are installed beside it.

@@ -1,5 +1,9 @@
 #include "shell/diagnose_command.h"
 
+#include <unistd.h>
+
+#include <string>
+
 #include "documents/document_open.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -8,6 +12,9 @@
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
+#include "storage/file_types.h"
+#include "storage/session_dump.h"
+#include "storage/special_folders.h"
 
 namespace {
 
@@ -27,5 +34,31 @@ bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
   CFileSpec spec;
   if (!output.empty() && (!spec.SetPath(output.c_str()) || WriteStringToFile(text, spec) != noErr))
     LogMessage("[ERROR] diagnose: could not write %s", output.c_str());
+  return true;
+}
+
+bool CShellApp::CommandDumpSession(const AssociativeList& parameters) {
+  if (!LocalDocumentIsOpen()) {
+    // The journal is read against the current schema of an open document: an empty one of
+    // its own in the temporary folder, left open (the next open closes it first).
+    CFileSpec dummy;
+    if (dummy.SpecifyInMagicFolderC(kMagicTemporary, "dummy_bv_db", kMagicMayBeNew)) {
+      // A scratch document of an earlier run, under its own name or, once saved, under the
+      // document extension that saving gives it.
+      unlink(dummy.path);
+      unlink((std::string(dummy.path) + "." + FileTypeExtension(MakeFourCharCode("BVD8"))).c_str());
+      OpenDocumentOptions open;
+      open.frontEnd = DocumentFrontEnd::kCommandLine;
+      open.sizeCacheByFile = false;
+      ::NewDocument(dummy.path, open);
+    }
+  }
+  const std::int32_t dumped =
+      DumpSessionFile(parameters.Lookup("session").c_str(), parameters.Lookup("output").c_str());
+  if (dumped < 0) {
+    Reply(false, "Error " + std::to_string(dumped) + " accessing session file", "");
+  } else {
+    Reply(true, "", std::to_string(dumped) + " database transactios dumped");
+  }
   return true;
 }

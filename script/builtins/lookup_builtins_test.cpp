@@ -38,6 +38,8 @@ TEST_F(LookupBuiltinsTest, FindCountsAndListsWhatTheSearchFinds) {
       {"Find(\"Name.Code + \\\":\\\" + DebtorTerms\", \"Hold\", 5)", "ABC:30"},  // an expression
       {"Find(\"Name.Code\", \"Code = \\\"ZZZ\\\"\", 5)", ""},
       {"Find(\"Name.Code\", \"1\", 0)", ""},
+      // Empty values are skipped with their delimiters: BCD, sorted first, has no terms.
+      {"Find(\"Name.If(DebtorTerms > 0, Code, \\\"\\\")\", \"1\", 9, \"|\", \"DebtorTerms\")", "ABC|CDE"},
   });
 }
 
