@@ -2375,4 +2375,41 @@ TEST_F(SampleDocumentTest, AScriptRunsReportsAndFormsOfTheSample) {
     EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
 }
 
+// The sample dumped whole, imported into a new document (-N) and dumped again: the two
+// dumps are equal apart from the times records were written; payments on the sample's
+// invoices then post with the books sound.
+TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayments) {
+  const std::string first = data->Folder() + "/first.xml", second = data->Folder() + "/second.xml";
+  Run({"export table=\"xmldump\" output=\"" + first + "\""});
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-N", "-h", "-e", "import file=\"" + first + "\"", "-e",
+                        "export table=\"xmldump\" output=\"" + second + "\""},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  auto withoutTimes = [](const std::string& dump) {
+    std::istringstream lines(dump);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("<lastmodifiedtime>") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_TRUE(withoutTimes(shell_test::ReadFile(first)) == withoutTimes(shell_test::ReadFile(second)));
+
+  const std::string payments = data->Folder() + "/payments.txt";
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"
+                             "BAYSIDE\tNONE\t10\t10/01/2025\t\tBad\t10\tCR\tBANK1\n";
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + payments + "\" filename=\"Payments\""}, out, &err), 0);
+  EXPECT_NE(out.find("Line 2: The reference “NONE” does not uniquely identify"), std::string::npos) << out;
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n";
+  const std::vector<std::string> answers =
+      Answers(Run({"import file=\"" + payments + "\" filename=\"Payments\"", "diagnose"}));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1], "created: 1; updated: 0");
+  EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
+}
+
 }  // namespace
