@@ -28,6 +28,7 @@
 #include "import/account_import.h"
 #include "import/api_import.h"
 #include "import/script_import.h"
+#include "import/statement_import.h"
 #include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
@@ -262,6 +263,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetImportOperation(&APIImport);
   // The script built-in Import runs it too, answering the last sequence number written.
   InstallScriptImport();
+  // AddStatementTransaction adds its lines to the statement an importer script fills, and
+  // that script's File_Open("STDIN") reads the statement's file.
+  InstallStatementLineReceiver();
   // A new document made empty gets the import subsystem's built-in chart of accounts.
   SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
   // Older documents are converted through the export subsystem's whole-document dump.
