@@ -47,6 +47,35 @@ Rect Normalised(double left, double top, double right, double bottom) {
 
 bool Inside(Point p, const Rect& r) { return p.x >= r.left && p.x <= r.right && p.y >= r.top && p.y <= r.bottom; }
 
+// A swatch filled in the colour and framed in black.
+void DrawFilledSwatch(Chart& chart, const Rect& box, COLORREF colour) {
+  MCanvas& canvas = *chart.canvas;
+  canvas.SetForeColour(colour, chart.fillOpacity);
+  canvas.FillRect(box);
+  canvas.SetForeColour(kBlack, 1.0f);
+  canvas.FrameRect(box);
+}
+
+// Legend lines of a series with several colours: a swatch and a name each, from the box's
+// top; the height used.
+std::int32_t DrawSwatchList(Chart& chart, const Rect& box, const std::vector<std::string>& names,
+                            const std::vector<COLORREF>& colours) {
+  const float s = chart.scale;
+  const std::int32_t gap = std::int32_t((chart.GetLegend() ? chart.GetLegend()->gap : 10) * s);
+  std::int32_t y = box.top;
+  for (std::size_t i = 0; i < names.size() && i < colours.size(); ++i) {
+    const Rect swatch{box.left, y, box.left + std::int32_t(16 * s), y + std::int32_t(14 * s)};
+    DrawFilledSwatch(chart, swatch, colours[i]);
+    const std::int32_t lift = (std::int32_t(14 * s) - chart.lineHeight) / 2;
+    chart.canvas->SetForeColour(kBlack, 1.0f);
+    DrawTextIn(*chart.canvas, names[i],
+               Rect{swatch.right + gap, swatch.bottom - chart.lineHeight - lift, box.right, swatch.bottom - lift},
+               kAlignLeft);
+    y += gap + chart.lineHeight;
+  }
+  return y - box.top - gap;
+}
+
 // A number of the value axis: whole numbers over a wide range, up to 8 decimals otherwise.
 std::string TickText(double value, bool whole) {
   char text[64];
@@ -116,6 +145,17 @@ double Curve::X(std::size_t index) const {
   return origin + double(index) * width + width / 2;
 }
 
+std::pair<double, double> Curve::ColumnSpan(std::size_t i) const {
+  const Axes* axes = chart->GetAxes();
+  const double category = axes ? axes->categoryWidth : 30 * chart->scale;
+  const std::int32_t n = std::max(1, plot->ColumnCount());
+  const std::int32_t k = std::max(0, plot->ColumnSlot(this));
+  const double f = category * 0.9 / n;
+  const double centre = X(i) + f * (k - (n - 1) / 2.0);
+  const double half = f * 0.9 / 2;
+  return {centre - half, centre + half};
+}
+
 std::int32_t Curve::DrawLegendEntry(const Rect& box) {
   const float s = chart->scale;
   const Legend* legend = chart->GetLegend();
@@ -158,13 +198,8 @@ void Curve::ExtendRange(Axes& axes) const {
 
 Rect Column::ColumnRect(std::size_t i) const {
   const Axes* axes = chart->GetAxes();
-  const double category = axes ? axes->categoryWidth : 30 * chart->scale;
-  const std::int32_t n = std::max(1, plot->ColumnCount());
-  const std::int32_t k = std::max(0, plot->ColumnSlot(this));
-  const double f = category * 0.9 / n;
-  const double centre = X(i) + f * (k - (n - 1) / 2.0);
-  const double half = f * 0.9 / 2;
-  Rect r = Normalised(centre - half, axes ? axes->zeroY : 0, centre + half, Y(data->values[i]));
+  const auto [left, right] = ColumnSpan(i);
+  Rect r = Normalised(left, axes ? axes->zeroY : 0, right, Y(data->values[i]));
   if (r.right - r.left < 2) {
     --r.left;
     ++r.right;
@@ -227,13 +262,7 @@ void Stacked::AddSeries(ChartSeriesRef series, COLORREF colour) {
 }
 
 bool Stacked::Segment(std::size_t i, std::size_t member, Rect& r) const {
-  const Axes* axes = chart->GetAxes();
-  const double category = axes ? axes->categoryWidth : 30 * chart->scale;
-  const std::int32_t n = std::max(1, plot->ColumnCount());
-  const std::int32_t k = std::max(0, plot->ColumnSlot(this));
-  const double f = category * 0.9 / n;
-  const double centre = X(i) + f * (k - (n - 1) / 2.0);
-  const double half = f * 0.9 / 2;
+  const auto [left, right] = ColumnSpan(i);
   double positive = 0, negative = 0;
   for (std::size_t m = 0; m <= member; ++m) {
     const std::vector<double>& values = members[m]->values;
@@ -244,7 +273,7 @@ bool Stacked::Segment(std::size_t i, std::size_t member, Rect& r) const {
     }
     const double from = v >= 0 ? positive : negative;
     (v >= 0 ? positive : negative) += v;
-    if (m == member) r = Normalised(centre - half, Y(from), centre + half, Y(from + v));
+    if (m == member) r = Normalised(left, Y(from), right, Y(from + v));
   }
   return true;
 }
@@ -274,29 +303,12 @@ void Stacked::Draw() {
 }
 
 std::int32_t Stacked::DrawLegendEntry(const Rect& box) {
-  const float s = chart->scale;
-  const std::int32_t gap = std::int32_t((chart->GetLegend() ? chart->GetLegend()->gap : 10) * s);
-  std::int32_t y = box.top;
-  for (std::size_t m = 0; m < members.size(); ++m) {
-    const Rect swatch{box.left, y, box.left + std::int32_t(16 * s), y + std::int32_t(14 * s)};
-    DrawSubSwatch(swatch, m);
-    const std::int32_t lift = (std::int32_t(14 * s) - chart->lineHeight) / 2;
-    chart->canvas->SetForeColour(kBlack, 1.0f);
-    DrawTextIn(*chart->canvas, members[m]->name,
-               Rect{swatch.right + gap, swatch.bottom - chart->lineHeight - lift, box.right, swatch.bottom - lift},
-               kAlignLeft);
-    y += gap + chart->lineHeight;
-  }
-  return y - box.top - gap;
+  std::vector<std::string> names;
+  for (const ChartSeriesRef& member : members) names.push_back(member->name);
+  return DrawSwatchList(*chart, box, names, colours);
 }
 
-void Stacked::DrawSubSwatch(const Rect& box, std::size_t series) {
-  MCanvas& canvas = *chart->canvas;
-  canvas.SetForeColour(colours[series], chart->fillOpacity);
-  canvas.FillRect(box);
-  canvas.SetForeColour(kBlack, 1.0f);
-  canvas.FrameRect(box);
-}
+void Stacked::DrawSubSwatch(const Rect& box, std::size_t series) { DrawFilledSwatch(*chart, box, colours[series]); }
 
 bool Stacked::HitTest(Point where, std::string& name, std::int32_t& index) {
   for (std::size_t i = 0; i < data->values.size(); ++i)
@@ -480,31 +492,14 @@ void Pavlova::Draw() {
 
 std::int32_t Pavlova::DrawLegendEntry(const Rect& box) {
   if (!data) return 0;
-  const float s = chart->scale;
-  const std::int32_t gap = std::int32_t((chart->GetLegend() ? chart->GetLegend()->gap : 10) * s);
   const ChartLabels* labels = chart->Labels();
-  std::int32_t y = box.top;
-  for (std::size_t i = 0; i < data->values.size(); ++i) {
-    const Rect swatch{box.left, y, box.left + std::int32_t(16 * s), y + std::int32_t(14 * s)};
-    DrawSubSwatch(swatch, i);
-    const std::int32_t lift = (std::int32_t(14 * s) - chart->lineHeight) / 2;
-    chart->canvas->SetForeColour(kBlack, 1.0f);
-    const std::string label = labels && i < labels->labels.size() ? labels->labels[i] : std::string();
-    DrawTextIn(*chart->canvas, label,
-               Rect{swatch.right + gap, swatch.bottom - chart->lineHeight - lift, box.right, swatch.bottom - lift},
-               kAlignLeft);
-    y += gap + chart->lineHeight;
-  }
-  return y - box.top - gap;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < data->values.size(); ++i)
+    names.push_back(labels && i < labels->labels.size() ? labels->labels[i] : std::string());
+  return DrawSwatchList(*chart, box, names, colours);
 }
 
-void Pavlova::DrawSubSwatch(const Rect& box, std::size_t value) {
-  MCanvas& canvas = *chart->canvas;
-  canvas.SetForeColour(colours[value], chart->fillOpacity);
-  canvas.FillRect(box);
-  canvas.SetForeColour(kBlack, 1.0f);
-  canvas.FrameRect(box);
-}
+void Pavlova::DrawSubSwatch(const Rect& box, std::size_t value) { DrawFilledSwatch(*chart, box, colours[value]); }
 
 // ---- Plot ----
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/rect.h"
@@ -88,6 +89,8 @@ class Curve {
  protected:
   double Y(double value) const;  // the pixel row of a value
   double X(std::size_t index) const;  // the pixel column of a category's centre
+  // The left and right pixel columns of this series' column at category i.
+  std::pair<double, double> ColumnSpan(std::size_t i) const;
 };
 
 class Column : public Curve {
