@@ -99,12 +99,13 @@ bool ReadWholeFile(CTextFile& file, std::string& text) {
 }
 
 // The file an export writes: the requested output path, or a temporary file whose text
-// becomes the reply. Deletes a temporary file when it goes.
+// becomes the reply. Deletes a temporary file when it goes, and an output file that was
+// not written whole (a failed export leaves no part of its file).
 class CExportTarget {
  public:
   explicit CExportTarget(const std::string& output) : mPath(output == "tmp" ? std::string() : output) {}
   ~CExportTarget() {
-    if (mFile && mTemporary) mFile->Delete();
+    if (mFile && (mTemporary || !mWritten)) mFile->Delete();
   }
   CExportTarget(const CExportTarget&) = delete;
   CExportTarget& operator=(const CExportTarget&) = delete;
@@ -142,6 +143,7 @@ class CExportTarget {
     if (!mFile) return kExportFailed;
     if (!mTemporary) {
       const OSErr closed = mFile->Close();
+      mWritten = closed == noErr;
       reply = mPath;
       return closed;
     }
@@ -156,6 +158,7 @@ class CExportTarget {
   std::string mPath;
   Owned<CTextFile> mFile;
   bool mTemporary = false;
+  bool mWritten = false;  // the output file closed whole
 };
 
 // ---- Whole-document kinds ----

@@ -33,6 +33,7 @@
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "forms/form_print_test_util.h"
+#include "forms/list_item.h"
 #include "output/pdf_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -505,6 +506,24 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   ASSERT_TRUE(listing.has_value());
   EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
 
+  // A destination that is no regular file is refused and stays as it was: the link (not
+  // what it names), a FIFO, a folder.
+  fs::create_directories(work + "/odd/folder");
+  std::ofstream(work + "/odd/named") << "named";
+  fs::create_symlink(work + "/odd/named", work + "/odd/link");
+  ASSERT_EQ(mkfifo((work + "/odd/fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "fifo", "folder"}) {
+    out.clear();
+    err.clear();
+    EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/" + name + "\""}, out, &err), 0);
+    EXPECT_EQ(out, "") << name;
+    EXPECT_NE(err.find("Backup failed"), std::string::npos) << name << err;
+  }
+  EXPECT_TRUE(fs::is_symlink(work + "/odd/link"));
+  EXPECT_EQ(FileBytes(work + "/odd/named"), "named");
+  EXPECT_TRUE(fs::is_fifo(work + "/odd/fifo"));
+  EXPECT_TRUE(fs::is_directory(work + "/odd/folder"));
+
   // With a document open the restored one stays closed, as the archive holds it.
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/restored\""},
@@ -831,6 +850,24 @@ TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
   const std::size_t unknown = err.find("[FAIL] unknown file", period);
   EXPECT_NE(unknown, std::string::npos) << err;
   EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
+}
+
+// -N makes its document as the program's New does: the country's built-in chart of
+// accounts, its standard tax rates and a financial year of periods up to today, so that
+// the first open has nothing to repair.
+TEST_F(ProgramTest, ANewDocumentHasItsChartTaxRatesAndPeriods) {
+  const ProgramDocument document("new-document");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "=Find(\"Account\", \"1\") > 5",
+                        "-e", "=Find(\"TaxRate\", \"1\") > 0", "-e", "=DateToPeriod(Today()) = CurrentPeriod()",
+                        "-e", "diagnose"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.rfind("1\n1\n1\nBlocks OK, ", 0), 0u) << out << err;
+  EXPECT_EQ(out.find("Repaired"), std::string::npos) << out;
+  EXPECT_EQ(err.find("Repaired"), std::string::npos) << err;
 }
 
 // Gives the document at path a country letter and sub-locale.
@@ -1267,6 +1304,24 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\nTransactions OK\r\n", blocks), std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
+  // The report holds the document's figures: it is no more readable than the document.
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::status(document.path).permissions() & fs::perms::all);
+  fs::permissions(document.path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(report);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + report + "\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A file that cannot be written is the reply, not a success: a folder, a missing folder.
+  for (const std::string& where : {fs::path(report).parent_path().string(), report + ".missing/report.txt"}) {
+    out.clear();
+    err.clear();
+    RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + where + "\""}, out,
+               &err);
+    EXPECT_EQ(out, "") << where;
+    EXPECT_NE(err.find("can't write output file"), std::string::npos) << where << err;
+  }
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
   EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;
@@ -1800,7 +1855,7 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   const ProgramDocument document("rename");
   ASSERT_TRUE(document.made);
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
-  posting_books::AddAccount("4100", "IN", "3700");
+  posting_books::AddAccount("4100", "IN", "PL");  // the built-in chart's P&L account
   Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
   SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
   ASSERT_EQ(rule->Write(), noErr);
@@ -2232,12 +2287,26 @@ TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
 }
 
 // An invoice layout over the sample's invoices: one page per invoice, each with its own
-// reference, in a PDF the command makes.
+// reference and its detail lines in a list, in a PDF the command makes.
 TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
   const std::string folder = data->Folder();
   fs::create_directories(folder);
   FormLayout invoice = form_test::Layout("INVC");
   invoice.sections[0].push_back(form_test::Text("Invoice <<OurRef>> of type <<Type>>"));
+  Owned<CFormItem> lines(new CListItem);
+  auto& list = static_cast<CListItem&>(*lines);
+  list.rect = Rect{20, 60, 480, 400};
+  list.headingHeight = 16;
+  list.styleFlags = kListFrame | kListColumnLines;
+  list.columns.resize(2);
+  list.columns[0].heading = "Description";
+  list.columns[0].expression = "Detail.Description";
+  list.columns[0].width = 300;
+  list.columns[1].heading = "Amount";
+  list.columns[1].expression = "Detail.Gross";
+  list.columns[1].width = 120;
+  list.columns[1].alignment = kAlignRight;
+  invoice.sections[0].push_back(std::move(lines));
   form_test::WriteLayoutFile(folder + "/Sample invoice.invc", invoice);
   const std::string pdf = folder + "/invoices.pdf";
   Run({"doform form=\"" + folder + "/Sample invoice.invc\" output=\"" + pdf + "\" search=\"Type = `DII`\""});
@@ -2249,6 +2318,23 @@ TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
     ++invoices;
   }
   EXPECT_EQ(invoices, pages) << text;
+  // Each invoice carries its detail lines under the headings: IS2006's four, in their
+  // order, on its own page.
+  int headings = 0;
+  for (std::size_t at = text.find("Description"); at != std::string::npos; at = text.find("Description", at + 1)) {
+    ++headings;
+  }
+  EXPECT_EQ(headings, invoices) << text;
+  const std::size_t page = text.find("Invoice IS2006 of type DII");
+  ASSERT_NE(page, std::string::npos) << text;
+  std::size_t at = page;
+  for (const char* line : {"Widget 100 mm", "Widget 150 mm", "Mounting bracket", "Heavy-duty widget", "1,725.00",
+                           "1,552.50"}) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+    at = found;
+  }
+  EXPECT_LT(at, text.find("Invoice ", page + 1)) << "on the invoice's own page";
 }
 
 // A user's report of a sample report's name is kept; the others are installed beside it.

@@ -83,9 +83,6 @@ constexpr std::uint32_t kPartRunningSubHeader = 0x1000;
 constexpr std::uint32_t kPartRunningFooter = 0x2000;
 constexpr std::uint32_t kPartNoNumericRange = 0x4000;
 
-// The ForEach loop source code of a part to its table number: -1 for a list loop, -2 for a
-// code no table has (a damaged file).
-std::int16_t ForEachToFile(std::int32_t code);
 
 // The natural sign of an account type: −1 for CL, IN, I_, SA and TL, else +1.
 int NaturalSign(std::uint16_t type);
