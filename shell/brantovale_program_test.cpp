@@ -1159,9 +1159,10 @@ TEST_F(ProgramTest, ListsTheReportPlugInsWithTheSettingsFormsOfTheNamedOnes) {
   SaveReport(custom + "/Archive/Older/Balance 2009.crep", 0, {});
   SaveReport(custom + "/~Draft.crep", 0, {});
   SaveReport(custom + "/~Old/Balance Old.crep", 0, {});
+  // The standard folder holds only the test's report (making the document may have
+  // installed the program's set); named by the environment, it is used as found.
+  fs::remove_all(StandardPlugIns(document) + "/Reports");
   SaveReport(StandardPlugIns(document) + "/Reports/Profit.crep", 0x02, {});
-  // The standard folder named by the environment is used as found: the program installs
-  // none of its own set over the test's.
   setenv(kStandardPlugInsLocationVariable, fs::path(document.path).parent_path().c_str(), 1);
   struct Unset {
     ~Unset() { unsetenv(kStandardPlugInsLocationVariable); }
