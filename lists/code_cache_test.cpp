@@ -123,3 +123,4 @@ TEST_F(CodeCacheTest, SpecialCachesRememberTextsOnce) {
   ClearCodeCaches();
   EXPECT_FALSE(IsCodeCacheBuilt(10));
 }
+
