@@ -1,5 +1,6 @@
 #include "lists/record_list.h"
 
+#include "documents/privileges.h"
 #include "foundation/log.h"
 #include "lists/rec_list.h"
 #include "records/change_notices.h"
@@ -108,4 +109,10 @@ void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) 
   RevealRow(row);
   Refresh();
   NotifySupervisor();
+}
+
+void CRecordList::CopyRows() {
+  constexpr std::int16_t kExportingPrivilege = 45;
+  if (!CheckPrivilege(kExportingPrivilege, false)) return;
+  CListPane::CopyRows();
 }

@@ -41,6 +41,8 @@ class CRecordList : public CListPane {
   std::int16_t SortColumn() const override;
   void Draw(const Rect& r) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // Copies the highlighted records' rows as text; needs the privilege "Exporting".
+  void CopyRows() override;
   // Typed letters select the first row whose text in the sort column (column 0 when the
   // list is not sorted by a column) begins with them.
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
