@@ -63,7 +63,7 @@ void CXButton::DrawOwnerItem(const DrawItemStruct& draw) { DrawOwnerButton(*this
 
 void CXButton::SetTitle(const std::string& title) {
   storedTitle = title;
-  CControl::SetTitle(WithAmpersand(title, mnemonic));
+  CControl::SetTitle(WithAmpersand(DisplayTitle(title), mnemonic));
 }
 
 std::string CXButton::GetTitle() const {
@@ -90,18 +90,21 @@ void CXOButton::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spe
 
 void CXCheckBox::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
   storedTitle = spec.title;
-  std::string shown = spec.title;
   std::uint32_t style = BS_CHECKBOX;
-  if (!shown.empty() && (shown.back() == '*' || shown.back() == '`')) {
-    shown.pop_back();
-  } else if (!shown.empty() && shown.back() == '-') {
+  if (!storedTitle.empty() && storedTitle.back() == '-') {
     style = BS_OWNERDRAW;
     ownerDrawn = true;
     drawsOwnBackground = true;
   }
-  if (const std::size_t cr = shown.find('\r'); cr != std::string::npos) shown[cr] = ' ';
-  InitControl(parent, form, spec, item, "BUTTON", shown, style);
+  InitControl(parent, form, spec, item, "BUTTON", DisplayTitle(storedTitle), style);
   ForwardFormKeys();
+}
+
+std::string CXCheckBox::DisplayTitle(const std::string& title) const {
+  std::string shown = title;
+  if (!shown.empty() && (shown.back() == '*' || shown.back() == '`')) shown.pop_back();
+  if (const std::size_t cr = shown.find('\r'); cr != std::string::npos) shown[cr] = ' ';
+  return shown;
 }
 
 void CXCheckBox::SetValue(std::int16_t value) {
@@ -148,9 +151,7 @@ void CXRadioButton::InitFromItem(CView* parent, CForm& form, CXRadioGroup* radio
                                  std::int16_t item) {
   group = radioGroup;
   storedTitle = spec.title.empty() ? spec.text : spec.title;
-  std::string shown = storedTitle;
-  if (!shown.empty() && shown.back() == '*') shown.pop_back();
-  InitControl(parent, form, spec, item, "BUTTON", shown, BS_RADIOBUTTON);
+  InitControl(parent, form, spec, item, "BUTTON", DisplayTitle(storedTitle), BS_RADIOBUTTON);
   ForwardFormKeys();
   if (group) group->buttons.Append(this);
   if (const Hwnd native = NativeWindow()) {
@@ -164,6 +165,10 @@ void CXRadioButton::InitFromItem(CView* parent, CForm& form, CXRadioGroup* radio
           return ws.CallWindowProc(*previous, h, m, wp, lp);
         });
   }
+}
+
+std::string CXRadioButton::DisplayTitle(const std::string& title) const {
+  return !title.empty() && title.back() == '*' ? title.substr(0, title.size() - 1) : title;
 }
 
 void CXRadioButton::MoveInGroup(int direction) {

@@ -40,6 +40,8 @@ class CXButton : public CControl {
   void AdjustCursor(Point point, const CRegion* region) override;
 
  protected:
+  // What the native control shows of a title (without the markers a kind strips).
+  virtual std::string DisplayTitle(const std::string& title) const { return title; }
   // The pane on the item's place in parent under form, and the native button.
   void InitButton(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::uint32_t style);
   // The same for any control of the family: the native control of that class and title.
@@ -67,6 +69,9 @@ class CXCheckBox : public CXButton {
   std::int16_t GetValue() override;
   // A click toggles the box, then the form hears it.
   void Hit(bool hit) override;
+
+ protected:
+  std::string DisplayTitle(const std::string& title) const override;
 };
 
 class CXRadioButton;
@@ -97,4 +102,7 @@ class CXRadioButton : public CXButton {
   void Hit(bool hit) override;
   // Up (-1) or Down (1): the focus to the neighbour in the group.
   void MoveInGroup(int direction);
+
+ protected:
+  std::string DisplayTitle(const std::string& title) const override;
 };
