@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "controls/field_text.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
@@ -32,8 +33,6 @@ constexpr std::uintptr_t kDawdleTimer = 0xED17;
 constexpr std::uint32_t kChangePauseTicks = 28;
 constexpr int kReadOnlyMessage = 216, kRangeMessage = 9;
 constexpr int kReadOnlyAlertFrom = 4;
-constexpr double kReadableNumber = 9999999999999.0;
-constexpr double kShownNumber = 99999999999.99;
 constexpr std::int32_t kFormulaOutputFormat = 9;
 // The edit keys of the native control, as the menu commands they stand for.
 constexpr std::int32_t kUndoCommand = 16, kCutCommand = 18, kCopyCommand = 19, kPasteCommand = 20,
@@ -62,19 +61,6 @@ std::uint32_t UpperCase(std::uint32_t c) {
   if (c >= 'a' && c <= 'z') return c - 32;
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 32;  // Latin-1 letters
   return c;
-}
-
-std::string FormatWith(std::int32_t format, double value) {
-  Str255 out;
-  StartNumFormatter().FormatNumber(format, value, out);
-  return PStrToString(out);
-}
-
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 // Evaluates an expression text for a field; false when it does not parse.
@@ -300,42 +286,16 @@ void CXEditText::GetSelection(std::int32_t& start, std::int32_t& end) const {
 
 void CXEditText::SetNumber(double value) {
   if (value == 0) value = 0;  // -0 shows as 0
-  SetText(type == kIntegerFieldKind ? std::to_string(static_cast<long long>(value)) : FormatWith(format, value));
+  SetText(type == kIntegerFieldKind ? std::to_string(static_cast<long long>(value)) : FieldNumberText(format, value));
 }
 
 void CXEditText::SetInteger(std::int32_t value) { SetText(std::to_string(value)); }
 
-void CXEditText::SetDate(Date1904 date) {
-  if (date == 0) {
-    SetText("");
-    return;
-  }
-  Str255 out;
-  StartNumFormatter().FormatDate(0, date, out);
-  SetText(PStrToString(out));
-}
+void CXEditText::SetDate(Date1904 date) { SetText(FieldDateText(date)); }
 
-Date1904 CXEditText::GetDate() const {
-  const std::string text = GetText().substr(0, 30);
-  if (text.empty()) return 0;
-  Str255 p;
-  StringToPStr(text, p);
-  return StartNumFormatter().ParseDate(p);
-}
+Date1904 CXEditText::GetDate() const { return FieldTextDate(GetText()); }
 
-double CXEditText::GetNumber() const {
-  const std::string text = CutUTF8(GetText(), 255);
-  if (!text.empty() && text[0] == '=') return 0;
-  Str255 p;
-  StringToPStr(text, p);
-  const double value = CNumFormatter::ParseNumber(format, p);
-  if (std::isnan(value)) return value;
-  if (value < -kReadableNumber || value > kReadableNumber) {
-    Beep();
-    return 0;
-  }
-  return value;
-}
+double CXEditText::GetNumber() const { return FieldTextNumber(GetText(), format); }
 
 // ---- Editing ----
 
@@ -454,7 +414,7 @@ bool CXEditText::RangeCheck() {
   const double value = GetNumber();
   if (WithinFieldRange(value, minimum, maximum)) return true;
   const auto bound = [this](double v, const char* infinite) {
-    return std::isinf(v) ? std::string(infinite) : FormatWith(format, v);
+    return std::isinf(v) ? std::string(infinite) : FieldNumberText(format, v);
   };
   Str255 low, high;
   StringToPStr(bound(minimum, "-999,999,999"), low);
@@ -471,25 +431,7 @@ void CXEditText::Reformat() {
   const std::string shown = GetText();
   // A formula not worked out (no privilege) stays as typed.
   if (!shown.empty() && shown[0] == '=' && !(editFlags & kEditNoFormulas)) return;
-  std::string text = shown;
-  if (type == kIntegerFieldKind) {
-    const double value = GetNumber();
-    if (!std::isnan(value)) {
-      char printed[32];
-      std::snprintf(printed, sizeof printed, "%d", static_cast<int>(RoundHalfUp(value)));
-      text = printed;
-    }
-  } else if (type == kNumberFieldKind) {
-    const double value = GetNumber();
-    if (std::fabs(value) <= kShownNumber) text = FormatWith(format, value == 0 ? 0 : value);
-  } else if (type == kDateFieldKind) {
-    const Date1904 date = GetDate();
-    if (date != 0 || shown.empty()) {
-      Str255 out;
-      if (date) StartNumFormatter().FormatDate(0, date, out);
-      text = date ? PStrToString(out) : std::string();
-    }
-  }
+  const std::string text = NormalisedFieldText(type, format, shown);
   if (!EqualIgnoringAsciiCase(text, shown)) SetText(text);
   editFlags = (editFlags & ~kEditModified) | modified;
   changedSinceEntry = changed;
