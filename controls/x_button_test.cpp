@@ -102,3 +102,18 @@ TEST_F(XButtonTest, ArrowsMoveRoundTheRadioGroup) {
   EXPECT_EQ(ws.SendMessage(b->hwnd, BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(ws.SendMessage(c->hwnd, BM_GETCHECK, 0, 0), BST_UNCHECKED);
 }
+
+// A slider item is 32 pixels high whatever its FORM rectangle, with the range 1 to 7.
+TEST_F(XButtonTest, SlidersKeepTheirHeightAndRange) {
+  static const std::string kDefinition = WindowDefinitionFromText(
+      R"({"ID":"F_SLIDE","title":"Slide","bounds":{ "left": 100, "top": 100, "right": 400, "bottom": 300},"kind":5,"flags":9,"positioning":2,"numitems":1,"items":[
+{"kind":"Button","itemID":"B_SLIDE","title":"@SLID","flags":"ENABLED|VISIBLE","bounds":{ "left": 20, "top": 20, "right": 180, "bottom": 90}}]})");
+  RegisterEmbeddedResource("FORM", 30221, kDefinition.data(), kDefinition.size());
+  auto* slider = new CForm;
+  ASSERT_TRUE(slider->InitForm(30221, nullptr, nullptr));
+  CPane* pane = slider->GetPane(1);
+  EXPECT_EQ(pane->height, 32);
+  EXPECT_EQ(ws.SendMessage(pane->hwnd, TBM_GETRANGEMIN, 0, 0), 1);
+  EXPECT_EQ(ws.SendMessage(pane->hwnd, TBM_GETRANGEMAX, 0, 0), 7);
+  slider->Dispose();
+}
