@@ -16,6 +16,7 @@
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
 #include "documents/record_pictures.h"
+#include "documents/standard_plugins.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "enquiry/analysis/analysis_run.h"
@@ -72,6 +73,7 @@
 #include "shell/measure_command.h"
 #include "shell/package_commands.h"
 #include "shell/program_version.h"
+#include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
 #include "web/http_request.h"
 
@@ -231,6 +233,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
   // The GST cycle's report prints through the report writer.
   InstallGSTReturnReport();
+  // The standard plug-ins the program carries are written out when the set on disk differs.
+  InstallStandardPlugInsExtractor(&ExtractStandardPlugins);
   // A document protected by a single password asks for it in "Password Required".
   InstallPasswordRequiredWindow();
   // Fonts for drawing through fontconfig, loaded at the first font request; without any,

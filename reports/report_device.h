@@ -140,6 +140,11 @@ class CReport : public MCanvas {
   std::int32_t LinesLeft();
   void NewPage();
   void ForcePageBreak();
+  // Whether a page has been begun since the device opened (drawn output).
+  bool PageBegun() const { return mPageBegun; }
+  // Whether lines go to text (2, 4) or HTML (5), which draw no pictures.
+  bool WritesText() const { return TextOutput(); }
+  bool WritesHTML() const { return HTMLOutput(); }
   void FillPage(std::int32_t n);
   void PrintPageHeading();
   Rect CellRect(std::int32_t column);

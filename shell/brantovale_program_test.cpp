@@ -53,6 +53,7 @@
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "storage/plugin_folders.h"
 #include "storage/shared_lock_file.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
@@ -1158,7 +1159,14 @@ TEST_F(ProgramTest, ListsTheReportPlugInsWithTheSettingsFormsOfTheNamedOnes) {
   SaveReport(custom + "/Archive/Older/Balance 2009.crep", 0, {});
   SaveReport(custom + "/~Draft.crep", 0, {});
   SaveReport(custom + "/~Old/Balance Old.crep", 0, {});
+  // The standard folder holds only the test's report (making the document may have
+  // installed the program's set); named by the environment, it is used as found.
+  fs::remove_all(StandardPlugIns(document) + "/Reports");
   SaveReport(StandardPlugIns(document) + "/Reports/Profit.crep", 0x02, {});
+  setenv(kStandardPlugInsLocationVariable, fs::path(document.path).parent_path().c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv(kStandardPlugInsLocationVariable); }
+  } unset;
   const std::string open = "open file=\"" + document.path + "\"";
 
   std::string out, err;
@@ -2166,6 +2174,94 @@ TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
   EXPECT_NEAR(sheet.at("") + profit, 0, 0.005) << answers[2];
 }
 
+// A report's lines as rows keyed by their first field (the second for total lines, whose
+// first is empty), each field after the key as a number: thousands separators dropped,
+// parentheses negative, an empty field 0.
+std::map<std::string, std::vector<double>> ReportRows(const std::string& text) {
+  std::map<std::string, std::vector<double>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields = SplitCells(line, '\t');
+    if (fields.size() < 3) continue;
+    const std::string key = fields[0].empty() ? fields[1] : fields[0];
+    std::vector<double>& numbers = rows[key];
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      std::string digits;
+      for (char c : fields[i])
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-') digits += c;
+      const double x = digits.empty() ? 0 : std::stod(digits);
+      numbers.push_back(fields[i].find('(') != std::string::npos ? -x : x);
+    }
+  }
+  return rows;
+}
+
+// The standard reports the program installs into its data folder are listed as standard,
+// run by name on the sample to text and PDF, and their figures are the balances and
+// movements the expression language gives for the same accounts and period.
+TEST_F(SampleDocumentTest, StandardReportsAgreeWithTheLedgers) {
+  const std::vector<std::string> reports = {"Trial Balance", "Profit and Loss", "Balance Sheet", "Account Movements"};
+  const std::vector<std::string> codes = {"4000", "6100", "ACCREC", "GSTREC", "1300"};
+  std::vector<std::string> commands;
+  for (const std::string& report : reports) commands.push_back("doreport report=\"" + report + "\" from=\"212\"");
+  for (const std::string& code : codes) {
+    const std::string search = "\"AccountCode = \\\"" + code + "\\\"\"";
+    commands.push_back("=GetBalance(" + search + ", 212)");
+    commands.push_back("=GetMovement(" + search + ", 212, 212)");
+  }
+  commands.push_back("list folder=\"reports\" filter=\"standard\"");
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 1 + reports.size() + 2 * codes.size() + 1);
+  const auto tb = ReportRows(answers[1]), pl = ReportRows(answers[2]), bs = ReportRows(answers[3]),
+             am = ReportRows(answers[4]);
+  std::map<std::string, std::pair<double, double>> ledger;  // balance, movement
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    ledger[codes[i]] = {std::stod(answers[5 + 2 * i]), std::stod(answers[6 + 2 * i])};
+
+  for (const auto& [code, figures] : ledger) {
+    const auto [balance, movement] = figures;
+    ASSERT_TRUE(tb.count(code)) << answers[1];
+    EXPECT_NEAR(tb.at(code)[0] - tb.at(code)[1], balance, 0.005) << code;
+    ASSERT_TRUE(am.count(code)) << code << " moved in the period: " << answers[4];
+    EXPECT_NEAR(am.at(code)[1], movement, 0.005) << code;
+    EXPECT_NEAR(am.at(code)[2], balance, 0.005) << code;
+    EXPECT_NEAR(am.at(code)[0] + movement, balance, 0.005) << code;
+  }
+  EXPECT_NEAR(tb.at("Total")[0], tb.at("Total")[1], 0.005);
+  // Income shows as positive, costs as they are.
+  EXPECT_NEAR(pl.at("4000")[0], -ledger["4000"].second, 0.005);
+  EXPECT_NEAR(pl.at("4000")[1], -ledger["4000"].first, 0.005);
+  EXPECT_NEAR(pl.at("6100")[1], ledger["6100"].first, 0.005);
+  EXPECT_NEAR(pl.at("Net profit")[1],
+              pl.at("Total income")[1] - pl.at("Total cost of sales")[1] - pl.at("Total expenses")[1], 0.005);
+  // The balance sheet balances with the year's profit in its equity.
+  EXPECT_NEAR(bs.at("ACCREC")[0], ledger["ACCREC"].first, 0.005);
+  EXPECT_NEAR(bs.at("GSTREC")[0], -ledger["GSTREC"].first, 0.005);
+  EXPECT_NEAR(bs.at("Earnings this year")[0], pl.at("Net profit")[1], 0.005);
+  EXPECT_NEAR(bs.at("Total assets")[0], bs.at("Total liabilities and equity")[0], 0.005);
+
+  // The listing names the standard reports.
+  const std::string listing = shell_test::ReadFile(answers.back());
+  for (const std::string& report : reports) EXPECT_NE(listing.find(report + ".crep"), std::string::npos) << listing;
+  fs::remove(answers.back());
+
+  // Each also prints to PDF.
+  commands.clear();
+  const std::string folder = data->Folder();
+  for (std::size_t i = 0; i < reports.size(); ++i)
+    commands.push_back("doreport report=\"" + reports[i] + "\" from=\"212\" format=\"pdf\" output=\"" + folder +
+                       "/standard" + std::to_string(i) + ".pdf\"");
+  Run(commands);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const std::string text =
+        RunOracle({"pdftotext", "-layout", folder + "/standard" + std::to_string(i) + ".pdf", "-"}).value_or("");
+    EXPECT_NE(text.find(reports[i]), std::string::npos) << text;
+    const char* account = reports[i] == "Balance Sheet" ? "Accounts Receivable" : "Widget Sales";
+    EXPECT_NE(text.find(account), std::string::npos) << reports[i] << ": " << text;
+  }
+}
+
 // A layout file named by its path prints into the PDF asked for, with the command's
 // parameters as the form's variables.
 TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
@@ -2373,6 +2469,43 @@ TEST_F(SampleDocumentTest, AScriptRunsReportsAndFormsOfTheSample) {
   for (const char* expected : {"(22,879.22)", "file=.html", "missing=[]", "form=", "Error attempting to send email",
                                "mail=0", "Error: Date required"})
     EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+}
+
+// The sample dumped whole, imported into a new document (-N) and dumped again: the two
+// dumps are equal apart from the times records were written; payments on the sample's
+// invoices then post with the books sound.
+TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayments) {
+  const std::string first = data->Folder() + "/first.xml", second = data->Folder() + "/second.xml";
+  Run({"export table=\"xmldump\" output=\"" + first + "\""});
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-N", "-h", "-e", "import file=\"" + first + "\"", "-e",
+                        "export table=\"xmldump\" output=\"" + second + "\""},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  auto withoutTimes = [](const std::string& dump) {
+    std::istringstream lines(dump);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("<lastmodifiedtime>") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_TRUE(withoutTimes(shell_test::ReadFile(first)) == withoutTimes(shell_test::ReadFile(second)));
+
+  const std::string payments = data->Folder() + "/payments.txt";
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"
+                             "BAYSIDE\tNONE\t10\t10/01/2025\t\tBad\t10\tCR\tBANK1\n";
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + payments + "\" filename=\"Payments\""}, out, &err), 0);
+  EXPECT_NE(out.find("Line 2: The reference “NONE” does not uniquely identify"), std::string::npos) << out;
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n";
+  const std::vector<std::string> answers =
+      Answers(Run({"import file=\"" + payments + "\" filename=\"Payments\"", "diagnose"}));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1], "created: 1; updated: 0");
+  EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
 }
 
 }  // namespace

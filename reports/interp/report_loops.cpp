@@ -20,6 +20,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/interp/report_interpreter.h"
+#include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
