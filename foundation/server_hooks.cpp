@@ -5,4 +5,13 @@
 bool ServerClientMode = false;
 const ProcessStateReset kResetServerMode([] { ServerClientMode = false; });
 
-void CloseServerConnection() { ServerClientMode = false; }
+namespace {
+void (*sCloser)() = nullptr;
+}  // namespace
+
+void SetServerConnectionCloser(void (*closer)()) { sCloser = closer; }
+
+void CloseServerConnection() {
+  if (sCloser) sCloser();
+  ServerClientMode = false;
+}
