@@ -45,7 +45,7 @@ void MDocumentHooks::PostAlertChore(const std::string& message, const std::strin
   LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());
 }
 
-bool MDocumentHooks::IsReadOnly() { return gFileSys && gFileSys->readOnly; }
+bool MDocumentHooks::IsReadOnly() { return gFileSys ? gFileSys->readOnly : ServerClientMode && ServerSessionReadOnly; }
 
 bool MDocumentHooks::IsServerClient() { return ServerClientMode && !gFileSys; }
 

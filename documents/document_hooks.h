@@ -71,7 +71,7 @@ class MDocumentHooks {
 
   // ---- The server ----
   // The document may not be changed by this user. The default: the open local document's
-  // file system is read-only.
+  // file system is read-only, or the server document's session is.
   virtual bool IsReadOnly();
   // The program works as a client of a server document (foundation's ServerClientMode,
   // which the server client sets).

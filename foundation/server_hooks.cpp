@@ -3,7 +3,11 @@
 #include "foundation/process_state.h"
 
 bool ServerClientMode = false;
-const ProcessStateReset kResetServerMode([] { ServerClientMode = false; });
+bool ServerSessionReadOnly = false;
+const ProcessStateReset kResetServerMode([] {
+  ServerClientMode = false;
+  ServerSessionReadOnly = false;
+});
 
 namespace {
 void (*sCloser)() = nullptr;
@@ -14,4 +18,5 @@ void SetServerConnectionCloser(void (*closer)()) { sCloser = closer; }
 void CloseServerConnection() {
   if (sCloser) sCloser();
   ServerClientMode = false;
+  ServerSessionReadOnly = false;
 }

@@ -5,6 +5,8 @@
 
 // True while the program works as a client of a server document.
 extern bool ServerClientMode;
+// The server document's session may not change it (a read-only log-in).
+extern bool ServerSessionReadOnly;
 
 // Closes the connection to a server document, if any (through the installed closer), and
 // clears ServerClientMode.

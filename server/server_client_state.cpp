@@ -3,23 +3,17 @@
 #include <cstring>
 
 #include "documents/document_open.h"
-#include "documents/global.h"
-#include "documents/privileges.h"
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
 #include "foundation/version.h"
-#include "records/privileges.h"
 #include "server/client_connection.h"
 #include "storage/special_folders.h"
-#include "storage/file_system.h"
 
 ServerClientState gServerClient;
 
 namespace {
 
 const ProcessStateReset kResetServerClient([] { ResetServerClientState(); });
-
-bool DocumentReadOnlyFlag() { return LocalDocumentIsOpen() ? gFileSys->readOnly : gServerClient.sessionReadOnly; }
 
 }  // namespace
 
@@ -44,14 +38,6 @@ bool IsConnectedToServer() { return !LocalDocumentIsOpen() && gServerClient.conn
 
 bool IsServerClient() { return IsConnectedToServer() && gServerClient.documentOpen; }
 
-bool IsReadOnly() {
-  if (IsDocumentOpen() && gGlobal && gGlobal->Boolean(kBooleanMultiUserPasswords)) {
-    if (DocumentReadOnlyFlag()) return true;
-    return !CheckPrivilege(kWriteAccessPrivilege, true);
-  }
-  return DocumentReadOnlyFlag();
-}
-
 bool ServerVersionAtLeast(const char* version) {
   if (!IsServerClient()) return false;
   if (!version) return true;
@@ -72,7 +58,10 @@ std::string GetDocumentDisplayName(bool withoutHost) {
 void CloseServerClientConnection() {
   DestroyServerConnection();
   gServerClient.connected = false;
-  ServerClientMode = false;
+  UpdateServerClientMode();
 }
 
-void UpdateServerClientMode() { ServerClientMode = IsServerClient(); }
+void UpdateServerClientMode() {
+  ServerClientMode = IsServerClient();
+  ServerSessionReadOnly = ServerClientMode && gServerClient.sessionReadOnly;
+}

@@ -71,10 +71,6 @@ bool IsConnectedToServer();
 // No local document, connected and a server document open: the program's test of a
 // server document.
 bool IsServerClient();
-// The open document may not be changed: a read-only local file, a read-only server
-// session, or a user without "Write Access" (unless an elevated script runs) when the
-// document has users and privileges.
-bool IsReadOnly();
 // False unless IsServerClient; true for null; else the server version is at least version.
 bool ServerVersionAtLeast(const char* version);
 // The document display name ("name @ host"), cut before " @ " withoutHost; a local
@@ -84,5 +80,6 @@ std::string GetDocumentDisplayName(bool withoutHost);
 // flag, user and passwords stay until the next log-in). Installed as the closer of
 // CloseServerConnection.
 void CloseServerClientConnection();
-// Sets the foundation's ServerClientMode from IsServerClient.
+// Sets the foundation's ServerClientMode from IsServerClient and ServerSessionReadOnly from
+// the session read-only flag (the document hooks' IsReadOnly reads it).
 void UpdateServerClientMode();

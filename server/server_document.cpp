@@ -12,6 +12,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
+#include "records/sub_file.h"
 #include "server/client_connection.h"
 #include "server/connect_to_server.h"
 #include "server/server_client_state.h"
@@ -75,6 +76,7 @@ void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerConnectionCloser(&CloseServerClientConnection);
   SetServerRequestRoutine(&SendDocumentRequest);
+  gServerVersionAtLeast = &ServerVersionAtLeast;
 }
 
 void OpenServerDocument(const std::string& link) {

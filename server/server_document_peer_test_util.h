@@ -50,6 +50,8 @@ class ServerDocumentPeer {
     std::lock_guard<std::mutex> lock(mMutex);
     mNextExtra += lines;
   }
+  // The document log-in grants read-only access.
+  std::atomic<bool> readOnly{false};
   // The document peer stops answering (holds every request) from now on.
   std::atomic<bool> stall{false};
   // Both peers' requests in order, as "L:op" or "D:op".
@@ -102,7 +104,7 @@ class ServerDocumentPeer {
     switch (op) {
       case 0:
         if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
-        return Line("connection", "3") + Line("read_only", "0") + Line("privileges", Hex(std::string(64, 'f'))) +
+        return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", "9.2.0") +
                Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +

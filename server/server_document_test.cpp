@@ -58,6 +58,18 @@ TEST_F(ServerDocumentTest, LinkLogsInOpensTheDocumentAndClosesIt) {
   EXPECT_TRUE(NothingOpen());
 }
 
+TEST_F(ServerDocumentTest, ReadOnlyLogInMakesTheDocumentReadOnly) {
+  auto peer = Peer();
+  peer->readOnly = true;
+  OpenServerDocument(Link(*peer));
+  EXPECT_TRUE(DocumentHooks().IsReadOnly());
+  CloseServerDocument();
+  EXPECT_FALSE(DocumentHooks().IsReadOnly());
+  auto writable = Peer();
+  OpenServerDocument(Link(*writable));
+  EXPECT_FALSE(DocumentHooks().IsReadOnly());
+}
+
 TEST_F(ServerDocumentTest, FailuresLeaveNothingOpen) {
   auto peer = Peer();
   struct Case {
@@ -180,6 +192,28 @@ TEST_F(ServerDocumentTest, KeepAlivePingsOnItsIntervalAndTakesTheAdvice) {
     EXPECT_EQ(AdvisedKeepAliveInterval(), expected);
   }
   EXPECT_TRUE(IsSoleConnectedUser());
+}
+
+TEST_F(ServerDocumentTest, SoleUserOnlyWhenTheStatusSaysOne) {
+  auto peer = Peer();
+  OpenServerDocument(Link(*peer));
+  struct Case {
+    const char* status;
+    bool sole;
+  } cases[] = {
+      {"<status num_connected_users=\"1\"/>", true},
+      {"<status num_connected_users=\"2\"/>", false},
+      {"<a><status num_connected_users=\"1\"/><other/></a>", false},
+      {"<status num_connected_users=\"1\"", false},  // not XML: counts as many users
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    peer->AddToNextReply("status\t" + wire_test::Hex(c.status) + "\n");
+    EXPECT_EQ(IsSoleConnectedUser(), c.sole);
+    EXPECT_EQ(HexToString(peer->documentPeer->Requests().back().Get("instance").c_str()), "inst-7");
+  }
+  CloseServerDocument();
+  EXPECT_TRUE(IsSoleConnectedUser());  // no document: nobody else
 }
 
 TEST_F(ServerDocumentTest, LostLinkClosesTheDocument) {

@@ -14,6 +14,7 @@
 #include "documents/general_data.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/server_hooks.h"
+#include "records/sub_file.h"
 #include "server/client_connection.h"
 #include "server/keep_alive.h"
 #include "server/server_client_state.h"
@@ -54,6 +55,7 @@ class ServerDocumentTest : public document_test::DocumentTest {
     SetGeneralDataServer(nullptr);
     SetServerConnectionCloser(nullptr);
     SetServerRequestRoutine(nullptr);
+    gServerVersionAtLeast = nullptr;
     SetKeepAliveClock(nullptr);
     DocumentTest::TearDown();
   }
