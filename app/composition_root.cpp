@@ -22,6 +22,7 @@
 #include "enquiry/analysis/analysis_run.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
+#include "lists/code_cache.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -228,6 +229,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallChangeNoticeFlag();
   // Record fields and record methods of loop variables in expressions.
   InstallRecordFields();
+  // Record writes keep the code lookup cache in step; the field codec looks codes up in it.
+  InstallListServices();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
   // Documents of older versions get the GST cycle stamps of faulty versions repaired.

@@ -6,6 +6,8 @@
 
 #include "app/composition_root.h"
 #include "app/main_frame.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "sample/sample_resource.h"
@@ -70,7 +72,18 @@ int main(int argc, char** argv) {
                            "(see brantovale -i, then help)\n", ProgramVersionText());
       return kUsageStatus;
     }
-    return RunMainFrame(*layer);
+    CMainFrame frame(*layer);
+    // -W: the sample's copy in the data folder opens in the windowed program too.
+    if (options.sampleDocument) {
+      OpenSampleDocument({}, [](const std::string& path) {
+        OpenDocumentOptions open;
+        open.frontEnd = DocumentFrontEnd::kWindowed;
+        return OpenDocument(path.c_str(), open).opened;
+      });
+    }
+    const int status = frame.Run();
+    if (LocalDocumentIsOpen()) CloseDocument(true);
+    return status;
   }
   // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {

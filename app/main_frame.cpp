@@ -3,6 +3,7 @@
 #include <string>
 
 #include "controls/form_items.h"
+#include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
@@ -10,6 +11,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
+#include "lists/list_pane.h"
+#include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
@@ -62,6 +65,8 @@ class CFrameApplication : public CApplication {
         BuildRecentMenu();
         break;
       default:
+        // The Show menu's list windows.
+        OpenListWindow(command);
         break;
     }
   }
@@ -74,6 +79,8 @@ class CFrameApplication : public CApplication {
     BuildRecentMenu();
     EnableMenuCommand(kClearRecentCommand);
     if (!RecentDocumentsList().empty()) EnableMenuCommand(kFirstRecentCommand);
+    if (LocalDocumentIsOpen())
+      for (const ListWindowKind& kind : ListWindowKinds()) EnableMenuCommand(kind.command);
   }
 
  private:
@@ -188,6 +195,8 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   RegisterFrameworkWindowClasses();
   InstallFrameworkTables();
   SetUIPort(&mParts->port);
+  // The lists copy their rows to the display's clipboard.
+  SetListClipboard(&layer.Clipboard());
   LoadPreferences();
   gApplication = &mParts->application;
   gGopher = &mParts->application;
@@ -244,6 +253,7 @@ CMainFrame::~CMainFrame() {
   gGopher = nullptr;
   gApplication = nullptr;
   SetUIPort(nullptr);
+  SetListClipboard(nullptr);
   SetBeepHook(nullptr);
   sBell = nullptr;
   SetFormItemBuilder(nullptr);

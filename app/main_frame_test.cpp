@@ -7,17 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
@@ -29,100 +20,15 @@
 #include "ui/framework/control.h"
 #include "ui/framework/modal_forms.h"
 
-// Xlib last: its macros would break the headers above.
-#include <X11/Xlib.h>
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "platform/testing/program_on_display.h"
+
+using namespace program_on_display;
 
 namespace {
 
-std::string ProgramPath() {
-  std::error_code ignored;
-  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / "brantovale").string();
-}
-
 // Starts the program with DISPLAY set as given (unset when empty) and a scratch HOME.
-pid_t Start(const std::string& display) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("DISPLAY=", 0) != 0 && std::string(*e).rfind("HOME=", 0) != 0) env.emplace_back(*e);
-  if (!display.empty()) env.push_back("DISPLAY=" + display);
-  env.push_back("HOME=" + std::string(testing::TempDir()));
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  const std::string program = ProgramPath();
-  char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : 0;
-}
-
-// The exit status, or -1 when the program has not ended within the time.
-int WaitFor(pid_t pid, std::chrono::seconds within) {
-  const auto end = std::chrono::steady_clock::now() + within;
-  int status = 0;
-  while (std::chrono::steady_clock::now() < end) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return -1;
-}
-
-// Polls until done() or the time is up.
-template <typename Done>
-bool Within(std::chrono::seconds time, Done done) {
-  const auto end = std::chrono::steady_clock::now() + time;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return true;
-}
-
-// The mapped top-level X window titled so; 0 when there is none.
-Window FindByTitle(Display* d, const std::string& title) {
-  Window found = 0, root = 0, parent = 0, *children = nullptr;
-  unsigned count = 0;
-  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
-  for (unsigned i = 0; i < count && !found; ++i) {
-    XWindowAttributes a;
-    char* name = nullptr;
-    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
-        name && title == name)
-      found = children[i];
-    if (name) XFree(name);
-  }
-  if (children) XFree(children);
-  return found;
-}
-
-// What a user does with xdotool: keys go to the window under the pointer.
-bool XdoTool(const std::vector<std::string>& args) {
-  std::vector<std::string> argv{"xdotool"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  return RunOracle(argv).has_value();
-}
-
-// The window's pixels as ImageMagick's import grabs them from the server.
-std::unique_ptr<ImageSurface> Grab(Window window) {
-  const std::string path = (std::filesystem::path(testing::TempDir()) / "grab.png").string();
-  if (!RunOracle({"import", "-window", std::to_string(window), "png:" + path})) return nullptr;
-  std::ifstream in(path, std::ios::binary);
-  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
-}
-
-// How many pixels of the area (at the same place in both pictures) differ.
-int Differing(ImageSurface& a, ImageSurface& b, const Rect& area) {
-  int differing = 0;
-  for (int y = area.top; y < area.bottom; ++y)
-    for (int x = area.left; x < area.right; ++x) differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
-  return differing;
-}
+pid_t Start(const std::string& display) { return program_on_display::Start(ProgramPath(), display, testing::TempDir()); }
 
 // The windowed start on the headless host with the test display's monitors: the picture
 // the program on the display must show.
@@ -163,18 +69,6 @@ class MainFrameOnDisplayTest : public testing::Test {
       waitpid(pid, nullptr, 0);
     }
     if (display) XCloseDisplay(display);
-  }
-
-  // Waits until the area of the window on the display equals the twin's picture; the
-  // count of differing pixels at the last try.
-  int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
-    int differing = -1;
-    Within(std::chrono::seconds(10), [&] {
-      std::unique_ptr<ImageSurface> shot = Grab(window);
-      differing = shot ? Differing(*shot, expected, area) : -1;
-      return differing == 0;
-    });
-    return differing;
   }
 
   Display* display = nullptr;

@@ -18,6 +18,7 @@
 #include "documents/new_document.h"
 #include "documents/privileges.h"
 #include "documents/upgrade_on_open.h"
+#include "foundation/process_state.h"
 #include "records/colour_labels.h"
 #include "records/login.h"
 #include "records/product.h"
@@ -29,6 +30,8 @@ CDocumentValueSource sValueSource;
 CDocumentTransactionServices sTransactionServices;
 CDocumentNameServices sNameServices;
 CDocumentRecordServices sRecordServices;
+CDocumentRecordServices* sInstalledRecordServices = &sRecordServices;
+const ProcessStateReset kResetRecordServicesChoice([] { sInstalledRecordServices = &sRecordServices; });
 CDocumentReferenceServices sReferenceServices;
 CDocumentJobPostingServices sJobPostingServices;
 CDocumentAccountServices sAccountServices;
@@ -53,7 +56,7 @@ void InstallDocumentServices() {
   SetGlobalValueSource(&sValueSource);
   SetTransactionServices(&sTransactionServices);
   SetNameServices(&sNameServices);
-  SetRecordServices(&sRecordServices);
+  SetRecordServices(sInstalledRecordServices);
   gDocumentColourName = &DocumentColourName;
   SetReferenceServices(&sReferenceServices);
   SetJobPostingServices(&sJobPostingServices);
@@ -70,6 +73,10 @@ void InstallDocumentServices() {
   SetRePostTransactionsRoutine(&RePostPostedTransactionsFrom);
   sLockFile.Close();
   SetDocumentLockFile(&sLockFile);
+}
+
+void SetDocumentRecordServices(CDocumentRecordServices* services) {
+  sInstalledRecordServices = services ? services : &sRecordServices;
 }
 
 void FlushDocumentServices() { sReferenceServices.Flush(); }

@@ -12,3 +12,9 @@ void InstallDocumentServices();
 void FlushDocumentServices();
 // Removes them; the layers below answer as with no document open.
 void RemoveDocumentServices();
+
+class CDocumentRecordServices;
+// The record services an open document installs (the colour labels of the document's
+// globals; null: those alone). The list views install theirs, which add the code lookup
+// cache, at start-up.
+void SetDocumentRecordServices(CDocumentRecordServices* services);

@@ -1,0 +1,209 @@
+#include "lists/cell_text.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "records/record.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/record_evaluation.h"
+#include "script/value_conversions.h"
+#include "selection/compiled_expression.h"
+#include "selection/record_field_names.h"
+
+namespace {
+
+double SteadyMilliseconds() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void DisposeNames(CNameTable* names) { NameTableDisposer()(names); }
+
+std::string FormatNumber(std::int32_t format, double value) {
+  Str255 out;
+  StartNumFormatter().FormatNumber(format, value, out);
+  return PStrToString(out);
+}
+
+// The ticks (1/60 s) of a millisecond count.
+double Ticks(double milliseconds) { return milliseconds * 60.0 / 1000.0; }
+
+}  // namespace
+
+struct CColumnCalculator::Compiled {
+  std::string expression;  // the column's text they were made from
+  std::unique_ptr<CompiledExpression> value, format;
+  bool valueOk = false, formatOk = false, hasFormat = false;
+};
+
+bool IsNumericText(std::string_view text) {
+  if (text.empty() || text.size() > 16) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!((c >= '0' && c <= '9') || c == '.' || (c == '-' && i == 0))) return false;
+  }
+  return true;
+}
+
+bool IsTimestampText(std::string_view text) {
+  if (text.size() != 14) return false;
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return text[0] <= '2' && text[8] <= '2';
+}
+
+std::string NthTabField(std::string_view text, int n) {
+  const std::size_t end = text.find('\n');
+  if (end != std::string_view::npos) text = text.substr(0, end);
+  for (int i = 0; i < n; ++i) {
+    const std::size_t tab = text.find('\t');
+    if (tab == std::string_view::npos) return {};
+    text.remove_prefix(tab + 1);
+  }
+  return std::string(text.substr(0, text.find('\t')));
+}
+
+bool SplitFormatPart(std::string_view expression, std::string& value, std::string& format) {
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < expression.size(); ++i) {
+    const char c = expression[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '"' || c == '`') {
+      quote = c;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      --depth;
+    } else if (c == ';' && depth == 0) {
+      value = expression.substr(0, i);
+      format = expression.substr(i + 1);
+      return true;
+    }
+  }
+  value = expression;
+  format.clear();
+  return false;
+}
+
+std::string FormatColumnNumber(double value, char kind) {
+  if (kind == 'D') {
+    const double hundredths = 100.0 * std::fabs(value);
+    return FormatNumber(hundredths - std::floor(hundredths) < 1e-7 ? 1 : 9, value);
+  }
+  if (kind == 'R') return FormatNumber(9, value);
+  return {};
+}
+
+std::string FieldCellText(CRecord& record, std::int16_t field) {
+  if (field < -10 || field > 255) {
+    char text[32];
+    std::snprintf(text, sizeof text, "bad field # %d", field);
+    return text;
+  }
+  Str255 text;
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+CColumnCalculator::CColumnCalculator(CRecord* record, Clock clock)
+    : mRecord(record),
+      mClock(clock ? std::move(clock) : Clock(&SteadyMilliseconds)),
+      mNames(nullptr, &DisposeNames),
+      mFormatNames(nullptr, &DisposeNames) {}
+
+CColumnCalculator::~CColumnCalculator() {
+  mCompiled.clear();  // the trees go before the tables they name
+}
+
+void CColumnCalculator::ForgetColumns() { mCompiled.clear(); }
+
+CColumnCalculator::Compiled* CColumnCalculator::CompiledFor(int index, const RecordListColumn& column) {
+  std::unique_ptr<Compiled>& slot = mCompiled[index];
+  if (slot && slot->expression == column.expression) return slot.get();
+  if (!mNames) {
+    mNames.reset(new CNameTable(gNameTable, "columns"));
+    AddRecordFields(mNames.get(), mRecord, false);
+    mFormatNames.reset(new CNameTable(mNames.get(), "format"));
+    mValueVariable = NewIdentifier(PStrConstant("_value"), kValueNumber, 0.0);
+    mFormatNames->Insert(mValueVariable);
+  }
+  slot = std::make_unique<Compiled>();
+  slot->expression = column.expression;
+  std::string value, format;
+  slot->hasFormat = SplitFormatPart(column.expression, value, format);
+  slot->value = std::make_unique<CompiledExpression>(mNames.get());
+  slot->valueOk = slot->value->Compile(value.c_str());
+  if (slot->hasFormat) {
+    slot->format = std::make_unique<CompiledExpression>(mFormatNames.get());
+    slot->formatOk = slot->format->Compile(format.c_str());
+  }
+  return slot.get();
+}
+
+bool CColumnCalculator::IsMarkedSlow(int index) const {
+  if (mSlowCount >= kMaxSlowColumns) return true;
+  for (int i = 0; i < mSlowCount; ++i)
+    if (mSlow[i] == index) return true;
+  return false;
+}
+
+void CColumnCalculator::MarkSlow(int index) {
+  if (mSlowCount < kMaxSlowColumns) mSlow[mSlowCount] = index;
+  ++mSlowCount;
+  mLastSlowMark = mClock();
+}
+
+void CColumnCalculator::StartDrawing() {
+  if (mSlowCount && Ticks(mClock() - mLastSlowMark) >= 10) mSlowCount = 0;
+}
+
+bool CColumnCalculator::Evaluate(int index, const RecordListColumn& column, std::string& text, double* number) {
+  if (!mTimingOff && IsMarkedSlow(index)) {
+    text = kCalcTooSlow;
+    return false;
+  }
+  Compiled* compiled = CompiledFor(index, column);
+  if (!compiled->valueOk) {
+    text = "error in column expr";
+    return false;
+  }
+  SavedFlagRestorer noSideEffects;
+  const double start = mClock();
+  ScriptValue& value = compiled->value->Evaluate();
+  const bool ok = !value.IsError();
+  if (number) *number = value.kind == kValueNumber ? value.payload.number : NAN;
+  text = compiled->value->Text(value);
+  compiled->value->Release();
+  if (!mTimingOff && mClock() - start > mLimit) MarkSlow(index);
+  return ok;
+}
+
+std::string CColumnCalculator::CellText(int index, const RecordListColumn& column) {
+  if (column.expression.empty()) return "calculation missing";
+  if (!mTimingOff && IsMarkedSlow(index)) return kCalcTooSlow;
+  Compiled* compiled = CompiledFor(index, column);
+  if (!compiled->valueOk) return "error in column expr";
+  SavedFlagRestorer noSideEffects;
+  const double start = mClock();
+  ScriptValue& value = compiled->value->Evaluate();
+  std::string text;
+  if (compiled->hasFormat && compiled->formatOk && !value.IsError()) {
+    mValueVariable->mValue.Clear();
+    value.CopyTo(mValueVariable->mValue);
+    compiled->value->Release();
+    ScriptValue& formatted = compiled->format->Evaluate();
+    text = compiled->format->Text(formatted);
+    compiled->format->Release();
+  } else {
+    if (value.kind == kValueNumber && column.kind == 'D') text = FormatColumnNumber(value.payload.number, 'D');
+    else text = compiled->value->Text(value);
+    compiled->value->Release();
+  }
+  if (!mTimingOff && mClock() - start > mLimit) MarkSlow(index);
+  return CutUTF8(text, 1020);
+}

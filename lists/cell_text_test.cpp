@@ -1,0 +1,87 @@
+// Cell texts of record lists on the sample's records: field texts, calculated columns with
+// and without a format part, number formatting by kind, and the time budget that stops
+// slow columns until the next burst of drawing.
+#include "lists/cell_text.h"
+
+#include <gtest/gtest.h>
+
+#include "lists/list_test_books.h"
+#include "records/record.h"
+
+namespace {
+
+RecordListColumn Calculated(const char* expression, char kind) {
+  return RecordListColumn{80, kCalculatedField, kind, 0, std::string("Calc"), expression};
+}
+
+class CellTextTest : public list_test::SampleListTest {};
+
+}  // namespace
+
+TEST(CellTextRulesTest, TextPredicatesAndSplitting) {
+  for (const char* yes : {"1", "-12.5", "0.125", "1234567890123456"}) EXPECT_TRUE(IsNumericText(yes)) << yes;
+  for (const char* no : {"", "1-2", "12a", "12345678901234567", "+1"}) EXPECT_FALSE(IsNumericText(no)) << no;
+  EXPECT_TRUE(IsTimestampText("20250131235959"));
+  EXPECT_FALSE(IsTimestampText("30250131235959"));
+  EXPECT_FALSE(IsTimestampText("20250131335959"));
+  EXPECT_FALSE(IsTimestampText("2025013123595"));
+  EXPECT_EQ(NthTabField("a\tb\tc\nd", 2), "c");
+  EXPECT_EQ(NthTabField("a\tb", 5), "");
+  std::string value, format;
+  EXPECT_TRUE(SplitFormatPart("Balance;NumToText(_value, 9)", value, format));
+  EXPECT_EQ(value, "Balance");
+  EXPECT_EQ(format, "NumToText(_value, 9)");
+  EXPECT_FALSE(SplitFormatPart("if(a, \";\", `;`)", value, format));
+  EXPECT_TRUE(format.empty());
+  EXPECT_EQ(FormatColumnNumber(12.5, 'D'), "12.50");
+  EXPECT_EQ(FormatColumnNumber(0.125, 'D'), "0.125");
+  EXPECT_EQ(FormatColumnNumber(3, 'R'), "3");
+}
+
+TEST_F(CellTextTest, FieldsAndCalculatedColumnsOfARecord) {
+  OwnedRecord names = AllOf(10);
+  ASSERT_TRUE(names->LoadAt(0));
+  EXPECT_FALSE(FieldCellText(*names, 4).empty());
+  EXPECT_EQ(FieldCellText(*names, 300), "bad field # 300");
+  CColumnCalculator calculator(names.get());
+  EXPECT_EQ(calculator.CellText(0, Calculated("12.5", 'D')), "12.50");
+  EXPECT_EQ(calculator.CellText(1, Calculated("0.125", 'D')), "0.125");
+  EXPECT_EQ(calculator.CellText(2, Calculated("\"text\"", 'D')), "text");
+  EXPECT_EQ(calculator.CellText(3, Calculated("Code", 'L')), FieldCellText(*names, 4));
+  EXPECT_EQ(calculator.CellText(4, Calculated("2 * 3;\"n=\" + _value", 'L')), "n=6");
+  EXPECT_EQ(calculator.CellText(5, Calculated("", 'L')), "calculation missing");
+  // Built-ins that reach outside the document refuse to run in a column.
+  EXPECT_NE(calculator.CellText(6, Calculated("FileExists(\"/etc/passwd\")", 'L')), "1");
+}
+
+TEST_F(CellTextTest, SlowColumnsStopUntilTheNextBurstOfDrawing) {
+  OwnedRecord names = AllOf(10);
+  ASSERT_TRUE(names->LoadAt(0));
+  double now = 0;
+  bool slow = true;
+  // While slow, time moves 40 ms at every read of the clock: each evaluation overruns.
+  CColumnCalculator calculator(names.get(), [&] { return slow ? now += 40 : now; });
+  const RecordListColumn column = Calculated("1 + 1", 'L');
+  EXPECT_EQ(calculator.CellText(0, column), "2");  // measured slow, shown this once
+  EXPECT_EQ(calculator.CellText(0, column), kCalcTooSlow);
+  slow = false;
+  EXPECT_EQ(calculator.CellText(1, column), "2");  // another column is still tried
+  for (int i = 2; i < 11; ++i) {
+    slow = true;
+    calculator.CellText(i, column);
+  }
+  slow = false;
+  EXPECT_EQ(calculator.SlowCount(), 10);
+  EXPECT_EQ(calculator.CellText(20, column), kCalcTooSlow);  // never marked, still stopped
+  now += 100;  // 6 ticks: the same burst
+  calculator.StartDrawing();
+  EXPECT_EQ(calculator.CellText(20, column), kCalcTooSlow);
+  now += 100;  // 12 ticks after the last mark
+  calculator.StartDrawing();
+  EXPECT_EQ(calculator.CellText(20, column), "2");
+  EXPECT_EQ(calculator.CellText(0, column), "2");
+  calculator.SetTimingOff(true);
+  slow = true;
+  calculator.CellText(0, column);
+  EXPECT_EQ(calculator.SlowCount(), 0);
+}

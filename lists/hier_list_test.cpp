@@ -1,0 +1,54 @@
+// The hierarchical list: the building rule, visible rows of collapsed parents, and finding
+// rows by text and command.
+#include "lists/hier_list.h"
+
+#include <gtest/gtest.h>
+
+TEST(HierListTest, LevelsMakeParentsWithTheirSubtreeEnds) {
+  CHierList list;
+  for (std::int8_t level : {1, 2, 3, 2, 1}) list.NewNode(level, "n" + std::to_string(list.Count() + 1));
+  EXPECT_TRUE(list.Node(1).hasChildren);
+  EXPECT_TRUE(list.Node(2).hasChildren);
+  EXPECT_FALSE(list.Node(3).hasChildren);
+  EXPECT_EQ(list.Node(2).subtreeEnd, 4);
+  EXPECT_EQ(list.Node(1).subtreeEnd, 5);
+  EXPECT_EQ(list.CountVisibleRows(), 5);
+  EXPECT_EQ(list.ToggleExpanded(2), -1);
+  EXPECT_EQ(list.CountVisibleRows(), 4);
+  EXPECT_EQ(list.NodeOfRow(2), 4);
+  EXPECT_EQ(list.RowOfNode(3), -1);
+  EXPECT_EQ(list.NodeOfRow(9), 0);
+}
+
+TEST(HierListTest, AnOpenLastParentHidesEverythingAfterItWhenCollapsed) {
+  CHierList list;
+  list.NewNode(1, "a");
+  list.NewNode(1, "b");
+  list.NewNode(2, "c");
+  list.NewNode(3, "d");
+  EXPECT_EQ(list.Node(2).subtreeEnd, 0);
+  list.ToggleExpanded(2);
+  EXPECT_EQ(list.CountVisibleRows(), 2);
+  // The collapse is remembered by a list built again.
+  list.Clear();
+  list.NewNode(1, "a");
+  list.NewNode(1, "b");
+  list.NewNode(2, "c");
+  EXPECT_FALSE(list.Node(2).expanded);
+}
+
+TEST(HierListTest, RowsAreFoundByCommandAndText) {
+  CHierList list;
+  list.NewNavNode(1, "All", 0, 1, 100);
+  list.NewNavNode(1, "Views", 0, 0, 0).selectable = false;
+  list.NewNavNode(2, "Customers", 0, 2, 101);
+  list.NewNavNode(2, "Suppliers", 0, 3, 102);
+  list.ToggleExpanded(2);
+  EXPECT_EQ(list.FindRowByCommand(555), 0);
+  EXPECT_EQ(list.FindRowByCommand(102), 3);  // expands its parent
+  EXPECT_EQ(list.FindRow("cust@", false), 2);
+  EXPECT_EQ(list.FindRow("Views", true), -1);
+  EXPECT_FALSE(list.IsRowSelectable(1));
+  list.Node(1).buttonRow = true;
+  EXPECT_FALSE(list.IsRowSelectable(0));
+}

@@ -1,0 +1,126 @@
+// CListPane: the scrolling multi-column list of the window framework. It shows a number of
+// rows in fixed-width columns (the column table), keeps the highlighted rows by the rules
+// of list_selection.h, follows the keyboard with a focus row, draws alternate row shading,
+// the highlight and the column separators, and tells its supervisor through DoCommand
+// (item id | 0x40000000) whenever the selection changes or a row is double-clicked. It
+// knows nothing of records: the text of a cell, the colour of a row and the loading of a
+// row are virtual operations that subclasses supply, and only the rows inside the update
+// rectangle are loaded and drawn. It prints itself as a report (list_print.h) and hands out
+// its rows as tab-separated text. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/list_selection.h"
+#include "lists/record_columns.h"
+#include "ui/framework/pane.h"
+
+class CForm;
+
+// Commands of list panes.
+constexpr std::int32_t kPageSetupCommand = 8;
+constexpr std::int32_t kPrintCommand = 9;
+constexpr std::int32_t kCopyCommand = 19;
+constexpr std::int32_t kSelectAllCommand = 3006;
+constexpr std::int32_t kInvertSelectionCommand = 3033;
+constexpr std::uint32_t kListNoticeBit = 0x40000000u;
+
+// Colours of lists.
+constexpr COLORREF kListShading = RGBColour(241, 245, 250);
+constexpr COLORREF kListHilite = RGBColour(255, 221, 30);
+constexpr COLORREF kListInactiveHilite = RGBColour(208, 208, 208);
+constexpr COLORREF kListGridLine = RGBColour(192, 192, 192);
+constexpr COLORREF kListInactiveText = RGBColour(127, 127, 127);
+// The text colours of rows by their colour index 0-9.
+COLORREF RowTextColour(std::int16_t index);
+
+class CListPane : public CPane {
+ public:
+  CForm* ownerForm = nullptr;
+  std::int16_t itemId = 0;
+  ColumnTable columns;
+  CListSelection selection;
+  std::int16_t rowHeight = 17;
+  std::int32_t topRow = 0;  // the first visible row
+  bool takesFocus = true;
+
+  // Binds the pane: enclosure, supervisor, owner, columns, rows, FORM item number; the
+  // stretch column then fills the enclosure's width.
+  void Setup(CView* enclosure, CBureaucrat* supervisor, CForm* owner, const Rect& place, ColumnTable table,
+             std::int32_t rows, std::int16_t item, std::uint8_t hSize = ELASTIC, std::uint8_t vSize = ELASTIC);
+  std::int32_t Rows() const { return selection.Rows(); }
+  // The owner changed the row count.
+  virtual void RowCountChanged(std::int32_t rows);
+
+  // ---- What subclasses supply ----
+  // Loads a row before its cells are asked for; false when it cannot be read.
+  virtual bool LoadRow(std::int32_t) { return true; }
+  virtual std::string GetText(std::int32_t row, std::int16_t column) = 0;
+  virtual std::int16_t RowColour(std::int32_t) { return 0; }
+  virtual bool HasRecordSelection() const { return false; }
+  // The title of the column the list is sorted by ("<none>" when none).
+  virtual std::string SortColumnTitle() const { return "<none>"; }
+  virtual std::int16_t SortColumn() const { return -1; }
+  // The title the list prints under (its window's).
+  virtual std::string ReportTitle() const;
+
+  // ---- Texts (GetListContents) ----
+  // Every row (only highlighted ones when asked), cells separated by tabs, rows ended by
+  // line feeds; no heading line.
+  std::string RowsText(bool highlightedOnly);
+  // Per column "title|width[*]|kind", tab-separated; widths unscaled by scale × 1.1.
+  std::string ColumnLayoutText(double screenScale) const;
+
+  // ---- Geometry ----
+  std::int32_t VisibleRows() const;
+  Rect RowRect(std::int32_t row) const;
+  Rect CellRect(std::int16_t column, std::int32_t row) const;
+  // The column (the column count right of the last) and row under a point.
+  void ColumnAt(Point point, std::int16_t& column, std::int32_t& row) const;
+  std::int32_t TotalWidth() const;
+  // Scrolls so that the row is shown with the least movement / in the middle.
+  void ScrollToRow(std::int32_t row);
+  void RevealRow(std::int32_t row);
+  void ScrollTo(std::int32_t first);
+  void InvalidateRow(std::int32_t row);
+
+  // ---- Framework operations ----
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  bool ScrollWheel(bool byLines, std::int32_t amount) override;
+  void PageUp() override;
+  void PageDown() override;
+  void ChangeSize(const Rect& delta, bool redraw) override;
+  void BecomeTarget() override;
+
+  // A double click on a row: notifies, or with flag 0x1000 acts as Enter.
+  virtual void DoubleClick(std::int32_t row);
+  // Draws one cell's text in the row's colour with the column's alignment.
+  virtual void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell);
+  // Copies the highlighted rows as text to the clipboard (rows, or all when none).
+  virtual void CopyRows();
+  // Prints the list as a report; the options' title and destination.
+  virtual void Print(bool highlightedOnly, bool subtotal);
+
+  // Tells the supervisor that the selection changed.
+  void NotifySupervisor();
+  // Counts of rows loaded for drawing (the benchmark reads it).
+  std::uint64_t rowsLoaded = 0;
+
+ protected:
+  bool ShiftDown() const;
+  bool ControlDown() const;
+  std::int32_t RowAt(std::int32_t y) const { return topRow + (y - frame.top) / rowHeight; }
+  void RedrawRows(const std::vector<std::int32_t>& rows);
+};
+
+// The clipboard the lists copy to (the window layer's); null: copying does nothing.
+class MClipboard;
+void SetListClipboard(MClipboard* clipboard);
+MClipboard* ListClipboard();

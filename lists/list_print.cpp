@@ -1,0 +1,166 @@
+#include "lists/list_print.h"
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "lists/list_pane.h"
+#include "reports/report_ruler.h"
+#include "storage/special_folders.h"
+#include "ui/framework/wait_cursor.h"
+
+namespace {
+
+RepColour Rep(COLORREF colour) {
+  return {static_cast<std::uint8_t>(colour & 0xFF), static_cast<std::uint8_t>((colour >> 8) & 0xFF),
+          static_cast<std::uint8_t>((colour >> 16) & 0xFF), 0};
+}
+
+std::string Money(double value) {
+  Str255 out;
+  StartNumFormatter().FormatNumber(1, value, out);
+  return PStrToString(out);
+}
+
+// The text a group is told by: 31 bytes at most, letters compared without case.
+std::string GroupKey(const std::string& text) {
+  std::string key = CutUTF8(text, 31);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+class CListPrinter {
+ public:
+  CListPrinter(CListPane& list, const ListPrintRequest& request) : mList(list), mRequest(request) {}
+
+  std::string Print() {
+    const auto& columns = mList.columns.columns;
+    const std::int16_t sortColumn = mList.SortColumn();
+    const bool subtotal = mRequest.subtotal && sortColumn >= 0 && sortColumn < static_cast<std::int16_t>(columns.size());
+    mReport.Setup(mRequest.title.c_str(), nullptr, nullptr);
+    mReport.outputFile = mRequest.outputFile;
+    mReport.textResult = mRequest.textResult;
+    auto ruler = std::make_unique<CRepRuler>();
+    std::string heading;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      CRepTab tab;
+      const bool stretch = static_cast<std::int16_t>(c) == mList.columns.stretch;
+      tab.width = static_cast<std::int16_t>(columns[c].width / (mRequest.screenScale * 1.1));
+      if (stretch) tab.width = static_cast<std::int16_t>(-columns[c].width);
+      tab.alignment = columns[c].kind == 'D' ? 'D' : (columns[c].kind == 'R' || columns[c].kind == 'C' ? columns[c].kind : 'L');
+      tab.fontSize = 10;
+      tab.backColour = kRepTabGrey;
+      ruler->AddTab(tab);
+      heading += columns[c].title.value_or("") + "\t";
+      if (columns[c].kind == 'D') mHasDecimal = true;
+    }
+    mReport.LayoutColumns(*ruler);
+    mReport.CheckPageFit(ruler->TotalWidth());
+    if (!mReport.OpenReport(mRequest.destination, 0)) return {};
+    const std::string path = mReport.outputFile;
+    mReport.SetRuler(nullptr);
+    mReport.Printf("%s\n", DocumentFileSpec.GetNameString().c_str());
+    if (subtotal) mReport.Printf("Subtotalled by %s\n", mList.SortColumnTitle().c_str());
+    mReport.SetRuler(ruler.get());
+    if (!heading.empty()) heading.back() = '\n';
+    auto headingRuler = std::make_unique<CRepRuler>(*ruler);
+    headingRuler->rulerFlags = static_cast<std::int16_t>(kTabUnderline | kTabOverline);
+    for (CRepTab& tab : headingRuler->tabs)
+      tab.flags = static_cast<std::int16_t>((tab.flags & kTabWrap) | kTabUnderline | kTabOverline);
+    mReport.SetPageHeading(std::move(headingRuler), heading);
+    mReport.PrintPageHeading();
+
+    bool stopped = false;
+    std::string group;
+    bool firstRow = true;
+    for (std::int32_t row = 0; row < mList.Rows() && !stopped; ++row) {
+      if (mRequest.highlightedOnly && !mList.selection.IsSelected(row)) continue;
+      if (!mList.LoadRow(row)) break;
+      if (subtotal) {
+        const std::string key = GroupKey(mList.GetText(row, sortColumn));
+        if (!firstRow && key != group) PrintTotals(*ruler, mSubtotals, kTabOverline, true);
+        group = key;
+      }
+      firstRow = false;
+      std::string line;
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        std::string cell = mList.GetText(row, static_cast<std::int16_t>(c));
+        if (c < kPrintedTotalColumns && columns[c].kind == 'D') {
+          Str255 text;
+          StringToPStr(cell, text);
+          const double value = CNumFormatter::ParseNumber(11, text);
+          mSubtotals[c] += value;
+          mTotals[c] += value;
+        }
+        if (line.size() + cell.size() + 1 > kPrintedLineLimit) cell.clear();
+        line += cell + "\t";
+      }
+      line.back() = '\n';
+      for (CRepTab& tab : ruler->tabs) tab.textColour = Rep(RowTextColour(mList.RowColour(row)));
+      mReport.PutLine(line);
+      if (mReport.errorCode == 0) {
+        SpinBusyCursor();
+        if (UserWantsAbort()) {
+          mReport.errorCode = kReportCancelled;
+          stopped = true;
+        }
+      }
+    }
+    for (CRepTab& tab : ruler->tabs) tab.textColour = kRepBlack;
+    if (subtotal && !firstRow) PrintTotals(*ruler, mSubtotals, kTabOverline, true);
+    PrintTotals(*ruler, mTotals, kTabDoubleUnderline | kTabDoubleOverline, false);
+    mReport.CloseReport(!stopped);
+    return path;
+  }
+
+ private:
+  void PrintTotals(CRepRuler& ruler, std::array<double, kPrintedTotalColumns>& sums, std::int16_t style, bool group) {
+    if (mHasDecimal) {
+      const auto& columns = mList.columns.columns;
+      CRepRuler totals(ruler);
+      std::string line;
+      for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (c < kPrintedTotalColumns && columns[c].kind == 'D') {
+          line += Money(sums[c]);
+          totals.tabs[c].flags = static_cast<std::int16_t>(totals.tabs[c].flags | style);
+        }
+        line += "\t";
+      }
+      if (!line.empty()) line.back() = '\n';
+      mReport.SetRuler(&totals);
+      mReport.PutLine(line);
+      mReport.SetRuler(&ruler);
+    }
+    sums.fill(0);
+    if (group) mReport.NewLine();
+  }
+
+  CListPane& mList;
+  const ListPrintRequest& mRequest;
+  CReport mReport;
+  bool mHasDecimal = false;
+  std::array<double, kPrintedTotalColumns> mSubtotals{}, mTotals{};
+};
+
+}  // namespace
+
+std::string DefaultListPrintPath(const std::string& title) {
+  const char* home = std::getenv("HOME");
+  std::filesystem::path folder = home ? home : ".";
+  std::error_code ignored;
+  if (std::filesystem::is_directory(folder / "Documents", ignored)) folder /= "Documents";
+  std::string name = title.empty() ? "List" : title;
+  for (char& c : name)
+    if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 32) c = '-';
+  return (folder / (name + ".pdf")).string();
+}
+
+std::string PrintList(CListPane& list, ListPrintRequest request) {
+  if (request.outputFile.empty() && request.destination == kReportPDF)
+    request.outputFile = DefaultListPrintPath(request.title);
+  return CListPrinter(list, request).Print();
+}

@@ -1,0 +1,32 @@
+// Printing a list pane as a report: one tab per column (decimal tabs for 'D' columns, the
+// stretch column stretching), the column titles as the repeated page heading, one line per
+// row (highlighted rows only when asked), subtotals of the 'D' columns by the text of the
+// sort column (compared without ASCII letter case, first 31 bytes) and grand totals. A
+// line that would pass 1000 bytes writes its overflowing cells empty. The user can stop a
+// long print after any row; the totals of what was printed still come out.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reports/report_device.h"
+
+class CListPane;
+
+struct ListPrintRequest {
+  std::string title;
+  std::int32_t destination = kReportPDF;
+  std::string outputFile;  // empty: a file named by the title in the user's documents
+  bool highlightedOnly = false;
+  bool subtotal = false;
+  double screenScale = 1.0;
+  std::string* textResult = nullptr;  // for text in memory
+};
+
+constexpr std::size_t kPrintedLineLimit = 1000;
+constexpr int kPrintedTotalColumns = 20;
+
+// Prints the list; the file written (empty when the output could not be opened).
+std::string PrintList(CListPane& list, ListPrintRequest request);
+// Where a list prints when no file is named: "<documents>/<title>.pdf".
+std::string DefaultListPrintPath(const std::string& title);

@@ -1,0 +1,145 @@
+// The list windows of the built program on an X display, driven from its own menus as a
+// user would (xdotool, ImageMagick's import, xclip): with -W the sample opens, Ctrl+2
+// (Show > Names) opens the Names window, which looks as the headless host draws it; a click
+// on the Name heading sorts it, Select All and Copy put the rows on the clipboard in name
+// order, typed letters select a name, Print writes a PDF whose text holds the rows, and
+// File > Exit ends the program cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "app/composition_root.h"
+#include "app/main_frame.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
+#include "lists/rec_list.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_host.h"
+#include "platform/window/x11_test_display.h"
+#include "sample/sample_resource.h"
+#include "ui/framework/window.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "platform/testing/program_on_display.h"
+
+using namespace program_on_display;
+
+namespace {
+
+std::string FreshHome(const char* name) {
+  const std::string home = (std::filesystem::path(testing::TempDir()) / name).string();
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  return home;
+}
+
+// The names of the sample in the order of the rows of copied list text (second column).
+std::vector<std::string> NamesOf(const std::string& rows) {
+  std::vector<std::string> names;
+  std::istringstream lines(rows);
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t tab = line.find('\t');
+    names.push_back(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+  }
+  return names;
+}
+
+std::string Clipboard() { return RunOracle({"xclip", "-o", "-selection", "clipboard"}).value_or(""); }
+
+}  // namespace
+
+TEST(ListWindowOnDisplayTest, TheNamesWindowSortsTypesAheadCopiesAndPrintsFromTheMenus) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import", "xclip", "pdftotext"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string home = FreshHome("display-home");
+  const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
+  ASSERT_GT(pid, 0);
+  CRunningProgram running{pid};
+  Display* display = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window frame = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (frame = FindByTitle(display, kFrameTitle)) != 0; }))
+      << "the frame did not appear";
+
+  // The twin: the same start on the headless host, with its own copy of the sample.
+  setenv("HOME", FreshHome("twin-home").c_str(), 1);
+  InstallProgramServices();
+  RegisterSampleDocumentResource();
+  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
+  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  auto twin = std::make_unique<CMainFrame>(*layer);
+  ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
+    OpenDocumentOptions open;
+    open.frontEnd = DocumentFrontEnd::kWindowed;
+    return OpenDocument(path.c_str(), open).opened;
+  }));
+  ASSERT_TRUE(OpenListWindow(12514));
+  layer->Windows().RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(12514);
+  ASSERT_NE(names, nullptr);
+  CWindowSystem& ws = layer->Windows();
+  ImageSurface* expected = ws.GetWindowImage(twin->Frame());
+  ASSERT_NE(expected, nullptr);
+  const Rect outer = ws.GetWindowRect(twin->Frame());
+  const Rect child = ws.GetWindowRect(names->window->hwnd);
+  const Rect area = child.Offset(-outer.left, -outer.top);
+
+  // Show > Names by its accelerator: the window looks as on the headless host.
+  const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(middle.x), std::to_string(middle.y)}));
+  // The command waits for the sample to open (the menus enable it then): asked again until it opens.
+  int differing = -1;
+  for (int attempt = 0; attempt < 6 && differing != 0; ++attempt) {
+    ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
+    differing = SettlesTo(frame, *expected, area);
+  }
+  EXPECT_EQ(differing, 0) << "the Names window differs from the headless picture";
+
+  // A click on the Name heading sorts by name; Select All and Copy give the rows in order.
+  CRecordList& list = *names->frameOwner->list;
+  const Point heading = names->frameOwner->heading->LocalToScreen({list.columns.columns[0].width + 20, 8});
+  const Rect frameOuter = ws.GetWindowRect(twin->Frame());
+  auto clickAt = [&](Point screen) {
+    const int x = screen.x - frameOuter.left, y = screen.y - frameOuter.top;
+    return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y)}) &&
+           XdoTool({"click", "1"});
+  };
+  ASSERT_TRUE(clickAt(heading));
+  const Point firstRow = list.LocalToScreen({40, list.rowHeight / 2});
+  ASSERT_TRUE(clickAt(firstRow));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a", "ctrl+c"}));
+  std::vector<std::string> copied;
+  ASSERT_TRUE(Within(std::chrono::seconds(10), [&] { return (copied = NamesOf(Clipboard())).size() == 9u; }))
+      << Clipboard();
+  EXPECT_TRUE(std::is_sorted(copied.begin(), copied.end())) << Clipboard();
+
+  // Typed letters select a name: the highlighted row alone is copied.
+  ASSERT_TRUE(clickAt(firstRow));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "30", "ki"}));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+c"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return NamesOf(Clipboard()) == std::vector<std::string>{"Kiwi Metalworks Ltd"}; }))
+      << Clipboard();
+
+  // Print: a PDF of the list whose text holds the rows.
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a", "ctrl+p"}));
+  const std::string pdf = home + "/Names.pdf";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(pdf); })) << "no " << pdf;
+  std::string text;
+  Within(std::chrono::seconds(10), [&] {
+    text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+    return text.find("Widget Corp USA") != std::string::npos;
+  });
+  for (const std::string& name : copied) EXPECT_NE(text.find(name), std::string::npos) << name;
+
+  twin.reset();
+  CloseDocument(false);
+  // File > Exit.
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+  XCloseDisplay(display);
+}

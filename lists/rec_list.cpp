@@ -1,0 +1,267 @@
+#include "lists/rec_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "foundation/int_set.h"
+#include "lists/column_declarations.h"
+#include "lists/sort_box.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "script/builtins/selection_expression_sort.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+
+namespace {
+
+std::int32_t Scaled(double pixels, double scale) { return static_cast<std::int32_t>(std::ceil(pixels * scale)); }
+
+bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0; }
+
+}  // namespace
+
+void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* record, const Rect& place,
+                       std::int16_t item) {
+  declarationId = id;
+  InitPane(enclosure, form, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(place.Height()),
+           place.left, place.top, ELASTIC, ELASTIC);
+  shown = active = activeLook = wantsClicks = true;
+  std::string stored;
+  storedLayout = LoadStoredColumns(id, stored);
+  ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
+
+  const std::int32_t headingHeight = Scaled(19, screenScale) + 2;
+  const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
+  heading = new CRecordHeading;
+  heading->frameOwner = this;
+  heading->InitPane(this, this, static_cast<std::int16_t>(place.Width() - boxWidth), static_cast<std::int16_t>(headingHeight),
+                    0, 0, ELASTIC, FIXEDTOP);
+  heading->shown = heading->active = heading->activeLook = heading->wantsClicks = true;
+  heading->opaque = heading->drawsOwnBackground = true;
+  sortBox = new CSortBox;
+  sortBox->InitPane(this, this, static_cast<std::int16_t>(boxWidth), static_cast<std::int16_t>(headingHeight),
+                    place.Width() - boxWidth, 0, FIXEDRIGHT, FIXEDTOP);
+  sortBox->shown = sortBox->active = sortBox->activeLook = sortBox->wantsClicks = true;
+  sortBox->opaque = sortBox->drawsOwnBackground = true;
+  list = new CRecordList;
+  list->SetupRecordList(this, this, form, {0, headingHeight, place.Width(), place.Height()}, std::move(columns), item,
+                        record);
+  list->rowHeight = static_cast<std::int16_t>(Scaled(17, screenScale));
+  // The stretch column leaves the sort box's width free, so that the last title shows.
+  if (list->columns.stretch >= 0 && list->columns.stretch < static_cast<std::int16_t>(list->columns.columns.size())) {
+    auto& stretch = list->columns.columns[static_cast<std::size_t>(list->columns.stretch)];
+    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
+  }
+
+  std::int32_t direction = kSortForward;
+  ReadSortValue(LoadStoredSort(kSortResourceType, id, 0), sortColumn, direction);
+  sortDirection = direction;
+  const std::int16_t secondary = LoadStoredSort(kSecondarySortResourceType, id, 0);
+  if (secondary != 0) {
+    ReadSortValue(secondary, secondaryColumn, direction);
+    secondaryDirection = direction;
+  }
+  Resort();
+  UpdateStatus();
+}
+
+void CRecList::Dispose() {
+  if (sortColumn != kNotSorted && declarationId > 0) {
+    SaveStoredSort(kSortResourceType, declarationId, SortValue(sortColumn, sortDirection));
+    SaveStoredSort(kSecondarySortResourceType, declarationId,
+                   secondaryDirection ? SortValue(secondaryColumn, secondaryDirection) : 0);
+  }
+  CPane::Dispose();
+}
+
+std::int16_t CRecList::ColumnField(std::int16_t column) const {
+  if (!list || column < 0 || column >= static_cast<std::int16_t>(list->columns.columns.size())) return -999;
+  return list->columns.columns[static_cast<std::size_t>(column)].field;
+}
+
+void CRecList::RememberHighlight(std::vector<std::int32_t>& slots) const {
+  CSelection* selection = list->Record() ? list->Record()->Selection() : nullptr;
+  const std::int32_t count = list->selection.Count();
+  if (!selection || count == 0 || count == list->Rows()) return;
+  for (std::int32_t k = 1, row; (row = list->selection.Set().NthSetBit(k)) >= 0; ++k)
+    slots.push_back(selection->SlotAtIndex(row));
+}
+
+void CRecList::RestoreHighlight(const std::vector<std::int32_t>& slots) {
+  CSelection* selection = list->Record() ? list->Record()->Selection() : nullptr;
+  if (!selection || slots.empty()) return;
+  list->selection.SelectRow(-1, false, false);
+  std::int32_t first = -1;
+  for (std::int32_t slot : slots) {
+    const std::int32_t row = selection->IndexOfSlot(slot);
+    if (row < 0) continue;
+    list->selection.Set().Select(row);
+    if (first < 0 || row < first) first = row;
+  }
+  list->selection.focusRow = list->selection.anchor = first < 0 ? 0 : first;
+  list->ScrollToRow(first);
+}
+
+std::int16_t CRecList::SortByColumn(std::int16_t column, bool shift) {
+  CSelection* selection = list && list->Record() ? list->Record()->Selection() : nullptr;
+  if (!selection) return -1;
+  const auto count = static_cast<std::int16_t>(list->columns.columns.size());
+  if (column != sortColumn) {
+    if (shift && sortColumn != kNotSorted) {
+      secondaryColumn = sortColumn >= count ? 0 : sortColumn;
+      secondaryDirection = sortDirection;
+    } else {
+      secondaryColumn = kNotSorted;
+      secondaryDirection = 0;
+    }
+  }
+  if (column >= count) column = 0;
+  sortColumn = column;
+  sortBox->ascending = sortDirection == kSortForward;
+  sortBox->Refresh();
+  heading->Refresh();
+  std::int16_t sorted = -99;
+  if (column == kNotSorted) return sorted;
+  if (column < 0) {
+    selection->SortByKey(0, static_cast<std::uint32_t>(sortDirection));
+  } else {
+    const RecordListColumn& c = list->columns.columns[static_cast<std::size_t>(column)];
+    if (c.IsCalculated()) {
+      if (selection->Count() > 1) SortSelectionByExpression(*selection, c.expression.c_str(), static_cast<std::int16_t>(sortDirection));
+    } else if (c.field < 0) {
+      selection->SortByKey(0, static_cast<std::uint32_t>(sortDirection));
+    } else {
+      const std::int16_t secondField = ColumnField(secondaryColumn);
+      if (secondaryDirection && secondField >= 0) {
+        const std::int16_t fields[2] = {c.field, secondField};
+        const std::uint32_t directions[2] = {static_cast<std::uint32_t>(sortDirection),
+                                             static_cast<std::uint32_t>(secondaryDirection)};
+        selection->VSortByField(2, fields, directions);
+      } else {
+        const std::uint32_t direction = static_cast<std::uint32_t>(sortDirection);
+        selection->VSortByField(1, &c.field, &direction);
+      }
+      sorted = c.field;
+    }
+  }
+  if (supervisor) supervisor->DoCommand(kSortedNoticeCommand);
+  list->Refresh();
+  list->NotifySupervisor();
+  return sorted;
+}
+
+void CRecList::Resort() {
+  sortBox->ascending = sortDirection == kSortForward;
+  SortByColumn(sortColumn, false);
+}
+
+std::string CRecList::StatusText(bool wide) const {
+  const std::int32_t count = list ? list->Rows() : 0;
+  const std::int32_t highlighted = list ? list->selection.Count() : 0;
+  char text[128];
+  std::snprintf(text, sizeof text, wide ? "%d record%s; %d highlighted" : "%d record%s; %d h/l", count,
+                count == 1 ? "" : "s", highlighted);
+  return text;
+}
+
+void CRecList::UpdateStatus() {
+  if (showStatus) showStatus(StatusText(true));
+}
+
+void CRecList::SaveColumns() {
+  if (declarationId <= 0 || declarationId >= kFirstFixedDeclaration) return;
+  SaveStoredColumns(declarationId, WriteColumnsResource(list->columns, screenScale));
+  storedLayout = true;
+}
+
+void CRecList::ResetColumns() {
+  ColumnTable columns = LoadColumnWidths(declarationId, screenScale);
+  list->SetColumns(std::move(columns));
+  Rect r;
+  list->GetFrame(r);
+  list->ChangeSize({0, 0, 0, 0}, true);
+  SaveColumns();
+  heading->Refresh();
+}
+
+void CRecList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (list && command == static_cast<std::int32_t>(list->itemId | kListNoticeBit)) {
+    UpdateStatus();
+    if (supervisor) supervisor->DoCommand(command, a, b);
+    return;
+  }
+  switch (command) {
+    case kSortForwardCommand:
+    case kSortBackwardCommand: {
+      sortDirection = command == kSortForwardCommand ? kSortForward : kSortBackward;
+      std::vector<std::int32_t> slots;
+      RememberHighlight(slots);
+      SortByColumn(sortColumn == kNotSorted ? 0 : sortColumn, false);
+      RestoreHighlight(slots);
+      return;
+    }
+    case kResortCommand:
+      if (sortColumn != kNotSorted) SortByColumn(sortColumn, false);
+      return;
+    case kResetColumnsCommand:
+      ResetColumns();
+      return;
+    default:
+      if (supervisor) supervisor->DoCommand(command, a, b);
+  }
+}
+
+void CRecList::UpdateMenus() {
+  if (storedLayout) EnableMenuCommand(kResetColumnsCommand);
+  if (supervisor) supervisor->UpdateMenus();
+}
+
+std::int16_t CRecordHeading::ColumnAt(std::int32_t x) const {
+  const CRecordList* list = frameOwner->list;
+  std::int32_t sum = frame.left;
+  for (std::size_t c = 0; c < list->columns.columns.size(); ++c) {
+    sum += list->columns.columns[c].width;
+    if (x < sum) return static_cast<std::int16_t>(c);
+  }
+  return -1;
+}
+
+void CRecordHeading::Draw(const Rect&) {
+  SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNFACE), 1.0f);
+  FillRect(frame);
+  const CRecordList* list = frameOwner->list;
+  std::int32_t sum = frame.left;
+  for (std::size_t c = 0; c < list->columns.columns.size(); ++c) {
+    const RecordListColumn& column = list->columns.columns[c];
+    const Rect cell{sum + 3, frame.top + 2, sum + column.width - 4, frame.bottom - 2};
+    const bool sorted = static_cast<std::int16_t>(c) == frameOwner->sortColumn;
+    if (sorted) {
+      SetForeColour(RGBColour(224, 232, 244), 1.0f);
+      FillRect({sum, frame.top, sum + column.width, frame.bottom});
+    }
+    SetForeColour(sorted ? RGBColour(0, 0, 128) : RGBColour(0, 0, 0), 1.0f);
+    const std::string title = column.title.value_or("");
+    DrawText(title.data(), static_cast<std::int16_t>(title.size()), cell, column.kind == 'D' ? 'R' : column.kind);
+    sum += column.width;
+    SetForeColour(kListGridLine, 1.0f);
+    FillRect({sum - 1, frame.top, sum, frame.bottom});
+  }
+  SetForeColour(kListGridLine, 1.0f);
+  FillRect({frame.left, frame.bottom - 1, frame.right, frame.bottom});
+}
+
+bool CRecordHeading::DoClick(Point point, const CMachineEvent&) {
+  const std::int16_t column = ColumnAt(point.x);
+  if (column < 0) return true;
+  if (column == frameOwner->sortColumn) {
+    frameOwner->DoCommand(frameOwner->sortDirection == kSortForward ? kSortBackwardCommand : kSortForwardCommand);
+    return true;
+  }
+  std::vector<std::int32_t> slots;
+  frameOwner->SortByColumn(column, ShiftHeld());
+  return true;
+}

@@ -1,0 +1,73 @@
+// CRecList: the frame of a record list inside a window: the column headings with the sort
+// box at their right end above the record list. It builds the columns from a column
+// declaration or from the document's stored 'COLS' layout of that declaration, sorts the
+// selection by a heading (a field, two fields with Shift held, or a calculated column),
+// restores and stores the sort in 'Sort' and 'Srt0', keeps the highlighted records across
+// a re-sort, and gives the status text of the record count. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "lists/list_layout.h"
+#include "lists/record_list.h"
+#include "ui/framework/pane.h"
+
+class CSortBox;
+class CRecordHeading;
+
+constexpr std::int32_t kResortCommand = 108739;
+constexpr std::int32_t kSortedNoticeCommand = 108738;
+constexpr std::int32_t kResetColumnsCommand = 83083;
+
+class CRecList : public CPane {
+ public:
+  CRecordList* list = nullptr;     // a subpane
+  CRecordHeading* heading = nullptr;
+  CSortBox* sortBox = nullptr;
+  std::int16_t declarationId = 0;
+  std::int16_t sortColumn = kNotSorted;
+  std::int32_t sortDirection = kSortForward;
+  std::int16_t secondaryColumn = kNotSorted;
+  std::int32_t secondaryDirection = 0;
+  bool storedLayout = false;
+  double screenScale = 1.0;
+  // The window's status line; the frame gives it the record count.
+  std::function<void(const std::string&)> showStatus;
+
+  // Builds the frame in place (the window's coordinates) over the record's selection with
+  // the columns of the declaration (or its stored layout) and the stored sort.
+  void Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* record, const Rect& place, std::int16_t item);
+  void Dispose() override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+
+  // Sorts by a column: the same column again keeps the secondary key; with Shift the old
+  // sort column becomes the secondary key. The sorted field (-99 none).
+  std::int16_t SortByColumn(std::int16_t column, bool shift);
+  void Resort();
+  // The field number of a column; -999 outside the columns.
+  std::int16_t ColumnField(std::int16_t column) const;
+  // "N records; H highlighted" (or the short form in a narrow status line).
+  std::string StatusText(bool wide) const;
+  void UpdateStatus();
+  // The columns as stored and the declaration's own columns back.
+  void SaveColumns();
+  void ResetColumns();
+
+ private:
+  void RememberHighlight(std::vector<std::int32_t>& slots) const;
+  void RestoreHighlight(const std::vector<std::int32_t>& slots);
+};
+
+// The column headings over a record list: its titles at the list's column widths, the sort
+// column marked; a click sorts by the column under it (Shift: with a secondary key), a
+// click on the sort column turns its direction.
+class CRecordHeading : public CPane {
+ public:
+  CRecList* frameOwner = nullptr;
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  std::int16_t ColumnAt(std::int32_t x) const;
+};

@@ -1,0 +1,118 @@
+#include "lists/record_list.h"
+
+#include "documents/privileges.h"
+#include "foundation/log.h"
+#include "lists/rec_list.h"
+#include "records/change_notices.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "platform/window/window_system.h"
+#include "storage/schema.h"
+#include "ui/framework/framework_layer.h"
+
+CRecordList::CRecordList() = default;
+CRecordList::~CRecordList() = default;
+
+void CRecordList::SetupRecordList(CView* enclosure, CRecList* owner, CForm* form, const Rect& place, ColumnTable table,
+                                  std::int16_t item, CRecord* record) {
+  frameOwner = owner;
+  mRecord = record;
+  mCalculator = std::make_unique<CColumnCalculator>(record);
+  const std::int32_t rows = record && record->Selection() ? record->Selection()->Count() : 0;
+  Setup(enclosure, owner, form, place, std::move(table), rows, item);
+}
+
+void CRecordList::ReloadRows() {
+  mLoadedRow = -1;
+  mFaultReported = false;
+  selection.SetRows(0);
+  RowCountChanged(mRecord && mRecord->Selection() ? mRecord->Selection()->Count() : 0);
+}
+
+void CRecordList::SetColumns(ColumnTable table) {
+  columns = std::move(table);
+  mCalculator->ForgetColumns();
+  Refresh();
+}
+
+bool CRecordList::LoadRow(std::int32_t row) {
+  if (!mRecord) return false;
+  if (row == mLoadedRow) return true;
+  if (!mRecord->LoadAt(row)) {
+    mLoadedRow = -1;
+    ReadFault();
+    return false;
+  }
+  mLoadedRow = row;
+  return true;
+}
+
+void CRecordList::ReadFault() {
+  if (readFaultsSuppressed || mFaultReported) return;
+  mFaultReported = true;
+  LogMessage("[ERROR] CRecordList::ReadFault");
+  DoCommand(kRefreshCommand);
+}
+
+std::string CRecordList::GetText(std::int32_t row, std::int16_t column) {
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row)) return {};
+  const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
+  if (c.IsCalculated()) return mCalculator->CellText(column, c);
+  if (c.field < 0 && c.field >= -10) return VirtualColumnText(c.field);
+  return FieldCellText(*mRecord, c.field);
+}
+
+std::string CRecordList::VirtualColumnText(std::int16_t) { return {}; }
+
+std::int16_t CRecordList::RowColour(std::int32_t row) {
+  if (!mRecord || TableColourField(mRecord->TableNumber()) <= 0 || !LoadRow(row)) return 0;
+  const std::int16_t colour = static_cast<std::int16_t>(mRecord->GetColour());
+  return colour >= 0 && colour <= 7 ? colour : 0;
+}
+
+std::string CRecordList::SortColumnTitle() const {
+  const std::int16_t column = SortColumn();
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) return "<none>";
+  return columns.columns[static_cast<std::size_t>(column)].title.value_or("<none>");
+}
+
+std::int16_t CRecordList::SortColumn() const { return frameOwner ? frameOwner->sortColumn : -1; }
+
+void CRecordList::Draw(const Rect& r) {
+  if (mCalculator) mCalculator->StartDrawing();
+  // Rows are read again for each drawing pass: another window may have changed them.
+  mLoadedRow = -1;
+  CListPane::Draw(r);
+}
+
+void CRecordList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kRefreshCommand) {
+    if (supervisor) supervisor->DoCommand(command, a, b);
+    return;
+  }
+  CListPane::DoCommand(command, a, b);
+}
+
+void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  if (!IsTypeAheadKey(character, ControlDown())) {
+    CListPane::DoKeyDown(character, event);
+    return;
+  }
+  // The search runs as each key comes (the event loop has no idle calls to wait for).
+  if (!mTyping.TypeChar(static_cast<char>(character), gWindowSystem ? gWindowSystem->TickCount() : 0)) return;
+  std::int16_t column = SortColumn();
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) column = 0;
+  const std::int32_t row =
+      FindTypeAheadRow(Rows(), [&](std::int32_t r) { return GetText(r, column); }, mTyping.Text() + "@");
+  if (row < 0) return;
+  selection.SelectRow(row, false, true);
+  RevealRow(row);
+  Refresh();
+  NotifySupervisor();
+}
+
+void CRecordList::CopyRows() {
+  constexpr std::int16_t kExportingPrivilege = 45;
+  if (!CheckPrivilege(kExportingPrivilege, false)) return;
+  CListPane::CopyRows();
+}

@@ -1,0 +1,60 @@
+// CRecordList: the list pane that shows a selection of records, one row per record, one
+// column per declared column: a field of the record, or a calculated column evaluated for
+// each row under the time budget of cell_text.h. Only rows that are drawn (or printed, or
+// copied) are read: a list of any size opens and scrolls reading a page of records. The
+// row's text colour is the record's Colour. A row that cannot be read is reported once
+// ("[ERROR] CRecordList::ReadFault") and command 90100 goes up to the window. Main thread.
+#pragma once
+
+#include <memory>
+
+#include "lists/cell_text.h"
+#include "lists/list_pane.h"
+#include "lists/type_ahead.h"
+
+class CRecord;
+class CRecList;
+
+class CRecordList : public CListPane {
+ public:
+  CRecordList();
+  ~CRecordList() override;
+
+  CRecList* frameOwner = nullptr;
+  bool readFaultsSuppressed = false;
+
+  // Binds the pane to its frame, columns and record (whose selection gives the rows).
+  void SetupRecordList(CView* enclosure, CRecList* owner, CForm* form, const Rect& place, ColumnTable table,
+                       std::int16_t item, CRecord* record);
+  CRecord* Record() const { return mRecord; }
+  CColumnCalculator& Calculator() { return *mCalculator; }
+  // The selection's count changed (a reload): the rows and highlight start again.
+  void ReloadRows();
+  // The columns changed: compiled expressions go.
+  void SetColumns(ColumnTable table);
+
+  bool LoadRow(std::int32_t row) override;
+  std::string GetText(std::int32_t row, std::int16_t column) override;
+  std::int16_t RowColour(std::int32_t row) override;
+  bool HasRecordSelection() const override { return true; }
+  std::string SortColumnTitle() const override;
+  std::int16_t SortColumn() const override;
+  void Draw(const Rect& r) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // Copies the highlighted records' rows as text; needs the privilege "Exporting".
+  void CopyRows() override;
+  // Typed letters select the first row whose text in the sort column (column 0 when the
+  // list is not sorted by a column) begins with them.
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Virtual columns (negative fields) of a table's list; "" here.
+  virtual std::string VirtualColumnText(std::int16_t field);
+
+ private:
+  void ReadFault();
+
+  CRecord* mRecord = nullptr;  // owned by the frame's owner
+  std::unique_ptr<CColumnCalculator> mCalculator;
+  std::int32_t mLoadedRow = -1;
+  bool mFaultReported = false;
+  CTypeAhead mTyping;
+};

@@ -1,0 +1,158 @@
+// Test support for driving the built program on an X display as a user would: start it
+// with its own HOME and DISPLAY, find its top-level windows by title, send keys and clicks
+// with xdotool, grab a window's pixels with ImageMagick's import and compare them with the
+// picture the headless host draws. Header-only; the tests that use it link the window layer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/drawing/graphics.h"
+#include "platform/testing/run_tool.h"
+
+// Xlib last: its macros would break the headers above.
+#include <X11/Xlib.h>
+
+namespace program_on_display {
+
+inline std::string ProgramPath() {
+  std::error_code ignored;
+  return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale")
+      .string();
+}
+
+// Starts the program with DISPLAY set as given (unset when empty), HOME as given (its data
+// and settings folders inside it) and the arguments; its standard error goes to /dev/null.
+// The process id, 0 when it did not start.
+inline pid_t Start(const std::string& program, const std::string& display, const std::string& home,
+                   const std::vector<std::string>& arguments = {}) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    bool replaced = false;
+    for (const char* name : {"DISPLAY=", "HOME=", "XDG_DATA_HOME=", "XDG_CONFIG_HOME="}) replaced |= entry.rfind(name, 0) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  if (!display.empty()) env.push_back("DISPLAY=" + display);
+  env.push_back("HOME=" + home);
+  env.push_back("XDG_DATA_HOME=" + home + "/.local/share");
+  env.push_back("XDG_CONFIG_HOME=" + home + "/.config");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{program};
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", 1, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : 0;
+}
+
+// The exit status, or -1 when the program has not ended within the time (it is killed).
+inline int WaitFor(pid_t pid, std::chrono::seconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  int status = 0;
+  while (std::chrono::steady_clock::now() < end) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+// Kills the program at the end of the scope unless it has ended (a test that stops early
+// leaves nothing running).
+struct CRunningProgram {
+  pid_t pid = 0;
+  ~CRunningProgram() {
+    if (pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// Polls until done() or the time is up.
+template <typename Done>
+bool Within(std::chrono::seconds time, Done done) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// The mapped top-level X window titled so; 0 when there is none.
+inline Window FindByTitle(Display* d, const std::string& title) {
+  Window found = 0, root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes a;
+    char* name = nullptr;
+    if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
+        name && title == name)
+      found = children[i];
+    if (name) XFree(name);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// What a user does with xdotool: keys go to the window under the pointer.
+inline bool XdoTool(const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"xdotool"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunOracle(argv).has_value();
+}
+
+// The window's pixels as ImageMagick's import grabs them from the server.
+inline std::unique_ptr<ImageSurface> Grab(Window window) {
+  const std::string path = (std::filesystem::path(testing::TempDir()) / "grab.png").string();
+  if (!RunOracle({"import", "-window", std::to_string(window), "png:" + path})) return nullptr;
+  std::ifstream in(path, std::ios::binary);
+  return DecodeImage(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+// How many pixels of the area (at the same place in both pictures) differ.
+inline int Differing(ImageSurface& a, ImageSurface& b, const Rect& area) {
+  int differing = 0;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) differing += (a.Pixel(x, y) & 0xFFFFFF) != (b.Pixel(x, y) & 0xFFFFFF);
+  return differing;
+}
+
+// Waits until the area of the window on the display equals the expected picture; the
+// count of differing pixels at the last try.
+inline int SettlesTo(Window window, ImageSurface& expected, const Rect& area) {
+  int differing = -1;
+  Within(std::chrono::seconds(10), [&] {
+    std::unique_ptr<ImageSurface> shot = Grab(window);
+    differing = shot ? Differing(*shot, expected, area) : -1;
+    return differing == 0;
+  });
+  return differing;
+}
+
+}  // namespace program_on_display
