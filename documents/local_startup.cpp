@@ -128,8 +128,8 @@ OSErr OpenDatabase(bool readOnly) {
   gFileSys->readOnly = readOnly;
   OSErr error = readOnly ? OpenInPlace() : gFileSys->OpenWorkingCopy(false, &held);
   if (error != noErr) return error;
-  CurrentDocumentFile = gFileSys->blockFile;
-  DocumentHoldFile = held;
+  SetCurrentDocumentFile(gFileSys->blockFile);
+  SetDocumentHoldFile(held);
   InstallDocumentRecordFiles();
   return noErr;
 }
@@ -172,7 +172,7 @@ void StartOpen() {
   CheckOrphanedBackups(gFileSys->blockFile->GetPath());
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
-  NeedsReindex = false;
+  SetNeedsReindex(false);
   gVolumeLocked = false;
   gFileLocked = false;
   sUpgradedTaxStamps = false;
@@ -248,8 +248,8 @@ void DiscardDocumentDatabase() {
   InstallLocalRecordFiles({});
   if (!gFileSys) return;
   CXDataFile* held = DocumentHoldFile;
-  DocumentHoldFile = nullptr;
-  CurrentDocumentFile = nullptr;
+  SetDocumentHoldFile(nullptr);
+  SetCurrentDocumentFile(nullptr);
   gFileSys->DiscardWorkingCopy(held);
 }
 

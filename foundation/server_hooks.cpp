@@ -2,7 +2,31 @@
 
 #include "foundation/process_state.h"
 
-bool ServerClientMode = false;
-const ProcessStateReset kResetServerMode([] { ServerClientMode = false; });
+namespace {
 
-void CloseServerConnection() { ServerClientMode = false; }
+bool sServerClientMode = false;
+void (*sCloseConnection)() = nullptr;
+const ProcessStateReset kResetServerMode([] {
+  sServerClientMode = false;
+  sCloseConnection = nullptr;
+});
+
+}  // namespace
+
+const bool& ServerClientMode = sServerClientMode;
+
+void EnterServerClientMode(void (*close)()) {
+  sServerClientMode = true;
+  sCloseConnection = close;
+}
+
+void LeaveServerClientMode() {
+  sServerClientMode = false;
+  sCloseConnection = nullptr;
+}
+
+void CloseServerConnection() {
+  void (*close)() = sCloseConnection;
+  LeaveServerClientMode();
+  if (close) close();
+}

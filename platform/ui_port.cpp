@@ -134,3 +134,9 @@ int ErrorAlert(int kind, int number) {
 }
 
 void EnterAlertState() { ++AlertsOnScreen; }
+
+void ResetUIPortState() {
+  AlertsOnScreen = 0;
+  sPort = nullptr;
+  TheHeadlessUIPort().Reset();
+}

@@ -197,12 +197,12 @@ void CReport::DrawCell(const Rect& r, std::size_t column, std::string_view text)
       StartNumFormatter().FormatNumber(t.numberFormat, -8.0034, sample);
       const std::string s = PStrToString(sample);
       const std::size_t at = s.find(char(DecimalSeparator));
-      DecimalAlignSample = at != std::string::npos ? s.substr(at) : (!s.empty() && s.back() == ')') ? ")" : "";
+      mDecimalAlignSample = at != std::string::npos ? s.substr(at) : (!s.empty() && s.back() == ')') ? ")" : "";
       mDecimalSampleFormat = t.numberFormat;
     }
   } else {
     mDecimalSampleFormat = -2;
-    DecimalAlignSample.clear();
+    mDecimalAlignSample.clear();
   }
   CanvasCreateFont(t.fontId, t.fontSize, t.style);
   const bool plain = text.empty() && (t.flags & kTabPlainWhenEmpty);

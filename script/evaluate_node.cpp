@@ -20,10 +20,10 @@
 #include "script/parser.h"
 #include "script/token_kinds.h"
 
-LoopFieldReader gLoopFieldReader = nullptr;
-const ProcessStateReset kResetLoopFieldReader([] { gLoopFieldReader = nullptr; });
-
 namespace {
+
+LoopFieldReader sLoopFieldReader = nullptr;
+const ProcessStateReset kResetLoopFieldReader([] { sLoopFieldReader = nullptr; });
 
 CIdentifier* FindByName(CParser* parser, const ScriptValue& reference) {
   return FindReferenced(parser->mNames, reference, kWholeChain);
@@ -49,6 +49,8 @@ void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& o
 }
 
 }  // namespace
+
+void SetLoopFieldReader(LoopFieldReader reader) { sLoopFieldReader = reader; }
 
 void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   if (!found) {
@@ -236,11 +238,11 @@ void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& o
     if (found) ReadValueOf(found, out);
     return;
   }
-  if (!gLoopFieldReader) {
+  if (!sLoopFieldReader) {
     parser->SetError(kErrNotImplemented);
     return;
   }
-  gLoopFieldReader(record, LoopFieldNumber(reference), out);
+  sLoopFieldReader(record, LoopFieldNumber(reference), out);
 }
 
 namespace {

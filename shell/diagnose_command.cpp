@@ -1,27 +1,17 @@
-#include "shell/diagnose_command.h"
-
+// "diagnose": the administration layer's integrity checks of the open document, their
+// lines as the reply and, with output=, written to that file too.
+#include "admin/document_diagnostics.h"
 #include "documents/document_open.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
-#include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_spec_io.h"
 
-namespace {
-
-DiagnosticsRoutine gDiagnostics = nullptr;
-const ProcessStateReset kResetDiagnostics([] { gDiagnostics = nullptr; });
-
-}  // namespace
-
-BV_STARTUP_CODE void SetDiagnosticsRoutine(DiagnosticsRoutine routine) { gDiagnostics = routine; }
-
 bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
   LogMessage("Brantovale version %s", ProgramVersionNumber());
   std::string text;
-  if (DocumentIsOpen() && gDiagnostics) text = gDiagnostics(LocalDocumentIsOpen());
+  if (DocumentIsOpen()) text = RunDocumentDiagnostics(LocalDocumentIsOpen());
   Reply(true, "", text);
   const std::string output = parameters.Lookup("output");
   CFileSpec spec;

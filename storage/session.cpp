@@ -24,6 +24,8 @@
 
 CSession* gSession = nullptr;
 
+void SetDocumentSession(CSession* session) { gSession = session; }
+
 namespace {
 
 // A server document without a server client behaves as a document without a session.

@@ -13,8 +13,8 @@
 #include <cstring>
 #include <deque>
 
-#include "foundation/tsv_table.h"
 #include "platform/drawing/graphics.h"
+#include "platform/tsv_table.h"
 #include "platform/window/drag_drop.h"
 
 extern const TsvTable kX11KeysTable;

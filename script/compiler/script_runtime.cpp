@@ -931,7 +931,6 @@ void CCompiler::RunSteps(CHandler* handler, ScriptValue* result) {
       }
       case kOpEvaluate: {
         ScriptValue* value = CodeOf(step).Evaluate(this);
-        if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
         if (value->IsError()) {
           CParser::SetError(value->payload.code);
           throw Exception(value->payload.code, GetLastMessage().c_str());
@@ -1101,7 +1100,6 @@ void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue
     }
     handler = namesake;
   }
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   CCompiler* own = handler->mCompiler;
   CNameTable* callerTable = parser == own ? parser->mNames : own->mNames;
   CallScriptHandler(handler, callerTable, arguments, result);
@@ -1115,7 +1113,6 @@ bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) 
     result->SetNumber(1);
     return false;
   }
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   CallScriptHandler(handler, table, nullptr, result);
   return true;
 }
