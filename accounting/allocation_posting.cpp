@@ -460,6 +460,12 @@ std::string CreateInvoicePaymentDetailsMultiCurrency(std::int32_t receiptSequenc
   return RunAllocation(receiptSequence, request, options, debtor, true);
 }
 
+std::string CheckInvoicePaymentDetails(const SAllocationRequest& request, const SAllocationOptions& options,
+                                       bool debtor) {
+  CAllocationRun run(0, request, options, debtor, IsForeign(request));
+  return run.Check();
+}
+
 void ModifyDebtorBalance(const std::string& nameCode, std::int16_t agingPeriod, double amount) {
   OwnedRecord record = NewRecordOnSelection(kNameTable);
   if (posting_records::SelectText(*record, NameFields::Code, nameCode) != 1) BV_FAIL("name not found");

@@ -73,6 +73,12 @@ std::string CreateInvoicePaymentDetails(std::int32_t receiptSequence, const SAll
 std::string CreateInvoicePaymentDetailsMultiCurrency(std::int32_t receiptSequence, const SAllocationRequest& request,
                                                      const SAllocationOptions& options, bool debtor);
 
+// The refusal CreateInvoicePaymentDetails (either currency road) would give the request,
+// without changing anything: "" when it would run. A caller that applies several requests in
+// one database transaction checks them all first, so that none is refused half-way.
+std::string CheckInvoicePaymentDetails(const SAllocationRequest& request, const SAllocationOptions& options,
+                                       bool debtor);
+
 // Adds amount to the aging bucket of agingPeriod of the name with that code (read locked,
 // its maintained fields written back). A code that does not find exactly one name is a
 // broken invariant ("name not found").

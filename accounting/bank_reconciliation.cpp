@@ -3,9 +3,11 @@
 #include <map>
 
 #include "accounting/allocation_records.h"
+#include "accounting/detail_lines.h"
 #include "accounting/funds_transfer.h"
 #include "accounting/record_rewrite.h"
 #include "foundation/exceptions.h"
+#include "foundation/failure.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/log_record.h"
@@ -21,6 +23,7 @@ namespace {
 // Database transaction kind of a finalised reconciliation.
 constexpr DbTransactionKind kTransFinaliseReconciliation = 10;
 constexpr FourCharCode kLogReconciled = MakeFourCharCode("reco");
+constexpr FourCharCode kLogClearedReconciliations = MakeFourCharCode("clBR");
 
 // Selects the account's pending records (ReconciledTime 0), the highest statement first;
 // their count.
@@ -46,6 +49,7 @@ void WriteRecord(CRecord& record, const ReconciliationParams& params, std::uint3
 }  // namespace
 
 void LoadPendingReconciliation(ReconciliationParams& params) {
+  params.oldReconciliation = 0;
   OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
   if (SelectPending(*record->Selection(), params.account) > 0 && record->LoadAt(0)) {
     params.date = RawField32(*record, BankRecsFields::Date);
@@ -92,7 +96,8 @@ std::int32_t SaveReconciliationRecord(const ReconciliationParams& params, bool f
   return sequence;
 }
 
-std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& account, Date1904 statementDate) {
+std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& account, Date1904 statementDate,
+                                                         bool includeUnposted) {
   std::vector<ReconciliationLine> lines;
   OwnedRecord line = NewRecordOnSelection(kDetailTable);
   CSelection* found = line->Selection();
@@ -109,8 +114,9 @@ std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& acco
     auto known = parents.find(parent);
     if (known == parents.end()) {
       OwnedRecord trans = FindBySequence(kTransactionTable, parent);
-      const bool posted = trans && static_cast<CTransaction&>(*trans).IsPosted();
-      known = parents.emplace(parent, std::make_pair(posted, posted ? RawField32(*trans, TransactionFields::TransDate) : 0)).first;
+      const bool offered = trans && (includeUnposted || static_cast<CTransaction&>(*trans).IsPosted()) &&
+                           !IsTypeOneOf(static_cast<CTransaction&>(*trans).TypeCode(), {"PO", "QU", "SO"});
+      known = parents.emplace(parent, std::make_pair(offered, offered ? RawField32(*trans, TransactionFields::TransDate) : 0)).first;
     }
     if (!known->second.first || known->second.second > statementDate) continue;
     lines.push_back({std::int32_t(found->CurrentSequenceNumber()), known->second.second,
@@ -140,4 +146,81 @@ std::int32_t FinaliseReconciliation(const ReconciliationParams& params, const st
     stored->Selection()->UnlockCurrentRecord();
   }
   return reconciliation;
+}
+
+Owned<CSelection> LockPendingReconciliation(const std::string& account) {
+  Owned<CSelection> pending(NewSelection(kBankRecsTable));
+  SelectPending(*pending, account);
+  if (!pending->LockSelection()) return nullptr;
+  return pending;
+}
+
+std::vector<FinalisedReconciliation> FinalisedReconciliations(const std::string& account, bool withUndated) {
+  std::vector<FinalisedReconciliation> list;
+  OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
+  CSelection* found = record->Selection();
+  if (account.empty() || SearchText(*found, kSearchNew, BankRecsFields::Account, account) == 0) return list;
+  found->Search(kSearchNarrow, BankRecsFields::ReconciledTime, kRelationNotEqual, std::intptr_t(0));
+  if (!withUndated) found->Search(kSearchNarrow, BankRecsFields::Date, kRelationNotEqual, std::intptr_t(0));
+  const std::int16_t field = BankRecsFields::Statement;
+  const std::uint32_t direction = kDirectionAscending;
+  found->VSortByField(1, &field, &direction);
+  for (std::int32_t i = 0; i < found->Count(); ++i) {
+    if (!record->LoadAt(i)) continue;
+    FinalisedReconciliation entry;
+    entry.sequence = std::int32_t(found->CurrentSequenceNumber());
+    entry.params.account = account;
+    entry.params.date = RawField32(*record, BankRecsFields::Date);
+    entry.params.opening = record->GetNumber(BankRecsFields::Opening);
+    entry.params.closing = record->GetNumber(BankRecsFields::Closing);
+    entry.params.statement = std::int16_t(RawField16(*record, BankRecsFields::Statement));
+    entry.params.discrepancy = record->GetNumber(BankRecsFields::Discrepancy);
+    entry.params.oldReconciliation = entry.sequence;
+    entry.reconciledTime = RawField32(*record, BankRecsFields::ReconciledTime);
+    list.push_back(entry);
+  }
+  return list;
+}
+
+bool ClearReconciliationsFrom(const ReconciliationParams& params) {
+  const std::int32_t from = params.oldReconciliation;
+  OwnedRecord first = FindBySequence(kBankRecsTable, from);
+  if (!first || !SameCaseless(TextOf(*first, BankRecsFields::Account), params.account) ||
+      RawField32(*first, BankRecsFields::ReconciledTime) == 0) {
+    return false;
+  }
+  StSessionTransaction transaction(kTransFinaliseReconciliation);
+  OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
+  CSelection* records = record->Selection();
+  SearchText(*records, kSearchNew, BankRecsFields::Account, params.account);
+  records->Search(kSearchNarrow, BankRecsFields::SequenceNumber, kRelationAtLeast, std::intptr_t(from));
+  std::vector<std::int32_t> sequences;
+  for (std::int32_t i = 0; i < records->Count(); ++i) {
+    if (record->LoadAt(i)) sequences.push_back(std::int32_t(records->CurrentSequenceNumber()));
+  }
+  // Record S is pending again.
+  first->ReadWithLock();
+  const std::int16_t statement = std::int16_t(RawField16(*first, BankRecsFields::Statement));
+  SetField32(*first, BankRecsFields::ReconciledTime, 0);
+  if (first->Write() != noErr) BV_FAIL("a bank reconciliation record could not be written");
+  first->Selection()->UnlockCurrentRecord();
+  // Every line reconciled in S or later is open again.
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  for (const std::int32_t sequence : sequences) {
+    CSelection* lines = line->Selection();
+    if (lines->Search(kSearchNew, DetailFields::Statement, kRelationEqual, std::intptr_t(sequence)) != noErr) continue;
+    RewriteSlots(*line, SelectedSlots(*lines), [](CRecord& reconciled) {
+      SetField32(reconciled, DetailFields::Statement, 0);
+    });
+  }
+  // The later records go.
+  records->Search(kSearchNew, BankRecsFields::SequenceNumber, kRelationGreater, std::intptr_t(from));
+  SearchText(*records, kSearchNarrow, BankRecsFields::Account, params.account);
+  if (records->Count() > 0) records->DeleteSelection();
+  Str255 account = {0}, number = {0};
+  StringToPStr(params.account, account);
+  StringToPStr(std::to_string(statement), number);
+  CLog log;
+  log.AddEntry(kLogClearedReconciliations, account[0] < 16 ? account : nullptr, number);
+  return true;
 }

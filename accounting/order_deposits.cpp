@@ -47,6 +47,30 @@ std::string DepositAccount(CRecord& product, bool purchase) {
 
 }  // namespace
 
+CDetail& AddDepositLine(CSubFile& details, CTransaction& trans, const std::string& account, const std::string& product,
+                        double gross, double tax, const std::string& taxCode, bool purchase,
+                        const std::string& currency, std::int16_t period) {
+  CDetail& line = AppendDetailLine(details, trans, account, 0);
+  SetTextField(line, DetailFields::StockCode, CutUTF8(product, kStockCodeMax));
+  SetDoubleField(line, DetailFields::StockQty, gross < 0 ? -1 : 1);
+  SetMoneyField(line, DetailFields::Gross, gross);
+  SetMoneyField(line, DetailFields::Tax, tax);
+  const double net = gross - tax;
+  if (purchase) {
+    SetMoneyField(line, DetailFields::Debit, net);
+    SetDoubleField(line, DetailFields::CostPrice, std::fabs(net));
+    SetDoubleField(line, DetailFields::UnitPrice, std::fabs(net));
+  } else {
+    SetMoneyField(line, DetailFields::Credit, net);
+    SetDoubleField(line, DetailFields::UnitPrice, std::fabs(net));
+    Str255 code = {0};
+    const double currencyRate = GetCurrencyRateForPeriod(Pascal(currency, code), period);
+    SetDoubleField(line, DetailFields::CostPrice, std::fabs(currencyRate == 0 ? net : net / currencyRate));
+  }
+  SetTextField(line, DetailFields::TaxCode, CutUTF8(taxCode, 5));
+  return line;
+}
+
 bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& settings) {
   const bool purchase = settings.IsPurchase();
   const std::string productCode = settings.DepositProduct();
@@ -93,23 +117,7 @@ bool LodgeOrderDeposit(CTransaction& order, const SOrderProcessSettings& setting
   SetTextField(invoice, TransactionFields::Status, "U");
 
   SDetailList lines;
-  CDetail& line = AppendDetailLine(lines.list, invoice, account, 0);
-  SetTextField(line, DetailFields::StockCode, CutUTF8(productCode, kStockCodeMax));
-  SetDoubleField(line, DetailFields::StockQty, gross < 0 ? -1 : 1);
-  SetMoneyField(line, DetailFields::Gross, gross);
-  SetMoneyField(line, DetailFields::Tax, tax);
-  if (purchase) {
-    SetMoneyField(line, DetailFields::Debit, net);
-    SetDoubleField(line, DetailFields::CostPrice, std::fabs(net));
-    SetDoubleField(line, DetailFields::UnitPrice, std::fabs(net));
-  } else {
-    SetMoneyField(line, DetailFields::Credit, net);
-    SetDoubleField(line, DetailFields::UnitPrice, std::fabs(net));
-    Str255 code = {0};
-    const double currencyRate = GetCurrencyRateForPeriod(Pascal(currency, code), settings.period);
-    SetDoubleField(line, DetailFields::CostPrice, std::fabs(currencyRate == 0 ? net : net / currencyRate));
-  }
-  SetTextField(line, DetailFields::TaxCode, taxCode);
+  AddDepositLine(lines.list, invoice, account, productCode, gross, tax, taxCode, purchase, currency, settings.period);
   std::int32_t sequence = 0;
   try {
     TransAddSystemLines(invoice, lines.list, nullptr, 0);

@@ -8,9 +8,19 @@
 #include <cstdint>
 #include <string>
 
+class CDetail;
 class CSubFile;
 class CTransaction;
 struct SOrderProcessSettings;
+
+// Appends the one line of a deposit on the deposit product to details: StockCode, StockQty 1
+// (-1 for a negative gross), Gross, Tax and TaxCode, and the net (gross - tax) as a Debit with
+// CostPrice = UnitPrice = |net| (purchases) or as a Credit with UnitPrice = |net| and CostPrice
+// = |net| at the currency's rate for the period (sales). The receive-deposit window writes
+// its deposits with it too.
+CDetail& AddDepositLine(CSubFile& details, CTransaction& trans, const std::string& account, const std::string& product,
+                        double gross, double tax, const std::string& taxCode, bool purchase,
+                        const std::string& currency, std::int16_t period);
 
 // Writes and posts the invoice "Invoice for order" for the settings' deposit amount on the
 // deposit product, then adds the amount to the order's OrderDeposit and writes the order.

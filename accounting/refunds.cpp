@@ -164,7 +164,7 @@ class CRefund {
   const std::vector<CCreditRec>& mRows;
   std::vector<CCreditRec> mChosen;
   double mTotal = 0;
-  std::string mBank, mReference, mDescription;
+  std::string mBank, mReference, mDescription, mAnalysis;
   bool mAllocatedReference = false;  // mReference came from the sequence
   std::int16_t mPeriod = 0;
   Date1904 mDate = 0;
@@ -198,6 +198,7 @@ bool CRefund::Choose(const SRefundChoice& choice, std::string& refusal) {
   mPeriod = choice.period ? choice.period : (periods ? periods->Current() : 0);
   mDate = choice.date ? choice.date : DateToday();
   mReference = choice.reference;
+  mAnalysis = CutUTF8(choice.analysis, 9);
   mDescription = choice.description.empty()
                      ? CorrectionWord(mSide.debtor ? kReturnOverpaymentWord : kReimbursementWord)
                      : CutUTF8(choice.description, 255);
@@ -218,6 +219,7 @@ std::int32_t CRefund::WriteRefund() {
   SetTextField(trans, TransactionFields::ToFrom, TextOf(mName, NameFields::Name));
   SetTextField(trans, TransactionFields::Contra, CutUTF8(mBank, 7));
   SetTextField(trans, TransactionFields::Description, mDescription);
+  SetTextField(trans, TransactionFields::Analysis, mAnalysis);
   SetField16(trans, TransactionFields::Period, std::uint16_t(mPeriod));
   SetField32(trans, TransactionFields::TransDate, mDate);
   SetField32(trans, TransactionFields::EnterDate, DateToday(true));

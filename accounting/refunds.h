@@ -43,6 +43,7 @@ struct SRefundChoice {
   Date1904 date = 0;              // default: today
   std::string reference;          // default: the bank's next cheque (receipt) number
   std::string description;        // default: "Return Overpayment" ("Reimbursement")
+  std::string analysis;           // default: none (at most 9 bytes)
 };
 
 // The outcome: the refund's SequenceNumber (0 when refused), its rows as gathered, and the

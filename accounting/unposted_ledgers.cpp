@@ -60,17 +60,7 @@ class CTempTarget : public MPostingLedger {
     const int slot = BalanceSlotOfPeriod(period);
     return slot < 0 || slot >= kBalanceSlots ? 0 : MoneyToDouble(mEntry.balance[slot]);
   }
-  void Add(std::int16_t period, double amount) override {
-    const int slot = BalanceSlotOfPeriod(period);
-    if (period < 1 || slot < 0 || slot >= kBalanceSlots) {
-      LogMessage("[ERROR] period out of range (incl unposted) amt = %lf", amount);
-      return;
-    }
-    Money48 money{};
-    if (DoubleToMoney(std::round((MoneyToDouble(mEntry.balance[slot]) + amount) * 100) / 100, money)) {
-      mEntry.balance[slot] = money;
-    }
-  }
+  void Add(std::int16_t period, double amount) override { mEntry.Debit(period, amount); }
   std::uint16_t GetType() override { return mType; }
   std::uint16_t GetSystem() override { return mSystem; }
   std::string GetCode() override { return mCode; }

@@ -24,6 +24,7 @@
 #include "foundation/process_state.h"
 #include "import/account_import.h"
 #include "import/script_import.h"
+#include "import/statement_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "platform/startup_code.h"
@@ -32,7 +33,14 @@
 #include "reports/api_form.h"
 #include "reports/gst_return_report.h"
 #include "reports/run/api_report.h"
+#include "output/pdf_device.h"
+#include "output/spool_file.h"
+#include "platform/window/clipboard.h"
+#include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
+#include "script/builtins/script_application.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/compiler/native_script.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
 #include "script/builtins/network_builtins.h"
@@ -45,9 +53,11 @@
 #include "script/compiler/script_host_services.h"
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
+#include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
 #include "server/server_operation.h"
+#include "shell/command_line_app.h"
 #include "shell/program_version.h"
 #include "storage/storage_services.h"
 #include "web/http_request.h"
@@ -96,6 +106,64 @@ bool ProbeRecordPicture(PictureKind kind, const std::string& key) {
       return GetProductImage(key, data);
   }
   return false;
+}
+
+// What the built-ins of scripts ask of the script hosts, the package loader and the output
+// layer.
+class CProgramScriptApplication : public MScriptApplication {
+ public:
+  bool LoadScriptFile(const std::string& path, const ScriptValue*, bool appDomain) override {
+    auto* host = new NativeHelperScript;
+    host->mDomain = appDomain ? kProgrammedLoadAppDomain : kProgrammedLoadDocDomain;
+    AppendHost(host);
+    const TrustedSigners trusted = TrustedSignerList();
+    return LoadExternalScriptOrPackage(host, path, false, false, &trusted, nullptr);
+  }
+  void UnloadPackage(const std::string& path) override {
+    LogMessage("Unloading package %s", path.c_str());
+    UnloadPackageByPath(nullptr, path);
+  }
+  bool ScriptText(ConstStr255Param caller, const std::string& name, std::string& text) override {
+    Str255 wanted;
+    CToPStr(name.c_str(), wanted, 255);
+    CNativeScript* script = FindScriptInChain(HeadHost(), wanted);
+    if (!script || script->mUnloading) return false;
+    // A package's scripts are walled off from other packages' scripts.
+    CNativeScript* calling = caller[0] ? FindScriptInChain(HeadHost(), caller) : nullptr;
+    if (script->mExternal && !(calling && calling->mHost == script->mHost)) return false;
+    text = script->mSource;
+    return true;
+  }
+  std::string LoadedScripts(bool selectedOnly) override {
+    // No script editor yet: nothing is selected.
+    if (selectedOnly) return {};
+    std::string list;
+    for (NativeHelperScript* host = HeadHost(); host; host = host->mNext)
+      for (const CNativeScript* script : host->mScripts)
+        list += std::string(script->mLoaded ? "active:" : "inactive:") + PStrToString(script->mName) + "\n";
+    return list;
+  }
+  void DumpLoadedScripts(bool detail) override { DumpScripts(detail); }
+  bool UserBreakRequested() override { return ShellInterrupted(); }
+  std::string SpoolToPdf(const std::string& path) override {
+    Owned<CSpoolFile> spool(new CSpoolFile);
+    if (spool->SetPath(path.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr) return {};
+    if (spool->IndexSpoolPages() != noErr || spool->PageCount() == 0) return {};
+    const std::string pdf = MakePdfFileSpec(false, "XMLtoPDF");
+    if (pdf.empty()) return {};
+    std::int32_t first = 1;
+    spool->ignoreEjects = true;
+    if (spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, spool->PageCount(), nullptr) != noErr)
+      return {};
+    return pdf;
+  }
+};
+CProgramScriptApplication sScriptApplication;
+
+// The clipboard of scripts: the process's own until the window layer lends its display's.
+MClipboard* ScriptClipboard() {
+  static CMemoryClipboard clipboard;
+  return &clipboard;
 }
 
 // The display whose bell the system beep rings, while a windowed run has one open.
@@ -153,6 +221,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in Import runs the import subsystem's shared import operation,
   // answering the last sequence number written.
   InstallScriptImport();
+  // AddStatementTransaction adds its lines to the statement an importer script fills, and
+  // that script's File_Open("STDIN") reads the statement's file.
+  InstallStatementLineReceiver();
   // A new document made empty gets the import subsystem's built-in chart of accounts.
   SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
   // Older documents are converted through the export subsystem's whole-document dump.
@@ -172,6 +243,11 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallWindowlessScriptWindows();
   // The script built-in HavePicture looks for the document's record pictures.
   SetPictureProbe(&ProbeRecordPicture);
+  // Scripts load, unload and read other scripts through the script hosts and the package
+  // loader, and turn spool documents into PDF through the output layer; their clipboard
+  // is the process's own.
+  InstallScriptApplication(&sScriptApplication);
+  InstallScriptClipboard(&ScriptClipboard);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

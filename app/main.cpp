@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                            "(see brantovale -i, then help)\n", ProgramVersionText());
       return kUsageStatus;
     }
-    return RunMainFrame(*layer, ProgramVersionText());
+    return RunMainFrame(*layer);
   }
   // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {

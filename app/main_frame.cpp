@@ -1,47 +1,199 @@
 #include "app/main_frame.h"
 
+#include <string>
+
+#include "foundation/app_flags.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
+#include "ui/framework/application.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/device_context.h"
+#include "ui/framework/director.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/framework_ui_port.h"
+#include "ui/framework/wait_cursor.h"
+#include "ui/framework/window.h"
 
 namespace {
 
-constexpr const char* kFrameClass = "BrantovaleFrame";
+constexpr const char* kFrameClass = "BrantovaleZintMain";
+constexpr const char* kStatusClass = "BrantovaleStatus";
+
+// Window menu commands.
+constexpr std::int32_t kCascadeCommand = 1031;
+constexpr std::int32_t kCloseAllCommand = 1033;
+
+// The application object of the frame: the end of every command chain.
+class CFrameApplication : public CApplication {
+ public:
+  void DoCommand(std::int32_t command, std::int32_t, std::int32_t) override {
+    switch (command) {
+      case kQuitCommand:
+        if (CloseAllWindows(true)) gWindowSystem->DestroyWindow(frame);
+        break;
+      case kCascadeCommand:
+        gWindowSystem->SendMessage(gDesktop->mdiClient, WM_MDICASCADE, 0, 0);
+        break;
+      case kCloseAllCommand:
+        CloseAllWindows(false);
+        break;
+      default:
+        break;
+    }
+  }
+  void UpdateMenus() override {
+    EnableMenuCommand(kQuitCommand);
+    EnableMenuCommand(kCascadeCommand);
+    EnableMenuCommand(kCloseAllCommand);
+  }
+
+ private:
+  // Asks every window's director to close, front first; false when one refuses.
+  bool CloseAllWindows(bool quitting) {
+    while (CWindow* front = gDesktop->FirstShownWindow()) {
+      CDirector* director = front->Director();
+      if (!director || !director->ConfirmClose(quitting) || !director->Close(quitting)) return false;
+    }
+    return true;
+  }
+};
+
+// The status line: one line of text (the window's title) drawn through a canvas.
+LResult StatusProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
+  if (m != WM_PAINT) return ws.DefWindowProc(h, m, wp, lp);
+  PaintStruct paint;
+  CWindowDC* dc = ws.BeginPaint(h, paint);
+  if (dc) {
+    const Rect client = ws.GetClientRect(h);
+    dc->FillRect(client, ws.GetSysColor(COLOR_BTNFACE));
+    dc->SelectFont(StandardFont());
+    CDeviceContext canvas(dc);
+    canvas.InitState();
+    canvas.SetForeColour(ws.GetSysColor(COLOR_WINDOWTEXT), 1.0f);
+    const std::string text = ws.GetWindowText(h);
+    canvas.DrawText(text.data(), static_cast<std::int16_t>(text.size()), {6, 0, client.right - 6, client.bottom}, 'L');
+  }
+  ws.EndPaint(h, paint);
+  return 0;
+}
+
+void LayOutFrame(CWindowSystem& ws, Hwnd frame) {
+  const Rect client = ws.GetClientRect(frame);
+  if (gDesktop) ws.MoveWindow(gDesktop->mdiClient, 0, 0, client.Width(), client.Height() - kStatusLineHeight, true);
+  if (gStatusWindow)
+    ws.MoveWindow(gStatusWindow, 0, client.Height() - kStatusLineHeight, client.Width(), kStatusLineHeight, true);
+}
+
+LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
+  switch (m) {
+    case WM_CREATE: {
+      gApplicationFrame = h;
+      gDesktop = new CDesktop;
+      gDesktop->Init(h);
+      CreateParams status;
+      status.className = kStatusClass;
+      status.style = WS_CHILD | WS_VISIBLE;
+      status.parent = h;
+      status.x = status.y = 0;
+      status.cx = status.cy = 1;
+      gStatusWindow = ws.CreateWindowEx(status);
+      return 0;
+    }
+    case WM_SIZE:
+      LayOutFrame(ws, h);
+      return 0;
+    case WM_INITMENU:
+      if (gBartender && static_cast<Hmenu>(wp) == gBartender->bar) gBartender->UpdateMenus();
+      return 0;
+    case WM_MENUSELECT:
+      ShowMenuHelp(LowWord(wp), static_cast<std::uint32_t>(HighWord(wp)));
+      return 0;
+    case WM_COMMAND: {
+      CBureaucrat* target = gGopher ? gGopher : gApplication;
+      if (target) target->DoCommand(LowWord(wp));
+      return 0;
+    }
+    case WM_CLOSE:
+      if (gApplication) gApplication->DoCommand(kQuitCommand);
+      return 0;
+    case WM_DESTROY:
+      ws.PostQuitMessage(0);
+      return 0;
+    default:
+      return ws.DefWindowProc(h, m, wp, lp);
+  }
+}
 
 }  // namespace
 
-int RunMainFrame(CWindowLayer& layer, const char* title) {
+int RunMainFrame(CWindowLayer& layer) {
   CWindowSystem& ws = layer.Windows();
-  WindowClass frame;
-  frame.name = kFrameClass;
-  frame.style = CS_OWNDC;
-  frame.background = COLOR_APPWORKSPACE + 1;
-  frame.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
-    if (m == WM_COMMAND && LowWord(wp) == kExitCommand) {
-      w.DestroyWindow(h);
-      return 0;
-    }
-    if (m == WM_DESTROY) w.PostQuitMessage(0);
-    return w.DefWindowProc(h, m, wp, lp);
-  };
-  ws.RegisterClass(frame);
+  HeadlessFlag = false;
+  InstallFrameworkLayer(&ws, &layer.Menus());
+  RegisterFrameworkWindowClasses();
+  InstallFrameworkTables();
+  CFrameworkUIPort port;
+  SetUIPort(&port);
+  CFrameApplication application;
+  gApplication = &application;
+  gGopher = &application;
+  CWaitCursor waitCursor;
+  gWaitCursor = &waitCursor;
+  CDecorator decorator;
+  gDecorator = &decorator;
+
+  WindowClass frameClass;
+  frameClass.name = kFrameClass;
+  frameClass.style = CS_OWNDC;
+  frameClass.background = COLOR_APPWORKSPACE + 1;
+  frameClass.proc = FrameProc;
+  ws.RegisterClass(frameClass);
+  WindowClass statusClass;
+  statusClass.name = kStatusClass;
+  statusClass.style = CS_OWNDC;
+  statusClass.background = COLOR_BTNFACE + 1;
+  statusClass.proc = StatusProc;
+  ws.RegisterClass(statusClass);
+
   CreateParams params;
   params.className = kFrameClass;
-  params.title = title;
-  params.style = WS_OVERLAPPEDWINDOW;
-  params.cx = 800;
-  params.cy = 600;
-  const Hwnd main = ws.CreateWindowEx(params);
-  if (!main) return 1;
-  layer.Menus().SetMenu(main, layer.Menus().LoadMenu(kMainMenuId));
-  ws.ShowWindow(main, SW_SHOW);
-  const std::vector<Accelerator> accelerators = LoadAccelerators(kMainAcceleratorsId);
-  Msg msg;
-  int got = 0;
-  while ((got = ws.GetMessage(msg)) > 0) {
-    if (layer.Menus().TranslateAccelerator(main, accelerators, msg)) continue;
-    ws.TranslateMessage(msg);
-    ws.DispatchMessage(msg);
+  params.title = kFrameTitle;
+  params.style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+  params.x = params.y = 0;
+  params.cx = ws.GetSystemMetrics(SM_CXSCREEN);
+  params.cy = ws.GetSystemMetrics(SM_CYSCREEN) - 30;
+  const Hwnd frame = ws.CreateWindowEx(params);
+  int status = 1;
+  if (frame) {
+    const Hmenu bar = layer.Menus().LoadMenu(kMenuBarId);
+    layer.Menus().SetMenu(frame, bar);
+    CBartender bartender(frame, bar);
+    bartender.BuildCommandTable();
+    gBartender = &bartender;
+    application.frame = frame;
+    application.accelerators = LoadAccelerators(kAcceleratorsId);
+    LayOutFrame(ws, frame);
+    ws.ShowWindow(frame, SW_SHOW);
+    while (application.GetNextEvent()) application.RunChores();
+    status = 0;
+    if (ws.IsWindow(frame)) ws.DestroyWindow(frame);
+    gBartender = nullptr;
   }
-  if (ws.IsWindow(main)) ws.DestroyWindow(main);
-  return got == 0 ? static_cast<int>(msg.wParam) : 1;
+  if (gDesktop) {
+    gDesktop->Dispose();
+    gDesktop = nullptr;
+  }
+  gStatusWindow = 0;
+  gWaitCursor = nullptr;
+  gDecorator = nullptr;
+  gGopher = nullptr;
+  gApplication = nullptr;
+  SetUIPort(nullptr);
+  InstallFrameworkLayer(nullptr, nullptr);
+  return status;
 }

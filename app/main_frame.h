@@ -1,15 +1,18 @@
-// The windowed start of the program: the main frame on the window layer, with the menu
-// bar and accelerators of the program's resources, and its message loop until the frame
-// closes. The application shell's own windows arrive with the window framework; until
-// then the frame carries the bar, and File > Exit or the close box ends the run.
+// The windowed start of the program: the frame window "Brantovale Zint" on the window
+// framework, with the desktop (the MDI client of document windows), the menu bar of menu
+// resource 1 kept by the bartender, its accelerators, the status line that shows each
+// menu item's help, and the busy cursor. Menu commands go to the current target and up
+// its command chain to the application object, which here handles Exit and the Window
+// menu; the application shell's own commands and documents arrive with it.
 #pragma once
 
 class CWindowLayer;
 
-// Shows the frame titled title and runs until it closes; the exit status.
-int RunMainFrame(CWindowLayer& layer, const char* title);
+// Shows the frame and runs until it closes; the exit status.
+int RunMainFrame(CWindowLayer& layer);
 
-// Resource ids and commands of the frame.
-constexpr int kMainMenuId = 128;
-constexpr int kMainAcceleratorsId = 128;
-constexpr int kExitCommand = 104;
+// Resource ids of the frame.
+constexpr int kMenuBarId = 1;
+constexpr int kAcceleratorsId = 1;
+constexpr const char kFrameTitle[] = "Brantovale Zint";
+constexpr int kStatusLineHeight = 20;

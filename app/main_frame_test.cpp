@@ -1,6 +1,7 @@
-// The windowed start of the built program: on a display it opens its frame with the menu
-// bar and ends cleanly when the frame is closed; without a display it says so and ends
-// with the usage status.
+// The windowed start of the built program: on a display it opens its frame, titled
+// "Brantovale Zint" for the display's window list, and ends cleanly when the frame is
+// closed (the close box runs Exit); without a display it says so and ends with the usage
+// status.
 #include "app/main_frame.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +85,11 @@ TEST(MainFrameTest, OnADisplayTheFrameOpensAndClosesCleanly) {
     XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
     for (unsigned i = 0; i < count; ++i) {
       XWindowAttributes a;
-      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && a.width == 800 && a.height == 600)
+      char* name = nullptr;
+      if (XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable && XFetchName(d, children[i], &name) &&
+          name && std::string(name) == kFrameTitle)
         frame = children[i];
+      if (name) XFree(name);
     }
     if (children) XFree(children);
     if (!frame) std::this_thread::sleep_for(std::chrono::milliseconds(20));

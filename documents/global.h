@@ -104,6 +104,10 @@ constexpr int kBooleanReindexAtOpen = 68;
 constexpr int kBooleanOfferNewPeriod = 70;
 constexpr int kBooleanExtendedJobCosting = 81;
 constexpr int kBooleanGSTProcessingSuppressed = 100;
+// The statement import's options: the payee of a statement fills the description and its
+// memo the to/from; the statement's bank lines are marked for the next reconciliation.
+constexpr int kBooleanStatementSwapPayeeMemo = 130;
+constexpr int kBooleanStatementAutoReconcile = 131;
 constexpr int kBooleanMultiUserPasswords = 147;
 constexpr int kBooleanMultiCurrencyEnabled = 151;
 constexpr int kBooleanStocktakeModeActive = 159;

@@ -1,4 +1,5 @@
 #include "foundation/app_flags.h"
+#include "foundation/request_delay.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -11,10 +12,14 @@
 
 bool HeadlessFlag = false;
 bool QuietFlag = false;
+std::int32_t RequestDelay = 0;
+bool SlowNetworkFlag = false;
 FourCharCode DebugMode = 0;
 const ProcessStateReset kResetAppFlags([] {
   HeadlessFlag = false;
   QuietFlag = false;
+  RequestDelay = 0;
+  SlowNetworkFlag = false;
   DebugMode = 0;
 });
 

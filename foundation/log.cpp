@@ -1,4 +1,5 @@
 #include "foundation/log.h"
+#include "foundation/last_message.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -223,6 +224,11 @@ MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback) {
 std::string GetLastMessage() {
   std::lock_guard guard(LogLock);
   return State().lastMessage;
+}
+
+void ForgetLastMessage() {
+  std::lock_guard guard(LogLock);
+  State().lastMessage.clear();
 }
 
 void OpenLogFile() {

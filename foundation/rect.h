@@ -2,14 +2,7 @@
 // left, top, right, bottom, and its intersection.
 #pragma once
 
-#include <cstdint>
-
-struct Rect {
-  std::int32_t left;
-  std::int32_t top;
-  std::int32_t right;
-  std::int32_t bottom;
-};
+#include "platform/geometry.h"
 
 // Empty when right is not greater than left or bottom is not greater than top.
 bool EmptyRect(const Rect& r);

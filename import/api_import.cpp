@@ -22,6 +22,7 @@
 #include "import/import_products.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
+#include "import/statement_import.h"
 #include "import/transaction_importer.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
@@ -39,6 +40,8 @@ constexpr OSErr kNotImplemented = 513;
 constexpr std::size_t kMapNameMax = 255;
 constexpr std::size_t kTableNameMax = 32;
 constexpr std::int32_t kReadBufferSize = 8192;
+// What is read of a source to tell what it holds.
+constexpr std::uint32_t kHeadBytes = 1000;
 
 // "[ERROR] " lines while a local import runs, each followed by a line feed.
 std::string gCollectedImportErrors;
@@ -161,6 +164,7 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   std::int16_t table = TableOfName(options.Lookup("filename"));
   bool lookUpMap = false;
   bool keywordTable = false;
+  bool statement = false;
 
   if (StartsWithNoCase(mapName, "<?xml")) {
     AssociativeList attributes;
@@ -180,6 +184,8 @@ std::string APIImport(const std::string& data, const std::string& path, const st
       output = "created: 0; updated: 0";
       return {};
     }
+  } else if (StrCaseEqual(mapName, kStatementMapKeyword)) {
+    statement = true;
   } else {
     for (const TableKeyword& keyword : kTableKeywords)
       if (StrCaseEqual(mapName, keyword.keyword)) {
@@ -208,13 +214,28 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   std::string error;
   bool xmlSource = false;
   {
-    char head[8] = {};
+    char head[kHeadBytes] = {};
     std::uint32_t length = 0;
     source.file->GetEOF(&length);
-    source.file->ReadSome(head, std::min<std::uint32_t>(length, sizeof head));
+    const std::uint32_t read = std::min<std::uint32_t>(length, sizeof head);
+    source.file->ReadSome(head, read);
     source.file->SetMark(0, 0);
-    const std::string_view start(head, sizeof head);
+    const std::string_view start(head, read);
     xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
+    // A bank statement brought to the transactions: by its file's extension or its head.
+    if (table == kTransactionTable && mapName.empty() && IsStatementSource(data.empty() ? path : "", start))
+      statement = true;
+  }
+  if (statement) {
+    std::uint32_t length = 0;
+    source.file->GetEOF(&length);
+    if (length > kLargestStatementFile) return "Statement is too large";
+    std::string text(length, '\0');
+    if (length > 0) source.file->ReadSome(text.data(), length);
+    const StatementImportOutcome outcome = ImportStatement(text, data.empty() ? path : "", options);
+    if (!outcome.error.empty()) return outcome.error;
+    output = returnSequence ? std::to_string(outcome.lastSequence) : StatementImportSummary(outcome);
+    return {};
   }
   // Text records with the filename parameter and no map go through the table's own map.
   const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15);

@@ -7,6 +7,11 @@
 // error text (empty on success) and an output text: the counts "created: %d; updated: %d",
 // or with return_seq the sequence number the importer reports.
 //
+// A bank statement (map ":/STATEMENT", or with filename "Transaction" and no map a source
+// that is a QIF or OFX statement by its file's extension or its head) is imported as the
+// statement window accepts it (statement_import.h): the output is its counts, or with
+// return_seq the last transaction written; its parameters are read there.
+//
 // The import of a document held by a server is done here as on a local document (the
 // hand-over of large imports to the server comes with the server client).
 #pragma once

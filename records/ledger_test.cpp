@@ -324,6 +324,30 @@ TEST_F(LedgerTest, OldestSlotMovementComesFromThePeriodsDetailLines) {
 
 class TempLedgerTest : public LedgerTest {};
 
+TEST_F(TempLedgerTest, DebitAddsToOnePeriodAndDropsAmountsOutsideTheWindow) {
+  SetTempLedgerTable(new CNameTable(nullptr, "temp"));
+  Str255 concat;
+  CToPStr("4000-", concat);
+  CTempLedger* entry = AddTempLedger(concat);
+  entry->Debit(2512, 10.004);
+  entry->Debit(2511, -2.5);
+  EXPECT_EQ(MoneyToCents(entry->balance[kCurrentBalanceSlot]), 1000) << "to the cent";
+  EXPECT_EQ(MoneyToCents(entry->balance[kCurrentBalanceSlot - 1]), -250) << "that period only";
+  // A period before the window, period 0 and a later period change nothing.
+  for (std::int16_t outside : {std::int16_t(1804), std::int16_t(0), std::int16_t(2601)}) {
+    entry->Debit(outside, 99);
+    EXPECT_THAT(GetLastMessage(), HasSubstr("period out of range (incl unposted) amt = 99.000000")) << outside;
+  }
+  entry->Debit(1805, 7);  // the oldest period of the window
+  EXPECT_EQ(MoneyToCents(entry->balance[0]), 700);
+  std::int64_t sum = 0;
+  for (const Money48& money : entry->balance) sum += MoneyToCents(money);
+  EXPECT_EQ(sum, 1000 - 250 + 700);
+  // A balance beyond the money range is refused and the slot keeps its value.
+  entry->Debit(2512, 1e15);
+  EXPECT_EQ(MoneyToCents(entry->balance[kCurrentBalanceSlot]), 1000);
+}
+
 TEST_F(TempLedgerTest, EntriesShadowStoredBalancesOfTheirLedgersOnly) {
   Owned<CRecord> shadowed = NewLedger("1000", "", "AS");
   Owned<CRecord> plain = NewLedger("2000", "", "AS");

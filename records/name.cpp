@@ -120,10 +120,11 @@ std::int16_t ImageOrder(const ContactImage& image) {
 
 // "Ann <ann@example.com>", or the bare address where a display name cannot stand (a
 // headless run, an address list, no name, or a name that would break the header).
-std::string EmailEntry(const ContactImage& contact) {
+// detailed: the contact's name goes with the address in a run without windows too.
+std::string EmailEntry(const ContactImage& contact, bool detailed = false) {
   const std::string email = ContactImageText(contact, ContactsFields::Email);
   const std::string name = ContactImageText(contact, ContactsFields::Contact);
-  const bool bare = HeadlessFlag || email.find(',') != std::string::npos || name.empty() ||
+  const bool bare = (HeadlessFlag && !detailed) || email.find(',') != std::string::npos || name.empty() ||
                     name.find_first_of(",<>") != std::string::npos;
   return bare ? email : name + " <" + email + ">";
 }
@@ -445,15 +446,17 @@ std::string CName::ContactLines(std::uint32_t mask) {
   return lines;
 }
 
-std::string CName::ContactEmails(std::uint32_t mask) {
+std::string CName::ContactEmails(std::uint32_t mask, bool detailed) {
   std::string emails;
   for (const ContactImage& contact : MatchingContacts(mask)) {
     if (ContactImageText(contact, ContactsFields::Email).empty()) continue;
     if (!emails.empty()) emails += ", ";
-    emails += EmailEntry(contact);
+    emails += EmailEntry(contact, detailed);
   }
   return emails;
 }
+
+std::string CName::ContactEmailsDetailed(std::uint32_t mask) { return ContactEmails(mask, true); }
 
 // ---- The shared name record ----
 

@@ -146,8 +146,11 @@ class CName : public CRecordOf<CName> {
   bool GetContactForMask(std::uint32_t mask, ContactImage& image);
   // Every matching contact as a tab-separated line ending in a line feed.
   std::string ContactLines(std::uint32_t mask);
-  // Every matching contact's address, "Contact <Email>" or the bare address, ", "-joined.
-  std::string ContactEmails(std::uint32_t mask);
+  // Every matching contact's address, "Contact <Email>" or the bare address, ", "-joined
+  // (bare in a run without windows unless detailed).
+  std::string ContactEmails(std::uint32_t mask, bool detailed = false);
+  // ContactEmails with every contact's name, windows or not.
+  std::string ContactEmailsDetailed(std::uint32_t mask);
 
  private:
   void SetBucket(std::int16_t field, double amount);

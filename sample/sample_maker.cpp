@@ -4,7 +4,8 @@
 // the command stream make_sample.txt run on it by the command-line shell (imports, postings);
 // then the funds transfers between its bank accounts (transfers.txt) and the receipts and
 // payments allocated to invoices (allocations.txt), posted; then the bank reconciled month
-// by month and its last statement imported, ready to reconcile (reconciliations.txt). The result
+// by month and its last statement imported, ready to reconcile (reconciliations.txt), and
+// the auto-allocation rules that code the next statements (allocation_rules.txt). The result
 // is checked (the trial balance is zero, every integrity check of the diagnostics passes,
 // the items' stock by location, their stock value and the jobs' billings agree with the
 // data), marked as the sample (its today is 31 January 2025) and written as a gzip file for the
@@ -39,6 +40,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "import/auto_allocation_rules.h"
 #include "import/import_map.h"
 #include "import/qif_statement.h"
 #include "import/statement_accept.h"
@@ -62,6 +64,7 @@ constexpr char kAllocations[] = "allocations.txt";
 constexpr char kDeltaLedgers[] = "delta_ledgers.txt";
 constexpr char kTransfers[] = "transfers.txt";
 constexpr char kReconciliations[] = "reconciliations.txt";
+constexpr char kAllocationRules[] = "allocation_rules.txt";
 // The statement import's settings: its bank account and the accounts of uncoded lines.
 constexpr char kStatementBank[] = "BANK1";
 constexpr char kStatementIncome[] = "4400";
@@ -161,6 +164,7 @@ void SetUpCompany() {
   gGlobal->SetText("qifBank", kStatementBank);
   gGlobal->SetText("qifIncomeDefault", kStatementIncome);
   gGlobal->SetText("qifExpenseDefault", kStatementExpense);
+  gGlobal->SetBoolean(kBooleanStatementAutoReconcile, true);
   gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, true);
 }
 
@@ -307,23 +311,30 @@ bool PostAllocations() {
 }
 
 // Imports the statement file into the statement bank account as the statement window
-// accepts it with auto-reconcile on; its lines' sum is the statement's movement.
+// accepts the built-in sample statement (dates day first) with auto-reconcile on; its
+// lines' sum is the statement's movement.
 bool ImportStatement(const std::string& file, double& movement) {
   std::ifstream in(file, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
-  QIFStatementOptions read;
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  StatementReadOptions read;
+  read.bankAccount = gGlobal->Text("qifBank");
+  read.defaults.incomeAccount = gGlobal->Text("qifIncomeDefault");
+  read.defaults.expenseAccount = gGlobal->Text("qifExpenseDefault");
   read.dayFirst = true;
-  const std::vector<StatementLine> lines = ReadQIFStatement(text, read);
-  if (lines.empty()) return Fail("no statement lines in " + file);
+  read.findRepeats = true;
+  read.autoReconcile = true;
+  StatementLines lines;
+  CImportQIF reader(read, lines);
+  if (!reader.OpenSource(std::move(text)) || !reader.Run() || !reader.Messages().empty() || lines.empty())
+    return Fail("could not read the statement " + file);
   StatementAcceptOptions options;
-  options.bankAccount = gGlobal->Text("qifBank");
-  options.incomeAccount = gGlobal->Text("qifIncomeDefault");
-  options.expenseAccount = gGlobal->Text("qifExpenseDefault");
-  options.autoReconcile = true;
-  const StatementAcceptResult result = AcceptStatement(lines, options);
+  options.bankAccount = read.bankAccount;
+  options.defaults = read.defaults;
+  const StatementAcceptResult result = CreateTransactions(lines, options);
   if (result.failedLine != 0) return Fail(file + ": line " + std::to_string(result.failedLine) + ": " + result.message);
   movement = 0;
-  for (const StatementLine& line : lines) movement += line.type == "CR" ? line.amount : -line.amount;
+  for (const CQIFLine& line : lines)
+    if (line.IsFirst()) movement += line.amount;
   return true;
 }
 
@@ -352,6 +363,27 @@ bool Reconcile() {
     for (const ReconciliationLine& line : lines) params.closing += line.amount;
     if (FinaliseReconciliation(params, lines, std::vector<bool>(lines.size(), true)) == 0)
       return Fail("could not reconcile " + params.account + " to " + row[1]);
+  }
+  return true;
+}
+
+// The auto-allocation rules of allocation_rules.txt, which code later statements: a text
+// the bank's description, payee or reference begins with or contains, the accounts and the
+// first one's share, or "skip" for transactions the statement import leaves out.
+bool AddAllocationRules() {
+  for (const std::vector<std::string>& row : ReadTable(kAllocationRules)) {
+    if (row.size() < 6) return Fail(std::string("a short line in ") + kAllocationRules);
+    std::uint32_t mode = row[1] == "contains" ? kSplitContains : row[1] == "skip" ? kSplitContains | kSplitDiscard : 0;
+    if (!row[4].empty()) mode |= kSplitUsesLine2;
+    OwnedRecord rule = NewRecordOnSelection(kAutoSplitTable);
+    rule->Clear();
+    SetTextField(*rule, AutoSplitFields::MatchFunction, row[0]);
+    SetField32(*rule, AutoSplitFields::SplitMode, mode);
+    SetTextField(*rule, AutoSplitFields::SplitAcct1, row[2]);
+    SetDoubleField(*rule, AutoSplitFields::SplitAmount1, std::stod(row[3]));
+    SetTextField(*rule, AutoSplitFields::SplitAcct2, row[4]);
+    SetField16(*rule, AutoSplitFields::Priority, std::uint16_t(std::stoi(row[5])));
+    if (rule->Write() != noErr) return Fail("could not write the rule " + row[0]);
   }
   return true;
 }
@@ -555,7 +587,8 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;
-  const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && CheckAndMark();
+  const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && AddAllocationRules() &&
+                      CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
   return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
 }

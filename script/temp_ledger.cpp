@@ -1,8 +1,10 @@
 // The temporary-ledger table of unposted amounts.
 #include "script/temp_ledger.h"
 
+#include <cmath>
 #include <cstring>
 
+#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "records/ledger.h"
 #include "script/name_table.h"
@@ -24,6 +26,16 @@ CTempLedger::~CTempLedger() = default;
 std::int32_t CTempLedger::IdentifierClass() const { return 6; }
 
 void CTempLedger::SetLedgerCode(ConstStr255Param concat) { PStrCopyMax(concat, mName, sizeof mName); }
+
+void CTempLedger::Debit(std::int16_t period, double amount) {
+  const int slot = BalanceSlotOfPeriod(period);
+  if (period < 1 || slot < 0 || slot >= kBalanceSlots) {
+    LogMessage("[ERROR] period out of range (incl unposted) amt = %lf", amount);
+    return;
+  }
+  Money48 money{};
+  if (DoubleToMoney(std::round((MoneyToDouble(balance[slot]) + amount) * 100) / 100, money)) balance[slot] = money;
+}
 
 CNameTable* TempLedgerTable() { return sTempLedgerTable; }
 

@@ -35,6 +35,12 @@ class CTempLedger : public CIdentifier {
     return MoneyToDouble(balance[slot]);
   }
 
+  // Adds amount to the balance of period only (posting adds it to each period from a line's
+  // up to the current one), rounded to the cent. A period below 1 or outside the window logs
+  // "[ERROR] period out of range (incl unposted) amt = %lf" and changes nothing; a balance
+  // beyond the money range is refused (logged) and the slot keeps its value.
+  void Debit(std::int16_t period, double amount);
+
   Money48 balance[kBalanceSlots] = {};
 };
 

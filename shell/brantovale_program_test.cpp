@@ -620,12 +620,83 @@ TEST_F(ProgramTest, RunsAStandaloneScriptWithItsArguments) {
   EXPECT_EQ(RunProgram({"-E", text}, out, &err), 0);
   EXPECT_NE(err.find("from text"), std::string::npos) << err;
   EXPECT_EQ(err.find("Open failed"), std::string::npos) << err;
-  // A script that does not compile says why.
+  // A script that does not compile fails the run and says why on standard error, also in
+  // a quiet run.
   std::ofstream(path) << "on Load\n let x = 1\n x = 1\nend\n";
-  EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0);
-  EXPECT_NE(err.find("[ERROR] script compilation failed: Statements consisting of comparisons"), std::string::npos)
-      << err;
+  for (const char* quiet : {"-v", "-q"}) {
+    EXPECT_EQ(RunProgram({quiet, "-E", path}, out, &err), 1) << quiet;
+    EXPECT_NE(err.find("script compilation failed: Statements consisting of comparisons"), std::string::npos)
+        << quiet << err;
+  }
   fs::remove_all(folder);
+}
+
+// A script opens a document the program made, stores a product's picture, exports it again,
+// removes it and closes the document.
+TEST_F(ProgramTest, AScriptOpensADocumentAndKeepsItsPictures) {
+  ProgramDocument document("script-pictures");
+  ASSERT_TRUE(document.made);
+  const fs::path folder = fs::path(document.data.Folder()) / "work";
+  fs::create_directories(folder);
+  const std::string picture = (folder / "dot.png").string();
+  ASSERT_TRUE(RunOracle({"python3", "-c",
+                         "import struct, sys, zlib\n"
+                         "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
+                         "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 2, 0, 0, 0))\n"
+                         "png += chunk(b'IDAT', zlib.compress(b'\\x00\\xff\\x00\\x00')) + chunk(b'IEND', b'')\n"
+                         "open(sys.argv[1], 'wb').write(png)\n",
+                         picture})
+                  .has_value());
+  const std::string path = (folder / "pictures.rororudu").string();
+  std::ofstream(path) << "on Load\n"
+                         " SysLog(\"open=\", OpenDocument(__args[0]))\n"
+                         " SysLog(\"import=\", ImportImage(\"product\", \"W1\", __args[1]))\n"
+                         " let p = ExportImage(\"product\", \"W1\")\n"
+                         " SysLog(\"export=\", Right(p, 4))\n"
+                         " SysLog(\"bad=\", ImportImage(\"product\", \"W1\", __args[0]))\n"
+                         " SysLog(\"remove=\", ImportImage(\"product\", \"W1\", \"\"), \" again=\", ExportImage(\"product\", \"W1\"))\n"
+                         " SysLog(\"table=\", ImportImage(\"ledger\", \"1\", \"\"))\n"
+                         " SysLog(\"close=\", CloseDocument())\n"
+                         "end\n";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-E", path, document.path, picture}, out, &err), 0) << err;
+  // Without a picture ExportImage sets no result: the call's preset (1) shows.
+  for (const char* expected : {"open=1", "import=1", "export=.png", "[ERROR] bad image", "bad=0", "remove=1 again=1",
+                               "[ERROR] unknown table name", "table=0", "close=1"})
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+}
+
+// Every built-in of the language is known to a script run without windows: the ones whose
+// windows do not exist yet answer as such a run answers (a log line, nothing, a default).
+TEST_F(ProgramTest, AStandaloneScriptReachesTheBuiltinsWithoutWindows) {
+  const fs::path folder = fs::temp_directory_path() / ("script-builtins-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const std::string path = (folder / "builtins.rororudu").string();
+  std::ofstream(path) << "on Load\n"
+                         " SysLog(\"menu=\", InstallMenuCommand(\"Run me\", \"Go\"))\n"
+                         " SysLog(\"alert=\", Alert(\"Careful\", \"two\"))\n"
+                         " SysLog(\"last=\", GetLastErrorMessage())\n"
+                         " StoreSecretInKeychain(\"example.org\", \"ann\", \"s3cret\")\n"
+                         " SysLog(\"secret=\", GetSecretFromKeychain(\"example.org\", \"ann\") = \"s3cret\")\n"
+                         " SysLog(\"tag=\", GetTaggedValue(SetTaggedValue(\"_b: 2; \", \"_a\", \"x: y\"), \"_A\"))\n"
+                         " SysLog(\"url=\", URLEncode(\"a b&c\"), \" guid=\", Length(MakeGUID()))\n"
+                         " SysLog(\"base=\", BaseName(\"/x/y/z.txt\"), \" max=\", Max(ParamsFromArray(CreateArray(3, 9, 4))))\n"
+                         " SysLog(\"close=\", CloseDocument(), \" open=\", OpenDocument(\"/no/such.brantovale\"))\n"
+                         " SysLog(\"win=\", Navigator(\"x\"))\n"
+                         "end\n";
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-E", path}, out, &err), 0) << err;
+  for (const char* expected :
+       {"menu=1", "[ALERT] Careful two", "last=", "secret=1", "tag=x: y", "url=a%20b%26c guid=36",
+        "base=z.txt max=9", "[ERROR] File not found at /no/such.brantovale", "close=1 open=0",
+        "Function not available in command-line mode"})
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+  fs::remove_all(folder);
+  // An expression names a general built-in that answers from the log.
+  EXPECT_EQ(RunProgram({"-h", "-N", "-e", "=GetLastErrorMessage()"}, out, &err), 0);
+  EXPECT_NE(out.find("Status: OK"), std::string::npos) << out;
 }
 
 // A script run from the command line keeps a signing identity in the user's credential
@@ -2194,6 +2265,28 @@ TEST_F(SampleDocumentTest, StockByLocationDepartmentsAndJobsAgreeWithTheData) {
   EXPECT_NEAR(std::stod(answers[5]), 0, 0.005) << "the stock account holds the items' stock value";
   EXPECT_NEAR(std::stod(answers[6]), -departmentSales.at("4200-RETL"), 0.005) << "the shop's item sales";
   EXPECT_NEAR(std::stod(answers[7]), billed.at("ALPFIT"), 0.005) << "the Alpine fit-out billed to date";
+}
+
+// A script runs the sample's report as text and into a file, prints a form that does not
+// exist and reads a tax rate and the reply-to address.
+TEST_F(SampleDocumentTest, AScriptRunsReportsAndFormsOfTheSample) {
+  Run({"=1"});
+  ASSERT_TRUE(fs::exists(path));
+  const std::string script = data->Folder() + "/report.rororudu";
+  std::ofstream(script) << "on Load\n"
+                           " OpenDocument(__args[0])\n"
+                           " SysLog(\"text=\", DoReport(\"Duvi Profit and Loss\", \"tab\", \"P and L\"))\n"
+                           " SysLog(\"file=\", Right(DoReport(\"Duvi Profit and Loss\", \"html\", \"P and L\"), 5))\n"
+                           " SysLog(\"missing=[\", DoReport(\"No Such Report\", \"pdf\", \"x\"), \"]\")\n"
+                           " SysLog(\"form=\", DoForm(\"No Such Form\", \"pdf\", \"1\"))\n"
+                           " SysLog(\"mail=\", Mail(\"a@example.org\", \"s\", \"b\", \"x\", \"[ERROR] report not found\"))\n"
+                           " SysLog(\"date=\", GetTaxRate(\"G\", \"x\"))\n"
+                           "end\n";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-E", script, path}, out, &err), 0) << err;
+  for (const char* expected : {"(22,879.22)", "file=.html", "missing=[]", "form=", "Error attempting to send email",
+                               "mail=0", "Error: Date required"})
+    EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
 }
 
 }  // namespace

@@ -333,7 +333,12 @@ void CShellApp::OpenDocument(const std::string& path) {
   }
   if (type == MakeFourCharCode("BVsl") || type == MakeFourCharCode("TEXT")) {
     std::deque<std::string> arguments = TakeScriptArguments();
-    RunStandaloneScript(spec.GetNameString(), ReadFileToString(spec), arguments);
+    if (!RunStandaloneScript(spec.GetNameString(), ReadFileToString(spec), arguments)) {
+      // A script that does not compile fails the run; its error goes to standard error
+      // (the log echoes it there itself unless the run is quiet).
+      mExitStatus = 1;
+      if (QuietFlag) mReplies->WriteRawError(GetLastMessage() + "\n");
+    }
     return;
   }
   if (CanOpenFileType(type)) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "foundation/last_message.h"
 #include "foundation/log.h"
 
 namespace {
@@ -70,7 +71,10 @@ std::string CommandReplies::LastLogMessage() const {
 void CommandReplies::ForgetLastLogMessage() {
   std::lock_guard guard(LogLock);
   sLastLogMessage.clear();
+  ForgetLastMessage();
 }
+
+void CommandReplies::WriteRawError(const std::string& text) { Emit(mErr, text); }
 
 void CommandReplies::Emit(std::FILE* stream, const std::string& bytes) {
   std::fwrite(bytes.data(), 1, bytes.size(), stream);

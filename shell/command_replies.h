@@ -36,6 +36,8 @@ class CommandReplies {
 
   // Writes text to the output stream as it is (the manual page) and flushes.
   void WriteRaw(const std::string& text);
+  // Writes text to the error stream as it is and flushes.
+  void WriteRawError(const std::string& text);
 
   ReplyForm Form() const { return mForm; }
   bool CommandStreamOpen() const { return mCommandStreamOpen; }

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "foundation/app_flags.h"
+#include "foundation/request_delay.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
@@ -24,7 +25,6 @@
 
 extern const TsvTable kManualPageTable;
 
-std::int32_t RequestDelay = 0;
 
 namespace {
 

@@ -6,10 +6,5 @@
 #include <cstdint>
 #include <string>
 
-// Milliseconds the server connection waits before each request (set by "open" and
-// "reconnect" with nice=, reset by "import"); 0 when off. Held here until the server
-// client exists.
-extern std::int32_t RequestDelay;
-
 // The manual page of the command-line tool as "help" writes it.
 std::string ManualPageText();

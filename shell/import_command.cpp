@@ -4,6 +4,7 @@
 // or read-only document and a user without the Importing privilege.
 #include "documents/document_hooks.h"
 #include "documents/privileges.h"
+#include "foundation/request_delay.h"
 #include "import/api_import.h"
 #include "records/privileges.h"
 #include "shell/command_line_app.h"

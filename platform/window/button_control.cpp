@@ -46,7 +46,7 @@ void Click(CControls::State& state, Hwnd h) {
   NotifyParent(ws, h, BN_CLICKED);
 }
 
-void PaintButton(CControls::State& state, Hwnd h, CDeviceContext& dc, const Rect& r) {
+void PaintButton(CControls::State& state, Hwnd h, CWindowDC& dc, const Rect& r) {
   CWindowSystem& ws = state.ws;
   const int flags = state.buttons[h];
   const std::uint32_t kind = Kind(ws, h);
@@ -120,7 +120,7 @@ LResult ButtonProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, 
   CWindowSystem& ws = state.ws;
   int& flags = state.buttons[h];
   switch (m) {
-    case WM_PAINT: PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) { PaintButton(state, h, dc, r); }); return 0;
+    case WM_PAINT: PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) { PaintButton(state, h, dc, r); }); return 0;
     case BM_GETCHECK: return flags & BST_CHECKED;
     case BM_SETCHECK:
       flags = (flags & ~BST_CHECKED) | (wp == static_cast<WParam>(BST_CHECKED) ? BST_CHECKED : 0);
@@ -158,7 +158,7 @@ LResult ButtonProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, 
 LResult StaticProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
   CWindowSystem& ws = state.ws;
   if (m != WM_PAINT) return ws.DefWindowProc(h, m, wp, lp);
-  PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+  PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
     dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
     dc.SetTextColor(ControlTextColour(ws, h));
     const std::string text = ws.GetWindowText(h);

@@ -68,7 +68,7 @@ LResult NotifyParentByHeader(CWindowSystem& ws, Hwnd control, NotifyHeader& head
   return ws.SendMessage(parent, WM_NOTIFY, static_cast<WParam>(header.idFrom), reinterpret_cast<LParam>(&header));
 }
 
-void DrawEdge3D(CWindowSystem& ws, CDeviceContext& dc, const Rect& r, bool raised) {
+void DrawEdge3D(CWindowSystem& ws, CWindowDC& dc, const Rect& r, bool raised) {
   const ColourRef light = ws.GetSysColor(COLOR_BTNHIGHLIGHT), dark = ws.GetSysColor(COLOR_BTNSHADOW);
   const ColourRef topLeft = raised ? light : dark, bottomRight = raised ? dark : light;
   dc.FillRect({r.left, r.top, r.right, r.top + 1}, topLeft);
@@ -86,9 +86,9 @@ void DrawEdge3D(CWindowSystem& ws, CDeviceContext& dc, const Rect& r, bool raise
   }
 }
 
-void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CDeviceContext&, const Rect&)>& paint) {
+void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CWindowDC&, const Rect&)>& paint) {
   PaintStruct ps;
-  if (CDeviceContext* dc = ws.BeginPaint(h, ps)) paint(*dc, ws.GetClientRect(h));
+  if (CWindowDC* dc = ws.BeginPaint(h, ps)) paint(*dc, ws.GetClientRect(h));
   ws.EndPaint(h, ps);
 }
 

@@ -88,8 +88,8 @@ void NotifyParent(CWindowSystem& ws, Hwnd control, int code);
 // WM_NOTIFY(id, header) to the parent; the parent's answer.
 LResult NotifyParentByHeader(CWindowSystem& ws, Hwnd control, NotifyHeader& header, int code);
 // A sunken (or raised) two-pixel frame just inside r.
-void DrawEdge3D(CWindowSystem& ws, CDeviceContext& dc, const Rect& r, bool raised);
+void DrawEdge3D(CWindowSystem& ws, CWindowDC& dc, const Rect& r, bool raised);
 // Paints through BeginPaint/EndPaint with the control's client rectangle.
-void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CDeviceContext&, const Rect&)>& paint);
+void PaintControl(CWindowSystem& ws, Hwnd h, const std::function<void(CWindowDC&, const Rect&)>& paint);
 // The text colour for the control's state.
 ColourRef ControlTextColour(CWindowSystem& ws, Hwnd h);

@@ -25,38 +25,38 @@ void AddRects(cairo_t* cr, const std::vector<Rect>& rects) {
 
 }  // namespace
 
-void CDeviceContext::SelectClipRect(const Rect& rect) { SelectClipRegion(CRegion(rect)); }
+void CWindowDC::SelectClipRect(const Rect& rect) { SelectClipRegion(CRegion(rect)); }
 
-void CDeviceContext::SelectClipRegion(const CRegion& region) {
+void CWindowDC::SelectClipRegion(const CRegion& region) {
   mState.hasClip = true;
   mState.clip = region;
 }
 
-void CDeviceContext::RemoveClip() {
+void CWindowDC::RemoveClip() {
   mState.hasClip = false;
   mState.clip.Clear();
 }
 
-void CDeviceContext::SetPaintClip(const CRegion* region) { mPaintClip = region; }
+void CWindowDC::SetPaintClip(const CRegion* region) { mPaintClip = region; }
 
-PenSpec CDeviceContext::SelectPen(const PenSpec& pen) {
+PenSpec CWindowDC::SelectPen(const PenSpec& pen) {
   PenSpec old = mState.pen;
   mState.pen = pen;
   if (mState.pen.width < 1) mState.pen.width = 1;
   return old;
 }
 
-BrushSpec CDeviceContext::SelectBrush(const BrushSpec& brush) {
+BrushSpec CWindowDC::SelectBrush(const BrushSpec& brush) {
   BrushSpec old = mState.brush;
   mState.brush = brush;
   return old;
 }
 
-Point CDeviceContext::ToDevice(Point p) const {
+Point CWindowDC::ToDevice(Point p) const {
   return {p.x - mState.windowOrg.x + mState.viewportOrg.x, p.y - mState.windowOrg.y + mState.viewportOrg.y};
 }
 
-cairo_t* CDeviceContext::Begin(DcTarget& target) {
+cairo_t* CWindowDC::Begin(DcTarget& target) {
   if (target.surface == nullptr) return nullptr;
   CRegion clip = target.visible;
   if (mPaintClip != nullptr) clip.IntersectWith(*mPaintClip);
@@ -70,7 +70,7 @@ cairo_t* CDeviceContext::Begin(DcTarget& target) {
   return cr;
 }
 
-void CDeviceContext::PaintRects(const std::vector<Rect>& rects, ColourRef colour) {
+void CWindowDC::PaintRects(const std::vector<Rect>& rects, ColourRef colour) {
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);
   if (cr == nullptr) return;
@@ -80,7 +80,7 @@ void CDeviceContext::PaintRects(const std::vector<Rect>& rects, ColourRef colour
   cairo_destroy(cr);
 }
 
-void CDeviceContext::PaintPenRects(const std::vector<Rect>& rects) {
+void CWindowDC::PaintPenRects(const std::vector<Rect>& rects) {
   const PenSpec& pen = mState.pen;
   if (pen.style == PS_NULL || rects.empty()) return;
   if (!pen.patterned) {
@@ -111,7 +111,7 @@ void CDeviceContext::PaintPenRects(const std::vector<Rect>& rects) {
 // The pixels a segment covers in device coordinates. Width 1 solid lines are cosmetic:
 // one pixel wide, the last pixel left out unless asked for. Wider and patterned pens are
 // geometric with square ends: a w x w square centred as the header says at every point.
-std::vector<Rect> CDeviceContext::SegmentPixels(Point from, Point to, bool lastPixel) const {
+std::vector<Rect> CWindowDC::SegmentPixels(Point from, Point to, bool lastPixel) const {
   const PenSpec& pen = mState.pen;
   const bool cosmetic = pen.width <= 1 && !pen.patterned;
   const int w = cosmetic ? 1 : pen.width;
@@ -149,18 +149,18 @@ std::vector<Rect> CDeviceContext::SegmentPixels(Point from, Point to, bool lastP
   return out;
 }
 
-Point CDeviceContext::MoveTo(Point p) {
+Point CWindowDC::MoveTo(Point p) {
   const Point old = mState.position;
   mState.position = p;
   return old;
 }
 
-void CDeviceContext::LineTo(Point p) {
+void CWindowDC::LineTo(Point p) {
   PaintPenRects(SegmentPixels(ToDevice(mState.position), ToDevice(p), false));
   mState.position = p;
 }
 
-void CDeviceContext::Polyline(const std::vector<Point>& points) {
+void CWindowDC::Polyline(const std::vector<Point>& points) {
   std::vector<Rect> rects;
   for (std::size_t i = 1; i < points.size(); ++i) {
     const auto seg = SegmentPixels(ToDevice(points[i - 1]), ToDevice(points[i]), false);
@@ -173,20 +173,20 @@ void CDeviceContext::Polyline(const std::vector<Point>& points) {
   PaintPenRects(area.Rects());
 }
 
-void CDeviceContext::FillRect(const Rect& rect, ColourRef colour) {
+void CWindowDC::FillRect(const Rect& rect, ColourRef colour) {
   if (rect.IsEmpty()) return;
   const Point a = ToDevice({rect.left, rect.top});
   PaintRects({Rect{a.x, a.y, a.x + rect.Width(), a.y + rect.Height()}}, colour);
 }
 
-void CDeviceContext::FillRegion(const CRegion& region, ColourRef colour) {
+void CWindowDC::FillRegion(const CRegion& region, ColourRef colour) {
   CRegion device = region;
   const Point shift = ToDevice({0, 0});
   device.Offset(shift.x, shift.y);
   PaintRects(device.Rects(), colour);
 }
 
-void CDeviceContext::InvertRect(const Rect& rect) {
+void CWindowDC::InvertRect(const Rect& rect) {
   if (rect.IsEmpty()) return;
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);
@@ -199,7 +199,7 @@ void CDeviceContext::InvertRect(const Rect& rect) {
   cairo_destroy(cr);
 }
 
-void CDeviceContext::Rectangle(const Rect& rect) {
+void CWindowDC::Rectangle(const Rect& rect) {
   if (rect.IsEmpty()) return;
   const int w = mState.pen.style == PS_NULL ? 0 : mState.pen.width;
   if (!mState.brush.hollow) {
@@ -213,7 +213,7 @@ void CDeviceContext::Rectangle(const Rect& rect) {
   Polyline({a, b, c, d, a});
 }
 
-void CDeviceContext::RoundRect(const Rect& rect, int cornerWidth, int cornerHeight) {
+void CWindowDC::RoundRect(const Rect& rect, int cornerWidth, int cornerHeight) {
   if (rect.IsEmpty()) return;
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);
@@ -252,7 +252,7 @@ void CDeviceContext::RoundRect(const Rect& rect, int cornerWidth, int cornerHeig
   cairo_destroy(cr);
 }
 
-CRegion CDeviceContext::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip) {
+CRegion CWindowDC::ScrollDC(int dx, int dy, const Rect& scroll, const Rect& clip) {
   const Point shift = ToDevice({0, 0});
   const Rect area = scroll.Intersect(clip).Offset(shift.x, shift.y);
   CRegion uncovered(area);
@@ -288,12 +288,12 @@ CRegion CDeviceContext::ScrollDC(int dx, int dy, const Rect& scroll, const Rect&
   return uncovered;
 }
 
-int CDeviceContext::SaveDC() {
+int CWindowDC::SaveDC() {
   mSaved.push_back(mState);
   return static_cast<int>(mSaved.size());
 }
 
-bool CDeviceContext::RestoreDC(int level) {
+bool CWindowDC::RestoreDC(int level) {
   if (level < 0) level = static_cast<int>(mSaved.size()) + 1 + level;
   if (level < 1 || level > static_cast<int>(mSaved.size())) return false;
   mState = mSaved[level - 1];
@@ -333,7 +333,7 @@ PangoLayout* TextLayout(cairo_t* cr, const FontSpec& font, std::string_view text
 
 }  // namespace
 
-void CDeviceContext::TextOut(Point p, std::string_view text) {
+void CWindowDC::TextOut(Point p, std::string_view text) {
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);
   if (cr == nullptr) return;
@@ -346,7 +346,7 @@ void CDeviceContext::TextOut(Point p, std::string_view text) {
   cairo_destroy(cr);
 }
 
-Point CDeviceContext::GetTextExtent(std::string_view text) const {
+Point CWindowDC::GetTextExtent(std::string_view text) const {
   cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   cairo_t* cr = cairo_create(scratch);
   PangoLayout* layout = TextLayout(cr, mState.font, text);
@@ -358,7 +358,7 @@ Point CDeviceContext::GetTextExtent(std::string_view text) const {
   return {width, height};
 }
 
-void CDeviceContext::DrawImage(ImageSurface& image, Point p) {
+void CWindowDC::DrawImage(ImageSurface& image, Point p) {
   DcTarget target = mTarget();
   cairo_t* cr = Begin(target);
   if (cr == nullptr) return;

@@ -49,10 +49,10 @@ struct DcTarget {
   CRegion visible;
 };
 
-class CDeviceContext {
+class CWindowDC {
  public:
   using TargetFunction = std::function<DcTarget()>;
-  explicit CDeviceContext(TargetFunction target) : mTarget(std::move(target)) {}
+  explicit CWindowDC(TargetFunction target) : mTarget(std::move(target)) {}
 
   // Logical coordinates: device = logical - window origin + viewport origin.
   void SetWindowOrg(Point org) { mState.windowOrg = org; }

@@ -39,7 +39,7 @@ class DeviceContextTest : public WindowTest {
   ImageSurface& Image() { return *ws.GetWindowImage(win); }
 
   Hwnd win = 0;
-  CDeviceContext* dc = nullptr;
+  CWindowDC* dc = nullptr;
 };
 
 // The outline of a frame lies inside its rectangle: a pen of width w along the path of

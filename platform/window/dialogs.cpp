@@ -24,7 +24,7 @@ constexpr int kButtonWidth = 86, kButtonHeight = 24, kGap = 10;
 
 // What a dialog procedure needs: its painter, its command handler and the answer.
 struct Dialog {
-  std::function<void(CDeviceContext&, const Rect&)> paint;
+  std::function<void(CWindowDC&, const Rect&)> paint;
   std::function<void(int id, int code, Hwnd control)> command;
   std::function<void()> timeout;
   std::function<void()> close;
@@ -42,7 +42,7 @@ void RegisterDialogClass(CWindowSystem& ws) {
     switch (m) {
       case WM_PAINT: {
         PaintStruct ps;
-        if (CDeviceContext* dc = w.BeginPaint(h, ps); dc && d->paint) d->paint(*dc, w.GetClientRect(h));
+        if (CWindowDC* dc = w.BeginPaint(h, ps); dc && d->paint) d->paint(*dc, w.GetClientRect(h));
         w.EndPaint(h, ps);
         return 0;
       }
@@ -121,7 +121,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const MessageBoxParams& params) {
   if (params.buttons.empty()) return 0;
-  CDeviceContext* measure = ws.GetDC(owner ? owner : ws.GetActiveWindow());
+  CWindowDC* measure = ws.GetDC(owner ? owner : ws.GetActiveWindow());
   int textWidth = 0, lineHeight = 16;
   const std::vector<std::string> lines = Lines(params.text);
   for (const std::string& line : lines) {
@@ -166,7 +166,7 @@ int RunMessageBox(CWindowSystem& ws, CControls& controls, Hwnd owner, const Mess
   d.close = [&] {
     if (params.cancelId) finish(params.cancelId);
   };
-  d.paint = [&](CDeviceContext& dc, const Rect& r) {
+  d.paint = [&](CWindowDC& dc, const Rect& r) {
     dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
     if (params.icon) {
       const Rect icon{kGap * 2, kGap * 2, kGap * 2 + 32, kGap * 2 + 32};

@@ -217,7 +217,7 @@ class CEdit {
     }
   }
 
-  void Paint(CDeviceContext& dc, const Rect& r) {
+  void Paint(CWindowDC& dc, const Rect& r) {
     const bool enabled = mWs.IsWindowEnabled(mH);
     dc.FillRect(r, mWs.GetSysColor(ReadOnly() || !enabled ? COLOR_BTNFACE : COLOR_WINDOW));
     const auto lines = Lines();
@@ -255,7 +255,7 @@ class CEdit {
 
 LResult CEdit::Handle(std::uint32_t m, WParam wp, LParam lp) {
   switch (m) {
-    case WM_PAINT: PaintControl(mWs, mH, [&](CDeviceContext& dc, const Rect& r) { Paint(dc, r); }); return 0;
+    case WM_PAINT: PaintControl(mWs, mH, [&](CWindowDC& dc, const Rect& r) { Paint(dc, r); }); return 0;
     case WM_SETFOCUS: NotifyParent(mWs, mH, EN_SETFOCUS); return 0;
     case WM_KILLFOCUS: NotifyParent(mWs, mH, EN_KILLFOCUS); return 0;
     case WM_KEYDOWN: KeyDown(static_cast<int>(wp)); return 0;

@@ -31,6 +31,10 @@ class CHeadlessHost : public MWindowHost {
   void Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) override;
   void TopLevelsChanged(const std::vector<Hwnd>& frontToBack) override { mOrder = frontToBack; }
   void TopLevelDestroyed(Hwnd top) override;
+  void ShowCursor(Hcursor cursor) override { mCursorShown = cursor; }
+
+  // The pointer shape the layer showed last.
+  Hcursor CursorShown() const { return mCursorShown; }
 
   // The script: each event happens delayMs after the one scheduled before it (or after
   // now, when the script is empty). A loop that waits reaches it; one that has nothing
@@ -72,4 +76,5 @@ class CHeadlessHost : public MWindowHost {
   std::vector<Hwnd> mOrder;
   std::unordered_map<Hwnd, Shown> mShown;
   int mPresents = 0;
+  Hcursor mCursorShown = IDC_ARROW;
 };

@@ -92,7 +92,7 @@ std::uint32_t AsListMessage(std::uint32_t m) {
   }
 }
 
-void PaintLine(CWindowSystem& ws, Hwnd owner, Hwnd drawn, CDeviceContext& dc, const ListState& list, int index,
+void PaintLine(CWindowSystem& ws, Hwnd owner, Hwnd drawn, CWindowDC& dc, const ListState& list, int index,
                const Rect& r, bool highlighted, std::uint32_t ownerDrawType) {
   if (ownerDrawType) {
     DrawItemStruct draw;
@@ -162,7 +162,7 @@ LResult ListBoxProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp,
   };
   switch (m) {
     case WM_PAINT:
-      PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
         dc.FillRect(r, ws.GetSysColor(COLOR_WINDOW));
         const std::uint32_t od = (ws.GetStyle(h) & LBS_OWNERDRAWFIXED) ? ODT_LISTBOX : 0;
         for (int i = list.top; i < static_cast<int>(list.lines.size()) && (i - list.top) * kLineHeight < r.bottom; ++i) {
@@ -296,7 +296,7 @@ LResult ComboProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
   }
   switch (m) {
     case WM_PAINT:
-      PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
         const int button = GetSysMetricValue(SM_CXVSCROLL);
         const Rect field{r.left, r.top, r.right - button, r.bottom};
         const std::uint32_t od = (ws.GetStyle(h) & CBS_OWNERDRAWFIXED) ? ODT_COMBOBOX : 0;
@@ -347,7 +347,7 @@ LResult DropProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LP
   }
   if (m != WM_PAINT) return ws.DefWindowProc(h, m, wp, lp);
   const Hwnd combo = static_cast<Hwnd>(ws.GetUserData(h));
-  PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+  PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
     dc.FillRect(r, ws.GetSysColor(COLOR_WINDOW));
     auto found = state.lists.find(combo);
     if (found == state.lists.end()) return;

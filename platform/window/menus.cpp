@@ -72,12 +72,12 @@ CMenus::CMenus(CWindowSystem& ws) : mWs(ws) {
     }
     if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
     PaintStruct ps;
-    if (CDeviceContext* dc = w.BeginPaint(h, ps)) PaintPopup(h, *dc);
+    if (CWindowDC* dc = w.BeginPaint(h, ps)) PaintPopup(h, *dc);
     w.EndPaint(h, ps);
     return 0;
   };
   mWs.RegisterClass(popup);
-  mWs.SetBandPainter([this](Hwnd h, CDeviceContext& dc, const Rect& band) { PaintBar(h, dc, band); });
+  mWs.SetBandPainter([this](Hwnd h, CWindowDC& dc, const Rect& band) { PaintBar(h, dc, band); });
 }
 
 CMenus::~CMenus() {
@@ -374,7 +374,7 @@ std::vector<Rect> CMenus::BarItemRects(Hwnd hwnd, Hmenu bar) {
   std::vector<Rect> rects;
   const Menu* menu = Find(bar);
   if (menu == nullptr) return rects;
-  CDeviceContext* dc = mWs.GetDC(hwnd);
+  CWindowDC* dc = mWs.GetDC(hwnd);
   const Rect band = mWs.GetMenuBandRect(hwnd);
   int x = 0;
   for (const Item& item : menu->items) {
@@ -385,7 +385,7 @@ std::vector<Rect> CMenus::BarItemRects(Hwnd hwnd, Hmenu bar) {
   return rects;
 }
 
-void CMenus::PaintBar(Hwnd hwnd, CDeviceContext& dc, const Rect& band) {
+void CMenus::PaintBar(Hwnd hwnd, CWindowDC& dc, const Rect& band) {
   const Hmenu bar = GetMenu(hwnd);
   dc.FillRect(band, mWs.GetSysColor(COLOR_MENUBAR));
   const Menu* menu = Find(bar);
@@ -445,7 +445,7 @@ bool CMenus::Choosable(const Item& item) const {
 void CMenus::LayOut(Tracking& t) {
   const Menu* menu = Find(t.menu);
   t.rects.clear();
-  CDeviceContext* dc = mWs.GetDC(t.popup);
+  CWindowDC* dc = mWs.GetDC(t.popup);
   int x = 0, y = 0, columnStart = 0, columnWidth = 0, height = 0;
   const auto closeColumn = [&] {
     for (std::size_t i = static_cast<std::size_t>(columnStart); i < t.rects.size(); ++i) {
@@ -489,7 +489,7 @@ void CMenus::LayOut(Tracking& t) {
   t.size = {std::max(x, 1), std::max(height, 1)};
 }
 
-void CMenus::PaintPopup(Hwnd popup, CDeviceContext& dc) {
+void CMenus::PaintPopup(Hwnd popup, CWindowDC& dc) {
   auto found = mPopups.find(popup);
   if (found == mPopups.end()) return;
   Tracking& t = *found->second;

@@ -28,7 +28,7 @@
 #include "platform/window/window_types.h"
 
 class CWindowSystem;
-class CDeviceContext;
+class CWindowDC;
 
 using Hmenu = std::uint32_t;  // 0 = none
 
@@ -121,10 +121,10 @@ class CMenus {
   bool MakeItem(Item& item, std::uint32_t flags, std::uintptr_t idOrPopup, std::string_view text);
   bool ReadItems(Hmenu menu, class CResourceReader& reader, int depth);
 
-  void PaintBar(Hwnd hwnd, CDeviceContext& dc, const Rect& band);
+  void PaintBar(Hwnd hwnd, CWindowDC& dc, const Rect& band);
   std::vector<Rect> BarItemRects(Hwnd hwnd, Hmenu bar);
   void LayOut(Tracking& t);
-  void PaintPopup(Hwnd popup, CDeviceContext& dc);
+  void PaintPopup(Hwnd popup, CWindowDC& dc);
   int Track(Hmenu menu, std::uint32_t flags, Point screen, Hwnd owner, Hwnd barWindow, int& barMove);
   int ItemAt(const Tracking& t, Point client) const;
   void Hover(Tracking& t, int index);

@@ -423,7 +423,7 @@ LResult CWindowSystem::DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wP
     }
     case WM_NCPAINT: PaintNonClient(*w); return 0;
     case WM_ERASEBKGND: {
-      auto* dc = reinterpret_cast<CDeviceContext*>(wParam);
+      auto* dc = reinterpret_cast<CWindowDC*>(wParam);
       const int background = w->windowClass->background;
       if (dc == nullptr || background == 0) return 0;
       dc->FillRect(GetClientRect(hwnd), GetSysColor(background - 1));

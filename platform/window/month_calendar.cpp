@@ -136,7 +136,7 @@ LResult CalendarProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp
       return 0;
     }
     case WM_PAINT:
-      PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& area) {
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& area) {
         dc.FillRect(area, ws.GetSysColor(COLOR_WINDOW));
         dc.SetTextColor(ws.GetSysColor(COLOR_WINDOWTEXT));
         char title[40];

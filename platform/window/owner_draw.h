@@ -6,7 +6,7 @@
 
 #include "platform/window/window_types.h"
 
-class CDeviceContext;
+class CWindowDC;
 
 // Owner-drawn control types, actions and states.
 constexpr std::uint32_t ODT_MENU = 1, ODT_LISTBOX = 2, ODT_COMBOBOX = 3, ODT_BUTTON = 4;
@@ -30,7 +30,7 @@ struct DrawItemStruct {
   std::uint32_t itemAction = ODA_DRAWENTIRE;
   std::uint32_t itemState = 0;
   Hwnd hwndItem = 0;  // the control, or the pop-up window of a menu
-  CDeviceContext* dc = nullptr;
+  CWindowDC* dc = nullptr;
   Rect rcItem;  // in the client coordinates of hwndItem
   std::uintptr_t itemData = 0;
 };

@@ -103,7 +103,7 @@ LResult RangeProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
       if (lp) *reinterpret_cast<ScrollInfo*>(lp) = info;
       return 1;
     case WM_PAINT:
-      PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
         const Geometry g = Measure(ws, h, info, slider);
         const auto span = [&](int from, int to) {
           return vertical ? Rect{r.left, from, r.right, to} : Rect{from, r.top, to, r.bottom};

@@ -2,11 +2,6 @@
 
 #include <algorithm>
 
-Rect Rect::Intersect(const Rect& o) const {
-  Rect r{std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
-  return r.IsEmpty() ? Rect{} : r;
-}
-
 namespace {
 
 // The parts of r outside cut (up to four rectangles) appended to out.

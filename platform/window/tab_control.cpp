@@ -71,7 +71,7 @@ LResult TabProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LPa
       if (wp == static_cast<WParam>(VK_RIGHT)) Choose(ws, h, tabs, tabs.selected + 1);
       return 0;
     case WM_PAINT:
-      PaintControl(ws, h, [&](CDeviceContext& dc, const Rect& r) {
+      PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
         dc.FillRect(r, ws.GetSysColor(COLOR_BTNFACE));
         DrawEdge3D(ws, dc, {r.left, kTabHeight - 1, r.right, r.bottom}, true);
         const std::vector<Rect> rects = TabRects(ws, h, tabs);

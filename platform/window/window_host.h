@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/window/window_types.h"
@@ -55,4 +56,9 @@ class MWindowHost {
   // top-level window, front first), or destroyed.
   virtual void TopLevelsChanged(const std::vector<Hwnd>& frontToBack) = 0;
   virtual void TopLevelDestroyed(Hwnd top) = 0;
+
+  // The pointer shape over the program's windows changed (IDC_ARROW or a 'CURS' id).
+  virtual void ShowCursor(Hcursor) {}
+  // A top-level window's title changed (UTF-8), for the display's window list.
+  virtual void TitleChanged(Hwnd, std::string_view) {}
 };

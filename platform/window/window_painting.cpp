@@ -79,10 +79,10 @@ DcTarget CWindowSystem::TargetOf(Hwnd hwnd) {
   return target;
 }
 
-CDeviceContext* CWindowSystem::GetDC(Hwnd hwnd) {
+CWindowDC* CWindowSystem::GetDC(Hwnd hwnd) {
   Window* w = Find(hwnd);
   if (w == nullptr) return nullptr;
-  if (!w->dc) w->dc = std::make_unique<CDeviceContext>([this, hwnd] { return TargetOf(hwnd); });
+  if (!w->dc) w->dc = std::make_unique<CWindowDC>([this, hwnd] { return TargetOf(hwnd); });
   return w->dc.get();
 }
 
@@ -146,7 +146,7 @@ void CWindowSystem::PaintNonClient(Window& w) {
     const Rect band{0, 0, clientRect.Width(), w.menuBand};
     const Point bandOrigin{client.x, client.y - w.menuBand};
     ImageSurface* image = root->image.get();
-    CDeviceContext dc([&] {
+    CWindowDC dc([&] {
       CRegion visible(band.Offset(bandOrigin.x, bandOrigin.y));
       visible.IntersectWith(frame);
       visible.Offset(-bandOrigin.x, -bandOrigin.y);
@@ -206,7 +206,7 @@ bool CWindowSystem::ValidateRect(Hwnd hwnd, const Rect* rect) {
 
 void CWindowSystem::SendEraseBackground(Window& w) {
   const Hwnd hwnd = w.hwnd;
-  CDeviceContext* dc = GetDC(hwnd);
+  CWindowDC* dc = GetDC(hwnd);
   w.paintClip = w.update;
   dc->SetPaintClip(&w.paintClip);
   w.erasePending = false;
@@ -259,7 +259,7 @@ bool CWindowSystem::RedrawWindow(Hwnd hwnd, const Rect* rect, const CRegion* reg
   return true;
 }
 
-CDeviceContext* CWindowSystem::BeginPaint(Hwnd hwnd, PaintStruct& paint) {
+CWindowDC* CWindowSystem::BeginPaint(Hwnd hwnd, PaintStruct& paint) {
   Window* w = Find(hwnd);
   if (w == nullptr) return nullptr;
   if (w->framePending) {
@@ -272,7 +272,7 @@ CDeviceContext* CWindowSystem::BeginPaint(Hwnd hwnd, PaintStruct& paint) {
   paint.region = w->update;
   paint.rcPaint = w->update.Bounds();
   const bool erase = w->erasePending;
-  CDeviceContext* dc = GetDC(hwnd);
+  CWindowDC* dc = GetDC(hwnd);
   w->paintClip = w->update;
   w->update.Clear();
   w->erasePending = false;

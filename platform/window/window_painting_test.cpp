@@ -156,7 +156,7 @@ TEST_F(PaintingTest, AFramedWindowWithAChildMatchesItsGoldenPicture) {
   const Hwnd pane = Make("pane", WS_CHILD | WS_BORDER | WS_VISIBLE, {6, 4, 40, 16}, main);
   On(pane, WM_PAINT, [this](Hwnd h, WParam, LParam) {
     PaintStruct ps;
-    CDeviceContext* dc = ws.BeginPaint(h, ps);
+    CWindowDC* dc = ws.BeginPaint(h, ps);
     dc->FillRect(ws.GetClientRect(h), ws.GetSysColor(COLOR_WINDOW));
     PenSpec pen;
     pen.width = 2;

@@ -37,7 +37,7 @@ struct CWindowSystem::Window {
   CRegion update;
   bool erasePending = false;
   bool framePending = false;
-  std::unique_ptr<CDeviceContext> dc;
+  std::unique_ptr<CWindowDC> dc;
   CRegion paintClip;  // the region being painted, while BeginPaint holds the context
   // Top-level windows: their image, and whether it changed since it was presented.
   std::unique_ptr<ImageSurface> image;

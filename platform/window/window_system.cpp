@@ -147,6 +147,7 @@ Hwnd CWindowSystem::CreateWindowEx(const CreateParams& params) {
   w.style = params.style & ~(WS_VISIBLE | WS_MINIMIZE | WS_MAXIMIZE);
   w.exStyle = params.exStyle;
   w.id = params.id;
+  if (!child && !w.title.empty()) mHost.TitleChanged(w.hwnd, w.title);
   if (child) {
     w.parent = params.parent;
   } else if (parent != nullptr) {
@@ -413,7 +414,16 @@ bool CWindowSystem::SetWindowText(Hwnd hwnd, std::string_view text) {
   if (w == nullptr) return false;
   w->title = std::string(text);
   w->framePending = true;
+  if (!w->IsChild()) mHost.TitleChanged(hwnd, w->title);
   return true;
+}
+
+Hcursor CWindowSystem::SetCursor(Hcursor cursor) {
+  const Hcursor previous = mPointerShape;
+  if (cursor == previous) return previous;
+  mPointerShape = cursor;
+  mHost.ShowCursor(cursor);
+  return previous;
 }
 
 // ---- z-order -------------------------------------------------------------------------

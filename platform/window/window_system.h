@@ -76,7 +76,7 @@ struct CreateParams {
 };
 
 struct PaintStruct {
-  CDeviceContext* dc = nullptr;
+  CWindowDC* dc = nullptr;
   bool erase = false;  // WM_ERASEBKGND answered 0: the painter erases
   Rect rcPaint;
   CRegion region;  // the update region being painted, client coordinates
@@ -204,10 +204,10 @@ class CWindowSystem {
   int GetUpdateRgn(Hwnd hwnd, CRegion& region, bool erase);
   bool UpdateWindow(Hwnd hwnd);
   bool RedrawWindow(Hwnd hwnd, const Rect* rect, const CRegion* region, std::uint32_t flags);
-  CDeviceContext* BeginPaint(Hwnd hwnd, PaintStruct& paint);
+  CWindowDC* BeginPaint(Hwnd hwnd, PaintStruct& paint);
   void EndPaint(Hwnd hwnd, PaintStruct& paint);
   // The window's own device context: the same object for the window's whole life.
-  CDeviceContext* GetDC(Hwnd hwnd);
+  CWindowDC* GetDC(Hwnd hwnd);
   // The image of a top-level window (outer frame included); null for other windows.
   ImageSurface* GetWindowImage(Hwnd top);
   // Sends the changed top-level images to the host.
@@ -218,7 +218,7 @@ class CWindowSystem {
   // painted again; the band painter draws the band after the frame, in band coordinates
   // (origin at its top left). A left press in the band arrives as WM_NCLBUTTONDOWN with
   // HTMENU and the screen point.
-  using BandPainter = std::function<void(Hwnd, CDeviceContext&, const Rect& band)>;
+  using BandPainter = std::function<void(Hwnd, CWindowDC&, const Rect& band)>;
   void SetMenuBand(Hwnd hwnd, int height);
   void SetBandPainter(BandPainter painter) { mBandPainter = std::move(painter); }
   Rect GetMenuBandRect(Hwnd hwnd) const;  // screen coordinates; empty when none
@@ -228,6 +228,10 @@ class CWindowSystem {
   std::int16_t GetKeyState(int virtualKey) const;
   std::int16_t GetAsyncKeyState(int virtualKey) const;
   Point GetCursorPos() const { return mCursor; }
+  // The pointer shape: answers the one it replaces. The host shows it over every window
+  // of the program until it is set again (there is no per-class cursor).
+  Hcursor SetCursor(Hcursor cursor);
+  Hcursor GetCursor() const { return mPointerShape; }
 
   // Monitors (handles are 1-based; 0 = none), metrics and colours.
   std::vector<MonitorInfo> Monitors() { return mHost.Monitors(); }
@@ -325,6 +329,7 @@ class CWindowSystem {
   std::uint8_t mKeyState[256] = {};
   std::uint8_t mAsyncKeyState[256] = {};
   Point mCursor;
+  Hcursor mPointerShape = IDC_ARROW;
   int mWheelScrollLines = 3;
   BandPainter mBandPainter;
 };

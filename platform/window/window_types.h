@@ -7,7 +7,12 @@
 
 #include <cstdint>
 
+#include "platform/geometry.h"
+
 using Hwnd = std::uint32_t;  // 0 = no window
+// A mouse pointer shape: a 'CURS' resource id, or one of the standard shapes below.
+using Hcursor = std::uint32_t;  // 0 = none
+constexpr Hcursor IDC_ARROW = 32512;
 using WParam = std::uintptr_t;
 using LParam = std::intptr_t;
 using LResult = std::intptr_t;
@@ -16,28 +21,6 @@ using ColourRef = std::uint32_t;  // 0x00BBGGRR
 constexpr ColourRef RGB(int r, int g, int b) {
   return static_cast<ColourRef>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-
-struct Point {
-  int x = 0;
-  int y = 0;
-  friend bool operator==(const Point&, const Point&) = default;
-};
-
-// Left and top inside, right and bottom outside.
-struct Rect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool IsEmpty() const { return right <= left || bottom <= top; }
-  bool Contains(Point p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-  Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
-  Rect Intersect(const Rect& o) const;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
 
 constexpr WParam MakeWParam(int low, int high) {
   return static_cast<WParam>((static_cast<std::uint32_t>(low) & 0xFFFF) |

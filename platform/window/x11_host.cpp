@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -16,6 +17,7 @@
 #include "platform/drawing/graphics.h"
 #include "platform/tsv_table.h"
 #include "platform/window/drag_drop.h"
+#include "platform/window/resources.h"
 
 extern const TsvTable kX11KeysTable;
 
@@ -103,7 +105,10 @@ CX11Host::CX11Host(_XDisplay* display, int wakeRead, int wakeWrite)
 }
 
 CX11Host::~CX11Host() {
-  for (auto& [top, shown] : mShown) XDestroyWindow(mDisplay, shown.window);
+  for (auto& [top, shown] : mShown)
+    if (shown.window) XDestroyWindow(mDisplay, shown.window);
+  for (auto& [shape, cursor] : mCursors)
+    if (cursor) XFreeCursor(mDisplay, cursor);
   XDestroyWindow(mDisplay, mUtility);
   XCloseDisplay(mDisplay);
   close(mWakeRead);
@@ -145,7 +150,66 @@ CX11Host::Shown& CX11Host::Ensure(Hwnd top) {
   const long version = kXdndVersion;
   XChangeProperty(mDisplay, shown.window, Intern("XdndAware"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&version), 1);
+  if (const XId cursor = CursorFor(mCursorShape)) XDefineCursor(mDisplay, shown.window, cursor);
+  PutTitle(shown);
   return shown;
+}
+
+CX11Host::XId CX11Host::CursorFor(Hcursor shape) {
+  if (auto found = mCursors.find(shape); found != mCursors.end()) return found->second;
+  XId cursor = 0;
+  if (shape == IDC_ARROW) {
+    cursor = XCreateFontCursor(mDisplay, XC_left_ptr);
+  } else if (std::optional<CursorImage> picture = LoadCursorImage(static_cast<int>(shape))) {
+    // Two bitmaps, one bit a pixel, rows padded to bytes, lowest bit leftmost: the shape
+    // (dark pixels) and the mask (every opaque pixel).
+    const int width = picture->image->Width(), height = picture->image->Height();
+    const int stride = (width + 7) / 8;
+    std::vector<char> shapeBits(static_cast<std::size_t>(stride) * height), maskBits(shapeBits.size());
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::uint32_t argb = picture->image->Pixel(x, y);
+        if ((argb >> 24) < 0x80) continue;
+        const int light = ((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF);
+        const std::size_t at = static_cast<std::size_t>(y) * stride + x / 8;
+        maskBits[at] = static_cast<char>(maskBits[at] | (1 << (x % 8)));
+        if (light < 3 * 0x80) shapeBits[at] = static_cast<char>(shapeBits[at] | (1 << (x % 8)));
+      }
+    const Window root = DefaultRootWindow(mDisplay);
+    Pixmap source = XCreateBitmapFromData(mDisplay, root, shapeBits.data(), width, height);
+    Pixmap mask = XCreateBitmapFromData(mDisplay, root, maskBits.data(), width, height);
+    XColor dark{}, light{};
+    light.red = light.green = light.blue = 0xFFFF;
+    cursor = XCreatePixmapCursor(mDisplay, source, mask, &dark, &light, static_cast<unsigned>(picture->hotSpot.x),
+                                 static_cast<unsigned>(picture->hotSpot.y));
+    XFreePixmap(mDisplay, source);
+    XFreePixmap(mDisplay, mask);
+  }
+  mCursors[shape] = cursor;
+  return cursor;
+}
+
+void CX11Host::ShowCursor(Hcursor shape) {
+  mCursorShape = shape;
+  const XId cursor = CursorFor(shape);
+  for (auto& [top, shown] : mShown) {
+    if (!shown.window) continue;
+    if (cursor) XDefineCursor(mDisplay, shown.window, cursor);
+    else XUndefineCursor(mDisplay, shown.window);
+  }
+  XFlush(mDisplay);
+}
+
+void CX11Host::TitleChanged(Hwnd top, std::string_view title) {
+  Shown& shown = mShown[top];
+  shown.title = std::string(title);
+  if (shown.window) PutTitle(shown);
+}
+
+void CX11Host::PutTitle(const Shown& shown) {
+  XStoreName(mDisplay, shown.window, shown.title.c_str());
+  XChangeProperty(mDisplay, shown.window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(shown.title.data()), static_cast<int>(shown.title.size()));
 }
 
 unsigned long CX11Host::XWindowOf(Hwnd top) const {
@@ -216,7 +280,7 @@ void CX11Host::TopLevelsChanged(const std::vector<Hwnd>& frontToBack) {
 void CX11Host::TopLevelDestroyed(Hwnd top) {
   auto found = mShown.find(top);
   if (found == mShown.end()) return;
-  XDestroyWindow(mDisplay, found->second.window);
+  if (found->second.window) XDestroyWindow(mDisplay, found->second.window);
   mShown.erase(found);
   XFlush(mDisplay);
 }

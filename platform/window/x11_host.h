@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/window/clipboard.h"
@@ -42,6 +43,11 @@ class CX11Host : public MWindowHost, public MClipboard {
   void Present(Hwnd top, const Rect& windowRect, ImageSurface& pixels, const Rect& dirty) override;
   void TopLevelsChanged(const std::vector<Hwnd>& frontToBack) override;
   void TopLevelDestroyed(Hwnd top) override;
+  // The shape is set on every X window of the program: IDC_ARROW is the display's arrow,
+  // a 'CURS' id its picture in two colours (dark and light) with its hot spot.
+  void ShowCursor(Hcursor cursor) override;
+  // Sets WM_NAME and _NET_WM_NAME.
+  void TitleChanged(Hwnd top, std::string_view title) override;
 
   // MClipboard: the CLIPBOARD selection. Reading asks the owner and waits at most the
   // clipboard time-out, serving other X events meanwhile.
@@ -74,6 +80,7 @@ class CX11Host : public MWindowHost, public MClipboard {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB as last presented
     bool mapped = false;
+    std::string title;
   };
   struct Drag {
     XId source = 0;
@@ -87,6 +94,9 @@ class CX11Host : public MWindowHost, public MClipboard {
 
   CX11Host(_XDisplay* display, int wakeRead, int wakeWrite);
   Shown& Ensure(Hwnd top);
+  // The X cursor of a shape, made on first use (0 when the shape has no picture).
+  XId CursorFor(Hcursor cursor);
+  void PutTitle(const Shown& shown);
   void PutPixels(const Shown& shown, const Rect& area);
   // Handles one X event; appends what the layer must see to out.
   void Handle(const _XEvent& event, std::vector<HostEvent>& out);
@@ -110,4 +120,6 @@ class CX11Host : public MWindowHost, public MClipboard {
   Drag mDrag;
   std::chrono::steady_clock::time_point mStart;
   XId mLastTime = 0;  // CurrentTime until an event brings the server's time
+  std::map<Hcursor, XId> mCursors;
+  Hcursor mCursorShape = IDC_ARROW;
 };

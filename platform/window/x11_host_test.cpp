@@ -37,7 +37,7 @@ Hwnd MakeTestForm(CWindowSystem& ws, CControls* controls = nullptr) {
   formClass.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
     if (m != WM_PAINT) return w.DefWindowProc(h, m, wp, lp);
     PaintStruct ps;
-    CDeviceContext* dc = w.BeginPaint(h, ps);
+    CWindowDC* dc = w.BeginPaint(h, ps);
     dc->FillRect({130, 18, 200, 40}, RGB(255, 255, 255));
     PenSpec frame;
     frame.colour = RGB(100, 100, 100);

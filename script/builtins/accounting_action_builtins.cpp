@@ -7,7 +7,9 @@
 #include "accounting/funds_transfer.h"
 #include "accounting/periods.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"
@@ -30,10 +32,12 @@ constexpr int kStocktakeModeFlag = 159;
 
 constexpr std::size_t kCodeBytes = 32;
 constexpr std::size_t kLongTextBytes = 255;
-constexpr std::size_t kStatementReferenceBytes = 11;
 constexpr double kLeastRate = 0.0001;
 constexpr double kGreatestRate = 10000;
 constexpr double kLeastTransfer = 0.009;
+
+StatementLineReceiver gStatementLineReceiver = nullptr;
+const ProcessStateReset kResetStatementLineReceiver([] { gStatementLineReceiver = nullptr; });
 
 bool IsUsablePeriod(std::int16_t period) {
   const CPeriods* periods = CPeriods::Installed();
@@ -178,19 +182,9 @@ void IntrinsicTransferFunds(CParser* parser, ParameterArray* args, ScriptValue* 
   result->SetNumber(FundsTransferPayment(transfer));
 }
 
-StatementLine MakeStatementLine(const std::string& reference, Date1904 date, const std::string& toFrom,
-                                const std::string& description, double amount) {
-  StatementLine line;
-  line.type = amount >= 0 ? "CR" : "CP";
-  line.reference = CutUTF8(reference, kStatementReferenceBytes);
-  line.date = date;
-  line.toFrom = toFrom;
-  line.description = description;
-  line.amount = std::fabs(amount);
-  return line;
-}
+BV_STARTUP_CODE void SetStatementLineReceiver(StatementLineReceiver receiver) { gStatementLineReceiver = receiver; }
 
-void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, ScriptValue*) {
+void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   if (!CheckArgumentCount(parser, args, 5)) return;
   std::string reference, toFrom, description;
@@ -201,12 +195,12 @@ void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, Scr
   }
   const ScriptValue& date = *(*args)[1];
   const ScriptValue& amount = *(*args)[4];
-  const StatementLine line = MakeStatementLine(reference, date.kind == kValueDate ? date.payload.date : DateToday(),
-                                               toFrom, description, amount.kind == kValueNumber ? amount.payload.number : 0);
   const bool first = args->Count() > 5 && (*args)[5]->kind == kValueNumber && (*args)[5]->payload.number != 0;
-  // Lines go to the statement-coding window or the statement import in progress; this
-  // program has neither yet, and without them nothing is added.
-  (void)line, (void)first;
+  const bool taken =
+      gStatementLineReceiver &&
+      gStatementLineReceiver(reference, date.kind == kValueDate ? date.payload.date : DateToday(), toFrom, description,
+                             amount.kind == kValueNumber ? amount.payload.number : 0, first);
+  result->SetNumber(taken ? 1 : 0);
 }
 
 void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue*) {

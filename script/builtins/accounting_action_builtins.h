@@ -35,24 +35,19 @@ void IntrinsicSetStocktakeForLocation(CParser* parser, ParameterArray* args, Scr
 // bank account, 23 for an amount below 0.009.
 void IntrinsicTransferFunds(CParser* parser, ParameterArray* args, ScriptValue* result);
 // AddStatementTransaction(ref, date, tofrom, desc, amt, [first]): error 48 in the record
-// evaluation state, 6 for fewer than five arguments. The line goes to the statement being
-// coded; no result.
+// evaluation state, 6 for fewer than five arguments. The line (ref cut to 32 bytes, today
+// for a date that is not a date value, texts cut to 255 bytes, 0 for an amount that is not
+// a number; first line with a non-zero sixth number) goes to the statement being imported;
+// the result is 1 when a statement took it, else 0.
 void IntrinsicAddStatementTransaction(CParser* parser, ParameterArray* args, ScriptValue* result);
 // SplitOrderLine(winRef, lineNum0, qty) / MergeOrderLines(winRef, lineNum0): error 6 for
 // another count, 42 when winRef is not an open transaction window.
 void IntrinsicSplitOrderLine(CParser* parser, ParameterArray* args, ScriptValue* result);
 void IntrinsicMergeOrderLines(CParser* parser, ParameterArray* args, ScriptValue* result);
 
-// A bank statement line as AddStatementTransaction makes it: a receipt ("CR") for an
-// amount of 0 or more, a payment ("CP") below, carrying the magnitude; the reference cut
-// to 11 bytes.
-struct StatementLine {
-  std::string type;
-  std::string reference;
-  Date1904 date = 0;
-  std::string toFrom;
-  std::string description;
-  double amount = 0;
-};
-StatementLine MakeStatementLine(const std::string& reference, Date1904 date, const std::string& toFrom,
-                                const std::string& description, double amount);
+// Where AddStatementTransaction's lines go: the statement import installs its receiver at
+// start-up, which answers whether a statement took the line. Without one no statement is
+// ever being imported.
+using StatementLineReceiver = bool (*)(const std::string& reference, Date1904 date, const std::string& toFrom,
+                                       const std::string& description, double amount, bool atTop);
+void SetStatementLineReceiver(StatementLineReceiver receiver);

@@ -165,13 +165,38 @@ TEST_F(AccountingActionTest, StocktakeCountsOnlyWhileStocktakeIsActive) {
   EXPECT_EQ(product->GetNumber(ProductFields::StockTakeNewQty), 7);
 }
 
+// What a statement receiver was handed last.
+struct SReceivedLine {
+  std::string reference, toFrom, description;
+  Date1904 date = 0;
+  double amount = 0;
+  bool atTop = false;
+};
+SReceivedLine gReceived;
+bool ReceiveLine(const std::string& reference, Date1904 date, const std::string& toFrom, const std::string& description,
+                 double amount, bool atTop) {
+  gReceived = {reference, toFrom, description, date, amount, atTop};
+  return true;
+}
+
 TEST_F(AccountingActionTest, StatementLinesAndOrderLineActions) {
-  const StatementLine payment = MakeStatementLine("REFERENCE-1234", 5, "Bank", "Fee", -12.5);
-  EXPECT_EQ(payment.type, "CP");
-  EXPECT_EQ(payment.amount, 12.5);
-  EXPECT_EQ(payment.reference, "REFERENCE-1");
-  EXPECT_EQ(MakeStatementLine("R", 5, "", "", 0).type, "CR");
-  EXPECT_EQ(Error("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", -12.5, 1)"), 0);
+  // No statement is being imported: nothing takes the line.
+  EXPECT_EQ(Number("AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\", -12.5, 1)"), 0);
+  SetStatementLineReceiver(&ReceiveLine);
+  EXPECT_EQ(Number("AddStatementTransaction(\"REFERENCE-0123456789-0123456789-0123\", Date(10, 2, 2024), \"Bank\", "
+                   "\"Fee\", -12.5, 1)"),
+            1);
+  EXPECT_EQ(gReceived.reference, "REFERENCE-0123456789-0123456789-");  // 32 bytes
+  EXPECT_EQ(gReceived.date, MakeDate(10, 2, 2024));
+  EXPECT_EQ(gReceived.toFrom, "Bank");
+  EXPECT_EQ(gReceived.description, "Fee");
+  EXPECT_EQ(gReceived.amount, -12.5);
+  EXPECT_TRUE(gReceived.atTop);
+  EXPECT_EQ(Number("AddStatementTransaction(\"R\", \"soon\", \"Bank\", \"Fee\", \"lots\")"), 1);
+  EXPECT_EQ(gReceived.date, DateToday());  // not a date: today
+  EXPECT_EQ(gReceived.amount, 0);          // not a number: 0
+  EXPECT_FALSE(gReceived.atTop);
+  SetStatementLineReceiver(nullptr);
   ExpectErrors({
       {"AddStatementTransaction(\"R\", Date(10, 2, 2024), \"Bank\", \"Fee\")", 6},
       // A run without windows has no window functions.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "script/global_value_source.h"
 #include "script/parser.h"
 #include "script/script_value.h"
@@ -83,3 +84,8 @@ bool RequireDocumentAccess(CParser* parser) {
 void SetTextResult(ScriptValue* result, std::string_view text) { result->SetText(text); }
 
 void SetNumberResult(ScriptValue* result, double number) { result->SetNumber(number); }
+
+std::string CutText(std::string text, std::size_t bytes) {
+  if (text.size() > bytes) text.resize(UTF8CutLength(reinterpret_cast<const unsigned char*>(text.data()), bytes));
+  return text;
+}

@@ -55,6 +55,8 @@ bool RequireDocumentAccess(CParser* parser);
 // Results.
 void SetTextResult(ScriptValue* result, std::string_view text);
 void SetNumberResult(ScriptValue* result, double number);
+// text cut to at most bytes, never inside a UTF-8 sequence.
+std::string CutText(std::string text, std::size_t bytes);
 
 // While a script property's initial value is computed, built-ins with side effects fail
 // with error 48 (kErrNotNow) and CreateArray still works: gNoSideEffects and

@@ -9,7 +9,9 @@
 #include <system_error>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
@@ -22,6 +24,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+StatementFileSource gStatementFileSource = nullptr;
+const ProcessStateReset kResetStatementFileSource([] { gStatementFileSource = nullptr; });
 
 constexpr std::int32_t kModeMax = 99;
 constexpr std::int32_t kOutputBufferSize = 4096;
@@ -119,6 +124,8 @@ bool MoveReplacing(const std::string& from, const std::string& to) {
 
 }  // namespace
 
+BV_STARTUP_CODE void SetStatementFileSource(StatementFileSource source) { gStatementFileSource = source; }
+
 CScriptFile::~CScriptFile() {
   if (mFile) mFile->Dispose();
 }
@@ -140,6 +147,20 @@ void IntrinsicFileOpen(CParser* parser, ParameterArray* args, ScriptValue* resul
     if (mode.size() > kModeMax) mode.resize(kModeMax);
   }
   result->SetHandle(0);
+  // "STDIN" of a statement importer script is the statement it imports, read only.
+  if (path == "STDIN" && gStatementFileSource && !gStatementFileSource().empty()) {
+    path = gStatementFileSource();
+    mode = "r";
+    auto* file = new CTextFile;
+    file->SetPath(path.c_str());
+    auto holder = std::make_unique<CScriptFile>(file);
+    if (const OSErr error = OpenByMode(file, mode, true)) {
+      LogMessage("[ERROR] File_Open error code %d on path '%s'", error, path.c_str());
+      return;
+    }
+    result->SetHandle(AddScriptHandle(kFiles, parser, std::move(holder)));
+    return;
+  }
   // The open and save dialogs of an empty path or "STDIN" belong to the windowed program;
   // without them the call is cancelled.
   if (path.empty() || path == "STDIN") return;

@@ -6,10 +6,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "script/builtins/script_handles.h"
 
 class CTextFile;
+
+// The file that File_Open("STDIN") reads while a statement importer script runs (the
+// statement import installs the source at start-up); empty when none runs.
+using StatementFileSource = std::string (*)();
+void SetStatementFileSource(StatementFileSource source);
 
 // File_Read refuses to read this many bytes or more at once (error 53).
 constexpr std::uint32_t kFileReadLimit = 20000000;

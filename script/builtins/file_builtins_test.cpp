@@ -15,12 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using sandbox_test::SandboxFolders;
-
-ScriptValue Text(const std::string& text) {
-  ScriptValue value;
-  value.SetText(text);
-  return value;
-}
+using sandbox_test::TextValue;
 
 class FileBuiltinsTest : public script_test::ScriptTest {
  protected:
@@ -79,7 +74,7 @@ TEST_F(FileBuiltinsTest, EscapesAreRefusedWithPrivilegeViolation) {
       "CACHE/../x.txt",        "TMP/../../x.txt",
   };
   for (const std::string& path : attempts) {
-    EXPECT_EQ(Run("on main(p)\n return File_Open(p, \"w\")\nend\n", {Text(path)}), "error 24") << path;
+    EXPECT_EQ(Run("on main(p)\n return File_Open(p, \"w\")\nend\n", {TextValue(path)}), "error 24") << path;
     Fresh();
   }
   EXPECT_EQ(ReadTextFile(f.outside + "/secret.txt"), "secret");

@@ -12,6 +12,7 @@
 
 #include "foundation/app_flags.h"
 #include "script/builtins/script_sandbox.h"
+#include "script/script_value.h"
 
 namespace sandbox_test {
 
@@ -67,5 +68,12 @@ class SandboxFolders {
   Saved mOldData;
   Saved mOldTmp;
 };
+
+// A text argument for a script handler.
+inline ScriptValue TextValue(const std::string& text) {
+  ScriptValue value;
+  value.SetText(text);
+  return value;
+}
 
 }  // namespace sandbox_test

@@ -6,6 +6,9 @@
 #include "script/global_variables.h"
 #include "script/name_table_scope.h"
 #include "script/lexer_keywords.h"
+#include "platform/tsv_table.h"
+
+extern const TsvTable kIntrinsicNamesTable;
 
 namespace {
 
@@ -100,6 +103,26 @@ TEST_F(ScriptTest, TablesMadeOnFirstUseHoldWhatTheStartUpFilledInThem) {
   EXPECT_EQ(Contents(gReportScriptIntrinsics), Contents(eager.report));
   EXPECT_EQ(Contents(gScriptStatementKeywords), Contents(eager.statements));
   EXPECT_GT(intrinsics.size(), 100u);
+}
+
+// Every built-in name of the language's tables is a function where scripts look for it,
+// in a run with windows and in one without: the general names in the global table, the
+// others among the scripts' built-ins.
+TEST_F(ScriptTest, EveryBuiltinNameOfTheTablesIsRegistered) {
+  const TsvTable& names = kIntrinsicNamesTable;
+  ASSERT_EQ(names.rows, 160u + 97u + 70u + 1u + 1u);
+  for (bool headless : {true, false}) {
+    EagerTables tables(headless);
+    std::vector<std::string> missing;
+    for (std::size_t row = 0; row < names.rows; ++row) {
+      const std::string table = names.Cell(row, names.Column("table"));
+      Str255 name;
+      CToPStr(names.Cell(row, names.Column("name")), name, 255);
+      CIdentifier* found = CNameTable::Lookup(table == "general" ? tables.global : tables.intrinsics, name, 1);
+      if (!found || found->mValue.kind != kValueFunction) missing.push_back(table + " " + PStrToString(name));
+    }
+    EXPECT_EQ(missing, std::vector<std::string>()) << (headless ? "without windows" : "with windows");
+  }
 }
 
 TEST_F(ScriptTest, TheGlobalTableIsFilledInPlaceWhileAScopeStandsInForIt) {

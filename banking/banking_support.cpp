@@ -1,0 +1,173 @@
+#include "banking/banking_support.h"
+
+#include <cstdlib>
+
+#include "accounting/account_types.h"
+#include "accounting/currency.h"
+#include "accounting/detail_lines.h"
+#include "accounting/periods.h"
+#include "accounting/record_rewrite.h"
+#include "accounting/reference_numbers.h"
+#include "accounting/posting_services.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "foundation/default_date.h"
+#include "foundation/num_formatter.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/field_codec.h"
+
+namespace {
+
+constexpr std::int16_t kChangeNotice = 0;
+
+bool Passes(BankFilter filter, std::int16_t flags) {
+  switch (filter) {
+    case BankFilter::kAll:
+      return true;
+    case BankFilter::kRealBank:
+      return (flags & kAccountReceiptsHolding) == 0;
+    case BankFilter::kHolding:
+      return (flags & kAccountReceiptsHolding) != 0;
+    case BankFilter::kReconcile:
+      return (flags & kAccountNoReconcile) == 0;
+  }
+  return false;
+}
+
+BankAccountEntry EntryOf(CRecord& account) {
+  BankAccountEntry entry;
+  entry.code = TextOf(account, AccountFields::Code);
+  entry.description = TextOf(account, AccountFields::Description);
+  entry.currency = TextOf(account, AccountFields::Currency);
+  entry.bankAccountNumber = TextOf(account, AccountFields::BankAccountNumber);
+  entry.flags = std::int16_t(RawField16(account, AccountFields::Flags));
+  entry.printedChequeDigits = RawField8(account, AccountFields::PrintedChequeNumDigits);
+  return entry;
+}
+
+}  // namespace
+
+std::vector<BankAccountEntry> BankAccountList(BankFilter filter, const std::string* currency) {
+  std::vector<BankAccountEntry> list;
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
+  CSelection* accounts = account->Selection();
+  if (accounts->Search(kSearchNew, AccountFields::System, kRelationEqual, std::intptr_t(TwoCharCode('B', 'K'))) !=
+      noErr) {
+    return list;
+  }
+  const std::int16_t field = AccountFields::Code;
+  const std::uint32_t direction = kDirectionAscending;
+  accounts->VSortByField(1, &field, &direction);
+  for (std::int32_t i = 0; i < accounts->Count(); ++i) {
+    if (!account->LoadAt(i)) continue;
+    BankAccountEntry entry = EntryOf(*account);
+    if (!Passes(filter, entry.flags)) continue;
+    if (currency && !SameCurrency(entry.currency, *currency)) continue;
+    list.push_back(std::move(entry));
+  }
+  return list;
+}
+
+bool FindBankAccount(const std::string& code, BankAccountEntry& entry) {
+  Owned<CRecord> account = code.empty() ? nullptr : FindRecordByText(kAccountTable, AccountFields::Code, code);
+  if (!account || RawField16(*account, AccountFields::System) != TwoCharCode('B', 'K')) return false;
+  entry = EntryOf(*account);
+  return true;
+}
+
+bool UsesSeveralCurrencies() { return Currencies().multiCurrency && CountCurrencies() > 0; }
+
+bool IsForeignCurrency(const std::string& code) {
+  return !code.empty() && !SameCaseless(code, Currencies().homeCode) && UsesSeveralCurrencies();
+}
+
+bool SameCurrency(const std::string& a, const std::string& b) {
+  const std::string& home = Currencies().homeCode;
+  const std::string left = a.empty() ? home : a;
+  const std::string right = b.empty() ? home : b;
+  return left.size() == right.size() && SameCaseless(left, right);
+}
+
+std::int16_t CurrentPeriod() {
+  const CPeriods* periods = CPeriods::Installed();
+  return periods ? periods->Current() : 0;
+}
+
+bool ValidateEntryDate(Date1904& date, std::int16_t& period, bool quiet) {
+  const CPeriods* periods = CPeriods::Installed();
+  if (date == 0 || !periods) return false;
+  const Date1904 end = periods->EndDate(periods->Current());
+  if (date > end) date = end;
+  period = periods->DateToPeriod(date, false);
+  return periods->CheckDateInOpenPeriods(date, period, quiet);
+}
+
+bool AcceptEntryDate(Date1904 typed, Date1904& date, std::int16_t& period) {
+  Date1904 checked = typed;
+  std::int16_t checkedPeriod = period;
+  if (!ValidateEntryDate(checked, checkedPeriod, false)) return false;
+  date = checked;
+  period = checkedPeriod;
+  return true;
+}
+
+void AnnounceTableChanged(std::int16_t table) { PostingServices().NotifyTablesChanged(table, kChangeNotice); }
+
+std::string MoneyText(double amount) {
+  Str255 text = {0};
+  StartNumFormatter().FormatNumber(1, amount, text);
+  return PStrToString(text);
+}
+
+std::string ShortDateText(Date1904 date) {
+  Str255 text = {0};
+  StartNumFormatter().FormatDate(0, date, text);
+  return PStrToString(text);
+}
+
+int AskAlert(const std::string& message, const std::string& detail, const char* button1, const char* button2,
+             const char* button3) {
+  const int answer = DoAlert(message.c_str(), detail.c_str(), 0, nullptr, button1, button2, button3, 0);
+  return answer == 0 ? 1 : answer;
+}
+
+void TellAlert(const std::string& message, const std::string& detail) {
+  DoAlert(message.c_str(), detail.c_str(), 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+void SetAlertParams(const std::vector<std::string>& texts) {
+  Str255 params[4] = {{0}, {0}, {0}, {0}};
+  for (std::size_t i = 0; i < texts.size() && i < 4; ++i) StringToPStr(texts[i], params[i]);
+  ParamText(params[0], params[1], params[2], params[3]);
+}
+
+bool ConfirmBankSelection() {
+  const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("cbsl"));
+  return key && gGlobal->Preferences()[key->offset] != 0;
+}
+
+bool IsControlSystem(std::uint16_t system) { return system != 0 && ControlTypeForAccountType(system) != 0; }
+
+std::int64_t TrailingNumber(const std::string& text) {
+  const std::int32_t digits = TrailingDigitCount(text);
+  if (digits == 0) return 0;
+  return std::atoll(text.substr(text.size() - std::size_t(digits)).c_str());
+}
+
+bool IsPostableLedger(const std::string& code) {
+  std::string ledger = code;
+  const std::size_t dash = ledger.find('-');
+  if (dash == std::string::npos) ledger += "-";
+  if (ledger.empty() || ledger.find('@') != std::string::npos) return false;
+  OwnedRecord record = NewRecordOnSelection(kLedgerTable);
+  if (SearchText(*record->Selection(), kSearchNew, LedgerFields::Concat, ledger) != 1 || !record->LoadAt(0))
+    return false;
+  return !IsControlSystem(RawField16(*record, LedgerFields::System));
+}

@@ -1,0 +1,122 @@
+// Allocation of one receipt or payment to the outstanding invoices of one customer or
+// supplier: the Apply Overpayment window (FORM "F_RECEIVEMINI") without its window, which
+// either applies an earlier overpayment and writes the allocation at once (apply mode) or only
+// hands the allocation back to its opener (allocate-only mode), and the entry points of the
+// bank-statement import: AllocateStatementLine prepares the window for one statement line and
+// turns its answer into a payment under construction, AutoAllocateStatementLine allocates a
+// line without a window, oldest invoice first. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "accounting/smart_distribute.h"
+#include "banking/payment_under_construction.h"
+#include "foundation/dates.h"
+#include "foundation/object.h"
+
+// One row of the window's grid: an invoice and what is paid on it now.
+struct AllocationRow {
+  std::uint32_t invoiceSeq = 0;
+  std::string ourRef;
+  std::string theirRef;
+  Date1904 transDate = 0;
+  DistributionRow money;  // payAmount and discountTaken are the row's allocation
+  bool writeOff = false;  // the rest of the invoice is written off
+};
+
+// The request the window is opened with (the parameter of the Apply Overpayment window).
+struct AllocationRequest {
+  Date1904 date = 0;  // of the receipt or payment, also the date for discounts
+  double amount = 0;
+  std::string reference;  // at most 11 characters
+  std::string nameCode;   // at most 11 characters
+  std::vector<AllocationRow> rows;
+  // SequenceNumber of the earlier overpayment's Payments record, or -1 for new money.
+  std::int32_t overpayment = -1;
+  bool allocateOnly = false;
+  std::string type;  // "CR" receipt or "CP" payment
+  bool alwaysAllowOK = false;
+};
+
+class CReceiveMini {
+ public:
+  explicit CReceiveMini(AllocationRequest& request);
+
+  // ---- What the window shows ----
+  std::string Title() const;       // "Apply Overpayment", or the allocate-only titles
+  std::string NameLabel() const;   // "Debtor:" / "Creditor:"
+  std::string ReferenceLabel() const;  // "Receipt Nº:" / "Cheque #:"
+  std::string NameText() const;    // the name, or who brought the earlier overpayment in
+  // "This receipt was originally entered on %#s" in apply mode for an earlier overpayment.
+  std::string OriginallyEntered() const;
+  bool ApplyEnabled() const;
+  struct Totals {
+    double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
+  };
+  Totals RecomputeTotals() const;
+
+  // ---- Items ----
+  // Distribute (item 21) by method over every row.
+  void Distribute(int method);
+  // The grid's edits of a row.
+  void SetPay(std::size_t row, double amount);
+  void SetWriteOff(std::size_t row, bool on);
+  void SetDiscount(std::size_t row, bool on);
+  // The date left (item 13): what the rows owe is taken at the new date.
+  void DateChanged(Date1904 date) { mRequest.date = date; }
+
+  // The checks of Apply; false (with the alert shown) keeps the window open.
+  bool CheckApply();
+  // Apply: the checks; in apply mode the allocation written in one database transaction
+  // (kind 22) with the remembered receipt write-off and discount accounts. False keeps the
+  // window open.
+  bool After();
+
+  // The payment the window built: the request's rows as entries, in row order.
+  const CTempChqInfo& Payment() const { return mPayment; }
+
+ private:
+  AllocationRequest& mRequest;
+  CTempChqInfo mPayment;
+  std::string mNameText;
+  std::string mOriginallyEntered;
+};
+
+// The allocation of a Payments record of an earlier overpayment: its amount, reference and date
+// (from the receipt that brought it in, or "???(purged)" and the record's own date).
+struct EarlierOverpayment {
+  std::int32_t sequence = 0;  // the Payments record
+  std::int32_t receipt = 0;   // CashTrans
+  double amount = 0;
+  std::string reference;
+  Date1904 date = 0;
+};
+// The overpayments held for the name with that code, in table order.
+std::vector<EarlierOverpayment> NameOverpayments(const std::string& nameCode);
+
+// The rows of the name's posted open invoices ("DII" for a receipt, "CII" for a payment),
+// oldest first; a code ending "." (a head office) also takes its branches'.
+std::vector<AllocationRow> OutstandingInvoiceRows(const std::string& nameCode, const std::string& type);
+
+// AllocateStatementLine without its window: the request for the window (allocate-only, OK
+// always allowed) over the name's open invoices, each carrying the previous allocation's
+// amount and flags for it; and, once the window answered OK, the new payment under
+// construction.
+AllocationRequest StatementLineRequest(const std::string& nameCode, const std::string& reference, Date1904 date,
+                                       double amount, const std::string& type, const CTempChqInfo* previous);
+Owned<CTempChqInfo> StatementLineAllocation(const AllocationRequest& request);
+
+// How much the other lines of a statement already allocate to an invoice: their entries'
+// amounts, or the invoice's whole remaining balance for an entry flagged for write-off or
+// discount.
+double StatementOtherAllocations(std::uint32_t invoiceSeq, const std::vector<const CTempChqInfo*>& otherLines);
+
+// Allocates a statement line without a window, oldest invoice first (or the one invoice
+// given by invoiceSeq): none when nothing is placed, or money is left over on a payment or on
+// a receipt of a name that is not a debtor (a debtor's remainder becomes an overpayment).
+Owned<CTempChqInfo> AutoAllocateStatementLine(const std::string& nameCode, const std::string& reference,
+                                              Date1904 date, double amount, const std::string& type,
+                                              std::uint32_t invoiceSeq,
+                                              const std::vector<const CTempChqInfo*>& otherLines);

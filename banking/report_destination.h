@@ -1,0 +1,19 @@
+// Where the banking windows' printed outputs go (remittances, payment summary, deposit slip,
+// reconciliation summary): a report output kind of the report device with its file or text,
+// and the report opened there. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "reports/report_device.h"
+
+struct ReportDestination {
+  std::int32_t kind = kReportTextInMemory;
+  std::string outputFile;
+  std::string* text = nullptr;  // kReportTextInMemory: receives the output
+};
+
+// Sets the report up with the title, fits the page to fitWidth points (0: as it is) and opens
+// it at the destination; false when it cannot be opened.
+bool OpenReportAt(CReport& report, const char* title, const ReportDestination& destination, std::int32_t fitWidth = 0);

@@ -1,0 +1,106 @@
+// Test support for banking: a fresh copy of the sample document "Duvi Widgets" (made from the
+// program's sample resource, as -W makes it; today is 31 January 2025 in it), opened with the
+// program's services, and the checks every test of the books ends with: the trial balance is
+// zero and the document diagnostics find nothing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "accounting/allocation_records.h"
+#include "accounting/detail_lines.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "admin/document_diagnostics.h"
+#include "banking/allocated_cash.h"
+#include "banking/payment_under_construction.h"
+#include "app/composition_root.h"
+#include "documents/document_test_util.h"
+#include "documents/sample_document.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "sample/sample_resource.h"
+
+namespace banking_test {
+
+class SampleBooksTest : public document_test::DocumentTest {
+ public:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    InstallProgramServices();
+    RegisterSampleDocumentResource();
+    ASSERT_EQ(MakeSampleDocumentFile(path), noErr);
+    DocumentOpenOutcome opened = Open();
+    ASSERT_TRUE(opened.opened) << opened.code << " " << opened.message;
+    period = CPeriods::Installed()->Current();
+  }
+
+  // The sum of every ledger's balance in the current period.
+  double TrialBalance() const { return posting_books::TrialBalance(period); }
+
+  // Every check of the diagnostics passes (the sample maker's test).
+  static void ExpectDiagnosticsClean() {
+    const std::string diagnosis = RunDocumentDiagnostics(true);
+    const std::vector<std::string> passing = {"Blocks OK, ", "Indexes OK, ", "Ledgers OK", "Transactions OK"};
+    std::istringstream lines(diagnosis);
+    std::size_t passed = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (passed < passing.size() && line.rfind(passing[passed], 0) == 0) {
+        ++passed;
+      } else {
+        ADD_FAILURE() << "the diagnostics found a fault:\n" << diagnosis;
+        return;
+      }
+    }
+    EXPECT_EQ(passed, passing.size()) << diagnosis;
+  }
+
+  void ExpectBooksBalance() {
+    EXPECT_NEAR(TrialBalance(), 0, 0.005) << "the trial balance";
+    ExpectDiagnosticsClean();
+  }
+
+  // A record's text field by its SequenceNumber.
+  static std::string Text(std::int16_t table, std::int32_t sequence, std::int16_t field) {
+    OwnedRecord record = FindBySequence(table, sequence);
+    return record ? TextOf(*record, field) : std::string();
+  }
+  static double Number(std::int16_t table, std::int32_t sequence, std::int16_t field) {
+    OwnedRecord record = FindBySequence(table, sequence);
+    return record ? record->GetNumber(field) : 0;
+  }
+  // The SequenceNumber of the transaction with that OurRef (0 when none).
+  static std::int32_t TransactionByRef(const std::string& ourRef) {
+    Owned<CRecord> record = FindRecordByText(kTransactionTable, TransactionFields::OurRef, ourRef);
+    return record ? std::int32_t(record->Selection()->CurrentSequenceNumber()) : 0;
+  }
+  static double LedgerBalance(const std::string& concat, std::int16_t at) {
+    return posting_books::LedgerBalance(concat, at);
+  }
+
+  // A receipt from the payment under construction into the bank account, dated date; its
+  // SequenceNumber (0 when refused, which fails the test).
+  std::int32_t ReceiveInto(const CTempChqInfo& payment, const std::string& bank, Date1904 date) {
+    AllocatedCashOptions options;
+    options.bank = bank;
+    options.period = period;
+    options.date = date;
+    std::string refusal;
+    const std::int32_t receipt = WriteAllocatedCash(payment, options, kReceiptTransactionKind, refusal);
+    EXPECT_NE(receipt, 0) << refusal;
+    return receipt;
+  }
+
+  static constexpr std::int16_t kReceiptTransactionKind = 22;
+  std::int16_t period = 0;
+};
+
+}  // namespace banking_test

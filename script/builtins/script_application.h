@@ -1,0 +1,45 @@
+// What the built-ins of scripts need of the layers above them: the script hosts and
+// packages (LoadScriptFile, UnloadPackage, GetScriptText, GetPlugins "scripts", the
+// diagnostic switches), and turning a spool document into a PDF (PreviewXMLtoPDF). The
+// composition root (app/) installs the program's answers at start-up; the defaults know no
+// scripts and make no PDF. Main thread.
+#pragma once
+
+#include <string>
+
+#include "foundation/dates.h"
+#include "foundation/types.h"
+
+struct ScriptValue;
+
+class MScriptApplication {
+ public:
+  virtual ~MScriptApplication() = default;
+  // Loads the script or package file at path into a new host of the application's domain
+  // (appDomain) or the document's, handing it parameters (an array value, or null); the
+  // loader's answer.
+  virtual bool LoadScriptFile(const std::string&, const ScriptValue*, bool) { return false; }
+  // Unloads the package loaded from path ("Unloading package %s" logged), unless a script
+  // editor holds it.
+  virtual void UnloadPackage(const std::string&) {}
+  // The source of the loaded script name as the script caller may read it: scripts of its
+  // own package and scripts of no package. False when there is none it may read.
+  virtual bool ScriptText(ConstStr255Param, const std::string&, std::string&) { return false; }
+  // The loaded scripts, each "active:" or "inactive:" and its name followed by a line feed
+  // (all), or the one selected in the script editor (selectedOnly: none without an editor).
+  virtual std::string LoadedScripts(bool) { return {}; }
+  // Logs every loaded package with its domain and scripts (detail: with their tables).
+  virtual void DumpLoadedScripts(bool) {}
+  // Runs the "DatabaseModified" handlers of the loaded scripts with the date and text; the
+  // text they leave.
+  virtual std::string DatabaseModified(Date1904, const std::string&) { return {}; }
+  // The user asked to stop the running script (the shell's Ctrl+C).
+  virtual bool UserBreakRequested() { return false; }
+  // Replays the spool document at path into a new PDF named after "XMLtoPDF"; its path, or
+  // "" when the spool document cannot be read.
+  virtual std::string SpoolToPdf(const std::string&) { return {}; }
+};
+
+// Installed by the composition root (null: the defaults).
+void InstallScriptApplication(MScriptApplication* application);
+MScriptApplication& ScriptApplication();

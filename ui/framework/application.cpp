@@ -1,0 +1,90 @@
+#include "ui/framework/application.h"
+
+#include "foundation/process_state.h"
+#include "platform/window/menus.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/director.h"
+#include "ui/framework/framework_layer.h"
+
+CApplication* gApplication = nullptr;
+bool gInBackground = false;
+
+namespace {
+const ProcessStateReset kReset([] {
+  gApplication = nullptr;
+  gInBackground = false;
+});
+}  // namespace
+
+CApplication::CApplication() {
+  directors.Init();
+  mChores.Init();
+}
+
+CApplication::~CApplication() {
+  std::lock_guard<std::mutex> hold(mChoresLock);
+  mChores.DisposeItems();
+}
+
+void CApplication::PostChore(CChore* chore) {
+  std::lock_guard<std::mutex> hold(mChoresLock);
+  mChores.Append(chore);
+}
+
+int CApplication::RunChores() {
+  int ran = 0;
+  for (;;) {
+    CChore* next = nullptr;
+    {
+      std::lock_guard<std::mutex> hold(mChoresLock);
+      for (std::int32_t i = 1; i <= mChores.Count() && !next; ++i) {
+        auto* chore = static_cast<CChore*>(mChores.ItemAt(i));
+        if (chore->IsReady()) next = chore;
+      }
+      if (!next) return ran;
+      mChores.Remove(next);
+    }
+    next->Perform();
+    next->Dispose();
+    ++ran;
+  }
+}
+
+bool CApplication::ForEachQueuedChore(bool (*visit)(CChore* chore)) {
+  std::lock_guard<std::mutex> hold(mChoresLock);
+  for (std::int32_t i = 1; i <= mChores.Count(); ++i)
+    if (!visit(static_cast<CChore*>(mChores.ItemAt(i)))) return false;
+  return true;
+}
+
+void CApplication::CancelChores(std::int32_t kind) {
+  std::lock_guard<std::mutex> hold(mChoresLock);
+  for (std::int32_t i = mChores.Count(); i >= 1; --i) {
+    auto* chore = static_cast<CChore*>(mChores.ItemAt(i));
+    if (chore->kind != kind) continue;
+    mChores.Remove(chore);
+    chore->Dispose();
+  }
+}
+
+bool CApplication::GetNextEvent() {
+  Msg msg;
+  if (gWindowSystem->GetMessage(msg) <= 0) return false;
+  if (frame && !accelerators.empty() && gMenus && gMenus->TranslateAccelerator(frame, accelerators, msg)) return true;
+  if ((msg.message == WM_KEYDOWN || msg.message == WM_KEYUP || msg.message == WM_TIMER) && gDesktop)
+    gDesktop->MouseMoved(gWindowSystem->GetCursorPos(), nullptr);
+  gWindowSystem->TranslateMessage(msg);
+  gWindowSystem->DispatchMessage(msg);
+  return true;
+}
+
+void CApplication::Suspend() {
+  for (std::int32_t i = 1; i <= directors.Count(); ++i) static_cast<CDirector*>(directors.ItemAt(i))->Suspend();
+  gInBackground = true;
+}
+
+void CApplication::Resume() {
+  gInBackground = false;
+  for (std::int32_t i = 1; i <= directors.Count(); ++i) static_cast<CDirector*>(directors.ItemAt(i))->Resume();
+}

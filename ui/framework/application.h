@@ -1,0 +1,68 @@
+// CApplication: the root of every command chain and the owner of what lives as long as the
+// windowed program: the directors (windows and documents) told about the background and
+// foreground, the chore queue that any thread may post to, and the idle wait of the event
+// loop. This is the part the window framework relies on; the program's own application
+// object derives from it and adds its commands, menus and start-up.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/window/menus.h"
+
+#include "foundation/list.h"
+#include "ui/framework/bureaucrat.h"
+
+// A deferred task the main loop runs between events. Posted from any thread (PostChore);
+// performed and disposed on the main thread.
+class CChore : public CObject {
+ public:
+  std::int32_t kind = 0;  // 1 = coach tip
+  // Does the work.
+  virtual void Perform() {}
+  // Whether it may run now; by default at once.
+  virtual bool IsReady() { return true; }
+  // While a queued chore answers false, an opening menu keeps every command disabled.
+  virtual bool AllowsMenuUpdate() { return true; }
+};
+
+class CApplication : public CBureaucrat {
+ public:
+  CApplication();
+  ~CApplication() override;
+
+  CList directors;  // the open directors, not owned
+  // Ticks until the next idle pass; 0 runs it at once (directors set it on activation).
+  std::uint32_t idleWait = 0;
+
+  // Queues a chore (any thread); the queue owns it until it runs.
+  void PostChore(CChore* chore);
+  // Runs the queued chores that are ready, in order (main thread). Answers how many ran.
+  int RunChores();
+  // Calls visit on each queued chore under the lock until it answers false; answers
+  // whether every visit answered true.
+  bool ForEachQueuedChore(bool (*visit)(CChore* chore));
+  // Removes and disposes the queued chores of that kind.
+  void CancelChores(std::int32_t kind);
+
+  // Takes one message from the window layer and dispatches it (the frame's accelerators
+  // first); keys and timer ticks also let the desktop track the resting pointer. False
+  // after the quit message, or when no message can ever come.
+  virtual bool GetNextEvent();
+
+  Hwnd frame = 0;                         // the program's frame window
+  std::vector<Accelerator> accelerators;  // of the frame's menu bar
+
+  // The program went to the background or came back: every director hears it.
+  virtual void Suspend();
+  virtual void Resume();
+
+ private:
+  std::mutex mChoresLock;
+  CList mChores;  // guarded by mChoresLock
+};
+
+// The application object, null until made; and whether it is in the background.
+extern CApplication* gApplication;
+extern bool gInBackground;

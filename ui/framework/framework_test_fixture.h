@@ -1,0 +1,118 @@
+// Test fixture of the window framework: a frame window with its desktop on the headless
+// host, the application object, the bartender over the program's menu bar, the busy
+// cursor and the stagger, all installed as the program installs them; and golden PNGs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "foundation/app_flags.h"
+#include "platform/drawing/graphics.h"
+#include "platform/window/headless_host.h"
+#include "platform/window/menus.h"
+#include "platform/window/resources.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/application.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/director.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/wait_cursor.h"
+#include "ui/framework/window.h"
+
+class FrameworkTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessFlag = false;
+    RegisterWindowResources();
+    InstallFrameworkLayer(&ws, &menus);
+    RegisterFrameworkWindowClasses();
+    InstallFrameworkTables();
+    gApplication = &application;
+    gGopher = &application;
+    waitCursor = CWaitCursor();  // its frames, now that the resources are registered
+    gWaitCursor = &waitCursor;
+    gDecorator = &decorator;
+    WindowClass frameClass;
+    frameClass.name = "TestFrame";
+    frameClass.proc = [](CWindowSystem& w, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+      if (m == WM_CREATE) {
+        gApplicationFrame = h;
+        gDesktop = new CDesktop;
+        gDesktop->Init(h);
+      }
+      if (m == WM_INITMENU && gBartender) gBartender->UpdateMenus();
+      return w.DefWindowProc(h, m, wp, lp);
+    };
+    ws.RegisterClass(frameClass);
+    CreateParams params;
+    params.className = "TestFrame";
+    params.title = "Frame";
+    params.style = WS_OVERLAPPEDWINDOW;
+    params.x = params.y = 0;
+    params.cx = 1024;
+    params.cy = 728;
+    frame = ws.CreateWindowEx(params);
+    const Rect client = ws.GetClientRect(frame);
+    ws.MoveWindow(gDesktop->mdiClient, 0, 0, client.Width(), client.Height(), true);
+    bar = menus.LoadMenu(1);
+    menus.SetMenu(frame, bar);
+    bartender = std::make_unique<CBartender>(frame, bar);
+    bartender->BuildCommandTable();
+    gBartender = bartender.get();
+    ws.ShowWindow(frame, SW_SHOW);
+    ws.RunUntilIdle();
+  }
+
+  void TearDown() override {
+    if (gDesktop) gDesktop->Dispose();
+    gDesktop = nullptr;
+    HeadlessFlag = true;
+  }
+
+  // Compares with ui/framework/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
+  void ExpectGolden(ImageSurface& image, const std::string& name) {
+    const std::string path = std::string(BV_SOURCE_DIR) + "/ui/framework/golden/" + name + ".png";
+    if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
+      std::ofstream(path, std::ios::binary) << image.EncodePNG();
+      return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << "missing golden " << path;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto golden = DecodeImage(bytes);
+    ASSERT_TRUE(golden);
+    ASSERT_EQ(golden->Width(), image.Width());
+    ASSERT_EQ(golden->Height(), image.Height());
+    EXPECT_TRUE(golden->Pixels() == image.Pixels()) << "pixels differ from " << path;
+  }
+
+  CHeadlessHost host;
+  CWindowSystem ws{host};
+  CMenus menus{ws};
+  CApplication application;
+  CWaitCursor waitCursor;
+  CDecorator decorator;
+  std::unique_ptr<CBartender> bartender;
+  Hwnd frame = 0;
+  Hmenu bar = 0;
+};
+
+// A director with a plain document window, as forms make theirs.
+class CTestDirector : public CDirector {
+ public:
+  static CTestDirector* Make(CBureaucrat* supervisor) {
+    auto* director = new CTestDirector;
+    director->Init(supervisor);
+    auto* window = new CWindow;
+    director->window = window;
+    CWindow::InitPlain(window, director);
+    return director;
+  }
+};

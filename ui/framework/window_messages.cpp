@@ -1,0 +1,228 @@
+// CWindow::HandleMessage: the layer's messages of a framework window turned into the
+// framework's operations: creation, size changes that lay the panes out again, painting
+// of every pane with the window's own background erasing, the close box, size limits,
+// clicks and pointer movement for the view tree, keys for the current target, MDI
+// activation. Anything else goes to the default procedure.
+#include "foundation/app_flags.h"
+#include "platform/window/device_context.h"
+#include "platform/window/region.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/director.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/gdi_drawing.h"
+#include "ui/framework/pane.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+bool sPainting = false;  // a paint is in progress (re-entry is ignored)
+
+CView* ViewOf(Hwnd hwnd) { return reinterpret_cast<CView*>(gWindowSystem->GetUserData(hwnd)); }
+
+// The panes that paint their own background, or are opaque, below view (window coordinates).
+void CollectErasing(CView* view, CRegion& opaque, CRegion& excluded) {
+  for (std::int32_t i = 1; view->subviews && i <= view->subviews->Count(); ++i) {
+    auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(view->subviews->ItemAt(i)));
+    if (!pane || !pane->shown) continue;
+    const Rect frame = pane->frame.Offset(-pane->originH, -pane->originV);
+    if (pane->opaque) opaque.Add(frame);
+    else CollectErasing(pane, opaque, excluded);
+    if (!pane->drawsOwnBackground) continue;
+    if (pane->eraseOnce) {
+      pane->eraseOnce = false;
+      continue;
+    }
+    CRegion own;
+    own.Add(frame);
+    pane->AdjustEraseRegion(own);
+    excluded.Add(own);
+  }
+}
+
+// A 'key' the window passes to the target as a character code (0: read it from the event).
+int MappedKey(WParam key) {
+  switch (key) {
+    case VK_LEFT: return 28;
+    case VK_RIGHT: return 29;
+    case VK_UP: return 30;
+    case VK_DOWN: return 31;
+    case VK_DELETE: return 127;
+    case VK_BACK: case VK_CLEAR: case VK_PRIOR: case VK_NEXT: case VK_END: case VK_HOME: case VK_INSERT:
+    case VK_HELP: case VK_F5: case VK_F6:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+std::intptr_t CWindow::DefaultProc(const CMachineEvent& event) {
+  if (mdiChild) return gWindowSystem->DefMDIChildProc(hwnd, event.message, event.wParam, event.lParam);
+  return gWindowSystem->DefWindowProc(hwnd, event.message, event.wParam, event.lParam);
+}
+
+std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
+  switch (event.message) {
+    case WM_CREATE:
+      GetFrame(lastClient);
+      if (CWindowDC* dc = GetDC()) dc->SelectFont(StandardFont());
+      return 0;
+    case WM_SIZE: {
+      Prepare();
+      if (disposing) break;
+      if (event.wParam == SIZE_RESTORED) gWindowSystem->InvalidateRect(hwnd, nullptr, true);
+      Rect frame;
+      GetFrame(frame);
+      SetBounds(frame.Width(), frame.Height());
+      GetFrame(frame);
+      if (!gNoRelayout && subviews) {
+        const Rect delta{0, 0, frame.Width() - lastClient.Width(), frame.Height() - lastClient.Height()};
+        CRegion kept;
+        gWindowSystem->GetUpdateRgn(hwnd, kept, true);
+        for (std::int32_t i = 1; subviews && i <= subviews->Count(); ++i) {
+          auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)));
+          if (!pane || pane->pinned || pane == contentPane) continue;
+          gFollowingEnclosure = true;
+          pane->FollowEnclosure(delta);
+          gFollowingEnclosure = false;
+        }
+        Prepare();
+        gWindowSystem->InvalidateRgn(hwnd, kept, true);
+      }
+      lastClient = frame;
+      break;
+    }
+    case WM_PAINT:
+      return Paint(event);
+    case WM_ERASEBKGND:
+    case WM_DESTROY:
+      return 0;
+    case WM_CLOSE:
+      if (closable) {
+        CDirector* director = Director();
+        if (director && director->ConfirmClose(false)) director->Close(false);
+      } else if (!HeadlessFlag) {
+        // The close box of a window without one only beeps.
+      }
+      return 0;
+    case WM_GETMINMAXINFO: {
+      DefaultProc(event);
+      auto* info = reinterpret_cast<MinMaxInfo*>(event.lParam);
+      Rect outer{0, 0, minWidth, minHeight};
+      gWindowSystem->AdjustWindowRectEx(outer, gWindowSystem->GetStyle(hwnd), false, gWindowSystem->GetExStyle(hwnd));
+      info->minTrackSize = {outer.Width(), outer.Height()};
+      if (initialOuter.right > initialOuter.left) {
+        info->maxTrackSize.x = std::max(info->maxTrackSize.x, initialOuter.Width());
+        info->maxTrackSize.y = std::max(info->maxTrackSize.y, initialOuter.Height());
+      }
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      const int code = MappedKey(event.wParam);
+      if (code < 0) break;
+      gClickCount = 0;
+      CBureaucrat* receiver = gGopher ? gGopher : supervisor;
+      if (receiver) receiver->DoKeyDown(static_cast<std::int16_t>(code), event);
+      return 0;
+    }
+    case WM_CHAR: {
+      gClickCount = 0;
+      CBureaucrat* receiver = gGopher ? gGopher : supervisor;
+      if (receiver) receiver->DoKeyDown(static_cast<std::int16_t>(event.wParam), event);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (gWindowBeingDisposed == hwnd) return 0;
+      gLatestMouse = event.where;
+      MouseMoved(event.where, nullptr);
+      return 0;
+    case WM_RBUTTONDOWN:
+    case WM_LBUTTONDOWN:
+      if (gMouseButtonDown || (event.message == WM_RBUTTONDOWN && gDesktop->GetActiveWindowObject() != this)) break;
+      gWindowSystem->SetCapture(hwnd);
+      gMouseButtonDown = true;
+      Prepare();
+      gLatestMouse = event.where;
+      DispatchClick(event.where, event);
+      gLastMouseDown = event;
+      return 0;
+    case WM_RBUTTONUP:
+    case WM_LBUTTONUP:
+      gWindowSystem->ReleaseCapture();
+      gLatestMouse = event.where;
+      gMouseButtonDown = false;
+      if (gLastClickedView) gLastClickedView->DoMouseUp(event);
+      gLastMouseUp = event;
+      return 0;
+    case WM_MDIACTIVATE: {
+      if (static_cast<Hwnd>(event.wParam) == hwnd) DeactivateContents();
+      if (static_cast<Hwnd>(event.lParam) != hwnd) break;
+      ActivateContents();
+      const std::intptr_t result = DefaultProc(event);
+      gDesktop->activeWindow = this;
+      gDesktop->normalWindows.MoveToFront(this);
+      if (gWindowSystem->GetParent(gWindowSystem->GetFocus()) != hwnd) gWindowSystem->SetFocus(hwnd);
+      return result;
+    }
+    default:
+      break;
+  }
+  return DefaultProc(event);
+}
+
+std::intptr_t CWindow::Paint(const CMachineEvent& event) {
+  if (disposing) return DefaultProc(event);
+  if (sPainting) return 0;
+  sPainting = true;
+  Prepare();
+  PaintStruct paint;
+  CWindowDC* dc = gWindowSystem->BeginPaint(hwnd, paint);
+  if (dc && paint.erase) {
+    CRegion opaque, excluded;
+    CollectErasing(this, opaque, excluded);
+    CRegion face;
+    face.Add(paint.rcPaint);
+    face.XorWith(opaque);
+    dc->SetWindowOrg({0, 0});
+    dc->RemoveClip();
+    dc->FillRegion(opaque, gWindowSystem->GetSysColor(COLOR_WINDOW));
+    face.Subtract(excluded);
+    dc->FillRegion(face, gWindowSystem->GetSysColor(COLOR_BTNFACE));
+  }
+  for (std::int32_t i = 1; dc && subviews && i <= subviews->Count(); ++i)
+    if (auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)))) pane->DrawSubpane(paint.rcPaint);
+  gWindowSystem->EndPaint(hwnd, paint);
+  sPainting = false;
+  return 0;
+}
+
+void RegisterFrameworkWindowClasses() {
+  const WndProc route = [](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+    if (m == WM_NCCREATE) {
+      auto* create = reinterpret_cast<CreateStruct*>(lp);
+      if (create && create->createParams) ws.SetUserData(h, reinterpret_cast<std::intptr_t>(create->createParams));
+    }
+    CView* view = ViewOf(h);
+    if (!view) return ws.DefWindowProc(h, m, wp, lp);
+    if (!view->hwnd) view->hwnd = h;  // messages of the creation come before CreateWindow answers
+    Msg msg;
+    msg.hwnd = h;
+    msg.message = m;
+    msg.wParam = wp;
+    msg.lParam = lp;
+    msg.time = ws.GetMessageTime();
+    msg.pt = ws.GetCursorPos();
+    return view->HandleMessage(CMachineEvent::From(msg));
+  };
+  for (const char* name : {"QDRXMDIChild", "QDRXModal", "QDRXTool", "QDRXPane", "BVsl", "FORM", "RCHN", "CREP", "ADF"}) {
+    WindowClass windowClass;
+    windowClass.name = name;
+    windowClass.style = CS_OWNDC;
+    windowClass.background = COLOR_BTNFACE + 1;
+    windowClass.proc = route;
+    gWindowSystem->RegisterClass(windowClass);
+  }
+}
