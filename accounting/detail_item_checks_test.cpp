@@ -83,7 +83,7 @@ TEST_F(ItemChecksTest, ASystemAccountIsRefusedOnInvoices) {
   odd = Item("ODD");
   EXPECT_FALSE(CheckItemDepartment(Line(), TwoCharCode('C', 'I'), false, nullptr, AsItem(odd)));
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
-  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 2);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 0);  // kind 2 is a warning, alert kind 0
   // A journal may use it.
   EXPECT_TRUE(CheckItemDepartment(Line(), TwoCharCode('J', 'N'), true, nullptr, AsItem(odd)));
   EXPECT_EQ(Account(), "1150-");

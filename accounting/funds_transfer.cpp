@@ -5,6 +5,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/currency_journal_writer.h"
+#include "accounting/order_transactions.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_services.h"
 #include "accounting/tax_table_internal.h"
@@ -203,7 +204,10 @@ std::uint32_t FundsTransferPayment(const FundsTransfer& t) {
     sequence = header.Selection()->CurrentSequenceNumber();
     transfers->AddRecordBySlot(std::int32_t(header.Selection()->CurrentSlot()));
     if (!WriteLines(t, sequence, p, q) || !PostSelectedTransactions(*transfers, kPostSilently, -1)) {
+      // Posting refuses before it changes a balance: what was written goes again, so that
+      // a failed transfer leaves nothing behind.
       LogMessage("[FAIL] funds xfer failed");
+      DeleteTransactionAndLines(std::int32_t(sequence));
       return 0;
     }
   }

@@ -42,6 +42,7 @@ struct FundsTransfer {
 // Writes the transfer and its lines and posts them silently, all in one database
 // transaction of kind 49 "Funds Transfer", then announces the Transaction table changed.
 // The caller passes two bank accounts and an open, unlocked period. Returns the new
-// transaction's SequenceNumber; 0 with "[FAIL] funds xfer failed" logged when posting refused
-// it (it then stays, unposted, for the user to see; the process goes on).
+// transaction's SequenceNumber; 0 with "[FAIL] funds xfer failed" logged when a line could
+// not be written or posting refused it: the transfer and its lines are then deleted again,
+// so nothing of it stays (the process goes on).
 std::uint32_t FundsTransferPayment(const FundsTransfer& transfer);

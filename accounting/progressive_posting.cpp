@@ -586,24 +586,6 @@ bool Skipped(SSlice& slice, std::uint32_t& held, std::uint32_t& locked) {
   return IsTypeOneOf(type, {"PO", "QU", "SO"});
 }
 
-// Ends the slice's database transaction whatever happened inside it.
-class StSliceTransaction {
- public:
-  StSliceTransaction() : mReference(CSession::SessionBeginTransaction(kTransPostTransactions)) {}
-  ~StSliceTransaction() {
-    try {
-      CSession::SessionEndTransaction(mReference);
-    } catch (...) {
-      LogMessage("[ERROR] the posting slice's database transaction could not be ended");
-    }
-  }
-  StSliceTransaction(const StSliceTransaction&) = delete;
-  StSliceTransaction& operator=(const StSliceTransaction&) = delete;
-
- private:
-  std::int32_t mReference;
-};
-
 struct StPostingDepth {
   StPostingDepth() { ++gPostingDepth; }
   ~StPostingDepth() { --gPostingDepth; }
@@ -630,7 +612,8 @@ std::int32_t PostTransactions_Progressive(CSelection& selection, std::int32_t& p
   slice.messages = &messages;
   std::int32_t posted = 0;
   {
-    StSliceTransaction transaction;
+    // Ended whatever happens inside; a slice the journal could not keep is a failure.
+    StSessionTransaction transaction(kTransPostTransactions);
     NameServices().RefreshSharedVariables("aging,gst");
     const auto start = std::chrono::steady_clock::now();
     try {

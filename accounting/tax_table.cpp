@@ -7,9 +7,11 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/posting_services.h"
 #include "accounting/tax_table_internal.h"
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
+#include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
@@ -194,7 +196,12 @@ bool CTaxTab::Load() {
     auto* entry = dynamic_cast<CTaxRate*>(NewRecordForTable(kTaxRateTable));
     if (!entry) BV_FAIL("TaxRate record is not a CTaxRate");
     entry->AttachSelection(rates);
-    entry->ReadCurrent();
+    if (entry->ReadCurrent() != noErr) {
+      // A rate the table lists but that cannot be read is damage: the open fails with it.
+      entry->Dispose();
+      DisposeEntries();
+      throw Exception(kDamagedFileErr, "a tax rate record cannot be read");
+    }
     Append(entry);
     const std::int16_t type = entry->Type();
     untyped |= type == kTaxUntyped;

@@ -79,7 +79,8 @@ class CTaxTab : public CXList, public MTaxTable {
   CObject* Clone() override;
 
   // Empties the list and reads every TaxRate record into it, typing a table written by an
-  // older version (and saving it then). Sets CombinedTaxInUse. True.
+  // older version (and saving it then). Sets CombinedTaxInUse. True; a listed record that
+  // cannot be read throws Exception(kDamagedFileErr) with the list left empty.
   bool Load();
   // When the changed flag is set, rewrites the TaxRate table from the list in one database
   // transaction of kind 27 ("Change Tax Rates"). The flag stays set.

@@ -92,7 +92,7 @@ TEST_F(LedgerCheckTest, AnAlmostZeroStockQuantityIsReported) {
   OwnedRecord item = NewRecordOnSelection(kProductTable);
   item->Clear();
   SetTextField(*item, ProductFields::Code, "W1");
-  SetField16(*item, ProductFields::Flags, 0x8);
+  SetField32(*item, ProductFields::Flags, 0x8);
   SetDoubleField(*item, ProductFields::StockOnHand, 1e-9);
   ASSERT_EQ(item->Write(), noErr);
   EXPECT_EQ(Check(), (std::vector<std::string>{"Product W1 has inexactly zero SOH", "Problems found in ledgers"}));

@@ -13,8 +13,10 @@
 #include "documents/global_preferences.h"
 #include "documents/password_required.h"
 #include "documents/record_pictures.h"
+#include "documents/standard_plugins.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
+#include "enquiry/analysis/analysis_run.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
 #include "foundation/dialog_utils.h"
@@ -59,6 +61,7 @@
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
+#include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
 #include "web/http_request.h"
 
@@ -193,6 +196,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetFixBrokenTaxStampsRoutine(&FixBrokenVH7GST);
   // The GST cycle's report prints through the report writer.
   InstallGSTReturnReport();
+  // The standard plug-ins the program carries are written out when the set on disk differs.
+  InstallStandardPlugInsExtractor(&ExtractStandardPlugins);
   // A document protected by a single password asks for it in "Password Required".
   InstallPasswordRequiredWindow();
   // Fonts for drawing through fontconfig, loaded at the first font request; without any,
@@ -236,6 +241,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in DoReport runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();
+  // The script built-in Analyse and the report runner's analysis documents run through the
+  // analysis engine.
+  InstallAnalysisEngine();
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();

@@ -33,6 +33,7 @@
 #include "records/selection.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "shell/shell_test_util.h"
 #include "storage/file_spec_io.h"
 
 namespace {
@@ -43,14 +44,6 @@ namespace fs = std::filesystem;
 std::string ProgramPath() {
   std::error_code ignored;
   return (fs::read_symlink("/proc/self/exe", ignored).parent_path() / "brantovale").string();
-}
-
-// A new document's first year is named after the year it was made in.
-std::string ThisYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local = {};
-  localtime_r(&now, &local);
-  return std::to_string(local.tm_year + 1900);
 }
 
 // One expression and what the program answers on the new document.
@@ -92,12 +85,12 @@ TEST_F(ProgramOnItsDocumentTest, DocumentGlobalsPeriodsDatesAndTax) {
   const std::vector<Case> cases = {
       {"=DocumentName", "Brantovale"},
       {"=DocumentPath", document},
-      {"=CurrentPer", "101"},
+      {"=CurrentPer", shell_test::NewDocumentCurrentPeriod()},
       {"=PeriodsInYear", "12"},
-      {"=PeriodName(CurrentPer)", "P1:" + ThisYear()},
-      {"=PeriodNames", "P1,P2,P3,P4,P5,P6,P7,P8,P9,P10,P11,P12"},
-      {"=DateToPeriod(PeriodToDate(CurrentPer))", "101"},
-      {"=DateToPeriod(Today())", "101"},
+      {"=PeriodName(CurrentPer)", shell_test::NewDocumentPeriodName()},
+      {"=PeriodNames", "Jan,Feb,Mar,Apr,May,Jun,Jul,Aug,Sep,Oct,Nov,Dec"},
+      {"=DateToPeriod(PeriodToDate(CurrentPer))", shell_test::NewDocumentCurrentPeriod()},
+      {"=DateToPeriod(Today())", shell_test::NewDocumentCurrentPeriod()},
       {"=TaxName", "GST"},
       {"=GSTCycleNum", "1"},
       {"=GSTIncomeInvoiceBasis", "1"},
@@ -125,6 +118,10 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
     DocumentTest::SetUp();
     logs = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Logs/";
+    // The logs and the document of an earlier test go: each reads only its own run's lines.
+    std::error_code ignored;
+    fs::remove_all(logs, ignored);
+    fs::remove(std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale", ignored);
   }
   // The program's answers, run with the arguments and -L log as the log's name.
   static std::string RunProgram(std::vector<std::string> arguments, const std::string& log) {
@@ -144,7 +141,7 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
 
 TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLineOpenWithZ) {
   path = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale";
-  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), "101\n");
+  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), shell_test::NewDocumentCurrentPeriod() + "\n");
   ASSERT_TRUE(Open().opened);
   const std::string bytes = WriteStoredScript(
       {"Greeter", 1,
@@ -167,7 +164,7 @@ TEST_F(DocumentScriptsInTheProgramTest, LoadAndUnloadHandlersRunAroundACommandLi
 // invoice's stamp and leaves the repair's marker.
 TEST_F(DocumentScriptsInTheProgramTest, TheProgramRepairsGSTStampsOfAnOlderDocumentAtOpen) {
   path = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale";
-  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), "101\n");
+  ASSERT_EQ(RunProgram({"-N", "-e", "=CurrentPer"}, "make.log"), shell_test::NewDocumentCurrentPeriod() + "\n");
   ASSERT_TRUE(Open().opened);
   gGlobal->SetBoolean(kBooleanActivityLog, true);
   const auto log = [](const char (&kind)[5], const char* info1, const char* info2, const char* info3) {
@@ -253,6 +250,8 @@ TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
 TEST_F(ProgramOnItsDocumentTest, AnOlderDocumentOpensByConversion) {
   const std::string folder = fs::path(document).parent_path().parent_path().string();
   const std::string old = folder + "/Old Books.bvd7";
+  // What the conversion of an earlier run of the test left.
+  for (const char* made : {"/Old Books.brantovale", "/Old Books (archived).bvd7"}) fs::remove(folder + made);
   InstallSelectionEngine();
   InstallCurrentSchema();
   ASSERT_NO_FATAL_FAILURE(legacy_document::MakeLegacyDocument(old));

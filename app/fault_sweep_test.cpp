@@ -1,6 +1,8 @@
 // Faults at every write and sync of a fixed workload run through the command-line shell: a
 // counting run numbers the calls; then, one run per call, that call fails with ENOSPC, then
-// with EIO, then writes only half, and in a last sweep the process is killed at each write.
+// with EIO, then writes only half; in another sweep the process is killed at each write, and
+// in a last one a call fails and the process is killed some calls later, as a crash after a
+// failed write would end it.
 // After every run the document opens, every record reads, every key finds its record, what a
 // command reported done is there, what was in flight is whole or absent, the books balance,
 // and a run that ended by itself left no working copy. BV_FAULT_SWEEP_STEP sets the distance
@@ -270,7 +272,9 @@ class FaultSweepTest : public document_test::DocumentTest {
   // points where sweeps found faults: a failed write while the close flushes the document
   // (its failure was not replied), and a failed sync of the working copy before it goes back
   // over the document (the close replied success while the work went to a recovered file).
-  void Sweep(IOFaultPlan::Kind kind, int error, std::uint64_t calls, std::uint64_t step, STally& tally) {
+  // killAfter: the process is also killed this many calls after the fault (0: not).
+  void Sweep(IOFaultPlan::Kind kind, int error, std::uint64_t calls, std::uint64_t step, STally& tally,
+             std::uint64_t killAfter = 0) {
     std::vector<std::uint64_t> points;
     for (std::uint64_t call = 1; call <= calls; call += step) points.push_back(call);
     for (std::uint64_t found : {31u, 38u, 50u}) {
@@ -281,12 +285,13 @@ class FaultSweepTest : public document_test::DocumentTest {
       plan.kind = kind;
       plan.call = call;
       plan.error = error;
+      plan.killAt = killAfter == 0 ? 0 : call + killAfter;
       const SRun run = RunWorkload(plan);
       ++tally.points;
       if (run.faultMet || run.killed) ++tally.injected;
       for (bool ok : run.replies) tally.failureReplies += ok ? 0 : 1;
-      const std::string point =
-          "kind " + std::to_string(int(kind)) + " errno " + std::to_string(error) + " at call " + std::to_string(call);
+      const std::string point = "kind " + std::to_string(int(kind)) + " errno " + std::to_string(error) +
+                                " at call " + std::to_string(call) + " killed " + std::to_string(plan.killAt);
       const int before = testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
       CheckDocument(run, point);
       if (testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != before) {
@@ -336,6 +341,23 @@ TEST_F(FaultSweepTest, AKillAtEveryWriteLosesNothing) {
   STally tally;
   Sweep(IOFaultPlan::kKill, 0, counting.calls.Total(), SweepStep(), tally);
   std::printf("kill sweep: %d points, %d kills, %d documents checked\n", tally.points, tally.injected, tally.checked);
+}
+
+// A failed write or sync and then a crash: whatever a command reported done before the
+// crash is in the document the next open makes of what the run left (a journal that failed
+// once must not lose the work reported after it).
+TEST_F(FaultSweepTest, AFaultAndThenAKillLosesNothingReportedDone) {
+  const SRun counting = RunWorkload({});
+  ASSERT_FALSE(counting.killed);
+  STally tally;
+  const std::uint64_t calls = counting.calls.Total();
+  for (std::uint64_t killAfter : {2u, 30u}) {
+    Sweep(IOFaultPlan::kFail, ENOSPC, calls, SweepStep(), tally, killAfter);
+    Sweep(IOFaultPlan::kFail, EIO, calls, SweepStep(), tally, killAfter);
+    if (HasFatalFailure()) return;
+  }
+  std::printf("fault and kill sweep: %d points, %d faults or kills, %d documents checked, %d failure replies\n",
+              tally.points, tally.injected, tally.checked, tally.failureReplies);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/testing/run_tool.h"
+#include "shell/shell_test_util.h"
 
 namespace {
 
@@ -85,12 +86,13 @@ class LibraryLoadingTest : public testing::Test {
 TEST_F(LibraryLoadingTest, RunsThatNeedNoneOfTheLibrariesMapNone) {
   struct Case {
     std::vector<std::string> arguments;
-    const char* output;
+    std::string output;
   };
   // -N makes the first-use document on the first run and opens it on the second.
+  const std::string current = shell_test::NewDocumentCurrentPeriod() + "\n";
   const Case cases[] = {{{"-e", "=1+1"}, "2\n"},
-                        {{"-N", "-e", "=CurrentPer"}, "101\n"},
-                        {{"-N", "-e", "=CurrentPer"}, "101\n"}};
+                        {{"-N", "-e", "=CurrentPer"}, current},
+                        {{"-N", "-e", "=CurrentPer"}, current}};
   for (const Case& c : cases) {
     const ProgramRun run = RunProgram(c.arguments);
     EXPECT_EQ(run.output, c.output) << c.arguments.back();

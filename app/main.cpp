@@ -13,6 +13,7 @@
 #include "shell/command_line_app.h"
 #include "shell/command_line_options.h"
 #include "shell/program_version.h"
+#include "standard_plugins/standard_plugins_resource.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   InstallProgramServices();
   // The sample document the build made; the sample's maker shares the services above, not it.
   RegisterSampleDocumentResource();
+  RegisterStandardPluginsResource();
   CommandLineOptions options;
   std::string error;
   if (!ParseCommandLine(argc, argv, options, error)) {

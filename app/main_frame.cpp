@@ -2,12 +2,20 @@
 
 #include <string>
 
+#include "controls/form_items.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/privileges.h"
+#include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
+#include "platform/window/window_layer_handle.h"
+#include "ui/form_windows/new_form_type.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
@@ -22,6 +30,8 @@
 namespace {
 
 constexpr const char* kFrameClass = "BrantovaleZintMain";
+
+CX11Host* sBell = nullptr;  // the display whose bell rings
 constexpr const char* kStatusClass = "BrantovaleStatus";
 
 // Window menu commands.
@@ -42,14 +52,28 @@ class CFrameApplication : public CApplication {
       case kCloseAllCommand:
         CloseAllWindows(false);
         break;
+      case kNewCustomFormCommand:
+        // The form designers that take the chosen type come with printed forms' windows.
+        if (CheckPrivilege(38, false)) AskNewFormType();
+        break;
+      case kClearRecentCommand:
+        while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
+        SaveGlobalPreferences();
+        BuildRecentMenu();
+        break;
       default:
         break;
     }
   }
   void UpdateMenus() override {
+    if (gModalRunning) return;  // a modal window takes no menu commands but its own
     EnableMenuCommand(kQuitCommand);
+    EnableMenuCommand(kNewCustomFormCommand);
     EnableMenuCommand(kCascadeCommand);
     EnableMenuCommand(kCloseAllCommand);
+    BuildRecentMenu();
+    EnableMenuCommand(kClearRecentCommand);
+    if (!RecentDocumentsList().empty()) EnableMenuCommand(kFirstRecentCommand);
   }
 
  private:
@@ -62,6 +86,16 @@ class CFrameApplication : public CApplication {
     return true;
   }
 };
+
+// The program's preferences (the presets, the document globals' defaults, then what the
+// settings file holds) with the recent-documents list they keep.
+void LoadPreferences() {
+  PreferencesBlock preferences = PreferencesOf(*gGlobal);
+  SetPreferenceDefaults(preferences);
+  gGlobal->SetDefaults();
+  InstallRecentDocumentsList();
+  LoadGlobalPreferences(preferences);
+}
 
 // The status line: one line of text (the window's title) drawn through a canvas.
 LResult StatusProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
@@ -131,21 +165,34 @@ LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam 
 
 }  // namespace
 
-int RunMainFrame(CWindowLayer& layer) {
+struct CMainFrame::Parts {
+  explicit Parts(CWindowLayer& l) : layer(l) {}
+  CWindowLayer& layer;
+  CFrameworkUIPort port;
+  CFrameApplication application;
+  CWaitCursor waitCursor;
+  CDecorator decorator;
+  std::unique_ptr<CBartender> bartender;
+  Hwnd frame = 0;
+};
+
+CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(layer)) {
   CWindowSystem& ws = layer.Windows();
   HeadlessFlag = false;
-  InstallFrameworkLayer(&ws, &layer.Menus());
+  InstallFrameworkLayer(&ws, &layer.Menus(), &layer.Controls());
+  InstallFormItems();
+  if (layer.X11()) {
+    sBell = layer.X11();
+    SetBeepHook([] { RingDisplayBell(*sBell); });
+  }
   RegisterFrameworkWindowClasses();
   InstallFrameworkTables();
-  CFrameworkUIPort port;
-  SetUIPort(&port);
-  CFrameApplication application;
-  gApplication = &application;
-  gGopher = &application;
-  CWaitCursor waitCursor;
-  gWaitCursor = &waitCursor;
-  CDecorator decorator;
-  gDecorator = &decorator;
+  SetUIPort(&mParts->port);
+  LoadPreferences();
+  gApplication = &mParts->application;
+  gGopher = &mParts->application;
+  gWaitCursor = &mParts->waitCursor;
+  gDecorator = &mParts->decorator;
 
   WindowClass frameClass;
   frameClass.name = kFrameClass;
@@ -168,22 +215,25 @@ int RunMainFrame(CWindowLayer& layer) {
   params.cx = ws.GetSystemMetrics(SM_CXSCREEN);
   params.cy = ws.GetSystemMetrics(SM_CYSCREEN) - 30;
   const Hwnd frame = ws.CreateWindowEx(params);
-  int status = 1;
-  if (frame) {
-    const Hmenu bar = layer.Menus().LoadMenu(kMenuBarId);
-    layer.Menus().SetMenu(frame, bar);
-    CBartender bartender(frame, bar);
-    bartender.BuildCommandTable();
-    gBartender = &bartender;
-    application.frame = frame;
-    application.accelerators = LoadAccelerators(kAcceleratorsId);
-    LayOutFrame(ws, frame);
-    ws.ShowWindow(frame, SW_SHOW);
-    while (application.GetNextEvent()) application.RunChores();
-    status = 0;
-    if (ws.IsWindow(frame)) ws.DestroyWindow(frame);
-    gBartender = nullptr;
-  }
+  if (!frame) return;
+  mParts->frame = frame;
+  const Hmenu bar = layer.Menus().LoadMenu(kMenuBarId);
+  layer.Menus().SetMenu(frame, bar);
+  mParts->bartender = std::make_unique<CBartender>(frame, bar);
+  mParts->bartender->BuildCommandTable();
+  gBartender = mParts->bartender.get();
+  BuildRecentMenu();
+  mParts->application.frame = frame;
+  mParts->application.accelerators = LoadAccelerators(kAcceleratorsId);
+  LayOutFrame(ws, frame);
+  ws.ShowWindow(frame, SW_SHOW);
+  ws.RunUntilIdle();
+}
+
+CMainFrame::~CMainFrame() {
+  CWindowSystem& ws = mParts->layer.Windows();
+  if (mParts->frame && ws.IsWindow(mParts->frame)) ws.DestroyWindow(mParts->frame);
+  gBartender = nullptr;
   if (gDesktop) {
     gDesktop->Dispose();
     gDesktop = nullptr;
@@ -194,6 +244,21 @@ int RunMainFrame(CWindowLayer& layer) {
   gGopher = nullptr;
   gApplication = nullptr;
   SetUIPort(nullptr);
-  InstallFrameworkLayer(nullptr, nullptr);
-  return status;
+  SetBeepHook(nullptr);
+  sBell = nullptr;
+  SetFormItemBuilder(nullptr);
+  InstallFrameworkLayer(nullptr, nullptr, nullptr);
+}
+
+Hwnd CMainFrame::Frame() const { return mParts->frame; }
+
+int CMainFrame::Run() {
+  if (!mParts->frame) return 1;
+  while (mParts->application.GetNextEvent()) mParts->application.RunChores();
+  return 0;
+}
+
+int RunMainFrame(CWindowLayer& layer) {
+  CMainFrame main(layer);
+  return main.Run();
 }

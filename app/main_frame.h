@@ -1,12 +1,39 @@
 // The windowed start of the program: the frame window "Brantovale Zint" on the window
 // framework, with the desktop (the MDI client of document windows), the menu bar of menu
 // resource 1 kept by the bartender, its accelerators, the status line that shows each
-// menu item's help, and the busy cursor. Menu commands go to the current target and up
-// its command chain to the application object, which here handles Exit and the Window
-// menu; the application shell's own commands and documents arrive with it.
+// menu item's help, the busy cursor fed by the progress of long work, and the global
+// preferences with the recent-documents list. Menu commands go to the current target and
+// up its command chain to the application object, which here handles Exit, the Window
+// menu and Clear Menu of Open Recent; the application shell's own commands and documents
+// arrive with it.
 #pragma once
 
+#include <memory>
+
+#include "platform/window/window_types.h"
+
 class CWindowLayer;
+
+// The frame and what the windowed program installs around it, for as long as it lives:
+// made and shown by the constructor, taken down (frame closed, framework uninstalled) by
+// the destructor. One at a time; main thread.
+class CMainFrame {
+ public:
+  explicit CMainFrame(CWindowLayer& layer);
+  ~CMainFrame();
+  CMainFrame(const CMainFrame&) = delete;
+  CMainFrame& operator=(const CMainFrame&) = delete;
+
+  // The frame window; 0 when it could not be made.
+  Hwnd Frame() const;
+  // Runs the event loop until the frame closes; the exit status (1 without a frame).
+  int Run();
+
+  struct Parts;
+
+ private:
+  std::unique_ptr<Parts> mParts;
+};
 
 // Shows the frame and runs until it closes; the exit status.
 int RunMainFrame(CWindowLayer& layer);

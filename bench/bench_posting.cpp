@@ -110,18 +110,8 @@ void BM_Post(benchmark::State& state) {
   state.counters["journals/s"] = benchmark::Counter(double(kJournals) * state.iterations(), benchmark::Counter::kIsRate);
 }
 
-// The first number of the tool's balance report of Assets:Bank.
 double ToolBank(const char* tool) {
-  const std::string out = Folder() + "/bank.txt";
-  if (!bench_support::RunTool({tool, "-f", JournalPath(), "bal", "Assets:Bank"}, "/dev/null", out)) return NAN;
-  std::ifstream file(out);
-  std::string word;
-  file >> word;
-  std::string digits;
-  for (char c : word) {
-    if (c != ',') digits += c;
-  }
-  return std::atof(digits.c_str());
+  return bench_support::ToolBalance(tool, JournalPath(), "Assets:Bank", Folder() + "/bank.txt");
 }
 
 void BM_Tool(benchmark::State& state, const char* tool, const char* measure) {

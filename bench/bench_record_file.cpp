@@ -7,8 +7,9 @@
 //   holds its document exclusively;
 // - the same durability, in two settings: "synced", the record file with its session
 //   journal and a journal sync at the end of each batch's transaction against SQLite WAL
-//   with synchronous=FULL; "unsynced", neither journal nor sync against WAL with
-//   synchronous=OFF. Changes run in transactions of 1,000 on both sides.
+//   with synchronous=FULL; "unsynced", neither journal nor sync against SQLite without a
+//   journal (journal_mode=OFF) and synchronous=OFF. Changes run in transactions of 1,000
+//   on both sides.
 // Times are wall clock; each measure is run several times and the median kept. Ratios
 // are printed after the runs (record file / SQLite; above 1 means the record file is
 // faster or, for the size, larger). Every file is made in a private folder removed at the
@@ -205,7 +206,7 @@ class SQLiteEngine {
     if (sqlite3_open(mPath.c_str(), &mDb) != SQLITE_OK) std::abort();
     Exec("PRAGMA locking_mode=EXCLUSIVE");
     Exec(kSQLiteCache.c_str());
-    Exec("PRAGMA journal_mode=WAL");
+    Exec(kDurability == kSynced ? "PRAGMA journal_mode=WAL" : "PRAGMA journal_mode=OFF");
     Exec(kDurability == kSynced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF");
     Exec(
         "CREATE TABLE things(seq INTEGER PRIMARY KEY, modified INTEGER, number INTEGER, name TEXT COLLATE NOCASE,"
@@ -334,11 +335,7 @@ std::string Changes(const char* measure) {
   return std::string(measure) + " (" + DurabilityName(kDurability) + ")";
 }
 
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench_support::Median;
 
 // Runs work(i) for n items in batches of kBatch, one transaction each.
 template <class Engine, class Work>
@@ -613,8 +610,9 @@ void PrintSizeBreakdown(TestDatabase& db) {
 void PrintRatios() {
   const char* ours = RecordFileEngine<kUnsynced>::kName;
   const char* peer = SQLiteEngine<kUnsynced>::kName;
-  std::printf("\n%d records; %d MiB cache each, SQLite exclusive WAL; synced: journal + sync per batch against"
-              " synchronous=FULL, unsynced: neither against synchronous=OFF; medians of wall-clock runs\n",
+  std::printf("\n%d records; %d MiB cache each, SQLite exclusive; synced: journal + sync per batch against WAL,"
+              " synchronous=FULL, unsynced: neither against journal_mode=OFF, synchronous=OFF; medians of wall-clock"
+              " runs\n",
               kRecords, kCacheMiB);
   std::printf("(block check: the record file's block check against zlib's adler32 in the SQLite column)\n");
   std::printf("%-36s %14s %14s %8s\n", "measure", ours, peer, "ratio");

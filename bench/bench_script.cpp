@@ -1,36 +1,51 @@
-// Compiled scripts against Lua 5.4: loop-heavy handlers (a sum over a range, a sum in a
-// while loop, text building, filling and reading an array, sorting an array) are compiled
-// once and run through CallScriptHandler; Lua loads the same programs once and runs them
-// with lua_pcall. Runs per processor second are printed for both after the benchmarks,
-// with their ratio (above 1: the script language is faster), and the run fails when the
-// two engines answer a program differently. BV_BENCH_RECORDS sets the loop length (the
-// test suite's short run uses a small one).
+// Compiled scripts against Lua 5.4 on programs that exercise the language broadly: loops,
+// handler calls and recursion, built-in calls, branches, numeric and text-keyed arrays,
+// text functions, foreach over texts, arrays and a selection of the document's
+// transactions with their fields. Each program is written the way each language is
+// naturally written, as a handler "run(n)" and a Lua function run(n), both compiled once;
+// ours run through CallScriptHandler, Lua's through lua_pcall. The two must give the same
+// answer (the run fails otherwise). Each program runs through ours and then Lua before the
+// next one. Printed after the benchmarks: runs per processor second of both (at the median
+// of each one's runs), their ratio (above 1: ours is faster), the geometric mean of the
+// ratios and the worst. BV_BENCH_RECORDS sets n (the test suite's short run uses a small
+// one), BV_BENCH_ROUNDS the runs of each.
+//
+// Instruction counts: run one program under callgrind with collection inside RunOurs and
+// RunLua (bench/bench_script_callgrind.sh does it for every program).
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <map>
 #include <string>
+#include <vector>
 
-#include "bench/bench_support.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "bench/bench_shell.h"
+#include "documents/document_open.h"
 #include "foundation/app_flags.h"
-#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "script/builtins/builtin_table.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/operand_node.h"
 #include "script/parser.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
 const int kLength = bench_support::CountFromEnvironment("BV_BENCH_RECORDS", 200000);
+// Transactions of the document the selection programs loop over.
+const int kTransactions = std::max(100, std::min(2000, kLength / 100));
 
 struct Program {
   const char* name;
@@ -38,33 +53,134 @@ struct Program {
   const char* lua;   // function run(n)
 };
 
-const Program kPrograms[] = {
-    {"range sum", "on run(n)\n let s = 0\n foreach i in (1, n)\n  let s += i * 2\n endfor\n return s\nend\n",
-     "function run(n) local s = 0 for i = 1, n do s = s + i * 2 end return s end"},
-    {"while sum", "on run(n)\n let i = 0\n let s = 0\n while i < n\n  let i += 1\n  let s += i - 1\n endwhile\n"
-                  " return s\nend\n",
-     "function run(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + i - 1 end return s end"},
-    {"text building", "on run(n)\n let t = \"\"\n foreach i in (1, n)\n  let t += \"x\"\n endfor\n return Length(t)\nend\n",
-     "function run(n) local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t) end"},
-    {"array fill and read", "on run(n)\n let a = CreateArray()\n foreach i in (1, n)\n  let a[i] = i\n endfor\n"
-                            " let s = 0\n foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n",
-     "function run(n) local a = {} for i = 1, n do a[i] = i end local s = 0 for i = 1, n do s = s + a[i] end return s end"},
-    // Insertion sort of a reversed array of n / 200 numbers (the quadratic worst case).
-    {"array sorting", "on run(n)\n let m = Int(n / 200)\n let a = CreateArray()\n foreach i in (1, m)\n  let a[i] = m - i\n"
-                      " endfor\n foreach i in (2, m)\n  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n"
-                      "   let a[j + 1] = a[j]\n   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n endfor\n"
-                      " return a[1] + a[m]\nend\n",
-     "function run(n) local m = n // 200 local a = {} for i = 1, m do a[i] = m - i end for i = 2, m do local v = a[i] "
-     "local j = i - 1 while j >= 1 and a[j] > v do a[j + 1] = a[j] j = j - 1 end a[j + 1] = v end return a[1] + a[m] end"},
+// Transactions of the books: a type, a name code, an amount in whole units and a reference.
+struct Book {
+  std::string type, name, ourRef;
+  double gross;
 };
 
-std::map<std::string, std::map<std::string, double>> gRates;
+Book BookEntry(int i) {
+  static const char* const kTypes[] = {"SI", "PI", "JN", "SC", "SI"};
+  return {kTypes[i % 5], "C" + std::to_string(i % 17), "R" + std::to_string(i), double(i * 37 % 1000 + 1)};
+}
+
+const Program kPrograms[] = {
+    {"range sum",
+     "on run(n)\n let s = 0\n foreach i in (1, n)\n  let s += i * 2\n endfor\n return s\nend\n",
+     "function run(n) local s = 0 for i = 1, n do s = s + i * 2 end return s end"},
+    {"while sum",
+     "on run(n)\n let i = 0\n let s = 0\n while i < n\n  let i += 1\n  let s += i - 1\n endwhile\n return s\nend\n",
+     "function run(n) local i, s = 0, 0 while i < n do i = i + 1 s = s + i - 1 end return s end"},
+    {"text building",
+     "on run(n)\n let t = \"\"\n foreach i in (1, n)\n  let t += \"x\"\n endfor\n return Length(t)\nend\n",
+     "function run(n) local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t) end"},
+    {"array fill and read",
+     "on run(n)\n let a = CreateArray()\n foreach i in (1, n)\n  let a[i] = i\n endfor\n let s = 0\n"
+     " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n",
+     "function run(n) local a = {} for i = 1, n do a[i] = i end local s = 0 for i = 1, n do s = s + a[i] end "
+     "return s end"},
+    // Insertion sort of a reversed array of n / 200 numbers (the quadratic worst case).
+    {"array sorting",
+     "on run(n)\n let m = Int(n / 200)\n let a = CreateArray()\n foreach i in (1, m)\n  let a[i] = m - i\n endfor\n"
+     " foreach i in (2, m)\n  let v = a[i]\n  let j = i - 1\n  while j >= 1 and a[j] > v\n   let a[j + 1] = a[j]\n"
+     "   let j = j - 1\n  endwhile\n  let a[j + 1] = v\n endfor\n return a[1] + a[m]\nend\n",
+     "function run(n) local m = n // 200 local a = {} for i = 1, m do a[i] = m - i end for i = 2, m do local v = a[i] "
+     "local j = i - 1 while j >= 1 and a[j] > v do a[j + 1] = a[j] j = j - 1 end a[j + 1] = v end "
+     "return a[1] + a[m] end"},
+    // About 5 n calls.
+    {"handler recursion",
+     "on fib(k)\n if k < 2\n  return k\n endif\n return fib(k - 1) + fib(k - 2)\nend\n"
+     "on run(n)\n let s = 0\n foreach r in (1, Int(n / 400))\n  let s += fib(15)\n endfor\n return s\nend\n",
+     "local function fib(k) if k < 2 then return k end return fib(k - 1) + fib(k - 2) end "
+     "function run(n) local s = 0 for r = 1, n // 400 do s = s + fib(15) end return s end"},
+    {"handler calls",
+     "on add(a, b)\n return a + b\nend\n"
+     "on run(n)\n let s = 0\n foreach i in (1, n)\n  let s = add(s, i)\n endfor\n return s\nend\n",
+     "local function add(a, b) return a + b end "
+     "function run(n) local s = 0 for i = 1, n do s = add(s, i) end return s end"},
+    {"built-in calls",
+     "on run(n)\n let h = Int(n / 2)\n let s = 0\n foreach i in (1, n)\n  let s += Abs(h - i) + Max(i, h) + Int(i / 7)\n"
+     " endfor\n return s\nend\n",
+     "function run(n) local h = n // 2 local s = 0 for i = 1, n do s = s + math.abs(h - i) + math.max(i, h) + "
+     "math.floor(i / 7) end return s end"},
+    {"branches with Mod",
+     "on run(n)\n let a = 0\n let b = 0\n let c = 0\n let d = 0\n foreach i in (1, n)\n  if Mod(i, 15) = 0\n"
+     "   let a += 1\n  elseif Mod(i, 5) = 0\n   let b += 1\n  elseif Mod(i, 3) = 0\n   let c += 1\n  else\n"
+     "   let d += i\n  endif\n endfor\n return a + b * 7 + c * 13 + d\nend\n",
+     "function run(n) local a, b, c, d = 0, 0, 0, 0 for i = 1, n do if i % 15 == 0 then a = a + 1 "
+     "elseif i % 5 == 0 then b = b + 1 elseif i % 3 == 0 then c = c + 1 else d = d + i end end "
+     "return a + b * 7 + c * 13 + d end"},
+    {"text-keyed array",
+     "on run(n)\n let a = CreateArray()\n foreach i in (1, n)\n  let k = \"k\" + Mod(i, 500)\n  let a[k] += i\n endfor\n"
+     " let s = 0\n foreach i in (0, 499)\n  let s += a[\"k\" + i]\n endfor\n return s\nend\n",
+     "function run(n) local a = {} for i = 1, n do local k = 'k' .. (i % 500) a[k] = (a[k] or 0) + i end "
+     "local s = 0 for i = 0, 499 do s = s + a['k' .. i] end return s end"},
+    {"Upper and Length",
+     "on run(n)\n let w = \"alpha beta gamma delta epsilon zeta\"\n let c = 0\n foreach i in (1, n)\n"
+     "  let u = Upper(Mid(w, Mod(i, 20) + 1, 6))\n  let c += Length(u)\n  if u = \"GAMMA \"\n   let c += 100\n"
+     "  endif\n endfor\n return c\nend\n",
+     "function run(n) local w = 'alpha beta gamma delta epsilon zeta' local c = 0 for i = 1, n do "
+     "local u = string.upper(string.sub(w, i % 20 + 1, i % 20 + 6)) c = c + #u "
+     "if u == 'GAMMA ' then c = c + 100 end end return c end"},
+    {"foreach over text",
+     "on run(n)\n let list = \"\"\n foreach i in (1, 100)\n  let list += i + \",\"\n endfor\n let s = 0\n"
+     " foreach r in (1, Int(n / 100))\n  foreach w in text list\n   let s += TextToNum(w)\n  endfor\n endfor\n"
+     " return s\nend\n",
+     "function run(n) local parts = {} for i = 1, 100 do parts[#parts + 1] = i .. ',' end "
+     "local list = table.concat(parts) local s = 0 for r = 1, n // 100 do "
+     "for w in string.gmatch(list, '[^,]+') do s = s + tonumber(w) end end return s end"},
+    {"foreach over array",
+     "on run(n)\n let a = CreateArray()\n foreach i in (1, 1000)\n  let a[i] = i * 3\n endfor\n let s = 0\n"
+     " foreach r in (1, Int(n / 1000))\n  foreach k in array a\n   let s += a[k]\n  endfor\n endfor\n return s\nend\n",
+     "function run(n) local a = {} for i = 1, 1000 do a[i] = i * 3 end local s = 0 for r = 1, n // 1000 do "
+     "for k, v in pairs(a) do s = s + v end end return s end"},
+    {"text compare and join",
+     "on run(n)\n let c = 0\n foreach i in (1, n)\n  let t = \"item\" + Mod(i, 1000)\n  if t > \"item5\"\n"
+     "   let c += 1\n  endif\n endfor\n return c\nend\n",
+     "function run(n) local c = 0 for i = 1, n do local t = 'item' .. (i % 1000) if t > 'item5' then c = c + 1 end "
+     "end return c end"},
+    // m * m matrices in one array each, m the cube root of n.
+    {"nested loops",
+     "on run(n)\n let m = Int(Pow(n, 1 / 3)) + 1\n let a = CreateArray()\n let b = CreateArray()\n"
+     " foreach i in (0, m * m - 1)\n  let a[i] = Mod(i, 7)\n  let b[i] = Mod(i, 5)\n endfor\n let s = 0\n"
+     " foreach i in (0, m - 1)\n  foreach j in (0, m - 1)\n   let x = 0\n   foreach k in (0, m - 1)\n"
+     "    let x += a[i * m + k] * b[k * m + j]\n   endfor\n   let s += x\n  endfor\n endfor\n return s\nend\n",
+     "function run(n) local m = math.floor(n ^ (1 / 3)) + 1 local a, b = {}, {} for i = 0, m * m - 1 do "
+     "a[i] = i % 7 b[i] = i % 5 end local s = 0 for i = 0, m - 1 do for j = 0, m - 1 do local x = 0 "
+     "for k = 0, m - 1 do x = x + a[i * m + k] * b[k * m + j] end s = s + x end end return s end"},
+    {"sieve",
+     "on run(n)\n let f = CreateArray()\n foreach i in (1, n)\n  let f[i] = 0\n endfor\n let c = 0\n"
+     " foreach i in (2, n)\n  if f[i] = 0\n   let c += 1\n   let j = i * i\n   while j <= n\n    let f[j] = 1\n"
+     "    let j += i\n   endwhile\n  endif\n endfor\n return c\nend\n",
+     "function run(n) local f = {} for i = 1, n do f[i] = 0 end local c = 0 for i = 2, n do if f[i] == 0 then "
+     "c = c + 1 local j = i * i while j <= n do f[j] = 1 j = j + i end end end return c end"},
+    // The books' transactions, n / 10 of them read in all.
+    {"foreach over selection",
+     "on run(n)\n let s = 0\n foreach r in (1, Int(n / 10 / CountOf) + 1)\n"
+     "  foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n   if t.Type = \"SI\"\n"
+     "    let s += t.Gross\n   endif\n  endfor\n endfor\n return s\nend\n",
+     "function run(n) local s = 0 for r = 1, n // 10 // CountOf + 1 do for _, t in ipairs(Books) do "
+     "if t.Type == 'SI' then s = s + t.Gross end end end return s end"},
+    {"record fields",
+     "on run(n)\n let c = 0\n let s = 0\n foreach r in (1, Int(n / 10 / CountOf) + 1)\n"
+     "  foreach t in transaction CreateSelection(\"Transaction\", \"1\")\n   if t.NameCode = \"C7\"\n"
+     "    let c += 1\n   endif\n   let s += Length(t.OurRef) + t.Gross\n  endfor\n endfor\n return c * 100000 + s\nend\n",
+     "function run(n) local c, s = 0, 0 for r = 1, n // 10 // CountOf + 1 do for _, t in ipairs(Books) do "
+     "if t.NameCode == 'C7' then c = c + 1 end s = s + #t.OurRef + t.Gross end end return c * 100000 + s end"},
+};
+constexpr int kProgramCount = int(sizeof kPrograms / sizeof kPrograms[0]);
+
+// Processor seconds of each run, by program and engine.
+std::map<std::string, std::map<std::string, std::vector<double>>> gRuns;
 // The last answer of each program by engine: both engines must agree.
 std::map<std::string, std::map<std::string, double>> gAnswers;
 
-void Record(const char* program, const char* engine, double seconds) {
-  double& rate = gRates[program][engine];
-  rate = std::max(rate, 1 / seconds);
+void Record(const char* program, const char* engine, double seconds) { gRuns[program][engine].push_back(seconds); }
+
+// Runs per second at the median of the runs' times; 0 without runs.
+double MedianRate(const std::vector<double>& seconds) {
+  const double median = bench_support::Median(seconds);
+  return median > 0 ? 1 / median : 0;
 }
 
 // Processor time of the process: on a shared machine wall time counts the other programs'
@@ -75,14 +191,42 @@ double CpuSeconds() {
   return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-double SecondsSince(double since) {
-  return CpuSeconds() - since;
+// One run of each engine; out of line, so that callgrind can collect inside them alone.
+[[gnu::noinline]] void RunOurs(CHandler* handler, CNameTable* table, ParameterArray* arguments, ScriptValue* result) {
+  CallScriptHandler(handler, table, arguments, result);
+}
+[[gnu::noinline]] int RunLua(lua_State* lua) { return lua_pcall(lua, 1, 1, 0); }
+
+// The document with the books' transactions, made once by the first program that needs it.
+bool MakeBooks() {
+  static const bool made = [] {
+    const std::string path = bench_support::Folder() + "/Books.brantovale";
+    if (!NewDocument(path.c_str(), bench_support::CommandLineOpen()).opened) return false;
+    const std::int16_t period = CPeriods::Installed()->Current();
+    posting_books::AddAccount("1000", "BK");
+    StSessionTransaction transaction(kTransAddRecord);
+    for (int i = 0; i < kTransactions; ++i) {
+      const Book entry = BookEntry(i);
+      posting_books::STransaction spec;
+      spec.type = entry.type;
+      spec.ourRef = entry.ourRef;
+      spec.name = entry.name;
+      spec.gross = entry.gross;
+      spec.period = period;
+      if (posting_books::AddTransaction(spec) == 0) return false;
+    }
+    return true;
+  }();
+  return made;
 }
 
 void BM_Script(benchmark::State& state) {
   const Program& program = kPrograms[state.range(0)];
+  if (!MakeBooks()) return bench_support::Wrong(state, "the books could not be made");
   auto* compiler = new CCompiler;
   auto* table = new CNameTable(gScriptIntrinsics, "property");
+  // The count of the books' transactions, which the selection programs divide by.
+  table->Insert(NewIdentifier(PStrConstant("CountOf"), kValueNumber, double(kTransactions)));
   std::string error;
   compiler->Compile(program.ours, table, error);
   auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(table, PStrConstant("run"), 1));
@@ -95,9 +239,14 @@ void BM_Script(benchmark::State& state) {
     arguments.values.push_back(&length);
     ScriptValue result;
     const double start = CpuSeconds();
-    CallScriptHandler(handler, table, &arguments, &result);
-    Record(program.name, "scripts", SecondsSince(start));
-    if (result.kind != kValueNumber) state.SkipWithError("run failed");
+    RunOurs(handler, table, &arguments, &result);
+    Record(program.name, "scripts", CpuSeconds() - start);
+    if (result.kind != kValueNumber) {
+      Str255 text;
+      result.Describe(text);
+      std::fprintf(stderr, "%s: the run gave %s\n", program.name, PStrToString(text).c_str());
+      state.SkipWithError("run failed");
+    }
     gAnswers[program.name]["scripts"] = result.kind == kValueNumber ? result.payload.number : -1;
     result.Clear();
   }
@@ -109,58 +258,102 @@ void BM_Lua(benchmark::State& state) {
   const Program& program = kPrograms[state.range(0)];
   lua_State* lua = luaL_newstate();
   luaL_openlibs(lua);
-  if (luaL_dostring(lua, program.lua) != LUA_OK) state.SkipWithError("lua load failed");
+  lua_pushinteger(lua, kTransactions);
+  lua_setglobal(lua, "CountOf");
+  // The same books as a list of records.
+  lua_createtable(lua, kTransactions, 0);
+  for (int i = 0; i < kTransactions; ++i) {
+    const Book entry = BookEntry(i);
+    lua_createtable(lua, 0, 4);
+    lua_pushstring(lua, entry.type.c_str());
+    lua_setfield(lua, -2, "Type");
+    lua_pushstring(lua, entry.name.c_str());
+    lua_setfield(lua, -2, "NameCode");
+    lua_pushstring(lua, entry.ourRef.c_str());
+    lua_setfield(lua, -2, "OurRef");
+    lua_pushnumber(lua, entry.gross);
+    lua_setfield(lua, -2, "Gross");
+    lua_rawseti(lua, -2, i + 1);
+  }
+  lua_setglobal(lua, "Books");
+  if (luaL_dostring(lua, program.lua) != LUA_OK) state.SkipWithError(lua_tostring(lua, -1));
   for (auto _ : state) {
     lua_getglobal(lua, "run");
     lua_pushinteger(lua, kLength);
     const double start = CpuSeconds();
-    if (lua_pcall(lua, 1, 1, 0) != LUA_OK) {
-      state.SkipWithError("lua run failed");
+    if (RunLua(lua) != LUA_OK) {
+      state.SkipWithError(lua_tostring(lua, -1));
       break;
     }
-    Record(program.name, "lua", SecondsSince(start));
+    Record(program.name, "lua", CpuSeconds() - start);
     gAnswers[program.name]["lua"] = lua_tonumber(lua, -1);
     lua_pop(lua, 1);
   }
   lua_close(lua);
 }
 
-BENCHMARK(BM_Script)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Lua)->DenseRange(0, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
+// Each program through ours and then Lua, before the next program: the pair sees the same
+// load. BV_BENCH_ROUNDS sets the runs of each (three by default; the ratio is of medians).
+void RegisterPairs() {
+  const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
+  for (int i = 0; i < kProgramCount; ++i) {
+    benchmark::RegisterBenchmark("BM_Script", BM_Script)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_Lua", BM_Lua)->Arg(i)->Iterations(rounds)->Unit(benchmark::kMillisecond);
+  }
+}
 
-// Prints the rates and ratios; false when the engines answered a program differently.
+// Prints the rates, ratios, their geometric mean and the worst; false when the engines
+// answered a program differently.
 bool PrintRates() {
   bool agree = true;
-  std::printf("\n%-22s %14s %14s %8s\n", "runs per cpu second", "scripts", "lua", "ratio");
+  std::printf("\n%-24s %14s %14s %8s   (medians)\n", "runs per cpu second", "scripts", "lua", "ratio");
+  double logSum = 0;
+  int count = 0;
+  double worst = 0;
+  const char* worstName = "";
   for (const Program& program : kPrograms) {
-    auto& rates = gRates[program.name];
-    const double ours = rates["scripts"];
-    const double lua = rates["lua"];
-    std::printf("%-22s %14.2f %14.2f %8.3f\n", program.name, ours, lua, lua > 0 ? ours / lua : 0.0);
+    auto& runs = gRuns[program.name];
+    const double ours = MedianRate(runs["scripts"]);
+    const double lua = MedianRate(runs["lua"]);
+    if (ours <= 0 || lua <= 0) continue;
+    const double ratio = ours / lua;
+    std::printf("%-24s %14.2f %14.2f %8.3f\n", program.name, ours, lua, ratio);
+    logSum += std::log(ratio);
+    ++count;
+    if (count == 1 || ratio < worst) {
+      worst = ratio;
+      worstName = program.name;
+    }
     auto& answers = gAnswers[program.name];
     if (answers.count("scripts") && answers.count("lua") && answers["scripts"] != answers["lua"]) {
-      std::printf("%-22s answers differ: %.17g (scripts), %.17g (lua)\n", program.name, answers["scripts"],
+      std::printf("%-24s answers differ: %.17g (scripts), %.17g (lua)\n", program.name, answers["scripts"],
                   answers["lua"]);
       agree = false;
     }
   }
+  if (count > 0)
+    std::printf("%d programs, n = %d: geometric mean %.3f, worst %.3f (%s)\n", count, kLength,
+                std::exp(logSum / count), worst, worstName);
   return agree;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartNumFormatter();
-  InstallBuiltinFunctions();
+  bench_support::PrivateFolders folders;
+  bench_support::Folder() = folders.Root();
+  InstallProgramServices();
   HeadlessFlag = true;
-  MakeParser();
-  InitScriptNameTables();
+  CommandLineOptions options;
+  options.windowless = options.QuietFlag = true;
+  CShellApp app(options, stdin, stdout, stderr);
+  app.IApplication();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RegisterPairs();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   const bool agree = PrintRates();
-  DisposeScriptNameTables();
-  DisposeParser();
-  return agree ? 0 : 1;
+  CloseDocument(false);
+  return agree && !bench_support::WrongRun() ? 0 : 1;
 }

@@ -3,10 +3,10 @@
 // searches by expression and by relation path, and sorts of one and three levels, over the
 // same generated book of 100,000 transactions and their lines in a real-schema document and
 // in an SQLite database file with the same indexes. Both sides get the same 16 MiB cache
-// and hold their file exclusively. Each query runs through both, one after the other; the
-// median wall-clock time per run of each and their ratio (selection / SQLite; above 1
-// means the selection is slower) are printed after the runs. The files live in a private
-// temporary folder removed at the end.
+// and hold their file exclusively; SQLite's statements are prepared once per measure. Each
+// query runs through both, one after the other; the median wall-clock time per run of each
+// and their ratio (selection / SQLite; above 1 means the selection is slower) are printed
+// after the runs. The files live in a private temporary folder removed at the end.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -99,7 +99,7 @@ const std::vector<Query>& Queries() {
      },
      "SELECT slot FROM trans WHERE gross > 900000 ORDER BY slot"},
     {"contains pattern", [](CSelection& s) { s.SearchField(0, TheirRef, 258, TextValue(5, TheirRef, "@ab@").data(), nullptr); },
-     "SELECT slot FROM trans WHERE instr(lower(theirref), 'ab') > 0 ORDER BY slot"},
+     "SELECT slot FROM trans WHERE theirref LIKE '%ab%' ORDER BY slot"},
     {"detail line field",
      [](CSelection& s) {
        const std::int32_t account = std::int32_t(kSubTableFieldBit | (std::uint32_t(kDetailTable) << 16) | DetailFields::Account);
@@ -168,13 +168,22 @@ void BM_Selection(benchmark::State& state, const Query* query) {
 
 void BM_SQLite(benchmark::State& state, const Query* query) {
   sqlite3* db = Book().sql.get();
+  // Prepared once, as the selection's search is set up once; each run steps it again.
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, query->sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+    return bench_support::Wrong(state, sqlite3_errmsg(db));
   std::vector<double> runs;
   std::int64_t found = 0;
+  std::vector<std::uint32_t> slots;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    found = std::int64_t(QuerySlots(db, query->sql).size());
+    slots.clear();
+    while (sqlite3_step(statement) == SQLITE_ROW) slots.push_back(std::uint32_t(sqlite3_column_int64(statement, 0)));
+    sqlite3_reset(statement);
+    found = std::int64_t(slots.size());
     runs.push_back(Milliseconds(std::chrono::steady_clock::now() - start));
   }
+  sqlite3_finalize(statement);
   Finish(state, *query, "SQLite", runs, found);
 }
 

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <string>
 #include <utility>
@@ -109,6 +111,34 @@ inline bool RunTool(std::vector<std::string> arguments, const std::string& in = 
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   return EndedWell(Spawn(arguments, &actions));
+}
+
+// The median of values (the mean of the middle two of an even count); 0 for none.
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The first number `tool -f journal bal account` prints (a balance report of one account,
+// thousands separators and a currency sign left out), written through out; NaN when the
+// tool failed.
+inline double ToolBalance(const char* tool, const std::string& journal, const char* account, const std::string& out) {
+  if (!RunTool({tool, "-f", journal, "bal", account}, "/dev/null", out)) return std::numeric_limits<double>::quiet_NaN();
+  std::FILE* file = std::fopen(out.c_str(), "r");
+  if (!file) return std::numeric_limits<double>::quiet_NaN();
+  std::string digits;
+  for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+    if (c == ',' || c == '$') continue;
+    if (c == ' ' || c == '\n') {
+      if (!digits.empty()) break;
+      continue;
+    }
+    digits += char(c);
+  }
+  std::fclose(file);
+  return std::atof(digits.c_str());
 }
 
 // The best (highest) value of each measure for ours and for the peer.

@@ -1,5 +1,6 @@
 #include "documents/backup_restore.h"
 
+#include <cstdio>
 #include <string>
 
 #include "documents/document_hooks.h"
@@ -14,6 +15,7 @@
 #include "platform/ui_port.h"
 #include "storage/data_file.h"
 #include "storage/file_spec.h"
+#include "storage/temp_folder.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -107,4 +109,18 @@ OSErr RestoreBackup(const CFileSpec& archive, const CFileSpec* destinationFolder
                    1, nullptr, nullptr, nullptr, nullptr, 0);
   }
   return noErr;
+}
+
+OSErr GunzipBytes(const unsigned char* data, std::size_t size, CFileSpec* destination, FourCharCode creator,
+                  FourCharCode type) {
+  std::string path;
+  OSErr error = noErr;
+  const int fd = CreatePrivateTempFile("Archive ", ".gz", path, &error);
+  if (fd < 0) return error != noErr ? error : OSErr(-34);
+  if (!WriteAllAndClose(fd, path, data, size)) return OSErr(-34);
+  CFileSpec archive;
+  archive.SetPath(path.c_str());
+  error = GunzipFile(archive, destination, creator, type, false);
+  std::remove(path.c_str());
+  return error;
 }

@@ -4,6 +4,8 @@
 // extraction is ExtractGzipArchive's (gzip_archive.h), all or nothing.
 #pragma once
 
+#include <cstddef>
+
 #include "foundation/types.h"
 
 class CFileSpec;
@@ -25,3 +27,8 @@ OSErr RestoreBackup(const CFileSpec& archive, const CFileSpec* destinationFolder
 // empty, the destination file is deleted. 0 or the error.
 OSErr GunzipFile(const CFileSpec& archive, CFileSpec* destination, FourCharCode creator, FourCharCode type,
                  bool renameFirst);
+
+// GunzipFile of an archive held in memory (a program resource), written first to a private
+// temporary file that is removed afterwards; -34 when that file cannot be written.
+OSErr GunzipBytes(const unsigned char* data, std::size_t size, CFileSpec* destination, FourCharCode creator,
+                  FourCharCode type);

@@ -115,6 +115,9 @@ struct CDocumentDumpReader::State {
       if (std::strcmp(a[0], "n") == 0 || std::strcmp(a[0], "name") == 0) nameAttribute = a[1];
     }
     const std::string& element = path.back();
+    // A record's fields hold text only: an element inside one (another table, records or
+    // record among them) is damage.
+    if (inRecord && Up(2) == "record") return Fail(kDumpContentError);
     if (inRecord && path.size() >= 2 && Up(1) == "record") {
       const std::string& source = (element == "f" || element == "field") ? nameAttribute : element;
       fieldRef.number = FieldNumberOf(source);
@@ -133,7 +136,7 @@ struct CDocumentDumpReader::State {
     } else if (element == "table" && Under("file_data", "document")) {
       table = kNoTable;
     } else if (element == "records" && Under("table", "file_data")) {
-      if (table == kNoTable) return Fail(kDumpContentError);
+      if (table == kNoTable || inRecords) return Fail(kDumpContentError);
       inRecords = true;
       if (!sink.BeginRecords(table)) return Fail(kDumpContentError);
     } else if (element == "record" && inRecords && Under("records")) {

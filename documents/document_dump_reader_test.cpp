@@ -113,6 +113,15 @@ TEST(DocumentDumpReader, DamageEndsTheReadWithAnError) {
        kDumpContentError},
       {"bad file_num", "<document><file_data><table><file_num>x</file_num></table></file_data></document>",
        kDumpContentError},
+      // A second record set opened inside an open record (the fuzzer's find).
+      {"records inside a record",
+       "<document><file_data><table><file_num>1</file_num><records><record><file_data><table><file_num>2"
+       "</file_num><records>",
+       kDumpContentError},
+      {"element inside a field",
+       "<document><file_data><table><file_num>1</file_num><records><record><_4><b>A</b></_4></record>"
+       "</records></table></file_data></document>",
+       kDumpContentError},
       {"nested too deep", std::string(40, ' ') + [] {
          std::string open, close;
          for (int i = 0; i <= kDumpMaxDepth; ++i) {

@@ -355,6 +355,9 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
 
 bool CloseDocument(bool save) {
   if (!gFileSys) return true;
+  // A save puts every change into the document itself: a journal that cannot be written
+  // refuses none of the close's own work.
+  const StSavingDocument saving;
   MDocumentHooks& hooks = DocumentHooks();
   hooks.UserLoggingOut();
   gGlobal->SetDocumentVersion(StampableDocumentVersion());
@@ -367,6 +370,9 @@ bool CloseDocument(bool save) {
       ErrorAlert(kStopAlertKind, kWriteFailedAlert);
       return false;
     }
+    // The saved document gets a new session reference: the journal then belongs to the
+    // document as it was, and replays only while that one is still in place.
+    NewSessionReference();
     gGlobal->SetLong(kLongClosedAt, std::int32_t(DateTimeNow()));
     gGlobal->SetStateCode(kDocumentStateClosed);
     gGlobal->SetBoolean(kBooleanReindexAtOpen, gReindexAtOpen || gGlobal->Boolean(kBooleanReindexAtOpen));
@@ -389,10 +395,12 @@ bool CloseDocument(bool save) {
   gFileSys->blockFile->LeaveSyncAtClose();
   bool closed = gFileSys->Close(true) == noErr;
   if (closed) {
-    if (gSession) gSession->EndSession();
     // The copy goes back over the document; should that fail the storage engine keeps it
-    // as a recovered file beside the document.
+    // as a recovered file beside the document. Until the document is replaced its journal
+    // is the work's only durable record: it goes only afterwards, and stays (for the next
+    // open to replay) when the copy could not be put back.
     closed = CopyTempToOrigAndDelete(DocumentHoldFile, gFileSys->blockFile) == noErr;
+    if (closed && gSession) gSession->EndSession();
   } else {
     // The working copy and the journal stay, so that the next open can replay the work.
     ErrorAlert(kStopAlertKind, kWriteFailedAlert);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -153,8 +154,9 @@ int CountJournalSync(int fd) {
 }
 
 // A writing session in which nothing is changed still changes the document: every orderly
-// close stores its close time, so the working copy goes back over the document (a new file)
-// and differs from it in that time (and the block's check value) alone. Its journal is
+// close stores its close time and a new session reference, so the working copy goes back
+// over the document (a new file) and differs from it in those (and their blocks' check
+// values) alone. Its journal is
 // synced for the start record and the program version's note, not for the empty opening,
 // and nothing of it stays behind. A document without the period prompt (as the sample)
 // posts no reminder at open.
@@ -174,6 +176,7 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   SetJournalSync(CountJournalSync);
   ASSERT_TRUE(Open().opened);
   const std::string journal = gSession->GetPath();
+  const std::uint32_t reference = DocumentSessionReference();
   EXPECT_EQ(sJournalSyncs, 2);
   const std::uint32_t closing = DateTimeNow();
   ASSERT_TRUE(CloseDocument(true));
@@ -190,10 +193,19 @@ TEST_F(DocumentTest, AWritingSessionThatChangesNothingStoresOnlyItsCloseTime) {
   for (std::size_t i = 0; i < after.size(); ++i) {
     if (after[i] != before[i]) differing.push_back(i);
   }
+  // Where the document keeps its session reference (a 4-byte value of the resource map).
+  unsigned char stored[4];
+  WriteBig32(stored, reference);
+  const std::size_t referenceAt = before.find(std::string(reinterpret_cast<const char*>(stored), 4));
+  ASSERT_NE(referenceAt, std::string::npos);
+  const std::size_t referenceBlock = referenceAt - referenceAt % kPackedBlockSize;
   for (std::size_t at : differing) {
-    const bool checkValue = at >= general + 8 && at < general + 12;
-    EXPECT_TRUE(checkValue || (at >= closedAt && at < closedAt + 4)) << "byte " << at << " changed";
+    const bool checkValue = (at >= general + 8 && at < general + 12) ||
+                            (at >= referenceBlock + 8 && at < referenceBlock + 12);
+    const bool newReference = at >= referenceAt && at < referenceAt + 4;
+    EXPECT_TRUE(checkValue || newReference || (at >= closedAt && at < closedAt + 4)) << "byte " << at << " changed";
   }
+  EXPECT_NE(ReadBig32(reinterpret_cast<const unsigned char*>(after.data()) + referenceAt), reference);
   EXPECT_GE(ReadLittle32(reinterpret_cast<const unsigned char*>(after.data()) + closedAt), closing);
   struct stat put {};
   ASSERT_EQ(stat(path.c_str(), &put), 0);
@@ -282,6 +294,53 @@ TEST_F(DocumentTest, ARestoreCutOffBeforeItsSaveKeepsTheJournal) {
   EXPECT_EQ(journals(), 0);
   ASSERT_TRUE(Open().opened);
   EXPECT_EQ(TransactionCount(), 4);
+}
+
+int gKillAtCloseStep = 0;
+
+// Opens the document, confirms added transactions and closes it with the closing save
+// killed at step gKillAtCloseStep of putting the copy back (or lets it finish when the step
+// is never reached). True when the close was killed.
+bool CloseKilledAtStep(const std::string& path, const OpenDocumentOptions& options, int added) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    if (!OpenDocument(path.c_str(), options).opened) _exit(2);
+    AddTransactions(added);
+    gSaveStepHook = [](int reached) {
+      if (reached == gKillAtCloseStep) raise(SIGKILL);
+    };
+    _exit(CloseDocument(true) ? 0 : 1);
+  }
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// The closing save killed at each step of putting the working copy back: every next open
+// holds exactly the work confirmed before the close. While the old document is still in
+// place its journal replays the work (and the open says so); once the copy has replaced it
+// nothing needs replaying, and the stale journal never replays the work twice.
+TEST_F(DocumentTest, ACloseKilledAtAnyStepKeepsTheConfirmedWork) {
+  NewClosed();
+  std::int32_t confirmed = 0;
+  for (int step = 1; step <= 8; ++step) {
+    SCOPED_TRACE("close killed at step " + std::to_string(step));
+    gKillAtCloseStep = step;
+    ASSERT_TRUE(CloseKilledAtStep(path, options, 3));
+    confirmed += 3;
+
+    LogRecorder log;
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(TransactionCount(), confirmed);
+    const bool restored = std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+      return line.rfind("Restored session.", 0) == 0;
+    });
+    EXPECT_EQ(restored, step < 7);  // 7: the copy has been renamed over the document
+    ASSERT_TRUE(CloseDocument(true));
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(TransactionCount(), confirmed);
+    ASSERT_TRUE(CloseDocument(true));
+  }
 }
 
 struct RefusedOpen {

@@ -83,6 +83,7 @@ constexpr DbTransactionKind kStartupTransactionKind = DbTransactionKind(1);
 // Whether the step set 19 already ran during this open (the command line runs it before
 // the log-in).
 bool sUpgradedTaxStamps = false;
+const ProcessStateReset kResetTaxStampUpgrade([] { sUpgradedTaxStamps = false; });
 
 bool Writable() { return gFileSys && !gFileSys->readOnly; }
 
@@ -242,6 +243,11 @@ bool RestoreOrStartSession(bool rollBack, std::int32_t* startupTransaction, std:
   return false;
 }
 
+// Ends the session of a saved document: its journal is deleted.
+void EndDocumentSession() {
+  if (gSession) gSession->EndSession();
+}
+
 }  // namespace
 
 void DiscardDocumentDatabase() {
@@ -258,8 +264,11 @@ std::uint32_t DocumentSessionReference() {
 }
 
 void NewSessionReference() {
+  // Never the reference the document has: its journal must not replay into the saved one.
+  const std::uint32_t old = DocumentSessionReference();
   std::uint32_t reference = DateTimeNow() + Ticks();
-  if (reference == 0) reference = 1;
+  if (reference == old) ++reference;
+  if (reference == 0) reference = old == 1 ? 2 : 1;
   gFileSys->blockFile->PutLongResource(kSessionReferenceType, kSessionReferenceId, std::int32_t(reference));
   if (gSession) gSession->sessionReference = reference;
 }
@@ -426,8 +435,9 @@ bool SaveAndReopenWorkingCopy() {
   OSErr error = SaveGeneralData(gFileSys);
   if (error == noErr) error = gFileSys->Flush();
   if (error != noErr) throw Exception(error, "Could not write to document");
-  if (recording) gSession->EndSession();
-  error = SaveDocumentWorkingCopy(true);
+  // The journal goes once the document holds the work, not before: a save cut off
+  // earlier leaves the old document and its journal, which the next open replays.
+  error = SaveDocumentWorkingCopy(true, recording ? EndDocumentSession : nullptr);
   if (error != noErr) {
     LogMessage("[ERROR] Failed to make new working file. Possible race condition with another server process "
                "against this database");

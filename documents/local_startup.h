@@ -36,8 +36,9 @@ void DiscardDocumentDatabase();
 
 // The session reference number stored with the open document (0 when it has none): the
 // journal of the document's session is named by it. NewSessionReference gives the document
-// a new one (the current time plus the ticks since start; written with the next flush) and
-// passes it to gSession; a document gets one when it is made and at every save.
+// a new one (the current time plus the ticks since start, never the one it had; written
+// with the next flush) and passes it to gSession; a document gets one when it is made and
+// at every save, the save at close included.
 std::uint32_t DocumentSessionReference();
 void NewSessionReference();
 

@@ -40,27 +40,11 @@ class StFreshSampleCopy {
   StFreshSampleCopy& operator=(const StFreshSampleCopy&) = delete;
 };
 
-// Writes the bytes to fd, the file at path, and closes it; false, with the file removed,
-// when it could not be written whole.
-bool WriteAndClose(int fd, const std::string& path, const unsigned char* data, std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n <= 0) break;
-    done += std::size_t(n);
-  }
-  if (close(fd) != 0 || done != size) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
-}
-
 // Writes the bytes into a new file at path; false when a file is there already or the
 // new one could not be written.
 bool WriteNewFile(const std::string& path, const unsigned char* data, std::size_t size) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  return fd >= 0 && WriteAndClose(fd, path, data, size);
+  return fd >= 0 && WriteAllAndClose(fd, path, data, size);
 }
 
 }  // namespace
@@ -78,19 +62,9 @@ std::string SampleDocumentPath(const std::string& name) {
 OSErr MakeSampleDocumentFile(const std::string& path) {
   HRSRC resource = FindEmbeddedResource(kSampleResourceType, kSampleResourceId);
   if (!resource) return kNoSampleResourceErr;
-  // The resource's bytes become a temporary gzip file, which is expanded into the document.
-  std::string archivePath;
-  OSErr error = noErr;
-  const int fd = CreatePrivateTempFile("Duvi ", ".gz", archivePath, &error);
-  if (fd < 0) return error != noErr ? error : OSErr(-34);
-  if (!WriteAndClose(fd, archivePath, resource->data, resource->size)) return OSErr(-34);
-  CFileSpec archive;
-  archive.SetPath(archivePath.c_str());
   CFileSpec destination;
   destination.SetPath(path.c_str());
-  error = GunzipFile(archive, &destination, kCreatorCode, kDocumentFileType, false);
-  std::remove(archivePath.c_str());
-  return error;
+  return GunzipBytes(resource->data, resource->size, &destination, kCreatorCode, kDocumentFileType);
 }
 
 int InstallSampleReports() {

@@ -28,6 +28,7 @@
 #include "script/builtins/selection_expression_sort.h"
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
+#include "selection/selection_specifier.h"
 #include "storage/blob_list_xml.h"
 #include "storage/schema.h"
 #include "storage/text_file.h"
@@ -79,14 +80,6 @@ std::int16_t TableNamed(const std::string& name) {
 
 bool MayExport() { return CheckPrivilege(kExportingPrivilege, true); }
 
-// The record-set specifiers name the records of the table's frontmost list window.
-bool IsRecordSetSpecifier(const std::string& search) {
-  static constexpr std::array<std::string_view, 7> kSpecifiers = {"*",      "**",          "*Highlight", "*f",
-                                                                 "*Found", "*FoundOrAll", "*Movements"};
-  for (std::string_view specifier : kSpecifiers)
-    if (StrCaseEqual(search, specifier)) return true;
-  return false;
-}
 
 // The whole file as text; the file is opened for reading when closed.
 bool ReadWholeFile(CTextFile& file, std::string& text) {
@@ -99,12 +92,13 @@ bool ReadWholeFile(CTextFile& file, std::string& text) {
 }
 
 // The file an export writes: the requested output path, or a temporary file whose text
-// becomes the reply. Deletes a temporary file when it goes.
+// becomes the reply. Deletes a temporary file when it goes, and an output file that was
+// not written whole (a failed export leaves no part of its file).
 class CExportTarget {
  public:
   explicit CExportTarget(const std::string& output) : mPath(output == "tmp" ? std::string() : output) {}
   ~CExportTarget() {
-    if (mFile && mTemporary) mFile->Delete();
+    if (mFile && (mTemporary || !mWritten)) mFile->Delete();
   }
   CExportTarget(const CExportTarget&) = delete;
   CExportTarget& operator=(const CExportTarget&) = delete;
@@ -142,6 +136,7 @@ class CExportTarget {
     if (!mFile) return kExportFailed;
     if (!mTemporary) {
       const OSErr closed = mFile->Close();
+      mWritten = closed == noErr;
       reply = mPath;
       return closed;
     }
@@ -156,6 +151,7 @@ class CExportTarget {
   std::string mPath;
   Owned<CTextFile> mFile;
   bool mTemporary = false;
+  bool mWritten = false;  // the output file closed whole
 };
 
 // ---- Whole-document kinds ----
@@ -241,8 +237,9 @@ Owned<CSelection> SelectRecords(std::int16_t table, const std::string& searchInp
     code = kExportFailed;
     return nullptr;
   }
-  // No list window shows records in this program: a record-set specifier names none.
-  if (IsRecordSetSpecifier(search)) {
+  // A record-set specifier names the records in view, as the run's context gives them.
+  if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(search); kind != kNotASpecifier) {
+    if (CSelection* context = ContextSelectionFor(table, kind)) return Owned<CSelection>(context);
     selection->Clear();
     return selection;
   }

@@ -173,6 +173,7 @@ TEST_F(APIExportTest, AFullFileIsAFailure) {
   }
   EXPECT_EQ(reply, "");
   EXPECT_NE(error, "");
+  EXPECT_FALSE(std::filesystem::exists(file)) << "a failed export leaves no part of its file";
 }
 
 TEST_F(APIExportTest, BlobsAreAnXMLDocumentOfTheResourceList) {

@@ -26,6 +26,7 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/file_test_util.h"
 #include "storage/text_file.h"
 
 namespace record_export_test {
@@ -135,28 +136,5 @@ inline std::vector<std::string> Lines(const std::string& text) {
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   return lines;
 }
-
-// Lowers the file-size limit of this process for a scope (the signal of an over-long
-// write ignored, so the write fails with an error instead of ending the process).
-class StFileSizeLimit {
- public:
-  explicit StFileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &mSaved);
-    mHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = mSaved;
-    lowered.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lowered);
-  }
-  ~StFileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &mSaved);
-    std::signal(SIGXFSZ, mHandler);
-  }
-  StFileSizeLimit(const StFileSizeLimit&) = delete;
-  StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
-
- private:
-  rlimit mSaved{};
-  void (*mHandler)(int);
-};
 
 }  // namespace record_export_test

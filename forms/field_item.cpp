@@ -124,6 +124,10 @@ std::int16_t CFieldItem::MeasureLineHeight(const FormPrintContext& context) {
 }
 
 std::string CFieldItem::ValueText(const ScriptValue& value) const {
+  return FormattedValueText(value, formatKind, formatIndex);
+}
+
+std::string FormattedValueText(const ScriptValue& value, std::uint8_t formatKind, std::uint8_t formatIndex) {
   CNumFormatter& formatter = StartNumFormatter();
   Str255 formatted;
   switch (value.kind) {

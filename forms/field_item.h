@@ -35,6 +35,12 @@ constexpr std::int32_t kFieldVariableMissing = 9;
 // The evaluation error that defers an Always Calculate field to the end of the page.
 constexpr std::int32_t kFieldDeferred = 13;
 
+// The text a value prints as with a field's or list column's format: numbers in the number
+// format formatIndex (kFieldFormatNumber) else the money format, dates in the date style
+// formatIndex (kFieldFormatDate) else the default style (date 0: empty), texts and the
+// other printable kinds as they convert.
+std::string FormattedValueText(const ScriptValue& value, std::uint8_t formatKind, std::uint8_t formatIndex);
+
 class CFieldItem : public CRectItem {
  public:
   CFieldItem();

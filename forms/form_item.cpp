@@ -38,6 +38,9 @@ constexpr COLORREF kWindowColour = RGBColour(255, 255, 255);
 constexpr std::int16_t kLegacyHalfPen = 0;
 constexpr std::int16_t kLegacyQuarterPen = 98;
 constexpr std::int16_t kLegacyNoPen = -1;
+// The widest pen the extended attributes hold (eighths of a point in 16 bits): a wider one
+// read from an old record would not read back as written.
+constexpr float kMaxPenWidth = 32767.0f / 8.0f;
 
 void PutRGB(CResource& record, COLORREF colour) {
   record.PutByte(std::uint8_t(colour));
@@ -182,6 +185,7 @@ bool CFormItem::Read(CResource& record, CBlobList& list) {
   lineCap = lineJoin = 0;
   reservedReal = 0;
   if (CResource* exat = list.FindResource(kExtendedAttributes, id)) ReadExtendedAttributes(*this, *exat);
+  penWidth = std::clamp(penWidth, 0.0f, kMaxPenWidth);
   cornerRadius = std::uint8_t(record.GetShort());
   font = record.GetShort();
   size = record.GetShort();

@@ -2,12 +2,15 @@
 // elements) and through the spool reader (the links a preview would follow).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "forms/form_layout_test_util.h"
+#include "forms/list_item.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "output/canvas.h"
@@ -264,15 +267,26 @@ TEST_F(FormItemPrintTest, FieldValuesByKindAndName) {
   Finish();
 }
 
-TEST_F(FormItemPrintTest, PicturesNameTheirBuiltInAndListsDrawNothing) {
+// A picture names its built-in picture; a list prints its frame (inside its insets while
+// printing) and its heading row, the headings' expressions expanded, without rows of its
+// own (the form printer draws those).
+TEST_F(FormItemPrintTest, PicturesNameTheirBuiltInAndListsTheirHeadings) {
+  Define("Page", 3);
   Item(1, 1).Print(2, context);
-  Item(1, 2).Print(3, context);
+  auto& list = static_cast<CListItem&>(Item(1, 2));
+  list.printTopInset = 4;
+  list.Print(3, context);
   const std::string& spool = Finish();
   const std::vector<Element> builtins = Elements(spool, "builtin");
   ASSERT_EQ(builtins.size(), 1u) << spool;
   EXPECT_EQ(builtins[0].text, "logo");
   EXPECT_EQ(builtins[0].Attribute("r"), "500");
-  EXPECT_EQ(spool.find("l=\"10\" t=\"200\""), std::string::npos) << "the list drew nothing";
+  EXPECT_NE(spool.find("l=\"10\" t=\"204\" r=\"500\" b=\"600\""), std::string::npos) << "the frame: " << spool;
+  std::vector<std::string> headings;
+  for (const char* element : {"wrapped_text", "text"}) {
+    for (const Element& found : Elements(spool, element)) headings.push_back(found.text);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Item 3", "Amount"})) << spool;
 }
 
 }  // namespace
@@ -301,6 +315,91 @@ TEST(FormItemHitTest, RectanglesByFillPenAndHandles) {
   field.rect = {10, 10, 100, 100};
   field.fillOpacity = 0;
   EXPECT_EQ(field.HitTest(50, 50, 3), 1);
+}
+
+// A list's cells become lines of its columns: words break after the last space or hyphen
+// that fits (a word longer than the column after its last character that fits), a line
+// end ends a line, a column that does not wrap keeps its first line only, an empty cell is
+// one empty line, and a row evens out with one-line cells on its last line.
+TEST_F(FormItemPrintTest, ListCellsBreakIntoLinesAndRowsEvenOut) {
+  auto& list = static_cast<CListItem&>(Item(1, 2));
+  list.font = 1;
+  list.size = 10;
+  canvas.CreateFont(layout.FontName(1).c_str(), 10, 0);
+  const auto width = [&](const char* text) { return std::int32_t(canvas.TextWidth(text, std::int32_t(std::strlen(text)))); };
+
+  struct Case {
+    std::string text;
+    std::int32_t width;
+    std::string line;
+    std::size_t consumed;
+  } cases[] = {
+      {"one two three", width("one two ") + 1, "one two", 8},
+      {"one-two three", width("one-t") - 1, "one-", 4},
+      {"abcdefghij", width("abcd") + 1, "abcd", 4},
+      {"a\nb", 500, "a", 2},
+      {"<<code128:ABC>>\nx", 2, "<<code128:ABC>>", 16},  // a token is never measured
+  };
+  for (const Case& c : cases) {
+    std::size_t consumed = 0;
+    EXPECT_EQ(CListItem::BreakLine(canvas, c.text, c.width, &consumed), c.line) << c.text;
+    EXPECT_EQ(consumed, c.consumed) << c.text;
+  }
+
+  list.columns.resize(3);
+  list.columns[0].flags = 0x1;  // wraps
+  list.columns[0].width = std::int16_t(width("one two ") + 6);
+  list.columns[1].flags = 0;
+  list.columns[1].width = 200;
+  list.columns[2].flags = 0;
+  list.columns[2].width = 50;
+  list.InsertText(context, 2, "", 0);
+  list.InsertText(context, 1, "a\nb", 0);
+  list.InsertText(context, 0, "one two three", 0);
+  ASSERT_EQ(list.columns[0].lines.size(), 2u);
+  EXPECT_EQ(list.columns[0].lines[0].text, "one two");
+  EXPECT_EQ(list.columns[0].lines[1].text, "three");
+  ASSERT_EQ(list.columns[1].lines.size(), 1u);
+  EXPECT_EQ(list.columns[1].lines[0].text, "a");
+  ASSERT_EQ(list.columns[2].lines.size(), 1u);
+  list.ShuntUnwrappedLines();
+  for (const CListColumn& column : list.columns) EXPECT_EQ(column.lines.size(), 2u);
+  EXPECT_EQ(list.columns[1].lines[0].text, "");
+  EXPECT_EQ(list.columns[1].lines[1].text, "a");
+
+  // A barcode of 5 symbols in a column 160 wide: scale 2, height 96, as lines of the font.
+  list.columns[1].width = 160;
+  list.InsertText(context, 1, "<<code128:ABCDE>>", 1);
+  list.columns[1].flags = 0x1;
+  list.InsertText(context, 1, "<<code128:ABCDE>>", 1);
+  EXPECT_EQ(std::int32_t(list.columns[1].lines.size()), std::int32_t(std::lround(192.0 / list.lineHeight)));
+  EXPECT_EQ(list.columns[1].lines.front().text, "<<code128:ABCDE>>");
+}
+
+// Lines are drawn while the body has room; what does not fit stays buffered.
+TEST_F(FormItemPrintTest, ListLinesFillTheBodyAndTheRestWaits) {
+  auto& list = static_cast<CListItem&>(Item(1, 2));
+  list.rect = Rect{10, 200, 500, 260};
+  list.headingHeight = 16;
+  list.columns.resize(1);
+  list.columns[0].flags = 0x1;
+  list.columns[0].width = 40;
+  list.columns[0].alignment = kAlignLeft;
+  list.StartPage();
+  list.InsertText(context, 0, "a\nb\nc\nd\ne\nf\ng\nh", 0);
+  const std::int32_t fit = list.LinesRemaining(context);
+  ASSERT_GT(fit, 0);
+  ASSERT_LT(fit, 8);
+  std::int32_t drawn = 0;
+  while (list.HasBufferedLines() && list.LinesRemaining(context) >= list.LinesToKeepTogether(context)) {
+    list.DrawLineOfText(context, true);
+    ++drawn;
+  }
+  EXPECT_EQ(drawn, fit);
+  EXPECT_EQ(std::int32_t(list.columns[0].lines.size()), 8 - fit);
+  const std::vector<Element> lines = Elements(Finish(), "text");
+  ASSERT_EQ(std::int32_t(lines.size()), fit) << xml;
+  EXPECT_EQ(lines[0].text, "a");
 }
 
 TEST(FormItemHitTest, LinesByDistanceAndEndPoints) {

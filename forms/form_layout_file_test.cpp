@@ -137,8 +137,30 @@ TEST(FormLayoutFileTest, EveryItemKindSurvivesWritingAndReading) {
   EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).source, "logo");
   EXPECT_EQ(ItemAt<CPictItem>(read, 1, 1).option, kPictureBuiltIn);
   const auto& list = ItemAt<CListItem>(read, 1, 2);
-  EXPECT_EQ(list.tail, std::string("\x05Lines\x00\x00\x10\x00\x03\x00\x42\x00\x02\x01\x08", 17));
-  EXPECT_EQ(list.columns, std::string("MooM\0\0\0\0", 8));
+  const auto& made = static_cast<const CListItem&>(*layout.sections[1][2]);
+  EXPECT_EQ(list.listName, "Lines");
+  EXPECT_EQ(list.headingHeight, 16);
+  EXPECT_EQ(list.columnCounter, 3);
+  EXPECT_EQ(list.styleFlags, kListFrame | kListColumnLines);
+  EXPECT_EQ(list.tableRecords, 1);
+  EXPECT_EQ(list.calculatedRows, 0);
+  EXPECT_EQ(list.sourceTable, 8);
+  EXPECT_EQ(list.sortField1, 5);
+  EXPECT_EQ(list.sortDescending1, 1);
+  EXPECT_EQ(list.leading, -1);
+  EXPECT_EQ(list.sortCalculation, "Detail.Gross");
+  EXPECT_EQ(list.topInset, 4);
+  EXPECT_EQ(list.bottomInset, 6);
+  ASSERT_EQ(list.columns.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(list.columns[i].heading, made.columns[i].heading);
+    EXPECT_EQ(list.columns[i].name, made.columns[i].name);
+    EXPECT_EQ(list.columns[i].expression, made.columns[i].expression);
+    EXPECT_EQ(list.columns[i].width, made.columns[i].width);
+    EXPECT_EQ(list.columns[i].alignment, made.columns[i].alignment);
+    EXPECT_EQ(list.columns[i].flags, made.columns[i].flags);
+    EXPECT_EQ(list.columns[i].elastic, made.columns[i].elastic);
+  }
   EXPECT_EQ(list.section, 2);
 }
 
@@ -263,7 +285,10 @@ TEST(FormLayoutFileTest, LegacyRecordFields) {
     std::int16_t noFill;
     float penWidth;
     std::uint8_t fillOpacity;
-  } cases[] = {{98, 0, 0.25f, 100}, {0, -1, 0.5f, 0}, {-1, 0, 0.0f, 100}, {3, -1, 3.0f, 0}};
+  } cases[] = {{98, 0, 0.25f, 100}, {0, -1, 0.5f, 0}, {-1, 0, 0.0f, 100}, {3, -1, 3.0f, 0},
+               // Wider than eighths of a point in 16 bits hold, or negative: kept within, so
+               // that what is written reads back the same (the fuzzer's find).
+               {21504, 0, 32767.0f / 8, 100}, {-7, 0, 0.0f, 100}};
   for (const Case& c : cases) {
     FormLayout layout;
     Add<CRectItem>(layout, 0, {1, 2, 3, 4});

@@ -101,9 +101,30 @@ inline FormLayout SampleLayout() {
   builtIn.source = "logo";
 
   CListItem& list = Add<CListItem>(layout, 1, {10, 200, 500, 600});
-  list.tail = std::string("\x05Lines\x00\x00\x10\x00\x03\x00\x42\x00\x02\x01\x08", 17);
-  list.columns = std::string("MooM\0\0\0\0", 8);
-  list.hasColumns = true;
+  list.listName = "Lines";
+  list.headingHeight = 16;
+  list.columnCounter = 3;
+  list.styleFlags = kListFrame | kListColumnLines;
+  list.tableRecords = 1;
+  list.sourceTable = 8;
+  list.sortField1 = 5;
+  list.sortDescending1 = 1;
+  list.leading = -1;
+  list.sortCalculation = "Detail.Gross";
+  list.topInset = 4;
+  list.bottomInset = 6;
+  list.columns.resize(2);
+  list.columns[0].heading = "Item <<Page>>";
+  list.columns[0].name = "Desc";
+  list.columns[0].expression = "Detail.Description";
+  list.columns[0].width = 300;
+  list.columns[0].flags = 0x1;  // wraps
+  list.columns[0].elastic = 1;
+  list.columns[1].heading = "Amount";
+  list.columns[1].expression = "Detail.Gross";
+  list.columns[1].width = 90;
+  list.columns[1].alignment = kAlignRight;
+  list.columns[1].flags = (2 << 10) | (7 << 12);  // number format 7
   return layout;
 }
 

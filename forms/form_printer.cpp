@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "forms/field_item.h"
+#include "forms/list_item.h"
+#include "forms/list_printing.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -220,6 +222,7 @@ void CFormPrinter::StartRecord() {
   for (std::int16_t s = 1; s <= count; ++s) {
     SelectSection(s);
     SetUpSectionFields(s);
+    SearchSectionLists(s);
     if (!sectionCopiesFunction[s - 1].empty()) {
       sectionCopiesLeft[s - 1] = EvaluateCopies(sectionCopiesFunction[s - 1], "Error in section copies Function: ");
     }
@@ -267,7 +270,16 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
   for (auto& item : *currentItems) {
     ++position;
     if (TimedOut()) break;
-    if (ShouldPrintItem(*item, position)) PrintItem(*item, position, canvas);
+    const bool printed = ShouldPrintItem(*item, position);
+    if (printed) PrintItem(*item, position, canvas);
+    auto* list = dynamic_cast<CListItem*>(item.get());
+    if (!list || !list->iteration) continue;
+    // The rows for this page; a list that is not drawn still has its rows consumed and
+    // totalled. Rows left over keep the copy open for another page.
+    accumulating = totalling = true;
+    PrintListRows(*list, ItemContext(canvas), printed);
+    accumulating = totalling = false;
+    if (!(list->styleFlags & kListOnePageOnly) && ListHasMoreRows(*list)) recordComplete = false;
   }
   // Items whose condition or value needed totals are tried again once the page's rows
   // are in, with their own kind back.
@@ -305,14 +317,49 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
   }
 }
 
-void CFormPrinter::PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas) {
+FormPrintContext CFormPrinter::ItemContext(MCanvas& canvas) {
   FormPrintContext context;
   context.canvas = &canvas;
   context.fonts = fonts;
   context.names = mItemTable;
   context.section = currentSection;
+  return context;
+}
+
+void CFormPrinter::PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas) {
   const StObjectNumber object(position);
-  item.Print(position, context);
+  item.Print(position, ItemContext(canvas));
+}
+
+void CFormPrinter::SearchSectionLists(std::int16_t section) {
+  std::int16_t position = 0;
+  for (auto& item : (*sections)[section - 1]) {
+    ++position;
+    auto* list = dynamic_cast<CListItem*>(item.get());
+    if (!list) continue;
+    SearchList(*list);
+    if (list->listName.empty()) continue;
+    // Marks the name as a list's: a second list of the name is an error.
+    Str255 marker;
+    StringToPStr(list->listName + "._listid", marker, kMaxIdentifierName);
+    if (mItemTable->Insert(NewIdentifier(marker, kValueNumber, 0.0))) {
+      AddError("Object " + std::to_string(position) + ", Duplicate identifier: " + list->listName);
+    }
+  }
+}
+
+void CFormPrinter::ForEachList(void (CFormPrinter::*operation)(CListItem&)) {
+  if (!sections) return;
+  for (auto& section : *sections) {
+    for (auto& item : section) {
+      if (auto* list = dynamic_cast<CListItem*>(item.get())) (this->*operation)(*list);
+    }
+  }
+}
+
+void CFormPrinter::ReleaseListItem(CListItem& list) {
+  list.iteration.reset();
+  for (CListColumn& column : list.columns) column.lines.clear();
 }
 
 void CFormPrinter::BindSelection(CSelection*) { mRecordTable = new CNameTable(gNameTable, "record"); }
@@ -384,6 +431,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     // The form's items and record names come first while the job runs.
     const StNameTableScope items(mItemTable);
     mParser->SetErrorList(true, kParserMessageLimit);
+    ForEachList(&CFormPrinter::PrepareListItem);
     needsFirstRecord = true;
     if (kind == kFormOutputThumbnail) {
       AddError("Layout thumbnails are not made by this version");
@@ -391,6 +439,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
       if (autoScale) FitToPage();
       ok = device->RunJob(askSettings, documentName);
     }
+    ForEachList(&CFormPrinter::ReleaseListItem);
     CollectParserErrors("");
     mParser->SetErrorList(false, 0);
   }
@@ -430,6 +479,11 @@ void CSelectionFormPrinter::BindSelection(CSelection* selection) {
   if (!mRecord) return;
   mRecord->AttachSelection(selection);
   AddRecordFields(mRecordTable, mRecord, kBothFieldNames, false, nullptr);
+}
+
+void CSelectionFormPrinter::SetLayout(FormLayout& layout) {
+  CFormPrinter::SetLayout(layout);
+  mLayoutType = layout.fileType;
 }
 
 void CSelectionFormPrinter::NextRecord() {

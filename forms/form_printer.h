@@ -26,6 +26,7 @@
 #include "forms/form_layout.h"
 #include "output/output_device.h"
 
+class CListItem;
 class CNameTable;
 class CParser;
 class CRecord;
@@ -79,6 +80,26 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void SelectSection(std::int16_t n);
   void AddError(const std::string& text);
 
+  // ---- Lists (list_printing.cpp) ----
+  // The list's record source (CListIteration) under parent: calculated rows, or the
+  // records of its table; the kinds add their default records. False: no source.
+  virtual bool CreateListContext(CNameTable* parent, CListItem& list);
+  // The records the list's search starts from (all of its table); false for none.
+  virtual bool PrepareListSearch(CListItem& list);
+  // After the search: the base changes nothing.
+  virtual bool RefineListSearch(CListItem& list);
+  // Sorts by the list's sort fields (or its sort calculation).
+  virtual void SortList(CListItem& list, CSelection& selection);
+  // Once a job: the list's source made, its row table and empty line buffers.
+  void PrepareListItem(CListItem& list);
+  // For every record and copy: the rows searched and sorted, totals 0, before the first.
+  void SearchList(CListItem& list);
+  // Prints (or with draw false consumes) the list's rows that fit on this page; the rest
+  // stays buffered for the next page.
+  void PrintListRows(CListItem& list, const FormPrintContext& context, bool draw);
+  // Whether the list still has rows to print for this record.
+  static bool ListHasMoreRows(const CListItem& list);
+
   // The printer's state.
   CXPrinter* device = nullptr;  // set by the caller of PrintForm; not owned
   std::vector<FormItemList>* sections = nullptr;  // the layout's; not owned
@@ -97,6 +118,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
   std::int32_t outputKind = kFormOutputPreview;
   std::int32_t contactRoles = 0;  // statements and invoices: whose addresses a mail goes to
   bool includeBranches = false;  // statements: branch names too
+  bool accumulating = false;  // list rows printed add into their columns' totals
+  bool totalling = false;     // list totals are being made
 
  protected:
   // Evaluates text in the current table; false with value holding the error.
@@ -115,6 +138,22 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // Declares the section's field variables and evaluates those that are evaluated once.
   void SetUpSectionFields(std::int16_t section);
   void PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas);
+  // The context the items of the current section print with.
+  FormPrintContext ItemContext(MCanvas& canvas);
+  // The section's lists searched for the record; each named list marked in the item table.
+  void SearchSectionLists(std::int16_t section);
+  // Runs operation on every list item of the layout.
+  void ForEachList(void (CFormPrinter::*operation)(CListItem&));
+  // The list's record source and buffers let go at the end of the job.
+  void ReleaseListItem(CListItem& list);
+  // Evaluates text in table; false with value holding the error.
+  bool EvaluateIn(const std::string& text, CNameTable* table, ScriptValue& value);
+  // The next row of the list into its row table; false at the end of its source.
+  bool LoadListRow(CListItem& list);
+  // The row's column values evaluated, added into the totals while accumulating.
+  void AccumulateListTotals(CListItem& list);
+  // The row's column values into the columns' line buffers.
+  void FormatListRow(CListItem& list, const FormPrintContext& context);
   std::int32_t SheetsDone() const;
   void FitToPage();
 
@@ -134,8 +173,17 @@ class CSelectionFormPrinter : public CFormPrinter {
   void EndPrinting() override;
   void NextRecord() override;
   bool MoreToPrint() override;
+  void SetLayout(FormLayout& layout) override;
+  // Invoices: a list's default records are the current transaction's detail lines.
+  bool CreateListContext(CNameTable* parent, CListItem& list) override;
+  bool PrepareListSearch(CListItem& list) override;
+  void SortList(CListItem& list, CSelection& selection) override;
 
  private:
+  // The list takes the default records of an invoice layout.
+  bool ListsDetailLines(const CListItem& list) const;
+
+  FourCharCode mLayoutType = 0;
   CSelection* mSelection = nullptr;  // not owned
   CRecord* mRecord = nullptr;        // owned
   std::int32_t mNextIndex = 0;       // 0-based position of the next record to load

@@ -7,10 +7,12 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_print_test_util.h"
+#include "forms/list_item.h"
 #include "output/canvas_test_scene.h"
 #include "output/pdf_device.h"
 #include "output/pdf_test_util.h"
@@ -260,6 +262,130 @@ TEST_F(FormPrinterTest, AutoScaleFitsLargeFormsToThePage) {
     EXPECT_EQ(SpoolPages(layout, nullptr).size(), 1u);
     EXPECT_EQ(spooledScale, c.scale);
   }
+}
+
+// A list of the invoice layout: one column of descriptions (wrapping) and one of
+// amounts, under a heading row.
+Owned<CFormItem> DetailList(std::int16_t top, std::int16_t bottom) {
+  Owned<CFormItem> item(new CListItem);
+  auto& list = static_cast<CListItem&>(*item);
+  list.rect = Rect{20, top, 420, bottom};
+  list.listName = "Lines";
+  list.headingHeight = 16;
+  list.styleFlags = kListFrame | kListColumnLines;
+  list.size = 10;
+  list.columns.resize(2);
+  list.columns[0].heading = "Description";
+  list.columns[0].name = "Desc";
+  list.columns[0].expression = "Detail.Description";
+  list.columns[0].width = 240;
+  list.columns[0].flags = 0x1;
+  list.columns[1].heading = "Amount";
+  list.columns[1].name = "Amount";
+  list.columns[1].expression = "Detail.Gross";
+  list.columns[1].width = 100;
+  list.columns[1].alignment = kAlignRight;
+  return item;
+}
+
+// Adds a transaction whose detail lines have a sort number, a description and a gross
+// amount; a line flagged as a system line (0x8000) comes last.
+void AddInvoice(const char* ourRef, const std::vector<std::tuple<std::int16_t, std::string, double>>& lines,
+                bool systemLine) {
+  OwnedRecord transaction = NewRecordOnSelection(kTransactionTable);
+  transaction->Clear();
+  book_test::SetText(*transaction, TransactionFields::OurRef, ourRef);
+  const std::int16_t period = 202;
+  transaction->SetField(TransactionFields::Period, &period);
+  ASSERT_EQ(transaction->Write(), noErr);
+  const auto parent = std::int32_t(transaction->Selection()->CurrentSequenceNumber());
+  auto add = [&](std::int16_t sort, const std::string& description, double gross, std::uint16_t flags) {
+    OwnedRecord line = NewRecordOnSelection(kDetailTable);
+    line->Clear();
+    line->SetField(DetailFields::ParentSeq, &parent);
+    line->SetField(DetailFields::Sort, &sort);
+    line->SetField(DetailFields::Flags, &flags);
+    book_test::StashText(*line, DetailFields::Description, description);
+    book_test::SetMoney(*line, DetailFields::Gross, gross);
+    ASSERT_EQ(line->Write(), noErr);
+  };
+  for (const auto& [sort, description, gross] : lines) add(sort, description, gross, 0);
+  if (systemLine) add(99, "GST system line", 1.5, 0x8000);
+}
+
+// An invoice prints its detail lines in their sort order, without system lines, under the
+// headings; a description wider than its column wraps, and rows that do not fit go on to
+// the next page of the same invoice. Read back from a real PDF.
+TEST_F(FormPrinterTest, InvoiceListsPrintTheirDetailLinesAcrossPages) {
+  AddInvoice("INV3",
+             {{2, "Bolts", 2.5},
+              {1, "Widgets", 1234.5},
+              {3, "A very long description of the third line, long enough to need a second line", 7}},
+             true);
+  std::vector<std::tuple<std::int16_t, std::string, double>> many;
+  for (std::int16_t i = 1; i <= 60; ++i) many.emplace_back(i, "Row " + std::to_string(i), i);
+  AddInvoice("INV4", many, false);
+  ASSERT_TRUE(RunSearchExpression("OurRef = \"INV3\" or OurRef = \"INV4\"", transactions.get(), false, true,
+                                  nullptr, false));
+  FormLayout layout = Layout("INVC");
+  layout.sections[0].push_back(form_test::Text("Invoice <<OurRef>> page <<Page>>"));
+  layout.sections[0].push_back(DetailList(60, 660));
+
+  CXPDFer device;
+  device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".pdf";
+  const std::vector<std::string> errors = Print(layout, transactions.get(), device, kFormOutputPDF);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  const std::string text = RunOracle({"pdftotext", "-layout", device.outputFile, "-"}).value_or("");
+  EXPECT_EQ(PdfPages(device.outputFile), 3);  // INV3 on one page, INV4 on two
+  std::remove(device.outputFile.c_str());
+  // INV3 on one page: the lines by their sort numbers, the long one wrapped, no system line.
+  const std::size_t widgets = text.find("Widgets");
+  const std::size_t bolts = text.find("Bolts");
+  const std::size_t wrapped = text.find("A very long description");
+  ASSERT_NE(widgets, std::string::npos) << text;
+  EXPECT_LT(widgets, bolts) << text;
+  EXPECT_LT(bolts, wrapped) << text;
+  // The long description wraps onto a second line, which also carries the row's amount.
+  EXPECT_EQ(text.find("the third line, long enough"), std::string::npos) << text;
+  const std::size_t second = text.find("enough to need a second line");
+  ASSERT_NE(second, std::string::npos) << text;
+  EXPECT_EQ(text.find("7.00", second), text.find("7.00")) << text;
+  EXPECT_LT(text.find("7.00"), text.find('\n', second)) << text;
+  EXPECT_EQ(text.find("GST system line"), std::string::npos) << text;
+  EXPECT_NE(text.find("1,234.50"), std::string::npos) << text;
+  EXPECT_NE(text.find("Description"), std::string::npos) << text;
+  // INV4's 60 rows run onto its second page, each printed once and in order.
+  EXPECT_NE(text.find("Invoice INV4 page 2"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Invoice INV4 page 3"), std::string::npos) << text;
+  std::size_t at = 0;
+  for (int i = 1; i <= 60; ++i) {
+    const std::string row = "Row " + std::to_string(i) + " ";
+    const std::size_t found = text.find(row, at);
+    ASSERT_NE(found, std::string::npos) << row << "\n" << text;
+    EXPECT_EQ(text.find(row, found + 1), std::string::npos) << row << " printed twice";
+    at = found;
+  }
+  EXPECT_LT(text.find("Invoice INV4 page 2"), text.find("Row 60 ")) << text;
+}
+
+// A calculated list has as many rows as its count expression gives, each with its index.
+TEST_F(FormPrinterTest, CalculatedListsCountTheirRows) {
+  SelectFirstOnly();
+  FormLayout layout = Layout("INVC");
+  Owned<CFormItem> item = DetailList(60, 400);
+  auto& list = static_cast<CListItem&>(*item);
+  list.calculatedRows = 1;
+  list.sourceTable = kCalculatedRowsTable;
+  list.searchFunction = "1 + 2";
+  list.columns[0].expression = "\"Line \" + (index + 1) + \" of \" + OurRef";
+  list.columns[1].expression = "index * 10";
+  layout.sections[0].push_back(std::move(item));
+  const std::vector<std::string> pages = SpoolPages(layout, transactions.get());
+  ASSERT_EQ(pages.size(), 1u);
+  for (const char* row : {"Line 1 of INV1", "Line 2 of INV1", "Line 3 of INV1"}) {
+    EXPECT_NE(pages[0].find(row), std::string::npos) << row << "\n" << pages[0];
+  }
+  EXPECT_EQ(pages[0].find("Line 4 of"), std::string::npos);
 }
 
 TEST_F(FormPrinterTest, PrintersByFileTypeDefineTheirDefaults) {

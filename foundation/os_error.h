@@ -38,8 +38,9 @@ constexpr OSErr kDamagedFileErr = -8;
 // While one of these lives, the storage engine's exits below and a failed check (BV_FAIL)
 // do not end the process: they log and throw Exception(code, message) (kDamagedFileErr for
 // damage found in the file), so that the open of a damaged document fails with an error
-// and the program goes on. The open holds one around its steps; they nest. It holds for the
-// thread that made it only.
+// and the program goes on. The open holds one around its steps, and diagnose around each
+// of its checks (damage there is a finding); they nest. It holds for the thread that made
+// it only.
 class StDamageFailsOpen {
  public:
   StDamageFailsOpen();

@@ -292,9 +292,12 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
     if (result) result->created = result->updated = 0;
     std::unique_ptr<StSessionTransaction> transaction;
     if (mPass == 1) transaction = std::make_unique<StSessionTransaction>(kTransImportInformation);
-    for (const std::string& raw : lines) {
+    // The headings line is dropped before the count starts: line 1 is the first data line,
+    // as the other importers count.
+    const bool skipHeadings = firstLineIsHeadings && !lines.empty();
+    for (std::size_t index = skipHeadings ? 1 : 0; index < lines.size(); ++index) {
+      const std::string& raw = lines[index];
       ++mLineNumber;
-      if (mLineNumber == 1 && firstLineIsHeadings) continue;
       if (raw.empty() || raw[0] == '#' || raw[0] == '/') continue;
       if (raw[0] == '>') {
         if (mPass == 1) Directive(raw);

@@ -210,6 +210,12 @@ TEST_F(AccountImportTest, HeadingsAndExistingAccounts) {
   EXPECT_FALSE(Import(headed)) << "headings read as an account";
   EXPECT_TRUE(Import(headed, true));
   EXPECT_EQ(result.created, 1);
+  // The headings line is not counted: line 1 is the first data line, as in the other
+  // importers.
+  gErrors.clear();
+  EXPECT_FALSE(Import("Code\tDescription\tType\tGroup\tTax\tCategory\tP&L\n4000\tSales\tXX\t\tG\t\t\n", true));
+  ASSERT_FALSE(gErrors.empty());
+  EXPECT_EQ(gErrors[0], "Line 1: Invalid account type code.");
 
   // An account already there is passed over, or updated when asked (its type kept).
   EXPECT_TRUE(Import("3900\tRetained\tPL\t\t*\t\t\n"));

@@ -16,14 +16,14 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
-#include "import/import_jobs.h"
 #include "import/import_map.h"
-#include "import/import_names.h"
-#include "import/import_products.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/statement_import.h"
+#include "import/fixed_layout_import.h"
+#include "import/table_importers.h"
 #include "import/transaction_importer.h"
+#include "import/xml_import.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
@@ -36,7 +36,7 @@ namespace {
 
 constexpr OSErr kMapNotFound = 501;
 constexpr OSErr kErrorsInImport = 503;
-constexpr OSErr kNotImplemented = 513;
+constexpr OSErr kBadTableName = 502;
 constexpr std::size_t kMapNameMax = 255;
 constexpr std::size_t kTableNameMax = 32;
 constexpr std::int32_t kReadBufferSize = 8192;
@@ -47,13 +47,6 @@ constexpr std::uint32_t kHeadBytes = 1000;
 std::string gCollectedImportErrors;
 MessageCallbackProc gOuterCallback = nullptr;
 const ProcessStateReset kResetCollected([] { gCollectedImportErrors.clear(); });
-
-// The map-driven importer of names (10), items (13) or jobs (15).
-CImport* NewTableImporter(std::int16_t table) {
-  if (table == 13) return new CImportProd;
-  if (table == 15) return new CImportJob;
-  return new CImportNames;
-}
 
 void CollectImportError(bool isError, const char* text) {
   if (isError) {
@@ -86,17 +79,6 @@ struct TableKeyword {
 };
 constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
                                            {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
-
-// Tables whose importers exist in the system; the accounts, names and transactions
-// importers are in this build.
-bool HasImporter(std::int16_t table) {
-  switch (table) {
-    case 0: case 5: case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 20: case 23: case 24: case 30:
-      return true;
-    default:
-      return false;
-  }
-}
 
 std::int16_t TableOfName(const std::string& name) {
   if (name.empty()) return -1;
@@ -237,16 +219,22 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     output = returnSequence ? std::to_string(outcome.lastSequence) : StatementImportSummary(outcome);
     return {};
   }
-  // Text records with the filename parameter and no map go through the table's own map.
-  const bool tableMap = mapName.empty() && !xmlSource && (table == 5 || table == 10 || table == 13 || table == 15);
+  // Text records with the filename parameter and no map go through the table's own map
+  // (or its fixed columns).
+  Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
+  Owned<CImport> mapped(table == kTransactionTable ? nullptr : NewMappedImporter(table));
+  const bool tableMap = mapName.empty() && !xmlSource && (table == kTransactionTable || mapped || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
-    // The XML import of records, scripts and forms comes with its own importer.
-    code = kNotImplemented;
-  } else if (table == 10 || table == 13 || table == 15) {
-    Owned<CImport> importer(NewTableImporter(table));
-    importer->OpenSource(source.file.get());
-    const bool ran = importer->Run(result);
+    // Records rejected by a table's importer leave the rest of the file imported; the
+    // caller hears of them.
+    if (!ImportXMLFile(*source.file, result) || result.errors > 0) code = kErrorsInImport;
+  } else if (fixed) {
+    fixed->OpenFixedLayout(source.file.get());
+    if (!fixed->Run(result) || result.tooManyErrors || result.reserved) code = kErrorsInImport;
+  } else if (mapped) {
+    mapped->OpenSource(source.file.get());
+    const bool ran = mapped->Run(result);
     if (!ran || result.tooManyErrors || result.reserved) code = kErrorsInImport;
   } else if (table == 5 && (ParameterFlag(options, "update") || ParameterFlag(options, "discard"))) {
     // Replacing or discarding an earlier transaction needs its recall: refused rather than
@@ -268,8 +256,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     std::string text(length, '\0');
     if (length > 0) source.file->ReadSome(text.data(), length);
     if (!ImportAccountsText(text, true, false, result)) code = kErrorsInImport;
-  } else if (HasImporter(table)) {
-    code = kNotImplemented;
+  } else {
+    // A table no importer reads.
+    code = kBadTableName;
   }
 
   // Only a failed import answers with what it logged: a successful one may log notes too

@@ -3,7 +3,9 @@
 // (a map name or path, a table keyword, a parameter document of params_xml.h, or the
 // filename parameter), runs the table's importer without any window (":/ACCOUNT": a chart
 // of accounts in the accounts importer's columns after a line of headings, checked whole
-// before anything is written), and answers with an
+// before anything is written; ":/USER", ":/USER2", ":/PERSON", ":/MEMO" and ":/BUILD", or
+// those tables by filename: the fixed columns of fixed_layout_import.h; XML text with the
+// map "xml" or none: xml_import.h), and answers with an
 // error text (empty on success) and an output text: the counts "created: %d; updated: %d",
 // or with return_seq the sequence number the importer reports.
 //

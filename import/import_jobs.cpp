@@ -88,15 +88,7 @@ std::int32_t CImportJob::ImportRecord() {
   if (mPass == 0 || errors > 0) return errors;
   const bool quoted = std::fabs(mRecord->GetNumber(JobFields::Quote)) >= 0.0001;
   SetField16(*mRecord, JobFields::Flags, std::uint16_t((RawField16(*mRecord, JobFields::Flags) & ~3u) | (quoted ? 2 : 1)));
-  const OSErr error = mRecord->Write();
-  if (error != noErr) {
-    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
-    return 1;
-  }
-  mLastSequence = mSelection->CurrentSequenceNumber();
-  ++mResult->created;
-  mResult->nextSequence = mLastSequence;
-  return 0;
+  return WriteNewRecord();
 }
 
 bool CImportJob::WorkedOutCode() const {

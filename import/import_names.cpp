@@ -167,11 +167,6 @@ std::int32_t CImportNames::FieldNumber(std::int16_t field) {
   return std::int32_t(std::lround(mRecord->GetNumber(field)));
 }
 
-bool CImportNames::MapApplies(std::int16_t field) const {
-  const CMapEntry* entry = mMap.Find(kNameTable, field);
-  return entry && (entry->kind == kMapFromColumn || entry->force != 0);
-}
-
 std::int32_t CImportNames::CountNamesWithCode(const std::string& code) {
   const std::vector<unsigned char> stored = StoredText(code);
   if (mLookup->SearchField(kSearchNew, Fields().code, kRelationEqual, stored.data(), nullptr) != noErr) return 0;

@@ -55,8 +55,6 @@ class CImportNames : public CImport {
   std::string FieldText(std::int16_t field);
   void SetFieldText(std::int16_t field, const std::string& text);
   std::int32_t FieldNumber(std::int16_t field);
-  // Whether the map sets the field on every line (a column, or a forced entry).
-  bool MapApplies(std::int16_t field) const;
   // The number of names with the code, and (when exactly one) positions the lookup on it.
   std::int32_t CountNamesWithCode(const std::string& code);
   // Reports a warning only where warnings are shown (headless runs).

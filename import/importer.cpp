@@ -68,7 +68,7 @@ void CutUTF8(StringPtr text, std::size_t limit) {
 
 }  // namespace
 
-CImport::CImport(std::int16_t table) : mTable(table) {}
+CImport::CImport(std::int16_t table) : mTable(table), mMapTable(table) {}
 
 CImport::~CImport() { DisposeNames(); }
 
@@ -79,7 +79,7 @@ void CImport::DisposeNames() {
 }
 
 void CImport::OpenSource(CTextFile* source) {
-  mMap = OpenImportMapList(mTable, false);
+  mMap = OpenImportMapList(mMapTable, false);
   mSource = source;
   mScanner.reset(new CTextScanner);
   mScanner->Init(source);
@@ -104,6 +104,24 @@ void CImport::SetUpParser() {
   AddRecordFields(mNames, mRecord.get(), false);
 }
 
+std::int32_t CImport::NoteWritten(OSErr error, CSelection& selection, bool created) {
+  if (error != noErr) {
+    ReportError(mLine, 0, "The record could not be written (error " + std::to_string(error) + ").");
+    return 1;
+  }
+  ++(created ? mResult->created : mResult->updated);
+  mLastSequence = selection.CurrentSequenceNumber();
+  mResult->nextSequence = mLastSequence;
+  return 0;
+}
+
+std::int32_t CImport::WriteNewRecord() { return NoteWritten(mRecord->Write(), *mSelection, true); }
+
+bool CImport::MapApplies(std::int16_t field) const {
+  const CMapEntry* entry = mMap.Find(mTable, field);
+  return entry && (entry->kind == kMapFromColumn || entry->force != 0);
+}
+
 bool CImport::SettableEntry(const CMapEntry& entry) const {
   if (entry.table != mTable || entry.line != 0) return false;
   return entry.field >= kRecordHeaderFields && entry.field < mRecord->Table()->fieldCount;
@@ -126,7 +144,8 @@ bool CImport::Run(ImportResult& result) {
   return ran;
 }
 
-bool CImport::RunPasses(ImportResult& result) {
+bool CImport::Admit(ImportResult& result) {
+  mResult = &result;
   result.tooManyErrors = 0;
   result.reserved = 0;
   result.created = 0;
@@ -143,6 +162,11 @@ bool CImport::RunPasses(ImportResult& result) {
     result.reserved = 1;
     return false;
   }
+  return true;
+}
+
+bool CImport::RunPasses(ImportResult& result) {
+  if (!Admit(result)) return false;
   const std::uint32_t firstNew = mSelection->NextSequenceNumber();
   std::int32_t errors = 0;
   mPass = 0;
@@ -416,6 +440,7 @@ std::string ImportMessageText(std::uint32_t line, std::int16_t message, const st
 }
 
 void CImport::ReportError(std::uint32_t line, std::int16_t message, const std::string& extra) {
+  if (line > 0 && line <= mSourceLines.size()) line = mSourceLines[line - 1];
   ReportText(ImportMessageText(line, message, extra));
 }
 

@@ -19,6 +19,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -118,6 +120,10 @@ class CImport : public CObject {
   // private to the user at the run's first message.
   virtual void ReportText(const std::string& text);
 
+  // The line of another source each line of this one stands for (the XML import's
+  // records): messages name that line instead.
+  void SetSourceLines(std::vector<std::uint32_t> lines) { mSourceLines = std::move(lines); }
+
   // ---- State the subclasses use ----
   std::int16_t Pass() const { return mPass; }
   std::uint32_t LineNumber() const { return mLine; }
@@ -134,6 +140,10 @@ class CImport : public CObject {
  protected:
   // Clears the record and the assigned fields for a new line.
   void ClearRecord();
+  // Whether the run may go on: refused (false, one message, the result's error flag set)
+  // without the Importing privilege or on a document that may not be changed. Clears the
+  // result's counts.
+  bool Admit(ImportResult& result);
   // Marks a field of the record as set by the line.
   void NoteAssigned(std::int16_t field) { mAssigned.insert(field); }
   bool IsAssigned(std::int16_t field) const { return mAssigned.count(field) != 0; }
@@ -147,11 +157,19 @@ class CImport : public CObject {
   // pass), blanks and the wildcard '@' turned into '_' (warning 65), upper case. The
   // warnings are reported only where they are shown (headless runs).
   void FitCode(StringPtr text, std::size_t maximum);
+  // Counts a record just written through selection (created or updated) as the run's last,
+  // or reports the write's error; the errors (0 or 1).
+  std::int32_t NoteWritten(OSErr error, CSelection& selection, bool created);
+  // Writes the line's record as a new record and notes it; the errors.
+  std::int32_t WriteNewRecord();
+  // Whether the map sets the record's field on every line (a column, or a forced entry).
+  bool MapApplies(std::int16_t field) const;
   // Whether an entry may set a field of the record: its own table, a field after the
   // header that the table has.
   bool SettableEntry(const CMapEntry& entry) const;
 
   std::int16_t mTable;
+  std::int16_t mMapTable;  // the table whose map the run reads (mTable but for payments)
   std::int16_t mPass = 0;
   std::uint32_t mLine = 0;
   bool mDependencyError = false;
@@ -172,6 +190,7 @@ class CImport : public CObject {
   std::string mErrorLogPath;
   bool mErrorLogFailed = false;
   std::set<std::int16_t> mAssigned;
+  std::vector<std::uint32_t> mSourceLines;
 
  private:
   // One pass over the whole source; false when reading had to stop (a malformed line, too

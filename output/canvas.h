@@ -97,6 +97,8 @@ class MCanvas {
   Graphics* GetGraphics() const { return mGraphics; }
   float TextWidth(const char* text, std::int32_t length);
   void EnsureFont();
+  // The size of the current font (after TextScale); 0 before any font was made.
+  float CurrentFontSize() const { return mFontSize < 0 ? 0.0f : mFontSize; }
 
   // Shadow layers (inside one page; they do not nest): the drawing between Begin and End
   // gets a blurred drop shadow offset by hOffset to the right and vOffset upward. In spool

@@ -20,13 +20,14 @@ void LogLine(const std::string& line) {
   }
 }
 
-AlertRequest MakeRequest(const char* message, const char* detail, int kind, const char* button1,
-                         const char* button2, const char* button3, int timeoutSeconds) {
+AlertRequest MakeRequest(const char* message, const char* detail, int kind, const char* helpTopic,
+                         const char* button1, const char* button2, const char* button3, int timeoutSeconds) {
   AlertRequest request;
   request.message = message ? message : "";
   request.detail = detail ? detail : "";
   request.kind = kind;
   request.timeoutSeconds = timeoutSeconds;
+  request.helpTopic = helpTopic ? helpTopic : "";
   if (button1 != kDefaultButtons) {
     for (const char* title : {button1, button2, button3}) {
       if (title) request.buttons.emplace_back(title);
@@ -109,27 +110,38 @@ UIPort& CurrentUIPort() { return sPort ? *sPort : TheHeadlessUIPort(); }
 
 void SetUIPort(UIPort* port) { sPort = port; }
 
-int RunAlertDialog(const char* message, const char* detail, int kind, void*, const char* button1,
+int RunAlertDialog(const char* message, const char* detail, int kind, const char* helpTopic, const char* button1,
                    const char* button2, const char* button3, int timeoutSeconds) {
-  return CurrentUIPort().Alert(MakeRequest(message, detail, kind, button1, button2, button3, timeoutSeconds));
+  return CurrentUIPort().Alert(MakeRequest(message, detail, kind, helpTopic, button1, button2, button3, timeoutSeconds));
 }
 
-int DoAlert(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+int DoAlert(const char* message, const char* detail, int kind, const char* helpTopic, const char* button1,
             const char* button2, const char* button3, int timeoutSeconds) {
   std::string localMessage = message ? message : "";
   std::string localDetail = detail ? detail : "";
   Localise(localMessage);
   Localise(localDetail);
-  return RunAlertDialog(localMessage.c_str(), localDetail.c_str(), kind, textEntry, button1, button2, button3,
+  return RunAlertDialog(localMessage.c_str(), localDetail.c_str(), kind, helpTopic, button1, button2, button3,
                         timeoutSeconds);
+}
+
+bool AskYesNo(const char* message, const char* detail, const char* helpTopic, const char* button1,
+              const char* button2, int kind, int timeoutSeconds) {
+  return DoAlert(message, detail ? detail : "", kind, helpTopic, button1 ? button1 : "Yes", button2 ? button2 : "No",
+                 nullptr, timeoutSeconds) == 1;
 }
 
 int ErrorAlert(int kind, int number) {
   std::string text = sErrorTextSource ? sErrorTextSource(number) : std::string();
   Localise(text);
+  if (text.size() > 255) {
+    std::size_t cut = 255;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text.resize(cut);
+  }
   AlertRequest request;
   request.message = text;
-  request.kind = kind;
+  request.kind = kind == 2 ? 0 : kind == 3 ? 2 : kind == 4 ? 1 : 3;
   return CurrentUIPort().Alert(request);
 }
 

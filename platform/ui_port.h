@@ -16,6 +16,7 @@ struct AlertRequest {
   int kind = 0;
   std::vector<std::string> buttons;  // empty: the default set
   int timeoutSeconds = 0;            // 0: none
+  std::string helpTopic;             // a page of the manual: a Help button shows it
 };
 
 // One password entry window as AskPassword receives it: the typing shows as "*" unless
@@ -103,20 +104,25 @@ void SetUIPort(UIPort* port);
 // Passed as button1 to select the default set of buttons.
 extern const char* const kDefaultButtons;
 
-// Alert with up to three button titles (kDefaultButtons as the first: the default set)
-// and a time-out in seconds (0: none); textEntry is not supported by the ports yet and
-// must be null. Each text shorter than 256 bytes first passes through the alert text
-// localiser. Returns the 1-based number of the button chosen; the headless port logs
-// "message detail" and returns 0 unless an answer is queued.
-int DoAlert(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+// Alert with up to three button titles (kDefaultButtons as the first: the default set),
+// an optional help topic (a page of the manual; null: none) that adds a Help button, and a
+// time-out in seconds (0: none). Each text shorter than 256 bytes first passes through the
+// alert text localiser. Returns the 1-based number of the button chosen; the headless port
+// logs "message detail" and returns 0 unless an answer is queued.
+int DoAlert(const char* message, const char* detail, int kind, const char* helpTopic, const char* button1,
             const char* button2, const char* button3, int timeoutSeconds);
 // DoAlert without the localisation step, for callers that localise their texts.
-int RunAlertDialog(const char* message, const char* detail, int kind, void* textEntry, const char* button1,
+int RunAlertDialog(const char* message, const char* detail, int kind, const char* helpTopic, const char* button1,
                    const char* button2, const char* button3, int timeoutSeconds);
+// DoAlert with the detail defaulting to "", the titles to "Yes" and "No" and no third
+// button: true exactly when the answer is 1.
+bool AskYesNo(const char* message, const char* detail, const char* helpTopic, const char* button1,
+              const char* button2, int kind, int timeoutSeconds);
 
 // Shows built-in message number (lists 139, 140, 141, 150 and 153, through the error
-// text source) with the standard buttons; kind 2, 3 or 4 picks the icon. Headless: the
-// text is logged.
+// text source, cut to 255 bytes) with the standard button. The kind picks the icon: 2 a
+// warning (alert kind 0), 3 alert kind 2, 4 a note (alert kind 1), others none (3).
+// Headless: the text is logged.
 int ErrorAlert(int kind, int number);
 
 // Localises an alert text in place (the foundation installs LocaliseSpelling's form).

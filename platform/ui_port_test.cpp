@@ -61,7 +61,7 @@ TEST_F(UIPortTest, ErrorAlertLogsTheBuiltInText) {
   SetErrorTextSource(MessageText);
   EXPECT_EQ(ErrorAlert(2, 7), 0);
   EXPECT_EQ(sLogged, std::vector<std::string>{"built-in seven"});
-  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 2);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].kind, 0);  // kind 2 is a warning, alert kind 0
 }
 
 TEST_F(UIPortTest, QuestionsTakeTheDefaultUnlessScripted) {

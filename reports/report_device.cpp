@@ -45,7 +45,10 @@ std::string MakeTemporaryOutput(const std::string& title, const char* fallback, 
 
 }  // namespace
 
-CReport::CReport() { mFontScale = 1.0f; }
+// The canvas's font scale (0.75) stays: the report's units are points, and fonts are made
+// and measured on the canvas's 96-dpi graphics, so a size-s font is s points high on every
+// destination (the PDF writes it at s points).
+CReport::CReport() = default;
 
 CReport::~CReport() {
   if (mOut) std::fclose(mOut);
@@ -493,7 +496,12 @@ void CReport::CloseReport(bool ok) {
     case kReportTextFile:
       FlushOut();
       success = success && errorCode == 0;
-      if (mOut && std::fclose(mOut) != 0) success = false;
+      // What the stream still held is written by the close: a full disk shows there.
+      if (mOut && std::fclose(mOut) != 0) {
+        LogMessage("[ERROR] could not write the report file %s", outputFile.c_str());
+        if (errorCode == 0) errorCode = ioErr;
+        success = false;
+      }
       mOut = nullptr;
       if (!success) DiscardOutputFile();
       break;

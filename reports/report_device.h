@@ -140,6 +140,11 @@ class CReport : public MCanvas {
   std::int32_t LinesLeft();
   void NewPage();
   void ForcePageBreak();
+  // Whether a page has been begun since the device opened (drawn output).
+  bool PageBegun() const { return mPageBegun; }
+  // Whether lines go to text (2, 4) or HTML (5), which draw no pictures.
+  bool WritesText() const { return TextOutput(); }
+  bool WritesHTML() const { return HTMLOutput(); }
   void FillPage(std::int32_t n);
   void PrintPageHeading();
   Rect CellRect(std::int32_t column);
@@ -286,4 +291,7 @@ class CReport : public MCanvas {
   std::unique_ptr<ImageSurface> mMeasureImage;
   std::unique_ptr<Graphics> mMeasureGraphics;
   std::int32_t mDecimalSampleFormat = -2;  // number format of the cached decimal sample
+  // The cached decimal sample, handed to the canvas (which clears its own after each text)
+  // before every decimal cell of that format.
+  std::string mDecimalSample;
 };

@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
@@ -15,6 +19,7 @@
 #include "platform/testing/run_tool.h"
 #include "reports/golden_file_test_util.h"
 #include "reports/report_preferences.h"
+#include "storage/file_test_util.h"
 #include "storage/temp_folder.h"
 
 namespace {
@@ -109,11 +114,11 @@ TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
   report.outputFile = Path("aged.pdf");
   WriteDemoReport(report, kReportPDF);
   ASSERT_EQ(report.errorCode, 0);
-  EXPECT_EQ(PdfPages(Path("aged.pdf")), 3);
+  EXPECT_EQ(PdfPages(Path("aged.pdf")), 2);
   const std::string text = RunOracle({"pdftotext", "-layout", Path("aged.pdf"), "-"}).value_or("");
   EXPECT_EQ(text, Golden("demo_report_pdf.txt", text));
   // Every page has the title, the column headings and its number.
-  for (const char* page : {"Page 1", "Page 2", "Page 3"}) EXPECT_NE(text.find(page), std::string::npos) << page;
+  for (const char* page : {"Page 1", "Page 2"}) EXPECT_NE(text.find(page), std::string::npos) << page;
 
   // Into memory: the bytes come back and no file stays.
   std::string bytes;
@@ -122,6 +127,58 @@ TEST_F(ReportDeviceTest, PdfPagesCarryHeadingsFootersAndTheSameLines) {
   memory.pdfData = &bytes;
   WriteDemoReport(memory, kReportPDF);
   EXPECT_EQ(bytes.compare(0, 5, "%PDF-"), 0);
+}
+
+// The words of a PDF with their boxes, as pdftotext -bbox gives them.
+struct PdfWord {
+  std::string text;
+  double xMin, yMin, xMax, yMax;
+};
+std::vector<PdfWord> PdfWords(const std::string& path) {
+  std::vector<PdfWord> words;
+  const std::string html = RunOracle({"pdftotext", "-bbox", path, "-"}).value_or("");
+  const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    words.push_back({m[5].str(), std::stod(m[1].str()), std::stod(m[2].str()), std::stod(m[3].str()),
+                     std::stod(m[4].str())});
+  }
+  return words;
+}
+
+// A report's 10-point text is 10 points in its PDF (a word's box is the font's ascent and
+// descent, about 1.2 times its size), and decimal cells of one number format line up on
+// their separators: the second cell of a line as the first.
+TEST_F(ReportDeviceTest, PdfTextIsItsPointSizeAndDecimalsLineUp) {
+  CReport report;
+  report.Setup("Sizes", nullptr, nullptr);
+  report.printDate = false;
+  report.outputFile = Path("sizes.pdf");
+  ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+  CRepRuler ruler;
+  for (int i = 0; i < 2; ++i) {
+    CRepTab tab;
+    tab.width = 120;
+    tab.alignment = 'D';
+    tab.numberFormat = 3;  // negatives in parentheses: the sample is ".00)"
+    ruler.AddTab(tab);
+  }
+  report.SetRuler(&ruler);
+  report.PutLine("2.00\t3.00\n");
+  report.PutLine("(4.00)\t5.00\n");
+  report.CloseReport(true);
+  ASSERT_EQ(report.errorCode, 0);
+
+  std::map<std::string, PdfWord> byText;
+  for (const PdfWord& word : PdfWords(Path("sizes.pdf"))) byText[word.text] = word;
+  for (const char* number : {"2.00", "3.00", "(4.00)", "5.00"}) ASSERT_TRUE(byText.count(number)) << number;
+  const double height = byText["2.00"].yMax - byText["2.00"].yMin;
+  EXPECT_GT(height, 10.0);
+  EXPECT_LT(height, 12.5) << "a 10-point font";
+  // Each column's numbers end at the same place relative to their column.
+  EXPECT_NEAR(byText["3.00"].xMax - byText["2.00"].xMax, 120, 0.5);
+  EXPECT_NEAR(byText["5.00"].xMax - byText["3.00"].xMax, 0, 0.5);
+  EXPECT_LT(byText["2.00"].xMax, byText["(4.00)"].xMax) << "room is kept for the parenthesis";
 }
 
 TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {
@@ -136,6 +193,22 @@ TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {
     report.Printf("after the cancel\n");
     report.CloseReport(true);
     EXPECT_FALSE(std::filesystem::exists(path)) << kind;
+  }
+  // A text file the disk cannot take whole: the report fails (an error, not a success with
+  // its file gone) and leaves no part of the file.
+  {
+    const std::string path = Path("full.txt");
+    CReport report;
+    report.Setup("Full", nullptr, nullptr);
+    report.outputFile = path;
+    ASSERT_TRUE(report.OpenReport(kReportTextFile, 0));
+    report.Printf("%s\n", std::string(200, 'x').c_str());
+    {
+      const StFileSizeLimit limit(64);
+      report.CloseReport(true);
+    }
+    EXPECT_NE(report.errorCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(path));
   }
   std::string text = "untouched";
   CReport memory;

@@ -476,10 +476,22 @@ OSErr ReadReportObjects(CBlobList& list, CReportDocument& report) {
     std::string bytes = ResourceBytes(*r);
     if (!bytes.empty()) report.templateFile = std::move(bytes);  // an empty one is no template
   }
-  const std::int16_t controls = GetResourceShort(&list, kControlCountType, 0);
-  report.customControls = ReadRecords<CCustomControl>(list, kControlType, controls, ReadControl);
+  report.customControls = ReadCustomControls(list);
   if (CResource* r = list.FindResource(kVersionType, 1)) report.versionText = GetString(*r, 33);
   return noErr;
+}
+
+std::vector<CCustomControl> ReadCustomControls(CBlobList& list) {
+  const std::int16_t controls = GetResourceShort(&list, kControlCountType, 0);
+  return ReadRecords<CCustomControl>(list, kControlType, controls, ReadControl);
+}
+
+void WriteCustomControls(CBlobList& list, const std::vector<CCustomControl>& controls) {
+  if (controls.empty()) return;
+  NewResource(&list, kControlCountType, 0)->PutShort(std::int16_t(controls.size()));
+  for (std::size_t i = 0; i < controls.size(); ++i) {
+    WriteControl(*NewResource(&list, kControlType, std::int16_t(i + 1)), controls[i]);
+  }
 }
 
 void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
@@ -514,12 +526,7 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report) {
   if (report.templateFile && !report.templateFile->empty()) {
     AddResourceBytes(&list, report.templateFile->data(), std::int32_t(report.templateFile->size()), kTemplateType, 1);
   }
-  if (!report.customControls.empty()) {
-    NewResource(&list, kControlCountType, 0)->PutShort(std::int16_t(report.customControls.size()));
-    for (std::size_t i = 0; i < report.customControls.size(); ++i) {
-      WriteControl(*NewResource(&list, kControlType, std::int16_t(i + 1)), report.customControls[i]);
-    }
-  }
+  WriteCustomControls(list, report.customControls);
   PutString(*NewResource(&list, kVersionType, 1), report.versionText, 33);
 
 }

@@ -65,6 +65,10 @@ void WriteReportObjects(CBlobList& list, const CReportDocument& report);
 // kReportWrongVersion for a 'VERS' 0 above 5.
 OSErr ReadReportObjects(CBlobList& list, CReportDocument& report);
 
+// The custom controls ('CCt#' 0 and 'CCtD' 1..n), which analysis documents keep too.
+std::vector<CCustomControl> ReadCustomControls(CBlobList& list);
+void WriteCustomControls(CBlobList& list, const std::vector<CCustomControl>& controls);
+
 // The run parameters as 'PARM' id (with their breakdown codes in 'STR#' id), for files of
 // every report kind (standard reports and chains keep theirs as 129 too); reading a list
 // without the resource gives the defaults.

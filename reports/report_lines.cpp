@@ -197,11 +197,13 @@ void CReport::DrawCell(const Rect& r, std::size_t column, std::string_view text)
       StartNumFormatter().FormatNumber(t.numberFormat, -8.0034, sample);
       const std::string s = PStrToString(sample);
       const std::size_t at = s.find(char(DecimalSeparator));
-      mDecimalAlignSample = at != std::string::npos ? s.substr(at) : (!s.empty() && s.back() == ')') ? ")" : "";
+      mDecimalSample = at != std::string::npos ? s.substr(at) : (!s.empty() && s.back() == ')') ? ")" : "";
       mDecimalSampleFormat = t.numberFormat;
     }
+    mDecimalAlignSample = mDecimalSample;
   } else {
     mDecimalSampleFormat = -2;
+    mDecimalSample.clear();
     mDecimalAlignSample.clear();
   }
   CanvasCreateFont(t.fontId, t.fontSize, t.style);

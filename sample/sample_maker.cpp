@@ -53,6 +53,8 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/report_file.h"
+#include "enquiry/analysis/analysis_file.h"
+#include "records/table_lookup.h"
 #include "shell/command_line_app.h"
 #include "storage/file_spec.h"
 
@@ -70,6 +72,7 @@ constexpr char kStatementBank[] = "BANK1";
 constexpr char kStatementIncome[] = "4400";
 constexpr char kStatementExpense[] = "6400";
 constexpr char kReports[] = "reports.txt";
+constexpr char kAnalyses[] = "analyses.txt";
 constexpr char kTransactions[] = "transactions.txt";
 constexpr char kStockAccount[] = "1300";
 // The lines every passing diagnostics run consists of.
@@ -438,6 +441,40 @@ bool WriteReports(const std::string& folder) {
   return true;
 }
 
+// The analysis documents of analyses.txt beside the gzip: source table, search, levels
+// ("Table.Field" separated by commas), value kinds, arrangement, flags and interval.
+bool WriteAnalyses(const std::string& folder) {
+  for (const std::vector<std::string>& row : ReadTable(kAnalyses)) {
+    if (row.size() < 9) return Fail(std::string("a short line in ") + kAnalyses);
+    AnalysisSettings settings;
+    Str255 name;
+    StringToPStr(row[1], name);
+    settings.sourceTable = FindTableByName(name);
+    settings.searchExpression = row[2];
+    std::istringstream levels(row[3]);
+    for (std::string level; std::getline(levels, level, ',') && settings.levelCount < kAnalysisMaxLevels;) {
+      const std::size_t dot = level.find('.');
+      StringToPStr(level.substr(0, dot), name);
+      const std::int16_t table = FindTableByName(name);
+      StringToPStr(table == kDetailTable ? level : level.substr(dot + 1), name);
+      const std::int16_t field = table < 0 ? -1 : FindFieldIndex(table, name);
+      if (field < 1) return Fail("an unknown level field " + level + " in " + kAnalyses);
+      SetAnalysisLevelField(settings, ++settings.levelCount, table, std::uint16_t(field));
+    }
+    std::istringstream kinds(row[4]);
+    for (std::string kind; std::getline(kinds, kind, ',') && settings.columnCount < kAnalysisMaxColumns;)
+      SetAnalysisColumnKind(settings, ++settings.columnCount, std::stoi(kind));
+    settings.arrangement = std::int16_t(std::stoi(row[5]));
+    settings.flags = std::uint32_t(std::stoul(row[6], nullptr, 16));
+    settings.fromPeriod = std::int16_t(std::stoi(row[7]));
+    settings.toPeriod = std::int16_t(std::stoi(row[8]));
+    settings.printTitle = settings.printDate = settings.printPageNumbers = true;
+    if (!IsAnalysisSourceTable(settings.sourceTable) || SaveAnalysisFile(settings, folder + "/" + row[0] + ".adf_") != noErr)
+      return Fail("could not write the analysis " + row[0]);
+  }
+  return true;
+}
+
 // The column of a Detail field in a transaction file read through the Transaction map.
 std::size_t DetailColumn(std::int16_t field) {
   const std::vector<DefaultMapRow>& rows = DefaultImportMap(kTransactionTable);
@@ -590,7 +627,8 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   const bool marked = MakeTransfers() && PostAllocations() && CheckStockAndJobs() && Reconcile() && AddAllocationRules() &&
                       CheckAndMark();
   if (!CloseDocument(marked)) return Fail("could not save the sample's mark");
-  return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string());
+  return marked && Gzip(document, gzip) && WriteReports(std::filesystem::path(gzip).parent_path().string()) &&
+         WriteAnalyses(std::filesystem::path(gzip).parent_path().string());
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-#include <typeinfo>
 
 #include "foundation/object_storage.h"
 #include "script/dense_key_index.h"
@@ -134,7 +133,8 @@ CVariable* NewNumberElement(std::int32_t key) {
 }
 
 void DisposeElement(CObject* element) {
-  if (&typeid(*element) == &typeid(CVariable)) {
+  // An array's items are its elements, identifiers all.
+  if (IsPlainVariable(*static_cast<CIdentifier*>(element))) {
     const std::int32_t kind = static_cast<CVariable*>(element)->mValue.kind;
     if (kind == kValueNumber || kind == kValueDate || kind == kValueEmpty) {
       CObject::operator delete(element);  // its storage back to the pool or the heap

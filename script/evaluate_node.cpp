@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -229,8 +230,11 @@ bool ComparesStoredTexts(std::int32_t op, const ScriptValue* leftNode, const Scr
 }
 
 void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out) {
-  CIdentifier* found = FindByName(parser, reference);
-  auto* loop = dynamic_cast<CForLoopIdent*>(found);
+  ReadLoopFieldOf(parser, FindByName(parser, reference), reference, out);
+}
+
+void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
+  CForLoopIdent* loop = found ? found->AsLoopIterator() : nullptr;
   CRecord* record = loop ? loop->GetRecord() : nullptr;
   if (!record) {
     LogMessage("[ERROR] The loop control variable does not exist here");
@@ -299,18 +303,17 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
     return CountSlot(out);
   }
 
-  switch (operand->kind) {
-    case kValueNumber:
-    case kValueDate:
+  switch (LiteralLeafOf(*operand)) {
+    case LiteralLeaf::kBytes:
       out = *operand;  // nothing owned: the byte copy is the copy
       return CountSlot(out);
-    case kValueText:
-    case kValueHandle:
-    case kValueTable:
-    case kValueArray:
-    case kValueError:  // an error leaf stays the error it is
+    case LiteralLeaf::kCopy:
       operand->CopyTo(out);
       return CountSlot(out);
+    case LiteralLeaf::kNone:
+      break;
+  }
+  switch (operand->kind) {
     case kValueField:
     case kValueVar:
     case kValueIdent:
@@ -332,6 +335,14 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   const std::int32_t op = NodeOperator(*operand);
   const ScriptValue* leftNode = NodeLeft(*operand);
   const ScriptValue* rightNode = NodeRight(*operand);
+  if (IsValueOperator(op) && !gScriptFastPaths) {
+    // The general way: both sides evaluated, right first, and the operator's routine.
+    ScopedValue right;
+    EvaluateInto(rightNode, right.value);
+    EvaluateInto(leftNode, out);
+    TakeResult(ApplyBinaryOperator(this, op, &out, &right.value), out, right.value);
+    return;
+  }
   if (IsValueOperator(op)) {
     if (op == kTokenPlus) {
       const ScriptValue* leaves[kMaxJoinedTexts];

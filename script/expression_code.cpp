@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <new>
-#include <typeinfo>
 
 #include "foundation/log.h"
 
-#include "script/element_number.h"
+#include "script/fast_paths.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
-#include "script/local_slots.h"
 #include "script/name_table.h"
 #include "script/operators.h"
 #include "script/parser.h"
@@ -112,96 +110,7 @@ inline void ApplyOperator(CParser* parser, std::int32_t op, ScriptValue& left, S
   Drop(right);
 }
 
-// Number registers of EvaluateNumber; a deeper tree is evaluated as values.
-constexpr std::int32_t kMaxNumberRegisters = 16;
-
-// A leaf EvaluateNumber reads as a name.
-bool IsNumberName(const ScriptValue* node) { return node && IsIdentifierReference(*node); }
-
-// NumberOfName past the frame slot: the name searched for (kept out of line, so that the
-// slot's path stays short).
-[[gnu::noinline]] const double* SearchedNumber(CParser* parser, const ScriptValue& leaf) {
-  return StoredNumberOf(FindReferenced(parser->mNames, leaf, kWholeChain));
-}
-
-// Where a name's variable holds its number as it is read; null when it holds none. A local
-// in its slot of frame (the search's own, when not null) is found in place.
-inline const double* NumberOfName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf) {
-  if (CIdentifier* local = frame ? FrameSlot(*frame, leaf) : nullptr;
-      local && local->mValue.kind == kValueNumber && HoldsPlainValue(*local))
-    return &local->mValue.payload.number;
-  return SearchedNumber(parser, leaf);
-}
-
-// The number a name's variable holds as it is read, into out; false when it holds none.
-inline bool ReadNumberName(CParser* parser, const LocalFrame* frame, const ScriptValue& leaf, double& out) {
-  const double* number = NumberOfName(parser, frame, leaf);
-  if (!number) return false;
-  out = *number;
-  return true;
-}
-
-// The plain variable an identifier is when it holds an array (its elements are what
-// NumberKeyElement finds); null for anything else.
-CVariable* PlainArray(CIdentifier* found) {
-  if (!found || &typeid(*found) != &typeid(CVariable) || found->mValue.kind != kValueArray) return nullptr;
-  return static_cast<CVariable*>(found);
-}
-
-// The number of the element of the array the name holds for the number key, into key;
-// false when the name holds no array or the element no number. A local array is found in
-// its slot of frame (the search's own, when not null).
-[[gnu::noinline]] bool ReadElementNumber(CParser* parser, const LocalFrame* frame, const ScriptValue& arrayName,
-                                         double& key) {
-  CIdentifier* found = frame ? FrameSlot(*frame, arrayName) : nullptr;
-  if (!found) found = FindReferenced(parser->mNames, arrayName, kWholeChain);
-  if (!found) return false;
-  // A plain variable is its own variable and an array when it holds one.
-  const bool plain = &typeid(*found) == &typeid(CVariable);
-  CVariable* array = plain ? static_cast<CVariable*>(found) : found->AsVariable();
-  if (!array || !(plain ? array->mValue.kind == kValueArray : array->IsArray())) return false;
-  const double* number = ElementNumber(array, key);
-  if (!number) return false;
-  key = *number;
-  return true;
-}
-
-bool IsComparison(std::int32_t op) { return (op >= kTokenEqual && op <= kTokenGreater) || op == kTokenExactEqual; }
-
-// The terms a test of node takes (the leaves of its And and Or).
-std::size_t TestTermCount(const ScriptValue* node) {
-  const std::int32_t op = node && IsNode(*node) ? NodeOperator(*node) : 0;
-  if (op != kTokenAnd && op != kTokenOr) return 1;
-  return TestTermCount(NodeLeft(*node)) + TestTermCount(NodeRight(*node));
-}
-
 }  // namespace
-
-enum class CExpressionCode::NumberOp : std::uint8_t {
-  kRefuse,           // the tree is not a number tree
-  kEnd,
-  kLiteral,          // target = literal
-  kName,             // target = the name's number
-  kNameLiteral,      // target = the name's number <token> literal
-  kNameName,         // target = the name's number <token> right's (right read first)
-  kOperator,         // target = target <token> the next register
-  kOperatorLiteral,  // target = target <token> literal
-  kAndOr,            // the left side decided: 0 or 1 and on at jump; else on with the right
-  kNegate,
-  kElement,          // target = the number of the element of the name's array for target
-  kNameElement,      // target = the number of the element of the name's array for right's
-  kOperatorName,     // target = target <token> the name's number
-};
-
-struct CExpressionCode::NumberStep {
-  NumberOp op = NumberOp::kRefuse;
-  std::uint8_t target = 0;
-  std::int32_t token = 0;
-  std::int32_t jump = 0;
-  const ScriptValue* name = nullptr;
-  const ScriptValue* right = nullptr;
-  double literal = 0;
-};
 
 enum class CExpressionCode::Op : std::uint8_t {
   kEnd,
@@ -255,20 +164,6 @@ CExpressionCode::CExpressionCode(const ScriptValue* root) : mRoot(root) {
     for (const Step& step : mSteps) walks = walks || step.op == Op::kCall || step.op == Op::kWalk;
     if (!walks) break;
   }
-  if (CompileNumber(root, 0, 1)) {
-    mNumberSteps.emplace_back().op = NumberOp::kEnd;
-    const NumberOp first = mNumberSteps[0].op;
-    if (mNumberSteps.size() == 2 && first == NumberOp::kLiteral)
-      mNumberShape = NumberShape::kConstant;
-    else if (mNumberSteps.size() == 2 && (first == NumberOp::kName || first == NumberOp::kNameLiteral ||
-                                          first == NumberOp::kNameName))
-      mNumberShape = NumberShape::kOneStep;
-    mConstant = mNumberSteps[0].literal;
-    if (!CompileTest(root, kTestHolds, kTestFails)) mTestTerms.clear();
-  } else {
-    mNumberSteps.clear();
-    mNumberSteps.emplace_back();  // a refusal
-  }
 }
 
 CExpressionCode::~CExpressionCode() = default;
@@ -288,20 +183,19 @@ void CExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std:
     Emit(Op::kWalk, target, level, nullptr);
     return;
   }
-  switch (node->kind) {
-    case kValueNumber:
-    case kValueDate:
+  switch (LiteralLeafOf(*node)) {
+    case LiteralLeaf::kBytes:
       Emit(Op::kLiteral, target, level, node).literal = *node;
       ++mMaxSlots;
       return;
-    case kValueText:
-    case kValueHandle:
-    case kValueTable:
-    case kValueArray:
-    case kValueError:
+    case LiteralLeaf::kCopy:
       Emit(Op::kCopy, target, level, node);
       ++mMaxSlots;
       return;
+    case LiteralLeaf::kNone:
+      break;
+  }
+  switch (node->kind) {
     case kValueLoopFieldReference:
       Emit(node->payload.identifier ? Op::kLoopField : Op::kWalk, target, level, node);
       ++mMaxSlots;
@@ -413,379 +307,6 @@ void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, 
   Emit(Op::kWalk, target, level, &node);
 }
 
-bool CExpressionCode::CompileNumber(const ScriptValue* node, std::int32_t target, std::int32_t level) {
-  // Deeper than the nesting limit the walk meets error 5 wherever it starts.
-  if (!node || target + 1 >= kMaxNumberRegisters || level > kMaxExpressionNesting) return false;
-  const auto emit = [this, target](NumberOp op, std::int32_t token = 0) -> NumberStep& {
-    NumberStep& step = mNumberSteps.emplace_back();
-    step.op = op;
-    step.target = static_cast<std::uint8_t>(target);
-    step.token = token;
-    return step;
-  };
-  if (node->kind == kValueNumber) {
-    emit(NumberOp::kLiteral).literal = node->payload.number;
-    return true;
-  }
-  if (IsNumberName(node)) {
-    emit(NumberOp::kName).name = node;
-    return true;
-  }
-  if (!IsNode(*node)) return false;
-  const std::int32_t op = NodeOperator(*node);
-  const ScriptValue* left = NodeLeft(*node);
-  const ScriptValue* right = NodeRight(*node);
-  const bool literalRight = right && right->kind == kValueNumber;
-  if (IsValueOperator(op)) {
-    if (IsNumberName(left) && literalRight) {
-      NumberStep& step = emit(NumberOp::kNameLiteral, op);
-      step.name = left;
-      step.literal = right->payload.number;
-      return true;
-    }
-    if (IsNumberName(left) && IsNumberName(right)) {
-      NumberStep& step = emit(NumberOp::kNameName, op);
-      step.name = left;
-      step.right = right;
-      return true;
-    }
-    if (literalRight) {
-      if (!CompileNumber(left, target, level + 1)) return false;
-      emit(NumberOp::kOperatorLiteral, op).literal = right->payload.number;
-      return true;
-    }
-    // A name on the right is read after the left side: reading names changes nothing.
-    if (IsNumberName(right)) {
-      if (!CompileNumber(left, target, level + 1)) return false;
-      emit(NumberOp::kOperatorName, op).name = right;
-      return true;
-    }
-    // Right before left, as the evaluator goes.
-    if (!CompileNumber(right, target + 1, level + 1) || !CompileNumber(left, target, level + 1)) return false;
-    emit(NumberOp::kOperator, op);
-    return true;
-  }
-  switch (op) {
-    case kTokenAnd:
-    case kTokenOr: {
-      if (!CompileNumber(left, target, level + 1)) return false;
-      const std::size_t decide = mNumberSteps.size();
-      emit(NumberOp::kAndOr, op);
-      if (!CompileNumber(right, target, level + 1)) return false;
-      mNumberSteps[decide].jump = static_cast<std::int32_t>(mNumberSteps.size());
-      return true;
-    }
-    case kTokenNegate:
-      if (!CompileNumber(left, target, level + 1)) return false;
-      emit(NumberOp::kNegate);
-      return true;
-    case kTokenOpenBracket:
-      if (!IsNumberName(left)) return false;
-      if (IsNumberName(right)) {
-        NumberStep& step = emit(NumberOp::kNameElement);
-        step.name = left;
-        step.right = right;
-        return true;
-      }
-      if (!CompileNumber(right, target, level + 1)) return false;
-      emit(NumberOp::kElement).name = left;
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool CExpressionCode::CompileTest(const ScriptValue* node, std::int8_t onTrue, std::int8_t onFalse) {
-  const std::int32_t op = node && IsNode(*node) ? NodeOperator(*node) : 0;
-  if (op == kTokenAnd || op == kTokenOr) {
-    // The left side goes on with the right one where it does not decide.
-    const auto next = static_cast<std::int8_t>(mTestTerms.size() + TestTermCount(NodeLeft(*node)));
-    return CompileTest(NodeLeft(*node), op == kTokenAnd ? next : onTrue, op == kTokenOr ? next : onFalse) &&
-           CompileTest(NodeRight(*node), onTrue, onFalse);
-  }
-  if (mTestTerms.size() >= kMaxBoundTerms) return false;
-  TestTerm term;
-  term.onTrue = onTrue;
-  term.onFalse = onFalse;
-  if (IsComparison(op)) {
-    if (!TestOperandOf(NodeLeft(*node), term.left) || !TestOperandOf(NodeRight(*node), term.right)) return false;
-    for (const std::int16_t order : {-1, 0, 1})
-      if (RelationHolds(op, order)) term.orders = static_cast<std::uint8_t>(term.orders | 1 << (order + 1));
-  } else if (!TestOperandOf(node, term.left)) {
-    return false;
-  }
-  mTestTerms.push_back(term);
-  return true;
-}
-
-bool CExpressionCode::TestOperandOf(const ScriptValue* node, TestOperand& operand) {
-  if (!node) return false;
-  if (node->kind == kValueNumber) {
-    operand.literal = node->payload.number;
-    return true;
-  }
-  if (IsNumberName(node)) {
-    operand.name = node;
-    return true;
-  }
-  if (!IsNode(*node) || NodeOperator(*node) != kTokenOpenBracket || !IsNumberName(NodeLeft(*node)) ||
-      !IsNumberName(NodeRight(*node)))
-    return false;
-  operand.name = NodeLeft(*node);
-  operand.index = NodeRight(*node);
-  return true;
-}
-
-bool CExpressionCode::TooDeep(const CParser* parser) const {
-  return parser->mNesting + mDepth > kMaxExpressionNesting;
-}
-
-bool CExpressionCode::EvaluateNumber(CParser* parser, double& out) const {
-  if (TooDeep(parser)) return false;
-  switch (mNumberShape) {
-    case NumberShape::kConstant:
-      out = mConstant;
-      return true;
-    case NumberShape::kOneStep:
-      return RunOneNumberStep(parser, out);
-    default:
-      return RunNumberSteps(parser, out);
-  }
-}
-
-bool CExpressionCode::BindNumber(CParser* parser, BoundNumber& bound) const {
-  bound = BoundNumber();
-  if (TooDeep(parser)) return false;
-  if (mNumberShape == NumberShape::kConstant) {
-    bound.literal = mConstant;
-    return true;
-  }
-  return mNumberShape == NumberShape::kOneStep && BindStep(parser, mNumberSteps.front(), bound);
-}
-
-bool CExpressionCode::BindStep(CParser* parser, const NumberStep& step, BoundNumber& bound) {
-  bound = BoundNumber();
-  bound.literal = step.literal;
-  if (step.op == NumberOp::kLiteral) return true;
-  const LocalFrame* frame = OwnFrame(parser->mNames);
-  if (!(bound.left = NumberOfName(parser, frame, *step.name))) return false;
-  if (step.op == NumberOp::kName) return true;
-  bound.token = step.token;
-  return step.op == NumberOp::kNameLiteral || (bound.right = NumberOfName(parser, frame, *step.right));
-}
-
-bool CExpressionCode::BindElement(CParser* parser, BoundElement& bound) const {
-  bound = BoundElement();
-  if (TooDeep(parser)) return false;
-  // An element of a name's number, the end.
-  if (mNumberSteps.size() == 2 && mNumberSteps[0].op == NumberOp::kNameElement) {
-    bound.array = PlainArray(FindReferenced(parser->mNames, *mNumberSteps[0].name, kWholeChain));
-    return bound.array && (bound.index.left = NumberOfName(parser, OwnFrame(parser->mNames), *mNumberSteps[0].right));
-  }
-  // The index's one step, the element step, the end.
-  if (mNumberSteps.size() != 3 || mNumberSteps[1].op != NumberOp::kElement) return false;
-  const NumberOp first = mNumberSteps[0].op;
-  if (first != NumberOp::kLiteral && first != NumberOp::kName && first != NumberOp::kNameLiteral &&
-      first != NumberOp::kNameName)
-    return false;
-  bound.array = PlainArray(FindReferenced(parser->mNames, *mNumberSteps[1].name, kWholeChain));
-  return bound.array && BindStep(parser, mNumberSteps[0], bound.index);
-}
-
-const double* CExpressionCode::BoundElement::Number() const { return ElementNumber(array, index.Value()); }
-
-bool CExpressionCode::BindTest(CParser* parser, BoundTest& bound) const {
-  if (mTestTerms.empty() || TooDeep(parser)) return false;
-  const LocalFrame* frame = OwnFrame(parser->mNames);
-  const auto bind = [parser, frame](const TestOperand& operand, BoundOperand& to) {
-    to = BoundOperand();
-    to.literal = operand.literal;
-    if (!operand.name) return true;
-    if (!operand.index) return (to.number = NumberOfName(parser, frame, *operand.name)) != nullptr;
-    to.array = PlainArray(FindReferenced(parser->mNames, *operand.name, kWholeChain));
-    return to.array && (to.number = NumberOfName(parser, frame, *operand.index)) != nullptr;
-  };
-  for (std::size_t at = 0; at < mTestTerms.size(); ++at) {
-    const TestTerm& term = mTestTerms[at];
-    BoundTerm& to = bound.terms[at];
-    if (!bind(term.left, to.left) || !bind(term.right, to.right)) return false;
-    to.orders = term.orders;
-    to.onTrue = term.onTrue;
-    to.onFalse = term.onFalse;
-  }
-  return true;
-}
-
-bool CExpressionCode::BoundTest::Holds(bool& holds) const {
-  return HoldsWith([](CVariable* array, double key) { return ElementNumber(array, key); }, holds);
-}
-
-[[gnu::noinline]] const double* ElementVariableNumber(CVariable* array, double key) {
-  return StoredNumberOf(array->NumberKeyElement(key));
-}
-
-bool CExpressionCode::RunOneNumberStep(CParser* parser, double& out) const {
-  const NumberStep& step = mNumberSteps.front();
-  const LocalFrame* frame = OwnFrame(parser->mNames);
-  switch (step.op) {
-    case NumberOp::kName:
-      return ReadNumberName(parser, frame, *step.name, out);
-    case NumberOp::kNameLiteral:
-      if (!ReadNumberName(parser, frame, *step.name, out)) return false;
-      out = ApplyNumberOperator(step.token, out, step.literal);
-      return true;
-    default: {  // kNameName
-      double right = 0;
-      if (!ReadNumberName(parser, frame, *step.right, right) || !ReadNumberName(parser, frame, *step.name, out))
-        return false;
-      out = ApplyNumberOperator(step.token, out, right);
-      return true;
-    }
-  }
-}
-
-namespace {
-
-// Names and elements of number steps read by looking them up.
-struct LookedUpReads {
-  CParser* parser;
-  const LocalFrame* frame;
-  bool Name(const ScriptValue& name, const void* const*, std::size_t, double& out) const {
-    return ReadNumberName(parser, frame, name, out);
-  }
-  bool Element(const ScriptValue& arrayName, const void* const*, std::size_t, double& key) const {
-    return ReadElementNumber(parser, frame, arrayName, key);
-  }
-};
-
-// Names and elements of number steps read where they were bound (BindSteps).
-struct BoundReads {
-  static bool Name(const ScriptValue&, const void* const* refs, std::size_t at, double& out) {
-    out = *static_cast<const double*>(refs[at]);
-    return true;
-  }
-  static bool Element(const ScriptValue&, const void* const* refs, std::size_t at, double& key) {
-    const double* number = ElementNumber(static_cast<CVariable*>(const_cast<void*>(refs[at])), key);
-    if (!number) return false;
-    key = *number;
-    return true;
-  }
-};
-
-}  // namespace
-
-bool CExpressionCode::RunNumberSteps(CParser* parser, double& out) const {
-  // Reading numbers changes no table: the frame holds for the run.
-  return RunNumberStepsWith(LookedUpReads{parser, OwnFrame(parser->mNames)}, nullptr, out);
-}
-
-bool CExpressionCode::RunBoundSteps(const void* const* refs, double& out) const {
-  return RunNumberStepsWith(BoundReads(), refs, out);
-}
-
-bool CExpressionCode::BindSteps(CParser* parser, BoundSteps& bound) const {
-  bound = BoundSteps();
-  if (TooDeep(parser) || mNumberSteps.size() > kMaxBoundSteps) return false;
-  const LocalFrame* frame = OwnFrame(parser->mNames);
-  for (std::size_t at = 0; at < mNumberSteps.size(); ++at) {
-    const NumberStep& step = mNumberSteps[at];
-    const void** refs = bound.refs + 2 * at;
-    switch (step.op) {
-      case NumberOp::kRefuse:
-        return false;
-      case NumberOp::kNameName:
-        if (!(refs[1] = NumberOfName(parser, frame, *step.right))) return false;
-        [[fallthrough]];
-      case NumberOp::kName:
-      case NumberOp::kNameLiteral:
-        if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
-        break;
-      case NumberOp::kNameElement:
-        if (!(refs[1] = NumberOfName(parser, frame, *step.right))) return false;
-        [[fallthrough]];
-      case NumberOp::kElement: {
-        if (!(refs[0] = PlainArray(FindReferenced(parser->mNames, *step.name, kWholeChain)))) return false;
-        break;
-      }
-      case NumberOp::kOperatorName:
-        if (!(refs[0] = NumberOfName(parser, frame, *step.name))) return false;
-        break;
-      default:
-        break;
-    }
-  }
-  bound.code = this;
-  return true;
-}
-
-template <class Reads>
-bool CExpressionCode::RunNumberStepsWith(const Reads& reads, const void* const* refs, double& out) const {
-  double r[kMaxNumberRegisters];
-  const NumberStep* const steps = mNumberSteps.data();
-  // at: the step's place, by which reads find its bound names and array in refs (null:
-  // looked up).
-  std::size_t at = 0;
-  for (const NumberStep* step = steps;; ++step, ++at) {
-    double& target = r[step->target];
-    switch (step->op) {
-      case NumberOp::kRefuse:
-        return false;
-      case NumberOp::kEnd:
-        out = r[0];
-        return true;
-      case NumberOp::kLiteral:
-        target = step->literal;
-        break;
-      case NumberOp::kName:
-        if (!reads.Name(*step->name, refs, 2 * at, target)) return false;
-        break;
-      case NumberOp::kNameLiteral:
-        if (!reads.Name(*step->name, refs, 2 * at, target)) return false;
-        target = ApplyNumberOperator(step->token, target, step->literal);
-        break;
-      case NumberOp::kNameName: {
-        double other = 0;
-        if (!reads.Name(*step->right, refs, 2 * at + 1, other) || !reads.Name(*step->name, refs, 2 * at, target)) return false;
-        target = ApplyNumberOperator(step->token, target, other);
-        break;
-      }
-      case NumberOp::kOperator:
-        target = ApplyNumberOperator(step->token, target, r[step->target + 1]);
-        break;
-      case NumberOp::kOperatorLiteral:
-        target = ApplyNumberOperator(step->token, target, step->literal);
-        break;
-      case NumberOp::kAndOr: {
-        // Short circuit: the side that decides gives 0 or 1, else the right side's own
-        // number is the result. NaN counts as true.
-        const bool leftTrue = target != 0;
-        if (leftTrue == (step->token == kTokenOr)) {
-          target = leftTrue ? 1 : 0;
-          at = static_cast<std::size_t>(step->jump) - 1;
-          step = steps + at;
-        }
-        break;
-      }
-      case NumberOp::kNegate:
-        target = -target;
-        break;
-      case NumberOp::kElement:
-        if (!reads.Element(*step->name, refs, 2 * at, target)) return false;
-        break;
-      case NumberOp::kNameElement:
-        if (!reads.Name(*step->right, refs, 2 * at + 1, target) || !reads.Element(*step->name, refs, 2 * at, target))
-          return false;
-        break;
-      case NumberOp::kOperatorName: {
-        double other = 0;
-        if (!reads.Name(*step->name, refs, 2 * at, other)) return false;
-        target = ApplyNumberOperator(step->token, target, other);
-        break;
-      }
-    }
-  }
-}
-
 std::int32_t CExpressionCode::WalkedSubtrees() const {
   std::int32_t walked = 0;
   for (const Step& step : mSteps) walked += step.op == Op::kWalk;
@@ -793,6 +314,7 @@ std::int32_t CExpressionCode::WalkedSubtrees() const {
 }
 
 ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
+  if (!gScriptFastPaths) return parser->EvaluateNode(const_cast<ScriptValue*>(mRoot));
   const std::int16_t before = parser->mOperandCount;
   ScopedValue value;
   EvaluateInto(parser, value.value);  // in tree mode too: the value goes to a run-time slot
@@ -810,6 +332,7 @@ ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
 }
 
 void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
+  if (!gScriptFastPaths) return parser->EvaluateInto(mRoot, out);
   if (parser->mBuildTree) {
     StTreeModeOff evaluating(parser);
     EvaluateInto(parser, out);

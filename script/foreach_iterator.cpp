@@ -19,6 +19,7 @@
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "script/fast_paths.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "storage/file.h"
@@ -308,6 +309,32 @@ CForLoopArrayIdent::~CForLoopArrayIdent() {
   if (mArray) mArray->Release();
 }
 
+namespace {
+
+// A byte the number reader keeps as it is in a key of digits: neither separator is it.
+bool KeptByReader(unsigned char byte) {
+  return byte != DecimalSeparator && !(ThousandsSeparator[0] > 0 && byte == ThousandsSeparator[1]);
+}
+
+// A number key's text as SortKey writes it (a minus or none, then digits) read back as the
+// number reader reads it, without the reader; false for any other text, which the reader
+// reads.
+bool ReadDigitKey(ConstStr255Param key, double& out) {
+  if (!gScriptFastPaths || key[0] == 0 || key[0] > 18 || !KeptByReader('-')) return false;
+  const bool negative = key[1] == '-';
+  std::int64_t number = 0;
+  for (int i = negative ? 2 : 1; i <= key[0]; ++i) {
+    const unsigned char digit = key[i];
+    if (digit < '0' || digit > '9' || !KeptByReader(digit)) return false;
+    number = number * 10 + (digit - '0');
+  }
+  if (negative && key[0] == 1) return false;
+  out = negative ? -double(number) : double(number);
+  return true;
+}
+
+}  // namespace
+
 bool CForLoopArrayIdent::Next() {
   if (!mArray) return false;
   ++mVisited;
@@ -316,7 +343,11 @@ bool CForLoopArrayIdent::Next() {
   Str255 key;
   std::memcpy(key, element->mName, std::size_t(element->mName[0]) + 1);
   switch (element->mKeyKind) {
-    case kValueNumber: SetNumber(CNumFormatter::ParseNumber(9, key)); break;
+    case kValueNumber: {
+      double number;
+      SetNumber(ReadDigitKey(key, number) ? number : CNumFormatter::ParseNumber(9, key));
+      break;
+    }
     case kValueDate: mValue.SetDate(StartNumFormatter().ParseDate(key)); break;
     case kValueHandle: mValue.SetHandle(std::strtoull(PStrToString(key).c_str(), nullptr, 10)); break;
     default: SetText(PStrToString(key)); break;
@@ -333,7 +364,7 @@ std::int16_t LoopVariableTable(CIdentifier* identifier) {
     const std::int16_t table = identifier->mValue.auxiliary.tableNumber;
     return table >= 0 && table <= kLastLoopTable ? table : -1;
   }
-  auto* loop = dynamic_cast<CForLoopIdent*>(identifier);
+  CForLoopIdent* loop = identifier->AsLoopIterator();
   CRecord* record = loop ? loop->GetRecord() : nullptr;
   if (!record) return -1;
   const std::int16_t table = record->TableNumber();

@@ -35,6 +35,7 @@ class CForLoopIdent : public CVariable {
   CForLoopIdent(std::int32_t tag, CNameTable* scope);
   // 22 for every iterator.
   std::int32_t IdentifierClass() const override;
+  CForLoopIdent* AsLoopIterator() override { return this; }
   // A clone is a plain variable of the same name holding the current item: an iterator's
   // source is owned once.
   CObject* Clone() override;
@@ -58,14 +59,14 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
                             CNameTable* scope);
   bool Next() override { return Advance(); }
   // Next without the virtual call (the run time steps range loops through it).
-  bool Advance() {
+  [[gnu::always_inline]] bool Advance() {
     if (mStep == 0) return false;
     if (mStarted) return AdvanceStarted();
     mStarted = true;
     return Deliver(mStart);
   }
   // Advance once an item has been delivered (the step is then not 0).
-  bool AdvanceStarted() {
+  [[gnu::always_inline]] bool AdvanceStarted() {
     std::int64_t next;
     if (__builtin_add_overflow(mCurrent, mStep, &next)) return false;  // beyond any end
     return Deliver(next);
@@ -74,7 +75,7 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   std::int64_t mStart, mEnd, mStep;
   std::int64_t mCurrent;  // the item last delivered; start - step before the first
  private:
-  bool Deliver(std::int64_t next) {
+  [[gnu::always_inline]] bool Deliver(std::int64_t next) {
     mCurrent = next;
     // The value is the item's number, whatever was assigned to the variable meanwhile.
     if (mValue.kind == kValueNumber)
@@ -86,13 +87,16 @@ class CForLoopNumericRangeIdent : public CForLoopIdent {
   bool mStarted = false;  // the first Next delivers start (start - step may not be representable)
 };
 
+// A range loop's variable itself (not of a class derived from it): its next item is
+// Advance. Compared by address, as IsPlainVariable compares.
+inline bool IsRangeLoop(const CIdentifier& identifier) {
+  return &typeid(identifier) == &typeid(CForLoopNumericRangeIdent);
+}
+
 // Plain variables and range loop variables hold their value as it is read: no computing
-// class stands between the value and a reader (GetValue is a copy of mValue). Compared by
-// address: the program is linked statically, so each class has one type_info (an address
-// that differed would only send a reader the longer way).
+// class stands between the value and a reader (GetValue is a copy of mValue).
 inline bool HoldsPlainValue(const CIdentifier& identifier) {
-  const std::type_info* type = &typeid(identifier);
-  return type == &typeid(CVariable) || type == &typeid(CForLoopNumericRangeIdent);
+  return IsPlainVariable(identifier) || IsRangeLoop(identifier);
 }
 
 // Where an identifier holds its number when reading it is a plain copy of its value (plain
@@ -100,7 +104,7 @@ inline bool HoldsPlainValue(const CIdentifier& identifier) {
 // reading may do more.
 inline double* StoredNumberOf(CIdentifier* identifier) {
   if (!identifier || identifier->mValue.kind != kValueNumber) return nullptr;
-  if (!HoldsPlainValue(*identifier) && !dynamic_cast<CForLoopIdent*>(identifier)) return nullptr;
+  if (!HoldsPlainValue(*identifier) && !identifier->AsLoopIterator()) return nullptr;
   return &identifier->mValue.payload.number;
 }
 

@@ -1,7 +1,6 @@
 #include "script/identifier.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 
@@ -15,16 +14,10 @@
 
 // ---- CIdentifier
 
-std::uint64_t NewIdentifierSerial() {
-  static std::atomic<std::uint64_t> next{1};
-  return next.fetch_add(1, std::memory_order_relaxed);
-}
-
 CIdentifier::~CIdentifier() { mValue.Clear(); }
 
 CObject* CIdentifier::Clone() {
   auto* copy = static_cast<CIdentifier*>(CloneBytes());
-  copy->mSerial = NewIdentifierSerial();
   // The byte copy shares what the value owns; give the copy its own.
   mValue.CopyTo(copy->mValue);
   return copy;
@@ -62,19 +55,21 @@ void CVariable::SetName(ConstStr255Param name) {
   mBound = true;
 }
 
-void CVariable::GetValue(ScriptValue& value) {
-  if (mValue.kind == kValueList) {
+void ReadHeldValue(const ScriptValue& held, ScriptValue& value) {
+  if (held.kind == kValueList) {
     value = ScriptValue();
     value.SetError(kErrBadResultType);
     return;
   }
-  if (mValue.kind == kValueText && !mValue.payload.handle) {
+  if (held.kind == kValueText && !held.payload.handle) {
     LogMessage("[ERROR] null text");
-    value = mValue;
+    value = held;
     return;
   }
-  mValue.CopyTo(value);
+  held.CopyTo(value);
 }
+
+void CVariable::GetValue(ScriptValue& value) { ReadHeldValue(mValue, value); }
 
 void CVariable::Describe(Str255 out) {
   ScriptValue value;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -15,6 +16,9 @@
 #include "script/value_conversions.h"
 
 class CCompiler;
+class CForLoopIdent;
+class CHandler;
+class CHandlerCode;
 class CNameTable;
 class CStringList;
 class CVariable;
@@ -38,9 +42,6 @@ constexpr std::int32_t kClassLoopControl = kValueLoopControl;
 // and debugger read. Made with new (CObject) and released through Dispose, which clears
 // the value. A name table holds identifiers but disposes them only when one replaces
 // another (CNameTable::Insert) or when the table's owner disposes them all. Main thread.
-// A number not given before (any thread).
-std::uint64_t NewIdentifierSerial();
-
 class CIdentifier : public CObject {
  public:
   // Dispose (CObject's) clears the value through the destructor, then frees the object.
@@ -56,6 +57,11 @@ class CIdentifier : public CObject {
   // operations above (the temporary ledger entries). Virtual, not a cast: every read of a
   // name or an array element asks it.
   virtual CVariable* AsVariable();
+  // The foreach iterator this identifier is (script/foreach_iterator.h), or null. Virtual,
+  // not a cast: every step of a loop asks it.
+  virtual CForLoopIdent* AsLoopIterator() { return nullptr; }
+  // The handler this identifier is, or null (as AsLoopIterator: every handler call asks).
+  virtual CHandler* AsHandler() { return nullptr; }
 
   unsigned char mName[kMaxIdentifierName + 1] = {};  // length-prefixed, compared caselessly
   std::int32_t mKeyKind = 0;   // array elements: kind of the key value (2, 3, 12 or text)
@@ -69,9 +75,6 @@ class CIdentifier : public CObject {
   bool mHidden = false;        // run-time settings that the debugger leaves out
   CNameTable* mTable = nullptr;     // the table a bound identifier belongs to; not owned
   std::int16_t mObjectNumber = 0;   // form item whose formula this identifier holds
-  // Never the same for two identifiers made or copied: tells a new one that took the
-  // address of a disposed one from it (the frame slots of script/local_slots.h).
-  std::uint64_t mSerial = NewIdentifierSerial();
 };
 
 // A plain variable, and the base of every identifier class of the language. Classes that
@@ -139,6 +142,21 @@ class CVariable : public CIdentifier {
   CVariable* ElementOfKey(const ScriptValue& key);
 };
 
+// A plain variable: a CVariable itself, not one of the classes derived from it, so its value
+// is read and written as it is held (no class computes it).
+inline bool IsPlainVariable(const CIdentifier& identifier) {
+  // Compared by address: the program is linked statically, so each class has one type_info
+  // (an address that differed would only send the caller the general way).
+  return &typeid(identifier) == &typeid(CVariable);
+}
+
+// What a plain variable's GetValue writes for the value it holds: a copy (texts and
+// selections duplicated, tables and arrays shared); a value list cannot be read out (error
+// value 19); a text without storage logs "[ERROR] null text".
+void ReadHeldValue(const ScriptValue& held, ScriptValue& value);
+// What a plain variable's AddAssign does to the value it holds (see CVariable::AddAssign).
+ScriptErrorCode AddAssignValue(ScriptValue& held, ScriptValue& operand, const ValueTextModes& modes);
+
 // A named constant: not assignable.
 class CConstant : public CVariable {
  public:
@@ -161,11 +179,15 @@ class CHandler : public CVariable {
   // Also makes the empty parameter list when there is none.
   void SetName(ConstStr255Param name) override;
   bool IsAssignable() const override;
+  CHandler* AsHandler() override { return this; }
 
   CCompiler* mCompiler = nullptr;        // owns the code; not owned here
   std::int32_t mFirstInstruction = 0;
   std::int32_t mInstructionCount = 0;
-  std::int32_t mLocalSlotCount = 0;      // locals its code refers to by slot (local_slots.h)
+  // The compiled code of the handler (script/compiler/handler_code.h) the run time made,
+  // good while mCodeSerial is the serial of its compiler's code (CCompiler::HandlerCodeOf).
+  mutable const CHandlerCode* mCode = nullptr;
+  mutable std::uint64_t mCodeSerial = 0;
   CStringList* mParameters = nullptr;    // owned
   bool mPublic = false;
   bool mLibraryFunction = false;

@@ -13,7 +13,7 @@
 #include "foundation/memory.h"
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
-#include "script/local_slots.h"
+#include "script/fast_paths.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "foundation/pstring.h"
@@ -134,14 +134,10 @@ void Bind(NameBinding& binding, CNameTable* names, CIdentifier* identifier, CNam
 
 // The search of a name whose binding does not hold, remembered for the next one. Kept out
 // of FindReferenced, whose bound path then stays short.
-[[gnu::noinline]] CIdentifier* SearchAndBind(CNameTable* names, const ScriptValue& reference, NameBinding& binding,
-                                             std::int32_t depth) {
+[[gnu::noinline]] CIdentifier* SearchAndBind(CNameTable* names, NameBinding& binding, std::int32_t depth) {
   CNameTable* holder = nullptr;
   CIdentifier* found = CNameTable::Lookup(names, binding.name, depth, &holder);
-  if (found) {
-    Bind(binding, names, found, holder);
-    if (holder == names && ReferenceSlot(reference) > 0) NoteLocalSlot(names, reference, found, names->IndexOf(binding.name));
-  }
+  if (found) Bind(binding, names, found, holder);
   return found;
 }
 
@@ -165,12 +161,10 @@ ConstStr255Param ReferenceName(const ScriptValue& reference) {
   return binding ? binding->name : reference.payload.identifier->mName;
 }
 
-namespace {
-
-// FindReferenced past its frame slot: kept out of line, so that a slot hit needs no frame.
-[[gnu::noinline]] CIdentifier* FindBound(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
+CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
   NameBinding* binding = BindingOf(reference);
   if (!binding) return CNameTable::Lookup(names, reference.payload.identifier->mName, depth);
+  if (!gScriptFastPaths) return CNameTable::Lookup(names, binding->name, depth);
   if (!names || depth <= 0) return nullptr;
   for (const NameBinding::Way& way : binding->ways) {
     if (way.start != names || way.generation != gNameTablesGeneration || way.depth >= depth) continue;
@@ -179,14 +173,11 @@ namespace {
     (way.depth > 0 ? way.path[way.depth - 1] : names)->mReferenced = true;
     return way.found;
   }
-  return SearchAndBind(names, reference, *binding, depth);
+  return SearchAndBind(names, *binding, depth);
 }
 
-}  // namespace
-
-CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth) {
-  if (CIdentifier* local = depth > 0 ? FindInLocalSlot(names, reference) : nullptr) return local;
-  return FindBound(names, reference, depth);
+void SetReferenceSlot(ScriptValue& reference, std::int32_t slot) {
+  std::memcpy(reference.auxiliary.bytes, &slot, sizeof slot);
 }
 
 ScriptValue MakeCalleeDescriptor(std::int32_t kind, CIdentifier* identifier, BuiltinRoutine routine) {

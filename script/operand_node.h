@@ -55,6 +55,26 @@ void SetReferenceName(ScriptValue& reference, const CIdentifier* identifier);
 // The name a reference leaf was made with: the interned copy, else (a value made at run
 // time from a living identifier) the identifier's own name.
 ConstStr255Param ReferenceName(const ScriptValue& reference);
+// How an evaluation reads a leaf that is a value of its own: a number or a date as its
+// bytes (it owns nothing), a text, handle, table, array or error as a copy (CopyTo); any
+// other leaf is no such value.
+enum class LiteralLeaf : std::uint8_t { kNone, kBytes, kCopy };
+inline LiteralLeaf LiteralLeafOf(const ScriptValue& leaf) {
+  switch (leaf.kind) {
+    case kValueNumber:
+    case kValueDate:
+      return LiteralLeaf::kBytes;
+    case kValueText:
+    case kValueHandle:
+    case kValueTable:
+    case kValueArray:
+    case kValueError:  // an error leaf stays the error it is
+      return LiteralLeaf::kCopy;
+    default:
+      return LiteralLeaf::kNone;
+  }
+}
+
 // True for the reference kinds a tree may hold (6, 11, 19, 21, 22) naming an identifier.
 inline bool IsIdentifierReference(const ScriptValue& value) {
   switch (value.kind) {
@@ -69,11 +89,21 @@ inline bool IsIdentifierReference(const ScriptValue& value) {
   }
 }
 // The identifier of the reference's name along the chain from names (at most depth
-// tables), as CNameTable::Lookup finds it. The name is bound to what the last searches
-// from a chain found, and searched again only when a name table has changed since
-// (gNameTablesGeneration) or the chain's parent links are not the ones it passed: a tree
-// evaluated again and again, per record or per loop step, finds its names at once.
+// tables), as CNameTable::Lookup finds it. With the fast paths on (script/fast_paths.h) the
+// name is bound to what the last searches from a chain found, and searched again only when
+// a name table has changed since (gNameTablesGeneration) or the chain's parent links are
+// not the ones it passed: a tree evaluated again and again, per record or per loop step,
+// finds its names at once.
 CIdentifier* FindReferenced(CNameTable* names, const ScriptValue& reference, std::int32_t depth);
+// The number (from 1) the compiler gave a reference to a handler's local, in auxiliary
+// bytes 0 to 3 (script/compiler/handler_code.h gives each a slot of the call's frame); 0
+// for any other reference.
+inline std::int32_t ReferenceSlot(const ScriptValue& reference) {
+  std::int32_t slot;
+  std::memcpy(&slot, reference.auxiliary.bytes, sizeof slot);
+  return slot;
+}
+void SetReferenceSlot(ScriptValue& reference, std::int32_t slot);
 
 // A loop-variable field reference {24, the loop variable, table, field}: the shape and its
 // accessors are the iterators' (script/foreach_iterator.h).
@@ -180,6 +210,8 @@ ScriptValue* ElementOfValue(CParser* parser, ScriptValue* operand, ScriptValue* 
 void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out);
 // A loop-variable field reference: the field of the record the loop variable stands on.
 void ReadLoopField(CParser* parser, const ScriptValue& reference, ScriptValue& out);
+// The same for the identifier the reference's name found (null: none).
+void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out);
 // A call node's value into out: the arguments (the left operands of cells) evaluated
 // first to last into operand slots, the result slot, the routine (CallFunction), the
 // arguments freed; the parser's nesting is the call node's own.

@@ -297,32 +297,8 @@ std::int16_t CompareValuesExact(CParser* parser, ScriptValue* left, ScriptValue*
   return CompareAsNumbers(left, right);
 }
 
-double CompareNumberOperator(std::int32_t op, double a, double b) {
-  return RelationHolds(op, NumberOrder(a, b)) ? 1 : 0;
-}
-
 bool IsValueOperator(std::int32_t op) {
   return (op >= kTokenPlus && op <= kTokenDivide) || (op >= kTokenEqual && op <= kTokenGreater) || op == kTokenExactEqual;
-}
-
-bool RelationHolds(std::int32_t op, std::int16_t comparison) {
-  switch (op) {
-    case kTokenEqual:
-    case kTokenExactEqual:
-      return comparison == 0;
-    case kTokenNotEqual:
-      return comparison != 0;
-    case kTokenLessEqual:
-      return comparison <= 0;
-    case kTokenLess:
-      return comparison < 0;
-    case kTokenGreaterEqual:
-      return comparison >= 0;
-    case kTokenGreater:
-      return comparison > 0;
-    default:
-      return false;
-  }
 }
 
 ScriptValue* CompareOperands(CParser* parser, std::int32_t op, ScriptValue* left, ScriptValue* right) {

@@ -65,13 +65,35 @@ inline std::int16_t NumberOrder(double a, double b) {
 // True for the operators computed from the values of both sides: 4-7 and the comparisons
 // 12-17 and 25 (and and or decide on the left side first in a tree).
 bool IsValueOperator(std::int32_t op);
+// Whether a comparison result satisfies the relation of operator op (12-17, 25).
+[[gnu::always_inline]] inline bool RelationHolds(std::int32_t op, std::int16_t comparison) {
+  switch (op) {
+    case kTokenEqual:
+    case kTokenExactEqual:
+      return comparison == 0;
+    case kTokenNotEqual:
+      return comparison != 0;
+    case kTokenLessEqual:
+      return comparison <= 0;
+    case kTokenLess:
+      return comparison < 0;
+    case kTokenGreaterEqual:
+      return comparison >= 0;
+    case kTokenGreater:
+      return comparison > 0;
+    default:
+      return false;
+  }
+}
 // A comparison operator on two numbers: 1 when the routines' comparison of numbers holds,
 // else 0.
-double CompareNumberOperator(std::int32_t op, double a, double b);
+[[gnu::always_inline]] inline double CompareNumberOperator(std::int32_t op, double a, double b) {
+  return RelationHolds(op, NumberOrder(a, b)) ? 1 : 0;
+}
 // A value operator (IsValueOperator) on two numbers: the number ApplyBinaryOperator makes
 // of them, without operands. Two numbers add, subtract, multiply and divide as doubles do
 // (no conversion, no error); inline, for the loops of compiled code.
-inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
+[[gnu::always_inline]] inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
   switch (op) {
     case kTokenPlus:
       return a + b;
@@ -85,8 +107,6 @@ inline double ApplyNumberOperator(std::int32_t op, double a, double b) {
       return CompareNumberOperator(op, a, b);
   }
 }
-// Whether a comparison result satisfies the relation of operator op (12-17, 25).
-bool RelationHolds(std::int32_t op, std::int16_t comparison);
 // Evaluates a comparison of operator op (12-17, 25) into left as the number 1 or 0; an
 // error operand on either side is returned as it is.
 ScriptValue* CompareOperands(CParser* parser, std::int32_t op, ScriptValue* left, ScriptValue* right);

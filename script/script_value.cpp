@@ -116,7 +116,7 @@ Handle NewTextHandle(std::string_view text) {
   return handle;
 }
 
-void ScriptValue::Clear() {
+void ScriptValue::ReleaseHeld() {
   switch (kind) {
     case kValueText:
     case kValueUneval:
@@ -142,8 +142,6 @@ void ScriptValue::Clear() {
     default:
       break;
   }
-  kind = kValueEmpty;
-  payload.bits = 0;
 }
 
 void ScriptValue::CopyTo(ScriptValue& target) const {
@@ -174,14 +172,6 @@ void ScriptValue::CopyTo(ScriptValue& target) const {
     default:
       break;
   }
-}
-
-void ScriptValue::MoveTo(ScriptValue& target) {
-  if (&target == this) return;
-  target.Clear();
-  std::memcpy(static_cast<void*>(&target), this, sizeof(ScriptValue));
-  kind = kValueEmpty;
-  payload.bits = 0;
 }
 
 std::string_view ScriptValue::Text() const {
@@ -272,18 +262,11 @@ void ScriptValue::SortKey(Str255 out) const {
   StringToPStr(buffer, out);
 }
 
-ScriptValue::Payload& ScriptValue::Become(std::int32_t newKind) {
-  Clear();
-  kind = newKind;
-  return payload;
-}
-
 void ScriptValue::SetText(std::string_view text) {
   Handle handle = NewTextHandle(text);  // made first: the text may be this value's own
   Become(kValueText).handle = handle;
 }
 
-void ScriptValue::SetNumber(double value) { Become(kValueNumber).number = value; }
 void ScriptValue::SetDate(Date1904 value) { Become(kValueDate).date = value; }
 void ScriptValue::SetError(std::int16_t errorCode) { Become(kValueError).code = errorCode; }
 void ScriptValue::SetHandle(ScriptHandle value) { Become(kValueHandle).scriptHandle = value; }

@@ -76,12 +76,22 @@ struct ScriptValue {
   } auxiliary = {.bytes = {}};
 
   // Releases what the value owns or shares, by kind, and leaves it empty (kind 0).
-  void Clear();
+  void Clear() {
+    if (HoldsSomething(kind)) ReleaseHeld();
+    kind = kValueEmpty;
+    payload.bits = 0;
+  }
   // Byte copy into target (already cleared by the caller), then the kind's copy action:
   // texts and lists duplicated, tables and arrays shared, selections cloned.
   void CopyTo(ScriptValue& target) const;
   // Clears target, then moves this value into it; this value becomes empty.
-  void MoveTo(ScriptValue& target);
+  void MoveTo(ScriptValue& target) {
+    if (&target == this) return;
+    target.Clear();
+    target = *this;
+    kind = kValueEmpty;
+    payload.bits = 0;
+  }
   // One-line debug text (at most 255 bytes).
   void Describe(Str255 out) const;
   // The key text of an array element addressed by this value.
@@ -89,7 +99,7 @@ struct ScriptValue {
 
   // Setters: clear the value first, then take the new contents.
   void SetText(std::string_view text);
-  void SetNumber(double value);
+  void SetNumber(double value) { Become(kValueNumber).number = value; }
   void SetDate(Date1904 value);
   void SetError(std::int16_t errorCode);
   void SetHandle(ScriptHandle value);
@@ -107,7 +117,28 @@ struct ScriptValue {
 
  private:
   // Clears the value and gives it the new kind; returns the payload to fill.
-  Payload& Become(std::int32_t newKind);
+  Payload& Become(std::int32_t newKind) {
+    Clear();
+    kind = newKind;
+    return payload;
+  }
+  // The kinds whose values own or share what Clear releases.
+  static bool HoldsSomething(std::int32_t kind) {
+    switch (kind) {
+      case kValueText:
+      case kValueUneval:
+      case kValueExpr:
+      case kValueList:
+      case kValueTable:
+      case kValueSelection:
+      case kValueArray:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Clear's release of what a value of such a kind holds.
+  void ReleaseHeld();
 };
 
 static_assert(sizeof(ScriptValue) == 32, "ScriptValue is kind, payload and 16 auxiliary bytes");

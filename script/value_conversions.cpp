@@ -1,5 +1,6 @@
 #include "script/value_conversions.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "foundation/pstring.h"
 #include "records/selection.h"
 #include "script/error_codes.h"
+#include "script/fast_paths.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/name_table_dump.h"
@@ -55,9 +57,22 @@ bool HexText(std::int32_t code, double number, std::string& out) {
   }
 }
 
+// The default text of a whole number other than 0 below 10^15: its digits, with a minus in
+// front when negative, as the formatter writes it (no separator, nothing after the point).
+// False for any other number and format, which the formatter writes.
+bool WholeNumberText(std::int32_t code, double number, std::string& out) {
+  if (!gScriptFastPaths || code != kFormatDefault || number == 0 || !(std::fabs(number) < 1e15) ||
+      number != std::trunc(number))
+    return false;
+  char digits[24];
+  const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(number));
+  out.assign(digits, written.ptr);
+  return true;
+}
+
 std::string NumberText(std::int32_t code, double number) {
   std::string text;
-  if (HexText(code, number, text)) return text;
+  if (HexText(code, number, text) || WholeNumberText(code, number, text)) return text;
   Str255 formatted;
   StartNumFormatter().FormatNumber(code, number, formatted);
   return PStrToString(formatted);

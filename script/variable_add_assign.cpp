@@ -55,7 +55,10 @@ ScriptErrorCode ErrorOf(const ScriptValue& operand, const ScriptValue& variable)
 }  // namespace
 
 ScriptErrorCode CVariable::AddAssign(ScriptValue& operand, const ValueTextModes& modes) {
-  ScriptValue& value = mValue;
+  return AddAssignValue(mValue, operand, modes);
+}
+
+ScriptErrorCode AddAssignValue(ScriptValue& value, ScriptValue& operand, const ValueTextModes& modes) {
   ScriptErrorCode code = kScriptNoError;
   Date1904 date = 0;
   if (value.kind == kValueEmpty) {

@@ -10,8 +10,11 @@ bool FindCollectValues(CSelection* selection, const char* expression, std::int32
   bool first = true;
   return EvaluateOverSelection(selection, expression, outerNames, limit, "FindCollectValues",
                                [&](ScriptValue& value, CompiledExpression& compiled) {
+                                 // Empty values add nothing, not even a delimiter.
+                                 const std::string text = compiled.Text(value);
+                                 if (text.empty()) return;
                                  if (!first) out += delimiter;
                                  first = false;
-                                 out += compiled.Text(value);
+                                 out += text;
                                });
 }

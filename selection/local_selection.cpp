@@ -158,8 +158,9 @@ void CFilesystemSelection::FollowKey(std::int16_t number) {
 
 std::int32_t CFilesystemSelection::ResolveFailure(const char* message) {
   LogMessage("[ERROR] %s (table %d, position %d)", message, int(tableNumber), int(cursor));
+  // The cursor stays: a walk that meets a record it cannot read (deleted elsewhere, or
+  // damaged) goes on past it instead of starting again from the first.
   resolvedPosition = kNoCursor;
-  cursor = kNoCursor;
   keyCursorAddress = 0;
   resolveFailed = true;
   return -1;

@@ -214,7 +214,7 @@ class CFilesystemSelection : public CSelection {
   // Catches up with records added or deleted through other selections of the table.
   void Synchronise();
   // Makes the record at the cursor current in the table file: its slot, or -1 (logged,
-  // cursor and resolved position -99, resolveFailed set).
+  // resolved position -99, resolveFailed set; the cursor stays, so that a walk goes on).
   std::int32_t ResolveAddress();
   // The record addresses of the members in the order of the key followed (ascending),
   // read in one walk of the key.

@@ -203,6 +203,14 @@ TEST_F(LocalSelectionTest, CatchesUpWithRecordsAddedAndDeletedElsewhere) {
   s->SetCursor(0);
   EXPECT_EQ(s->LoadRecord(data.data()), kRecordMissingErr);
   EXPECT_EQ(s->WriteRecord(data.data()), kRecordMissingErr);
+  // A walk reading every record goes past the one it cannot read, and ends.
+  int visited = 0, read = 0;
+  for (s->GoToFirst(); !s->EndSelection() && visited <= s->Count(); s->NextRecord()) {
+    ++visited;
+    read += s->LoadRecord(data.data()) == noErr ? 1 : 0;
+  }
+  EXPECT_EQ(visited, s->Count());
+  EXPECT_EQ(read, s->Count() - 1);
 }
 
 TEST_F(LocalSelectionTest, WritesRunInJournalledTransactionsAndNeedACurrentRecord) {

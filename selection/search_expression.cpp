@@ -1,4 +1,5 @@
 #include "selection/search_expression.h"
+#include "selection/selection_specifier.h"
 
 #include <strings.h>
 
@@ -51,14 +52,6 @@ std::int16_t CompanionTable(std::int16_t table) {
     case kProductTable: return kBuildTable;
     default: return -1;
   }
-}
-
-// Specifiers of the front list window's record sets.
-bool IsSelectionSpecifier(const std::string& text) {
-  static const char* const kSpecifiers[] = {"*", "**", "*Highlight", "*f", "*Found", "*FoundOrAll", "*Movements"};
-  for (const char* s : kSpecifiers)
-    if (strcasecmp(text.c_str(), s) == 0) return true;
-  return false;
 }
 
 // Whether an identifier is named "<table name>." followed by anything: it is evaluated per
@@ -465,10 +458,19 @@ bool RunSearchExpression(const char* expression, CSelection* selection, bool wit
 
   SearchContext context(selection, withSubRecords, outerNames);
   bool success = true;
-  if (IsSelectionSpecifier(working)) {
-    // The record sets of the front list window; a run without windows has none.
+  if (const SelectionSpecifierKind kind = ParseSelectionSpecifier(working); kind != kNotASpecifier) {
+    // The records in view: what the run's context gives for the table, else none.
     gLastSearchTrace.road = SearchRoad::kSpecifier;
-    selection->Clear();
+    if (CSelection* context = ContextSelectionFor(selection->TableNumber(), kind)) {
+      if (constrict) {
+        selection->IntersectWith(context);
+        context->DeletingDestroy();
+      } else {
+        selection->UseSelection(context, true);
+      }
+    } else {
+      selection->Clear();
+    }
   } else {
     std::vector<SearchTerm> terms;
     const int n = ExtractSimpleTerms(working, context.Names(), context.Table(), terms, kMaxSimpleTerms);

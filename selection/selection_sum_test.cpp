@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "foundation/object.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -35,6 +37,20 @@ TEST_F(SelectionSumTest, SumsAnExpressionOverTheSelectedRecords) {
   sum = -1;
   EXPECT_TRUE(DoSum("Gross", selection.get(), sum, nullptr));
   EXPECT_EQ(sum, 0);
+}
+
+// Values that cancel out sum to 0, not to the -2.8e-17 per record of their binary forms
+// (which would print as "-0" and fail "= 0"); a sum of amounts in cents is whole cents.
+TEST_F(SelectionSumTest, SumsAreAsExactAsTheValues) {
+  Owned<CSelection> selection(NewSelection(kTransactionTable));
+  selection->SelectAll();
+  ASSERT_GT(selection->Count(), 2);
+  double sum = -1;
+  ASSERT_TRUE(DoSum("0.3 - 0.1 - 0.2", selection.get(), sum, nullptr));
+  EXPECT_EQ(sum, 0.0);
+  EXPECT_FALSE(std::signbit(sum));
+  ASSERT_TRUE(DoSum("Gross + 0.1 + 0.2 - 0.3", selection.get(), sum, nullptr));
+  EXPECT_EQ(sum, SqlNumber(sBook->sql.get(), "SELECT sum(gross) / 100.0 FROM trans"));
 }
 
 }  // namespace

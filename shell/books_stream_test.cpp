@@ -344,7 +344,7 @@ TEST_F(BooksStreamTest, DataCommandsAnswerTheirRules) {
       {"bad input", {}, path,
        {"import map=\":/ACCOUNT\" file=\"" + badChart + "\"", "post seqnum=\"x1\"", "post seqnum=\"\"",
         "export table=\"Nothing\""},
-       {opened, {false, "Line 2: Invalid account type code.\n"}, {false, "transaction not found"},
+       {opened, {false, "Line 1: Invalid account type code.\n"}, {false, "transaction not found"},
         {false, "transaction not found"}, {false, "the logical file name is not valid"}}},
       // The document opened read-only (after a writable open, see MakeDocument).
       {"read-only", {"-o"}, path,

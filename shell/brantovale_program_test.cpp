@@ -33,6 +33,7 @@
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "forms/form_print_test_util.h"
+#include "forms/list_item.h"
 #include "output/pdf_test_util.h"
 #include "foundation/app_flags.h"
 #include "foundation/dates.h"
@@ -52,6 +53,7 @@
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "storage/plugin_folders.h"
 #include "storage/shared_lock_file.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
@@ -153,6 +155,9 @@ class ScopedFolderVariable {
  public:
   ScopedFolderVariable(const char* variable, const std::string& name)
       : mVariable(variable), mSaved(std::getenv(variable)), mFolder(mSaved + "/" + name) {
+    // Whatever an earlier test of the name left there goes.
+    std::error_code ignored;
+    fs::remove_all(mFolder, ignored);
     setenv(mVariable, mFolder.c_str(), 1);
   }
   ~ScopedFolderVariable() { setenv(mVariable, mSaved.c_str(), 1); }
@@ -504,6 +509,24 @@ TEST_F(ProgramTest, BackupAndRestoreThroughTheCommandStream) {
   ASSERT_TRUE(listing.has_value());
   EXPECT_EQ(listing->substr(0, listing->find(' ')), fs::path(document).filename().string());
 
+  // A destination that is no regular file is refused and stays as it was: the link (not
+  // what it names), a FIFO, a folder.
+  fs::create_directories(work + "/odd/folder");
+  std::ofstream(work + "/odd/named") << "named";
+  fs::create_symlink(work + "/odd/named", work + "/odd/link");
+  ASSERT_EQ(mkfifo((work + "/odd/fifo").c_str(), 0600), 0);
+  for (const char* name : {"link", "fifo", "folder"}) {
+    out.clear();
+    err.clear();
+    EXPECT_EQ(RunProgram({"-q", "-e", open, "-e", "backup dest=\"" + work + "/odd/" + name + "\""}, out, &err), 0);
+    EXPECT_EQ(out, "") << name;
+    EXPECT_NE(err.find("Backup failed"), std::string::npos) << name << err;
+  }
+  EXPECT_TRUE(fs::is_symlink(work + "/odd/link"));
+  EXPECT_EQ(FileBytes(work + "/odd/named"), "named");
+  EXPECT_TRUE(fs::is_fifo(work + "/odd/fifo"));
+  EXPECT_TRUE(fs::is_directory(work + "/odd/folder"));
+
   // With a document open the restored one stays closed, as the archive holds it.
   out.clear();
   ASSERT_EQ(RunProgram({"-q", "-e", open, "-e", "restore source=\"" + archive + "\" dest=\"" + work + "/restored\""},
@@ -832,6 +855,24 @@ TEST_F(ProgramTest, ReadsBalancesAndLooksUpRecordsOfTheOpenDocument) {
   EXPECT_NE(err.find("[FAIL] Bad search", unknown), std::string::npos) << err;
 }
 
+// -N makes its document as the program's New does: the country's built-in chart of
+// accounts, its standard tax rates and a financial year of periods up to today, so that
+// the first open has nothing to repair.
+TEST_F(ProgramTest, ANewDocumentHasItsChartTaxRatesAndPeriods) {
+  const ProgramDocument document("new-document");
+  ASSERT_TRUE(document.made);
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "=Find(\"Account\", \"1\") > 5",
+                        "-e", "=Find(\"TaxRate\", \"1\") > 0", "-e", "=DateToPeriod(Today()) = CurrentPeriod()",
+                        "-e", "diagnose"},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.rfind("1\n1\n1\nBlocks OK, ", 0), 0u) << out << err;
+  EXPECT_EQ(out.find("Repaired"), std::string::npos) << out;
+  EXPECT_EQ(err.find("Repaired"), std::string::npos) << err;
+}
+
 // Gives the document at path a country letter and sub-locale.
 void Localise(const std::string& path, char letter, const std::string& sublocale) {
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(path));
@@ -1121,7 +1162,14 @@ TEST_F(ProgramTest, ListsTheReportPlugInsWithTheSettingsFormsOfTheNamedOnes) {
   SaveReport(custom + "/Archive/Older/Balance 2009.crep", 0, {});
   SaveReport(custom + "/~Draft.crep", 0, {});
   SaveReport(custom + "/~Old/Balance Old.crep", 0, {});
+  // The standard folder holds only the test's report (making the document may have
+  // installed the program's set); named by the environment, it is used as found.
+  fs::remove_all(StandardPlugIns(document) + "/Reports");
   SaveReport(StandardPlugIns(document) + "/Reports/Profit.crep", 0x02, {});
+  setenv(kStandardPlugInsLocationVariable, fs::path(document.path).parent_path().c_str(), 1);
+  struct Unset {
+    ~Unset() { unsetenv(kStandardPlugInsLocationVariable); }
+  } unset;
   const std::string open = "open file=\"" + document.path + "\"";
 
   std::string out, err;
@@ -1260,6 +1308,24 @@ TEST_F(ProgramTest, DiagnosesTheOpenDocumentAndWritesTheReportWhereAsked) {
   EXPECT_NE(out.find(" keys checked\r\nLedgers OK\r\nTransactions OK\r\n", blocks), std::string::npos) << out;
   std::ifstream written(report, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}) + "\n", out);
+  // The report holds the document's figures: it is no more readable than the document.
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::status(document.path).permissions() & fs::perms::all);
+  fs::permissions(document.path, fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(report);
+  out.clear();
+  ASSERT_EQ(RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + report + "\""},
+                       out, &err),
+            0);
+  EXPECT_EQ(fs::status(report).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  // A file that cannot be written is the reply, not a success: a folder, a missing folder.
+  for (const std::string& where : {fs::path(report).parent_path().string(), report + ".missing/report.txt"}) {
+    out.clear();
+    err.clear();
+    RunProgram({"-q", "-e", "open file=\"" + document.path + "\"", "-e", "diagnose output=\"" + where + "\""}, out,
+               &err);
+    EXPECT_EQ(out, "") << where;
+    EXPECT_NE(err.find("can't write output file"), std::string::npos) << where << err;
+  }
   out.clear();
   ASSERT_EQ(RunProgram({"-x", "-e", "diagnose"}, out, &err), 0);  // nothing open: nothing checked
   EXPECT_NE(out.find("<status>OK</status>"), std::string::npos) << out;
@@ -1793,7 +1859,7 @@ TEST_F(ProgramTest, RenamesAnAccountThroughTheCodeChangeEntry) {
   const ProgramDocument document("rename");
   ASSERT_TRUE(document.made);
   ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
-  posting_books::AddAccount("4100", "IN", "3700");
+  posting_books::AddAccount("4100", "IN", "PL");  // the built-in chart's P&L account
   Owned<CRecord> rule = posting_books::NewRecord(kAutoSplitTable);
   SetTextField(*rule, AutoSplitFields::SplitAcct1, "4100");
   ASSERT_EQ(rule->Write(), noErr);
@@ -1946,8 +2012,6 @@ class SampleDocumentTest : public ProgramTest {
     if (IsSkipped()) return;
     config.emplace("XDG_CONFIG_HOME", "sample");
     data.emplace("XDG_DATA_HOME", "sample");
-    std::error_code ignored;
-    fs::remove_all(data->Folder(), ignored);
     path = data->Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
   }
 
@@ -2111,6 +2175,94 @@ TEST_F(SampleDocumentTest, ProfitAndLossAndBalanceSheetReportsReadSensibly) {
   EXPECT_NEAR(sheet.at("") + profit, 0, 0.005) << answers[2];
 }
 
+// A report's lines as rows keyed by their first field (the second for total lines, whose
+// first is empty), each field after the key as a number: thousands separators dropped,
+// parentheses negative, an empty field 0.
+std::map<std::string, std::vector<double>> ReportRows(const std::string& text) {
+  std::map<std::string, std::vector<double>> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> fields = SplitCells(line, '\t');
+    if (fields.size() < 3) continue;
+    const std::string key = fields[0].empty() ? fields[1] : fields[0];
+    std::vector<double>& numbers = rows[key];
+    for (std::size_t i = 2; i < fields.size(); ++i) {
+      std::string digits;
+      for (char c : fields[i])
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-') digits += c;
+      const double x = digits.empty() ? 0 : std::stod(digits);
+      numbers.push_back(fields[i].find('(') != std::string::npos ? -x : x);
+    }
+  }
+  return rows;
+}
+
+// The standard reports the program installs into its data folder are listed as standard,
+// run by name on the sample to text and PDF, and their figures are the balances and
+// movements the expression language gives for the same accounts and period.
+TEST_F(SampleDocumentTest, StandardReportsAgreeWithTheLedgers) {
+  const std::vector<std::string> reports = {"Trial Balance", "Profit and Loss", "Balance Sheet", "Account Movements"};
+  const std::vector<std::string> codes = {"4000", "6100", "ACCREC", "GSTREC", "1300"};
+  std::vector<std::string> commands;
+  for (const std::string& report : reports) commands.push_back("doreport report=\"" + report + "\" from=\"212\"");
+  for (const std::string& code : codes) {
+    const std::string search = "\"AccountCode = \\\"" + code + "\\\"\"";
+    commands.push_back("=GetBalance(" + search + ", 212)");
+    commands.push_back("=GetMovement(" + search + ", 212, 212)");
+  }
+  commands.push_back("list folder=\"reports\" filter=\"standard\"");
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 1 + reports.size() + 2 * codes.size() + 1);
+  const auto tb = ReportRows(answers[1]), pl = ReportRows(answers[2]), bs = ReportRows(answers[3]),
+             am = ReportRows(answers[4]);
+  std::map<std::string, std::pair<double, double>> ledger;  // balance, movement
+  for (std::size_t i = 0; i < codes.size(); ++i)
+    ledger[codes[i]] = {std::stod(answers[5 + 2 * i]), std::stod(answers[6 + 2 * i])};
+
+  for (const auto& [code, figures] : ledger) {
+    const auto [balance, movement] = figures;
+    ASSERT_TRUE(tb.count(code)) << answers[1];
+    EXPECT_NEAR(tb.at(code)[0] - tb.at(code)[1], balance, 0.005) << code;
+    ASSERT_TRUE(am.count(code)) << code << " moved in the period: " << answers[4];
+    EXPECT_NEAR(am.at(code)[1], movement, 0.005) << code;
+    EXPECT_NEAR(am.at(code)[2], balance, 0.005) << code;
+    EXPECT_NEAR(am.at(code)[0] + movement, balance, 0.005) << code;
+  }
+  EXPECT_NEAR(tb.at("Total")[0], tb.at("Total")[1], 0.005);
+  // Income shows as positive, costs as they are.
+  EXPECT_NEAR(pl.at("4000")[0], -ledger["4000"].second, 0.005);
+  EXPECT_NEAR(pl.at("4000")[1], -ledger["4000"].first, 0.005);
+  EXPECT_NEAR(pl.at("6100")[1], ledger["6100"].first, 0.005);
+  EXPECT_NEAR(pl.at("Net profit")[1],
+              pl.at("Total income")[1] - pl.at("Total cost of sales")[1] - pl.at("Total expenses")[1], 0.005);
+  // The balance sheet balances with the year's profit in its equity.
+  EXPECT_NEAR(bs.at("ACCREC")[0], ledger["ACCREC"].first, 0.005);
+  EXPECT_NEAR(bs.at("GSTREC")[0], -ledger["GSTREC"].first, 0.005);
+  EXPECT_NEAR(bs.at("Earnings this year")[0], pl.at("Net profit")[1], 0.005);
+  EXPECT_NEAR(bs.at("Total assets")[0], bs.at("Total liabilities and equity")[0], 0.005);
+
+  // The listing names the standard reports.
+  const std::string listing = shell_test::ReadFile(answers.back());
+  for (const std::string& report : reports) EXPECT_NE(listing.find(report + ".crep"), std::string::npos) << listing;
+  fs::remove(answers.back());
+
+  // Each also prints to PDF.
+  commands.clear();
+  const std::string folder = data->Folder();
+  for (std::size_t i = 0; i < reports.size(); ++i)
+    commands.push_back("doreport report=\"" + reports[i] + "\" from=\"212\" format=\"pdf\" output=\"" + folder +
+                       "/standard" + std::to_string(i) + ".pdf\"");
+  Run(commands);
+  for (std::size_t i = 0; i < reports.size(); ++i) {
+    const std::string text =
+        RunOracle({"pdftotext", "-layout", folder + "/standard" + std::to_string(i) + ".pdf", "-"}).value_or("");
+    EXPECT_NE(text.find(reports[i]), std::string::npos) << text;
+    const char* account = reports[i] == "Balance Sheet" ? "Accounts Receivable" : "Widget Sales";
+    EXPECT_NE(text.find(account), std::string::npos) << reports[i] << ": " << text;
+  }
+}
+
 // A layout file named by its path prints into the PDF asked for, with the command's
 // parameters as the form's variables.
 TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
@@ -2137,12 +2289,26 @@ TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {
 }
 
 // An invoice layout over the sample's invoices: one page per invoice, each with its own
-// reference, in a PDF the command makes.
+// reference and its detail lines in a list, in a PDF the command makes.
 TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
   const std::string folder = data->Folder();
   fs::create_directories(folder);
   FormLayout invoice = form_test::Layout("INVC");
   invoice.sections[0].push_back(form_test::Text("Invoice <<OurRef>> of type <<Type>>"));
+  Owned<CFormItem> lines(new CListItem);
+  auto& list = static_cast<CListItem&>(*lines);
+  list.rect = Rect{20, 60, 480, 400};
+  list.headingHeight = 16;
+  list.styleFlags = kListFrame | kListColumnLines;
+  list.columns.resize(2);
+  list.columns[0].heading = "Description";
+  list.columns[0].expression = "Detail.Description";
+  list.columns[0].width = 300;
+  list.columns[1].heading = "Amount";
+  list.columns[1].expression = "Detail.Gross";
+  list.columns[1].width = 120;
+  list.columns[1].alignment = kAlignRight;
+  invoice.sections[0].push_back(std::move(lines));
   form_test::WriteLayoutFile(folder + "/Sample invoice.invc", invoice);
   const std::string pdf = folder + "/invoices.pdf";
   Run({"doform form=\"" + folder + "/Sample invoice.invc\" output=\"" + pdf + "\" search=\"Type = `DII`\""});
@@ -2154,6 +2320,23 @@ TEST_F(SampleDocumentTest, PrintsTheSamplesInvoicesThroughALayout) {
     ++invoices;
   }
   EXPECT_EQ(invoices, pages) << text;
+  // Each invoice carries its detail lines under the headings: IS2006's four, in their
+  // order, on its own page.
+  int headings = 0;
+  for (std::size_t at = text.find("Description"); at != std::string::npos; at = text.find("Description", at + 1)) {
+    ++headings;
+  }
+  EXPECT_EQ(headings, invoices) << text;
+  const std::size_t page = text.find("Invoice IS2006 of type DII");
+  ASSERT_NE(page, std::string::npos) << text;
+  std::size_t at = page;
+  for (const char* line : {"Widget 100 mm", "Widget 150 mm", "Mounting bracket", "Heavy-duty widget", "1,725.00",
+                           "1,552.50"}) {
+    const std::size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line << "\n" << text;
+    at = found;
+  }
+  EXPECT_LT(at, text.find("Invoice ", page + 1)) << "on the invoice's own page";
 }
 
 // A user's report of a sample report's name is kept; the others are installed beside it.
@@ -2287,6 +2470,43 @@ TEST_F(SampleDocumentTest, AScriptRunsReportsAndFormsOfTheSample) {
   for (const char* expected : {"(22,879.22)", "file=.html", "missing=[]", "form=", "Error attempting to send email",
                                "mail=0", "Error: Date required"})
     EXPECT_NE(err.find(expected), std::string::npos) << expected << "\n" << err;
+}
+
+// The sample dumped whole, imported into a new document (-N) and dumped again: the two
+// dumps are equal apart from the times records were written; payments on the sample's
+// invoices then post with the books sound.
+TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayments) {
+  const std::string first = data->Folder() + "/first.xml", second = data->Folder() + "/second.xml";
+  Run({"export table=\"xmldump\" output=\"" + first + "\""});
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-N", "-h", "-e", "import file=\"" + first + "\"", "-e",
+                        "export table=\"xmldump\" output=\"" + second + "\""},
+                       out, &err),
+            0)
+      << err;
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  auto withoutTimes = [](const std::string& dump) {
+    std::istringstream lines(dump);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("<lastmodifiedtime>") == std::string::npos) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_TRUE(withoutTimes(shell_test::ReadFile(first)) == withoutTimes(shell_test::ReadFile(second)));
+
+  const std::string payments = data->Folder() + "/payments.txt";
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n"
+                             "BAYSIDE\tNONE\t10\t10/01/2025\t\tBad\t10\tCR\tBANK1\n";
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + payments + "\" filename=\"Payments\""}, out, &err), 0);
+  EXPECT_NE(out.find("Line 2: The reference “NONE” does not uniquely identify"), std::string::npos) << out;
+  std::ofstream(payments) << "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                             "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n";
+  const std::vector<std::string> answers =
+      Answers(Run({"import file=\"" + payments + "\" filename=\"Payments\"", "diagnose"}));
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[1], "created: 1; updated: 0");
+  EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
 }
 
 }  // namespace

@@ -15,9 +15,11 @@
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/new_document.h"
 #include "documents/old_document_conversion.h"
 #include "documents/sample_document.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
@@ -38,6 +40,7 @@
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
+#include "storage/session.h"
 
 CShellApp* gShellApp = nullptr;
 
@@ -239,6 +242,10 @@ bool CShellApp::DoCommandLine(std::string line) {
     bool goOn = true;
     try {
       goOn = Dispatch(parameters);
+    } catch (const SessionJournalFailure& failure) {
+      // The journal could not keep the command's work: the command failed, the document is
+      // whole, and later commands are refused the same way until the journal is written.
+      Reply(false, failure.Message(), "");
     } catch (const std::exception& failure) {
       // A failure the command could not survive (a write error while the document closes,
       // say) is its reply, and ends the run; the document's working copy and journal stay
@@ -395,9 +402,16 @@ void CShellApp::ReplyOpened() {
 
 void CShellApp::NewDocument(const std::string& path) {
   if (path.empty()) return;
-  OpenDocumentOptions open;
-  open.frontEnd = DocumentFrontEnd::kCommandLine;
-  ::NewDocument(path.c_str(), open);
+  // No assistant asks for the year end here: the financial year is the calendar year,
+  // the last one ended, with periods opened up to today.
+  const Date1904 today = DateToday();
+  const Date1904 yearEnd = MakeDate(31, 12, DateYear(today) - 1);
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  const OSErr error = CreateDocumentFile(spec, yearEnd, today);
+  if (error != noErr) {
+    LogMessage("[ERROR] could not make the new document %s (%d)", path.c_str(), int(error));
+  }
 }
 
 bool CShellApp::CloseDocument(bool) {

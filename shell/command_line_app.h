@@ -70,7 +70,9 @@ class CShellApp {
   // Closes the open document, if any, and empties the server and document log-in texts.
   // False when the close failed (see ::CloseDocument); true when nothing was open.
   bool CloseDocument(bool quitting);
-  // A new empty document at path, left open. Nothing when path is empty.
+  // A new document at path, made as the program's New makes one (the country's built-in
+  // chart of accounts, standard tax rates, a financial year of periods up to today) and
+  // closed again; the caller opens it. Nothing when path is empty; a failure is logged.
   void NewDocument(const std::string& path);
   // Opens a server document from a "brantovale://" URL: 0, -128 when the open document
   // would not close, else the failure's code (-1 when its low 16 bits are 0); the message
@@ -115,8 +117,10 @@ class CShellApp {
   // "archiveplugins" (no reply) (backup_commands.cpp).
   bool CommandBackup(const AssociativeList& parameters);
   bool CommandRestore(const AssociativeList& parameters);
-  // "diagnose": the integrity checks of the open document (diagnose_command.cpp).
+  // "diagnose": the integrity checks of the open document; "dumpsession": a session
+  // journal written out as text and XML (diagnose_command.cpp).
   bool CommandDiagnose(const AssociativeList& parameters);
+  bool CommandDumpSession(const AssociativeList& parameters);
   bool CommandArchiveConf(const AssociativeList& parameters);
   bool CommandArchivePlugins(const AssociativeList& parameters);
   // "import": records from the data text or the file through the map, by the import

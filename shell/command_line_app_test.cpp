@@ -20,6 +20,9 @@
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "platform/settings_store.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "script/builtins/builtin_table.h"
 #include "script/parser.h"
 #include "server/client_connection.h"
@@ -29,6 +32,8 @@
 #include "shell/evaluate_command.h"
 #include "shell/shell_test_util.h"
 #include "storage/plugin_folders.h"
+#include "storage/session.h"
+#include "storage/temp_folder.h"
 
 namespace {
 
@@ -286,6 +291,35 @@ TEST_F(ShellRunTest, PreferencesAreLoadedAtTheStartAndSavedAfterTheLoop) {
   });
   EXPECT_EQ(StoredPreference("reportFont"), "DejaVu Sans");
   EXPECT_EQ(StoredPreference("lastURL"), "");
+}
+
+// "dumpsession" writes a journal out against an empty document of its own, left open, and
+// answers the number of database transactions; a journal it cannot read is a failure.
+TEST_F(ShellRunTest, DumpSessionWritesAJournalOutAndCountsItsTransactions) {
+  New();
+  CRecord* record = TableRecord(kTransactionTable);
+  for (int i = 0; i < 3; ++i) {
+    StSessionTransaction transaction(kTransPostTransactions);
+    record->Clear();
+    ASSERT_EQ(record->Write(), noErr);
+  }
+  const std::string journal = folder + "/copy.sess";
+  std::filesystem::copy_file(gSession->GetPath(), journal);
+  ASSERT_TRUE(CloseDocument(false));
+  // A scratch document an earlier run saved is replaced, not kept beside a recovered copy.
+  const std::string dummy = PrivateTempFolder() + "dummy_bv_db";
+  WriteTextFile(dummy + ".brantovale", "an earlier run's");
+
+  RunShell("dumpsession session=\"" + journal + "\" output=\"" + folder + "/dump.xml\"\n" +
+           "dumpsession session=\"" + folder + "/none.sess\" output=\"" + folder + "/none.xml\"\n");
+  EXPECT_EQ(mOut, "3 database transactios dumped\n") << mErr;
+  EXPECT_EQ(mErr, "[FAIL] Error -43 accessing session file\n");
+  // The dummy was left open and saved at the end of the run, under the document extension.
+  EXPECT_NE(ReadTextFile(dummy + ".brantovale"), "an earlier run's");
+  EXPECT_FALSE(std::filesystem::exists(PrivateTempFolder() + "dummy_bv_db RECOVERED.brantovale"));
+  const std::string xml = ReadTextFile(folder + "/dump.xml");
+  EXPECT_NE(xml.find("<Transaction "), std::string::npos) << xml.substr(0, 400);
+  EXPECT_NE(ReadTextFile(folder + "/session.text").find("Add Transaction"), std::string::npos);
 }
 
 // However the loop ends, the document is closed and the preferences are saved.

@@ -32,6 +32,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandDoForm", &CShellApp::CommandDoForm},
     {"CommandDoReport", &CShellApp::CommandDoReport},
     {"CommandDiagnose", &CShellApp::CommandDiagnose},
+    {"CommandDumpSession", &CShellApp::CommandDumpSession},
     {"CommandGetImage", &CShellApp::CommandGetImage},
     {"CommandPutImage", &CShellApp::CommandPutImage},
     {"CommandPutPlugins", &CShellApp::CommandPutPlugins},

@@ -35,7 +35,7 @@ TEST(CommandTableTest, DisposesOfEachKindOfWord) {
       {"backup", false, CommandDisposition::kNeedsDocument},
       {"backup", true, CommandDisposition::kRun},
       {"restore", false, CommandDisposition::kRun},
-      {"dumpsession", false, CommandDisposition::kNotAvailable},
+      {"dumpsession", false, CommandDisposition::kRun},
   };
   for (const Case& c : cases) {
     const ShellCommand* command = nullptr;

@@ -4,8 +4,11 @@
 // stamped again, so that the damage reaches the readers behind the check. The shell opens
 // each copy under a time and a memory limit and must answer the open, go on to the next
 // command and end by itself: no crash, no hang, no working copy or journal left behind.
-// A few dozen mutations by default; BV_CORRUPT_MUTATIONS sets the count (the long run), and
-// BV_CORRUPT_KEEP a folder that keeps the first mutation that fails.
+// The larger sample document (shell/testdata, 82 blocks) is damaged the further ways that
+// found faults from outside (index page headers, block headers, blocks past the 64th copied
+// over others) and must also be diagnosed and have its balances read, every command
+// answered. A few dozen mutations by default; BV_CORRUPT_MUTATIONS sets the count (the
+// long run), and BV_CORRUPT_KEEP a folder that keeps the first mutation that fails.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -15,15 +18,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <zlib.h>
 
 #include "shell/shell_test_util.h"
 #include "storage/block_file.h"
@@ -109,6 +116,25 @@ void PutWord(std::string& bytes, std::size_t at, std::uint32_t value, int width)
   for (int i = 0; i < width && at + i < bytes.size(); ++i) bytes[at + i] = char(value >> (8 * i));
 }
 
+// Stamps again in bytes every block check that held in good, so that damage reaches the
+// readers behind the check.
+void StampHeldChecks(const std::string& good, std::string& bytes) {
+  const std::uint32_t blocks = std::uint32_t(good.size() / B);
+  for (std::uint32_t b = 0; b < blocks && std::size_t(b + 1) * B <= bytes.size(); ++b) {
+    const auto* before = reinterpret_cast<const unsigned char*>(good.data()) + std::size_t(b) * B;
+    if (VerifyBlockCheck(before, B, b * B)) {
+      StampBlockCheck(reinterpret_cast<unsigned char*>(bytes.data()) + std::size_t(b) * B, B, b * B);
+    }
+  }
+}
+
+// The values a mutated word takes.
+std::uint32_t AnyValue(std::mt19937& random) {
+  const std::uint32_t interesting[] = {0, 1, 2, 0xFF, 0x7FFF, 0xFFFF, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF,
+                                       std::uint32_t(random()), std::uint32_t(random() % 100000)};
+  return interesting[random() % std::size(interesting)];
+}
+
 // One mutation of good (seeded), with the block checks that held stamped again. what says
 // what was done.
 std::string Mutate(const std::string& good, std::uint32_t seed, std::string* what) {
@@ -156,13 +182,80 @@ std::string Mutate(const std::string& good, std::uint32_t seed, std::string* wha
       break;
     }
   }
-  for (std::uint32_t b = 0; b < blocks && std::size_t(b + 1) * B <= bytes.size(); ++b) {
-    const auto* before = reinterpret_cast<const unsigned char*>(good.data()) + std::size_t(b) * B;
-    if (VerifyBlockCheck(before, B, b * B)) {
-      StampBlockCheck(reinterpret_cast<unsigned char*>(bytes.data()) + std::size_t(b) * B, B, b * B);
+  StampHeldChecks(good, bytes);
+  *what = text.str();
+  return bytes;
+}
+
+// One mutation of the sample (seeded) of the kinds that found faults in it, the held checks
+// stamped again.
+std::string MutateSample(const std::string& good, std::uint32_t seed, std::string* what) {
+  std::mt19937 random(seed);
+  std::string bytes = good;
+  const std::uint32_t blocks = std::uint32_t(good.size() / B);
+  std::vector<std::uint32_t> indexBlocks;
+  for (std::uint32_t b = 1; b < blocks; ++b)
+    if (BlockTag(reinterpret_cast<const unsigned char*>(good.data()) + std::size_t(b) * B) == kIndexPageBlockTag)
+      indexBlocks.push_back(b);
+  const auto anyBlock = [&] { return 1 + std::uint32_t(random() % (blocks - 1)); };
+  std::ostringstream text;
+  switch (random() % 5) {
+    case 0: {  // a word of an index page's header: entry count, key, child and sibling pages
+      const std::uint32_t block = indexBlocks.empty() ? anyBlock() : indexBlocks[random() % indexBlocks.size()];
+      const std::size_t page = random() % ((B - kBlockHeaderSize) / 1020);
+      const std::size_t at = std::size_t(block) * B + kBlockHeaderSize + page * 1020 + random() % 14;
+      const std::uint32_t value = AnyValue(random);
+      PutWord(bytes, at, value, random() % 2 ? 4 : 2);
+      text << "index page " << page << " of block " << block << " offset " << at % B << " = " << value;
+      break;
+    }
+    case 1: {  // a block header: its tag, table or ordinal
+      const std::uint32_t block = anyBlock();
+      const std::size_t field = random() % 3;
+      const std::uint32_t tags[] = {0, kFixedDataBlockTag, kIndexPageBlockTag, kPackedDataBlockTag,
+                                    kAuxApplDataBlockTag, AnyValue(random)};
+      const std::uint32_t value = field == 0 ? tags[random() % std::size(tags)] : AnyValue(random);
+      PutWord(bytes, std::size_t(block) * B + (field == 0 ? 0 : field == 1 ? 2 : 4), value, field == 2 ? 4 : 2);
+      text << "block " << block << " header field " << field << " = " << value;
+      break;
+    }
+    case 2: {  // a block past the 64th copied over another, or another over it
+      const std::uint32_t late = 64 + std::uint32_t(random() % std::max<std::uint32_t>(blocks - 64, 1));
+      const std::uint32_t other = anyBlock();
+      const bool over = random() % 2;
+      const std::uint32_t from = over ? late : other, to = over ? other : late;
+      std::copy_n(good.begin() + std::ptrdiff_t(from) * B, B, bytes.begin() + std::ptrdiff_t(to) * B);
+      text << "block " << from << " copied over block " << to;
+      break;
+    }
+    case 3: {  // scattered bytes of one block
+      const std::uint32_t block = anyBlock();
+      for (int i = 0; i < 5; ++i) bytes[std::size_t(block) * B + random() % B] = char(random());
+      text << "bytes of block " << block;
+      break;
+    }
+    default: {  // a word of block 0: counts, addresses, file and key headers
+      const std::size_t at = 12 + random() % 1200;
+      const std::uint32_t value = AnyValue(random);
+      PutWord(bytes, at, value, random() % 2 ? 4 : 2);
+      text << "block 0 offset " << at << " = " << value;
+      break;
     }
   }
+  StampHeldChecks(good, bytes);
   *what = text.str();
+  return bytes;
+}
+
+// The sample document the faults from outside were found in, as shell/testdata keeps it.
+std::string SampleDocument() {
+  const std::string path = std::string(BV_SOURCE_DIR) + "/shell/testdata/duvi_widgets.brantovale.gz";
+  std::string bytes;
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  char buffer[65536];
+  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, std::size_t(n));
+  gzclose(file);
   return bytes;
 }
 
@@ -194,31 +287,63 @@ class CorruptedDocumentTest : public testing::Test {
     ASSERT_TRUE(VerifyBlockCheck(reinterpret_cast<const unsigned char*>(good.data()), B, 0));
   }
 
-  Outcome OpenThroughTheShell(const std::string& path) {
-    const Outcome outcome =
-        RunLimited({"-q", "-e", "open file=\"" + path + "\"", "-e", "=6*7"}, temp, folder + "/out");
+  // Opens the document and runs the commands after it; the last command answers 42.
+  Outcome OpenThroughTheShell(const std::string& path, const std::vector<std::string>& commands) {
+    std::vector<std::string> arguments = {"-q", "-e", "open file=\"" + path + "\""};
+    for (const std::string& command : commands) arguments.insert(arguments.end(), {"-e", command});
+    arguments.insert(arguments.end(), {"-e", "=6*7"});
+    const Outcome outcome = RunLimited(arguments, temp, folder + "/out");
     EXPECT_TRUE(outcome.exited) << outcome.how;
     EXPECT_NE(outcome.out.find("42"), std::string::npos) << outcome.out;
     return outcome;
   }
 
-  // Opens the file at path through the shell; the open must be answered and the next
-  // command run, with nothing left behind in the temporary folder or beside the document.
-  // Damage met after the open (in the close, say) is an unrecoverable error that ends the
-  // program with status 1, keeping the journal for the next open and the working copy for
-  // a later start's clean-up: that next open must be answered too.
-  void ExpectAnsweredOpen(const std::string& path, const std::string& what) {
+  // Opens the file at path through the shell and runs commands; the open and every command
+  // must be answered and the next command run, with nothing left behind in the temporary
+  // folder or beside the document. Damage met after the open (in the close, say) is an
+  // unrecoverable error that ends the program with status 1, keeping the journal for the
+  // next open and the working copy for a later start's clean-up: that next open must be
+  // answered too.
+  void ExpectAnsweredOpen(const std::string& path, const std::string& what,
+                          const std::vector<std::string>& commands = {}) {
     SCOPED_TRACE(what);
-    if (OpenThroughTheShell(path).status > 0) {
+    if (OpenThroughTheShell(path, commands).status > 0) {
       EXPECT_LE(CountEntries(folder, "", ".sess"), 1);
       EXPECT_LE(CountEntries(temp, kWorkingCopyPrefix, ""), 1);
-      OpenThroughTheShell(path);
+      OpenThroughTheShell(path, commands);
       RemoveLeftovers();
       return;
     }
     EXPECT_EQ(CountEntries(temp, kWorkingCopyPrefix, ""), 0);
     EXPECT_EQ(CountEntries(folder, kWorkingCopyPrefix, ""), 0);
     EXPECT_EQ(CountEntries(folder, "", ".sess"), 0);
+  }
+
+  // Runs mutations of document (BV_CORRUPT_MUTATIONS of them, else shortCount), each opened
+  // and answered with commands after it.
+  void RunMutations(const std::string& document, int shortCount,
+                    std::string (*mutate)(const std::string&, std::uint32_t, std::string*),
+                    const std::vector<std::string>& commands) {
+    const char* count = std::getenv("BV_CORRUPT_MUTATIONS");
+    const int mutations = count ? std::atoi(count) : shortCount;
+    // A fixed seed for the short form; the long run a fresh one (or BV_CORRUPT_SEED's).
+    const char* seed = std::getenv("BV_CORRUPT_SEED");
+    const std::uint32_t base = seed ? std::uint32_t(std::strtoul(seed, nullptr, 10))
+                               : count ? std::uint32_t(std::random_device()())
+                                       : 21;
+    const std::string path = folder + "/Mutated.brantovale";
+    for (int i = 0; i < mutations; ++i) {
+      std::string what;
+      WriteTextFile(path, mutate(document, base + std::uint32_t(i), &what));
+      ExpectAnsweredOpen(path, "seed " + std::to_string(base + std::uint32_t(i)) + ": " + what, commands);
+      if (!HasFailure()) continue;
+      // The first failure is the one to study: BV_CORRUPT_KEEP names a folder to keep it in.
+      if (const char* keep = std::getenv("BV_CORRUPT_KEEP")) {
+        WriteTextFile(std::string(keep) + "/seed-" + std::to_string(base + std::uint32_t(i)) + ".brantovale",
+                      mutate(document, base + std::uint32_t(i), &what));
+      }
+      break;
+    }
   }
 
   void RemoveLeftovers() {
@@ -267,27 +392,48 @@ TEST_F(CorruptedDocumentTest, KnownDamageIsAnsweredAndTheStreamGoesOn) {
   ExpectAnsweredOpen(zero, "a link to /dev/zero");
 }
 
-TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) {
-  const char* count = std::getenv("BV_CORRUPT_MUTATIONS");
-  const int mutations = count ? std::atoi(count) : 40;
-  // A fixed seed for the short form; the long run a fresh one (or BV_CORRUPT_SEED's).
-  const char* seed = std::getenv("BV_CORRUPT_SEED");
-  const std::uint32_t base = seed ? std::uint32_t(std::strtoul(seed, nullptr, 10))
-                             : count ? std::uint32_t(std::random_device()())
-                                     : 21;
-  const std::string path = folder + "/Mutated.brantovale";
-  for (int i = 0; i < mutations; ++i) {
-    std::string what;
-    WriteTextFile(path, Mutate(good, base + std::uint32_t(i), &what));
-    ExpectAnsweredOpen(path, "seed " + std::to_string(base + std::uint32_t(i)) + ": " + what);
-    if (!HasFailure()) continue;
-    // The first failure is the one to study: BV_CORRUPT_KEEP names a folder to keep it in.
-    if (const char* keep = std::getenv("BV_CORRUPT_KEEP")) {
-      WriteTextFile(std::string(keep) + "/seed-" + std::to_string(base + std::uint32_t(i)) + ".brantovale",
-                    Mutate(good, base + std::uint32_t(i), &what));
-    }
-    break;
+// The commands run on each damaged sample: the checks, and the balances of every ledger.
+const std::vector<std::string> kSampleCommands = {"diagnose", "=GetBalance(\"1\", CurrentPer)"};
+
+// The damage found from outside in the sample: each open and check ended in bounded time
+// with an answer (before, they hung, grew without end or ended the program unanswered).
+TEST_F(CorruptedDocumentTest, KnownDamageToTheSampleIsAnsweredAndChecked) {
+  const std::string sample = SampleDocument();
+  ASSERT_EQ(sample.size(), 82 * B);
+  const auto word = [](std::string& bytes, std::size_t at, std::uint32_t value, int width) {
+    PutWord(bytes, at, value, width);
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"block 22's tag cleared (the tax rates' block: the open looped on a record it could not read)",
+       [&](std::string& b) { word(b, 22 * B, 0, 2); }},
+      {"bytes of block 20 (diagnose looped in the year-end transfer)",
+       [&](std::string& b) {
+         const std::pair<std::size_t, int> changed[] = {{226, 16}, {2613, 32}, {3086, 128}, {4191, 16}, {7119, 4}};
+         for (const auto& [at, value] : changed) b[20 * B + at] = char(value);
+       }},
+      {"a key header of block 0 (diagnose looped)", [&](std::string& b) { word(b, 716, 0xEA5B, 2); }},
+      {"block 71 copied over block 64 (diagnose ended the program unanswered)",
+       [&](std::string& b) { std::copy_n(sample.begin() + 71 * B, B, b.begin() + 64 * B); }},
+  };
+  const std::string path = folder + "/Sample.brantovale";
+  for (const auto& c : cases) {
+    std::string bytes = sample;
+    c.damage(bytes);
+    StampHeldChecks(sample, bytes);
+    WriteTextFile(path, bytes);
+    ExpectAnsweredOpen(path, c.what, kSampleCommands);
   }
+}
+
+TEST_F(CorruptedDocumentTest, MutatedDocumentsAreAnsweredAndTheStreamGoesOn) { RunMutations(good, 40, Mutate, {}); }
+
+TEST_F(CorruptedDocumentTest, MutatedSamplesAreAnsweredCheckedAndTheStreamGoesOn) {
+  const std::string sample = SampleDocument();
+  ASSERT_EQ(sample.size(), 82 * B);
+  RunMutations(sample, 12, MutateSample, kSampleCommands);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class DoReportTest : public testing::Test {
     ASSERT_TRUE(RunOracle({shell_test::ProgramPath(), "-N", "-q", "-e", "=1"}).has_value());
     ASSERT_TRUE(fs::exists(document));
     reports = folder + "/Brantovale Custom Plug-Ins/Reports";
+    fs::remove_all(reports, ignored);  // a test's own reports, from an earlier run in this process
     fs::create_directories(reports);
     CReportDocument report;
     CRGColumn column;
@@ -71,10 +72,11 @@ class DoReportTest : public testing::Test {
 
 TEST_F(DoReportTest, AnswersTheTextOrATemporaryFileInEveryReplyForm) {
   const std::string text = "Sales Report\r\n101\r\nHi\r\n";
+  const std::string today = "Sales Report\r\n" + shell_test::NewDocumentCurrentPeriod() + "\r\nHi\r\n";
   // An unlisted format without output: the text; from alone is also to; no range: today.
   EXPECT_EQ(Run("", {"doreport report=\"Sales\" from=\"101\" Greeting=\"Hi\"",
                      "doreport report=\"Sales\" Greeting=\"Hi\""}),
-            text + "\n" + text + "\n");
+            text + "\n" + today + "\n");
   EXPECT_EQ(Run("-h", {"doreport report=\"Sales\" from=\"101\" Greeting=\"Hi\""}),
             kOpened + "Status: OK\r\nContent-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text);
 
@@ -106,7 +108,7 @@ TEST_F(DoReportTest, AnswersTheTextOrATemporaryFileInEveryReplyForm) {
 
 TEST_F(DoReportTest, FailuresAnswerTheirTexts) {
   EXPECT_EQ(Run("-h", {"doreport report=\"Nothing\"", "doreport report=\"Sales\" from=\"999\"",
-                       "doreport report=\"Sales\" from=\"102\" to=\"101\"",
+                       "doreport report=\"Sales\" from=\"301\" to=\"302\"",  // not open yet
                        "doreport report=\"Guarded\" from=\"101\" Greeting=\"Hi\"", "close",
                        "doreport report=\"Sales\""}),
             kOpened + "Status: Fail\r\nError: Report not found\r\nDiagnostic: report not found: Nothing\r\n\r\n"

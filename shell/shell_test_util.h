@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +35,22 @@ inline std::string ReadFile(const std::string& path) {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
+}
+
+// The periods of a document -N makes: its financial year is the calendar year, the one
+// ended last December being the first, so today's month is period 200 + month, named by
+// the month's abbreviation and this year.
+inline std::tm Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local = {};
+  localtime_r(&now, &local);
+  return local;
+}
+inline std::string NewDocumentCurrentPeriod() { return std::to_string(200 + Today().tm_mon + 1); }
+inline std::string NewDocumentPeriodName() {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  return std::string(kMonths[Today().tm_mon]) + ":" + std::to_string(Today().tm_year + 1900);
 }
 
 }  // namespace shell_test

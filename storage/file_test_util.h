@@ -1,14 +1,17 @@
 // Test helpers for the file layer: a scratch folder, a log recorder, a child process that
-// holds a file the way another program would, and running a check without root's powers.
+// holds a file the way another program would, running a check without root's powers, and a
+// file-size limit that makes writes fail as a full disk would.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -151,4 +154,27 @@ class UnprivilegedFolder {
 
  private:
   std::string mPath;
+};
+
+// Lowers the file-size limit of this process for a scope (the signal of an over-long
+// write ignored, so the write fails with an error instead of ending the process).
+class StFileSizeLimit {
+ public:
+  explicit StFileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    mHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = mSaved;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~StFileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    std::signal(SIGXFSZ, mHandler);
+  }
+  StFileSizeLimit(const StFileSizeLimit&) = delete;
+  StFileSizeLimit& operator=(const StFileSizeLimit&) = delete;
+
+ private:
+  rlimit mSaved{};
+  void (*mHandler)(int);
 };

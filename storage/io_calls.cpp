@@ -15,9 +15,11 @@ IOCallCounts sCounts;
 bool sMet = false;
 const ProcessStateReset kResetIOFaults(&ResetIOFaults);
 
-// True when the call just counted is the planned one.
+// True when the call just counted is the planned one; the process ends at the planned kill.
 bool Planned(std::uint64_t number) {
-  if (sPlan.kind == IOFaultPlan::kNone || number != sPlan.call) return false;
+  if (sPlan.kind == IOFaultPlan::kNone) return false;
+  if (sPlan.killAt != 0 && number == sPlan.killAt) kill(getpid(), SIGKILL);
+  if (number != sPlan.call) return false;
   sMet = true;
   return true;
 }

@@ -31,6 +31,9 @@ struct IOFaultPlan {
   Kind kind = kNone;
   std::uint64_t call = 0;
   int error = 0;
+  // With kFail or kShort: the process also ends by SIGKILL at this later call (0: never),
+  // as a crash after the fault would end it.
+  std::uint64_t killAt = 0;
 };
 
 // Calls made so far in this process (counted whether or not a plan is set).

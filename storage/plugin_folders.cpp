@@ -2,11 +2,17 @@
 #include "storage/plugin_folders.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
+#include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "platform/embedded_resources.h"
+#include "storage/folder_walk.h"
 #include "storage/special_folders.h"
 
 CFileSpec NavigatorExtrasFolder;
@@ -69,6 +75,39 @@ CFileSpec CustomRootSpec() {
   return root;
 }
 
+StandardPlugInsExtractor gExtractor = nullptr;
+const ProcessStateReset kResetExtractor([] { gExtractor = nullptr; });
+
+std::string ChecksumPath() {
+  CFileSpec file;
+  file.MakeChild(Folder(PlugInFolder::StandardRoot), kStandardPlugInsChecksumName);
+  return file.GetPathString();
+}
+
+// Replaces the standard set on disk when its checksum is not the program's.
+void RefreshStandardPlugIns(CFileSpec& standard) {
+  HRSRC hash = FindEmbeddedResource("Hash", 128);
+  if (!hash || hash->size != 4 || !gExtractor) return;
+  if (!standard.Exists(kFolderKind)) standard.CreateFolder();
+  Folder(PlugInFolder::StandardRoot) = standard;
+  std::uint32_t checksum = 0;
+  std::memcpy(&checksum, hash->data, 4);
+  if (!StandardPluginsChecksumDiffers(checksum)) return;
+  if (HeadlessFlag) {
+    const std::string path = standard.GetPathString();
+    const std::size_t slash = path.find_last_of('/');
+    if (path.substr(slash == std::string::npos ? 0 : slash + 1) == kStandardPlugInsName) DeleteFolderTree(&standard);
+  } else {
+    for (const char* name : {"Scripts", "Forms", "Reports", "Navigator"}) {
+      CFileSpec sub;
+      if (sub.MakeChild(standard, name) && sub.Exists(kFolderKind)) DeleteFolderTree(&sub);
+    }
+  }
+  standard.CreateFolder();
+  gExtractor(ProgramDataFolderSpec());
+  WriteStandardPluginsChecksum(checksum);
+}
+
 bool MakeFolder(CFileSpec& folder) {
   if (folder.IsEmpty()) return false;
   if (folder.CreateFolder()) return true;
@@ -95,11 +134,32 @@ void SetUpPlugInFolders() {
     if (!standard.Exists(kFolderKind)) LogMessage("[ERROR] no std plugins at %s", location);
   } else {
     standard.MakeChild(ProgramDataFolderSpec(), kStandardPlugInsName);
+    RefreshStandardPlugIns(standard);
   }
   PlaceTree(PlugInFolder::StandardRoot, standard);
   PlaceTree(PlugInFolder::CustomRoot, CustomRootSpec());
   PlacePictures();
   PlaceFolder(NavigatorExtrasFolder, Folder(PlugInFolder::CustomRoot), kNavigatorExtrasName);
+}
+
+void InstallStandardPlugInsExtractor(StandardPlugInsExtractor extractor) { gExtractor = extractor; }
+
+bool StandardPluginsChecksumDiffers(std::uint32_t programChecksum) {
+  unsigned char bytes[4] = {0, 0, 0, 0};
+  std::ifstream in(ChecksumPath(), std::ios::binary);
+  if (in) in.read(reinterpret_cast<char*>(bytes), 4);
+  const std::uint32_t stored = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 |
+                               std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[3]) << 24;
+  return stored != programChecksum;
+}
+
+void WriteStandardPluginsChecksum(std::uint32_t programChecksum) {
+  const unsigned char bytes[4] = {static_cast<unsigned char>(programChecksum), static_cast<unsigned char>(programChecksum >> 8),
+                                  static_cast<unsigned char>(programChecksum >> 16),
+                                  static_cast<unsigned char>(programChecksum >> 24)};
+  std::ofstream out(ChecksumPath(), std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(bytes), 4);
+  if (!out) LogMessage("[ERROR] could not write plugins hash file (%d)", errno);
 }
 
 bool EnsureCustomPluginsFolder() {

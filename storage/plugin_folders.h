@@ -4,6 +4,7 @@
 // folders (CFileSpec::SpecifyInMagicFolder) place files in them by kind.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "storage/file_spec.h"
@@ -14,6 +15,8 @@ constexpr char kStandardPlugInsName[] = "Brantovale 9 Standard Plug-Ins";
 constexpr char kStandardPlugInsLocationVariable[] = "Brantovale_StandardPlugInsLocation";
 constexpr char kCustomPlugInsName[] = "Brantovale Custom Plug-Ins";
 constexpr char kNavigatorExtrasName[] = "Navigator Extras";
+// In the standard plug-ins folder: the 4-byte checksum (little-endian) of the set on disk.
+constexpr char kStandardPlugInsChecksumName[] = "Standard Plugins 9 Checksum";
 
 enum class PlugInFolder {
   StandardRoot,
@@ -53,8 +56,23 @@ void SetDocumentCompanyName(std::string_view name);
 // environment variable kStandardPlugInsLocationVariable names, when it is not empty:
 // "[ERROR] no std plugins at %s" when the standard folder is not there), DocumentFileSpec
 // and the company name; each value's valid flag says whether its folder exists. Makes
-// nothing. Called at start-up and for each opened document.
+// nothing, except that without the environment variable a standard set whose checksum
+// differs from the program's is replaced: the headless program removes the whole folder,
+// the windowed one only its Scripts, Forms, Reports and Navigator folders (an Import Maps
+// folder and loose files stay), then the set is extracted and the checksum written.
+// Called at start-up and for each opened document.
 void SetUpPlugInFolders();
+
+// The standard plug-ins the program carries: their checksum is resource 'Hash' 128 and the
+// extractor (installed at start-up by the program that carries the archive) writes them
+// below the data folder. Without both nothing is installed.
+using StandardPlugInsExtractor = bool (*)(const CFileSpec& dataFolder);
+void InstallStandardPlugInsExtractor(StandardPlugInsExtractor extractor);
+// Whether the checksum file in the standard plug-ins folder (a missing or short one reads
+// as 0) differs from the program's checksum.
+bool StandardPluginsChecksumDiffers(std::uint32_t programChecksum);
+// Writes the checksum file anew ("[ERROR] could not write plugins hash file (%d)").
+void WriteStandardPluginsChecksum(std::uint32_t programChecksum);
 
 // Makes the custom plug-ins folder and its "Pictures for <company>" (with its "Products",
 // "Transactions" and "User" folders), "Reports", "Forms", "Scripts" and "Import Maps"

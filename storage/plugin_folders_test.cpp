@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include "foundation/app_flags.h"
+#include "platform/embedded_resources.h"
 #include "storage/special_folders.h"
 
 namespace {
@@ -138,6 +139,104 @@ TEST_F(PlugInFoldersTest, NoLocalDocumentNoCustomFolder) {
   SetUpPlugInFolders();
   EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::CustomRoot).IsEmpty());
   EXPECT_FALSE(PlugInFolderSpec(PlugInFolder::StandardRoot).IsEmpty());
+}
+
+// The program's standard set: a checksum resource and an extractor that writes one report
+// into the data folder, as the program's archive does.
+int gExtractions = 0;
+bool FakeExtractor(const CFileSpec& dataFolder) {
+  ++gExtractions;
+  const std::string reports = dataFolder.GetPathString() + "/" + kStandardPlugInsName + "/Reports";
+  std::filesystem::create_directories(reports);
+  std::ofstream(reports + "/Trial Balance.crep") << "standard";
+  return true;
+}
+
+class StandardPlugInsTest : public PlugInFoldersTest {
+ protected:
+  void SetUp() override {
+    PlugInFoldersTest::SetUp();
+    gExtractions = 0;
+    InstallStandardPlugInsExtractor(&FakeExtractor);
+  }
+  void TearDown() override {
+    InstallStandardPlugInsExtractor(nullptr);
+    HeadlessFlag = mWasHeadless;
+    PlugInFoldersTest::TearDown();
+  }
+  // The program checksum becomes value (resource bytes must outlive the process).
+  static void Carry(std::uint32_t value) {
+    static std::uint32_t hash;
+    hash = value;
+    RegisterEmbeddedResource("Hash", 128, &hash, 4);
+  }
+  std::string Standard() const { return ProgramDataFolder() + kStandardPlugInsName; }
+  std::string StoredChecksum() const {
+    std::ifstream in(Standard() + "/" + kStandardPlugInsChecksumName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void Write(const std::string& relative) {
+    std::filesystem::create_directories(std::filesystem::path(Standard() + "/" + relative).parent_path());
+    std::ofstream(Standard() + "/" + relative) << "user's";
+  }
+  bool Has(const std::string& relative) const { return std::filesystem::exists(Standard() + "/" + relative); }
+
+  bool mWasHeadless = HeadlessFlag;
+};
+
+TEST_F(StandardPlugInsTest, InstallsOncePerProgramChecksum) {
+  Carry(0x01020304);
+  HeadlessFlag = true;
+  Write("Reports/Mine.crep");
+  SetUpPlugInFolders();
+  // No checksum file: the headless program replaces the whole folder.
+  EXPECT_EQ(gExtractions, 1);
+  EXPECT_TRUE(Has("Reports/Trial Balance.crep"));
+  EXPECT_FALSE(Has("Reports/Mine.crep"));
+  EXPECT_EQ(StoredChecksum(), std::string("\x04\x03\x02\x01", 4));
+  EXPECT_TRUE(PlugInFolderSpec(PlugInFolder::StandardReports).valid);
+
+  // The same checksum again: nothing is touched.
+  Write("Reports/Mine.crep");
+  SetUpPlugInFolders();
+  EXPECT_EQ(gExtractions, 1);
+  EXPECT_TRUE(Has("Reports/Mine.crep"));
+
+  // A new program: the windowed one keeps Import Maps and loose files.
+  Carry(0x0A0B0C0D);
+  HeadlessFlag = false;
+  Write("Import Maps/Bank.impo");
+  Write("Notes.txt");
+  Write("Forms/Old.invc");
+  SetUpPlugInFolders();
+  EXPECT_EQ(gExtractions, 2);
+  EXPECT_FALSE(Has("Reports/Mine.crep"));
+  EXPECT_FALSE(Has("Forms"));
+  EXPECT_TRUE(Has("Import Maps/Bank.impo"));
+  EXPECT_TRUE(Has("Notes.txt"));
+  EXPECT_TRUE(Has("Reports/Trial Balance.crep"));
+  EXPECT_EQ(StoredChecksum(), std::string("\x0D\x0C\x0B\x0A", 4));
+
+  // A short or damaged checksum file counts as a different one.
+  std::ofstream(Standard() + "/" + kStandardPlugInsChecksumName, std::ios::trunc) << "x";
+  SetUpPlugInFolders();
+  EXPECT_EQ(gExtractions, 3);
+}
+
+TEST_F(StandardPlugInsTest, AnEnvironmentLocationOrNoArchiveInstallsNothing) {
+  Carry(7);
+  const std::string site = Home() + "/Site";
+  std::filesystem::create_directories(site + "/" + kStandardPlugInsName + "/Reports");
+  setenv(kStandardPlugInsLocationVariable, site.c_str(), 1);
+  SetUpPlugInFolders();
+  unsetenv(kStandardPlugInsLocationVariable);
+  EXPECT_EQ(gExtractions, 0);
+  EXPECT_FALSE(std::filesystem::exists(site + "/" + kStandardPlugInsName + "/" + kStandardPlugInsChecksumName));
+
+  // A program without the extractor (tests, the build's makers) leaves the folder alone.
+  InstallStandardPlugInsExtractor(nullptr);
+  SetUpPlugInFolders();
+  EXPECT_FALSE(std::filesystem::exists(Standard()));
 }
 
 }  // namespace

@@ -2,10 +2,14 @@
 // record files and the document globals report. Records are encoded through
 // EncodeJournalRecord and kept back while a transaction is open; the end of an outermost
 // transaction (or a record written outside any transaction) writes them in one piece and
-// forces the file to disk.
+// forces the file to disk. The bytes stay in memory until that sync succeeds, so that a
+// failed write or sync can be repaired by writing them again.
 #include "storage/session.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <unistd.h>
 #include <vector>
 
@@ -14,6 +18,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
@@ -54,6 +59,17 @@ DeferredAlertProc sDeferredAlert = DefaultDeferredAlert;
 // A local document: a file system exists, or the program is no server client.
 bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 
+// Saves under way (StSavingDocument).
+int sSavesUnderWay = 0;
+
+const ProcessStateReset kResetSessionServices([] {
+  sServer = &sNullServer;
+  sJournalSync = DefaultJournalSync;
+  sSessionClock = DefaultSessionClock;
+  sDeferredAlert = DefaultDeferredAlert;
+  sSavesUnderWay = 0;
+});
+
 }  // namespace
 
 MServerTransactions& ServerTransactions() { return *sServer; }
@@ -92,6 +108,8 @@ std::string CSession::JournalNameFor(const char* documentPath, std::uint32_t ref
 bool CSession::StartSession() {
   // Cleared first, so that a session after a failed one records from its start.
   writeFailed = 0;
+  failure = noErr;
+  alerted = false;
   recording = 0;
   nextOpNumber = 0;
   outermostEntries = 0;
@@ -99,6 +117,7 @@ bool CSession::StartSession() {
   if (fileSystem && fileSystem->readOnly) return false;
 
   Close();
+  syncedLength = 0;
   CFileSpec place;
   const std::string name = JournalNameFor(DocumentFileSpec.path, sessionReference);
   bool made = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) &&
@@ -111,14 +130,19 @@ bool CSession::StartSession() {
     start.opcode = dbop_startSession;
     start.sessionReference = sessionReference;
     start.version = kJournalVersion;
-    made = AppendRecord(start) == noErr;
+    alerted = true;  // a failure here is alert 141's
+    made = AppendRecord(start) == noErr && Flush() == noErr;
+    alerted = false;
   }
   if (!made) {
     ErrorAlert(2, kSessionFileAlert);
     if (GetPath()[0] != 0) Delete();
+    writeFailed = 0;
+    failure = noErr;
+    pending.clear();
+    pendingWritten = 0;
     return false;
   }
-  Flush();
   recording = 1;
   gRecordJournal = this;
   return true;
@@ -155,6 +179,11 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
   if (!recording) return 1;
   if (depth == kMaxTransactionDepth) BV_FAIL("too many open trans");
+  // Nothing more is done on a journal that lacks work already done: it is made whole first.
+  if (depth == 0 && writeFailed) {
+    const OSErr error = Reestablish();
+    if (error != noErr) RefuseUnlessSaving(error);
+  }
   if (depth == 0) {
     outermostStartTime = sSessionClock();
     outermostHasOperation = false;
@@ -200,8 +229,23 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   const bool trivialOpening =
       outermostEntries == 0 && !outermostHasOperation && transactionKinds[0] == kTransOpenDocument;
   outermostEntries += 1;
-  if (!trivialOpening) Flush();
+  if (trivialOpening) return;
+  const OSErr error = Flush();
+  if (error != noErr) RefuseUnlessSaving(error);
 }
+
+void CSession::RefuseUnlessSaving(OSErr error) const {
+  if (sSavesUnderWay > 0) return;
+  char message[200];
+  my_snprintf(message, sizeof message,
+              "Error (%d) writing to session file: this change may be lost in a crash, and no further change is "
+              "accepted until the session file can be written again.",
+              int(error));
+  throw SessionJournalFailure(error, message);
+}
+
+StSavingDocument::StSavingDocument() { ++sSavesUnderWay; }
+StSavingDocument::~StSavingDocument() { --sSavesUnderWay; }
 
 std::string CSession::DescribeTransactionStack() const {
   std::string text;
@@ -225,12 +269,22 @@ void CSession::LogTransactionStack() const {
 }
 
 StSessionTransaction::StSessionTransaction(DbTransactionKind kind)
-    : mReference(CSession::SessionBeginTransaction(kind)) {}
+    : mReference(CSession::SessionBeginTransaction(kind)), mUncaught(std::uncaught_exceptions()) {}
 
 StSessionTransaction::~StSessionTransaction() noexcept(false) {
   if (mReference == 0) BV_FAIL("double destruct");
-  CSession::SessionEndTransaction(mReference);
+  const std::int32_t reference = mReference;
   mReference = 0;
+  if (std::uncaught_exceptions() == mUncaught) {
+    CSession::SessionEndTransaction(reference);
+    return;
+  }
+  // Leaving through another exception: that one is the failure the caller sees.
+  try {
+    CSession::SessionEndTransaction(reference);
+  } catch (const std::exception& failure) {
+    LogMessage("[ERROR] a database transaction ended by a failure could not be ended: %s", failure.what());
+  }
 }
 
 // ---- Records ----
@@ -251,21 +305,52 @@ OSErr CSession::AppendRecord(JournalRecord& record) {
   record.opNumber = nextOpNumber++;
   record.time = sSessionClock();
   EncodeJournalRecord(record, pending);
-  if (depth > 0 && pending.size() < kPendingJournalBytes) return noErr;
+  if (depth > 0 && pending.size() - pendingWritten < kPendingJournalBytes) return noErr;
   return WritePending();
 }
 
 OSErr CSession::WritePending() {
-  if (pending.empty()) return noErr;
-  // Always at the end, even after a reader moved the mark.
-  OSErr error = CXDataFile::SetMark(0, kMarkFromEnd);
-  if (error == noErr) error = WriteSome(pending.data(), std::uint32_t(pending.size()));
-  pending.clear();
+  if (writeFailed) return failure;
+  if (pendingWritten == pending.size()) return noErr;
+  // Right after the bytes written before, even after a reader moved the mark.
+  OSErr error = CXDataFile::SetMark(std::int64_t(syncedLength + pendingWritten), kMarkFromStart);
+  while (error == noErr && pendingWritten < pending.size()) {
+    const std::size_t count = std::min<std::size_t>(pending.size() - pendingWritten, kPendingJournalBytes);
+    error = WriteSome(pending.data() + pendingWritten, std::uint32_t(count));
+    if (error == noErr) pendingWritten += count;
+  }
+  return error == noErr ? noErr : Broken(error);
+}
+
+OSErr CSession::Broken(OSErr error) {
+  writeFailed = 1;
+  failure = error;
+  if (!alerted) {
+    alerted = true;
+    char message[100];
+    my_snprintf(message, sizeof message, "Error (%d) writing to session file.", int(error));
+    sDeferredAlert(message,
+                   "Changes cannot be recorded in the session file until it can be written again. Free some disk "
+                   "space, or close the document to save your work.");
+  }
+  return error;
+}
+
+OSErr CSession::Reestablish() {
+  if (!IsOpen()) return failure;
+  writeFailed = 0;
+  pendingWritten = 0;
+  // Whatever a failed write left after the last good sync goes: the kept bytes replace it.
+  if (ftruncate(GetHandle(), off_t(syncedLength)) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
+  const OSErr error = Flush();
+  if (error == noErr) LogMessage("[INFO] the session file is written again");
   return error;
 }
 
 void CSession::FlushOutsideTransactions() {
-  if (depth == 0) Flush();
+  if (depth > 0) return;
+  const OSErr error = Flush();
+  if (error != noErr) RefuseUnlessSaving(error);
 }
 
 void CSession::JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
@@ -360,8 +445,14 @@ void WriteGlobalArea(std::int16_t area) {
 
 OSErr CSession::Flush() {
   if (!IsOpen()) return noErr;
-  WritePending();
-  if (sJournalSync(GetHandle()) != 0) return TranslateWindowsFsError(errno, GetPath());
+  if (writeFailed) return Reestablish();
+  OSErr error = WritePending();
+  if (error != noErr) return error;
+  if (sJournalSync(GetHandle()) != 0) return Broken(TranslateWindowsFsError(errno, GetPath()));
+  // Durable: the bytes need not be kept any longer.
+  syncedLength += pending.size();
+  pending.clear();
+  pendingWritten = 0;
   return noErr;
 }
 
@@ -371,7 +462,7 @@ OSErr CSession::SetMark(std::int64_t offset, std::int16_t mode) {
 }
 
 void CSession::WritePendingKeepingMark() {
-  if (pending.empty() || !IsOpen()) return;
+  if (pendingWritten == pending.size() || writeFailed || !IsOpen()) return;
   std::uint64_t mark = 0;
   const bool marked = GetMark64(&mark) == noErr;
   WritePending();
@@ -391,6 +482,7 @@ OSErr CSession::GetEOF(std::uint32_t* length) {
 OSErr CSession::Close() {
   if (IsOpen()) WritePending();
   pending.clear();
+  pendingWritten = 0;
   return CXDataFile::Close();
 }
 
@@ -402,12 +494,6 @@ OSErr CSession::ReadSome(void* buffer, std::uint32_t count) {
 }
 
 OSErr CSession::WriteSome(const void* bytes, std::uint32_t count) {
-  if (writeFailed) return noErr;
   const OSErr error = CXDataFile::WriteSome(bytes, count);
-  if (error == noErr) return noErr;
-  writeFailed = 1;
-  char message[100];
-  my_snprintf(message, sizeof message, "Error (%d) writing to session file.", int(error));
-  sDeferredAlert(message, "No further work can be recorded in the session file. Please quit as soon as possible.");
-  return error;
+  return error == noErr ? noErr : Broken(error);
 }

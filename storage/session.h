@@ -5,12 +5,25 @@
 // disk at the end of each outermost transaction, so a crash can be replayed up to there.
 // The record formats are in session_records.h; a server document has no journal and its
 // transactions go to the server through MServerTransactions.
+//
+// Durability contract. An outermost transaction whose end returns has its journal records
+// on disk: nothing is reported done that a crash could lose. When a journal write or sync
+// fails, the end of the outermost transaction throws SessionJournalFailure(error), and the
+// session is broken (writeFailed): the bytes journalled since the last good sync are kept
+// in memory, so the journal can still be made to match the document. While it is broken,
+// every outermost transaction first re-establishes the journal (cuts the file back to its
+// last synced length, writes the kept bytes again and syncs); when that fails too, the
+// begin throws SessionJournalFailure(error) and nothing is changed. A save under way
+// (StSavingDocument) is the exception: the document itself is about to hold every change,
+// so its own transactions go on whatever the journal does. A new session (StartSession)
+// starts whole.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "foundation/types.h"
 #include "storage/record_file_journal.h"
 #include "storage/transaction_kinds.h"
@@ -18,6 +31,15 @@
 
 class CFileSys;
 struct JournalRecord;
+
+// The failure an outermost transaction begins or ends with when the journal cannot hold it
+// (see the durability contract in CSession). The document is whole at a transaction's
+// edge: the command that meets it has failed, and later commands may run (they are refused
+// the same way until the journal can be written).
+class SessionJournalFailure : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Nesting limit of database transactions.
 constexpr int kMaxTransactionDepth = 20;
@@ -81,12 +103,15 @@ class CSession : public CXDataFile, public MRecordJournal {
   void EndSession();
 
   // Begins a transaction of kind: the reference to end it with. No session: -1; not
-  // recording: 1; a server document: its server's reference.
+  // recording: 1; a server document: its server's reference. An outermost begin on a
+  // broken session re-establishes the journal first and throws SessionJournalFailure when
+  // it cannot (see the durability contract above).
   static std::int32_t SessionBeginTransaction(DbTransactionKind kind);
   // Ends the innermost transaction, which must carry reference (a failure report
   // otherwise); the end of an outermost one is synced, but for the document's opening with
-  // nothing in it as the journal's first entry (see Int_SessionEndTransaction). No
-  // session: only -1 is accepted.
+  // nothing in it as the journal's first entry (see Int_SessionEndTransaction), and throws
+  // SessionJournalFailure when the journal could not be written or synced. No session:
+  // only -1 is accepted.
   static void SessionEndTransaction(std::int32_t reference);
   std::int32_t Int_SessionBeginTransaction(DbTransactionKind kind);
   void Int_SessionEndTransaction(std::int32_t reference);
@@ -108,16 +133,18 @@ class CSession : public CXDataFile, public MRecordJournal {
   void SessionModifyGlobals(std::int16_t area);
 
   // Writes the records kept back and forces the journal to disk (fdatasync through the
-  // seam).
+  // seam); on a broken session, re-establishes the journal. 0 once everything journalled
+  // is on disk, else the error (the session is then broken).
   OSErr Flush();
-  // The journal's own read (a failed read clears the buffer) and write (a failed write is
-  // reported once; from then on writes are skipped and answer success).
+  // The journal's own read (a failed read clears the buffer) and write (the first failure
+  // of a session is posted as a deferred alert, and the error returned).
   OSErr ReadSome(void* buffer, std::uint32_t count) override;
   OSErr WriteSome(const void* bytes, std::uint32_t count) override;
   // The records of an open transaction are kept back and written in one piece at its
   // outermost end (before the sync) or when enough have gathered: only whole outermost
   // transactions replay, so the journal says the same. Whatever looks at the file
-  // (its length, the mark, a read, a close) first writes them.
+  // (its length, the mark, a read, a close) first writes them; a broken session leaves the
+  // file as it is.
   OSErr SetMark(std::int64_t offset, std::int16_t mode) override;
   OSErr GetLength64(std::uint64_t* length) override;
   OSErr GetEOF(std::uint32_t* length) override;
@@ -147,6 +174,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::int32_t nextOpNumber = 0;
   CFileSys* fileSystem = nullptr;
   std::int16_t depth = 0;
+  // Set when a journal write or sync failed and the journal has not been re-established
+  // since: the file may lack, or hold only part of, the bytes kept in pending.
   std::uint8_t writeFailed = 0;
   std::int16_t areaCount = 0;
   const void* areas[kMaxGlobalAreas] = {};
@@ -170,16 +199,43 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Appends one record (op number and time filled in); the write's error, when it was
   // written at once (outside any transaction).
   OSErr AppendRecord(JournalRecord& record);
-  // Writes the records kept back at the end of the file; the write's error.
+  // Writes the kept bytes not written yet after those that are; the write's error. A broken
+  // session writes nothing and answers its error.
   OSErr WritePending();
   // As WritePending, for a reader: the mark stays where it was.
   void WritePendingKeepingMark();
+  // Cuts the file back to syncedLength, writes every kept byte and syncs: the journal then
+  // holds all that was journalled and the session is whole again. 0 or the error.
+  OSErr Reestablish();
+  // Marks the session broken by error (the deferred alert posted once) and returns error.
+  OSErr Broken(OSErr error);
+  // Throws SessionJournalFailure(error) for an outermost transaction the journal cannot
+  // make durable, unless a save is under way.
+  void RefuseUnlessSaving(OSErr error) const;
   void JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
                           std::int32_t slot, std::int32_t sequence);
-  // Flushes when no transaction is open.
+  // Flushes when no transaction is open (throwing as an outermost end does).
   void FlushOutsideTransactions();
 
-  std::vector<unsigned char> pending;  // encoded records not written yet
+  // The journal's bytes since the last good sync: the file holds them from syncedLength on,
+  // the first pendingWritten of them written already. Kept until a sync makes them durable,
+  // so that a failed write or sync can be written again.
+  std::vector<unsigned char> pending;
+  std::size_t pendingWritten = 0;
+  std::uint64_t syncedLength = 0;
+  OSErr failure = noErr;  // the error that broke the session
+  bool alerted = false;   // the failure's deferred alert was posted this session
+};
+
+// While one lives, a save of the document is under way: the document is about to hold
+// every change itself, so a broken journal refuses none of the save's own transactions.
+// Process-wide (the document the save closes may take its session with it); they nest.
+class StSavingDocument {
+ public:
+  StSavingDocument();
+  ~StSavingDocument();
+  StSavingDocument(const StSavingDocument&) = delete;
+  StSavingDocument& operator=(const StSavingDocument&) = delete;
 };
 
 // The session of the open local document; null when none (or while journalling is
@@ -189,7 +245,9 @@ extern CSession* gSession;
 void SetDocumentSession(CSession* session);
 
 // Holds one transaction for its scope: begun with the kind when made, ended when it goes
-// (the reference then set to 0; a guard found already at 0 is a "double destruct").
+// (the reference then set to 0; a guard found already at 0 is a "double destruct"). An
+// end that throws passes the exception on, but while another exception is already leaving
+// the scope: that one goes on and the end's failure is logged.
 class StSessionTransaction {
  public:
   explicit StSessionTransaction(DbTransactionKind kind);
@@ -201,6 +259,7 @@ class StSessionTransaction {
 
  private:
   std::int32_t mReference;
+  int mUncaught;  // exceptions in flight when the guard was made
 };
 
 // Makes a change to the document globals durable as its own transaction of kind 29:

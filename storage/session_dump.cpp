@@ -58,6 +58,9 @@ class CDumper {
  public:
   CDumper(CSession& session, XMLWriter& xml) : mSession(session), mXml(xml) {}
 
+  // The complete outermost transactions (and lone operations) dumped so far.
+  std::int32_t Transactions() const { return mTransactions; }
+
   // Dumps the records; the text of the dump.
   std::string Run() {
     CJournalScanner scanner(&mSession);
@@ -121,12 +124,14 @@ class CDumper {
         if (mOpenTransactions > 0) {
           mOpenTransactions -= 1;
           mXml.EndElement("dbt");
+          if (mOpenTransactions == 0) mTransactions += 1;
         }
         AppendF(mText, "End Transaction, id = %d, depth = %d\n", int(record.reference), mOpenTransactions);
         return true;
       case dbop_addRecord:
       case dbop_modifyRecord:
         DumpImage(record);
+        CountLoneOperation();
         return true;
       case dbop_deleteRecord: {
         const std::string table = TableName(DumpTable(record.table));
@@ -139,16 +144,23 @@ class CDumper {
         AddUnsignedAttribute("seq", std::uint32_t(record.sequenceNumber));
         AddUnsignedAttribute("slot", std::uint32_t(record.slot));
         mXml.WriteEmptyElement("Delete_Record");
+        CountLoneOperation();
         return true;
       }
       case dbop_modifyGlobals:
         AppendF(mText, "Modify Globals\n\tOffset:\t%d\n\tSize:\t%d\n", 0, int(record.data.size()));
         OpenSession();
         mXml.WriteEmptyElement("Modify_Globals");
+        CountLoneOperation();
         return true;
       default:
         return false;
     }
+  }
+
+  // An operation written outside any transaction is a database transaction of its own.
+  void CountLoneOperation() {
+    if (mOpenTransactions == 0) mTransactions += 1;
   }
 
   void AddUnsignedAttribute(const char* name, std::uint32_t value) {
@@ -187,13 +199,14 @@ class CDumper {
   CSession& mSession;
   XMLWriter& mXml;
   std::string mText;
+  std::int32_t mTransactions = 0;
   bool mSessionOpen = false;
   int mOpenTransactions = 0;
 };
 
 }  // namespace
 
-bool DumpSession(CSession& session) {
+bool DumpSession(CSession& session, std::int32_t* transactions) {
   std::string xmlPath = session.dumpOutputPath;
   if (xmlPath.empty()) xmlPath = FolderOf(DocumentFileSpec.path) + "/session_dump.xml";
   const std::string textPath = FolderOf(xmlPath) + "/session.text";
@@ -209,7 +222,9 @@ bool DumpSession(CSession& session) {
   std::string text;
   {
     XMLWriter xml(xmlFile, true);
-    text = CDumper(session, xml).Run();
+    CDumper dumper(session, xml);
+    text = dumper.Run();
+    if (transactions) *transactions = dumper.Transactions();
   }
   const bool written = xmlFile->Close() == noErr;
   xmlFile->Dispose();
@@ -232,7 +247,8 @@ std::int32_t DumpSessionFile(const char* sessionPath, const char* outputPath) {
   }
   session->dumpOutputPath = outputPath;
   session->tolerant = 1;
-  DumpSession(*session);
+  std::int32_t transactions = 0;
+  DumpSession(*session, &transactions);
   session->Dispose();
-  return 1;
+  return transactions;
 }

@@ -12,9 +12,12 @@ class CSession;
 // A start-session record of another reference ends the dump unless the session is
 // tolerant. The XML is always well-formed: what is open when the journal ends (at an
 // end-session record, a cut or a damaged record) is closed after End_Of_Session_Data.
-// False when a file could not be made (logged).
-bool DumpSession(CSession& session);
+// False when a file could not be made (logged). *transactions, when given, receives the
+// number of database transactions dumped: the complete outermost ones, and each operation
+// written outside any.
+bool DumpSession(CSession& session, std::int32_t* transactions = nullptr);
 
 // Dumps the journal at sessionPath to the XML file outputPath (session.text beside it),
-// tolerantly. 1, or the OSErr (negative) of opening the journal.
+// tolerantly. The number of database transactions dumped, or the OSErr (negative) of
+// opening the journal.
 std::int32_t DumpSessionFile(const char* sessionPath, const char* outputPath);

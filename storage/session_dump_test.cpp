@@ -28,7 +28,13 @@ TEST_F(DumpTest, DumpsWholeAndCutJournalsAsTextAndWellFormedXML) {
 
   for (std::size_t cut : {whole.size(), whole.size() - 3, whole.size() / 2, std::size_t(25), std::size_t(0)}) {
     std::ofstream(JournalPath(), std::ios::binary | std::ios::trunc).write(whole.data(), std::streamsize(cut));
-    ASSERT_EQ(DumpSessionFile(JournalPath().c_str(), xml.c_str()), 1) << cut;
+    // The answer counts the whole transactions dumped: all four, fewer when cut.
+    const std::int32_t dumped = DumpSessionFile(JournalPath().c_str(), xml.c_str());
+    if (cut == whole.size()) {
+      EXPECT_EQ(dumped, 4);
+    } else {
+      EXPECT_TRUE(dumped >= 0 && dumped < 4 && (cut > 25 || dumped == 0)) << cut << ": " << dumped;
+    }
     EXPECT_TRUE(RunOracle({"xmllint", "--noout", xml}).has_value()) << "cut " << cut << "\n" << ReadTextFile(xml);
     const std::string text = ReadTextFile(folder + "/out/session.text");
     EXPECT_NE(text.find("Invalid Operation\nEND OF RECOVERABLE SESSION\n"), std::string::npos) << cut;

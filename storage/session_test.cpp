@@ -10,9 +10,11 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
@@ -114,6 +116,16 @@ class SessionTest : public testing::Test {
   }
 
   std::string JournalPath() const { return folder + "/Duvi 1a2b.sess"; }
+
+  // One more transaction (kind 30), which must find the journal whole again; the journal
+  // then read whole.
+  ScanResult ScanOnceWhole() {
+    { StSessionTransaction later(30); }
+    EXPECT_EQ(session->writeFailed, 0);
+    ScanResult scan = Scan(session);
+    EXPECT_EQ(scan.stop, JournalScan::kEnd);
+    return scan;
+  }
 
   void AddRecord(std::int32_t slot, std::vector<unsigned char> data) {
     session->SessionAddRecord(data.data(), std::uint32_t(data.size()), 2, slot, slot + 100);
@@ -453,22 +465,97 @@ TEST_F(SessionTest, WithoutRecordingOrWithoutASessionNothingIsJournalled) {
   EXPECT_THROW(CSession::SessionEndTransaction(5), FatalExit);
 }
 
-TEST_F(SessionTest, AFailedWriteIsReportedOnceAndANewSessionRecordsFromItsStart) {
-  ASSERT_TRUE(session->StartSession());
-  { StSessionTransaction first(25); }
-  const std::size_t before = FileBytes(JournalPath()).size();
-  gFileFaults.writeErrno = ENOSPC;
-  { StSessionTransaction failing(25); }
-  { StSessionTransaction later(30); }
-  EXPECT_EQ(session->writeFailed, 1);
-  EXPECT_EQ(FileBytes(JournalPath()).size(), before);
-  ASSERT_EQ(sDeferredAlerts.size(), 1u);
-  EXPECT_EQ(sDeferredAlerts[0],
-            "Error (-34) writing to session file. | No further work can be recorded in the session file. Please quit "
-            "as soon as possible.");
+// A transaction whose records could not be written is not reported done: its end throws.
+// The next transaction writes them again first, so the journal holds every transaction the
+// document holds, in order, and a write cut short leaves no broken record behind.
+TEST_F(SessionTest, AFailedWriteFailsItsTransactionAndTheNextWritesItAgain) {
+  const struct {
+    const char* what;
+    std::uint32_t chunk;  // each write call passes at most this many bytes (0: all)
+    int callsBefore;      // write calls that pass before the failing one
+  } cases[] = {{"nothing written", 0, 0}, {"a part written", 10, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    sDeferredAlerts.clear();
+    ASSERT_TRUE(session->StartSession());
+    { StSessionTransaction first(25); }
+    const std::size_t before = FileBytes(JournalPath()).size();
+    gFileFaults.writeErrno = ENOSPC;
+    gFileFaults.maxWriteChunk = c.chunk;
+    gFileFaults.writeCallsBeforeError = c.callsBefore;
+    OSErr thrown = noErr;
+    try {
+      StSessionTransaction failing(26);
+      AddRecord(1, {1, 2, 3, 4});
+    } catch (const Exception& failure) {
+      thrown = OSErr(failure.Code());
+    }
+    EXPECT_EQ(thrown, dskFulErr);
+    ResetFileFaults();
+    EXPECT_EQ(session->writeFailed, 1);
+    EXPECT_EQ(session->depth, 0);
+    EXPECT_GE(FileBytes(JournalPath()).size(), before);
+    const ScanResult scan = ScanOnceWhole();
+    ASSERT_EQ(Opcodes(scan.records),
+              (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction,
+                                          dbop_startTransaction, dbop_addRecord, dbop_endTransaction,
+                                          dbop_startTransaction, dbop_endTransaction}));
+    EXPECT_EQ(scan.records[3].kind, 26);
+    EXPECT_EQ(scan.records[6].kind, 30);
+    ASSERT_EQ(sDeferredAlerts.size(), 1u);
+    EXPECT_EQ(sDeferredAlerts[0],
+              "Error (-34) writing to session file. | Changes cannot be recorded in the session file until it can "
+              "be written again. Free some disk space, or close the document to save your work.");
+    session->EndSession();
+  }
+}
 
-  // After a save (room on the disk again) the next session records from its very first
-  // record.
+// While the journal cannot be made whole (here every sync fails) every outermost
+// transaction is refused before it changes anything, but for the transactions of a save
+// under way. Once the journal can be written it holds all of them, each once.
+TEST_F(SessionTest, WhileTheJournalCannotBeWrittenNothingMoreIsBegunButASavesOwnWork) {
+  ASSERT_TRUE(session->StartSession());
+  SetJournalSync([](int) {
+    errno = EIO;
+    return -1;
+  });
+  const auto refused = [](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const Exception& failure) {
+      return failure.Code() == ioErr;
+    }
+    return false;
+  };
+  EXPECT_TRUE(refused([this] {
+    StSessionTransaction failing(26);
+    AddRecord(1, {1, 2});
+  }));
+  EXPECT_TRUE(refused([] { CSession::SessionBeginTransaction(30); }));
+  EXPECT_EQ(session->depth, 0);
+  EXPECT_TRUE(refused([this] { AddRecord(2, {3, 4}); }));  // outside any transaction
+  {
+    const StSavingDocument saving;
+    StSessionTransaction saved(29);
+  }
+  EXPECT_EQ(session->writeFailed, 1);
+  EXPECT_EQ(sDeferredAlerts.size(), 1u);
+
+  SetJournalSync(CountingSync);
+  // The refused add outside any transaction is in the record file already: it stays in the
+  // journal, as the document holds it.
+  EXPECT_EQ(Opcodes(ScanOnceWhole().records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord,
+                                        dbop_endTransaction, dbop_addRecord, dbop_startTransaction,
+                                        dbop_endTransaction, dbop_startTransaction, dbop_endTransaction}));
+}
+
+// A journal that could not be written is whole again in the next session: its first
+// record is the start-session record.
+TEST_F(SessionTest, ANewSessionAfterAFailedOneRecordsFromItsStart) {
+  ASSERT_TRUE(session->StartSession());
+  gFileFaults.writeErrno = ENOSPC;
+  EXPECT_THROW({ StSessionTransaction failing(25); }, SessionJournalFailure);
   ResetFileFaults();
   session->EndSession();
   session->sessionReference = 0x1a2c;
@@ -481,6 +568,20 @@ TEST_F(SessionTest, AFailedWriteIsReportedOnceAndANewSessionRecordsFromItsStart)
   EXPECT_EQ(Opcodes(scan.records),
             (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_endTransaction}));
   EXPECT_TRUE(std::filesystem::exists(next));
+}
+
+// A transaction that another failure ends is still ended; that failure is the one seen.
+TEST_F(SessionTest, AnEndFailingWhileAnotherFailureLeavesKeepsThatFailure) {
+  ASSERT_TRUE(session->StartSession());
+  gFileFaults.writeErrno = ENOSPC;
+  try {
+    StSessionTransaction failing(25);
+    throw std::runtime_error("the work failed");
+  } catch (const std::runtime_error& failure) {
+    EXPECT_STREQ(failure.what(), "the work failed");
+  }
+  EXPECT_EQ(session->depth, 0);
+  EXPECT_EQ(session->writeFailed, 1);
 }
 
 TEST_F(SessionTest, AJournalThatCannotBeMadeLeavesTheDocumentUnjournalled) {

@@ -2,6 +2,7 @@
 #include "storage/temp_folder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/random.h>
@@ -86,4 +87,18 @@ int CreatePrivateTempFile(const char* prefix, const char* suffix, std::string& p
   OSErr translated = TranslateWindowsFsError(lastError, folder.c_str());
   if (error) *error = translated;
   return -1;
+}
+
+bool WriteAllAndClose(int fd, const std::string& path, const unsigned char* data, std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n <= 0) break;
+    done += std::size_t(n);
+  }
+  if (close(fd) != 0 || done != size) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
 }

@@ -3,6 +3,7 @@
 // random suffix, mode 0600. Working copies, text files and scratch files are made here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "foundation/types.h"
@@ -20,3 +21,7 @@ std::string RandomNameSuffix(int length = 12);
 // descriptor (the caller closes it) and sets path; -1 with *error set (when given) on
 // failure.
 int CreatePrivateTempFile(const char* prefix, const char* suffix, std::string& path, OSErr* error = nullptr);
+
+// Writes the bytes to fd, the file at path, and closes it; false, with the file removed,
+// when they could not be written whole.
+bool WriteAllAndClose(int fd, const std::string& path, const unsigned char* data, std::size_t size);

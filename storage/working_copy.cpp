@@ -560,10 +560,11 @@ OSErr OpenDocumentWorkingCopy(const char* documentPath, bool reopening) {
   return error;
 }
 
-OSErr SaveDocumentWorkingCopy(bool goOn) {
+OSErr SaveDocumentWorkingCopy(bool goOn, void (*replaced)()) {
   if (!CurrentDocumentFile || !DocumentHoldFile) return kParamErr;
   OSErr error = CopyTempToOrigAndDelete(DocumentHoldFile, CurrentDocumentFile);
   if (error) return error;
+  if (replaced) replaced();
   unsavedChangeCount = 0;
   DocumentFileSpec.SetPath(DocumentHoldFile->GetPath());
   CurrentDocumentFile->SetPath(DocumentHoldFile->GetPath());

@@ -96,9 +96,11 @@ std::vector<std::string> CheckOrphanedBackups(const char* documentPath);
 // opened for writing gives its error; no working copy is left).
 OSErr OpenDocumentWorkingCopy(const char* documentPath, bool reopening);
 
-// Saves: CopyTempToOrigAndDelete of the two globals; then, when goOn, a new working copy
-// (message 31) as OpenDocumentWorkingCopy does, else the globals are disposed and cleared.
-OSErr SaveDocumentWorkingCopy(bool goOn);
+// Saves: CopyTempToOrigAndDelete of the two globals; once the document is replaced,
+// replaced (when given) runs: what only the old document needed (its session journal) may
+// go then, and not before. Then, when goOn, a new working copy (message 31) as
+// OpenDocumentWorkingCopy does, else the globals are disposed and cleared.
+OSErr SaveDocumentWorkingCopy(bool goOn, void (*replaced)() = nullptr);
 
 // Disposes and clears CurrentDocumentFile and DocumentHoldFile without saving; the
 // working copy is deleted.

@@ -181,7 +181,10 @@ def compile_menu(path):
 
 KEY_NAMES = {"Back": 8, "Tab": 9, "Return": 13, "Escape": 27, "Space": 32, "PageUp": 33,
              "PageDown": 34, "End": 35, "Home": 36, "Left": 37, "Up": 38, "Right": 39, "Down": 40,
-             "Insert": 45, "Delete": 46, "Help": 47}
+             "Insert": 45, "Delete": 46, "Help": 47,
+             # The punctuation keys of a US keyboard (the layer's OEM virtual keys).
+             ";": 0xBA, "=": 0xBB, ",": 0xBC, "-": 0xBD, ".": 0xBE, "/": 0xBF, "`": 0xC0, "[": 0xDB,
+             "\\": 0xDC, "]": 0xDD, "'": 0xDE}
 ACCEL_MODIFIERS = {"Shift": 0x04, "Ctrl": 0x08, "Alt": 0x10}
 
 

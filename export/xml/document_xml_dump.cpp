@@ -212,6 +212,12 @@ class CDocumentDump {
     selection->SelectAll();
     CSelection* parentSelection = nullptr;
     CTransaction* parent = nullptr;
+    if (!legacy && table != kDetailTable) {
+      // In SequenceNumber order, so that a document read back from its dump dumps the same.
+      const std::int16_t sequence = 1;
+      const std::uint32_t ascending = kDirectionAscending;
+      selection->VSortByField(1, &sequence, &ascending);
+    }
     if (table == kDetailTable) {
       selection->SortByKey(1, kDirectionAscending);
       if (!mOptions.oldFormat) {

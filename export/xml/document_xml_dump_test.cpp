@@ -21,11 +21,14 @@
 #include <vector>
 
 #include "documents/document_dump_load.h"
+#include "import/xml_import.h"
+#include "storage/text_file.h"
 #include "documents/document_test_util.h"
 #include "foundation/base64.h"
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/pstring.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
 #include "records/generic_record.h"
@@ -163,6 +166,25 @@ std::string XPath(const std::string& path, const std::string& expression) {
   return answer;
 }
 
+// The lines where two dumps differ, as "line n: a | b", apart from the times of writing
+// (LastModifiedTime, which every write sets).
+std::string DifferingLines(const std::string& a, const std::string& b) {
+  std::istringstream left(a), right(b);
+  std::string one, two, differing;
+  for (int n = 1;; ++n) {
+    const bool moreLeft = bool(std::getline(left, one));
+    const bool moreRight = bool(std::getline(right, two));
+    if (!moreLeft && !moreRight) break;
+    if (one == two || (one.find("<lastmodifiedtime>") != std::string::npos &&
+                       two.find("<lastmodifiedtime>") != std::string::npos))
+      continue;
+    differing += "line " + std::to_string(n) + ": " + one + " | " + two + "\n";
+    one.clear();
+    two.clear();
+  }
+  return differing;
+}
+
 class DocumentXMLDumpTest : public document_test::DocumentTest {
  protected:
   void SetUp() override {
@@ -267,6 +289,55 @@ TEST_F(DocumentXMLDumpTest, ADumpWithAPrimaryKeyCodeTwiceIsRefused) {
                          "<record><_1>1</_1><_4>1000</_4></record><record><_1>1</_1><_4>1001</_4></record>"
                          "</records></table></file_data></document>";
   EXPECT_FALSE(LoadXMLDump(dump));
+}
+
+// The XML import of a dump into a new document: dumped again, it is the same dump.
+// A document of ordinary records (the corner values above aside).
+class DumpImportTest : public document_test::DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    ASSERT_NO_FATAL_FAILURE(New());
+    StSessionTransaction transaction(kTransAddRecord);
+    for (const std::int16_t table : {kNameTable, kProductTable, kJobTable, kUserTable}) {
+      CGenericRecord record;
+      CSelection* selection = Bind(record, table);
+      for (int serial = 0; serial < 3; ++serial) {
+        record.Clear();
+        Str255 code;
+        CToPStr(("CODE" + std::to_string(serial)).c_str(), code);
+        record.SetField(kRecordHeaderFields, code);
+        ASSERT_EQ(selection->AddNewRecord(record.RecordData()), noErr) << table;
+      }
+    }
+  }
+};
+
+TEST_F(DumpImportTest, TheXMLImportReadsTheDumpBackIntoANewDocument) {
+  const std::string first = folder + "/first.xml";
+  ASSERT_TRUE(DumpDocumentXMLToPath(first, DocumentDumpOptions()));
+  ASSERT_TRUE(CloseDocument(false));
+  path = folder + "/Imported.brantovale";
+  ASSERT_NO_FATAL_FAILURE(New());
+  auto importFile = [](const std::string& from, ImportResult& result) {
+    CTextFile file;
+    file.Init();
+    EXPECT_EQ(file.SetPath(from.c_str()), noErr);
+    EXPECT_EQ(file.Open(GENERIC_READ), noErr);
+    const bool read = ImportXMLFile(file, result);
+    file.Close();
+    return read;
+  };
+  ImportResult result;
+  ASSERT_TRUE(importFile(first, result));
+  EXPECT_EQ(result.errors, 0);
+  const std::string second = folder + "/second.xml";
+  ASSERT_TRUE(DumpDocumentXMLToPath(second, DocumentDumpOptions()));
+  EXPECT_EQ(DifferingLines(ReadFile(first), ReadFile(second)), "");
+  // A document that holds records already is not overwritten by a dump.
+  ImportResult again;
+  EXPECT_FALSE(importFile(first, again));
+  EXPECT_EQ(again.errors, 1);
 }
 
 }  // namespace

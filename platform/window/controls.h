@@ -54,9 +54,17 @@ constexpr int LBN_SELCHANGE = 1, LBN_DBLCLK = 2;
 constexpr std::uint32_t CB_ADDSTRING = 0x143, CB_DELETESTRING = 0x144, CB_GETCOUNT = 0x146, CB_GETCURSEL = 0x147,
                         CB_GETLBTEXT = 0x148, CB_INSERTSTRING = 0x14A, CB_RESETCONTENT = 0x14B,
                         CB_SETCURSEL = 0x14E, CB_SHOWDROPDOWN = 0x14F, CB_GETITEMDATA = 0x150,
-                        CB_SETITEMDATA = 0x151, CB_GETDROPPEDSTATE = 0x157;
+                        CB_SETITEMDATA = 0x151, CB_SETITEMHEIGHT = 0x153, CB_GETITEMHEIGHT = 0x154,
+                        CB_GETDROPPEDSTATE = 0x157;
 constexpr int CBN_SELCHANGE = 1, CBN_DROPDOWN = 7, CBN_CLOSEUP = 8, CBN_SELENDOK = 9, CBN_SELENDCANCEL = 10;
 // LB_GETTEXT and CB_GETLBTEXT copy the line into the std::string lParam points at.
+// CB_SETITEMHEIGHT and CB_GETITEMHEIGHT: wParam -1 the selection field, 0 the lines. Once
+// the field's height is set, the combo box is as high as its field and any greater height
+// it is given (made, moved or sized) is the room of its open list, as in a drop-down list
+// of the system; the open list shows as many whole lines as fit there once the field's
+// frame and the list's border (8 pixels) are taken off. Without it the whole
+// window is the field and the list shows at most 8 lines. An owner-drawn combo box asks
+// its parent for its line height (WM_MEASUREITEM) when it is made.
 
 // Scroll bars and sliders: WM_HSCROLL / WM_VSCROLL codes and the range messages.
 constexpr int SB_LINEUP = 0, SB_LINEDOWN = 1, SB_PAGEUP = 2, SB_PAGEDOWN = 3, SB_THUMBPOSITION = 4,

@@ -37,6 +37,11 @@ struct ListState {
   bool dropped = false;  // combo box: its list is open
   Hwnd dropWindow = 0;
   int hot = -1;          // combo box: the line under the pointer or keys while open
+  // Combo box: the selection field's height once CB_SETITEMHEIGHT(-1) set it (0: the whole
+  // window is the field); then a window height asked for beyond it is the open list's.
+  int fieldHeight = 0;
+  int dropHeight = 0;
+  int lineHeight = 16;
   std::uint32_t lastClickTick = 0;  // list box: the last click, for double clicks
   int lastClickLine = -1;
 };

@@ -92,6 +92,12 @@ std::uint32_t AsListMessage(std::uint32_t m) {
   }
 }
 
+// Whether a list message changes the lines or the selection (and so repaints): owner
+// drawing reads the lines back while it paints.
+bool ChangesList(std::uint32_t m) {
+  return m != LB_GETCURSEL && m != LB_GETCOUNT && m != LB_GETTEXT && m != LB_GETITEMDATA && m != LB_FINDSTRING;
+}
+
 void PaintLine(CWindowSystem& ws, Hwnd owner, Hwnd drawn, CWindowDC& dc, const ListState& list, int index,
                const Rect& r, bool highlighted, std::uint32_t ownerDrawType) {
   if (ownerDrawType) {
@@ -149,6 +155,7 @@ LResult ListBoxProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp,
   const bool notify = (ws.GetStyle(h) & LBS_NOTIFY) != 0;
   const LResult answer = ListMessage(list, m, wp, lp);
   if (answer != -2) {
+    if (!ChangesList(m)) return answer;
     ScrollIntoView(list, visible);
     ws.InvalidateRect(h, nullptr, false);
     return answer;
@@ -202,11 +209,15 @@ void DropDown(CControls::State& state, Hwnd combo) {
   NotifyParent(ws, combo, CBN_DROPDOWN);
   if (!ws.IsWindow(combo)) return;
   const Rect outer = ws.GetWindowRect(combo);
-  const int lines = std::clamp(static_cast<int>(list.lines.size()), 1, kMaxDropLines);
+  // The room below the field also holds the field's frame and the list's border (8
+  // pixels), as in the system: whole lines fill the rest.
+  const int room = list.fieldHeight > 0 ? std::max(1, (list.dropHeight - 8) / list.lineHeight) : kMaxDropLines;
+  const int lines = std::clamp(static_cast<int>(list.lines.size()), 1, room);
+  const int lineHeight = list.lineHeight;
   list.dropped = true;
   list.hot = list.selected;
   list.top = std::max(0, std::min(list.selected, static_cast<int>(list.lines.size()) - lines));
-  const Hwnd drop = CreateTrackedPopup(ws, kDropClass, {outer.left, outer.bottom, outer.right, outer.bottom + lines * kLineHeight + 2},
+  const Hwnd drop = CreateTrackedPopup(ws, kDropClass, {outer.left, outer.bottom, outer.right, outer.bottom + lines * lineHeight + 2},
                                        ws.GetTopLevel(combo));
   list.dropWindow = drop;
   ws.SetUserData(drop, static_cast<std::intptr_t>(combo));
@@ -233,14 +244,14 @@ void DropDown(CControls::State& state, Hwnd combo) {
     };
     switch (msg.message) {
       case WM_MOUSEMOVE:
-        if (inside && !list.lines.empty()) hover(list.top + client.y / kLineHeight);
+        if (inside && !list.lines.empty()) hover(list.top + client.y / lineHeight);
         break;
       case WM_LBUTTONDOWN:
         if (!inside) outcome = -1;
         break;
       case WM_LBUTTONUP:
         if (inside && !list.lines.empty()) {
-          hover(list.top + client.y / kLineHeight);
+          hover(list.top + client.y / lineHeight);
           outcome = 1;
         }
         break;
@@ -272,11 +283,11 @@ void DropDown(CControls::State& state, Hwnd combo) {
   after.dropped = false;
   after.dropWindow = 0;
   if (outcome > 0) {
+    // As in the system: the chosen line is the selection when CBN_SELENDOK arrives.
+    const bool changed = after.hot != after.selected;
+    after.selected = after.hot;
     NotifyParent(ws, combo, CBN_SELENDOK);
-    if (ws.IsWindow(combo) && after.hot != after.selected) {
-      after.selected = after.hot;
-      NotifyParent(ws, combo, CBN_SELCHANGE);
-    }
+    if (ws.IsWindow(combo) && changed) NotifyParent(ws, combo, CBN_SELCHANGE);
   } else {
     NotifyParent(ws, combo, CBN_SELENDCANCEL);
   }
@@ -291,10 +302,42 @@ LResult ComboProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, L
   ListState& list = state.lists[h];
   if (const std::uint32_t asList = AsListMessage(m)) {
     const LResult answer = ListMessage(list, asList, wp, lp);
-    ws.InvalidateRect(h, nullptr, false);
+    if (ChangesList(asList)) ws.InvalidateRect(h, nullptr, false);
     return answer;
   }
   switch (m) {
+    case WM_CREATE:
+      if (ws.GetStyle(h) & CBS_OWNERDRAWFIXED) {
+        MeasureItemStruct measure;
+        measure.ctlType = ODT_COMBOBOX;
+        measure.ctlId = static_cast<std::uint32_t>(ws.GetDlgCtrlID(h));
+        measure.itemHeight = static_cast<std::uint32_t>(list.lineHeight);
+        ws.SendMessage(ws.GetParent(h), WM_MEASUREITEM, measure.ctlId, reinterpret_cast<LParam>(&measure));
+        if (measure.itemHeight > 0) list.lineHeight = static_cast<int>(measure.itemHeight);
+      }
+      return 0;
+    case CB_SETITEMHEIGHT:
+      if (lp <= 0) return -1;
+      if (static_cast<int>(wp) == 0) {
+        list.lineHeight = static_cast<int>(lp);
+      } else {
+        const int height = ws.GetWindowRect(h).Height();
+        list.fieldHeight = static_cast<int>(lp);
+        list.dropHeight = std::max(list.dropHeight, height - list.fieldHeight);
+        ws.SetWindowPos(h, 0, 0, 0, ws.GetWindowRect(h).Width(), list.fieldHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      }
+      return 0;
+    case CB_GETITEMHEIGHT:
+      if (static_cast<int>(wp) == 0) return list.lineHeight;
+      return list.fieldHeight > 0 ? list.fieldHeight : ws.GetClientRect(h).Height();
+    case WM_WINDOWPOSCHANGING: {
+      auto* pos = reinterpret_cast<WindowPos*>(lp);
+      if (list.fieldHeight > 0 && pos && !(pos->flags & SWP_NOSIZE) && pos->cy != list.fieldHeight) {
+        list.dropHeight = std::max(0, pos->cy - list.fieldHeight);
+        pos->cy = list.fieldHeight;
+      }
+      return 0;
+    }
     case WM_PAINT:
       PaintControl(ws, h, [&](CWindowDC& dc, const Rect& r) {
         const int button = GetSysMetricValue(SM_CXVSCROLL);
@@ -353,9 +396,10 @@ LResult DropProc(CControls::State& state, Hwnd h, std::uint32_t m, WParam wp, LP
     if (found == state.lists.end()) return;
     const ListState& list = found->second;
     const std::uint32_t od = (ws.GetStyle(combo) & CBS_OWNERDRAWFIXED) ? ODT_COMBOBOX : 0;
-    for (int i = list.top; i < static_cast<int>(list.lines.size()) && (i - list.top) * kLineHeight < r.bottom; ++i) {
-      const int y = (i - list.top) * kLineHeight;
-      PaintLine(ws, combo, h, dc, list, i, {0, y, r.right, y + kLineHeight}, i == list.hot, od);
+    const int lineHeight = list.lineHeight;
+    for (int i = list.top; i < static_cast<int>(list.lines.size()) && (i - list.top) * lineHeight < r.bottom; ++i) {
+      const int y = (i - list.top) * lineHeight;
+      PaintLine(ws, combo, h, dc, list, i, {0, y, r.right, y + lineHeight}, i == list.hot, od);
     }
   });
   return 0;

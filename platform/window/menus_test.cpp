@@ -208,6 +208,19 @@ TEST_F(MenusTest, MenuBarKeysClicksAndAccelerators) {
   EXPECT_EQ(TakeTrace(), (Trace{"main WM_INITMENU"}));
   EXPECT_EQ(commands, (Trace{"101/0"}));
 
+  // A child with the focus leaves the access keys to its window's bar.
+  const Hwnd child = Make("child", WS_CHILD | WS_VISIBLE, {10, 10, 60, 40}, main);
+  ws.SetFocus(child);
+  commands.clear();
+  host.KeyDown(VK_MENU);
+  host.Key('F');
+  host.KeyUp(VK_MENU);
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);
+  RunLoop(main);
+  EXPECT_EQ(commands, (Trace{"101/0"}));
+  ws.DestroyWindow(child);
+
   commands.clear();
   host.Key(VK_F10);
   host.Key(VK_RIGHT);

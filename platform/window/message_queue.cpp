@@ -383,6 +383,8 @@ LResult CWindowSystem::DefWindowProc(Hwnd hwnd, std::uint32_t message, WParam wP
       return 0;
     case WM_SYSKEYDOWN:
       if (wParam == VK_F4 && (lParam & 0x20000000)) SendMessage(GetTopLevel(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+      // The menu keys of a child with the focus are its top-level window's (its menu bar).
+      else if (w->IsChild()) return SendMessage(GetTopLevel(hwnd), message, wParam, lParam);
       return 0;
     case WM_MOUSEWHEEL:
       // Unhandled wheel turns go to the parent.

@@ -15,20 +15,34 @@ std::unique_ptr<CWindowLayer> CWindowLayer::Open(bool windowed) {
       layer->mHost = std::move(x11);
     }
   }
-  if (!layer->mHost) {
-    layer->mHost = std::make_unique<CHeadlessHost>();
-    layer->mMemoryClipboard = std::make_unique<CMemoryClipboard>();
-    layer->mClipboard = layer->mMemoryClipboard.get();
-  }
-  layer->mWindows = std::make_unique<CWindowSystem>(*layer->mHost);
-  layer->mMenus = std::make_unique<CMenus>(*layer->mWindows);
-  layer->mDrops = std::make_unique<CDragDrop>(*layer->mWindows);
-  if (layer->mX11) layer->mX11->SetDropTargets(layer->mDrops.get());
+  if (!layer->mHost) return OpenHeadless({});
+  layer->MakeParts();
   return layer;
+}
+
+std::unique_ptr<CWindowLayer> CWindowLayer::OpenHeadless(std::vector<MonitorInfo> monitors) {
+  RegisterWindowResources();
+  std::unique_ptr<CWindowLayer> layer(new CWindowLayer);
+  auto host = monitors.empty() ? std::make_unique<CHeadlessHost>() : std::make_unique<CHeadlessHost>(std::move(monitors));
+  layer->mHeadless = host.get();
+  layer->mHost = std::move(host);
+  layer->mMemoryClipboard = std::make_unique<CMemoryClipboard>();
+  layer->mClipboard = layer->mMemoryClipboard.get();
+  layer->MakeParts();
+  return layer;
+}
+
+void CWindowLayer::MakeParts() {
+  mWindows = std::make_unique<CWindowSystem>(*mHost);
+  mMenus = std::make_unique<CMenus>(*mWindows);
+  mDrops = std::make_unique<CDragDrop>(*mWindows);
+  mControls = std::make_unique<CControls>(*mWindows, *mClipboard);
+  if (mX11) mX11->SetDropTargets(mDrops.get());
 }
 
 CWindowLayer::~CWindowLayer() {
   if (mX11) mX11->SetDropTargets(nullptr);
+  mControls.reset();
   mDrops.reset();
   mMenus.reset();
   mWindows.reset();

@@ -406,7 +406,9 @@ void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   HostEvent host;
   host.timeMs = Milliseconds();
   host.kind = down ? HostEvent::Kind::kKeyDown : HostEvent::Kind::kKeyUp;
-  host.virtualKey = VirtualKeyOf(sym);
+  // The virtual key is the key's, whatever the modifiers: Shift+1 is the key 1.
+  host.virtualKey = VirtualKeyOf(XLookupKeysym(&copy, 0));
+  if (host.virtualKey == 0) host.virtualKey = VirtualKeyOf(sym);
   host.pt = {key.x_root, key.y_root};
   if (down) host.character = CharacterOf(sym, text, length);
   if (host.virtualKey == 0 && host.character == 0) return;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "records/loop_sources.h"
 #include "reports/interp/report_interpreter.h"
 
 namespace {

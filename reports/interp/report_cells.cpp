@@ -20,7 +20,10 @@ constexpr std::int16_t kCellPercent = 0x2;
 constexpr std::int16_t kCellZeroIsBlank = 0x4;
 constexpr std::int16_t kNumericTabsOnly = 0x80;
 constexpr std::int16_t kColourAdornments = 0x7D;
+constexpr std::int16_t kDisplayImage = 1;
+constexpr std::int16_t kDisplayChart = 2;
 constexpr std::int16_t kDisplayBlank = 3;
+constexpr std::int16_t kDisplayBarcode = 4;
 constexpr std::uint32_t kWindowColour = 0xFFFFFF;
 constexpr std::uint32_t kShadeColour = (232u << 16) | (232u << 8) | 232u;
 
@@ -239,6 +242,9 @@ bool CRGTerp::EvaluateCell(std::string& text, ScriptValue* value, std::int32_t w
   cellValue.Clear();
   if (display) *display = cell->display;
   ApplyWidthRule(cell, width);
+  if (cell->display == kDisplayImage || cell->display == kDisplayChart || cell->display == kDisplayBarcode) {
+    if (!DisplayCellObject(*cell, text, value)) return false;
+  }
   return cell->addToAccumulators != 0;
 }
 

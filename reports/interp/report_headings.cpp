@@ -6,6 +6,7 @@
 
 #include "foundation/log.h"
 #include "reports/interp/report_interpreter.h"
+#include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
 #include "reports/report_preferences.h"
 #include "script/parser.h"
@@ -179,8 +180,19 @@ bool CRGTerp::DoHeading() {
       mLineBuffer.pop_back();
     else
       EndLine();
-    SendLine(&part);
-    mReport->SetRuler(&mColumnRuler);
+    if (mReport->WritesHTML() && !mQueue.empty() && !(part.partFlags & kPartInvisible)) {
+      // HTML has no canvas: the pictures and charts go with the line.
+      const std::vector<CCellObject> pictures = QueueAsPictures();
+      mReport->PutLine(mLineBuffer, &pictures);
+      mReport->FlushCellLinks();
+      mQueue.clear();
+    } else {
+      const std::int16_t top = mReport->lineTop;
+      const std::int16_t page = mReport->pageNumber;
+      SendLine(&part);
+      mReport->SetRuler(&mColumnRuler);
+      RenderQueuedImageAndCharts(page == mReport->pageNumber ? top : 0);
+    }
     AccumulateLine();
     value.Clear();
     return true;

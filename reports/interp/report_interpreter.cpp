@@ -24,6 +24,7 @@
 #include "records/selection.h"
 #include "records/table_lookup.h"
 #include "reports/interp/report_break_table.h"
+#include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "script/error_codes.h"
@@ -585,6 +586,9 @@ bool CRGTerp::DispatchPart(CRGPart& part) {
     case kPartRemark:
       DoRemark();
       return true;
+    case kPartChart:
+      if (!invisible) DoChart(0, nullptr, false);
+      return true;
     case kPartAccountCode:
     case kPartAccountsOfType:
     case kPartAccountsOfCategory:
@@ -660,7 +664,11 @@ void CRGTerp::RunAsPageCallback(bool& running, const std::function<void()>& body
   const bool wasInCallback = mInCallback;
   mInCallback = true;
   mLineBuffer.clear();
+  // The page heading draws its own pictures; the line being built keeps its queue.
+  std::vector<std::unique_ptr<QueuedObject>> queue;
+  queue.swap(mQueue);
   body();
+  mQueue.swap(queue);
   mInCallback = wasInCallback;
   running = false;
   mSys.swap(sys);

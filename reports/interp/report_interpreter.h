@@ -40,6 +40,8 @@ class CLedger;
 class CRecord;
 class CSelection;
 class CBreakTable;
+class Chart;
+struct CCellObject;
 
 // Run error codes beside the expression language's (1..999).
 constexpr std::int32_t kTerpIfMismatch = 1000;
@@ -81,9 +83,6 @@ constexpr std::uint32_t kPartRunningSubHeader = 0x1000;
 constexpr std::uint32_t kPartRunningFooter = 0x2000;
 constexpr std::uint32_t kPartNoNumericRange = 0x4000;
 
-// The ForEach loop source code of a part to its table number: -1 for a list loop, -2 for a
-// code no table has (a damaged file).
-std::int16_t ForEachToFile(std::int32_t code);
 
 // The natural sign of an account type: −1 for CL, IN, I_, SA and TL, else +1.
 int NaturalSign(std::uint16_t type);
@@ -197,6 +196,20 @@ class CRGTerp {
   // The break table of the sub-summary being printed, or null.
   const CBreakTable* BreakTable() const { return mBreakTable; }
 
+  // ---- Pictures, barcodes and charts ----
+  // A cell displayed as Image (1), As Chart (2) or Barcode (4): queues its picture or
+  // chart and turns text (and the value, when given) into the carriage returns that
+  // reserve its height. False for As Chart, whose cell ends there.
+  bool DisplayCellObject(const CRGCell& cell, std::string& text, ScriptValue* value);
+  // Makes the chart of column (0: the current Chart part) from value (null: the part's
+  // Spec) and draws or queues it; its height in points (0: nothing drawn).
+  std::int32_t DoChart(std::int32_t column, ScriptValue* value, bool queue);
+  void QueueImage(std::int32_t tab, std::string picture, std::int32_t height, std::int32_t width, char alignment);
+  // Draws the queued pictures and charts at the line whose top is lineTop and empties the
+  // queue; the device's position ends below the tallest of them.
+  void RenderQueuedImageAndCharts(std::int16_t lineTop);
+  std::size_t QueuedObjectCount() const { return mQueue.size(); }
+
  private:
   friend class CColumnVar;
   friend class CReportVar;
@@ -291,6 +304,12 @@ class CRGTerp {
   void PageEndCallback();
   void RunPageRange(std::int16_t first, std::int16_t last, std::uint32_t flag, bool allowLogo);
   void RunAsPageCallback(bool& running, const std::function<void()>& body);
+
+  struct QueuedObject;
+  void QueueChart(std::int32_t tab, std::unique_ptr<Chart> chart);
+  // The queued objects as pictures for an HTML line (charts drawn into PNG pictures).
+  std::vector<CCellObject> QueueAsPictures();
+  std::vector<std::unique_ptr<QueuedObject>> mQueue;
 
   CReport* mReport = nullptr;
   CReportDocument mDocument;

@@ -338,7 +338,6 @@ TEST_F(ReportInterpreterTest, RunErrorsStopTheRunWithTheirAlert) {
        "Error: Error in 'For Each' search expression. Bad search: Code = = ="},
       {"damaged loop source", {ForEach(26, "A", ""), MakePart(kPartEndFor)},
        "Error: Error in 'For Each' search expression. The For Each part has an unknown loop source"},
-      {"chart part", {MakePart(kPartChart)}, "Error: The part kind Chart cannot be run by this version"},
       {"damaged part kind", {MakePart(40)}, "Error: The part kind kind 40 cannot be run by this version"},
   };
   for (const ErrorCase& c : cases) {

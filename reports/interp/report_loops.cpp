@@ -14,11 +14,13 @@
 #include "foundation/pstring.h"
 #include "platform/tsv_table.h"
 #include "records/ledger.h"
+#include "records/loop_sources.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/interp/report_interpreter.h"
+#include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -31,7 +33,6 @@
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
 
-extern const TsvTable kLoopSourcesTable;
 
 LoopRecordHook gLoopRecordHook = nullptr;
 
@@ -142,13 +143,6 @@ void InsertNamed(CNameTable* names, CIdentifier* identifier, const std::string& 
 }
 
 }  // namespace
-
-std::int16_t ForEachToFile(std::int32_t code) {
-  const TsvTable& t = kLoopSourcesTable;
-  for (std::size_t i = 0; i < t.rows; ++i)
-    if (std::atoi(t.Cell(i, t.Column("code"))) == code) return std::int16_t(std::atoi(t.Cell(i, t.Column("table"))));
-  return -2;
-}
 
 struct CRGTerp::LoopFrame {
   std::string name;

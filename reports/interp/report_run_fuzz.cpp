@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "records/loop_sources.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"

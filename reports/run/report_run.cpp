@@ -65,6 +65,8 @@ std::int16_t gLastFrom = 0;
 std::int16_t gLastTo = 0;
 std::string gCurrentReportName = "ReadMe";
 bool gNoRemote = false;
+// Installed at start-up by the composition root; a service, not run state.
+AnalysisDocumentRunner gAnalysisRunner = nullptr;
 // The host of the running report's Script controls, made on first use and disposed when
 // the run ends.
 std::unique_ptr<NativeHelperScript> gReportScripts;
@@ -401,6 +403,12 @@ void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
 
 // ---- Runs ----
 
+void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner) { gAnalysisRunner = runner; }
+
+bool CheckControlPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request) {
+  return CheckReportPrivileges(controls, request);
+}
+
 void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable* names) {
   std::int16_t from = GetFromPeriod();
   std::int16_t to = GetToPeriod();
@@ -422,6 +430,8 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   } else if (type == kReportChainType) {
     LogMessage("[ERROR] report chains cannot be run by this version: %s", name.c_str());
     Fail(request, kReportRunFailed, "Report chains cannot be run by this version");
+  } else if (type == kAnalysisType && gAnalysisRunner) {
+    gAnalysisRunner(path, device, request, names, from, to);
   } else if (type == kAnalysisType) {
     LogMessage("[ERROR] custom analyses cannot be run by this version: %s", name.c_str());
     Fail(request, kReportRunFailed, "Custom analyses cannot be run by this version");

@@ -2,8 +2,8 @@
 // found by name (RunReportFile) and run by its type (RunReportDocument): a custom report
 // (CREP, SREP) runs through the interpreter once per period of its range into the report
 // device (RunCustomReport); a standard report (HREP) of kind 2 prints the tax return
-// through the GST cycle. Chains (RCHN), analyses (ADF_) and form layouts (REPT) are not
-// run by this version: the run ends with a clear error.
+// through the GST cycle; an analysis (ADF_) runs through the installed analysis runner. Chains
+// (RCHN) and form layouts (REPT) are not run by this version: the run ends with a clear error.
 //
 // A custom report's run, in order: read the file; every Check Privilege control must be
 // granted; the caller's request sets destination and range (a request is an automated
@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AssociativeList;
 class CNameTable;
@@ -47,6 +48,22 @@ struct ReportRequest {
   float fontScale = 1.0f;               // the canvas font scale of the run
   std::string spoolPath;                // destination 1: the spool document left for the caller
 };
+
+class CReport;
+struct CCustomControl;
+
+// The run of an analysis document (ADF_), which the analysis engine above the report
+// writer installs at start-up; device is made and titled, from and to are the run's range
+// (the runner leaves the range it used). Until one is installed such a run ends with
+// "Custom analyses cannot be run by this version".
+using AnalysisDocumentRunner = void (*)(const std::string& path, CReport& device, ReportRequest* request,
+                                        CNameTable* names, std::int16_t& from, std::int16_t& to);
+void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner);
+
+// The Check Privilege controls of a report-kind file: true when the user holds every
+// privilege they name; otherwise "Privilege Required: <name>" is logged, the request (when
+// given) gets result 24 and that message, and the answer is false.
+bool CheckControlPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request);
 
 // Finds name (a path, or a name in the custom then the standard Reports folder, any known
 // extension) and runs it; false when there is no such file (a beep unless headless).

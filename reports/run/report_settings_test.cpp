@@ -118,7 +118,8 @@ TEST_F(ReportSettingsTest, ControlsTakeTheValuesOfTheirVariables) {
 }
 
 TEST(PopupChoiceTest, AFileRemembersTheChosenItem) {
-  CBlobList resources;
+  StBlobList owner;  // the list's resources go with it
+  CBlobList& resources = owner.list;
   const std::vector<std::string> items = {"Screen", "Printer", "PDF"};
   EXPECT_EQ(FindSavedPopupChoice(resources, items, 300), 1) << "no resource";
   SavePopupChoice(resources, "PDF", 300);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/currency.h"
+#include "accounting/funds_transfer.h"
 #include "documents/document_localisation.h"
 #include "documents/global.h"
 #include "foundation/log.h"
@@ -136,6 +137,31 @@ TEST_F(AccountingActionTest, TransferFundsPostsBetweenBankAccounts) {
   // 200 EUR in the account's own ledger, its home value 100 with the delta ledger's -100.
   EXPECT_EQ(Shown("GetBalance(\"Concat = \\\"1020-\\\"\", 202)"), "200");
   EXPECT_EQ(Balance("1020"), "100");
+}
+
+// A transfer that posting refuses (here: its period is locked) leaves nothing: neither the
+// transaction nor a line of it, and no balance moved.
+TEST_F(AccountingActionTest, ARefusedTransferLeavesNothing) {
+  const auto count = [](std::int16_t table) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    return all->Count();
+  };
+  const std::int32_t transactions = count(kTransactionTable), lines = count(kDetailTable);
+  periods->Block().ClosedCount = 1;  // 112 closed, 201 locked, 202 open
+  periods->Block().OpenCount = 2;
+  periods->Block().LockedCount = 1;
+  FundsTransfer transfer;
+  transfer.from = "1000";
+  transfer.to = "1010";
+  transfer.date = MakeDate(10, 1, 2024);
+  transfer.period = 201;
+  transfer.reference = "T";
+  transfer.amount = transfer.received = 5;
+  EXPECT_EQ(FundsTransferPayment(transfer), 0u);
+  EXPECT_EQ(count(kTransactionTable), transactions);
+  EXPECT_EQ(count(kDetailTable), lines);
+  EXPECT_EQ(Balance("1010"), "0");
 }
 
 TEST_F(AccountingActionTest, StocktakeCountsOnlyWhileStocktakeIsActive) {

@@ -7,6 +7,7 @@
 #include "accounting/currency.h"
 #include "accounting/periods.h"
 #include "foundation/dates.h"
+#include "foundation/decimal_sum.h"
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -94,12 +95,12 @@ const CPeriods* BookPeriods(CParser* parser) {
 }
 
 // Runs the search on a new selection of the table and adds what value answers for each
-// record found. False after error 21.
+// record found, as exact as the amounts are (decimal_sum.h), into sum. False after error 21.
 template <class Record>
 bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& search,
                    const std::function<double(Record&)>& value, double& sum) {
   Owned<CSelection> selection(NewSelection(table));
-  if (!selection || !RunSearchExpression(search.c_str(), selection.get(), false, true, parser->mNames, false)) {
+  if (!selection || !RunBuiltinSearch(parser, search, selection.get(), false, false)) {
     ReportError(parser, kErrBadSearch);
     return false;
   }
@@ -107,9 +108,11 @@ bool SumOverSearch(CParser* parser, std::int16_t table, const std::string& searc
   auto* typed = dynamic_cast<Record*>(record.get());
   if (!typed) return true;
   record->AttachSelection(selection.get());
+  CDecimalSum total;
   for (std::int32_t i = 0; i < selection->Count(); ++i) {
-    if (record->LoadAt(i)) sum += value(*typed);
+    if (record->LoadAt(i)) total.Add(value(*typed));
   }
+  sum = total.Total();
   return true;
 }
 

@@ -53,6 +53,19 @@ TEST_F(BalanceBuiltinsTest, BalancesOfTheLedgersFound) {
   });
 }
 
+// A trial balance of ledgers in cents that add up to 0 is 0: it prints as "0" (not "-0",
+// as the binary sum -2.8e-17 would) and compares equal to 0.
+TEST_F(BalanceBuiltinsTest, LedgerSumsAreWholeCents) {
+  book_test::AddLedger("3000", "", "IN", {{202, 0.3}});
+  book_test::AddLedger("3100", "", "IN", {{202, -0.1}});
+  book_test::AddLedger("3200", "", "IN", {{202, -0.2}});
+  ExpectCases({
+      {"GetBalance(\"AccountCode >= \\\"3000\\\"\", 202)", "0"},
+      {"GetBalance(\"AccountCode >= \\\"3000\\\"\", 202) = 0", "1"},
+      {"GetMovement(\"AccountCode >= \\\"3000\\\"\", 202, 202) = 0", "1"},
+  });
+}
+
 TEST_F(BalanceBuiltinsTest, MovementsOverPeriods) {
   ExpectCases({
       {"GetMovement(\"AccountCode = \\\"1000\\\"\", 201, 202)", "40"},

@@ -8,6 +8,9 @@
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/val_builtin.h"
+#include "script/parser.h"
+#include "selection/search_expression.h"
 
 bool gReportOnCashBasis = false;
 bool gListCalculationInProgress = false;
@@ -48,3 +51,16 @@ bool NamesSubRecords(const std::string& search) {
   return false;
 }
 
+bool RunBuiltinSearch(CParser* parser, const std::string& search, CSelection* selection, bool withSubRecords,
+                      bool constrict) {
+  const StTextEvaluation nesting;
+  if (!nesting.Entered()) {
+    ReportError(parser, kErrStackLimit);
+    return false;
+  }
+  const std::uint64_t refused = StTextEvaluation::Refusals();
+  if (RunSearchExpression(search.c_str(), selection, withSubRecords, true, parser->mNames, constrict)) return true;
+  // A search that failed because a text inside it met the limit fails with the limit's error.
+  if (StTextEvaluation::Refusals() != refused) ReportError(parser, kErrStackLimit);
+  return false;
+}

@@ -11,6 +11,7 @@
 #include "script/error_codes.h"
 
 class CParser;
+class CSelection;
 
 constexpr ScriptErrorCode kErrBadSearch = 21;            // "Bad search"
 constexpr ScriptErrorCode kErrNotInCashMode = 25;        // "Not available in cash mode"
@@ -35,6 +36,14 @@ FileDotField ParseFileDotField(const std::string& text);
 // Whether a search text names fields of a companion table ("Detail.", "Build.", "Memo.",
 // ASCII letter case ignored), so that it runs as a relational search.
 bool NamesSubRecords(const std::string& search);
+
+// RunSearchExpression of a built-in's search text, quiet, against the caller's names. The
+// search is one more evaluation of given text (StTextEvaluation, shared with Val and
+// InsertVars): a search whose records call a searching built-in again ends at that depth
+// with error 55 reported, at every level. False when the search did not run or failed (the
+// caller reports error 21; the first error reported stays).
+bool RunBuiltinSearch(CParser* parser, const std::string& search, CSelection* selection, bool withSubRecords,
+                      bool constrict);
 
 
 // Set by the report writer while a custom report runs on a cash basis: the ledger

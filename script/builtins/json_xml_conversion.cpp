@@ -10,6 +10,8 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -184,8 +186,17 @@ std::string IndentLines(const std::string& text) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a number's text reads as a double without overflowing: JSON readers refuse
+// numbers outside that range (a long enough run of digits is one).
+bool FitsDouble(const std::string& text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && std::isfinite(value);
+}
+
 // A JSON number: an optional "-", digits without a leading zero, an optional fraction of
-// at least one digit and, when exponent is allowed, an optional exponent.
+// at least one digit and, when exponent is allowed, an optional exponent; its value within
+// the range of a double.
 bool IsJsonNumber(const std::string& text, bool exponent) {
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -202,7 +213,7 @@ bool IsJsonNumber(const std::string& text, bool exponent) {
     if (i >= n || !IsDigit(text[i])) return false;
     while (i < n && IsDigit(text[i])) ++i;
   }
-  return i == n;
+  return i == n && FitsDouble(text);
 }
 
 bool SameNameIgnoringCase(ConstStr255Param field, const std::string& name) {

@@ -208,7 +208,7 @@ void IntrinsicFind(CParser* parser, ParameterArray* args, ScriptValue* result) {
     result->SetNumber(selection->TableRecordCount());
     return;
   }
-  if (!RunSearchExpression(search.c_str(), selection.get(), false, true, parser->mNames, false)) {
+  if (!RunBuiltinSearch(parser, search, selection.get(), false, false)) {
     ReportError(parser, kErrBadSearch);
     return;
   }

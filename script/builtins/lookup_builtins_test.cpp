@@ -38,6 +38,8 @@ TEST_F(LookupBuiltinsTest, FindCountsAndListsWhatTheSearchFinds) {
       {"Find(\"Name.Code + \\\":\\\" + DebtorTerms\", \"Hold\", 5)", "ABC:30"},  // an expression
       {"Find(\"Name.Code\", \"Code = \\\"ZZZ\\\"\", 5)", ""},
       {"Find(\"Name.Code\", \"1\", 0)", ""},
+      // Empty values are skipped with their delimiters: BCD, sorted first, has no terms.
+      {"Find(\"Name.If(DebtorTerms > 0, Code, \\\"\\\")\", \"1\", 9, \"|\", \"DebtorTerms\")", "ABC|CDE"},
   });
 }
 
@@ -97,6 +99,20 @@ TEST_F(LookupBuiltinsTest, BadArgumentsRaiseTheirErrors) {
       {"Lookup(\"X\", \"Nothing.Code\")", 29},
       {"Lookup(\"X\", \"Name.Nothing\")", 9},
       {"Lookup(\"X\", \"Name\")", 9},  // no field named
+  });
+}
+
+// A name whose comment is a search that runs Find over the comments again: each record
+// search nests one more, and the nesting ends at the limit Val shares (error 55) instead
+// of overflowing the stack.
+TEST_F(LookupBuiltinsTest, FindNestedThroughItsOwnSearchEndsAtTheNestingLimit) {
+  OwnedRecord record = NewRecordOnSelection(kNameTable);
+  record->Clear();
+  book_test::SetText(*record, NameFields::Code, "REC");
+  book_test::StashText(*record, NameFields::Comment, "Code = \"REC\" and Find(\"Name.Code\", Comment) <> \"\"");
+  ASSERT_EQ(record->Write(), noErr);
+  ExpectErrors({
+      {"Find(\"Name.Code\", \"Code = \\\"REC\\\" and Find(\\\"Name.Code\\\", Comment) <> \\\"\\\"\")", 55},
   });
 }
 

@@ -25,6 +25,7 @@
 #include "records/table_lookup.h"
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/builtin_args.h"
+#include "script/builtins/replace_field.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "script/global_value_source.h"
 #include "script/parser.h"
@@ -80,8 +81,7 @@ std::int16_t FieldNamed(std::int16_t table, const std::string& name) {
 // searches when the text names a companion table's fields); null when the search fails.
 CSelection* SearchTable(CParser* parser, std::int16_t table, const std::string& search) {
   Owned<CSelection> selection(NewSelection(table));
-  if (!selection || !RunSearchExpression(search.c_str(), selection.get(), NamesSubRecords(search), true,
-                                         parser->mNames, false)) {
+  if (!selection || !RunBuiltinSearch(parser, search, selection.get(), NamesSubRecords(search), false)) {
     return nullptr;
   }
   return selection.release();
@@ -119,43 +119,6 @@ bool SortByArguments(CParser* parser, ParameterArray* parameters, CSelection& se
   return true;
 }
 
-// The expression's value as text for every record of the selection, by sequence number;
-// false when it fails for a record.
-bool ValuesByRecord(CSelection& selection, const std::string& expression, CNameTable* names,
-                    std::map<std::uint32_t, std::string>& values) {
-  return EvaluateOverSelection(&selection, expression.c_str(), names, -1, "ReplaceField",
-                               [&](ScriptValue& value, CompiledExpression& compiled) {
-                                 values[selection.CurrentSequenceNumber()] = compiled.Text(value);
-                               });
-}
-
-// Sets the field to the expression in every record of the selection: the number of
-// records changed, or -1 when the expression fails (nothing is changed then). A record
-// that another user holds is left as it is (logged).
-std::int32_t ReplaceFieldInSelection(CSelection& selection, std::int16_t field, const std::string& expression,
-                                     CNameTable* names) {
-  std::map<std::uint32_t, std::string> values;
-  if (!ValuesByRecord(selection, expression, names, values)) return -1;
-  OwnedRecord record(NewRecordForTable(selection.TableNumber()));
-  record->AttachSelection(&selection);
-  std::int32_t changed = 0;
-  for (std::int32_t i = 0; i < selection.Count(); ++i) {
-    selection.SetCursor(i);
-    const auto value = values.find(selection.CurrentSequenceNumber());
-    if (value == values.end()) continue;
-    StSharedRecordLock lock(*record);
-    if (!lock.Held()) {
-      LogMessage("[ERROR] ReplaceField: record %u is locked by another user", unsigned(value->first));
-      continue;
-    }
-    Str255 text;
-    StringToPStr(value->second, text);
-    record->Stash(field, text);
-    if (record->Write() == noErr) ++changed;
-  }
-  return changed;
-}
-
 // A two-character transaction-type code: first byte high, a lone byte padded with a space.
 std::uint16_t TypeCode(const std::string& text) {
   if (text.empty()) return 0;
@@ -188,7 +151,7 @@ void CombineSelection(CParser* parser, ParameterArray* parameters, ScriptValue* 
     if (!TextArgument(parser, parameters, 1, search)) return;
     search = CutUTF8(search, kBookArgumentMax);
     if (how == Combine::kIntersect) {
-      if (!RunSearchExpression(search.c_str(), combined.get(), NamesSubRecords(search), true, parser->mNames, true))
+      if (!RunBuiltinSearch(parser, search, combined.get(), NamesSubRecords(search), true))
         return ReportError(parser, kErrBadSearch);
     } else {
       Owned<CSelection> found(SearchTable(parser, first->TableNumber(), search));
@@ -214,19 +177,25 @@ void IntrinsicReplaceField(CParser* parser, ParameterArray* parameters, ScriptVa
   const std::int16_t field = FieldNamed(where.table, where.field);
   if (field < 0) return ReportError(parser, kErrUnknownIdentifier);
   Owned<CSelection> selection;
+  bool subRecords = false;
   if (CSelection* given = SelectionArgument(parameters, 1)) {
     if (given->TableNumber() != where.table) return ReportError(parser, kErrUnknownFile);
     selection.reset(CopySelection(given));
   } else {
     std::string search;
     if (!TextArgument(parser, parameters, 1, search)) return;
-    selection.reset(SearchTable(parser, where.table, CutUTF8(search, kBookArgumentMax)));
+    search = CutUTF8(search, kBookArgumentMax);
+    subRecords = NamesSubRecords(search);
+    selection.reset(SearchTable(parser, where.table, search));
     if (!selection) return ReportError(parser, kErrBadSearch);
   }
   if (!TextArgument(parser, parameters, 2, expression)) return;
-  const std::int32_t changed =
-      ReplaceFieldInSelection(*selection, field, CutUTF8(expression, kBookArgumentMax), parser->mNames);
-  if (changed < 0) return ReportError(parser, kErrBadEmbeddedExpression);
+  // Quiet: a field that may not be replaced, or a refused value, changes nothing more and
+  // answers the count written; only a failing expression is an error.
+  std::int32_t changed = 0;
+  const std::int32_t outcome = ReplaceFieldInSelection(field, CutUTF8(expression, kBookArgumentMax), *selection,
+                                                       subRecords, true, &changed, parser->mNames);
+  if (outcome == kReplaceBadExpression) return ReportError(parser, kErrBadEmbeddedExpression);
   result->SetNumber(changed);
 }
 

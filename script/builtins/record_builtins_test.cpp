@@ -12,6 +12,7 @@
 #include "documents/transaction_attachments.h"
 #include "records/owned_record.h"
 #include "records/record_factory.h"
+#include "records/record_services.h"
 #include "script/builtins/book_builtin_args.h"
 #include "script/builtins/book_document_test_util.h"
 #include "script/global_value_source.h"
@@ -68,13 +69,37 @@ TEST_F(RecordBuiltinsTest, ReplaceFieldChangesTheRecordsFound) {
       {"ReplaceField(\"Name.Comment\", \"Hold\", \"\\\"held \\\" + Code\")", "1"},
       {"Lookup(\"ABC\", \"Name.Comment\")", "held ABC"},
       {"Lookup(\"CDE\", \"Name.Comment\")", "Comment on CDE"},
-      {"ReplaceField(\"name.debtorterms\", \"1\", \"DebtorTerms * 2\")", "3"},  // letter case aside
-      {"SumSelection(\"Name.DebtorTerms\", \"1\")", "164"},
-      {"ReplaceField(\"Name.DebtorTerms\", \"Code = \\\"XYZ\\\"\", \"1\")", "0"},
+      {"ReplaceField(\"name.creditlimit\", \"1\", \"DebtorTerms * 2\")", "3"},  // letter case aside
+      {"SumSelection(\"Name.CreditLimit\", \"1\")", "164"},
+      {"ReplaceField(\"Name.CreditLimit\", \"Code = \\\"XYZ\\\"\", \"1\")", "0"},
   });
   Keep("held", "CreateSelection(\"Name\", \"Hold\")");
-  EXPECT_EQ(Shown("ReplaceField(\"Name.DebtorTerms\", held, \"5\")"), "1");
-  EXPECT_EQ(Shown("Lookup(\"ABC\", \"Name.DebtorTerms\")"), "5");
+  EXPECT_EQ(Shown("ReplaceField(\"Name.CreditLimit\", held, \"5\")"), "1");
+  EXPECT_EQ(Shown("Lookup(\"ABC\", \"Name.CreditLimit\")"), "5");
+}
+
+// Only what the schema lets Replace change is changed, and only with values the field
+// takes: a script answers the count written, 0 when refused, and the records stay as they
+// were. The support debug mode opens every field after the header.
+TEST_F(RecordBuiltinsTest, ReplaceFieldChangesOnlyWhatTheFieldAllows) {
+  ExpectCases({
+      {"ReplaceField(\"Name.DebtorTerms\", \"1\", \"99\")", "0"},  // not replaceable
+      {"ReplaceField(\"Name.Code\", \"1\", \"\\\"ZZZ\\\"\")", "0"},
+      {"ReplaceField(\"Name.SequenceNumber\", \"1\", \"7\")", "0"},  // a header field
+      {"ReplaceField(\"Name.D90Plus\", \"1\", \"7\")", "0"},         // kept by posting
+      {"ReplaceField(\"Name.Name\", \"1\", \"\\\"a\\\" + Char(9)\")", "0"},  // a control character
+      {"Lookup(\"ABC\", \"Name.DebtorTerms\") + Lookup(\"ABC\", \"Name.Name\")", "30Acme Ltd"},
+      {"SumSelection(\"Name.D90Plus\", \"1\")", "0"},
+      // A multi-line text keeps its line ends as the stored separator.
+      {"ReplaceField(\"Name.Comment\", \"1\", \"\\\"a\\\" + Char(13) + \\\"b\\\"\")", "3"},
+      {"Lookup(\"ABC\", \"Name.Comment\") = \"a\" + Char(11) + \"b\"", "1"},
+      {"ReplaceField(\"Name.UserText\", \"1\", \"\\\"s\\\"\")", "3"},  // for scripts only
+  });
+  SetSupportDebugMode(true);
+  EXPECT_EQ(Shown("ReplaceField(\"Name.DebtorTerms\", \"1\", \"99\")"), "3");
+  EXPECT_EQ(Shown("ReplaceField(\"Name.SequenceNumber\", \"1\", \"7\")"), "0");
+  SetSupportDebugMode(false);
+  EXPECT_EQ(Shown("Lookup(\"CDE\", \"Name.DebtorTerms\")"), "99");
 }
 
 TEST_F(RecordBuiltinsTest, ReplaceFieldErrors) {

@@ -61,8 +61,7 @@ void IntrinsicSumSelection(CParser* parser, ParameterArray* parameters, ScriptVa
     if (!TextArgument(parser, parameters, 1, search)) return;
     search = CutUTF8(search, kBookArgumentMax);
     made.reset(NewSelection(target.table));
-    if (!made || !RunSearchExpression(search.c_str(), made.get(), NamesSubRecords(search), true, parser->mNames,
-                                      false)) {
+    if (!made || !RunBuiltinSearch(parser, search, made.get(), NamesSubRecords(search), false)) {
       ReportError(parser, kErrBadSearch);
       return;
     }
@@ -96,8 +95,8 @@ void IntrinsicSumDetail(CParser* parser, ParameterArray* parameters, ScriptValue
   }
   if (byTransaction) {
     Owned<CSelection> transactions(NewSelection(kTransactionTable));
-    if (!transactions || !RunSearchExpression(CutUTF8(transactionSearch, kBookArgumentMax).c_str(), transactions.get(),
-                                              false, true, parser->mNames, false)) {
+    if (!transactions ||
+        !RunBuiltinSearch(parser, CutUTF8(transactionSearch, kBookArgumentMax), transactions.get(), false, false)) {
       ReportError(parser, kErrBadSearch);
       return;
     }
@@ -105,8 +104,7 @@ void IntrinsicSumDetail(CParser* parser, ParameterArray* parameters, ScriptValue
   } else {
     lines->SelectAll();
   }
-  if (!RunSearchExpression(CutUTF8(detailSearch, kBookArgumentMax).c_str(), lines.get(), false, true, parser->mNames,
-                           true)) {
+  if (!RunBuiltinSearch(parser, CutUTF8(detailSearch, kBookArgumentMax), lines.get(), false, true)) {
     ReportError(parser, kErrBadSearch);
     return;
   }

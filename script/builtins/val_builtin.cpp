@@ -8,15 +8,25 @@
 
 namespace {
 
-// Evaluations of given text under way, innermost included.
+// Evaluations of given text under way, innermost included, and those refused.
 int sTextEvaluations = 0;
-const ProcessStateReset kResetTextEvaluations([] { sTextEvaluations = 0; });
+std::uint64_t sRefusals = 0;
+const ProcessStateReset kResetTextEvaluations([] {
+  sTextEvaluations = 0;
+  sRefusals = 0;
+});
 
 }  // namespace
 
 StTextEvaluation::StTextEvaluation() : mEntered(sTextEvaluations < kMaxValNesting) {
-  if (mEntered) ++sTextEvaluations;
+  if (mEntered) {
+    ++sTextEvaluations;
+  } else {
+    ++sRefusals;
+  }
 }
+
+std::uint64_t StTextEvaluation::Refusals() { return sRefusals; }
 
 StTextEvaluation::~StTextEvaluation() {
   if (mEntered) --sTextEvaluations;

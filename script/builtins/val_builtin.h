@@ -3,6 +3,8 @@
 // data/intrinsics/val.tsv.
 #pragma once
 
+#include <cstdint>
+
 #include "script/operand_node.h"
 
 class CParser;
@@ -20,6 +22,9 @@ class StTextEvaluation {
   StTextEvaluation(const StTextEvaluation&) = delete;
   StTextEvaluation& operator=(const StTextEvaluation&) = delete;
   bool Entered() const { return mEntered; }
+  // Evaluations refused at the limit so far in the process: a caller that sees it grow while
+  // its own text ran knows the error it got came from the limit.
+  static std::uint64_t Refusals();
 
  private:
   bool mEntered;

@@ -18,7 +18,7 @@
 #include "script/foreach_iterator.h"
 #include "script/identifier.h"
 #include "script/lexer_keywords.h"
-#include "script/local_slots.h"
+#include "script/compiler/handler_code.h"
 #include "script/name_table.h"
 #include "script/operand_node.h"
 #include "script/token_kinds.h"
@@ -41,9 +41,26 @@ class StParent {
 // A node of the given operator in a value (its children are slots of the tree store).
 ScriptValue Node(std::int32_t op, ScriptValue* left, ScriptValue* right) { return MakeNode(op, left, right); }
 
+// A serial no compiler's code had before: handlers compare it with their compiler's.
+std::uint64_t NewCodeSerial() {
+  static std::uint64_t last = 0;
+  return ++last;
+}
+
 }  // namespace
 
-CCompiler::CCompiler() { InitScriptNameTables(); }
+CCompiler::CCompiler() : mCodeSerial(NewCodeSerial()) { InitScriptNameTables(); }
+
+const CHandlerCode& CCompiler::HandlerCodeOf(const CHandler& handler) {
+  if (handler.mCode && handler.mCodeSerial == mCodeSerial) return *handler.mCode;
+  const CHandlerCode* found = nullptr;
+  for (const auto& code : mHandlerCode)
+    if (code->FirstInstruction() == handler.mFirstInstruction) found = code.get();
+  if (!found) found = mHandlerCode.emplace_back(std::make_unique<CHandlerCode>(*this, handler)).get();
+  handler.mCode = found;
+  handler.mCodeSerial = mCodeSerial;
+  return *found;
+}
 
 CCompiler::~CCompiler() { ReleaseCode(); }
 
@@ -75,6 +92,9 @@ void CCompiler::ReleaseOperands() {
 }
 
 void CCompiler::ReleaseCode() {
+  // The handlers' code points into the instructions and trees: it goes first.
+  mHandlerCode.clear();
+  mCodeSerial = NewCodeSerial();
   mCode.clear();
   // Newest first, so a node never outlives what it was built from.
   while (!mTreeOperands.empty()) {
@@ -196,13 +216,12 @@ ScriptValue* CCompiler::ParseScriptExpression() {
 
 // ---- Code ----
 
-void CCompiler::Emit(std::int32_t op, ScriptValue* first, ScriptValue* second, ScriptValue* variable) {
+void CCompiler::Emit(std::int32_t op, ScriptValue* first, ScriptValue* second) {
   if (mCheckOnly) return;  // the operands belong to the tree store and go with it
   Instruction instruction;
   instruction.op = op;
   instruction.first = first;
   instruction.second = second;
-  instruction.variable = variable;
   instruction.line = mLineNumber;
   mCode.push_back(instruction);
 }
@@ -487,10 +506,10 @@ void CCompiler::CompileHandler() {
   RequireEndOfLine();
   Emit(kOpReturn, nullptr, nullptr);
   handler->mInstructionCount = static_cast<std::int32_t>(mCode.size()) - handler->mFirstInstruction;
-  handler->mLocalSlotCount = NumberLocals(firstTree, firstLocal, locals);
+  NumberLocals(firstTree, firstLocal, locals);
 }
 
-std::int32_t CCompiler::NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals) {
+void CCompiler::NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals) {
   std::unordered_set<const CIdentifier*> declared(mLocals.begin() + static_cast<std::ptrdiff_t>(firstLocal),
                                                   mLocals.end());
   for (std::int32_t i = 1; i <= locals->Count(); ++i) declared.insert(locals->IdentifierAt(i));
@@ -504,7 +523,6 @@ std::int32_t CCompiler::NumberLocals(std::size_t firstTree, std::size_t firstLoc
     if (at == names.end()) at = names.insert(names.end(), name);
     SetReferenceSlot(leaf, static_cast<std::int32_t>(at - names.begin()) + 1);
   }
-  return static_cast<std::int32_t>(names.size());
 }
 
 void CCompiler::CompileStatementsUntil(std::initializer_list<std::int32_t> words) {
@@ -574,14 +592,13 @@ void CCompiler::CompileLet() {
     Require(kTokenCloseBracket, kErrSyntax);
     target = StoreTree(Node(kTokenOpenBracket, target, index));
   }
-  ScriptValue* named = IsNode(*target) ? nullptr : target;
   if (mToken == kTokenAddAssign) {
     NextToken();
-    Emit(kOpAddAssign, target, ParseScriptExpression(), named);
+    Emit(kOpAddAssign, target, ParseScriptExpression());
     return;
   }
   Require(kTokenEqual, kErrSyntax);
-  Emit(kOpAssign, target, ParseScriptExpression(), named);
+  Emit(kOpAssign, target, ParseScriptExpression());
 }
 
 void CCompiler::CompileReturn() {
@@ -712,7 +729,7 @@ void CCompiler::CompileForeach() {
   ScriptValue nextCallee = MakeCalleeDescriptor(kValueFunction, nullptr, &ForEachNext);
   ScriptValue* nextArguments = StoreTree(Node(kTokenComma, loopVariable, nullptr));
   ScriptValue* nextCall = StoreTree(Node(kTokenCall, StoreTree(nextCallee), nextArguments));
-  Emit(kOpJumpIfFalse, nextCall, exit, loopVariable);
+  Emit(kOpJumpIfFalse, nextCall, exit);
   CompileLoopBody(top, exit, kTokenEndfor);
   Emit(kOpEndLoop, loopVariable, nullptr);
   // The loop's instructions still refer to it: it lives with the code, and a later loop

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "script/compiler/operand_stack.h"
-#include "script/expression_code.h"
 #include "script/parser.h"
 
 class CHandler;
+class CHandlerCode;
 class CIdentifier;
 class CNameTable;
 class CVariable;
@@ -46,22 +46,9 @@ struct Instruction {
   std::int32_t op = 0;
   ScriptValue* first = nullptr;   // operand tree, identifier reference or label
   ScriptValue* second = nullptr;  // operand tree or label
-  // The variable reference the step works on, for the run time's direct paths: the target
-  // of an assignment to a name, the loop variable of a foreach step (kOpJumpIfFalse).
-  ScriptValue* variable = nullptr;
   std::int32_t line = 0;
   std::int32_t breakpoint = 0;
   double time = 0;                // microseconds, summed while profiling
-  // The code of the tree the step evaluates (an assignment's value, else the first tree),
-  // made when the step first evaluates it; it goes with the instruction, which goes with
-  // the code and its trees (ReleaseCode).
-  mutable std::shared_ptr<const CExpressionCode> code;
-  // The code of an assignment's element subscript (the target a[index]), made at its first use.
-  mutable std::shared_ptr<const CExpressionCode> indexCode;
-  // A loop's test: the steps of its body when they are all assignments to names or to
-  // elements of arrays named and the last jumps back to the test, else 0; -1 until the run
-  // time has looked.
-  mutable std::int32_t directBody = -1;
 };
 
 // One compiler per loaded script, on the main thread. Compile may run again: the earlier
@@ -117,6 +104,10 @@ class CCompiler : public CParser {
 
   // ---- Code (read by the run time) ----
   std::vector<Instruction> mCode;
+  // The handlers' compiled code, made as they are first called (HandlerCodeOf); a new
+  // serial with every release of the code, by which a handler knows its code is current.
+  std::vector<std::unique_ptr<CHandlerCode>> mHandlerCode;
+  std::uint64_t mCodeSerial = 0;
   std::int32_t mLineNumber = 0;
   CNameTable* mScriptTable = nullptr;
 
@@ -130,10 +121,28 @@ class CCompiler : public CParser {
   // instruction) or not.
   template <bool timed>
   void RunSteps(CHandler* handler, ScriptValue* result);
+  // The general run of one step at mPc (its trees walked, its names searched for from the
+  // current table): true when it returned (its value in result); otherwise mPc is at the
+  // next step to run.
+  bool RunStep(const Instruction& step, ScriptValue* result);
+  // A run of steps (from first, with names as the current table) inside the error handling
+  // of Execute: the stack limit, and errors logged and shown once per outermost call.
+  template <class Steps>
+  void RunGuarded(CNameTable* names, std::int32_t first, const Steps& steps, ScriptValue* result);
   // Records code (when none is recorded) and raises it with "<message> at address <pc>".
   [[noreturn]] void RuntimeError(ScriptErrorCode code);
   // Whether the user asked to stop the script (headless: the installed stop request).
   bool PollUserStop();
+  // The stop test of a step: the user is asked once in 256 steps, at most once in 10 ticks,
+  // and at every step while an error is pending; a stop raises error 51.
+  void PollStop() {
+    const std::uint8_t before = mStepCounter++;
+    if (before == 0 || mError != kScriptNoError) PollStopNow(before == 0);
+  }
+  void PollStopNow(bool round);
+  // The compiled code of a handler of this compiler's code, made at its first call and
+  // kept until the code is released.
+  const CHandlerCode& HandlerCodeOf(const CHandler& handler);
 
   // ---- Run-time state ----
   std::int32_t mPc = 0;
@@ -178,7 +187,7 @@ class CCompiler : public CParser {
   ScriptValue* ParseScriptExpression();
   // Computes an expression at once (constant and property values) into value.
   void ComputeValue(ScriptValue& value);
-  void Emit(std::int32_t op, ScriptValue* first, ScriptValue* second, ScriptValue* variable = nullptr);
+  void Emit(std::int32_t op, ScriptValue* first, ScriptValue* second);
   ScriptValue* NewLabel(std::int32_t target);
   static void SetLabel(ScriptValue* label, std::int32_t target);
   // A node or leaf kept in the tree store for the life of the code.
@@ -187,8 +196,8 @@ class CCompiler : public CParser {
   std::string ErrorText() const;
   // Numbers the locals of the handler just compiled (those still in locals and the loop
   // variables kept since firstLocal) in the references among the trees made since
-  // firstTree, one slot per name; returns the count.
-  std::int32_t NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals);
+  // firstTree, one number per name (the slots of script/compiler/handler_code.h).
+  void NumberLocals(std::size_t firstTree, std::size_t firstLocal, CNameTable* locals);
 
   std::string mSource;
   std::size_t mReadPos = 0;     // next line's start in mSource

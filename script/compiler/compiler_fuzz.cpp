@@ -1,37 +1,61 @@
 // Fuzz target of the script compiler: any text is compiled (also in check-only mode), and
 // when it compiles every handler runs once without arguments, without file access and
-// with a stop request that ends runaway loops. Compile and run-time errors are expected;
-// crashes, sanitizer reports and a call stack left behind are not.
+// with a stop request that ends runaway loops, twice: with the fast paths on (compiled
+// handler code) and off (the general run). The two runs must give the same results and log
+// the same lines, unless the user's stop ended one of them (it comes with the clock) or
+// the text calls for randomness. Compile and run-time errors are expected; crashes,
+// sanitizer reports, a call stack left behind and runs that differ are not.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/app_flags.h"
+#include "foundation/log.h"
 #include "foundation/object.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "script/builtins/builtin_table.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
+#include "script/fast_paths.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 
 namespace {
 
-void CompileAndRun(const std::string& text, bool checkOnly) {
+// What a run left: each handler's result described, and the lines logged.
+struct Outcome {
+  std::vector<std::string> results;
+  std::vector<std::string> logged;
+  bool stopped = false;  // the user's stop ended a handler
+};
+
+std::vector<std::string>* sLogged = nullptr;
+
+void CompileAndRun(const std::string& text, bool checkOnly, Outcome& outcome) {
   Owned<CCompiler> compiler(new CCompiler);
   compiler->mCheckOnly = checkOnly;
   compiler->mNoFileAccess = true;
   CNameTable* table = new CNameTable(gScriptIntrinsics, "property");
   std::string error;
   compiler->Compile(text, table, error);
+  outcome.results.push_back(error);
   if (!checkOnly && error.empty()) {
     for (std::int32_t i = 1; i <= table->Count(); ++i) {
       auto* handler = dynamic_cast<CHandler*>(table->IdentifierAt(i));
       if (!handler || !handler->mCompiler) continue;
       ScriptValue result;
       CallScriptHandler(handler, table, nullptr, &result);
+      Str255 shown;
+      result.Describe(shown);
+      outcome.results.push_back(PStrToString(handler->mName) + " " + PStrToString(shown));
+      outcome.stopped = outcome.stopped || (result.IsError() && result.payload.code == kErrUserBreak);
       result.Clear();
       if (gFrameTop != -1 || compiler->mCallDepth != 0) std::abort();
     }
@@ -39,19 +63,56 @@ void CompileAndRun(const std::string& text, bool checkOnly) {
   table->DisposeAll();
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+Outcome Run(const std::string& text, bool fast) {
   ResetProcessState();
   InstallBuiltinFunctions();
   HeadlessFlag = true;
   MakeParser();
   InitScriptNameTables();
   SetScriptStopRequest([] { return true; });
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  CompileAndRun(text, true);
-  CompileAndRun(text, false);
+  Outcome outcome;
+  sLogged = &outcome.logged;
+  MessageCallback = [](bool isError, const char* line) {
+    sLogged->push_back(std::string(isError ? "[ERROR] " : "") + line);
+  };
+  {
+    StScriptFastPaths paths(fast);
+    CompileAndRun(text, true, outcome);
+    CompileAndRun(text, false, outcome);
+  }
+  MessageCallback = nullptr;
+  sLogged = nullptr;
   DisposeScriptNameTables();
   DisposeParser();
+  for (const std::string& line : outcome.logged)
+    outcome.stopped = outcome.stopped || line.find("user stopped script") != std::string::npos;
+  return outcome;
+}
+
+// Built-ins whose answers change from call to call.
+bool CallsForChance(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* word : {"random", "guid", "now", "time", "tick", "today", "clock", "date"})
+    if (text.find(word) != std::string::npos) return true;
+  return false;
+}
+
+void Differ(const std::vector<std::string>& fast, const std::vector<std::string>& general, const char* what) {
+  std::fprintf(stderr, "the runs' %s differ\n", what);
+  for (std::size_t i = 0; i < std::max(fast.size(), general.size()); ++i)
+    std::fprintf(stderr, "  fast: %s\n  general: %s\n", i < fast.size() ? fast[i].c_str() : "-",
+                 i < general.size() ? general[i].c_str() : "-");
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const Outcome fast = Run(text, true);
+  const Outcome general = Run(text, false);
+  if (fast.stopped || general.stopped || CallsForChance(text)) return 0;
+  if (fast.results != general.results) Differ(fast.results, general.results, "results");
+  if (fast.logged != general.logged) Differ(fast.logged, general.logged, "logs");
   return 0;
 }

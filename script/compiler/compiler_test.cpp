@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 #include "script/compiler/compiler_test_util.h"
-#include "script/local_slots.h"
+#include "script/operand_node.h"
 
 namespace {
 
@@ -93,25 +96,34 @@ TEST_F(ScriptTest, AHandlerNamedLikeAGeneralBuiltinShadowsIt) {
   EXPECT_EQ(Call("f"), "42");
 }
 
-TEST_F(ScriptTest, StepsNameTheVariableTheRunTimeMayReachThroughItsSlot) {
-  // Assignments to a name and foreach steps carry the variable's reference (with its slot);
-  // an element assignment carries none: its target is a subscript node, not a name.
-  ASSERT_EQ(Compile("on f\n  let a = CreateArray()\n  let s = 0\n  foreach i in (1, 2)\n  let a[i] = i\n"
-                    "  let s += i\n  endfor\n  while s > 0\n  let s = s - 1\n  endwhile\nend\n"),
+TEST_F(ScriptTest, ReferencesToAHandlersLocalsCarryTheNumberOfTheirName) {
+  // Parameters, let targets and loop variables are numbered by name, one number each, in
+  // every reference to them; a property of the script is no local.
+  ASSERT_EQ(Compile("property p = 1\non f(x)\n  let s = x + p\n  foreach i in (1, 2)\n  let s += i * x\n"
+                    "  endfor\n  return s\nend\n"),
             "");
-  std::string shapes;
-  for (const Instruction& step : mCompiler->mCode) {
-    shapes += std::to_string(step.op);
-    if (step.variable) {
-      shapes += ReferenceSlot(*step.variable) > 0 ? "s" : "?";
-      if (step.op != kOpJumpIfFalse) {
-        EXPECT_EQ(step.variable, step.first);
-      }
+  std::map<std::string, std::set<std::int32_t>> numbers;
+  std::function<void(const ScriptValue*)> collect = [&](const ScriptValue* node) {
+    if (!node) return;
+    if (IsNode(*node)) {
+      collect(NodeLeft(*node));
+      collect(NodeRight(*node));
+    } else if (IsIdentifierReference(*node)) {
+      numbers[PStrToString(ReferenceName(*node))].insert(ReferenceSlot(*node));
     }
-    shapes += " ";
+  };
+  for (const Instruction& step : mCompiler->mCode) {
+    collect(step.first);
+    collect(step.second);
   }
-  // a =, s =, i = start, the step of i, a[i] =, s +=, jump, end of i, while, s =, jump, return
-  EXPECT_EQ(shapes, "27s 27s 27 40s 27 107s 48 50 40 27s 48 49 ");
+  EXPECT_EQ(numbers["p"], std::set<std::int32_t>{0});
+  std::set<std::int32_t> locals;
+  for (const char* name : {"x", "s", "i"}) {
+    ASSERT_EQ(numbers[name].size(), 1u) << name;
+    EXPECT_GT(*numbers[name].begin(), 0) << name;
+    locals.insert(*numbers[name].begin());
+  }
+  EXPECT_EQ(locals.size(), 3u);
 }
 
 TEST_F(ScriptTest, ACompilerCompilesAgainAfterAFailure) {

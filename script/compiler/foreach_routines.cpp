@@ -92,7 +92,7 @@ void ForEachNext(CParser*, ParameterArray* parameters, ScriptValue* result) {
   CIdentifier* loop = parameters->Count() > 0 && (*parameters)[0]->kind == kValueLoopControl
                           ? (*parameters)[0]->payload.identifier
                           : nullptr;
-  auto* iterator = dynamic_cast<CForLoopIdent*>(loop);
+  CForLoopIdent* iterator = loop ? loop->AsLoopIterator() : nullptr;
   if (!iterator || loop->IdentifierClass() != kClassLoopControl) {
     result->SetError(kErrLoopVariableDestroyed);
     return;

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 
 #include "records/privileges.h"
 #include "script/compact_elements.h"
 #include "script/compiler/compiler_test_util.h"
+#include "script/fast_paths.h"
 
 namespace {
 
@@ -478,7 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
                                                  " return dump(o) + \"|\" + dump(a) + \"|\" + o\n"}));
 
 // Fills, reads and sorts by number subscripts leave an array compact (its elements are made
-// only when something reads it by name afterwards), in direct loops and on the general way.
+// only when something reads it by name afterwards) in compiled code; the general run, which
+// reads elements by name, gives the same.
 TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
   ASSERT_EQ(Compile("on fill(a, n)\n foreach i in (1, n)\n  let a[i] = n - i\n endfor\n let s = 0\n"
                     " foreach i in (1, n)\n  let s += a[i]\n endfor\n return s\nend\n"
@@ -488,7 +491,7 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
                     "on general(a)\n let a[1] = Abs(-5)\n let a[2] += a[1] * 2\n let a[3] = a[2]\n return a[3]\nend\n"),
             "");
   for (const bool profiling : {false, true}) {
-    mCompiler->mProfiling = profiling;
+    mCompiler->mProfiling = profiling;  // the general run
     auto* array = new CAssociativeArray;
     auto arrayArgument = [&array] {
       array->Retain();  // the call's argument releases its own reference
@@ -496,10 +499,11 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
       value.SetArray(array);
       return value;
     };
+    const bool compact = !profiling && gScriptFastPaths;
     EXPECT_EQ(Call("fill", {arrayArgument(), Number(100)}), "4950");
-    EXPECT_TRUE(array->Compact());
+    EXPECT_EQ(array->Compact(), compact);
     EXPECT_EQ(Call("sorted", {arrayArgument(), Number(100)}), "99");
-    EXPECT_TRUE(array->Compact());
+    EXPECT_EQ(array->Compact(), compact);
     EXPECT_EQ(array->Count(), 100);  // a reader by name: the elements are made
     EXPECT_FALSE(array->Compact());
     EXPECT_EQ(PStrToString(array->IdentifierAt(100)->mName), "00000000000100");
@@ -508,37 +512,41 @@ TEST_F(ScriptTest, NumberSubscriptsAloneKeepAnArrayCompact) {
     auto* other = new CAssociativeArray;
     array = other;
     EXPECT_EQ(Call("general", {arrayArgument()}), "10");
-    EXPECT_TRUE(other->Compact());
+    EXPECT_EQ(other->Compact(), compact);
     other->Release();
   }
   mCompiler->mProfiling = false;
 }
 
-// The user's stop ends each kind of direct loop (over elements, over a range, a while loop
-// with its test bound as a test, one with a test of other numbers) at its jump back.
-TEST_F(ScriptTest, AStopRequestEndsEachKindOfDirectLoop) {
+// The user's stop ends a long loop of each kind (over elements, over a range, while loops
+// of numbers and of elements) at one of its steps, both ways.
+TEST_F(ScriptTest, AStopRequestEndsEachKindOfLoop) {
   const struct {
     const char* script;
-    const char* line;  // of the loop's end
+    int first, last;  // the loop's lines
   } kLoops[] = {
       {"on spin\n let a = CreateArray()\n foreach i in (1, 1000000000000)\n  let a[1] += i\n endfor\n"
-       " return a[1]\nend\n", "line 5"},
-      {"on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n", "line 5"},
+       " return a[1]\nend\n", 3, 5},
+      {"on spin\n let s = 0\n foreach i in (1, 1000000000000)\n  let s += i\n endfor\n return s\nend\n", 3, 5},
       {"on spin\n let i = 0\n let s = 0\n while i < 1000000000000\n  let i += 1\n  let s += i * 2\n"
-       " endwhile\n return s\nend\n", "line 7"},
+       " endwhile\n return s\nend\n", 4, 7},
       {"on spin\n let a = CreateArray()\n let j = 1\n while j >= 1 and a[j] >= 0\n  let a[j] += 1\n"
-       "  let j = j - 0\n endwhile\n return j\nend\n", "line 7"},
-      {"on spin\n let i = 0\n while i * 2 < 1000000000000\n  let i += 1\n endwhile\n return i\nend\n", "line 5"},
+       "  let j = j - 0\n endwhile\n return j\nend\n", 4, 7},
   };
   SetScriptStopRequest([] { return true; });
-  for (const auto& loop : kLoops) {
-    SCOPED_TRACE(loop.script);
-    ASSERT_EQ(Compile(loop.script), "");
-    LoggedErrors().clear();
-    EXPECT_EQ(Call("spin"), "error 51");
-    EXPECT_TRUE(std::any_of(LoggedErrors().begin(), LoggedErrors().end(), [&loop](const std::string& line) {
-      return line.find(std::string("at ") + loop.line) != std::string::npos;
-    }));
+  for (const bool fast : {true, false}) {
+    StScriptFastPaths paths(fast);
+    for (const auto& loop : kLoops) {
+      SCOPED_TRACE(loop.script);
+      ASSERT_EQ(Compile(loop.script), "");
+      LoggedErrors().clear();
+      EXPECT_EQ(Call("spin"), "error 51");
+      int line = 0;
+      for (const std::string& logged : LoggedErrors())
+        if (logged.find("runtime exception") != std::string::npos) line = std::atoi(logged.c_str() + logged.rfind(' '));
+      EXPECT_GE(line, loop.first);
+      EXPECT_LE(line, loop.last);
+    }
   }
   SetScriptStopRequest(nullptr);
 }

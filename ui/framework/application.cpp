@@ -79,6 +79,12 @@ bool CApplication::GetNextEvent() {
   return true;
 }
 
+bool CApplication::ProcessOneEvent() {
+  if (!GetNextEvent()) return false;
+  RunChores();
+  return true;
+}
+
 void CApplication::Suspend() {
   for (std::int32_t i = 1; i <= directors.Count(); ++i) static_cast<CDirector*>(directors.ItemAt(i))->Suspend();
   gInBackground = true;

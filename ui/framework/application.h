@@ -35,6 +35,11 @@ class CApplication : public CBureaucrat {
   CList directors;  // the open directors, not owned
   // Ticks until the next idle pass; 0 runs it at once (directors set it on activation).
   std::uint32_t idleWait = 0;
+  // 1234 while document windows refuse to close, 1235 while a forced disconnect closes
+  // them without saving; 0 otherwise.
+  std::int16_t closeMode = 0;
+  // Set while RunModalForm lets pending chores run first.
+  bool flushChoresBeforeModal = false;
 
   // Queues a chore (any thread); the queue owns it until it runs.
   void PostChore(CChore* chore);
@@ -53,6 +58,12 @@ class CApplication : public CBureaucrat {
 
   Hwnd frame = 0;                         // the program's frame window
   std::vector<Accelerator> accelerators;  // of the frame's menu bar
+
+  // One step of the event loop: an event, then the ready chores. False when no event can
+  // come any more.
+  bool ProcessOneEvent();
+  // A modal window came (disable) or the last one went (enable): the application's menus.
+  virtual void DisableMenusForModal(bool) {}
 
   // The program went to the background or came back: every director hears it.
   virtual void Suspend();

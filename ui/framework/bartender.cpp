@@ -3,11 +3,13 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "documents/recent_documents.h"
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/tsv_table.h"
+#include "storage/file_spec.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/framework_layer.h"
@@ -23,6 +25,9 @@ const ProcessStateReset kReset([] {
   gBartender = nullptr;
   gStatusWindow = 0;
 });
+
+// Item data of a menu line drawn with icon n: 12600 + n; 74 is the server icon.
+constexpr std::uintptr_t kServerIconData = 12674;
 
 constexpr std::int16_t kTopMenus[] = {2, 3, 128, 21, 125, 127, 126, 136};
 
@@ -243,7 +248,8 @@ int CBartender::UpdateMenus() {
 
 std::string CBartender::MenuHelpText(std::int32_t command, std::uint32_t menuFlags) const {
   if (menuFlags & MF_POPUP) return {};
-  if (command >= 71 && command <= 88) return {};  // the recent documents' paths
+  if (command >= kFirstRecentCommand && command <= kLastRecentCommand)
+    return RecentDocumentPath(static_cast<std::size_t>(command - kFirstRecentCommand + 1));
   const std::size_t help = kMenuHelpTable.Column("help"), dimmed = kMenuHelpTable.Column("dimmed");
   for (std::size_t row = 0; row < kMenuHelpTable.rows; ++row) {
     if (std::atoi(kMenuHelpTable.Cell(row, 0)) != command) continue;
@@ -272,4 +278,29 @@ void ShowMenuHelp(std::int32_t command, std::uint32_t menuFlags) {
   if (!gStatusWindow || !gBartender) return;
   gWindowSystem->SetWindowText(gStatusWindow, gBartender->MenuHelpText(command, menuFlags));
   gWindowSystem->InvalidateRect(gStatusWindow, nullptr, true);
+}
+
+void BuildRecentMenu() {
+  if (!gBartender) return;
+  const Hmenu menu = gBartender->MenuOf(kRecentDocumentsMenu);
+  if (!menu) return;
+  while (gMenus->GetMenuItemCount(menu) > 0) gMenus->DeleteMenu(menu, 0, MF_BYPOSITION);
+  const std::vector<std::string>& list = RecentDocumentsList();
+  for (std::size_t i = 0; i < list.size() && static_cast<std::int32_t>(i) < kLastRecentCommand - 70; ++i) {
+    const std::string& path = list[i];
+    if (path.rfind("\\\\", 0) == 0) continue;
+    const auto command = static_cast<std::uintptr_t>(70 + i + 1);
+    std::string name;
+    if (IsServerEntry(path)) {
+      CFileSpec spec;
+      spec.SetPath(path.c_str());
+      name = spec.GetNameString();
+    } else {
+      name = path.substr(path.find_last_of('/') + 1);
+    }
+    gMenus->AppendMenu(menu, MF_STRING, command, name);
+    if (IsServerEntry(path)) gMenus->SetMenuItemData(menu, static_cast<std::uint32_t>(command), MF_BYCOMMAND, kServerIconData);
+  }
+  gMenus->AppendMenu(menu, MF_SEPARATOR, 0, "");
+  gMenus->AppendMenu(menu, MF_STRING, kClearRecentCommand, "Clear Menu");
 }

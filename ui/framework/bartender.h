@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/window/dialogs.h"  // kHelpCommand, the help command (1013)
 #include "platform/window/menus.h"
 
 // Commands the framework itself knows.
 constexpr std::int32_t kQuitCommand = 1;
 constexpr std::int32_t kCloseCommand = 4;
-constexpr std::int32_t kHelpCommand = 1013;
 constexpr std::int32_t kRecentDocumentsCommand = 2069;  // the Open Recent entry of File
+// The Open Recent submenu: entry n of the recent-documents list is command 70 + n; then
+// Clear Menu.
+constexpr std::int16_t kRecentDocumentsMenu = 44;
+constexpr std::int32_t kFirstRecentCommand = 71, kLastRecentCommand = 88;
+constexpr std::int32_t kClearRecentCommand = 89;
 
 constexpr int kMaxPendingCommands = 120;
 
@@ -67,7 +72,8 @@ class CBartender {
   void TruncateMenuByNumber(std::int16_t menuNumber, int keep);
   // The menu update (answers 0 while a queued chore forbids it: everything stays off).
   int UpdateMenus();
-  // The status-line text for a highlighted item ("" clears it).
+  // The status-line text for a highlighted item ("" clears it): a recent document's path,
+  // else the item's line of the help table (its dimmed text when the item is grayed).
   std::string MenuHelpText(std::int32_t command, std::uint32_t menuFlags) const;
 
   Hwnd frame = 0;
@@ -91,6 +97,11 @@ int EnableMenuCommand(std::int32_t command);
 bool IsMenuCommandEnabled(std::int32_t command);
 void MarkMenuCommand(std::int32_t command, bool on);
 void SetMenuCommandText(std::int32_t command, const char* text);
+// Rebuilds the Open Recent submenu from the recent-documents list: entry n (network paths
+// beginning with two backslashes left out) as command 70 + n named by the document (the
+// server document's name, or the file's name with its extension), a separator and Clear
+// Menu (89). Server documents and links carry item data 12674, the server icon.
+void BuildRecentMenu();
 // Shows the help of the highlighted item in the status line (called by the frame window
 // on every menu selection).
 void ShowMenuHelp(std::int32_t command, std::uint32_t menuFlags);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "documents/recent_documents.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -109,4 +110,21 @@ TEST_F(BartenderTest, TheHelpLineOfAnItemDependsOnWhetherItIsDimmed) {
   ShowMenuHelp(4, 0);
   EXPECT_EQ(w.GetWindowText(frame), "Closes the frontmost window.");
   gStatusWindow = 0;
+}
+
+// Open Recent lists the recent documents as commands 71 onwards, and the status line of
+// each shows the document's stored path.
+TEST_F(BartenderTest, TheRecentDocumentsShowTheirPathsInTheStatusLine) {
+  InstallRecentDocumentsList();
+  SaveRecentDocument("/home/u/Documents/Duvi Widgets.brantovale");
+  SaveRecentServerDocument("Books server", "brantovale://books.example.com/Shop");
+  BuildRecentMenu();
+  const Hmenu recent = bartender->MenuOf(kRecentDocumentsMenu);
+  ASSERT_EQ(menus.GetMenuItemCount(recent), 4);  // two documents, a separator, Clear Menu
+  EXPECT_EQ(menus.GetMenuString(recent, 71, MF_BYCOMMAND), "Books server");
+  EXPECT_EQ(menus.GetMenuString(recent, 72, MF_BYCOMMAND), "Duvi Widgets.brantovale");
+  EXPECT_EQ(menus.GetMenuItemID(recent, 3), kClearRecentCommand);
+  EXPECT_EQ(bartender->MenuHelpText(72, 0), "/home/u/Documents/Duvi Widgets.brantovale");
+  EXPECT_EQ(bartender->MenuHelpText(71, MF_GRAYED), "Books server\tbrantovale://books.example.com/Shop");
+  EXPECT_EQ(bartender->MenuHelpText(73, 0), "");  // no third entry: the line is cleared
 }

@@ -2,6 +2,7 @@
 
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
 void CDirector::Init(CBureaucrat* newSupervisor) {
@@ -13,6 +14,7 @@ void CDirector::Init(CBureaucrat* newSupervisor) {
 }
 
 void CDirector::Dispose() {
+  ForgetLiveForm(this);
   if (window) {
     CWindow* going = window;
     window = nullptr;

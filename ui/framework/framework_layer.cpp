@@ -4,12 +4,14 @@
 
 CWindowSystem* gWindowSystem = nullptr;
 CMenus* gMenus = nullptr;
+CControls* gControls = nullptr;
 
-void InstallFrameworkLayer(CWindowSystem* windows, CMenus* menus) {
+void InstallFrameworkLayer(CWindowSystem* windows, CMenus* menus, CControls* controls) {
   gWindowSystem = windows;
   gMenus = menus;
+  gControls = controls;
 }
 
 namespace {
-const ProcessStateReset kReset([] { InstallFrameworkLayer(nullptr, nullptr); });
+const ProcessStateReset kReset([] { InstallFrameworkLayer(nullptr, nullptr, nullptr); });
 }  // namespace

@@ -1,13 +1,16 @@
 // The window layer the framework runs on: the window system (windows, messages, device
-// contexts) and its menus. The program installs the ones of its CWindowLayer at start-up;
-// tests install a headless one. Every framework object reaches the layer through these.
+// contexts), its menus and its built-in controls. The program installs the ones of its
+// CWindowLayer at start-up; tests install headless ones. Every framework object reaches
+// the layer through these.
 #pragma once
 
 class CWindowSystem;
 class CMenus;
+class CControls;
 
 // Main thread only; null until installed.
 extern CWindowSystem* gWindowSystem;
 extern CMenus* gMenus;
+extern CControls* gControls;
 
-void InstallFrameworkLayer(CWindowSystem* windows, CMenus* menus);
+void InstallFrameworkLayer(CWindowSystem* windows, CMenus* menus, CControls* controls = nullptr);

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "accounting/periods.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
@@ -17,9 +19,14 @@
 extern const TsvTable kPopupItemListsTable;
 extern const TsvTable kToolbarMenusTable;
 extern const TsvTable kIconNamesTable;
+extern const TsvTable kPreferenceKeysTable;
 
 ColourRef gWindowColour = 0xFFFFFF;
 ColourRef gFrameGrey = 0xC0C0C0;
+const ProcessStateReset kResetFrameColours([] {
+  gWindowColour = 0xFFFFFF;
+  gFrameGrey = 0xC0C0C0;
+});
 const char kBulletMark[] = "\xE2\x80\xA2";
 
 namespace {
@@ -88,4 +95,15 @@ std::int16_t OldestCheckedPeriod() {
   const std::int16_t limit = gPeriods->AddPeriods(current, -(kPeriodWindow - 1));
   while (period < limit) period = gPeriods->AddPeriods(period, 1);
   return period;
+}
+
+bool GlobalPreferenceOn(std::string_view key) {
+  const std::size_t type = kPreferenceKeysTable.Column("type"), offset = kPreferenceKeysTable.Column("offset");
+  for (std::size_t row = 0; row < kPreferenceKeysTable.rows; ++row) {
+    if (key != kPreferenceKeysTable.Cell(row, 0)) continue;
+    const char* at = kPreferenceKeysTable.Cell(row, offset);
+    if (std::string_view(kPreferenceKeysTable.Cell(row, type)) != "boolean" || *at < '0' || *at > '9') return false;
+    return PreferencesOf(*gGlobal).Boolean(static_cast<std::size_t>(std::atoi(at)));
+  }
+  return false;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/window/window_types.h"
 
@@ -30,6 +31,10 @@ void InstallFrameworkTables();
 void SetListButtonTitles(const std::string& name, bool plural);
 // The plural the titles use: "es" after "s", "ies" for a final "y", else "s".
 std::string PluralRecordName(const std::string& name);
+
+// A boolean global preference by its key ("comb"), as the preferences block of the
+// document globals holds it; false for a key that is not a boolean of the block.
+bool GlobalPreferenceOn(std::string_view key);
 
 // The current period moved back by the two counts of kept periods, never more than 91
 // periods back (the balances' window).

@@ -1,6 +1,7 @@
 // Test fixture of the window framework: a frame window with its desktop on the headless
 // host, the application object, the bartender over the program's menu bar, the busy
-// cursor and the stagger, all installed as the program installs them; and golden PNGs.
+// cursor and the stagger, all installed as the program installs them (with the layer's
+// built-in controls); and golden PNGs.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +14,8 @@
 
 #include "foundation/app_flags.h"
 #include "platform/drawing/graphics.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "platform/window/headless_host.h"
 #include "platform/window/menus.h"
 #include "platform/window/resources.h"
@@ -31,7 +34,7 @@ class FrameworkTest : public testing::Test {
   void SetUp() override {
     HeadlessFlag = false;
     RegisterWindowResources();
-    InstallFrameworkLayer(&ws, &menus);
+    InstallFrameworkLayer(&ws, &menus, &controls);
     RegisterFrameworkWindowClasses();
     InstallFrameworkTables();
     gApplication = &application;
@@ -76,9 +79,9 @@ class FrameworkTest : public testing::Test {
     HeadlessFlag = true;
   }
 
-  // Compares with ui/framework/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
-  void ExpectGolden(ImageSurface& image, const std::string& name) {
-    const std::string path = std::string(BV_SOURCE_DIR) + "/ui/framework/golden/" + name + ".png";
+  // Compares with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
+  void ExpectGolden(ImageSurface& image, const std::string& name, const std::string& folder = "ui/framework") {
+    const std::string path = std::string(BV_SOURCE_DIR) + "/" + folder + "/golden/" + name + ".png";
     if (std::getenv("BV_UPDATE_GOLDEN") != nullptr) {
       std::ofstream(path, std::ios::binary) << image.EncodePNG();
       return;
@@ -96,6 +99,8 @@ class FrameworkTest : public testing::Test {
   CHeadlessHost host;
   CWindowSystem ws{host};
   CMenus menus{ws};
+  CMemoryClipboard clipboard;
+  CControls controls{ws, clipboard};
   CApplication application;
   CWaitCursor waitCursor;
   CDecorator decorator;

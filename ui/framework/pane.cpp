@@ -4,7 +4,10 @@
 #include "foundation/process_state.h"
 #include "platform/window/device_context.h"
 #include "platform/window/window_system.h"
+#include "platform/window/region.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/gdi_drawing.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
@@ -278,6 +281,20 @@ void CPane::DrawSubpane(const Rect& r) {
   if (enclosure) enclosure->GetOrigin(h, v);
   const Rect mine = Sect(r.Offset(originH - h, originV - v), visibleRect);
   if (mine.IsEmpty()) return;
+  CWindow* window = TopWindow();
+  if (placeholderWhileBusy && window && window->deferredRegion) {
+    // Painted for real when the deferred region is flushed.
+    Prepare();
+    if (CWindowDC* dc = Dc()) {
+      dc->FillRect(mine, gWindowColour);
+      for (std::int32_t y = mine.top; y < mine.bottom; ++y)
+        for (std::int32_t x = mine.left; x < mine.right; ++x)
+          if (!(kPlaceholderPattern[static_cast<std::size_t>(y & 7)] & (0x80 >> (x & 7)))) dc->FillRect({x, y, x + 1, y + 1}, 0);
+    }
+    window->deferredRegion->Add(mine.Offset(-originH, -originV));
+    gPlaceholderDrawn = true;
+    return;
+  }
   DrawAll(mine);
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "output/canvas.h"
 #include "ui/framework/view.h"
@@ -47,6 +48,9 @@ class CPane : public CView, public MCanvas {
   bool overlayItem = false;
   Rect deferredUpdate;  // non-empty when left < right
   bool pendingRefresh = false;
+  std::string name;      // a form item's name (its itemID); scripts find items by it
+  std::string helpText;  // a form item's help (its comment)
+  std::uint8_t layer = 0;
 
   void Dispose() override;
   std::intptr_t HandleMessage(const CMachineEvent& event) override;
@@ -96,6 +100,8 @@ class CPane : public CView, public MCanvas {
   virtual void FlushUpdateRect();
   virtual Hwnd MakeNativeWindow(const std::string& title);
   virtual bool CanStartDrag() const;
+  // The value of a form item as text (what script hooks receive); "" by default.
+  virtual std::string ValueText() { return {}; }
 
   void CalcOrigin();
   void UpdateVisibleRect();

@@ -103,3 +103,44 @@ TEST_F(PaneTest, ContainsTakesTheEdgesAndInvisiblePanesInvalidateNothing) {
   pane->InvalidateRect(pane->frame);  // the window is not shown
   EXPECT_EQ(ws.GetUpdateRgn(director->window->hwnd, update, false), NULLREGION);
 }
+
+// The pane canvas keeps a frame inside its rectangle whatever the pen width: a 2-pixel pen
+// frames (0, 0, 10, 10) with its lines centred at 1 and 9, so columns and rows 0-1 and 8-9
+// are inked and the inside is not.
+TEST_F(PaneTest, AWidePenFramesInsideTheRectangle) {
+  class CWideFrame : public CPane {
+   public:
+    void Draw(const Rect&) override {
+      SetForeColour(0xFFFFFF, 1.0f);
+      FillRect(frame);
+      SetForeColour(0, 1.0f);
+      TopWindow()->drawing.penWidth = 2;
+      TopWindow()->drawing.penDirty = true;
+      FrameRect({0, 0, 10, 10});
+      TopWindow()->drawing.penWidth = 1;
+      TopWindow()->drawing.penDirty = true;
+    }
+  };
+  CTestDirector* director = CTestDirector::Make(&application);
+  CWindow* window = director->window;
+  window->SetSizeRect(33, 33, 7680, 4800);
+  window->SetBounds(200, 100);
+  CWindow::Select(window);
+  auto* pane = new CWideFrame;
+  pane->InitPane(window, director, 12, 12, 30, 20, FIXEDLEFT, FIXEDTOP);
+  ws.RunUntilIdle();
+  ImageSurface* image = ws.GetWindowImage(frame);
+  ASSERT_NE(image, nullptr);
+  const Point client = ws.ClientToScreen(window->hwnd, {30, 20});
+  const Rect outer = ws.GetWindowRect(frame);
+  const auto inked = [&](int x, int y) {
+    return (image->Pixel(client.x - outer.left + x, client.y - outer.top + y) & 0xFFFFFF) == 0;
+  };
+  for (int i = 0; i < 10; ++i) {
+    const bool edge = i < 2 || i > 7;
+    EXPECT_EQ(inked(i, 5), edge) << "column " << i;
+    EXPECT_EQ(inked(5, i), edge) << "row " << i;
+  }
+  EXPECT_FALSE(inked(10, 5));
+  EXPECT_FALSE(inked(5, 10));
+}

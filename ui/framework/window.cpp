@@ -4,6 +4,7 @@
 
 #include "foundation/failure.h"
 #include "foundation/process_state.h"
+#include "foundation/pstring.h"
 #include "platform/window/device_context.h"
 #include "platform/window/region.h"
 #include "platform/window/system_metrics.h"
@@ -33,13 +34,7 @@ const ProcessStateReset kReset([] {
 
 constexpr const char kModifiedMark[] = " \xE2\x80\xA2";  // " •"
 
-std::string CutTo255(std::string text) {
-  if (text.size() <= 255) return text;
-  std::size_t cut = 255;
-  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  text.resize(cut);
-  return text;
-}
+std::string CutTo255(const std::string& text) { return CutUTF8(text, 255); }
 
 }  // namespace
 

@@ -90,6 +90,7 @@ class CWindow : public CView {
 
  private:
   std::intptr_t Paint(const CMachineEvent& event);
+  std::intptr_t Wheel(const CMachineEvent& event);
   std::intptr_t DefaultProc(const CMachineEvent& event);
 };
 
@@ -100,6 +101,31 @@ extern Hwnd gWindowBeingDisposed;
 extern bool gModalRunning;        // a modal window runs
 extern bool gFollowingEnclosure;  // panes are following a size change
 extern bool gNoRelayout;          // callers that place panes themselves set it around SetBounds
+extern bool gLeftButtonPress;     // the press in progress is a left press
+extern std::int32_t gWheelScrollLines;  // lines a wheel notch scrolls; negative: a page
+extern bool gPlaceholderDrawn;    // a placeholder was painted since the last flush
+extern Hwnd gPaintingWindow;      // set by modal loops: only this window paints now
+extern bool gOnlineHelp;          // on-line help is available (WM_HELP sends 1013)
+
+// The UI scale factor: the interface zoom (1.0, 1.2, 1.333 or 1.5 by preference) times the
+// screen's dots per inch / 96. FORM coordinates and control sizes are multiplied by it.
+extern double gInterfaceZoom;
+double UIScaleFactor();
+// Rounded up, as sizes of controls are scaled.
+std::int32_t ScaledUp(double pixels);
+// The line height of owner-drawn list and combo box lines before scaling (popups set it
+// before they make their combo box).
+extern std::int16_t gOwnerDrawnLineHeight;
+
+// Whether the window paints placeholders for its slow panes now: an alert is open, or a
+// modal loop lets only another window paint.
+bool ShouldDeferPainting(const CWindow* window);
+// Run after every event of the main and modal loops: when a placeholder was painted, the
+// deferred regions of the desktop's windows are invalidated so that they paint for real.
+void FlushInvalidRegions();
+
+// One notch of the mouse wheel.
+constexpr std::int32_t kWheelDelta = 120;
 
 // The framework's window classes with their procedures, which route every message to the
 // view kept in the window's user data; registered once at start-up.

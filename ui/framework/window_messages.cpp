@@ -3,21 +3,57 @@
 // of every pane with the window's own background erasing, the close box, size limits,
 // clicks and pointer movement for the view tree, keys for the current target, MDI
 // activation. Anything else goes to the default procedure.
+#include <cmath>
+
 #include "foundation/app_flags.h"
+#include "foundation/process_state.h"
+#include "platform/ui_port.h"
+#include "platform/window/controls.h"
+#include "platform/window/owner_draw.h"
 #include "platform/window/device_context.h"
 #include "platform/window/region.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
+#include "foundation/dialog_utils.h"
+#include "ui/framework/application.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/control.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/director.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
+bool gLeftButtonPress = false;
+std::int32_t gWheelScrollLines = 3;
+bool gPlaceholderDrawn = false;
+Hwnd gPaintingWindow = 0;
+bool gOnlineHelp = true;
+double gInterfaceZoom = 1.0;
+std::int16_t gOwnerDrawnLineHeight = 16;
+
 namespace {
 
 bool sPainting = false;  // a paint is in progress (re-entry is ignored)
+
+const ProcessStateReset kReset([] {
+  gLeftButtonPress = false;
+  gWheelScrollLines = 3;
+  gPlaceholderDrawn = false;
+  gPaintingWindow = 0;
+  gOnlineHelp = true;
+  gInterfaceZoom = 1.0;
+  gOwnerDrawnLineHeight = 16;
+  sPainting = false;
+});
+
+// The framework control kept in a native control's user data, or null.
+CControl* ControlOf(Hwnd hwnd) {
+  if (!hwnd || !gWindowSystem->IsWindow(hwnd)) return nullptr;
+  return dynamic_cast<CControl*>(reinterpret_cast<CView*>(gWindowSystem->GetUserData(hwnd)));
+}
 
 CView* ViewOf(Hwnd hwnd) { return reinterpret_cast<CView*>(gWindowSystem->GetUserData(hwnd)); }
 
@@ -39,6 +75,13 @@ void CollectErasing(CView* view, CRegion& opaque, CRegion& excluded) {
     pane->AdjustEraseRegion(own);
     excluded.Add(own);
   }
+}
+
+// The child window of parent whose control id is id (the owner of an owner-drawn line).
+Hwnd ChildWithId(Hwnd parent, std::uint32_t id) {
+  for (const Hwnd child : gWindowSystem->GetChildren(parent))
+    if (static_cast<std::uint32_t>(gWindowSystem->GetDlgCtrlID(child)) == id) return child;
+  return 0;
 }
 
 // A 'key' the window passes to the target as a character code (0: read it from the event).
@@ -100,14 +143,72 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
     case WM_ERASEBKGND:
     case WM_DESTROY:
       return 0;
+    case WM_KILLFOCUS: {
+      CDirector* director = Director();
+      if (gGopher && director && gGopher == director->savedTarget && static_cast<Hwnd>(event.wParam) != gApplicationFrame)
+        gGopher->ResignTarget();
+      break;
+    }
     case WM_CLOSE:
       if (closable) {
+        // The close may dispose the window and its director: the registration tells.
         CDirector* director = Director();
-        if (director && director->ConfirmClose(false)) director->Close(false);
+        if (!director) return 0;
+        AddLiveForm(director);
+        const bool agreed = director->ConfirmClose(false);
+        if (ReleaseLiveForm(director) || !agreed) return 0;
+        director->Close(false);
       } else if (!HeadlessFlag) {
-        // The close box of a window without one only beeps.
+        SysBeep();
       }
       return 0;
+    case WM_DRAWITEM: {
+      const auto* draw = reinterpret_cast<const DrawItemStruct*>(event.lParam);
+      if (draw && (draw->ctlType == ODT_LISTBOX || draw->ctlType == ODT_COMBOBOX || draw->ctlType == ODT_BUTTON))
+        if (CControl* control = ControlOf(draw->ctlType == ODT_BUTTON ? draw->hwndItem : ChildWithId(hwnd, draw->ctlId)))
+          control->DrawOwnerItem(*draw);
+      return 1;
+    }
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MeasureItemStruct*>(event.lParam);
+      if (!measure || (measure->ctlType != ODT_LISTBOX && measure->ctlType != ODT_COMBOBOX)) break;
+      measure->itemHeight = static_cast<std::uint32_t>(ScaledUp(gOwnerDrawnLineHeight));
+      return 1;
+    }
+    case WM_NOTIFY: {
+      const auto* header = reinterpret_cast<const NotifyHeader*>(event.lParam);
+      if (CControl* control = header ? ControlOf(header->hwndFrom) : nullptr) control->ControlNotify(header->code);
+      return 0;
+    }
+    case WM_HELP:
+      if (gOnlineHelp && gApplication) gApplication->DoCommand(kHelpCommand);
+      return 0;
+    case WM_SYSCHAR:
+      if (!gModalRunning || !Director()) break;
+      Director()->DoKeyDown(static_cast<std::int16_t>(event.wParam), event);
+      return 0;
+    case WM_COMMAND:
+      if (event.lParam == 0) {
+        // An alert's Help button asks its owner for the help command: the application's.
+        if (LowWord(event.wParam) != kHelpCommand || !gApplication) break;
+        gApplication->DoCommand(kHelpCommand);
+        return 0;
+      }
+      if (CControl* control = ControlOf(static_cast<Hwnd>(event.lParam))) control->ControlCommand(HighWord(event.wParam));
+      return 0;
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (CControl* control = ControlOf(static_cast<Hwnd>(event.lParam))) {
+        control->HandleMessage(event);
+        return 0;
+      }
+      break;
+    case WM_MOUSEWHEEL:
+      return Wheel(event);
+    case WM_PALETTECHANGED:
+      for (std::int32_t i = 1; subviews && i <= subviews->Count(); ++i)
+        static_cast<CView*>(subviews->ItemAt(i))->HandleMessage(event);
+      break;
     case WM_GETMINMAXINFO: {
       DefaultProc(event);
       auto* info = reinterpret_cast<MinMaxInfo*>(event.lParam);
@@ -130,7 +231,7 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
     }
     case WM_CHAR: {
       gClickCount = 0;
-      CBureaucrat* receiver = gGopher ? gGopher : supervisor;
+      CBureaucrat* receiver = gGopher && gGopher != gApplication ? gGopher : supervisor;
       if (receiver) receiver->DoKeyDown(static_cast<std::int16_t>(event.wParam), event);
       return 0;
     }
@@ -144,12 +245,15 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
       if (gMouseButtonDown || (event.message == WM_RBUTTONDOWN && gDesktop->GetActiveWindowObject() != this)) break;
       gWindowSystem->SetCapture(hwnd);
       gMouseButtonDown = true;
+      gLeftButtonPress = event.message == WM_LBUTTONDOWN;
       Prepare();
       gLatestMouse = event.where;
       DispatchClick(event.where, event);
       gLastMouseDown = event;
       return 0;
     case WM_RBUTTONUP:
+      if (gDesktop->GetActiveWindowObject() != this || gLeftButtonPress) break;
+      [[fallthrough]];
     case WM_LBUTTONUP:
       gWindowSystem->ReleaseCapture();
       gLatestMouse = event.where;
@@ -192,11 +296,64 @@ std::intptr_t CWindow::Paint(const CMachineEvent& event) {
     face.Subtract(excluded);
     dc->FillRegion(face, gWindowSystem->GetSysColor(COLOR_BTNFACE));
   }
-  for (std::int32_t i = 1; dc && subviews && i <= subviews->Count(); ++i)
+  if (ShouldDeferPainting(this) && !deferredRegion) deferredRegion = new CRegion;
+  for (std::int32_t i = 1; dc && AlertsOnScreen == 0 && subviews && i <= subviews->Count(); ++i)
     if (auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)))) pane->DrawSubpane(paint.rcPaint);
   gWindowSystem->EndPaint(hwnd, paint);
   sPainting = false;
   return 0;
+}
+
+std::intptr_t CWindow::Wheel(const CMachineEvent& event) {
+  Prepare();
+  const Point point = gWindowSystem->ScreenToClient(hwnd, gWindowSystem->GetCursorPos());
+  gLatestMouse = point;
+  MouseMoved(point, nullptr);
+  CView* target = this;
+  while (CView* inner = target->FindSubviewAt(point, true)) target = inner;
+  const auto delta = static_cast<std::int16_t>(HighWord(event.wParam));
+  if (wheelAccumulator * delta < 0) wheelAccumulator = delta;
+  else wheelAccumulator += delta;
+  if (std::abs(wheelAccumulator) >= kWheelDelta) {
+    if (gWheelScrollLines < 0) {
+      if (wheelAccumulator < 0) target->PageDown();
+      else target->PageUp();
+    } else {
+      target->ScrollWheel(true, -(wheelAccumulator / kWheelDelta) * gWheelScrollLines);
+    }
+    wheelAccumulator %= kWheelDelta;
+  }
+  return 1;
+}
+
+double UIScaleFactor() {
+  int dpi = 96;
+  if (gWindowSystem && gApplicationFrame && gWindowSystem->IsWindow(gApplicationFrame))
+    dpi = gWindowSystem->GetDpiForWindow(gApplicationFrame);
+  return gInterfaceZoom * dpi / 96.0;
+}
+
+std::int32_t ScaledUp(double pixels) { return static_cast<std::int32_t>(std::ceil(pixels * UIScaleFactor() - 1e-9)); }
+
+bool ShouldDeferPainting(const CWindow* window) {
+  if (AlertsOnScreen != 0) return true;
+  return gPaintingWindow != 0 && window && window->hwnd != gPaintingWindow;
+}
+
+void FlushInvalidRegions() {
+  if (!gPlaceholderDrawn || !gDesktop) {
+    gPlaceholderDrawn = false;
+    return;
+  }
+  for (std::int32_t i = 1; i <= gDesktop->normalWindows.Count(); ++i) {
+    auto* window = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
+    if (!window->deferredRegion) continue;
+    window->Prepare();
+    gWindowSystem->InvalidateRgn(window->hwnd, *window->deferredRegion, true);
+    delete window->deferredRegion;
+    window->deferredRegion = nullptr;
+  }
+  gPlaceholderDrawn = false;
 }
 
 void RegisterFrameworkWindowClasses() {

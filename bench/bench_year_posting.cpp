@@ -1,0 +1,227 @@
+// A year's books imported and posted by the whole program against the plain-text
+// accounting tools reading and balancing the same books, each as a process of its own.
+// The document is made once (the new-document sequence: the year ending 31 December 2024,
+// the periods of 2025 open, the built-in chart) with two names; the same N transactions,
+// cash receipts into the bank and payments out of it spread over the days of 2025, are
+// written as a transaction import file and as a journal file. Each round runs, one after
+// the other on a fresh copy of the document:
+// - `brantovale -q -e 'open file=...' -e 'import filename="Transaction" file=... post="true"'
+//   -e '=GetBalance(...)' -e close`: start, open, the import (every line checked, then
+//   written), the posting of every transaction, the bank's balance and the close that
+//   makes the document durable;
+// - `ledger -f FILE bal` and `hledger -f FILE bal` (each reads, parses and balances).
+// Medians of the rounds' wall-clock times, ratio = peer's time / ours (above 1: ours is
+// faster). The bank balance the program answers and the one `ledger` prints must both equal
+// the sum of the transactions, or the run counts as wrong. A tool that is not installed is
+// left out.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/bench_shell.h"
+#include "documents/new_document.h"
+#include "foundation/dates.h"
+#include "storage/file_spec.h"
+
+namespace {
+
+using bench_support::Folder;
+using bench_support::Median;
+using bench_support::Seconds;
+using bench_support::Wrong;
+
+const int kTransactions = bench_support::WorkSize();
+
+std::string SavedPath() { return Folder() + "/Saved.brantovale"; }
+std::string WorkPath() { return Folder() + "/Work.brantovale"; }
+std::string ImportPath() { return Folder() + "/transactions.txt"; }
+std::string JournalPath() { return Folder() + "/books.journal"; }
+std::string NamesPath() { return Folder() + "/names.txt"; }
+std::string ChartPath() { return Folder() + "/chart.txt"; }
+
+// Transaction i: a receipt (even) or a payment (odd) of a whole number of cents, on a day
+// of 2025.
+bool IsReceipt(int i) { return i % 2 == 0; }
+double Amount(int i) { return 10 + (i * 37 % 50000) / 100.0; }
+int Month(int i) { return 1 + i % 12; }
+int Day(int i) { return 1 + i / 12 % 28; }
+
+double ExpectedBank() {
+  long cents = 0;
+  for (int i = 0; i < kTransactions; ++i) cents += std::lround(Amount(i) * 100) * (IsReceipt(i) ? 1 : -1);
+  return cents / 100.0;
+}
+
+void WriteFiles() {
+  // The accounts and names, in their tables' own import columns (read by place).
+  std::ofstream chart(ChartPath());
+  chart << "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n"
+           "4000\tSales\tIN\t\tZ\t\tPL\n"
+           "6000\tRent\tEX\t\tZ\t\tPL\n";
+  std::ofstream names(NamesPath());
+  const std::string empty16(16, '\t');
+  names << "Code\tName" << empty16 << "\tCustomerType\tSupplierType" << std::string(9, '\t')
+        << "\tRecAccount\tPayAccount\n"
+        << "CASH\tCash Customer" << empty16 << "\t2\t0" << std::string(9, '\t') << "\tACCREC\t\n"
+        << "OFFICE\tOffice Landlord Ltd" << empty16 << "\t0\t2" << std::string(9, '\t') << "\t\tACCPAY\n";
+  std::ofstream import(ImportPath());
+  std::ofstream journal(JournalPath());
+  // The transaction table's own import columns, in its order (the import reads them by place).
+  const std::vector<std::string> columns = {
+      "OurRef", "TransDate", "DueDate", "Type", "TheirRef", "NameCode", "Flag", "Description", "Gross", "Analysis",
+      "Contra", "ToFrom", "Hold", "Salesperson", "PaymentMethod", "User1", "User2", "User3", "ProdPriceCode",
+      "MailingAddress", "DeliveryAddress", "FreightCode", "FreightAmount", "FreightDetails", "Colour",
+      "PromptPaymentDate", "PromptPaymentAmt", "SpecialBank", "SpecialBranch", "SpecialAccount", "Currency",
+      "ExchangeRate", "UserNum", "UserText", "User4", "User5", "User6", "User7", "User8", "Detail.Account",
+      "Detail.Description", "Detail.TaxCode", "Phone", "Fax", "Detail.Debit", "Detail.Tax", "Detail.Gross"};
+  for (std::size_t c = 0; c < columns.size(); ++c) import << (c ? "\t" : "") << columns[c];
+  import << "\n";
+  char line[256];
+  for (int i = 0; i < kTransactions; ++i) {
+    const bool receipt = IsReceipt(i);
+    const double amount = Amount(i);
+    char money[32], date[16];
+    std::snprintf(money, sizeof money, "%.2f", amount);
+    std::snprintf(date, sizeof date, "2025-%02d-%02d", Month(i), Day(i));
+    const std::map<std::string, std::string> values = {
+        {"OurRef", "T" + std::to_string(i)}, {"TransDate", date}, {"Type", receipt ? "CR" : "CP"},
+        {"NameCode", receipt ? "CASH" : "OFFICE"}, {"Description", receipt ? "Sale" : "Rent"}, {"Gross", money},
+        {"Contra", "BANK1"}, {"Detail.Account", receipt ? "4000" : "6000"},
+        {"Detail.Description", receipt ? "Sale" : "Rent"}, {"Detail.TaxCode", "Z"}, {"Detail.Debit", money},
+        {"Detail.Tax", "0.00"}, {"Detail.Gross", money}};
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const auto value = values.find(columns[c]);
+      import << (c ? "\t" : "") << (value == values.end() ? "" : value->second);
+    }
+    import << "\n";
+    std::snprintf(line, sizeof line, "2025/%02d/%02d T%d\n    %s  %.2f\n    Assets:Bank  %.2f\n\n", Month(i), Day(i), i,
+                  receipt ? "Income:Sales" : "Expenses:Rent", receipt ? -amount : amount, receipt ? amount : -amount);
+    journal << line;
+  }
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream file(path);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// The program's run over the work copy with the commands; its standard output, or nothing
+// when it failed.
+std::optional<std::string> RunProgram(const std::vector<std::string>& commands) {
+  std::vector<std::string> argv = {bench_support::ProgramPath(), "-q", "-e", "open file=\"" + WorkPath() + "\""};
+  for (const std::string& command : commands) argv.insert(argv.end(), {"-e", command});
+  argv.insert(argv.end(), {"-e", "close"});
+  const std::string out = Folder() + "/out.txt";
+  if (!bench_support::RunTool(argv, "/dev/null", out)) return std::nullopt;
+  return ReadAll(out);
+}
+
+// The saved document with the names (once).
+bool MakeDocument() {
+  static const bool made = [] {
+    WriteFiles();
+    CFileSpec spec;
+    spec.SetPath(SavedPath().c_str());
+    if (CreateDocumentFile(spec, MakeDate(31, 12, 2024), MakeDate(31, 12, 2025)) != noErr) return false;
+    std::filesystem::copy_file(SavedPath(), WorkPath(), std::filesystem::copy_options::overwrite_existing);
+    const auto out = RunProgram({"import map=\":/ACCOUNT\" file=\"" + ChartPath() + "\"",
+                                 "import filename=\"Name\" file=\"" + NamesPath() + "\""});
+    if (!out || out->find("Fail") != std::string::npos) {
+      std::fprintf(stderr, "the set-up failed:\n%s\n", out ? out->c_str() : "");
+      return false;
+    }
+    std::filesystem::copy_file(WorkPath(), SavedPath(), std::filesystem::copy_options::overwrite_existing);
+    return true;
+  }();
+  return made;
+}
+
+bench_support::RatioTable& Table() {
+  static bench_support::RatioTable table("ours", "peer");
+  return table;
+}
+
+// Wall-clock seconds of each run, by who ran.
+std::map<std::string, std::vector<double>>& Runs() {
+  static std::map<std::string, std::vector<double>> runs;
+  return runs;
+}
+
+// The last line of text, without its line feed.
+std::string LastLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1);
+}
+
+void BM_Program(benchmark::State& state) {
+  if (!MakeDocument()) return Wrong(state, "the document could not be made");
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::filesystem::copy_file(SavedPath(), WorkPath(), std::filesystem::copy_options::overwrite_existing);
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const auto out = RunProgram({"import filename=\"Transaction\" file=\"" + ImportPath() + "\" post=\"true\"",
+                                 "=GetBalance(\"AccountCode = \\\"BANK1\\\"\", 212)"});
+    const double seconds = Seconds(start);
+    if (!out) return Wrong(state, "the program failed");
+    const double bank = std::atof(LastLine(*out).c_str());
+    if (std::fabs(bank - ExpectedBank()) > 0.005) {
+      std::fprintf(stderr, "program answered:\n%s\nexpected bank %.2f\n", out->c_str(), ExpectedBank());
+      return Wrong(state, "the program's bank balance differs");
+    }
+    Runs()["brantovale"].push_back(seconds);
+    for (const char* tool : {"ledger", "hledger"}) Table().NoteOurs(std::string("transactions/s vs ") + tool, kTransactions / seconds);
+  }
+}
+
+double ToolBank(const char* tool) {
+  return bench_support::ToolBalance(tool, JournalPath(), "Assets:Bank", Folder() + "/bank.txt");
+}
+
+void BM_Tool(benchmark::State& state, const char* tool) {
+  if (!MakeDocument()) return Wrong(state, "the document could not be made");
+  if (!bench_support::RunTool({tool, "--version"})) return state.SkipWithError("not installed");
+  if (std::fabs(ToolBank(tool) - ExpectedBank()) > 0.005) return Wrong(state, "the tool's bank balance differs");
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (!bench_support::RunTool({tool, "-f", JournalPath(), "bal"})) return Wrong(state, "the tool failed");
+    const double seconds = Seconds(start);
+    Runs()[tool].push_back(seconds);
+    Table().NotePeer(std::string("transactions/s vs ") + tool, kTransactions / seconds);
+  }
+}
+
+void BM_Ledger(benchmark::State& state) { BM_Tool(state, "ledger"); }
+void BM_HLedger(benchmark::State& state) { BM_Tool(state, "hledger"); }
+
+void PrintRatios() {
+  const double ours = Median(Runs()["brantovale"]);
+  std::printf("\n%d transactions over 2025, import and post as a whole process; median wall-clock seconds\n",
+              kTransactions);
+  std::printf("%-12s %10s %10s %8s   (ratio = peer / ours; target: >= 1 against ledger)\n", "peer", "ours", "peer",
+              "ratio");
+  for (const char* tool : {"ledger", "hledger"}) {
+    const double peer = Median(Runs()[tool]);
+    if (ours > 0 && peer > 0) std::printf("%-12s %10.3f %10.3f %8.2f\n", tool, ours, peer, peer / ours);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = bench_support::CountFromEnvironment("BV_BENCH_ROUNDS", 3);
+  benchmark::RegisterBenchmark("year/brantovale", BM_Program)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("year/ledger", BM_Ledger)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("year/hledger", BM_HLedger)->Iterations(rounds)->Unit(benchmark::kMillisecond)->UseRealTime();
+  return bench_support::RunInWindowlessShell(argc, argv, Folder(), Table(), "transactions per second, best runs",
+                                             PrintRatios);
+}

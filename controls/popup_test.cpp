@@ -1,0 +1,125 @@
+// The popup control: its lines with the item-list conventions (the fourth line of
+// "Cash;Cheque;(-;(Card" drawn grey), a disabled line chosen with the keys moving on to
+// the next enabled one away from the previous value (or staying), and the open list
+// showing at most 15 lines.
+#include "controls/popup.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/form_items.h"
+#include "platform/embedded_resources.h"
+#include "scriptide/windows/window_definition.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace {
+
+// A dialog with one popup of the given lines (item 1) and an OK button.
+std::int16_t RegisterPopupForm(const std::string& lines) {
+  static std::vector<std::string> kept;
+  static std::int16_t next = 30100;
+  kept.push_back(WindowDefinitionFromText(
+      R"({"ID":"F_POPUP","title":"Popup","bounds":{ "left": 100, "top": 100, "right": 400, "bottom": 200},"kind":5,"flags":9,"positioning":2,"numitems":2,"items":[
+{"kind":"Popup","itemID":"P_METHOD","title":"Method:","text":")" + lines + R"(","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 20, "right": 220, "bottom": 40}},
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{ "left": 200, "top": 60, "right": 280, "bottom": 82}}]})"));
+  RegisterEmbeddedResource("FORM", next, kept.back().data(), kept.back().size());
+  return next++;
+}
+
+}  // namespace
+
+class PopupTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    InstallFormItems();
+  }
+  CPopup* Open(const std::string& lines) {
+    form = new CForm;
+    EXPECT_TRUE(form->InitForm(RegisterPopupForm(lines), nullptr, nullptr));
+    ws.RunUntilIdle();
+    auto* popup = dynamic_cast<CPopup*>(form->GetPane(1));
+    ws.SetFocus(popup->hwnd);
+    return popup;
+  }
+  // Opens the popup's list with F4 and runs what while it is open, then Escape.
+  void WhileOpen(const std::function<void(Hwnd list)>& what) {
+    ws.SetTimer(frame, 9, 40, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 9);
+      what(w.FindWindow("ComboLBox", ""));
+      host.Key(VK_ESCAPE, 27, 0);
+    });
+    host.Key(VK_F4);
+    ws.RunUntilIdle();
+  }
+  CForm* form = nullptr;
+};
+
+TEST_F(PopupTest, TheLinesKeepTheItemListConventions) {
+  CPopup* popup = Open("Cash;Cheque;(-;(Card");
+  EXPECT_EQ(popup->LineCount(), 4);
+  EXPECT_EQ(popup->GetItemText(3), "-");
+  EXPECT_EQ(popup->GetItemText(4), "Card");
+  EXPECT_EQ(popup->FindItem("card"), 4);
+  EXPECT_EQ(popup->FindItem("Ch@"), 2);
+  popup->EnableItem(4);
+  std::string line;
+  ws.SendMessage(popup->hwnd, CB_GETLBTEXT, 3, reinterpret_cast<LParam>(&line));
+  EXPECT_EQ(line, "Card");
+  popup->DisableItem(2);
+  popup->SetValue(0);
+  EXPECT_EQ(popup->GetValue(), 1);
+  popup->SetValue(99);
+  EXPECT_EQ(popup->GetValue(), 1);
+  EXPECT_EQ(popup->ValueText(), "Cash");
+  form->Dispose();
+}
+
+TEST_F(PopupTest, TheOpenListDrawsTheDisabledLineGrey) {
+  Open("Cash;Cheque;(-;(Card");
+  std::unique_ptr<ImageSurface> shot;
+  WhileOpen([&](Hwnd list) {
+    ASSERT_NE(list, 0u);
+    ImageSurface* image = ws.GetWindowImage(list);
+    ASSERT_NE(image, nullptr);
+    shot = DecodeImage(image->EncodePNG());
+  });
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Height(), 4 * 16 + 2);  // four lines
+  ExpectGolden(*shot, "popup_open_list", "controls");
+  form->Dispose();
+}
+
+TEST_F(PopupTest, ADisabledChoiceMovesOnAwayFromThePreviousValue) {
+  const struct {
+    const char* lines;
+    std::int16_t before;
+    int downs;
+    std::int16_t after;
+  } cases[] = {
+      {"Cash;(Cheque;Card", 1, 1, 3},            // skipped to the next enabled line
+      {"Cash;Cheque;(-;(Card", 2, 1, 2},         // nothing enabled beyond: the value stays
+      {"Cash;(Cheque;(-;Card;Credit", 5, 3, 1},  // below the previous value: upwards
+  };
+  for (const auto& c : cases) {
+    CPopup* popup = Open(c.lines);
+    popup->SetValue(c.before);
+    host.Key(VK_F4);
+    for (int i = 0; i < c.downs; ++i) host.Key(c.before == 5 ? VK_UP : VK_DOWN);
+    host.Key(VK_RETURN, '\r');
+    ws.RunUntilIdle();
+    EXPECT_EQ(popup->GetValue(), c.after) << c.lines;
+    form->Dispose();
+  }
+}
+
+TEST_F(PopupTest, TheOpenListShowsAtMostFifteenLines) {
+  for (const int count : {3, 20}) {
+    std::string lines;
+    for (int i = 1; i <= count; ++i) lines += (i > 1 ? ";Line " : "Line ") + std::to_string(i);
+    Open(lines);
+    int shown = 0;
+    WhileOpen([&](Hwnd list) { shown = ws.GetClientRect(list).Height() / 16; });
+    EXPECT_EQ(shown, std::min(count, 15)) << count;
+    form->Dispose();
+  }
+}

@@ -1,0 +1,19 @@
+// Sliders of FORM windows (item kind 15, and buttons titled "@SLID") on the layer's
+// trackbar: its value the position, its maximum the range's end; moving it hits the
+// control, so the form hears it. What FORM windows need now.
+#pragma once
+
+#include <cstdint>
+
+#include "controls/x_button.h"
+
+class CSlider : public CXButton {
+ public:
+  void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);
+  void SetValue(std::int16_t value) override;
+  std::int16_t GetValue() override;
+  void SetMaximum(std::int16_t value) override;
+  std::int16_t GetMaximum() override;
+  // WM_HSCROLL from the trackbar: the form hears the new position.
+  std::intptr_t HandleMessage(const CMachineEvent& event) override;
+};

@@ -1,0 +1,322 @@
+// The form printer's list operations: the record source of a list, its search and sort,
+// and its rows loaded into the list item's column buffers and drawn page by page.
+#include "forms/list_printing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "forms/field_item.h"
+#include "forms/form_printer.h"
+#include "forms/list_item.h"
+#include "foundation/pstring.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/loop_sources.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "script/builtins/record_fields.h"
+#include "script/builtins/selection_expression_sort.h"
+#include "script/global_value_source.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "script/script_value.h"
+#include "script/value_conversions.h"
+#include "selection/search_expression.h"
+
+namespace {
+
+constexpr std::size_t kCellTextMax = 1020;
+constexpr std::uint16_t kDetailSystemLine = 0x8000;
+constexpr std::int16_t kDetailSortField = 5;
+
+// Detail line values that are not plain fields: the net amount by the transaction's type
+// and the account code without its trailing "-".
+class CDetailField : public CField {
+ public:
+  CDetailField(CRecord* detail, std::int16_t field, CRecord* transaction)
+      : CField(detail, field), mTransaction(transaction) {}
+  void GetValue(ScriptValue& value) override {
+    auto* detail = static_cast<CDetail*>(mRecord);
+    if (mField == kNetField) {
+      auto* transaction = dynamic_cast<CTransaction*>(mTransaction);
+      if (!transaction) return value.SetError(kFieldNotAvailable);
+      value.SetNumber(detail->RNet(transaction->TypeCode()));
+      return;
+    }
+    if (mField == DetailFields::Account) {
+      std::string code = detail->GetFieldString(DetailFields::Account);
+      if (!code.empty() && code.back() == '-') code.pop_back();
+      value.SetText(code);
+      return;
+    }
+    CField::GetValue(value);
+  }
+  CObject* Clone() override { return new CDetailField(mRecord, mField, mTransaction); }
+
+  static constexpr std::int16_t kNetField = -1;
+  static constexpr std::int16_t kFieldNotAvailable = 26;  // "Field not available in this context"
+
+ private:
+  CRecord* mTransaction;
+};
+
+void InsertDetailField(CNameTable* names, const char* name, std::int16_t field, CRecord* detail,
+                       CRecord* transaction) {
+  auto* identifier = new CDetailField(detail, field, transaction);
+  Str255 pascal;
+  StringToPStr(name, pascal, kMaxIdentifierName);
+  identifier->SetName(pascal);
+  names->Insert(identifier);
+}
+
+// The variable of a column in the row table; null when the row has none.
+CVariable* ColumnVariable(CListIteration& iteration, const CListColumn& column, std::size_t number) {
+  Str255 name;
+  StringToPStr(column.ValueName(number), name, kMaxIdentifierName);
+  CIdentifier* found = CNameTable::Lookup(iteration.rowTable, name, 1);
+  return found ? found->AsVariable() : nullptr;
+}
+
+}  // namespace
+
+// ---- The iteration ----
+
+CListIteration::~CListIteration() {
+  if (rowTable) rowTable->DisposeAll();
+  if (names) names->DisposeAll();
+}
+
+std::int32_t CListIteration::Count() const {
+  if (calculated) return rows;
+  return selection ? selection->Count() : 0;
+}
+
+// ---- Sources (the base printer: calculated rows and table records) ----
+
+bool CFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
+  auto iteration = std::make_unique<CListIteration>();
+  if (list.calculatedRows) {
+    iteration->calculated = true;
+    iteration->names = new CNameTable(parent, "CFormPrinter::CreateListContext");
+  } else if (list.tableRecords) {
+    const std::int16_t table = ForEachToFile(list.sourceTable);
+    if (table < 0 || !GlobalValueSource().IsDocumentOpen()) return false;
+    iteration->selection.reset(NewSelection(table));
+    iteration->record.reset(NewRecordForTable(table));
+    if (!iteration->selection || !iteration->record) return false;
+    iteration->record->AttachSelection(iteration->selection.get());
+    iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+  } else {
+    return false;
+  }
+  list.iteration = std::move(iteration);
+  return true;
+}
+
+bool CFormPrinter::PrepareListSearch(CListItem& list) {
+  if (!list.iteration) return false;
+  if (list.iteration->calculated) return true;
+  if (!list.tableRecords) return false;
+  list.iteration->selection->SelectAll();
+  return true;
+}
+
+bool CFormPrinter::RefineListSearch(CListItem&) { return true; }
+
+void CFormPrinter::SortList(CListItem& list, CSelection& selection) {
+  const std::uint32_t direction = list.sortDescending1 ? kDirectionDescending : kDirectionAscending;
+  if (!list.sortCalculation.empty()) {
+    SortSelectionByExpression(selection, list.sortCalculation.c_str(), std::int16_t(direction));
+    return;
+  }
+  if (list.sortField1 == 0) return;
+  const std::int16_t fields[2] = {list.sortField1, list.sortField2};
+  const std::uint32_t directions[2] = {direction, direction};
+  selection.VSortByField(list.sortField2 != 0 ? 2 : 1, fields, directions);
+}
+
+// ---- Sources of the selection printer: an invoice's detail lines ----
+
+bool CSelectionFormPrinter::ListsDetailLines(const CListItem& list) const {
+  return !list.calculatedRows && !list.tableRecords && mLayoutType == MakeFourCharCode("INVC") && mRecord;
+}
+
+bool CSelectionFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
+  if (CFormPrinter::CreateListContext(parent, list)) return true;
+  if (!ListsDetailLines(list)) return false;
+  auto iteration = std::make_unique<CListIteration>();
+  iteration->selection.reset(NewSelection(kDetailTable));
+  iteration->record.reset(NewRecordForTable(kDetailTable));
+  if (!iteration->selection || !iteration->record) return false;
+  iteration->record->AttachSelection(iteration->selection.get());
+  CRecord* detail = iteration->record.get();
+  iteration->names = NewNameTableForRecord(detail, parent);
+  InsertDetailField(iteration->names, "Detail.GST", DetailFields::Tax, detail, nullptr);
+  InsertDetailField(iteration->names, "Detail.Net", CDetailField::kNetField, detail, mRecord);
+  InsertDetailField(iteration->names, "Detail.Description", DetailFields::Description, detail, mRecord);
+  InsertDetailField(iteration->names, "Detail.Account", DetailFields::Account, detail, mRecord);
+  list.iteration = std::move(iteration);
+  return true;
+}
+
+bool CSelectionFormPrinter::PrepareListSearch(CListItem& list) {
+  if (!ListsDetailLines(list) || !list.iteration) return CFormPrinter::PrepareListSearch(list);
+  // The current transaction's lines, without the system lines posting added.
+  CSelection& lines = *list.iteration->selection;
+  lines.Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(mSelection->CurrentSequenceNumber()));
+  Owned<CSelection> kept(NewSelection(kDetailTable));
+  kept->Clear();
+  CRecord& line = *list.iteration->record;
+  for (std::int32_t i = 0; i < lines.Count(); ++i) {
+    if (!line.LoadAt(i)) continue;
+    if ((RawValue<std::uint16_t>(line, DetailFields::Flags) & kDetailSystemLine) == 0) kept->AddRecordBySlot(std::int32_t(lines.CurrentSlot()));
+  }
+  lines.UseSelection(kept.get(), false);
+  return true;
+}
+
+void CSelectionFormPrinter::SortList(CListItem& list, CSelection& selection) {
+  if (!ListsDetailLines(list) || list.sortField1 != 0 || !list.sortCalculation.empty()) {
+    CFormPrinter::SortList(list, selection);
+    return;
+  }
+  const std::int16_t field = kDetailSortField;
+  const std::uint32_t direction = kDirectionAscending;
+  selection.VSortByField(1, &field, &direction);
+}
+
+// ---- Rows ----
+
+bool CFormPrinter::EvaluateIn(const std::string& text, CNameTable* table, ScriptValue& value) {
+  value.Clear();
+  mParser->ParseExpression(text.c_str(), value, table);
+  return !value.IsError();
+}
+
+void CFormPrinter::PrepareListItem(CListItem& list) {
+  list.iteration.reset();
+  for (CListColumn& column : list.columns) column.lines.clear();
+  if (!CreateListContext(gNameTable, list)) return;
+  list.iteration->rowTable = new CNameTable(list.iteration->names, "row");
+}
+
+void CFormPrinter::SearchList(CListItem& list) {
+  if (!list.iteration) return;
+  CListIteration& iteration = *list.iteration;
+  PrepareListSearch(list);
+  list.rowCounter = 0;
+  for (CListColumn& column : list.columns) column.lines.clear();
+  if (iteration.calculated) {
+    ScriptValue count;
+    EvaluateIn(list.searchFunction, iteration.names, count);
+    iteration.rows = count.kind == kValueNumber && count.payload.number > 0
+                         ? std::int32_t(std::min(count.payload.number, 2147483647.0))
+                         : 0;
+    count.Clear();
+  } else if (!list.searchFunction.empty()) {
+    std::string search = list.searchFunction;
+    if (search[0] == '=') {
+      ScriptValue computed;
+      EvaluateIn(search.substr(1), gNameTable, computed);
+      if (computed.kind != kValueText) {
+        computed.Clear();
+        return;
+      }
+      search = ValueToStdString(ValueTextModes{}, computed);
+      computed.Clear();
+    }
+    if (!search.empty() &&
+        !RunSearchExpression(search.c_str(), iteration.selection.get(), false, true, iteration.names, true)) {
+      AddError("Error in Search Function: " + (gRelationalFailure.empty() ? search : gRelationalFailure));
+    }
+  }
+  RefineListSearch(list);
+  if (!iteration.calculated && iteration.selection) SortList(list, *iteration.selection);
+  iteration.totals.assign(list.columns.size(), 0.0);
+  iteration.next = 0;
+}
+
+bool CFormPrinter::LoadListRow(CListItem& list) {
+  if (!list.iteration) return false;
+  CListIteration& iteration = *list.iteration;
+  if (TimedOut()) iteration.next = iteration.Count();
+  while (!iteration.AtEnd()) {
+    const std::int32_t position = iteration.next++;
+    if (!iteration.calculated && !iteration.record->LoadAt(position)) continue;
+    iteration.rowTable->DisposeItems();
+    Str255 index;
+    StringToPStr("index", index);
+    iteration.rowTable->Insert(NewIdentifier(index, kValueNumber, double(position)));
+    for (std::size_t c = 0; c < list.columns.size(); ++c) {
+      const CListColumn& column = list.columns[c];
+      CVariable* variable = NewVariableWithText(column.ValueName(c + 1).c_str(), column.expression);
+      // Evaluated when first needed (totals, or the row's text).
+      if (!column.expression.empty()) variable->mValue.kind = kValueUneval;
+      iteration.rowTable->Insert(variable);
+    }
+    return true;
+  }
+  return false;
+}
+
+void CFormPrinter::AccumulateListTotals(CListItem& list) {
+  CListIteration& iteration = *list.iteration;
+  for (std::size_t c = list.columns.size(); c-- > 0;) {
+    CVariable* variable = ColumnVariable(iteration, list.columns[c], c + 1);
+    if (!variable) continue;
+    if (variable->mValue.kind == kValueUneval) {
+      ScriptValue value;
+      EvaluateIn(list.columns[c].expression, iteration.rowTable, value);
+      variable->mValue.Clear();
+      value.MoveTo(variable->mValue);
+    }
+    const double number = variable->mValue.kind == kValueNumber ? variable->mValue.payload.number : 0;
+    if (accumulating && c < iteration.totals.size()) iteration.totals[c] += number;
+  }
+}
+
+void CFormPrinter::FormatListRow(CListItem& list, const FormPrintContext& context) {
+  CListIteration& iteration = *list.iteration;
+  for (std::size_t c = list.columns.size(); c-- > 0;) {
+    const CListColumn& column = list.columns[c];
+    CVariable* variable = ColumnVariable(iteration, column, c + 1);
+    ScriptValue value;
+    if (variable) variable->GetValue(value);
+    std::string text = value.kind == kValueText ? ValueToStdString(ValueTextModes{}, value)
+                                                : FormattedValueText(value, column.FormatKind(), column.FormatIndex());
+    value.Clear();
+    if (text.size() > kCellTextMax) text = CutUTF8(text, kCellTextMax);
+    list.InsertText(context, c, text, list.rowCounter);
+  }
+  list.ShuntUnwrappedLines();
+  ++list.rowCounter;
+}
+
+void CFormPrinter::PrintListRows(CListItem& list, const FormPrintContext& context, bool draw) {
+  if (!list.iteration) return;
+  list.StartPage();
+  const auto fits = [&] { return list.LinesRemaining(context) >= list.LinesToKeepTogether(context); };
+  bool load = !list.HasBufferedLines();
+  while (true) {
+    if (!load) {
+      while (list.HasBufferedLines() && fits()) list.DrawLineOfText(context, draw);
+      if (!fits()) return;  // the page is full; the rest stays buffered
+      if (!list.HasBufferedLines() && (list.styleFlags & kListBlankLineBetweenRows) && !list.iteration->OnLastRow()) {
+        list.DrawLineOfText(context, draw);
+      }
+    }
+    load = false;
+    if (!LoadListRow(list) || TimedOut()) return;
+    AccumulateListTotals(list);
+    FormatListRow(list, context);
+  }
+}
+
+bool CFormPrinter::ListHasMoreRows(const CListItem& list) {
+  return list.iteration && (!list.iteration->AtEnd() || list.HasBufferedLines());
+}

@@ -1,0 +1,43 @@
+// CImportJobEntry: the importer of job sheet items (time, costs and budget entries charged
+// to jobs) into table 18 JobSheet through the Job Sheet import map. Items are always
+// created. Each names a job and a resource (an item code); worked out, its date is today,
+// its units the resource's selling unit, its cost the resource's cost times the quantity
+// and its sell price the job's markup on that cost or the client's price for the resource
+// (by the resource's job pricing mode), and its type income or expense by the sign of its
+// price. Its account and cost centre default to the resource's cost-of-goods ledger; a
+// pending item reopens its job.
+//
+// A pending item of a stocked resource would draw the resource out of stock with a stock
+// journal, which imports do not make: such a line is refused, so stock never goes
+// unaccounted. A line whose status is neither budget nor pending (a map without a status)
+// is passed over.
+#pragma once
+
+#include <cstdint>
+
+#include "import/importer.h"
+
+// Messages of the job sheet importer (string list 138).
+constexpr std::int16_t kMsgJobSheetSigns = 95;
+
+class CImportJobEntry : public CImport {
+ public:
+  CImportJobEntry();
+  ~CImportJobEntry() override;
+
+  std::int32_t ImportRecord() override;
+  void StashSmart(std::int16_t table, std::int16_t field, std::int16_t line) override;
+  void FitToField(StringPtr text, std::int16_t table, std::int16_t field) override;
+  // The job sheet and the jobs (which an item reopens) are announced.
+  void AnnounceChanges() override;
+
+ private:
+  std::int32_t CheckRecord();
+  // Works out CostPrice or SellPrice from the resource and the job.
+  void StashPrice(std::int16_t field);
+  // "IN" for a negative price (cost for a budget item, sell otherwise), else "EX".
+  void StashType();
+  bool Budget();
+
+  int mSmartDepth = 0;
+};

@@ -1,0 +1,107 @@
+// The payments-on-invoices importer on a real document: receipts and payments that name
+// their invoices (one or several in a column) or have them worked out, posted with their
+// allocations so that the books stay sound, and every refusal named by line with nothing
+// written; the shared import operation reaching it by table name.
+#include "import/import_payments.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounting/allocation_records.h"
+#include "import/statement_test_util.h"
+#include "records/field_numbers.h"
+
+namespace {
+
+using namespace statement_test;
+using trn_import_test::DateText;
+using trn_import_test::kGS;
+
+class ImportPaymentsTest : public StatementTest {
+ protected:
+  // A line of the Payments map's columns: NameCode, InvoiceID, Amount, TransDate, Analysis,
+  // Description, Gross, Type, Contra and the rest empty.
+  static std::string Line(const std::string& name, const std::string& invoices, const std::string& amounts,
+                          const std::string& gross, const std::string& type = "CR") {
+    return name + "\t" + invoices + "\t" + amounts + "\t" + DateText(20, 2, 2024) + "\t\tImported\t" + gross + "\t" +
+           type + "\t1000\t\t\t\t\t\n";
+  }
+  std::string ImportPayments(const std::string& lines) {
+    AssociativeList parameters;
+    parameters.Add("filename", "Payments");
+    output.clear();
+    return APIImport("Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n" + lines, {}, {}, output,
+                     parameters);
+  }
+  static double Paid(std::uint32_t invoice) {
+    return FindBySequence(kTransactionTable, std::int32_t(invoice))->GetNumber(TransactionFields::AmtPaid);
+  }
+};
+
+TEST_F(ImportPaymentsTest, ReceiptsAndPaymentsPayTheirInvoicesAndPost) {
+  const std::uint32_t first = PostedInvoice("DI", "INV1", 100);   // 115.00
+  const std::uint32_t second = PostedInvoice("DI", "INV2", 200);  // 230.00
+  const std::uint32_t third = PostedInvoice("DI", "INV3", 10);    // 11.50
+  const std::uint32_t bill = PostedInvoice("CI", "BILL1", 100);   // 115.00
+  ASSERT_EQ(ImportPayments(Line("CUST", "INV1", "115.00", "115.00") +
+                           Line("cust", std::string("INV2") + kGS + "@" + std::to_string(third),
+                                std::string("30") + kGS + "1.50", "31.50") +
+                           Line("SUPP", "BILL1", "100", "100", "CP")),
+            "");
+  EXPECT_EQ(output, "created: 3; updated: 0");
+  EXPECT_DOUBLE_EQ(Paid(first), 115);
+  EXPECT_DOUBLE_EQ(Paid(second), 30);
+  EXPECT_DOUBLE_EQ(Paid(third), 1.5);
+  EXPECT_DOUBLE_EQ(Paid(bill), 100);
+  EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
+}
+
+TEST_F(ImportPaymentsTest, WorkedOutInvoicesTakeTheAmountByDueDate) {
+  const std::uint32_t first = PostedInvoice("DI", "INV1", 100);   // 115.00
+  const std::uint32_t second = PostedInvoice("DI", "INV2", 200);  // 230.00
+  CMapList map = BuildDefaultImportMap(kPaymentsTable);
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kPaymentsTable) entry.kind = kMapWorkItOut;
+  HandOverImportMap(map);
+  ImportResult ran;
+  CMemTextFile* source = MemTextFileWith("Header\n" + Line("CUST", "", "", "200"));
+  Owned<CImportPayment> importer(new CImportPayment);
+  importer->OpenSource(source);
+  EXPECT_TRUE(importer->Run(ran)) << AllMessages();
+  importer.reset();
+  source->Dispose();
+  EXPECT_DOUBLE_EQ(Paid(first), 115);
+  EXPECT_DOUBLE_EQ(Paid(second), 85);
+  EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
+}
+
+TEST_F(ImportPaymentsTest, ARefusedLineIsNamedAndNothingIsWritten) {
+  PostedInvoice("DI", "INV1", 100);
+  PostedInvoice("CI", "BILL1", 100);
+  const std::size_t before = Transactions().size();
+  const struct {
+    std::string line;
+    const char* error;
+  } cases[] = {
+      {Line("CUST", "NONE", "10", "10"),
+       "Line 2: The reference “NONE” does not uniquely identify any outstanding invoice for “CUST”\n"},
+      {Line("CUST", "INV1", "200", "200"), "Line 2: Can’t overpay a creditor invoice or debtor credit note.\n"},
+      {Line("SUPP", "BILL1", "50", "60", "CP"), "Line 2: Details don’t match gross.\n"},
+      {Line("NOBODY", "INV1", "10", "10"),
+       "Line 2: The Name “NOBODY” does not exist.\n"
+       "Line 2: The reference “INV1” does not uniquely identify any outstanding invoice for “NOBODY”\n"},
+      // Two lines that together pay more than the invoice owes.
+      {Line("CUST", "INV1", "112", "112"), "Line 2: Can’t overpay a creditor invoice or debtor credit note.\n"},
+      {Line("SUPP", "INV1", "10", "10"),
+       "Line 2: The Name “SUPP” is not of the correct type.\n"
+       "Line 2: The reference “INV1” does not uniquely identify any outstanding invoice for “SUPP”\n"},
+      {Line("CUST", "INV1", "10", "10", "JN"), "Line 2: “JN” is not a valid transaction type.\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "5", "5") + c.line), c.error) << c.line;
+    EXPECT_EQ(Transactions().size(), before) << c.line;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// The XML import on a real document: import files of transactions with their detail lines,
+// of names and of the tables read in fixed columns, the options and attributes a file
+// carries, and every refusal (malformed XML, unknown tables, records and fields, a bad
+// record) with what it leaves written.
+#include "import/xml_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/transaction_fields.h"
+#include "import/transaction_import_test_util.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "storage/text_io_test_util.h"
+
+namespace {
+
+using namespace trn_import_test;
+
+class XMLImportTest : public TransactionImportTest {
+ protected:
+  bool ImportXML(const std::string& xml) {
+    xmlResult = ImportResult();
+    gMessages.clear();
+    CMemTextFile* source = MemTextFileWith(xml);
+    const bool read = ImportXMLFile(*source, xmlResult);
+    source->Dispose();
+    return read;
+  }
+  static std::string Head() { return "<?xml version=\"1.0\"?>\n"; }
+
+  ImportResult xmlResult;
+};
+
+TEST_F(XMLImportTest, TransactionsComeWithTheirDetailLines) {
+  const std::string xml = Head() +
+      "<table name=\"Transaction\">\n"
+      "<transaction><type>DI</type><ourref>INV9</ourref><namecode>CUST</namecode><contra>1100</contra>"
+      "<transdate>20240215</transdate><description>Two&#13;lines</description>\n"
+      "<subfile name=\"Detail\">"
+      "<detail><detail.account>4000</detail.account><detail.taxcode>S</detail.taxcode><detail.net>100.00</detail.net>"
+      "<detail.tax>15.00</detail.tax><detail.gross>115.00</detail.gross></detail>"
+      "<detail><detail.account>4100</detail.account><detail.taxcode>S</detail.taxcode><detail.net>50.00</detail.net>"
+      "<detail.tax>7.50</detail.tax><detail.gross>57.50</detail.gross></detail>"
+      "</subfile><gross>172.50</gross></transaction>\n"
+      "</table>\n";
+  ASSERT_TRUE(ImportXML(xml)) << AllMessages();
+  EXPECT_EQ(xmlResult.errors, 0) << AllMessages();
+  EXPECT_EQ(xmlResult.created, 1);
+  OwnedRecord trans = Stored(xmlResult.nextSequence);
+  EXPECT_EQ(TextOf(*trans, TransactionFields::OurRef), "INV9");
+  EXPECT_EQ(TextOf(*trans, TransactionFields::Description), "Two\rlines");
+  EXPECT_EQ(Lines(xmlResult.nextSequence),
+            (std::vector<std::string>{"4000- D0.00 C100.00 T15.00 G115.00", "4100- D0.00 C50.00 T7.50 G57.50"}));
+}
+
+TEST_F(XMLImportTest, TablesOfAnImportElementAndTheirAttributes) {
+  const std::uint32_t acme = [] {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    return name->Selection()->NextSequenceNumber();
+  }();
+  const std::string xml = Head() + "<brantovale>\n<import>\n"
+      "<table name=\"name\">\n"
+      "<name><code>acme co</code><name>Acme</name><comment system=\"true\">kept out</comment></name>\n"
+      "<name system=\"true\"><code>SKIPPED</code></name>\n"
+      "</table>\n"
+      "<table name=\"Contacts\"><contacts><parentseq>" + std::to_string(acme) +
+      "</parentseq><contact>Ann</contact></contacts></table>\n"
+      "<table name=\"User\" do_import=\"false\"><user><key>checked</key><data>only</data></user></table>\n"
+      "</import>\n</brantovale>\n";
+  ASSERT_TRUE(ImportXML(xml)) << AllMessages();
+  EXPECT_EQ(xmlResult.created, 2) << AllMessages();
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, "ACME_CO");
+  ASSERT_TRUE(name);
+  EXPECT_EQ(TextOf(*name, NameFields::Comment), "");
+  EXPECT_TRUE(Said("Line 5: field not importable"));
+  EXPECT_FALSE(FindOneByCode(kNameTable, NameFields::Code, "SKIPPED"));
+  EXPECT_EQ(Count(kContactsTable), 1);
+  EXPECT_EQ(Count(kUserTable), 0);  // do_import="false": checked only
+}
+
+TEST_F(XMLImportTest, RefusalsSayWhereAndWriteNothingOfTheirTable) {
+  struct Case {
+    std::string body;
+    bool read;
+    const char* message;
+  };
+  const std::string good = "<name><code>GOOD</code></name>";
+  const Case cases[] = {
+      {"<table name=\"Name\">" + good + "<name><code>BAD", false, "xml error"},
+      {"<table name=\"Name\">" + good + "\n" + good + "</table>", true, "Line 3: The code “GOOD” is already in use."},
+      {"<table name=\"Account\"><account/></table>", true, "cannot import unknown table"},
+      {"<table name=\"Name\"><job><code>X</code></job></table>", true, "expected recordname element"},
+      {"<table name=\"Name\"><name><nosuchfield>1</nosuchfield></name></table>", true,
+       "expected fieldname element or <subfile>"},
+      {"<table name=\"Name\">" + good + "<name><code calculated=\"true\">Today()</code></name></table>", true,
+       "error in expression: Today()"},
+      {"<table name=\"Transaction\" update=\"true\"><transaction/></table>", true,
+       "update and discard of transactions are not available"},
+      {"<!DOCTYPE t [<!ENTITY a \"GOOD\">]><table name=\"Name\"><name><code>&a;</code></name></table>", false,
+       "entity declarations are not read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(ImportXML(Head() + c.body), c.read);
+    EXPECT_GE(xmlResult.errors, 1);
+    EXPECT_TRUE(Said(c.message)) << AllMessages();
+    EXPECT_EQ(Count(kNameTable), 2);  // CUST and SUPP of the fixture
+  }
+  // A structural error stops the file there: the tables before it stay imported.
+  EXPECT_TRUE(ImportXML(Head() + "<import><table name=\"Name\">" + good +
+                        "</table><table name=\"Nope\"/><table name=\"Name\"><name><code>LATER</code></name></table>"
+                        "</import>"));
+  EXPECT_EQ(xmlResult.created, 1);
+  EXPECT_TRUE(FindOneByCode(kNameTable, NameFields::Code, "GOOD"));
+  EXPECT_FALSE(FindOneByCode(kNameTable, NameFields::Code, "LATER"));
+}
+
+}  // namespace

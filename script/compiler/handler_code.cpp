@@ -1,0 +1,745 @@
+// Compiled handlers: the compiler from a handler's steps and trees to register code. The
+// code's steps and the loop that runs them: handler_code_run.cpp.
+#include "script/compiler/handler_code.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "foundation/pstring.h"
+#include "foundation/string_list.h"
+#include "platform/tsv_table.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/handler_code_steps.h"
+#include "script/compiler/script_runtime.h"
+#include "script/foreach_iterator.h"
+#include "script/handler_callee.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/operand_node.h"
+#include "script/operators.h"
+#include "script/token_kinds.h"
+
+extern const TsvTable kNameFreeBuiltinsTable;
+
+// Routines of the number built-ins the code computes in place (script/builtins/
+// number_builtins.cpp; the built-in table's names for them).
+void IntrinsicMod(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicAbs(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicInt(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicMax(CParser* parser, ParameterArray* args, ScriptValue* result);
+void IntrinsicMin(CParser* parser, ParameterArray* args, ScriptValue* result);
+
+namespace {
+
+// A name as the tables compare it: ASCII letters in upper case.
+std::string CaselessKey(ConstStr255Param name) {
+  std::string key(reinterpret_cast<const char*>(name + 1), name[0]);
+  for (char& c : key)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return key;
+}
+
+// The tree has a call (or anything the code walks, which may run code) somewhere.
+bool HasCall(const ScriptValue* node) {
+  if (!node || !IsNode(*node)) return false;
+  const std::int32_t op = NodeOperator(*node);
+  if (op == kTokenCall) return true;
+  return HasCall(NodeLeft(*node)) || HasCall(NodeRight(*node));
+}
+
+bool IsByteLiteral(const ScriptValue* node) {
+  return node && (node->kind == kValueNumber || node->kind == kValueDate);
+}
+
+// The argument cells of a call; false when the list is not one (the walk meets that).
+bool ArgumentCells(const ScriptValue* first, std::vector<const ScriptValue*>& cells) {
+  for (const ScriptValue* cell = first; cell; cell = NodeRight(*cell)) {
+    if (!IsNode(*cell) || NodeOperator(*cell) != kTokenComma || !NodeLeft(*cell)) return false;
+    cells.push_back(NodeLeft(*cell));
+  }
+  return true;
+}
+
+// The loop variable of a foreach step's test (a call of ForEachNext on it), or null.
+const ScriptValue* LoopStepVariable(const ScriptValue* tree) {
+  if (!tree || !IsNode(*tree) || NodeOperator(*tree) != kTokenCall) return nullptr;
+  const ScriptValue* callee = NodeLeft(*tree);
+  const ScriptValue* cell = NodeRight(*tree);
+  if (!callee || CalleeRoutine(*callee) != &ForEachNext || !cell || !IsNode(*cell) ||
+      NodeOperator(*cell) != kTokenComma || NodeRight(*cell))
+    return nullptr;
+  const ScriptValue* argument = NodeLeft(*cell);
+  if (!argument || argument->kind != kValueLoopControl || !argument->payload.identifier) return nullptr;
+  return argument;
+}
+
+bool IsComparison(std::int32_t op) { return (op >= kTokenEqual && op <= kTokenGreater) || op == kTokenExactEqual; }
+
+// The value operator's step for its operands' kinds: one of the shaped ones where each is a
+// register, a local's slot or a number literal (not both literals), else the general one.
+CHandlerCode::Op ShapedBinary(const CHandlerCode::Operand& a, const ScriptValue* left, const CHandlerCode::Operand& b,
+                              const ScriptValue* right) {
+  using Op = CHandlerCode::Op;
+  // -1: a name searched for, or a literal that is no number (a date).
+  const auto shape = [](const CHandlerCode::Operand& operand, const ScriptValue* leaf) {
+    switch (operand.kind) {
+      case kRegister: return 0;
+      case kSlotOperand: return 1;
+      case kLiteralOperand: return leaf->kind == kValueNumber ? 2 : -1;
+      default: return -1;
+    }
+  };
+  const int first = shape(a, left);
+  const int second = shape(b, right);
+  if (first < 0 || second < 0 || (first == 2 && second == 2)) return Op::kBinary;
+  return static_cast<Op>(static_cast<int>(Op::kBinaryRR) + first * 3 + second);
+}
+
+// The deepest nesting level the walk of node's tree enters, node being at level: every node
+// and leaf it evaluates counts its own level, call arguments one below their call, a range
+// its three operands one below it. Past the nesting limit the count stops.
+std::int32_t WalkDepth(const ScriptValue* node, std::int32_t level) {
+  if (!node) return level - 1;  // a missing operand is not entered
+  if (!IsNode(*node) || level > kMaxExpressionNesting) return level;
+  const std::int32_t op = NodeOperator(*node);
+  const ScriptValue* left = NodeLeft(*node);
+  const ScriptValue* right = NodeRight(*node);
+  std::int32_t deepest = level;
+  if (op == kTokenCall) {
+    for (const ScriptValue* cell = right; cell && IsNode(*cell); cell = NodeRight(*cell))
+      deepest = std::max(deepest, WalkDepth(NodeLeft(*cell), level + 1));
+    return deepest;
+  }
+  deepest = std::max(deepest, WalkDepth(left, level + 1));
+  if (op == kTokenRange && right && IsNode(*right)) {
+    deepest = std::max({deepest, WalkDepth(NodeLeft(*right), level + 1), WalkDepth(NodeRight(*right), level + 1)});
+  } else {
+    deepest = std::max(deepest, WalkDepth(right, level + 1));
+  }
+  return deepest;
+}
+
+}  // namespace
+
+bool IsNameFreeBuiltin(ConstStr255Param name) {
+  static const auto* names = [] {
+    auto* set = new std::unordered_map<std::string, bool>;
+    for (std::size_t row = 0; row < kNameFreeBuiltinsTable.rows; ++row) {
+      Str255 pname;
+      CToPStr(kNameFreeBuiltinsTable.Cell(row, 0), pname);
+      (*set)[CaselessKey(pname)] = true;
+    }
+    return set;
+  }();
+  return name && names->count(CaselessKey(name)) > 0;
+}
+
+// Compiles one handler: the slots of its names first, then each step in turn.
+class CHandlerCode::Builder {
+ public:
+  Builder(CHandlerCode& code, const CCompiler& compiler, const CHandler& handler)
+      : mCode(code), mCompiler(compiler), mHandler(handler) {}
+
+  void Build() {
+    const std::int32_t first = mHandler.mFirstInstruction;
+    const std::int32_t end = first + mHandler.mInstructionCount;
+    mCode.mFirst = first;
+    NameSlots(first, end);
+    mCode.mKept.resize(mCode.mSlotNames.size());
+    std::vector<std::int32_t>& starts = mCode.mStarts;  // each instruction's first step
+    for (std::int32_t pc = first; pc < end; ++pc) {
+      starts.push_back(static_cast<std::int32_t>(mCode.mSteps.size()));
+      mFree = 0;
+      CompileInstruction(mCompiler.mCode[static_cast<std::size_t>(pc)], pc);
+    }
+    Fuse(first, end);
+    // A handler always ends in a return; a jump out of its steps is the compiler's bug.
+    const auto outside = static_cast<std::int32_t>(mCode.mSteps.size());
+    Emit(Op::kCompilerBug, 0).pc = end - 1;
+    const auto start = [&](std::int32_t pc) {
+      return pc >= first && pc < end ? starts[static_cast<std::size_t>(pc - first)] : outside;
+    };
+    for (Step& step : mCode.mSteps) {
+      if (!step.jumps) continue;
+      step.jump = start(step.jump);
+      if (step.op >= Op::kLoopBackRange) step.body = start(step.body);
+    }
+  }
+
+ private:
+  // Puts the shaped instructions' single steps before the instructions they stand for.
+  void Fuse(std::int32_t first, std::int32_t end) {
+    const std::vector<Step> old = std::move(mCode.mSteps);
+    const std::vector<std::int32_t> oldStarts = std::move(mCode.mStarts);
+    std::vector<Step>& steps = mCode.mSteps;
+    std::vector<std::int32_t>& starts = mCode.mStarts;
+    steps.clear();
+    starts.clear();
+    std::vector<std::int32_t> moved(old.size() + 1);
+    const auto span = [&](std::int32_t pc, std::size_t& begin, std::size_t& finish) {
+      const auto k = static_cast<std::size_t>(pc - first);
+      begin = static_cast<std::size_t>(oldStarts[k]);
+      finish = k + 1 < oldStarts.size() ? static_cast<std::size_t>(oldStarts[k + 1]) : old.size();
+    };
+    for (std::int32_t pc = first; pc < end; ++pc) {
+      std::size_t begin, finish;
+      span(pc, begin, finish);
+      starts.push_back(static_cast<std::int32_t>(steps.size()));
+      Step fused;
+      if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(fused);
+      for (std::size_t i = begin; i < finish; ++i) {
+        moved[i] = static_cast<std::int32_t>(steps.size());
+        steps.push_back(old[i]);
+      }
+    }
+    moved[old.size()] = static_cast<std::int32_t>(steps.size());
+    // Jumps between steps (the others are instructions' indices yet).
+    for (Step& step : steps)
+      if (step.op == Op::kAndOr) step.jump = moved[static_cast<std::size_t>(step.jump)];
+  }
+
+  // Operands a shaped instruction reads in place: locals and number literals.
+  static bool InPlace(Op op) { return op == Op::kBinarySS || op == Op::kBinarySL || op == Op::kBinaryLS; }
+
+  // The single step of the instruction of steps [begin, finish) at pc, when it has one.
+  template <class Span>
+  bool Shaped(const std::vector<Step>& steps, std::size_t begin, std::size_t finish, std::int32_t pc,
+              std::int32_t first, std::int32_t end, const Span& span, Step& fused) {
+    const std::size_t count = finish - begin;
+    const Step& head = steps[begin];
+    if (count == 2 && steps[begin + 1].op == Op::kJump) {
+      // A jump back to a loop's test.
+      const std::int32_t test = steps[begin + 1].jump;
+      if (test < first || test >= end || test >= pc) return false;
+      std::size_t from, to;
+      span(test, from, to);
+      const Step& next = steps[from + 1];
+      fused.pc = pc;
+      fused.level = head.level;
+      fused.pc2 = test;
+      fused.level2 = steps[from].level;
+      fused.body = test + 1;
+      fused.jumps = true;
+      if (to - from == 2 && next.op == Op::kLoopNext && next.slot >= 0) {
+        fused.op = Op::kLoopBackRange;
+        fused.slot = next.slot;
+        fused.jump = next.jump;
+        return true;
+      }
+      if (to - from == 3 && steps[from + 2].op == Op::kJumpIfFalse && next.op >= Op::kBinaryTestRR &&
+          next.op <= Op::kBinaryTestLS) {
+        const auto shape = static_cast<Op>(static_cast<int>(next.op) - static_cast<int>(Op::kBinaryTestRR) +
+                                           static_cast<int>(Op::kBinaryRR));
+        if (!InPlace(shape)) return false;
+        fused.op = Op::kLoopBackTest;
+        fused.shape = shape;
+        fused.a = next.a;
+        fused.b = next.b;
+        fused.literal = next.literal;
+        fused.literal2 = next.literal2;
+        fused.token = next.token;
+        fused.jump = next.jump;
+        return true;
+      }
+      return false;
+    }
+    if (count != 3 || steps[begin + 2].op != Op::kAssignName || steps[begin + 2].slot < 0) return false;
+    const Step& value = steps[begin + 1];
+    const Step& assign = steps[begin + 2];
+    if (value.target != assign.target) return false;
+    fused.pc = pc;
+    fused.level = head.level;
+    fused.slot = assign.slot;
+    fused.token2 = assign.token;
+    fused.body = pc + 1;
+    fused.jumps = true;
+    fused.jump = pc + 1;
+    if (InPlace(value.op)) {
+      fused.op = Op::kAssignBinary;
+      fused.shape = value.op;
+      fused.a = value.a;
+      fused.b = value.b;
+      fused.literal = value.literal;
+      fused.literal2 = value.literal2;
+      fused.token = value.token;
+      return true;
+    }
+    if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
+      fused.op = Op::kAssignOperand;
+      fused.a.kind = kLiteralOperand;
+      fused.literal = value.literal;
+      return true;
+    }
+    if (value.op == Op::kRead && value.slot >= 0) {
+      fused.op = Op::kAssignOperand;
+      fused.a = {kSlotOperand, static_cast<std::uint16_t>(value.slot)};
+      return true;
+    }
+    return false;
+  }
+
+  // Every name a reference of the handler's trees was numbered with, and every parameter,
+  // gets a slot; names that differ only in case share one.
+  void NameSlots(std::int32_t first, std::int32_t end) {
+    if (mHandler.mParameters) {
+      for (std::int32_t i = 1; i <= mHandler.mParameters->Count(); ++i) {
+        auto* name = static_cast<CBCString*>(mHandler.mParameters->ItemAt(i));
+        ConstStr255Param text = name && name->Text() ? name->Text() : PStrConstant("");
+        mCode.mParameterSlots.push_back(AddSlot(text));
+        mCode.mParameterNames.push_back(InternedName(text));
+      }
+    }
+    for (std::int32_t pc = first; pc < end; ++pc) {
+      const Instruction& step = mCompiler.mCode[static_cast<std::size_t>(pc)];
+      for (const ScriptValue* tree : {step.first, step.second}) CollectNumbered(tree);
+    }
+  }
+
+  void CollectNumbered(const ScriptValue* node) {
+    if (!node) return;
+    if (IsNode(*node)) {
+      CollectNumbered(NodeLeft(*node));
+      CollectNumbered(NodeRight(*node));
+      return;
+    }
+    if (IsIdentifierReference(*node) && ReferenceSlot(*node) > 0) AddSlot(ReferenceName(*node));
+  }
+
+  std::int32_t AddSlot(ConstStr255Param name) {
+    const std::string key = CaselessKey(name);
+    if (auto found = mSlots.find(key); found != mSlots.end()) return found->second;
+    const auto slot = static_cast<std::int32_t>(mCode.mSlotNames.size());
+    mCode.mSlotNames.push_back(InternedName(name));
+    mSlots.emplace(key, slot);
+    return slot;
+  }
+
+  // A name kept for the life of the process (one copy per spelling).
+  static ConstStr255Param InternedName(ConstStr255Param name) {
+    static auto* names = new std::unordered_map<std::string, std::string>;
+    std::string& held = (*names)[std::string(reinterpret_cast<const char*>(name), name[0] + 1u)];
+    if (held.empty()) held.assign(reinterpret_cast<const char*>(name), name[0] + 1u);
+    return reinterpret_cast<ConstStr255Param>(held.data());
+  }
+
+ public:
+  // The slot a reference reads or writes (by its name, numbered or not); -1 for none.
+  std::int32_t SlotOfReference(const ScriptValue& reference) const {
+    const auto found = mSlots.find(CaselessKey(ReferenceName(reference)));
+    return found == mSlots.end() ? -1 : found->second;
+  }
+
+ private:
+  Step& Emit(Op op, std::int32_t target) {
+    Step& step = mCode.mSteps.emplace_back();
+    step.op = op;
+    step.target = static_cast<std::uint16_t>(target);
+    mCode.mRegisters = std::max(mCode.mRegisters, target + 1);
+    return step;
+  }
+
+  std::int32_t Take() {
+    const std::int32_t reg = mFree++;
+    mCode.mRegisters = std::max(mCode.mRegisters, mFree);
+    return reg;
+  }
+
+  void CompileInstruction(const Instruction& step, std::int32_t pc) {
+    Step& begin = Emit(Op::kStep, 0);
+    begin.pc = pc;
+    // Where the walk would meet the nesting limit in one of the step's trees, the step goes
+    // the general way; level: the deepest tree's depth.
+    begin.level = WalkDepth(step.op == kOpAssign || step.op == kOpAddAssign ? step.second : step.first, 1);
+    if ((step.op == kOpAssign || step.op == kOpAddAssign) && step.first && IsNode(*step.first))
+      begin.level = std::max(begin.level, WalkDepth(NodeRight(*step.first), 1));
+    switch (step.op) {
+      case kOpAssign:
+      case kOpAddAssign:
+        return CompileAssignment(step);
+      case kOpJumpIfFalse:
+        return CompileTest(step);
+      case kOpEvaluate: {
+        const std::int32_t value = Take();
+        CompileRoot(step.first, value);
+        Emit(Op::kEvaluate, value);
+        return;
+      }
+      case kOpJump: {
+        Step& jump = Emit(Op::kJump, 0);
+        jump.jump = step.first ? step.first->payload.integer : -1;
+        jump.jumps = true;
+        return;
+      }
+      case kOpReturn: {
+        if (!step.first) {
+          Emit(Op::kReturnNone, 0);
+          return;
+        }
+        const std::int32_t value = Take();
+        CompileRoot(step.first, value);
+        Emit(Op::kReturn, value);
+        return;
+      }
+      case kOpEndLoop: {
+        Step& end = Emit(Op::kEndLoop, 0);
+        end.node = step.first;
+        end.slot = step.first && IsIdentifierReference(*step.first) ? SlotOfReference(*step.first) : -1;
+        return;
+      }
+      default:
+        return;  // nothing, as the general run does
+    }
+  }
+
+  // A tree a step evaluates, its root at level 1.
+  void CompileRoot(const ScriptValue* root, std::int32_t target) { Compile(root, target, 1); }
+
+  void CompileAssignment(const Instruction& step) {
+    const bool element = step.first && IsNode(*step.first);
+    const std::int32_t target = Take();  // the target: a variable's address, or a compact place
+    const std::int32_t key = Take();     // an element's number key
+    const bool early = HasCall(step.second);
+    if (element) {
+      // The array, the index and the element before the value, as the general run goes.
+      const ScriptValue* arrayName = NodeLeft(*step.first);
+      Step& find = Emit(Op::kFindTargetArray, target);
+      find.node = arrayName;
+      find.slot = arrayName && IsIdentifierReference(*arrayName) ? SlotOfReference(*arrayName) : -1;
+      const std::int32_t index = Take();
+      CompileRoot(NodeRight(*step.first), index);
+      Step& place = Emit(Op::kElementTarget, target);
+      place.a = {kRegister, static_cast<std::uint16_t>(index)};
+      place.b = {kRegister, static_cast<std::uint16_t>(key)};
+    } else if (early) {
+      Step& find = Emit(Op::kFindTarget, target);
+      find.node = step.first;
+      find.slot = SlotOfReference(*step.first);
+    }
+    const std::int32_t value = Take();
+    CompileRoot(step.second, value);
+    Step& assign = Emit(element ? Op::kAssignElement : early ? Op::kAssignFound : Op::kAssignName, value);
+    assign.token = step.op;
+    assign.node = step.first;
+    assign.slot = element ? -1 : SlotOfReference(*step.first);
+    assign.a = {kRegister, static_cast<std::uint16_t>(target)};
+    assign.b = {kRegister, static_cast<std::uint16_t>(key)};
+  }
+
+  void CompileTest(const Instruction& step) {
+    const std::int32_t exit = step.second ? step.second->payload.integer : -1;
+    const std::int32_t value = Take();
+    const ScriptValue* tree = step.first;
+    if (const ScriptValue* loop = LoopStepVariable(tree)) {
+      // The next item without a call.
+      Step& next = Emit(Op::kLoopNext, 0);
+      next.node = loop;
+      next.slot = SlotOfReference(*loop);
+      next.jump = exit;
+      next.jumps = true;
+      return;
+    }
+    if (tree && IsNode(*tree) && IsComparison(NodeOperator(*tree))) {
+      // Compared as numbers with the jump when both sides hold numbers; other operands
+      // arrive at the general test with the comparison's value.
+      const std::size_t binary = CompileBinary(*tree, value, 1);
+      Step& test = mCode.mSteps[binary];
+      test.op = static_cast<Op>(static_cast<int>(test.op) - static_cast<int>(Op::kBinary) + static_cast<int>(Op::kBinaryTest));
+      test.jump = exit;
+      test.jumps = true;
+      Step& general = Emit(Op::kJumpIfFalse, value);
+      general.jump = exit;
+      general.jumps = true;
+      return;
+    }
+    CompileRoot(tree, value);
+    Step& test = Emit(Op::kJumpIfFalse, value);
+    test.jump = exit;
+    test.jumps = true;
+  }
+
+  // Emits the steps that leave node's value in register target; level is node's nesting
+  // level (a step's tree is at 1).
+  void Compile(const ScriptValue* node, std::int32_t target, std::int32_t level) {
+    mCode.mRegisters = std::max(mCode.mRegisters, target + 1);
+    if (!node) {
+      Walk(nullptr, target, level);
+      return;
+    }
+    switch (LiteralLeafOf(*node)) {
+      case LiteralLeaf::kBytes:
+        Emit(Op::kLiteral, target).literal = *node;
+        return;
+      case LiteralLeaf::kCopy:
+        Emit(Op::kCopy, target).node = node;
+        return;
+      case LiteralLeaf::kNone:
+        break;
+    }
+    switch (node->kind) {
+      case kValueLoopFieldReference: {
+        if (!node->payload.identifier) break;
+        Step& field = Emit(Op::kLoopField, target);
+        field.node = node;
+        field.level = level;
+        field.slot = SlotOfReference(*node);
+        return;
+      }
+      case kValueTreeNode:
+        CompileNode(*node, target, level);
+        return;
+      default:
+        if (IsIdentifierReference(*node)) {
+          Step& read = Emit(Op::kRead, target);
+          read.node = node;
+          read.level = level;
+          read.slot = SlotOfReference(*node);
+          return;
+        }
+        break;
+    }
+    Walk(node, target, level);
+  }
+
+  void Walk(const ScriptValue* node, std::int32_t target, std::int32_t level) {
+    Step& walk = Emit(Op::kWalk, target);
+    walk.node = node;
+    walk.level = level - 1;  // the walk enters the node's level itself
+  }
+
+  // A leaf read at the operator's step, in place of a register: a number or date literal,
+  // or a name (local or not).
+  bool DirectOperand(const ScriptValue* node, Operand& operand, const ScriptValue*& leaf, std::int32_t& slot) {
+    if (IsByteLiteral(node)) {
+      operand.kind = kLiteralOperand;
+      leaf = node;
+      return true;
+    }
+    if (node && IsIdentifierReference(*node)) {
+      slot = SlotOfReference(*node);
+      operand.kind = slot >= 0 ? kSlotOperand : kNameOperand;
+      operand.index = static_cast<std::uint16_t>(slot >= 0 ? slot : 0);
+      leaf = node;
+      return true;
+    }
+    return false;
+  }
+
+  // A value operator's step; its index (CompileTest turns it into a test).
+  std::size_t CompileBinary(const ScriptValue& node, std::int32_t target, std::int32_t level) {
+    const std::int32_t op = NodeOperator(node);
+    const ScriptValue* left = NodeLeft(node);
+    const ScriptValue* right = NodeRight(node);
+    const std::int32_t scratch = mFree;  // the right side's register
+    ++mFree;
+    mCode.mRegisters = std::max(mCode.mRegisters, mFree);
+    Operand a{kRegister, static_cast<std::uint16_t>(target)};
+    Operand b{kRegister, static_cast<std::uint16_t>(scratch)};
+    const ScriptValue* leftLeaf = nullptr;
+    const ScriptValue* rightLeaf = nullptr;
+    std::int32_t leftSlot = -1, rightSlot = -1;
+    // The right side is read after the left one only when the left one runs no code.
+    if (HasCall(left) || !DirectOperand(right, b, rightLeaf, rightSlot)) {
+      b = {kRegister, static_cast<std::uint16_t>(scratch)};
+      rightLeaf = nullptr;
+      Compile(right, scratch, level + 1);
+    }
+    if (!DirectOperand(left, a, leftLeaf, leftSlot)) Compile(left, target, level + 1);
+    --mFree;
+    Step& step = Emit(ShapedBinary(a, leftLeaf, b, rightLeaf), target);
+    step.token = op;
+    step.level = level;
+    step.a = a;
+    step.b = b;
+    step.node = leftLeaf;
+    step.right = rightLeaf;
+    step.other = static_cast<std::uint16_t>(scratch);
+    if (a.kind == kLiteralOperand) step.literal = *leftLeaf;
+    if (b.kind == kLiteralOperand) step.literal2 = *rightLeaf;
+    return mCode.mSteps.size() - 1;
+  }
+
+  void CompileNode(const ScriptValue& node, std::int32_t target, std::int32_t level) {
+    const std::int32_t op = NodeOperator(node);
+    const ScriptValue* left = NodeLeft(node);
+    const ScriptValue* right = NodeRight(node);
+    if (IsValueOperator(op)) {
+      CompileBinary(node, target, level);
+      return;
+    }
+    switch (op) {
+      case kTokenAnd:
+      case kTokenOr: {
+        Compile(left, target, level + 1);
+        const std::size_t decide = mCode.mSteps.size();
+        Emit(Op::kAndOr, target).token = op;
+        Compile(right, target, level + 1);
+        Emit(Op::kToNumber, target);
+        mCode.mSteps[decide].jump = static_cast<std::int32_t>(mCode.mSteps.size());
+        return;
+      }
+      case kTokenNot:
+      case kTokenNegate:
+        Compile(left, target, level + 1);
+        Emit(op == kTokenNot ? Op::kNot : Op::kNegate, target);
+        return;
+      case kTokenRange: {
+        if (!right || !IsNode(*right) || NodeOperator(*right) != kTokenRangeTo) break;
+        const std::int32_t lower = Take();
+        const std::int32_t upper = Take();
+        Compile(NodeRight(*right), upper, level + 1);
+        Compile(NodeLeft(*right), lower, level + 1);
+        Compile(left, target, level + 1);
+        mFree -= 2;
+        Step& range = Emit(Op::kRange, target);
+        range.other = static_cast<std::uint16_t>(lower);
+        return;
+      }
+      case kTokenCall: {
+        std::vector<const ScriptValue*> cells;
+        if (!left || !ArgumentCells(right, cells)) break;
+        CompileCall(*left, cells, target, level);
+        return;
+      }
+      case kTokenOpenBracket: {
+        if (!left || !IsIdentifierReference(*left)) break;
+        const std::int32_t array = Take();
+        Step& find = Emit(Op::kFindArray, array);
+        find.node = left;
+        find.slot = SlotOfReference(*left);
+        Compile(right, target, level + 1);
+        --mFree;
+        Step& element = Emit(Op::kElement, target);
+        element.other = static_cast<std::uint16_t>(array);
+        return;
+      }
+      default:
+        break;
+    }
+    Walk(&node, target, level);
+  }
+
+  void CompileCall(const ScriptValue& callee, const std::vector<const ScriptValue*>& cells,
+                   std::int32_t target, std::int32_t level) {
+    const std::int32_t first = mFree;
+    for (const ScriptValue* argument : cells) {
+      const std::int32_t reg = Take();
+      if (!CalleeIdentifier(callee) && argument->kind == kValueLoopControl && argument->payload.identifier) {
+        // Passed as the loop variable itself, not its value.
+        Step& loop = Emit(Op::kLoopArgument, reg);
+        loop.node = argument;
+        loop.slot = SlotOfReference(*argument);
+        continue;
+      }
+      Compile(argument, reg, level + 1);
+    }
+    mFree = first;
+    Step& call = Emit(Op::kCall, target);
+    call.node = &callee;
+    call.other = static_cast<std::uint16_t>(first);
+    call.token = static_cast<std::int32_t>(mCode.mCells.size());
+    call.level = level;
+    mCode.mCells.push_back(cells);
+    mCode.mRegisters = std::max(mCode.mRegisters, first + static_cast<std::int32_t>(cells.size()));
+    const BuiltinRoutine routine = CalleeRoutine(callee);
+    call.handler = routine == &CallCompiledHandler;
+    const std::size_t count = cells.size();
+    if (routine == &IntrinsicMod && count == 2) call.inlined = kInlinedMod;
+    if (routine == &IntrinsicAbs && count == 1) call.inlined = kInlinedAbs;
+    if (routine == &IntrinsicInt && count == 1) call.inlined = kInlinedInt;
+    if (routine == &IntrinsicMax && count >= 1) call.inlined = kInlinedMax;
+    if (routine == &IntrinsicMin && count >= 1) call.inlined = kInlinedMin;
+    // Handlers and the loop routines never read the caller's names; built-ins only when
+    // they are not known to leave them alone.
+    call.table = !(callee.kind == kValueHandler || routine == &CallCompiledHandler || routine == &ForEachStart ||
+                   routine == &ForEachNext || (callee.kind == kValueFunction && IsNameFreeBuiltin(CalleeName(callee))));
+  }
+
+  CHandlerCode& mCode;
+  const CCompiler& mCompiler;
+  const CHandler& mHandler;
+  std::unordered_map<std::string, std::int32_t> mSlots;
+  std::int32_t mFree = 0;
+};
+
+CHandlerCode::CHandlerCode(const CCompiler& compiler, const CHandler& handler) {
+  Builder builder(*this, compiler, handler);
+  builder.Build();
+}
+
+CHandlerCode::~CHandlerCode() {
+  for (std::vector<CVariable*>& kept : mKept)
+    for (CVariable* variable : kept) variable->Dispose();
+}
+
+CVariable* CHandlerCode::NewLocal(std::int32_t slot, ConstStr255Param name) const {
+  std::vector<CVariable*>& kept = mKept[static_cast<std::size_t>(slot)];
+  if (kept.empty()) {
+    auto* variable = new CVariable;
+    variable->SetName(name);
+    return variable;
+  }
+  CVariable* variable = kept.back();
+  kept.pop_back();
+  // Names that differ only in case share a slot: the spelling is the local's own.
+  bool same = variable->mName[0] == name[0];
+  for (int i = 1; same && i <= name[0]; ++i) same = variable->mName[i] == name[i];
+  if (!same) variable->SetName(name);
+  return variable;
+}
+
+void CHandlerCode::DisposeLocal(std::int32_t slot, CIdentifier* identifier) const {
+  // Only compiled code touched it: a fresh variable but for its value.
+  if (!IsPlainVariable(*identifier) || identifier->mFixed || identifier->mBusy ||
+      identifier->mPersistent || identifier->mShared || identifier->mProperty || identifier->mHidden ||
+      identifier->mTable || identifier->mObjectNumber || identifier->mKeyKind) {
+    identifier->Dispose();
+    return;
+  }
+  identifier->mValue.Clear();
+  mKept[static_cast<std::size_t>(slot)].push_back(static_cast<CVariable*>(identifier));
+}
+
+std::int32_t CHandlerCode::SlotOf(ConstStr255Param name) const {
+  const std::string key = CaselessKey(name);
+  for (std::size_t i = 0; i < mSlotNames.size(); ++i)
+    if (CaselessKey(mSlotNames[i]) == key) return static_cast<std::int32_t>(i);
+  return -1;
+}
+
+CIdentifier* CHandlerCode::IdentifierOf(HandlerFrame& frame, std::int32_t slot) const {
+  FrameLocal& local = frame.slots[slot];
+  if (local.identifier || local.value.kind == kLocalAbsent) return local.identifier;
+  CVariable* variable = NewLocal(slot, local.name);
+  variable->mValue = local.value;  // moved: the slot's value kind becomes "absent"
+  local.value.kind = kLocalAbsent;
+  local.identifier = variable;
+  return variable;
+}
+
+void CHandlerCode::EndLocals(HandlerFrame& frame) const {
+  for (std::int32_t i = 0; i < SlotCount(); ++i) {
+    FrameLocal& local = frame.slots[i];
+    if (local.identifier) {
+      DisposeLocal(i, local.identifier);
+      local.identifier = nullptr;
+    } else if (local.value.kind != kLocalAbsent) {
+      local.value.Clear();
+    }
+    local.value.kind = kLocalAbsent;
+  }
+}
+
+CNameTable* CHandlerCode::MakeTable(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame) {
+  if (frame.table) return frame.table;
+  auto* table = new CNameTable(frame.parent, "local");
+  table->mLocal = true;
+  for (std::int32_t i = 0; i < code.SlotCount(); ++i)
+    if (CIdentifier* identifier = code.IdentifierOf(frame, i)) table->Insert(identifier);
+  frame.table = table;
+  frame.synced = gNameTablesGeneration;
+  compiler->mNames = table;
+  if (gFrameTop >= 0) gFrames[gFrameTop].locals = table;
+  return table;
+}

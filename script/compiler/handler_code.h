@@ -1,0 +1,132 @@
+// Compiled handlers: the steps of one handler (CCompiler's instructions and their operand
+// trees) turned once into register code over a frame, which the run time runs in place of
+// the general run (script_runtime.cpp), where every step's trees are walked by
+// CParser::EvaluateNode and every name is searched for in the call's name table.
+//
+// The code does what the general run does, step for step: the same values by the same
+// operator routines and conversions, computed in the same order (a right operand before
+// its left, arguments first to last, an assignment's target before its value), the same
+// names found, the same elements made by reads, the same errors raised at the same step
+// with the same texts, one stop poll per step, and the same nesting levels seen by calls
+// and by names that compute their value (a tree the walk would find too deep is walked).
+// With the fast paths off (script/fast_paths.h) the general run is used instead; the tests
+// and the compiler's fuzz target run both ways and compare.
+//
+// Locals in slots. The compiler numbers each handler's locals (parameters, let targets,
+// loop variables) by name, and this code gives each name a slot of the frame: per call, the
+// identifier the call's name table would hold under that name, or null. The call's table is
+// made only when something may read the locals by name: a built-in other than those that
+// never look at their caller's names (data/name_free_builtins.tsv), a tree walked by the
+// evaluator, a name made that no slot holds. It then holds the slots' identifiers; after
+// anything that ran with it and changed some name table, the slots are taken from it again.
+// A name the code does not hold in a slot is searched for from the table when there is one,
+// else from the call's parent, which is where the table's own search would go on.
+//
+// Numbers: a value operator whose operands hold numbers (registers, locals, literals) is
+// computed in place as the operator routines compute it, a comparison with its jump; any
+// other operands go through the routines. "+=" of a number into a local that holds one, the
+// next item of a range loop and a number element of an array read in place are single
+// instructions.
+//
+// Lifetime: the code points into the compiler's instructions and trees, which stay as they
+// are until it compiles again or ends; the compiler holds the code of its handlers and
+// drops it first (ReleaseCode). Main thread only, like the run time.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/types.h"
+#include "script/script_value.h"
+
+class CCompiler;
+class CHandler;
+class CIdentifier;
+class CNameTable;
+class CVariable;
+
+// A local in its slot of a call's frame: its value itself while no identifier holds it, or
+// the identifier that does (its variable once one was needed: the call's table, an
+// element's array, a loop routine; a loop iterator); neither when the call's table would
+// hold nothing of that name (the value's kind kLocalAbsent).
+struct FrameLocal {
+  ScriptValue value;
+  CIdentifier* identifier = nullptr;
+  ConstStr255Param name = nullptr;  // the spelling the local was made with (interned)
+};
+constexpr std::int32_t kLocalAbsent = -2;  // no value has this kind
+
+// A call's frame: the slots of its locals and the registers of its steps, made by the
+// caller (CallScriptHandler) for the code's counts and emptied by it after the run.
+struct HandlerFrame {
+  FrameLocal* slots = nullptr;
+  ScriptValue* registers = nullptr;
+  CNameTable* parent = nullptr;   // the first table above the call's that is no call's table
+  CNameTable* table = nullptr;    // the call's table once made (it holds the slots' identifiers)
+  std::uint64_t synced = 0;       // gNameTablesGeneration when the slots were last taken from it
+};
+
+class CHandlerCode {
+ public:
+  // Compiles the handler's steps (the instructions of compiler from the handler's first to
+  // its last).
+  CHandlerCode(const CCompiler& compiler, const CHandler& handler);
+  ~CHandlerCode();
+  CHandlerCode(const CHandlerCode&) = delete;
+  CHandlerCode& operator=(const CHandlerCode&) = delete;
+
+  std::int32_t SlotCount() const { return static_cast<std::int32_t>(mSlotNames.size()); }
+  std::int32_t RegisterCount() const { return mRegisters; }
+  // The slot of the name a local is held under (caseless); -1 when the code has none.
+  std::int32_t SlotOf(ConstStr255Param name) const;
+  ConstStr255Param SlotName(std::int32_t slot) const { return mSlotNames[static_cast<std::size_t>(slot)]; }
+  std::int32_t FirstInstruction() const { return mFirst; }
+  // The handler's parameters (from 0): their slots and names.
+  std::int32_t ParameterCount() const { return static_cast<std::int32_t>(mParameterSlots.size()); }
+  std::int32_t ParameterSlot(std::int32_t index) const { return mParameterSlots[static_cast<std::size_t>(index)]; }
+  ConstStr255Param ParameterName(std::int32_t index) const { return mParameterNames[static_cast<std::size_t>(index)]; }
+
+  // Runs the steps from the handler's first (inside CCompiler::Execute, which handles the
+  // errors raised) until a return, which moves its value into result.
+  void Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const;
+
+  // The call's table, made when there is none yet: every local gets its variable, which
+  // the table then holds; the compiler's current table becomes it.
+  static CNameTable* MakeTable(CCompiler* compiler, const CHandlerCode& code, HandlerFrame& frame);
+  // The identifier of the local in slot: its variable made (holding its value) when it has
+  // none yet; null when the local is absent.
+  CIdentifier* IdentifierOf(HandlerFrame& frame, std::int32_t slot) const;
+  // The end of the locals of a frame without a table.
+  void EndLocals(HandlerFrame& frame) const;
+
+  // A plain variable for a local of slot, named name and holding nothing: one the slot's
+  // earlier calls gave back, else a new one. Calls of a handler make its locals again and
+  // again; kept variables spare the allocation and the naming.
+  CVariable* NewLocal(std::int32_t slot, ConstStr255Param name) const;
+  // The end of a local of slot that no table holds: a plain variable with nothing set but
+  // its value is kept for the slot (its value released); any other identifier is disposed.
+  void DisposeLocal(std::int32_t slot, CIdentifier* identifier) const;
+
+  enum class Op : std::uint8_t;
+  struct Step;
+  struct Operand {
+    std::uint8_t kind = 0;   // OperandKind
+    std::uint16_t index = 0; // register, slot
+  };
+
+ private:
+  class Builder;
+  std::vector<Step> mSteps;
+  std::vector<ConstStr255Param> mSlotNames;  // interned, by slot
+  std::vector<std::int32_t> mParameterSlots;
+  std::vector<ConstStr255Param> mParameterNames;  // interned
+  std::vector<std::int32_t> mStarts;  // the first step of each instruction (from the first)
+  mutable std::vector<std::vector<CVariable*>> mKept;  // by slot: variables given back
+  std::vector<std::vector<const ScriptValue*>> mCells;  // argument cells of the calls
+  std::int32_t mRegisters = 0;
+  std::int32_t mFirst = 0;
+};
+
+// The names of the built-ins whose routines never look at their caller's names (a call of
+// one needs no name table of the caller's locals): true for such a name.
+bool IsNameFreeBuiltin(ConstStr255Param name);

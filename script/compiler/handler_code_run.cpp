@@ -1,0 +1,863 @@
+// Compiled handlers: the loop that runs a handler's code over its frame (what each step does
+// is what the general run does for the part of the instruction it stands for; see
+// handler_code.h and script_runtime.cpp).
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "script/compiler/compiler.h"
+#include "script/compiler/handler_code.h"
+#include "script/compiler/handler_code_steps.h"
+#include "script/compiler/script_name_tables.h"
+#include "script/compiler/script_runtime.h"
+#include "script/foreach_iterator.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/operand_node.h"
+#include "script/operators.h"
+#include "script/record_evaluation.h"
+#include "script/token_kinds.h"
+#include "script/value_conversions.h"
+
+namespace {
+
+using Op = CHandlerCode::Op;
+using Step = CHandlerCode::Step;
+
+// The parameter arrays of calls made from compiled code, one per call in progress, kept
+// with their storage (a call allocates nothing for its arguments).
+std::vector<ParameterArray*> sArgumentArrays;
+std::size_t sArgumentArraysInUse = 0;
+
+const ProcessStateReset kResetArgumentArrays([] {
+  for (ParameterArray* array : sArgumentArrays) delete array;
+  sArgumentArrays.clear();
+  sArgumentArraysInUse = 0;
+});
+
+ParameterArray& AcquireArguments() {
+  if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(new ParameterArray);
+  ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
+  array.values.clear();
+  return array;
+}
+
+// Empties a register: a number or date owns nothing.
+inline void Empty(ScriptValue& value) {
+  if (value.kind != kValueEmpty && value.kind != kValueNumber && value.kind != kValueDate) value.Clear();
+  value.kind = kValueEmpty;
+}
+
+// fmod of two numbers; whole numbers below 2^53 by the integer remainder, which is the same
+// number (the sign of the dividend, a zero's too).
+inline double Remainder(double dividend, double divisor) {
+  constexpr double kExact = 9007199254740992.0;
+  if (std::fabs(dividend) < kExact && std::fabs(divisor) < kExact && dividend == std::trunc(dividend) &&
+      divisor == std::trunc(divisor)) {
+    const auto remainder = static_cast<double>(static_cast<std::int64_t>(dividend) % static_cast<std::int64_t>(divisor));
+    return remainder == 0 ? std::copysign(0.0, dividend) : remainder;
+  }
+  return std::fmod(dividend, divisor);
+}
+
+// A number built-in's result computed in place from its count arguments in registers, as
+// its routine computes it when they are numbers; false (nothing done) otherwise.
+bool InlineBuiltin(std::uint8_t which, const ScriptValue* arguments, std::size_t count, double& out) {
+  for (std::size_t i = 0; i < count; ++i)
+    if (arguments[i].kind != kValueNumber) return false;
+  const double x = arguments[0].payload.number;
+  switch (which) {
+    case kInlinedMod: {
+      const double divisor = arguments[1].payload.number;
+      if (SaturatingInt32(divisor) == 0) return false;  // error 8 from the routine
+      out = Remainder(x, divisor);
+      return true;
+    }
+    case kInlinedAbs:
+      out = std::fabs(x);
+      return true;
+    case kInlinedInt:
+      out = SaturatingInt32(x);
+      return true;
+    case kInlinedMax:
+    case kInlinedMin: {
+      const bool larger = which == kInlinedMax;
+      out = x;
+      for (std::size_t i = 1; i < count; ++i) {
+        const double y = arguments[i].payload.number;
+        if (larger ? y > out : y < out) out = y;
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The variable of an identifier (a plain one without asking).
+CVariable* VariableOf(CIdentifier* identifier) {
+  if (!identifier) return nullptr;
+  if (IsPlainVariable(*identifier)) return static_cast<CVariable*>(identifier);
+  return identifier->AsVariable();
+}
+
+// The run's state: the compiler, the code, the frame, and what each step restores.
+struct RunState {
+  CCompiler* compiler;
+  const CHandlerCode& code;
+  HandlerFrame& frame;
+  std::int32_t base;   // the parser's nesting where the run's trees start
+  std::size_t arrays;  // argument arrays in use when the run began
+
+  ~RunState() {
+    compiler->mNesting = base;
+    sArgumentArraysInUse = arrays;
+  }
+
+  // A name searched for as the general run searches from the call's table, which holds
+  // the slots' identifiers: from the table when there is one, else from its parent.
+  // depth counts the call's table.
+  CIdentifier* Search(const ScriptValue& reference, std::int32_t depth) const {
+    if (frame.table) return FindReferenced(frame.table, reference, depth);
+    return FindReferenced(frame.parent, reference, depth == kWholeChain ? depth : depth - 1);
+  }
+
+  // The identifier a reference to a name finds: its local's (made its variable when the
+  // local holds its value itself), else searched for.
+  CIdentifier* Find(std::int32_t slot, const ScriptValue& reference, std::int32_t depth) {
+    if (slot >= 0)
+      if (CIdentifier* local = code.IdentifierOf(frame, slot)) return local;
+    return Search(reference, depth);
+  }
+
+  // The call's table, made now when there is none.
+  CNameTable* Table() { return CHandlerCode::MakeTable(compiler, code, frame); }
+
+  // The locals taken again from the table after something ran with it that may have
+  // changed a name table (the table holds every local then).
+  void Resync() {
+    if (!frame.table || frame.synced == gNameTablesGeneration) return;
+    for (std::int32_t i = 0; i < code.SlotCount(); ++i) {
+      const std::int32_t at = frame.table->IndexOf(code.SlotName(i));
+      frame.slots[i].identifier = at >= 0 ? frame.table->IdentifierAt(at + 1) : nullptr;
+    }
+    frame.synced = gNameTablesGeneration;
+  }
+
+  // Puts an identifier where the general run's insert into the call's table puts it: a
+  // holder of its name replaced (and disposed), unless the holder is fixed, which stays
+  // while the newcomer is disposed.
+  void Insert(std::int32_t slot, CIdentifier* identifier) {
+    if (frame.table || slot < 0) {
+      Table()->Insert(identifier);
+      frame.synced = 0;
+      Resync();
+      return;
+    }
+    FrameLocal& local = frame.slots[slot];
+    if (local.identifier && local.identifier->mFixed) {
+      code.DisposeLocal(slot, identifier);
+      return;
+    }
+    if (local.identifier)
+      code.DisposeLocal(slot, local.identifier);
+    else if (local.value.kind != kLocalAbsent)
+      local.value.Clear();
+    local.identifier = identifier;
+    local.value.kind = kLocalAbsent;
+  }
+
+  // The value of a reference to a name, as the walk reads it at level: a local's own value,
+  // else the identifier's that the name finds.
+  void ReadName(std::int32_t slot, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
+    if (slot >= 0) {
+      const FrameLocal& local = frame.slots[slot];
+      if (!local.identifier && local.value.kind != kLocalAbsent) {
+        if (local.value.kind == kValueNumber || local.value.kind == kValueDate)
+          out = local.value;  // what reading a number or a date copies
+        else
+          ReadHeldValue(local.value, out);
+        return;
+      }
+    }
+    Read(Find(slot, reference, kWholeChain), reference, level, out);
+  }
+
+  // The value an identifier found holds, as the walk reads a name at level.
+  void Read(CIdentifier* found, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
+    if (found && (found->mValue.kind == kValueNumber || found->mValue.kind == kValueDate) && HoldsPlainValue(*found)) {
+      out = found->mValue;
+      return;
+    }
+    compiler->mNesting = base + level;
+    ReadFoundValue(compiler, found, reference, out);
+    compiler->mNesting = base;
+  }
+
+  // The number an operand holds, into out; false when it holds none (or is not found).
+  bool Number(const Step& step, const CHandlerCode::Operand& operand, bool right, double& out) const {
+    switch (operand.kind) {
+      case kRegister: {
+        const ScriptValue& value = frame.registers[operand.index];
+        if (value.kind != kValueNumber) return false;
+        out = value.payload.number;
+        return true;
+      }
+      case kLiteralOperand: {
+        const ScriptValue& literal = right ? step.literal2 : step.literal;
+        if (literal.kind != kValueNumber) return false;
+        out = literal.payload.number;
+        return true;
+      }
+      default: {
+        CIdentifier* found = nullptr;
+        if (operand.kind == kSlotOperand) {
+          const FrameLocal& local = frame.slots[operand.index];
+          if (!local.identifier && local.value.kind != kLocalAbsent) {
+            if (local.value.kind != kValueNumber) return false;
+            out = local.value.payload.number;
+            return true;
+          }
+          found = local.identifier;
+        }
+        if (!found) found = Search(right ? *step.right : *step.node, kWholeChain);
+        if (!found || found->mValue.kind != kValueNumber || !HoldsPlainValue(*found)) return false;
+        out = found->mValue.payload.number;
+        return true;
+      }
+    }
+  }
+
+  // An operand's value into its register (a register operand is there already).
+  void Load(const Step& step, const CHandlerCode::Operand& operand, bool right, ScriptValue& out) {
+    switch (operand.kind) {
+      case kRegister:
+        return;
+      case kLiteralOperand:
+        out = right ? step.literal2 : step.literal;
+        return;
+      default: {
+        const ScriptValue& leaf = right ? *step.right : *step.node;
+        ReadName(operand.kind == kSlotOperand ? operand.index : -1, leaf, step.level + 1, out);
+        return;
+      }
+    }
+  }
+
+  // A value operator on operands that do not both hold numbers: into the step's target.
+  void General(const Step& step) {
+    ScriptValue& left = frame.registers[step.target];
+    ScriptValue& right = frame.registers[step.other];
+    Load(step, step.b, true, right);
+    Load(step, step.a, false, left);
+    if (left.kind == kValueNumber && right.kind == kValueNumber) {
+      left.payload.number = ApplyNumberOperator(step.token, left.payload.number, right.payload.number);
+      return;
+    }
+    compiler->mNesting = base + step.level;
+    if (ApplyBinaryOperator(compiler, step.token, &left, &right) == &right) right.MoveTo(left);
+    compiler->mNesting = base;
+    Empty(right);
+  }
+
+  // The walk of node (at the level below level) into out.
+  void Walk(const ScriptValue* node, std::int32_t level, ScriptValue& out) {
+    Table();
+    compiler->mNesting = base + level;
+    ScriptValue* value = compiler->EvaluateNode(const_cast<ScriptValue*>(node));
+    Empty(out);
+    value->MoveTo(out);
+    compiler->ReleaseOperands();
+    compiler->mNesting = base;
+    Resync();
+  }
+
+  // Where an assignment to a name stores: a variable, or a local's own value; neither:
+  // the name is new.
+  struct Target {
+    CVariable* variable = nullptr;
+    FrameLocal* local = nullptr;
+  };
+
+  // The target of an assignment to a name as the general run finds it: in the call's table
+  // (its local), its parent or grandparent.
+  Target FindTarget(std::int32_t slot, const ScriptValue& reference) {
+    if (slot >= 0) {
+      FrameLocal& local = frame.slots[slot];
+      if (local.identifier) return {VariableOf(local.identifier), nullptr};
+      if (local.value.kind != kLocalAbsent) return {nullptr, &local};
+    }
+    return {VariableOf(Search(reference, 3)), nullptr};
+  }
+
+  // The general run's assignment of value to a name's target (neither: a new variable of
+  // the name, put into the call's table, or a new local of the frame).
+  void Assign(const Step& step, Target target, ScriptValue& value) {
+    if (value.kind == kValueLoopControl) {
+      // A new iterator from the loop start: it becomes the loop variable.
+      auto* iterator = static_cast<CForLoopIdent*>(value.payload.identifier);
+      value.kind = kValueEmpty;
+      iterator->SetName(ReferenceName(*step.node));
+      Insert(step.slot, iterator);
+      return;
+    }
+    if (!target.variable && !target.local) target = NewTarget(step);
+    Store(step.token, target.variable ? target.variable->mValue : target.local->value, value);
+  }
+
+  Target NewTarget(const Step& step) {
+    ConstStr255Param name = ReferenceName(*step.node);
+    if (step.slot >= 0 && !frame.table) {
+      FrameLocal& local = frame.slots[step.slot];
+      local.value = ScriptValue();  // absent before: holds nothing
+      local.name = name;
+      return {nullptr, &local};
+    }
+    CVariable* variable;
+    if (step.slot >= 0) {
+      variable = code.NewLocal(step.slot, name);
+    } else {
+      variable = new CVariable;
+      variable->SetName(name);
+    }
+    Insert(step.slot, variable);
+    return {variable, nullptr};
+  }
+
+  void Store(std::int32_t op, ScriptValue& held, ScriptValue& value) {
+    if (op == kOpAddAssign) {
+      const ScriptErrorCode code = AddAssignValue(held, value, compiler->Modes());
+      Empty(value);
+      if (code != kScriptNoError) compiler->RuntimeError(code);
+      return;
+    }
+    held.Clear();
+    value.MoveTo(held);
+  }
+
+  // A number into a plain variable that holds one, as Store stores it.
+  static bool StoreNumber(std::int32_t op, CIdentifier* target, const ScriptValue& value) {
+    if (!target || value.kind != kValueNumber || target->mValue.kind != kValueNumber || !IsPlainVariable(*target))
+      return false;
+    if (op == kOpAddAssign)
+      target->mValue.payload.number += value.payload.number;
+    else
+      target->mValue.payload.number = value.payload.number;
+    return true;
+  }
+};
+
+// The number of an operand of a shaped step (kind 0 a register, 1 a local's slot, 2 a
+// number literal), into out; false when it holds none as it is read.
+template <int kind>
+[[gnu::always_inline]] inline bool Fetch(const CHandlerCode::Operand& operand, const ScriptValue& literal,
+                                         const ScriptValue* registers, const FrameLocal* slots, double& out) {
+  if constexpr (kind == 0) {
+    const ScriptValue& value = registers[operand.index];
+    if (value.kind != kValueNumber) return false;
+    out = value.payload.number;
+  } else if constexpr (kind == 1) {
+    const FrameLocal& local = slots[operand.index];
+    if (!local.identifier) {
+      if (local.value.kind != kValueNumber) return false;
+      out = local.value.payload.number;
+      return true;
+    }
+    const CIdentifier* held = local.identifier;
+    if (held->mValue.kind != kValueNumber || !HoldsPlainValue(*held)) return false;
+    out = held->mValue.payload.number;
+  } else {
+    out = literal.payload.number;
+  }
+  return true;
+}
+
+// Both numbers of a shaped step, b's first.
+template <int a, int b>
+[[gnu::always_inline]] inline bool Numbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots,
+                                           double& left, double& right) {
+  return Fetch<b>(step.b, step.literal2, registers, slots, right) && Fetch<a>(step.a, step.literal, registers, slots, left);
+}
+
+// Both numbers of a shaped instruction's operator, whose operands are locals and literals.
+[[gnu::always_inline]] inline bool ShapedNumbers(const Step& step, const ScriptValue* registers, const FrameLocal* slots, double& left,
+                          double& right) {
+  switch (step.shape) {
+    case Op::kBinarySS: return Numbers<1, 1>(step, registers, slots, left, right);
+    case Op::kBinarySL: return Numbers<1, 2>(step, registers, slots, left, right);
+    case Op::kBinaryLS: return Numbers<2, 1>(step, registers, slots, left, right);
+    default: return false;
+  }
+}
+
+
+// A pointer kept in a register between two steps (it owns nothing).
+template <class T>
+T* Held(const ScriptValue& value) {
+  return static_cast<T*>(value.payload.pointer);
+}
+void Hold(ScriptValue& value, void* pointer) {
+  value.kind = kValueEmpty;
+  value.payload.pointer = pointer;
+}
+
+}  // namespace
+
+void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
+  RunState state{compiler, *this, frame, compiler->mNesting, sArgumentArraysInUse};
+  ScriptValue* const registers = frame.registers;
+  const bool elevated = handler && handler->mElevated;
+  const Step* const steps = mSteps.data();
+  const Step* step = steps;
+  for (;;) {
+    const Step& s = *step;
+    switch (s.op) {
+      case Op::kStep:
+        compiler->mPc = s.pc;
+        if (compiler->mDeactivated) return;
+        gElevated = elevated;
+        compiler->PollStop();
+        if (state.base + s.level > kMaxExpressionNesting) {
+          // The walk meets the nesting limit in the step's trees: it goes the general way.
+          state.Table();
+          const bool returned = compiler->RunStep(compiler->mCode[static_cast<std::size_t>(s.pc)], result);
+          compiler->ReleaseOperands();
+          state.Resync();
+          if (returned) return;
+          const std::int32_t next = compiler->mPc - mFirst;
+          if (next < 0 || next >= static_cast<std::int32_t>(mStarts.size())) compiler->RuntimeError(kErrCompilerBug);
+          step = steps + mStarts[static_cast<std::size_t>(next)];
+          continue;
+        }
+        break;
+      case Op::kLiteral:
+        registers[s.target] = s.literal;
+        break;
+      case Op::kCopy:
+        s.node->CopyTo(registers[s.target]);
+        break;
+      case Op::kRead:
+        state.ReadName(s.slot, *s.node, s.level, registers[s.target]);
+        break;
+      case Op::kLoopField: {
+        CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
+        compiler->mNesting = state.base + s.level;
+        ReadLoopFieldOf(compiler, found, *s.node, registers[s.target]);
+        compiler->mNesting = state.base;
+        break;
+      }
+      case Op::kLoopArgument: {
+        ScriptValue& loop = registers[s.target];
+        loop.kind = kValueLoopControl;
+        loop.payload.identifier = state.Find(s.slot, *s.node, kWholeChain);
+        break;
+      }
+      case Op::kWalk:
+        state.Walk(s.node, s.level, registers[s.target]);
+        break;
+      case Op::kBinary: {
+        double a, b;
+        if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
+          ScriptValue& out = registers[s.target];
+          out.kind = kValueNumber;
+          out.payload.number = ApplyNumberOperator(s.token, a, b);
+          if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
+          break;
+        }
+        state.General(s);
+        break;
+      }
+#define BV_SHAPED_BINARY(shape, a, b)                                                   \
+  case Op::kBinary##shape: {                                                             \
+    double left, right;                                                                  \
+    if (Numbers<a, b>(s, registers, frame.slots, left, right)) {                         \
+      ScriptValue& out = registers[s.target];                                            \
+      out.kind = kValueNumber;                                                           \
+      out.payload.number = ApplyNumberOperator(s.token, left, right);                    \
+      if (b == 0) registers[s.other].kind = kValueEmpty;                                 \
+      break;                                                                             \
+    }                                                                                    \
+    state.General(s);                                                                    \
+    break;                                                                               \
+  }                                                                                      \
+  case Op::kBinaryTest##shape: {                                                         \
+    double left, right;                                                                  \
+    if (Numbers<a, b>(s, registers, frame.slots, left, right)) {                         \
+      if (a == 0) registers[s.target].kind = kValueEmpty;                                \
+      if (b == 0) registers[s.other].kind = kValueEmpty;                                 \
+      step = RelationHolds(s.token, NumberOrder(left, right)) ? step + 2 : steps + s.jump; \
+      continue;                                                                          \
+    }                                                                                    \
+    state.General(s);                                                                    \
+    break;                                                                               \
+  }
+      BV_SHAPED_BINARY(RR, 0, 0)
+      BV_SHAPED_BINARY(RS, 0, 1)
+      BV_SHAPED_BINARY(RL, 0, 2)
+      BV_SHAPED_BINARY(SR, 1, 0)
+      BV_SHAPED_BINARY(SS, 1, 1)
+      BV_SHAPED_BINARY(SL, 1, 2)
+      BV_SHAPED_BINARY(LR, 2, 0)
+      BV_SHAPED_BINARY(LS, 2, 1)
+#undef BV_SHAPED_BINARY
+      case Op::kBinaryTest: {
+        double a, b;
+        if (state.Number(s, s.b, true, b) && state.Number(s, s.a, false, a)) {
+          if (s.a.kind == kRegister) registers[s.target].kind = kValueEmpty;
+          if (s.b.kind == kRegister) registers[s.other].kind = kValueEmpty;
+          step = CompareNumberOperator(s.token, a, b) != 0 ? step + 2 : steps + s.jump;
+          continue;
+        }
+        state.General(s);
+        break;
+      }
+      case Op::kAndOr: {
+        ScriptValue& value = registers[s.target];
+        if (value.kind != kValueNumber) ValueToNumber(value);
+        if (value.IsError()) {
+          step = steps + s.jump;
+          continue;
+        }
+        const bool leftTrue = value.kind == kValueNumber && value.payload.number != 0;  // NaN is true
+        if (s.token == kTokenAnd ? !leftTrue : leftTrue) {
+          value.SetNumber(leftTrue ? 1 : 0);
+          step = steps + s.jump;
+          continue;
+        }
+        Empty(value);
+        break;
+      }
+      case Op::kToNumber:
+        if (registers[s.target].kind != kValueNumber) ValueToNumber(registers[s.target]);
+        break;
+      case Op::kNot:
+        NotValue(compiler, &registers[s.target]);
+        break;
+      case Op::kNegate:
+        NegateValue(compiler, &registers[s.target]);
+        break;
+      case Op::kRange: {
+        ScriptValue& value = registers[s.target];
+        ScriptValue& lower = registers[s.other];
+        ScriptValue& upper = registers[s.other + 1];
+        const ScriptValue* result = CompareRange(compiler, &value, &lower, &upper);
+        if (result == &lower) lower.MoveTo(value);
+        if (result == &upper) upper.MoveTo(value);
+        Empty(lower);
+        Empty(upper);
+        break;
+      }
+      case Op::kCall: {
+        const auto& cells = mCells[static_cast<std::size_t>(s.token)];
+        if (double number; s.inlined && compiler->mError != kErrUserBreak &&
+                           InlineBuiltin(s.inlined, registers + s.other, cells.size(), number)) {
+          ScriptValue& out = registers[s.target];
+          Empty(out);
+          out.kind = kValueNumber;
+          out.payload.number = number;
+          for (std::size_t i = 0; i < cells.size(); ++i) registers[s.other + i].kind = kValueEmpty;
+          break;
+        }
+        if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
+          // A handler's call: the arguments move from the registers into its parameters.
+          ScriptValue& out = registers[s.target];
+          Empty(out);
+          out.kind = kValueNumber;
+          out.payload.number = 1;
+          ScriptValue* arguments = registers + s.other;
+          const auto count = static_cast<std::int32_t>(cells.size());
+          bool lists = false;
+          for (std::int32_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
+          if (!lists) {
+            compiler->mNesting = state.base + s.level;
+            CallHandlerWithValues(compiler, *s.node, arguments, count, &out);
+            compiler->mNesting = state.base;
+            for (std::int32_t i = 0; i < count; ++i) Empty(arguments[i]);
+            break;
+          }
+        }
+        ParameterArray& arguments = AcquireArguments();
+        arguments.values.resize(cells.size());
+        for (std::size_t i = 0; i < cells.size(); ++i) arguments.values[i] = &registers[s.other + i];
+        ScriptValue& out = registers[s.target];
+        Empty(out);
+        out.kind = kValueNumber;
+        out.payload.number = 1;
+        if (compiler->mError != kErrUserBreak) {
+          if (s.table) state.Table();
+          compiler->mNesting = state.base + s.level;
+          compiler->CallFunction(*s.node, &arguments, &out);
+          compiler->mNesting = state.base;
+          if (s.table) state.Resync();
+        }
+        // The arguments are released with their registers (a value list with its elements,
+        // which an expanded array pointed to).
+        for (std::size_t i = 0; i < cells.size(); ++i) Empty(registers[s.other + i]);
+        --sArgumentArraysInUse;
+        break;
+      }
+      case Op::kFindArray:
+      case Op::kFindTargetArray: {
+        CVariable* array = VariableOf(state.Find(s.slot, *s.node, kWholeChain));
+        if (!array || !array->IsArray()) {
+          if (s.op == Op::kFindTargetArray) compiler->RuntimeError(kErrExpectedArray);
+          LogMessage("[ERROR] Expected array");
+          compiler->SetError(kErrExpectedArray);
+        }
+        Hold(registers[s.target], array);
+        break;
+      }
+      case Op::kElement: {
+        auto* array = Held<CVariable>(registers[s.other]);
+        registers[s.other].payload.pointer = nullptr;
+        ScriptValue& value = registers[s.target];
+        CVariable* element;
+        if (value.kind == kValueNumber && IsPlainVariable(*array)) {
+          const double key = value.payload.number;
+          if (array->mValue.kind == kValueArray)
+            if (const double* held = array->mValue.payload.array->CompactNumber(key)) {
+              value.payload.number = *held;
+              break;
+            }
+          element = array->NumberKeyElement(key);
+        } else {
+          compiler->mNesting = state.base + s.level;
+          element = array->Element(value);
+          compiler->mNesting = state.base;
+        }
+        Empty(value);
+        state.Read(element, *s.node, s.level, value);
+        break;
+      }
+      case Op::kFindTarget: {
+        // Held until the value is there: the variable found, or the local's slot.
+        const RunState::Target target = state.FindTarget(s.slot, *s.node);
+        Hold(registers[s.target], target.local ? static_cast<void*>(target.local) : target.variable);
+        registers[s.target].auxiliary.bytes[0] = target.local != nullptr;
+        break;
+      }
+      case Op::kElementTarget: {
+        auto* array = Held<CVariable>(registers[s.target]);
+        ScriptValue& index = registers[s.a.index];
+        ScriptValue& key = registers[s.b.index];
+        CVariable* element;
+        if (index.kind == kValueNumber && IsPlainVariable(*array)) {
+          const double number = index.payload.number;
+          if (array->mValue.kind == kValueArray && array->mValue.payload.array->CompactNumber(number)) {
+            // Its compact place: found again by key at the store.
+            key.SetNumber(number);
+            index.kind = kValueEmpty;
+            break;
+          }
+          element = array->NumberKeyElement(number);
+        } else {
+          element = array->Element(index);
+        }
+        Empty(index);
+        Hold(registers[s.target], element);
+        break;
+      }
+      case Op::kAssignName: {
+        ScriptValue& value = registers[s.target];
+        if (s.slot >= 0) {
+          // A local that holds a number takes a number in place.
+          FrameLocal& local = frame.slots[s.slot];
+          if (!local.identifier && local.value.kind == kValueNumber && value.kind == kValueNumber) {
+            if (s.token == kOpAddAssign)
+              local.value.payload.number += value.payload.number;
+            else
+              local.value.payload.number = value.payload.number;
+            value.kind = kValueEmpty;
+            break;
+          }
+          if (RunState::StoreNumber(s.token, local.identifier, value)) {
+            value.kind = kValueEmpty;
+            break;
+          }
+        }
+        state.Assign(s, state.FindTarget(s.slot, *s.node), value);
+        break;
+      }
+      case Op::kAssignFound: {
+        ScriptValue& value = registers[s.target];
+        ScriptValue& held = registers[s.a.index];
+        RunState::Target target;
+        if (held.auxiliary.bytes[0]) {
+          // The local's slot: its variable now, when the value has made one.
+          auto* local = Held<FrameLocal>(held);
+          if (local->identifier)
+            target.variable = VariableOf(local->identifier);
+          else if (local->value.kind != kLocalAbsent)
+            target.local = local;
+        } else {
+          target.variable = Held<CVariable>(held);
+        }
+        held.payload.pointer = nullptr;
+        held.auxiliary.bytes[0] = 0;
+        if (RunState::StoreNumber(s.token, target.variable, value)) {
+          value.kind = kValueEmpty;
+          break;
+        }
+        state.Assign(s, target, value);
+        break;
+      }
+      case Op::kAssignElement: {
+        ScriptValue& value = registers[s.target];
+        ScriptValue& place = registers[s.a.index];
+        ScriptValue& key = registers[s.b.index];
+        CVariable* target = Held<CVariable>(place);
+        place.payload.pointer = nullptr;
+        if (key.kind == kValueNumber) {
+          // A compact place, found again: the value may have changed the array.
+          const double number = key.payload.number;
+          key.kind = kValueEmpty;
+          if (value.kind == kValueNumber && target->mValue.kind == kValueArray)
+            if (double* held = target->mValue.payload.array->CompactNumber(number)) {
+              *held = s.token == kOpAddAssign ? *held + value.payload.number : value.payload.number;
+              value.kind = kValueEmpty;
+              break;
+            }
+          target = target->NumberKeyElement(number);
+        }
+        if (value.kind == kValueLoopControl) {
+          // Only a loop start makes one, and never for an element.
+          value.payload.identifier->Dispose();
+          value.kind = kValueEmpty;
+          compiler->RuntimeError(kErrCompilerBug);
+        }
+        if (RunState::StoreNumber(s.token, target, value)) {
+          value.kind = kValueEmpty;
+          break;
+        }
+        state.Store(s.token, target->mValue, value);
+        break;
+      }
+      case Op::kJumpIfFalse: {
+        ScriptValue& value = registers[s.target];
+        if (value.kind != kValueNumber) ValueToNumber(value);
+        if (value.IsError()) {
+          const ScriptErrorCode code = value.payload.code;
+          Empty(value);
+          compiler->RuntimeError(code);
+        }
+        const bool zero = value.kind == kValueNumber && value.payload.number == 0;  // NaN counts as true
+        Empty(value);
+        if (zero) {
+          step = steps + s.jump;
+          continue;
+        }
+        break;
+      }
+      case Op::kLoopNext: {
+        // A stop asked for: the call is not made and its 1 goes on.
+        if (compiler->mError == kErrUserBreak) break;
+        CIdentifier* found = state.Find(s.slot, *s.node, kWholeChain);
+        bool more;
+        if (found && IsRangeLoop(*found)) {
+          more = static_cast<CForLoopNumericRangeIdent*>(found)->Advance();
+        } else {
+          CForLoopIdent* iterator = found ? found->AsLoopIterator() : nullptr;
+          if (!iterator || found->IdentifierClass() != kClassLoopControl) compiler->RuntimeError(kErrLoopVariableDestroyed);
+          more = iterator->Next();
+        }
+        if (!more) {
+          step = steps + s.jump;
+          continue;
+        }
+        break;
+      }
+      case Op::kEvaluate: {
+        ScriptValue& value = registers[s.target];
+        if (value.IsError()) {
+          const ScriptErrorCode code = value.payload.code;
+          Empty(value);
+          compiler->CParser::SetError(code);
+          throw Exception(code, GetLastMessage().c_str());
+        }
+        Empty(value);
+        break;
+      }
+      case Op::kJump:
+        step = steps + s.jump;
+        continue;
+      case Op::kReturn:
+        registers[s.target].MoveTo(*result);
+        return;
+      case Op::kReturnNone:
+        return;
+      case Op::kEndLoop: {
+        CIdentifier* loop = s.slot >= 0      ? frame.slots[s.slot].identifier
+                            : frame.table ? FindReferenced(frame.table, *s.node, 1)
+                                          : nullptr;
+        if (loop && loop->IdentifierClass() == kClassLoopControl) {
+          if (frame.table) {
+            frame.table->Remove(loop);
+            frame.synced = 0;
+          }
+          if (s.slot >= 0) frame.slots[s.slot].identifier = nullptr;
+          loop->Dispose();
+          state.Resync();
+        }
+        break;
+      }
+      case Op::kCompilerBug:
+        compiler->mPc = s.pc;
+        compiler->RuntimeError(kErrCompilerBug);
+      case Op::kAssignBinary:
+      case Op::kAssignOperand: {
+        // The step's poll would not ask (nor stop), the script is active, the tree is shallow.
+        const std::uint8_t counter = compiler->mStepCounter;
+        if (counter == 0 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+            state.base + s.level > kMaxExpressionNesting)
+          break;
+        FrameLocal& local = frame.slots[s.slot];
+        if (local.identifier || local.value.kind != kValueNumber) break;
+        double number;
+        if (s.op == Op::kAssignBinary) {
+          double a, b;
+          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
+          number = ApplyNumberOperator(s.token, a, b);
+        } else if (!(s.a.kind == kLiteralOperand ? Fetch<2>(s.a, s.literal, registers, frame.slots, number)
+                                                 : Fetch<1>(s.a, s.literal, registers, frame.slots, number))) {
+          break;
+        }
+        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 1);
+        compiler->mPc = s.pc;
+        gElevated = elevated;
+        if (s.token2 == kOpAddAssign)
+          local.value.payload.number += number;
+        else
+          local.value.payload.number = number;
+        step = steps + s.body;
+        continue;
+      }
+      case Op::kLoopBackRange:
+      case Op::kLoopBackTest: {
+        // Neither step's poll would ask (nor stop), the script is active, the test shallow.
+        const std::uint8_t counter = compiler->mStepCounter;
+        if (counter == 0 || counter == 255 || compiler->mError != kScriptNoError || compiler->mDeactivated ||
+            state.base + s.level2 > kMaxExpressionNesting)
+          break;
+        bool holds;
+        if (s.op == Op::kLoopBackRange) {
+          CIdentifier* loop = frame.slots[s.slot].identifier;
+          if (!loop || !IsRangeLoop(*loop)) break;
+          holds = static_cast<CForLoopNumericRangeIdent*>(loop)->Advance();
+        } else {
+          double a, b;
+          if (!ShapedNumbers(s, registers, frame.slots, a, b)) break;
+          holds = RelationHolds(s.token, NumberOrder(a, b));
+        }
+        compiler->mStepCounter = static_cast<std::uint8_t>(counter + 2);
+        compiler->mPc = s.pc2;
+        gElevated = elevated;
+        step = steps + (holds ? s.body : s.jump);
+        continue;
+      }
+    }
+    ++step;
+  }
+}

@@ -1,0 +1,101 @@
+// The steps of compiled handler code (handler_code.h): what the compiler emits and the run
+// loop carries out. Private to the two files of the unit.
+#pragma once
+
+#include <cstdint>
+
+#include "script/compiler/handler_code.h"
+#include "script/script_value.h"
+
+// The number built-ins a call computes in place when its arguments are numbers (and no stop
+// is pending), as their routines compute them; any other call goes to the routine.
+enum InlinedBuiltin : std::uint8_t { kNotInlined, kInlinedMod, kInlinedAbs, kInlinedInt, kInlinedMax, kInlinedMin };
+
+// Where an operator's operand is when it is read at the operator's step.
+enum OperandKind : std::uint8_t {
+  kRegister,        // a register the steps before filled
+  kSlotOperand,     // a local in its slot (null: the name searched for)
+  kNameOperand,     // a name searched for (the step's leaf)
+  kLiteralOperand,  // a number or date the step holds
+};
+
+enum class CHandlerCode::Op : std::uint8_t {
+  kStep,             // an instruction begins at pc: deactivation, elevation, the stop poll;
+                     // the walk would meet the nesting limit in its trees (level: the
+                     // deepest's depth): the instruction goes the general way
+  kLiteral,          // target = the number or date literal
+  kCopy,             // target = a copy of the leaf node (text, handle, table, array, error)
+  kRead,             // target = the value of node's name (slot, else searched)
+  kLoopField,        // target = a field of the record of node's loop variable
+  kLoopArgument,     // target = node's loop variable itself (a loop routine's argument)
+  kWalk,             // target = the walk of node (level: its parent's), with the call's table
+  kBinary,           // target = a <token> b
+  // The same where the operands are known to be registers (R), locals in slots (S) or number
+  // literals (L), a's kind first: their numbers are read without asking where they are.
+  kBinaryRR, kBinaryRS, kBinaryRL, kBinarySR, kBinarySS, kBinarySL, kBinaryLR, kBinaryLS,
+  kBinaryTest,       // a <token> b as numbers: holds, on past the next step; else to jump;
+                     // other operands: target = the comparison, on with the next step
+  kBinaryTestRR, kBinaryTestRS, kBinaryTestRL, kBinaryTestSR, kBinaryTestSS, kBinaryTestSL, kBinaryTestLR,
+  kBinaryTestLS,
+  kAndOr,            // target decided by its left side (0, 1 or its error): on at jump;
+                     // else emptied, on with the right side
+  kToNumber,
+  kNot,
+  kNegate,
+  kRange,            // target = target within registers other (lower) and other + 1 (upper)
+  kCall,             // target = the call of callee node with the registers from other
+                     // (cells[token]); table: the caller's names are made into its table
+  kFindArray,        // target = the array variable node's name finds, or error 40
+  kElement,          // target = the value of other's element for the index in target
+  kFindTarget,       // target = the variable an assignment to node's name finds (null: none)
+  kFindTargetArray,  // target = node's array variable, or error 40
+  kElementTarget,    // target = the element of target's array for the index in register a
+                     // (or its compact place: the array in target, the key in register b)
+  kAssignName,       // the value in target into node's name (token: "=" or "+=")
+  kAssignFound,      // the same into the variable kFindTarget found (register a)
+  kAssignElement,    // the same into the element kElementTarget found (registers a, b)
+  kJumpIfFalse,      // target as a number: 0 goes to jump, an error is raised
+  kLoopNext,         // node's loop iterator to its next item; none: to jump
+  kEvaluate,         // target: an error value stops the handler
+  kJump,
+  kReturn,           // target into the result
+  kReturnNone,
+  kEndLoop,          // node's loop variable taken out and disposed
+  kCompilerBug,      // a jump out of the handler's steps
+  // Instructions of common shapes done in one step, placed before their steps. Each may
+  // decline (when its operands are not what it takes, or a stop poll is due) and then the
+  // steps after it run as usual; else it does all they would do and goes on at body (an
+  // instruction's index until the compile ends) or jump.
+  kLoopBackRange,    // a jump back (at pc) to a range loop's next item (the instruction pc2)
+  kLoopBackTest,     // a jump back to a while test of two operands in place (shape: its step)
+  kAssignBinary,     // a local holding a number given (token2: "=" or "+=") a <token> b
+  kAssignOperand,    // a local holding a number given operand a
+};
+
+struct CHandlerCode::Step {
+  Op op = Op::kStep;
+  bool jumps = false;       // jump is an instruction index until the compile ends
+  bool table = false;       // kCall: made with the caller's names in a table
+  bool handler = false;     // kCall: of a script handler
+  std::uint8_t inlined = 0; // kCall: a number built-in computed in place (InlinedBuiltin)
+  std::uint16_t target = 0;
+  std::uint16_t other = 0;
+  Operand a;
+  Operand b;
+  std::int32_t slot = -1;   // the slot of node's name, or -1
+  std::int32_t token = 0;
+  std::int32_t level = 0;   // node's nesting level in its tree (1: the root)
+  std::int32_t jump = 0;
+  std::int32_t pc = 0;      // kStep: the instruction
+  // The shaped instructions: the second instruction (a loop's test), its depth, the step
+  // its operator's operands take (shape), the assignment's operator, where they go on.
+  std::int32_t pc2 = 0;
+  std::int32_t level2 = 0;
+  Op shape = Op::kStep;
+  std::int32_t token2 = 0;
+  std::int32_t body = 0;
+  const ScriptValue* node = nullptr;
+  const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
+  ScriptValue literal;      // kLiteral; kBinary: a's literal
+  ScriptValue literal2;     // kBinary: b's literal
+};

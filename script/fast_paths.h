@@ -1,0 +1,23 @@
+// The one switch of the expression and script language's fast paths: compiled handler code
+// (script/compiler/handler_code.h) in place of the general run of steps, compiled
+// expressions (expression_code.h) in place of the tree walk, the walk's own shortcuts for
+// stored texts and leaves, and the name bindings that spare searches. Each of them may
+// decline at any point and give what the general way gives; with the switch off only the
+// general way runs, so tests and fuzz targets can run both and compare.
+#pragma once
+
+// On unless the environment says BV_SCRIPT_FAST_PATHS=0 when the process starts or its
+// state is reset (the test suite runs the script tests both ways).
+extern bool gScriptFastPaths;
+
+// Sets the switch for the scope and puts the earlier setting back on the way out.
+class StScriptFastPaths {
+ public:
+  explicit StScriptFastPaths(bool on) : mSaved(gScriptFastPaths) { gScriptFastPaths = on; }
+  ~StScriptFastPaths() { gScriptFastPaths = mSaved; }
+  StScriptFastPaths(const StScriptFastPaths&) = delete;
+  StScriptFastPaths& operator=(const StScriptFastPaths&) = delete;
+
+ private:
+  bool mSaved;
+};

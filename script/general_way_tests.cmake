@@ -1,0 +1,11 @@
+# The tests of a script folder run a second time with the fast paths off
+# (script/fast_paths.h), under the suffix ".general": the general way of running scripts
+# must pass every test that compiled code and the evaluator's shortcuts pass.
+function(bv_general_way_tests name)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  foreach(test ${tests})
+    get_filename_component(test_name ${test} NAME_WE)
+    gtest_discover_tests(${name}_${test_name} TEST_SUFFIX ".general" DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR};BV_SCRIPT_FAST_PATHS=0")
+  endforeach()
+endfunction()

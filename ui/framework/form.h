@@ -1,0 +1,167 @@
+// CForm: the class of every window of the system, a director that owns one CXWindow and
+// one pane per item of its FORM definition. InitForm builds the window from the FORM
+// resource (or, for script-defined windows, id below 1, from the definition bytes), lets
+// the subclass install its panes (Setup) and fill them (Before), places and shows it. Then
+// the form protocol runs, every step a virtual operation subclasses override:
+//
+//   opening:   InitForm: window, items, Setup, placement, Before (host's Before), show
+//   item hit:  DoCommand(n | 0x40000000): the default item HitDefaultButton, the cancel
+//              item CancelAndClose, any other ItemHit (the form may be gone afterwards)
+//   accept:    HitDefaultButton: AdjustControls; when valid, Accept (the host's Validate),
+//              After (the host's After, observers hear "After") and Close
+//   cancel:    CancelAndClose: Cancel (the host's Cancel), Close
+//   close:     Close: ConfirmClose (asks to save or discard unless decided), Dispose
+//   fields:    n | 0x50000000 leaves field n (host's ValidateField, ValidateField, host's
+//              ExitedField); n | 0x60000000 enters it (NotifyEnterField)
+//
+// A form opened inside a modal level ends that level when it is disposed (modal_forms.h).
+// The items themselves are made by the form item builder the program installs (the
+// controls of the program, controls/form_items.h). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "scriptide/windows/form_template.h"
+#include "ui/framework/director.h"
+#include "ui/framework/x_window.h"
+
+class CControl;
+class CPane;
+class MHelperScript;
+
+// One FORM item as the builder hands it to the form's item hook and to the controls'
+// initialisers: sizes already scaled and offset.
+struct FormItemSpec {
+  std::int16_t kind = 0;
+  std::int16_t flags = 0;
+  std::string itemID, title, text, comment;
+  std::uint8_t hSizing = 0, vSizing = 0;
+  std::int16_t fontCode = 0, fontSize = 12;  // 3 and 9 when the stored size is below 12
+  std::int16_t fontStyle = 0;
+  Rect bounds;
+  std::int16_t just = 0;
+  std::int16_t groupNumber = 0, resId = 0;
+  std::int16_t framePat = 0, fillPat = 0;
+  std::int16_t titleWidth = 0;
+  std::int8_t format = 0, type = 0;
+  std::uint8_t layer = 0;
+};
+
+// Item flags of FORM items.
+constexpr std::int16_t kItemAutoSizeW = 0x01, kItemAutoSizeH = 0x02, kItemUseResource = 0x04, kItemDouble = 0x08,
+                       kItemEnabled = 0x10, kItemVisible = 0x20;
+// Header flags.
+constexpr std::int16_t kFormCloseBox = 0x0001, kFormResizable = 0x0004, kFormShowAtEnd = 0x0008,
+                       kFormFloating = 0x0020, kFormMinIsDesign = 0x0040, kFormCustomDialog = 0x0080;
+// Commands between controls and forms.
+constexpr std::uint32_t kItemHitBit = 0x40000000u, kLeaveFieldBits = 0x50000000u, kEnterFieldBits = 0x60000000u,
+                        kItemHelpBit = 0x4000000u;
+constexpr std::uint32_t kDoneCommand = 0x100000u, kAcceptedBit = 0x200000u;
+
+class CForm : public CDirector {
+ public:
+  struct Item {
+    CPane* pane = nullptr;
+    std::int16_t kind = 0;
+  };
+
+  std::int16_t formID = 0;
+  std::string formName;           // at most 32 bytes
+  std::vector<Item> items;        // item n is items[n - 1]
+  std::int16_t defaultItem = 0, cancelItem = 0, currentItem = 0;
+  CList* radioGroups = nullptr;   // owned CObjects of the builder, keyed by their group numbers
+  CBureaucrat* owner = nullptr;   // hears the completion command
+  std::uint32_t doneCommand = kDoneCommand;
+  std::int16_t targetFormID = 0;  // without an owner: windows of this form id hear it
+  bool activated = false, openedWhileModal = false, closeDecided = false, modified = false, valid = true;
+  bool savePlacementOnClose = false, readOnly = false, fixedSize = false, hasNoEditItems = true;
+  bool afterDone = false, inBefore = false, abortOpening = false, appendingOverlays = false;
+  bool forcedResizable = false, forcedCloseBox = false, noSizeBox = false, refusedByScript = false;
+  CPane* currentTab = nullptr;    // the tab control that receives the items after it
+  CPane* firstTab = nullptr;
+  CPane* secondTab = nullptr;
+  MHelperScript* host = nullptr;
+  std::uint32_t lastIdleCall = 0;
+  double scale = 1.0;
+  Rect sizeLimits;  // while building: minimum width and height, maximum width and height
+  std::string definition;  // FORM bytes of a script-defined window (form id below 1)
+
+  // ---- Director and bureaucrat operations ----
+  void Dispose() override;
+  // Return and Enter hit the default button, Escape the cancel button; other keys go up.
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void Dawdle() override;
+  void UpdateMenus() override;
+  void Activate() override;
+  void Deactivate() override;
+  bool Close(bool quitting) override;
+  std::int16_t GetFormID() const override { return formID; }
+  std::string GetName() const override { return formName; }
+  bool RunsModally() const override { return openedWhileModal; }
+  bool ConfirmClose(bool quitting) override;
+
+  // ---- Building (form.cpp) ----
+  virtual bool InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner);
+  virtual void AdjustHeader(FormHeader& header);
+  virtual CView* GetItemParent(CView* window, CPane* tab, const FormItemSpec& spec);
+  virtual std::int16_t GetWindowCategory() const { return 0; }  // 1 list windows, 2 record windows
+  // Placement records come with the Window menu; until then nothing is placed or saved.
+  virtual bool PlaceWindow() { return false; }
+  virtual void SaveBounds() {}
+  virtual void ItemHook(FormItemSpec&) {}
+  // List and picture items: a plain pane in the window with the item's frame and sizing,
+  // which subclasses replace in Setup.
+  virtual CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item);
+  virtual CPane* InstallPicturePane(const FormItemSpec& spec, std::int16_t item);
+
+  // ---- The protocol (form_protocol.cpp) ----
+  virtual void Setup(void*) {}
+  virtual bool Before(void* parameter);
+  virtual void After();
+  virtual bool ValidateField(std::int16_t item);
+  virtual void NotifyEnterField(std::int16_t item);
+  virtual void ItemHit(std::int16_t item);
+  virtual void AdjustControls() { valid = true; }
+  virtual void HitDefaultButton();
+  virtual void CancelAndClose();
+  virtual void Accept();
+  virtual void Cancel();
+  virtual void ShowItemHelp(std::int16_t) {}
+  // The first item that takes the focus becomes the target (text fields, then lists, then
+  // buttons and controls).
+  virtual void SelectFirstItem();
+
+  // ---- Items ----
+  CPane* GetPane(std::int16_t item) const;
+  std::int16_t ItemKind(std::int16_t item) const;
+  std::int16_t ItemCount() const { return static_cast<std::int16_t>(items.size()); }
+  // The item number of a pane of this form; 0 when it is none.
+  std::int16_t ItemOf(const CPane* pane) const;
+  // The item's value as text, as the script hooks receive it.
+  std::string ItemValueText(std::int16_t item);
+  // Builds the items of a definition as numbers first + 1, first + 2, ... (offset moves them).
+  void AppendItems(const std::vector<CTemplate>& templates, std::int16_t first, Point offset);
+  void SendDoneCommand();
+  CXWindow* Window() const { return static_cast<CXWindow*>(window); }
+};
+
+// What happened to the last modal form (read by RunModalForm's callers).
+extern bool gLastFormAccepted;
+extern bool gLastFormWasModified;
+// Set while forms are built and while scripts set items: no field hook runs.
+extern bool gScriptHooksSuspended;
+// The last item hit of any form, and whether the last field validation passed.
+extern std::int16_t gLastHitItem;
+extern bool gLastValidation;
+
+// The builder of FORM items the program installs: makes the panes of the templates in the
+// form (numbered from first + 1), registering them with the form.
+using FormItemBuilder = void (*)(CForm& form, const std::vector<CTemplate>& templates, std::int16_t first, Point offset);
+void SetFormItemBuilder(FormItemBuilder builder);
+
+// The FORM coordinate scaled: rounded to nearest.
+std::int32_t ScaleRound(double value, double scale);

@@ -1,0 +1,265 @@
+// The form protocol: commands, item hits, field entry and exit, accepting, cancelling,
+// closing, activation and keys, each calling the script host where the protocol says.
+#include <cstdio>
+
+#include "foundation/app_flags.h"
+#include "foundation/builtin_strings.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "platform/window/window_system.h"
+#include "records/helper_script.h"
+#include "ui/framework/application.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/control.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+
+namespace {
+
+constexpr std::int32_t kZoomWindowCommand = 1029;
+// The application's close answers: document windows refuse to close, or close unsaved.
+constexpr std::int16_t kCloseRefused = 1234, kCloseDiscarding = 1235;
+
+bool HostTakes(const CForm& form) { return form.host && !form.refusedByScript; }
+
+}  // namespace
+
+void CForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (items.empty() && command > 0 && (static_cast<std::uint32_t>(command) & (kItemHitBit | kItemHelpBit))) return;
+  const auto c = static_cast<std::uint32_t>(command);
+  if (command > 0 && (c & kItemHelpBit) && !(c & kItemHitBit)) {
+    ShowItemHelp(static_cast<std::int16_t>(c & 0xFFFF));
+    return;
+  }
+  if (command > 0 && (c & kItemHitBit)) {
+    const auto n = static_cast<std::int16_t>(c & 0xFFFF);
+    gLastHitItem = n;
+    const bool leave = (c & kLeaveFieldBits) == kLeaveFieldBits, enter = (c & kEnterFieldBits) == kEnterFieldBits;
+    if (!leave && !enter && n == defaultItem) {
+      currentItem = n;
+      HitDefaultButton();
+    } else if (!leave && !enter && n == cancelItem) {
+      currentItem = n;
+      CancelAndClose();
+    } else if (leave) {
+      const std::string value = ItemValueText(n);
+      if (!gScriptHooksSuspended && HostTakes(*this) && !host->ValidateField(*this, n, value)) {
+        gLastValidation = false;
+        return;
+      }
+      gLastValidation = ValidateField(n);
+      if (!gLastValidation) return;
+      if (!gScriptHooksSuspended && HostTakes(*this)) host->ExitedField(*this, n, value);
+    } else if (enter) {
+      // Entering a field while nothing holds the keys would lose them: log and ignore.
+      if (!gGopher) {
+        LogMessage("[ERROR] NULL gopher (CForm::DoCommand)");
+        return;
+      }
+      savedTarget = gGopher;
+      NotifyEnterField(n);
+    } else {
+      AddLiveForm(this);
+      ItemHit(n);
+      if (ReleaseLiveForm(this)) return;
+      const std::int16_t kind = ItemKind(n);
+      if (kind >= 4 && kind <= 6 && !gScriptHooksSuspended && HostTakes(*this)) host->ExitedField(*this, n, ItemValueText(n));
+    }
+    return;
+  }
+  switch (command) {
+    case kCloseCommand:
+      Close(false);
+      return;
+    case kZoomWindowCommand:
+      if (window) window->Zoom();
+      return;
+    default:
+      CBureaucrat::DoCommand(command, a, b);
+  }
+}
+
+void CForm::UpdateMenus() {
+  if (window && window->mdiChild && window->closable) EnableMenuCommand(kCloseCommand);
+  if (supervisor) supervisor->UpdateMenus();
+}
+
+void CForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  switch (character) {
+    case 3:
+    case 13:
+      if (defaultItem) {
+        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(defaultItem)));
+        return;
+      }
+      break;
+    case 27:
+      if (cancelItem) {
+        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(cancelItem)));
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  CDirector::DoKeyDown(character, event);
+}
+
+void CForm::PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) {
+  CBureaucrat* receiver = savedTarget && savedTarget != this ? savedTarget : this;
+  receiver->DoKeyDown(character, event);
+}
+
+void CForm::Dawdle() {}
+
+void CForm::Activate() {
+  const bool first = !activated;
+  CDirector::Activate();
+  if (!first) return;
+  activated = true;
+  if (!window || !window->floating) {
+    CBureaucrat* target = savedTarget;
+    gGopher = nullptr;
+    if (target && target != this) target->BecomeTarget();
+    if (!gGopher || gGopher == gApplication) SelectFirstItem();
+    if (!gGopher || gGopher == gApplication) gGopher = this;
+  }
+  if (gApplication) gApplication->idleWait = 0;
+}
+
+void CForm::Deactivate() {
+  CDirector::Deactivate();
+  if (!activated) return;
+  activated = false;
+  if (gGopher == this) gGopher = supervisor;
+}
+
+bool CForm::Close(bool quitting) {
+  if (!ConfirmClose(quitting)) return false;
+  if (savePlacementOnClose) SaveBounds();
+  Dispose();
+  return true;
+}
+
+bool CForm::ConfirmClose(bool quitting) {
+  if (closeDecided) return true;
+  if (modified) {
+    if (window) gWindowSystem->UpdateWindow(window->hwnd);
+    const std::int16_t mode = gApplication ? gApplication->closeMode : 0;
+    if (mode == kCloseRefused) return false;
+    if (mode == kCloseDiscarding) {
+      modified = false;
+      Cancel();
+      return true;
+    }
+    Str255 title, reason;
+    StringToPStr(window ? CWindow::GetTitle(window) : formName, title);
+    GetIndString(reason, 128, quitting ? 1 : 2);
+    ParamText(title, reason, nullptr, nullptr);
+    if (valid) {
+      const int answer = DoAlert("Do you want to save the changes to ^0 before ^1?",
+                                 "Your changes will be discarded if you don't save them.", 0, nullptr, "Save", "Cancel",
+                                 "Don't Save", 0);
+      if (answer == 1) Accept();
+      else if (answer == 3) Cancel();
+      else return false;
+    } else {
+      if (DoAlert("Are you sure you want to discard this ^0 before ^1?", "", 0, nullptr, "Discard", "Don't Discard",
+                  nullptr, 0) != 1)
+        return false;
+      Cancel();
+    }
+  }
+  return valid && !modified;
+}
+
+bool CForm::Before(void*) {
+  currentItem = 0;
+  AdjustControls();
+  const std::int16_t holder = ItemOf(dynamic_cast<CPane*>(gGopher));
+  if (holder == 0 || holder == ItemCount()) SelectFirstItem();
+  if (savedTarget == this && defaultItem) {
+    if (CPane* button = GetPane(defaultItem)) savedTarget = button;
+  }
+  modified = false;
+  if (HostTakes(*this)) host->Before(*this);
+  return true;
+}
+
+void CForm::After() {
+  afterDone = true;
+  if (HostTakes(*this)) host->After(*this);
+  NotifyObservers("After");
+}
+
+bool CForm::ValidateField(std::int16_t) { return true; }
+
+void CForm::NotifyEnterField(std::int16_t item) {
+  if (!gScriptHooksSuspended && HostTakes(*this)) host->EnterField(*this, item, ItemValueText(item));
+}
+
+void CForm::ItemHit(std::int16_t item) {
+  currentItem = item;
+  AdjustControls();
+}
+
+void CForm::HitDefaultButton() {
+  currentItem = defaultItem;
+  AdjustControls();
+  if (!valid) return;
+  gLastFormWasModified = modified;
+  Accept();
+  if (!valid) {
+    valid = true;  // refused: the form stays open
+    return;
+  }
+  gLastFormAccepted = true;
+  Close(false);
+}
+
+void CForm::Accept() {
+  doneCommand |= kAcceptedBit;
+  if (HostTakes(*this) && !host->Validate(*this)) {
+    modified = true;
+    valid = false;
+    return;
+  }
+  After();
+  // Decided only when accepted: a refusal keeps the user's edits asking to be saved.
+  closeDecided = valid;
+  modified = !valid;
+}
+
+void CForm::Cancel() {
+  modified = false;
+  valid = true;
+  if (HostTakes(*this)) host->CancelForm(*this);
+  closeDecided = true;
+}
+
+void CForm::CancelAndClose() {
+  Cancel();
+  valid = true;
+  gLastFormAccepted = false;
+  gLastFormWasModified = false;
+  gGopher = this;
+  Close(false);
+}
+
+void CForm::SelectFirstItem() {
+  for (std::uint8_t level = 1; level <= 3; ++level) {
+    for (const Item& item : items) {
+      CPane* pane = item.pane;
+      if (!pane || pane->focusLevel != level || !pane->shown || !pane->active) continue;
+      pane->BecomeTarget();
+      if (gGopher == pane) {
+        savedTarget = pane;
+        return;
+      }
+    }
+  }
+}

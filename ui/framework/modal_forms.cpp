@@ -1,0 +1,179 @@
+#include "ui/framework/modal_forms.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/application.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/wait_cursor.h"
+#include "ui/framework/window.h"
+
+bool gModelessRecordWindows = false;
+
+namespace {
+
+struct ModalLevel {
+  bool inModalBefore = false;
+  CForm* form = nullptr;
+  Hwnd ownerBefore = 0;
+  Hwnd disabled = 0;
+};
+
+std::vector<ModalLevel> sLevels;
+Hwnd sDialogOwner = 0;                // 0: the main window
+std::vector<CDirector*> sLiveForms;  // one entry per registration
+
+const ProcessStateReset kReset([] {
+  gModelessRecordWindows = false;
+  sLevels.clear();
+  sDialogOwner = 0;
+  sLiveForms.clear();
+});
+
+Hwnd DialogOwner() { return sDialogOwner ? sDialogOwner : gApplicationFrame; }
+
+void Beep() {
+  if (!QuietFlag) SysBeep();
+}
+
+}  // namespace
+
+bool PushModalState(CForm* form) {
+  if (sLevels.size() >= static_cast<std::size_t>(kMaxModalLevels)) return false;
+  ModalLevel level;
+  level.inModalBefore = gModalRunning;
+  level.form = form;
+  level.ownerBefore = sDialogOwner;
+  Hwnd disable = gApplicationFrame;
+  if (gModalRunning && !sLevels.empty() && sLevels.back().form && sLevels.back().form->window)
+    disable = sLevels.back().form->window->hwnd;
+  level.disabled = disable;
+  sDialogOwner = disable;
+  if (disable && gWindowSystem && gWindowSystem->IsWindowVisible(disable)) gWindowSystem->EnableWindow(disable, false);
+  sLevels.push_back(level);
+  return true;
+}
+
+Hwnd PopModalState() {
+  if (sLevels.empty()) return DialogOwner();
+  const ModalLevel level = sLevels.back();
+  sLevels.pop_back();
+  gModalRunning = level.inModalBefore;
+  const Hwnd owner = DialogOwner();
+  if (owner && gWindowSystem && gWindowSystem->IsWindow(owner) && gWindowSystem->IsWindowVisible(owner)) {
+    gWindowSystem->EnableWindow(owner, true);
+    // The window of the level below takes the keys again: the main window, or the form
+    // whose dialog just went (its window could not take the activation while disabled).
+    gWindowSystem->SetActiveWindow(owner);
+    if (owner == gApplicationFrame && gWindowSystem->GetFocus() == owner) {
+      const std::vector<Hwnd> children = gWindowSystem->GetChildren(owner);
+      if (!children.empty()) gWindowSystem->SetFocus(children.front());
+    }
+  }
+  sDialogOwner = level.ownerBefore;
+  return DialogOwner();
+}
+
+int ModalDepth() { return static_cast<int>(sLevels.size()); }
+
+bool EnterModalState(CForm* form) {
+  if (!PushModalState(form)) {
+    LogMessage("[ERROR] Modal depth overflow (EnterModalState)");
+    Beep();
+    return false;
+  }
+  gModalRunning = true;
+  if (gApplication) gApplication->DisableMenusForModal(true);
+  if (!form && gGopher) gGopher->BecomeTarget();
+  return true;
+}
+
+void ExitModalState() {
+  PopModalState();
+  if (sLevels.empty() && gApplication) gApplication->DisableMenusForModal(false);
+}
+
+bool RunModalForm(CForm* form, std::int16_t id, void* parameter, CBureaucrat* owner) {
+  StopBusyCursor();
+  if (gApplication && gApplication->flushChoresBeforeModal) gApplication->RunChores();
+  if (!form) {
+    Beep();
+    return false;
+  }
+  if (ModalDepth() >= kMaxModalLevels) {
+    LogMessage("[ERROR] maximum modal windows reached. cancelling");
+    Beep();
+    form->Dispose();
+    return false;
+  }
+  bool running = true;
+  if (id != 0) {
+    EnterModalState(form);
+    running = form->InitForm(id, parameter, owner);
+  } else {
+    gGopher = form->savedTarget ? form->savedTarget : form;
+  }
+  if (running) {
+    AddLiveForm(form);
+    while (gModalRunning) {
+      if (!gApplication || !gApplication->ProcessOneEvent()) break;
+      FlushInvalidRegions();
+    }
+  }
+  ExitModalState();
+  return gLastFormAccepted;
+}
+
+bool NoModalFormActive() {
+  return std::none_of(sLevels.begin(), sLevels.end(),
+                      [](const ModalLevel& level) { return level.form && !level.form->afterDone; });
+}
+
+Hwnd GetDialogParentWindow() {
+  if (gDesktop) {
+    if (CWindow* active = gDesktop->GetActiveWindowObject(); active && active->hwnd) return active->hwnd;
+  }
+  return gApplicationFrame;
+}
+
+bool UseModelessRecordWindow(std::int16_t id) {
+  if (gModalRunning || !gModelessRecordWindows) return false;
+  constexpr std::int16_t kRecordWindows[] = {3114, 5992, 8637, 17528, 19699, 19833, 20745, 29146, 29380};
+  if (std::find(std::begin(kRecordWindows), std::end(kRecordWindows), id) == std::end(kRecordWindows)) return false;
+  if (id != 20745 && gDesktop) {
+    CWindow* front = gDesktop->FirstShownWindow();
+    if (front && front->mdiChild && gWindowSystem->IsZoomed(front->hwnd)) return false;
+  }
+  return true;
+}
+
+void AddLiveForm(CDirector* form) { sLiveForms.push_back(form); }
+
+bool ReleaseLiveForm(CDirector* form) {
+  const auto found = std::find(sLiveForms.begin(), sLiveForms.end(), form);
+  if (found == sLiveForms.end()) return true;
+  sLiveForms.erase(found);
+  return false;
+}
+
+void ForgetLiveForm(CDirector* form) { std::erase(sLiveForms, form); }
+
+void ForgetModalForm(CForm* form) {
+  for (ModalLevel& level : sLevels)
+    if (level.form == form) level.form = nullptr;
+}
+
+CDirector* FindWindowForObject(const void* object) {
+  if (!gDesktop || !object) return nullptr;
+  for (CList* list : {&gDesktop->normalWindows, &gDesktop->floatingWindows})
+    for (std::int32_t i = 1; i <= list->Count(); ++i)
+      if (CDirector* director = static_cast<CWindow*>(list->ItemAt(i))->Director(); director == object) return director;
+  return nullptr;
+}
