@@ -9,7 +9,7 @@ FUZZ_JOBS ?= 1
 FUZZ_TIMEOUT ?= 60
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: setup build run test test-asan bench fuzz test-long clean
+.PHONY: setup build run test test-asan test-asan-shuffled bench fuzz test-long clean
 
 setup:
 	@bash tools/setup.sh
@@ -33,6 +33,14 @@ test-asan: setup
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -LE long
+
+# The storage and script test programs whole, shuffled and twice, under the sanitizers
+# (CI runs it after `make test`): only those programs and what they link are built.
+test-asan-shuffled: setup
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBV_SANITIZE=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bv_storage_tests bv_script_tests
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -L shuffle -R '^(storage|script)_'
 
 test-long: build
 	BV_LONG=1 ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -24,7 +24,7 @@ using namespace settlement_test;
 class CancelTest : public SettlementTest {
  protected:
   void TearDown() override {
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     SettlementTest::TearDown();
   }
   static SCancelResult Cancel(std::int32_t sequence, const CancelDetails* details = nullptr) {
@@ -216,7 +216,7 @@ TEST_F(CancelTest, ARefusalLeavesTheBookUntouched) {
   posting_books::TransactionsOf({purged})->DeleteSelection();
   EXPECT_EQ(Cancel(receipt).refusal.rfind("Sorry, I can’t cancel this transaction.", 0), 0u);
   // Without the Adjustments privilege nothing happens.
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; });
   EXPECT_EQ(Cancel(journal).refusal, "privilege violation");
 
   EXPECT_EQ(TransactionCount(), count - 1);

@@ -26,7 +26,7 @@ using posting_books::TransactionText;
 class ContraTest : public SettlementTest {
  protected:
   void TearDown() override {
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     SetTransactionServices(nullptr);
     SettlementTest::TearDown();
   }
@@ -188,9 +188,9 @@ TEST_F(ContraTest, ARefusalLeavesTheBookUntouched) {
   // The confirmation declined.
   TheHeadlessUIPort().QueueAnswer(1);
   EXPECT_EQ(Contra(invoice, credit).refusal, "The contra was cancelled.");
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; });
   EXPECT_EQ(Contra(invoice, credit).refusal, "privilege violation");
-  gCheckPrivilege = nullptr;
+  SetCheckPrivilegeHook(nullptr);
 
   EXPECT_EQ(posting_books::AllTransactions()->Count(), count);
   EXPECT_EQ(books_test::AllBalances(), before);

@@ -12,7 +12,7 @@
 #include "accounting/write_off_invoices.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"

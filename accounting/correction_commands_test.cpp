@@ -32,8 +32,8 @@ class CorrectionCommandTest : public SettlementTest {
   }
   void TearDown() override {
     SetTransactionServices(nullptr);
-    gCheckPrivilege = nullptr;
-    gTransactionAccessFilter = nullptr;
+    SetCheckPrivilegeHook(nullptr);
+    SetTransactionAccessFilter(nullptr);
     SettlementTest::TearDown();
   }
   static std::vector<std::int32_t> Sequences(CSelection& selection) {
@@ -96,11 +96,11 @@ TEST_F(CorrectionCommandTest, EachEntryOffersTheRecordsItsOperationMakesSenseFor
   EXPECT_EQ(NameCodes(*CorrectionCandidates(13301)), (std::vector<std::string>{"C1"}));
   EXPECT_EQ(NameCodes(*CorrectionCandidates(13302)), (std::vector<std::string>{"S1"}));
   // Transactions the user may not see are never offered.
-  gTransactionAccessFilter = [](CSelection& transactions) {
+  SetTransactionAccessFilter([](CSelection& transactions) {
     const std::int32_t count = transactions.Count();
     transactions.Clear();
     return count;
-  };
+  });
   EXPECT_EQ(CorrectionCandidates(2015)->Count(), 0);
 }
 
@@ -138,7 +138,7 @@ TEST_F(CorrectionCommandTest, CancelTakesTheHighlightedTransactionOrTheOneTheSel
   ExpectInvariants("after the cancellations");
 
   // The entry needs the Adjustments privilege.
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; });
   EXPECT_EQ(DoCorrectionCommand(2015, nullptr).refusal, "privilege violation");
 }
 

@@ -113,9 +113,9 @@ TEST_F(ExchangeRateJournalTest, RefusalsWriteNothing) {
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, 0), ERateChange::kBadNewRate);
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, -2), ERateChange::kBadNewRate);
   // The script built-in needs the Edit Currencies privilege as the menu command does.
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kPrivilegeEditCurrencies; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kPrivilegeEditCurrencies; });
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, 0.625), ERateChange::kNotAllowed);
-  gCheckPrivilege = nullptr;
+  SetCheckPrivilegeHook(nullptr);
   // A rate that counts as zero cannot be revalued from.
   SetRate(2503, 0.000001);
   EXPECT_EQ(ExchangeRateJournal("EUR", MonthEnd(25, 3), 2503, 0.625), ERateChange::kNoOldRate);

@@ -22,7 +22,7 @@ using namespace settlement_test;
 class RefundTest : public SettlementTest {
  protected:
   void TearDown() override {
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     SettlementTest::TearDown();
   }
   // A receipt of amount applying `applied` to the invoice: the rest is held as an overpayment.
@@ -186,7 +186,7 @@ TEST_F(RefundTest, ARefusalLeavesTheBookUntouched) {
     record->Selection()->UnlockCurrentRecord();
   }
   EXPECT_EQ(Refund("S1", false, &bank).refusal.rfind("The Creditor “S1” does not have a credit balance.", 0), 0u);
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; });
   EXPECT_EQ(Refund("C1", true, &bank).refusal, "privilege violation");
 
   EXPECT_EQ(TransactionCount(), count);

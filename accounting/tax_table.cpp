@@ -35,7 +35,10 @@ constexpr int kMostCompositeDepth = 16;
 
 MTaxDocumentSettings gDefaultTaxSettings;
 MTaxDocumentSettings* gTaxSettings = &gDefaultTaxSettings;
-const ProcessStateReset kResetTaxSettings([] { gTaxSettings = &gDefaultTaxSettings; });
+const ProcessStateReset kResetTaxSettings([] {
+  gTaxSettings = &gDefaultTaxSettings;
+  CombinedTaxInUse = false;
+});
 
 bool SameCode(ConstStr255Param a, ConstStr255Param b) { return a[0] == b[0] && PStrCompare(a, b) == 0; }
 bool SameCode(const std::string& a, const std::string& b) {

@@ -10,7 +10,7 @@
 #include "accounting/tax_table.h"
 #include "accounting/tax_table_internal.h"
 #include "foundation/dates.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 
 extern const TsvTable kStandardTaxRatesTable;

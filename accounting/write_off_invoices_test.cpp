@@ -24,7 +24,7 @@ using posting_books::TransactionText;
 class WriteOffTest : public SettlementTest {
  protected:
   void TearDown() override {
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     SetAccountServices(nullptr);
     SettlementTest::TearDown();
   }
@@ -189,7 +189,7 @@ TEST_F(WriteOffTest, ARefusalLeavesTheBookUntouched) {
     EXPECT_EQ(WriteOff(c.selection, c.details).refusal, c.refusal);
   }
   // Without the Adjustments privilege nothing happens.
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kAdjustmentsPrivilege; });
   EXPECT_EQ(WriteOff({open}).refusal, "privilege violation");
 
   EXPECT_EQ(posting_books::AllTransactions()->Count(), count);

@@ -24,7 +24,8 @@ class MDiagnosticFeedback {
   virtual void SetProgressMax(std::uint32_t maximum) = 0;
   // The number of steps done.
   virtual void SetProgress(std::uint32_t done) = 0;
-  // True once the user has asked to stop; checks ask between records or blocks.
+  // True once the user has asked to stop; checks ask between records or blocks and throw
+  // SDiagnosticCancelled, which the check's entry catches.
   virtual bool IsCancelled() = 0;
 
   // ---- Shared state ----
@@ -35,6 +36,10 @@ class MDiagnosticFeedback {
   bool verbose = false;               // checks write their extra detail lines
   bool batching = false;              // the block walk is writing its per-block listing
 };
+
+// The user's stop of a check, thrown between records or blocks once IsCancelled answers
+// true; the check's entry logs "### Diagnostic cancelled ###". Nothing else is caught there.
+struct SDiagnosticCancelled {};
 
 // A result line formatted printf-style (at most 1,023 bytes).
 std::string FormatLine(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -39,9 +39,6 @@ bool IsZero(double x) { return x > -kTolerance && x < kTolerance; }
 
 std::string CodeText(std::uint16_t code) { return {char(code >> 8), char(code & 0xFF)}; }
 
-// Raised when the feedback asks to stop; ends the check with the cancelled line.
-struct SCancelled {};
-
 struct SAccount {
   std::string code, group, category, pandl, currency;
   std::uint16_t type = 0, system = 0;
@@ -197,7 +194,7 @@ class CChartCheck {
 
  private:
   void Step() {
-    if (mFeedback.IsCancelled()) throw SCancelled{};
+    if (mFeedback.IsCancelled()) throw SDiagnosticCancelled{};
     mFeedback.SetProgress(++mDone);
   }
   void Verbose(const char* line) {
@@ -398,7 +395,7 @@ void CheckChartStructure(MDiagnosticFeedback& feedback) {
   if (!periods) return;
   try {
     CChartCheck(feedback).Run(*periods);
-  } catch (...) {
+  } catch (const SDiagnosticCancelled&) {
     feedback.Log("### Diagnostic cancelled ###");
   }
 }

@@ -53,8 +53,6 @@ bool SameIgnoringASCIICase(const std::string& a, const std::string& b) {
   return true;
 }
 
-struct SCancelled {};
-
 class CCrossCheck {
  public:
   explicit CCrossCheck(MDiagnosticFeedback& feedback) : mFeedback(feedback) {}
@@ -87,7 +85,7 @@ class CCrossCheck {
 
  private:
   void Step() {
-    if (mFeedback.IsCancelled()) throw SCancelled{};
+    if (mFeedback.IsCancelled()) throw SDiagnosticCancelled{};
     mFeedback.SetProgress(++mDone);
   }
   void Problem(const std::string& line) {
@@ -199,7 +197,7 @@ void CrossCheckTransactions(MDiagnosticFeedback& feedback) {
   if (!periods) return;
   try {
     CCrossCheck(feedback).Run(*periods);
-  } catch (...) {
+  } catch (const SDiagnosticCancelled&) {
     feedback.Log("### Diagnostic cancelled ###");
   }
 }

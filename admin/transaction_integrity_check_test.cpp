@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "accounting/settlement_test_util.h"
 #include "admin/diagnostic_test_util.h"
+#include "admin/ledger_integrity_check.h"
 
 namespace {
 
@@ -42,6 +45,36 @@ class TransactionCheckTest : public SettlementTest {
 
 TEST_F(TransactionCheckTest, SettledBooksCheckClean) {
   EXPECT_EQ(Check(), std::vector<std::string>{"Transactions OK"});
+}
+
+// A feedback whose user stops at once, or that fails at its first progress.
+class StoppingFeedback : public MDiagnosticFeedback {
+ public:
+  void Log(std::string_view line) override { lines.emplace_back(line); }
+  void LogDetail(std::string_view) override {}
+  void SetProgressMax(std::uint32_t) override {}
+  void SetProgress(std::uint32_t) override {
+    if (fail) throw std::runtime_error("disk gone");
+  }
+  bool IsCancelled() override { return !fail; }
+
+  std::vector<std::string> lines;
+  bool fail = false;
+};
+
+// The user's stop ends both checks with their cancelled line; any other failure is not
+// taken for one and reaches the caller.
+TEST_F(TransactionCheckTest, OnlyTheUsersStopIsTakenForACancel) {
+  for (void (*check)(MDiagnosticFeedback&) : {&CrossCheckTransactions, &CheckChartStructure}) {
+    StoppingFeedback stopped;
+    check(stopped);
+    ASSERT_FALSE(stopped.lines.empty());
+    EXPECT_EQ(stopped.lines.back(), "### Diagnostic cancelled ###");
+
+    StoppingFeedback failing;
+    failing.fail = true;
+    EXPECT_THROW(check(failing), std::runtime_error);
+  }
 }
 
 TEST_F(TransactionCheckTest, EachPlantedFaultGivesItsLines) {

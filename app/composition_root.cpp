@@ -1,14 +1,11 @@
 #include "app/composition_root.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "accounting/gst_stamp_repair.h"
 #include "admin/code_change.h"
-#include "admin/document_diagnostics.h"
 #include "admin/utf8_conversion.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
@@ -29,10 +26,8 @@
 #include "foundation/pstring.h"
 #include "foundation/process_state.h"
 #include "import/account_import.h"
-#include "import/api_import.h"
 #include "import/script_import.h"
 #include "import/statement_import.h"
-#include "output/canvas.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "platform/startup_code.h"
@@ -40,7 +35,6 @@
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
 #include "reports/gst_return_report.h"
-#include "reports/report_file.h"
 #include "reports/run/api_report.h"
 #include "output/pdf_device.h"
 #include "output/spool_file.h"
@@ -62,18 +56,12 @@
 #include "script/compiler/script_host_services.h"
 #include "script/script_value.h"
 #include "scriptide/packages/code_signature.h"
-#include "scriptide/packages/package_conversion.h"
 #include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
 #include "server/server_document.h"
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
-#include "shell/diagnose_command.h"
-#include "shell/import_command.h"
-#include "shell/list_command.h"
-#include "shell/measure_command.h"
-#include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
@@ -109,31 +97,6 @@ std::string CertificateInfoFromBuiltInScript(const std::string& url) {
   argument.Clear();
   result.Clear();
   return info;
-}
-
-// "measure": the text in the font on a small offscreen canvas, one line and wrapped.
-TextMeasurement MeasureOnCanvas(const TextMeasureRequest& request) {
-  auto canvas = MakeOffscreenCanvas(32, 32, true);
-  canvas->CreateFont(request.font.c_str(), request.size, request.style);
-  const auto length = std::int16_t(std::min<std::size_t>(request.text.size(), 32767));
-  TextMeasurement measurement;
-  measurement.width = canvas->TextWidth(request.text.data(), length);
-  Rect box{0, 0, request.boxWidth, 1000};
-  canvas->MeasureWrappedText(request.text.data(), length, box, kAlignLeft);
-  measurement.height = box.bottom;
-  measurement.lineHeight = canvas->mLineHeight;
-  measurement.leading = canvas->mLeading;
-  return measurement;
-}
-
-// "list": a report's custom controls as the report file holds them.
-OSErr ReadReportControls(const std::string& path, std::vector<ListedReportControl>& controls) {
-  CReportDocument report;
-  const OSErr error = LoadReportFile(path, report);
-  if (error != noErr) return error;
-  for (const CCustomControl& control : report.customControls)
-    controls.push_back({control.controlKind, control.label, control.items, control.valueText});
-  return noErr;
 }
 
 // HavePicture: the record pictures of the open document.
@@ -250,12 +213,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // posting), loaded after a command-line open with -z or -Z and unloaded at close.
   InstallScriptHosts();
   // Script packages: signatures are checked against the trusted signers of the settings
-  // and made with the identities of the credential store; "convertpkg" rewrites a package
-  // as a signed package folder; a run with scripts loads the Autoload folder's "Preload_"
-  // packages at start-up.
+  // and made with the identities of the credential store.
   InstallSigningStores(&SettingsFilePath, &CredentialsFilePath);
-  SetConvertPackageOperation(&ConvertPackageToFolder);
-  SetStartupScriptsLoader(&LoadAutoloadScripts);
   // CallHandler finds other loaded scripts and GetCallingModuleName the calling handler
   // through the run time.
   InstallRunTimeHandlerServices();
@@ -271,9 +230,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
-  // The shell's import command runs the shared import operation of the import subsystem.
-  SetImportOperation(&APIImport);
-  // The script built-in Import runs it too, answering the last sequence number written.
+  // The script built-in Import runs the import subsystem's shared import operation,
+  // answering the last sequence number written.
   InstallScriptImport();
   // AddStatementTransaction adds its lines to the statement an importer script fills, and
   // that script's File_Open("STDIN") reads the statement's file.
@@ -282,24 +240,17 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetImportBuiltinChartRoutine(&ImportBuiltinChartOfAccounts);
   // Older documents are converted through the export subsystem's whole-document dump.
   SetDocumentDumpRoutine(&DumpOldDocumentForConversion);
-  // The shell's export command and the script built-in Export run the shared export
-  // operation of the export subsystem.
+  // The script built-in Export runs the shared export operation of the export subsystem.
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
-  // The shell's "doform" and the script built-in DoForm print through the report writer's
-  // form operation; "measure" measures on the output layer's canvas; "list" reads the
-  // custom controls of reports through the report file.
+  // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
-  SetTextMeasurer(&MeasureOnCanvas);
-  SetReportControlsReader(&ReadReportControls);
-  // The shell's doreport command runs the shared report operation of the report writer,
+  // The script built-in DoReport runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();
   // The script built-in Analyse and the report runner's analysis documents run through the
   // analysis engine.
   InstallAnalysisEngine();
-  // The shell's "diagnose" runs the administration layer's integrity checks.
-  SetDiagnosticsRoutine(&RunDocumentDiagnostics);
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();

@@ -118,6 +118,10 @@ class DocumentScriptsInTheProgramTest : public document_test::DocumentTest {
     if (!fs::exists(ProgramPath())) GTEST_SKIP() << "the program is not built: " << ProgramPath();
     DocumentTest::SetUp();
     logs = std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Logs/";
+    // The logs and the document of an earlier test go: each reads only its own run's lines.
+    std::error_code ignored;
+    fs::remove_all(logs, ignored);
+    fs::remove(std::string(std::getenv("XDG_DATA_HOME")) + "/Brantovale/Brantovale.brantovale", ignored);
   }
   // The program's answers, run with the arguments and -L log as the log's name.
   static std::string RunProgram(std::vector<std::string> arguments, const std::string& log) {
@@ -246,6 +250,8 @@ TEST_F(ProgramOnItsDocumentTest, ImportsNamesAndReadsThemBack) {
 TEST_F(ProgramOnItsDocumentTest, AnOlderDocumentOpensByConversion) {
   const std::string folder = fs::path(document).parent_path().parent_path().string();
   const std::string old = folder + "/Old Books.bvd7";
+  // What the conversion of an earlier run of the test left.
+  for (const char* made : {"/Old Books.brantovale", "/Old Books (archived).bvd7"}) fs::remove(folder + made);
   InstallSelectionEngine();
   InstallCurrentSchema();
   ASSERT_NO_FATAL_FAILURE(legacy_document::MakeLegacyDocument(old));

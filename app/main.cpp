@@ -31,8 +31,8 @@ void SetUpStandardStreams() {
 }
 
 int RunShell(const CommandLineOptions& options) {
-  HeadlessFlag = true;
-  QuietFlag = options.QuietFlag;
+  SetHeadlessFlag(true);
+  SetQuietFlag(options.QuietFlag);
   // -Z: the document's "_SERVER_" scripts only; -z: all of them.
   SetHeadlessDocumentScripts(options.ServerScriptsFlag    ? HeadlessDocumentScripts::kServerOnly
                              : options.HeadlessScriptsFlag ? HeadlessDocumentScripts::kAll

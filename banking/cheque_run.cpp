@@ -18,6 +18,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -39,6 +40,10 @@ constexpr double kPositiveTotal = 0.001;
 // SearchGeneral predicates take no state of their own: the run's filters while they run.
 std::int16_t gMethodFilter = 0;
 std::string gRunCurrency;
+const ProcessStateReset kResetRunFilters([] {
+  gMethodFilter = 0;
+  gRunCurrency.clear();
+});
 
 bool HasPayAmount(CRecord& invoice) { return !IsZeroAmount(invoice.GetNumber(TransactionFields::PayAmount)); }
 

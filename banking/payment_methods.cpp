@@ -5,7 +5,7 @@
 #include "accounting/detail_lines.h"
 #include "documents/global.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"

@@ -8,6 +8,7 @@
 #include "banking/banking_support.h"
 #include "foundation/default_date.h"
 #include "foundation/param_text.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -26,6 +27,7 @@ constexpr std::int16_t kLastFilterMethod = 32765;
 // The currency the invoices are filtered by while SearchGeneral runs (its predicate takes no
 // state of its own).
 std::string gFilterCurrency;
+const ProcessStateReset kResetFilterCurrency([] { gFilterCurrency.clear(); });
 bool InFilterCurrency(CRecord& invoice) {
   return SameCurrency(TextOf(invoice, TransactionFields::Currency), gFilterCurrency);
 }

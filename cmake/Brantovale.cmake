@@ -26,6 +26,9 @@ function(bv_folder_library name)
   if(BV_LAZY)
     bv_link_lazily(TARGET bv_${name} LIBRARIES ${BV_LAZY})
   endif()
+  set_property(GLOBAL APPEND PROPERTY BV_FOLDER_LIBRARIES bv_${name})
+  set_target_properties(bv_${name} PROPERTIES BV_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+  add_custom_target(bv_${name}_tests)
   foreach(test ${tests})
     get_filename_component(test_name ${test} NAME_WE)
     set(target ${name}_${test_name})
@@ -34,10 +37,22 @@ function(bv_folder_library name)
     target_compile_definitions(${target} PRIVATE BV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+    bv_shuffled_test(${target})
+    add_dependencies(bv_${name}_tests ${target})
   endforeach()
   foreach(fuzzer ${fuzzers})
     bv_fuzz_target(${name} ${fuzzer} "${BV_TEST_DEPS}")
   endforeach()
+endfunction()
+
+# bv_shuffled_test(target): the test <target>_shuffled runs the whole test program in one
+# process, its tests in a random order and twice (labelled "shuffle", run by `make test`):
+# state one test leaves behind, or a second run of the same test meets, fails it. The
+# order's seed is in the output (--gtest_random_seed=N replays it).
+function(bv_shuffled_test target)
+  add_test(NAME ${target}_shuffled COMMAND ${target} --gtest_shuffle --gtest_repeat=2 --gtest_brief=1)
+  set_tests_properties(${target}_shuffled PROPERTIES LABELS shuffle
+                       ENVIRONMENT "BV_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
 endfunction()
 
 # A *_fuzz.cpp defines LLVMFuzzerTestOneInput; its seeds lie in fuzz/<file name>/ beside it.
@@ -81,7 +96,7 @@ function(bv_generated_source)
 endfunction()
 
 # bv_tsv_table(TARGET t NAME kSymbol TSV path): compiles the TSV file at path (relative to the
-# calling folder) into the TsvTable kSymbol of foundation/tsv_table.h, linked into t. Declare
+# calling folder) into the TsvTable kSymbol of platform/tsv_table.h, linked into t. Declare
 # it where it is used: `extern const TsvTable kSymbol;`.
 function(bv_tsv_table)
   cmake_parse_arguments(T "" "TARGET;NAME;TSV" "" ${ARGN})
@@ -111,4 +126,22 @@ function(bv_tsv_tables)
     endforeach()
     bv_tsv_table(TARGET ${T_TARGET} NAME k${camel}Table TSV ${T_FOLDER}/${stem}.tsv)
   endforeach()
+endfunction()
+
+# bv_layer_check(): the test "layers" checks every folder library's includes and the libraries
+# it links against the layer table layers.tsv (tools/check_layers.py). The libraries, their
+# folders, sources and links are written at generation, after every target_link_libraries.
+function(bv_layer_check)
+  get_property(libraries GLOBAL PROPERTY BV_FOLDER_LIBRARIES)
+  set(lines "")
+  foreach(library ${libraries})
+    get_target_property(folder ${library} BV_FOLDER)
+    file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${folder})
+    string(APPEND lines "${library}\t${folder}\t$<JOIN:$<TARGET_PROPERTY:${library},LINK_LIBRARIES>,|>"
+           "\t$<JOIN:$<TARGET_PROPERTY:${library},SOURCES>,|>\n")
+  endforeach()
+  set(links ${CMAKE_BINARY_DIR}/layer_links.tsv)
+  file(GENERATE OUTPUT ${links} CONTENT "${lines}")
+  add_test(NAME layers COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tools/check_layers.py
+           ${CMAKE_SOURCE_DIR} ${links})
 endfunction()

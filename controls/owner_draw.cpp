@@ -7,7 +7,7 @@
 #include "accounting/periods.h"
 #include "controls/popup.h"
 #include "documents/periods_and_tax.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/owner_draw.h"

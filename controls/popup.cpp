@@ -10,7 +10,7 @@
 #include "foundation/draw_utils.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/menus.h"

@@ -20,7 +20,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/money.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/generic_record.h"
 #include "records/selection.h"
 #include "storage/block_file.h"

@@ -24,7 +24,7 @@ extern bool gSaveCredential;
 void ResetLoginState();
 // The users list's "Logged In" text for the log-in record named name on a local document:
 // "You are logged in as this user" for the current user, else "" (records/login.h's
-// gLoginStatus while a document is open).
+// login status routine while a document is open).
 std::string LocalLoginStatus(const std::string& name);
 
 // ---- Credentials handed over before the open (main thread) ----

@@ -188,7 +188,7 @@ TEST_F(LoginTest, TheLoggedInColumnNamesTheCurrentUser) {
   const std::string here = "You are logged in as this user";
   EXPECT_EQ(column(), "AL=" + here + ";BB=;A2=" + here + ";BS=;NP=;");
   ASSERT_TRUE(CloseDocument(true));
-  EXPECT_EQ(gLoginStatus, nullptr) << "removed by the close";
+  EXPECT_EQ(LoginStatusText("al"), "") << "removed by the close";
 }
 
 TEST_F(LoginTest, WithoutProtectionNobodyIsAsked) {

@@ -24,6 +24,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/selection.h"
@@ -37,6 +38,9 @@
 #include "storage/x_data_file.h"
 
 namespace {
+
+// A document a test left open is closed without saving, as every fixture's TearDown does.
+const ProcessStateReset kResetOpenDocument([] { CloseDocument(false); });
 
 // Alerts of the sequences (numbered message texts).
 constexpr int kDiskFullAlert = 24;
@@ -57,7 +61,7 @@ void ForgetDocument() {
   DisposePeriodsAndTaxTab();
   ResetLoginState();
   ClearPendingUpgrades();
-  DocumentFileSpec = CFileSpec();
+  SetDocumentFileSpec(CFileSpec());
   gGlobal->SetDefaults();
 }
 
@@ -237,8 +241,8 @@ void ReopenNewDocument() {
   gFileSys->readOnly = false;
   OSErr error = gFileSys->OpenWorkingCopy(false, &held);
   if (error != noErr) throw Exception(error, "could not take exclusive access to the new document");
-  CurrentDocumentFile = gFileSys->blockFile;
-  DocumentHoldFile = held;
+  SetCurrentDocumentFile(gFileSys->blockFile);
+  SetDocumentHoldFile(held);
   InstallDocumentRecordFiles();
   error = LoadGeneralData(*gGlobal, gFileSys);
   if (error != noErr) throw Exception(error, "could not read the new document");
@@ -281,7 +285,7 @@ DocumentOpenOutcome OpenDocument(const char* path, const OpenDocumentOptions& op
   OpenDocumentSession(options.sizeCacheByFile ? FileLengthOfSpec(spec) : 0);
   InstallDocumentServices();
   gFileSys->SetFilePath(spec);
-  DocumentFileSpec = spec;
+  SetDocumentFileSpec(spec);
   if (Windowed(options)) {
     hooks.BuildExternalsMenu();
   } else {
@@ -322,7 +326,7 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
   OSErr error = CreateEmptyFile(path);
   if (error == noErr) {
     gFileSys->SetFilePath(spec);
-    DocumentFileSpec = spec;
+    SetDocumentFileSpec(spec);
     gFileSys->readOnly = false;
     error = gFileSys->Open(true);
     if (error != noErr) unlink(path);
@@ -334,7 +338,7 @@ DocumentOpenOutcome NewDocument(const char* path, const OpenDocumentOptions& opt
   }
   DocumentOpenOutcome outcome;
   try {
-    CurrentDocumentFile = gFileSys->blockFile;
+    SetCurrentDocumentFile(gFileSys->blockFile);
     SetUpNewDatabase();
     ReopenNewDocument();
     outcome.opened = true;
@@ -402,7 +406,7 @@ bool CloseDocument(bool save) {
     ErrorAlert(kStopAlertKind, kWriteFailedAlert);
     LogMessage("[ERROR] could not close the document; its working copy stays at %s", gFileSys->blockFile->GetPath());
   }
-  CurrentDocumentFile = nullptr;
+  SetCurrentDocumentFile(nullptr);
   ForgetDocument();
   return closed;
 }

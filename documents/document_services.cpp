@@ -57,7 +57,7 @@ void InstallDocumentServices() {
   SetTransactionServices(&sTransactionServices);
   SetNameServices(&sNameServices);
   SetRecordServices(sInstalledRecordServices);
-  gDocumentColourName = &DocumentColourName;
+  SetDocumentColourNameRoutine(&DocumentColourName);
   SetReferenceServices(&sReferenceServices);
   SetJobPostingServices(&sJobPostingServices);
   SetAccountServices(&sAccountServices);
@@ -67,7 +67,7 @@ void InstallDocumentServices() {
   // Every guarded operation of the record model asks the logged-in user's privileges.
   InstallPrivilegeCheck();
   // The users list's "Logged In" column names the current user of this document.
-  gLoginStatus = &LocalLoginStatus;
+  SetLoginStatusRoutine(&LocalLoginStatus);
   // Periods open and ledgers are rebuilt through the accounting engine.
   SetOpenNewPeriodRoutine(&OpenNewPeriodOfDocument);
   SetRePostTransactionsRoutine(&RePostPostedTransactionsFrom);
@@ -88,7 +88,7 @@ void RemoveDocumentServices() {
   SetTransactionServices(nullptr);
   SetNameServices(nullptr);
   SetRecordServices(nullptr);
-  gDocumentColourName = nullptr;
+  SetDocumentColourNameRoutine(nullptr);
   SetReferenceServices(nullptr);
   SetJobPostingServices(nullptr);
   SetAccountServices(nullptr);
@@ -98,7 +98,7 @@ void RemoveDocumentServices() {
   SetJobServices(nullptr);
   SetPostingServices(nullptr);
   RemovePrivilegeCheck();
-  gLoginStatus = nullptr;
+  SetLoginStatusRoutine(nullptr);
   SetOpenNewPeriodRoutine(nullptr);
   SetRePostTransactionsRoutine(nullptr);
   // The home currency and cached rate belong to the closing document.

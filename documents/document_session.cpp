@@ -6,6 +6,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "foundation/process_state.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -22,6 +23,13 @@ std::int32_t StartupSequenceNumProduct = 0;
 std::int32_t StartupSequenceNumUser = 0;
 
 namespace {
+
+// The log record goes with the table objects when the document closes; the numbers read
+// at its open are 0 again.
+const ProcessStateReset kResetStartupSequenceNumbers([] {
+  StartupSequenceNumTransaction = StartupSequenceNumName = StartupSequenceNumJob = 0;
+  StartupSequenceNumJobSheet = StartupSequenceNumProduct = StartupSequenceNumUser = 0;
+});
 
 // One array per kind, indexed by table number.
 std::array<CSelection*, kCurrentTableCount> sSelections{};
@@ -74,22 +82,22 @@ std::int32_t NextSequenceOf(std::int16_t table) {
 
 void OpenDocumentSession(std::uint32_t cacheBytes) {
   CloseDocumentSession();
-  gFileSys = new CFileSys(&CurrentSchema(), true, cacheBytes ? cacheBytes : kDefaultDocumentCacheBytes);
-  gSession = new CSession(gFileSys);
+  SetDocumentFileSystem(new CFileSys(&CurrentSchema(), true, cacheBytes ? cacheBytes : kDefaultDocumentCacheBytes));
+  SetDocumentSession(new CSession(gFileSys));
   gGlobal->RegisterAreas(*gSession);
 }
 
 OSErr CloseDocumentSession() {
   // The working copy is the file system's own block file: the file system releases it.
-  if (gFileSys && CurrentDocumentFile == gFileSys->blockFile) CurrentDocumentFile = nullptr;
+  if (gFileSys && CurrentDocumentFile == gFileSys->blockFile) SetCurrentDocumentFile(nullptr);
   if (gFileSys) gFileSys->Dispose();
-  gFileSys = nullptr;
+  SetDocumentFileSystem(nullptr);
   if (CurrentDocumentFile) CurrentDocumentFile->Dispose();
-  CurrentDocumentFile = nullptr;
+  SetCurrentDocumentFile(nullptr);
   if (DocumentHoldFile) DocumentHoldFile->Dispose();
-  DocumentHoldFile = nullptr;
+  SetDocumentHoldFile(nullptr);
   if (gSession) gSession->Dispose();
-  gSession = nullptr;
+  SetDocumentSession(nullptr);
   return noErr;
 }
 

@@ -70,7 +70,7 @@ void FinishLoad(CGlobal& globals) {
   globals.DecodePeriods();
   if (&globals != gGlobal) return;
   SetRoundingModeFromByte(globals.Char(kCharRoundingMode));
-  gSampleDocumentMarker = globals.Long(kLongFixedDateMarker);
+  SetSampleDocumentMarker(globals.Long(kLongFixedDateMarker));
 }
 
 // Reads the ten header offsets and checks them: in order, from the header's end, inside

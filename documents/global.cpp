@@ -8,9 +8,10 @@
 
 #include "foundation/document_settings.h"
 #include "foundation/failure.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "storage/block_header.h"
 #include "storage/session.h"
 
@@ -22,6 +23,8 @@ extern const TsvTable kGlobalDefaultsTable;
 CGlobal* const gGlobal = new CGlobal;
 
 namespace {
+
+const ProcessStateReset kResetGlobal([] { gGlobal->Clear(); });
 
 constexpr std::size_t kPrefStringOffsets[4] = {kPrefSafeScriptingPathsOffset, kPrefString2232Offset,
                                                kPrefLastURLOffset, kPrefString2568Offset};
@@ -177,9 +180,12 @@ Date1904 DefaultGSTCycleEndDate(Date1904 today, int countryType) {
 
 // ---- CGlobal ----
 
-CGlobal::CGlobal() {
+CGlobal::CGlobal() { Clear(); }
+
+void CGlobal::Clear() {
   std::memset(mStored, 0, sizeof mStored);
   std::memset(mPreferences, 0, sizeof mPreferences);
+  for (std::string& text : mPrefStrings) text.clear();
   DecodePeriods();
 }
 

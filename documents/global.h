@@ -175,6 +175,8 @@ class CGlobal : public CObject {
   // clears an outdated message of the day. The period table is zeroed: CPeriods::SetDefaults
   // gives a new document its periods.
   void SetDefaults();
+  // Everything zero, as the program's instance is made: the process-state reset.
+  void Clear();
   // Copies the preferences block and its four strings from one instance to another.
   static void CopyPreferences(CGlobal& to, const CGlobal& from);
 

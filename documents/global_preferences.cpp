@@ -20,8 +20,8 @@
 #include "foundation/os_error.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
 #include "platform/credential_store.h"
+#include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "storage/settings_key.h"
 
@@ -35,6 +35,9 @@ bool gWindowsCompositing = true;
 PrefsListHook gLoadRecentListHook = nullptr;
 PrefsListHook gSaveRecentListHook = nullptr;
 const ProcessStateReset kResetPreferenceFlags([] {
+  // The settings are read again, from the settings file of the next run, at their next use.
+  if (gGlobalPrefs) gGlobalPrefs->Dispose();
+  gGlobalPrefs = nullptr;
   gMailFormSeparateAddresses = true;
   gWhiteSidebars = false;
   gWindowsCompositing = true;
@@ -183,14 +186,8 @@ std::string SecretTarget(FourCharCode key) {
 Date1904 ParseStoredDate(const std::string& text) {
   Str255 pascal;
   CToPStr(text.c_str(), pascal);
-  const char order = gNumFormatter->mDateOrder;
-  const unsigned char separator = DateSeparator;
-  gNumFormatter->mDateOrder = '1';
-  DateSeparator = '/';
-  Date1904 date = ParseDateByFormat(kStoredDateStyle, pascal);
-  gNumFormatter->mDateOrder = order;
-  DateSeparator = separator;
-  return date;
+  const StDateForm dayFirst('1', '/');
+  return ParseDateByFormat(kStoredDateStyle, pascal);
 }
 
 void ShowRegistryError(int error) {

@@ -83,6 +83,7 @@ constexpr DbTransactionKind kStartupTransactionKind = DbTransactionKind(1);
 // Whether the step set 19 already ran during this open (the command line runs it before
 // the log-in).
 bool sUpgradedTaxStamps = false;
+const ProcessStateReset kResetTaxStampUpgrade([] { sUpgradedTaxStamps = false; });
 
 bool Writable() { return gFileSys && !gFileSys->readOnly; }
 
@@ -128,8 +129,8 @@ OSErr OpenDatabase(bool readOnly) {
   gFileSys->readOnly = readOnly;
   OSErr error = readOnly ? OpenInPlace() : gFileSys->OpenWorkingCopy(false, &held);
   if (error != noErr) return error;
-  CurrentDocumentFile = gFileSys->blockFile;
-  DocumentHoldFile = held;
+  SetCurrentDocumentFile(gFileSys->blockFile);
+  SetDocumentHoldFile(held);
   InstallDocumentRecordFiles();
   return noErr;
 }
@@ -172,7 +173,7 @@ void StartOpen() {
   CheckOrphanedBackups(gFileSys->blockFile->GetPath());
   gOpenTime = DateTimeNow();
   gReindexAtOpen = false;
-  NeedsReindex = false;
+  SetNeedsReindex(false);
   gVolumeLocked = false;
   gFileLocked = false;
   sUpgradedTaxStamps = false;
@@ -253,8 +254,8 @@ void DiscardDocumentDatabase() {
   InstallLocalRecordFiles({});
   if (!gFileSys) return;
   CXDataFile* held = DocumentHoldFile;
-  DocumentHoldFile = nullptr;
-  CurrentDocumentFile = nullptr;
+  SetDocumentHoldFile(nullptr);
+  SetCurrentDocumentFile(nullptr);
   gFileSys->DiscardWorkingCopy(held);
 }
 

@@ -89,8 +89,8 @@ std::string DumpOldDocument(const std::string& path, bool fromVersion6) {
   const auto release = [&] {
     if (fileSystem->isOpen) fileSystem->Close(false);
     fileSystem->Dispose();
-    gFileSys = nullptr;
-    CurrentDocumentFile = nullptr;
+    SetDocumentFileSystem(nullptr);
+    SetCurrentDocumentFile(nullptr);
     InstallDocumentRecordFiles();
     gGlobal->SetDefaults();
   };
@@ -103,11 +103,11 @@ std::string DumpOldDocument(const std::string& path, bool fromVersion6) {
   }
   if (error == noErr && NeedsReindex) {
     error = fileSystem->ReIndex(false);
-    NeedsReindex = false;
+    SetNeedsReindex(false);
   }
   if (error == noErr) {
-    gFileSys = fileSystem;
-    CurrentDocumentFile = fileSystem->blockFile;
+    SetDocumentFileSystem(fileSystem);
+    SetCurrentDocumentFile(fileSystem->blockFile);
     // Selections of the old tables, for the dump.
     InstallDocumentRecordFiles();
     error = LoadGeneralData(*gGlobal, fileSystem);

@@ -11,7 +11,7 @@
 
 #include "documents/picture_data.h"
 #include "foundation/log.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "storage/data_file.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"

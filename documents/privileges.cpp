@@ -13,7 +13,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -103,6 +103,8 @@ void GrantAllPrivileges() {
   CurrentSecurityLevel = kMasterSecurityLevel;
 }
 
+void SetCurrentSecurityLevel(std::int16_t level) { CurrentSecurityLevel = level; }
+
 void ResetPrivilegeState() {
   if (CurrentPrivileges) CurrentPrivileges->Dispose();
   CurrentPrivileges = nullptr;
@@ -168,13 +170,13 @@ bool IsAdministrator() { return CheckPrivilege(kAdministratorPrivilege, true); }
 }  // namespace
 
 void InstallPrivilegeCheck() {
-  gCheckPrivilege = &CheckPrivilege;
-  gTransactionAccessFilter = &RemoveInaccessibleTransactions;
-  gMayReadSecretFields = &IsAdministrator;
+  SetCheckPrivilegeHook(&CheckPrivilege);
+  SetTransactionAccessFilter(&RemoveInaccessibleTransactions);
+  SetMayReadSecretFieldsHook(&IsAdministrator);
 }
 
 void RemovePrivilegeCheck() {
-  if (gCheckPrivilege == &CheckPrivilege) gCheckPrivilege = nullptr;
-  if (gTransactionAccessFilter == &RemoveInaccessibleTransactions) gTransactionAccessFilter = nullptr;
-  if (gMayReadSecretFields == &IsAdministrator) gMayReadSecretFields = nullptr;
+  SetCheckPrivilegeHook(nullptr);
+  SetTransactionAccessFilter(nullptr);
+  SetMayReadSecretFieldsHook(nullptr);
 }

@@ -28,6 +28,8 @@ constexpr std::int16_t kMasterSecurityLevel = 5;
 void SetCurrentPrivileges(const std::string& text);
 // Every privilege (64 "f" digits) and security level 5.
 void GrantAllPrivileges();
+// The level a server gives the user of its document.
+void SetCurrentSecurityLevel(std::int16_t level);
 // Forgets the set and sets the level back to kNoLoginSecurityLevel.
 void ResetPrivilegeState();
 

@@ -14,6 +14,7 @@
 #include "foundation/spelling.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/privileges.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -46,15 +47,14 @@ class PrivilegesTest : public DocumentTest {
 };
 
 TEST_F(PrivilegesTest, NotInForceWithoutASetOrProtectionOrDocument) {
-  EXPECT_EQ(gCheckPrivilege, &CheckPrivilege) << "installed by the open";
   EXPECT_TRUE(CheckPrivilege(45, false)) << "no set loaded";
   SetCurrentPrivileges(kNothing);
   EXPECT_FALSE(CheckPrivilege(45, true));
+  EXPECT_FALSE(RecordPrivilegeCheck(45, true)) << "installed by the open";
   gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
   EXPECT_TRUE(CheckPrivilege(45, false)) << "document not protected";
   gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
   ASSERT_TRUE(CloseDocument(true));
-  EXPECT_EQ(gCheckPrivilege, nullptr) << "removed by the close";
   EXPECT_TRUE(CheckPrivilege(45, false)) << "no document";
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
 }

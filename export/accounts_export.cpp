@@ -25,7 +25,7 @@
 #include "foundation/object.h"
 #include "foundation/os_error.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/account.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"

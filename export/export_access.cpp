@@ -6,7 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/privileges.h"
 #include "records/schema_tables.h"
 #include "script/builtins/export_operation.h"

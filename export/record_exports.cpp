@@ -5,7 +5,7 @@
 #include "export/selection_text_export.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
 #include "records/product.h"

@@ -30,7 +30,7 @@
 #include "foundation/money.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"

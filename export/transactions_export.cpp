@@ -14,7 +14,7 @@
 #include "export/selection_text_export.h"
 #include "export/selection_xml_export.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"

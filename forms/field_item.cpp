@@ -33,14 +33,15 @@ bool HasDecimalPoint(const std::string& text) {
 // Puts the canvas's decimal template back when the field is drawn.
 class StDecimalTemplate {
  public:
-  explicit StDecimalTemplate(const char* tail) : mSaved(DecimalAlignSample) {
-    if (tail) DecimalAlignSample = tail;
+  StDecimalTemplate(MCanvas& canvas, const char* tail) : mCanvas(canvas), mSaved(canvas.mDecimalAlignSample) {
+    if (tail) canvas.mDecimalAlignSample = tail;
   }
-  ~StDecimalTemplate() { DecimalAlignSample = mSaved; }
+  ~StDecimalTemplate() { mCanvas.mDecimalAlignSample = mSaved; }
   StDecimalTemplate(const StDecimalTemplate&) = delete;
   StDecimalTemplate& operator=(const StDecimalTemplate&) = delete;
 
  private:
+  MCanvas& mCanvas;
   std::string mSaved;
 };
 
@@ -194,6 +195,6 @@ void CFieldItem::DrawValueText(const std::string& text, const FormPrintContext& 
   char align = alignment;
   if (align == kAlignRight && HasDecimalPoint(text)) align = kDecimalAlignment;
   const bool numberTemplate = formatKind == kFieldFormatNumber && align == kDecimalAlignment;
-  StDecimalTemplate decimalTemplate(numberTemplate ? DecimalAlignTail(formatIndex) : nullptr);
+  StDecimalTemplate decimalTemplate(canvas, numberTemplate ? DecimalAlignTail(formatIndex) : nullptr);
   canvas.DrawText(text.data(), length, rect, align);
 }

@@ -222,7 +222,7 @@ TEST_F(FormItemPrintTest, FieldsPrintTheirVariablesFormatted) {
   EXPECT_EQ(texts[0].Attribute("format"), DecimalAlignTail(1));
   EXPECT_EQ(texts[1].Attribute("align"), "L");
   EXPECT_EQ(texts[1].Attribute("format"), "-");
-  EXPECT_TRUE(DecimalAlignSample.empty()) << "the canvas's template is put back";
+  EXPECT_TRUE(canvas.mDecimalAlignSample.empty()) << "the canvas's template is put back";
 }
 
 TEST_F(FormItemPrintTest, FieldValuesByKindAndName) {

@@ -23,6 +23,7 @@
 #include "script/error_codes.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "script/parser.h"
 #include "script/script_value.h"
 
@@ -55,21 +56,6 @@ void InsertVariable(CNameTable* table, const std::string& name, double number) {
   StringToPStr(name, pascal, kMaxIdentifierName);
   table->Insert(NewIdentifier(pascal, kValueNumber, number));
 }
-
-// Puts the caller's current table and object number back however PrintForm ends.
-class StCurrentTable {
- public:
-  StCurrentTable() : mSaved(gNameTable) {}
-  ~StCurrentTable() {
-    gNameTable = mSaved;
-    gCurrentObjectNumber = 0;
-  }
-  StCurrentTable(const StCurrentTable&) = delete;
-  StCurrentTable& operator=(const StCurrentTable&) = delete;
-
- private:
-  CNameTable* mSaved;
-};
 
 }  // namespace
 
@@ -195,9 +181,10 @@ void CFormPrinter::SetUpSectionFields(std::int16_t section) {
     if (!field || !field->name.empty()) continue;
     const auto position = std::int16_t(i + 1);
     ScriptValue value;
-    gCurrentObjectNumber = position;
-    Evaluate(field->expression, value);
-    gCurrentObjectNumber = 0;
+    {
+      const StObjectNumber object(position);
+      Evaluate(field->expression, value);
+    }
     CVariable* variable = NewVariableWithText(field->VariableName(position).c_str(), "");
     variable->mValue.Clear();
     value.MoveTo(variable->mValue);
@@ -214,9 +201,10 @@ void CFormPrinter::SetUpSectionFields(std::int16_t section) {
     CVariable* variable = found ? found->AsVariable() : nullptr;
     if (!variable || variable->mValue.kind != kValueUneval) continue;
     ScriptValue value;
-    gCurrentObjectNumber = std::int16_t(i + 1);
-    Evaluate(field->name, value);
-    gCurrentObjectNumber = 0;
+    {
+      const StObjectNumber object(std::int16_t(i + 1));
+      Evaluate(field->name, value);
+    }
     value.Clear();
   }
 }
@@ -255,9 +243,11 @@ bool CFormPrinter::ShouldPrintItem(CFormItem& item, std::int16_t position) {
     return false;
   }
   if (item.visibility.empty()) return true;
-  gCurrentObjectNumber = std::int16_t(position | kVisibilityObjectFlag);
   ScriptValue value;
-  Evaluate(item.visibility, value);
+  {
+    const StObjectNumber object(std::int16_t(position | kVisibilityObjectFlag));
+    Evaluate(item.visibility, value);
+  }
   // The parser collects the message of any other error; the item then prints.
   bool print = true;
   if (value.IsError() && value.payload.code == kErrSubtotalUnavailable) {
@@ -268,7 +258,6 @@ bool CFormPrinter::ShouldPrintItem(CFormItem& item, std::int16_t position) {
     print = value.payload.number != 0;
   }
   value.Clear();
-  gCurrentObjectNumber = 0;
   return print;
 }
 
@@ -338,9 +327,8 @@ FormPrintContext CFormPrinter::ItemContext(MCanvas& canvas) {
 }
 
 void CFormPrinter::PrintItem(CFormItem& item, std::int16_t position, MCanvas& canvas) {
-  gCurrentObjectNumber = position;
+  const StObjectNumber object(position);
   item.Print(position, ItemContext(canvas));
-  gCurrentObjectNumber = 0;
 }
 
 void CFormPrinter::SearchSectionLists(std::int16_t section) {
@@ -412,7 +400,7 @@ void CFormPrinter::FitToPage() {
   const double height = std::max(1, page.bottom - page.top);
   const double sx = (width - formWidth) * 100 / width + 100;
   const double sy = (height - formHeight) * 100 / height + 100;
-  gPrintScale = std::int16_t(std::clamp(0.99 * std::min(sx, sy), 25.0, 400.0));
+  device->printScale = std::int16_t(std::clamp(0.99 * std::min(sx, sy), 25.0, 400.0));
 }
 
 bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelection* selection,
@@ -426,7 +414,6 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   for (std::size_t s = 0; s < sections->size(); ++s)
     for (auto& item : (*sections)[s]) item->section = std::int16_t(s + 1);
   recordComplete = true;
-  const StCurrentTable restore;
   BindSelection(selection);
   SetSingleRecordName(documentName);
   if (message) {
@@ -439,23 +426,25 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   CFormPrinter* previous = gCurrentFormPrinter;
   gCurrentFormPrinter = this;
   mItemTable = new CNameTable(mRecordTable, "items");
-  gNameTable = mItemTable;
-  mParser->SetErrorList(true, kParserMessageLimit);
-  ForEachList(&CFormPrinter::PrepareListItem);
-  needsFirstRecord = true;
   bool ok = false;
-  if (kind == kFormOutputThumbnail) {
-    AddError("Layout thumbnails are not made by this version");
-  } else {
-    if (autoScale) FitToPage();
-    ok = device->RunJob(askSettings, documentName);
+  {
+    // The form's items and record names come first while the job runs.
+    const StNameTableScope items(mItemTable);
+    mParser->SetErrorList(true, kParserMessageLimit);
+    ForEachList(&CFormPrinter::PrepareListItem);
+    needsFirstRecord = true;
+    if (kind == kFormOutputThumbnail) {
+      AddError("Layout thumbnails are not made by this version");
+    } else {
+      if (autoScale) FitToPage();
+      ok = device->RunJob(askSettings, documentName);
+    }
+    ForEachList(&CFormPrinter::ReleaseListItem);
+    CollectParserErrors("");
+    mParser->SetErrorList(false, 0);
   }
-  ForEachList(&CFormPrinter::ReleaseListItem);
-  CollectParserErrors("");
-  mParser->SetErrorList(false, 0);
   mItemTable->DisposeAll();
   mItemTable = nullptr;
-  gNameTable = mRecordTable->mParent;
   mRecordTable->DisposeAll();
   mRecordTable = nullptr;
   gCurrentFormPrinter = previous;

@@ -71,8 +71,11 @@ class FormPrinterTest : public book_test::BookDocumentTest {
       at = next;
     }
     EXPECT_EQ(std::int32_t(pages.size()), device.pagesOutput);
+    spooledScale = device.printScale;
     return pages;
   }
+
+  std::int16_t spooledScale = 0;  // the print scale of the last SpoolPages
 
   void SelectFirstOnly() {
     ASSERT_TRUE(RunSearchExpression("OurRef = \"INV1\"", transactions.get(), false, true, nullptr, false));
@@ -253,12 +256,11 @@ TEST_F(FormPrinterTest, AutoScaleFitsLargeFormsToThePage) {
   } cases[] = {{500, 700, 100}, {700, 900, 74}, {5000, 5000, 25}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    gPrintScale = 100;
     FormLayout layout = Layout("REPT", c.width, c.height);
     layout.autoScale = 1;
     layout.sections[0].push_back(form_test::Text("Big"));
     EXPECT_EQ(SpoolPages(layout, nullptr).size(), 1u);
-    EXPECT_EQ(gPrintScale, c.scale);
+    EXPECT_EQ(spooledScale, c.scale);
   }
 }
 

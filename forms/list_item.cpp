@@ -491,9 +491,9 @@ void CListItem::DrawLineOfText(const FormPrintContext& context, bool draw) {
           } else {
             Str255 pascal;
             StringToPStr(text, pascal);
-            DecimalAlignSample = sample;
+            canvas.mDecimalAlignSample = sample;
             canvas.DrawString(pascal, cell, align);
-            DecimalAlignSample.clear();
+            canvas.mDecimalAlignSample.clear();
           }
         }
       }

@@ -23,6 +23,9 @@ const ProcessStateReset kResetAppFlags([] {
   DebugMode = 0;
 });
 
+void SetHeadlessFlag(bool headless) { HeadlessFlag = headless; }
+void SetQuietFlag(bool quiet) { QuietFlag = quiet; }
+
 bool IsLogFileName(const char* name) {
   if (!name || !*name || std::strchr(name, '/')) return false;
   return std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0;

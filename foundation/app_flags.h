@@ -12,6 +12,9 @@
 extern bool HeadlessFlag;
 // Set by the options that ask for quiet output: log lines are not echoed to stderr.
 extern bool QuietFlag;
+// The program's entry and the shell set them through these.
+void SetHeadlessFlag(bool headless);
+void SetQuietFlag(bool quiet);
 
 // A name that the -L option accepts: a file name inside the log folder, neither empty nor
 // "." or "..", with no "/" (a path could name, and rotation rename, any file of the user).

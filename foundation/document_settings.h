@@ -15,9 +15,12 @@ extern std::int32_t gSampleDocumentMarker;
 
 // Sets RoundingMode from the rounding byte of the general data, sign-extended to 16 bits.
 void SetRoundingModeFromByte(std::uint8_t roundingByte);
+// Sets gSampleDocumentMarker from the general data's field.
+void SetSampleDocumentMarker(std::int32_t marker);
 
 // True when the open document is the sample document.
 bool IsSampleDocument();
 
-// Puts every value back to its default (no document loaded); tests call it between cases.
+// Puts every value back to its default (no document loaded); registered with the
+// process-state reset.
 void ResetDocumentSettings();

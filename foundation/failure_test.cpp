@@ -55,7 +55,7 @@ TEST_F(FailureTest, FunctionNameOfKeepsPlainNamesAndShortensSignatures) {
 }
 
 TEST_F(FailureTest, FailLogsTheReportAndThrowsUnderTheTestHook) {
-  ServerClientMode = true;
+  EnterServerClientMode(nullptr);
   int alertsBefore = AlertsOnScreen;
   int line = 0;
   try {

@@ -19,6 +19,7 @@
 #include "foundation/format.h"
 #include "foundation/message_texts.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "platform/startup_code.h"
@@ -26,12 +27,19 @@
 
 std::recursive_mutex LogLock;
 std::recursive_mutex FolderWalkLock;
-Str255 ProductName = "\x0f" "Brantovale Zint";
+const Str255 ProductName = "\x0f" "Brantovale Zint";
 Str255 LogFileName = "\x13" "Brantovale_Zint.log";
 const char WhitespaceChars[7] = " \n\r\t\f\v";
 MessageCallbackProc MessageCallback = nullptr;
 
 namespace {
+
+// The log's own state stays (the file a run writes to); the name and the callback of the
+// next run are the start-up ones.
+const ProcessStateReset kResetLogOptions([] {
+  MessageCallback = nullptr;
+  CToPStr("Brantovale_Zint.log", LogFileName);
+});
 
 // Log state; every field is guarded by LogLock. Never destroyed, so that lines logged by
 // static destructors at exit still work.
@@ -204,6 +212,13 @@ void LogMessage(const char* format, ...) {
   }
   if (!State().filePath.empty()) WriteLogLine(text.c_str());
   EchoToStandardError(text.c_str());
+}
+
+MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback) {
+  std::lock_guard guard(LogLock);
+  const MessageCallbackProc previous = MessageCallback;
+  MessageCallback = callback;
+  return previous;
 }
 
 std::string GetLastMessage() {

@@ -22,6 +22,9 @@ std::string GetLastMessage();
 // without the level word; other lines come whole. Null when none is installed.
 using MessageCallbackProc = void (*)(bool isError, const char* text);
 extern MessageCallbackProc MessageCallback;
+// Installs callback (null: none) under LogLock and answers the one it replaces, which a
+// caller that chains passes lines on to and puts back when it is done.
+MessageCallbackProc InstallMessageCallback(MessageCallbackProc callback);
 
 // Called once at start-up: makes the "Logs" folder and sets the log file that later lines
 // are appended to, creating it when missing.
@@ -58,7 +61,7 @@ extern std::recursive_mutex FolderWalkLock;
 // StartTick, the tick count taken at load, is declared with Ticks in dates.h.
 
 // "Brantovale Zint": product and edition, for the data folder and alert titles.
-extern Str255 ProductName;
+extern const Str255 ProductName;
 // "Brantovale_Zint.log" unless the -L option gives another name.
 extern Str255 LogFileName;
 // Blank, line feed, carriage return, tab, form feed and vertical tab, in that order.

@@ -11,6 +11,7 @@
 
 #include "foundation/failure.h"
 #include "foundation/money.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/locale_settings.h"
 
@@ -21,6 +22,15 @@ ConstStr255Param NumberFormatPatterns[kNumberFormatPatternCount] = {};
 CNumFormatter* gNumFormatter = nullptr;
 
 namespace {
+
+// The formatter is made again, from the locale, at its next use.
+const ProcessStateReset kResetNumberFormatter([] {
+  if (gNumFormatter) gNumFormatter->Dispose();
+  gNumFormatter = nullptr;
+  DecimalSeparator = '.';
+  ThousandsSeparator[0] = 0;
+  DateSeparator = 0;
+});
 
 const char* const kPatternLabels[kNumberFormatPatternCount] = {
     "0;-0",          "0.00;-0.00",         "0;(0)",
@@ -323,6 +333,21 @@ std::int16_t IntegerPartLength(const char* text, int length) {
   const void* separator = std::memchr(text, DecimalSeparator, std::size_t(length));
   if (separator) return std::int16_t(static_cast<const char*>(separator) - text);
   return std::int16_t(text[length - 1] == ')' ? length - 1 : length);
+}
+
+void SetDateSeparator(unsigned char separator) {
+  if (separator > 0 && separator < 128) DateSeparator = separator;
+}
+
+StDateForm::StDateForm(char order, unsigned char separator)
+    : mSavedOrder(StartNumFormatter().mDateOrder), mSavedSeparator(DateSeparator) {
+  gNumFormatter->mDateOrder = order;
+  DateSeparator = separator;
+}
+
+StDateForm::~StDateForm() {
+  gNumFormatter->mDateOrder = mSavedOrder;
+  DateSeparator = mSavedSeparator;
 }
 
 StUnlocalisedNumbers::StUnlocalisedNumbers(bool unlocalised) : mSaved(StartNumFormatter().mUnlocalised) {

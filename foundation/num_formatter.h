@@ -76,6 +76,24 @@ const char* DecimalAlignTail(std::int32_t type);
 // ends in ')'.
 std::int16_t IntegerPartLength(const char* text, int length);
 
+// The run's date separator (a command's "datesep"): printable ASCII, else unchanged.
+void SetDateSeparator(unsigned char separator);
+
+// Dates read and written for a scope in the order ('0' month first, '1' day first, '2'
+// year first) and with the separator given; the formatter's order and DateSeparator are
+// put back after it.
+class StDateForm {
+ public:
+  StDateForm(char order, unsigned char separator);
+  ~StDateForm();
+  StDateForm(const StDateForm&) = delete;
+  StDateForm& operator=(const StDateForm&) = delete;
+
+ private:
+  char mSavedOrder;
+  unsigned char mSavedSeparator;
+};
+
 // Sets the unlocalised flag of gNumFormatter for a scope and puts the old value back.
 class StUnlocalisedNumbers {
  public:

@@ -79,6 +79,7 @@ TEST(CObjectAllocation, CloneIsAByteCopyWithItsOwnHeader) {
 void* gReleasedStorage = nullptr;
 
 TEST(CObjectAllocation, APlacedObjectGoesBackToItsMakerAndItsCloneToTheHeap) {
+  gReleasedStorage = nullptr;
   alignas(std::max_align_t) unsigned char storage[128];
   ASSERT_LE(ObjectStorageBytes(sizeof(CPlain)), sizeof storage);
   std::memset(storage, 0xAB, sizeof storage);

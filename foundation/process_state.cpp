@@ -2,6 +2,9 @@
 
 #include <vector>
 
+#include "platform/progress.h"
+#include "platform/ui_port.h"
+
 namespace {
 
 // Built on first use, so registrations from any translation unit's static initialisers
@@ -18,5 +21,8 @@ void RegisterProcessStateReset(void (*reset)()) {
 }
 
 void ResetProcessState() {
+  // The platform's own state, below every registered unit.
+  ResetUIPortState();
+  ResetProgress();
   for (void (*reset)() : Resets()) reset();
 }

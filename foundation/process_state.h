@@ -7,8 +7,9 @@
 // Called during static initialisation, from the translation unit that holds the state.
 void RegisterProcessStateReset(void (*reset)());
 
-// Runs every registered reset, in the order they were registered. Not thread-safe: the
-// caller makes sure no other thread touches process-wide state meanwhile.
+// Puts the platform's state back (the UI port, the progress window), then runs every
+// registered reset, in the order they were registered. Not thread-safe: the caller makes
+// sure no other thread touches process-wide state meanwhile.
 void ResetProcessState();
 
 // Registers a reset at namespace scope: `const ProcessStateReset kReset([] { gThing = {}; });`

@@ -2,21 +2,43 @@
 
 #include "foundation/process_state.h"
 
-bool ServerClientMode = false;
-bool ServerSessionReadOnly = false;
+namespace {
+
+bool sServerClientMode = false;
+bool sServerSessionReadOnly = false;
+void (*sCloseConnection)() = nullptr;  // the connection's own close, given on entering
+void (*sCloser)() = nullptr;           // the server client's closer, a start-up service
 const ProcessStateReset kResetServerMode([] {
-  ServerClientMode = false;
-  ServerSessionReadOnly = false;
+  sServerClientMode = false;
+  sServerSessionReadOnly = false;
+  sCloseConnection = nullptr;
 });
 
-namespace {
-void (*sCloser)() = nullptr;
 }  // namespace
+
+const bool& ServerClientMode = sServerClientMode;
+const bool& ServerSessionReadOnly = sServerSessionReadOnly;
+
+void EnterServerClientMode(void (*close)()) {
+  sServerClientMode = true;
+  sCloseConnection = close;
+}
+
+void LeaveServerClientMode() {
+  sServerClientMode = false;
+  sServerSessionReadOnly = false;
+  sCloseConnection = nullptr;
+}
+
+void SetServerClientMode(bool client, bool readOnly) {
+  sServerClientMode = client;
+  sServerSessionReadOnly = client && readOnly;
+}
 
 void SetServerConnectionCloser(void (*closer)()) { sCloser = closer; }
 
 void CloseServerConnection() {
-  if (sCloser) sCloser();
-  ServerClientMode = false;
-  ServerSessionReadOnly = false;
+  void (*close)() = sCloser ? sCloser : sCloseConnection;
+  LeaveServerClientMode();
+  if (close) close();
 }

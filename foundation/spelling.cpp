@@ -8,7 +8,7 @@
 #include "foundation/param_text.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kCountriesTable;
 extern const TsvTable kTaxNamesTable;

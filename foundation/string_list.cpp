@@ -5,11 +5,8 @@
 
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
-
-CStringList* gSortedStringList = nullptr;
-const ProcessStateReset kResetSortedList([] { gSortedStringList = nullptr; });
+#include "foundation/sorting.h"
 
 namespace {
 
@@ -77,16 +74,21 @@ std::int32_t CStringList::Find(ConstStr255Param text) const {
 
 CBCString* CStringList::StringAt(std::int32_t position) const { return dynamic_cast<CBCString*>(ItemAt(position)); }
 
-// ---- Sorting callbacks
+// ---- Sorting
 
-int CompareStringListItems(std::int32_t i, std::int32_t j) {
-  return PStrCompare(TextOrEmpty(gSortedStringList->StringAt(i + 1)), TextOrEmpty(gSortedStringList->StringAt(j + 1)));
+void CStringList::SortByText(std::int32_t first, std::int32_t end) {
+  QuickSort(
+      first, end,
+      [this](std::int32_t i, std::int32_t j) {
+        return PStrCompare(TextOrEmpty(StringAt(i + 1)), TextOrEmpty(StringAt(j + 1)));
+      },
+      [this](std::int32_t i, std::int32_t j) { SwapItems(i, j); });
 }
 
-void SwapStringListItems(std::int32_t i, std::int32_t j) {
-  CObject* first = gSortedStringList->ItemAt(i + 1);
-  CObject* second = gSortedStringList->ItemAt(j + 1);
+void CStringList::SwapItems(std::int32_t i, std::int32_t j) {
+  CObject* first = ItemAt(i + 1);
+  CObject* second = ItemAt(j + 1);
   if (!first || !second || i == j) return;
-  gSortedStringList->MoveTo(first, j + 1);
-  gSortedStringList->MoveTo(second, i + 1);
+  MoveTo(first, j + 1);
+  MoveTo(second, i + 1);
 }

@@ -39,13 +39,10 @@ class CStringList : public CXList {
   std::int32_t Find(ConstStr255Param text) const;
   // The CBCString at a 1-based position; null outside the list or for another class.
   CBCString* StringAt(std::int32_t position) const;
+
+  // Sorts the items at 0-based positions first to end (exclusive) by their texts
+  // (PStrCompare; an item without a text sorts as empty) with QuickSort.
+  void SortByText(std::int32_t first, std::int32_t end);
+  // Exchanges the items at two 0-based positions by two CList::MoveTo calls.
+  void SwapItems(std::int32_t i, std::int32_t j);
 };
-
-// The string list that SwapStringListItems and CompareStringListItems work on; set just
-// before a QuickSort of it. Main thread only: one string-list sort at a time.
-extern CStringList* gSortedStringList;
-
-// QuickSort callbacks over 0-based positions of gSortedStringList: the comparison of the
-// two texts with PStrCompare, and the exchange of two items by two CList::MoveTo calls.
-int CompareStringListItems(std::int32_t i, std::int32_t j);
-void SwapStringListItems(std::int32_t i, std::int32_t j);

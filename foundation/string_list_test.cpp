@@ -104,9 +104,7 @@ TEST(StringListTest, SortsThroughQuickSortCallbacks) {
       list->AppendText(P(input.substr(start, comma - start).c_str()));
       start = comma + 1;
     }
-    gSortedStringList = list;
-    QuickSort(0, list->Count(), CompareStringListItems, SwapStringListItems);
-    gSortedStringList = nullptr;
+    list->SortByText(0, list->Count());
     // Equal texts in different case may come in either order: compare caselessly.
     std::string sorted = Texts(*list), expected = order[1];
     for (auto* s : {&sorted, &expected}) {
@@ -120,14 +118,12 @@ TEST(StringListTest, SortsThroughQuickSortCallbacks) {
 TEST(StringListTest, SwapExchangesTwoItems) {
   auto* list = new CStringList;
   for (const char* text : {"a", "b", "c", "d", "e"}) list->AppendText(P(text));
-  gSortedStringList = list;
-  SwapStringListItems(1, 3);
+  list->SwapItems(1, 3);
   EXPECT_EQ(Texts(*list), "a,d,c,b,e");
-  SwapStringListItems(4, 0);
+  list->SwapItems(4, 0);
   EXPECT_EQ(Texts(*list), "e,d,c,b,a");
-  SwapStringListItems(2, 2);
+  list->SwapItems(2, 2);
   EXPECT_EQ(Texts(*list), "e,d,c,b,a");
-  gSortedStringList = nullptr;
   list->DisposeAll();
 }
 

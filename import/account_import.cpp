@@ -16,9 +16,9 @@
 #include "foundation/object.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
 #include "import/importer.h"
 #include "import/transaction_fields.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/name.h"
@@ -51,6 +51,31 @@ constexpr std::uint32_t kOwnChartTypes = 0x332AF;
 constexpr int kFirstChartId = 128;
 
 constexpr std::uint16_t Code2(const char (&code)[3]) { return TwoCharCode(code[0], code[1]); }
+
+// What a line's account type makes: an ordinary balance sheet account, a control account
+// of a system type (banks also look at the description), or a profit and loss account that
+// names the PL account it closes to.
+enum class AccountTypeKind { kOrdinary, kSystem, kProfitAndLoss };
+struct AccountTypeRule {
+  std::uint16_t code;
+  AccountTypeKind kind;
+};
+constexpr AccountTypeRule kAccountTypeRules[] = {
+    {Code2("CA"), AccountTypeKind::kOrdinary},      {Code2("CL"), AccountTypeKind::kOrdinary},
+    {Code2("FA"), AccountTypeKind::kOrdinary},      {Code2("SF"), AccountTypeKind::kOrdinary},
+    {Code2("TA"), AccountTypeKind::kOrdinary},      {Code2("TL"), AccountTypeKind::kOrdinary},
+    {Code2("AP"), AccountTypeKind::kSystem},        {Code2("AR"), AccountTypeKind::kSystem},
+    {Code2("GP"), AccountTypeKind::kSystem},        {Code2("GR"), AccountTypeKind::kSystem},
+    {Code2("PL"), AccountTypeKind::kSystem},        {Code2("BK"), AccountTypeKind::kSystem},
+    {Code2("IN"), AccountTypeKind::kProfitAndLoss}, {Code2("SA"), AccountTypeKind::kProfitAndLoss},
+    {Code2("CS"), AccountTypeKind::kProfitAndLoss}, {Code2("EX"), AccountTypeKind::kProfitAndLoss},
+};
+
+const AccountTypeRule* AccountTypeRuleOf(std::uint16_t code) {
+  for (const AccountTypeRule& rule : kAccountTypeRules)
+    if (rule.code == code) return &rule;
+  return nullptr;
+}
 
 std::vector<std::string> SplitTabs(const std::string& line) {
   std::vector<std::string> cells;
@@ -335,59 +360,8 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
   const std::uint16_t existingSystem = existing ? RawField16(*existing, AccountFields::System) : 0;
   const bool existingIsSystem = existingSystem != 0 && existingSystem != Code2("  ");
 
-  std::uint16_t type = line.type;
-  std::uint16_t system = Code2("  ");
-  std::string pandl;
-  switch (line.type) {
-    case Code2("CA"): case Code2("CL"): case Code2("FA"): case Code2("SF"): case Code2("TA"): case Code2("TL"):
-      if (existingIsSystem) {
-        Report(kMsgSystemToOrdinary);
-        return 1;
-      }
-      break;
-    case Code2("AP"): case Code2("AR"): case Code2("GP"): case Code2("GR"): case Code2("PL"): case Code2("BK"):
-      system = line.type;
-      type = ControlTypeForAccountType(line.type);
-      if (line.type == Code2("BK")) {
-        type = Code2("CA");
-        if (HasNoCase(line.description, "card")) type = Code2("CL");
-        if (HasNoCase(line.description, "loan")) type = Code2("TL");
-      }
-      break;
-    case Code2("IN"): case Code2("SA"): case Code2("CS"): case Code2("EX"): {
-      if (line.pandl.empty()) {
-        Report(kMsgPandLMissing);
-        return 1;
-      }
-      Owned<CRecord> target = FindOneByCode(kAccountTable, AccountFields::Code, line.pandl);
-      const bool pandlInDocument = target && RawField16(*target, AccountFields::System) == Code2("PL");
-      const bool pandlInText = mSeenAccounts.find("\n" + line.pandl + "\tPL\n") != std::string::npos;
-      if (!pandlInDocument && !pandlInText) {
-        Report(kMsgNotPandL, line.pandl);
-        return 1;
-      }
-      if (existingIsSystem) {
-        Report(kMsgSystemToOrdinary);
-        return 1;
-      }
-      pandl = line.pandl;
-      break;
-    }
-    default:
-      Report(kMsgBadAccountType);
-      return 1;
-  }
-
-  if (gTaxTab && gTaxTab->EntryCount() > 0) {
-    Str255 code = {0};
-    StringToPStr(line.taxCode, code);
-    const bool bank = system == Code2("BK");
-    if (line.taxCode.empty() || !gTaxTab->HasCode(code) ||
-        (bank && line.taxCode[0] != '*' && line.taxCode.size() != 1)) {
-      Report(kMsgAccountTaxCode, line.taxCode);
-      return 1;
-    }
-  }
+  AccountKind kind;
+  if (!ResolveAccountType(line, existingIsSystem, kind) || !CheckAccountTaxCode(line, kind.system)) return 1;
   if (!existing && (mOptions & kAccountImportCreateAccounts) == 0) {
     Report(kMsgAccountMissing, line.account);
     return 1;
@@ -401,93 +375,148 @@ std::int32_t CACDImport::ImportLine(const Line& line) {
       Report(kMsgDepartmentWithoutGroup);
       return 1;
     }
-    if (ControlTypeForAccountType(system) != 0) {
+    if (ControlTypeForAccountType(kind.system) != 0) {
       Report(kMsgSystemDepartment);
       return 1;
     }
     if (ImportGroup(line, existing != nullptr || seenAt != std::string::npos) != 0) return 1;
   }
-  if (!line.category.empty() && !FindGeneral('C', line.category) &&
-      mSeenCategories.find("\n" + line.category + "\n") == std::string::npos) {
-    if ((mOptions & kAccountImportCreateCategories) == 0) {
-      Report(kMsgCategoryMissing, line.category);
-      return 1;
-    }
-    mSeenCategories += "\n" + line.category + "\n";
-    if (mPass == 1) {
-      OwnedRecord general = NewRecordOnSelection(kGeneralTable);
-      general->Clear();
-      PutText(*general, GeneralFields::Code, "C" + line.category);
-      PutText(*general, GeneralFields::Description, line.category);
-      if (general->Write() != noErr) BV_FAIL("could not write a category");
-    }
-  }
+  if (!ImportCategory(line.category)) return 1;
 
-  const std::string seen = seenKey + std::string{char(system >> 8), char(system & 0xFF)} + "\n";
+  const std::string seen = seenKey + std::string{char(kind.system >> 8), char(kind.system & 0xFF)} + "\n";
   // A further department of an account made earlier in this text (check pass).
   if (!existing && seenAt != std::string::npos) return 0;
+  mSeenAccounts += seen;
   if (existing) {
-    mSeenAccounts += seen;
     if ((mOptions & kAccountImportUpdateAccounts) == 0) return 0;
-    if (mPass == 1) {
-      StLockedRecord locked(*existing);
-      PutText(*existing, AccountFields::Category, line.category);
-      PutText(*existing, AccountFields::Description, AccountDescription(line));
-      PutText(*existing, AccountFields::PandL, pandl);
-      PutText(*existing, AccountFields::TaxCode, line.taxCode);
-      for (int i = 0; i < 3; ++i) PutText(*existing, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
-      PutText(*existing, AccountFields::BankAccountNumber, line.bankAccount);
-      PutText(*existing, AccountFields::AccountantCode, line.accountantCode);
-      existing->WriteUnlockAndEnd();
-    }
+    if (mPass == 1) UpdateAccount(*existing, line, kind);
     if (mResult) ++mResult->updated;
     return 0;
   }
-
-  mSeenAccounts += seen;
-  if (mPass == 1) {
-    OwnedRecord account = NewRecordOnSelection(kAccountTable);
-    account->Clear();
-    PutText(*account, AccountFields::Code, line.account);
-    SetField16(*account, AccountFields::Type, type);
-    SetField16(*account, AccountFields::System, system);
-    PutText(*account, AccountFields::Category, line.category);
-    PutText(*account, AccountFields::Group, line.group);
-    PutText(*account, AccountFields::Description, AccountDescription(line));
-    PutText(*account, AccountFields::PandL, pandl);
-    PutText(*account, AccountFields::TaxCode, line.taxCode);
-    PutText(*account, AccountFields::AccountantCode, line.accountantCode);
-    for (int i = 0; i < 3; ++i) PutText(*account, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
-    PutText(*account, AccountFields::BankAccountNumber, line.bankAccount);
-    PutText(*account, AccountFields::Currency, line.currency);
-    PutText(*account, AccountFields::Comments, line.comments);
-    const std::uint16_t flags = line.heading ? kHeadingOnlyFlag : 0;
-    SetField16(*account, AccountFields::Flags, flags);
-    if (account->Write() != noErr) BV_FAIL("could not write an account");
-    if (mResult) {
-      mResult->nextSequence = account->Selection()->CurrentSequenceNumber();
-      if (mResult->firstNewSequence == 0) mResult->firstNewSequence = mResult->nextSequence;
-    }
-    // An account of a group keeps a ledger per department of the group, as the ledger
-    // structure makes them.
-    if (!line.group.empty()) {
-      CarryCodeChange(kCreateLedgersSelector, "", line.account);
-      if (mResult) ++mResult->created;
-      return 0;
-    }
-    // The account's ledger, which postings and balances read.
-    OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
-    ledger->Clear();
-    PutText(*ledger, LedgerFields::AccountCode, line.account);
-    PutText(*ledger, LedgerFields::Category, line.category);
-    SetField16(*ledger, LedgerFields::Type, type);
-    // Postings find control ledgers (receivables, payables, banks, tax) by their system type.
-    SetField16(*ledger, LedgerFields::System, system);
-    static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
-    if (ledger->Write() != noErr) BV_FAIL("could not write a ledger");
-  }
+  if (mPass == 1) CreateAccount(line, kind);
   if (mResult) ++mResult->created;
   return 0;
+}
+
+bool CACDImport::ResolveAccountType(const Line& line, bool existingIsSystem, AccountKind& kind) {
+  const AccountTypeRule* rule = AccountTypeRuleOf(line.type);
+  if (!rule) {
+    Report(kMsgBadAccountType);
+    return false;
+  }
+  kind = AccountKind{line.type, Code2("  "), std::string()};
+  if (rule->kind == AccountTypeKind::kSystem) {
+    kind.system = line.type;
+    kind.type = ControlTypeForAccountType(line.type);
+    if (line.type == Code2("BK")) {
+      kind.type = Code2("CA");
+      if (HasNoCase(line.description, "card")) kind.type = Code2("CL");
+      if (HasNoCase(line.description, "loan")) kind.type = Code2("TL");
+    }
+    return true;
+  }
+  if (rule->kind == AccountTypeKind::kProfitAndLoss) {
+    if (line.pandl.empty()) {
+      Report(kMsgPandLMissing);
+      return false;
+    }
+    Owned<CRecord> target = FindOneByCode(kAccountTable, AccountFields::Code, line.pandl);
+    const bool pandlInDocument = target && RawField16(*target, AccountFields::System) == Code2("PL");
+    const bool pandlInText = mSeenAccounts.find("\n" + line.pandl + "\tPL\n") != std::string::npos;
+    if (!pandlInDocument && !pandlInText) {
+      Report(kMsgNotPandL, line.pandl);
+      return false;
+    }
+    kind.pandl = line.pandl;
+  }
+  // A system account never becomes an ordinary one.
+  if (existingIsSystem) {
+    Report(kMsgSystemToOrdinary);
+    return false;
+  }
+  return true;
+}
+
+bool CACDImport::CheckAccountTaxCode(const Line& line, std::uint16_t system) {
+  if (!gTaxTab || gTaxTab->EntryCount() == 0) return true;
+  Str255 code = {0};
+  StringToPStr(line.taxCode, code);
+  const bool bank = system == Code2("BK");
+  if (line.taxCode.empty() || !gTaxTab->HasCode(code) || (bank && line.taxCode[0] != '*' && line.taxCode.size() != 1)) {
+    Report(kMsgAccountTaxCode, line.taxCode);
+    return false;
+  }
+  return true;
+}
+
+bool CACDImport::ImportCategory(const std::string& category) {
+  if (category.empty() || FindGeneral('C', category) ||
+      mSeenCategories.find("\n" + category + "\n") != std::string::npos)
+    return true;
+  if ((mOptions & kAccountImportCreateCategories) == 0) {
+    Report(kMsgCategoryMissing, category);
+    return false;
+  }
+  mSeenCategories += "\n" + category + "\n";
+  if (mPass == 1) {
+    OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+    general->Clear();
+    PutText(*general, GeneralFields::Code, "C" + category);
+    PutText(*general, GeneralFields::Description, category);
+    if (general->Write() != noErr) BV_FAIL("could not write a category");
+  }
+  return true;
+}
+
+void CACDImport::PutLineTexts(CRecord& account, const Line& line, const AccountKind& kind) {
+  PutText(account, AccountFields::Category, line.category);
+  PutText(account, AccountFields::Description, AccountDescription(line));
+  PutText(account, AccountFields::PandL, kind.pandl);
+  PutText(account, AccountFields::TaxCode, line.taxCode);
+  for (int i = 0; i < 3; ++i) PutText(account, std::int16_t(AccountFields::Category2 + i), line.categories[i]);
+  PutText(account, AccountFields::BankAccountNumber, line.bankAccount);
+  PutText(account, AccountFields::AccountantCode, line.accountantCode);
+}
+
+void CACDImport::UpdateAccount(CRecord& existing, const Line& line, const AccountKind& kind) {
+  StLockedRecord locked(existing);
+  PutLineTexts(existing, line, kind);
+  existing.WriteUnlockAndEnd();
+}
+
+void CACDImport::CreateAccount(const Line& line, const AccountKind& kind) {
+  OwnedRecord account = NewRecordOnSelection(kAccountTable);
+  account->Clear();
+  PutText(*account, AccountFields::Code, line.account);
+  SetField16(*account, AccountFields::Type, kind.type);
+  SetField16(*account, AccountFields::System, kind.system);
+  PutText(*account, AccountFields::Group, line.group);
+  PutLineTexts(*account, line, kind);
+  PutText(*account, AccountFields::Currency, line.currency);
+  PutText(*account, AccountFields::Comments, line.comments);
+  const std::uint16_t flags = line.heading ? kHeadingOnlyFlag : 0;
+  SetField16(*account, AccountFields::Flags, flags);
+  if (account->Write() != noErr) BV_FAIL("could not write an account");
+  if (mResult) {
+    mResult->nextSequence = account->Selection()->CurrentSequenceNumber();
+    if (mResult->firstNewSequence == 0) mResult->firstNewSequence = mResult->nextSequence;
+  }
+  // An account of a group keeps a ledger per department of the group, as the ledger
+  // structure makes them.
+  if (!line.group.empty()) {
+    CarryCodeChange(kCreateLedgersSelector, "", line.account);
+    return;
+  }
+  // The account's ledger, which postings and balances read.
+  OwnedRecord ledger = NewRecordOnSelection(kLedgerTable);
+  ledger->Clear();
+  PutText(*ledger, LedgerFields::AccountCode, line.account);
+  PutText(*ledger, LedgerFields::Category, line.category);
+  SetField16(*ledger, LedgerFields::Type, kind.type);
+  // Postings find control ledgers (receivables, payables, banks, tax) by their system type.
+  SetField16(*ledger, LedgerFields::System, kind.system);
+  static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
+  if (ledger->Write() != noErr) BV_FAIL("could not write a ledger");
 }
 
 void CACDImport::Directive(const std::string& raw) {

@@ -17,6 +17,8 @@
 
 #include "import/import_result.h"
 
+class CRecord;
+
 // What a run may do (options).
 constexpr std::uint32_t kAccountImportCreateAccounts = 0x1;
 constexpr std::uint32_t kAccountImportCreateDepartments = 0x2;
@@ -58,7 +60,28 @@ class CACDImport {
 
  private:
   struct Line;
+  // The account type, system type and profit and loss account a line makes.
+  struct AccountKind {
+    std::uint16_t type = 0;
+    std::uint16_t system = 0;
+    std::string pandl;
+  };
+  // One line of the text in the current pass: checked, and written in the import pass;
+  // 1 when it has an error (reported), else 0.
   std::int32_t ImportLine(const Line& line);
+  // The kind of account the line's type makes; false (reported) when the type is unknown,
+  // a profit and loss account names no PL account, or a system account would become an
+  // ordinary one.
+  bool ResolveAccountType(const Line& line, bool existingIsSystem, AccountKind& kind);
+  // The line's tax code is one of the tax table's (a bank's one letter or '*' code).
+  bool CheckAccountTaxCode(const Line& line, std::uint16_t system);
+  // A category the document lacks is made when the options allow; false (reported) otherwise.
+  bool ImportCategory(const std::string& category);
+  // The texts an update and a new account both take from the line.
+  static void PutLineTexts(CRecord& account, const Line& line, const AccountKind& kind);
+  void UpdateAccount(CRecord& existing, const Line& line, const AccountKind& kind);
+  // The new account with its ledger (an account of a group: the group's ledgers).
+  void CreateAccount(const Line& line, const AccountKind& kind);
   void Directive(const std::string& line);
   // The document's department groups with their department counts and memberships.
   void LoadGroups();

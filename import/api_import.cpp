@@ -61,11 +61,10 @@ class StCollectImportErrors {
  public:
   StCollectImportErrors() {
     gCollectedImportErrors.clear();
-    gOuterCallback = MessageCallback;
-    MessageCallback = CollectImportError;
+    gOuterCallback = InstallMessageCallback(CollectImportError);
   }
   ~StCollectImportErrors() {
-    MessageCallback = gOuterCallback;
+    InstallMessageCallback(gOuterCallback);
     gOuterCallback = nullptr;
     gCollectedImportErrors.clear();
   }

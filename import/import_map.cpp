@@ -13,7 +13,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "storage/file_spec.h"
 #include "storage/schema.h"

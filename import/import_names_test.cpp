@@ -54,7 +54,7 @@ class ImportNamesTest : public document_test::DocumentTest {
   }
   void TearDown() override {
     MessageCallback = nullptr;
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     DocumentTest::TearDown();
   }
 
@@ -281,7 +281,7 @@ TEST_F(ImportNamesTest, WorkedOutAndCalculatedValues) {
 }
 
 TEST_F(ImportNamesTest, RefusedWithoutTheImportingPrivilege) {
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != kImportingPrivilege; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kImportingPrivilege; });
   const auto before = Names();
   EXPECT_FALSE(Import(StandardMap(), Header() + "ACME\tAcme\t0\t0\t\t\tA\t0\t0\t\n"));
   EXPECT_EQ(gMessages, std::vector<std::string>{"Privilege violation"});

@@ -45,6 +45,25 @@ char PriceCodeLetter(const std::string& code) {
   return code.size() == 1 && code[0] >= 'A' && code[0] <= 'F' ? code[0] : 'A';
 }
 
+std::string StockCodeOf(CDetail& line) {
+  Str255 code;
+  return PStrToString(line.GetStockCode(code));
+}
+
+// The item of a line's stock code; null when there is none.
+Owned<CRecord> ItemOfLine(CDetail& line) {
+  return FindOneByCode(kProductTable, ProductFields::Code, StockCodeOf(line));
+}
+
+// The line's time and service flags follow the item's type.
+void SetItemKind(CDetail& line, CRecord& item) {
+  const std::string kind = TextOf(item, ProductFields::Type);
+  std::uint16_t flags = Flags16(line, DetailFields::Flags) & ~(kDetailTimeItem | kDetailServiceItem);
+  if (kind == "T") flags |= kDetailTimeItem;
+  if (kind == "S") flags |= kDetailServiceItem;
+  SetFlags16(line, DetailFields::Flags, flags);
+}
+
 }  // namespace
 
 bool IsSalesSideType(std::uint16_t type) {
@@ -277,212 +296,222 @@ void CImportTrn::SmartTransactionField(std::int16_t field) {
 }
 
 void CImportTrn::SmartDetailField(std::int16_t field, std::int16_t mapLine) {
-  CTransaction& trans = Trans();
-  const std::vector<std::int32_t> lines = LinesOf(mapLine);
-  const bool stockGiven = DetailGiven(mapLine, DetailFields::StockCode);
-  auto product = [](CDetail& line) {
-    Str255 code;
-    return FindOneByCode(kProductTable, ProductFields::Code, PStrToString(line.GetStockCode(code)));
+  // The rule of each detail field that can be worked out; any other field is left as it is.
+  using Rule = void (CImportTrn::*)(std::int16_t field, std::int16_t mapLine);
+  static constexpr struct {
+    std::int16_t field;
+    Rule rule;
+  } kRules[] = {
+      {DetailFields::Account, &CImportTrn::WorkOutLineAccounts},
+      {DetailFields::TaxCode, &CImportTrn::WorkOutLineTaxCodes},
+      {DetailFields::Gross, &CImportTrn::WorkOutLineGross},
+      {DetailFields::Tax, &CImportTrn::WorkOutLineTax},
+      {DetailFields::Debit, &CImportTrn::WorkOutLineNet},
+      {DetailFields::Credit, &CImportTrn::RefuseLineCredit},
+      {DetailFields::Description, &CImportTrn::WorkOutLineFromItem},
+      {DetailFields::CostPrice, &CImportTrn::WorkOutLineFromItem},
+      {DetailFields::UnitPrice, &CImportTrn::WorkOutLineFromItem},
+      {DetailFields::SaleUnit, &CImportTrn::WorkOutLineFromItem},
+      {DetailFields::Discount, &CImportTrn::WorkOutLineDiscount},
   };
-  auto stockCodeOf = [](CDetail& line) {
-    Str255 code;
-    return PStrToString(line.GetStockCode(code));
-  };
-  auto setItemKind = [](CDetail& line, CRecord& item) {
-    const std::string kind = TextOf(item, ProductFields::Type);
-    std::uint16_t flags = Flags16(line, DetailFields::Flags) & ~(kDetailTimeItem | kDetailServiceItem);
-    if (kind == "T") flags |= kDetailTimeItem;
-    if (kind == "S") flags |= kDetailServiceItem;
-    SetFlags16(line, DetailFields::Flags, flags);
-  };
-  switch (field) {
-    case DetailFields::Account: {
-      NeedHeader(TransactionFields::Type);
-      if (!stockGiven) break;
-      const std::uint16_t type = TypeCode();
-      const std::string salesperson = Text(trans, TransactionFields::Salesperson);
-      for (std::int32_t position : lines) {
-        CDetail& line = Line(position);
-        const std::string code = stockCodeOf(line);
-        if (code.empty()) break;
-        Owned<CRecord> item = product(line);
-        std::string account = code;
-        if (item) {
-          setItemKind(line, *item);
-          const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
-          if (IsSalesSideType(type)) {
-            account = TextOf(*item, ProductFields::SalesAcct);
-            if (flags & kProductSalesDept) account += "-" + salesperson;
-          } else if (flags & kProductStocked) {
-            const bool jobCost = (type == kTransCI || type == kTransCP || type == kTransPO) &&
-                                 !TextOf(line, DetailFields::JobCode).empty() && JobPostingServices().JobCosting();
-            account = TextOf(*item, jobCost ? ProductFields::COGAcct : ProductFields::StockAcct);
-          } else {
-            account = TextOf(*item, ProductFields::COGAcct);
-            if (flags & kProductPurchaseDept) account += "-" + salesperson;
-          }
-        }
-        Str255 p;
-        StringToPStr(account, p);
-        line.SetAccountCode(p);
-      }
-      break;
-    }
-    case DetailFields::TaxCode: {
-      NeedDetail(DetailFields::Account, mapLine);
-      NeedHeader(TransactionFields::NameCode);
-      Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
-      const std::string nameCode = name ? TextOf(*name, NameFields::TaxCode) : std::string();
-      for (std::int32_t position : lines) {
-        CDetail& line = Line(position);
-        std::string code = nameCode;
-        if (code.empty()) {
-          Str255 account, taxCode;
-          line.GetAccountCode(account);
-          code = PStrToString(DefaultTaxCodeForAccount(account, taxCode));
-        }
-        StashText(line, DetailFields::TaxCode, Cut(code, kLineTaxCodeMax));
-      }
-      break;
-    }
-    case DetailFields::Gross: {
-      NeedDetail(DetailFields::Debit, mapLine);
-      NeedDetail(DetailFields::Tax, mapLine);
-      const bool journal = TypeCode() == kTransJN;
-      for (std::int32_t position : lines) {
-        CDetail& line = Line(position);
-        const double net = line.GetNumber(DetailFields::Debit);
-        SetMoneyField(line, DetailFields::Gross, journal ? std::fabs(net) : net + line.GetNumber(DetailFields::Tax));
-      }
-      mGrossWorkedOut = true;
-      break;
-    }
-    case DetailFields::Tax: {
-      NeedHeader(TransactionFields::Type);
-      if (TypeCode() == kTransJN) break;
-      NeedDetail(DetailFields::TaxCode, mapLine);
-      NeedHeader(TransactionFields::TransDate);
-      const bool netGiven = DetailGiven(mapLine, DetailFields::Debit);
-      const bool grossGiven = DetailGiven(mapLine, DetailFields::Gross);
-      const bool codeGiven = DetailGiven(mapLine, DetailFields::TaxCode);
-      if (codeGiven && netGiven != grossGiven) {
-        for (std::int32_t position : lines) {
-          CDetail& line = Line(position);
-          const bool noCode = TextOf(line, DetailFields::TaxCode).empty();
-          const double rate = noCode ? 0 : LineRate(line);
-          const double amount = line.GetNumber(netGiven ? DetailFields::Debit : DetailFields::Gross);
-          if (std::isinf(rate)) {
-            // A code of infinite rate makes the whole line tax.
-            SetMoneyField(line, DetailFields::Gross, amount);
-            SetMoneyField(line, DetailFields::Tax, amount);
-            SetMoneyField(line, DetailFields::Debit, 0);
-          } else {
-            SetMoneyField(line, DetailFields::Tax, netGiven ? rate * amount : amount - amount / (rate + 1));
-          }
-        }
+  for (const auto& row : kRules) {
+    if (row.field == field) return (this->*row.rule)(field, mapLine);
+  }
+}
+
+// Account: the item's sales account on the sales side (with the salesperson's department
+// when the item's sales go by department), its stock account when it is stocked (its cost
+// of goods account for a purchase coded to a job under job costing), else its cost of
+// goods account (with the department of purchases); a code that is no item is the account.
+void CImportTrn::WorkOutLineAccounts(std::int16_t, std::int16_t mapLine) {
+  NeedHeader(TransactionFields::Type);
+  if (!DetailGiven(mapLine, DetailFields::StockCode)) return;
+  const std::uint16_t type = TypeCode();
+  const std::string salesperson = Text(Trans(), TransactionFields::Salesperson);
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    const std::string code = StockCodeOf(line);
+    if (code.empty()) break;
+    Owned<CRecord> item = ItemOfLine(line);
+    std::string account = code;
+    if (item) {
+      SetItemKind(line, *item);
+      const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+      if (IsSalesSideType(type)) {
+        account = TextOf(*item, ProductFields::SalesAcct);
+        if (flags & kProductSalesDept) account += "-" + salesperson;
+      } else if (flags & kProductStocked) {
+        const bool jobCost = (type == kTransCI || type == kTransCP || type == kTransPO) &&
+                             !TextOf(line, DetailFields::JobCode).empty() && JobPostingServices().JobCosting();
+        account = TextOf(*item, jobCost ? ProductFields::COGAcct : ProductFields::StockAcct);
       } else {
-        NeedDetail(DetailFields::Debit, mapLine);
-        NeedDetail(DetailFields::Gross, mapLine);
-        for (std::int32_t position : lines) {
-          CDetail& line = Line(position);
-          SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Debit));
-        }
+        account = TextOf(*item, ProductFields::COGAcct);
+        if (flags & kProductPurchaseDept) account += "-" + salesperson;
       }
-      break;
     }
-    case DetailFields::Debit: {
-      if (stockGiven) {
-        NeedHeader(TransactionFields::ProdPriceCode);
-        NeedDetail(DetailFields::UnitPrice, mapLine);
-        NeedDetail(DetailFields::Discount, mapLine);
-      }
-      const std::uint16_t type = TypeCode();
-      bool withoutStock = !stockGiven;
-      if (stockGiven) {
-        for (std::int32_t position : lines) {
-          CDetail& line = Line(position);
-          if (stockCodeOf(line).empty()) {
-            withoutStock = true;
-            break;
-          }
-          if (IsSalesSideType(type)) {
-            line.ComputeNet(type);
-            SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Credit));
-            SetMoneyField(line, DetailFields::Credit, 0);
-          } else {
-            SetMoneyField(line, DetailFields::Debit,
-                          line.GetNumber(DetailFields::CostPrice) * line.GetNumber(DetailFields::StockQty) *
-                              (1 - line.GetNumber(DetailFields::Discount) / 100));
-          }
-        }
-      }
-      if (withoutStock) {
-        NeedDetail(DetailFields::Gross, mapLine);
-        NeedDetail(DetailFields::Tax, mapLine);
-        for (std::int32_t position : lines) {
-          CDetail& line = Line(position);
-          SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Tax));
-        }
-      }
-      break;
+    Str255 p;
+    StringToPStr(account, p);
+    line.SetAccountCode(p);
+  }
+}
+
+// TaxCode: the name's tax code, else the default code of the line's account.
+void CImportTrn::WorkOutLineTaxCodes(std::int16_t, std::int16_t mapLine) {
+  NeedDetail(DetailFields::Account, mapLine);
+  NeedHeader(TransactionFields::NameCode);
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(Trans(), TransactionFields::NameCode));
+  const std::string nameCode = name ? TextOf(*name, NameFields::TaxCode) : std::string();
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    std::string code = nameCode;
+    if (code.empty()) {
+      Str255 account, taxCode;
+      line.GetAccountCode(account);
+      code = PStrToString(DefaultTaxCodeForAccount(account, taxCode));
     }
-    case DetailFields::Credit:
-      // The import carries every net in Debit: Credit is never worked out.
-      mDependencyError = true;
-      break;
-    case DetailFields::Description:
-    case DetailFields::CostPrice:
-    case DetailFields::UnitPrice:
-    case DetailFields::SaleUnit: {
-      if (!stockGiven) break;
-      NeedHeader(TransactionFields::ProdPriceCode);
-      const std::uint16_t type = TypeCode();
-      const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
-      for (std::int32_t position : lines) {
-        CDetail& line = Line(position);
-        if (stockCodeOf(line).empty()) break;
-        Owned<CRecord> item = product(line);
-        if (!item) continue;
-        setItemKind(line, *item);
-        if (field == DetailFields::Description) {
-          line.SetTextFromString(field, Cut(TextOf(*item, ProductFields::Description), 255), kLongTextMax);
-        } else if (field == DetailFields::SaleUnit) {
-          StashText(line, field, Cut(TextOf(*item, ProductFields::SellUnit), kSaleUnitMax));
-        } else if (field == DetailFields::CostPrice || IsSalesSideType(type)) {
-          const double quantity = line.GetNumber(type == kTransSO || type == kTransQU ? DetailFields::OrderQty
-                                                                                       : DetailFields::StockQty);
-          const double keptPrice = line.GetNumber(DetailFields::UnitPrice);
-          const double keptCost = line.GetNumber(DetailFields::CostPrice);
-          const std::string keptUnit = TextOf(line, DetailFields::SaleUnit);
-          line.SetPriceFromProduct(type, static_cast<CProduct&>(*item), priceCode, true, quantity);
-          SetDoubleField(line, field == DetailFields::CostPrice ? DetailFields::UnitPrice : DetailFields::CostPrice,
-                         field == DetailFields::CostPrice ? keptPrice : keptCost);
-          StashText(line, DetailFields::SaleUnit, keptUnit);
-        }
-      }
-      break;
+    StashText(line, DetailFields::TaxCode, Cut(code, kLineTaxCodeMax));
+  }
+}
+
+// Gross: net plus tax (the net's size alone on a journal).
+void CImportTrn::WorkOutLineGross(std::int16_t, std::int16_t mapLine) {
+  NeedDetail(DetailFields::Debit, mapLine);
+  NeedDetail(DetailFields::Tax, mapLine);
+  const bool journal = TypeCode() == kTransJN;
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    const double net = line.GetNumber(DetailFields::Debit);
+    SetMoneyField(line, DetailFields::Gross, journal ? std::fabs(net) : net + line.GetNumber(DetailFields::Tax));
+  }
+  mGrossWorkedOut = true;
+}
+
+// Tax (none on a journal): from the code's rate and whichever of net and gross is given
+// when the code is given too, else gross less net.
+void CImportTrn::WorkOutLineTax(std::int16_t, std::int16_t mapLine) {
+  NeedHeader(TransactionFields::Type);
+  if (TypeCode() == kTransJN) return;
+  NeedDetail(DetailFields::TaxCode, mapLine);
+  NeedHeader(TransactionFields::TransDate);
+  const bool netGiven = DetailGiven(mapLine, DetailFields::Debit);
+  const bool grossGiven = DetailGiven(mapLine, DetailFields::Gross);
+  const bool codeGiven = DetailGiven(mapLine, DetailFields::TaxCode);
+  if (!codeGiven || netGiven == grossGiven) {
+    NeedDetail(DetailFields::Debit, mapLine);
+    NeedDetail(DetailFields::Gross, mapLine);
+    for (std::int32_t position : LinesOf(mapLine)) {
+      CDetail& line = Line(position);
+      SetMoneyField(line, DetailFields::Tax, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Debit));
     }
-    case DetailFields::Discount: {
-      NeedHeader(TransactionFields::ProdPriceCode);
-      const std::uint16_t type = TypeCode();
-      if (type == kTransJN || !stockGiven) break;
-      Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
-      const double customerDiscount = name ? name->GetNumber(NameFields::Discount) : 0;
-      const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
-      for (std::int32_t position : lines) {
-        CDetail& line = Line(position);
-        if (stockCodeOf(line).empty()) {
-          // A line without an item: its net is what is left of the gross after tax.
-          SmartDetailField(DetailFields::Debit, mapLine);
-          break;
-        }
-        if (!IsSalesSideType(type)) continue;
-        if (Owned<CRecord> item = product(line)) line.SetDiscount(type, *item, customerDiscount, priceCode);
-      }
-      break;
+    return;
+  }
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    const bool noCode = TextOf(line, DetailFields::TaxCode).empty();
+    const double rate = noCode ? 0 : LineRate(line);
+    const double amount = line.GetNumber(netGiven ? DetailFields::Debit : DetailFields::Gross);
+    if (std::isinf(rate)) {
+      // A code of infinite rate makes the whole line tax.
+      SetMoneyField(line, DetailFields::Gross, amount);
+      SetMoneyField(line, DetailFields::Tax, amount);
+      SetMoneyField(line, DetailFields::Debit, 0);
+    } else {
+      SetMoneyField(line, DetailFields::Tax, netGiven ? rate * amount : amount - amount / (rate + 1));
     }
-    default:
-      break;
+  }
+}
+
+// Debit, the net: from the item's price, quantity and discount on lines of items (the
+// sales side through the line's own net), else gross less tax.
+void CImportTrn::WorkOutLineNet(std::int16_t, std::int16_t mapLine) {
+  const bool stockGiven = DetailGiven(mapLine, DetailFields::StockCode);
+  if (stockGiven) {
+    NeedHeader(TransactionFields::ProdPriceCode);
+    NeedDetail(DetailFields::UnitPrice, mapLine);
+    NeedDetail(DetailFields::Discount, mapLine);
+  }
+  const std::uint16_t type = TypeCode();
+  bool withoutStock = !stockGiven;
+  if (stockGiven) {
+    for (std::int32_t position : LinesOf(mapLine)) {
+      CDetail& line = Line(position);
+      if (StockCodeOf(line).empty()) {
+        withoutStock = true;
+        break;
+      }
+      if (IsSalesSideType(type)) {
+        line.ComputeNet(type);
+        SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Credit));
+        SetMoneyField(line, DetailFields::Credit, 0);
+      } else {
+        SetMoneyField(line, DetailFields::Debit,
+                      line.GetNumber(DetailFields::CostPrice) * line.GetNumber(DetailFields::StockQty) *
+                          (1 - line.GetNumber(DetailFields::Discount) / 100));
+      }
+    }
+  }
+  if (!withoutStock) return;
+  NeedDetail(DetailFields::Gross, mapLine);
+  NeedDetail(DetailFields::Tax, mapLine);
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    SetMoneyField(line, DetailFields::Debit, line.GetNumber(DetailFields::Gross) - line.GetNumber(DetailFields::Tax));
+  }
+}
+
+// Credit: the import carries every net in Debit, so Credit is never worked out.
+void CImportTrn::RefuseLineCredit(std::int16_t, std::int16_t) { mDependencyError = true; }
+
+// Description, CostPrice, UnitPrice and SaleUnit of lines of items: the item's description
+// and selling unit; its price (or cost) at the transaction's price code and the line's
+// quantity, keeping the other of the two and the unit the line has.
+void CImportTrn::WorkOutLineFromItem(std::int16_t field, std::int16_t mapLine) {
+  if (!DetailGiven(mapLine, DetailFields::StockCode)) return;
+  NeedHeader(TransactionFields::ProdPriceCode);
+  const std::uint16_t type = TypeCode();
+  const char priceCode = PriceCodeLetter(Text(Trans(), TransactionFields::ProdPriceCode));
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    if (StockCodeOf(line).empty()) break;
+    Owned<CRecord> item = ItemOfLine(line);
+    if (!item) continue;
+    SetItemKind(line, *item);
+    if (field == DetailFields::Description) {
+      line.SetTextFromString(field, Cut(TextOf(*item, ProductFields::Description), 255), kLongTextMax);
+    } else if (field == DetailFields::SaleUnit) {
+      StashText(line, field, Cut(TextOf(*item, ProductFields::SellUnit), kSaleUnitMax));
+    } else if (field == DetailFields::CostPrice || IsSalesSideType(type)) {
+      const double quantity =
+          line.GetNumber(type == kTransSO || type == kTransQU ? DetailFields::OrderQty : DetailFields::StockQty);
+      const double keptPrice = line.GetNumber(DetailFields::UnitPrice);
+      const double keptCost = line.GetNumber(DetailFields::CostPrice);
+      const std::string keptUnit = TextOf(line, DetailFields::SaleUnit);
+      line.SetPriceFromProduct(type, static_cast<CProduct&>(*item), priceCode, true, quantity);
+      SetDoubleField(line, field == DetailFields::CostPrice ? DetailFields::UnitPrice : DetailFields::CostPrice,
+                     field == DetailFields::CostPrice ? keptPrice : keptCost);
+      StashText(line, DetailFields::SaleUnit, keptUnit);
+    }
+  }
+}
+
+// Discount of sales lines of items: the item's at the customer's discount and the price
+// code; a line without an item gets its net from gross and tax instead.
+void CImportTrn::WorkOutLineDiscount(std::int16_t, std::int16_t mapLine) {
+  NeedHeader(TransactionFields::ProdPriceCode);
+  const std::uint16_t type = TypeCode();
+  if (type == kTransJN || !DetailGiven(mapLine, DetailFields::StockCode)) return;
+  CTransaction& trans = Trans();
+  Owned<CRecord> name = FindOneByCode(kNameTable, NameFields::Code, Text(trans, TransactionFields::NameCode));
+  const double customerDiscount = name ? name->GetNumber(NameFields::Discount) : 0;
+  const char priceCode = PriceCodeLetter(Text(trans, TransactionFields::ProdPriceCode));
+  for (std::int32_t position : LinesOf(mapLine)) {
+    CDetail& line = Line(position);
+    if (StockCodeOf(line).empty()) {
+      WorkOutLineNet(DetailFields::Debit, mapLine);
+      return;
+    }
+    if (!IsSalesSideType(type)) continue;
+    if (Owned<CRecord> item = ItemOfLine(line)) line.SetDiscount(type, *item, customerDiscount, priceCode);
   }
 }
 

@@ -140,6 +140,16 @@ class CImportTrn : public CImport {
   // ---- Working out (transaction_fields.cpp) ----
   void SmartTransactionField(std::int16_t field);
   void SmartDetailField(std::int16_t field, std::int16_t mapLine);
+  // The rules of SmartDetailField: each works its field (or fields) out on every line of
+  // the map line.
+  void WorkOutLineAccounts(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineTaxCodes(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineGross(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineTax(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineNet(std::int16_t field, std::int16_t mapLine);
+  void RefuseLineCredit(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineFromItem(std::int16_t field, std::int16_t mapLine);
+  void WorkOutLineDiscount(std::int16_t field, std::int16_t mapLine);
   void SmartNameField(std::int16_t field);
   // Works the field out first when it is not given.
   void NeedHeader(std::int16_t field);

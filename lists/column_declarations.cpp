@@ -6,7 +6,7 @@
 
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "lists/list_layout.h"
 
 extern const TsvTable kListDeclarationsTable;

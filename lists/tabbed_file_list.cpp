@@ -7,7 +7,7 @@
 #include "controls/static_text.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "lists/hier_list_pane.h"
 #include "lists/rec_list.h"
 #include "platform/window/window_system.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "output/canvas.h"
 
 extern const TsvTable kCode128PatternsTable;

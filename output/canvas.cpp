@@ -20,7 +20,6 @@
 #include "storage/xml_writer.h"
 
 float TextScale = 1.0f;
-std::string DecimalAlignSample;
 
 namespace {
 
@@ -464,8 +463,8 @@ void MCanvas::SpoolText(const char* element, const char* text, std::int16_t leng
   mSpool->attributes.Add(std::string("align"), AlignText(alignment));
   if (std::strcmp(element, "text") == 0) {
     mSpool->AddIntAttribute("leading", mLeading);
-    if (alignment == 'D' && !DecimalAlignSample.empty()) {
-      mSpool->attributes.Add(std::string("format"), DecimalAlignSample);
+    if (alignment == 'D' && !mDecimalAlignSample.empty()) {
+      mSpool->attributes.Add(std::string("format"), mDecimalAlignSample);
     }
   } else {
     mSpool->AddIntAttribute("lineheight", mLineHeight);
@@ -474,18 +473,22 @@ void MCanvas::SpoolText(const char* element, const char* text, std::int16_t leng
   mSpool->WriteText(element, text, length);
 }
 
+unsigned char MCanvas::DecimalSeparatorOfText() const {
+  return mDecimalSeparator != 0 ? mDecimalSeparator : DecimalSeparator;
+}
+
 // Where decimal-aligned text starts so that its separator sits at a fixed distance from
 // the right edge.
 double MCanvas::DecimalStart(const std::string& text, double right) {
   const int n = int(text.size());
   const int integerPart = IntegerPartLength(text.c_str(), n);
   double sample;
-  if (!DecimalAlignSample.empty()) {
-    sample = TextWidth(DecimalAlignSample.data(), std::int32_t(DecimalAlignSample.size()));
+  if (!mDecimalAlignSample.empty()) {
+    sample = TextWidth(mDecimalAlignSample.data(), std::int32_t(mDecimalAlignSample.size()));
   } else if (n >= 3 && text[std::size_t(n - 3)] == ' ') {
     sample = TextWidth(".00 DB", 6);
   } else if (n >= 1 && text.back() == ')') {
-    const bool separator = n >= 4 && static_cast<unsigned char>(text[std::size_t(n - 4)]) == DecimalSeparator;
+    const bool separator = n >= 4 && static_cast<unsigned char>(text[std::size_t(n - 4)]) == DecimalSeparatorOfText();
     sample = separator ? TextWidth(".00)", 4) : TextWidth(")", 1);
   } else {
     const int tail = std::min(n - integerPart, 127);
@@ -526,7 +529,7 @@ void MCanvas::DrawText(const char* text, std::int16_t length, const Rect& r, cha
       mPainter->DrawTextLine(kEllipsisAfterCut, after, (o.top + o.bottom - mLineHeight) / 2, 0, false, colour);
     }
   }
-  DecimalAlignSample.clear();
+  mDecimalAlignSample.clear();
 }
 
 void MCanvas::DrawString(ConstStr255Param text, const Rect& r, char alignment) {
@@ -676,7 +679,7 @@ void MCanvas::BeginCanvasPage() {
   if (mPdf) mPdf->BeginPage();
   if (!mSpool) return;
   mSpool->AddIntAttribute("pageNum", mPageCount);
-  mSpool->AddIntAttribute("decimal_sep", DecimalSeparator);
+  mSpool->AddIntAttribute("decimal_sep", DecimalSeparatorOfText());
   mSpool->StartElement("page");
 }
 

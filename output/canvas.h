@@ -33,8 +33,7 @@ class Painter;
 class XMLWriter;
 
 // Process-wide values the canvas reads (main thread).
-extern float TextScale;                 // font sizes are multiplied by it (1.0)
-extern std::string DecimalAlignSample;  // sample number fixing where 'D' text puts its separator; empty: none
+extern float TextScale;  // font sizes are multiplied by it (1.0)
 
 // Alignment codes of the text operations.
 constexpr char kAlignLeft = 0;
@@ -122,7 +121,13 @@ class MCanvas {
   CPdfDocument* PdfDocument() const { return mPdf.get(); }
   XMLWriter* SpoolWriter() const { return mSpool.get(); }
 
+  // The decimal separator of the numbers drawn: the number formatter's unless set (a
+  // spool file's pages name the separator of the run that wrote them).
+  unsigned char DecimalSeparatorOfText() const;
+
   // Drawing state, public for the spool reader and the devices.
+  std::string mDecimalAlignSample;  // the next 'D' text puts its separator where this sample's is; empty: none
+  unsigned char mDecimalSeparator = 0;  // 0: the number formatter's
   std::int16_t mLineHeight = 0;
   std::int16_t mLeading = 2;
   double mAscent = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 namespace {
@@ -22,6 +23,10 @@ constexpr COLORREF kFixedPalette[14] = {
 
 std::uint8_t gSaturation = 255;
 std::uint8_t gLightness = 192;
+const ProcessStateReset kResetChartTone([] {
+  gSaturation = 255;
+  gLightness = 192;
+});
 
 double HueChannel(double p, double q, double t) {
   if (t < 0) t += 1;

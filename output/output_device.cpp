@@ -42,10 +42,10 @@ bool CXPrinter::SetupPage() {
   margins = mFormPrinter->layoutMargins;
   GetPageRect(paper, printable);
   if (!mFormPrinter->autoScale) {
-    gPrintScale = 100;
+    printScale = 100;
     return true;
   }
-  const double factor = 100.0 / (gPrintScale > 0 ? gPrintScale : 100);
+  const double factor = 100.0 / (printScale > 0 ? printScale : 100);
   const Rect sheet = ScaleRect(paper, factor);
   if (!OutputAppliesScale()) {
     paper = sheet;
@@ -144,7 +144,7 @@ void CXPrinter::BeginPage() {
 void CXPrinter::EndPage() { mPageOpen = false; }
 
 bool CXPrinter::WritePDF(const std::string& path) {
-  bool written = BeginPDFDocument(paper, printable, float(gPrintScale / 100.0), path);
+  bool written = BeginPDFDocument(paper, printable, float(printScale / 100.0), path);
   if (written) {
     PrintPages(1, 9999);
     written = EndCanvasOutput();

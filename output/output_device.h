@@ -67,8 +67,8 @@ class CXPrinter : public MCanvas {
   virtual void BeginPage();
   virtual void EndPage();
   // Margins from the layout; centred on the sheet when the form printer auto-scales (the
-  // device's rectangles then scaled by 100 / print scale, unless the device's output
-  // applies the scale itself), else the print scale becomes 100.
+  // device's rectangles then scaled by 100 / printScale, unless the device's output
+  // applies the scale itself), else printScale becomes 100.
   virtual bool SetupPage();
   virtual void GetPageRect(Rect& paper, Rect& printable);
   // Runs the job; false when it cannot start or the printer refused it (message).
@@ -88,6 +88,7 @@ class CXPrinter : public MCanvas {
   std::array<std::int32_t, 4> margins{0, 0, 0, 0};
   std::string outputFile;  // the PDF to keep (through the PDF printer); empty: print it
   std::int16_t copies = 1;
+  std::int16_t printScale = 100;  // percent; an auto-scaled form's fits it to the page
 
   // Results.
   std::int16_t pagesOutput = 0;

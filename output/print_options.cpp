@@ -8,7 +8,6 @@
 #include "foundation/process_state.h"
 #include "storage/x_data_file.h"
 
-std::int16_t gPrintScale = 100;
 CPrintOptions gInvoicePrintOptions;
 CPrintOptions gLabelPrintOptions;
 CPrintOptions gReportFormPrintOptions;
@@ -17,7 +16,6 @@ CPrintOptions gStatementPrintOptions;
 namespace {
 
 const ProcessStateReset kResetPrintOptions([] {
-  gPrintScale = 100;
   gInvoicePrintOptions = CPrintOptions();
   gLabelPrintOptions = CPrintOptions();
   gReportFormPrintOptions = CPrintOptions();
@@ -138,7 +136,7 @@ void CPrintOptions::Load(CXDataFile* file, std::int16_t id) {
   ItemReader marginReader(stored);
   for (std::int32_t& m : margins) m = stored.size() >= 8 ? std::int16_t(marginReader.Read(2)) : 54;
   const std::int16_t scale = file->GetShortResource(kScaleType, id, 100);
-  gPrintScale = scale >= 25 && scale <= 400 ? scale : 100;
+  printScale = scale >= 25 && scale <= 400 ? scale : 100;
   mailSubject = PStringResource(file, kSubjectType, id);
   mailTemplate = PStringResource(file, kTemplateType, id).substr(0, kTemplateNameLimit);
   savedTitle = title;
@@ -155,7 +153,7 @@ void CPrintOptions::Save(CXDataFile* file, std::int16_t id) {
   std::string stored;
   for (std::int32_t m : margins) AppendBig(stored, std::uint16_t(std::int16_t(m)), 2);
   file->PutStringResource(kMarginsType, id, stored);
-  file->PutShortResource(kScaleType, id, gPrintScale);
+  file->PutShortResource(kScaleType, id, printScale);
   PutPString(file, kSubjectType, id, mailSubject, 255);
   PutPString(file, kTemplateType, id, mailTemplate, kTemplateNameLimit);
 }

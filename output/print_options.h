@@ -21,8 +21,8 @@
 //   18+n    2     margin-window mode (the value is the low byte)
 // Beside it under the same id: 'PNAM' the printer name, 'PREC' its settings bytes, 'Land'
 // landscape (1 byte), 'MARG' the margins as four big-endian 16-bit values (left, top,
-// right, bottom; 54 each when missing), 'SCAL' the process-wide print scale (25-400, else
-// 100). 'Subj' the mail subject and
+// right, bottom; 54 each when missing), 'SCAL' the print scale (25-400, else 100).
+// 'Subj' the mail subject and
 // 'Tmpl' the template name, length-prefixed strings.
 #pragma once
 
@@ -51,9 +51,6 @@ enum PrintDestination : std::int32_t {
   kDestinationPDFFile = 11,
   kDestinationXMLSpool = 14,
 };
-
-// The process-wide print scale in percent (100 at start).
-extern std::int16_t gPrintScale;
 
 // The printer of an output and its page setup. An empty name is the default printer.
 struct PrintRecord {
@@ -91,6 +88,7 @@ class CPrintOptions : public CObject {
   std::uint16_t flags = 0x5F;
   PrintRecord printRecord;
   std::array<std::int32_t, 4> margins{54, 54, 54, 54};  // left, top, right, bottom (points)
+  std::int16_t printScale = 100;                         // percent, 25 to 400
   std::string title;                                    // at most 255 bytes
   std::int32_t destination = kDestinationPreview;
   bool showTitle = true;

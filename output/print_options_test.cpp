@@ -61,9 +61,8 @@ TEST_F(PrintOptionsTest, SaveThenLoadGivesBackEveryField) {
   saved.printRecord = PrintRecord{"Office Laser", std::string("\x00\x01\x02", 3), true};
   saved.mailSubject = "Invoice <<Reference>>";
   saved.mailTemplate = "Statement mail";
-  gPrintScale = 150;
+  saved.printScale = 150;
   SaveToFile(saved);
-  gPrintScale = 100;
 
   const CPrintOptions loaded = LoadFromFile();
   EXPECT_EQ(loaded.destination, kDestinationPDFFile);
@@ -80,7 +79,7 @@ TEST_F(PrintOptionsTest, SaveThenLoadGivesBackEveryField) {
   EXPECT_EQ(loaded.printRecord, saved.printRecord);
   EXPECT_EQ(loaded.mailSubject, saved.mailSubject);
   EXPECT_EQ(loaded.mailTemplate, saved.mailTemplate);
-  EXPECT_EQ(gPrintScale, 150);
+  EXPECT_EQ(loaded.printScale, 150);
   EXPECT_FALSE(loaded.noPrinter);
 }
 
@@ -134,11 +133,9 @@ TEST_F(PrintOptionsTest, OverriddenTitleSavesTheLoadedOne) {
 TEST_F(PrintOptionsTest, StoredScaleOutsideRangeLoadsAs100) {
   for (std::int16_t stored : {24, 401, -5}) {
     CPrintOptions options;
-    gPrintScale = stored;
+    options.printScale = stored;
     SaveToFile(options);
-    gPrintScale = 77;
-    LoadFromFile();
-    EXPECT_EQ(gPrintScale, 100) << stored;
+    EXPECT_EQ(LoadFromFile().printScale, 100) << stored;
   }
 }
 

@@ -13,7 +13,6 @@
 
 #include "foundation/base64.h"
 #include "foundation/log.h"
-#include "foundation/num_formatter.h"
 #include "output/canvas.h"
 #include "platform/embedded_resources.h"
 
@@ -70,10 +69,11 @@ struct ItemState {
 
 class SpoolPlayer {
  public:
-  explicit SpoolPlayer(const SpoolPlayback& playback) : mPlayback(playback), mSavedSeparator(DecimalSeparator) {}
-  // The separator comes back however the text ends.
+  explicit SpoolPlayer(const SpoolPlayback& playback)
+      : mPlayback(playback), mSavedSeparator(playback.canvas ? playback.canvas->mDecimalSeparator : 0) {}
+  // The canvas's separator comes back however the text ends.
   ~SpoolPlayer() {
-    if (mSavedSeparator != 0) DecimalSeparator = mSavedSeparator;
+    if (mPlayback.canvas) mPlayback.canvas->mDecimalSeparator = mSavedSeparator;
   }
 
   void Start(const char* name, const char** attributes);
@@ -119,7 +119,8 @@ void SpoolPlayer::Start(const char* name, const char** attributes) {
       std::int32_t number = 0;
       for (const char** a = attributes; *a; a += 2) {
         if (std::strcmp(a[0], "pageNum") == 0) number = Integer(a[1]);
-        if (std::strcmp(a[0], "decimal_sep") == 0) DecimalSeparator = static_cast<unsigned char>(Integer(a[1]));
+        if (std::strcmp(a[0], "decimal_sep") == 0 && mPlayback.canvas)
+          mPlayback.canvas->mDecimalSeparator = static_cast<unsigned char>(Integer(a[1]));
       }
       if (mPlayback.page != 0 && number != mPlayback.page) {
         mSkipDepth = 1;
@@ -154,7 +155,6 @@ void SpoolPlayer::End(const char* name) {
   }
   if (mState == State::kDocument) {
     mState = State::kOutside;
-    if (mSavedSeparator != 0) DecimalSeparator = mSavedSeparator;
   }
 }
 
@@ -317,7 +317,7 @@ void SpoolPlayer::EndInPage(const char* tag) {
     const auto length = std::int16_t(std::min<std::size_t>(mText.size(), 32767));
     canvas->mLeading = s.leading;
     if (name == "text") {
-      if (s.hasFormat) DecimalAlignSample = s.format.substr(0, kMaxFormat);
+      if (s.hasFormat) canvas->mDecimalAlignSample = s.format.substr(0, kMaxFormat);
       canvas->DrawText(mText.data(), length, s.Box(), s.align);
     } else {
       canvas->mLineHeight = s.lineHeight;

@@ -46,7 +46,7 @@ struct SpoolPlayback {
 };
 
 // Plays text. False, with a message in error, when it is not a well-formed spool
-// document; then nothing was drawn. The process-wide decimal separator follows each page's
+// document; then nothing was drawn. The canvas's decimal separator follows each page's
 // `decimal_sep` while the text is read and is restored when reading ends, however it ends.
 bool PlaySpoolDocument(std::string_view text, const SpoolPlayback& playback, std::string* error);
 

@@ -16,6 +16,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   PlaySpoolDocument(std::string_view(reinterpret_cast<const char*>(data), size),
                     SpoolPlayback{canvas.get(), 0, &hot, &job}, &error);
-  DecimalAlignSample.clear();
   return 0;
 }

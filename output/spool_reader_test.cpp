@@ -93,7 +93,7 @@ class CallLog : public MCanvas {
   void FrameRoundRect(const Rect& r, std::int16_t) override { Add("frameround", r); }
   void DrawText(const char* text, std::int16_t length, const Rect& r, char alignment) override {
     Add("text " + std::string(text, std::size_t(length)) + " " + std::string(1, alignment ? alignment : '0') +
-            (DecimalAlignSample.empty() ? "" : " " + DecimalAlignSample),
+            (mDecimalAlignSample.empty() ? "" : " " + mDecimalAlignSample),
         r);
   }
   void DrawLine(std::int32_t, std::int32_t, std::int32_t, std::int32_t, bool headAtTo, bool headAtFrom) override {
@@ -129,7 +129,6 @@ TEST(SpoolReaderTest, AttributesPersistWithinAPageExceptTheRectangle) {
                                              "line to",                    "line from",
                                              "line to from",               "line"};
   EXPECT_EQ(calls, expected);
-  DecimalAlignSample.clear();
 }
 
 TEST(SpoolReaderTest, DrawsTheAskedPageAndRestoresTheSeparator) {
@@ -140,11 +139,11 @@ TEST(SpoolReaderTest, DrawsTheAskedPageAndRestoresTheSeparator) {
       "<page pageNum=\"3\" decimal_sep=\"44\"><rect l=\"3\" t=\"3\" r=\"4\" b=\"4\" fill=\"yes\" /></page>";
   EXPECT_EQ(Play(pages, 2), std::vector<std::string>{"fill 2,2,3,3"});
   EXPECT_EQ(Play(pages, 0).size(), 3u);
-  EXPECT_EQ(DecimalSeparator, '.');
 
-  // A comma page aligns decimal text on commas while it is read.
+  // A comma page aligns decimal text on commas while it is read; the canvas's own
+  // separator, and the number formatter's, are as they were after it.
   struct SeparatorSpy : CallLog {
-    void DrawText(const char*, std::int16_t, const Rect&, char) override { seen = DecimalSeparator; }
+    void DrawText(const char*, std::int16_t, const Rect&, char) override { seen = DecimalSeparatorOfText(); }
     unsigned char seen = 0;
   } spy;
   std::string error;
@@ -152,6 +151,8 @@ TEST(SpoolReaderTest, DrawsTheAskedPageAndRestoresTheSeparator) {
       "<document><page pageNum=\"1\" decimal_sep=\"44\"><text align=\"D\">1,5</text></page></document>",
       SpoolPlayback{&spy}, &error));
   EXPECT_EQ(spy.seen, ',');
+  EXPECT_EQ(spy.mDecimalSeparator, 0);
+  EXPECT_EQ(spy.DecimalSeparatorOfText(), '.');
   EXPECT_EQ(DecimalSeparator, '.');
 }
 

@@ -72,6 +72,11 @@ void EndProgress() {
   gProgress = nullptr;
 }
 
+void ResetProgress() {
+  delete gProgress;
+  gProgress = nullptr;
+}
+
 void PressProgressStop() {
   if (gProgress) gProgress->mStop = true;
 }

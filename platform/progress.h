@@ -52,5 +52,9 @@ void EndProgress();
 using ProgressMessageSource = std::string (*)(int index);
 void SetProgressMessageSource(ProgressMessageSource source);
 
+// Forgets any window left open, whatever its nesting: the start-up state, which the
+// foundation's process-state reset puts back.
+void ResetProgress();
+
 // Test hook: presses the open window's Stop button (nothing when none is open).
 void PressProgressStop();

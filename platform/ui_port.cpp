@@ -146,3 +146,9 @@ int ErrorAlert(int kind, int number) {
 }
 
 void EnterAlertState() { ++AlertsOnScreen; }
+
+void ResetUIPortState() {
+  AlertsOnScreen = 0;
+  sPort = nullptr;
+  TheHeadlessUIPort().Reset();
+}

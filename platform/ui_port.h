@@ -135,3 +135,7 @@ void SetErrorTextSource(ErrorTextSource source);
 // Process-wide count of alerts on screen; while not 0, windows skip activation work.
 extern int AlertsOnScreen;
 void EnterAlertState();
+
+// No alert on screen, the headless port in use with nothing queued: the start-up state,
+// which the foundation's process-state reset puts back. The installed hooks stay.
+void ResetUIPortState();

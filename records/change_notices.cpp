@@ -8,8 +8,8 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
 #include "platform/startup_code.h"
+#include "platform/tsv_table.h"
 #include "records/record_services.h"
 
 extern const TsvTable kChangeNoticeWindowsTable;

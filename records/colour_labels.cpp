@@ -2,13 +2,23 @@
 
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/record_services.h"
 
 extern const TsvTable kColourLabelsTable;
 
-DocumentColourNameProc gDocumentColourName = nullptr;
-const ProcessStateReset kResetDocumentColourName([] { gDocumentColourName = nullptr; });
+namespace {
+
+DocumentColourNameProc sDocumentColourName = nullptr;
+const ProcessStateReset kResetDocumentColourName([] { sDocumentColourName = nullptr; });
+
+}  // namespace
+
+void SetDocumentColourNameRoutine(DocumentColourNameProc routine) { sDocumentColourName = routine; }
+
+bool DocumentColourLabel(std::int16_t table, std::int16_t colour, StringPtr name) {
+  return sDocumentColourName && sDocumentColourName(table, colour, name);
+}
 
 const char* DefaultColourLabel(std::int16_t colour) {
   const std::size_t row = (colour >= 0 && std::size_t(colour) < kColourLabelsTable.rows) ? std::size_t(colour) : 0;

@@ -7,9 +7,11 @@
 #include "foundation/types.h"
 
 // The document's own label of colour (1-7) of a table: true with the label set, false for
-// the default label. Installed by the document globals; null until then.
+// the default label. Installed by the document globals while a document is open.
 using DocumentColourNameProc = bool (*)(std::int16_t table, std::int16_t colour, StringPtr name);
-extern DocumentColourNameProc gDocumentColourName;
+void SetDocumentColourNameRoutine(DocumentColourNameProc routine);  // null: none
+// The installed routine's answer; false (name untouched) without one.
+bool DocumentColourLabel(std::int16_t table, std::int16_t colour, StringPtr name);
 
 // The default label of a colour: "None", "Orange", "Red", ... for 0-7; colours outside
 // 0-7 count as 0.

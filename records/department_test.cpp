@@ -22,7 +22,7 @@ class DepartmentTest : public RecordDatabaseTest {
  protected:
   DepartmentTest() : RecordDatabaseTest(&CurrentSchema()) {}
   void TearDown() override {
-    gCheckPrivilege = nullptr;
+    SetCheckPrivilegeHook(nullptr);
     RecordDatabaseTest::TearDown();
   }
   Owned<CRecord> Department(const std::string& code) {
@@ -54,7 +54,7 @@ TEST_F(DepartmentTest, ADepartmentInAGroupStays) {
 }
 
 TEST_F(DepartmentTest, OnlyAUserWhoMayDeleteAccountsDeletesADepartment) {
-  gCheckPrivilege = Check;
+  SetCheckPrivilegeHook(Check);
   asked.clear();
   granted = false;
   EXPECT_FALSE(Department("D2")->CanDelete());

@@ -106,13 +106,10 @@ CNameString* CFieldList::AddTableFields(std::int16_t table, ConstStr255Param pre
 }
 
 void CFieldList::SortByName() {
-  CStringList* saved = gSortedStringList;
-  gSortedStringList = this;
   std::int32_t runStart = 0;  // 0-based position of the run's first item
   for (std::int32_t position = 0; position <= Count(); ++position) {
     if (position < Count() && !IsSeparator(StringAt(position + 1))) continue;
-    QuickSort(runStart, position, CompareStringListItems, SwapStringListItems);
+    SortByText(runStart, position);
     runStart = position + 1;
   }
-  gSortedStringList = saved;
 }

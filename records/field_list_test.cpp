@@ -128,7 +128,6 @@ TEST_F(FieldListTest, SortsEachRunBetweenSeparators) {
   list->SortByName();
   EXPECT_EQ(Contents(), (Items{{"alp", 3}, {"Alpha", 2}, {"zeta", 1}, {"(-", -1}, {"", 5}, {"A", 7}, {"b", 4},
                                {"B2", 6}, {"(-", -1}, {"(-", -1}, {"only", 8}}));
-  EXPECT_EQ(gSortedStringList, nullptr);
 }
 
 }  // namespace

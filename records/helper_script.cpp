@@ -15,5 +15,7 @@ const ProcessStateReset kResetHelperScript([] {
 });
 }  // namespace
 
+void SetHelperScript(MHelperScript* host) { gHelperScript = host; }
+
 MWindowEventQueries& WindowEventQueries() { return *sWindowQueries; }
 void SetWindowEventQueries(MWindowEventQueries* queries) { sWindowQueries = queries ? queries : &sNoWindowQueries; }

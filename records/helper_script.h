@@ -51,6 +51,8 @@ class MHelperScript {
 
 // The program's event host, or null while none is installed. Not owned here.
 extern MHelperScript* gHelperScript;
+// Installs the host (the script run time, at start-up); null: none.
+void SetHelperScript(MHelperScript* host);
 
 // What script events ask of a window and its lists: the names that make handler keys and
 // the states that decide whether and how an event is raised. The window framework installs

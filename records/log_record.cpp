@@ -8,7 +8,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"

@@ -12,11 +12,10 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 
-LoginStatusHook gLoginStatus = nullptr;
-
 namespace {
 
-const ProcessStateReset kResetLoginStatus([] { gLoginStatus = nullptr; });
+LoginStatusHook sLoginStatus = nullptr;
+const ProcessStateReset kResetLoginStatus([] { sLoginStatus = nullptr; });
 
 std::string FieldString(CRecord& record, std::int16_t field) {
   Str255 text = {0};
@@ -80,12 +79,16 @@ std::string CLogin::PrivilegeSummary() {
   return summary;
 }
 
+void SetLoginStatusRoutine(LoginStatusHook routine) { sLoginStatus = routine; }
+
+std::string LoginStatusText(const std::string& name) { return sLoginStatus ? sLoginStatus(name) : std::string(); }
+
 void CLogin::GetShortFieldText(std::int16_t field, StringPtr text, std::uint8_t maximum) {
   std::string value;
   if (field == kLoginPrivilegeSummaryField) {
     value = PrivilegeSummary();
   } else if (field == kLoginStatusField) {
-    if (gLoginStatus) value = gLoginStatus(FieldString(*this, LoginFields::Name));
+    value = LoginStatusText(FieldString(*this, LoginFields::Name));
   } else if (field == LoginFields::Privileges && IsMaster()) {
     value = kAllPrivilegesText;
   } else {

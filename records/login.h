@@ -22,7 +22,9 @@ constexpr std::int16_t kLoginStatusField = -4;
 // logged in as this user" when it is the current user's name, else "". Installed by the
 // document layer while a document is open; without one the text is "".
 using LoginStatusHook = std::string (*)(const std::string& name);
-extern LoginStatusHook gLoginStatus;
+void SetLoginStatusRoutine(LoginStatusHook routine);  // null: none
+// The installed routine's text for name; "" without one.
+std::string LoginStatusText(const std::string& name);
 
 // A record of Login; owns what CRecord owns.
 class CLogin : public CRecordOf<CLogin> {

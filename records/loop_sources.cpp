@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kLoopSourcesTable;
 

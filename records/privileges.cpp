@@ -7,20 +7,20 @@
 #include "foundation/object.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kPrivilegesTable;
 
 const char kAllPrivilegesText[] = "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff";
-CheckPrivilegeHook gCheckPrivilege = nullptr;
-TransactionAccessFilter gTransactionAccessFilter = nullptr;
 bool gElevatedHandlerRunning = false;
 
 namespace {
 
+CheckPrivilegeHook sCheckPrivilege = nullptr;
+TransactionAccessFilter sTransactionAccessFilter = nullptr;
 const ProcessStateReset kResetPrivilegeTest([] {
-  gCheckPrivilege = nullptr;
-  gTransactionAccessFilter = nullptr;
+  sCheckPrivilege = nullptr;
+  sTransactionAccessFilter = nullptr;
   gElevatedHandlerRunning = false;
 });
 
@@ -29,12 +29,15 @@ constexpr char kItemIndent[] = "    ";
 
 }  // namespace
 
+void SetCheckPrivilegeHook(CheckPrivilegeHook hook) { sCheckPrivilege = hook; }
+void SetTransactionAccessFilter(TransactionAccessFilter filter) { sTransactionAccessFilter = filter; }
+
 bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet) {
-  return gCheckPrivilege ? gCheckPrivilege(privilege, quiet) : true;
+  return sCheckPrivilege ? sCheckPrivilege(privilege, quiet) : true;
 }
 
 std::int32_t RecordRemoveInaccessibleTransactions(CSelection& transactions) {
-  return gTransactionAccessFilter ? gTransactionAccessFilter(transactions) : 0;
+  return sTransactionAccessFilter ? sTransactionAccessFilter(transactions) : 0;
 }
 
 std::size_t PrivilegeCount() { return kPrivilegesTable.rows; }

@@ -57,7 +57,7 @@ std::string PrivilegeTextFromCharacters(std::string_view characters);
 using CheckPrivilegeHook = bool (*)(std::int16_t privilege, bool quiet);
 // Installed by the document layer while a document is open; null means privileges are
 // not in force.
-extern CheckPrivilegeHook gCheckPrivilege;
+void SetCheckPrivilegeHook(CheckPrivilegeHook hook);
 // The installed test, or true without one.
 bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet);
 
@@ -65,7 +65,7 @@ bool RecordPrivilegeCheck(std::int16_t privilege, bool quiet);
 // number left out; installed by the document layer beside the privilege test (null: every
 // transaction is visible).
 using TransactionAccessFilter = std::int32_t (*)(CSelection& transactions);
-extern TransactionAccessFilter gTransactionAccessFilter;
+void SetTransactionAccessFilter(TransactionAccessFilter filter);
 // The installed filter, or 0 without one.
 std::int32_t RecordRemoveInaccessibleTransactions(CSelection& transactions);
 

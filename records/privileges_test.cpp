@@ -90,7 +90,7 @@ TEST(PrivilegeTable, OlderPrivilegeCharactersBecomeTheText) {
 
 TEST(PrivilegeTable, RecordTestWithoutAnInstalledCheckAllows) {
   EXPECT_TRUE(RecordPrivilegeCheck(45, false));
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != 45; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != 45; });
   EXPECT_FALSE(RecordPrivilegeCheck(45, true));
   EXPECT_TRUE(RecordPrivilegeCheck(46, true));
 }

@@ -32,7 +32,7 @@ void MRecordServices::EmptyCodeCache(std::int16_t) {}
 void MRecordServices::NoteCodeCacheChange(std::int16_t, ConstStr255Param, ConstStr255Param) {}
 
 void MRecordServices::GetCategoryLabel(std::int16_t colour, StringPtr label, std::int16_t table) {
-  if (colour >= 1 && colour <= 7 && gDocumentColourName && gDocumentColourName(table, colour, label)) return;
+  if (colour >= 1 && colour <= 7 && DocumentColourLabel(table, colour, label)) return;
   CToPStr(DefaultColourLabel(colour), label);
 }
 

@@ -476,7 +476,7 @@ TEST_F(CurrentSchemaRecordTest, WriteOpensItsOwnTransactionOnlyWhereItMust) {
   FakeServerTransactions server;
   SetRecordServices(&services);
   SetServerTransactions(&server);
-  ServerClientMode = true;
+  EnterServerClientMode(nullptr);
   gSession = nullptr;
   name->Clear();
   StashText(*name, 4, "N2");  // Code is a primary key
@@ -484,7 +484,7 @@ TEST_F(CurrentSchemaRecordTest, WriteOpensItsOwnTransactionOnlyWhereItMust) {
   ASSERT_EQ(name->Write(), noErr);
   services.depth = 1;
   ASSERT_EQ(name->Write(), noErr);
-  ServerClientMode = false;
+  LeaveServerClientMode();
   SetServerTransactions(nullptr);
   gSession = session;
   EXPECT_EQ(server.begun, (std::vector<int>{3, 4}));

@@ -73,4 +73,4 @@ SchemaDescriptor& LegacySchema() {
   return built.Schema();
 }
 
-BV_STARTUP_CODE void InstallCurrentSchema() { gCurrentSchema = &CurrentSchema(); }
+BV_STARTUP_CODE void InstallCurrentSchema() { SetCurrentSchema(&CurrentSchema()); }

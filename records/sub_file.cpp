@@ -4,12 +4,19 @@
 
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/sorting.h"
 #include "records/selection.h"
 #include "records/sub_record.h"
 #include "storage/schema.h"
 
 ServerVersionAtLeastProc gServerVersionAtLeast = nullptr;
+
+namespace {
+
+const ProcessStateReset kResetServerVersionProbe([] { gServerVersionAtLeast = nullptr; });
+
+}  // namespace
 
 void CSubFile::Init(CSelection* subSelection, std::int16_t table) {
   CCluster::Init();

@@ -20,15 +20,16 @@
 #include "storage/block_header.h"
 #include "storage/field_codec.h"
 
-MayReadSecretFieldsHook gMayReadSecretFields = nullptr;
 CodeCacheLookupHook gLookupCodeInCache = nullptr;
 
 namespace {
 
+MayReadSecretFieldsHook sMayReadSecretFields = nullptr;
+
 // Calls of UseCodeCacheForLookup so far (it counts only to 2).
 int sCodeCacheCalls = 0;
 const ProcessStateReset kResetLookupHooks([] {
-  gMayReadSecretFields = nullptr;
+  sMayReadSecretFields = nullptr;
   gLookupCodeInCache = nullptr;
   sCodeCacheCalls = 0;
 });
@@ -400,4 +401,10 @@ bool IsSecretField(std::int16_t table, std::int16_t field) {
   return table == kLoginTable && (field == kLoginPasswordField || field == kLoginPrivilegesField);
 }
 
-bool MayReadSecretFields() { return gMayReadSecretFields && gMayReadSecretFields(); }
+MayReadSecretFieldsHook SetMayReadSecretFieldsHook(MayReadSecretFieldsHook hook) {
+  const MayReadSecretFieldsHook previous = sMayReadSecretFields;
+  sMayReadSecretFields = hook;
+  return previous;
+}
+
+bool MayReadSecretFields() { return sMayReadSecretFields && sMayReadSecretFields(); }

@@ -51,16 +51,15 @@ bool IsSecretField(std::int16_t table, std::int16_t field);
 // Whether the running code may read secret fields: installed by the subsystems that know
 // (an administrator logged in, an elevated script handler running). Null answers false.
 using MayReadSecretFieldsHook = bool (*)();
-extern MayReadSecretFieldsHook gMayReadSecretFields;
+// Installs hook (null: none); answers the one it replaces.
+MayReadSecretFieldsHook SetMayReadSecretFieldsHook(MayReadSecretFieldsHook hook);
 bool MayReadSecretFields();
 
 // Installs a hook for a scope and puts the previous one back.
 class StMayReadSecretFields {
  public:
-  explicit StMayReadSecretFields(MayReadSecretFieldsHook hook) : mSaved(gMayReadSecretFields) {
-    gMayReadSecretFields = hook;
-  }
-  ~StMayReadSecretFields() { gMayReadSecretFields = mSaved; }
+  explicit StMayReadSecretFields(MayReadSecretFieldsHook hook) : mSaved(SetMayReadSecretFieldsHook(hook)) {}
+  ~StMayReadSecretFields() { SetMayReadSecretFieldsHook(mSaved); }
   StMayReadSecretFields(const StMayReadSecretFields&) = delete;
   StMayReadSecretFields& operator=(const StMayReadSecretFields&) = delete;
 

@@ -78,15 +78,15 @@ TEST(TableLookups, FlattenChunkedTextJoinsTheChunks) {
 
 TEST(TableLookups, CodeCacheServesOnlyFromTheThirdCallOnAServerDocument) {
   struct Restore {
-    ~Restore() { ServerClientMode = false; }
+    ~Restore() { LeaveServerClientMode(); }
   } restore;
-  ServerClientMode = true;
+  EnterServerClientMode(nullptr);
   ResetCodeCacheForLookup();
   EXPECT_FALSE(UseCodeCacheForLookup());
   EXPECT_FALSE(UseCodeCacheForLookup());
   EXPECT_TRUE(UseCodeCacheForLookup());
   EXPECT_TRUE(UseCodeCacheForLookup());
-  ServerClientMode = false;
+  LeaveServerClientMode();
   EXPECT_FALSE(UseCodeCacheForLookup());
 }
 
@@ -112,7 +112,7 @@ class LookupRecordTest : public record_test::RecordDatabaseTest {
   }
   void TearDown() override {
     RecordDatabaseTest::TearDown();
-    ServerClientMode = false;
+    LeaveServerClientMode();
   }
 
   using Field = std::pair<std::int16_t, std::string>;
@@ -272,7 +272,7 @@ TEST_F(LookupRecordTest, CodeCacheAnswersDescriptionsOnServerDocuments) {
   struct Restore {
     ~Restore() { gLookupCodeInCache = nullptr; }
   } restore;
-  ServerClientMode = true;
+  EnterServerClientMode(nullptr);
   EXPECT_EQ(Lookup(kAccountTable, 8, "1000").Text(), "Bank account");  // first two calls
   EXPECT_EQ(Lookup(kAccountTable, 8, "1000").Text(), "Bank account");
   EXPECT_EQ(Lookup(kAccountTable, 8, "1000").Text(), "cached 0 1000");

@@ -524,7 +524,8 @@ TEST_F(TransactionTest, SettersOfTypeAmountsAndPayment) {
   EXPECT_EQ(Number<std::uint32_t>(*t, F::DatePaid), 0u);
 
   std::string log;
-  static std::string* sLog = &log;
+  static std::string* sLog;
+  sLog = &log;
   MessageCallback = [](bool, const char* text) { sLog->append(text).append("\n"); };
   Str255 type;
   EXPECT_THROW(t->WType(PStrConstant("CPCX")), FatalExit);

@@ -5,7 +5,7 @@
 
 #include "foundation/draw_utils.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kTransactionTypeNamesTable;
 

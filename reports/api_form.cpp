@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "foundation/app_flags.h"
@@ -11,7 +12,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/rect.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "output/output_device.h"
@@ -23,6 +24,7 @@
 #include "records/table_lookup.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "script/script_value.h"
 #include "selection/search_expression.h"
 #include "storage/file_spec.h"
@@ -199,18 +201,18 @@ bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& 
   return SelectRecords(request, *job.records, text);
 }
 
-// Puts the form's variables in front of the global name-table chain for its scope.
+// Puts the form's variables in front of the current name-table chain for its scope.
 class StFormVariables {
  public:
-  explicit StFormVariables(CNameTable* variables) : mVariables(variables), mSavedGlobal(gNameTable) {
+  explicit StFormVariables(CNameTable* variables) : mVariables(variables) {
     if (!mVariables || mVariables == gNameTable) return;
     mSavedParent = mVariables->mParent;
     mVariables->mParent = gNameTable;
-    gNameTable = mVariables;
+    mScope.emplace(mVariables);
   }
   ~StFormVariables() {
-    if (!mVariables || mVariables == mSavedGlobal) return;
-    gNameTable = mSavedGlobal;
+    if (!mScope) return;
+    mScope.reset();
     mVariables->mParent = mSavedParent;
   }
   StFormVariables(const StFormVariables&) = delete;
@@ -218,8 +220,8 @@ class StFormVariables {
 
  private:
   CNameTable* mVariables;
-  CNameTable* mSavedGlobal;
   CNameTable* mSavedParent = nullptr;
+  std::optional<StNameTableScope> mScope;
 };
 
 bool APIDoForm(const FormRequest& request, std::string& text) {

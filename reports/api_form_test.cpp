@@ -89,7 +89,7 @@ TEST_F(FormOperationTest, RefusalsInTheOrderOfTheSteps) {
 }
 
 TEST_F(FormOperationTest, AUserWithoutTheUnsignedFormsPrivilegeIsRefused) {
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != 38; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != 38; });
   std::string text;
   EXPECT_FALSE(APIDoForm(Request("Invoice", "1"), text));
   EXPECT_EQ(text, "[ERROR] user not authorised to run this form");

@@ -89,7 +89,7 @@ void CReport::UsePrintOptions(const CPrintOptions& options) {
 }
 
 std::int16_t CReport::CurrentScale() const {
-  const std::int16_t scale = fixedPage ? fixedScale : gPrintScale;
+  const std::int16_t scale = fixedPage ? fixedScale : printScale;
   return scale > 0 ? scale : 100;
 }
 
@@ -108,8 +108,8 @@ void CReport::GetPageRects(Rect& paper, Rect& page) {
   if (!fixedPage) {
     GetPrinterPageRects(printRecord.printerName.empty() ? DefaultPrinterName() : printRecord.printerName, paper,
                         page);
-    paper = Scaled(paper, gPrintScale > 0 ? gPrintScale : 100);
-    page = Scaled(page, gPrintScale > 0 ? gPrintScale : 100);
+    paper = Scaled(paper, printScale > 0 ? printScale : 100);
+    page = Scaled(page, printScale > 0 ? printScale : 100);
     return;
   }
   if (fixedPageRect.left < fixedPageRect.right && fixedPaperRect.left < fixedPaperRect.right) {
@@ -117,7 +117,7 @@ void CReport::GetPageRects(Rect& paper, Rect& page) {
     paper = Scaled(fixedPaperRect, fixedScale);
     return;
   }
-  page = paper = Scaled(Rect{0, 0, 600, 800}, gPrintScale > 0 ? gPrintScale : 100);
+  page = paper = Scaled(Rect{0, 0, 600, 800}, printScale > 0 ? printScale : 100);
 }
 
 Rect CReport::GetPrintableRect() {
@@ -129,7 +129,7 @@ Rect CReport::GetPrintableRect() {
 void CReport::CheckPageFit(std::int32_t width) {
   if (!HeadlessFlag && !gReportPreferences.autoScale) return;
   const bool closed = pageNumber == -1;
-  std::int16_t& scale = fixedPage ? fixedScale : gPrintScale;
+  std::int16_t& scale = fixedPage ? fixedScale : printScale;
   if (closed) {
     const Rect r = GetPrintableRect();
     const bool portrait = (r.bottom - r.top) > (r.right - r.left);
@@ -156,7 +156,7 @@ void CReport::CheckPageFit(std::int32_t width) {
     }
     if (closed && width > 0) {
       scale = std::int16_t(std::clamp<std::int32_t>(std::int32_t(double(printable) / width * scale), 10, 1000));
-      if (fixedPage) gPrintScale = scale;
+      if (fixedPage) printScale = scale;
     }
     return;
   }

@@ -199,6 +199,7 @@ class CReport : public MCanvas {
   bool keepNarrowColumns = false;
   bool rawText = false;
   bool fixedPage = false;
+  std::int16_t printScale = 100;  // percent, of a page the printer gives; auto-fit changes it
   std::int16_t fixedScale = 100;
   Rect fixedPageRect{0, 0, 0, 0};
   Rect fixedPaperRect{0, 0, 0, 0};

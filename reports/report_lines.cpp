@@ -200,11 +200,11 @@ void CReport::DrawCell(const Rect& r, std::size_t column, std::string_view text)
       mDecimalSample = at != std::string::npos ? s.substr(at) : (!s.empty() && s.back() == ')') ? ")" : "";
       mDecimalSampleFormat = t.numberFormat;
     }
-    DecimalAlignSample = mDecimalSample;
+    mDecimalAlignSample = mDecimalSample;
   } else {
     mDecimalSampleFormat = -2;
     mDecimalSample.clear();
-    DecimalAlignSample.clear();
+    mDecimalAlignSample.clear();
   }
   CanvasCreateFont(t.fontId, t.fontSize, t.style);
   const bool plain = text.empty() && (t.flags & kTabPlainWhenEmpty);

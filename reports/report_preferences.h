@@ -14,3 +14,9 @@ struct ReportPreferences {
 };
 
 extern ReportPreferences gReportPreferences;
+
+struct ReportOutputPreferences;
+// The output preferences (font, size, leading) of this and later runs, as the shell's
+// "doreport" and the script built-in DoReport give them; empty or out-of-range parts leave
+// theirs unchanged.
+void SetReportOutputPreferences(const ReportOutputPreferences& preferences);

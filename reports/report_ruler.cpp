@@ -8,8 +8,8 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
 #include "output/canvas.h"
+#include "platform/tsv_table.h"
 #include "reports/report_preferences.h"
 
 extern const TsvTable kDefaultRulersTable;

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <new>
 
+#include "foundation/process_state.h"
+
 bool gCompactArrayElements = true;
+const ProcessStateReset kResetCompactArrayElements([] { gCompactArrayElements = true; });
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "script/parser.h"
 #include "script/token_kinds.h"
 
-LoopFieldReader gLoopFieldReader = nullptr;
-const ProcessStateReset kResetLoopFieldReader([] { gLoopFieldReader = nullptr; });
-
 namespace {
+
+LoopFieldReader sLoopFieldReader = nullptr;
+const ProcessStateReset kResetLoopFieldReader([] { sLoopFieldReader = nullptr; });
 
 CIdentifier* FindByName(CParser* parser, const ScriptValue& reference) {
   return FindReferenced(parser->mNames, reference, kWholeChain);
@@ -50,6 +50,8 @@ void ReadReference(CParser* parser, const ScriptValue& reference, ScriptValue& o
 }
 
 }  // namespace
+
+void SetLoopFieldReader(LoopFieldReader reader) { sLoopFieldReader = reader; }
 
 void ReadFoundValue(CParser* parser, CIdentifier* found, const ScriptValue& reference, ScriptValue& out) {
   if (!found) {
@@ -240,11 +242,11 @@ void ReadLoopFieldOf(CParser* parser, CIdentifier* found, const ScriptValue& ref
     if (found) ReadValueOf(found, out);
     return;
   }
-  if (!gLoopFieldReader) {
+  if (!sLoopFieldReader) {
     parser->SetError(kErrNotImplemented);
     return;
   }
-  gLoopFieldReader(record, LoopFieldNumber(reference), out);
+  sLoopFieldReader(record, LoopFieldNumber(reference), out);
 }
 
 namespace {

@@ -99,7 +99,7 @@ bool CParser::ParseExpression(const char* text, ScriptValue& value, CNameTable* 
     AddErrorMessage(this, value, text);
   if (mReportExtraMessage && mExtraMessage[0] && ErrorListHasRoom(this)) mErrorList->AppendText(mExtraMessage);
   if (!mBuildTree) ReleaseOperands();
-  gCurrentObjectNumber = 0;
+  ClearCurrentObjectNumber();
   return mError == kScriptNoError;
 }
 

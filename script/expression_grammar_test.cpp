@@ -220,7 +220,7 @@ TEST_F(ExpressionTest, TheTwoHundredAndFirstOperandIsErrorFive) {
 TEST_F(ExpressionTest, CollectsErrorMessagesUpToTheLimit) {
   mParser.SetErrorList(true, 2);
   mParser.mIgnoredError = kErrUnknownIdentifier;
-  gCurrentObjectNumber = static_cast<std::int16_t>(0x4000 | 12);
+  const StObjectNumber object(static_cast<std::int16_t>(0x4000 | 12));
   Evaluate("1 +");
   Evaluate("nosuch");  // ignored code
   Evaluate("(1");

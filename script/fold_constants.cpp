@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/identifier.h"
 #include "script/operand_node.h"
 #include "script/operators.h"

@@ -11,7 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/global_value_source.h"
 #include "script/name_table.h"
 #include "script/parser.h"

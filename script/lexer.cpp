@@ -18,12 +18,21 @@
 #include "script/parser.h"
 #include "script/token_kinds.h"
 
-ObjectFunctionFactory gNewObjectFunctionVariable = nullptr;
-void* gCompiledHandlerRoutine = nullptr;
+namespace {
+
+ObjectFunctionFactory sObjectFunctionFactory = nullptr;
+void* sCompiledHandlerRoutine = nullptr;
 const ProcessStateReset kResetLexerHooks([] {
-  gNewObjectFunctionVariable = nullptr;
-  gCompiledHandlerRoutine = nullptr;
+  sObjectFunctionFactory = nullptr;
+  sCompiledHandlerRoutine = nullptr;
 });
+
+}  // namespace
+
+void* const& gCompiledHandlerRoutine = sCompiledHandlerRoutine;
+void SetCompiledHandlerRoutine(void* routine) { sCompiledHandlerRoutine = routine; }
+void SetObjectFunctionFactory(ObjectFunctionFactory factory) { sObjectFunctionFactory = factory; }
+ObjectFunctionFactory InstalledObjectFunctionFactory() { return sObjectFunctionFactory; }
 
 namespace {
 

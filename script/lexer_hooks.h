@@ -16,8 +16,12 @@ class CVariable;
 // null when the method has no routine. The caller inserts it into its name table.
 using ObjectFunctionFactory = CVariable* (*)(ConstStr255Param name, std::int16_t table, const char* method,
                                              CIdentifier* loopVariable);
-extern ObjectFunctionFactory gNewObjectFunctionVariable;
+void SetObjectFunctionFactory(ObjectFunctionFactory factory);  // null: none
+// The installed factory; null when none.
+ObjectFunctionFactory InstalledObjectFunctionFactory();
 
 // The routine that calls a compiled handler, the third word of a handler's callee
-// descriptor (called as routine(parser, parameter array, result)). Null until installed.
-extern void* gCompiledHandlerRoutine;
+// descriptor (called as routine(parser, parameter array, result)). Null until installed;
+// read-only: SetCompiledHandlerRoutine installs it.
+extern void* const& gCompiledHandlerRoutine;
+void SetCompiledHandlerRoutine(void* routine);

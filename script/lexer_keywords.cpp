@@ -8,7 +8,7 @@
 
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value.h"

@@ -51,20 +51,16 @@ void ValueOf(CIdentifier* identifier, ScriptValue& value) {
 class StNamedFormula {
  public:
   explicit StNamedFormula(CIdentifier* identifier)
-      : mIdentifier(identifier), mSavedObject(gCurrentObjectNumber) {
+      : mIdentifier(identifier), mObject(identifier->mObjectNumber) {
     identifier->mBusy = true;
-    gCurrentObjectNumber = identifier->mObjectNumber;
   }
-  ~StNamedFormula() {
-    mIdentifier->mBusy = false;
-    gCurrentObjectNumber = mSavedObject;
-  }
+  ~StNamedFormula() { mIdentifier->mBusy = false; }
   StNamedFormula(const StNamedFormula&) = delete;
   StNamedFormula& operator=(const StNamedFormula&) = delete;
 
  private:
   CIdentifier* mIdentifier;
-  std::int16_t mSavedObject;
+  StObjectNumber mObject;
 };
 
 }  // namespace
@@ -111,11 +107,12 @@ bool CParser::ResolveLoopVariableMember(const unsigned char* name, std::int32_t 
   }
   // A record method: its identifier is made once and then found by the lookup.
   const char* method = FindObjectFunction(table, member);
-  if (!method || !gNewObjectFunctionVariable || CNameTable::Lookup(mNames, name, 1)) return false;
+  const ObjectFunctionFactory factory = InstalledObjectFunctionFactory();
+  if (!method || !factory || CNameTable::Lookup(mNames, name, 1)) return false;
   std::string full = PStrToString(loopVariable->mName) + "." + method;
   Str255 fullName;
   CToPStr(full.c_str(), fullName, 255);
-  if (CVariable* function = gNewObjectFunctionVariable(fullName, table, method, loopVariable))
+  if (CVariable* function = factory(fullName, table, method, loopVariable))
     mNames->Insert(function);
   return false;
 }

@@ -292,7 +292,7 @@ TEST_F(LexerTest, CallableNamesCarryTheirDescriptor) {
   CVariable* handler = NewIdentifier(P("OnOpen"), kValueHandler);
   names->Insert(handler);
   int compiled = 0;
-  gCompiledHandlerRoutine = &compiled;
+  SetCompiledHandlerRoutine(&compiled);
 
   CParser parser;
   EXPECT_EQ(Tokens(parser, "Twice("), "11 2 1");
@@ -302,7 +302,7 @@ TEST_F(LexerTest, CallableNamesCarryTheirDescriptor) {
   EXPECT_EQ(parser.mCallee.kind, kValueHandler);
   EXPECT_EQ(parser.mCallee.payload.identifier, handler);
   EXPECT_EQ(parser.mCallee.auxiliary.routine, &compiled);
-  gCompiledHandlerRoutine = nullptr;
+  SetCompiledHandlerRoutine(nullptr);
 }
 
 TEST_F(LexerTest, PublicHandlersTellTheCompilingScriptOnlyWhenItHasAName) {
@@ -405,7 +405,7 @@ TEST_F(LexerTest, NamedFormulasAreEvaluatedOnUse) {
   EXPECT_FALSE(CNameTable::Lookup(names, P("Self"), 1)->mBusy);
 
   CParser parser;
-  gCurrentObjectNumber = 4;
+  const StObjectNumber object(4);
   Tokens(parser, "Broken");
   EXPECT_EQ(parser.mError, kErrUnknownIdentifier);
   EXPECT_EQ(PStrToString(parser.mFailingName), "nosuch");
@@ -452,7 +452,7 @@ class LoopVariableLexerTest : public LexerTest {
     names->Insert(loop);
   }
   void TearDown() override {
-    gNewObjectFunctionVariable = nullptr;
+    SetObjectFunctionFactory(nullptr);
     LexerTest::TearDown();
   }
   static CVariable* MakeMethod(ConstStr255Param name, std::int16_t table, const char* method, CIdentifier*) {
@@ -478,7 +478,7 @@ TEST_F(LoopVariableLexerTest, DottedNamesAreFieldsInTreeModeAndMethodsWhenKnown)
 
   // Not a field: a record method of the table, made once through the installed factory.
   EXPECT_EQ(Tokens(parser, "t.getbalance"), "9E9 1");  // no factory yet: unknown
-  gNewObjectFunctionVariable = &MakeMethod;
+  SetObjectFunctionFactory(&MakeMethod);
   sMade.clear();
   EXPECT_EQ(Tokens(parser, "t.getbalance"), "11 1");
   EXPECT_EQ(Tokens(parser, "t.GetBalance"), "11 1");

@@ -113,7 +113,7 @@ constexpr std::int32_t kValueLoopFieldReference = kValueRecord;  // 24
 // until then a loop-variable field reference evaluates to error 10).
 class CRecord;
 using LoopFieldReader = void (*)(CRecord* record, std::int16_t field, ScriptValue& value);
-extern LoopFieldReader gLoopFieldReader;
+void SetLoopFieldReader(LoopFieldReader reader);  // null: none
 
 // What a routine of a built-in function (or the routine that calls a script handler)
 // receives: pointers to the argument values, first to last. The values belong to the

@@ -14,17 +14,28 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
-#include "foundation/tsv_table.h"
 #include "platform/startup_code.h"
+#include "platform/tsv_table.h"
 #include "script/global_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 
 extern const TsvTable kBuiltinConstantsTable;
 
-CNameTable* gNameTable = nullptr;
 CParser* gParser = nullptr;
-std::int16_t gCurrentObjectNumber = 0;
+
+namespace {
+
+std::int16_t sCurrentObjectNumber = 0;
+
+}  // namespace
+
+const std::int16_t& gCurrentObjectNumber = sCurrentObjectNumber;
+
+StObjectNumber::StObjectNumber(std::int16_t number) : mSaved(sCurrentObjectNumber) { sCurrentObjectNumber = number; }
+StObjectNumber::~StObjectNumber() { sCurrentObjectNumber = mSaved; }
+void ClearCurrentObjectNumber() { sCurrentObjectNumber = 0; }
 
 namespace {
 
@@ -249,8 +260,9 @@ void FillGlobalNameTable(CNameTable* table) {
 void MakeParser() {
   DisposeParser();
   sStatementDate = DateToday();
-  gNameTable = new CNameTable(nullptr, "MakeParser:gNameTable");
-  gNameTable->FillOnFirstUse(&FillGlobalNameTable);
+  auto* global = new CNameTable(nullptr, "MakeParser:gNameTable");
+  global->FillOnFirstUse(&FillGlobalNameTable);
+  SetCurrentNameTable(global);
   gParser = new CParser;
   gParser->mOperandFloor = 0;
 }
@@ -259,6 +271,6 @@ void DisposeParser() {
   if (gParser) gParser->Dispose();
   gParser = nullptr;
   if (gNameTable) gNameTable->DisposeAll();
-  gNameTable = nullptr;
-  gCurrentObjectNumber = 0;
+  SetCurrentNameTable(nullptr);
+  ClearCurrentObjectNumber();
 }

@@ -250,14 +250,31 @@ class CParser : public CObject {
   void ReleaseDownTo(std::int16_t floor, bool keepSelections);
 };
 
-// The global name table "MakeParser:gNameTable": built-in constants and global variables,
-// the last parent of every other name table. Null before MakeParser.
-extern CNameTable* gNameTable;
+// The current name table (script/name_table_scope.h): the global table "MakeParser:gNameTable"
+// of built-in constants and global variables, the last parent of every other name table,
+// unless a scope stands in for it. Null before MakeParser. Read-only: StNameTableScope
+// changes it.
+extern CNameTable* const& gNameTable;
 // The global parser. Null before MakeParser.
 extern CParser* gParser;
 // The number of the object (form item) whose expression is being evaluated; collected error
-// messages are prefixed "Object %d, ". Reset to 0 after every parse.
-extern std::int16_t gCurrentObjectNumber;
+// messages are prefixed "Object %d, ". Reset to 0 after every parse. Read-only:
+// StObjectNumber sets it.
+extern const std::int16_t& gCurrentObjectNumber;
+
+// Makes number the current object number for the scope's life; the previous number after it.
+class StObjectNumber {
+ public:
+  explicit StObjectNumber(std::int16_t number);
+  ~StObjectNumber();
+  StObjectNumber(const StObjectNumber&) = delete;
+  StObjectNumber& operator=(const StObjectNumber&) = delete;
+
+ private:
+  std::int16_t mSaved;
+};
+// Ends the current object: the parser at the end of every parse.
+void ClearCurrentObjectNumber();
 
 // Makes gNameTable, to be filled with the built-ins (AddBuiltins) and the global variables
 // at its first use, and makes gParser. Called once at start-up.

@@ -68,7 +68,7 @@ TEST_F(MakeParserTest, MakesTheGlobalTableWithItsConstantsAndAParserWithFloorZer
 }
 
 TEST_F(MakeParserTest, AgainAndDisposeLeaveNoStateBehind) {
-  gCurrentObjectNumber = 7;
+  StObjectNumber object(7);
   gParser->MakeOperand(kOperandText, 0, "kept until the parser goes");
   MakeParser();  // a second start-up replaces everything without leaking
   EXPECT_EQ(gParser->mOperandCount, 0);

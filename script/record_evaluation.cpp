@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kSideEffectFunctionsTable;
 

@@ -12,7 +12,7 @@
 #include "foundation/memory.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/selection.h"
 #include "script/identifier.h"
 #include "script/name_table.h"

@@ -12,7 +12,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "selection/join_value.h"
 #include "selection/key_value_set.h"

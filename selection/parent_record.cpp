@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "foundation/byte_order.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/record_factory.h"
 
 extern const TsvTable kSubTablesTable;

@@ -22,5 +22,5 @@ CSelection* NewLocalSelection(std::int16_t table) {
 BV_STARTUP_CODE void InstallSelectionEngine() {
   InstallSelectionFactory(&NewLocalSelection);
   // Fields of the records that foreach loops over selections stand on.
-  gLoopFieldReader = &RecordFieldValue;
+  SetLoopFieldReader(&RecordFieldValue);
 }

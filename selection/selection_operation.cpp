@@ -9,7 +9,7 @@
 #include "foundation/log.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/table_lookup.h"

@@ -4,9 +4,12 @@
 
 #include <string>
 
+#include "foundation/process_state.h"
+
 namespace {
 
 ContextSelectionRoutine sContextRoutine = nullptr;
+const ProcessStateReset kResetContextRoutine([] { sContextRoutine = nullptr; });
 
 }  // namespace
 

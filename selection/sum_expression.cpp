@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,34 +95,78 @@ void SanitizeTabText(std::string& text) {
   }
 }
 
+// The mode a text's first character asks for, and the text of its items without it; by
+// slot, the slot numbers of the records follow the first line break, each ended by a tab.
+SumMode ReadSumRequest(const char* text, std::string& itemText, std::vector<std::int32_t>& slots) {
+  static constexpr struct {
+    char prefix;
+    SumMode mode;
+  } kPrefixes[] = {{'+', SumMode::kSum}, {'#', SumMode::kList}, {'?', SumMode::kListBySlot}};
+  SumMode mode = SumMode::kPlain;
+  for (const auto& prefix : kPrefixes)
+    if (text[0] == prefix.prefix) mode = prefix.mode;
+  itemText = text + (mode == SumMode::kPlain ? 0 : 1);
+  if (mode != SumMode::kListBySlot) return mode;
+  const std::size_t lineBreak = itemText.find('\n');
+  if (lineBreak == std::string::npos) return mode;
+  const char* at = itemText.c_str() + lineBreak + 1;
+  char* end = nullptr;
+  for (long slot = std::strtol(at, &end, 10); end != at; slot = std::strtol(at, &end, 10)) {
+    slots.push_back(std::int32_t(slot));
+    at = *end ? end + 1 : end;
+  }
+  itemText.resize(lineBreak);
+  return mode;
+}
+
+// An item's value for one record: its number when summing (false when it is none), else
+// its text. source is the record the item's field is of (null: a line without its
+// transaction).
+bool ItemValue(SumItem& item, SumMode mode, CRecord* source, std::string& value, double& number,
+               const std::function<void(const SumItem&)>& logError) {
+  if (item.field >= 0) {
+    if (mode != SumMode::kSum) {
+      if (source) value = FieldText(*source, item.field);
+      return true;
+    }
+    ScriptValue field;
+    if (source) {
+      RecordFieldValue(source, item.field, field);
+      ValueToNumber(field);
+    }
+    number = field.kind == kValueNumber ? field.payload.number : 0;
+    field.Clear();
+    return true;
+  }
+  if (!item.compiled) {
+    ScriptValue error;
+    error.SetError(item.expression->ErrorCode());
+    value = item.expression->Text(error);
+    return false;
+  }
+  ScriptValue& result = item.expression->Evaluate();
+  if (result.IsError()) logError(item);
+  bool numeric = true;
+  if (mode == SumMode::kSum) {
+    ValueToNumber(result);
+    numeric = result.kind == kValueNumber;
+    if (numeric) number = result.payload.number;
+  } else {
+    value = item.expression->Text(result);
+  }
+  item.expression->Release();
+  return numeric;
+}
+
 }  // namespace
 
 std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t first, std::int32_t last,
                                                  std::int32_t timeLimit, std::string* output, CSet* mask) {
   if (!text || !output) return -1;
   const auto start = std::chrono::steady_clock::now();
-  SumMode mode = SumMode::kPlain;
-  switch (text[0]) {
-    case '+': mode = SumMode::kSum; break;
-    case '#': mode = SumMode::kList; break;
-    case '?': mode = SumMode::kListBySlot; break;
-    default: break;
-  }
-  std::string itemText(text + (mode == SumMode::kPlain ? 0 : 1));
-  // By slot: the slot numbers of the records follow the first line break, each ended by a tab.
+  std::string itemText;
   std::vector<std::int32_t> slots;
-  if (mode == SumMode::kListBySlot) {
-    const std::size_t lineBreak = itemText.find('\n');
-    if (lineBreak != std::string::npos) {
-      const char* at = itemText.c_str() + lineBreak + 1;
-      char* end = nullptr;
-      for (long slot = std::strtol(at, &end, 10); end != at; slot = std::strtol(at, &end, 10)) {
-        slots.push_back(std::int32_t(slot));
-        at = *end ? end + 1 : end;
-      }
-      itemText.resize(lineBreak);
-    }
-  }
+  const SumMode mode = ReadSumRequest(text, itemText, slots);
 
   const std::int16_t table = tableNumber;
   if (mode != SumMode::kListBySlot) Tabularise();
@@ -196,37 +241,8 @@ std::int32_t CFilesystemSelection::SumExpression(const char* text, std::int32_t 
       SumItem& item = items[i];
       std::string value;
       double number = 0;
-      bool numeric = true;
-      if (item.field >= 0) {
-        CRecord* source = item.ofTransaction ? (haveTransaction ? transaction->Record() : nullptr) : record.get();
-        if (mode == SumMode::kSum) {
-          ScriptValue field;
-          if (source) {
-            RecordFieldValue(source, item.field, field);
-            ValueToNumber(field);
-          }
-          number = field.kind == kValueNumber ? field.payload.number : 0;
-          field.Clear();
-        } else if (source) {
-          value = FieldText(*source, item.field);
-        }
-      } else if (!item.compiled) {
-        ScriptValue error;
-        error.SetError(item.expression->ErrorCode());
-        value = item.expression->Text(error);
-        numeric = false;
-      } else {
-        ScriptValue& result = item.expression->Evaluate();
-        if (result.IsError()) logError(item);
-        if (mode == SumMode::kSum) {
-          ValueToNumber(result);
-          numeric = result.kind == kValueNumber;
-          if (numeric) number = result.payload.number;
-        } else {
-          value = item.expression->Text(result);
-        }
-        item.expression->Release();
-      }
+      CRecord* source = item.ofTransaction ? (haveTransaction ? transaction->Record() : nullptr) : record.get();
+      const bool numeric = ItemValue(item, mode, source, value, number, logError);
       if (mode == SumMode::kSum) {
         if (numeric) {
           item.sum += number;

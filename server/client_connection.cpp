@@ -24,6 +24,8 @@
 #include "foundation/compression.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/server_hooks.h"
 #include "foundation/str_case.h"
 #include "platform/ui_port.h"
 #include "server/server_op_code.h"
@@ -55,6 +57,16 @@ std::int64_t BootSeconds() {
 
 // The time of the last network activity (creation and every completed exchange).
 std::int64_t sLastActivity = 0;
+
+// A connection a test left installed is closed; the run's settings take their defaults.
+const ProcessStateReset kResetClientConnection([] {
+  DestroyServerConnection();
+  gServerInstanceTag.clear();
+  gMaxSleepMinutes = 5;
+  sCAFile.clear();
+  sAcceptedNames.clear();
+  sLastActivity = 0;
+});
 
 bool IsAddress(const std::string& host) {
   unsigned char buffer[sizeof(in6_addr)];
@@ -96,12 +108,15 @@ int ServerSocketTimeoutSeconds() {
 void InstallServerConnection(CClientConnection* connection) {
   DestroyServerConnection();
   gServerConnection = connection;
+  // The lower layers ask ServerClientMode; a fatal failure closes the connection.
+  if (connection) EnterServerClientMode(&DestroyServerConnection);
 }
 
 void DestroyServerConnection() {
   CClientConnection* connection = gServerConnection;
   gServerConnection = nullptr;
   if (!connection) return;
+  LeaveServerClientMode();
   connection->Close();
   delete connection;
 }
@@ -118,7 +133,10 @@ CClientConnection::CClientConnection() {
 }
 
 CClientConnection::~CClientConnection() {
-  if (gServerConnection == this) gServerConnection = nullptr;
+  if (gServerConnection == this) {
+    gServerConnection = nullptr;
+    LeaveServerClientMode();
+  }
   CloseSocket();
   FreeTLS();
 }

@@ -7,6 +7,7 @@
 #include "foundation/base64.h"
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
+#include "foundation/server_hooks.h"
 #include "server/loopback_peer_test_util.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
@@ -253,6 +254,21 @@ TEST(ClientConnection, ServerThatRefusesIsTriedThreeTimes) {
   // Two pauses of 250 ms between the three immediate refusals.
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
   EXPECT_TRUE(connection.Broken());
+}
+
+// The lower layers see a server document exactly while a connection is installed; the
+// fatal failure's CloseServerConnection closes and frees it.
+TEST(ClientConnection, AnInstalledConnectionIsTheServerClientMode) {
+  EXPECT_FALSE(ServerClientMode);
+  InstallServerConnection(new CClientConnection());
+  EXPECT_TRUE(ServerClientMode);
+  CloseServerConnection();
+  EXPECT_FALSE(ServerClientMode);
+  EXPECT_EQ(gServerConnection, nullptr);
+
+  InstallServerConnection(new CClientConnection());
+  InstallServerConnection(nullptr);
+  EXPECT_FALSE(ServerClientMode);
 }
 
 TEST(ServerOperation, RequestWithoutAConnectionIsFatal) {

@@ -62,6 +62,5 @@ void CloseServerClientConnection() {
 }
 
 void UpdateServerClientMode() {
-  ServerClientMode = IsServerClient();
-  ServerSessionReadOnly = ServerClientMode && gServerClient.sessionReadOnly;
+  SetServerClientMode(IsServerClient(), gServerClient.sessionReadOnly);
 }

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/tsv_table.h"
 #include "foundation/version.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kMinimumServerVersionsTable;
 

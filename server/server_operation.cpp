@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "platform/startup_code.h"
 #include "records/change_notices.h"
 #include "server/client_connection.h"
@@ -29,6 +30,13 @@ bool WaitsForLatency(std::int32_t opCode) {
   return (opCode >= 0 && opCode <= 120) || opCode == kServerOpKeepAlive;
 }
 
+const ProcessStateReset kResetServerOperations([] {
+  gSimulatedLatency = 0;
+  gAutomaticRefresh = false;
+  gServerWorkerBusy = false;
+  gServerRequestInProgress = false;
+  gServerRequestCount = 0;
+});
 
 }  // namespace
 

@@ -83,7 +83,7 @@ void ServerOperation::ProcessSidebandMessages() {
   }
   if (HasResponse("#sb:new_privileges")) SetCurrentPrivileges(GetResponseHexString("#sb:new_privileges"));
   if (HasResponse("#sb:securitylevel")) {
-    CurrentSecurityLevel = static_cast<std::int16_t>(GetResponseLong("#sb:securitylevel"));
+    SetCurrentSecurityLevel(static_cast<std::int16_t>(GetResponseLong("#sb:securitylevel")));
   }
   if (GetResponseHexPStr("#sb:message", text, 255)) {
     const std::string message(reinterpret_cast<const char*>(text + 1), text[0]);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/process_state.h"
+
 TrafficStats gTrafficStats;
 bool gSlowLink = false;
 
@@ -9,6 +11,11 @@ namespace {
 constexpr double kSlowLinkMilliseconds = 1.8;
 // The flag as last decided, kept between the decisions.
 bool sSlowLinkRemembered = false;
+const ProcessStateReset kResetTrafficStats([] {
+  gTrafficStats = TrafficStats();
+  gSlowLink = false;
+  sSlowLinkRemembered = false;
+});
 }  // namespace
 
 double TrafficStats::AverageRoundTrip() const {

@@ -158,6 +158,9 @@ class ScopedFolderVariable {
  public:
   ScopedFolderVariable(const char* variable, const std::string& name)
       : mVariable(variable), mSaved(std::getenv(variable)), mFolder(mSaved + "/" + name) {
+    // Whatever an earlier test of the name left there goes.
+    std::error_code ignored;
+    fs::remove_all(mFolder, ignored);
     setenv(mVariable, mFolder.c_str(), 1);
   }
   ~ScopedFolderVariable() { setenv(mVariable, mSaved.c_str(), 1); }
@@ -2141,8 +2144,6 @@ class SampleDocumentTest : public ProgramTest {
     if (IsSkipped()) return;
     config.emplace("XDG_CONFIG_HOME", "sample");
     data.emplace("XDG_DATA_HOME", "sample");
-    std::error_code ignored;
-    fs::remove_all(data->Folder(), ignored);
     path = data->Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
   }
 

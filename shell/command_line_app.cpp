@@ -25,12 +25,14 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/compiler/script_name_tables.h"
 #include "script/compiler/script_runtime.h"
 #include "script/compiler/standalone_script.h"
 #include "script/parser.h"
+#include "scriptide/packages/script_loader.h"
 #include "server/keep_alive.h"
 #include "server/server_client_state.h"
 #include "server/server_document.h"
@@ -38,7 +40,6 @@
 #include "shell/command_stream.h"
 #include "shell/command_table.h"
 #include "shell/default_font_name.h"
-#include "shell/package_commands.h"
 #include "shell/program_version.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
@@ -50,6 +51,12 @@ CShellApp* gShellApp = nullptr;
 namespace {
 
 volatile sig_atomic_t sInterrupted = 0;
+// The application object sets and clears gShellApp itself; a run interrupted in a test
+// leaves no flag behind.
+const ProcessStateReset kResetShellRun([] {
+  gShellApp = nullptr;
+  sInterrupted = 0;
+});
 
 // Ctrl+C: the command in progress finishes, then the loop closes the document and ends.
 void OnInterrupt(int) { sInterrupted = 1; }
@@ -96,12 +103,11 @@ CShellApp::~CShellApp() {
 }
 
 void CShellApp::IApplication() {
-  HeadlessFlag = true;
-  if (options.QuietFlag) QuietFlag = true;
+  SetHeadlessFlag(true);
+  if (options.QuietFlag) SetQuietFlag(true);
   // -d and -D keep scripts off the network and out of files outside their sandbox; -D
   // still lets SandboxedPOST through.
-  gNoRemoteMode = options.DebugFlag;
-  gSandboxedPostAllowed = options.DebugFlag2;
+  SetNoRemoteMode(options.DebugFlag, options.DebugFlag2);
   InspectSystem();
   StartNumFormatter();
   std::srand(static_cast<unsigned>(getpid()) + static_cast<unsigned>(std::clock()));
@@ -134,7 +140,7 @@ void CShellApp::Startup() {
   if (options.HeadlessScriptsFlag || !HeadlessFlag) {
     SetUpPlugInFolders();
     // The Autoload folder's "Preload_" packages, each in a host of its own.
-    LoadStartupScripts();
+    LoadAutoloadScripts();
   }
   if (options.sampleDocument) {
     // The sample link: the data folder's copy of the sample, made on first use, opened here.

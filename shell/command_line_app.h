@@ -123,21 +123,22 @@ class CShellApp {
   bool CommandDumpSession(const AssociativeList& parameters);
   bool CommandArchiveConf(const AssociativeList& parameters);
   bool CommandArchivePlugins(const AssociativeList& parameters);
-  // "import": records from the data text or the file through the map (import_command.h).
+  // "import": records from the data text or the file through the map, by the import
+  // subsystem's APIImport (import_command.cpp).
   bool CommandImport(const AssociativeList& parameters);
-  // package_commands.cpp
+  // "convertpkg": a script package rewritten as a signed package folder (package_commands.cpp).
   bool CommandConvertPkg(const AssociativeList& parameters);
-  // "export": records of one table, or the whole document, through the shared export
-  // operation (export_command.h).
+  // "export": records of one table, or the whole document, through the export
+  // subsystem's APIExport (export_command.h).
   bool CommandExport(const AssociativeList& parameters);
   // "list": the report or form plug-ins as an XML file, with the settings forms of the
   // reports a name filter picks (list_command.h).
   bool CommandList(const AssociativeList& parameters);
-  // "measure": the size of a text in a font (measure_command.h).
+  // "measure": the size of a text in a font (measure_command.cpp).
   bool CommandMeasure(const AssociativeList& parameters);
   // "doform": a form layout printed for the records of a search (form_command.h).
   bool CommandDoForm(const AssociativeList& parameters);
-  // "doreport": a report file run through the shared report operation with the output
+  // "doreport": a report file run through the report writer with the output
   // settings of its parameters, into a file (a temporary one for file formats without an
   // output) or as text (report_command.cpp). Runs without a document to apply the
   // settings, then answers "no document open".

@@ -18,6 +18,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
 #include "platform/settings_store.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -29,7 +30,6 @@
 #include "shell/default_font_name.h"
 #include "shell/document_commands.h"
 #include "shell/evaluate_command.h"
-#include "shell/package_commands.h"
 #include "shell/shell_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/session.h"
@@ -190,12 +190,14 @@ TEST_F(ShellRunTest, ReconnectTestsTheServerLink) {
   auto* connection = new CClientConnection();
   connection->Connect("127.0.0.1", peer.port, false, 5, 5, false);
   InstallServerConnection(connection);
+  EXPECT_TRUE(ServerClientMode);
   options.HeaderReplyFlag = true;
   peer.dropAtRequest = 2;
   RunShell("reconnect url=\"brantovale://127.0.0.1:1/?doc=Books\"\nreconnect url=\"brantovale://127.0.0.1:1/?doc=Books\"\n");
   EXPECT_EQ(mOut, "Status: OK\r\nContent-Length: 16\r\n\r\nConnection Valid"
                   "Status: Fail\r\nError: Connection Invalid\r\nDiagnostic: Connection failed\r\n\r\n");
   EXPECT_EQ(gServerConnection, nullptr);
+  EXPECT_FALSE(ServerClientMode);
   const auto requests = peer.Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].Get("op_code"), "999");
@@ -336,39 +338,38 @@ TEST_F(ShellRunTest, EveryEndOfTheLoopSavesThePreferences) {
   }
 }
 
+// A run with scripts sets up the plug-in folders and walks the Autoload folder's "Preload_"
+// packages (a damaged one is refused with its error); a run without scripts does neither.
 TEST_F(ShellRunTest, ScriptRunsSetUpThePlugInFoldersAndLoadTheStartUpPackages) {
-  static int sLoads;
-  sLoads = 0;
-  SetStartupScriptsLoader([] { ++sLoads; });
+  SetUpPlugInFolders();
+  const std::filesystem::path autoload =
+      std::filesystem::path(PlugInFolderSpec(PlugInFolder::StandardScripts).GetPathString()) / "Autoload";
+  std::filesystem::create_directories(autoload);
+  std::ofstream(autoload / "Preload_Broken.bvblob") << "not a package";
   for (const bool scripts : {false, true}) {
     ResetPlugInFolders();
+    mLog.clear();
     options.HeadlessScriptsFlag = scripts;
     RunShell("");
     EXPECT_EQ(PlugInFolderSpec(PlugInFolder::StandardRoot).GetPathString().empty(), !scripts) << scripts;
-    EXPECT_EQ(sLoads, scripts ? 1 : 0) << scripts;
+    EXPECT_EQ(mLog.find("Preload_Broken.bvblob is not a script package") != std::string::npos, scripts) << mLog;
   }
+  std::filesystem::remove_all(autoload);
 }
 
-TEST_F(ShellRunTest, ConvertPkgChecksItsSourceThenHandsItToTheConversion) {
-  static std::vector<std::string> sCalls;
-  sCalls.clear();
+// "convertpkg" refuses a missing file and another file type before the conversion runs;
+// the conversion's failure is the reply.
+TEST_F(ShellRunTest, ConvertPkgChecksItsSourceThenRepliesTheConversionsFailure) {
   std::ofstream(folder + "/p.bvblob") << "x";
   std::ofstream(folder + "/s.rororudu") << "x";
-  const std::string commands = "convertpkg src=\"" + folder + "/missing.bvblob\" dst=\"out\"\n" +
-                               "convertpkg src=\"" + folder + "/s.rororudu\" dst=\"out\"\n" +
-                               "convertpkg src=\"" + folder + "/p.bvblob\" dst=\"out\"\n";
-  RunShell(commands);
-  EXPECT_EQ(mErr, "[FAIL] bad src path\n[FAIL] incorrect file type\n[FAIL] Not implemented\n");
-
-  SetConvertPackageOperation([](const std::string& src, const std::string& dst) {
-    sCalls.push_back(src + " > " + dst);
-    return std::string(dst == "bad" ? "could not write package folder (-13)" : "");
-  });
-  RunShell("convertpkg src=\"" + folder + "/p.bvblob\" dst=\"good\"\nconvertpkg src=\"" + folder +
-           "/p.bvblob\" dst=\"bad\"\n");
-  EXPECT_EQ(sCalls, (std::vector<std::string>{folder + "/p.bvblob > good", folder + "/p.bvblob > bad"}));
+  RunShell("convertpkg src=\"" + folder + "/missing.bvblob\" dst=\"out\"\n" +  //
+           "convertpkg src=\"" + folder + "/s.rororudu\" dst=\"out\"\n" +      //
+           "convertpkg src=\"" + folder + "/p.bvblob\" dst=\"" + folder + "/out\"\n");
+  const std::string refusals = "[FAIL] bad src path\n[FAIL] incorrect file type\n[FAIL] ";
+  EXPECT_EQ(mErr.substr(0, refusals.size()), refusals);
+  EXPECT_GT(mErr.size(), refusals.size() + 1) << mErr;
   EXPECT_EQ(mOut, "");
-  EXPECT_EQ(mErr, "[FAIL] could not write package folder (-13)\n");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out"));
 }
 
 // The value of each kind as the evaluate command writes it.

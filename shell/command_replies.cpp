@@ -54,13 +54,12 @@ CommandReplies::CommandReplies(ReplyForm form, std::FILE* out, std::FILE* err)
   mXML.capture = &mXMLBytes;
   std::lock_guard guard(LogLock);
   sLastLogMessage.clear();
-  sPreviousCallback = MessageCallback;
-  MessageCallback = RememberLogMessage;
+  sPreviousCallback = InstallMessageCallback(RememberLogMessage);
 }
 
 CommandReplies::~CommandReplies() {
   std::lock_guard guard(LogLock);
-  MessageCallback = sPreviousCallback;
+  InstallMessageCallback(sPreviousCallback);
   sPreviousCallback = nullptr;
 }
 

@@ -149,7 +149,7 @@ char ApplyPerCommandOptions(const AssociativeList& parameters) {
   }
   if (parameters.Contains("datesep")) {
     const std::int32_t code = DecimalParameter(parameters, "datesep");
-    if (code > 0 && code < 128) DateSeparator = static_cast<unsigned char>(code);
+    if (code > 0 && code < 128) SetDateSeparator(static_cast<unsigned char>(code));
   }
   if (parameters.Contains("cur_sym")) {
     std::string symbol = parameters.Lookup("cur_sym").substr(0, 10);

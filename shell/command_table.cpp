@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "foundation/failure.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "shell/command_line_app.h"
 
 extern const TsvTable kCommandsTable;

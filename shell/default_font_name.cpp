@@ -1,5 +1,6 @@
 #include "shell/default_font_name.h"
 
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 
 namespace {
@@ -11,6 +12,12 @@ constexpr std::size_t kFontNameLimit = 31;
 }  // namespace
 
 unsigned char DefaultFontName[63] = {5, 'A', 'r', 'i', 'a', 'l'};
+
+namespace {
+
+const ProcessStateReset kResetDefaultFontName([] { SetDefaultFontName(kFallbackFontName); });
+
+}  // namespace
 
 void SetDefaultFontName(std::string_view name) {
   if (name.empty()) name = kFallbackFontName;

@@ -1,13 +1,13 @@
-#include "shell/diagnose_command.h"
-
+// "diagnose": the administration layer's integrity checks of the open document, their
+// lines as the reply and, with output=, written to that file too; "dumpsession": a session
+// journal written out.
 #include <unistd.h>
 
 #include <string>
 
+#include "admin/document_diagnostics.h"
 #include "documents/document_open.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
-#include "platform/startup_code.h"
 #include "shell/command_line_app.h"
 #include "shell/program_version.h"
 #include "storage/data_file.h"
@@ -19,9 +19,6 @@
 #include "storage/special_folders.h"
 
 namespace {
-
-DiagnosticsRoutine gDiagnostics = nullptr;
-const ProcessStateReset kResetDiagnostics([] { gDiagnostics = nullptr; });
 
 // The report file whole, or nothing: it holds the document's figures, so it gets the
 // document's own permissions (owner only without a local document).
@@ -37,12 +34,10 @@ OSErr WriteReportFile(const std::string& text, const std::string& output) {
 
 }  // namespace
 
-BV_STARTUP_CODE void SetDiagnosticsRoutine(DiagnosticsRoutine routine) { gDiagnostics = routine; }
-
 bool CShellApp::CommandDiagnose(const AssociativeList& parameters) {
   LogMessage("Brantovale version %s", ProgramVersionNumber());
   std::string text;
-  if (DocumentIsOpen() && gDiagnostics) text = gDiagnostics(LocalDocumentIsOpen());
+  if (DocumentIsOpen()) text = RunDocumentDiagnostics(LocalDocumentIsOpen());
   // Written before the reply, so that the reply says whether the file holds the report.
   const std::string output = parameters.Lookup("output");
   if (!output.empty()) {

@@ -13,7 +13,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/request_delay.h"
 #include "foundation/log.h"
-#include "foundation/tsv_table.h"
+#include "foundation/process_state.h"
+#include "platform/tsv_table.h"
 #include "server/client_connection.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
@@ -26,6 +27,8 @@ extern const TsvTable kManualPageTable;
 
 
 namespace {
+
+const ProcessStateReset kResetRequestDelay([] { RequestDelay = 0; });
 
 // The connection error that is worth trying again, twice at most.
 constexpr char kRetriedError[] = "SSL_ERROR_SYSCALL in Receive";
@@ -157,7 +160,7 @@ bool CShellApp::CommandVersion(const AssociativeList&) {
 }
 
 bool CShellApp::CommandQuiet(const AssociativeList&) {
-  QuietFlag = true;
+  SetQuietFlag(true);
   Reply(true, "", "OK");
   return true;
 }

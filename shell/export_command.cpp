@@ -1,6 +1,7 @@
 #include "shell/export_command.h"
 
 #include "documents/privileges.h"
+#include "export/api_export.h"
 #include "shell/command_line_app.h"
 
 ExportRequest ExportRequestFromParameters(const AssociativeList& parameters) {
@@ -23,7 +24,7 @@ bool CShellApp::CommandExport(const AssociativeList& parameters) {
   }
   const ExportRequest request = ExportRequestFromParameters(parameters);
   std::string error;
-  const std::string result = RunExportOperation(request, error);
+  const std::string result = APIExport(request, error);
   if (!error.empty()) {
     Reply(false, error, "");
   } else if (!request.output.empty() && request.output != "tmp") {

@@ -1,6 +1,6 @@
 // The shell's "export" command: its parameters table, format, search, sort, direction,
-// start, limit and output become a request to the shared export operation
-// (script/builtins/export_operation.h), which the export subsystem installs at start-up.
+// start, limit and output become a request (script/builtins/export_operation.h) to the
+// export subsystem's APIExport.
 // The reply is the operation's error text when there is one, else a file reply with the
 // path written when an output file was named, else the exported text.
 #pragma once

@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "documents/global_preferences.h"
 #include "foundation/dates.h"
 #include "foundation/name_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "script/builtins/form_operation.h"
+#include "reports/api_form.h"
 #include "script/builtins/report_variables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -36,7 +35,6 @@ bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
   names->Insert(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
   names->Insert(NewIdentifier(PStrConstant("Message"), kValueText, PStrConstant("")));
   names->Insert(NewIdentifier(PStrConstant("contactRole"), kValueNumber, double(contactRole)));
-  gMailFormSeparateAddresses = contactRole != 0;
   SetReportSettingsFromPairs(*names, parameters);
 
   FormRequest request;
@@ -57,7 +55,7 @@ bool CShellApp::CommandDoForm(const AssociativeList& parameters) {
     }
   }
   std::string text;
-  const bool printed = RunFormOperation(request, text);
+  const bool printed = APIDoForm(request, text);
   names->DisposeAll();
   if (!printed) {
     // Nothing was written into the temporary file made for the run.

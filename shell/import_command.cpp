@@ -1,24 +1,14 @@
-#include "shell/import_command.h"
-
+// "import": the data, file and map parameters and the whole parameter list go to the import
+// subsystem's APIImport; the reply is its error text when there is one, else its output
+// text, else nothing. The command first turns the request delay off, then refuses a closed
+// or read-only document and a user without the Importing privilege.
 #include "documents/document_hooks.h"
 #include "documents/privileges.h"
 #include "foundation/request_delay.h"
-#include "foundation/message_texts.h"
-#include "foundation/process_state.h"
-#include "foundation/pstring.h"
-#include "platform/startup_code.h"
+#include "import/api_import.h"
 #include "records/privileges.h"
 #include "shell/command_line_app.h"
 #include "shell/document_commands.h"
-
-namespace {
-
-ImportOperation gImportOperation = nullptr;
-const ProcessStateReset kResetImportOperation([] { gImportOperation = nullptr; });
-
-}  // namespace
-
-BV_STARTUP_CODE void SetImportOperation(ImportOperation operation) { gImportOperation = operation; }
 
 bool CShellApp::CommandImport(const AssociativeList& parameters) {
   // An import runs at full speed, and so does what follows it.
@@ -35,15 +25,9 @@ bool CShellApp::CommandImport(const AssociativeList& parameters) {
     Reply(false, "privilege violation", "");
     return true;
   }
-  if (!gImportOperation) {
-    Str255 text;
-    GetAutomationErrorText(text, kNotImplementedError);
-    Reply(false, PStrToString(text), "");
-    return true;
-  }
   std::string output;
-  const std::string error = gImportOperation(parameters.Lookup("data"), parameters.Lookup("file"),
-                                             parameters.Lookup("map"), output, parameters);
+  const std::string error =
+      APIImport(parameters.Lookup("data"), parameters.Lookup("file"), parameters.Lookup("map"), output, parameters);
   // Neither an error nor an output: the command answers nothing.
   if (!error.empty()) {
     Reply(false, error, "");

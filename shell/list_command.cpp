@@ -8,10 +8,9 @@
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "platform/startup_code.h"
 #include "records/privileges.h"
+#include "reports/report_file.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
@@ -26,9 +25,6 @@
 #include "storage/xml_writer.h"
 
 namespace {
-
-ReportControlsReader sControlsReader = nullptr;
-const ProcessStateReset kResetControlsReader([] { sControlsReader = nullptr; });
 
 constexpr FourCharCode kCustomReport = MakeFourCharCode("CREP");
 constexpr FourCharCode kSignatureType = MakeFourCharCode("Priv");
@@ -212,7 +208,7 @@ const char* NumberStep(const std::string& value) {
   return value.size() - separator - 1 == 2 ? "0.01" : "0.000001";
 }
 
-void WriteRequiredPrivilege(XMLWriter& writer, const ListedReportControl& control) {
+void WriteRequiredPrivilege(XMLWriter& writer, const CCustomControl& control) {
   const double number = std::atof(control.items.c_str());
   const std::string name = PrivilegeName(std::int16_t(std::lround(number)));
   // Start-tag attributes come out last added first.
@@ -222,35 +218,35 @@ void WriteRequiredPrivilege(XMLWriter& writer, const ListedReportControl& contro
   writer.CloseTag("div");
 }
 
-void WriteCustomControls(XMLWriter& writer, const std::vector<ListedReportControl>& controls) {
+void WriteCustomControls(XMLWriter& writer, const std::vector<CCustomControl>& controls) {
   std::string radioGroup = "radgrp1";
   int number = 0;
-  for (const ListedReportControl& control : controls) {
+  for (const CCustomControl& control : controls) {
     ++number;
-    if (control.kind == kRequiredPrivilege) {
+    if (control.controlKind == kRequiredPrivilege) {
       WriteRequiredPrivilege(writer, control);
       continue;
     }
-    if (control.kind < 0 || control.kind >= std::int16_t(std::size(kControlElements)) ||
-        !kControlElements[control.kind].element)
+    if (control.controlKind < 0 || control.controlKind >= std::int16_t(std::size(kControlElements)) ||
+        !kControlElements[control.controlKind].element)
       continue;
-    const ControlElement& element = kControlElements[control.kind];
-    const bool labelAfter = control.kind == kCheckBox || control.kind == kRadioButton;
+    const ControlElement& element = kControlElements[control.controlKind];
+    const bool labelAfter = control.controlKind == kCheckBox || control.controlKind == kRadioButton;
     const std::string id = ControlIdFromLabel(control.label);
     writer.attributes.Add("class", kCustomClass);
     writer.StartElement("div");
     if (!labelAfter) WriteLabel(writer, id, control.label);
     writer.attributes.Add("id", id);
     writer.attributes.Add("type", element.type);
-    if (control.kind == kRadioButton) writer.attributes.Add("name", radioGroup);
-    if (labelAfter && control.value == "1") writer.attributes.Add("checked", "checked");
-    if (control.kind == kNumber) {
-      if (const char* step = NumberStep(control.value)) writer.attributes.Add("step", step);
+    if (control.controlKind == kRadioButton) writer.attributes.Add("name", radioGroup);
+    if (labelAfter && control.valueText == "1") writer.attributes.Add("checked", "checked");
+    if (control.controlKind == kNumber) {
+      if (const char* step = NumberStep(control.valueText)) writer.attributes.Add("step", step);
     }
     writer.StartElement(element.element);
     // Radio buttons join the group the control before them started.
-    if (control.kind != kRadioButton) radioGroup = "radgrp" + std::to_string(number);
-    if (control.kind == kPopUp) WritePopUpOptions(writer, control.items);
+    if (control.controlKind != kRadioButton) radioGroup = "radgrp" + std::to_string(number);
+    if (control.controlKind == kPopUp) WritePopUpOptions(writer, control.items);
     writer.EndElement(element.element);
     if (labelAfter) WriteLabel(writer, id, control.label);
     writer.EndElement("div");
@@ -329,8 +325,6 @@ void WalkPlugInFolder(ListingWalk& walk, PlugInFolder which) {
 
 }  // namespace
 
-BV_STARTUP_CODE void SetReportControlsReader(ReportControlsReader reader) { sControlsReader = reader; }
-
 std::string ControlIdFromLabel(std::string_view label) {
   std::string id;
   for (std::size_t i = 0; i < label.size(); ++i) {
@@ -354,8 +348,9 @@ void WriteReportSettingsForm(XMLWriter& writer, const std::string& path) {
   WriteSignatures(writer, file);
   const std::uint16_t flags = SettingFlags(file);
   file.Close();
-  std::vector<ListedReportControl> controls;
-  if (sControlsReader && sControlsReader(path, controls) != noErr) controls.clear();
+  CReportDocument report;
+  if (LoadReportFile(path, report) != noErr) report.customControls.clear();
+  const std::vector<CCustomControl>& controls = report.customControls;
   if (controls.empty() && (flags & kSettingNoStandardSettings)) return;
   writer.StartElement("controls");
   if (!(flags & kSettingNoStandardSettings)) WriteStandardSettings(writer, flags);

@@ -12,27 +12,10 @@
 //   </plugins>
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
-
-#include "foundation/types.h"
 
 class XMLWriter;
-
-// A custom control of a report as the listing reads it.
-struct ListedReportControl {
-  std::int16_t kind = 0;
-  std::string label;
-  std::string items;  // the choices of a pop-up; the privilege number of kind 10
-  std::string value;
-};
-
-// Reads the custom controls of the report file at path: 0 or the report reader's error.
-// The report writer's reader is installed at start-up; without it no report has controls.
-using ReportControlsReader = OSErr (*)(const std::string& path, std::vector<ListedReportControl>& controls);
-void SetReportControlsReader(ReportControlsReader reader);
 
 // The control id made from a label: ASCII letters, '_' and (after the first byte) digits
 // stay, any other byte becomes '_'; a ':' before the last byte ends the id.
@@ -40,5 +23,5 @@ std::string ControlIdFromLabel(std::string_view label);
 
 // Writes the settings form of the custom report at path into the listing: "error" with
 // the open's result when it cannot be read, else "signatures" and, unless there is
-// nothing to set, "controls".
+// nothing to set, "controls" (the custom controls as the report writer reads the file).
 void WriteReportSettingsForm(XMLWriter& writer, const std::string& path);

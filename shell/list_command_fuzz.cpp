@@ -1,20 +1,17 @@
 // Fuzz target of the settings form of a listed report: any bytes stored as a report file
 // give a well-formed form or an "error" element, reading nothing outside the file. The
-// bytes are the report file; the controls come from the same bytes split at a zero byte.
+// custom controls come from the same bytes, as the report writer reads them.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "shell/list_command.h"
 #include "storage/xml_writer.h"
 
 namespace {
-
-std::vector<ListedReportControl> sControls;
 
 std::string ScratchPath() {
   const char* folder = std::getenv("TMPDIR");
@@ -26,25 +23,6 @@ std::string ScratchPath() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char*>(data), size);
-  // Controls from the tail: kind byte, then label, list text and value separated by tabs.
-  sControls.clear();
-  const std::size_t split = input.find('\0');
-  if (split != std::string::npos && split + 1 < input.size()) {
-    const std::string tail = input.substr(split + 1);
-    ListedReportControl control;
-    control.kind = std::int16_t(std::uint8_t(tail[0]) % 13);
-    const std::size_t tab1 = tail.find('\t', 1);
-    const std::size_t tab2 = tab1 == std::string::npos ? tab1 : tail.find('\t', tab1 + 1);
-    control.label = tail.substr(1, tab1 == std::string::npos ? std::string::npos : tab1 - 1);
-    if (tab1 != std::string::npos) control.items = tail.substr(tab1 + 1, tab2 == std::string::npos ? tab2 : tab2 - tab1 - 1);
-    if (tab2 != std::string::npos) control.value = tail.substr(tab2 + 1);
-    sControls.push_back(control);
-  }
-  SetReportControlsReader([](const std::string&, std::vector<ListedReportControl>& controls) -> OSErr {
-    controls = sControls;
-    return 0;
-  });
   if (std::FILE* file = std::fopen(ScratchPath().c_str(), "wb")) {
     std::fwrite(data, 1, size, file);
     std::fclose(file);

@@ -7,38 +7,38 @@
 #include <vector>
 
 #include "documents/global.h"
+#include "reports/report_document.h"
+#include "reports/report_file.h"
 #include "script/builtins/book_document_test_util.h"
 #include "storage/x_data_file.h"
 #include "storage/xml_writer.h"
 
 namespace {
 
-// A custom report file holding only its header (with the setting flags) and signature
-// entries, and its controls as the installed reader gives them.
+// A custom report file written by the report writer, with its setting flags and custom
+// controls, and the signature entries a signing adds after it.
 class SettingsFormTest : public book_test::BookDocumentTest {
  protected:
   void SetUp() override {
     BookDocumentTest::SetUp();
     path = MakeScratchFolder() + "/Report.crep";
-    sControls.clear();
-    SetReportControlsReader([](const std::string&, std::vector<ListedReportControl>& controls) -> OSErr {
-      controls = sControls;
-      return noErr;
-    });
+    controls.clear();
   }
 
   void WriteReport(std::uint16_t flags, const std::vector<std::string>& signatures = {}) {
-    std::ofstream(path, std::ios::trunc).flush();  // the map is written over an existing file
+    CReportDocument report;
+    report.reportFlags = flags;
+    report.customControls = controls;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << WriteReportBytes(report, kCustomReportType);
+    if (signatures.empty()) return;
     CXDataFile file(path.c_str());
-    file.ResetResourceMap();
-    file.PutStringResource(MakeFourCharCode("RHED"), 0,
-                           std::string{0, 0, 0, 1, 0, 1, 0, 0, char(flags >> 8), char(flags)});
+    ASSERT_EQ(file.ReadResourceMap(kCustomReportType), noErr);
     for (std::size_t i = 0; i < signatures.size(); ++i) {
       Str255 entry;
       StringToPStr(signatures[i], entry);
       file.PutPStringResource(MakeFourCharCode("Priv"), std::int16_t(i), entry);
     }
-    ASSERT_EQ(file.WriteResourceMap(MakeFourCharCode("CREP")), noErr);
+    ASSERT_EQ(file.WriteResourceMap(kCustomReportType), noErr);
     file.Close();
   }
   std::uint32_t Checksum() {
@@ -57,7 +57,7 @@ class SettingsFormTest : public book_test::BookDocumentTest {
     return xml;
   }
 
-  static inline std::vector<ListedReportControl> sControls;
+  std::vector<CCustomControl> controls;
   std::string path;
 };
 
@@ -104,7 +104,7 @@ TEST_F(SettingsFormTest, StandardSettingsFollowTheHeaderFlags) {
 }
 
 TEST_F(SettingsFormTest, CustomControlsInOrder) {
-  sControls = {
+  controls = {
       {3, "Title:", "", "Sales"},        // 1
       {8, "North", "", "1"},             // 2
       {8, "South", "", "0"},             // 3

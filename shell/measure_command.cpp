@@ -1,17 +1,16 @@
-#include "shell/measure_command.h"
-
+// "measure": the size of a text in a font, for callers that lay out text themselves,
+// measured on a small offscreen canvas of the output layer: "width = %0.1f, height = %d,
+// lineheight = %d, leading = %d", the width on one line and the height wrapped in the box
+// width (font Arial, size 11, style 0 and width 1000 unless given).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "foundation/associative_list.h"
-#include "foundation/process_state.h"
-#include "platform/startup_code.h"
+#include "output/canvas.h"
 #include "shell/command_line_app.h"
 
 namespace {
-
-TextMeasurer sMeasurer = nullptr;
-const ProcessStateReset kResetMeasurer([] { sMeasurer = nullptr; });
 
 std::string ParameterOr(const AssociativeList& parameters, const char* name, const char* fallback) {
   std::string value = parameters.Lookup(name);
@@ -20,27 +19,22 @@ std::string ParameterOr(const AssociativeList& parameters, const char* name, con
 
 }  // namespace
 
-BV_STARTUP_CODE void SetTextMeasurer(TextMeasurer measurer) { sMeasurer = measurer; }
-
-std::string MeasurementText(const TextMeasurement& measurement) {
-  char text[160];
-  std::snprintf(text, sizeof text, "width = %0.1f, height = %d, lineheight = %d, leading = %d",
-                double(measurement.width), int(measurement.height), int(measurement.lineHeight),
-                int(measurement.leading));
-  return text;
-}
-
 bool CShellApp::CommandMeasure(const AssociativeList& parameters) {
-  if (!sMeasurer) {
-    Reply(false, "Not implemented", "");
-    return true;
-  }
-  TextMeasureRequest request;
-  request.font = ParameterOr(parameters, "font", "Arial");
-  request.size = std::strtof(ParameterOr(parameters, "size", "11").c_str(), nullptr);
-  request.style = std::int16_t(std::atoi(ParameterOr(parameters, "style", "0").c_str()));
-  request.boxWidth = std::atoi(ParameterOr(parameters, "width", "1000").c_str());
-  request.text = parameters.Lookup("text");
-  Reply(true, "", MeasurementText(sMeasurer(request)));
+  const std::string font = ParameterOr(parameters, "font", "Arial");
+  const float size = std::strtof(ParameterOr(parameters, "size", "11").c_str(), nullptr);
+  const auto style = std::int16_t(std::atoi(ParameterOr(parameters, "style", "0").c_str()));
+  const std::int32_t boxWidth = std::atoi(ParameterOr(parameters, "width", "1000").c_str());
+  const std::string text = parameters.Lookup("text");
+
+  auto canvas = MakeOffscreenCanvas(32, 32, true);
+  canvas->CreateFont(font.c_str(), size, style);
+  const auto length = std::int16_t(std::min<std::size_t>(text.size(), 32767));
+  const float width = canvas->TextWidth(text.data(), length);
+  Rect box{0, 0, boxWidth, 1000};
+  canvas->MeasureWrappedText(text.data(), length, box, kAlignLeft);
+  char reply[160];
+  std::snprintf(reply, sizeof reply, "width = %0.1f, height = %d, lineheight = %d, leading = %d", double(width),
+                int(box.bottom), int(canvas->mLineHeight), int(canvas->mLeading));
+  Reply(true, "", reply);
   return true;
 }

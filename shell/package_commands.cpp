@@ -1,31 +1,12 @@
-#include "shell/package_commands.h"
-
+// "convertpkg" src=<.bvblob or .bvpkg file> dst=<folder>: the package rewritten by the plug-in
+// subsystem as a package folder signed with its signer's key ("bad src path", "incorrect
+// file type", or the writer's failure; nothing is replied on success).
 #include <filesystem>
 
 #include "foundation/associative_list.h"
-#include "foundation/process_state.h"
-#include "foundation/pstring.h"
-#include "platform/startup_code.h"
+#include "scriptide/packages/package_conversion.h"
 #include "shell/command_line_app.h"
-#include "foundation/message_texts.h"
 #include "storage/file_types.h"
-
-namespace {
-
-ConvertPackageOperation gConvertPackage = nullptr;
-StartupScriptsLoader gStartupScripts = nullptr;
-const ProcessStateReset kResetPackageCommands([] {
-  gConvertPackage = nullptr;
-  gStartupScripts = nullptr;
-});
-
-}  // namespace
-
-BV_STARTUP_CODE void SetConvertPackageOperation(ConvertPackageOperation operation) { gConvertPackage = operation; }
-BV_STARTUP_CODE void SetStartupScriptsLoader(StartupScriptsLoader loader) { gStartupScripts = loader; }
-void LoadStartupScripts() {
-  if (gStartupScripts) gStartupScripts();
-}
 
 bool CShellApp::CommandConvertPkg(const AssociativeList& parameters) {
   const std::string src = parameters.Lookup("src");
@@ -40,13 +21,7 @@ bool CShellApp::CommandConvertPkg(const AssociativeList& parameters) {
     Reply(false, "incorrect file type", "");
     return true;
   }
-  if (!gConvertPackage) {
-    Str255 text;
-    GetAutomationErrorText(text, kNotImplementedError);
-    Reply(false, PStrToString(text), "");
-    return true;
-  }
-  const std::string failure = gConvertPackage(src, parameters.Lookup("dst"));
+  const std::string failure = ConvertPackageToFolder(src, parameters.Lookup("dst"));
   if (!failure.empty()) Reply(false, failure, "");
   return true;
 }

@@ -1,4 +1,4 @@
-// "doreport": runs a report through the shared report operation (report_operation.h) with
+// "doreport": runs a report through the report writer's DoReportOperation with
 // the output settings its parameters carry, into a temporary file when the format asks for
 // a file and no output path is given, and answers with the file or the report's text.
 #include <cstdlib>
@@ -6,6 +6,8 @@
 
 #include "foundation/name_utils.h"
 #include "foundation/num_formatter.h"
+#include "reports/report_preferences.h"
+#include "reports/run/api_report.h"
 #include "script/builtins/report_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/default_font_name.h"
@@ -51,7 +53,7 @@ bool CShellApp::CommandDoReport(const AssociativeList& parameters) {
   const std::string size = parameters.Lookup("size");
   const long points = std::strtol(size.c_str(), nullptr, 10);
   if (points >= kMinFontSize && points <= kMaxFontSize) preferences.fontSize = std::int16_t(points);
-  ApplyReportOutputPreferences(preferences);
+  SetReportOutputPreferences(preferences);
   if (request.to.empty() && !request.from.empty()) request.to = request.from;
 
   if (!DocumentIsOpen()) {
@@ -62,7 +64,7 @@ bool CShellApp::CommandDoReport(const AssociativeList& parameters) {
   if (!leading.empty()) {
     ReportOutputPreferences lineLeading;
     lineLeading.leading = std::int16_t(std::strtol(leading.c_str(), nullptr, 10));
-    ApplyReportOutputPreferences(lineLeading);
+    SetReportOutputPreferences(lineLeading);
   }
   if (FormatWantsFile(request.format) && (request.output.empty() || request.output == "tmp")) {
     request.output = TempFileFor(request.format);
@@ -72,7 +74,7 @@ bool CShellApp::CommandDoReport(const AssociativeList& parameters) {
     }
   }
   std::string text;
-  if (!RunReportOperation(request, text)) {
+  if (!DoReportOperation(request, text)) {
     Reply(false, text, "");
   } else if (!request.output.empty()) {
     ReplyWithFile(request.output);

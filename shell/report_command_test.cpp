@@ -44,6 +44,7 @@ class DoReportTest : public testing::Test {
     ASSERT_TRUE(RunOracle({shell_test::ProgramPath(), "-N", "-q", "-e", "=1"}).has_value());
     ASSERT_TRUE(fs::exists(document));
     reports = folder + "/Brantovale Custom Plug-Ins/Reports";
+    fs::remove_all(reports, ignored);  // a test's own reports, from an earlier run in this process
     fs::create_directories(reports);
     CReportDocument report;
     CRGColumn column;

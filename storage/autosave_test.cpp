@@ -84,7 +84,8 @@ TEST_F(KillTempsTest, DeletesNothingWhenSwitchedOffOrWhenAnotherInstanceHoldsThe
 }
 
 TEST(InstanceLock, OneHolderAtATimeAndAWaiterLogsEachWait) {
-  static int waits = 0;
+  static int waits;
+  waits = 0;
   ResetFileFaults();
   gFileFaults.retryWait = [](int milliseconds) { waits += milliseconds; };
   std::string folder = MakeScratchFolder() + "/";

@@ -16,12 +16,15 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "storage/copy_writer.h"
 #include "storage/superblock.h"
 
 BlockByteOrderConverter gSwapBlockByteOrder = nullptr;
 
 namespace {
+
+const ProcessStateReset kResetByteOrderConverter([] { gSwapBlockByteOrder = nullptr; });
 
 constexpr std::uint32_t kBlockSizes[] = {4096, 8192, 16384, 32768};
 constexpr std::uint32_t kZeroFillPiece = 512;

@@ -11,6 +11,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
 
@@ -36,6 +37,8 @@ bool InvariantNumbers = false;
 bool WildcardMatch = false;
 
 namespace {
+
+const ProcessStateReset kResetCodecModes([] { InvariantDates = InvariantNumbers = WildcardMatch = false; });
 
 constexpr int kMaxWireNumber = 61;   // longer numeric wire texts are refused
 constexpr int kWireNumberCut = 31;   // numeric wire texts are read from this many bytes

@@ -24,6 +24,8 @@
 
 CFileSys* gFileSys = nullptr;
 
+void SetDocumentFileSystem(CFileSys* fileSys) { gFileSys = fileSys; }
+
 namespace {
 
 constexpr std::uint64_t kMebibyte = 1048576;

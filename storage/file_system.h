@@ -132,3 +132,5 @@ class CFileSys : public CObject {
 // The file system of the open local document; null when none is open (or the document is
 // held on a server).
 extern CFileSys* gFileSys;
+// The document lifecycle installs the open document's file system (null: none).
+void SetDocumentFileSystem(CFileSys* fileSys);

@@ -5,6 +5,7 @@
 #include "foundation/encodings.h"
 #include "foundation/memory.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/field_codec.h"
 #include "storage/schema.h"
@@ -14,6 +15,11 @@
 Handle LastBadToken = nullptr;
 
 namespace {
+
+const ProcessStateReset kResetLastBadToken([] {
+  DisposeHandle(LastBadToken);
+  LastBadToken = nullptr;
+});
 
 constexpr std::int32_t kTokenMax = 255;
 

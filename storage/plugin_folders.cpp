@@ -76,6 +76,7 @@ CFileSpec CustomRootSpec() {
 }
 
 StandardPlugInsExtractor gExtractor = nullptr;
+const ProcessStateReset kResetExtractor([] { gExtractor = nullptr; });
 
 std::string ChecksumPath() {
   CFileSpec file;

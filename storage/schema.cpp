@@ -38,6 +38,8 @@ void InitSchema(SchemaDescriptor& schema) {
   schema.keyCount = total;
 }
 
+void SetCurrentSchema(SchemaDescriptor* schema) { gCurrentSchema = schema; }
+
 StCurrentSchema::StCurrentSchema(SchemaDescriptor* schema) : mSaved(gCurrentSchema) { gCurrentSchema = schema; }
 
 StCurrentSchema::~StCurrentSchema() { gCurrentSchema = mSaved; }

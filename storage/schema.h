@@ -97,6 +97,8 @@ void InitSchema(SchemaDescriptor& schema);
 // The schema of documents of this version, which the file system is made with; set at
 // start-up by the record model (tests set it to their own). Null until then.
 extern SchemaDescriptor* gCurrentSchema;
+// Installs the schema of the program's documents (the record layer, at start-up).
+void SetCurrentSchema(SchemaDescriptor* schema);
 
 // Sets gCurrentSchema for a scope and puts the previous one back.
 class StCurrentSchema {

@@ -18,6 +18,7 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "platform/ui_port.h"
@@ -27,6 +28,8 @@
 #include "storage/io_calls.h"
 
 CSession* gSession = nullptr;
+
+void SetDocumentSession(CSession* session) { gSession = session; }
 
 namespace {
 
@@ -58,6 +61,14 @@ bool IsLocalDocument() { return gFileSys != nullptr || !ServerClientMode; }
 
 // Saves under way (StSavingDocument).
 int sSavesUnderWay = 0;
+
+const ProcessStateReset kResetSessionServices([] {
+  sServer = &sNullServer;
+  sJournalSync = DefaultJournalSync;
+  sSessionClock = DefaultSessionClock;
+  sDeferredAlert = DefaultDeferredAlert;
+  sSavesUnderWay = 0;
+});
 
 }  // namespace
 

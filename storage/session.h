@@ -241,6 +241,8 @@ class StSavingDocument {
 // The session of the open local document; null when none (or while journalling is
 // suspended: clearing it and restoring it afterwards).
 extern CSession* gSession;
+// The document lifecycle installs the open document's session (null: none).
+void SetDocumentSession(CSession* session);
 
 // Holds one transaction for its scope: begun with the kind when made, ended when it goes
 // (the reference then set to 0; a guard found already at 0 is a "double destruct"). An

@@ -110,7 +110,7 @@ class SessionTest : public testing::Test {
     SetSessionClock(nullptr);
     SetDeferredAlertPoster(nullptr);
     SetServerTransactions(nullptr);
-    ServerClientMode = false;
+    LeaveServerClientMode();
     ResetFileFaults();
     ResetWellKnownFolders();
   }
@@ -705,7 +705,7 @@ class FakeServer : public MServerTransactions {
 TEST_F(SessionTest, AServerDocumentsTransactionsGoToTheServer) {
   FakeServer server;
   SetServerTransactions(&server);
-  ServerClientMode = true;
+  EnterServerClientMode(nullptr);
   gSession = nullptr;
   WriteGlobalArea(2);
   EXPECT_EQ(server.calls, (std::vector<std::string>{"60 29", "69 2", "61 77"}));

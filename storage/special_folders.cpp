@@ -15,6 +15,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "storage/file_types.h"
@@ -150,11 +151,198 @@ bool FindFileWithKnownExtension(const char* folderPath, ConstStr255Param name, s
   return !foundPath.empty();
 }
 
+void SetDocumentFileSpec(const CFileSpec& spec) { DocumentFileSpec = spec; }
+
 void ResetWellKnownFolders() {
   ProgramFileSpec = CFileSpec();
   DocumentFileSpec = CFileSpec();
   ResetPlugInFolders();
 }
+const ProcessStateReset kResetWellKnownFolders(&ResetWellKnownFolders);
+
+namespace {
+
+// The places outside the plug-in folders: true when kind is one, placed then holding the
+// answer of SpecifyInMagicFolder.
+bool SpecifyInSystemFolder(CFileSpec& spec, int kind, const std::string& relative, ConstStr255Param plain,
+                           bool& placed) {
+  // Sets the path to folder/relative with the given valid flag.
+  auto place = [&](const std::string& folder, bool isValid) {
+    if (!spec.SetPath(Joined(folder, relative).c_str())) return false;
+    spec.valid = isValid;
+    return isValid;
+  };
+  // The file's own path with the name in place of its file name.
+  auto beside = [&](const CFileSpec& file) {
+    if (file.IsEmpty()) return spec.valid = 0, false;
+    std::memcpy(spec.path, file.path, sizeof spec.path);
+    spec.SetName(plain);
+    spec.valid = file.valid;
+    return bool(spec.valid);
+  };
+  switch (kind) {
+    case kMagicNone:
+      placed = spec.valid;
+      return true;
+    case kMagicTemporary: {
+      const std::string folder = PrivateTempFolder();
+      if (folder.size() > kMaxTempFolderPath) LogMessage("[ERROR] tmp path too long: %s", folder.c_str());
+      placed = !folder.empty() && folder.size() <= kMaxTempFolderPath ? place(folder, true) : (spec.valid = 0, false);
+      return true;
+    }
+    case kMagicBesideProgram:
+      placed = beside(ProgramFileSpec);
+      return true;
+    case kMagicBesideDocument:
+      placed = beside(IsLocalDocumentOpen() ? DocumentFileSpec : ProgramFileSpec);
+      return true;
+    case kMagicDocuments:
+      placed = place(DocumentsFolder(), true);
+      return true;
+    case kMagicHome: {
+      const std::string home = HomeFolder();
+      if (!home.empty()) {
+        const std::uint8_t keep = spec.valid;
+        if (spec.SetPath(Joined(home, relative).c_str())) spec.valid = keep;
+      }
+      placed = spec.valid;
+      return true;
+    }
+    case kMagicProgramFolder: {
+      CFileSpec folder(ProgramFileSpec);
+      if (folder.IsEmpty() || !folder.MakeParent()) {
+        spec.valid = 0;
+        placed = false;
+        return true;
+      }
+      spec.SpecifyInFolder(folder, plain);
+      spec.valid = ProgramFileSpec.valid;
+      placed = spec.valid;
+      return true;
+    }
+    case kMagicUserData:
+    case kMagicLocalUserData: {
+      const std::string folder = kind == kMagicUserData ? XdgFolder("XDG_DATA_HOME", ".local/share")
+                                                        : XdgFolder("XDG_STATE_HOME", ".local/state");
+      if (folder.empty()) LogMessage("[ERROR] failed to get APPDATA path");
+      placed = folder.empty() ? (spec.valid = 0, false) : place(folder, true);
+      return true;
+    }
+    case kMagicAutosave:
+    case kMagicCache:
+    case kMagicProgramData: {
+      CFileSpec folder = kind == kMagicProgramData ? ProgramDataFolderSpec()
+                                                   : ProgramDataChild(kind == kMagicAutosave ? "Autosave" : "Cache");
+      placed = place(folder.path, folder.valid);
+      return true;
+    }
+    case kMagicDesktop:
+      placed = place(HomeFolder() + "/Desktop", true);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The plug-in folders of a kind, in the order they are tried: the first, when it falls
+// back, may be missing and the second is tried.
+struct PlugInPlace {
+  int kind;
+  PlugInFolder first;
+  bool fallsBack = false;
+  PlugInFolder second = PlugInFolder::StandardRoot;
+};
+constexpr PlugInPlace kPlugInPlaces[] = {
+    {kMagicStandardReports, PlugInFolder::StandardReports},
+    {kMagicStandardForms, PlugInFolder::StandardForms},
+    {kMagicCustomReports, PlugInFolder::CustomReports},
+    {kMagicCustomForms, PlugInFolder::CustomForms},
+    {kMagicStandardPlugIns, PlugInFolder::StandardRoot},
+    {kMagicCustomPlugIns, PlugInFolder::CustomRoot},
+    {kMagicReports, PlugInFolder::CustomReports, true, PlugInFolder::StandardReports},
+    {kMagicForms, PlugInFolder::CustomForms, true, PlugInFolder::StandardForms},
+    {kMagicScripts, PlugInFolder::CustomScripts, true, PlugInFolder::StandardScripts},
+    {kMagicCustomScripts, PlugInFolder::CustomScripts},
+    {kMagicStandardScripts, PlugInFolder::StandardScripts},
+    {kMagicImportMaps, PlugInFolder::CustomImportMaps, true, PlugInFolder::StandardImportMaps},
+    {kMagicCustomImportMaps, PlugInFolder::CustomImportMaps},
+    {kMagicStandardImportMaps, PlugInFolder::StandardImportMaps},
+    {kMagicStandardNavigator, PlugInFolder::StandardNavigator},
+    {kMagicProductPictures, PlugInFolder::ProductPictures},
+    {kMagicTransactionPictures, PlugInFolder::TransactionPictures},
+    {kMagicUserPictures, PlugInFolder::UserPictures},
+};
+
+// The folders a plug-in kind tries, some derived into local; false when kind names no
+// place or a derived folder cannot be made.
+bool PlugInCandidates(int kind, CFileSpec (&local)[2], std::vector<Candidate>& candidates) {
+  auto spec = [](PlugInFolder which) { return &PlugInFolderSpec(which); };
+  for (const PlugInPlace& place : kPlugInPlaces) {
+    if (place.kind != kind) continue;
+    candidates = {{spec(place.first), place.fallsBack}};
+    if (place.fallsBack) candidates.push_back({spec(place.second), false});
+    return true;
+  }
+  switch (kind) {
+    case kMagicNavigator:
+      candidates = {{&NavigatorExtrasFolder, true},
+                    {spec(PlugInFolder::CustomNavigator), true},
+                    {spec(PlugInFolder::StandardNavigator), false}};
+      return true;
+    case kMagicInvoiceForms: {
+      const CFileSpec* forms[2] = {spec(PlugInFolder::CustomForms), spec(PlugInFolder::StandardForms)};
+      for (int i = 0; i < 2; ++i) {
+        if (!forms[i]->IsEmpty() && local[i].MakeChild(*forms[i], "Plain/Invoices")) local[i].valid = forms[i]->valid;
+      }
+      candidates = {{&local[0], true}, {&local[1], false}};
+      return true;
+    }
+    case kMagicSqlite:
+    case kMagicPicturesSqlite: {
+      if (!EnsureCustomPluginsFolder()) return false;
+      const CFileSpec& base = *spec(kind == kMagicSqlite ? PlugInFolder::CustomRoot : PlugInFolder::Pictures);
+      if (base.IsEmpty()) return false;
+      if (kind == kMagicPicturesSqlite) {
+        CFileSpec pictures(base);
+        if (!MakeFolderOrLog(pictures, "[ERROR] could not create document products pictures folder")) return false;
+      }
+      if (!local[0].MakeChild(base, "Sqlite") || !MakeFolderOrLog(local[0], "[ERROR] could not create sqlite folder"))
+        return false;
+      candidates = {{&local[0], false}};
+      return true;
+    }
+    default:  // 24, 34, above 36 and below 0: no such place
+      return false;
+  }
+}
+
+// The name in the first candidate folder that has it (or, by mode, may have it).
+bool SpecifyInCandidates(CFileSpec& spec, const std::vector<Candidate>& candidates, const std::string& relative,
+                         ConstStr255Param plain, int mode) {
+  for (const Candidate& candidate : candidates) {
+    CFileSpec& folder = *candidate.folder;
+    if (!folder.IsEmpty() && !IsFolderOnDisk(std::string(folder.path))) folder.valid = 0;
+    if (!folder.valid) {
+      if (candidate.hasFallback) continue;
+      if (mode == kMagicMustExistInFolder) return spec.valid = 0, false;
+    }
+    if (!folder.IsEmpty()) {
+      if (!spec.SetPath(Joined(folder.path, relative).c_str())) return spec.valid = 0, false;
+      spec.valid = folder.valid;
+      if (mode == kMagicMayBeNew && folder.valid) return true;
+      if (spec.Exists(kAnyFileKind)) return true;
+      std::string found;
+      if (mode == kMagicAnyKnownExtension && FindFileWithKnownExtension(folder.path, plain, found)) {
+        spec.SetPath(found.c_str());
+        return spec.valid = 1, true;
+      }
+    }
+    if (!candidate.hasFallback) return spec.valid = 0, false;
+  }
+  return spec.valid = 0, false;
+}
+
+}  // namespace
 
 bool CFileSpec::SpecifyInMagicFolderC(int kind, const char* name, int mode) {
   Str255 text;
@@ -171,161 +359,10 @@ bool CFileSpec::SpecifyInMagicFolder(int kind, ConstStr255Param name, int mode) 
   }
   Str255 plain;
   CToPStr(relative.c_str(), plain);
-
-  // Sets the path to folder/relative with the given valid flag.
-  auto place = [&](const std::string& folder, bool isValid) {
-    if (!SetPath(Joined(folder, relative).c_str())) return false;
-    valid = isValid;
-    return isValid;
-  };
-  // The file's own path with the name in place of its file name.
-  auto beside = [&](const CFileSpec& file) {
-    if (file.IsEmpty()) return valid = 0, false;
-    std::memcpy(path, file.path, sizeof path);
-    SetName(plain);
-    valid = file.valid;
-    return bool(valid);
-  };
-
-  switch (kind) {
-    case kMagicNone:
-      return valid;
-    case kMagicTemporary: {
-      std::string folder = PrivateTempFolder();
-      if (folder.empty()) return valid = 0, false;
-      if (folder.size() > kMaxTempFolderPath) {
-        LogMessage("[ERROR] tmp path too long: %s", folder.c_str());
-        return valid = 0, false;
-      }
-      return place(folder, true);
-    }
-    case kMagicBesideProgram:
-      return beside(ProgramFileSpec);
-    case kMagicBesideDocument:
-      return beside(IsLocalDocumentOpen() ? DocumentFileSpec : ProgramFileSpec);
-    case kMagicDocuments:
-      return place(DocumentsFolder(), true);
-    case kMagicHome: {
-      std::string home = HomeFolder();
-      if (home.empty()) return valid;
-      std::uint8_t keep = valid;
-      if (SetPath(Joined(home, relative).c_str())) valid = keep;
-      return valid;
-    }
-    case kMagicProgramFolder: {
-      CFileSpec folder(ProgramFileSpec);
-      if (folder.IsEmpty() || !folder.MakeParent()) return valid = 0, false;
-      SpecifyInFolder(folder, plain);
-      valid = ProgramFileSpec.valid;
-      return valid;
-    }
-    case kMagicUserData:
-    case kMagicLocalUserData: {
-      std::string folder = kind == kMagicUserData ? XdgFolder("XDG_DATA_HOME", ".local/share")
-                                                  : XdgFolder("XDG_STATE_HOME", ".local/state");
-      if (folder.empty()) {
-        LogMessage("[ERROR] failed to get APPDATA path");
-        return valid = 0, false;
-      }
-      return place(folder, true);
-    }
-    case kMagicAutosave:
-    case kMagicCache:
-    case kMagicProgramData: {
-      CFileSpec folder = kind == kMagicProgramData ? ProgramDataFolderSpec()
-                                                   : ProgramDataChild(kind == kMagicAutosave ? "Autosave" : "Cache");
-      return place(folder.path, folder.valid);
-    }
-    case kMagicDesktop:
-      return place(HomeFolder() + "/Desktop", true);
-    default:
-      break;
-  }
-
-  // The well-known folders, each with the folders to try after it.
-  auto spec = [](PlugInFolder which) { return &PlugInFolderSpec(which); };
+  bool placed = false;
+  if (SpecifyInSystemFolder(*this, kind, relative, plain, placed)) return placed;
   std::vector<Candidate> candidates;
   CFileSpec local[2];  // derived folders (Plain/Invoices, Sqlite)
-  switch (kind) {
-    case kMagicStandardReports: candidates = {{spec(PlugInFolder::StandardReports), false}}; break;
-    case kMagicStandardForms: candidates = {{spec(PlugInFolder::StandardForms), false}}; break;
-    case kMagicCustomReports: candidates = {{spec(PlugInFolder::CustomReports), false}}; break;
-    case kMagicCustomForms: candidates = {{spec(PlugInFolder::CustomForms), false}}; break;
-    case kMagicStandardPlugIns: candidates = {{spec(PlugInFolder::StandardRoot), false}}; break;
-    case kMagicCustomPlugIns: candidates = {{spec(PlugInFolder::CustomRoot), false}}; break;
-    case kMagicReports:
-      candidates = {{spec(PlugInFolder::CustomReports), true}, {spec(PlugInFolder::StandardReports), false}};
-      break;
-    case kMagicForms:
-      candidates = {{spec(PlugInFolder::CustomForms), true}, {spec(PlugInFolder::StandardForms), false}};
-      break;
-    case kMagicScripts:
-      candidates = {{spec(PlugInFolder::CustomScripts), true}, {spec(PlugInFolder::StandardScripts), false}};
-      break;
-    case kMagicCustomScripts: candidates = {{spec(PlugInFolder::CustomScripts), false}}; break;
-    case kMagicStandardScripts: candidates = {{spec(PlugInFolder::StandardScripts), false}}; break;
-    case kMagicImportMaps:
-      candidates = {{spec(PlugInFolder::CustomImportMaps), true}, {spec(PlugInFolder::StandardImportMaps), false}};
-      break;
-    case kMagicCustomImportMaps: candidates = {{spec(PlugInFolder::CustomImportMaps), false}}; break;
-    case kMagicStandardImportMaps: candidates = {{spec(PlugInFolder::StandardImportMaps), false}}; break;
-    case kMagicNavigator:
-      candidates = {{&NavigatorExtrasFolder, true},
-                    {spec(PlugInFolder::CustomNavigator), true},
-                    {spec(PlugInFolder::StandardNavigator), false}};
-      break;
-    case kMagicStandardNavigator: candidates = {{spec(PlugInFolder::StandardNavigator), false}}; break;
-    case kMagicProductPictures: candidates = {{spec(PlugInFolder::ProductPictures), false}}; break;
-    case kMagicTransactionPictures: candidates = {{spec(PlugInFolder::TransactionPictures), false}}; break;
-    case kMagicUserPictures: candidates = {{spec(PlugInFolder::UserPictures), false}}; break;
-    case kMagicInvoiceForms: {
-      const CFileSpec* forms[2] = {spec(PlugInFolder::CustomForms), spec(PlugInFolder::StandardForms)};
-      for (int i = 0; i < 2; ++i) {
-        if (!forms[i]->IsEmpty() && local[i].MakeChild(*forms[i], "Plain/Invoices")) local[i].valid = forms[i]->valid;
-      }
-      candidates = {{&local[0], true}, {&local[1], false}};
-      break;
-    }
-    case kMagicSqlite:
-    case kMagicPicturesSqlite: {
-      if (!EnsureCustomPluginsFolder()) return valid = 0, false;
-      const CFileSpec& base = *spec(kind == kMagicSqlite ? PlugInFolder::CustomRoot : PlugInFolder::Pictures);
-      if (base.IsEmpty()) return valid = 0, false;
-      if (kind == kMagicPicturesSqlite) {
-        CFileSpec pictures(base);
-        if (!MakeFolderOrLog(pictures, "[ERROR] could not create document products pictures folder")) {
-          return valid = 0, false;
-        }
-      }
-      if (!local[0].MakeChild(base, "Sqlite") || !MakeFolderOrLog(local[0], "[ERROR] could not create sqlite folder")) {
-        return valid = 0, false;
-      }
-      candidates = {{&local[0], false}};
-      break;
-    }
-    default:  // 24, 34, above 36 and below 0: no such place
-      return valid = 0, false;
-  }
-
-  for (const Candidate& candidate : candidates) {
-    CFileSpec& folder = *candidate.folder;
-    if (!folder.IsEmpty() && !IsFolderOnDisk(std::string(folder.path))) folder.valid = 0;
-    if (!folder.valid) {
-      if (candidate.hasFallback) continue;
-      if (mode == kMagicMustExistInFolder) return valid = 0, false;
-    }
-    if (!folder.IsEmpty()) {
-      if (!SetPath(Joined(folder.path, relative).c_str())) return valid = 0, false;
-      valid = folder.valid;
-      if (mode == kMagicMayBeNew && folder.valid) return true;
-      if (Exists(kAnyFileKind)) return true;
-      std::string found;
-      if (mode == kMagicAnyKnownExtension && FindFileWithKnownExtension(folder.path, plain, found)) {
-        SetPath(found.c_str());
-        return valid = 1, true;
-      }
-    }
-    if (!candidate.hasFallback) return valid = 0, false;
-  }
-  return valid = 0, false;
+  if (!PlugInCandidates(kind, local, candidates)) return valid = 0, false;
+  return SpecifyInCandidates(*this, candidates, relative, plain, mode);
 }

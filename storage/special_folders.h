@@ -59,6 +59,7 @@ extern CFileSpec ProgramFileSpec;
 // The file of the open local document; empty when none. Set by the document lifecycle
 // whenever a document is opened or saved under a new name. Main thread.
 extern CFileSpec DocumentFileSpec;
+void SetDocumentFileSpec(const CFileSpec& spec);
 
 // Sets ProgramFileSpec to the running executable (/proc/self/exe).
 void InitProgramFileSpec();

@@ -15,6 +15,8 @@
 #include "storage/packed_record.h"
 
 bool NeedsReindex = false;
+
+void SetNeedsReindex(bool needed) { NeedsReindex = needed; }
 const ProcessStateReset kResetNeedsReindex([] { NeedsReindex = false; });
 
 namespace {

@@ -45,6 +45,7 @@ constexpr OSErr kFileTooShortErr = 1003;
 // Set when the indexes do not match the file or the schema; the document open clears it
 // before opening the file system and rebuilds the indexes (CFileSys::ReIndex) when set.
 extern bool NeedsReindex;
+void SetNeedsReindex(bool needed);
 
 // The header of a slot store as the storage managers see it: the head of its free-slot
 // list (a byte address, 0 for none).

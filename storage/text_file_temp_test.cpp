@@ -100,6 +100,9 @@ TEST(TextFileTemp, NamedTempFileNames) {
 
 TEST(TextFileTemp, MakeNamedTempFileTakesTheNextFreeNameAndNeverFollowsALink) {
   const std::string folder = PrivateTempFolder();
+  // The temporary folder is the process's: names an earlier run of this test took are freed.
+  for (const char* taken : {"a-b-c.html", "a-b-c-1.html", "a-b-c-2.html", "a-b-c-3.html"})
+    std::filesystem::remove(folder + taken);
   Str255 title;
   StringToPStr("a/b:c", title);
   Owned<CTextFile> first(MakeNamedTempFile(MakeFourCharCode("HTML"), title));

@@ -18,6 +18,7 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/autosave.h"
 #include "storage/file_spec.h"
@@ -34,7 +35,17 @@ std::int32_t unsavedChangeCount = 0;
 bool dontKillTemps = false;
 void (*gSaveStepHook)(int step) = nullptr;
 
+void SetCurrentDocumentFile(CXDataFile* file) { CurrentDocumentFile = file; }
+void SetDocumentHoldFile(CXDataFile* file) { DocumentHoldFile = file; }
+
 namespace {
+
+// The working copy's files belong to the open document, which its close releases.
+const ProcessStateReset kResetWorkingCopyFlags([] {
+  unsavedChangeCount = 0;
+  dontKillTemps = false;
+  gSaveStepHook = nullptr;
+});
 
 alignas(alignof(std::max_align_t)) char sStopMarker;
 

@@ -22,6 +22,9 @@ extern CXDataFile* CurrentDocumentFile;
 // The document itself, held open for reading and writing (others may read it, not write
 // it) while its working copy is in use; null when there is no working copy.
 extern CXDataFile* DocumentHoldFile;
+// The document lifecycle sets them as it opens, converts and closes documents.
+void SetCurrentDocumentFile(CXDataFile* file);
+void SetDocumentHoldFile(CXDataFile* file);
 // Changes to document settings since the last save; every save and open set it to 0.
 extern std::int32_t unsavedChangeCount;
 // The preference '!kil': while set, KillTemps deletes nothing.

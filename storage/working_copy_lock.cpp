@@ -13,7 +13,7 @@
 #include "foundation/log.h"
 #include "storage/file.h"
 
-Str255 SemaphoreFileName = "\x30"
+const Str255 SemaphoreFileName = "\x30"
                            "Brantovale Semaphore File - Please Delete Me.tmp";
 
 int TryLockWholeFile(int fd, short type) {

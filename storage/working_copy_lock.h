@@ -9,7 +9,7 @@
 #include "foundation/types.h"
 
 // "Brantovale Semaphore File - Please Delete Me.tmp".
-extern Str255 SemaphoreFileName;
+extern const Str255 SemaphoreFileName;
 
 // Holds the lock file of a folder for its lifetime. Main thread.
 class StInstanceLock {

@@ -240,8 +240,11 @@ TEST_F(WorkingCopyTest, AMissingDocumentIsRestoredFromItsBackupAtOpen) {
 TEST_F(WorkingCopyTest, ADocumentHeldByAnotherProgramKeepsTheChangesInTheNextFreeRecoveredFile) {
   WriteTextFile(mFolder + "/Books RECOVERED.brantovale", "earlier recovery");
   OpenAndEdit();
-  static ChildHolder* other = nullptr;
-  static std::string* document = &mDocument;
+  // The hook takes no captures: statics set for this run (each run has its own fixture).
+  static ChildHolder* other;
+  static std::string* document;
+  other = nullptr;
+  document = &mDocument;
   gSaveStepHook = [](int step) {
     // After the working copy is closed, so that the holder inherits no lock on it.
     if (step == 6) other = new ChildHolder(*document, GENERIC_READ | GENERIC_WRITE);

@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -33,8 +36,9 @@ void CallEveryKind(std::vector<double>& results) {
   results.push_back(double(pointer(8, 7, 6, 5, 4, 3, 2, 1)));
 }
 
-TEST(LazyLibraryTest, LoadsOnTheFirstCallsOfManyThreadsAndPassesEveryArgument) {
-  ASSERT_FALSE(Loaded("liblazy_probe.so"));
+// What went wrong in first calls made by many threads at once ("" when nothing did).
+std::string FirstCallsProblem() {
+  if (Loaded("liblazy_probe.so")) return "loaded before the first call";
   constexpr int kThreads = 8;
   std::atomic<int> waiting{kThreads};
   std::vector<std::vector<double>> results(kThreads);
@@ -45,9 +49,24 @@ TEST(LazyLibraryTest, LoadsOnTheFirstCallsOfManyThreadsAndPassesEveryArgument) {
       CallEveryKind(results[t]);
     });
   for (std::thread& thread : threads) thread.join();
-  EXPECT_TRUE(Loaded("liblazy_probe.so"));
+  if (!Loaded("liblazy_probe.so")) return "not loaded after the first calls";
   const std::vector<double> expected = {204, 650, 285, 567, 120};
-  for (const std::vector<double>& answers : results) EXPECT_EQ(answers, expected);
+  for (const std::vector<double>& answers : results)
+    if (answers != expected) return "an answer differs from a direct call's";
+  return "";
+}
+
+// A library once loaded stays loaded for the life of the process, so the first calls are
+// made in a child process of their own, which every run of the test starts afresh.
+TEST(LazyLibraryDeathTest, LoadsOnTheFirstCallsOfManyThreadsAndPassesEveryArgument) {
+  EXPECT_EXIT(
+      {
+        const std::string problem = FirstCallsProblem();
+        std::fprintf(stderr, "%s\n", problem.empty() ? "first calls answered" : problem.c_str());
+        std::fflush(stderr);
+        std::_Exit(problem.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "first calls answered");
 }
 
 TEST(LazyLibraryDeathTest, AMissingLibraryOrFunctionEndsTheProgramAsTheLoaderWould) {

@@ -282,7 +282,7 @@ bool CAnalysisLoader::PutKeys(CRecord& basisRecord, CRecord& sourceRecord, CReco
     if (form.colour) {
       Str255 label;
       const std::int16_t colour = std::int16_t(RawField16(*record, std::int16_t(level.field)));
-      if (!gDocumentColourName || !gDocumentColourName(level.table, colour, label))
+      if (!DocumentColourLabel(level.table, colour, label))
         StringToPStr(DefaultColourLabel(colour), label);
       PutTextKey(key, form.size, PStrToString(label));
     } else if (form.longText) {

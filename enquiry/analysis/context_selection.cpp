@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "documents/document_session.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
 #include "records/schema_tables.h"
@@ -12,6 +13,7 @@
 namespace {
 
 CSelection* gReportContext = nullptr;
+const ProcessStateReset kResetReportContext([] { gReportContext = nullptr; });
 
 std::string TableName(std::int16_t table) {
   const SchemaDescriptor& schema = CurrentSchema();

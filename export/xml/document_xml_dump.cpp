@@ -19,7 +19,7 @@
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/resource.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/generic_record.h"
 #include "records/schema_tables.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/window/window_system.h"
 
 extern const TsvTable kSystemMetricsTable;

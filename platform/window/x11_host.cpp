@@ -16,8 +16,8 @@
 #include <deque>
 #include <string>
 
-#include "foundation/tsv_table.h"
 #include "platform/drawing/graphics.h"
+#include "platform/tsv_table.h"
 #include "platform/window/drag_drop.h"
 #include "platform/window/resources.h"
 

@@ -11,7 +11,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "reports/interp/report_break_table.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"

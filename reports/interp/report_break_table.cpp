@@ -9,7 +9,7 @@
 
 #include "accounting/account_types.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/record.h"

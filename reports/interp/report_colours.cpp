@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <strings.h>
 
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "reports/interp/report_interpreter.h"
 
 extern const TsvTable kStandardColoursTable;

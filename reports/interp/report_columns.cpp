@@ -12,7 +12,7 @@
 #include "accounting/periods.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/field_numbers.h"
 #include "records/ledger.h"
 #include "records/raw_fields.h"

@@ -16,7 +16,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "records/record.h"
 #include "records/record_factory.h"

@@ -12,7 +12,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/ledger.h"
 #include "records/loop_sources.h"
 #include "records/record.h"

@@ -59,11 +59,7 @@ bool RangeAccepted(std::uint32_t& from, std::uint32_t& to, FourCharCode type) {
   return true;
 }
 
-void SetOutputPreferences(const ReportOutputPreferences& preferences) {
-  if (!preferences.fontName.empty()) gReportPreferences.fontName = preferences.fontName;
-  if (preferences.fontSize > 0) gReportPreferences.fontSize = preferences.fontSize;
-  if (preferences.leading >= 0) gReportPreferences.leading = preferences.leading;
-}
+}  // namespace
 
 bool DoReportOperation(const ReportOperationRequest& request, std::string& text) {
   CNameTable names(nullptr, "caller");
@@ -73,8 +69,6 @@ bool DoReportOperation(const ReportOperationRequest& request, std::string& text)
   DisposeReportSettings(names);
   return ok;
 }
-
-}  // namespace
 
 std::int32_t ReportOutputKind(const std::string& format, bool hasOutput) {
   if (format == "pdf") return kReportPDF;
@@ -140,5 +134,5 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
 
 BV_STARTUP_CODE void InstallReportOperation() {
   SetReportOperation(&DoReportOperation);
-  SetReportOutputPreferencesRoutine(&SetOutputPreferences);
+  SetReportOutputPreferencesRoutine(&SetReportOutputPreferences);
 }

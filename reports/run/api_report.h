@@ -31,6 +31,10 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
                  const std::string& from, const std::string& to, const std::string& title, CNameTable* names,
                  std::string& text, bool noRemote, float fontScale = 1.0f);
 
+// The request of the shell's "doreport" and the script built-in DoReport: its parameters
+// become the report's variables for the run of APIDoReport.
+bool DoReportOperation(const ReportOperationRequest& request, std::string& text);
+
 // Installs the shared report operation and the output-preferences routine
 // (script/builtins/report_operation.h).
 void InstallReportOperation();

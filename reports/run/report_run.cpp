@@ -29,9 +29,9 @@
 #include "reports/run/report_settings.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
-#include "script/compiler/script_name_tables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "script/parser.h"
 #include "scriptide/plugins/plugin_menus.h"
 #include "storage/file_types.h"
@@ -151,13 +151,9 @@ void LoadReportScripts(const std::vector<CCustomControl>& controls) {
 // ones; false when one answered 0.
 bool CallSetupReport(CRGTerp& terp) {
   if (!gReportScripts || !gReportScripts->HasHandler("SetupReport")) return true;
-  CNameTable* saved = gNameTable;
-  gNameTable = terp.ReportNames();
+  const StNameTableScope reportNames(terp.ReportNames());
   // A veto event: a handler answering the number 0 stops the dispatch and refuses.
-  const bool ok = gReportScripts->NativeInvokeForCollection(kEventValidate, PStrConstant("pSetupReport"), {});
-  gNameTable = saved;
-  if (gScriptIntrinsics && gScriptIntrinsics->mParent == terp.ReportNames()) gScriptIntrinsics->mParent = saved;
-  return ok;
+  return gReportScripts->NativeInvokeForCollection(kEventValidate, PStrConstant("pSetupReport"), {});
 }
 
 // ---- The period loop ----
@@ -214,10 +210,9 @@ constexpr std::int16_t kReportRunOptionsId = 199;
 
 void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::int32_t& destination) {
   if (!HasStoredPrintOptions(CurrentDocumentFile, kReportRunOptionsId)) return;
+  // The run keeps its own page set-up: the stored scale is not used.
   CPrintOptions options;
-  const std::int16_t scale = gPrintScale;
   options.Load(CurrentDocumentFile, kReportRunOptionsId);
-  gPrintScale = scale;  // the run keeps its own page set-up
   if (request && !request->title.empty()) options.title.clear();
   device.UsePrintOptions(options);
   if (!request) destination = options.destination;

@@ -105,7 +105,7 @@ TEST_F(AccountingActionTest, PeriodsMustBeOpenAndUnlockedAndDatesAfterTheLastClo
 }
 
 TEST_F(AccountingActionTest, PrivilegesAreTestedFirst) {
-  gCheckPrivilege = [](std::int16_t privilege, bool) { return privilege != 115 && privilege != 67; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != 115 && privilege != 67; });
   ExpectErrors({
       {"SetExchangeRate()", 24},  // even with the wrong count
       {"SetExchangeRate(\"EUR\", Date(10, 2, 2024), 202, 3)", 24},

@@ -11,6 +11,7 @@
 #include "accounting/periods.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "records/table_lookup.h"
@@ -27,6 +28,7 @@
 namespace {
 
 AnalysisTextRoutine sEngine = nullptr;
+const ProcessStateReset kResetEngine([] { sEngine = nullptr; });
 
 constexpr std::size_t kKindMax = 32;
 constexpr int kMaxBreakdowns = 3;

@@ -11,7 +11,7 @@
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 #include "script/identifier.h"
 #include "script/name_table.h"

@@ -7,8 +7,8 @@
 #include <iterator>
 
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
 #include "platform/startup_code.h"
+#include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_named_constants.h"
 #include "script/error_codes.h"

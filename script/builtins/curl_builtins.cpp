@@ -17,7 +17,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/file_builtins.h"
 #include "script/builtins/script_handler_call.h"

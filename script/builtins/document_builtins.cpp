@@ -13,6 +13,7 @@
 #include "documents/transaction_attachments.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -29,6 +30,7 @@ constexpr std::int16_t kFirstScriptCommand = 3230;
 constexpr std::size_t kPictureCodeMax = 31;
 
 std::vector<ScriptMenuCommand> sMenuCommands;
+const ProcessStateReset kResetMenuCommands([] { sMenuCommands.clear(); });
 
 bool DocumentOpen() { return LocalDocumentIsOpen() || DocumentHooks().IsServerClient(); }
 

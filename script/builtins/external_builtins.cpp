@@ -9,6 +9,7 @@
 #include <set>
 
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/external_process.h"
 #include "script/builtins/script_sandbox.h"
@@ -19,6 +20,8 @@
 std::string gSecureCopyProgram = "/usr/bin/scp";
 
 namespace {
+
+const ProcessStateReset kResetSecureCopyProgram([] { gSecureCopyProgram = "/usr/bin/scp"; });
 
 constexpr ScriptErrorCode kErrExternalNotFound = 49;  // "External not found"
 constexpr ScriptErrorCode kErrCannotExecute = 50;     // "Can't execute this file type"

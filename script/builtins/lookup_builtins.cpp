@@ -11,7 +11,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/colour_labels.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
@@ -155,7 +155,7 @@ std::string PaymentMethodName(std::int32_t n) {
 std::string ColourName(std::int16_t table, std::int32_t n) {
   const auto colour = std::int16_t(std::clamp<std::int32_t>(n, INT16_MIN, INT16_MAX));
   Str255 name = {0};
-  if (gDocumentColourName && gDocumentColourName(table, colour, name)) return PStrToString(name);
+  if (DocumentColourLabel(table, colour, name)) return PStrToString(name);
   return DefaultColourLabel(colour);
 }
 

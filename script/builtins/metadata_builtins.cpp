@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "records/privileges.h"
 #include "records/record_services.h"
 #include "records/table_lookup.h"

@@ -137,7 +137,7 @@ TEST_F(ExportBuiltinTest, OutputPathsPassTheSandbox) {
 }
 
 TEST_F(ExportBuiltinTest, WithoutTheExportingPrivilegeNothingIsExported) {
-  gCheckPrivilege = [](std::int16_t privilege, bool quiet) { return !(quiet && privilege == 45); };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool quiet) { return !(quiet && privilege == 45); });
   EXPECT_EQ(Error("Export(\"Account\", \"xml\", \"\")"), 24);
   EXPECT_EQ(Asked().table, "");
 }

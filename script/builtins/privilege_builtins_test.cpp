@@ -27,7 +27,7 @@ TEST_F(PrivilegeBuiltinsTest, NamesAndTests) {
       {"Allowed()", "error 6"},
   };
   for (const auto& c : cases) EXPECT_EQ(Shown(c.expression), c.shown) << c.expression;
-  gCheckPrivilege = [](std::int16_t privilege, bool quiet) { return quiet && privilege != 45; };
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool quiet) { return quiet && privilege != 45; });
   EXPECT_EQ(Shown("Allowed(\"@Exporting@\")"), "0");
   EXPECT_EQ(Shown("Allowed(\"@Importing@\")"), "1");
   EXPECT_EQ(Shown("Allowed(\"no such privilege\")"), "1") << "tested as -1";

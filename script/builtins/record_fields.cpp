@@ -409,6 +409,6 @@ CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent) {
 }
 
 BV_STARTUP_CODE void InstallRecordFields() {
-  gLoopFieldReader = &ReadRecordField;
-  gNewObjectFunctionVariable = &MakeLoopMethod;
+  SetLoopFieldReader(&ReadRecordField);
+  SetObjectFunctionFactory(&MakeLoopMethod);
 }

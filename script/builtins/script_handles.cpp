@@ -5,7 +5,7 @@
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/builtins/builtin_args.h"
 #include "script/parser.h"
 

@@ -14,8 +14,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
 #include "platform/startup_code.h"
+#include "platform/tsv_table.h"
 #include "storage/plugin_folders.h"
 #include "storage/temp_folder.h"
 
@@ -143,6 +143,11 @@ bool CanWriteIn(const std::string& folder) {
 }
 
 }  // namespace
+
+void SetNoRemoteMode(bool noRemote, bool sandboxedPostAllowed) {
+  gNoRemoteMode = noRemote;
+  gSandboxedPostAllowed = sandboxedPostAllowed;
+}
 
 BV_STARTUP_CODE void InstallSafePathList(SafePathListSource source) { sSafePathSource = source; }
 

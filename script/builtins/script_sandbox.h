@@ -19,6 +19,8 @@
 // access outside the sandbox are refused with error 24. -D also permits SandboxedPOST.
 extern bool gNoRemoteMode;
 extern bool gSandboxedPostAllowed;
+// Sets both for the run (the program's entry, from its options).
+void SetNoRemoteMode(bool noRemote, bool sandboxedPostAllowed);
 
 // Where the safe-path list lives: the document globals' text (entries separated by CR, LF
 // or ';'). Installed at start-up by the composition root; until then a list of the

@@ -17,6 +17,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/memory.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
@@ -34,6 +35,11 @@ std::uint32_t gSidebarTintColour = 0;
 std::int32_t gLastClickCount = 0;
 
 namespace {
+
+const ProcessStateReset kResetSidebarAndClicks([] {
+  gSidebarHighlightColour = gSidebarTintColour = 0;
+  gLastClickCount = 0;
+});
 
 constexpr std::uint32_t kLongestWait = 15000;
 constexpr std::uint32_t kWaitSlice = 200;

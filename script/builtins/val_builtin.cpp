@@ -50,9 +50,9 @@ void IntrinsicVal(CParser* parser, ParameterArray* args, ScriptValue* result) {
   CParser evaluator;
   evaluator.mUseDefaultFormats = parser->mUseDefaultFormats;
   evaluator.mRawFormats = parser->mRawFormats;
-  const std::int16_t objectNumber = gCurrentObjectNumber;
+  // The nested parse ends the object; the caller's goes on.
+  const StObjectNumber sameObject(gCurrentObjectNumber);
   ScriptValue value;
   evaluator.ParseExpression(text.c_str(), value, names);
-  gCurrentObjectNumber = objectNumber;
   value.MoveTo(*result);
 }

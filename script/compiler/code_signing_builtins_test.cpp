@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "foundation/base64.h"
@@ -32,6 +33,8 @@ class CodeSigningTest : public ScriptTest {
  protected:
   void SetUp() override {
     ScriptTest::SetUp();
+    // The store is a file of the process's private config folder: each test starts without it.
+    std::filesystem::remove(StorePath());
     InstallIdentityStore(&StorePath);
     ASSERT_EQ(Compile("on make(who)\n let keys = MakeEd25519KeyPairForIdentity(who)\n"
                       " return keys[\"private\"] + \" \" + keys[\"public\"]\nend\n"

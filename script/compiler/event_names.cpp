@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "foundation/pstring.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kEventHandlerNamesTable;
 

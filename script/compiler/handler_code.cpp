@@ -9,7 +9,7 @@
 
 #include "foundation/pstring.h"
 #include "foundation/string_list.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "script/compiler/compiler.h"
 #include "script/compiler/handler_code_steps.h"
 #include "script/compiler/script_runtime.h"

@@ -771,7 +771,6 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       }
       case Op::kEvaluate: {
         ScriptValue& value = registers[s.target];
-        if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
         if (value.IsError()) {
           const ScriptErrorCode code = value.payload.code;
           Empty(value);

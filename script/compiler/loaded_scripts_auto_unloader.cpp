@@ -4,16 +4,13 @@
 
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/native_script.h"
-#include "script/compiler/script_name_tables.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 
 LoadedScriptsAutoUnloader::LoadedScriptsAutoUnloader()
     : mEntryCount(HeadHost() ? std::int32_t(HeadHost()->mScripts.size()) : std::numeric_limits<std::int32_t>::max()),
-      mTable(new CNameTable(gNameTable, "LoadedScriptsAutoUnloader")),
-      mReplaced(gNameTable) {
-  gNameTable = mTable;
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = mTable;
+      mTable(new CNameTable(gNameTable, "LoadedScriptsAutoUnloader")) {
+  mScope.emplace(mTable);
 }
 
 LoadedScriptsAutoUnloader::~LoadedScriptsAutoUnloader() {
@@ -26,7 +23,6 @@ LoadedScriptsAutoUnloader::~LoadedScriptsAutoUnloader() {
       last->Dispose();
     }
   }
-  gNameTable = mReplaced;
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = mReplaced;
+  mScope.reset();
   mTable->DisposeAll();
 }

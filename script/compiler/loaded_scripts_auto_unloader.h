@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "script/name_table_scope.h"
 
 class CNameTable;
 
@@ -21,5 +24,5 @@ class LoadedScriptsAutoUnloader {
  private:
   std::int32_t mEntryCount;       // the head host's entries at the start; INT32_MAX without one
   CNameTable* mTable;             // owned: "LoadedScriptsAutoUnloader"
-  CNameTable* mReplaced;          // the gNameTable it replaced
+  std::optional<StNameTableScope> mScope;  // mTable current until the scripts are unloaded
 };

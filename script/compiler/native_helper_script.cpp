@@ -75,7 +75,6 @@ std::vector<NativeHelperScript*> HostsFrom(NativeHelperScript* host) {
 }
 
 void PrepareLookup(ConstStr255Param key) {
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   if (gHandlerLogging) LogMessage("Trying %s", PStrToString(key).c_str());
 }
 
@@ -289,7 +288,6 @@ bool NativeHelperScript::NativeInvokeForCollection(std::int16_t event, ConstStr2
 bool NativeHelperScript::HasHandler(const char* handlerKey) {
   Str255 key;
   StringToPStr(handlerKey, key, kMaxHandlerKey);
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   const std::vector<std::string> prefixes = KeyPrefixes(key);
   for (NativeHelperScript* host : HostsFrom(this))
     for (CNativeScript* script : host->mScripts) {

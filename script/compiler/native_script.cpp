@@ -48,7 +48,6 @@ CNativeScript::CNativeScript(NativeHelperScript* host, ConstStr255Param name, st
   mCompiler = new CCompiler;
   std::memcpy(mCompiler->mScriptName, mName, std::size_t(mName[0]) + 1);
   mCompiler->mDebuggable = true;
-  gScriptIntrinsics->mParent = gNameTable;
   mTable = new CNameTable(gScriptIntrinsics, "property");
   if (withArguments) {
     auto* array = new CAssociativeArray;
@@ -73,7 +72,6 @@ bool CNativeScript::Compile() {
   mCompiled = false;
   mDeactivated = false;
   mCompiler->mDeactivated = false;
-  gScriptIntrinsics->mParent = gNameTable;
   mError.clear();
   mCompiler->Compile(ConvertLineEnds(mSource), mTable, mError);
   if (mError.empty()) {
@@ -161,7 +159,6 @@ void CNativeScript::Unload() {
 void CNativeScript::CallNamedHandler(ConstStr255Param name, ParameterArray* arguments, ScriptValue* result) {
   result->SetNumber(1);
   if (mForm) return;
-  gScriptIntrinsics->mParent = gNameTable;
   auto* handler = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, name, kWholeChain));
   if (!handler || !handler->mCompiler) return;
   result->Clear();

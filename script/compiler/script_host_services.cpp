@@ -49,7 +49,7 @@ void UnloadScriptsAtClose() {
 }
 
 BV_STARTUP_CODE void InstallScriptHosts() {
-  if (!gHelperScript) gHelperScript = new NativeHelperScript;
+  if (!gHelperScript) SetHelperScript(new NativeHelperScript);
   SetUserLoggedInRoutine(&AskUserLoggedIn);
   SetDocumentHooks(&sDocumentHooks);
 }

@@ -10,6 +10,7 @@
 #include "script/lexer_hooks.h"
 #include "script/lexer_keywords.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "script/parser.h"
 
 CNameTable* gScriptIntrinsics = nullptr;
@@ -52,9 +53,10 @@ void DisposeTable(CNameTable*& table) {
 
 void InitScriptNameTables() {
   if (gScriptIntrinsics) return;
-  gCompiledHandlerRoutine = reinterpret_cast<void*>(&CallCompiledHandler);
+  SetCompiledHandlerRoutine(reinterpret_cast<void*>(&CallCompiledHandler));
   sHeadlessBuiltins = HeadlessFlag;
   gScriptIntrinsics = NewTable(gNameTable, "gScriptIntrinsics", &FillScriptIntrinsics);
+  SetNameTableFollower(gScriptIntrinsics);
   gScriptStatementKeywords = NewTable(gScriptIntrinsics, "gScriptStatementKeywords", &FillStatementKeywords);
   gScriptLoopTypeKeywords = NewTable(gScriptIntrinsics, "gScriptLoopTypeKeywords", &FillLoopTypeKeywords);
   gReportScriptIntrinsics = NewTable(nullptr, "gReportScriptIntrinsics", &AddBuiltins);
@@ -66,6 +68,7 @@ void DisposeScriptNameTables() {
   DisposeTable(gReportScriptIntrinsics);
   DisposeTable(gScriptLoopTypeKeywords);
   DisposeTable(gScriptStatementKeywords);
+  SetNameTableFollower(nullptr);
   DisposeTable(gScriptIntrinsics);
-  gCompiledHandlerRoutine = nullptr;
+  SetCompiledHandlerRoutine(nullptr);
 }

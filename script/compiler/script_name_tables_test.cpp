@@ -4,8 +4,9 @@
 #include "script/compiler/compiler_test_util.h"
 #include "script/compiler/script_profile.h"
 #include "script/global_variables.h"
+#include "script/name_table_scope.h"
 #include "script/lexer_keywords.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 extern const TsvTable kIntrinsicNamesTable;
 
@@ -129,9 +130,11 @@ TEST_F(ScriptTest, TheGlobalTableIsFilledInPlaceWhileAScopeStandsInForIt) {
   // searched it: the globals land in the table made at start-up, not in the scope.
   CNameTable* original = gNameTable;
   auto* scope = new CNameTable(original, "LoadedScriptsAutoUnloader");
-  gNameTable = scope;
-  CIdentifier* statementDate = CNameTable::Lookup(scope, PStrConstant("Stmt_Date"), kWholeChain);
-  gNameTable = original;
+  CIdentifier* statementDate = nullptr;
+  {
+    const StNameTableScope inFront(scope);
+    statementDate = CNameTable::Lookup(scope, PStrConstant("Stmt_Date"), kWholeChain);
+  }
   ASSERT_NE(statementDate, nullptr);
   EXPECT_EQ(scope->Count(), 0);
   EXPECT_GE(original->IndexOf(statementDate->mName), 0);

@@ -459,7 +459,6 @@ bool CCompiler::RunStep(const Instruction& step, ScriptValue* result) {
     }
     case kOpEvaluate: {
       ScriptValue* value = EvaluateNode(step.first);
-      if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
       if (value->IsError()) {
         CParser::SetError(value->payload.code);
         throw Exception(value->payload.code, GetLastMessage().c_str());
@@ -599,7 +598,6 @@ void CallCalledHandler(CParser* parser, const Arguments& arguments, ScriptValue*
     }
     handler = namesake;
   }
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   CCompiler* own = handler->mCompiler;
   CNameTable* callerTable = parser == own ? parser->mNames : own->mNames;
   CallHandler(handler, callerTable, arguments, result);
@@ -629,7 +627,6 @@ bool CallNamedHandler(CNameTable* table, const char* name, ScriptValue* result) 
     result->SetNumber(1);
     return false;
   }
-  if (gScriptIntrinsics) gScriptIntrinsics->mParent = gNameTable;
   CallScriptHandler(handler, table, nullptr, result);
   return true;
 }

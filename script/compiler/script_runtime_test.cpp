@@ -641,7 +641,7 @@ TEST_F(ScriptTest, WithoutWindowsWindowBuiltinsFailAndTheProgressMessageIsLogged
 
 TEST_F(ScriptTest, AnElevatedHandlerPassesThePrivilegeTestOnlyWhileItRuns) {
   // A user who holds no privilege: only an elevated handler gets through.
-  gCheckPrivilege = [](std::int16_t, bool) { return gElevatedHandlerRunning; };
+  SetCheckPrivilegeHook([](std::int16_t, bool) { return gElevatedHandlerRunning; });
   ASSERT_EQ(Compile("on plain\n return Allowed(\"Scripting\") * 10\nend\n"
                     "on e elevated\n return Allowed(\"Scripting\") + plain()\nend\n"),
             "");
@@ -652,7 +652,7 @@ TEST_F(ScriptTest, AnElevatedHandlerPassesThePrivilegeTestOnlyWhileItRuns) {
   EXPECT_EQ(Call("e"), "1");  // the plain handler it calls is not elevated
   EXPECT_FALSE(gElevated);
   EXPECT_FALSE(RecordPrivilegeCheck(43, true));
-  gCheckPrivilege = nullptr;
+  SetCheckPrivilegeHook(nullptr);
 }
 
 TEST_F(ScriptTest, GetProfileReportsTheTimeOfEachLine) {

@@ -47,7 +47,6 @@ bool RunStandaloneScript(const std::string& name, std::string text, std::deque<s
   Owned<CCompiler> compiler(new CCompiler);
   CToPStr(name.c_str(), compiler->mScriptName, 31);
   compiler->mDebuggable = true;
-  gScriptIntrinsics->mParent = gNameTable;
   ScriptTableOwner owner{new CNameTable(gScriptIntrinsics, "property")};
   auto* array = new CAssociativeArray;
   CVariable* args = NewIdentifier(PStrConstant("__args"), kValueArray, static_cast<void*>(array));

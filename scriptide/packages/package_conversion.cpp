@@ -12,6 +12,8 @@ std::string ConvertPackageToFolder(const std::string& source, const std::string&
   host.mName = source;
   std::string signer;
   LoadExternalScriptOrPackage(&host, source, true, false, nullptr, &signer);
+  // A file that held no script (unreadable, or not a package at all) converts to nothing.
+  if (host.mScripts.empty()) return "no scripts in package " + source;
   SigningKey key = IdentityPrivateKey(signer);
   if (!key) LogMessage("[ERROR] no signing key for identity %s: the package folder is written unsigned", signer.c_str());
   const OSErr error = ExportPackageFolder(&host, folder, signer, key.get());

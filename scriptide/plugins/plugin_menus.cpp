@@ -10,7 +10,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/process_state.h"
 #include "foundation/str_case.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/folder_walk.h"

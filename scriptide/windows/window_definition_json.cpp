@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/exceptions.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "scriptide/windows/resource_list_bytes.h"
 #include "scriptide/windows/window_definition.h"
 #include "scriptide/windows/window_definition_readers.h"

@@ -8,7 +8,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "storage/file_spec.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/application.h"

@@ -35,6 +35,7 @@ const ProcessStateReset kReset([] {
   gScriptHooksSuspended = false;
   gLastHitItem = 0;
   gLastValidation = true;
+  sBuilder = nullptr;
 });
 
 // Forms whose windows scripts do not see.

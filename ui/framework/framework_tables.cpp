@@ -9,7 +9,7 @@
 #include "documents/periods_and_tax.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/process_state.h"
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "script/global_value_source.h"
@@ -23,6 +23,10 @@ extern const TsvTable kPreferenceKeysTable;
 
 ColourRef gWindowColour = 0xFFFFFF;
 ColourRef gFrameGrey = 0xC0C0C0;
+const ProcessStateReset kResetFrameColours([] {
+  gWindowColour = 0xFFFFFF;
+  gFrameGrey = 0xC0C0C0;
+});
 const char kBulletMark[] = "\xE2\x80\xA2";
 
 namespace {

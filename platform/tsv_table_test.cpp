@@ -1,4 +1,4 @@
-#include "foundation/tsv_table.h"
+#include "platform/tsv_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,199 @@
+"""Checks the source folders against the layer table layers.tsv.
+
+Usage: check_layers.py SOURCE_DIR LINKS_FILE
+
+LINKS_FILE is written by CMake (bv_layer_check): a line per folder library with its name,
+folder, linked libraries and sources. The check fails when
+  - a file with code lies in no folder of the table;
+  - a folder library links a library of a sibling or a higher layer;
+  - a file of a folder library (its sources and every header they reach) includes a file of
+    a sibling or a higher layer;
+  - the README's Layout does not name every folder of the table, in the table's order.
+Tests, fuzz targets and programs are not part of a library and may reach any layer.
+"""
+import os
+import re
+import sys
+
+CODE_SUFFIXES = (".cpp", ".h")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+class Layers:
+    def __init__(self, path):
+        self.layer = {}
+        with open(path, encoding="utf-8") as f:
+            lines = [l.rstrip("\n") for l in f if l.strip() and not l.startswith("#")]
+        header = lines[0].split("\t")
+        for number, line in enumerate(lines[1:], start=2):
+            row = dict(zip(header, line.split("\t")))
+            folder = row["folder"].strip("/")
+            if folder in self.layer:
+                raise SystemExit(f"{path}: row {number}: {folder} listed twice")
+            self.layer[folder] = int(row["layer"])
+
+    def folder_of(self, relative):
+        """The longest listed folder holding the file, or None."""
+        directory = os.path.dirname(relative)
+        while directory:
+            if directory in self.layer:
+                return directory
+            directory = os.path.dirname(directory)
+        return None
+
+    def may_reach(self, source, target):
+        return source == target or self.layer[target] < self.layer[source]
+
+    def describe(self, folder):
+        return f"{folder} (layer {self.layer[folder]})"
+
+
+def is_build_tree(path):
+    return os.path.exists(os.path.join(path, "CMakeCache.txt"))
+
+
+def unlisted_code(root, layers):
+    errors = []
+    for directory, subdirectories, files in os.walk(root):
+        subdirectories[:] = [d for d in subdirectories
+                             if not d.startswith(".") and not is_build_tree(os.path.join(directory, d))]
+        relative = os.path.relpath(directory, root)
+        if relative == ".":
+            continue
+        if any(f.endswith(CODE_SUFFIXES) for f in files) and not layers.folder_of(relative + "/x"):
+            errors.append(f"{relative}: a folder with code that layers.tsv does not list")
+    return errors
+
+
+def read_libraries(links_path, root):
+    libraries = {}
+    with open(links_path, encoding="utf-8") as f:
+        for line in f:
+            if not line.strip():
+                continue
+            name, folder, links, sources = line.rstrip("\n").split("\t")
+            libraries[name] = {
+                "folder": folder,
+                "links": [l for l in links.split("|") if l],
+                "sources": [s for s in sources.split("|") if s and s.endswith(CODE_SUFFIXES)],
+            }
+    return libraries
+
+
+def link_errors(libraries, layers):
+    errors = []
+    for name, library in sorted(libraries.items()):
+        source = layers.folder_of(library["folder"] + "/x")
+        for link in library["links"]:
+            target = libraries.get(link)
+            if not target or not source:
+                continue
+            target_folder = layers.folder_of(target["folder"] + "/x")
+            if target_folder and not layers.may_reach(source, target_folder):
+                errors.append(f"{name} of {layers.describe(source)} links {link} of "
+                              f"{layers.describe(target_folder)}")
+    return errors
+
+
+class IncludeGraph:
+    """The quoted includes of files, resolved in the source tree or the generated headers."""
+
+    def __init__(self, root, generated):
+        self.roots = [root, generated]
+        self.cache = {}
+
+    def resolve(self, including, name):
+        candidates = [os.path.join(r, name) for r in self.roots]
+        candidates.append(os.path.join(os.path.dirname(including), name))
+        for candidate in candidates:
+            if os.path.isfile(candidate):
+                return os.path.normpath(candidate)
+        return None
+
+    def includes(self, path):
+        if path not in self.cache:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            found = []
+            for match in INCLUDE.finditer(text):
+                line = text.count("\n", 0, match.start()) + 1
+                found.append((match.group(1), line, self.resolve(path, match.group(1))))
+            self.cache[path] = found
+        return self.cache[path]
+
+
+def include_errors(libraries, layers, root, generated):
+    graph = IncludeGraph(root, generated)
+    errors = set()
+    seen = set()
+    pending = [os.path.normpath(s) for library in libraries.values() for s in library["sources"]]
+
+    def relative_name(path):
+        for base in (root, generated):
+            relative = os.path.relpath(path, base)
+            if not relative.startswith(".."):
+                return relative
+        return None
+
+    while pending:
+        path = pending.pop()
+        if path in seen or not os.path.isfile(path):
+            continue
+        seen.add(path)
+        source_name = relative_name(path)
+        source = layers.folder_of(source_name) if source_name else None
+        for name, line, resolved in graph.includes(path):
+            if resolved:
+                pending.append(resolved)
+            target_name = relative_name(resolved) if resolved else name
+            target = layers.folder_of(target_name) if target_name else None
+            if source and target and not layers.may_reach(source, target):
+                errors.add(f"{source_name}:{line}: {layers.describe(source)} includes {name} of "
+                           f"{layers.describe(target)}")
+    return sorted(errors)
+
+
+def readme_errors(readme_path, layers):
+    with open(readme_path, encoding="utf-8") as f:
+        text = f.read()
+    section = re.search(r"^## Layout\n(.*?)(?=^## )", text, re.M | re.S)
+    if not section:
+        return [f"{readme_path}: no Layout section"]
+    named = []
+    for row in section.group(1).splitlines():
+        if not row.startswith("|"):
+            continue
+        first_cell = row.split("|")[1]
+        for token in re.findall(r"`([^`]+)/`", first_cell):
+            if token in layers.layer:
+                named.append(token)
+    errors = [f"{readme_path}: the Layout does not name {folder}/"
+              for folder in layers.layer if folder not in named]
+    for before, after in zip(named, named[1:]):
+        if layers.layer[after] < layers.layer[before]:
+            errors.append(f"{readme_path}: the Layout names {after}/ after {before}/, "
+                          f"against their layers ({layers.layer[after]} < {layers.layer[before]})")
+    return errors
+
+
+def main():
+    root, links_path = sys.argv[1:3]
+    root = os.path.abspath(root)
+    layers = Layers(os.path.join(root, "layers.tsv"))
+    generated = os.path.join(os.path.dirname(os.path.abspath(links_path)), "generated")
+    libraries = read_libraries(links_path, root)
+    errors = unlisted_code(root, layers)
+    errors += link_errors(libraries, layers)
+    errors += include_errors(libraries, layers, root, generated)
+    errors += readme_errors(os.path.join(root, "README.md"), layers)
+    for error in errors:
+        print(error)
+    if errors:
+        print(f"{len(errors)} layer faults (layers.tsv gives the order)")
+        return 1
+    print(f"layers OK: {len(libraries)} libraries of {len(layers.layer)} folders")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
