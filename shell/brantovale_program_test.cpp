@@ -2379,6 +2379,31 @@ TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
   fs::remove(answers[3]);
 }
 
+// A report chain runs its links in order once per period, into one report: the month-end
+// pack over two periods prints each of its five reports for the first, then for the second,
+// to text and to PDF.
+TEST_F(SampleDocumentTest, AReportChainRunsItsLinksInOrderPeriodByPeriod) {
+  const std::string pdf = data->Folder() + "/pack.pdf";
+  const std::vector<std::string> answers =
+      Answers(Run({"doreport report=\"Month End Pack\" from=\"211\" to=\"212\"",
+                   "doreport report=\"Month End Pack\" from=\"212\" to=\"212\" format=\"pdf\" output=\"" + pdf + "\""}));
+  ASSERT_EQ(answers.size(), 3u);
+  std::vector<std::string> order;
+  for (const char* period : {"Dec:2024/25", "Jan:2024/25"})
+    for (const char* title : {"Trial Balance ", "Profit and Loss ", "Outstanding Balances for Accounts Receivable as at ",
+                              "Outstanding Balances for Accounts Payable as at "})
+      order.push_back(std::string(title) + period);
+  std::size_t at = 0;
+  for (const std::string& heading : order) {
+    const std::size_t found = answers[1].find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading << " after " << at << "\n" << answers[1];
+    at = found;
+  }
+  const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  EXPECT_LT(printed.find("Trial Balance Jan:2024/25"), printed.find("Outstanding Balances for Accounts Payable"))
+      << printed;
+}
+
 // The standard forms print the sample's records by name: an invoice with its detail lines,
 // a statement with the customer's unpaid invoices and a remittance advice with the
 // invoices a payment settled.

@@ -6,7 +6,8 @@
 // 'Hash' 128.
 //
 // Forms/ holds form layouts described as in form_description.h.
-// A report description: {"file": name, "standard": kind} for a standard report of a built-in kind, or
+// A report description: {"file": name, "standard": kind} for a standard report of a built-in
+// kind, {"file": name, "chain": [report names], "page break": bool} for a report chain, or
 // {"file": name, "flags": n, "description": text, "columns": [{"type", "ident", "heading",
 // "width", "format", "align"}], "parts": [part]}; a part is {"kind": name, "spec",
 // "flags", "source" and "name" (For Each), "sort" (a field number), "op", "accumulator" and
@@ -28,6 +29,7 @@
 #include "forms/form_layout_file.h"
 #include "documents/gzip_archive.h"
 #include "foundation/app_flags.h"
+#include "foundation/pstring.h"
 #include "reports/report_document.h"
 #include "reports/report_file.h"
 #include "storage/data_file.h"
@@ -124,6 +126,33 @@ bool WriteStandardReport(const json& in, const fs::path& path) {
   return file->WriteResourceMap(kStandardReportType) == noErr;
 }
 
+// A report chain: the names of its links in print order ('STR ' 1000 + i, each with the
+// default run parameters 'PARM' 1000 + i), its own parameters ('PARM' 129, "page break"
+// starting each period on a new page) and its help text.
+bool WriteReportChain(const json& in, const fs::path& path) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  const OSErr created = file->Create(kCreatorCode, kReportChainType, false);
+  if (created != noErr && created != dupFNErr) return false;
+  file->ResetResourceMap();
+  std::int16_t id = 1000;
+  for (const json& link : in.at("chain")) {
+    Str255 name;
+    StringToPStr(link.get<std::string>(), name);
+    file->PutPStringResource(MakeFourCharCode("STR "), id, name);
+    WriteReportParams(*file->resourceMap, ReportParams(), id);
+    ++id;
+  }
+  ReportParams params;
+  params.pageBreakBetween = std::uint8_t(in.value("page break", false) ? 1 : 0);
+  WriteReportParams(*file->resourceMap, params, 129);
+  SetResourceByte(file->resourceMap, MakeFourCharCode("SETG"), 0, 0x01);
+  if (in.contains("description")) {
+    const std::string text = in.at("description").get<std::string>();
+    AddResourceBytes(file->resourceMap, text.data(), std::int32_t(text.size()), MakeFourCharCode("TEXT"), 5000);
+  }
+  return file->WriteResourceMap(kReportChainType) == noErr;
+}
+
 bool AddMember(CDataFile& archive, const fs::path& file, const std::string& name) {
   CDataFile source(file.c_str());
   if (source.Open(GENERIC_READ) != noErr) return false;
@@ -160,6 +189,9 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
           std::ofstream(path, std::ios::binary).close();
           Owned<CXDataFile> file(new CXDataFile(path.c_str()));
           if (WriteFormLayout(*file, layout) != noErr) return Fail("could not write " + name);
+        } else if (parsed.contains("chain")) {
+          name = parsed.at("file").get<std::string>() + ".rchn";
+          if (!WriteReportChain(parsed, root / folder / name)) return Fail("could not write " + name);
         } else if (parsed.contains("standard")) {
           name = parsed.at("file").get<std::string>() + ".hrep";
           if (!WriteStandardReport(parsed, root / folder / name)) return Fail("could not write " + name);
