@@ -17,11 +17,19 @@ bool AcquireNamedMutex(const std::string& name);
 // Gives the named mutex back; nothing when this client does not hold it.
 void ReleaseNamedMutex(const std::string& name);
 
-// Single-user mode: on a server document asks the server to refuse other clients (the
-// nesting is counted; only the first level asks); a local document is held by one process
-// already, so it is granted at once. End undoes one level.
-bool BeginSingleUserOperation(bool refuseOthers, bool reloadGlobals);
+// Single-user mode: on a server document asks the server (op 70, reply "ok") to refuse
+// other clients until the matching end (op 71, reply "was_exclusive"); the nesting is
+// counted, so only the first begin and the last end send. A refusal, or a request that did
+// not come back, leaves the count as it was and answers false (with the alert "Single user
+// mode required" for a refusal when asked). A local document is held by one process
+// already, so it is granted at once and nothing is sent. End undoes one level.
+bool BeginSingleUserOperation(bool alertOnRefusal, bool showNotice);
 void EndSingleUserOperation();
+// No other client can be changing the document now: a local document or none, or a
+// single-user operation is active.
+bool HasExclusiveAccess();
+// Single-user levels begun and not ended.
+std::int32_t SingleUserNesting();
 
 // The write lock a script takes on the current record of a record object before changing
 // it: the record loaded with its editing lock (CRecord::LoadWithLock) and, on a local

@@ -65,6 +65,7 @@
 #include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
+#include "server/server_document.h"
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
 #include "shell/diagnose_command.h"
@@ -261,6 +262,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // first web request, not at every start.
   InstallSafePathList([] { return gGlobal->PreferenceString(kPrefSafeScriptingPathsOffset); });
   InstallServerReachabilityProbe(&ProbeServer);
+  // A server document's general data travel by request, and closing the server connection
+  // (also on a fatal stop) closes the server client's connection.
+  InstallServerClient();
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());

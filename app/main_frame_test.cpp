@@ -26,6 +26,7 @@
 #include "platform/window/x11_test_display.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/control.h"
 #include "ui/framework/modal_forms.h"
 
 // Xlib last: its macros would break the headers above.
@@ -253,6 +254,54 @@ TEST_F(MainFrameOnDisplayTest, ADialogBuiltFromItsFormOpensAndClosesFromTheMenus
   ASSERT_TRUE(XdoTool({"key", "Escape"}));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }))
       << "Escape did not close the dialog";
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+  pid = 0;
+}
+
+// In the New Custom Form dialog opened from the menus, Down on the last radio button moves
+// to the first, Space chooses it, and a click ticks the check box; the dialog then looks as
+// the headless host draws the same choices.
+TEST_F(MainFrameOnDisplayTest, TheDialogsRadioGroupAndCheckBoxAnswerTheKeysAndClicks) {
+  constexpr std::int16_t kFirstType = 4, kGroupBox = 9, kLastType = 12;
+  CHeadlessTwin twin;
+  auto* expectedForm = new CNewFormType;
+  ASSERT_TRUE(EnterModalState(expectedForm));
+  ASSERT_TRUE(expectedForm->InitForm(kNewFormTypeForm, nullptr, nullptr));
+  twin.Windows().RunUntilIdle();
+  const Hwnd expectedWindow = expectedForm->window->hwnd;
+  const Rect outer = twin.Windows().GetWindowRect(expectedWindow);
+  // Where a control's point lies in the dialog's X window.
+  const auto at = [&](std::int16_t item, Point p) {
+    const Point screen = twin.Windows().ClientToScreen(expectedForm->GetPane(item)->hwnd, p);
+    return std::vector<std::string>{std::to_string(screen.x - outer.left), std::to_string(screen.y - outer.top)};
+  };
+  const std::vector<std::string> lastType = at(kLastType, {6, 9}), groupBox = at(kGroupBox, {6, 9});
+
+  const Rect frameClient = twin.ClientInImage(twin.frame->Frame());
+  ASSERT_TRUE(XdoTool({"mousemove", std::to_string(frameClient.left + 50), std::to_string(frameClient.top + 700)}));
+  for (const char* key : {"alt+f", "n", "f"}) ASSERT_TRUE(XdoTool({"key", key}));
+  Window dialog = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (dialog = FindByTitle(display, "New Custom Form")) != 0; }));
+  const std::string id = std::to_string(dialog);
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", id, lastType[0], lastType[1], "click", "1"}));
+  ASSERT_TRUE(XdoTool({"key", "Down", "space"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", id, groupBox[0], groupBox[1], "click", "1"}));
+
+  // The same choices on the headless host: the first type chosen, the box ticked and focused.
+  dynamic_cast<CControl*>(expectedForm->GetPane(kFirstType))->SetValue(1);
+  dynamic_cast<CControl*>(expectedForm->GetPane(kGroupBox))->SetValue(1);
+  twin.Windows().SetFocus(expectedForm->GetPane(kGroupBox)->hwnd);
+  twin.Windows().RunUntilIdle();
+  ImageSurface* expected = twin.Windows().GetWindowImage(expectedWindow);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(SettlesTo(dialog, *expected, twin.ClientInImage(expectedWindow)), 0)
+      << "the dialog differs from the headless picture of the same choices";
+  expectedForm->Dispose();
+  ExitModalState();
+
+  ASSERT_TRUE(XdoTool({"key", "Escape"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "New Custom Form") == 0; }));
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
   pid = 0;

@@ -5,9 +5,19 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 
+namespace {
+
+constexpr std::int32_t kSliderHeight = 32;
+constexpr std::int16_t kDefaultSliderMaximum = 7;
+
+}  // namespace
+
 void CSlider::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
-  InitControl(parent, form, spec, item, "msctls_trackbar32", "", 0);
+  FormItemSpec fixed = spec;
+  fixed.bounds.bottom = fixed.bounds.top + kSliderHeight;
+  InitControl(parent, form, fixed, item, "msctls_trackbar32", "", 0);
   ForwardFormKeys();
+  SetMaximum(kDefaultSliderMaximum);
 }
 
 void CSlider::SetValue(std::int16_t value) {
@@ -19,7 +29,7 @@ std::int16_t CSlider::GetValue() {
 }
 
 void CSlider::SetMaximum(std::int16_t value) {
-  if (NativeWindow()) gWindowSystem->SendMessage(hwnd, TBM_SETRANGE, 1, MakeLParam(0, value));
+  if (NativeWindow()) gWindowSystem->SendMessage(hwnd, TBM_SETRANGE, 1, MakeLParam(1, value));
 }
 
 std::int16_t CSlider::GetMaximum() {

@@ -1,6 +1,6 @@
 // Sliders of FORM windows (item kind 15, and buttons titled "@SLID") on the layer's
-// trackbar: its value the position, its maximum the range's end; moving it hits the
-// control, so the form hears it. What FORM windows need now.
+// trackbar: 32 pixels high whatever the item's height, its value the position in the
+// range 1 to its maximum (7 unless set); moving it hits the control, so the form hears it.
 #pragma once
 
 #include <cstdint>

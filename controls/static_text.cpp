@@ -1,5 +1,8 @@
 #include "controls/static_text.h"
 
+#include <algorithm>
+
+#include "controls/field_text.h"
 #include "foundation/draw_utils.h"
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
@@ -26,7 +29,7 @@ void DrawStatic(CXStaticText& pane, const std::string& text, ColourRef colour) {
 
 }  // namespace
 
-void CXStaticText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t) {
+void CXStaticText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item) {
   InitPane(parent, &form, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
            spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
   shown = (spec.flags & kItemVisible) != 0;
@@ -35,16 +38,47 @@ void CXStaticText::InitFromItem(CView* parent, CForm& form, const FormItemSpec& 
   fontSize = spec.fontSize;
   type = spec.type;
   format = spec.format;
-  text = spec.text;
-  if (!text.empty() && text.back() == '~') {
-    text.pop_back();
+  itemNumber = item;
+  std::string shown = spec.text;
+  if (!shown.empty() && shown.back() == '~') {
+    shown.pop_back();
     tilde = true;
   }
+  SetText(shown);
 }
 
-void CXStaticText::SetText(const std::string& value) {
+bool CXStaticText::SetText(const std::string& value) {
+  if (value == text) return false;
   text = value;
+  lineCount = text.empty() ? 0 : static_cast<std::int32_t>(std::count(text.begin(), text.end(), '\r')) + 1;
   Refresh();
+  return true;
+}
+
+std::string CXStaticText::GetLine(std::int32_t n) const {
+  std::size_t start = 0;
+  for (std::int32_t line = 1; line < n; ++line) {
+    const std::size_t cr = text.find('\r', start);
+    if (cr == std::string::npos) return {};
+    start = cr + 1;
+    if (start < text.size() && text[start] == '\n') ++start;
+  }
+  if (n < 1 || start > text.size()) return {};
+  const std::size_t end = text.find('\r', start);
+  return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+void CXStaticText::SetInteger(std::int32_t value) { SetText(std::to_string(value)); }
+
+void CXStaticText::SetNumber(double value) { SetText(FieldNumberText(format, value)); }
+
+void CXStaticText::SetDate(Date1904 date) { SetText(FieldDateText(date)); }
+
+Date1904 CXStaticText::GetDate() const { return FieldTextDate(text); }
+
+void CXStaticText::Reformat() {
+  const std::string normal = NormalisedFieldText(type, format, text);
+  if (!EqualIgnoringAsciiCase(normal, text)) SetText(normal);
 }
 
 void CXStaticText::Draw(const Rect&) { DrawStatic(*this, text, 0); }

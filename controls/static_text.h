@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/dates.h"
 #include "ui/framework/pane.h"
 
 class CForm;
@@ -22,9 +23,20 @@ class CXStaticText : public CPane {
   std::int8_t type = 0, format = 0;
   bool tilde = false;    // the text ended in "~"
   bool sizeTag = false;  // the minimum-size mark
+  std::int16_t itemNumber = 0;
+  std::int32_t lineCount = 0;
 
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);
-  void SetText(const std::string& value);
+  // False, and nothing redrawn, when the text is the same.
+  bool SetText(const std::string& value);
+  // Line n (from 1) without its line end; "" past the last.
+  std::string GetLine(std::int32_t n) const;
+  void SetInteger(std::int32_t value);
+  void SetNumber(double value);
+  void SetDate(Date1904 date);
+  Date1904 GetDate() const;
+  // The text in the normal form of the text's kind.
+  void Reformat();
   void Draw(const Rect& r) override;
   std::string ValueText() override { return text; }
 };

@@ -23,8 +23,11 @@ class CXButton : public CControl {
   std::string storedTitle;    // without the "&"
   char mnemonic = 0;          // the keyboard letter, 0 for none
 
-  // Sends the command to the supervisor (the form).
+  // Sends the command to the supervisor (the form). A field being edited in the window is
+  // finished first (not for the cancel button); when it keeps the user, nothing is sent.
   void Hit(bool) override;
+  // Owner-drawn buttons (titles ending "*" or "-") as their window paints them.
+  void DrawOwnerItem(const DrawItemStruct& draw) override;
   // Stores the title, puts "&" before the mnemonic letter in the native text.
   void SetTitle(const std::string& title) override;
   // The stored title without a native window or when self-drawn, else the native text
@@ -37,6 +40,8 @@ class CXButton : public CControl {
   void AdjustCursor(Point point, const CRegion* region) override;
 
  protected:
+  // What the native control shows of a title (without the markers a kind strips).
+  virtual std::string DisplayTitle(const std::string& title) const { return title; }
   // The pane on the item's place in parent under form, and the native button.
   void InitButton(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::uint32_t style);
   // The same for any control of the family: the native control of that class and title.
@@ -51,13 +56,22 @@ class CXOButton : public CXButton {
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, bool defaultButton);
 };
 
+// A check box never toggles itself: a click sets the value 1 - value and tells the form.
+// A title ending "*" or "`" shows without it; one ending "-" keeps it and is owner-drawn,
+// its state kept by the pane; the first CR of a title shows as a space.
 class CXCheckBox : public CXButton {
  public:
+  bool ownerDrawn = false;
+  std::int16_t checked = 0;  // the state of an owner-drawn box
+
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item);
   void SetValue(std::int16_t value) override;
   std::int16_t GetValue() override;
   // A click toggles the box, then the form hears it.
   void Hit(bool hit) override;
+
+ protected:
+  std::string DisplayTitle(const std::string& title) const override;
 };
 
 class CXRadioButton;
@@ -75,6 +89,8 @@ class CXRadioGroup : public CObject {
   static void SelectButton(CXRadioGroup* group, CXRadioButton* button);
 };
 
+// Up and Down move the focus to the previous and next member of the group, wrapping; a
+// hidden or disabled member does not take it.
 class CXRadioButton : public CXButton {
  public:
   CXRadioGroup* group = nullptr;
@@ -84,4 +100,9 @@ class CXRadioButton : public CXButton {
   std::int16_t GetValue() override;
   // A click selects the button in its group, then the form hears it.
   void Hit(bool hit) override;
+  // Up (-1) or Down (1): the focus to the neighbour in the group.
+  void MoveInGroup(int direction);
+
+ protected:
+  std::string DisplayTitle(const std::string& title) const override;
 };

@@ -6,6 +6,7 @@
 #include "documents/global.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "foundation/server_hooks.h"
 #include "platform/startup_code.h"
 #include "storage/file_system.h"
 
@@ -44,16 +45,26 @@ void MDocumentHooks::PostAlertChore(const std::string& message, const std::strin
   LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());
 }
 
-bool MDocumentHooks::IsReadOnly() { return gFileSys && gFileSys->readOnly; }
+bool MDocumentHooks::IsReadOnly() { return gFileSys ? gFileSys->readOnly : ServerClientMode && ServerSessionReadOnly; }
+
+bool MDocumentHooks::IsServerClient() { return ServerClientMode && !gFileSys; }
 
 namespace {
 
 MDocumentHooks sNeutralHooks;
 MDocumentHooks* sHooks = &sNeutralHooks;
 const ProcessStateReset kResetDocumentHooks([] { sHooks = &sNeutralHooks; });
+ServerRequestRoutine sServerRequest = nullptr;
 
 }  // namespace
 
 MDocumentHooks& DocumentHooks() { return *sHooks; }
 
 BV_STARTUP_CODE void SetDocumentHooks(MDocumentHooks* hooks) { sHooks = hooks ? hooks : &sNeutralHooks; }
+
+void SetServerRequestRoutine(ServerRequestRoutine routine) { sServerRequest = routine; }
+
+bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::string>& params,
+                           std::map<std::string, std::string>* reply) {
+  return sServerRequest && sServerRequest(op, params, reply);
+}

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "foundation/dates.h"
@@ -70,12 +71,22 @@ class MDocumentHooks {
 
   // ---- The server ----
   // The document may not be changed by this user. The default: the open local document's
-  // file system is read-only.
+  // file system is read-only, or the server document's session is.
   virtual bool IsReadOnly();
-  // The program works as a client of a server document.
-  virtual bool IsServerClient() { return false; }
+  // The program works as a client of a server document (foundation's ServerClientMode,
+  // which the server client sets).
+  virtual bool IsServerClient();
 };
 
 // The installed hooks (never null); SetDocumentHooks(nullptr) restores the neutral ones.
 MDocumentHooks& DocumentHooks();
 void SetDocumentHooks(MDocumentHooks* hooks);
+
+// One request of a server document by op code, with its parameters by name (sent in name
+// order) and its reply's values by name; false when it could not be sent. Installed by the
+// server client at start-up; without one every request fails.
+using ServerRequestRoutine = bool (*)(std::int32_t op, const std::map<std::string, std::string>& params,
+                                      std::map<std::string, std::string>* reply);
+void SetServerRequestRoutine(ServerRequestRoutine routine);
+bool DocumentServerRequest(std::int32_t op, const std::map<std::string, std::string>& params,
+                           std::map<std::string, std::string>* reply);

@@ -1,5 +1,6 @@
 #include "documents/document_reference_services.h"
 
+#include "documents/document_hooks.h"
 #include "documents/global.h"
 
 namespace {
@@ -67,3 +68,9 @@ void CDocumentReferenceServices::Flush() {
 }
 
 void CDocumentReferenceServices::Reset() { mHeld = false; }
+
+bool CDocumentReferenceServices::IsServerClient() { return DocumentHooks().IsServerClient(); }
+
+bool CDocumentReferenceServices::ServerRequest(std::int32_t op, const ServerParams& params, ServerParams* reply) {
+  return DocumentServerRequest(op, params, reply);
+}

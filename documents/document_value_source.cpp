@@ -10,6 +10,7 @@
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "foundation/pstring.h"
+#include "foundation/server_hooks.h"
 #include "foundation/spelling.h"
 #include "storage/file_system.h"
 #include "storage/special_folders.h"
@@ -23,7 +24,7 @@ constexpr std::pair<std::string_view, std::string_view> kTextAliases[] = {
     {"stocktakeLocation", "preferredStockLocation"},
 };
 
-bool Open() { return gFileSys != nullptr; }
+bool Open() { return gFileSys != nullptr || ServerClientMode; }
 
 }  // namespace
 

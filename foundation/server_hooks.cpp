@@ -3,6 +3,20 @@
 #include "foundation/process_state.h"
 
 bool ServerClientMode = false;
-const ProcessStateReset kResetServerMode([] { ServerClientMode = false; });
+bool ServerSessionReadOnly = false;
+const ProcessStateReset kResetServerMode([] {
+  ServerClientMode = false;
+  ServerSessionReadOnly = false;
+});
 
-void CloseServerConnection() { ServerClientMode = false; }
+namespace {
+void (*sCloser)() = nullptr;
+}  // namespace
+
+void SetServerConnectionCloser(void (*closer)()) { sCloser = closer; }
+
+void CloseServerConnection() {
+  if (sCloser) sCloser();
+  ServerClientMode = false;
+  ServerSessionReadOnly = false;
+}

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -36,7 +37,6 @@ std::int32_t gMaxSleepMinutes = 5;
 namespace {
 
 constexpr int kMaxReconnections = 10;
-constexpr int kRequestTimeoutSeconds = 120;
 constexpr int kReconnectTimeoutSeconds = 12;
 constexpr std::size_t kMaxSecureMessage = 300;
 constexpr const char* kCloudAuthorities[] = {"Brantovale Now Certificate Authority",
@@ -86,6 +86,12 @@ std::int64_t MillisecondsSince(Clock::time_point start) {
 }  // namespace
 
 void SetServerCAFile(const std::string& path) { sCAFile = path; }
+
+int ServerSocketTimeoutSeconds() {
+  const char* text = std::getenv("BRANTOVALE_SERVER_TIMEOUT_SECONDS");
+  const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
+  return seconds > 0 ? static_cast<int>(seconds) : 120;
+}
 
 void InstallServerConnection(CClientConnection* connection) {
   DestroyServerConnection();
@@ -206,6 +212,8 @@ void CClientConnection::Connect(const std::string& host, std::uint16_t port, boo
     if (took < 1000) std::this_thread::sleep_for(std::chrono::milliseconds(reconnectMode ? 2000 : 250));
   }
   SetTimeouts(socketTimeoutSeconds);
+  // Retrying a receive that timed out never outlasts the request's own time-out.
+  mRetryWindowSeconds = std::min(30, socketTimeoutSeconds);
   mTLSOn = useTLS;
   if (useTLS) StartTLS();
 }
@@ -367,7 +375,7 @@ bool CClientConnection::TryReconnect() {
   try {
     LogMessage("trying to reconnect");
     ResetChecksums();
-    Connect(mHost, mPort, mTLSOn, kRequestTimeoutSeconds, kReconnectTimeoutSeconds, true);
+    Connect(mHost, mPort, mTLSOn, ServerSocketTimeoutSeconds(), kReconnectTimeoutSeconds, true);
     ServerOperation reconnect(kServerOpReconnect);
     reconnect.AddParamInt("clientToken", mClientToken);
     reconnect.AddParamHexText("guid", gServerInstanceTag);
@@ -384,7 +392,7 @@ bool CClientConnection::TryReconnect() {
       mBroken = false;
       mClientToken = reconnect.GetResponseLong("clientToken");
       LogMessage("[ERROR] Network connection dropped. Successfully re-established connection");
-      SetTimeouts(kRequestTimeoutSeconds);
+      SetTimeouts(ServerSocketTimeoutSeconds());
       mExchangeCount = exchanges;
       mReconnectAllowed = true;
       return true;

@@ -23,6 +23,10 @@
 void SetServerCAFile(const std::string& path);
 std::string ServerCAFile();
 
+// Seconds a request waits for its reply: 120, or the environment variable
+// BRANTOVALE_SERVER_TIMEOUT_SECONDS (tests of a peer that stops answering shorten it).
+int ServerSocketTimeoutSeconds();
+
 // The instance tag: the "TXT" value of the last open-document reply, sent with op 77.
 extern std::string gServerInstanceTag;
 // Minutes the computer may have slept before a dropped link is given up (the server's

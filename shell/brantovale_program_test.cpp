@@ -21,6 +21,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -40,6 +41,7 @@
 #include "foundation/memory.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
+#include "platform/credential_store.h"
 #include "platform/settings_store.h"
 #include "platform/testing/run_tool.h"
 #include "shell/document_users_test_util.h"
@@ -53,6 +55,7 @@
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "server/server_document_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/shared_lock_file.h"
 #include "storage/working_copy.h"
@@ -1994,6 +1997,135 @@ TEST_F(ProgramTest, ChangePrimaryKeyCodeCarriesARenamedNameAndItemIntoTheTransac
   Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "ZED");
   EXPECT_EQ(name->Selection()->Count(), 1);
   ASSERT_TRUE(CloseDocument(false));
+}
+
+
+// ---- A server document, against the loopback server ----
+
+// The program run against a loopback server holding a document: folders of its own, a
+// keep-alive timer of 200 ms, and a 2-second wait for a server that stops answering.
+class ServerProgramTest : public server_test::ServerDocumentTest {
+ public:
+  ServerProgramTest() : config("XDG_CONFIG_HOME", Name()), data("XDG_DATA_HOME", Name()) {}
+  void SetUp() override {
+    ServerDocumentTest::SetUp();
+    setenv("BRANTOVALE_KEEPALIVE_MS", "200", 1);
+    setenv("BRANTOVALE_SERVER_TIMEOUT_SECONDS", "2", 1);
+  }
+  void TearDown() override {
+    unsetenv("BRANTOVALE_KEEPALIVE_MS");
+    unsetenv("BRANTOVALE_SERVER_TIMEOUT_SECONDS");
+    ServerDocumentTest::TearDown();
+  }
+  static std::string Name() {
+    return std::string("server-") + testing::UnitTest::GetInstance()->current_test_info()->name();
+  }
+  // Waits (at most 10 s) until the document peer has had count requests of op.
+  static bool AwaitOp(wire_test::ServerDocumentPeer& peer, const std::string& op, int count) {
+    for (int waited = 0; waited < 200; ++waited) {
+      int seen = 0;
+      for (const auto& request : peer.documentPeer->Requests()) seen += request.Get("op_code") == op;
+      if (seen >= count) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // An evaluation's answer in the header form of replies.
+  std::string PeriodReply() const {
+    const std::string period = std::to_string(expectedPeriod);
+    return "Content-Length: " + std::to_string(period.size()) + "\r\n\r\n" + period;
+  }
+  // The program's log (every file of its Logs folder).
+  std::string Log() const {
+    std::string text;
+    std::error_code ignored;
+    for (const auto& entry : fs::directory_iterator(data.Folder() + "/Brantovale/Logs", ignored)) {
+      text += shell_test::ReadFile(entry.path().string());
+    }
+    return text;
+  }
+
+  ScopedFolderVariable config;
+  ScopedFolderVariable data;
+};
+
+TEST_F(ServerProgramTest, ShellOpensEvaluatesKeepsAliveHearsBroadcastsAndCloses) {
+  auto peer = Peer();
+  Child child({"-h", "-i"});
+  ASSERT_TRUE(child.Started());
+  child.Send("open file=\"" + Link(*peer) + "\"\n=CurrentPer\n");
+  // The keep-alive timer pings while the shell waits for its next command line, and a
+  // broadcast riding on a reply reaches the log.
+  ASSERT_TRUE(AwaitOp(*peer, "999", 1));
+  peer->AddToNextReply("#sb:message\t" + wire_test::Hex("Books close at six") + "\n#sb:heading\t" +
+                       wire_test::Hex("Notice") + "\n");
+  ASSERT_TRUE(AwaitOp(*peer, "999", 3));
+  child.Send("close\n=CurrentPer\n");
+  std::string out;
+  EXPECT_EQ(child.Finish(out), 0);
+  EXPECT_NE(out.find(PeriodReply()), std::string::npos) << out;
+  EXPECT_NE(Log().find("Books close at six"), std::string::npos) << Log();
+  const std::vector<std::string> ops = peer->Ops();
+  EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 5),
+            (std::vector<std::string>{"L:0", "L:2", "L:2", "D:0", "D:59"}));
+  EXPECT_TRUE(NothingOpen());
+}
+
+TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
+  auto peer = Peer(nullptr, "Books");
+  // The password is remembered for the server, not written in the link.
+  CCredentialStore store(CredentialsFilePath());
+  ASSERT_EQ(store.StoreCredential(CredentialTarget("anna", "127.0.0.1:" + std::to_string(peer->Port())), "pw"), 0);
+  std::string out, err;
+  const std::string link = "brantovale://anna@127.0.0.1:" + std::to_string(peer->Port()) + "/Books";
+  EXPECT_EQ(RunProgram({"-h", "-e", "=CurrentPer", link}, out, &err), 0);
+  EXPECT_NE(out.find(PeriodReply()), std::string::npos) << out << err;
+  EXPECT_EQ(Log().find("pw"), std::string::npos);
+}
+
+TEST_F(ServerProgramTest, FailuresGiveTheirReplyAndLeaveNothingOpen) {
+  wire_test::TestCertificates certificates;
+  SSL_CTX* selfSigned = certificates.ServerContext("self");
+  auto plain = Peer();
+  auto tls = Peer(selfSigned);
+  const std::string tlsLink = "brantovale://ssl/anna:pw@127.0.0.1:" + std::to_string(tls->Port()) +
+                              "?doc=Books.brantovale";
+  Child child({"-h", "-i"});
+  ASSERT_TRUE(child.Started());
+  child.Send("open file=\"" + Link(*plain, "anna:nope") + "\"\n=CurrentPer\n");
+  child.Send("open file=\"" + tlsLink + "\"\n=CurrentPer\n");
+  // Opened; then the link drops at the next request (a ping), which reconnects with op 77
+  // and goes on: the document stays open.
+  child.Send("open file=\"" + Link(*plain) + "\"\n");
+  ASSERT_TRUE(AwaitOp(*plain, "59", 1));
+  plain->documentPeer->dropAtRequest = static_cast<int>(plain->documentPeer->Requests().size()) + 1;
+  ASSERT_TRUE(AwaitOp(*plain, "77", 1));
+  ASSERT_TRUE(AwaitOp(*plain, "999", 2));
+  child.Send("=CurrentPer\n");
+  // The server stops answering: the ping fails and the document is closed.
+  plain->stall = true;
+  for (int waited = 0; waited < 300 && Log().find("Connection lost") == std::string::npos; ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  child.Send("=CurrentPer\n");
+  plain->stall = false;
+  std::string out;
+  EXPECT_EQ(child.Finish(out), 0);
+  const std::string log = Log();
+  EXPECT_NE(out.find("Error: Incorrect user name or password"), std::string::npos) << out;
+  EXPECT_NE(out.find("Error: A secure connection to the server could not be established"), std::string::npos) << out;
+  EXPECT_NE(out.find(PeriodReply()), std::string::npos) << out;
+  const std::string closed = "Content-Length: 1\r\n\r\n0";
+  EXPECT_EQ(out.rfind(closed) + closed.size(), out.size()) << out;
+  EXPECT_NE(log.find("Successfully re-established connection"), std::string::npos) << log;
+  EXPECT_NE(log.find("Connection lost"), std::string::npos) << log;
+  const auto requests = plain->documentPeer->Requests();
+  for (const auto& request : requests) {
+    if (request.Get("op_code") == "77") {
+      EXPECT_EQ(request.Get("clientToken"), "4242");
+    }
+  }
+  SSL_CTX_free(selfSigned);
 }
 
 }  // namespace

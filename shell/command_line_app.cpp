@@ -1,5 +1,6 @@
 #include "shell/command_line_app.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -30,6 +31,9 @@
 #include "script/compiler/script_runtime.h"
 #include "script/compiler/standalone_script.h"
 #include "script/parser.h"
+#include "server/keep_alive.h"
+#include "server/server_client_state.h"
+#include "server/server_document.h"
 #include "storage/file_spec_io.h"
 #include "shell/command_stream.h"
 #include "shell/command_table.h"
@@ -198,6 +202,7 @@ void CShellApp::Run() {
     if (std::feof(mIn)) break;
     std::string line;
     if (options.CommandQueue.empty()) {
+      WaitForInput();
       char* buffer = nullptr;
       std::size_t capacity = 0;
       ssize_t length = getline(&buffer, &capacity, mIn);
@@ -215,6 +220,20 @@ void CShellApp::Run() {
   EndOfLoop();
   if (ShellInterrupted()) mExitStatus = 130;
   sigaction(SIGINT, &previous, nullptr);
+}
+
+bool CShellApp::InputBuffered() const {
+  return mIn->_IO_read_ptr < mIn->_IO_read_end;
+}
+
+void CShellApp::WaitForInput() {
+  // While a server connection is open its keep-alive timer runs between command lines.
+  while (IsConnectedToServer() && !InputBuffered() && !ShellInterrupted()) {
+    pollfd ready = {fileno(mIn), POLLIN, 0};
+    const int result = poll(&ready, 1, KeepAliveTimerMilliseconds());
+    if (result != 0) return;
+    KeepAliveTimerFired();
+  }
 }
 
 void CShellApp::EndOfLoop() {
@@ -284,7 +303,7 @@ void CShellApp::Shutdown() {
   CloseLogFileIfIdle(2);
 }
 
-bool CShellApp::DocumentIsOpen() const { return LocalDocumentIsOpen(); }
+bool CShellApp::DocumentIsOpen() const { return IsDocumentOpen(); }
 
 std::deque<std::string> CShellApp::TakeScriptArguments() {
   std::deque<std::string> arguments;
@@ -414,15 +433,29 @@ bool CShellApp::CloseDocument(bool) {
   WipeText(DocumentUserName);
   WipeText(DocumentPassword);
   if (!DocumentIsOpen()) return true;
+  if (!LocalDocumentIsOpen()) {
+    CloseServerDocument();
+    return true;
+  }
   return ::CloseDocument(true);
 }
 
 std::int16_t CShellApp::OpenURL(const std::string& url) {
-  (void)url;
   if (DocumentIsOpen()) CloseDocument(false);
   if (DocumentIsOpen()) return -128;
-  lastConnectError = "Connection failed";
-  return -1;
+  gServerClient.pendingServerUser = ServerUserName;
+  gServerClient.pendingServerPassword = ServerPassword;
+  gServerClient.pendingDocumentUser = DocumentUserName;
+  gServerClient.pendingDocumentPassword = DocumentPassword;
+  try {
+    OpenServerDocument(url);
+    lastConnectError.clear();
+    return 0;
+  } catch (const Exception& failure) {
+    lastConnectError = failure.Message().empty() ? "Connection failed" : failure.Message();
+    const std::int32_t code = failure.Code();
+    return (code & 0xFFFF) == 0 ? std::int16_t(-1) : std::int16_t(code);
+  }
 }
 
 bool CShellApp::CanOpenFileType(FourCharCode type) {

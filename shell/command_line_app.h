@@ -74,10 +74,10 @@ class CShellApp {
   // chart of accounts, standard tax rates, a financial year of periods up to today) and
   // closed again; the caller opens it. Nothing when path is empty; a failure is logged.
   void NewDocument(const std::string& path);
-  // Opens a server document from a "brantovale://" URL: 0, -128 when the open document
-  // would not close, else the failure's code (-1 when its low 16 bits are 0); the message
-  // goes to lastConnectError. No server client exists yet: every attempt fails with
-  // "Connection failed".
+  // Opens a server document from a "brantovale://" URL (server/server_document.h): 0,
+  // -128 when the open document would not close, else the failure's code (-1 when its low
+  // 16 bits are 0); the message goes to lastConnectError ("Connection failed" when the
+  // failure has none).
   std::int16_t OpenURL(const std::string& url);
   // Document types 'BVD7', 'BVD6', 'BVA5' and the backup type 'BVgz'.
   static bool CanOpenFileType(FourCharCode type);
@@ -176,6 +176,10 @@ class CShellApp {
   std::deque<std::string> TakeScriptArguments();
   // After the loop: closes the open document and saves the preferences.
   void EndOfLoop();
+  // Input already read into the stream's buffer (glibc's FILE fields).
+  bool InputBuffered() const;
+  // Waits for the next command line, running the server keep-alive timer meanwhile.
+  void WaitForInput();
 
   std::FILE* mIn;
   std::unique_ptr<CommandReplies> mReplies;

@@ -173,15 +173,18 @@ TEST_F(ShellRunTest, AFailedOpenWithExitOnFailEndsTheRun) {
   EXPECT_EQ(mOut, "9.2.3\n");
 }
 
-TEST_F(ShellRunTest, URLsFailUntilThereIsAServer) {
+TEST_F(ShellRunTest, URLsWithoutAServerFailWithTheReason) {
   options.HeaderReplyFlag = true;
-  RunShell("open file=\"brantovale://anna:pw@host/?doc=Books\" nice=\"500\"\nreconnect\n");
-  EXPECT_EQ(mOut, "Status: Fail\r\nError: Connection failed\r\nDiagnostic: Connecting to the database failed (-1)\r\n\r\n"
+  RunShell("open file=\"brantovale://anna:pw@127.0.0.1:1/?doc=Books\" nice=\"500\"\nreconnect\n");
+  EXPECT_EQ(mOut, "Status: Fail\r\nError: The server is not responding. Either there is no server running at the "
+                  "address/port specified, or a FIREWALL may be blocking network traffic to this port.\r\n"
+                  "Diagnostic: Connecting to the database failed (-1)\r\n\r\n"
                   "Status: Fail\r\nError: Connection Invalid\r\n\r\n");
 }
 
 // "reconnect" tests the server link with a keep-alive: valid while the server answers;
-// a link that drops with no way to reconnect is closed and reported invalid.
+// a link that drops with no way to reconnect is closed, the URL opened again (nothing
+// listens there) and the link reported invalid.
 TEST_F(ShellRunTest, ReconnectTestsTheServerLink) {
   wire_test::LoopbackPeer peer([](const wire_test::PeerRequest&) { return std::string(); });
   auto* connection = new CClientConnection();
@@ -189,9 +192,9 @@ TEST_F(ShellRunTest, ReconnectTestsTheServerLink) {
   InstallServerConnection(connection);
   options.HeaderReplyFlag = true;
   peer.dropAtRequest = 2;
-  RunShell("reconnect url=\"brantovale://127.0.0.1/?doc=Books\"\nreconnect url=\"brantovale://127.0.0.1/?doc=Books\"\n");
+  RunShell("reconnect url=\"brantovale://127.0.0.1:1/?doc=Books\"\nreconnect url=\"brantovale://127.0.0.1:1/?doc=Books\"\n");
   EXPECT_EQ(mOut, "Status: OK\r\nContent-Length: 16\r\n\r\nConnection Valid"
-                  "Status: Fail\r\nError: Connection Invalid\r\nDiagnostic: Connection closed by remote host\r\n\r\n");
+                  "Status: Fail\r\nError: Connection Invalid\r\nDiagnostic: Connection failed\r\n\r\n");
   EXPECT_EQ(gServerConnection, nullptr);
   const auto requests = peer.Requests();
   ASSERT_EQ(requests.size(), 2u);

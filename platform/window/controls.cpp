@@ -14,6 +14,8 @@ CControls::CControls(CWindowSystem& ws, MClipboard& clipboard)
 
 CControls::~CControls() = default;
 
+MClipboard& CControls::Clipboard() { return mState->clipboard; }
+
 Hwnd CControls::Create(const char* className, std::string_view text, std::uint32_t style, const Rect& rect,
                        Hwnd parent, std::intptr_t id) {
   CreateParams p;

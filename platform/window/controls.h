@@ -117,6 +117,9 @@ class CControls {
   Hwnd Create(const char* className, std::string_view text, std::uint32_t style, const Rect& rect, Hwnd parent,
               std::intptr_t id);
 
+  // The clipboard the edit fields cut, copy and paste through.
+  MClipboard& Clipboard();
+
   struct State;  // the per-control state, kept here until the control is destroyed
 
  private:

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <string>
 
 #include "foundation/tsv_table.h"
 #include "platform/drawing/graphics.h"
@@ -44,6 +46,29 @@ std::uint32_t CharacterOf(KeySym sym, const char* text, int length) {
   if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) return static_cast<std::uint32_t>(sym);
   if (sym >= 0x01000100 && sym <= 0x0110FFFF) return static_cast<std::uint32_t>(sym - 0x01000000);
   return 0;
+}
+
+// The code points of UTF-8 text (a malformed byte stands for itself).
+std::vector<std::uint32_t> CodePoints(const char* text, int length) {
+  std::vector<std::uint32_t> out;
+  for (int i = 0; i < length;) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+    std::uint32_t point = extra == 3 ? c & 0x07u : extra == 2 ? c & 0x0Fu : extra == 1 ? c & 0x1Fu : c;
+    int n = 1;
+    for (; n <= extra && i + n < length && (static_cast<unsigned char>(text[i + n]) & 0xC0) == 0x80; ++n)
+      point = (point << 6) | (static_cast<unsigned char>(text[i + n]) & 0x3Fu);
+    if (n <= extra) point = c;  // cut short
+    out.push_back(point);
+    i += n <= extra ? 1 : n;
+  }
+  return out;
+}
+
+bool IsUtf8Locale(const char* name) {
+  std::string lower = name ? name : "";
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
 std::string Latin1ToUtf8(const std::string& text) {
@@ -102,11 +127,33 @@ CX11Host::CX11Host(_XDisplay* display, int wakeRead, int wakeWrite)
       mStart(std::chrono::steady_clock::now()) {
   mUtility = XCreateSimpleWindow(mDisplay, DefaultRootWindow(mDisplay), -10, -10, 1, 1, 0, 0, 0);
   XSelectInput(mDisplay, mUtility, PropertyChangeMask);
+  OpenInputMethod();
+}
+
+// The input method follows the character type of the locale: in a UTF-8 one Xlib finds
+// its compose table (and a server named by XMODIFIERS). The process's own character type
+// is put back afterwards; the input method keeps the one it was opened in.
+void CX11Host::OpenInputMethod() {
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  const std::string saved = current ? current : "C";
+  const bool switched = !IsUtf8Locale(saved.c_str()) && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  if (XSupportsLocale()) {
+    XSetLocaleModifiers("");
+    mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+    if (!mInputMethod) {
+      XSetLocaleModifiers("@im=none");  // no server: Xlib's own compose tables
+      mInputMethod = XOpenIM(mDisplay, nullptr, nullptr, nullptr);
+    }
+  }
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 CX11Host::~CX11Host() {
-  for (auto& [top, shown] : mShown)
+  for (auto& [top, shown] : mShown) {
+    if (shown.input) XDestroyIC(shown.input);
     if (shown.window) XDestroyWindow(mDisplay, shown.window);
+  }
+  if (mInputMethod) XCloseIM(mInputMethod);
   for (auto& [shape, cursor] : mCursors)
     if (cursor) XFreeCursor(mDisplay, cursor);
   XDestroyWindow(mDisplay, mUtility);
@@ -142,7 +189,7 @@ CX11Host::Shown& CX11Host::Ensure(Hwnd top) {
   XSetWindowAttributes attributes{};
   attributes.background_pixmap = None;  // the host paints every pixel itself
   attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask |
-                          KeyReleaseMask | StructureNotifyMask;
+                          KeyReleaseMask | StructureNotifyMask | FocusChangeMask;
   shown.window = XCreateWindow(mDisplay, DefaultRootWindow(mDisplay), 0, 0, 1, 1, 0, CopyFromParent, InputOutput,
                                CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
   Atom closing = Intern("WM_DELETE_WINDOW");
@@ -151,6 +198,14 @@ CX11Host::Shown& CX11Host::Ensure(Hwnd top) {
   XChangeProperty(mDisplay, shown.window, Intern("XdndAware"), XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(&version), 1);
   if (const XId cursor = CursorFor(mCursorShape)) XDefineCursor(mDisplay, shown.window, cursor);
+  if (mInputMethod) {
+    shown.input = XCreateIC(mInputMethod, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
+                            shown.window, XNFocusWindow, shown.window, nullptr);
+    long wanted = 0;
+    if (shown.input && !XGetICValues(shown.input, XNFilterEvents, &wanted, nullptr) && (wanted & ~attributes.event_mask))
+      XSelectInput(mDisplay, shown.window, attributes.event_mask | wanted);
+    if (shown.input) XSetICFocus(shown.input);
+  }
   PutTitle(shown);
   return shown;
 }
@@ -280,6 +335,7 @@ void CX11Host::TopLevelsChanged(const std::vector<Hwnd>& frontToBack) {
 void CX11Host::TopLevelDestroyed(Hwnd top) {
   auto found = mShown.find(top);
   if (found == mShown.end()) return;
+  if (found->second.input) XDestroyIC(found->second.input);
   if (found->second.window) XDestroyWindow(mDisplay, found->second.window);
   mShown.erase(found);
   XFlush(mDisplay);
@@ -337,9 +393,24 @@ bool CX11Host::WaitForInput(std::optional<std::uint32_t> deadlineMs, std::vector
 }
 
 void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
+  // The input method sees every event first and keeps those it uses (the keys of a
+  // sequence being composed); what it composes comes back as a key press of its own.
+  XEvent filtered = event;
+  if (mInputMethod && XFilterEvent(&filtered, None)) return;
   HostEvent host;
   host.timeMs = Milliseconds();
   switch (event.type) {
+    case MappingNotify:
+      XRefreshKeyboardMapping(&filtered.xmapping);  // keys remapped by another client
+      return;
+    case FocusIn:
+    case FocusOut: {
+      const Hwnd top = TopOf(event.xfocus.window);
+      if (!top || !mShown[top].input) return;
+      if (event.type == FocusIn) XSetICFocus(mShown[top].input);
+      else XUnsetICFocus(mShown[top].input);
+      return;
+    }
     case Expose: {
       const Hwnd top = TopOf(event.xexpose.window);
       if (top) {
@@ -399,10 +470,25 @@ void CX11Host::Handle(const XEvent& event, std::vector<HostEvent>& out) {
 void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   const XKeyEvent& key = event.xkey;
   const bool down = event.type == KeyPress;
-  char text[16];
+  char text[64];
   KeySym sym = NoSymbol;
   XKeyEvent copy = key;
-  const int length = XLookupString(&copy, text, sizeof text, &sym, nullptr);
+  int length = 0;
+  const Hwnd top = TopOf(key.window);
+  _XIC* input = top ? mShown[top].input : nullptr;
+  if (down && input) {
+    Status status = 0;
+    length = Xutf8LookupString(input, &copy, text, sizeof text, &sym, &status);
+    if (status == XBufferOverflow) return;
+    if (status != XLookupChars && status != XLookupBoth) length = 0;
+    if (status != XLookupKeySym && status != XLookupBoth) sym = NoSymbol;
+  } else {
+    length = XLookupString(&copy, text, sizeof text, &sym, nullptr);
+  }
+  // Text from the input method is UTF-8; one character rides on the key, more (a
+  // composed string) follow as key presses of their own.
+  std::vector<std::uint32_t> typed;
+  if (down && input) typed = CodePoints(text, length);
   HostEvent host;
   host.timeMs = Milliseconds();
   host.kind = down ? HostEvent::Kind::kKeyDown : HostEvent::Kind::kKeyUp;
@@ -410,9 +496,16 @@ void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   host.virtualKey = VirtualKeyOf(XLookupKeysym(&copy, 0));
   if (host.virtualKey == 0) host.virtualKey = VirtualKeyOf(sym);
   host.pt = {key.x_root, key.y_root};
-  if (down) host.character = CharacterOf(sym, text, length);
+  if (down && input) host.character = typed.empty() ? CharacterOf(sym, text, 0) : typed.front();
+  else if (down) host.character = CharacterOf(sym, text, length);
   if (host.virtualKey == 0 && host.character == 0) return;
   out.push_back(host);
+  for (std::size_t i = 1; i < typed.size(); ++i) {
+    HostEvent more = host;
+    more.virtualKey = 0;
+    more.character = typed[i];
+    out.push_back(more);
+  }
 }
 
 // Clipboard.

@@ -1,6 +1,8 @@
 // The X11 host of the window layer (Xlib): each top-level window of the layer becomes one
 // X window showing the layer's image of it, pixel for pixel (24-bit TrueColor visuals),
-// and X input becomes host events with the layer's virtual keys. The host also serves
+// and X input becomes host events with the layer's virtual keys. Typing goes through the
+// display's input method (XIM: an input-method server, or Xlib's own compose tables for
+// dead keys and Compose sequences), so composed characters arrive as what they compose. The host also serves
 // the CLIPBOARD selection (text as UTF8_STRING, STRING and TEXT, registered formats as
 // their MIME types) and accepts XDND drops of uri-lists, handing them to a CDragDrop.
 //
@@ -25,6 +27,8 @@
 class CDragDrop;
 struct _XDisplay;
 union _XEvent;
+struct _XIM;
+struct _XIC;
 
 class CX11Host : public MWindowHost, public MClipboard {
  public:
@@ -81,6 +85,7 @@ class CX11Host : public MWindowHost, public MClipboard {
     std::vector<std::uint32_t> pixels;  // 0x00RRGGBB as last presented
     bool mapped = false;
     std::string title;
+    _XIC* input = nullptr;  // the window's input context, when there is an input method
   };
   struct Drag {
     XId source = 0;
@@ -109,7 +114,11 @@ class CX11Host : public MWindowHost, public MClipboard {
   Hwnd TopOf(XId window) const;
   XId Intern(const char* name);
 
+  // Opens the input method of the display in a UTF-8 character type.
+  void OpenInputMethod();
+
   _XDisplay* mDisplay;
+  _XIM* mInputMethod = nullptr;
   int mWakeRead, mWakeWrite;
   XId mUtility = 0;  // owns selections and receives conversions
   std::map<Hwnd, Shown> mShown;

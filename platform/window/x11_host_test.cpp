@@ -339,3 +339,59 @@ TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {
   EXPECT_EQ(target.events, (std::vector<std::string>{"enter 50,40", "drop 50,40"}));
   drops.RevokeDragDrop(form);
 }
+
+// Typing through the input method: a dead key and a letter make one composed character
+// in the focused edit field, and Ctrl+V pastes what another program (xclip) holds on the
+// CLIPBOARD. The keys come from xdotool, as a user's would.
+TEST_F(X11HostTest, EditFieldsTakeComposedCharactersAndPasteFromAnotherProgram) {
+  if (!HaveTool("xdotool") || !HaveTool("xclip")) GTEST_SKIP() << "xdotool or xclip is not installed";
+  CControls controls(*ws, *host);
+  const Hwnd form = MakeTestForm(*ws, &controls);
+  ws->RunUntilIdle();
+  host->Flush();
+  const Hwnd edit = ws->GetFocus();
+  ASSERT_EQ(ws->GetClassName(edit), "EDIT");
+  ws->SendMessage(edit, EM_SETSEL, 0, -1);
+
+  // The display's keyboard gets a dead acute on a spare key code, as a European layout has.
+  Display* peer = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(peer, nullptr);
+  int first = 0, last = 0, perCode = 0;
+  XDisplayKeycodes(peer, &first, &last);
+  KeySym* map = XGetKeyboardMapping(peer, static_cast<KeyCode>(first), last - first + 1, &perCode);
+  int spare = 0;
+  for (int code = last; code >= first && !spare; --code) {
+    bool empty = true;
+    for (int i = 0; i < perCode; ++i) empty = empty && map[(code - first) * perCode + i] == NoSymbol;
+    if (empty) spare = code;
+  }
+  XFree(map);
+  ASSERT_NE(spare, 0);
+  KeySym dead = XK_dead_acute;
+  XChangeKeyboardMapping(peer, spare, 1, &dead, 1);
+  XSync(peer, False);
+
+  const Point centre = ws->ClientToScreen(edit, {20, 10});
+  ASSERT_TRUE(RunOracle({"xdotool", "mousemove", std::to_string(centre.x), std::to_string(centre.y)}));
+  ASSERT_TRUE(RunOracle({"xdotool", "key", "dead_acute", "e", "dead_acute", "a", "space"}));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetWindowText(edit) == "éá "; })) << ws->GetWindowText(edit);
+
+  const std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "paste.txt";
+  std::ofstream(file) << "Grüße ✓";
+  Display* d = host->XDisplay();
+  const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
+  const Window before = XGetSelectionOwner(d, clipboard);
+  auto in = std::async(std::launch::async, [&] {
+    return RunOracle({"xclip", "-quiet", "-loops", "1", "-selection", "clipboard", "-i", file.string()});
+  });
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return XGetSelectionOwner(d, clipboard) != before; }));
+  ASSERT_TRUE(RunOracle({"xdotool", "key", "ctrl+v"}));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return ws->GetWindowText(edit) == "éá Grüße ✓"; })) << ws->GetWindowText(edit);
+  in.wait();
+  std::filesystem::remove(file);
+
+  KeySym none = NoSymbol;
+  XChangeKeyboardMapping(peer, spare, 1, &none, 1);
+  XCloseDisplay(peer);
+  ws->DestroyWindow(form);
+}

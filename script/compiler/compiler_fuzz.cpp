@@ -89,10 +89,10 @@ Outcome Run(const std::string& text, bool fast) {
   return outcome;
 }
 
-// Built-ins whose answers change from call to call.
+// Built-ins whose answers change from call to call (the profile reports times).
 bool CallsForChance(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* word : {"random", "guid", "now", "time", "tick", "today", "clock", "date"})
+  for (const char* word : {"random", "guid", "now", "time", "tick", "today", "clock", "date", "profile"})
     if (text.find(word) != std::string::npos) return true;
   return false;
 }

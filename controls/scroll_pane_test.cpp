@@ -1,0 +1,81 @@
+// A scroll pane over a content of 100 units of which 20 show: the bar's range and page,
+// each action's step and its clamping at the ends, a content that fits, and a resize that
+// makes it fit scrolling it back to its top.
+#include "controls/scroll_pane.h"
+
+#include <gtest/gtest.h>
+
+#include "ui/framework/framework_test_fixture.h"
+
+namespace {
+
+// 100 lines of 10 pixels in a frame 200 pixels high: 20 lines show.
+class CLines : public MScrollContent {
+ public:
+  Rect ScrollBounds() const override { return {0, 0, 1, lines}; }
+  Point ScrollUnits() const override { return {1, 10}; }
+  Point ScrollPosition() const override { return position; }
+  Point FrameSize() const override { return {180, frameHeight}; }
+  void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool) override { position = {position.x + dh, position.y + dv}; }
+  void ScrollToPosition(std::int32_t h, std::int32_t v, bool) override { position = {h, v}; }
+  std::int32_t lines = 100, frameHeight = 200;
+  Point position;
+};
+
+}  // namespace
+
+class ScrollPaneTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    director = CTestDirector::Make(&application);
+    pane = new CScrollPane;
+    pane->InitPane(director->window, director, 200, 200, 10, 10, FIXEDLEFT, FIXEDTOP);
+    pane->MakeScrollBars(false, true);
+    pane->InstallContent(&lines);
+  }
+  void TearDown() override {
+    director->Dispose();
+    FrameworkTest::TearDown();
+  }
+  // The bar's report as the layer's scroll bar sends it to its window.
+  void Scroll(int action, int thumb = 0) {
+    ws.SendMessage(director->window->hwnd, WM_VSCROLL, MakeWParam(action, thumb), static_cast<LParam>(pane->verticalBar->hwnd));
+  }
+  CTestDirector* director = nullptr;
+  CScrollPane* pane = nullptr;
+  CLines lines;
+};
+
+TEST_F(ScrollPaneTest, ActionsScrollByTheirAmountsAndStopAtTheEnds) {
+  CScrollBar* bar = pane->verticalBar;
+  EXPECT_EQ(bar->GetMinimum(), 0);
+  EXPECT_EQ(bar->GetMaximum(), 99);
+  EXPECT_EQ(bar->GetPageSize(), 20);
+  EXPECT_TRUE(ws.IsWindowEnabled(bar->hwnd));
+  const struct {
+    int action, thumb;
+    int position, value;  // of the content and the bar afterwards
+  } steps[] = {
+      {SB_PAGEDOWN, 0, 19, 19}, {SB_LINEDOWN, 0, 20, 20},   {SB_PAGEUP, 0, 1, 1},
+      {SB_LINEUP, 0, 0, 0},     {SB_LINEUP, 0, 0, 0},       {SB_BOTTOM, 0, 99, 80},  // the bar leaves a page showing
+      {SB_TOP, 0, 0, 0},        {SB_THUMBTRACK, 80, 80, 80}, {SB_LINEDOWN, 0, 80, 80},
+      {SB_PAGEDOWN, 0, 80, 80}, {SB_ENDSCROLL, 0, 80, 80},  {SB_PAGEUP, 0, 61, 61},
+  };
+  for (const auto& s : steps) {
+    Scroll(s.action, s.thumb);
+    EXPECT_EQ(lines.position.y, s.position) << s.action;
+    EXPECT_EQ(bar->GetValue(), s.value) << s.action;
+  }
+}
+
+TEST_F(ScrollPaneTest, AContentThatFitsDisablesTheBarAndAResizeThatFitsScrollsToTheTop) {
+  Scroll(SB_PAGEDOWN);
+  ASSERT_EQ(lines.position.y, 19);
+  lines.frameHeight = 1000;  // the frame follows the scroll pane's new size
+  pane->ChangeSize({0, 0, 0, 800}, false);
+  EXPECT_EQ(lines.position.y, 0);
+  EXPECT_FALSE(ws.IsWindowEnabled(pane->verticalBar->hwnd));
+  Scroll(SB_LINEDOWN);
+  EXPECT_EQ(lines.position.y, 0);
+}

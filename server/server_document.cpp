@@ -1,0 +1,98 @@
+#include "server/server_document.h"
+
+#include <map>
+
+#include "documents/document_hooks.h"
+#include "documents/document_login.h"
+#include "documents/document_services.h"
+#include "documents/general_data.h"
+#include "documents/global.h"
+#include "documents/periods_and_tax.h"
+#include "documents/privileges.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/server_hooks.h"
+#include "records/sub_file.h"
+#include "server/client_connection.h"
+#include "server/connect_to_server.h"
+#include "server/server_client_state.h"
+#include "server/server_operation.h"
+
+namespace {
+
+void CopyReply(const ServerOperation& request, std::map<std::string, std::string>& reply);
+
+// The general data of a server document travel by request.
+class CServerGeneralData : public MGeneralDataServer {
+ public:
+  bool IsServerDocument() override { return IsServerClient(); }
+  bool ByteSwap() override { return gServerClient.byteSwap; }
+  void Request(std::int32_t op, const GeneralDataItems& items, std::map<std::string, std::string>* reply) override {
+    ServerOperation request(op);
+    for (const auto& [name, value] : items) request.AddParamString(name.c_str(), value);
+    request.DoRequest();
+    if (reply) CopyReply(request, *reply);
+  }
+};
+CServerGeneralData sGeneralData;
+
+void CopyReply(const ServerOperation& request, std::map<std::string, std::string>& reply) {
+  const auto& names = request.ResponseNames();
+  const auto& values = request.ResponseValues();
+  for (std::size_t i = 0; i < names.size() && i < values.size(); ++i) reply.emplace(names[i], values[i]);
+}
+
+// The document layer's requests (single-user mode, mutexes, reference numbers, ...).
+bool SendDocumentRequest(std::int32_t op, const std::map<std::string, std::string>& params,
+                         std::map<std::string, std::string>* reply) {
+  if (!gServerConnection) return false;
+  ServerOperation request(op);
+  for (const auto& [name, value] : params) request.AddParamString(name.c_str(), value);
+  try {
+    request.DoRequest();
+  } catch (const Exception& failure) {
+    LogMessage("[ERROR] server request %d failed: %s", int(op), failure.Message().c_str());
+    return false;
+  }
+  if (reply) CopyReply(request, *reply);
+  return true;
+}
+
+// What a failed open or a close leaves: no session, no connection, the globals at their
+// defaults.
+void ForgetServerDocument() {
+  RemoveDocumentServices();
+  DisposePeriodsAndTaxTab();
+  ResetLoginState();
+  CloseServerClientConnection();
+  ResetServerClientState();
+  gGlobal->SetDefaults();
+  UpdateServerClientMode();
+}
+
+}  // namespace
+
+void InstallServerClient() {
+  SetGeneralDataServer(&sGeneralData);
+  SetServerConnectionCloser(&CloseServerClientConnection);
+  SetServerRequestRoutine(&SendDocumentRequest);
+  gServerVersionAtLeast = &ServerVersionAtLeast;
+}
+
+void OpenServerDocument(const std::string& link) {
+  try {
+    ConnectToServer(link.c_str(), false);
+    InstallDocumentServices();
+    const OSErr error = LoadGeneralData(*gGlobal, nullptr);
+    if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
+    CreatePeriodsAndTaxTab();
+  } catch (...) {
+    ForgetServerDocument();
+    throw;
+  }
+}
+
+void CloseServerDocument() {
+  if (!gServerClient.connected && !gServerConnection) return;
+  ForgetServerDocument();
+}

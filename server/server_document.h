@@ -1,0 +1,17 @@
+// The server document's session: after the log-in (connect_to_server.h) the document's
+// general data come from the server (op 59), its periods and tax table are made from them,
+// and the program counts as a client of a server document until the close, which ends
+// the session and closes the connection politely. InstallServerClient, called by the
+// composition root, makes the general data and CloseServerConnection go through here.
+#pragma once
+
+#include <string>
+
+// Installs the server client's general-data exchange and connection closer. Start-up.
+void InstallServerClient();
+
+// Logs in by link and opens the server document. Raises the log-in's Exception; nothing
+// stays open after a failure (the connection is closed and the state cleared).
+void OpenServerDocument(const std::string& link);
+// Ends the server document's session and closes the connection; nothing when none is open.
+void CloseServerDocument();

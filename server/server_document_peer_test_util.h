@@ -1,0 +1,150 @@
+// A loopback stand-in for a server that holds one document: a listening peer that logs
+// users in and opens the document on a second, per-document peer, which answers the
+// document's requests - the document log-in, general data, keep-alive, single-user mode,
+// named mutexes, status, reconnection - as the server does. The peers record every request
+// and can be told to refuse, drop the link at a request, stall, or add sideband entries.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/base64.h"
+#include "foundation/password_utils.h"
+#include "server/loopback_peer_test_util.h"
+
+namespace wire_test {
+
+inline std::string Hex(const std::string& text) { return HexEncodeBytes(text.data(), text.size()); }
+
+inline std::string Line(const std::string& name, const std::string& value) { return name + "\t" + value + "\n"; }
+
+class ServerDocumentPeer {
+ public:
+  // The document the server holds, and the one user and password it accepts.
+  ServerDocumentPeer(std::string document, std::string user, std::string password, SSL_CTX* tls = nullptr)
+      : mDocument(std::move(document)), mUser(std::move(user)), mDigest(HashPasswordMD5Hex(password)) {
+    documentPeer = std::make_unique<LoopbackPeer>([this](const PeerRequest& r) { return Document(r); }, tls);
+    listeningPeer = std::make_unique<LoopbackPeer>([this](const PeerRequest& r) { return Listening(r); }, tls);
+  }
+
+  ~ServerDocumentPeer() {
+    stall = false;
+    listeningPeer.reset();
+    documentPeer.reset();
+  }
+  ServerDocumentPeer(const ServerDocumentPeer&) = delete;
+  ServerDocumentPeer& operator=(const ServerDocumentPeer&) = delete;
+
+  std::uint16_t Port() const { return listeningPeer->port; }
+  // The general data items (name and hexadecimal value) op 59 answers with.
+  std::vector<std::pair<std::string, std::string>> generalData;
+  // Added once to the next reply of the document peer (sideband entries, advice).
+  void AddToNextReply(const std::string& lines) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mNextExtra += lines;
+  }
+  // The document log-in grants read-only access.
+  std::atomic<bool> readOnly{false};
+  // The document peer stops answering (holds every request) from now on.
+  std::atomic<bool> stall{false};
+  // Both peers' requests in order, as "L:op" or "D:op".
+  std::vector<std::string> Ops() {
+    std::vector<std::string> ops;
+    for (const auto& [prefix, peer] : {std::pair<const char*, LoopbackPeer*>{"L:", listeningPeer.get()},
+                                      std::pair<const char*, LoopbackPeer*>{"D:", documentPeer.get()}}) {
+      for (const PeerRequest& request : peer->Requests()) ops.push_back(prefix + request.Get("op_code"));
+    }
+    return ops;
+  }
+
+  std::unique_ptr<LoopbackPeer> documentPeer;
+  std::unique_ptr<LoopbackPeer> listeningPeer;
+
+ private:
+  bool Accepted(const PeerRequest& r) const {
+    return HexToString(r.Get("user").c_str()) == mUser && HexToString(r.Get("password").c_str()) == mDigest;
+  }
+
+  std::string Listening(const PeerRequest& r) {
+    const std::string op = r.Get("op_code");
+    if (op == "0") {
+      if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
+      return Line("connection", "2") + Line("#server_build", "2026.1") + Line("documents", Hex(mDocument + "\n")) +
+             Line("#mode", "0") + Line("#mac", "0");
+    }
+    if (op == "2") {
+      if (HexToString(r.Get("document").c_str()) != mDocument) return Line("ok", "0") + Line("error", Hex("No such"));
+      if (mOpenSendings++ == 0) return Line("ok", "2") + Line("progress", "40");
+      return Line("ok", "1") + Line("port", std::to_string(documentPeer->port)) + Line("TXT", Hex("inst-7")) +
+             Line("#stale_minutes", "0") + Line("#server_maxusers", "5");
+    }
+    return Line("err", "1");
+  }
+
+  std::string Document(const PeerRequest& r) {
+    while (stall.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::string extra;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      extra.swap(mNextExtra);
+    }
+    // Ahead of the answer: the first entry of a name is the one read.
+    return extra + Answer(r);
+  }
+
+  std::string Answer(const PeerRequest& r) {
+    const int op = std::atoi(r.Get("op_code").c_str());
+    switch (op) {
+      case 0:
+        if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
+        return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
+               Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
+               Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", "9.2.0") +
+               Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +
+               Line("bloblist_size", "0");
+      case 59: {
+        std::string lines;
+        for (const auto& [name, value] : generalData) lines += Line(name, value);
+        return lines;
+      }
+      case 70:
+        return Line("ok", mSingleUser.exchange(true) ? "0" : "1");
+      case 71:
+        mSingleUser = false;
+        return Line("was_exclusive", "1");
+      case 95: {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return Line("ok", mMutexes.insert(r.Get("name")).second ? "1" : "0");
+      }
+      case 96: {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mMutexes.erase(r.Get("name"));
+        return "";
+      }
+      case 77:
+        return Line("reconnect_ok", r.Get("clientToken") == "4242" ? "1" : "0") + Line("clientToken", "4242");
+      case 996:
+        return Line("status", Hex("<status num_connected_users=\"1\"/>"));
+      case 999:
+        return Line("#idle_advised_ticks", "0") + Line("#idle_disconnect", "0");
+      default:
+        return Line("err", "1");
+    }
+  }
+
+  std::string mDocument, mUser, mDigest;
+  std::atomic<int> mOpenSendings{0};
+  std::atomic<bool> mSingleUser{false};
+  std::mutex mMutex;
+  std::set<std::string> mMutexes;
+  std::string mNextExtra;
+};
+
+}  // namespace wire_test
