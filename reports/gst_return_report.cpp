@@ -91,12 +91,12 @@ class CGSTPrinter {
 
   void Print() {
     const SGSTReturnSettings& s = mReturn.settings;
-    mReport.SetRuler(mSummary.get());
+    mReport.NewRuler();  // a heading across the page
     mReport.Printf("%s\n", s.companyName.c_str());
     for (const SGSTSide& side : mReturn.sides) {
       const char* word = side.side == kGSTReceived ? "Received" : "Made";
       const std::string end = LongDate(s.endDate);
-      mReport.SetRuler(mSummary.get());
+      mReport.NewRuler();  // a heading across the page
       mReport.Printf(side.invoiceBasis ? "Payments %s for %d month period ending %s (Invoice Basis, cycle %d)\n"
                                        : "Payments %s for %d month period ending %s (Payments Basis, cycle %d)\n",
                      word, s.months, end.c_str(), int(s.cycle));
@@ -105,7 +105,7 @@ class CGSTPrinter {
         ListHeading();
         Rows(side.cash);
         if (side.invoiceBasis) {
-          mReport.SetRuler(mSummary.get());
+          mReport.NewRuler();  // a heading across the page
           mReport.Printf("Invoices:\n");
           ListHeading();
           Rows(side.invoices);
@@ -249,16 +249,16 @@ class CGSTPrinter {
   void Currencies() {
     if (mReturn.currencies.size() < 2) return;
     const SGSTReturnSettings& s = mReturn.settings;
-    mReport.SetRuler(mSummary.get());
+    mReport.NewRuler();  // a heading across the page
     mReport.NewLine();
     mReport.Printf("Summary by Currencies Used\n");
     for (const std::string& code : mReturn.currencies) {
       const std::string currency = code.substr(0, 3);
-      mReport.SetRuler(mSummary.get());
+      mReport.NewRuler();  // a heading across the page
       mReport.Printf("Transactions in Currency %s\n", currency.c_str());
       mReport.Printf("%s Received in %s\n", s.gstLabel.c_str(), currency.c_str());
       Summary(mReturn.byCurrency, kGSTReceived, &currency);
-      mReport.SetRuler(mSummary.get());
+      mReport.NewRuler();  // a heading across the page
       mReport.Printf("%s Paid %s\n", s.gstLabel.c_str(), currency.c_str());
       Summary(mReturn.byCurrency, kGSTPaid, &currency);
     }

@@ -2395,6 +2395,188 @@ TEST_F(SampleDocumentTest, StandardReportsAgreeWithTheLedgers) {
   }
 }
 
+// The aged balances reports: each customer's balance is the sum of its outstanding posted
+// invoices (at the current period), and at every period the total equals the control
+// account's ledger balance, earlier periods rolled back over the payments made since.
+TEST_F(SampleDocumentTest, AgedBalancesEqualTheOutstandingInvoicesAndTheControlAccounts) {
+  const std::vector<std::string> periods = {"212", "209", "206"};
+  std::vector<std::string> commands;
+  for (const std::string& p : periods) {
+    commands.push_back("doreport report=\"Aged Receivables\" from=\"212\" As_At=\"" + p + "\"");
+    commands.push_back("doreport report=\"Aged Payables\" from=\"212\" As_At=\"" + p + "\"");
+    commands.push_back("=GetBalance(\"AccountCode = \\\"ACCREC\\\"\", " + p + ")");
+    commands.push_back("=GetBalance(\"AccountCode = \\\"ACCPAY\\\"\", " + p + ")");
+  }
+  for (const char* name : {"ALPINE", "BAYSIDE", "EDGE"})
+    for (const char* field : {"Gross", "AmtPaid"})
+      commands.push_back(std::string("=Find(\"Transaction.") + field +
+                         "\", \"Type = \\\"DII\\\" and Status = \\\"P\\\" and Gross - AmtPaid <> 0 and NameCode = \\\"" +
+                         name + "\\\"\", 100, \"+\")");
+  commands.push_back("list folder=\"reports\" filter=\"standard\"");
+  commands.push_back("doreport report=\"Aged Receivables\" from=\"212\" Show_Invoices=\"1\"");
+  const std::vector<std::string> answers = Answers(Run(commands));
+  ASSERT_EQ(answers.size(), 1 + 4 * periods.size() + 8);
+  const std::string listing = shell_test::ReadFile(answers[answers.size() - 2]);
+  for (const char* report : {"Aged Receivables.crep", "Aged Payables.crep"})
+    EXPECT_NE(listing.find(report), std::string::npos) << listing;
+  fs::remove(answers[answers.size() - 2]);
+  // Each row of an aged report by its first field: the four buckets, tax and balance (its
+  // last six fields).
+  auto agedRows = [](const std::string& text) {
+    std::map<std::string, std::vector<double>> rows;
+    for (auto& [key, numbers] : ReportRows(text)) {
+      (void)numbers;
+      std::istringstream lines(text);
+      for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f = SplitCells(line, '\t');
+        if (f.size() < 7 || f[0] != key) continue;
+        std::vector<double>& six = rows[key];
+        for (std::size_t i = f.size() - 6; i < f.size(); ++i) six.push_back(ReportRows("k\tk\t" + f[i]).at("k").at(0));
+        break;
+      }
+    }
+    return rows;
+  };
+  for (std::size_t i = 0; i < periods.size(); ++i) {
+    const auto ar = agedRows(answers[1 + 4 * i]), ap = agedRows(answers[2 + 4 * i]);
+    ASSERT_TRUE(ar.count("Total")) << answers[1 + 4 * i];
+    ASSERT_TRUE(ap.count("Total")) << answers[2 + 4 * i];
+    // Total: four buckets, tax, balance.
+    EXPECT_NEAR(ar.at("Total")[5], std::stod(answers[3 + 4 * i]), 0.005) << periods[i] << answers[1 + 4 * i];
+    EXPECT_NEAR(ap.at("Total")[5], -std::stod(answers[4 + 4 * i]), 0.005) << periods[i] << answers[2 + 4 * i];
+    const std::vector<double>& total = ar.at("Total");
+    EXPECT_NEAR(total[0] + total[1] + total[2] + total[3], total[5], 0.005);
+  }
+  const auto now = agedRows(answers[1]);
+  const std::size_t sums = 1 + 4 * periods.size();
+  auto sum = [](const std::string& terms) {
+    double total = 0;
+    std::istringstream in(terms);
+    for (std::string term; std::getline(in, term, '+');) total += std::stod(term);
+    return total;
+  };
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double outstanding = sum(answers[sums + 2 * i]) - sum(answers[sums + 2 * i + 1]);
+    const std::string name = std::vector<std::string>{"ALPINE", "BAYSIDE", "EDGE"}[i];
+    ASSERT_TRUE(now.count(name)) << answers[1];
+    EXPECT_NEAR(now.at(name)[5], outstanding, 0.005) << name;
+  }
+  // Invoice by invoice: EDGE's oldest invoice is over three months old, IS2006 current.
+  const std::string detail = answers.back();
+  EXPECT_NE(detail.find("Total for Edgewater Marine"), std::string::npos) << detail;
+  auto lineOf = [&](const std::string& ref) {
+    const std::size_t at = detail.find("\t" + ref + "\t");
+    return at == std::string::npos ? std::string() : detail.substr(at, detail.find('\n', at) - at);
+  };
+  EXPECT_NE(lineOf("INV1015").find("\t7,115.63\t0.00\t0.00\t0.00\t"), std::string::npos) << detail;
+  EXPECT_NE(lineOf("IS2006").find("\t0.00\t0.00\t0.00\t5,830.50\t"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("Accounts Receivable as at"), std::string::npos) << detail;
+}
+
+// The GST return runs by name as a standard report to text and PDF; its total GST is what
+// was received less what was paid.
+TEST_F(SampleDocumentTest, TheGSTReturnRunsAsAStandardReport) {
+  const std::string pdf = data->Folder() + "/gst.pdf";
+  const std::vector<std::string> answers =
+      Answers(Run({"doreport report=\"GST Return\" from=\"212\"",
+                   "doreport report=\"GST Return\" from=\"212\" format=\"pdf\" output=\"" + pdf + "\"",
+                   "list folder=\"reports\" filter=\"standard\""}));
+  ASSERT_EQ(answers.size(), 4u);
+  const std::string text = answers[1];
+  ASSERT_NE(text.find("Payments Received"), std::string::npos) << text;
+  ASSERT_NE(text.find("Payments Made"), std::string::npos) << text;
+  // The side totals are the rows without a code; the grand total follows "Total".
+  std::vector<std::vector<double>> sides;
+  std::vector<double> total;
+  std::istringstream rows(text);
+  for (std::string line; std::getline(rows, line);) {
+    std::vector<std::string> f = SplitCells(line, '\t');
+    if (f.size() < 8) continue;
+    auto number = [](const std::string& cell) {
+      std::string digits;
+      for (char c : cell)
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.') digits += c;
+      const double x = digits.empty() ? 0 : std::stod(digits);
+      return cell.find('(') != std::string::npos ? -x : x;
+    };
+    if (f[0] == "Total" && total.empty()) total = {number(f[6])};
+    if (f[0].empty() && f[1].empty() && sides.size() < 2) sides.push_back({number(f[6])});
+  }
+  ASSERT_EQ(sides.size(), 2u) << text;
+  ASSERT_EQ(total.size(), 1u) << text;
+  EXPECT_NEAR(total[0], sides[0][0] - sides[1][0], 0.005) << text;
+  const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  EXPECT_NE(printed.find("Payments Received"), std::string::npos) << printed;
+  const std::string listing = shell_test::ReadFile(answers[3]);
+  EXPECT_NE(listing.find("GST Return.hrep"), std::string::npos) << listing;
+  fs::remove(answers[3]);
+}
+
+// A report chain runs its links in order once per period, into one report: the month-end
+// pack over two periods prints each of its five reports for the first, then for the second,
+// to text and to PDF.
+TEST_F(SampleDocumentTest, AReportChainRunsItsLinksInOrderPeriodByPeriod) {
+  const std::string pdf = data->Folder() + "/pack.pdf";
+  const std::vector<std::string> answers =
+      Answers(Run({"doreport report=\"Month End Pack\" from=\"211\" to=\"212\"",
+                   "doreport report=\"Month End Pack\" from=\"212\" to=\"212\" format=\"pdf\" output=\"" + pdf + "\""}));
+  ASSERT_EQ(answers.size(), 3u);
+  std::vector<std::string> order;
+  for (const char* period : {"Dec:2024/25", "Jan:2024/25"})
+    for (const char* title : {"Trial Balance ", "Profit and Loss ", "Outstanding Balances for Accounts Receivable as at ",
+                              "Outstanding Balances for Accounts Payable as at "})
+      order.push_back(std::string(title) + period);
+  std::size_t at = 0;
+  for (const std::string& heading : order) {
+    const std::size_t found = answers[1].find(heading, at);
+    ASSERT_NE(found, std::string::npos) << heading << " after " << at << "\n" << answers[1];
+    at = found;
+  }
+  const std::string printed = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+  EXPECT_LT(printed.find("Trial Balance Jan:2024/25"), printed.find("Outstanding Balances for Accounts Payable"))
+      << printed;
+}
+
+// The standard forms print the sample's records by name: an invoice with its detail lines,
+// a statement with the customer's unpaid invoices and a remittance advice with the
+// invoices a payment settled.
+TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
+  const std::string folder = data->Folder();
+  const std::vector<std::string> answers = Answers(Run(
+      {"doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + folder + "/invoice.pdf\"",
+       "doform form=\"Statement\" search=\"Code = `EDGE`\" output=\"" + folder + "/statement.pdf\"",
+       "doform form=\"Remittance Advice\" search=\"OurRef = `P0001`\" output=\"" + folder + "/remittance.pdf\"",
+       "list folder=\"forms\" filter=\"standard\"", "list folder=\"forms\" filter=\"standard\" type=\"stmt\""}));
+  ASSERT_EQ(answers.size(), 6u);
+  auto text = [&](const char* name) {
+    return RunOracle({"pdftotext", "-layout", folder + "/" + name + ".pdf", "-"}).value_or("");
+  };
+  auto inOrder = [](const std::string& in, const std::vector<std::string>& texts) {
+    std::size_t at = 0;
+    for (const std::string& t : texts) {
+      at = in.find(t, at);
+      if (at == std::string::npos) return false;
+    }
+    return true;
+  };
+  const std::string invoice = text("invoice");
+  EXPECT_TRUE(inOrder(invoice, {"Tax Invoice", "Invoice IS2006", "Widget 100 mm", "1,725.00", "Heavy-duty widget",
+                                "1,552.50", "Total", "5,830.50"}))
+      << invoice;
+  const std::string statement = text("statement");
+  EXPECT_TRUE(inOrder(statement, {"Statement", "Edgewater Marine", "INV1015", "7,115.63", "IS2005", "4,301.00",
+                                  "INV1035", "4,180.25", "Balance owing", "15,596.88"}))
+      << statement;
+  const std::string remittance = text("remittance");
+  EXPECT_TRUE(inOrder(remittance, {"Remittance Advice", "Payment P0001", "KM001", "5,980.00", "Total paid", "5,980.00"}))
+      << remittance;
+  const std::string listing = shell_test::ReadFile(answers[4]) + shell_test::ReadFile(answers[5]);
+  for (const char* form : {"Invoice.invc", "Statement.stmt", "Remittance Advice.invc"})
+    EXPECT_NE(listing.find(form), std::string::npos) << listing;
+  fs::remove(answers[4]);
+  fs::remove(answers[5]);
+}
+
 // A layout file named by its path prints into the PDF asked for, with the command's
 // parameters as the form's variables.
 TEST_F(ProgramTest, PrintsALayoutFileIntoThePDFAskedFor) {

@@ -27,6 +27,9 @@
 namespace {
 
 constexpr FourCharCode kCustomReport = MakeFourCharCode("CREP");
+// Standard reports of a built-in kind (the tax return) are run by name like custom reports,
+// so a reports listing names them too; they carry no settings form.
+constexpr FourCharCode kStandardReport = MakeFourCharCode("HREP");
 constexpr FourCharCode kSignatureType = MakeFourCharCode("Priv");
 constexpr FourCharCode kReportHeaderType = MakeFourCharCode("RHED");
 // Setting flags of the report header (the fifth 16-bit value of 'RHED' 0).
@@ -301,7 +304,8 @@ bool ListPluginsCallback(void* context, CFileSpec* entry, int depth, bool isFold
     if (walk.nameFilter.empty()) writer.EndElement("folder");
     return true;
   }
-  if (entry->GetFileType() != walk.type) return false;
+  const FourCharCode type = entry->GetFileType();
+  if (type != walk.type && !(walk.type == kCustomReport && type == kStandardReport)) return false;
   if (!walk.nameFilter.empty()) {
     Str255 pascalName, filter;
     StringToPStr(name, pascalName);
@@ -311,7 +315,7 @@ bool ListPluginsCallback(void* context, CFileSpec* entry, int depth, bool isFold
   const char* element = walk.type == kCustomReport ? "report" : "form";
   writer.StartElement(element);
   writer.WriteString("name", name.c_str());
-  if (!walk.nameFilter.empty() && walk.type == kCustomReport) WriteReportSettingsForm(writer, entry->path);
+  if (!walk.nameFilter.empty() && type == kCustomReport) WriteReportSettingsForm(writer, entry->path);
   writer.EndElement(element);
   return false;
 }

@@ -5,13 +5,17 @@
 // little-endian bytes, beside it. The program carries both as resources 'PLUG' and
 // 'Hash' 128.
 //
-// A description: {"file": name, "flags": n, "description": text, "columns": [{"type", "ident", "heading",
+// Forms/ holds form layouts described as in form_description.h.
+// A report description: {"file": name, "standard": kind} for a standard report of a built-in
+// kind, {"file": name, "chain": [report names], "page break": bool} for a report chain, or
+// {"file": name, "flags": n, "description": text, "columns": [{"type", "ident", "heading",
 // "width", "format", "align"}], "parts": [part]}; a part is {"kind": name, "spec",
 // "flags", "source" and "name" (For Each), "sort" (a field number), "op", "accumulator" and
 // "operand" (accumulator operations), "cells": [[column, text, add to accumulators]]}.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,12 +26,16 @@
 #include <vector>
 
 #include "app/composition_root.h"
+#include "forms/form_layout_file.h"
 #include "documents/gzip_archive.h"
 #include "foundation/app_flags.h"
+#include "foundation/pstring.h"
 #include "reports/report_document.h"
 #include "reports/report_file.h"
 #include "storage/data_file.h"
 #include "storage/plugin_folders.h"
+#include "standard_plugins/form_description.h"
+#include "storage/x_data_file.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -100,6 +108,51 @@ bool ReadReport(const json& in, CReportDocument& report, std::string& error) {
   return true;
 }
 
+// A standard report: the built-in kind ('HREF' 0), its run parameters ('PARM' 129) and its
+// help text ('TEXT' 5000).
+bool WriteStandardReport(const json& in, const fs::path& path) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  const OSErr created = file->Create(kCreatorCode, kStandardReportType, false);
+  if (created != noErr && created != dupFNErr) return false;
+  file->ResetResourceMap();
+  file->PutShortResource(MakeFourCharCode("HREF"), 0, std::int16_t(in.at("standard").get<int>()));
+  ReportParams params;
+  params.flags = in.value("flags", params.flags);
+  WriteReportParams(*file->resourceMap, params, 129);
+  if (in.contains("description")) {
+    const std::string text = in.at("description").get<std::string>();
+    AddResourceBytes(file->resourceMap, text.data(), std::int32_t(text.size()), MakeFourCharCode("TEXT"), 5000);
+  }
+  return file->WriteResourceMap(kStandardReportType) == noErr;
+}
+
+// A report chain: the names of its links in print order ('STR ' 1000 + i, each with the
+// default run parameters 'PARM' 1000 + i), its own parameters ('PARM' 129, "page break"
+// starting each period on a new page) and its help text.
+bool WriteReportChain(const json& in, const fs::path& path) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  const OSErr created = file->Create(kCreatorCode, kReportChainType, false);
+  if (created != noErr && created != dupFNErr) return false;
+  file->ResetResourceMap();
+  std::int16_t id = 1000;
+  for (const json& link : in.at("chain")) {
+    Str255 name;
+    StringToPStr(link.get<std::string>(), name);
+    file->PutPStringResource(MakeFourCharCode("STR "), id, name);
+    WriteReportParams(*file->resourceMap, ReportParams(), id);
+    ++id;
+  }
+  ReportParams params;
+  params.pageBreakBetween = std::uint8_t(in.value("page break", false) ? 1 : 0);
+  WriteReportParams(*file->resourceMap, params, 129);
+  SetResourceByte(file->resourceMap, MakeFourCharCode("SETG"), 0, 0x01);
+  if (in.contains("description")) {
+    const std::string text = in.at("description").get<std::string>();
+    AddResourceBytes(file->resourceMap, text.data(), std::int32_t(text.size()), MakeFourCharCode("TEXT"), 5000);
+  }
+  return file->WriteResourceMap(kReportChainType) == noErr;
+}
+
 bool AddMember(CDataFile& archive, const fs::path& file, const std::string& name) {
   CDataFile source(file.c_str());
   if (source.Open(GENERIC_READ) != noErr) return false;
@@ -113,7 +166,7 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
   std::error_code ignored;
   fs::remove_all(root, ignored);
   std::vector<std::pair<fs::path, std::string>> members;
-  for (const char* folder : {"Reports"}) {
+  for (const char* folder : {"Reports", "Forms"}) {
     fs::create_directories(root / folder);
     std::vector<fs::path> descriptions;
     for (const auto& entry : fs::directory_iterator(sources / folder))
@@ -124,11 +177,31 @@ bool Make(const fs::path& sources, const fs::path& output, const fs::path& archi
       json parsed;
       try {
         parsed = json::parse(in);
-        CReportDocument report;
-        std::string error;
-        if (!ReadReport(parsed, report, error)) return Fail(description.string() + ": " + error);
-        const std::string name = parsed.at("file").get<std::string>() + ".crep";
-        if (SaveReportFile(report, (root / folder / name).string()) != noErr) return Fail("could not write " + name);
+        std::string name;
+        if (std::string(folder) == "Forms") {
+          FormLayout layout;
+          std::string error;
+          if (!ReadFormDescription(parsed, layout, error)) return Fail(description.string() + ": " + error);
+          std::string type = parsed.at("type").get<std::string>();
+          for (char& c : type) c = char(std::tolower(static_cast<unsigned char>(c)));
+          name = parsed.at("file").get<std::string>() + "." + type;
+          const fs::path path = root / folder / name;
+          std::ofstream(path, std::ios::binary).close();
+          Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+          if (WriteFormLayout(*file, layout) != noErr) return Fail("could not write " + name);
+        } else if (parsed.contains("chain")) {
+          name = parsed.at("file").get<std::string>() + ".rchn";
+          if (!WriteReportChain(parsed, root / folder / name)) return Fail("could not write " + name);
+        } else if (parsed.contains("standard")) {
+          name = parsed.at("file").get<std::string>() + ".hrep";
+          if (!WriteStandardReport(parsed, root / folder / name)) return Fail("could not write " + name);
+        } else {
+          CReportDocument report;
+          std::string error;
+          if (!ReadReport(parsed, report, error)) return Fail(description.string() + ": " + error);
+          name = parsed.at("file").get<std::string>() + ".crep";
+          if (SaveReportFile(report, (root / folder / name).string()) != noErr) return Fail("could not write " + name);
+        }
         members.emplace_back(root / folder / name, std::string("::") + kStandardPlugInsName + ":" + folder + ":" + name);
       } catch (const json::exception& e) {
         return Fail(description.string() + ": " + e.what());

@@ -5,10 +5,14 @@
 #include <strings.h>
 
 #include "foundation/log.h"
+#include "reports/aged_balances_report.h"
 #include "reports/interp/report_interpreter.h"
 #include "reports/interp/report_queued_object.h"
 #include "reports/report_device.h"
 #include "reports/report_preferences.h"
+#include "foundation/pstring.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
 #include "script/parser.h"
 #include "script/value_conversions.h"
 
@@ -109,6 +113,20 @@ void CRGTerp::SetupColumnRuler() {
   }
 }
 
+double CRGTerp::ReportVariableNumber(const char* name, double fallback) {
+  Str255 key;
+  CToPStr(name, key);
+  CIdentifier* found = mReportNames ? CNameTable::Lookup(mReportNames, key, kWholeChain) : nullptr;
+  CVariable* variable = found ? found->AsVariable() : nullptr;
+  if (!variable) return fallback;
+  ScriptValue value;
+  variable->GetValue(value);
+  ValueToNumber(value);
+  const double number = value.kind == kValueNumber ? value.payload.number : fallback;
+  value.Clear();
+  return number;
+}
+
 bool CRGTerp::DoHeading() {
   CRGPart& part = *mCurrentPart;
   const std::string spec = part.SpecText();
@@ -117,13 +135,14 @@ bool CRGTerp::DoHeading() {
   EvaluateText(spec, text, &value);
   if (text.size() >= 10 && strncasecmp(text.c_str(), "#!Builtin-", 10) == 0) {
     const std::string block = text.substr(10);
-    if (strcasecmp(block.c_str(), "AgedReceivables") == 0 || strcasecmp(block.c_str(), "AgedPayables") == 0) {
-      // The aged balances block is written by its own report, which this version lacks.
+    const bool receivables = strcasecmp(block.c_str(), "AgedReceivables") == 0;
+    if (receivables || strcasecmp(block.c_str(), "AgedPayables") == 0) {
       value.Clear();
-      errorText = "The built-in block " + block + " cannot be printed by this version";
-      LogMessage("[ERROR] report part %d: %s", partNumber, errorText.c_str());
-      errorCode = kTerpUnsupportedPart;
-      return false;
+      const double asAt = ReportVariableNumber("As_At", period);
+      const bool showInvoices = ReportVariableNumber("Show_Invoices", 0) != 0;
+      if (!WriteAgedBalances(*mReport, receivables ? "AR" : "AP", std::int16_t(asAt), showInvoices))
+        stopRequested = true;
+      return true;
     }
     text = block;
     value.SetText(block);

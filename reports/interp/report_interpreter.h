@@ -287,6 +287,8 @@ class CRGTerp {
   void SetupFullWidthRuler();
   void ApplyPartLook(CRepRuler& ruler, const CRGPart& part);
   bool DoHeading();
+  // The number a report variable (or a name its parents know) holds; fallback without one.
+  double ReportVariableNumber(const char* name, double fallback);
   void DoBlankLine();
   void RerunPageGroups();
   void EndLine();

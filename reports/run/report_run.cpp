@@ -1,6 +1,7 @@
 #include "reports/run/report_run.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -218,6 +219,31 @@ void UseStoredPrintOptions(CReport& device, const ReportRequest* request, std::i
   if (!request) destination = options.destination;
 }
 
+// A request's destination, switches and range on the device; the destination to open.
+std::int32_t UseRequest(CReport& device, const ReportParams& params, ReportRequest* request, std::int16_t& from,
+                        std::int16_t& to) {
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  device.includesUnposted = params.flags & kOptIncludeUnposted;
+  std::int32_t destination = request->destination;
+  if (destination == kReportPDFIntoMemory) {
+    destination = kReportPDF;
+    device.pdfData = request->output;
+    device.printTitle = device.printDate = device.printPageNumbers = false;
+  } else if (destination == kReportRawTextInMemory) {
+    destination = kReportTextInMemory;
+    device.rawText = true;
+  }
+  if (request->destination != kReportPDFIntoMemory) UseStoredPrintOptions(device, request, destination);
+  if (request->rawText) device.rawText = true;
+  if (destination == kReportTextInMemory) device.textResult = request->output;
+  device.outputFile = request->outputFile;
+  from = ReportRangePeriod(request->from);
+  to = ReportRangePeriod(request->to);
+  return destination;
+}
+
 // The run of a custom report (CREP, SREP) once the device is made; from and to are the
 // run's range, which the request may change.
 void RunCustom(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
@@ -252,25 +278,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   }
   std::int32_t destination = params.destination;
   if (request) {
-    device.printTitle = params.flags & kParamPrintTitle;
-    device.printDate = params.flags & kParamPrintDate;
-    device.printPageNumbers = params.flags & kParamPrintPageNumbers;
-    device.includesUnposted = params.flags & kOptIncludeUnposted;
-    destination = request->destination;
-    if (destination == kReportPDFIntoMemory) {
-      destination = kReportPDF;
-      device.pdfData = request->output;
-      device.printTitle = device.printDate = device.printPageNumbers = false;
-    } else if (destination == kReportRawTextInMemory) {
-      destination = kReportTextInMemory;
-      device.rawText = true;
-    }
-    if (request->destination != kReportPDFIntoMemory) UseStoredPrintOptions(device, request, destination);
-    if (request->rawText) device.rawText = true;
-    if (destination == kReportTextInMemory) device.textResult = request->output;
-    device.outputFile = request->outputFile;
-    from = ReportRangePeriod(request->from);
-    to = ReportRangePeriod(request->to);
+    destination = UseRequest(device, params, request, from, to);
   } else if ((flags & kFlagsHiddenStandardSettings) && (flags & 0x1000) && !(flags & 0x0200)) {
     // Nothing to set: the preview with the stored range.
     destination = kReportPreview;
@@ -359,6 +367,109 @@ void RunStandard(const std::string& path, ReportRequest* request, std::int16_t& 
   Fail(request, kReportRunFailed, kNotSupportedMessage);
 }
 
+
+// ---- Report chains ----
+
+// A link of a chain: the report it names and its own run parameters.
+struct ChainLink {
+  std::string name;
+  ReportParams params;
+};
+
+constexpr std::int16_t kFirstLinkId = 1000;
+constexpr FourCharCode kLinkNameType = MakeFourCharCode("STR ");
+
+// The link's report: a bare name, looked for beside the chain, then in the Reports folders.
+std::string FindLinkReport(const std::string& chainPath, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
+    LogMessage("[ERROR] a chain link may name only a report of the Reports folders: %s", name.c_str());
+    return "";
+  }
+  const std::size_t slash = chainPath.rfind('/');
+  if (slash != std::string::npos) {
+    for (const char* extension : {"", ".crep", ".srep"}) {
+      const std::string beside = chainPath.substr(0, slash + 1) + name + extension;
+      if (FileTypeOfPath(beside) != 0 && access(beside.c_str(), R_OK) == 0) return beside;
+    }
+  }
+  return OpenDataFileAtPath(name, true, true);
+}
+
+// A chain runs its links in order once per period, into one report: A and B over two
+// periods print A1, B1, A2, B2. A missing link stops the run (message 186); a link the user
+// may not use is skipped; a link that fails stops the run.
+void RunChain(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
+              std::int16_t& from, std::int16_t& to) {
+  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+  if (file->ReadResourceMap(kReportChainType) != noErr || !file->IsOpenWithResources()) {
+    DoAlert("This document is in an obsolete format. You should use Save As to save it in the new format.", "", 2,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    Fail(request, kReportRunFailed, "The report chain could not be read");
+    return;
+  }
+  std::vector<ChainLink> links;
+  for (std::int16_t id = kFirstLinkId;; ++id) {
+    Str255 name = {0};
+    if (!file->resourceMap->FindResource(kLinkNameType, id)) break;
+    file->GetPStringResource(kLinkNameType, id, name);
+    links.push_back({PStrToString(name), ReadReportParams(*file->resourceMap, id)});
+  }
+  const ReportParams chainParams = ReadReportParams(*file->resourceMap, kParamsId);
+  std::int32_t destination = chainParams.destination;
+  if (request) destination = UseRequest(device, chainParams, request, from, to);
+  const CPeriods* periods = CPeriods::Installed();
+  if (!periods || (from != 0 && !periods->IsValidPeriod(from)) || (to != 0 && !periods->IsValidPeriod(to))) {
+    LogMessage("%s", kBadRangeLog);
+    Fail(request, kReportRunFailed, "bad date/period range for report");
+    return;
+  }
+  CRGTerp terp;
+  terp.Init(&device);
+  if (!device.OpenReport(destination, 1)) {
+    Fail(request, kReportRunFailed, "The report could not be opened");
+    return;
+  }
+  const std::int64_t postingStart = GetLastPostingTime();
+  bool ok = true;
+  for (std::int16_t p = from; ok && to >= from; p = NextPeriod(p, periods->PeriodsPerYear())) {
+    for (std::size_t i = 0; ok && i < links.size(); ++i) {
+      const ChainLink& link = links[i];
+      const std::string linkPath = FindLinkReport(path, link.name);
+      if (linkPath.empty()) {
+        const std::string missing = "Missing component: \u201c" + link.name + "\u201d";
+        DoAlert("Could not find one of the components of this report chain. Report aborted.", missing.c_str(), 2,
+                nullptr, kDefaultButtons, nullptr, nullptr, 0);
+        Fail(request, kReportRunFailed, "Missing component: " + link.name);
+        ok = false;
+        break;
+      }
+      CReportDocument document;
+      if (LoadReportFile(linkPath, document) != noErr) continue;  // an unreadable link ends itself
+      if (!CheckReportPrivileges(document.customControls, request)) continue;
+      std::uint16_t flags = 0;
+      if (!terp.ReadReport(document, &flags)) continue;
+      ReportParams params = link.params;
+      params.pageBreakBetween = 0;
+      params.flags &= ~kParamStandard;
+      params.period = params.fromPeriod = params.toPeriod = p;
+      params.destination = destination;
+      std::vector<CCustomControl> controls = document.customControls;
+      terp.ApplySettings(params, flags, true, &controls, names);
+      ok = terp.Run(p, p == to && i + 1 == links.size());
+      terp.ReleaseParts();
+    }
+    if (p == to) break;
+    if (ok && chainParams.pageBreakBetween) device.ForcePageBreak();
+  }
+  const bool keep = ok && CheckPostingsDuringRun(postingStart, false);
+  device.CloseReport(keep);
+  if (ok && device.errorCode != 0) ok = false;
+  if (request) {
+    if (destination == kReportPreview) request->spoolPath = device.spoolPath;
+    if (!ok && request->result == 0)
+      Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+  }
+}
 }  // namespace
 
 // ---- Ranges ----
@@ -428,8 +539,7 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   } else if (type == kStandardReportType) {
     RunStandard(path, request, from, to);
   } else if (type == kReportChainType) {
-    LogMessage("[ERROR] report chains cannot be run by this version: %s", name.c_str());
-    Fail(request, kReportRunFailed, "Report chains cannot be run by this version");
+    RunChain(path, device, request, names, from, to);
   } else if (type == kAnalysisType && gAnalysisRunner) {
     gAnalysisRunner(path, device, request, names, from, to);
   } else if (type == kAnalysisType) {

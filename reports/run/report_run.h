@@ -2,8 +2,10 @@
 // found by name (RunReportFile) and run by its type (RunReportDocument): a custom report
 // (CREP, SREP) runs through the interpreter once per period of its range into the report
 // device (RunCustomReport); a standard report (HREP) of kind 2 prints the tax return
-// through the GST cycle; an analysis (ADF_) runs through the installed analysis runner. Chains
-// (RCHN) and form layouts (REPT) are not run by this version: the run ends with a clear error.
+// through the GST cycle; an analysis (ADF_) runs through the installed analysis runner; a
+// chain (RCHN) runs its links (reports named by bare name, beside the chain or in the Reports
+// folders) in order once per period into one report. Form layouts (REPT) are not run by this
+// version: the run ends with a clear error.
 //
 // A custom report's run, in order: read the file; every Check Privilege control must be
 // granted; the caller's request sets destination and range (a request is an automated

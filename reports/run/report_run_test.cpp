@@ -157,7 +157,8 @@ TEST_F(ReportRunTest, StandardReportsChainsAnalysesAndFormsByType) {
   const Case cases[] = {
       {SaveStandard("Aged.hrep", 1),
        "Sorry, the built-in report is not supported by this version. It cannot be printed."},
-      {reports + "/Month End.rchn", "Report chains cannot be run by this version"},
+      // A chain file that holds no resource list is refused with its own message.
+      {reports + "/Month End.rchn", "The report chain could not be read"},
       {reports + "/Sales Analysis.adf_", "Custom analyses cannot be run by this version"},
       {reports + "/Invoice.rept", "Report forms cannot be printed by this version"},
   };
