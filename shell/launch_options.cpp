@@ -71,6 +71,14 @@ bool SetValue(char letter, char* value, LaunchOptions& options, std::string& err
   return true;
 }
 
+constexpr std::string_view kSlashWords[] = {"/swupdate", "/multilaunch", "/nomanualconnect", "/fold=", "/user="};
+
+bool IsSlashWord(std::string_view argument) {
+  for (std::string_view word : kSlashWords)
+    if (argument.find(word) != std::string_view::npos) return true;
+  return false;
+}
+
 // The slash words, from the last argument down; false when "-Embedding" stopped the scan.
 bool ScanSlashWords(int argc, char** argv, LaunchOptions& options) {
   for (int i = argc - 1; i >= 1; --i) {
@@ -99,7 +107,12 @@ bool ParseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
   if (ScanSlashWords(argc, argv, options)) {
     for (; i < argc; ++i) {
       char* argument = argv[i];
-      if (argument[0] != '-' || argument[1] == 0) break;
+      // Files may come between options, as Linux programs take them.
+      if (argument[0] != '-' || argument[1] == 0) {
+        if (argument[0] != '-' && !(argument[0] == '/' && IsSlashWord(argument)))
+          options.FileArguments.push_back(argument);
+        continue;
+      }
       if (std::strcmp(argument, "--") == 0) {
         ++i;
         break;
@@ -115,7 +128,8 @@ bool ParseCommandLine(int argc, char** argv, LaunchOptions& options, std::string
     }
   }
   // What is left and is neither an option nor a slash word: documents, files and links.
+  // (Paths begin with '/' here, so only the slash words themselves are left out.)
   for (; i < argc; ++i)
-    if (argv[i][0] != '-' && argv[i][0] != '/') options.FileArguments.push_back(argv[i]);
+    if (argv[i][0] != '-' && !(argv[i][0] == '/' && IsSlashWord(argv[i]))) options.FileArguments.push_back(argv[i]);
   return true;
 }

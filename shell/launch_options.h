@@ -3,8 +3,9 @@
 // "/user=", "/swupdate", "/nomanualconnect", "/multilaunch"; "-Embedding", a launch by the
 // automation system, turns the letters off), then the single letters in the classic
 // manner: several may share one argument, a letter with a value takes the rest of its
-// argument or the next one (none left: ignored), "--" or a first non-option ends them,
-// unknown letters are skipped.
+// argument or the next one (none left: ignored), "--" ends them, unknown letters are
+// skipped; files may stand between the options. What is left (paths, links), less the slash words, are the
+// files to open.
 #pragma once
 
 #include <cstdint>

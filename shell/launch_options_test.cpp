@@ -55,11 +55,11 @@ TEST(ParseCommandLineTest, ArgumentsBecomeTheLaunchSettings) {
          EXPECT_FALSE(o.QuietFlag);
          EXPECT_EQ(o.FileArguments, Queue{"Books.brantovale"});
        }},
-      // The first non-option ends the options.
-      {{"a.brantovale", "-i", "b.brantovale"},
+      // Files may stand between the options; absolute paths are files too.
+      {{"a.brantovale", "-i", "/srv/b.brantovale"},
        [](const LaunchOptions& o) {
-         EXPECT_FALSE(o.windowless);
-         EXPECT_EQ(o.FileArguments, (Queue{"a.brantovale", "b.brantovale"}));
+         EXPECT_TRUE(o.windowless);
+         EXPECT_EQ(o.FileArguments, (Queue{"a.brantovale", "/srv/b.brantovale"}));
        }},
       {{"-q", "-L"}, [](const LaunchOptions& o) { EXPECT_TRUE(o.QuietFlag && o.logFileName.empty()); }},
       {{"-k", "-i"}, [](const LaunchOptions& o) { EXPECT_TRUE(o.interactive && o.windowless); }},
