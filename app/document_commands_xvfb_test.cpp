@@ -104,4 +104,16 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   }
 }
 
+// A logout (SIGTERM) saves and closes the document and ends the program.
+TEST_F(DocumentCommandsOnDisplayTest, TheEndOfTheSessionClosesTheDocument) {
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
+  ASSERT_GT(program.pid, 0);
+  ASSERT_NE(WaitForWindow("Duvi Widgets Zint - Brantovale"), 0u);
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+  const std::string report = Shell({"-e", "open file=\"" + data + "/Duvi Widgets Zint.brantovale\"", "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 
 #include "app/application_chores.h"
@@ -11,6 +12,7 @@
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "lists/tabbed_file_list.h"
@@ -104,9 +106,44 @@ int CQuomsApp::Run() {
   if (!frame) return 1;
   gWindowSystem->SetTimer(frame, kIdleTimer, kIdleTimerMs,
                           [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { Idle(); });
-  while (running && ProcessOneEvent()) FlushInvalidRegions();
+  try {
+    while (running && ProcessOneEvent()) FlushInvalidRegions();
+  } catch (...) {
+    ShowFatalFailure(std::current_exception());
+    // The program cannot go back into a loop it left half way: it ends after the alert.
+    return 0;
+  }
   if (gWindowSystem->IsWindow(frame)) gWindowSystem->KillTimer(frame, kIdleTimer);
   return 0;
+}
+
+void ShowFatalFailure(std::exception_ptr failure) {
+  std::string message, detail;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const ShutdownException& e) {
+    message = "Server has closed the connection";
+    detail = e.what() ? e.what() : "";
+  } catch (const DieException& e) {
+    message = "Unexpected Fatal Error";
+    detail = e.what() ? e.what() : "";
+  } catch (const Exception& e) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%s (%d)", e.Message().c_str(), int(e.Code()));
+    detail = text;
+    message = e.Code() == 0 && detail.rfind("Network", 0) == 0 ? "Network error" : "Unrecoverable Error";
+  } catch (const std::exception& e) {
+    message = "Unrecoverable Error";
+    detail = e.what() ? e.what() : "";
+  } catch (...) {
+    LogMessage("[ERROR] Unexpected Exception");
+    message = "Unexpected Exception";
+    detail = "Brantovale has to quit";
+  }
+  if (message != "Unexpected Exception") LogMessage("[ERROR] %s", detail.c_str());
+  if (detail.size() > 255) detail.resize(255);
+  EnterAlertState();
+  RunAlertDialog(message.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
 }
 
 void CQuomsApp::Idle() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,12 @@ class CQuomsApp : public CApplication {
   std::unique_ptr<CInstanceChannel> mChannel;
   bool mRecoveryDone = false;
 };
+
+// What ends the program when an exception escapes a round of the main loop: the failure
+// is logged and shown in its alert ("Server has closed the connection", "Unexpected Fatal
+// Error", "Network error" for a network failure without a code, "Unrecoverable Error",
+// "Unexpected Exception").
+void ShowFatalFailure(std::exception_ptr failure);
 
 // The timer that drives the idle work: timer 1 of the frame, every 33 ms.
 constexpr std::uintptr_t kIdleTimer = 1;
