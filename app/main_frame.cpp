@@ -3,6 +3,8 @@
 #include "app/document_commands.h"
 #include "app/quoms_app.h"
 #include "platform/window/dialogs.h"
+#include "storage/file_types.h"
+#include "storage/text_file_prompts.h"
 #include "platform/ui_port.h"
 
 #include <string>
@@ -64,6 +66,35 @@ bool AskSetUpNewDocument() {
                  "details, country and financial year later in the document preferences.",
                  1, nullptr, "Set Up", "Cancel", nullptr, 0) == 1;
 }
+
+// The text-file prompts' dialogs (exports, imports, reports saved as text): filters from
+// the file types' extensions.
+bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count, bool save) {
+  FileDialogParams params;
+  params.title = prompt ? PStrToString(prompt) : std::string();
+  if (params.title.empty()) params.title = save ? "Save" : "Open";
+  if (defaultName) params.fileName = PStrToString(defaultName);
+  params.save = save;
+  params.filters.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::string extension = FileTypeExtension(types[i]);
+    if (!extension.empty()) params.filters.push_back({extension + " files", "*." + extension});
+  }
+  params.filters.push_back({"All files", "*"});
+  const std::optional<std::string> chosen =
+      RunFileDialog(sLayer->Windows(), sLayer->Controls(), gApplicationFrame, params);
+  return chosen && spec.SetPath(chosen->c_str());
+}
+
+const TextFileDialogs kTextFileDialogs{
+    [](CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param name, const FourCharCode* types, int count) {
+      return AskTextFile(spec, prompt, name, types, count, true);
+    },
+    [](CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) {
+      return AskTextFile(spec, prompt, nullptr, types, count, false);
+    },
+};
 
 const DocumentCommandPrompts kPrompts{
     [](const std::string& prompt, const std::string& proposed) { return AskPath(prompt, proposed, true); },
@@ -183,6 +214,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   LoadProgramPreferences();
   sLayer = &layer;
   SetDocumentCommandPrompts(&kPrompts);
+  SetTextFileDialogs(&kTextFileDialogs);
   SetDocumentChangedHook([] {
     if (auto* app = dynamic_cast<CQuomsApp*>(gApplication)) app->UpdateMainWindowTitle();
   });
@@ -243,6 +275,7 @@ CMainFrame::~CMainFrame() {
   gApplication = nullptr;
   SetDocumentChangedHook(nullptr);
   SetDocumentCommandPrompts(nullptr);
+  SetTextFileDialogs(nullptr);
   sLayer = nullptr;
   SetUIPort(nullptr);
   SetListClipboard(nullptr);
