@@ -1,5 +1,6 @@
 #include "app/document_commands.h"
 
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -72,6 +73,17 @@ std::string ExtensionType(const std::string& path) {
   return extension.empty() ? std::string() : extension.substr(1);
 }
 
+// A document on a file server: logged, and the user is told once it is open.
+void CheckDocumentLocation(const std::string& path) {
+  struct statfs info {};
+  if (statfs(path.c_str(), &info) != 0 || !IsNetworkFileSystem(long(info.f_type))) return;
+  LogMessage("[ERROR] File '%s' is not on local hard disk", path.c_str());
+  const std::string text = "The document \"" + DisplayName(path) +
+                           "\" is on a file server. Using Brantovale documents on a file server will adversely "
+                           "affect performance and reliability, and may result in data-loss.";
+  RunAlertDialog(text.c_str(), "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
 // The held document's path: the file a save puts the work back into.
 std::string DocumentPath() { return DocumentFileSpec.GetPathString(); }
 
@@ -134,8 +146,18 @@ bool OpenDocumentCommand(const std::string& given) {
     return false;
   }
   const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened;
+  if (opened) CheckDocumentLocation(path);
   DocumentChanged();
   return opened;
+}
+
+bool IsNetworkFileSystem(long type) {
+  // NFS, SMB, CIFS, SMB2, Coda, AFS, 9P, FUSE, Ceph, GFS2, OCFS2.
+  constexpr unsigned long kNetworkTypes[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42, 0x73757245, 0x5346414F,
+                                             0x01021997, 0x65735546, 0x00C36400, 0x01161970, 0x7461636F};
+  for (unsigned long network : kNetworkTypes)
+    if ((unsigned long)(type) == network) return true;
+  return false;
 }
 
 bool OpenRecentCommand(std::size_t n) {

@@ -55,6 +55,11 @@ bool SaveDocumentCommand();
 // confirmed, the working copy is thrown away and the document opens again as last saved.
 bool RevertDocumentCommand();
 
+// Whether a file system (statfs's type) lies on a file server: NFS, SMB/CIFS, FUSE
+// mounts and the like. Documents there are opened with a warning in the log and an alert
+// that performance and safety suffer.
+bool IsNetworkFileSystem(long type);
+
 // Whether the commands apply now (menu state): a document open; saved at least once
 // (Revert).
 bool DocumentIsOpen();

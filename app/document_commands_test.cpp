@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "documents/document_hooks.h"
+#include "documents/recent_documents.h"
 #include "documents/document_test_util.h"
 #include "foundation/exceptions.h"
 #include "platform/testing/run_tool.h"
@@ -119,6 +120,25 @@ TEST_F(DocumentCommandsTest, RevertWithoutAJournalAsksFirst) {
   ASSERT_TRUE(RevertDocumentCommand());
   EXPECT_NE(gGlobal->Text("name"), "Unsaved Widgets");
   EXPECT_TRUE(DocumentIsOpen());
+}
+
+TEST_F(DocumentCommandsTest, OpenRecentDropsAMissingDocument) {
+  InstallRecentDocumentsList();
+  NewClosed();
+  const std::string gone = folder + "/Gone.brantovale";
+  SaveRecentDocument(path);
+  SaveRecentDocument(gone);  // the most recent: entry 1
+  EXPECT_FALSE(OpenRecentCommand(1));
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().detail, "Error code = -43");
+  EXPECT_EQ(RecentDocumentsList(), std::vector<std::string>{path});
+  EXPECT_TRUE(OpenRecentCommand(1));
+  EXPECT_EQ(MainWindowTitle(), "Books - Brantovale");
+}
+
+TEST(NetworkFileSystemTest, FileServersAreKnownByTheirType) {
+  for (long type : {0x6969L, 0xFF534D42L, 0xFE534D42L, 0x65735546L}) EXPECT_TRUE(IsNetworkFileSystem(type)) << type;
+  for (long type : {0xEF53L, 0x01021994L, 0x58465342L, 0x9123683EL}) EXPECT_FALSE(IsNetworkFileSystem(type)) << type;
 }
 
 TEST_F(DocumentCommandsTest, AFileThatIsNoDocumentIsRefusedWithItsName) {
