@@ -91,13 +91,26 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   second.pid = 0;
   EXPECT_NE(WaitForWindow("Duvi Widgets Zint - Brantovale"), 0u) << "the first instance did not open the sample";
 
+  // File > New > Brantovale Document...: named in the Save dialog, set up, saved.
+  const std::string fresh = data + "/Fresh.brantovale";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"alt+f", "n", "b"});
+  ASSERT_NE(WaitForWindow("Please name your new document"), 0u) << "the Save dialog did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", fresh}));
+  Keys({"Return"});
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(fresh); })) << "the document was not made";
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "the set-up question did not come up";
+  Keys({"Return"});  // Set Up
+  EXPECT_NE(WaitForWindow("Fresh - Brantovale"), 0u) << "the new document is not the open one";
+
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
   Keys({"alt+f", "Up", "Return"});
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
 
-  for (const std::string& document : {books, sample}) {
+  for (const std::string& document : {books, sample, fresh}) {
     const std::string report = Shell({"-e", "open file=\"" + document + "\"", "-e", "diagnose"});
     EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << document << ": " << report;
     EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
