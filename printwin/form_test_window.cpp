@@ -12,8 +12,10 @@
 #include "forms/layout_printing.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "output/pdf_device.h"
 #include "records/selection.h"
 #include "reports/api_form.h"
+#include "reports/report_file.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
@@ -134,6 +136,7 @@ void CFormTest::After() {
 bool RunFormTest(FormTestOptions& options) { return RunModalForm(new CFormTest, kFormTestForm, &options, nullptr); }
 
 std::vector<std::string> FormLayoutFiles() {
+  SetUpPlugInFolders();  // the folders' values as they stand now, as a form run takes them
   std::vector<std::string> paths;
   for (PlugInFolder which : {PlugInFolder::CustomForms, PlugInFolder::StandardForms}) {
     const std::string folder = PlugInFolderSpec(which).GetPathString();
@@ -169,18 +172,23 @@ bool TestPrintLayout(const std::vector<std::string>& paths) {
   CFileSpec spec;
   spec.SetPath(path.c_str());
   const FourCharCode type = FileTypeFromExtension(spec.GetExtension());
-  Owned<CFormPrinter> printer(MakeFormPrinter(type));
-  if (!printer) return false;
-  printer->Init();
   // With data: the document's records (the first page only when asked); without: the
-  // layout once, one sheet.
+  // layout once, one sheet, by the printer of forms without records.
   std::unique_ptr<CSelection> records;
   if (FormTestUsesData() && !options.formulaListing) records.reset(MakeSampleSelection(type));
+  Owned<CFormPrinter> printer(MakeFormPrinter(records ? type : kFormLayoutType));
+  if (!printer) return false;
+  printer->Init();
   printer->singleSheet = !records || (options.flags & FormTestOptions::kStopAfterOnePage);
+  // Until the program has a preview window, the preview is a PDF in the temporary folder.
+  std::unique_ptr<CXPrinter> device;
+  if (options.destination == kPreviewLine) device = std::make_unique<CXPDFer>();
   std::string error;
   const bool printed = PrintLayoutFile(*printer, path, records.get(), &options.message,
-                                       options.destination == kPreviewLine ? kFormOutputPreview : kFormOutputPrinter,
-                                       false, nullptr, error);
-  if (!printed) LogMessage("[ERROR] the test print of %s failed: %s", path.c_str(), error.c_str());
+                                       device ? kFormOutputPDF : kFormOutputPrinter, false, device.get(), error);
+  if (!printed)
+    LogMessage("[ERROR] the test print of %s failed: %s", path.c_str(), error.c_str());
+  else if (device)
+    LogMessage("[INFO] the test print of %s is in %s", path.c_str(), device->outputFile.c_str());
   return printed;
 }
