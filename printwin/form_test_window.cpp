@@ -16,6 +16,7 @@
 #include "records/selection.h"
 #include "reports/api_form.h"
 #include "reports/report_file.h"
+#include "script/builtins/text_builtins.h"
 #include "storage/file_spec.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
@@ -184,6 +185,7 @@ bool TestPrintLayout(const std::vector<std::string>& paths) {
   std::unique_ptr<CXPrinter> device;
   if (options.destination == kPreviewLine) device = std::make_unique<CXPDFer>();
   std::string error;
+  const StInlineEmbeddedErrors shownInPlace(false);  // a test print shows what failed where it stands
   const bool printed = PrintLayoutFile(*printer, path, records.get(), &options.message,
                                        device ? kFormOutputPDF : kFormOutputPrinter, false, device.get(), error);
   if (!printed)
