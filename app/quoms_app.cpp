@@ -17,6 +17,7 @@
 #include "foundation/process_state.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
+#include "printwin/form_test_window.h"
 #include "platform/window/window_system.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/bartender.h"
@@ -71,6 +72,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
       // The form designers that take the chosen type come with printed forms' windows.
       if (CheckPrivilege(38, false)) AskNewFormType();
       break;
+    case kTestFormCommand: TestPrintLayout(FormLayoutFiles()); break;
     case kClearRecentCommand:
       while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
       SaveGlobalPreferences();
@@ -90,7 +92,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
 void CQuomsApp::UpdateMenus() {
   if (gModalRunning) return;  // a modal window takes no menu commands but its own
   for (std::int32_t command : {kQuitCommand, kNewDocumentCommand, kOpenDocumentCommand, kNewCustomFormCommand,
-                               kCascadeCommand, kCloseAllCommand, kClearRecentCommand})
+                               kTestFormCommand, kCascadeCommand, kCloseAllCommand, kClearRecentCommand})
     EnableMenuCommand(command);
   BuildRecentMenu();
   if (!RecentDocumentsList().empty()) EnableMenuCommand(kFirstRecentCommand);
