@@ -32,7 +32,6 @@ namespace {
 
 constexpr FourCharCode kDocumentType = 'BVD8';
 constexpr const char kProductName[] = "Brantovale Zint";
-constexpr const char kTitleSuffix[] = " - Brantovale";
 constexpr int kStopAlertKind = 2;
 constexpr int kCannotOpenAlert = 26;
 constexpr std::int16_t kRevertPrivilege = 39;
@@ -98,7 +97,8 @@ void SetDocumentChangedHook(void (*hook)()) { sChangedHook = hook; }
 std::string MainWindowTitle() {
   if (!LocalDocumentIsOpen()) return kProductName;
   const std::string path = DocumentPath();
-  return (path.empty() ? std::string("<no document is open>") : DisplayName(path)) + kTitleSuffix;
+  const std::string name = path.empty() ? std::string("<no document is open>") : path.substr(path.rfind('/') + 1);
+  return name + " - " + kProductName;
 }
 
 bool DocumentIsOpen() { return LocalDocumentIsOpen(); }

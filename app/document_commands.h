@@ -24,8 +24,8 @@ void SetDocumentCommandPrompts(const DocumentCommandPrompts* prompts);
 // title and menus follow it. Null: none.
 void SetDocumentChangedHook(void (*hook)());
 
-// "%s - Brantovale": the open document's name (its file name less the document extension),
-// or "Brantovale Zint" with nothing open.
+// "%s - Brantovale Zint": the open document's file name (without its folder), or
+// "Brantovale Zint" with nothing open.
 std::string MainWindowTitle();
 
 // File > New: asks for the name ("Please name your new document") unless path is given,

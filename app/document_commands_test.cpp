@@ -68,7 +68,7 @@ TEST_F(DocumentCommandsTest, NewDocumentKeepsNothingWhenTheSetUpAssistantIsCance
 TEST_F(DocumentCommandsTest, AnAcceptedNewDocumentIsSavedAndReopens) {
   sAssistantAccepts = true;
   ASSERT_TRUE(NewDocumentCommand());
-  EXPECT_EQ(MainWindowTitle(), "Books - Brantovale");
+  EXPECT_EQ(MainWindowTitle(), "Books.brantovale - Brantovale Zint");
   EXPECT_TRUE(DocumentCanRevert()) << "the new document has been saved once";
   ASSERT_TRUE(CloseDocumentCommand());
   EXPECT_FALSE(DocumentIsOpen());
@@ -133,7 +133,7 @@ TEST_F(DocumentCommandsTest, OpenRecentDropsAMissingDocument) {
   EXPECT_EQ(Alerts().back().detail, "Error code = -43");
   EXPECT_EQ(RecentDocumentsList(), std::vector<std::string>{path});
   EXPECT_TRUE(OpenRecentCommand(1));
-  EXPECT_EQ(MainWindowTitle(), "Books - Brantovale");
+  EXPECT_EQ(MainWindowTitle(), "Books.brantovale - Brantovale Zint");
 }
 
 TEST(NetworkFileSystemTest, FileServersAreKnownByTheirType) {

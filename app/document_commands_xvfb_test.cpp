@@ -65,7 +65,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
 
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
   ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Duvi Widgets Zint - Brantovale");
+  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   const std::string sample = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_TRUE(fs::exists(sample));
@@ -76,7 +76,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   ASSERT_NE(WaitForWindow("Open"), 0u) << "the Open dialog did not show";
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", books}));
   Keys({"Return"});
-  ASSERT_NE(WaitForWindow("Brantovale - Brantovale"), 0u) << "the document did not open in place of the sample";
+  ASSERT_NE(WaitForWindow("Brantovale.brantovale - Brantovale Zint"), 0u) << "the document did not open in place of the sample";
 
   // File > Save Document.
   const auto saved = fs::last_write_time(books);
@@ -89,7 +89,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   ASSERT_GT(second.pid, 0);
   EXPECT_EQ(WaitFor(second.pid, std::chrono::seconds(30)), 0);
   second.pid = 0;
-  EXPECT_NE(WaitForWindow("Duvi Widgets Zint - Brantovale"), 0u) << "the first instance did not open the sample";
+  EXPECT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u) << "the first instance did not open the sample";
 
   // File > New > Brantovale Document...: named in the Save dialog, set up, saved.
   const std::string fresh = data + "/Fresh.brantovale";
@@ -102,7 +102,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(fresh); })) << "the document was not made";
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "the set-up question did not come up";
   Keys({"Return"});  // Set Up
-  EXPECT_NE(WaitForWindow("Fresh - Brantovale"), 0u) << "the new document is not the open one";
+  EXPECT_NE(WaitForWindow("Fresh.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
 
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
@@ -121,7 +121,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
 TEST_F(DocumentCommandsOnDisplayTest, TheEndOfTheSessionClosesTheDocument) {
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
   ASSERT_GT(program.pid, 0);
-  ASSERT_NE(WaitForWindow("Duvi Widgets Zint - Brantovale"), 0u);
+  ASSERT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u);
   kill(program.pid, SIGTERM);
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
