@@ -88,32 +88,6 @@ void CForm::UpdateMenus() {
   if (supervisor) supervisor->UpdateMenus();
 }
 
-void CForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  switch (character) {
-    case 3:
-    case 13:
-      if (defaultItem) {
-        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(defaultItem)));
-        return;
-      }
-      break;
-    case 27:
-      if (cancelItem) {
-        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(cancelItem)));
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  CDirector::DoKeyDown(character, event);
-}
-
-void CForm::PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) {
-  CBureaucrat* receiver = savedTarget && savedTarget != this ? savedTarget : this;
-  receiver->DoKeyDown(character, event);
-}
-
 void CForm::Dawdle() {}
 
 void CForm::Activate() {
@@ -248,18 +222,4 @@ void CForm::CancelAndClose() {
   gLastFormWasModified = false;
   gGopher = this;
   Close(false);
-}
-
-void CForm::SelectFirstItem() {
-  for (std::uint8_t level = 1; level <= 3; ++level) {
-    for (const Item& item : items) {
-      CPane* pane = item.pane;
-      if (!pane || pane->focusLevel != level || !pane->shown || !pane->active) continue;
-      pane->BecomeTarget();
-      if (gGopher == pane) {
-        savedTarget = pane;
-        return;
-      }
-    }
-  }
 }

@@ -17,6 +17,10 @@ struct CMachineEvent {
   std::uint32_t time = 0;  // ticks
   Point where;             // the pointer, client coordinates of hwnd for mouse messages
   Kind kind = kOther;
+  // Made by the program rather than by the window layer; such an event carries its own
+  // modifier bits (4 Shift, 8 Ctrl, 16 Alt) instead of the keyboard's.
+  bool synthesised = false;
+  std::uint16_t modifiers = 0;
 
   // The record of a message; mouse messages take their point from lParam.
   static CMachineEvent From(const Msg& msg);
