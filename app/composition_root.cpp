@@ -66,6 +66,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
 #include "web/http_request.h"
+#include "ui/framework/form_event_queries.h"
 
 namespace {
 
@@ -263,6 +264,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // Script events name windows and their items through the window framework.
+  InstallFormEventQueries();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -29,6 +29,7 @@
 #include "ui/framework/framework_ui_port.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_menu.h"
 
 namespace {
 
@@ -65,12 +66,14 @@ class CFrameApplication : public CApplication {
         BuildRecentMenu();
         break;
       default:
+        if (DoWindowMenuCommand(command)) break;  // a window of the Window menu's list
         // The Show menu's list windows.
         OpenListWindow(command);
         break;
     }
   }
   void UpdateMenus() override {
+    BuildWindowMenu();
     if (gModalRunning) return;  // a modal window takes no menu commands but its own
     EnableMenuCommand(kQuitCommand);
     EnableMenuCommand(kNewCustomFormCommand);

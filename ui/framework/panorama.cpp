@@ -9,29 +9,6 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
 
-namespace {
-
-// The navigation keys of a key event.
-enum class NavigationKey { kNone, kHome, kEnd, kPageUp, kPageDown };
-
-NavigationKey NavigationOf(const CMachineEvent& event) {
-  if (event.message != WM_KEYDOWN) return NavigationKey::kNone;
-  switch (event.wParam) {
-    case VK_HOME:
-      return NavigationKey::kHome;
-    case VK_END:
-      return NavigationKey::kEnd;
-    case VK_PRIOR:
-      return NavigationKey::kPageUp;
-    case VK_NEXT:
-      return NavigationKey::kPageDown;
-    default:
-      return NavigationKey::kNone;
-  }
-}
-
-}  // namespace
-
 void CPanorama::InitPanorama(CView* newEnclosure, CBureaucrat* newSupervisor, std::int16_t w, std::int16_t h,
                              std::int32_t hEnclosure, std::int32_t vEnclosure, std::uint8_t hSize, std::uint8_t vSize) {
   InitPane(newEnclosure, newSupervisor, w, h, hEnclosure, vEnclosure, hSize, vSize);
@@ -151,20 +128,20 @@ void CPanorama::GetScrollUnits(std::int32_t& h, std::int32_t& v) const {
 }
 
 void CPanorama::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  switch (NavigationOf(event)) {
-    case NavigationKey::kHome:
+  switch (MapKeyEvent(event)) {
+    case kHomeKey:
       if (scrollPane) ScrollToSelection(true);
       return;
-    case NavigationKey::kEnd:
+    case kEndKey:
       if (scrollPane) ScrollTo({position.x, std::max(0, bounds.Height() - scrollPane->PageSize().y)}, true);
       return;
-    case NavigationKey::kPageUp:
+    case kPageUpKey:
       PageUp();
       return;
-    case NavigationKey::kPageDown:
+    case kPageDownKey:
       PageDown();
       return;
-    case NavigationKey::kNone:
+    default:
       break;
   }
   if (supervisor) supervisor->DoKeyDown(character, event);
