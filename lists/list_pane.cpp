@@ -9,6 +9,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/window.h"
@@ -287,6 +288,15 @@ void CListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     return;
   }
   CPane::DoKeyDown(character, event);
+}
+
+void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  menu->AddItems({kCopyCommand, kSelectAllCommand, 0, kPrintCommand});
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) DoCommand(command);
 }
 
 bool CListPane::ScrollWheel(bool, std::int32_t amount) {

@@ -169,3 +169,18 @@ TEST_F(ListWindowTest, AccountsAndTransactionsOpenOnceAndFollowChangeNotices) {
   EXPECT_EQ(OpenedListWindow(2007), nullptr);
   EXPECT_FALSE(IsListWindowCommand(12345));
 }
+
+TEST_F(ListWindowTest, ARightClickOnARowOffersCopySelectAllAndPrint) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecordList& list = *names->frameOwner->list;
+  host.Click(At(list, 20, 5));                // the first row
+  host.Click(At(list, 20, 5), 2);             // the right button: the menu comes after the click
+  ws.RunUntilIdle();
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);                        // its first item, Copy
+  application.RunChores();
+  const std::string highlighted = list.RowsText(true);
+  EXPECT_EQ(std::count(highlighted.begin(), highlighted.end(), '\n'), 1);
+  EXPECT_EQ(clipboard.GetText().value_or(""), highlighted);
+}
