@@ -123,6 +123,11 @@ TEST_F(FormFocusTest, MnemonicsClickEnabledButtonsOnlyWhenNoFieldIsTypedIn) {
   form->hits.clear();
   form->SelectItem(kPosted);
   ASSERT_EQ(CXEditText::ActiveText(), nullptr);
+  CMachineEvent made;  // an event the program made has no key character to match
+  made.message = WM_CHAR;
+  made.synthesised = true;
+  form->DoKeyDown(save, made);
+  EXPECT_TRUE(form->hits.empty());
   type(save);
   EXPECT_EQ(form->hits, std::vector<std::int16_t>{kSave});
   form->DisableItem(kSave);

@@ -16,6 +16,7 @@
 #include "ui/framework/control.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -108,6 +109,7 @@ void CForm::Activate() {
 void CForm::Deactivate() {
   CDirector::Deactivate();
   if (!activated) return;
+  DisposeToolTip();  // a tip does not outlive its window's activation
   activated = false;
   if (gGopher == this) gGopher = supervisor;
 }
