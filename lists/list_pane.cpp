@@ -12,6 +12,7 @@
 #include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 #include "lists/list_print.h"
 
@@ -288,6 +289,11 @@ void CListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     return;
   }
   CPane::DoKeyDown(character, event);
+}
+
+void CListPane::AdjustCursor(Point point, const CRegion* region) {
+  ShowListPartHelp(*this, 0);
+  CPane::AdjustCursor(point, region);
 }
 
 void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {

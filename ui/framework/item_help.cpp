@@ -29,6 +29,7 @@ namespace {
 
 constexpr std::uint32_t kFirstDelay = 50, kShortestDelay = 6, kQuickSuccession = 40;
 constexpr std::int32_t kCoachTipKind = 1;
+constexpr std::int16_t kListPartsHelp = 2999;  // the string list of list windows' parts
 constexpr COLORREF kTipColour = 0x00E1FFFF;  // pale yellow
 
 // The hover over one item: its key (item + 65536 x (form id | 256 x enabled)), the tick it
@@ -43,6 +44,23 @@ struct Hover {
 Hover sHover;
 CDirector* sToolTip = nullptr;
 CDirector* sCoachTip = nullptr;
+// While a hover waits for its tip, a timer of the form's window wakes the event loop so
+// that the resting pointer is looked at again (the loop tracks it on every timer tick).
+constexpr std::uintptr_t kHoverTimer = 0x7469;
+Hwnd sHoverTimerWindow = 0;
+
+void StopHoverTimer() {
+  if (sHoverTimerWindow && gWindowSystem && gWindowSystem->IsWindow(sHoverTimerWindow))
+    gWindowSystem->KillTimer(sHoverTimerWindow, kHoverTimer);
+  sHoverTimerWindow = 0;
+}
+
+void StartHoverTimer(Hwnd window) {
+  if (sHoverTimerWindow == window || !gWindowSystem) return;
+  StopHoverTimer();
+  sHoverTimerWindow = window;
+  gWindowSystem->SetTimer(window, kHoverTimer, 6 * 17);  // the shortest delay
+}
 
 void DisposeTip(CDirector*& tip) {
   CDirector* gone = tip;
@@ -52,6 +70,7 @@ void DisposeTip(CDirector*& tip) {
 
 const ProcessStateReset kReset([] {
   sHover = Hover();
+  sHoverTimerWindow = 0;
   sToolTip = sCoachTip = nullptr;  // their windows went with the desktop
   gTipBuffer.clear();
   gTipsSuppressed = false;
@@ -181,6 +200,7 @@ CDirector* CurrentCoachTip() { return sCoachTip; }
 std::uint32_t ToolTipDelay() { return sHover.delay; }
 
 void DisposeToolTip() {
+  StopHoverTimer();
   DisposeTip(sToolTip);
   sHover.tipKey = 0;
 }
@@ -208,6 +228,17 @@ void ShowItemHelpText(CForm* form, const Rect& frame, std::int16_t formNumber, s
   SetStatusLine(StatusLineText(parts.status, enabled));
 }
 
+void ShowListPartHelp(CPane& pane, std::int16_t part) {
+  CWindow* window = pane.TopWindow();
+  auto* form = window ? dynamic_cast<CForm*>(window->Director()) : nullptr;
+  if (!form || part == 0) {
+    if (part == 0) ShowItemHelpText(nullptr, {}, 0, 0, false);
+    return;
+  }
+  const Rect frame = pane.frame.Offset(-pane.originH, -pane.originV);
+  ShowItemHelpText(form, frame, kListPartsHelp, part, CView::IsEnabledInChain(&pane));
+}
+
 void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled) {
   if (!form || !form->window || gTipsSuppressed || HeadlessFlag) return;
   if (!GlobalPreferenceOn("tips")) return;
@@ -221,9 +252,13 @@ void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, st
     if (sToolTip && sHover.tipKey == key) return;
     sHover.key = key;
     sHover.start = now;
+    StartHoverTimer(form->window->hwnd);
     return;
   }
-  if (now - sHover.start < sHover.delay) return;
+  if (now - sHover.start < sHover.delay) {
+    StartHoverTimer(form->window->hwnd);
+    return;
+  }
   if (sToolTip && sHover.tipKey == key) return;
   sHover.lastTip = now;
   if (sHover.delay > kShortestDelay) sHover.delay /= 2;
@@ -234,6 +269,7 @@ void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, st
                      ? static_cast<CView*>(form->window->subviews->ItemAt(1))
                      : form->window;
   if (OpenToolTipWindow(first, frame, false, 0)) sHover.tipKey = key;
+  StopHoverTimer();
 }
 
 CDirector* OpenToolTipWindow(CView* view, const Rect& frame, bool coach, int variant) {
@@ -330,9 +366,9 @@ void CToolTipPane::Draw(const Rect&) {
 // ---- The form's side ----
 
 std::string CForm::GetItemHelp(std::int16_t formNumber, std::int16_t item) {
-  if (formNumber == 2999) {
+  if (formNumber == kListPartsHelp) {
     Str255 entry;
-    GetIndString(entry, 2999, item);
+    GetIndString(entry, kListPartsHelp, item);
     return PStrToString(entry);
   }
   CPane* pane = GetPane(item, -1);

@@ -28,6 +28,10 @@ std::string StatusLineText(const std::string& description, bool enabled);
 // The pointer rests on item n of a form (frame in window coordinates): the status line,
 // and the tool tip's timing. Form number 0 clears everything.
 void ShowItemHelpText(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled);
+// The pointer rests on a part of a list window that is not a FORM item (sort box, headings
+// and the like): its help is entry `part` of string list 2999; part 0 (a part without
+// help) clears the status line and the tip.
+void ShowListPartHelp(CPane& pane, std::int16_t part);
 // The hover timer: opens the item's tool tip once the pointer has rested long enough.
 void ConsiderToolTip(CForm* form, const Rect& frame, std::int16_t formNumber, std::int16_t item, bool enabled);
 // Opens a tip (the text of the tip buffer) for view at frame (window coordinates).
