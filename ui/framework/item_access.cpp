@@ -11,25 +11,21 @@
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
 #include "ui/framework/application.h"
 #include "ui/framework/control.h"
 #include "ui/framework/form.h"
 #include "ui/framework/form_focus.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/framework_layer.h"
-#include "ui/framework/pane.h"
 #include "ui/framework/modal_forms.h"
-#include "platform/window/controls.h"
-#include "platform/window/window_system.h"
+#include "ui/framework/pane.h"
 #include "ui/framework/window.h"
 
 namespace {
 
 constexpr std::int16_t kDone = 0, kNotNow = 515, kRefused = 516;
-
-bool InKinds(std::int16_t kind, std::initializer_list<std::int16_t> kinds) {
-  return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
-}
 
 bool IsButtonKind(std::int16_t kind) { return kind >= 1 && kind <= 5; }
 bool IsTextKind(std::int16_t kind) { return kind == 7 || kind == 8; }
