@@ -67,6 +67,7 @@
 #include "storage/storage_services.h"
 #include "ui/form_windows/start_label_window.h"
 #include "web/http_request.h"
+#include "ui/framework/form_event_queries.h"
 
 namespace {
 
@@ -266,6 +267,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallScriptClipboard(&ScriptClipboard);
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
+  // Script events name windows and their items through the window framework.
+  InstallFormEventQueries();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

@@ -26,6 +26,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
+#include "ui/framework/window_menu.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
         OpenRecentCommand(std::size_t(command - kFirstRecentCommand + 1));
         break;
       }
+      if (DoWindowMenuCommand(command)) break;  // a window of the Window menu's list
       // The Show menu's list windows.
       OpenListWindow(command);
       break;
@@ -90,6 +92,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
 }
 
 void CQuomsApp::UpdateMenus() {
+  BuildWindowMenu();
   if (gModalRunning) return;  // a modal window takes no menu commands but its own
   for (std::int32_t command : {kQuitCommand, kNewDocumentCommand, kOpenDocumentCommand, kNewCustomFormCommand,
                                kTestFormCommand, kCascadeCommand, kCloseAllCommand, kClearRecentCommand})

@@ -23,6 +23,7 @@ constexpr std::uint32_t kEditGrows = 0x400;
 constexpr std::uint32_t kEditReturnTypes = 0x800;     // Return alone types a line end
 constexpr std::uint32_t kEditNoFormulas = 0x1000;
 constexpr std::uint32_t kEditReadOnly = 0x4000;
+constexpr std::uint32_t kEditSkipped = 0x8000;       // passed over by Tab unless Ctrl is held
 constexpr std::uint32_t kEditArrowsStay = 0x10000;
 constexpr std::uint32_t kEditNoSymbols = 0x20000;     // " ' * + : ; ` refused
 constexpr std::uint32_t kEditAtLeaves = 0x40000;

@@ -328,6 +328,12 @@ bool CXEditText::ActivateField() {
   return true;
 }
 
+bool CXEditText::BeginTyping() {
+  if (ActiveText() != this && !ActivateField()) return false;
+  SelectAll();
+  return ActiveText() == this;
+}
+
 void CXEditText::EnterEditing() {
   wasEmptyOnEntry = NativeText().empty();
   changedSinceEntry = false;
@@ -554,22 +560,11 @@ void CXEditText::KeyDown(std::uint32_t character, int virtualKey) {
     CommitPendingChange();
     if (control) return;
     if (character == 9) {
-      CForm* form = dynamic_cast<CForm*>(supervisor);
-      ToWindow(9);
-      // Until the window moves the focus itself, Tab goes on to the next field.
-      if (form && gGopher == this && sActiveText == this) {
-        const std::int16_t mine = form->ItemOf(this);
-        for (std::int16_t step = 1; step < form->ItemCount(); ++step) {
-          CPane* next = form->GetPane(static_cast<std::int16_t>((mine - 1 + step) % form->ItemCount() + 1));
-          if (!next || !next->focusLevel || !next->shown || !next->active) continue;
-          next->BecomeTarget();
-          break;
-        }
-      }
+      ToWindow(9);  // the window moves the focus
       return;
     }
-    // Return and Enter press the window's default button: the field is finished first.
-    if (auto* form = dynamic_cast<CForm*>(supervisor); form && form->defaultItem && !FinishEditing()) return;
+    // Return and Enter go to the window: between several fields it moves on, else it
+    // presses the default button, which finishes the field first.
     ToWindow(character);
     return;
   }

@@ -23,6 +23,7 @@
 #include "controls/edit_rules.h"
 #include "foundation/dates.h"
 #include "ui/framework/control.h"
+#include "ui/framework/form_item.h"
 
 class CForm;
 struct FormItemSpec;
@@ -31,7 +32,7 @@ struct FormItemSpec;
 // preferences say otherwise).
 extern bool gSelectAllOnEntry;
 
-class CXEditText : public CControl {
+class CXEditText : public CControl, public MFormItem {
  public:
   std::int16_t itemNumber = 0;
   std::int8_t type = 0;        // field kind: 1 text, 2 integer, 3 number, 4 date
@@ -101,6 +102,22 @@ class CXEditText : public CControl {
   void BecomeTarget() override;
   void ResignTarget() override;
   void ControlCommand(int code) override;
+
+  // ---- As a form item ----
+  std::string ItemText() const override { return GetText(); }
+  void SetItemText(const std::string& text) override { SetText(text); }
+  void SetItemNumber(double value) override { SetNumber(value); }
+  double ItemNumber() const override { return GetNumber(); }
+  void SetItemDate(Date1904 date) override { SetDate(date); }
+  Date1904 ItemDate() const override { return GetDate(); }
+  std::int32_t MaxTextLength() const override { return maxLength; }
+  bool IsReadOnlyField() const override { return (editFlags & (kEditReadOnly | kEditLocked)) != 0; }
+  bool SkippedByTab() const override { return (editFlags & kEditSkipped) != 0; }
+  void InsertItemText(const std::string& text) override { InsertText(text); }
+  bool IsTypingField() const override { return ActiveText() == this; }
+  bool BeginTyping() override;
+  bool FinishTyping() override { return ActiveText() != this || FinishEditing(); }
+  void StopTyping() override { LeaveEditing(); }
 
   // The field being edited, or null (process-wide).
   static CXEditText* ActiveText();

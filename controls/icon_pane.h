@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
 class CForm;
 struct FormItemSpec;
 
-class CXIconPane : public CPane {
+class CXIconPane : public CPane, public MFormItem {
  public:
   std::int32_t icon = 0;     // negative: the other icon source
   std::string label;         // at most 19 bytes
@@ -26,4 +27,12 @@ class CXIconPane : public CPane {
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   std::string ValueText() override { return std::to_string(state); }
+  bool toggles = false, threeStates = false;
+  std::int16_t ItemState() const override { return state; }
+  void SetItemState(std::int16_t value) override {
+    state = value;
+    Refresh();
+  }
+  bool HasToggleState() const override { return toggles; }
+  bool HasThreeStates() const override { return threeStates; }
 };

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controls/x_button.h"
+#include "ui/framework/form_item.h"
 
 struct DrawItemStruct;
 
@@ -60,6 +61,14 @@ class CPopup : public CXButton {
   std::int16_t MeasureLabel(const std::string& text) const;
 
   std::string ValueText() override { return GetItemText(GetValue()); }
+  bool skippedByTab = false;  // passed over by Tab unless Ctrl is held
+  bool SkippedByTab() const override { return skippedByTab; }
+  std::int16_t ChoiceCount() const override { return LineCount(); }
+  std::string ChoiceText(std::int16_t n) const override { return GetItemText(n); }
+  void SetChoices(const std::string& list) override {
+    DeleteAllItems();
+    AppendItems(list);
+  }
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) override { DoKeyDown(character, event); }
   void BecomeTarget() override;

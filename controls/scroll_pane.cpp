@@ -110,6 +110,25 @@ void CScrollPane::MakeScrollBars(bool horizontal, bool vertical) {
   }
 }
 
+std::int32_t CScrollPane::BarValue(bool vertical) const {
+  CScrollBar* bar = vertical ? verticalBar : horizontalBar;
+  return bar ? bar->GetValue() : 0;
+}
+
+std::int32_t CScrollPane::BarMinimum(bool vertical) const {
+  CScrollBar* bar = vertical ? verticalBar : horizontalBar;
+  return bar ? bar->GetMinimum() : 0;
+}
+
+std::int32_t CScrollPane::BarMaximum(bool vertical) const {
+  CScrollBar* bar = vertical ? verticalBar : horizontalBar;
+  return bar ? bar->GetMaximum() : 0;
+}
+
+void CScrollPane::SetBarValue(bool vertical, std::int32_t value) {
+  if (CScrollBar* bar = vertical ? verticalBar : horizontalBar) bar->SetValue(static_cast<std::int16_t>(value));
+}
+
 void CScrollPane::InstallContent(MScrollContent* scrolled) {
   content = scrolled;
   ResetScrolling();

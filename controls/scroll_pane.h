@@ -9,23 +9,7 @@
 #include <cstdint>
 
 #include "ui/framework/control.h"
-
-// What a scroll pane asks of the pane it scrolls: sizes and places in units of the
-// content (pixels per unit by its scroll units).
-class MScrollContent {
- public:
-  virtual ~MScrollContent() = default;
-  // The content's bounds in units (left, top, right, bottom).
-  virtual Rect ScrollBounds() const = 0;
-  // Pixels per unit, horizontally and vertically (each at least 1).
-  virtual Point ScrollUnits() const = 0;
-  // The position (absolute, in units) shown at the top left.
-  virtual Point ScrollPosition() const = 0;
-  // The size of the content's frame in pixels.
-  virtual Point FrameSize() const = 0;
-  virtual void ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw) = 0;
-  virtual void ScrollToPosition(std::int32_t h, std::int32_t v, bool redraw) = 0;
-};
+#include "ui/framework/scroll_content.h"
 
 class CScrollPane;
 
@@ -61,7 +45,7 @@ class CScrollBar : public CControl {
   void Write(const Info& info);
 };
 
-class CScrollPane : public CPane {
+class CScrollPane : public CPane, public MScrollFrame {
  public:
   MScrollContent* content = nullptr;  // not owned
   CScrollBar* horizontalBar = nullptr;
@@ -77,11 +61,18 @@ class CScrollPane : public CPane {
   void InstallContent(MScrollContent* scrolled);
   // Re-reads the content's extent, page and position; each bar's maximum becomes the larger
   // of extent - 1 and the position.
-  void ResetScrolling();
+  void ResetScrolling() override;
   // Each bar's value is the position, its page the visible span.
-  void AdjustScrollBars();
+  void AdjustScrollBars() override;
   // A bar's action (SB_ codes) with the thumb's track position.
-  void HandleScroll(int action, std::int32_t thumb, bool vertical);
+  void HandleScroll(int action, std::int32_t thumb, bool vertical) override;
+  Point PageSize() const override { return page; }
+  Point LineStep() const override { return lineAmount; }
+  bool HasBar(bool vertical) const override { return (vertical ? verticalBar : horizontalBar) != nullptr; }
+  std::int32_t BarValue(bool vertical) const override;
+  std::int32_t BarMinimum(bool vertical) const override;
+  std::int32_t BarMaximum(bool vertical) const override;
+  void SetBarValue(bool vertical, std::int32_t value) override;
   // The frame less the bars that are shown.
   void GetInteriorRect(Rect& r) const;
   // Resizes, then keeps the bars in step; a content that now fits is scrolled to its top.

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "foundation/dates.h"
+#include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
 class CForm;
 struct FormItemSpec;
 
-class CXStaticText : public CPane {
+class CXStaticText : public CPane, public MFormItem {
  public:
   std::string text;
   std::int16_t just = 0;  // 0 left, 1 centred, -1 right
@@ -39,6 +40,11 @@ class CXStaticText : public CPane {
   void Reformat();
   void Draw(const Rect& r) override;
   std::string ValueText() override { return text; }
+  std::string ItemText() const override { return text; }
+  void SetItemText(const std::string& value) override { SetText(value); }
+  void SetItemNumber(double value) override { SetNumber(value); }
+  void SetItemDate(Date1904 date) override { SetDate(date); }
+  Date1904 ItemDate() const override { return GetDate(); }
 };
 
 class CURLText : public CXStaticText {

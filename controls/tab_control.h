@@ -23,6 +23,9 @@ class CTabControl : public CXButton {
   void SetValue(std::int16_t value) override;
   std::int16_t GetValue() override;
   std::string ValueText() override { return GetTabText(GetValue()); }
+  std::int16_t ChoiceCount() const override { return static_cast<std::int16_t>(titles.size()); }
+  std::string ChoiceText(std::int16_t n) const override { return GetTabText(n); }
+  void SetChoices(const std::string& list) override { SetTabs(list); }
   // TCN_SELCHANGING remembers the page; TCN_SELCHANGE puts the window back on the pane
   // and hits the control.
   void ControlNotify(int code) override;

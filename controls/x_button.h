@@ -12,11 +12,12 @@
 
 #include "foundation/list.h"
 #include "ui/framework/control.h"
+#include "ui/framework/form_item.h"
 
 struct FormItemSpec;
 class CForm;
 
-class CXButton : public CControl {
+class CXButton : public CControl, public MFormItem {
  public:
   std::int16_t itemNumber = 0;
   std::uint32_t command = 0;  // item | 0x40000000; 0: none
@@ -36,6 +37,11 @@ class CXButton : public CControl {
   char GetMnemonic() const { return mnemonic; }
   // Gives the button its letter (0: none) and shows it in the native text.
   void SetMnemonic(char letter);
+  // As a form item: the title, the letter, and a click shown and sent.
+  std::string ItemText() const override { return GetTitle(); }
+  void SetItemText(const std::string& text) override { SetTitle(text); }
+  char ItemMnemonic() const override { return mnemonic; }
+  void FlashItem(char) override { Hit(true); }
   // The mouse rests on the control: its form shows the item's help.
   void AdjustCursor(Point point, const CRegion* region) override;
 
@@ -100,6 +106,8 @@ class CXRadioButton : public CXButton {
   std::int16_t GetValue() override;
   // A click selects the button in its group, then the form hears it.
   void Hit(bool hit) override;
+  std::int16_t RadioGroupNumber() const override { return group ? group->groupNumber : 0; }
+  bool IsSelectedInGroup() const override { return group && group->selected == this; }
   // Up (-1) or Down (1): the focus to the neighbour in the group.
   void MoveInGroup(int direction);
 

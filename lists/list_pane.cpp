@@ -9,8 +9,10 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 #include "lists/list_print.h"
 
@@ -287,6 +289,20 @@ void CListPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
     return;
   }
   CPane::DoKeyDown(character, event);
+}
+
+void CListPane::AdjustCursor(Point point, const CRegion* region) {
+  ShowListPartHelp(*this, 0);
+  CPane::AdjustCursor(point, region);
+}
+
+void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  menu->AddItems({kCopyCommand, kSelectAllCommand, 0, kPrintCommand});
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) DoCommand(command);
 }
 
 bool CListPane::ScrollWheel(bool, std::int32_t amount) {

@@ -98,6 +98,11 @@ class CListPane : public CPane {
   void PageDown() override;
   void ChangeSize(const Rect& delta, bool redraw) override;
   void BecomeTarget() override;
+  // The rows have no help of their own: the status line and any tip are cleared.
+  void AdjustCursor(Point point, const CRegion* region) override;
+  // A right click: Copy, Select All and Print as the menu bar enables them.
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
 
   // A double click on a row: notifies, or with flag 0x1000 acts as Enter.
   virtual void DoubleClick(std::int32_t row);

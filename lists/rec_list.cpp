@@ -15,6 +15,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 
 namespace {
 
@@ -252,6 +253,12 @@ void CRecordHeading::Draw(const Rect&) {
   }
   SetForeColour(kListGridLine, 1.0f);
   FillRect({frame.left, frame.bottom - 1, frame.right, frame.bottom});
+}
+
+void CRecordHeading::AdjustCursor(Point point, const CRegion* region) {
+  constexpr std::int16_t kHeadingHelp = 9;  // the column headings' entry of the list parts' help
+  ShowListPartHelp(*this, kHeadingHelp);
+  CPane::AdjustCursor(point, region);
 }
 
 bool CRecordHeading::DoClick(Point point, const CMachineEvent&) {

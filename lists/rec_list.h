@@ -69,5 +69,7 @@ class CRecordHeading : public CPane {
   CRecList* frameOwner = nullptr;
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
+  // The pointer rests on the headings: their help in the status line, then as a tip.
+  void AdjustCursor(Point point, const CRegion* region) override;
   std::int16_t ColumnAt(std::int32_t x) const;
 };

@@ -4,6 +4,11 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
+
+namespace {
+constexpr std::int16_t kSortBoxHelp = 1;  // the sort box's entry of the list parts' help
+}  // namespace
 
 void CSortBox::Draw(const Rect&) {
   const Rect box{frame.left, frame.top, frame.right, frame.bottom - 1};
@@ -26,6 +31,11 @@ bool CSortBox::DoClick(Point, const CMachineEvent&) {
   pressed = true;
   Refresh();
   return true;
+}
+
+void CSortBox::AdjustCursor(Point point, const CRegion* region) {
+  ShowListPartHelp(*this, kSortBoxHelp);
+  CPane::AdjustCursor(point, region);
 }
 
 void CSortBox::MouseMoved(Point point, const CRegion* region) {

@@ -18,6 +18,8 @@ class CSortBox : public CPane {
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoMouseUp(const CMachineEvent& event) override;
   void MouseMoved(Point point, const CRegion* region) override;
+  // The pointer rests on the box: its help in the status line, then as a tip.
+  void AdjustCursor(Point point, const CRegion* region) override;
   // The release of a press: inside the box the direction turns and its command goes.
   void Release(bool inside);
 };

@@ -20,7 +20,10 @@
 #include "platform/testing/run_tool.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/item_help.h"
 
 namespace {
 
@@ -168,4 +171,42 @@ TEST_F(ListWindowTest, AccountsAndTransactionsOpenOnceAndFollowChangeNotices) {
   transactions->Close(false);
   EXPECT_EQ(OpenedListWindow(2007), nullptr);
   EXPECT_FALSE(IsListWindowCommand(12345));
+}
+
+TEST_F(ListWindowTest, ARightClickOnARowOffersCopySelectAllAndPrint) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecordList& list = *names->frameOwner->list;
+  host.Click(At(list, 20, 5));                // the first row
+  host.Click(At(list, 20, 5), 2);             // the right button: the menu comes after the click
+  ws.RunUntilIdle();
+  host.Key(VK_DOWN);
+  host.Key(VK_RETURN);                        // its first item, Copy
+  application.RunChores();
+  const std::string highlighted = list.RowsText(true);
+  EXPECT_EQ(std::count(highlighted.begin(), highlighted.end(), '\n'), 1);
+  EXPECT_EQ(clipboard.GetText().value_or(""), highlighted);
+}
+
+TEST_F(ListWindowTest, ThePointerRestingOnTheHeadingsShowsTheirHelpThenATip) {
+  PreferencesOf(*gGlobal).SetBoolean(30, true);  // tool tips on
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  const Point over = At(*names->frameOwner->heading, 30, 5);
+  std::uint32_t ticks = 0;
+  for (; ticks < 80 && !CurrentToolTip(); ++ticks) {
+    host.MouseMove(over);
+    ws.RunUntilIdle();
+    const std::uint32_t next = ws.TickCount() + 1;
+    while (ws.TickCount() < next) host.AdvanceClock(1);
+  }
+  ASSERT_NE(CurrentToolTip(), nullptr);
+  EXPECT_GE(ticks, 50u);
+  auto* tip = dynamic_cast<CToolTipPane*>(static_cast<CView*>(CurrentToolTip()->window->subviews->ItemAt(1)));
+  ASSERT_NE(tip, nullptr);
+  EXPECT_EQ(tip->text, "Column Heading");
+  // Onto the rows, which have no help: the tip goes.
+  host.MouseMove(At(*names->frameOwner->list, 30, 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(CurrentToolTip(), nullptr);
 }

@@ -46,10 +46,6 @@ void Enable(const CForm& form, std::int16_t item, bool on) {
   if (CPane* pane = form.GetPane(item)) on ? pane->EnableAll() : pane->DisableAll();
 }
 
-void SetChecked(const CForm& form, std::int16_t item, bool on) {
-  if (CControl* control = ControlAt(form, item)) control->SetValue(on ? 1 : 0);
-}
-
 bool Checked(const CForm& form, std::int16_t item) {
   CControl* control = ControlAt(form, item);
   return control && control->GetValue() != 0;
@@ -71,14 +67,14 @@ void CFormTest::Setup(void* parameter) {
   mOptions = static_cast<FormTestOptions*>(parameter);
   const bool open = DocumentOpen();
   if (sRemembered == kWithData && !open) sRemembered = kLabelsOnly;
-  SetChecked(*this, sUseData && open ? kWithData : sRemembered, true);
+  SetChecked(sUseData && open ? kWithData : sRemembered, true);
   Enable(*this, kWithData, open);
   Enable(*this, kOnlyOne, sUseData && open);
   if (!mOptions) return;
-  SetChecked(*this, kOnlyOne, mOptions->flags & FormTestOptions::kStopAfterOnePage);
-  SetChecked(*this, kTitle, mOptions->title);
-  SetChecked(*this, kDate, mOptions->date);
-  SetChecked(*this, kPageNumbers, mOptions->pageNumbers);
+  SetChecked(kOnlyOne, mOptions->flags & FormTestOptions::kStopAfterOnePage);
+  SetChecked(kTitle, mOptions->title);
+  SetChecked(kDate, mOptions->date);
+  SetChecked(kPageNumbers, mOptions->pageNumbers);
   if (auto* where = dynamic_cast<CPopup*>(GetPane(kWhere))) where->SetValue(mOptions->destination);
   if (auto* forms = dynamic_cast<CPopup*>(GetPane(kChooseForm))) {
     for (const std::string& name : mOptions->layouts) forms->AppendItems(name);
@@ -91,7 +87,7 @@ void CFormTest::Setup(void* parameter) {
 
 bool CFormTest::Before(void* parameter) {
   const bool verdict = CForm::Before(parameter);
-  if (mOptions) SetChecked(*this, kOnlyOne, mOptions->flags & FormTestOptions::kStopAfterOnePage);
+  if (mOptions) SetChecked(kOnlyOne, mOptions->flags & FormTestOptions::kStopAfterOnePage);
   ItemHit(0);
   return verdict;
 }

@@ -1,5 +1,6 @@
 #include "ui/framework/control.h"
 
+#include <cctype>
 #include <memory>
 
 #include "documents/global_preferences.h"
@@ -40,8 +41,10 @@ void CControl::ForwardFormKeys() {
       native, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
         const bool formKey = wp == static_cast<WParam>(VK_RETURN) || wp == static_cast<WParam>(VK_ESCAPE) ||
                              wp == static_cast<WParam>(VK_TAB);
+        // Letters and digits are the buttons' mnemonics: the form matches them.
+        const bool mnemonic = m == WM_CHAR && wp < 128 && std::isalnum(static_cast<int>(wp));
         if ((m == WM_CHAR || m == WM_KEYUP) && formKey) return 0;
-        if (m != WM_KEYDOWN || !formKey) return ws.CallWindowProc(*previous, h, m, wp, lp);
+        if ((m != WM_KEYDOWN || !formKey) && !mnemonic) return ws.CallWindowProc(*previous, h, m, wp, lp);
         Msg msg;
         msg.hwnd = h;
         msg.message = m;

@@ -20,9 +20,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "foundation/dates.h"
 #include "scriptide/windows/form_template.h"
 #include "ui/framework/director.h"
 #include "ui/framework/x_window.h"
@@ -86,6 +88,7 @@ class CForm : public CDirector {
   std::uint32_t lastIdleCall = 0;
   double scale = 1.0;
   Rect sizeLimits;  // while building: minimum width and height, maximum width and height
+  std::map<std::int16_t, std::string> boxTexts;  // the texts given to boxes (kind 9)
   std::string definition;  // FORM bytes of a script-defined window (form id below 1)
 
   // ---- Director and bureaucrat operations ----
@@ -109,9 +112,10 @@ class CForm : public CDirector {
   virtual void AdjustHeader(FormHeader& header);
   virtual CView* GetItemParent(CView* window, CPane* tab, const FormItemSpec& spec);
   virtual std::int16_t GetWindowCategory() const { return 0; }  // 1 list windows, 2 record windows
-  // Placement records come with the Window menu; until then nothing is placed or saved.
-  virtual bool PlaceWindow() { return false; }
-  virtual void SaveBounds() {}
+  // The window where its placement record (window_placement.h) left it; false when none.
+  virtual bool PlaceWindow();
+  // Keeps the window's placement record for the next opening.
+  virtual void SaveBounds();
   virtual void ItemHook(FormItemSpec&) {}
   // List and picture items: a plain pane in the window with the item's frame and sizing,
   // which subclasses replace in Setup.
@@ -130,7 +134,8 @@ class CForm : public CDirector {
   virtual void CancelAndClose();
   virtual void Accept();
   virtual void Cancel();
-  virtual void ShowItemHelp(std::int16_t) {}
+  // The pointer rests over item n (0: over none): status line and tool tip.
+  virtual void ShowItemHelp(std::int16_t item);
   // The first item that takes the focus becomes the target (text fields, then lists, then
   // buttons and controls).
   virtual void SelectFirstItem();
@@ -147,6 +152,69 @@ class CForm : public CDirector {
   void AppendItems(const std::vector<CTemplate>& templates, std::int16_t first, Point offset);
   void SendDoneCommand();
   CXWindow* Window() const { return static_cast<CXWindow*>(window); }
+
+  // ---- Item access by number (item_access.cpp) ----
+  // The pane of item n: kind 0 accepts any kind, -1 answers null for a number outside
+  // 1 ... item count; any other kind must be the item's. A bad number ("bad item #") or
+  // kind ("bad kind") is a broken invariant.
+  CPane* GetPane(std::int16_t item, std::int16_t kind) const;
+  std::int32_t TextLength(std::int16_t item);
+  void SetTextCString(std::int16_t item, const char* text);
+  void SetTextString(std::int16_t item, const std::string& text);
+  void SetTextF(std::int16_t item, const char* format, ...);
+  void ForceButtonName(std::int16_t item, const std::string& title);
+  std::string GetTextString(std::int16_t item, std::size_t size = 255);
+  void SetDate(std::int16_t item, Date1904 date);
+  Date1904 GetDate(std::int16_t item);
+  void SetFloat(std::int16_t item, double value);
+  double GetFloat(std::int16_t item);
+  void SetLong(std::int16_t item, std::int32_t value);
+  std::int32_t GetLong(std::int16_t item);
+  bool IsSet(std::int16_t item);
+  void EnableItem(std::int16_t item);
+  void DisableItem(std::int16_t item);
+  void ShowItem(std::int16_t item);
+  void HideItem(std::int16_t item);
+  // A list of item numbers ending with 0.
+  void EnableItems(const std::int16_t* list, bool enable);
+  std::int16_t GetStation(std::int16_t group);
+  void SelectRadio(std::int16_t item);
+  void SetChecked(std::int16_t item, bool on);
+  std::int16_t GetPopupItem(std::int16_t item);
+  void SetPopupItem(std::int16_t item, std::int16_t line);
+  std::string GetPopupText(std::int16_t item);
+  void SetPopupText(std::int16_t item, const std::string& text);
+  std::int16_t GetControlValue(std::int16_t item);
+  void SetControlValue(std::int16_t item, std::int16_t value);
+  void SetDefaultButton(std::int16_t item);
+  std::string GetItemValueString(std::int16_t item);
+  void SetItemValueString(std::int16_t item, const std::string& value);
+  Rect GetItemsBounds(const std::int16_t* list);
+  // Scripts and automation: they answer codes (0 done, 515 not now, 516 refused).
+  virtual std::string GetItemName(std::int16_t item);
+  virtual std::int16_t ScriptSetItem(std::int16_t item, const std::string& text, bool insert);
+  virtual std::string ScriptGetItem(std::int16_t item);
+  virtual std::int16_t FindItemIndex(const std::string& name) const;
+  virtual std::int16_t ScriptEnableItem(std::int16_t item, bool enable);
+  virtual std::int16_t ScriptShowItem(std::int16_t item, bool show);
+  virtual std::string GetFormNameString() const { return formName; }
+
+  // ---- Keyboard focus and tab order (form_focus.cpp) ----
+  void ClickItem(std::int16_t item, bool flash);
+  CBureaucrat* SelectItem(std::int16_t item);
+  // 1-based number of the item holding the program's target; item count + 1 when none.
+  std::int16_t CurrentItemIndex() const;
+  void TabToNextItem();
+  void TabToPreviousItem();
+  void SelectLastItem();
+  // Hooks when tabbing runs past the last or first item of a level: true when handled.
+  virtual bool TabPastLast(std::int16_t level);
+  virtual bool TabPastFirst(std::int16_t level);
+  bool tabbing = false;
+
+  // ---- Item help (item_help.cpp) ----
+  virtual std::string GetItemHelp(std::int16_t formNumber, std::int16_t item);
+  virtual std::string GetHelpTopic();
 };
 
 // What happened to the last modal form (read by RunModalForm's callers).

@@ -16,6 +16,7 @@
 #include "ui/framework/control.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -88,32 +89,6 @@ void CForm::UpdateMenus() {
   if (supervisor) supervisor->UpdateMenus();
 }
 
-void CForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  switch (character) {
-    case 3:
-    case 13:
-      if (defaultItem) {
-        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(defaultItem)));
-        return;
-      }
-      break;
-    case 27:
-      if (cancelItem) {
-        DoCommand(static_cast<std::int32_t>(kItemHitBit | static_cast<std::uint32_t>(cancelItem)));
-        return;
-      }
-      break;
-    default:
-      break;
-  }
-  CDirector::DoKeyDown(character, event);
-}
-
-void CForm::PassKeyToSupervisor(std::int16_t character, const CMachineEvent& event) {
-  CBureaucrat* receiver = savedTarget && savedTarget != this ? savedTarget : this;
-  receiver->DoKeyDown(character, event);
-}
-
 void CForm::Dawdle() {}
 
 void CForm::Activate() {
@@ -134,6 +109,7 @@ void CForm::Activate() {
 void CForm::Deactivate() {
   CDirector::Deactivate();
   if (!activated) return;
+  DisposeToolTip();  // a tip does not outlive its window's activation
   activated = false;
   if (gGopher == this) gGopher = supervisor;
 }
@@ -248,18 +224,4 @@ void CForm::CancelAndClose() {
   gLastFormWasModified = false;
   gGopher = this;
   Close(false);
-}
-
-void CForm::SelectFirstItem() {
-  for (std::uint8_t level = 1; level <= 3; ++level) {
-    for (const Item& item : items) {
-      CPane* pane = item.pane;
-      if (!pane || pane->focusLevel != level || !pane->shown || !pane->active) continue;
-      pane->BecomeTarget();
-      if (gGopher == pane) {
-        savedTarget = pane;
-        return;
-      }
-    }
-  }
 }

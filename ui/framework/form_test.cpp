@@ -55,13 +55,6 @@ const char kEveryKind[] =
 {"kind":"TabPanel","itemID":"M_TABS","text":"General;Tax","flags":"ENABLED|VISIBLE","bounds":{ "left": 20, "top": 100, "right": 480, "bottom": 140}}
 ]})";
 
-// The definition bytes of a JSON text, registered as a FORM resource for the run.
-void RegisterForm(std::int16_t id, const std::string& json) {
-  static std::vector<std::string> kept;  // the registry keeps pointers
-  kept.push_back(WindowDefinitionFromText(json));
-  RegisterEmbeddedResource("FORM", id, kept.back().data(), kept.back().size());
-}
-
 // The calls a form and its script host receive, in order.
 std::vector<std::string> gTrace;
 
@@ -129,7 +122,7 @@ class FormTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
-    RegisterForm(kEveryKindForm, kEveryKind);
+    RegisterTestForm(kEveryKindForm, kEveryKind);
     gTrace.clear();
   }
   void TearDown() override {
@@ -304,7 +297,7 @@ TEST_F(FormTest, FormsThatCannotOpenLeaveNothingBehind) {
   };
   const std::int32_t directors = application.directors.Count();
   EXPECT_FALSE((new CAborting)->InitForm(3002, nullptr, nullptr));
-  RegisterForm(30002, R"({"ID":"F_BAD","bounds":{ "left": 0, "top": 0, "right": 100, "bottom": 100},"kind":5,"numitems":1,"items":[
+  RegisterTestForm(30002, R"({"ID":"F_BAD","bounds":{ "left": 0, "top": 0, "right": 100, "bottom": 100},"kind":5,"numitems":1,"items":[
 {"kind":"Icon","itemID":"X","flags":"VISIBLE","bounds":{ "left": 0, "top": 0, "right": 10, "bottom": 10}}]})");
   EXPECT_FALSE((new CForm)->InitForm(30002, nullptr, nullptr));  // kind 13 is never stored
   EXPECT_FALSE((new CForm)->InitForm(30999, nullptr, nullptr));  // no such FORM

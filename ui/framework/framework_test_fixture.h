@@ -12,8 +12,11 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/app_flags.h"
+#include "platform/embedded_resources.h"
+#include "scriptide/windows/window_definition.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/controls.h"
@@ -29,6 +32,13 @@
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/wait_cursor.h"
 #include "ui/framework/window.h"
+
+// The definition bytes of a JSON text, registered as a FORM resource for the run.
+inline void RegisterTestForm(std::int16_t id, const std::string& json) {
+  static std::vector<std::string> kept;  // the registry keeps pointers
+  kept.push_back(WindowDefinitionFromText(json));
+  RegisterEmbeddedResource("FORM", id, kept.back().data(), kept.back().size());
+}
 
 class FrameworkTest : public testing::Test {
  protected:

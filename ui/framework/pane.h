@@ -100,6 +100,10 @@ class CPane : public CView, public MCanvas {
   virtual void FlushUpdateRect();
   virtual Hwnd MakeNativeWindow(const std::string& title);
   virtual bool CanStartDrag() const;
+  // A right click asked for the pane's context menu (context_menu.h): it builds one, shows
+  // it at the point and handles the chosen command. Nothing by default.
+  virtual void ShowContextMenu(Point, const CMachineEvent&) {}
+  virtual bool HasContextMenu() const { return false; }
   // The value of a form item as text (what script hooks receive); "" by default.
   virtual std::string ValueText() { return {}; }
 

@@ -17,6 +17,7 @@
 #include "foundation/dialog_utils.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/control.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/modal_forms.h"
@@ -260,6 +261,11 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
       gMouseButtonDown = false;
       if (gLastClickedView) gLastClickedView->DoMouseUp(event);
       gLastMouseUp = event;
+      // A right click asks the pane for its context menu once this event is done.
+      if (auto* pane = dynamic_cast<CPane*>(gLastClickedView);
+          event.message == WM_RBUTTONUP && pane && pane->HasContextMenu() && gApplication)
+        gApplication->PostChore(
+            new CContextMenuChore(pane, {event.where.x + pane->originH, event.where.y + pane->originV}, event));
       return 0;
     case WM_MDIACTIVATE: {
       if (static_cast<Hwnd>(event.wParam) == hwnd) DeactivateContents();

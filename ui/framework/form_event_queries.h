@@ -1,0 +1,18 @@
+// The window framework's answers to what script events ask of a window: the FORM's name,
+// its items' names and kinds. Installed once at start-up (InstallFormEventQueries); the
+// lists' own questions keep their empty answers here.
+#pragma once
+
+#include "records/helper_script.h"
+
+class CFormEventQueries : public MWindowEventQueries {
+ public:
+  std::string WindowName(CForm& window) override;
+  std::string ItemName(CForm& window, std::int16_t item) override;
+  std::int16_t ItemCount(CForm& window) override;
+  std::int16_t ItemKind(CForm& window, std::int16_t item) override;
+  bool ShowsBeforeEvents(CForm& window) override;
+};
+
+// Makes the framework's queries the installed ones.
+void InstallFormEventQueries();

@@ -1,0 +1,137 @@
+// Keys and focus of forms on the headless host: Tab and Shift+Tab follow the tab order
+// (text fields, then lists, then buttons and controls, radio groups at their selected
+// button), Return moves between several fields, skipped fields need Ctrl, mnemonics click
+// buttons only while no field is typed in, and disabled or hidden buttons are not clicked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/edit_rules.h"
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "controls/x_button.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace {
+
+constexpr std::int16_t kTabForm = 30102;
+const char kTabs[] =
+    R"({"ID":"F_TABS","title":"Tabs","bounds":{ "left": 100, "top": 100, "right": 520, "bottom": 330},"kind":5,"flags":9,"positioning":1,"numitems":9,"items":[
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{ "left": 330, "top": 190, "right": 410, "bottom": 212}},
+{"kind":"CancelButton","itemID":"B_CANCEL","title":"Cancel","flags":"ENABLED|VISIBLE","bounds":{ "left": 240, "top": 190, "right": 320, "bottom": 212}},
+{"kind":"EditText","itemID":"E_FIRST","text":"one","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 10, "right": 200, "bottom": 30}},
+{"kind":"EditText","itemID":"E_SECOND","text":"two","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 40, "right": 200, "bottom": 60}},
+{"kind":"List","itemID":"L_LINES","flags":"ENABLED|VISIBLE","bounds":{ "left": 220, "top": 10, "right": 400, "bottom": 120}},
+{"kind":"Checkbox","itemID":"C_POSTED","title":"Posted","flags":"ENABLED|VISIBLE","bounds":{ "left": 20, "top": 70, "right": 160, "bottom": 88}},
+{"kind":"RadioButton","itemID":"R_ALPHA","title":"Alpha","res_id":4,"flags":"ENABLED|VISIBLE","bounds":{ "left": 20, "top": 94, "right": 160, "bottom": 112}},
+{"kind":"RadioButton","itemID":"R_BETA","title":"Beta","res_id":4,"flags":"ENABLED|VISIBLE","bounds":{ "left": 20, "top": 116, "right": 160, "bottom": 134}},
+{"kind":"Button","itemID":"B_SAVE","title":"Save","flags":"ENABLED|VISIBLE","bounds":{ "left": 150, "top": 190, "right": 230, "bottom": 212}}
+]})";
+
+enum : std::int16_t { kOK = 1, kCancel, kFirst, kSecond, kList, kPosted, kAlpha, kBeta, kSave };
+
+// Its list takes the focus as lists do; item hits are recorded.
+class CTabsForm : public CForm {
+ public:
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override {
+    CPane* pane = CForm::InstallListPane(spec, item);
+    pane->focusLevel = 2;
+    return pane;
+  }
+  void ItemHit(std::int16_t item) override {
+    hits.push_back(item);
+    CForm::ItemHit(item);
+  }
+  std::vector<std::int16_t> hits;
+};
+
+class FormFocusTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    RegisterTestForm(kTabForm, kTabs);
+    form = new CTabsForm;
+    ASSERT_TRUE(form->InitForm(kTabForm, nullptr, nullptr));
+    ws.RunUntilIdle();
+  }
+  void TearDown() override {
+    if (form) form->Dispose();
+    FrameworkTest::TearDown();
+  }
+  void Press(int key, std::uint32_t character, bool shift = false) {
+    if (shift) host.KeyDown(VK_SHIFT);
+    host.Key(key, character);
+    if (shift) host.KeyUp(VK_SHIFT);
+    ws.RunUntilIdle();
+  }
+  CTabsForm* form = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormFocusTest, TabVisitsFieldsThenListsThenButtonsAndShiftTabGoesBack) {
+  ASSERT_EQ(form->CurrentItemIndex(), kFirst);
+  std::vector<std::int16_t> visited;
+  for (int i = 0; i < 8; ++i) {
+    Press(VK_TAB, 9);
+    visited.push_back(form->CurrentItemIndex());
+  }
+  // The radio group is entered at its selected button only; past the last, the first field.
+  EXPECT_EQ(visited, (std::vector<std::int16_t>{kSecond, kList, kOK, kCancel, kPosted, kAlpha, kSave, kFirst}));
+  EXPECT_EQ(CXEditText::ActiveText(), form->GetPane(kFirst));
+
+  Press(VK_TAB, 9, true);  // before the first field: the last field
+  EXPECT_EQ(form->CurrentItemIndex(), kSecond);
+  Press(VK_TAB, 9, true);
+  EXPECT_EQ(form->CurrentItemIndex(), kFirst);
+}
+
+TEST_F(FormFocusTest, ReturnMovesBetweenSeveralFieldsAndEscapeCancels) {
+  Press(VK_RETURN, '\r');
+  EXPECT_EQ(form->CurrentItemIndex(), kSecond);
+  Press(VK_RETURN, '\r', true);
+  EXPECT_EQ(form->CurrentItemIndex(), kFirst);
+  form->HideItem(kSecond);  // one field left: Return presses the default button
+  Press(VK_RETURN, '\r');
+  form = nullptr;  // accepted and closed
+  EXPECT_TRUE(gLastFormAccepted);
+}
+
+TEST_F(FormFocusTest, ASkippedFieldIsReachedOnlyWithCtrl) {
+  static_cast<CXEditText*>(form->GetPane(kSecond))->editFlags |= kEditSkipped;
+  form->TabToNextItem();
+  EXPECT_EQ(form->CurrentItemIndex(), kList);
+  form->SelectItem(kFirst);
+  host.KeyDown(VK_CONTROL);
+  ws.RunUntilIdle();
+  form->TabToNextItem();
+  host.KeyUp(VK_CONTROL);
+  ws.RunUntilIdle();
+  EXPECT_EQ(form->CurrentItemIndex(), kSecond);
+}
+
+TEST_F(FormFocusTest, MnemonicsClickEnabledButtonsOnlyWhenNoFieldIsTypedIn) {
+  const char save = static_cast<CXButton*>(form->GetPane(kSave))->GetMnemonic();
+  ASSERT_NE(save, 0);
+  const auto type = [&](char letter) { Press(letter, static_cast<std::uint32_t>(std::tolower(letter))); };
+  type(save);  // typed into the field
+  EXPECT_EQ(std::count(form->hits.begin(), form->hits.end(), kSave), 0);
+  form->hits.clear();
+  form->SelectItem(kPosted);
+  ASSERT_EQ(CXEditText::ActiveText(), nullptr);
+  CMachineEvent made;  // an event the program made has no key character to match
+  made.message = WM_CHAR;
+  made.synthesised = true;
+  form->DoKeyDown(save, made);
+  EXPECT_TRUE(form->hits.empty());
+  type(save);
+  EXPECT_EQ(form->hits, std::vector<std::int16_t>{kSave});
+  form->DisableItem(kSave);
+  form->ClickItem(kSave, false);
+  type(save);
+  EXPECT_EQ(form->hits.size(), 1u);
+}
