@@ -14,6 +14,7 @@
 #include "foundation/num_formatter.h"
 #include "output/canvas_test_scene.h"
 #include "platform/testing/run_tool.h"
+#include "storage/file_test_util.h"
 #include "storage/xml_writer.h"
 
 namespace {
@@ -200,7 +201,7 @@ TEST(CanvasSpoolTest, RecordsDocumentFramingArrowsAndPictures) {
 TEST(CanvasSpoolTest, WholeScenesAreWellFormedXML) {
   SpoolRecording spool;
   for (const Scene& scene : kScenes) scene.draw(spool.canvas);
-  const std::string path = ::testing::TempDir() + "/canvas_scene_spool.xml";
+  const std::string path = MakeScratchFolder() + "/canvas_scene_spool.xml";
   std::ofstream(path, std::ios::binary) << spool.Finish();
   EXPECT_TRUE(RunOracle({"xmllint", "--noout", path}).has_value());
   std::remove(path.c_str());

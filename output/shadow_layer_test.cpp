@@ -9,6 +9,7 @@
 
 #include "output/canvas.h"
 #include "output/canvas_test_scene.h"
+#include "storage/file_test_util.h"
 #include "storage/xml_writer.h"
 
 namespace {
@@ -33,7 +34,7 @@ TEST(ShadowLayerTest, BlurSpreadsOnePixelAndHalvesItsOpacity) {
 }
 
 TEST(ShadowLayerTest, GreyAlphaPNGTakesBlueOverSixteenAndTheMeanOfTheRest) {
-  const std::string path = ::testing::TempDir() + "/shadow_grey_alpha.png";
+  const std::string path = MakeScratchFolder() + "/shadow_grey_alpha.png";
   ASSERT_TRUE(WriteGreyAlphaPNG(1, 1, {0xFF808080}, path));
   std::unique_ptr<ImageSurface> image = DecodeImage(ReadFile(path));
   ASSERT_TRUE(image);

@@ -12,6 +12,7 @@
 #include "foundation/memory.h"
 #include "foundation/resource.h"
 #include "records/schema_tables.h"
+#include "storage/file_test_util.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ TEST(AnalysisFileTest, ForeignAndDamagedDocumentsAreRefused) {
 }
 
 TEST(AnalysisFileTest, DocumentsSaveLoadAndSaveAgain) {
-  const std::string folder = testing::TempDir() + "/analysis_file_test";
+  const std::string folder = MakeScratchFolder();
   std::filesystem::create_directories(folder);
   const std::string path = folder + "/Sales.adf_";
   std::filesystem::remove(path);

@@ -10,6 +10,7 @@
 #include "controls/form_items.h"
 #include "documents/global_preferences.h"
 #include "foundation/memory.h"
+#include "storage/file_test_util.h"
 #include "storage/working_copy.h"
 #include "ui/framework/form.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -28,7 +29,7 @@ class WindowPlacementTest : public FrameworkTest {
     FrameworkTest::SetUp();
     InstallFormItems();
     RegisterTestForm(kPlacedForm, kPlaced);
-    const std::string folder = testing::TempDir() + "/placement";
+    const std::string folder = MakeScratchFolder();
     std::filesystem::create_directories(folder);
     prefs = new CGlobalPrefs(folder + "/settings", folder + "/credentials");
     prefs->ResetResourceMap();
