@@ -502,6 +502,34 @@ TEST_F(DocumentTest, ADamagedDocumentFailsTheOpenAndLeavesNothingBehind) {
   EXPECT_EQ(TransactionCount(), 30);
 }
 
+// Key roots that lead into blocks of another kind: the first selection the open makes
+// meets the damage while it counts its table's slots. The open fails and nothing it made
+// stays (the sanitizer build sees what would).
+TEST_F(DocumentTest, KeyRootsIntoOtherBlocksFailTheOpenAndLeaveNothing) {
+  New();
+  AddTransactions(5);
+  ASSERT_TRUE(CloseDocument(true));
+  {
+    CFileSpec spec;
+    spec.SetPath(path.c_str());
+    auto* fs = new CFileSys(&CurrentSchema(), true, 0);
+    fs->SetFilePath(spec);
+    ASSERT_EQ(fs->Open(true), noErr);
+    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
+      fs->superBlock->keyHdrs[i]->root = 2 * kPackedBlockSize;
+      fs->superBlock->keyHdrs[i]->levels = 1;
+    }
+    ASSERT_EQ(fs->Close(true), noErr);
+    fs->Dispose();
+  }
+  DocumentOpenOutcome outcome = Open();
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_NE(outcome.code, 0);
+  EXPECT_NE(outcome.message.find("index page"), std::string::npos) << outcome.message;
+  EXPECT_EQ(gFileSys, nullptr);
+  EXPECT_TRUE(TableObjectsAbsent());
+}
+
 // Key headers that no longer match the schema (the signature stored in block 0 differs)
 // rebuild the indexes at open: every record is found through its keys again.
 TEST_F(DocumentTest, AnOpenRebuildsIndexesThatDoNotMatchTheSchema) {
