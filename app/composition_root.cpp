@@ -65,6 +65,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "ui/form_windows/start_label_window.h"
 #include "web/http_request.h"
 
 namespace {
@@ -263,6 +264,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // A sheet of labels asks where printing starts when windows are shown.
+  SetStartLabelAsker(&AskStartLabelWindow);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
