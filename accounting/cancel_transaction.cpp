@@ -142,7 +142,9 @@ SCancelResult CCancellation::WriteAndPostReversal() {
   const std::uint16_t code = mSource.TypeCode();
   const bool banking = code == kTransJN;
   Owned<CSelection> lineSelection(NewSelection(kDetailTable));
-  CSubFile details;
+  // The list owns its rows: every way out of here disposes them with it.
+  Owned<CSubFile> detailList(new CSubFile);
+  CSubFile& details = *detailList;
   details.Init(lineSelection.get(), kDetailTable);
   if (details.ReadSubRecords(mSequence) != noErr) BV_FAIL("the lines of a posted transaction could not be read");
   CLineMirror lines(lineSelection.get());

@@ -343,6 +343,40 @@ TEST_F(DocumentTest, ACloseKilledAtAnyStepKeepsTheConfirmedWork) {
   }
 }
 
+// A close killed once the copy has replaced the document leaves the journal of its session
+// beside the document. Later saves draw their references from the clock; none may draw the
+// name of a journal lying there, or the next open would replay it into the saved work.
+TEST_F(DocumentTest, AJournalLeftByAKilledCloseNeverReplaysIntoALaterSave) {
+  NewClosed();
+  gKillAtCloseStep = 7;
+  ASSERT_TRUE(CloseKilledAtStep(path, options, 3));
+  std::vector<std::filesystem::path> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (entry.path().extension() == ".sess") left.push_back(entry.path());
+  }
+  ASSERT_EQ(left.size(), 1u);
+  ASSERT_TRUE(Open().opened);
+  EXPECT_EQ(TransactionCount(), 3);
+  // Copies of it made out for every reference the saves below could draw (the start record
+  // names the reference from its 11th byte); the open document's own journal stays.
+  std::string journal = ReadTextFile(left[0].string());
+  ASSERT_GT(journal.size(), 14u);
+  const std::uint32_t now = DateTimeNow() + Ticks();
+  for (std::uint32_t reference = now; reference < now + 2000; ++reference) {
+    const std::string name = folder + "/" + CSession::JournalNameFor(path.c_str(), reference);
+    if (std::filesystem::exists(name)) continue;
+    WriteLittle32(reinterpret_cast<unsigned char*>(journal.data()) + 10, reference);
+    WriteTextFile(name, journal);
+  }
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(CloseDocument(true));
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(TransactionCount(), 3);
+  }
+  ASSERT_TRUE(CloseDocument(true));
+}
+
 struct RefusedOpen {
   const char* what;
   DocumentFrontEnd frontEnd;
@@ -466,6 +500,34 @@ TEST_F(DocumentTest, ADamagedDocumentFailsTheOpenAndLeavesNothingBehind) {
   outcome = Open();
   ASSERT_TRUE(outcome.opened) << outcome.code << " " << outcome.message;
   EXPECT_EQ(TransactionCount(), 30);
+}
+
+// Key roots that lead into blocks of another kind: the first selection the open makes
+// meets the damage while it counts its table's slots. The open fails and nothing it made
+// stays (the sanitizer build sees what would).
+TEST_F(DocumentTest, KeyRootsIntoOtherBlocksFailTheOpenAndLeaveNothing) {
+  New();
+  AddTransactions(5);
+  ASSERT_TRUE(CloseDocument(true));
+  {
+    CFileSpec spec;
+    spec.SetPath(path.c_str());
+    auto* fs = new CFileSys(&CurrentSchema(), true, 0);
+    fs->SetFilePath(spec);
+    ASSERT_EQ(fs->Open(true), noErr);
+    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
+      fs->superBlock->keyHdrs[i]->root = 2 * kPackedBlockSize;
+      fs->superBlock->keyHdrs[i]->levels = 1;
+    }
+    ASSERT_EQ(fs->Close(true), noErr);
+    fs->Dispose();
+  }
+  DocumentOpenOutcome outcome = Open();
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_NE(outcome.code, 0);
+  EXPECT_NE(outcome.message.find("index page"), std::string::npos) << outcome.message;
+  EXPECT_EQ(gFileSys, nullptr);
+  EXPECT_TRUE(TableObjectsAbsent());
 }
 
 // Key headers that no longer match the schema (the signature stored in block 0 differs)

@@ -8,6 +8,7 @@
 #include "documents/local_startup.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -264,11 +265,18 @@ std::uint32_t DocumentSessionReference() {
 }
 
 void NewSessionReference() {
-  // Never the reference the document has: its journal must not replay into the saved one.
+  // Never the reference the document has, nor one whose journal lies beside it: a save cut
+  // off after the copy replaced the document leaves its journal behind, and a document that
+  // drew that journal's reference again (two saves within one tick) would replay it.
   const std::uint32_t old = DocumentSessionReference();
+  const auto taken = [old](std::uint32_t candidate) {
+    if (candidate == 0 || candidate == old) return true;
+    const std::string journal = SessionJournalPathFor(candidate);
+    struct stat info {};
+    return !journal.empty() && lstat(journal.c_str(), &info) == 0;
+  };
   std::uint32_t reference = DateTimeNow() + Ticks();
-  if (reference == old) ++reference;
-  if (reference == 0) reference = old == 1 ? 2 : 1;
+  while (taken(reference)) ++reference;
   gFileSys->blockFile->PutLongResource(kSessionReferenceType, kSessionReferenceId, std::int32_t(reference));
   if (gSession) gSession->sessionReference = reference;
 }

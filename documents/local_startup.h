@@ -36,9 +36,10 @@ void DiscardDocumentDatabase();
 
 // The session reference number stored with the open document (0 when it has none): the
 // journal of the document's session is named by it. NewSessionReference gives the document
-// a new one (the current time plus the ticks since start, never the one it had; written
-// with the next flush) and passes it to gSession; a document gets one when it is made and
-// at every save, the save at close included.
+// a new one (the current time plus the ticks since start, never the one it had nor one a
+// journal beside the document is named by; written with the next flush) and passes it to
+// gSession; a document gets one when it is made and at every save, the save at close
+// included.
 std::uint32_t DocumentSessionReference();
 void NewSessionReference();
 

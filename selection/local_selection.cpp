@@ -39,8 +39,15 @@ CFilesystemSelection::CFilesystemSelection(CLFile* recordFile) : file(recordFile
   keyNumber = 0;
   key = file->Key(0);
   recordSet = new CSet(0);
-  recordSet->SetCapacity(SlotCount());
-  MarkSynchronised();
+  try {
+    // Damage met reading the table raises; no destructor runs for a constructor that did.
+    recordSet->SetCapacity(SlotCount());
+    MarkSynchronised();
+  } catch (...) {
+    recordSet->Dispose();
+    recordSet = nullptr;
+    throw;
+  }
 }
 
 CFilesystemSelection::CFilesystemSelection(const CFilesystemSelection& other)

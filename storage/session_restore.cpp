@@ -271,8 +271,10 @@ void AbandonReplay(CSession& session, std::int32_t failedOp) {
           nullptr, 0);
 }
 
-std::string SessionJournalPath(const CSession& session) {
-  const std::string name = CSession::JournalNameFor(DocumentFileSpec.path, session.sessionReference);
+std::string SessionJournalPath(const CSession& session) { return SessionJournalPathFor(session.sessionReference); }
+
+std::string SessionJournalPathFor(std::uint32_t reference) {
+  const std::string name = CSession::JournalNameFor(DocumentFileSpec.path, reference);
   CFileSpec place;
   if (!place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew)) return "";
   return place.path;

@@ -91,3 +91,5 @@ void AbandonReplay(CSession& session, std::int32_t failedOp);
 
 // The journal path of session's document and reference (beside the document).
 std::string SessionJournalPath(const CSession& session);
+// The journal path of the open document's session of reference.
+std::string SessionJournalPathFor(std::uint32_t reference);

@@ -145,6 +145,7 @@ void AddElement(CAssociativeArray* array, ConstStr255Param name, const ScriptVal
   ScriptValue key;
   key.SetText(PStrToString(name));
   StoreArrayElement(array, key, value);
+  key.Clear();  // the element keeps a copy
 }
 
 // The element of the field's name in the array or its parents; null when none.

@@ -611,6 +611,7 @@ class CHandlerCode::Builder {
         Compile(right, target, level + 1);
         --mFree;
         Step& element = Emit(Op::kElement, target);
+        element.node = left;  // an element that cannot be had is reported under the array's name
         element.other = static_cast<std::uint16_t>(array);
         return;
       }

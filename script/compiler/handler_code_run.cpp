@@ -3,6 +3,7 @@
 // handler_code.h and script_runtime.cpp).
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "foundation/exceptions.h"
@@ -29,17 +30,16 @@ using Step = CHandlerCode::Step;
 
 // The parameter arrays of calls made from compiled code, one per call in progress, kept
 // with their storage (a call allocates nothing for its arguments).
-std::vector<ParameterArray*> sArgumentArrays;
+std::vector<std::unique_ptr<ParameterArray>> sArgumentArrays;
 std::size_t sArgumentArraysInUse = 0;
 
 const ProcessStateReset kResetArgumentArrays([] {
-  for (ParameterArray* array : sArgumentArrays) delete array;
   sArgumentArrays.clear();
   sArgumentArraysInUse = 0;
 });
 
 ParameterArray& AcquireArguments() {
-  if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(new ParameterArray);
+  if (sArgumentArraysInUse == sArgumentArrays.size()) sArgumentArrays.push_back(std::make_unique<ParameterArray>());
   ParameterArray& array = *sArgumentArrays[sArgumentArraysInUse++];
   array.values.clear();
   return array;
