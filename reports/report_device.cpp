@@ -12,6 +12,7 @@
 #include "foundation/log.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
+#include "platform/external_process.h"
 #include "reports/report_preferences.h"
 #include "storage/temp_folder.h"
 #include "storage/xml_writer.h"
@@ -504,6 +505,11 @@ void CReport::CloseReport(bool ok) {
       }
       mOut = nullptr;
       if (!success) DiscardOutputFile();
+      // A report for a word processor or a spreadsheet opens in the desktop's application
+      // for its kind of file (nobody to show it to in a run without windows).
+      if (success && recipient == "null" && !HeadlessFlag &&
+          (requestedKind == kReportWordHTML || requestedKind == kReportSpreadsheetHTML) && !OpenWithDesktop(outputFile))
+        LogMessage("[ERROR] could not open %s with the desktop's application", outputFile.c_str());
       break;
     default:
       break;
