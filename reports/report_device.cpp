@@ -10,6 +10,7 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "output/font_names.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
 #include "platform/external_process.h"
@@ -522,7 +523,6 @@ void CReport::CloseReport(bool ok) {
 }
 
 void CReport::CanvasCreateFont(std::int16_t fontNumber, float size, std::int16_t style) {
-  const bool registered = fontNumber > 0 && std::size_t(fontNumber) <= fontRegistry.size();
-  const std::string& name = registered ? fontRegistry[std::size_t(fontNumber) - 1] : gReportPreferences.fontName;
+  const std::string name = GetFontNameFor(fontRegistry, fontNumber, gReportPreferences.fontName);
   CreateFont(name.c_str(), size, style);
 }

@@ -27,6 +27,7 @@
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "reports/interp/report_interpreter.h"
+#include "output/font_names.h"
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
@@ -265,6 +266,8 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   ReportParams params = document.params;
   params.flags &= ~kParamStandard;
   device.fontRegistry = document.fontList;
+  // A report drawn in the standard font keeps quiet about fonts the computer lacks.
+  SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
 
   CRGTerp terp;
   terp.Init(&device);
