@@ -65,6 +65,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 
 namespace {
@@ -263,6 +264,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // The prompts that ask for a file to write or read show the window layer's file dialog
+  // (never in a run without windows).
+  InstallFileDialogs();
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
