@@ -6,8 +6,7 @@ namespace {
 
 bool sServerClientMode = false;
 bool sServerSessionReadOnly = false;
-void (*sCloseConnection)() = nullptr;  // the connection's own close, given on entering
-void (*sCloser)() = nullptr;           // the server client's closer, a start-up service
+void (*sCloseConnection)() = nullptr;  // given on entering
 const ProcessStateReset kResetServerMode([] {
   sServerClientMode = false;
   sServerSessionReadOnly = false;
@@ -35,10 +34,8 @@ void SetServerClientMode(bool client, bool readOnly) {
   sServerSessionReadOnly = client && readOnly;
 }
 
-void SetServerConnectionCloser(void (*closer)()) { sCloser = closer; }
-
 void CloseServerConnection() {
-  void (*close)() = sCloser ? sCloser : sCloseConnection;
+  void (*close)() = sCloseConnection;
   LeaveServerClientMode();
   if (close) close();
 }

@@ -11,15 +11,11 @@ extern const bool& ServerClientMode;
 extern const bool& ServerSessionReadOnly;
 
 // The server client installed its connection: ServerClientMode is true until
-// LeaveServerClientMode; close (null: none) is what CloseServerConnection runs when no
-// closer is installed.
+// LeaveServerClientMode; close (null: none) is what CloseServerConnection runs.
 void EnterServerClientMode(void (*close)());
 void LeaveServerClientMode();
 // The server client's state decides the mode and whether its session is read-only.
 void SetServerClientMode(bool client, bool readOnly);
 
-// Closes the connection to a server document, if any (through the installed closer, else
-// the connection's own close), and clears ServerClientMode.
+// Closes the connection to a server document, if any, and clears ServerClientMode.
 void CloseServerConnection();
-// The server client's closer (installed at start-up); null restores the connection's own.
-void SetServerConnectionCloser(void (*closer)());

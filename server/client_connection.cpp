@@ -28,6 +28,7 @@
 #include "foundation/server_hooks.h"
 #include "foundation/str_case.h"
 #include "platform/ui_port.h"
+#include "server/server_client_state.h"
 #include "server/server_op_code.h"
 #include "server/server_operation.h"
 #include "server/traffic_stats.h"
@@ -108,8 +109,9 @@ int ServerSocketTimeoutSeconds() {
 void InstallServerConnection(CClientConnection* connection) {
   DestroyServerConnection();
   gServerConnection = connection;
-  // The lower layers ask ServerClientMode; a fatal failure closes the connection.
-  if (connection) EnterServerClientMode(&DestroyServerConnection);
+  // The lower layers ask ServerClientMode; a fatal failure closes the connection and
+  // forgets the client's connected state.
+  if (connection) EnterServerClientMode(&CloseServerClientConnection);
 }
 
 void DestroyServerConnection() {

@@ -78,7 +78,7 @@ bool ServerVersionAtLeast(const char* version);
 std::string GetDocumentDisplayName(bool withoutHost);
 // Closes and deletes the connection and clears the connected flag (the document-open
 // flag, user and passwords stay until the next log-in). Installed as the closer of
-// CloseServerConnection.
+// CloseServerConnection when the connection is installed.
 void CloseServerClientConnection();
 // Sets the foundation's ServerClientMode from IsServerClient and ServerSessionReadOnly from
 // the session read-only flag (the document hooks' IsReadOnly reads it).

@@ -74,7 +74,6 @@ void ForgetServerDocument() {
 
 void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
-  SetServerConnectionCloser(&CloseServerClientConnection);
   SetServerRequestRoutine(&SendDocumentRequest);
   gServerVersionAtLeast = &ServerVersionAtLeast;
 }

@@ -2,12 +2,12 @@
 // general data come from the server (op 59), its periods and tax table are made from them,
 // and the program counts as a client of a server document until the close, which ends
 // the session and closes the connection politely. InstallServerClient, called by the
-// composition root, makes the general data and CloseServerConnection go through here.
+// composition root, makes the general data go through here.
 #pragma once
 
 #include <string>
 
-// Installs the server client's general-data exchange and connection closer. Start-up.
+// Installs the server client's general-data exchange and request routine. Start-up.
 void InstallServerClient();
 
 // Logs in by link and opens the server document. Raises the log-in's Exception; nothing

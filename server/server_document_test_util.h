@@ -53,7 +53,6 @@ class ServerDocumentTest : public document_test::DocumentTest {
   void TearDown() override {
     CloseServerDocument();
     SetGeneralDataServer(nullptr);
-    SetServerConnectionCloser(nullptr);
     SetServerRequestRoutine(nullptr);
     gServerVersionAtLeast = nullptr;
     SetKeepAliveClock(nullptr);

@@ -11,7 +11,7 @@ packages=(
   liblua5.4-dev lua5.4
   libpng-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev fonts-dejavu-core fonts-liberation2
   libhpdf-dev libcups2-dev cups-daemon cups-client poppler-utils libminizip-dev openssh-client libqrcodegen-dev zbar-tools
-  libx11-dev xvfb xauth xclip xdotool
+  libx11-dev xvfb xauth xclip xdotool imagemagick
   ledger hledger
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "forms/layout_resources.h"
 #include "foundation/blob_list.h"
-#include "foundation/encodings.h"
 #include "foundation/memory.h"
 #include "foundation/object.h"
-#include "foundation/pstring.h"
 #include "foundation/resource.h"
 #include "reports/report_file.h"
 #include "storage/x_data_file.h"
@@ -26,30 +25,10 @@ constexpr FourCharCode kVersionType = MakeFourCharCode("VERS");
 constexpr std::int16_t kPromptId = 129;
 constexpr std::int16_t kLongFlagsVersion = 2;
 
-// A stored string as UTF-8: old documents hold Mac Roman.
-std::string ReadString(CResource& resource, std::size_t maximum) {
-  Str255 text;
-  resource.GetPString(text);
-  std::string bytes(reinterpret_cast<const char*>(text + 1), text[0]);
-  if (!IsValidUTF8(bytes.data(), bytes.size())) bytes = MacRomanToUTF8(bytes.data(), bytes.size());
-  return CutUTF8(bytes, maximum);
-}
-
-void WriteString(CResource& resource, const std::string& text, std::size_t maximum) {
-  Str255 stored;
-  StringToPStr(CutUTF8(text, maximum), stored, maximum);
-  resource.PutPString(stored);
-}
-
 // A string resource of its own (a length byte and the text).
 std::string StringResource(CBlobList& list, FourCharCode type, std::int16_t id) {
   CResource* resource = list.FindResource(type, id);
-  return resource ? ReadString(*resource, kAnalysisTextMax) : std::string();
-}
-
-std::string ResourceBytes(CResource& resource) {
-  if (!resource.data) return {};
-  return std::string(*resource.data, GetHandleSize(resource.data));
+  return resource ? ReadLayoutString(*resource, kAnalysisTextMax) : std::string();
 }
 
 }  // namespace
@@ -63,7 +42,7 @@ void WriteAnalysisObjects(CBlobList& list, const AnalysisSettings& settings) {
   header.PutShort(levels);
   header.PutShort(columns);
   header.PutByte(settings.showTransactions);
-  WriteString(header, settings.searchExpression, kAnalysisTextMax);
+  WriteLayoutString(header, settings.searchExpression, kAnalysisTextMax);
   header.PutShort(std::int16_t(settings.flags & 0xFFFF));
   header.PutByte(settings.printTitle);
   header.PutByte(settings.printDate);
@@ -78,20 +57,20 @@ void WriteAnalysisObjects(CBlobList& list, const AnalysisSettings& settings) {
     CResource& level = *NewResource(&list, kLevelType, i);
     level.PutShort(settings.levels[i].table);
     level.PutShort(std::int16_t(settings.levels[i].field));
-    WriteString(level, settings.levels[i].title, kLevelTitleMax);
-    WriteString(level, settings.levels[i].expression, kAnalysisTextMax);
+    WriteLayoutString(level, settings.levels[i].title, kLevelTitleMax);
+    WriteLayoutString(level, settings.levels[i].expression, kAnalysisTextMax);
   }
   for (std::int16_t i = 0; i < columns; ++i) {
     CResource& column = *NewResource(&list, kColumnType, i);
     column.PutShort(std::int16_t(settings.columns[i].kind));
-    WriteString(column, settings.columns[i].title, kColumnTitleMax);
+    WriteLayoutString(column, settings.columns[i].title, kColumnTitleMax);
   }
-  WriteString(*NewResource(&list, kStringType, kPromptId), settings.promptText, kAnalysisTextMax);
+  WriteLayoutString(*NewResource(&list, kStringType, kPromptId), settings.promptText, kAnalysisTextMax);
   list.DisposeResource(kFormatType, 1);
   if (!settings.transactionFormat.empty())
     AddResourceBytes(&list, settings.transactionFormat.data(), std::int32_t(settings.transactionFormat.size()),
                      kFormatType, 1);
-  WriteString(*NewResource(&list, kFilterType, 0), settings.filterExpression, kAnalysisTextMax);
+  WriteLayoutString(*NewResource(&list, kFilterType, 0), settings.filterExpression, kAnalysisTextMax);
   NewResource(&list, kChartType, 0)->PutShort(std::int16_t(std::uint8_t(settings.chartKind)));
   NewResource(&list, kSettingsType, 0)->PutShort(settings.reportSettings);
   NewResource(&list, kFlagsType, 0)->PutLong(std::int32_t(settings.flags));
@@ -112,7 +91,7 @@ OSErr ReadAnalysisObjects(CBlobList& list, AnalysisSettings& settings) {
   read.levelCount = header->GetShort();
   read.columnCount = header->GetShort();
   read.showTransactions = header->GetByte() != 0;
-  read.searchExpression = ReadString(*header, kAnalysisTextMax);
+  read.searchExpression = ReadLayoutString(*header, kAnalysisTextMax);
   read.flags = std::uint32_t(std::int32_t(header->GetShort()));  // sign-extended, as stored
   read.printTitle = header->GetByte() != 0;
   read.printDate = header->GetByte() != 0;
@@ -134,18 +113,18 @@ OSErr ReadAnalysisObjects(CBlobList& list, AnalysisSettings& settings) {
     if (!level) return kAnalysisDamaged;
     read.levels[i].table = level->GetShort();
     read.levels[i].field = std::uint16_t(level->GetShort());
-    read.levels[i].title = ReadString(*level, kLevelTitleMax);
-    read.levels[i].expression = ReadString(*level, kAnalysisTextMax);
+    read.levels[i].title = ReadLayoutString(*level, kLevelTitleMax);
+    read.levels[i].expression = ReadLayoutString(*level, kAnalysisTextMax);
   }
   // A column whose resource is missing keeps kind 0 and no title.
   for (std::int16_t i = 0; i < read.columnCount; ++i) {
     CResource* column = list.FindResource(kColumnType, i);
     if (!column) continue;
     read.columns[i].kind = column->GetShort();
-    read.columns[i].title = ReadString(*column, kColumnTitleMax);
+    read.columns[i].title = ReadLayoutString(*column, kColumnTitleMax);
   }
   read.promptText = StringResource(list, kStringType, kPromptId);
-  if (CResource* format = list.FindResource(kFormatType, 1)) read.transactionFormat = ResourceBytes(*format);
+  GetResourceBytes(list, kFormatType, 1, read.transactionFormat);
   read.filterExpression = StringResource(list, kFilterType, 0);
   read.chartKind = char(GetResourceShort(&list, kChartType, 0) & 0xFF);
   read.reportSettings = GetResourceShort(&list, kSettingsType, 0);

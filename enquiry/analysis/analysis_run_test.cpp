@@ -16,10 +16,8 @@
 
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
-#include "app/composition_root.h"
+#include "banking/sample_books_test_util.h"
 #include "documents/document_session.h"
-#include "documents/document_test_util.h"
-#include "documents/sample_document.h"
 #include "enquiry/analysis/analysis_file.h"
 #include "enquiry/analysis/context_selection.h"
 #include "foundation/dates.h"
@@ -33,7 +31,6 @@
 #include "records/selection.h"
 #include "reports/report_device.h"
 #include "reports/run/report_run.h"
-#include "sample/sample_resource.h"
 #include "script/builtins/builtin_table.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -67,15 +64,11 @@ double Num(const std::string& cell) {
   return value;
 }
 
-class AnalysisSampleTest : public document_test::DocumentTest {
+class AnalysisSampleTest : public banking_test::SampleBooksTest {
  protected:
   void SetUp() override {
-    DocumentTest::SetUp();
-    InstallProgramServices();
-    RegisterSampleDocumentResource();
-    ASSERT_EQ(MakeSampleDocumentFile(path), noErr);
-    DocumentOpenOutcome opened = Open();
-    ASSERT_TRUE(opened.opened) << opened.code << " " << opened.message;
+    SampleBooksTest::SetUp();
+    if (HasFatalFailure()) return;
     periods = CPeriods::Installed();
     last = periods->Current();
     first = periods->AddPeriods(last, -11);
@@ -87,7 +80,7 @@ class AnalysisSampleTest : public document_test::DocumentTest {
   void TearDown() override {
     if (mScripts) mScripts->DisposeAll();
     DisposeParser();
-    DocumentTest::TearDown();
+    SampleBooksTest::TearDown();
   }
 
   ScriptValue Evaluate(const std::string& text) {
