@@ -65,6 +65,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "ui/form_windows/start_label_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 
@@ -267,6 +268,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The prompts that ask for a file to write or read show the window layer's file dialog
   // (never in a run without windows).
   InstallFileDialogs();
+  // A sheet of labels asks where printing starts when windows are shown.
+  SetStartLabelAsker(&AskStartLabelWindow);
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

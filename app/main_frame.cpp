@@ -14,6 +14,7 @@
 #include "lists/list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
+#include "printwin/form_test_window.h"
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
@@ -59,6 +60,9 @@ class CFrameApplication : public CApplication {
         // The form designers that take the chosen type come with printed forms' windows.
         if (CheckPrivilege(38, false)) AskNewFormType();
         break;
+      case kTestFormCommand:
+        TestPrintLayout(FormLayoutFiles());
+        break;
       case kClearRecentCommand:
         while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
         SaveGlobalPreferences();
@@ -74,6 +78,7 @@ class CFrameApplication : public CApplication {
     if (gModalRunning) return;  // a modal window takes no menu commands but its own
     EnableMenuCommand(kQuitCommand);
     EnableMenuCommand(kNewCustomFormCommand);
+    EnableMenuCommand(kTestFormCommand);
     EnableMenuCommand(kCascadeCommand);
     EnableMenuCommand(kCloseAllCommand);
     BuildRecentMenu();

@@ -301,7 +301,10 @@ TEST(FormItemHitTest, RectanglesByFillPenAndHandles) {
     std::int16_t hit;
   } cases[] = {
       {50, 50, 100, false, 1},  {50, 50, 0, false, 0},  {11, 50, 0, false, 1},  {5, 50, 0, false, 0},
-      {100, 100, 0, true, 2},   {10, 10, 0, true, 6},   {100, 10, 0, true, 10}, {10, 100, 0, true, 14},
+      // Stored right-to-left and bottom-to-top (dragged out that way): the handles follow
+      // the stored corners.
+      {10, 10, 0, true, 2},     {100, 100, 0, true, 6},  {10, 100, 0, true, 10}, {100, 10, 0, true, 14},
+      {12, 50, 0, false, 0},    {102, 102, 100, false, 1},
       {100, 100, 0, false, 1},  {200, 200, 100, false, 0},
   };
   for (const Case& c : cases) {
@@ -310,6 +313,7 @@ TEST(FormItemHitTest, RectanglesByFillPenAndHandles) {
     box.fillOpacity = c.fillOpacity;
     box.selected = c.selected;
     EXPECT_EQ(box.HitTest(c.h, c.v, 3), c.hit) << c.h << "," << c.v;
+    EXPECT_EQ(box.rect, (Rect{100, 100, 10, 10})) << "the hit test leaves the bounds as stored";
   }
   CFieldItem field;  // the whole box of a field counts, filled or not
   field.rect = {10, 10, 100, 100};

@@ -6,6 +6,7 @@
 
 #include "forms/layout_resources.h"
 #include "foundation/blob_list.h"
+#include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
@@ -206,7 +207,12 @@ bool ReadFormLayoutMap(CBlobList& map, FourCharCode fileType, FormLayout& layout
   bool read = ReadSectionItems(map, itemCount, 1, localiseHints, layout.sections[0], error);
   for (std::int16_t j = 1; read && j <= extraSections; ++j) {
     CResource* section = map.FindResource(kSection, j);
-    if (!section) break;  // the sections read so far make the layout
+    if (!section) {
+      // The sections read so far make the layout; the missing one and those after it are
+      // left out, and the log says so.
+      LogMessage("[ERROR] layout section %d is missing; the sections after it are not read", j + 1);
+      break;
+    }
     StBlobList nested;
     if (nested.list.ReadFrom(section->data) != noErr) {
       error = Failure("[ERROR] layout section %d is damaged", j + 1);

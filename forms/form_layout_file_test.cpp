@@ -9,6 +9,7 @@
 
 #include "forms/form_layout_test_util.h"
 #include "foundation/blob_list.h"
+#include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/resource.h"
 #include "storage/file_test_util.h"
@@ -258,11 +259,13 @@ TEST(FormLayoutFileTest, LayoutsThatStillRead) {
     const char* what;
     std::function<void(CBlobList&)> change;
     std::size_t sections, firstSectionItems;
+    const char* logged = "";
   } cases[] = {
       {"version 4", [](CBlobList&) {}, 2, 4},
       {"no version", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("VERS"), 0); }, 2, 4},
       {"newer item record ends its section", [](CBlobList& map) { SetShortAt(map, kItemType, 3, 4, 2); }, 2, 2},
-      {"missing section 2", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FSEC"), 1); }, 1, 4},
+      {"missing section 2", [](CBlobList& map) { map.DisposeResource(MakeFourCharCode("FSEC"), 1); }, 1, 4,
+       "layout section 2 is missing; the sections after it are not read"},
   };
   for (const Case& c : cases) {
     FormLayout layout = SampleLayout();
@@ -271,7 +274,9 @@ TEST(FormLayoutFileTest, LayoutsThatStillRead) {
     c.change(map.list);
     FormLayout read;
     std::string error;
+    LogMessage("[ERROR] none yet");
     ASSERT_TRUE(Read(map.list, read, error)) << c.what << ": " << error;
+    if (*c.logged) EXPECT_EQ(GetLastMessage(), c.logged) << c.what;
     EXPECT_EQ(read.sections.size(), c.sections) << c.what;
     EXPECT_EQ(read.sections[0].size(), c.firstSectionItems) << c.what;
   }

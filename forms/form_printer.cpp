@@ -8,6 +8,7 @@
 #include "forms/field_item.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
+#include "forms/start_label.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -403,6 +404,23 @@ void CFormPrinter::FitToPage() {
   device->printScale = std::int16_t(std::clamp(0.99 * std::min(sx, sy), 25.0, 400.0));
 }
 
+bool CFormPrinter::AskStartLabel(const FormLayout& layout) {
+  StartLabelAsker asker = GetStartLabelAsker();
+  if (!asker || !layout.askStartLabel || outputKind == kFormOutputThumbnail || outputKind == kFormOutputSpool) return true;
+  StartLabelRecord record;
+  device->GetPageRect(record.paper, record.page);
+  record.margins = layoutMargins;
+  record.labelWidth = formWidth;
+  record.labelHeight = formHeight;
+  record.horizontalGap = device->horizontalGap;
+  record.verticalGap = device->verticalGap;
+  record.downFirst = downFirst;
+  if (LabelsAcross(record) * LabelsDown(record) < 2) return true;  // one form a page: no labels
+  if (!asker(record)) return false;
+  device->cellsToSkip = std::int16_t(std::max(0, record.chosen - 1));
+  return true;
+}
+
 bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelection* selection,
                              const std::string& documentName, const std::string* message, std::int32_t kind,
                              bool askSettings) {
@@ -410,7 +428,13 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   outputKind = kind;
   SetLayout(layout);
   if (!device) return false;
-  // The start-label question needs a window; printing starts at the first label.
+  if (!AskStartLabel(layout)) {
+    sections = nullptr;
+    currentItems = nullptr;
+    fonts = nullptr;
+    device = nullptr;
+    return false;  // cancelled: nothing prints
+  }
   for (std::size_t s = 0; s < sections->size(); ++s)
     for (auto& item : (*sections)[s]) item->section = std::int16_t(s + 1);
   recordComplete = true;

@@ -75,6 +75,11 @@ class CFormPrinter : public CObject, public MFormPrinter {
   bool PrintForm(FormLayout& layout, const std::string& file, CSelection* selection, const std::string& documentName,
                  const std::string* message, std::int32_t outputKind, bool askSettings);
 
+  // For a layout that asks for its start label and prints several labels a page, the
+  // installed question (start_label.h) decides the labels to leave empty; false when the
+  // user cancelled. Other layouts and runs: true.
+  bool AskStartLabel(const FormLayout& layout);
+
   // From section n on, the first section with printings left (section 6 without that
   // test); none left: recordComplete and currentSection 0.
   void SelectSection(std::int16_t n);

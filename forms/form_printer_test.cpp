@@ -13,6 +13,7 @@
 #include "forms/field_item.h"
 #include "forms/form_print_test_util.h"
 #include "forms/list_item.h"
+#include "forms/start_label.h"
 #include "output/canvas_test_scene.h"
 #include "output/pdf_device.h"
 #include "output/pdf_test_util.h"
@@ -246,6 +247,55 @@ TEST_F(FormPrinterTest, ContextFreeLabelsAndCollectedErrors) {
     EXPECT_EQ(error.rfind("Object 1, ", 0), 0u) << error;
     EXPECT_NE(error.find(" - Expression is: 1 +"), std::string::npos) << error;
   }
+}
+
+// A label layout that asks for its start label: label 7 chosen on a sheet of 3 x 8 leaves
+// the first six positions empty; Cancel prints nothing; a spool job is never asked.
+TEST_F(FormPrinterTest, StartLabelSevenLeavesSixBlanks) {
+  static StartLabelRecord asked;
+  static std::int32_t answer = 7;
+  static int questions = 0;
+  questions = 0;
+  answer = 7;
+  SetStartLabelAsker([](StartLabelRecord& record) {
+    ++questions;
+    asked = record;
+    record.chosen = answer;
+    return answer > 0;
+  });
+  FormLayout labels = Layout("REPT", 185, 100);
+  labels.askStartLabel = 1;
+  labels.sections[0].push_back(form_test::Text("Label"));
+  const auto preview = [&](bool expected) {
+    CXPreviewer device;
+    device.callerGeometry = true;
+    device.paper = device.printable = kA4;
+    Owned<CFormPrinter> printer(MakeFormPrinter(labels.fileType));
+    printer->Init();
+    device.AttachFormPrinter(printer.get());
+    printer->device = &device;
+    EXPECT_EQ(printer->PrintForm(labels, "", nullptr, "Labels", nullptr, kFormOutputPreview, false), expected);
+    Owned<CSpoolFile> spool = device.TakeSpoolFile();
+    return spool ? spool->ReadPage(1) : std::string();
+  };
+  const std::string page = preview(true);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(LabelsAcross(asked) * LabelsDown(asked), 24);
+  std::size_t count = 0;
+  for (std::size_t at = page.find(">Label<"); at != std::string::npos; at = page.find(">Label<", at + 1)) ++count;
+  EXPECT_EQ(count, 24u - 6u) << page;
+  // Label 7 is the first of the third row; numbered down the columns it is in the first.
+  EXPECT_EQ(LabelRect(asked, 7), (Rect{20, 21 + 200, 20 + 185, 21 + 300}));
+  EXPECT_EQ(LabelAt(asked, {30, 230}), 7);
+  asked.downFirst = true;
+  EXPECT_EQ(LabelRect(asked, 7), (Rect{20, 21 + 600, 20 + 185, 21 + 700}));
+  EXPECT_EQ(LabelAt(asked, {10, 10}), 0);
+
+  answer = 0;
+  EXPECT_EQ(preview(false), "") << "cancelled: no page";
+  EXPECT_EQ(SpoolPages(labels, nullptr).size(), 1u);
+  EXPECT_EQ(questions, 2) << "the spool job is not asked";
+  SetStartLabelAsker(nullptr);
 }
 
 // An auto-scaled form larger than the page prints at the scale that fits it, never below

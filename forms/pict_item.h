@@ -1,6 +1,16 @@
-// CPictItem: a picture on a form ('fPCT'): an imported image kept in the layout, or a named
-// picture (the option byte says which source). In spool mode a named picture becomes a
-// "builtin" element for the spool reader to resolve among the program's own pictures.
+// CPictItem: a picture on a form ('fPCT'). The option byte says where it comes from: an
+// image imported into the layout (PNG or JPEG; a PDF passes to PDF and spool output), the
+// company logo, an item image (a product code, "product:" code, "key:" key or
+// "transaction:" sequence number), a barcode ("ean13:" digits and "qrcode...:" data fitted
+// into the box keeping proportions; "code128:" symbol values or any other text as Code 128
+// at natural size from the top-left corner, cut at the box) or a built-in picture of the
+// program. A source beginning with "=" is an expression evaluated for each record. The fill
+// opacity is the picture's opacity. A source that yields no picture draws nothing; a
+// picture that cannot be read draws nothing and is logged. In spool mode a built-in
+// picture becomes a "builtin" element for the spool reader to resolve.
+//
+// Storing compacts an imported picture once for the item's size (gdiplus_image.h), which
+// sets the optimised flag.
 //
 // Picture tail (after the base record): optimised (byte), then the picture source
 // (length-prefixed: an image name, barcode text, built-in name or "=" and an expression).
@@ -20,6 +30,10 @@ constexpr std::uint8_t kPictureProductImage = 64;
 constexpr std::uint8_t kPictureBarcode = 72;
 constexpr std::uint8_t kPictureBuiltIn = 76;
 
+// The picture rectangle scaled by the smaller of the two ratios of bounds to picture
+// (rounded to nearest; larger pictures shrink, smaller ones grow) and centred in bounds.
+Rect FitPictureRect(const Rect& picture, const Rect& bounds);
+
 class CPictItem : public CRectItem {
  public:
   CPictItem() { kind = kFormPictItem; }
@@ -28,6 +42,10 @@ class CPictItem : public CRectItem {
   void Print(std::int32_t objectNumber, const FormPrintContext& context) override;
   bool Read(CResource& record, CBlobList& list) override;
   void Write(CResource& record, CBlobList& list) override;
+
+  // Compacts the imported picture for the item's box unless that was done; true when the
+  // picture was compacted (the optimised flag set).
+  bool CompactForStoring();
 
   std::uint8_t optimised = 0;
   std::string source;  // the picture's name, barcode text or "=" and an expression

@@ -21,22 +21,23 @@ bool Near(std::int32_t h, std::int32_t v, std::int32_t cornerH, std::int32_t cor
 }  // namespace
 
 std::int16_t CRectItem::HitTest(std::int32_t h, std::int32_t v, std::int32_t handleSize) {
-  NormaliseRect();
+  // The stored values as they stand: while a box is dragged out leftwards or upwards its
+  // right may be less than its left, and the handle under the pointer is still the corner
+  // being dragged.
   const Rect& r = rect;
-  if (h < r.left - kHitSlop || h > r.right + kHitSlop || v < r.top - kHitSlop || v > r.bottom + kHitSlop) return 0;
+  const std::int32_t minX = std::min(r.left, r.right), maxX = std::max(r.left, r.right);
+  const std::int32_t minY = std::min(r.top, r.bottom), maxY = std::max(r.top, r.bottom);
+  if (h < minX - kHitSlop || h > maxX + kHitSlop || v < minY - kHitSlop || v > maxY + kHitSlop) return 0;
   if (IsSelected()) {
     if (Near(h, v, r.right, r.bottom, handleSize)) return kBottomRightHandle;
     if (Near(h, v, r.left, r.top, handleSize)) return kTopLeftHandle;
     if (Near(h, v, r.right, r.top, handleSize)) return kTopRightHandle;
     if (Near(h, v, r.left, r.bottom, handleSize)) return kBottomLeftHandle;
   }
-  if (WholeBoxHits() && h > r.left + 2 && h < r.right - 2 && v > r.top + 2 && v < r.bottom - 2) return 1;
-  const double edge = std::max(2.0, double(penWidth) / 2);
-  const bool withinH = h >= r.left - edge && h <= r.right + edge;
-  const bool withinV = v >= r.top - edge && v <= r.bottom + edge;
-  const bool onVertical = withinV && (std::abs(h - r.left) <= edge || std::abs(h - r.right) <= edge);
-  const bool onHorizontal = withinH && (std::abs(v - r.top) <= edge || std::abs(v - r.bottom) <= edge);
-  return onVertical || onHorizontal ? 1 : 0;
+  if (WholeBoxHits() && h >= minX - 2 && h <= maxX + 2 && v >= minY - 2 && v <= maxY + 2) return 1;
+  const auto t = std::int32_t(std::max(2.0, double(penWidth) / 2));
+  const auto within = [t](std::int32_t p, std::int32_t edge) { return edge - t < p && p < edge + t; };
+  return within(v, minY) || within(v, maxY) || within(h, minX) || within(h, maxX) ? 1 : 0;
 }
 
 void CRectItem::Print(std::int32_t, const FormPrintContext& context) {

@@ -13,9 +13,10 @@ class CRectItem : public CFormItem {
   CObject* Clone() override { return new CRectItem(*this); }
 
   void Print(std::int32_t objectNumber, const FormPrintContext& context) override;
-  // More than 4 outside: 0. Selected: the corner handles 2 bottom-right, 6 top-left, 10
-  // top-right, 14 bottom-left. Then 1 inside the rectangle inset by 2 when it is filled (or
-  // its whole box counts), or within max(2, pen width / 2) of an edge.
+  // On the stored values, not normalised: more than 4 outside: 0. Selected: the corner
+  // handles 2 (right, bottom), 6 (left, top), 10 (right, top), 14 (left, bottom). Then 1
+  // within the box grown by 2 when it is filled (or its whole box counts), or nearer than
+  // max(2, pen width / 2) to an edge line. The item is left as it is.
   std::int16_t HitTest(std::int32_t h, std::int32_t v, std::int32_t handleSize) override;
 
  protected:

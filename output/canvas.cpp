@@ -608,7 +608,10 @@ void MCanvas::DrawImage(std::string_view bytes, const Rect& r, std::int32_t pdfP
   }
   if (!mGraphics) return;
   std::unique_ptr<ImageSurface> image = DecodeImage(bytes);
-  if (!image) return;
+  if (!image) {
+    LogMessage("[ERROR] a picture of %ld bytes cannot be read; nothing is drawn", long(bytes.size()));
+    return;
+  }
   ImageDrawOptions options;
   options.opacity = mForeAlpha / 255.0;
   mPainter->DrawImage(*image, o.left, o.top, o.right - o.left, o.bottom - o.top, options);

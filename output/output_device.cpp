@@ -59,15 +59,22 @@ bool CXPrinter::SetupPage() {
   return true;
 }
 
+CellCounts CountCells(const Rect& paper, const std::array<std::int32_t, 4>& margins, std::int32_t w, std::int32_t h,
+                      std::int32_t horizontalGap, std::int32_t verticalGap) {
+  const std::int32_t cellWidth = std::max(1, w + horizontalGap);
+  const std::int32_t cellHeight = std::max(1, h + verticalGap);
+  return {std::max(1, (paper.right + horizontalGap - margins[2] - margins[0] - paper.left) / cellWidth),
+          std::max(1, (paper.bottom + verticalGap - margins[3] - paper.top - margins[1]) / cellHeight)};
+}
+
 CXPrinter::CellGrid CXPrinter::ComputeCellGrid() {
   const MFormPrinter& form = *mFormPrinter;
   CellGrid grid;
   grid.first = Rect{paper.left + margins[0], paper.top + margins[1], paper.left + margins[0] + form.formWidth,
                     paper.top + margins[1] + form.formHeight};
-  const std::int32_t cellWidth = std::max(1, form.formWidth + horizontalGap);
-  const std::int32_t cellHeight = std::max(1, form.formHeight + verticalGap);
-  grid.across = std::max(1, (paper.right + horizontalGap - margins[2] - margins[0] - paper.left) / cellWidth);
-  grid.down = std::max(1, (paper.bottom + verticalGap - margins[3] - paper.top - margins[1]) / cellHeight);
+  const CellCounts counts = CountCells(paper, margins, form.formWidth, form.formHeight, horizontalGap, verticalGap);
+  grid.across = counts.across;
+  grid.down = counts.down;
   mFormPrinter->cellsPerPage = grid.across * grid.down;
   return grid;
 }

@@ -54,6 +54,15 @@ class MFormPrinter {
   std::string jobText;
 };
 
+// How many cells of w x h points, gaps apart, fit across and down the paper inside its
+// margins (left, top, right, bottom); at least one each way.
+struct CellCounts {
+  std::int32_t across = 1;
+  std::int32_t down = 1;
+};
+CellCounts CountCells(const Rect& paper, const std::array<std::int32_t, 4>& margins, std::int32_t w, std::int32_t h,
+                      std::int32_t horizontalGap, std::int32_t verticalGap);
+
 // The printer device; the base of the others.
 class CXPrinter : public MCanvas {
  public:

@@ -254,4 +254,12 @@ bool APIDoForm(const FormRequest& request, std::string& text) {
   return true;
 }
 
+CSelection* MakeSampleSelection(FourCharCode type) {
+  FormKind kind;
+  if (!FindFormKind(type, kind) || kind.table < 0) return nullptr;
+  CSelection* records = NewSelection(kind.table);
+  if (records) records->SelectAll();
+  return records;
+}
+
 BV_STARTUP_CODE void InstallFormOperation() { SetFormOperation(&APIDoForm); }

@@ -24,6 +24,7 @@
 #include "script/builtins/form_operation.h"
 
 class CNameTable;
+class CSelection;
 class CVariable;
 
 // The process-wide texts of the e-mail a printed form may be sent with; each run empties
@@ -55,6 +56,11 @@ struct FormPrintJob {
 bool PrepareFormJob(const FormRequest& request, FormPrintJob& job, std::string& text);
 
 bool APIDoForm(const FormRequest& request, std::string& text);
+
+// A selection of every record a layout of the type prints (Transaction for 'INVC', names
+// for 'STMT', Product, Asset, Job); null for a type printed without records ('REPT',
+// 'REMT') or when no document is open.
+CSelection* MakeSampleSelection(FourCharCode type);
 
 // Installs APIDoForm as the shared form operation (start-up).
 void InstallFormOperation();

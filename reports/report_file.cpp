@@ -374,24 +374,55 @@ void WriteParams(CBlobList& list, const ReportParams& params, std::int16_t id) {
   if (!params.breakdownCodes.empty()) PutStringListResource(list, id, params.breakdownCodes);
 }
 
+// The fields older writers put after the option bytes, by their layout kind (1 to 5):
+// consumed so that the fields after them are read from their places, not kept.
+bool SkipOlderParamFields(CResource& r, std::uint8_t kind) {
+  Str255 text;
+  switch (kind) {
+    case 0:
+    case 2:
+      return true;
+    case 1:
+      r.GetShort();
+      return true;
+    case 3:
+      r.GetShort();
+      r.GetShort();
+      r.GetByte();
+      return true;
+    case 4:
+      r.GetShort();
+      r.GetPString(text);
+      return true;
+    case 5:
+      r.GetPString(text);
+      r.GetPString(text);
+      return true;
+    default:
+      return false;
+  }
+}
+
 ReportParams ReadParams(CBlobList& list, std::int16_t id) {
   ReportParams params;
   CResource* found = list.FindResource(kParamsType, id);
   if (!found) return params;
   CResource& r = *found;
-  if (r.GetByte() != 0) return params;
+  const std::uint8_t kind = r.GetByte();
+  if (kind > 5) return params;
   params.destination = r.GetByte();
   params.flags = 0;
-  for (int bit = 0; bit < 7; ++bit) params.flags |= std::uint32_t(r.GetByte() & 1) << bit;
+  for (int bit = 0; bit < 7; ++bit) params.flags |= std::uint32_t(r.GetByte() != 0) << bit;
   const std::uint8_t sort = r.GetByte();
   if (sort == 1) params.flags |= 0x0080;
   if (sort == 2) params.flags |= 0x0400;
-  params.flags |= std::uint32_t(r.GetByte() & 1) << 14;
+  params.flags |= std::uint32_t(r.GetByte() != 0) << 14;
   params.breakdownKind = r.GetByte();
   params.allCodes = r.GetByte();
   params.pageBreakBetween = r.GetByte();
-  params.flags |= std::uint32_t(r.GetByte() & 1) << 9;
-  params.flags |= std::uint32_t(r.GetByte() & 1) << 11;
+  if (kind == 0) params.flags |= std::uint32_t(r.GetByte() != 0) << 9;
+  SkipOlderParamFields(r, kind);
+  params.flags |= std::uint32_t(r.GetByte() != 0) << 11;
   params.shadingInterval = r.GetShort();
   for (std::uint16_t& word : params.shadingWords) word = std::uint16_t(r.GetShort());
   if (params.shadingWords == std::array<std::uint16_t, 3>{0, 0, 0}) params.shadingWords = {0xFFFF, 0xEEEE, 0x8000};

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <fstream>
 
+#include "foundation/blob_list.h"
+#include "foundation/memory.h"
 #include "foundation/pstring.h"
+#include "foundation/resource.h"
 #include "reports/report_test_fixture.h"
 
 namespace {
@@ -252,3 +255,59 @@ TEST(ReportFile, OldMacRomanStringsAreConverted) {
 }
 
 }  // namespace
+
+// The run parameters ('PARM'): the three-way choice of bits 7 and 10 as one byte, the
+// default colour for a resource whose colour is all zero or cut off, and the fields of
+// older layout kinds consumed so that the fields after them read from their places.
+TEST(ReportFile, RunParametersRoundTripWithTheirDefaults) {
+  const auto bytesOf = [](const ReportParams& params) {
+    StBlobList list;
+    WriteReportParams(list.list, params, 129);
+    const CResource* r = list.list.FindResource(MakeFourCharCode("PARM"), 129);
+    return std::string(*r->data, GetHandleSize(r->data));
+  };
+  const auto read = [](const std::string& bytes) {
+    StBlobList list;
+    AddResourceBytes(&list.list, bytes.data(), std::int32_t(bytes.size()), MakeFourCharCode("PARM"), 129);
+    return ReadReportParams(list.list, 129);
+  };
+  ReportParams params;
+  params.destination = 11;
+  params.flags = 0x0400 | 0x0200 | 0x1000 | 0x4000 | 0x0003;
+  params.breakdownKind = 3;
+  params.shadingInterval = 2;
+  params.shadingWords = {0x1111, 0x2222, 0x3333};
+  std::string bytes = bytesOf(params);
+  ASSERT_EQ(bytes.size(), 26u);
+  EXPECT_EQ(bytes[9], 2) << "bit 10";
+  EXPECT_EQ(read(bytes), params);
+  params.flags = (params.flags & ~0x0400u) | 0x0080;
+  bytes = bytesOf(params);
+  EXPECT_EQ(bytes[9], 1) << "bit 7";
+  EXPECT_EQ(read(bytes).flags, params.flags);
+
+  // All-zero colour, and a resource cut after the option bytes: the default colour.
+  params.shadingWords = {0, 0, 0};
+  EXPECT_EQ(read(bytesOf(params)).shadingWords, (std::array<std::uint16_t, 3>{0xFFFF, 0xEEEE, 0x8000}));
+  const ReportParams cut = read(bytesOf(params).substr(0, 14));
+  EXPECT_EQ(cut.shadingWords, (std::array<std::uint16_t, 3>{0xFFFF, 0xEEEE, 0x8000}));
+  EXPECT_EQ(cut.flags & 0x1A00u, 0u) << "bits 9, 11 and 12 read as zero";
+  EXPECT_EQ(cut.shadingInterval, 0);
+
+  // Older kinds: their own fields sit where kind 0 has bit 9; the rest follows them.
+  const std::string head = std::string(1, '\0') + std::string(13, '\0');  // destination .. option byte C
+  const std::string tail = std::string("\1\0\5\x12\x34\x56\x78\x9A\xBC\0\1", 11);
+  struct Case {
+    char kind;
+    std::string own;
+  } cases[] = {{1, std::string(2, '\7')}, {2, ""}, {3, std::string(5, '\7')}, {4, std::string("\7\7\3abc")},
+               {5, std::string("\2ab\1c")}};
+  for (const Case& c : cases) {
+    std::string old = head + c.own + tail;
+    old[0] = c.kind;
+    const ReportParams p = read(old);
+    EXPECT_EQ(p.flags & 0x1A00u, 0x1800u) << int(c.kind) << ": bits 11 and 12";
+    EXPECT_EQ(p.shadingInterval, 5) << int(c.kind);
+    EXPECT_EQ(p.shadingWords, (std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC})) << int(c.kind);
+  }
+}

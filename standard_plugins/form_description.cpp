@@ -3,6 +3,7 @@
 #include "forms/field_item.h"
 #include "forms/line_item.h"
 #include "forms/list_item.h"
+#include "forms/pict_item.h"
 #include "forms/rect_item.h"
 #include "forms/text_item.h"
 #include "foundation/memory.h"
@@ -63,6 +64,17 @@ CFormItem* MakeItem(const json& in, std::string& error) {
     field->wrap = in.value("wrap", false) ? 1 : 0;
     SetFormat(in, field->formatKind, field->formatIndex);
     return field;
+  }
+  if (kind == "picture") {
+    // The picture's source by name: a barcode, an item image or a built-in picture.
+    static const std::pair<const char*, std::uint8_t> kSources[] = {
+        {"barcode", kPictureBarcode}, {"image", kPictureProductImage}, {"builtin", kPictureBuiltIn}};
+    auto* picture = new CPictItem;
+    const std::string from = in.at("from").get<std::string>();
+    for (const auto& [name, option] : kSources)
+      if (from == name) picture->option = option;
+    picture->source = in.at("source").get<std::string>();
+    return picture;
   }
   if (kind == "rect") return new CRectItem;
   if (kind == "line") return new CLineItem;
@@ -127,6 +139,8 @@ bool ReadFormDescription(const json& in, FormLayout& layout, std::string& error)
       line->lineStyle = kSolidLine;
     }
     if (dynamic_cast<CListItem*>(made.get())) made->lineStyle = kSolidLine;
+    // A picture's fill opacity is the picture's own: opaque unless the description says.
+    if (dynamic_cast<CPictItem*>(made.get())) made->fillOpacity = std::uint8_t(item.value("fill", 100));
     layout.sections[0].push_back(std::move(made));
   }
   return true;

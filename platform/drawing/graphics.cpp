@@ -16,6 +16,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/drawing/picture_codec.h"
 #include "platform/startup_code.h"
 
 namespace {
@@ -159,6 +160,7 @@ std::string ImageSurface::EncodePNG() {
 }
 
 std::unique_ptr<ImageSurface> DecodeImage(std::string_view bytes) {
+  if (PictureTypeOf(bytes) == kPictureJPEG) return DecodeJPEG(bytes);
   // Check the signature and the header's size before cairo allocates anything.
   static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() < 33 || std::memcmp(bytes.data(), kSignature, 8) != 0) return nullptr;

@@ -101,8 +101,8 @@ class ImageSurface : public DrawingSurface {
   int mHeight;
 };
 
-// Decodes PNG bytes into a picture; null when they are not a PNG or its size passes the
-// limits above. JPEG and other formats are not decoded yet (null).
+// Decodes PNG or JPEG bytes into a picture (picture_codec.h); null for other formats,
+// damaged bytes or a size past the limits above.
 std::unique_ptr<ImageSurface> DecodeImage(std::string_view bytes);
 
 // A copy of the picture with red, green and blue multiplied by the factors (0 to 1).

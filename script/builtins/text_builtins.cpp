@@ -9,6 +9,7 @@
 
 #include "foundation/encodings.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/text_search.h"
@@ -138,6 +139,46 @@ bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 }  // namespace
 
+namespace {
+
+bool sInlineErrors = false;
+bool sHTMLErrors = false;
+const ProcessStateReset kResetEmbeddedErrors([] { sInlineErrors = sHTMLErrors = false; });
+
+std::string EscapedHTML(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else out += c;
+  }
+  return out;
+}
+
+// What a failing expression leaves in the text (logged instead when errors are not shown).
+std::string EmbeddedErrorText(const std::string& message) {
+  if (!sInlineErrors) {
+    LogMessage("[ERROR] Error in embedded expression: %s", message.c_str());
+    return {};
+  }
+  if (sHTMLErrors) return "<span class=\"error\">" + EscapedHTML(message) + "</span>";
+  static const std::string kWarning = "\xE2\x9A\xA0\xEF\xB8\x8F";
+  return kWarning + message + kWarning;
+}
+
+}  // namespace
+
+StInlineEmbeddedErrors::StInlineEmbeddedErrors(bool html) : mSavedInline(sInlineErrors), mSavedHTML(sHTMLErrors) {
+  sInlineErrors = true;
+  sHTMLErrors = html;
+}
+
+StInlineEmbeddedErrors::~StInlineEmbeddedErrors() {
+  sInlineErrors = mSavedInline;
+  sHTMLErrors = mSavedHTML;
+}
+
 std::string ExpandEmbeddedExpressions(std::string_view text, std::string_view start, std::string_view end,
                                       CNameTable* names) {
   std::string out(text);
@@ -158,7 +199,7 @@ std::string ExpandEmbeddedExpressions(std::string_view text, std::string_view st
       ScriptValue value;
       parser.ParseExpression(expression.c_str(), value, names);
       if (value.IsError()) {
-        LogMessage("[ERROR] Error in embedded expression: %s", std::string(ScriptErrorText(value.payload.code)).c_str());
+        replacement = EmbeddedErrorText(std::string(ScriptErrorText(value.payload.code)));
       } else if (value.IsText()) {
         replacement.assign(value.Text());
       } else {

@@ -21,3 +21,18 @@ std::size_t UTF8CharacterCount(std::string_view text);
 // end delimiter starts more than 1023 bytes after the start delimiter stop the expansion.
 std::string ExpandEmbeddedExpressions(std::string_view text, std::string_view start, std::string_view end,
                                       CNameTable* names);
+
+// While one lives, failing embedded expressions show where they stand instead of being
+// logged: the message between two warning signs (U+26A0 U+FE0F), or with html as
+// <span class="error">message</span> with the message's <, > and & escaped. A test print
+// of a layout and the test rendering of a mail template show their errors so. Main thread.
+class StInlineEmbeddedErrors {
+ public:
+  explicit StInlineEmbeddedErrors(bool html);
+  ~StInlineEmbeddedErrors();
+  StInlineEmbeddedErrors(const StInlineEmbeddedErrors&) = delete;
+  StInlineEmbeddedErrors& operator=(const StInlineEmbeddedErrors&) = delete;
+
+ private:
+  bool mSavedInline, mSavedHTML;
+};

@@ -141,6 +141,16 @@ TEST_F(TextBuiltinsTest, InsertVarsExpandsAgainstTheCallersNames) {
   });
   EXPECT_EQ(Shown("InsertVars(\"<<nosuch>>!\")"), "!");
   EXPECT_EQ(GetLastMessage(), "Error in embedded expression: Unknown identifier");
+  LogMessage("[ERROR] none since");
+  {
+    // Shown where they stand: between warning signs, or as an HTML span.
+    const StInlineEmbeddedErrors shown(false);
+    EXPECT_EQ(Shown("InsertVars(\"<<nosuch>>!\")"), "\xE2\x9A\xA0\xEF\xB8\x8FUnknown identifier\xE2\x9A\xA0\xEF\xB8\x8F!");
+    const StInlineEmbeddedErrors html(true);
+    EXPECT_EQ(Shown("InsertVars(\"<<nosuch>>!\")"), "<span class=\"error\">Unknown identifier</span>!");
+  }
+  EXPECT_EQ(GetLastMessage(), "none since");
+  EXPECT_EQ(Shown("InsertVars(\"<<nosuch>>!\")"), "!") << "logged again once the scopes end";
 }
 
 TEST_F(TextBuiltinsTest, WrongArgumentCountsRaiseError6) {

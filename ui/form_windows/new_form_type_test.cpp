@@ -16,14 +16,7 @@ class NewFormTypeTest : public FrameworkTest {
   }
   // Runs the window; act gets it once it is open, then the key answers it.
   bool Run(const std::function<void(CForm&)>& act, int key) {
-    ws.SetTimer(frame, 3, 20, [&, key](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
-      w.KillTimer(frame, 3);
-      CForm* form = nullptr;
-      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<CForm*>(b);
-      if (form) act(*form);
-      host.Key(key, static_cast<std::uint32_t>(key), 0);
-    });
-    return AskNewFormType();
+    return RunAnswering<CForm>(act, key, [&] { return AskNewFormType(); });
   }
 };
 

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -77,6 +78,20 @@ class FrameworkTest : public testing::Test {
     if (gDesktop) gDesktop->Dispose();
     gDesktop = nullptr;
     HeadlessFlag = true;
+  }
+
+  // Runs a modal window through run (which opens it); once it is open, act gets the front
+  // form of type Form (when there is one), then the key answers the window. run's answer.
+  template <typename Form>
+  bool RunAnswering(const std::function<void(Form&)>& act, int key, const std::function<bool()>& run) {
+    ws.SetTimer(frame, 3, 20, [&, key](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 3);
+      Form* form = nullptr;
+      for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<Form*>(b);
+      if (form) act(*form);
+      host.Key(key, static_cast<std::uint32_t>(key), 0);
+    });
+    return run();
   }
 
   // Compares with <folder>/golden/<name>.png; BV_UPDATE_GOLDEN=1 rewrites it.
