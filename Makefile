@@ -22,8 +22,9 @@ build: setup $(BUILD)/build.ninja
 
 # The interactive shell on the sample document "Duvi Widgets": the data folder's copy, made
 # from the program's sample on first use and never replaced afterwards.
+# The windowed program on the sample when a display is there, the command-line shell otherwise.
 run: build
-	./$(BUILD)/app/brantovale -i -W
+	./$(BUILD)/app/brantovale -W
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) -LE long

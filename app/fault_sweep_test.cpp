@@ -33,7 +33,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 #include "storage/autosave.h"
 #include "storage/file_spec_io.h"
 #include "storage/io_calls.h"
@@ -138,7 +138,7 @@ class FaultSweepTest : public document_test::DocumentTest {
       InstallProgramServices();
       std::vector<char*> argv;
       for (std::string& argument : arguments) argv.push_back(argument.data());
-      CommandLineOptions options;
+      LaunchOptions options;
       std::string error;
       if (!ParseCommandLine(int(argv.size()), argv.data(), options, error)) _exit(90);
       std::FILE* out = std::fopen(replies.c_str(), "w");

@@ -1,11 +1,23 @@
-// Program entry: reads the command line into the options record and runs the
-// command-line shell on it.
+// Program entry: reads the command line into the launch settings, then runs the windowed
+// program when a display is there (handing its documents to a running instance of the same
+// user when there is one) and the command-line shell otherwise, or when -i, -e, -E, -x or
+// -h asked for it.
+#include <strings.h>
+
 #include <cstdio>
+#include <memory>
 #include <exception>
 #include <string>
 
 #include "app/composition_root.h"
+#include "app/instance_channel.h"
+#include "app/application_chores.h"
 #include "app/main_frame.h"
+#include "app/quoms_app.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "storage/file_types.h"
+#include "storage/special_folders.h"
 #include "documents/document_open.h"
 #include "documents/sample_document.h"
 #include "foundation/app_flags.h"
@@ -13,7 +25,7 @@
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 #include "shell/program_version.h"
 #include "standard_plugins/standard_plugins_resource.h"
 
@@ -30,7 +42,7 @@ void SetUpStandardStreams() {
   std::setvbuf(stdout, outBuffer, _IOLBF, sizeof outBuffer);
 }
 
-int RunShell(const CommandLineOptions& options) {
+int RunShell(const LaunchOptions& options) {
   SetHeadlessFlag(true);
   SetQuietFlag(options.QuietFlag);
   // -Z: the document's "_SERVER_" scripts only; -z: all of them.
@@ -48,6 +60,55 @@ int RunShell(const CommandLineOptions& options) {
   return app.ExitStatus();
 }
 
+// The preference that lets several windowed instances run side by side.
+constexpr std::size_t kMultiLaunchPreference = 980;
+
+bool IsDocumentOrLink(const std::string& argument) {
+  if (strncasecmp(argument.c_str(), "brantovale://", 13) == 0) return true;
+  const std::size_t dot = argument.rfind('.');
+  return dot != std::string::npos && FileTypeFromExtension(argument.substr(dot + 1)) == 'BVD8';
+}
+
+// Hands the arguments to a running instance when this one should not start its own
+// windows: with several instances allowed only files other than documents and links go
+// (and only when there are some); otherwise everything does.
+bool HandedToRunningInstance(const LaunchOptions& options, const std::string& socketPath) {
+  if (options.softwareUpdateRun || socketPath.empty()) return false;
+  if (options.multiLaunch || PreferencesOf(*gGlobal).Byte(kMultiLaunchPreference) != 0) {
+    if (options.FileArguments.empty()) return false;
+    for (const std::string& argument : options.FileArguments)
+      if (IsDocumentOrLink(argument)) return false;
+  }
+  return ForwardToRunningInstance(socketPath, options.FileArguments);
+}
+
+int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
+  LoadProgramPreferences();
+  const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
+  const std::string socketPath = InstanceSocketPath(dataFolder);
+  if (HandedToRunningInstance(options, socketPath)) return 0;
+  InstallEndOfSessionSignals();
+  CMainFrame frame(layer);
+  CQuomsApp& app = frame.Application();
+  auto channel = std::make_unique<CInstanceChannel>();
+  if (channel->Listen(socketPath)) app.TakeInstanceChannel(std::move(channel));
+  app.autosaveFolder = dataFolder;
+  // -W: the sample's copy in the data folder opens in the windowed program too.
+  if (options.sampleDocument) {
+    OpenSampleDocument({}, [](const std::string& path) {
+      OpenDocumentOptions open;
+      open.frontEnd = DocumentFrontEnd::kWindowed;
+      return OpenDocument(path.c_str(), open).opened;
+    });
+    app.UpdateMainWindowTitle();
+  }
+  // Documents named on the command line open on the first rounds of the loop.
+  for (const std::string& argument : options.FileArguments) PostOpenDocumentChore(argument);
+  const int status = frame.Run();
+  if (LocalDocumentIsOpen()) CloseDocument(true);
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,7 +116,7 @@ int main(int argc, char** argv) {
   // The sample document the build made; the sample's maker shares the services above, not it.
   RegisterSampleDocumentResource();
   RegisterStandardPluginsResource();
-  CommandLineOptions options;
+  LaunchOptions options;
   std::string error;
   if (!ParseCommandLine(argc, argv, options, error)) {
     std::fprintf(stderr, "brantovale: %s\n", error.c_str());
@@ -67,23 +128,11 @@ int main(int argc, char** argv) {
   }
   if (!options.windowless) {
     WindowLayerHandle layer = OpenWindowLayer(true);
-    if (!WindowLayerDisplay(*layer)) {
-      std::fprintf(stderr, "%s: no X display to open the windowed application on; run with -i, -e or -E "
-                           "(see brantovale -i, then help)\n", ProgramVersionText());
-      return kUsageStatus;
-    }
-    CMainFrame frame(*layer);
-    // -W: the sample's copy in the data folder opens in the windowed program too.
-    if (options.sampleDocument) {
-      OpenSampleDocument({}, [](const std::string& path) {
-        OpenDocumentOptions open;
-        open.frontEnd = DocumentFrontEnd::kWindowed;
-        return OpenDocument(path.c_str(), open).opened;
-      });
-    }
-    const int status = frame.Run();
-    if (LocalDocumentIsOpen()) CloseDocument(true);
-    return status;
+    if (WindowLayerDisplay(*layer)) return RunWindowed(*layer, options);
+    // No display: the command-line shell on standard input and output.
+    std::fprintf(stderr, "%s: no X display; the command-line shell runs (help lists its commands)\n",
+                 ProgramVersionText());
+    options.windowless = options.interactive = true;
   }
   // A failure that escapes the run ends it with status 1 (some exceptions carry no text).
   try {

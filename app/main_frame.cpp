@@ -1,5 +1,12 @@
 #include "app/main_frame.h"
 
+#include "app/document_commands.h"
+#include "app/quoms_app.h"
+#include "platform/window/dialogs.h"
+#include "storage/file_types.h"
+#include "storage/text_file_prompts.h"
+#include "platform/ui_port.h"
+
 #include <string>
 
 #include "controls/form_items.h"
@@ -10,11 +17,11 @@
 #include "documents/recent_documents.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
-#include "printwin/form_test_window.h"
 #include "platform/window/device_context.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
@@ -38,76 +45,74 @@ constexpr const char* kFrameClass = "BrantovaleZintMain";
 CX11Host* sBell = nullptr;  // the display whose bell rings
 constexpr const char* kStatusClass = "BrantovaleStatus";
 
-// Window menu commands.
-constexpr std::int32_t kCascadeCommand = 1031;
-constexpr std::int32_t kCloseAllCommand = 1033;
+CWindowLayer* sLayer = nullptr;  // the layer whose dialogs the document commands show
 
-// The application object of the frame: the end of every command chain.
-class CFrameApplication : public CApplication {
- public:
-  void DoCommand(std::int32_t command, std::int32_t, std::int32_t) override {
-    switch (command) {
-      case kQuitCommand:
-        if (CloseAllWindows(true)) gWindowSystem->DestroyWindow(frame);
-        break;
-      case kCascadeCommand:
-        gWindowSystem->SendMessage(gDesktop->mdiClient, WM_MDICASCADE, 0, 0);
-        break;
-      case kCloseAllCommand:
-        CloseAllWindows(false);
-        break;
-      case kNewCustomFormCommand:
-        // The form designers that take the chosen type come with printed forms' windows.
-        if (CheckPrivilege(38, false)) AskNewFormType();
-        break;
-      case kTestFormCommand:
-        TestPrintLayout(FormLayoutFiles());
-        break;
-      case kClearRecentCommand:
-        while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
-        SaveGlobalPreferences();
-        BuildRecentMenu();
-        break;
-      default:
-        // The Show menu's list windows.
-        OpenListWindow(command);
-        break;
-    }
-  }
-  void UpdateMenus() override {
-    if (gModalRunning) return;  // a modal window takes no menu commands but its own
-    EnableMenuCommand(kQuitCommand);
-    EnableMenuCommand(kNewCustomFormCommand);
-    EnableMenuCommand(kTestFormCommand);
-    EnableMenuCommand(kCascadeCommand);
-    EnableMenuCommand(kCloseAllCommand);
-    BuildRecentMenu();
-    EnableMenuCommand(kClearRecentCommand);
-    if (!RecentDocumentsList().empty()) EnableMenuCommand(kFirstRecentCommand);
-    if (LocalDocumentIsOpen())
-      for (const ListWindowKind& kind : ListWindowKinds()) EnableMenuCommand(kind.command);
-  }
+std::string AskPath(const std::string& prompt, const std::string& proposed, bool save) {
+  FileDialogParams params;
+  params.title = prompt.empty() ? std::string(save ? "Save" : "Open") : prompt;
+  params.fileName = proposed;
+  params.save = save;
+  params.filters = {{"Brantovale documents", "*.brantovale"}, {"All files", "*"}};
+  const std::optional<std::string> chosen =
+      RunFileDialog(sLayer->Windows(), sLayer->Controls(), gApplicationFrame, params);
+  return chosen ? *chosen : std::string();
+}
 
- private:
-  // Asks every window's director to close, front first; false when one refuses.
-  bool CloseAllWindows(bool quitting) {
-    while (CWindow* front = gDesktop->FirstShownWindow()) {
-      CDirector* director = front->Director();
-      if (!director || !director->ConfirmClose(quitting) || !director->Close(quitting)) return false;
-    }
-    return true;
+// The set-up assistant of a new document: the company, its country and its first year
+// are the document preferences' to change; here the user agrees to set the document up.
+bool AskSetUpNewDocument() {
+  return DoAlert("Set up the new document \"^0\"?",
+                 "Brantovale sets up the document with its periods and tax table; you can change the company "
+                 "details, country and financial year later in the document preferences.",
+                 1, nullptr, "Set Up", "Cancel", nullptr, 0) == 1;
+}
+
+// The text-file prompts' dialogs (exports, imports, reports saved as text): filters from
+// the file types' extensions.
+bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count, bool save) {
+  FileDialogParams params;
+  params.title = prompt ? PStrToString(prompt) : std::string();
+  if (params.title.empty()) params.title = save ? "Save" : "Open";
+  if (defaultName) params.fileName = PStrToString(defaultName);
+  params.save = save;
+  params.filters.clear();
+  for (int i = 0; i < count; ++i) {
+    const std::string extension = FileTypeExtension(types[i]);
+    if (!extension.empty()) params.filters.push_back({extension + " files", "*." + extension});
   }
+  params.filters.push_back({"All files", "*"});
+  const std::optional<std::string> chosen =
+      RunFileDialog(sLayer->Windows(), sLayer->Controls(), gApplicationFrame, params);
+  return chosen && spec.SetPath(chosen->c_str());
+}
+
+const TextFileDialogs kTextFileDialogs{
+    [](CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param name, const FourCharCode* types, int count) {
+      return AskTextFile(spec, prompt, name, types, count, true);
+    },
+    [](CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) {
+      return AskTextFile(spec, prompt, nullptr, types, count, false);
+    },
 };
 
-// The program's preferences (the presets, the document globals' defaults, then what the
-// settings file holds) with the recent-documents list they keep.
-void LoadPreferences() {
+const DocumentCommandPrompts kPrompts{
+    [](const std::string& prompt, const std::string& proposed) { return AskPath(prompt, proposed, true); },
+    [](const std::string& prompt) { return AskPath(prompt, {}, false); },
+    &AskSetUpNewDocument,
+};
+
+}  // namespace
+
+void LoadProgramPreferences() {
   PreferencesBlock preferences = PreferencesOf(*gGlobal);
   SetPreferenceDefaults(preferences);
   gGlobal->SetDefaults();
   InstallRecentDocumentsList();
   LoadGlobalPreferences(preferences);
 }
+
+namespace {
 
 // The status line: one line of text (the window's title) drawn through a canvas.
 LResult StatusProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) {
@@ -165,6 +170,10 @@ LResult FrameProc(CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam 
       return 0;
     }
     case WM_CLOSE:
+      if (AlertsOnScreen > 0) {
+        LogMessage("[ERROR] WM_CLOSE received while alert is up!! ignoring.");
+        return 0;
+      }
       if (gApplication) gApplication->DoCommand(kQuitCommand);
       return 0;
     case WM_DESTROY:
@@ -181,7 +190,7 @@ struct CMainFrame::Parts {
   explicit Parts(CWindowLayer& l) : layer(l) {}
   CWindowLayer& layer;
   CFrameworkUIPort port;
-  CFrameApplication application;
+  CQuomsApp application;
   CWaitCursor waitCursor;
   CDecorator decorator;
   std::unique_ptr<CBartender> bartender;
@@ -202,7 +211,13 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   SetUIPort(&mParts->port);
   // The lists copy their rows to the display's clipboard.
   SetListClipboard(&layer.Clipboard());
-  LoadPreferences();
+  LoadProgramPreferences();
+  sLayer = &layer;
+  SetDocumentCommandPrompts(&kPrompts);
+  SetTextFileDialogs(&kTextFileDialogs);
+  SetDocumentChangedHook([] {
+    if (auto* app = dynamic_cast<CQuomsApp*>(gApplication)) app->UpdateMainWindowTitle();
+  });
   gApplication = &mParts->application;
   gGopher = &mParts->application;
   gWaitCursor = &mParts->waitCursor;
@@ -240,6 +255,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   mParts->application.frame = frame;
   mParts->application.accelerators = LoadAccelerators(kAcceleratorsId);
   LayOutFrame(ws, frame);
+  mParts->application.UpdateMainWindowTitle();
   ws.ShowWindow(frame, SW_SHOW);
   ws.RunUntilIdle();
 }
@@ -257,6 +273,10 @@ CMainFrame::~CMainFrame() {
   gDecorator = nullptr;
   gGopher = nullptr;
   gApplication = nullptr;
+  SetDocumentChangedHook(nullptr);
+  SetDocumentCommandPrompts(nullptr);
+  SetTextFileDialogs(nullptr);
+  sLayer = nullptr;
   SetUIPort(nullptr);
   SetListClipboard(nullptr);
   SetBeepHook(nullptr);
@@ -267,11 +287,9 @@ CMainFrame::~CMainFrame() {
 
 Hwnd CMainFrame::Frame() const { return mParts->frame; }
 
-int CMainFrame::Run() {
-  if (!mParts->frame) return 1;
-  while (mParts->application.GetNextEvent()) mParts->application.RunChores();
-  return 0;
-}
+int CMainFrame::Run() { return mParts->frame ? mParts->application.Run() : 1; }
+
+CQuomsApp& CMainFrame::Application() { return mParts->application; }
 
 int RunMainFrame(CWindowLayer& layer) {
   CMainFrame main(layer);

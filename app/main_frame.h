@@ -3,15 +3,14 @@
 // resource 1 kept by the bartender, its accelerators, the status line that shows each
 // menu item's help, the busy cursor fed by the progress of long work, and the global
 // preferences with the recent-documents list. Menu commands go to the current target and
-// up its command chain to the application object, which here handles Exit, the Window
-// menu and Clear Menu of Open Recent; the application shell's own commands and documents
-// arrive with it.
+// up its command chain to the application object (app/quoms_app.h).
 #pragma once
 
 #include <memory>
 
 #include "platform/window/window_types.h"
 
+class CQuomsApp;
 class CWindowLayer;
 
 // The frame and what the windowed program installs around it, for as long as it lives:
@@ -28,12 +27,18 @@ class CMainFrame {
   Hwnd Frame() const;
   // Runs the event loop until the frame closes; the exit status (1 without a frame).
   int Run();
+  // The application object: the end of every command chain.
+  CQuomsApp& Application();
 
   struct Parts;
 
  private:
   std::unique_ptr<Parts> mParts;
 };
+
+// The program's preferences (the presets, the document globals' defaults, then what the
+// settings file holds) with the recent-documents list they keep.
+void LoadProgramPreferences();
 
 // Shows the frame and runs until it closes; the exit status.
 int RunMainFrame(CWindowLayer& layer);

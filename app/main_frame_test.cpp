@@ -2,7 +2,7 @@
 // "Brantovale Zint" for the display's window list, shows what the same frame shows on the
 // headless host, answers its own menus (driven with xdotool as a user would, the picture
 // grabbed with ImageMagick's import) and ends cleanly through File > Exit; without a
-// display it says so and ends with the usage status.
+// display the command-line shell runs.
 #include "app/main_frame.h"
 
 #include <gtest/gtest.h>
@@ -78,10 +78,12 @@ class MainFrameOnDisplayTest : public testing::Test {
 
 }  // namespace
 
-TEST(MainFrameTest, WithoutADisplayTheWindowedStartEndsWithTheUsageStatus) {
-  const pid_t pid = Start("");
-  ASSERT_GT(pid, 0);
-  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 2);
+// Without a display the command-line shell runs on standard input and output.
+TEST(MainFrameTest, WithoutADisplayTheShellRuns) {
+  const std::optional<std::string> out =
+      RunOracle({"sh", "-c", "echo version | exec env -u DISPLAY \"$0\" -q", ProgramPath()});
+  ASSERT_TRUE(out.has_value()) << "the program failed";
+  EXPECT_NE(out->find("9.2.3"), std::string::npos) << *out;
 }
 
 // The close box of the display runs Exit.

@@ -26,7 +26,7 @@
 #include "app/composition_root.h"
 #include "bench/bench_support.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 #include "shell/evaluate_command.h"
 #include "shell/program_version.h"
 #include "shell/shell_test_util.h"
@@ -73,7 +73,7 @@ bool RunShellInProcess(const std::string& input, const std::string& reply) {
   if (!in || !out || !err) return false;
   std::fwrite(input.data(), 1, input.size(), in);
   std::rewind(in);
-  CommandLineOptions options;
+  LaunchOptions options;
   options.windowless = options.interactive = options.QuietFlag = true;
   {
     CShellApp app(options, in, out, err);

@@ -39,7 +39,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
 
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   {
     // The command-line program's set-up: preferences, number formatter, parser.
-    CommandLineOptions options;
+    LaunchOptions options;
     options.windowless = options.QuietFlag = true;
     CShellApp app(options, stdin, stdout, stderr);
     app.IApplication();

@@ -21,7 +21,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 
 namespace {
 

@@ -344,7 +344,7 @@ int main(int argc, char** argv) {
   bench_support::Folder() = folders.Root();
   InstallProgramServices();
   HeadlessFlag = true;
-  CommandLineOptions options;
+  LaunchOptions options;
   options.windowless = options.QuietFlag = true;
   CShellApp app(options, stdin, stdout, stderr);
   app.IApplication();

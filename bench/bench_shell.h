@@ -10,7 +10,7 @@
 #include "documents/document_open.h"
 #include "bench/bench_support.h"
 #include "shell/command_line_app.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 
 namespace bench_support {
 
@@ -29,7 +29,7 @@ int RunInWindowlessShell(int argc, char** argv, std::string& folder, const Ratio
   PrivateFolders folders;
   folder = folders.Root();
   InstallProgramServices();
-  CommandLineOptions options;
+  LaunchOptions options;
   options.windowless = options.QuietFlag = true;
   CShellApp app(options, stdin, stdout, stderr);
   app.IApplication();

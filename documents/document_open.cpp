@@ -90,7 +90,7 @@ void ReportOpenFailure(const OpenDocumentOptions& options, const char* path, std
       ErrorAlert(kStopAlertKind, kDiskFullAlert);
       return;
     case kCantTranscode:
-      RunAlertDialog("Can't transcode", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      RunAlertDialog(message.c_str(), "Can't transcode", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
       return;
     case kLooksLikeBackup:
       if (RunAlertDialog("Try interpreting file as a backup file?",
@@ -100,11 +100,8 @@ void ReportOpenFailure(const OpenDocumentOptions& options, const char* path, std
         DocumentHooks().RestoreAsBackup(path);
       }
       return;
-    default: {
-      char codeText[32];
-      std::snprintf(codeText, sizeof codeText, "(%d)", int(code));
-      RunAlertDialog(message.c_str(), codeText, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    }
+    default:
+      ReportOSError(OSErr(code));
   }
 }
 

@@ -201,7 +201,7 @@ std::vector<std::string> ReadCommands(const std::string& path) {
 bool RunCommandStream(const std::string& document, const std::vector<std::string>& commands) {
   std::FILE* out = std::tmpfile();
   if (!out) return Fail("no temporary file for the replies");
-  CommandLineOptions options;
+  LaunchOptions options;
   options.windowless = options.HeaderReplyFlag = options.QuietFlag = true;
   options.FileArguments.push_back(document);
   options.CommandQueue.assign(commands.begin(), commands.end());

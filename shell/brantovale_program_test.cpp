@@ -281,14 +281,15 @@ TEST_F(ProgramTest, EveryReplyIsFlushedAsItIsWritten) {
   EXPECT_EQ(header.Finish(rest), 0);
 }
 
-TEST_F(ProgramTest, BadCommandLinesEndWithAFailureStatus) {
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"-b"}, std::vector<std::string>{"-e"}, std::vector<std::string>{}}) {
-    std::string out;
-    std::string err;
-    EXPECT_EQ(RunProgram(arguments, out, &err), 2) << (arguments.empty() ? "(none)" : arguments[0]);
-    EXPECT_FALSE(err.empty());
-  }
+// Unknown letters and a value missing at the end are skipped; a log name that is a path
+// ends the run with the usage status.
+TEST_F(ProgramTest, OnlyALogPathEndsTheRunWithAFailureStatus) {
+  std::string out;
+  std::string err;
+  EXPECT_EQ(RunProgram({"-b", "-e", "quit"}, out, &err), 0) << err;
+  EXPECT_EQ(RunProgram({"-e", "quit", "-L"}, out, &err), 0) << err;
+  EXPECT_EQ(RunProgram({"-E", "-L", "/tmp/x.log"}, out, &err), 2);
+  EXPECT_NE(err.find("-L"), std::string::npos) << err;
 }
 
 TEST_F(ProgramTest, AFailedOpenWithExitOnFailAndCtrlCEndTheRunWithAStatus) {

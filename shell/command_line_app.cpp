@@ -87,7 +87,7 @@ void InspectSystem() {
 
 bool ShellInterrupted() { return sInterrupted != 0; }
 
-CShellApp::CShellApp(const CommandLineOptions& options, std::FILE* in, std::FILE* out, std::FILE* err)
+CShellApp::CShellApp(const LaunchOptions& options, std::FILE* in, std::FILE* out, std::FILE* err)
     : options(options),
       mIn(in),
       mReplies(std::make_unique<CommandReplies>(ReplyFormFor(options.XMLReplyFlag, options.HeaderReplyFlag), out,

@@ -13,7 +13,7 @@
 
 #include "foundation/associative_list.h"
 #include "foundation/types.h"
-#include "shell/command_line_options.h"
+#include "shell/launch_options.h"
 #include "shell/command_replies.h"
 
 // The automation error "Not implemented": a command whose operation is not installed.
@@ -24,7 +24,7 @@ constexpr std::int16_t kNotImplementedError = 513;
 // output and error in a run; tests pass pipes or files.
 class CShellApp {
  public:
-  CShellApp(const CommandLineOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
+  CShellApp(const LaunchOptions& options, std::FILE* in, std::FILE* out, std::FILE* err);
   ~CShellApp();
   CShellApp(const CShellApp&) = delete;
   CShellApp& operator=(const CShellApp&) = delete;
@@ -160,7 +160,7 @@ class CShellApp {
 
   // ---- State the command handlers read and change ----
 
-  CommandLineOptions options;   // VerboseLevel, CommandQueue, FileArguments, LoginText, ...
+  LaunchOptions options;   // VerboseLevel, CommandQueue, FileArguments, LoginText, ...
   std::string CurrentCommand;   // the line being handled; after parsing, its command word
   std::string ServerUserName;   // log-in texts of the next open; emptied by CloseDocument
   std::string ServerPassword;

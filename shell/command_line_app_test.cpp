@@ -93,7 +93,7 @@ class ShellRunTest : public document_test::DocumentTest {
     for (std::FILE* file : {in, out, err}) std::fclose(file);
   }
 
-  CommandLineOptions options;
+  LaunchOptions options;
   std::string mOut;
   std::string mErr;
   std::string mLog;

@@ -28,8 +28,12 @@ CApplication::~CApplication() {
 }
 
 void CApplication::PostChore(CChore* chore) {
-  std::lock_guard<std::mutex> hold(mChoresLock);
-  mChores.Append(chore);
+  {
+    std::lock_guard<std::mutex> hold(mChoresLock);
+    if (chore) mChores.Append(chore);
+  }
+  // A loop waiting for input takes the chore on its next round.
+  if (frame && gWindowSystem) gWindowSystem->PostMessage(frame, WM_NULL, 0, 0);
 }
 
 int CApplication::RunChores() {
@@ -80,9 +84,11 @@ bool CApplication::GetNextEvent() {
 }
 
 bool CApplication::ProcessOneEvent() {
-  if (!GetNextEvent()) return false;
-  RunChores();
-  return true;
+  ++eventDepth;
+  const bool more = GetNextEvent();
+  if (more) RunChores();
+  --eventDepth;
+  return more;
 }
 
 void CApplication::Suspend() {

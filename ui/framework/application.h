@@ -41,7 +41,11 @@ class CApplication : public CBureaucrat {
   // Set while RunModalForm lets pending chores run first.
   bool flushChoresBeforeModal = false;
 
-  // Queues a chore (any thread); the queue owns it until it runs.
+  // How deep ProcessOneEvent calls nest: 1 in the main loop, 2 and more inside modal
+  // windows.
+  int eventDepth = 0;
+
+  // Queues a chore (any thread) and wakes the event loop; the queue owns it until it runs.
   void PostChore(CChore* chore);
   // Runs the queued chores that are ready, in order (main thread). Answers how many ran.
   int RunChores();

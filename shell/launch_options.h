@@ -1,6 +1,11 @@
-// The options of the program's command line: one record that the program entry fills from
-// argv and the command-line shell reads. Single letters; a letter with a value takes the
-// rest of its argument or the next one; "--" ends the options.
+// The launch settings: one record that the program entry fills from its command line and
+// the rest of the program reads. First the slash words anywhere in an argument ("/fold=",
+// "/user=", "/swupdate", "/nomanualconnect", "/multilaunch"; "-Embedding", a launch by the
+// automation system, turns the letters off), then the single letters in the classic
+// manner: several may share one argument, a letter with a value takes the rest of its
+// argument or the next one (none left: ignored), "--" ends them, unknown letters are
+// skipped; files may stand between the options. What is left (paths, links), less the slash words, are the
+// files to open.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +14,7 @@
 
 // What the command line asked for. The field names are those of the shell's process-wide
 // state; the entry copies HeadlessFlag and QuietFlag into foundation/app_flags.h.
-struct CommandLineOptions {
+struct LaunchOptions {
   bool windowless = false;      // -i, -e, -E, -x or -h: the command-line shell runs
   bool interactive = false;     // -i
   bool printVersion = false;    // -V: print the version and end
@@ -25,6 +30,12 @@ struct CommandLineOptions {
   bool HeadlessScriptsFlag = false;  // -z
   bool ServerScriptsFlag = false;    // -Z
   bool ConvertParamsFlag = false;    // -c
+  bool multiLaunch = false;          // -m, "/multilaunch": several windowed instances allowed
+  bool noManualConnect = false;      // -n, "/nomanualconnect"
+  bool softwareUpdateRun = false;    // -s, "/swupdate"
+  bool fetchServerPlugins = false;   // -p
+  bool keepInstalledStandardPlugins = false;  // -P
+  bool embedding = false;            // an argument held "-Embedding": no letters were read
   bool hasLoginText = false;    // -u was given
   std::string LoginText;        // -u "name:password"; never logged
   std::string logFileName;      // -L
@@ -33,8 +44,8 @@ struct CommandLineOptions {
   std::deque<std::string> FileArguments;  // the other arguments in order
 };
 
-// Fills options from argv. False with error set for an unknown option or an option whose
-// value is missing. The password part of every -u value is overwritten in argv once
+// Fills options from argv. False with error set for a -L value that is a path rather than a
+// file name of the log folder. The password part of every -u value is overwritten in argv once
 // copied, so that process listings do not show it.
-bool ParseCommandLine(int argc, char** argv, CommandLineOptions& options, std::string& error);
+bool ParseCommandLine(int argc, char** argv, LaunchOptions& options, std::string& error);
 

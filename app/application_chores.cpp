@@ -1,0 +1,71 @@
+#include "app/application_chores.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/document_commands.h"
+#include "foundation/log.h"
+#include <cctype>
+
+void COpenDocumentChore::Perform() { OpenDocumentCommand(mPath); }
+
+bool COpenDocumentChore::IsReady() { return !gApplication || gApplication->eventDepth < 2; }
+
+void PostOpenDocumentChore(const std::string& path) {
+  if (gApplication) gApplication->PostChore(new COpenDocumentChore(path));
+}
+
+bool ProgramProcessRuns(pid_t pid) {
+  if (pid <= 0) return false;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  return std::getline(comm, name) && name.rfind("brantovale", 0) == 0;
+}
+
+namespace {
+
+// The writer's process id: the name's last space-separated word, before its first '.'.
+pid_t WriterOf(const std::string& name) {
+  const std::size_t space = name.rfind(' ');
+  if (space == std::string::npos) return 0;
+  const std::string word = name.substr(space + 1, name.find('.', space) - space - 1);
+  char* end = nullptr;
+  const long pid = std::strtol(word.c_str(), &end, 10);
+  return end != word.c_str() && *end == 0 && pid > 0 ? pid_t(pid) : 0;
+}
+
+bool BeginsWithAutosave(const std::string& name) {
+  constexpr std::string_view kPrefix = "autosave";
+  if (name.size() < kPrefix.size()) return false;
+  for (std::size_t i = 0; i < kPrefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(name[i])) != kPrefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> RecoverAutosaveFiles(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> recovered;
+  std::error_code error;
+  std::vector<fs::path> candidates;
+  for (fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, error), end;
+       !error && walk != end; walk.increment(error)) {
+    if (!walk->is_regular_file(error)) continue;
+    const std::string name = walk->path().filename().string();
+    if (BeginsWithAutosave(name) && !ProgramProcessRuns(WriterOf(name))) candidates.push_back(walk->path());
+  }
+  for (const fs::path& file : candidates) {
+    const fs::path target = file.parent_path() / ("Recovered " + file.filename().string());
+    fs::rename(file, target, error);
+    if (error) {
+      LogMessage("[ERROR] could not recover %s (%d)", file.c_str(), error.value());
+      continue;
+    }
+    LogMessage("recovered autosave file %s", target.c_str());
+    recovered.push_back(target.string());
+  }
+  return recovered;
+}

@@ -1,0 +1,36 @@
+// The chores of the windowed program: a file to open on a later round of the event loop
+// (start-up arguments, a second instance's hand-over, recovered autosave files), and the
+// recovery of the autosave files that a process which has since ended left behind.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+#include "ui/framework/application.h"
+
+// Opens a file on a round of the main loop, never inside a modal window (it waits until
+// the event nesting depth is below 2). Any thread may post one.
+class COpenDocumentChore : public CChore {
+ public:
+  explicit COpenDocumentChore(std::string path) : mPath(std::move(path)) {}
+  void Perform() override;
+  bool IsReady() override;
+  bool AllowsMenuUpdate() override { return false; }
+
+ private:
+  std::string mPath;
+};
+
+// Posts a COpenDocumentChore for the path to the application's chore queue (any thread).
+void PostOpenDocumentChore(const std::string& path);
+
+// Whether the process with that id runs this program (its command name begins with
+// "brantovale"): its autosave files are still its own.
+bool ProgramProcessRuns(pid_t pid);
+
+// Walks folder and its sub-folders for files whose names begin with "Autosave" (any case)
+// and end with the writer's process id ("Autosave <name> <ticks> <pid>.<ext>"); each whose
+// writer no longer runs is renamed "Recovered <old name>" in its folder. The new paths, in
+// the walk's order. A missing folder: none.
+std::vector<std::string> RecoverAutosaveFiles(const std::string& folder);

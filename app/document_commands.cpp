@@ -1,0 +1,229 @@
+#include "app/document_commands.h"
+
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "documents/document_open.h"
+#include "documents/document_rollback.h"
+#include "documents/global.h"
+#include "documents/local_startup.h"
+#include "documents/periods_and_tax.h"
+#include "documents/privileges.h"
+#include "documents/recent_documents.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/os_error.h"
+#include "foundation/param_text.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "storage/file_spec.h"
+#include "storage/file_system.h"
+#include "storage/file_types.h"
+#include "storage/session.h"
+#include "storage/session_rollback.h"
+#include "storage/special_folders.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+constexpr FourCharCode kDocumentType = 'BVD8';
+constexpr const char kProductName[] = "Brantovale Zint";
+constexpr const char kTitleSuffix[] = " - Brantovale";
+constexpr int kStopAlertKind = 2;
+constexpr int kCannotOpenAlert = 26;
+constexpr std::int16_t kRevertPrivilege = 39;
+
+DocumentCommandPrompts sPrompts;
+void (*sChangedHook)() = nullptr;
+
+const ProcessStateReset kReset([] {
+  sPrompts = {};
+  sChangedHook = nullptr;
+});
+
+void DocumentChanged() {
+  if (sChangedHook) sChangedHook();
+}
+
+OpenDocumentOptions WindowedOpen() {
+  OpenDocumentOptions options;
+  options.frontEnd = DocumentFrontEnd::kWindowed;
+  return options;
+}
+
+void SetParam0(const std::string& text) {
+  Str255 p = {};
+  StringToPStr(text, p);
+  ParamText(p, nullptr, nullptr, nullptr);
+}
+
+// The name users know the document by: its file name less the document extension.
+std::string DisplayName(const std::string& path) {
+  std::filesystem::path p(path);
+  const std::string extension = "." + FileTypeExtension(kDocumentType);
+  return p.extension() == extension ? p.stem().string() : p.filename().string();
+}
+
+std::string ExtensionType(const std::string& path) {
+  const std::string extension = std::filesystem::path(path).extension().string();
+  return extension.empty() ? std::string() : extension.substr(1);
+}
+
+// A document on a file server: logged, and the user is told once it is open.
+void CheckDocumentLocation(const std::string& path) {
+  struct statfs info {};
+  if (statfs(path.c_str(), &info) != 0 || !IsNetworkFileSystem(long(info.f_type))) return;
+  LogMessage("[ERROR] File '%s' is not on local hard disk", path.c_str());
+  const std::string text = "The document \"" + DisplayName(path) +
+                           "\" is on a file server. Using Brantovale documents on a file server will adversely "
+                           "affect performance and reliability, and may result in data-loss.";
+  RunAlertDialog(text.c_str(), "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// The held document's path: the file a save puts the work back into.
+std::string DocumentPath() { return DocumentFileSpec.GetPathString(); }
+
+}  // namespace
+
+void SetDocumentCommandPrompts(const DocumentCommandPrompts* prompts) {
+  sPrompts = prompts ? *prompts : DocumentCommandPrompts();
+}
+
+void SetDocumentChangedHook(void (*hook)()) { sChangedHook = hook; }
+
+std::string MainWindowTitle() {
+  if (!LocalDocumentIsOpen()) return kProductName;
+  const std::string path = DocumentPath();
+  return (path.empty() ? std::string("<no document is open>") : DisplayName(path)) + kTitleSuffix;
+}
+
+bool DocumentIsOpen() { return LocalDocumentIsOpen(); }
+
+bool DocumentCanRevert() { return LocalDocumentIsOpen() && DocumentHoldFile != nullptr; }
+
+bool NewDocumentCommand(const std::string& given) {
+  std::string path = given;
+  if (path.empty()) {
+    if (!sPrompts.askNewPath) return false;
+    path = sPrompts.askNewPath("Please name your new document", "Untitled." + FileTypeExtension(kDocumentType));
+    if (path.empty()) return false;
+  }
+  if (LocalDocumentIsOpen() && !CloseDocumentCommand()) return false;
+  if (!NewDocument(path.c_str(), WindowedOpen()).opened) {
+    DocumentChanged();
+    return false;
+  }
+  SetParam0(DisplayName(path));
+  const bool accepted = sPrompts.runSetupAssistant && sPrompts.runSetupAssistant();
+  if (!accepted) {
+    // Nothing of a document that was never set up is kept.
+    CloseDocument(false);
+    unlink(path.c_str());
+    LogMessage("new document %s abandoned", path.c_str());
+    DocumentChanged();
+    return false;
+  }
+  SaveRecentDocument(path);
+  const bool saved = SaveDocumentCommand();
+  DocumentChanged();
+  return saved;
+}
+
+bool OpenDocumentCommand(const std::string& given) {
+  std::string path = given;
+  if (path.empty()) {
+    if (!sPrompts.askOpenPath) return false;
+    path = sPrompts.askOpenPath("");
+    if (path.empty()) return false;
+  }
+  if (FileTypeFromExtension(ExtensionType(path)) != kDocumentType) {
+    SetParam0(std::filesystem::path(path).filename().string());
+    ErrorAlert(kStopAlertKind, kCannotOpenAlert);
+    return false;
+  }
+  const bool opened = OpenDocument(path.c_str(), WindowedOpen()).opened;
+  if (opened) CheckDocumentLocation(path);
+  DocumentChanged();
+  return opened;
+}
+
+bool IsNetworkFileSystem(long type) {
+  // NFS, SMB, CIFS, SMB2, Coda, AFS, 9P, FUSE, Ceph, GFS2, OCFS2.
+  constexpr unsigned long kNetworkTypes[] = {0x6969,     0x517B,     0xFF534D42, 0xFE534D42, 0x73757245, 0x5346414F,
+                                             0x01021997, 0x65735546, 0x00C36400, 0x01161970, 0x7461636F};
+  for (unsigned long network : kNetworkTypes)
+    if ((unsigned long)(type) == network) return true;
+  return false;
+}
+
+bool OpenRecentCommand(std::size_t n) {
+  const std::string path = RecentDocumentPath(n);
+  if (path.empty()) return false;
+  std::error_code missing;
+  if (!std::filesystem::exists(path, missing)) {
+    ReportOSError(fnfErr);
+    RemoveRecentDocument(path);
+    return false;
+  }
+  return OpenDocumentCommand(path);
+}
+
+bool CloseDocumentCommand() {
+  if (!LocalDocumentIsOpen()) return true;
+  LogMessage("Closing document");
+  const bool closed = CloseDocument(true) && !LocalDocumentIsOpen();
+  if (closed) LogMessage("closed document");
+  DocumentChanged();
+  return closed;
+}
+
+bool SaveDocumentCommand() {
+  if (!LocalDocumentIsOpen()) return false;
+  if (gFileSys->readOnly || !DocumentHoldFile) {
+    // Nothing to put back: the working copy is only read through, as a check.
+    if (CurrentDocumentFile) CurrentDocumentFile->CopyTo(nullptr, kOpeningProgressMessage, false);
+    return true;
+  }
+  gGlobal->SetDocumentVersion(kCurrentDocumentVersion);
+  if (gPeriods && gPeriods->YearNamesChanged()) gPeriods->SaveYearNames();
+  if (gTaxTab && gTaxTab->Changed()) gTaxTab->Save();
+  try {
+    if (!SaveAndReopenWorkingCopy()) return false;
+  } catch (const Exception& failure) {
+    // The document file holds the saved work; the working copy could not be made again.
+    LogMessage("[FAIL] Sorry, can't recover from this file system error. Please reopen the document (%d, %s)",
+               int(failure.Code()), failure.Message().c_str());
+    RunAlertDialog("Sorry, can't recover from this file system error. Please reopen the document",
+                   failure.Message().c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    CloseDocument(false);
+    DocumentChanged();
+    return false;
+  }
+  LogMessage("saved document: %s", DocumentPath().c_str());
+  if (CurrentDocumentFile) LogMessage("working file at: %s", CurrentDocumentFile->GetPath());
+  DocumentChanged();
+  return true;
+}
+
+bool RevertDocumentCommand() {
+  if (!DocumentCanRevert()) return false;
+  if (!CheckPrivilege(kRevertPrivilege, false)) return false;
+  if (gSession && gSession->recording) {
+    const int result = RollBackDocumentSession();
+    DocumentChanged();
+    return result != kRollbackNothing;
+  }
+  const std::string path = DocumentPath();
+  SetParam0(DisplayName(path));
+  if (DoAlert("Are you sure you want to discard all changes made to \"^0\" since the last Save?", "", 0,
+                     nullptr, "Revert", "Cancel", nullptr, 0) != 1)
+    return false;
+  CloseDocument(false);
+  const bool reopened = OpenDocument(path.c_str(), WindowedOpen()).opened;
+  DocumentChanged();
+  return reopened;
+}

@@ -1,0 +1,202 @@
+// The File menu's document commands on real documents in a scratch folder, with the
+// dialogs' and alerts' answers scripted: New with the set-up assistant cancelled or
+// accepted, Save (the work goes back into the document file, byte for byte), Revert, Open
+// of a file that is no document, the failure codes of an open and their alerts, and a
+// second process that tries the document while it is open here.
+#include "app/document_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "documents/document_hooks.h"
+#include "documents/recent_documents.h"
+#include "documents/document_test_util.h"
+#include "foundation/exceptions.h"
+#include "platform/testing/run_tool.h"
+#include "storage/session_rollback.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+using document_test::DocumentTest;
+
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string sNewPath;
+bool sAssistantAccepts = false;
+int sAssistantRuns = 0;
+
+class DocumentCommandsTest : public DocumentTest {
+ protected:
+  void SetUp() override {
+    DocumentTest::SetUp();
+    sAssistantRuns = 0;
+    sNewPath = path;
+    static const DocumentCommandPrompts prompts{
+        [](const std::string&, const std::string&) { return sNewPath; },
+        [](const std::string&) { return sNewPath; },
+        [] {
+          ++sAssistantRuns;
+          return sAssistantAccepts;
+        },
+    };
+    SetDocumentCommandPrompts(&prompts);
+  }
+  void TearDown() override {
+    SetDocumentCommandPrompts(nullptr);
+    SetDocumentHooks(nullptr);
+    DocumentTest::TearDown();
+  }
+  const std::vector<AlertRequest>& Alerts() { return TheHeadlessUIPort().Alerts(); }
+};
+
+TEST_F(DocumentCommandsTest, NewDocumentKeepsNothingWhenTheSetUpAssistantIsCancelled) {
+  sAssistantAccepts = false;
+  EXPECT_FALSE(NewDocumentCommand());
+  EXPECT_EQ(sAssistantRuns, 1);
+  EXPECT_FALSE(DocumentIsOpen());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(MainWindowTitle(), "Brantovale Zint");
+}
+
+TEST_F(DocumentCommandsTest, AnAcceptedNewDocumentIsSavedAndReopens) {
+  sAssistantAccepts = true;
+  ASSERT_TRUE(NewDocumentCommand());
+  EXPECT_EQ(MainWindowTitle(), "Books - Brantovale");
+  EXPECT_TRUE(DocumentCanRevert()) << "the new document has been saved once";
+  ASSERT_TRUE(CloseDocumentCommand());
+  EXPECT_FALSE(DocumentIsOpen());
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  EXPECT_EQ(gGlobal->StateCode(), kDocumentStateOpen);
+  // The document already open: nothing happens.
+  CXDataFile* const working = CurrentDocumentFile;
+  EXPECT_TRUE(OpenDocumentCommand());
+  EXPECT_EQ(CurrentDocumentFile, working);
+}
+
+TEST_F(DocumentCommandsTest, SavePutsTheWorkingCopyBackIntoTheDocumentFile) {
+  NewClosed();
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  gGlobal->SetText("name", "Saved Widgets");
+  // The working copy as it is moved back over the document.
+  static std::string sMoved;
+  gSaveStepHook = [](int step) {
+    if (step == 6) sMoved = Bytes(CurrentDocumentFile->GetPath());
+  };
+  ASSERT_TRUE(SaveDocumentCommand());
+  gSaveStepHook = nullptr;
+  ASSERT_FALSE(sMoved.empty());
+  EXPECT_EQ(Bytes(path), sMoved);
+  EXPECT_NE(std::string(CurrentDocumentFile->GetPath()), path) << "work goes on in a fresh working copy";
+  // Revert with the session journal: the Rollback Changes window, answered Cancel, keeps
+  // everything; answered Revert Everything, drops what came after the save.
+  gGlobal->SetText("name", "Unsaved Widgets");
+  TheHeadlessUIPort().QueueAnswer(kRollbackCancel);
+  EXPECT_FALSE(RevertDocumentCommand());
+  EXPECT_EQ(gGlobal->Text("name"), "Unsaved Widgets");
+  TheHeadlessUIPort().QueueAnswer(kRollbackRevertAll);
+  ASSERT_TRUE(RevertDocumentCommand());
+  EXPECT_EQ(gGlobal->Text("name"), "Saved Widgets");
+}
+
+TEST_F(DocumentCommandsTest, RevertWithoutAJournalAsksFirst) {
+  SetSessionJournal(false);
+  NewClosed();
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  gGlobal->SetText("name", "Unsaved Widgets");
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel
+  EXPECT_FALSE(RevertDocumentCommand());
+  EXPECT_EQ(gGlobal->Text("name"), "Unsaved Widgets");
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().message,
+            "Are you sure you want to discard all changes made to \"Books\" since the last Save?");
+  TheHeadlessUIPort().QueueAnswer(1);  // Revert
+  ASSERT_TRUE(RevertDocumentCommand());
+  EXPECT_NE(gGlobal->Text("name"), "Unsaved Widgets");
+  EXPECT_TRUE(DocumentIsOpen());
+}
+
+TEST_F(DocumentCommandsTest, OpenRecentDropsAMissingDocument) {
+  InstallRecentDocumentsList();
+  NewClosed();
+  const std::string gone = folder + "/Gone.brantovale";
+  SaveRecentDocument(path);
+  SaveRecentDocument(gone);  // the most recent: entry 1
+  EXPECT_FALSE(OpenRecentCommand(1));
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_EQ(Alerts().back().detail, "Error code = -43");
+  EXPECT_EQ(RecentDocumentsList(), std::vector<std::string>{path});
+  EXPECT_TRUE(OpenRecentCommand(1));
+  EXPECT_EQ(MainWindowTitle(), "Books - Brantovale");
+}
+
+TEST(NetworkFileSystemTest, FileServersAreKnownByTheirType) {
+  for (long type : {0x6969L, 0xFF534D42L, 0xFE534D42L, 0x65735546L}) EXPECT_TRUE(IsNetworkFileSystem(type)) << type;
+  for (long type : {0xEF53L, 0x01021994L, 0x58465342L, 0x9123683EL}) EXPECT_FALSE(IsNetworkFileSystem(type)) << type;
+}
+
+TEST_F(DocumentCommandsTest, AFileThatIsNoDocumentIsRefusedWithItsName) {
+  const std::string report = folder + "/Sales.txt";
+  std::ofstream(report) << "text";
+  EXPECT_FALSE(OpenDocumentCommand(report));
+  ASSERT_FALSE(Alerts().empty());
+  EXPECT_NE(Alerts().back().message.find("Sales.txt"), std::string::npos) << Alerts().back().message;
+}
+
+// An open that fails with a code gives that code's alert and leaves nothing open.
+class FailingOpen : public MDocumentHooks {
+ public:
+  explicit FailingOpen(std::int32_t code) : mCode(code) {}
+  void UpdateCategoryMenuItems(std::int16_t) override { throw Exception(mCode, "Latin-9 text"); }
+
+ private:
+  std::int32_t mCode;
+};
+
+TEST_F(DocumentCommandsTest, OpenFailureCodesGiveTheirAlerts) {
+  NewClosed();
+  const struct {
+    std::int32_t code;
+    std::string message, detail;
+  } cases[] = {
+      {-34, "Sorry, there is not enough free disk space to proceed.", ""},
+      {-10, "Latin-9 text", "Can't transcode"},
+      {-9, "Try interpreting file as a backup file?", "This file looks like a backup file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    FailingOpen hooks(c.code);
+    SetDocumentHooks(&hooks);
+    TheHeadlessUIPort().Reset();
+    TheHeadlessUIPort().QueueAnswer(2);  // the backup question: No
+    EXPECT_FALSE(OpenDocumentCommand(path));
+    SetDocumentHooks(nullptr);
+    EXPECT_FALSE(DocumentIsOpen());
+    ASSERT_FALSE(Alerts().empty());
+    const AlertRequest& alert = Alerts().back();
+    EXPECT_EQ(alert.message.rfind(c.message, 0), 0u) << alert.message;
+    EXPECT_EQ(alert.detail.rfind(c.detail, 0), 0u) << alert.detail;
+  }
+  EXPECT_TRUE(OpenDocumentCommand(path)) << "the failed opens left the document as it was";
+}
+
+// While the document is open here, another process of the program cannot take it.
+TEST_F(DocumentCommandsTest, ASecondProcessTryingTheOpenDocumentGetsBusy) {
+  const std::string program =
+      (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "brantovale").string();
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "the program is not built";
+  NewClosed();
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  const std::optional<std::string> reply =
+      RunOracle({program, "-x", "-e", "open file=\"" + path + "\"", "-E"});
+  ASSERT_TRUE(reply.has_value());
+  EXPECT_NE(reply->find("-49"), std::string::npos) << *reply;
+}
+
+}  // namespace
