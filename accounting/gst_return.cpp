@@ -39,6 +39,7 @@ struct STrans {
   Date1904 date = 0;
   double gross = 0, taxAmount = 0;
   std::uint32_t flags = 0;
+  std::int16_t taxCycle = 0;
 
   std::string Kind() const { return type.substr(0, 2); }
   std::uint16_t Code() const { return TwoCharCode(type.size() > 0 ? type[0] : ' ', type.size() > 1 ? type[1] : ' '); }
@@ -57,6 +58,7 @@ STrans ReadTrans(CRecord& record) {
   t.gross = record.GetNumber(TransactionFields::Gross);
   t.taxAmount = record.GetNumber(TransactionFields::TaxAmount);
   t.flags = RawValue<std::uint32_t>(record, TransactionFields::Flags);
+  t.taxCycle = RawValue<std::int16_t>(record, TransactionFields::TaxCycle);
   return t;
 }
 
@@ -164,16 +166,23 @@ class CGSTReturnRun {
     return out;
   }
 
+  // A reprint counts what finalisation of its cycle stamped: cash by TaxCycle = cycle,
+  // invoices by TaxCycle = -cycle, allocations by GSTCycle = cycle.
+  std::int16_t Reprint() const { return mOut.settings.reprintCycle; }
+
   void InvoiceBasis(SGSTSide& out) {
     const bool received = out.side == kGSTReceived;
+    const std::int16_t cycle = Reprint();
     for (const STrans* t : OfKind(received ? "CR" : "CP")) {
+      if (cycle && t->taxCycle != cycle) continue;
       if (!AllocationsBy(PaymentsFields::CashTrans, t->sequence).empty()) continue;
       out.cash.push_back(Row(out.side, *t, 1, nullptr));
     }
     for (const STrans* t : OfKind(received ? "DI" : "CI")) {
+      if (cycle && t->taxCycle != -cycle) continue;
       double reported = 0;
       for (const SAllocation& a : AllocationsBy(PaymentsFields::InvoiceID, t->sequence))
-        if (a.cycle != 0) reported += a.amount;
+        if (a.cycle != 0 && (!cycle || std::abs(a.cycle) < cycle)) reported += a.amount;
       const double f = std::fabs(reported) < kMoneyEpsilon || t->gross == 0 ? 1 : 1 - reported / t->gross;
       out.invoices.push_back(Row(out.side, *t, f, nullptr));
     }
@@ -184,16 +193,17 @@ class CGSTReturnRun {
     const bool otherOnInvoice = received ? mOut.settings.expensesInvoiceBasis : mOut.settings.incomeInvoiceBasis;
     for (const STrans* t : OfKind(received ? "CR" : "CP", true, received ? "DI" : "CI")) {
       std::vector<SAllocation> allocations = AllocationsBy(PaymentsFields::CashTrans, t->sequence);
+      const std::int16_t cycle = Reprint();
       if (allocations.empty()) {
-        out.cash.push_back(Row(out.side, *t, 1, nullptr));
+        if (!cycle || t->taxCycle == cycle) out.cash.push_back(Row(out.side, *t, 1, nullptr));
         continue;
       }
       std::stable_sort(allocations.begin(), allocations.end(),
                        [](const SAllocation& a, const SAllocation& b) { return a.date < b.date; });
       const std::uint32_t skipFlag = received ? kTransSkipOnIncome : kTransSkipOnExpenses;
-      if (otherOnInvoice && (t->flags & skipFlag)) continue;
+      if (!cycle && otherOnInvoice && (t->flags & skipFlag)) continue;
       for (const SAllocation& a : allocations) {
-        if (a.invoice <= 0 || a.cycle != 0) continue;
+        if (a.invoice <= 0 || a.cycle != cycle) continue;
         STrans invoice;
         if (!FindTransaction(std::uint32_t(a.invoice), invoice)) continue;
         double f = std::fabs(invoice.gross) < kMoneyEpsilon ? 0 : a.amount / invoice.gross;
@@ -233,7 +243,7 @@ class CGSTReturnRun {
       const double tolerance = GSTAnomalyTolerance(t.currency);
       const double base = line.RNet(t.Code()) - lineExpensed;
       Str255 pcode;
-      const double diff = side == kGSTPaid && (rated.flags & kTransPurchaseWholeTax)
+      const double diff = !Reprint() && side == kGSTPaid && (rated.flags & kTransPurchaseWholeTax)
                               ? Type1RateOf(code, rated.date) * base - tax
                               : Table().RateForCode(P(code, pcode), rated.date) * base - (tax + lineExpensed);
       if (std::fabs(diff) > tolerance) {
@@ -310,6 +320,7 @@ class CGSTReturnRun {
     std::map<std::string, SGSTJournalLine> totals;
     std::map<std::string, bool> isTaxAccount;
     for (const STrans* t : OfKind("JN")) {
+      if (Reprint() && t->taxCycle != Reprint()) continue;
       bool counts = false;
       OwnedRecord lines = LinesOf(t->sequence);
       CDetail& line = static_cast<CDetail&>(*lines);

@@ -89,6 +89,10 @@ struct SGSTReturnSettings {
   bool expensesInvoiceBasis = true;
   std::string companyName, taxName = "GST", gstLabel = "GST", secondaryLabel = "Secondary", baseCurrency;
   bool us = false;  // a US document has no grand total of both sides
+  // Not 0: a reprint of that finalised cycle, counting what its finalisation stamped
+  // (TaxCycle = cycle on cash, -cycle on invoices, GSTCycle = cycle on allocations) over
+  // every posted transaction; the anomaly check then uses the full rate only.
+  std::int16_t reprintCycle = 0;
 };
 
 // A computed return.

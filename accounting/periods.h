@@ -58,6 +58,7 @@ class CPeriods : public CObject {
   // this calendar year; year names last year .. year + 2; the changed flag set.
   void SetDefaults();
   PeriodBlock& Block() { return *mBlock; }
+  const PeriodBlock& Block() const { return *mBlock; }
 
   // ---- Period arithmetic and the window ----
   std::int16_t Current() const;

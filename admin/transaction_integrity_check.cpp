@@ -60,6 +60,8 @@ class CCrossCheck {
   void Run(const CPeriods& periods) {
     std::vector<std::int16_t> checked = KeptLedgerPeriods(periods);
     if (!checked.empty()) checked.erase(checked.begin());
+    // A purged period has lost the transactions behind its movements; only its balances stay.
+    std::erase_if(checked, [&periods](std::int16_t p) { return periods.IsPurgedPeriod(p); });
     Read(checked);
     mFeedback.SetProgressMax(std::uint32_t(mTransactions.size() + mLedgers.size() * checked.size()));
     if (mFeedback.verbose) mFeedback.Log("Cross-checking transactions vs GL");

@@ -66,6 +66,7 @@
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
 #include "ui/form_windows/start_label_window.h"
+#include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 #include "ui/framework/form_event_queries.h"
 
@@ -265,6 +266,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // is the process's own.
   InstallScriptApplication(&sScriptApplication);
   InstallScriptClipboard(&ScriptClipboard);
+  // The prompts that ask for a file to write or read show the window layer's file dialog
+  // (never in a run without windows).
+  InstallFileDialogs();
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   // Script events name windows and their items through the window framework.

@@ -1,21 +1,16 @@
 // Opening links in the desktop's default handler: "xdg-open" started through posix_spawn
 // with an argument vector (no shell), for http, https and mailto links only; a path or a
 // link of any other scheme could run a program and is refused.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "foundation/encodings.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "foundation/spelling.h"
-
-extern char** environ;
+#include "platform/external_process.h"
 
 namespace {
 
@@ -64,18 +59,9 @@ bool ShellOpen(const char* text, std::size_t count) {
     LogMessage("[ERROR] refused to open a link of scheme \"%s\"", SchemeOf(link).c_str());
     return false;
   }
-  char program[] = "xdg-open";
-  char* argv[] = {program, link.data(), nullptr};
-  pid_t pid = 0;
-  int result = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
-  if (result != 0) {
-    LogMessage("[ERROR] could not start xdg-open (%s)", std::strerror(result));
+  if (!OpenWithDesktop(link)) {
+    LogMessage("[ERROR] could not start xdg-open");
     return false;
   }
-  // The handler returns at once; reap it without holding up the caller.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
   return true;
 }

@@ -8,6 +8,7 @@
 #include "accounting/allocation_records.h"
 #include "accounting/detail_lines.h"
 #include "accounting/periods.h"
+#include "accounting/smart_distribute.h"
 #include "foundation/dates.h"
 #include "foundation/encodings.h"
 #include "foundation/num_formatter.h"
@@ -184,53 +185,27 @@ void CImportPayment::DistributeAmount() {
   const bool receipt = CodeText(*mRecord, TransactionFields::Type).substr(0, 2) == "CR";
   const std::vector<std::uint32_t> invoices =
       OutstandingInvoices(receipt ? "DII" : "CII", TextOf(*mRecord, TransactionFields::NameCode));
-  double left = mRecord->GetNumber(TransactionFields::Gross);
-  std::vector<double> outstanding;
-  double debits = 0, credits = 0;
+  // The invoices oldest due first, as the receipt windows list them; prompt-payment terms
+  // are not offered to an import (its allocations take no discount).
+  std::vector<DistributionRow> rows;
   for (const std::uint32_t sequence : invoices) {
     OwnedRecord invoice = FindBySequence(kTransactionTable, sequence);
-    outstanding.push_back(invoice ? Outstanding(*invoice) : 0);
-    (outstanding.back() >= 0 ? debits : credits) += std::fabs(outstanding.back());
+    DistributionRow row;
+    if (invoice) {
+      row.gross = invoice->GetNumber(TransactionFields::Gross);
+      row.amtPaid = invoice->GetNumber(TransactionFields::AmtPaid);
+    }
+    rows.push_back(row);
   }
-  std::vector<double> amounts(invoices.size(), 0);
-  const bool strict = (mMap.options & kMapStrictTopDown) != 0;
-  const bool ignoreCredits = !strict && (mMap.options & kMapIgnoreCredits) != 0;
-  if (!strict && !ignoreCredits) {
-    // Smart: debit and credit budgets so that debits less credits make the amount.
-    double debitBudget = 0, creditBudget = 0;
-    if (left >= debits) {
-      debitBudget = debits;
-    } else if (left >= debits - credits) {
-      debitBudget = debits;
-      creditBudget = debits - left;
-    } else {
-      debitBudget = left + credits;
-      creditBudget = credits;
-    }
-    for (std::size_t i = 0; i < invoices.size(); ++i) {
-      if (outstanding[i] >= 0) {
-        amounts[i] = std::min(outstanding[i], debitBudget);
-        debitBudget -= amounts[i];
-      } else {
-        amounts[i] = std::max(outstanding[i], -creditBudget);
-        creditBudget += amounts[i];
-      }
-    }
-  } else {
-    for (std::size_t i = 0; i < invoices.size() && std::fabs(left) >= kTolerance; ++i) {
-      const double o = outstanding[i];
-      if (strict) {
-        amounts[i] = o <= 0 ? o : std::min(o, left);
-      } else {
-        amounts[i] = o > 0 && o > left ? left : o < -kTolerance ? 0 : o;
-      }
-      left -= amounts[i];
-    }
-  }
+  const int method = (mMap.options & kMapStrictTopDown)    ? kDistributeTopDown
+                     : (mMap.options & kMapIgnoreCredits) ? kDistributeIgnoreCredits
+                                                          : kDistributeSmart;
+  SmartDistribute(method, mRecord->GetNumber(TransactionFields::Gross), rows, 0,
+                  RawField32(*mRecord, TransactionFields::TransDate));
   mInvoices.clear();
   for (std::size_t i = 0; i < invoices.size(); ++i)
-    if (std::fabs(amounts[i]) >= kTolerance)
-      mInvoices.push_back({"@" + std::to_string(invoices[i]), std::round(amounts[i] * 100) / 100});
+    if (std::fabs(rows[i].payAmount) >= kTolerance)
+      mInvoices.push_back({"@" + std::to_string(invoices[i]), std::round(rows[i].payAmount * 100) / 100});
   mReferencesGiven = true;
 }
 

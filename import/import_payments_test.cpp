@@ -76,6 +76,48 @@ TEST_F(ImportPaymentsTest, WorkedOutInvoicesTakeTheAmountByDueDate) {
   EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
 }
 
+// A worked-out receipt over two invoices and a credit note between them (due in that
+// order), by the map's credit handling: smart uses credits only as far as the amount needs
+// them, strict top-down takes a credit whole, ignoring credits leaves them at 0.
+struct SpreadCase {
+  const char* name;
+  std::uint16_t options;
+  const char* gross;
+  double first, credit, second;
+};
+
+class ImportPaymentsSpreadTest : public ImportPaymentsTest, public testing::WithParamInterface<SpreadCase> {};
+
+TEST_P(ImportPaymentsSpreadTest, SpreadsTheReceiptOldestFirst) {
+  const SpreadCase& c = GetParam();
+  const std::uint32_t first = PostedInvoice("DI", "INV1", 100);     // 115.00
+  const std::uint32_t credit = PostedInvoice("DI", "INV2", -50);    // -57.50
+  const std::uint32_t second = PostedInvoice("DI", "INV3", 200);    // 230.00
+  CMapList map = BuildDefaultImportMap(kPaymentsTable);
+  for (CMapEntry& entry : map.entries)
+    if (entry.table == kPaymentsTable) entry.kind = kMapWorkItOut;
+  map.options |= c.options;
+  HandOverImportMap(map);
+  ImportResult ran;
+  CMemTextFile* source = MemTextFileWith("Header\n" + Line("CUST", "", "", c.gross));
+  Owned<CImportPayment> importer(new CImportPayment);
+  importer->OpenSource(source);
+  EXPECT_TRUE(importer->Run(ran)) << AllMessages();
+  importer.reset();
+  source->Dispose();
+  EXPECT_NEAR(Paid(first), c.first, 0.001);
+  EXPECT_NEAR(Paid(credit), c.credit, 0.001);
+  EXPECT_NEAR(Paid(second), c.second, 0.001);
+  EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, ImportPaymentsSpreadTest,
+                         testing::Values(SpreadCase{"SmartCoveringAll", 0, "400", 115, 0, 230},
+                                         SpreadCase{"SmartShort", 0, "200", 115, -57.5, 142.5},
+                                         SpreadCase{"StrictTopDown", kMapStrictTopDown, "400", 115, -57.5, 230},
+                                         SpreadCase{"IgnoreCredits", kMapIgnoreCredits, "200", 115, 0, 85}),
+                         [](const testing::TestParamInfo<SpreadCase>& info) { return std::string(info.param.name); });
+
 TEST_F(ImportPaymentsTest, ARefusedLineIsNamedAndNothingIsWritten) {
   PostedInvoice("DI", "INV1", 100);
   PostedInvoice("CI", "BILL1", 100);

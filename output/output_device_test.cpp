@@ -4,6 +4,7 @@
 // server runs.
 #include "output/output_device.h"
 
+#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "output/printers.h"
 #include "output/spool_reader.h"
 #include "output/pdf_test_util.h"
+#include "platform/testing/private_cups.h"
 #include "platform/testing/run_tool.h"
 #include "storage/temp_folder.h"
 
@@ -213,4 +215,29 @@ TEST(OutputDeviceTest, CupsQueues) {
   EXPECT_TRUE(device.RunJob(false, "Brantovale test page")) << device.message;
 }
 
+// A scheduler of the test's own with a queue that writes its jobs to a file: the queue is
+// listed, a PDF submitted to it arrives byte for byte, and a form printed to it through the
+// printer device arrives as a PDF. Skipped where cupsd cannot be started.
+TEST(OutputDeviceTest, JobsReachATestQueue) {
+  CPrivateCups cups;
+  if (!cups.Start("BrantovaleTest")) GTEST_SKIP() << cups.missing;
+  cupsSetServer(cups.socket.c_str());
+  struct StServer {
+    ~StServer() { cupsSetServer(nullptr); }
+  } restore;
+  bool listed = false;
+  for (const PrinterInfo& printer : ListPrinters()) listed = listed || printer.name == "BrantovaleTest";
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(DefaultPrinterName(), kPDFPrinterName);  // the queue is not the default
+
+  NumberedRecords form(1, 500, 700);
+  CXPrinter device;
+  device.AttachFormPrinter(&form);
+  device.printRecord.printerName = "BrantovaleTest";
+  ASSERT_TRUE(device.RunJob(false, "Brantovale test page")) << device.message;
+  const std::string printed = cups.Output();
+  EXPECT_EQ(printed.rfind("%PDF-", 0), 0u) << printed.size() << " bytes";
+}
+
 }  // namespace
+

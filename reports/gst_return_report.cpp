@@ -1,11 +1,14 @@
 #include "reports/gst_return_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "accounting/gst_cycle.h"
+#include "accounting/gst_reprint.h"
+#include "foundation/object.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
@@ -97,9 +100,17 @@ class CGSTPrinter {
       const char* word = side.side == kGSTReceived ? "Received" : "Made";
       const std::string end = LongDate(s.endDate);
       mReport.NewRuler();  // a heading across the page
-      mReport.Printf(side.invoiceBasis ? "Payments %s for %d month period ending %s (Invoice Basis, cycle %d)\n"
-                                       : "Payments %s for %d month period ending %s (Payments Basis, cycle %d)\n",
-                     word, s.months, end.c_str(), int(s.cycle));
+      if (s.reprintCycle) {
+        const std::string months = s.months ? std::to_string(s.months) + " month" : "<unknown>";
+        const std::string date = s.endDate ? end : "<unknown date>";
+        mReport.Printf(side.invoiceBasis ? "REPRINT FOR CYCLE: %d; Payments %s for %s period ending %s (Invoice Basis)\n"
+                                         : "REPRINT FOR CYCLE: %d; Payments %s for %s period ending %s (Payments Basis)\n",
+                       int(s.reprintCycle), word, months.c_str(), date.c_str());
+      } else {
+        mReport.Printf(side.invoiceBasis ? "Payments %s for %d month period ending %s (Invoice Basis, cycle %d)\n"
+                                         : "Payments %s for %d month period ending %s (Payments Basis, cycle %d)\n",
+                       word, s.months, end.c_str(), int(s.cycle));
+      }
       if (mShow) {
         if (side.invoiceBasis) mReport.Printf("Cash Transactions:\n");
         ListHeading();
@@ -117,6 +128,16 @@ class CGSTPrinter {
     Notes();
     Journals();
     Currencies();
+  }
+
+  // The grand total of a multi-cycle reprint: both sides of the summed table.
+  void GrandTotal(const CGSTTab& grand) {
+    mReport.NewLine();
+    mReport.SetRuler(mSummary.get());
+    mReport.Printf("Grand total for selected %s cycles.\n", mReturn.settings.taxName.c_str());
+    mReport.NewLine();
+    Summary(grand, kGSTReceived, nullptr);
+    Summary(grand, kGSTPaid, nullptr);
   }
 
  private:
@@ -279,7 +300,53 @@ bool RunForCycle(const SGSTRunRequest& request, CSelection& source, const SGSTRe
   return GSTReport(report, {request.destination, request.flags}, source, settings, computed);
 }
 
+// One finalised cycle printed into the open report; its figures go into grand.
+bool ReprintInto(CReport& report, std::uint32_t flags, const SGSTReprintParams& params, std::int16_t cycle,
+                 CGSTTab& grand, bool isLast, bool multiple) {
+  Owned<CSelection> source(NewGSTReprintSourceSelection(params.endDate));
+  const SGSTReturnSettings settings = GSTReprintSettings(params, cycle, *source);
+  SGSTReturn computed = ComputeGSTReturn(*source, settings);
+  CGSTPrinter printer(report, computed, flags);
+  printer.Print();
+  AddIntoGrandTab(grand, computed.main);
+  if (isLast && multiple) printer.GrandTotal(grand);
+  return report.errorCode != kReportCancelled;
+}
+
+bool RunReprint(const SGSTRunRequest& request, SGSTReprintParams& params) {
+  CReport report;
+  report.Setup(("GST Report"), nullptr, nullptr);
+  report.outputFile = request.outputFile;
+  report.textResult = request.textResult;
+  auto list = NewDefaultRuler(kListRuler, nullptr);
+  if (list) report.CheckPageFit(list->TotalWidth());
+  if (!report.OpenReport(request.destination, 0)) return false;
+  CGSTTab grand;
+  bool completed = true;
+  std::int16_t first = params.cycle, last = params.cycle;
+  if (params.entries.empty()) {
+    completed = ReprintInto(report, request.flags, params, params.cycle, grand, true, false);
+  } else {
+    std::vector<std::int32_t> entries = params.entries;
+    std::sort(entries.begin(), entries.end());
+    for (std::size_t i = 0; i < entries.size() && completed; ++i) {
+      if (!LoadGSTLogEntry(entries[i], params)) continue;
+      if (i == 0) first = params.cycle;
+      last = params.cycle;
+      completed = ReprintInto(report, request.flags, params, params.cycle, grand, i + 1 == entries.size(), true);
+      report.NewRuler();  // the cycle's rulers went with its printer
+      report.Printf(" \n######\n \n");
+    }
+  }
+  completed = completed && report.errorCode != kReportCancelled;
+  report.CloseReport(completed);
+  if (completed && params.useReprintFigures) StoreGSTFiguresInTaxCodes(grand, first, last, params.endDate);
+  return completed;
+}
+
 }  // namespace
+
+bool ReprintGSTCycles(const SGSTRunRequest& request, SGSTReprintParams& params) { return RunReprint(request, params); }
 
 void PrintGSTReturn(CReport& report, const SGSTReturn& computed, std::uint32_t flags) {
   CGSTPrinter(report, computed, flags).Print();

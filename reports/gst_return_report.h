@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "accounting/gst_cycle.h"
+#include "accounting/gst_reprint.h"
 #include "accounting/gst_return.h"
 
 class CReport;
@@ -31,6 +33,12 @@ void PrintGSTReturn(CReport& report, const SGSTReturn& computed, std::uint32_t f
 // receives the figures. False when not completed.
 bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& source,
                const SGSTReturnSettings& settings, SGSTReturn& computed);
+
+// Reprints finalised cycles (one, or the log entries of params.entries oldest first, each
+// followed by " ", "######", " " and the last by the grand total) into one report opened
+// for the request's destination; with useReprintFigures the summed figures go into the tax
+// codes once the run completed. False when the report could not be opened or was cancelled.
+bool ReprintGSTCycles(const SGSTRunRequest& request, SGSTReprintParams& params);
 
 // Installs GSTReport as the GST cycle runner's report, printing into the CReport of the
 // run's destination (the composition root calls it at start-up).

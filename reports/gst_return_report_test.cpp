@@ -10,7 +10,9 @@
 #include <map>
 #include <string>
 
+#include "accounting/detail_lines.h"
 #include "accounting/gst_cycle.h"
+#include "accounting/gst_reprint.h"
 #include "accounting/gst_test_util.h"
 #include "reports/golden_file_test_util.h"
 #include "reports/report_device.h"
@@ -168,6 +170,125 @@ TEST_F(GSTReturnReportTest, TheCycleRunnerPrintsThroughTheInstalledReport) {
   EXPECT_NE(text.find("Payments Received for 1 month period ending"), std::string::npos) << text;
   EXPECT_NE(text.find("INV1"), std::string::npos);
   SetGSTReportRoutine(nullptr);
+}
+
+// ---- Reprints of finalised cycles ----
+
+class GSTReprintTest : public GSTReturnReportTest {
+ protected:
+  void SetUp() override {
+    GSTReturnReportTest::SetUp();
+    InstallGSTReturnReport();
+  }
+  void TearDown() override {
+    SetGSTReportRoutine(nullptr);
+    GSTReturnReportTest::TearDown();
+  }
+  // Prints and finalises the current cycle; its figures.
+  SGSTReturn Finalise() {
+    SGSTRunRequest request;
+    std::string text;
+    request.textResult = &text;
+    request.choice.finalise = true;
+    SGSTReturn computed;
+    EXPECT_EQ(RunGSTReport(request, &computed), EGSTOutcome::kFinalised);
+    return computed;
+  }
+  std::string Reprint(SGSTReprintParams& params) {
+    SGSTRunRequest request;
+    std::string text;
+    request.textResult = &text;
+    request.flags = kGSTShowTransactions;
+    EXPECT_TRUE(ReprintGSTCycles(request, params));
+    return text;
+  }
+  static void ExpectSameFigures(const CGSTTab& a, const CGSTTab& b) {
+    ASSERT_EQ(a.entries.size(), b.entries.size());
+    for (std::size_t i = 0; i < a.entries.size(); ++i) {
+      SCOPED_TRACE(a.entries[i].key);
+      EXPECT_EQ(a.entries[i].key, b.entries[i].key);
+      EXPECT_NEAR(a.entries[i].receivedGST, b.entries[i].receivedGST, 0.001);
+      EXPECT_NEAR(a.entries[i].receivedNet, b.entries[i].receivedNet, 0.001);
+      EXPECT_EQ(a.entries[i].receivedCount, b.entries[i].receivedCount);
+      EXPECT_NEAR(a.entries[i].paidGST, b.entries[i].paidGST, 0.001);
+      EXPECT_NEAR(a.entries[i].paidNet, b.entries[i].paidNet, 0.001);
+      EXPECT_EQ(a.entries[i].paidCount, b.entries[i].paidCount);
+    }
+  }
+  static double Stored(const char* code, std::int16_t field) {
+    Owned<CRecord> record = FindRecordByText(kTaxRateTable, TaxRateFields::TaxCode, code);
+    return record ? record->GetNumber(field) : -1;
+  }
+  static std::int16_t StoredShort(const char* code, std::int16_t field) {
+    Owned<CRecord> record = FindRecordByText(kTaxRateTable, TaxRateFields::TaxCode, code);
+    return record ? RawValue<std::int16_t>(*record, field) : -1;
+  }
+
+  // Finalises cycle 3 on the basis and checks that its reprint gives the same figures.
+  void CheckReprint(bool invoiceBasis) {
+    MakeBook();
+    settings.incomeInvoice = settings.expensesInvoice = invoiceBasis;
+    const SGSTReturn original = Finalise();
+    const std::vector<std::int32_t> entries = FinalisationLogEntries(false);
+    ASSERT_EQ(entries.size(), 1u);
+    SGSTReprintParams params;
+    ASSERT_TRUE(LoadGSTLogEntry(entries[0], params));
+    EXPECT_EQ(params.cycle, 3);
+    EXPECT_EQ(params.months, 1);
+    EXPECT_EQ(params.endDate, MakeDate(31, 1, 2025));
+    EXPECT_EQ(params.incomeInvoiceBasis, invoiceBasis);
+    // The cycle has moved on; the reprint still counts what cycle 3 stamped.
+    Owned<CSelection> source(NewGSTReprintSourceSelection(params.endDate));
+    const SGSTReturn again = ComputeGSTReturn(*source, GSTReprintSettings(params, 3, *source));
+    ExpectSameFigures(again.main, original.main);
+    EXPECT_EQ(again.journalCount, original.journalCount);
+    const std::string text = Reprint(params);
+    EXPECT_NE(text.find(invoiceBasis ? "REPRINT FOR CYCLE: 3; Payments Received for 1 month period ending"
+                                     : "REPRINT FOR CYCLE: 3; Payments Made for 1 month period ending"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("INV2"), std::string::npos);  // after the cycle
+  }
+};
+
+TEST_F(GSTReprintTest, AReprintOfACycleFinalisedOnTheInvoiceBasisGivesItsFiguresAgain) { CheckReprint(true); }
+TEST_F(GSTReprintTest, AReprintOfACycleFinalisedOnThePaymentsBasisGivesItsFiguresAgain) { CheckReprint(false); }
+
+TEST_F(GSTReprintTest, AnEntryWithoutBasesTakesThemFromTheStampedInvoices) {
+  MakeBook();
+  Finalise();
+  SGSTReprintParams params;
+  params.cycle = 3;  // a log entry of an old version: no Info2, no date
+  Owned<CSelection> source(NewGSTReprintSourceSelection(0));
+  const SGSTReturnSettings s = GSTReprintSettings(params, 3, *source);
+  EXPECT_TRUE(s.incomeInvoiceBasis);
+  EXPECT_TRUE(s.expensesInvoiceBasis);
+  EXPECT_EQ(s.endDate, EndDate());  // the current settings (cycle 4's end)
+  EXPECT_EQ(GSTParamsText(params), "Reprinting GST report for cycle 3.");
+}
+
+TEST_F(GSTReprintTest, AMultiCycleReprintPrintsEachCycleAndStoresTheGrandTotal) {
+  MakeBook();
+  const SGSTReturn first = Finalise();
+  const SGSTReturn second = Finalise();  // cycle 4 holds INV2
+  SGSTReprintParams params;
+  params.entries = FinalisationLogEntries(false);
+  ASSERT_EQ(params.entries.size(), 2u);
+  params.useReprintFigures = true;
+  EXPECT_EQ(GSTParamsText(params), "Reprinting report for multiple selected tax cycles");
+  const std::string text = Reprint(params);
+  std::size_t separators = 0;
+  for (std::size_t at = text.find("######"); at != std::string::npos; at = text.find("######", at + 1)) ++separators;
+  EXPECT_EQ(separators, 2u) << text;
+  EXPECT_NE(text.find("REPRINT FOR CYCLE: 4;"), std::string::npos);
+  EXPECT_NE(text.find("Grand total for selected GST cycles."), std::string::npos) << text;
+  EXPECT_EQ(StoredShort("*", TaxRateFields::ReportCycleStart), 3);
+  EXPECT_EQ(StoredShort("*", TaxRateFields::ReportCycleEnd), 4);
+  CGSTTab grand;
+  AddIntoGrandTab(grand, first.main);
+  AddIntoGrandTab(grand, second.main);
+  EXPECT_NEAR(Stored("G", TaxRateFields::GSTReceived), grand.Find("G")->receivedGST, 0.001);
+  EXPECT_NEAR(Stored("G", TaxRateFields::GSTPaid), grand.Find("G")->paidGST, 0.001);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
+#include "output/font_names.h"
 #include "output/printers.h"
 #include "output/spool_file.h"
+#include "platform/external_process.h"
 #include "reports/report_preferences.h"
 #include "storage/temp_folder.h"
 #include "storage/xml_writer.h"
@@ -504,6 +506,11 @@ void CReport::CloseReport(bool ok) {
       }
       mOut = nullptr;
       if (!success) DiscardOutputFile();
+      // A report for a word processor or a spreadsheet opens in the desktop's application
+      // for its kind of file (nobody to show it to in a run without windows).
+      if (success && recipient == "null" && !HeadlessFlag &&
+          (requestedKind == kReportWordHTML || requestedKind == kReportSpreadsheetHTML) && !OpenWithDesktop(outputFile))
+        LogMessage("[ERROR] could not open %s with the desktop's application", outputFile.c_str());
       break;
     default:
       break;
@@ -516,7 +523,6 @@ void CReport::CloseReport(bool ok) {
 }
 
 void CReport::CanvasCreateFont(std::int16_t fontNumber, float size, std::int16_t style) {
-  const bool registered = fontNumber > 0 && std::size_t(fontNumber) <= fontRegistry.size();
-  const std::string& name = registered ? fontRegistry[std::size_t(fontNumber) - 1] : gReportPreferences.fontName;
+  const std::string name = GetFontNameFor(fontRegistry, fontNumber, gReportPreferences.fontName);
   CreateFont(name.c_str(), size, style);
 }

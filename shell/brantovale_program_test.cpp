@@ -2825,3 +2825,79 @@ TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayme
 }
 
 }  // namespace
+
+namespace {
+
+// A figure of the jq program over the JSON text, or nothing when jq fails.
+std::optional<double> JsonFigure(const std::string& json, const std::string& program) {
+  const std::optional<std::string> out = RunOracle({"jq", program, WriteOracleInput("figure.json", json)});
+  if (!out) return std::nullopt;
+  return std::stod(*out);
+}
+
+TEST_F(SampleDocumentTest, PeriodCloseAndPurgeKeepEveryLedgerBalance) {
+  const std::vector<std::string> answers =
+      Answers(Run({"period period=\"206\"", "export table=\"Ledger\"", "period period=\"209\" action=\"close\"",
+                   "period period=\"206\" action=\"purge\"", "export table=\"Ledger\"", "diagnose",
+                   "period period=\"211\" action=\"lock\"", "period period=\"210\" action=\"unlock\""}));
+  ASSERT_EQ(answers.size(), 9u);
+  EXPECT_NE(answers[1].find("Jul:2024/25 (206): open\n16 transactions\n"), std::string::npos) << answers[1];
+  EXPECT_NE(answers[3].find("Oct:2024/25 (209): closed"), std::string::npos) << answers[3];
+  // The periods up to it are purged; the sample's transactions are all still to be reported
+  // for GST, so they stay (the purge rules themselves: accounting/period_maintenance_test).
+  EXPECT_NE(answers[4].find("Jul:2024/25 (206): purged\n16 transactions\n"), std::string::npos) << answers[4];
+  EXPECT_EQ(answers[5], answers[2]);  // every ledger's balances as they were
+  EXPECT_NE(answers[6].find("Ledgers OK"), std::string::npos) << answers[6];
+  EXPECT_NE(answers[6].find("Transactions OK"), std::string::npos) << answers[6];
+  EXPECT_NE(answers[7].find("(211): locked"), std::string::npos) << answers[7];
+  EXPECT_NE(answers[8].find("(210): open"), std::string::npos) << answers[8];  // 210 and 211 unlocked
+}
+
+TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
+  if (!HaveTool("jq")) GTEST_SKIP() << "jq is not installed";
+  // A sales invoice after the cut-off, posted in the current aging cycle.
+  std::istringstream layout(shell_test::ReadFile(std::string(BV_SOURCE_DIR) + "/shell/testdata/books/transactions.txt"));
+  std::string header;
+  std::getline(layout, header);
+  std::vector<std::string> cells(SplitCells(header, '\t').size());
+  const std::pair<std::size_t, const char*> values[] = {
+      {0, "AGE1"}, {1, "2025-01-25"}, {3, "DI"}, {5, "ALPINE"}, {7, "Late widgets"}, {8, "115.00"}, {10, "ACCREC"},
+      {39, "4000"}, {40, "Widgets"}, {41, "G"}, {44, "100.00"}, {45, "15.00"}, {46, "115.00"}};
+  for (const auto& [column, value] : values) cells[column] = value;
+  std::string line;
+  for (const std::string& cell : cells) line += (line.empty() ? "" : "\t") + cell;
+  const std::string invoice = WriteOracleInput("aging_invoice.txt", header + "\n" + line + "\n");
+  const std::string names = "export table=\"Name\" format=\"json\"";
+  const std::vector<std::string> answers =
+      Answers(Run({"import filename=\"Transaction\" file=\"" + invoice + "\" post=\"true\"",
+                   "agedebtors enddate=\"2024-12-31\"", names,
+                   "export table=\"Transaction\" format=\"json\" search=\"Type=`DII`\"", "agedebtors", names,
+                   "diagnose"}));
+  ASSERT_EQ(answers.size(), 8u);
+  const std::string sum = "[.table.name[] | .%s // 0] | add";
+  const auto total = [&](const std::string& json, const char* field) {
+    char program[96];
+    std::snprintf(program, sizeof program, sum.c_str(), field);
+    return JsonFigure(json, program).value_or(-1);
+  };
+  const double open = JsonFigure(answers[4], "[.table.transaction[] | (.gross // 0) - (.amtpaid // 0)] | add").value_or(-1);
+  const double openAfterCutOff =
+      JsonFigure(answers[4],
+                 "[.table.transaction[] | select(.transdate > \"2024-12-31\") | (.gross // 0) - (.amtpaid // 0)] | add")
+          .value_or(-1);
+  // After the roll to the cut-off: invoices after it stay current, the rest moved one on.
+  EXPECT_NEAR(total(answers[3], "dbalance"), open, 0.005);
+  EXPECT_NEAR(total(answers[3], "dcurrent"), openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[3], "d30plus"), open - openAfterCutOff, 0.005);
+  EXPECT_EQ(JsonFigure(answers[3], "[.table.name[] | select(((.dcurrent // 0) + (.d30plus // 0) + (.d60plus // 0) + "
+                                   "(.d90plus // 0) - (.dbalance // 0)) | fabs > 0.005)] | length"),
+            0);
+  // The next roll without a cut-off moves every bucket one on.
+  EXPECT_NEAR(total(answers[6], "dbalance"), open, 0.005);
+  EXPECT_NEAR(total(answers[6], "dcurrent"), 0, 0.005);
+  EXPECT_NEAR(total(answers[6], "d30plus"), openAfterCutOff, 0.005);
+  EXPECT_NEAR(total(answers[6], "d60plus"), open - openAfterCutOff, 0.005);
+  EXPECT_NE(answers[7].find("Ledgers OK"), std::string::npos) << answers[7];
+}
+
+}  // namespace

@@ -152,6 +152,11 @@ class CShellApp {
   // "optimg": the JPEG and PDF files of a folder shrunk in place (no reply), or without a
   // folder where the two programs are looked for (image_commands.cpp).
   bool CommandOptimiseImages(const AssociativeList& parameters);
+  // "period": show, close, lock, unlock, reopen or purge a period; "agedebtors": roll the
+  // debtor aging one cycle, optionally keeping invoices after enddate current
+  // (period_commands.cpp).
+  bool CommandPeriod(const AssociativeList& parameters);
+  bool CommandAgeDebtors(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

@@ -37,6 +37,8 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandPutImage", &CShellApp::CommandPutImage},
     {"CommandPutPlugins", &CShellApp::CommandPutPlugins},
     {"CommandOptimiseImages", &CShellApp::CommandOptimiseImages},
+    {"CommandPeriod", &CShellApp::CommandPeriod},
+    {"CommandAgeDebtors", &CShellApp::CommandAgeDebtors},
 };
 
 constexpr std::string_view kNone = "-";

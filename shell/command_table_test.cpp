@@ -15,7 +15,7 @@ TEST(CommandTableTest, EveryWordIsUniqueAndEveryHandlerIsBound) {
     EXPECT_TRUE(words.insert(command.word).second) << command.word;
     EXPECT_EQ(command.handler != nullptr, !command.handlerName.empty()) << command.word;
   }
-  EXPECT_EQ(words.size(), 27u);
+  EXPECT_EQ(words.size(), 29u);
   EXPECT_EQ(FindShellCommand("open")->handlerName, "CommandOpen");
   EXPECT_EQ(FindShellCommand("Open"), nullptr) << "words are case-sensitive";
 }

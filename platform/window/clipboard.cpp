@@ -1,6 +1,9 @@
 #include "platform/window/clipboard.h"
 
 std::string ClipboardMimeType(std::string_view format) {
+  // The kinds other programs read travel under their standard types.
+  if (format == kHTMLClipFormat) return "text/html";
+  if (format == kRTFClipFormat) return "text/rtf";
   return "application/x-brantovale-" + std::string(format);
 }
 

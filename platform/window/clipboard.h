@@ -1,6 +1,7 @@
 // The clipboard of the window layer: Unicode text and data of registered formats. Formats
 // are four-character names ('itms', 'BVfi', 'QDRX'); on X11 they travel as the MIME types
-// "application/x-brantovale-<name>" next to text as UTF8_STRING. Two implementations: an
+// "application/x-brantovale-<name>" (HTML and RTF as "text/html" and "text/rtf") next to
+// text as UTF8_STRING. Two implementations: an
 // in-memory clipboard (headless runs, tests) and the X11 host's CLIPBOARD selection.
 // One thread uses a clipboard.
 #pragma once
@@ -23,8 +24,23 @@ class MClipboard {
   virtual void Clear() = 0;
 };
 
+// The formats of HTML and Rich Text Format, which go to other programs under their
+// standard MIME types "text/html" and "text/rtf".
+constexpr std::string_view kHTMLClipFormat = "HTML";
+constexpr std::string_view kRTFClipFormat = "RTF ";
+
 // The MIME type a registered format travels as between programs.
 std::string ClipboardMimeType(std::string_view format);
+
+// Replaces the clipboard with the text of an HTML fragment or document as plain text and
+// as HTML (report output and scripts).
+inline void PutClipboardHTML(MClipboard& clipboard, std::string_view html) {
+  if (clipboard.SetText(html)) clipboard.SetData(kHTMLClipFormat, html);
+}
+// The same for Rich Text Format source.
+inline void PutClipboardRTF(MClipboard& clipboard, std::string_view rtf) {
+  if (clipboard.SetText(rtf)) clipboard.SetData(kRTFClipFormat, rtf);
+}
 
 // The clipboard of one process, in memory.
 class CMemoryClipboard : public MClipboard {

@@ -263,6 +263,19 @@ TEST_F(X11HostTest, ClipboardTextRoundTripsThroughXclip) {
   std::filesystem::remove(file);
 }
 
+// HTML put on the clipboard reaches another program as "text/html", and as plain text.
+TEST_F(X11HostTest, ClipboardHTMLReachesOtherProgramsAsTextHtml) {
+  if (!HaveTool("xclip")) GTEST_SKIP() << "xclip is not installed";
+  PutClipboardHTML(*host, "<b>Paid</b> 12.50");
+  for (const char* type : {"text/html", "UTF8_STRING"}) {
+    auto out = std::async(std::launch::async, [type] {
+      return RunOracle({"xclip", "-o", "-selection", "clipboard", "-t", type});
+    });
+    while (out.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) host->Flush();
+    EXPECT_EQ(out.get().value_or("(none)"), "<b>Paid</b> 12.50") << type;
+  }
+}
+
 // A file dropped by XDND (another client acting as the drag source) reaches the drop
 // target registered on the window under the pointer, as a local path.
 TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {

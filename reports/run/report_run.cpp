@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "accounting/gst_cycle.h"
+#include "accounting/gst_reprint.h"
 #include "accounting/last_posting_time.h"
 #include "accounting/ledger_posting.h"
 #include "accounting/periods.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/associative_list.h"
@@ -25,6 +27,8 @@
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "reports/interp/report_interpreter.h"
+#include "output/font_names.h"
+#include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_settings.h"
@@ -262,6 +266,8 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   ReportParams params = document.params;
   params.flags &= ~kParamStandard;
   device.fontRegistry = document.fontList;
+  // A report drawn in the standard font keeps quiet about fonts the computer lacks.
+  SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
 
   CRGTerp terp;
   terp.Init(&device);
@@ -330,7 +336,40 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
 
 // A standard report: kind 2 prints the tax return of the current GST cycle; every other
 // kind is not supported by this version.
-void RunStandard(const std::string& path, ReportRequest* request, std::int16_t& from, std::int16_t& to) {
+// The reprint parameters of a GST report run, from the run's variables: ReprintCycle (0: the
+// current cycle), UseReprintFigures, and ReprintCycles, a list of finalised cycles ("3,4,5")
+// reprinted into one report with their grand total. A cycle without a finalisation log
+// entry is left out.
+SGSTReprintParams GSTReprintParamsOf(CNameTable* names) {
+  SGSTReprintParams params;
+  if (!names) return params;
+  const std::int16_t cycle = std::int16_t(names->GetLong("ReprintCycle"));
+  std::string list;
+  names->GetStringValue("ReprintCycles", list);
+  std::vector<std::int16_t> wanted;
+  for (std::size_t at = 0; at < list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    const int n = std::atoi(list.substr(at, comma - at).c_str());
+    if (n > 0) wanted.push_back(std::int16_t(n));
+    at = comma + 1;
+  }
+  if (cycle > 0) wanted.insert(wanted.begin(), cycle);
+  std::vector<std::int32_t> entries;
+  for (std::int32_t entry : FinalisationLogEntries(true)) {
+    SGSTReprintParams logged;
+    if (!LoadGSTLogEntry(entry, logged)) continue;
+    if (std::find(wanted.begin(), wanted.end(), logged.cycle) == wanted.end()) continue;
+    if (logged.cycle == cycle && params.cycle == 0) params = logged;
+    entries.push_back(entry);
+  }
+  if (cycle > 0 && params.cycle == 0) params.cycle = cycle;  // no log entry: the current settings
+  if (wanted.size() > 1) params.entries = entries;
+  params.useReprintFigures = names->GetLong("UseReprintFigures") != 0;
+  return params;
+}
+
+void RunStandard(const std::string& path, ReportRequest* request, CNameTable* names, std::int16_t& from,
+                 std::int16_t& to) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   if (file->ReadResourceMap(kStandardReportType) != noErr || !file->IsOpenWithResources()) {
     Fail(request, kReportRunFailed, "The report document could not be read");
@@ -351,11 +390,21 @@ void RunStandard(const std::string& path, ReportRequest* request, std::int16_t& 
       Fail(request, kReportRunRefused, "Privilege Required: " + PrivilegeName(kGSTReportPrivilege));
       return;
     }
+    if (gGlobal && gGlobal->Boolean(kBooleanGSTProcessingSuppressed)) {
+      DoAlert("This document is not set up for GST processing.", "", 2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      Fail(request, kReportRunRefused, "This document is not set up for GST processing.");
+      return;
+    }
     SGSTRunRequest run;
     run.destination = destination;
     run.outputFile = request ? request->outputFile : std::string();
     run.textResult = request && destination == kReportTextInMemory ? request->output : nullptr;
     run.noFinalise = true;
+    SGSTReprintParams reprint = GSTReprintParamsOf(names);
+    if (reprint.cycle != 0 || !reprint.entries.empty()) {
+      if (!ReprintGSTCycles(run, reprint)) Fail(request, kReportRunFailed, "The report could not be printed");
+      return;
+    }
     if (RunGSTReport(run) == EGSTOutcome::kNotCompleted) Fail(request, kReportRunFailed, "The report could not be printed");
     return;
   }
@@ -537,7 +586,7 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   } else if (type == kCustomReportType || type == kNonMenuReportType) {
     RunCustom(path, device, request, names, from, to);
   } else if (type == kStandardReportType) {
-    RunStandard(path, request, from, to);
+    RunStandard(path, request, names, from, to);
   } else if (type == kReportChainType) {
     RunChain(path, device, request, names, from, to);
   } else if (type == kAnalysisType && gAnalysisRunner) {

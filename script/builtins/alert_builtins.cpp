@@ -125,9 +125,10 @@ void IntrinsicPutClipboardText(CParser* parser, IntrinsicArgs* args, ScriptValue
   if (!TextArgument(parser, args, 0, text)) return;
   MClipboard* clipboard = Clipboard();
   if (!clipboard) return;
-  clipboard->SetText(text);
   // Text holding a paragraph or html element also goes as HTML, for programs that paste it.
   if ((text.size() >= 2 && text.find("<p") != std::string::npos) ||
       (text.size() >= 5 && text.find("<html") != std::string::npos))
-    clipboard->SetData("HTML", text);
+    PutClipboardHTML(*clipboard, text);
+  else
+    clipboard->SetText(text);
 }

@@ -11,7 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "script/builtins/builtin_args.h"
-#include "script/builtins/external_process.h"
+#include "platform/external_process.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
 #include "script/script_value.h"

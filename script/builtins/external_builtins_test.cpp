@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "script/builtins/external_process.h"
+#include "platform/external_process.h"
 #include "script/builtins/sandbox_test_util.h"
 #include "script/compiler/compiler_test_util.h"
 #include "storage/file_test_util.h"

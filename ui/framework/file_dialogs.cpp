@@ -1,0 +1,140 @@
+#include "ui/framework/file_dialogs.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "platform/window/window_system.h"
+#include "storage/file_spec.h"
+#include "storage/file_types.h"
+#include "storage/text_file_prompts.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+
+namespace {
+
+constexpr FourCharCode kAnyFile = MakeFourCharCode("crap");
+
+const FileTypeRow* RowOf(FourCharCode type) {
+  for (std::size_t i = 0; i < FileTypeTableCount; ++i)
+    if (FileTypeTable[i].type == type) return &FileTypeTable[i];
+  return nullptr;
+}
+
+bool Offerable(const FileTypeRow* row) {
+  return row && row->description && row->extension && *row->description && *row->extension;
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  const std::size_t slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot + 1 == name.size()) return {};
+  return name.substr(dot + 1);
+}
+
+// A default name cleaned of the characters a file name should not hold.
+std::string CleanName(std::string name) {
+  for (char& c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("<>:\"/\\|[]#").find(c) != std::string_view::npos)
+      c = ' ';
+  return name;
+}
+
+std::optional<std::string> RunDialog(FileDialogParams& params) {
+  if (HeadlessFlag || !gWindowSystem || !gControls) return std::nullopt;
+  return RunFileDialog(*gWindowSystem, *gControls, GetDialogParentWindow(), params);
+}
+
+}  // namespace
+
+std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name) {
+  std::vector<FileFilter> filters;
+  if (count >= 2 && name.empty()) {
+    std::uint32_t group = kFileTypeMultiOpen;
+    for (int i = 0; i < count; ++i)
+      if (const FileTypeRow* row = RowOf(types[i]); row && (row->flags & kFileTypeMultiOpen)) group |= row->flags;
+    std::string patterns;
+    for (int i = 0; i < count; ++i) {
+      const FileTypeRow* row = RowOf(types[i]);
+      if (!Offerable(row)) continue;
+      const bool belongs = (row->flags & group & ~kFileTypeMultiOpen) != 0 || group == kFileTypeMultiOpen;
+      if (!belongs) continue;
+      patterns += (patterns.empty() ? "*." : ";*.") + std::string(row->extension);
+    }
+    if (!patterns.empty()) filters.push_back({"All Readable Files", patterns});
+  }
+  for (int i = 0; i < count; ++i) {
+    if (types[i] == kAnyFile && !name.empty()) {
+      const std::string extension = ExtensionOf(name);
+      filters.push_back(extension.empty() ? FileFilter{"Any file", "*.*"}
+                                          : FileFilter{extension + " file", "*." + extension});
+      continue;
+    }
+    const FileTypeRow* row = RowOf(types[i]);
+    if (Offerable(row)) filters.push_back({row->description, "*." + std::string(row->extension)});
+  }
+  return filters;
+}
+
+std::string SaveDialogPath(const std::string& typed, const FileFilter& chosen) {
+  std::string path = typed;
+  if (!path.empty() && path.back() == '.') path.pop_back();
+  const std::string first = chosen.patterns.substr(0, chosen.patterns.find(';'));
+  const std::string filterExtension = first.size() > 2 ? first.substr(2) : std::string();
+  if (ExtensionOf(path).empty()) path += "." + (filterExtension.empty() ? std::string("*") : filterExtension);
+  const FourCharCode type = filterExtension == "*" ? kAnyFile : FileTypeFromExtension(filterExtension);
+  const std::string extension = ExtensionOf(path);
+  std::string wanted;
+  if (type == kAnyFile || filterExtension == "*") {
+    if (extension == "*") wanted = "txt";
+  } else if (type != 0) {
+    wanted = FileTypeExtension(type);
+  }
+  if (!wanted.empty() && wanted != extension) path = path.substr(0, path.size() - extension.size()) + wanted;
+  return path;
+}
+
+bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count) {
+  if (HeadlessFlag) {
+    LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
+    return false;
+  }
+  const std::string name = CleanName(defaultName ? PStrToString(defaultName) : std::string());
+  FileDialogParams params;
+  params.title = prompt ? PStrToString(prompt) : std::string();
+  params.save = true;
+  params.filters = BuildFileFilter(types, count, name);
+  const std::string extension = ExtensionOf(name);
+  params.fileName = extension.empty() ? name : name.substr(0, name.size() - extension.size() - 1);
+  if (!spec.IsEmpty()) params.folder = std::filesystem::path(spec.GetPathString()).parent_path().string();
+  for (;;) {
+    const std::optional<std::string> chosen = RunDialog(params);
+    if (!chosen) return false;
+    const FileFilter filter =
+        params.filters.empty() ? FileFilter{"Any file", "*.*"} : params.filters[std::size_t(params.filterIndex)];
+    const std::string path = SaveDialogPath(*chosen, filter);
+    if (access(path.c_str(), F_OK) != 0) return spec.SetPath(path.c_str());
+    const std::string question = "The file \"" + std::filesystem::path(path).filename().string() + "\" already exisits.";
+    if (DoAlert(question.c_str(), "Replace existing file?", 0, nullptr, "Replace", "Don't Replace", nullptr, 0) == 1)
+      return spec.SetPath(path.c_str());
+  }
+}
+
+bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) {
+  FileDialogParams params;
+  params.title = prompt ? PStrToString(prompt) : std::string();
+  params.filters = BuildFileFilter(types, count, "");
+  const std::optional<std::string> chosen = RunDialog(params);
+  return chosen && spec.SetPath(chosen->c_str());
+}
+
+void InstallFileDialogs() {
+  static const TextFileDialogs dialogs{&AskSaveFile, &AskOpenFile};
+  SetTextFileDialogs(&dialogs);
+}

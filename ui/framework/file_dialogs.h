@@ -1,0 +1,33 @@
+// The open and save dialogs of the prompts that ask for a file (storage/text_file_prompts.h):
+// the type filters built from the file-type table, the extension a save takes from the
+// chosen filter, and the question before an existing file is replaced. They run the window
+// layer's file dialog over the front window; a run without windows never shows one.
+// InstallFileDialogs hands them to the prompts at start-up. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/types.h"
+#include "platform/window/dialogs.h"
+
+class CFileSpec;
+
+// The filters of a dialog offering types: with two or more types and no name first "All
+// Readable Files" (the extensions of the offered types of the readable group), then one
+// per type that has a description and an extension; 'crap' with a name offers the name's
+// extension ("%s file"), or "Any file" and "*.*" when it has none.
+std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, const std::string& name);
+
+// The path a save writes: without a typed extension the chosen filter's is added; a known
+// extension is replaced by the filter type's own (report.csv with the text filter gives
+// report.txt); the any-file type's "*" becomes "txt".
+std::string SaveDialogPath(const std::string& typed, const FileFilter& chosen);
+
+// The dialogs (false when cancelled or in a run without windows).
+bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
+                 int count);
+bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count);
+
+// Installs the two as the prompts' dialogs.
+void InstallFileDialogs();
