@@ -30,13 +30,6 @@ using namespace program_on_display;
 
 namespace {
 
-std::string FreshHome(const char* name) {
-  const std::string home = (std::filesystem::path(testing::TempDir()) / name).string();
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
-  return home;
-}
-
 // The names of the sample in the order of the rows of copied list text (second column).
 std::vector<std::string> NamesOf(const std::string& rows) {
   std::vector<std::string> names;
@@ -56,7 +49,7 @@ TEST(ListWindowOnDisplayTest, TheNamesWindowSortsTypesAheadCopiesAndPrintsFromTh
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import", "xclip", "pdftotext"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::string home = FreshHome("display-home");
+  const std::string home = FreshHome();
   const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
   ASSERT_GT(pid, 0);
   CRunningProgram running{pid};
@@ -67,7 +60,7 @@ TEST(ListWindowOnDisplayTest, TheNamesWindowSortsTypesAheadCopiesAndPrintsFromTh
       << "the frame did not appear";
 
   // The twin: the same start on the headless host, with its own copy of the sample.
-  setenv("HOME", FreshHome("twin-home").c_str(), 1);
+  setenv("HOME", FreshHome().c_str(), 1);
   InstallProgramServices();
   RegisterSampleDocumentResource();
   std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());

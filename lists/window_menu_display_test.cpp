@@ -30,13 +30,6 @@ namespace {
 
 constexpr std::int32_t kAccountsCommand = 12503, kNamesCommand = 12514;
 
-std::string FreshHome(const char* name) {
-  const std::string home = (std::filesystem::path(testing::TempDir()) / name).string();
-  std::filesystem::remove_all(home);
-  std::filesystem::create_directories(home);
-  return home;
-}
-
 // A copy of the picture the twin's frame shows now.
 std::unique_ptr<ImageSurface> Picture(CWindowSystem& ws, Hwnd frame) {
   ImageSurface* live = ws.GetWindowImage(frame);
@@ -49,7 +42,7 @@ TEST(WindowMenuOnDisplayTest, ChoosingAWindowFromTheWindowMenuBringsItToTheFront
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::string home = FreshHome("window-menu-home");
+  const std::string home = FreshHome();
   const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
   ASSERT_GT(pid, 0);
   CRunningProgram running{pid};
@@ -61,7 +54,7 @@ TEST(WindowMenuOnDisplayTest, ChoosingAWindowFromTheWindowMenuBringsItToTheFront
 
   // The twin: the same start on the headless host, the same windows opened, the pictures
   // of each step kept.
-  setenv("HOME", FreshHome("window-menu-twin").c_str(), 1);
+  setenv("HOME", FreshHome().c_str(), 1);
   InstallProgramServices();
   RegisterSampleDocumentResource();
   std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -32,6 +33,13 @@ inline std::string ProgramPath() {
   std::error_code ignored;
   return (std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path().parent_path() / "app" / "brantovale")
       .string();
+}
+
+// A new empty folder of this process's own, to serve a program run as its HOME.
+inline std::string FreshHome() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "home-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp";
+  return pattern;
 }
 
 // Starts the program with DISPLAY set as given (unset when empty), HOME as given (its data
