@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <strings.h>
 #include <vector>
@@ -454,10 +455,10 @@ void CheckFontsOnce() {
 }
 }  // namespace
 
-bool FontFamilyInstalled(std::string_view family) {
-  if (family.empty()) return false;
-  CheckFontsOnce();
-  const std::string name(family);
+namespace {
+// Whether fontconfig has the family itself (or a metric-compatible alias) rather than a
+// fallback; asked once per family, since every font a report line draws with asks again.
+bool FamilyBoundByFontconfig(const std::string& name) {
   FcPattern* pattern = FcPatternCreate();
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -484,6 +485,21 @@ bool FontFamilyInstalled(std::string_view family) {
   if (match) FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   return found;
+}
+}  // namespace
+
+bool FontFamilyInstalled(std::string_view family) {
+  if (family.empty()) return false;
+  CheckFontsOnce();
+  static std::mutex lock;
+  static std::map<std::string, bool, std::less<>> known;
+  std::lock_guard<std::mutex> guard(lock);
+  auto at = known.find(family);
+  if (at == known.end()) {
+    const std::string name(family);
+    at = known.emplace(name, FamilyBoundByFontconfig(name)).first;
+  }
+  return at->second;
 }
 
 std::string FontFilePath(std::string_view family, std::uint16_t style) {
