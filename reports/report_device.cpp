@@ -182,7 +182,10 @@ CRepRuler* CReport::NewRuler() {
 }
 
 CRepRuler* CReport::SetRuler(CRepRuler* ruler) {
-  if (!ruler) return nullptr;
+  if (!ruler) {  // the caller's rulers are going away: none stays current
+    mRuler = nullptr;
+    return nullptr;
+  }
   if (mRuler && mRuler->identity != ruler->identity) ++rulerChanges;
   if (HTMLOutput() && mHTMLTableOpen && (ruler != mRuler || (mRuler && ruler->identity != mRuler->identity))) {
     WriteHTMLTableSwitch();

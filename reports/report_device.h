@@ -123,7 +123,8 @@ class CReport : public MCanvas {
   void CloseReport(bool ok);
 
   // Rulers. NewRuler makes a one-tab ruler across the printable width current; it belongs
-  // to the device. SetRuler makes the caller's ruler current (it must outlive its use).
+  // to the device. SetRuler makes the caller's ruler current (it must outlive its use);
+  // null leaves none current, as a caller must before its rulers go.
   CRepRuler* NewRuler();
   CRepRuler* SetRuler(CRepRuler* ruler);
   void LayoutColumns(CRepRuler& ruler);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <regex>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -302,6 +303,30 @@ TEST_F(ReportDeviceTest, StretchColumnTakesTheWidthLeft) {
     EXPECT_EQ(report.stretchColumn, 1);
     if (c.open) report.CloseReport(true);
   }
+}
+
+// A caller whose rulers go away sets none: the device keeps no pointer into them, and a
+// page break after that makes a ruler of its own (a kept pointer was read after the free).
+TEST_F(ReportDeviceTest, ANullRulerLeavesNoneCurrent) {
+  CReport report;
+  report.Setup("Gone", nullptr, nullptr);
+  std::string text;
+  report.textResult = &text;
+  ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+  {
+    auto ruler = std::make_unique<CRepRuler>();
+    CRepTab tab;
+    tab.width = 100;
+    ruler->AddTab(tab);
+    report.SetRuler(ruler.get());
+    EXPECT_EQ(report.CurrentRuler(), ruler.get());
+    report.SetRuler(nullptr);
+    EXPECT_EQ(report.CurrentRuler(), nullptr);
+  }
+  report.ForcePageBreak();
+  report.PutLine("after");
+  report.CloseReport(true);
+  EXPECT_NE(text.find("after"), std::string::npos);
 }
 
 TEST_F(ReportDeviceTest, RulerLineHeightGrowsWithItsRules) {
