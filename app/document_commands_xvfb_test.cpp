@@ -15,7 +15,6 @@
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "platform/testing/program_on_display.h"
-#include "storage/file_test_util.h"
 
 using namespace program_on_display;
 
@@ -30,9 +29,7 @@ class DocumentCommandsOnDisplayTest : public testing::Test {
     if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     display = XOpenDisplay(CTestDisplay::Name().c_str());
     ASSERT_NE(display, nullptr);
-    home = MakeScratchFolder() + "/home";
-    fs::remove_all(home);
-    fs::create_directories(home);
+    home = FreshHome();
     data = home + "/.local/share/Brantovale";
   }
   void TearDown() override {

@@ -28,12 +28,18 @@ struct Pipe {
   }
 };
 
-// Spawns argv with its input from input's read end and its output and errors into
-// output's write end; the child's pid, or -1.
-pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder, Pipe& input, Pipe& output) {
+// argv as posix_spawn takes it: the texts' pointers, ended by a null one.
+std::vector<char*> ArgumentVector(const std::vector<std::string>& argv) {
   std::vector<char*> arguments;
   for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
   arguments.push_back(nullptr);
+  return arguments;
+}
+
+// Spawns argv with its input from input's read end and its output and errors into
+// output's write end; the child's pid, or -1.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& folder, Pipe& input, Pipe& output) {
+  std::vector<char*> arguments = ArgumentVector(argv);
 
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
@@ -167,9 +173,7 @@ void Reap(pid_t pid) {
 
 bool LaunchProgram(const std::vector<std::string>& argv) {
   if (argv.empty() || argv[0].empty()) return false;
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) arguments.push_back(const_cast<char*>(argument.c_str()));
-  arguments.push_back(nullptr);
+  std::vector<char*> arguments = ArgumentVector(argv);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   posix_spawn_file_actions_init(&actions);

@@ -66,7 +66,7 @@ class FormTestOnDisplayTest : public testing::Test {
     if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
     display = XOpenDisplay(CTestDisplay::Name().c_str());
     ASSERT_NE(display, nullptr);
-    program.pid = Start(ProgramPath(), CTestDisplay::Name(), testing::TempDir());
+    program.pid = Start(ProgramPath(), CTestDisplay::Name(), FreshHome());
     ASSERT_GT(program.pid, 0);
     ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (frame = FindByTitle(display, "Brantovale Zint")) != 0; }))
         << "the frame did not appear";
