@@ -23,6 +23,7 @@
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/form_operation.h"
+#include "script/builtins/mail_operation.h"
 #include "script/builtins/report_operation.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/unzip_builtin.h"
@@ -127,23 +128,24 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
 
 void IntrinsicMail(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
   if (!CheckArgumentCount(parser, args, 3)) return;
-  std::string to, subject, body, attachmentName, attachmentPath;
-  if (!TextArgument(parser, args, 0, to) || !TextArgument(parser, args, 1, subject)) return;
+  MailRequest request;
+  if (!TextArgument(parser, args, 0, request.to) || !TextArgument(parser, args, 1, request.subject)) return;
   if ((*args)[2]->kind == kValueArray && (*args)[2]->payload.array) {
-    (*args)[2]->payload.array->GetStringValue("text", body);
-  } else if (!TextArgument(parser, args, 2, body)) {
+    (*args)[2]->payload.array->GetStringValue("text", request.text);
+    (*args)[2]->payload.array->GetStringValue("html", request.html);
+  } else if (!TextArgument(parser, args, 2, request.text)) {
     return;
   }
-  if (args->Count() > 3 && !TextArgument(parser, args, 3, attachmentName)) return;
-  if (args->Count() > 4 && !TextArgument(parser, args, 4, attachmentPath)) return;
+  if (args->Count() > 3 && !TextArgument(parser, args, 3, request.attachmentName)) return;
+  request.attachmentName = CutText(request.attachmentName, 255);
+  if (args->Count() > 4 && !TextArgument(parser, args, 4, request.attachmentPath)) return;
   result->SetNumber(0);
-  if (attachmentPath.rfind("[ERROR]", 0) == 0) {
-    DoAlert("Error attempting to send email with attachment from script", attachmentPath.c_str(), 0, nullptr,
+  if (request.attachmentPath.rfind("[ERROR]", 0) == 0) {
+    DoAlert("Error attempting to send email with attachment from script", request.attachmentPath.c_str(), 0, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  // The program has no mail sender yet: nothing is sent.
-  LogMessage("[ERROR] Mail: no mail sender is set up; the mail to %s was not sent", to.c_str());
+  if (RunMailOperation(request)) result->SetNumber(1);
 }
 
 void IntrinsicWriteToTempFile(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
