@@ -41,11 +41,6 @@ void DeleteMailedFiles() {
   gMailedFiles.clear();
 }
 
-void KeepForDeletionAtExit(const std::string& path) {
-  std::call_once(gMailedFilesCleanUp, [] { std::atexit(DeleteMailedFiles); });
-  gMailedFiles.push_back(path);
-}
-
 std::string StripControlCharacters(const std::string& text) {
   std::string clean;
   for (unsigned char c : text)
@@ -178,11 +173,16 @@ bool SendMailWithAttachment(const std::string& recipients, const std::string& fi
   return SendMail({recipients, file, subject, attachmentName, text, html}) != MailOutcome::kStopped;
 }
 
+void KeepMailedFile(const std::string& path) {
+  std::call_once(gMailedFilesCleanUp, [] { std::atexit(DeleteMailedFiles); });
+  gMailedFiles.push_back(path);
+}
+
 bool SendFileByEmail(const std::string& recipients, std::string& file, const std::string& subject,
                      const std::string& attachmentName, const std::string& text, const std::string& html) {
   const bool carryOn =
       SendMailWithAttachment(recipients, file, ExpandTemplateText(subject, nullptr, false), attachmentName, text, html);
-  if (!file.empty()) KeepForDeletionAtExit(file);
+  if (!file.empty()) KeepMailedFile(file);
   file.clear();
   return carryOn;
 }

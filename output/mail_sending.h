@@ -55,6 +55,9 @@ bool SendMailWithAttachment(const std::string& recipients, const std::string& fi
 bool SendFileByEmail(const std::string& recipients, std::string& file, const std::string& subject,
                      const std::string& attachmentName, const std::string& text, const std::string& html);
 
+// Hands a produced file to the mailer: it is deleted when the program ends.
+void KeepMailedFile(const std::string& path);
+
 // The text with every expression between "<<" and ">>" replaced by its value against
 // names (null: the global names); html only changes how a failing expression is shown
 // while errors are shown in place (StInlineEmbeddedErrors).

@@ -7,102 +7,58 @@
 #include <cstdio>
 #include <string>
 
-#include "documents/global.h"
-#include "documents/global_preferences.h"
 #include "foundation/pstring.h"
+#include "output/mail_test_util.h"
 #include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
-#include "platform/testing/smtp_test_server.h"
 #include "platform/ui_port.h"
-#include "storage/file_test_util.h"
-#include "web/http_request.h"
 
 namespace {
 
 using smtp_test::DescribeMessage;
-using smtp_test::MailTestAuthority;
-using smtp_test::SmtpServerOptions;
-using smtp_test::SmtpTestServer;
 
 constexpr char kPassword[] = "s3cret-pw";
 
-const PrefKeyInfo& Pref(const char (&key)[5]) { return *FindPrefKey(MakeFourCharCode(key)); }
-
-class MailSendingTest : public testing::Test {
+class MailSendingTest : public mail_test::MailServerTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mAuthority.made);
-    SetTrustedCAFile(mAuthority.Path("ca.pem"));
-    mSaved.assign(PreferencesOf(*gGlobal).Bytes(), PreferencesOf(*gGlobal).Bytes() + kPreferencesBlockSize);
+    MailServerTest::SetUp();
     mTarget = CredentialTarget("smtpPass", PStrToString(ProductName));
     CCredentialStore(CredentialsFilePath()).StoreCredential(mTarget, kPassword);
     mAttachment = WriteOracleInput("bv_mail_report_" + std::to_string(::getpid()) + ".pdf", "%PDF-1.4\nreport\n");
+    StartServer("mailer");
   }
   void TearDown() override {
-    std::copy(mSaved.begin(), mSaved.end(), PreferencesOf(*gGlobal).Bytes());
     CCredentialStore(CredentialsFilePath()).DeleteCredential(mTarget);
-    SetTrustedCAFile("");
     std::remove(mAttachment.c_str());
-  }
-  // Mail set up for server: SMTP on, sender, user.
-  void SetUpMail(const SmtpTestServer& server, bool on = true) {
-    PreferencesBlock block = PreferencesOf(*gGlobal);
-    block.SetBoolean(std::size_t(Pref("HELO").offset), on);
-    block.SetText(std::size_t(Pref("smtp").offset), std::size_t(Pref("smtp").size),
-                  "localhost:" + std::to_string(server.Port()));
-    block.SetText(std::size_t(Pref("repl").offset), std::size_t(Pref("repl").size), "books@sender.example");
-    block.SetText(std::size_t(Pref("susr").offset), std::size_t(Pref("susr").size), "mailer");
-  }
-  SmtpServerOptions Options(const char* behaviour = "normal") const {
-    SmtpServerOptions options;
-    options.certificate = mAuthority.Path("local.pem");
-    options.key = mAuthority.Path("local.key");
-    options.behaviour = behaviour;
-    return options;
-  }
-  bool LogMentions(const std::string& text) const {
-    for (const std::string& line : mLog.lines())
-      if (line.find(text) != std::string::npos) return true;
-    return false;
+    MailServerTest::TearDown();
   }
 
-  MailTestAuthority mAuthority;
-  std::vector<unsigned char> mSaved;
   std::string mTarget;
   std::string mAttachment;
-  LogRecorder mLog;
 };
 
 TEST_F(MailSendingTest, TheMessageGoesWithItsAttachmentAndThePasswordFromTheStore) {
-  SmtpTestServer server(Options());
-  ASSERT_TRUE(server.Running());
-  SetUpMail(server);
   const OutgoingMail mail{"ann@c.example; bob@d.example", mAttachment, "Sales\r\nBcc: x@evil.example",
                           "Sales.pdf", "The report.", ""};
   EXPECT_EQ(SendMail(mail), MailOutcome::kSent);
-  ASSERT_EQ(server.Messages().size(), 1u);
-  EXPECT_EQ(server.CountEvents("auth mailer"), 1);
-  const std::string description = DescribeMessage(server.MessagePath(1));
+  ASSERT_EQ(server->Messages().size(), 1u);
+  EXPECT_EQ(server->CountEvents("auth mailer"), 1);
+  const std::string description = DescribeMessage(server->MessagePath(1));
   EXPECT_NE(description.find("Subject: SalesBcc: x@evil.example\n"), std::string::npos) << description;
   EXPECT_NE(description.find("Attachment: Sales.pdf application/pdf"), std::string::npos) << description;
   EXPECT_TRUE(LogMentions("Email was sent successfully to ann@c.example; bob@d.example"));
-  for (const std::string& line : mLog.lines()) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
+  for (const std::string& line : log.lines()) EXPECT_EQ(line.find(kPassword), std::string::npos) << line;
 }
 
 // A name without a file sends a small enclosed file of that name, deleted afterwards.
 TEST_F(MailSendingTest, ANameWithoutAFileSendsAnEnclosedFile) {
-  SmtpTestServer server(Options());
-  ASSERT_TRUE(server.Running());
-  SetUpMail(server);
   EXPECT_EQ(SendMail({"ann@c.example", "", "Note", "note.txt", "See the note.", ""}), MailOutcome::kSent);
-  const std::string description = DescribeMessage(server.MessagePath(1));
+  const std::string description = DescribeMessage(server->MessagePath(1));
   EXPECT_NE(description.find("Attachment: note.txt text/plain"), std::string::npos) << description;
 }
 
 TEST_F(MailSendingTest, FailuresAlertWithContinueOrStopAndSendNothing) {
-  SmtpTestServer server(Options());
-  ASSERT_TRUE(server.Running());
-  SetUpMail(server);
   const OutgoingMail refused{"ann@c.example, refused@d.example", mAttachment, "Sales", "", "Text", ""};
   EXPECT_EQ(SendMail(refused), MailOutcome::kNotSent);  // headless: the default, Continue
   EXPECT_TRUE(LogMentions("Could not send the email"));
@@ -111,16 +67,16 @@ TEST_F(MailSendingTest, FailuresAlertWithContinueOrStopAndSendNothing) {
   EXPECT_EQ(SendMail(refused), MailOutcome::kStopped);
   TheHeadlessUIPort().QueueAnswer(2);
   EXPECT_FALSE(SendMailWithAttachment(refused.recipients, mAttachment, "Sales", "", "Text", ""));
-  EXPECT_TRUE(server.Messages().empty());
+  EXPECT_TRUE(server->Messages().empty());
   // Not an address at all: nothing connects.
-  const int connections = server.CountEvents("connect");
+  const int connections = server->CountEvents("connect");
   EXPECT_EQ(SendMail({"ann@c.example <x\"y@z>", "", "Sales", "", "Text", ""}), MailOutcome::kNotSent);
-  EXPECT_EQ(server.CountEvents("connect"), connections);
+  EXPECT_EQ(server->CountEvents("connect"), connections);
   // SMTP turned off: nothing is sent and the log says why.
-  SetUpMail(server, false);
+  UseSmtp(false);
   EXPECT_EQ(SendMail({"ann@c.example", "", "Sales", "", "Text", ""}), MailOutcome::kNotSent);
   EXPECT_TRUE(LogMentions("not set up"));
-  EXPECT_EQ(server.CountEvents("connect"), connections);
+  EXPECT_EQ(server->CountEvents("connect"), connections);
 }
 
 TEST_F(MailSendingTest, TemplatesExpandTheirEmbeddedExpressions) {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "documents/document_hooks.h"
+#include "documents/document_open.h"
 #include "foundation/log.h"
 #include "output/mail_sending.h"
 #include "output/pdf_device.h"
@@ -93,7 +95,8 @@ SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, con
     }
     std::string subject = mail.subject, text = mail.text, html = mail.html;
     std::unique_ptr<MailNameTable> names;
-    if (subject.find("<<") != std::string::npos || text.find("<<") != std::string::npos)
+    const bool documentOpen = LocalDocumentIsOpen() || DocumentHooks().IsServerClient();
+    if (documentOpen && (subject.find("<<") != std::string::npos || text.find("<<") != std::string::npos))
       names = std::make_unique<MailNameTable>(spool.transactionSequence, spool.nameCode);
     CNameTable* table = names ? names->Table() : nullptr;
     if (names) {

@@ -24,6 +24,7 @@
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/form_operation.h"
 #include "script/builtins/mail_operation.h"
+#include "script/builtins/output_builtins.h"
 #include "script/builtins/report_operation.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/unzip_builtin.h"
@@ -188,4 +189,10 @@ void IntrinsicSetReportColumnWidth(CParser* parser, IntrinsicArgs* args, ScriptV
   std::int32_t width = 0;
   if (!TextArgument(parser, args, 0, column) || !TruncatedArgument(parser, args, 1, width)) return;
   // Scripts run beside a report only when a report runs them; none is running here.
+}
+
+void AddReportFormAndMailFunctions(CNameTable* table) {
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x08" "DoReport"), &IntrinsicDoReport));
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x06" "DoForm"), &IntrinsicDoForm));
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x04" "Mail"), &IntrinsicMail));
 }
