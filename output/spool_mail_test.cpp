@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "output/canvas.h"
+#include "output/mail_sending.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/builtins/book_document_test_util.h"
 #include "output/mail_test_util.h"
 #include "output/spool_file.h"
 #include "platform/ui_port.h"
@@ -114,6 +118,33 @@ TEST(MailAttachmentNameTest, PreviewTitlesBecomeFileNames) {
       {"Caf\xC3\xA9", "Caf--"},
   };
   for (const auto& c : cases) EXPECT_EQ(MailAttachmentBaseName(c.title), c.name) << c.title;
+}
+
+}  // namespace
+
+namespace {
+
+class MailNameTableTest : public book_test::BookDocumentTest {};
+
+// A job's texts see its transaction's fields and its name's.
+TEST_F(MailNameTableTest, JobsExpandAgainstTheirTransactionOrName) {
+  book_test::AddName("ACME", "Acme Limited", 20, false, 0, 0);
+  book_test::AddTransaction("INV7", 202, {{"1000", 10}});
+  Owned<CSelection> transactions(NewSelection(kTransactionTable));
+  transactions->SelectAll();
+  ASSERT_EQ(transactions->Count(), 1);
+  transactions->LoadRecordAt(0, nullptr);
+  const std::uint32_t sequence = transactions->CurrentSequenceNumber();
+  {
+    MailNameTable names(sequence, "");
+    EXPECT_EQ(ExpandTemplateText("Invoice <<Transaction.OurRef>>", names.Table(), false), "Invoice INV7");
+  }
+  {
+    MailNameTable names(0, "ACME");
+    EXPECT_EQ(ExpandTemplateText("Statement for <<Name.Name>>", names.Table(), false), "Statement for Acme Limited");
+  }
+  MailNameTable none(0, "NOBODY");
+  EXPECT_EQ(ExpandTemplateText("<<\"plain\">>", none.Table(), false), "plain");
 }
 
 }  // namespace
