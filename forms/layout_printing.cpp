@@ -1,5 +1,6 @@
 #include "forms/layout_printing.h"
 
+#include "documents/global_preferences.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
 #include "foundation/log.h"
@@ -21,7 +22,13 @@ std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind) {
   switch (outputKind) {
     case kFormOutputPreview:
       return std::make_unique<CXPreviewer>();
-    case kFormOutputEmail:
+    case kFormOutputEmail: {
+      // A PDF per recipient, mailed as it ends; one per record with separate e-mails.
+      auto device = std::make_unique<CXPDFer>();
+      device->perRecipient = true;
+      device->separateEmailsPerRecord = gMailFormSeparateAddresses;
+      return device;
+    }
     case kFormOutputPDF:
       return std::make_unique<CXPDFer>();
     case kFormOutputSpool:

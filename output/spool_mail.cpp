@@ -7,6 +7,8 @@
 #include "documents/document_hooks.h"
 #include "documents/document_open.h"
 #include "foundation/log.h"
+#include "foundation/name_utils.h"
+#include "foundation/pstring.h"
 #include "output/mail_sending.h"
 #include "output/pdf_device.h"
 #include "output/spool_file.h"
@@ -43,12 +45,10 @@ std::string MailAttachmentBaseName(const std::string& title) {
   std::string name = title;
   const std::size_t at = name.find('@');
   if (at != std::string::npos && at >= 2) name.erase(at - 1);
-  for (char& c : name) {
-    const unsigned char byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte > 127 || std::string_view("<>:/\\|[]'*$\"").find(c) != std::string_view::npos) c = '-';
-  }
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
+  Str255 safe;
+  StringToPStr(name, safe);
+  SanitiseFileName(safe);
+  return PStrToString(safe);
 }
 
 MailNameTable::MailNameTable(std::uint32_t transactionSequence, const std::string& nameCode) {

@@ -29,8 +29,9 @@ struct SpoolMailResult {
 
 // The base of a mailed PDF's name for a preview title: the text before " @" (when the
 // first "@" is at the third character or later, the character before it, the "@" and the
-// rest are dropped), with the characters < > : / \ | [ ] ' * $ " and bytes below 32 or
-// above 127 made hyphens, and trailing blanks removed.
+// rest are dropped), made safe as a file name (SanitiseFileName: the characters
+// < > : / \ | [ ] ' * $ " and bytes below 32 or above 127 made hyphens, trailing blanks
+// removed, "." and ".." refused).
 std::string MailAttachmentBaseName(const std::string& title);
 
 // Mails the spool's pages, job by job, from page 1 to the last (ejects are honoured). A
