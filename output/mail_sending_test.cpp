@@ -12,6 +12,7 @@
 #include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
+#include "script/compiler/script_host_test_util.h"
 
 namespace {
 
@@ -82,6 +83,46 @@ TEST_F(MailSendingTest, FailuresAlertWithContinueOrStopAndSendNothing) {
 TEST_F(MailSendingTest, TemplatesExpandTheirEmbeddedExpressions) {
   EXPECT_EQ(ExpandTemplateText("Invoice <<\"1001\">> due", nullptr, false), "Invoice 1001 due");
   EXPECT_EQ(ExpandTemplateText("No expression", nullptr, true), "No expression");
+}
+
+}  // namespace
+
+namespace {
+
+// A document's own SendSMTPMail handler takes the message instead of the built-in sender;
+// what it logs last says whether the message went.
+class MailHandlerTest : public script_host_test::HostTest {
+ protected:
+  void SetUp() override {
+    HostTest::SetUp();
+    mSaved.assign(PreferencesOf(*gGlobal).Bytes(), PreferencesOf(*gGlobal).Bytes() + kPreferencesBlockSize);
+    PreferencesOf(*gGlobal).SetBoolean(std::size_t(mail_test::Pref("HELO").offset), true);
+  }
+  void TearDown() override {
+    std::copy(mSaved.begin(), mSaved.end(), PreferencesOf(*gGlobal).Bytes());
+    HostTest::TearDown();
+  }
+  std::vector<unsigned char> mSaved;
+};
+
+TEST_F(MailHandlerTest, TheDocumentsHandlerSendsAndItsLogDecides) {
+  ASSERT_NE(Load(head, "Mailer",
+                 "on SendSMTPMail(to, path, subject, message, name)\n"
+                 "  if to = \"ann@c.example\" then\n"
+                 "    SysLog(\"[INFO] Email was sent successfully to \" + to + \" about \" + subject)\n"
+                 "  else\n"
+                 "    SysLog(\"[ERROR] relay refused \" + to)\n"
+                 "  end if\n"
+                 "end\n"),
+            nullptr);
+  LogRecorder log;
+  EXPECT_EQ(SendMail({"ann@c.example", "", "Sales\nBcc: x", "", "Text", ""}), MailOutcome::kSent);
+  EXPECT_EQ(log.Count("[INFO] Email was sent successfully to ann@c.example about SalesBcc: x"), 1);
+  EXPECT_EQ(SendMail({"bob@d.example", "", "Sales", "", "Text", ""}), MailOutcome::kNotSent);
+  bool alerted = false;
+  for (const std::string& line : log.lines())
+    alerted = alerted || line.find("Could not send the email relay refused bob@d.example") != std::string::npos;
+  EXPECT_TRUE(alerted);
 }
 
 }  // namespace

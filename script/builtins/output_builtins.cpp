@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "documents/document_hooks.h"
@@ -18,6 +19,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "script/builtins/builtin_args.h"
@@ -99,6 +101,9 @@ void IntrinsicDoReport(CParser* parser, IntrinsicArgs* args, ScriptValue* result
   if (request.format == "preview") request.format = "xml";  // no preview window: the spool file
   const std::string& format = request.format;
   if (format == "pdf" || format == "html" || format == "xml" || format == "text") request.output = TempFileFor(format);
+  // Files for people get the locale's number formats, whatever mode the caller runs in.
+  std::optional<StUnlocalisedNumbers> localised;
+  if (format == "pdf" || format == "html" || format == "xml") localised.emplace(false);
   if (!CollectParameters(parser, args, 3, request.parameters, &request.from, &request.to)) return;
   std::string text;
   const bool ran = RunReportOperation(request, text);
@@ -113,7 +118,11 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
       !TextArgument(parser, args, 2, request.search))
     return;
   if (request.format == "preview") request.format = "xml";
-  if (request.format == "pdf" || request.format == "xml") request.output = TempFileFor(request.format);
+  std::optional<StUnlocalisedNumbers> localised;
+  if (request.format == "pdf" || request.format == "xml") {
+    request.output = TempFileFor(request.format);
+    localised.emplace(false);
+  }
   AssociativeList pairs;
   if (!CollectParameters(parser, args, 3, pairs, nullptr, nullptr)) return;
   // The form's variables see the script's own through the table's parent.
