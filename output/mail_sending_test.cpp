@@ -107,12 +107,12 @@ class MailHandlerTest : public script_host_test::HostTest {
 
 TEST_F(MailHandlerTest, TheDocumentsHandlerSendsAndItsLogDecides) {
   ASSERT_NE(Load(head, "Mailer",
-                 "on SendSMTPMail(to, path, subject, message, name)\n"
-                 "  if to = \"ann@c.example\" then\n"
-                 "    SysLog(\"[INFO] Email was sent successfully to \" + to + \" about \" + subject)\n"
+                 "on SendSMTPMail(rcpt, path, subj, body, fname)\n"
+                 "  if rcpt = \"ann@c.example\"\n"
+                 "    SysLog(\"[INFO] Email was sent successfully to \" + rcpt + \" about \" + subj)\n"
                  "  else\n"
-                 "    SysLog(\"[ERROR] relay refused \" + to)\n"
-                 "  end if\n"
+                 "    SysLog(\"[ERROR] relay refused \" + rcpt)\n"
+                 "  endif\n"
                  "end\n"),
             nullptr);
   LogRecorder log;
