@@ -37,6 +37,7 @@
 #include "reports/gst_return_report.h"
 #include "reports/run/api_report.h"
 #include "output/pdf_device.h"
+#include "output/mail_sending.h"
 #include "output/spool_file.h"
 #include "platform/window/clipboard.h"
 #include "script/builtins/alert_builtins.h"
@@ -46,6 +47,7 @@
 #include "script/compiler/native_script.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/export_operation.h"
+#include "script/builtins/mail_operation.h"
 #include "script/builtins/network_builtins.h"
 #include "script/builtins/record_code_builtins.h"
 #include "script/builtins/record_fields.h"
@@ -68,6 +70,7 @@
 #include "ui/form_windows/start_label_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
+#include "web/trusted_authorities.h"
 #include "ui/framework/form_event_queries.h"
 
 namespace {
@@ -231,6 +234,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // (also on a fatal stop) closes the server client's connection.
   InstallServerClient();
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
+  // A private server's own authority, when the user put its file in the settings folder.
+  InstallTrustedAuthorities();
   // PDF output names the program and its version as its creator.
   InstallPdfCreator(ProgramVersionText());
   // The script built-in Import runs the import subsystem's shared import operation,
@@ -251,6 +256,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in DoReport runs the shared report operation of the report writer,
   // which also keeps the output preferences (font, size, leading) its parameters set.
   InstallReportOperation();
+  // The script built-in Mail sends through the output layer's mail sending (SMTP over TLS).
+  SetMailOperation(&SendMailFromScript);
   // The script built-in Analyse and the report runner's analysis documents run through the
   // analysis engine.
   InstallAnalysisEngine();

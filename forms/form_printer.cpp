@@ -457,12 +457,8 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     mParser->SetErrorList(true, kParserMessageLimit);
     ForEachList(&CFormPrinter::PrepareListItem);
     needsFirstRecord = true;
-    if (kind == kFormOutputThumbnail) {
-      AddError("Layout thumbnails are not made by this version");
-    } else {
-      if (autoScale) FitToPage();
-      ok = device->RunJob(askSettings, documentName);
-    }
+    if (autoScale) FitToPage();
+    ok = device->RunJob(askSettings, documentName);
     ForEachList(&CFormPrinter::ReleaseListItem);
     CollectParserErrors("");
     mParser->SetErrorList(false, 0);

@@ -1,9 +1,11 @@
 #include "forms/layout_printing.h"
 
+#include "documents/global_preferences.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
 #include "foundation/log.h"
 #include "output/pdf_device.h"
+#include "output/thumbnailer.h"
 #include "records/privileges.h"
 #include "storage/x_data_file.h"
 
@@ -20,13 +22,19 @@ std::unique_ptr<CXPrinter> MakeFormDevice(std::int32_t outputKind) {
   switch (outputKind) {
     case kFormOutputPreview:
       return std::make_unique<CXPreviewer>();
-    case kFormOutputEmail:
+    case kFormOutputEmail: {
+      // A PDF per recipient, mailed as it ends; one per record with separate e-mails.
+      auto device = std::make_unique<CXPDFer>();
+      device->perRecipient = true;
+      device->separateEmailsPerRecord = gMailFormSeparateAddresses;
+      return device;
+    }
     case kFormOutputPDF:
       return std::make_unique<CXPDFer>();
     case kFormOutputSpool:
       return std::make_unique<CXMLSpooler>();
     case kFormOutputThumbnail:
-      return nullptr;
+      return std::make_unique<CThumbnailer>();
     default:
       return std::make_unique<CXPrinter>();
   }
@@ -48,10 +56,6 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
   if (!device) {
     own = MakeFormDevice(outputKind);
     device = own.get();
-    if (!device) {
-      errorText = "Layout thumbnails are not made by this version";
-      return false;
-    }
   }
   device->AttachFormPrinter(&printer);
   FormLayout layout;
@@ -74,5 +78,11 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
   const bool printed =
       printer.PrintForm(layout, path, selection, LayoutDocumentName(path), message, outputKind, askSettings);
   if (!printed) errorText = device->message.empty() ? "the form could not be printed" : device->message;
+  // A thumbnail's page becomes the layout's picture.
+  auto* thumbnailer = dynamic_cast<CThumbnailer*>(device);
+  if (printed && thumbnailer && !thumbnailer->MakeThumbnail(*file)) {
+    errorText = "the layout's thumbnail could not be made";
+    return false;
+  }
   return printed;
 }

@@ -103,6 +103,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
       const bool used = form.copiesLeft > 0;
       if (used) {
         form.recordComplete = true;
+        BeforeCell();
         if (!mPageOpen) {
           BeginPage();
           SetOrigin(0, 0);
@@ -114,6 +115,7 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
                   -(grid.first.top + row * (form.formHeight + verticalGap)));
         form.PrintCell(*this);
       }
+      const bool completed = used && form.recordComplete;
       if (form.recordComplete) {
         if (form.copiesLeft != 0) {
           const std::int16_t left = form.copiesLeft;
@@ -126,7 +128,10 @@ bool CXPrinter::FillPage(const CellGrid& grid) {
           form.StartRecord();
         }
       }
-      if (used) ++inner;
+      if (used) {
+        AfterCell(completed);
+        ++inner;
+      }
     }
   }
   return true;

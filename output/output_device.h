@@ -120,6 +120,10 @@ class CXPrinter : public MCanvas {
   bool WritePDF(const std::string& path);
   // The cell loop shared by every device: true while the data goes on.
   bool FillPage(const CellGrid& grid);
+  // Around each cell a record uses: before its page is opened, and after the cell (with
+  // whether it completed the record).
+  virtual void BeforeCell() {}
+  virtual void AfterCell(bool /*recordComplete*/) {}
 
   MFormPrinter* mFormPrinter = nullptr;
   bool mPageOpen = false;

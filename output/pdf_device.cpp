@@ -6,7 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "foundation/log.h"
 #include "foundation/name_utils.h"
+#include "output/mail_sending.h"
+#include "output/spool_file.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "storage/temp_folder.h"
@@ -57,14 +60,74 @@ void CXPDFer::EndPage() {
   mPageOpen = false;
 }
 
-bool CXPDFer::RunJob(bool, const std::string&) {
+bool CXPDFer::RunJob(bool, const std::string& title) {
   mLeading = 0;
   SetupPage();
   mStopState = 0;
+  messagesSent = 0;
+  if (perRecipient) {
+    pagesOutput = 0;
+    if (!separateEmailsPerRecord) {
+      gOutputName = title.empty() ? gOutputName : title;
+      BeginRecipientPDF();
+    }
+    PrintPages(1, 9999);
+    if (mPageOpen) EndPage();
+    if (mRecipientOpen || !separateEmailsPerRecord) EndRecipientPDF();
+    return !aborted;
+  }
   if (outputFile.empty()) outputFile = MakePdfFileSpec(false, gOutputName);
   if (outputFile.empty()) {
     message = "No PDF file could be made";
     return false;
   }
   return WritePDF(outputFile);
+}
+
+void CXPDFer::BeforeCell() {
+  if (!perRecipient || !separateEmailsPerRecord || mRecipientOpen) return;
+  gOutputName = mFormPrinter->GetTitle();
+  BeginRecipientPDF();
+  mRecipientOpen = true;
+}
+
+void CXPDFer::AfterCell(bool recordComplete) {
+  if (!perRecipient || !separateEmailsPerRecord || !recordComplete) return;
+  if (mPageOpen) EndPage();
+  EndRecipientPDF();
+}
+
+void CXPDFer::BeginRecipientPDF() {
+  if (gCurrentRecipient == "null" || gCurrentRecipient.empty()) return;
+  mRecipient = gCurrentRecipient;
+  mPagesAtStart = pagesOutput;
+  outputFile = MakePdfFileSpec(false, gOutputName);
+  if (outputFile.empty() || !BeginPDFDocument(paper, printable, float(printScale / 100.0), outputFile)) {
+    LogMessage("[ERROR] no PDF could be made for %s", mRecipient.c_str());
+    if (!outputFile.empty()) std::remove(outputFile.c_str());
+    outputFile.clear();
+    mRecipient.clear();
+  }
+}
+
+void CXPDFer::EndRecipientPDF() {
+  mRecipientOpen = false;
+  if (mRecipient.empty()) return;
+  const bool written = EndCanvasOutput();
+  const bool pages = pagesOutput > mPagesAtStart;
+  if (!written || !pages) {
+    if (!written) LogMessage("[ERROR] the PDF for %s could not be generated", mRecipient.c_str());
+    std::remove(outputFile.c_str());
+    outputFile.clear();
+  } else {
+    const std::string text = ExpandTemplateText(textBody, nullptr, false);
+    const std::string html = ExpandTemplateText(htmlBody, nullptr, true);
+    const MailOutcome outcome = SendMail({mRecipient, outputFile, ExpandTemplateText(subjectTemplate, nullptr, false),
+                                          "", text, html});
+    KeepMailedFile(outputFile);
+    outputFile.clear();
+    if (outcome == MailOutcome::kSent) ++messagesSent;
+    if (outcome == MailOutcome::kStopped) aborted = true;
+  }
+  mRecipient.clear();
 }

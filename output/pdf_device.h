@@ -25,6 +25,32 @@ class CXPDFer : public CXPreviewer {
   bool OutputAppliesScale() const override { return true; }
   // Writes the job to outputFile, or to a new file named after gOutputName when none is
   // given (askUser cannot name one without windows); false when the PDF cannot be written
-  // (message says why, no partial file is left).
+  // (message says why, no partial file is left). In per-recipient mode the pages go into a
+  // PDF for the current recipient (gCurrentRecipient), mailed when it ends; with separate
+  // e-mails per record each record gets a PDF of its own, named after its title.
   bool RunJob(bool askUser, const std::string& title) override;
+
+  // Per-recipient PDFs: the current recipient's PDF starts (nothing when the recipient is
+  // "null"), and ends: written, then mailed with the texts below when a page was output, or
+  // deleted when no page was begun. A mail that fails with "Stop" aborts the job.
+  void BeginRecipientPDF();
+  void EndRecipientPDF();
+
+  bool perRecipient = false;            // mail each recipient's pages (output kind e-mail)
+  bool separateEmailsPerRecord = false;  // one PDF and message per record
+  std::string subjectTemplate;          // expanded for each message
+  std::string textBody;
+  std::string htmlBody;
+
+  // Results of per-recipient mode: the messages sent.
+  std::int32_t messagesSent = 0;
+
+ protected:
+  void BeforeCell() override;
+  void AfterCell(bool recordComplete) override;
+
+ private:
+  std::string mRecipient;        // the addressee of the PDF being written; empty: none
+  bool mRecipientOpen = false;   // a recipient's PDF is being written
+  std::int16_t mPagesAtStart = 0;  // pagesOutput when it began
 };

@@ -2159,15 +2159,7 @@ class SampleDocumentTest : public ProgramTest {
   }
 
   // The answer texts of a header-form run, in order.
-  static std::vector<std::string> Answers(const std::string& out) {
-    std::vector<std::string> answers;
-    for (std::size_t at = out.find("Status: "); at != std::string::npos; at = out.find("Status: ", at + 1)) {
-      const std::size_t end = out.find("\r\n\r\n", at);
-      const std::size_t length = out.find("Content-Length: ", at);
-      answers.push_back(length < end ? out.substr(end + 4, std::stoul(out.substr(length + 16))) : "");
-    }
-    return answers;
-  }
+  static std::vector<std::string> Answers(const std::string& out) { return shell_test::HeaderReplyAnswers(out); }
 
   std::optional<ScopedFolderVariable> config;
   std::optional<ScopedFolderVariable> data;

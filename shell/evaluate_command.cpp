@@ -4,6 +4,7 @@
 #include "foundation/base64.h"
 #include "foundation/num_formatter.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/output_builtins.h"
 #include "script/builtins/record_builtins.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -25,6 +26,8 @@ EvaluationReply EvaluateForReply(const std::string& expression) {
   CNameTable* names = new CNameTable(gNameTable, "evaluate");
   // The command's own name: "Replace" is ReplaceField, ahead of any global of that name.
   names->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x07Replace"), &IntrinsicReplaceField));
+  // And the scripts' report, form and mail functions: a command line runs and mails output.
+  AddReportFormAndMailFunctions(names);
   CParser parser;
   ScriptValue value;
   EvaluationReply reply;

@@ -13,7 +13,7 @@ struct EvaluationReply {
   std::string text;
 };
 
-// Evaluates expression against the command's own name table (one name, "Replace", the
-// built-in ReplaceField) whose parent is the global one, with numbers written in their
+// Evaluates expression against the command's own name table ("Replace", the built-in
+// ReplaceField, and the scripts' DoReport, DoForm and Mail) whose parent is the global one, with numbers written in their
 // plain form (no grouping, no currency symbol).
 EvaluationReply EvaluateForReply(const std::string& expression);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace shell_test {
 
@@ -51,6 +52,17 @@ inline std::string NewDocumentPeriodName() {
   static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   return std::string(kMonths[Today().tm_mon]) + ":" + std::to_string(Today().tm_year + 1900);
+}
+
+// The answer texts of a header-form run's output ("Status: ..." replies), in order.
+inline std::vector<std::string> HeaderReplyAnswers(const std::string& out) {
+  std::vector<std::string> answers;
+  for (std::size_t at = out.find("Status: "); at != std::string::npos; at = out.find("Status: ", at + 1)) {
+    const std::size_t end = out.find("\r\n\r\n", at);
+    const std::size_t length = out.find("Content-Length: ", at);
+    answers.push_back(length < end ? out.substr(end + 4, std::stoul(out.substr(length + 16))) : "");
+  }
+  return answers;
 }
 
 }  // namespace shell_test

@@ -69,10 +69,18 @@ class HttpTestServer {
  public:
   // The echo server, plain or (with certificate and key files) TLS.
   static HttpTestServer Echo(const std::string& certificate = {}, const std::string& key = {}) {
-    const std::string script = (std::filesystem::temp_directory_path() / "bv_http_echo.py").string();
-    std::ofstream(script) << kEchoServer;
+    std::vector<std::string> args;
+    if (!certificate.empty()) args = {certificate, key};
+    return PythonScript("bv_http_echo.py", kEchoServer, args);
+  }
+  // python3 running text (written to fileName in the temporary folder) with args; the
+  // script prints the port it listens on as its first line (other loopback test servers).
+  static HttpTestServer PythonScript(const std::string& fileName, const char* text,
+                                     const std::vector<std::string>& args) {
+    const std::string script = (std::filesystem::temp_directory_path() / fileName).string();
+    std::ofstream(script) << text;
     std::vector<std::string> argv = {"python3", "-u", script};
-    if (!certificate.empty()) argv.insert(argv.end(), {certificate, key});
+    argv.insert(argv.end(), args.begin(), args.end());
     return HttpTestServer(argv, true);
   }
   // python3 -m http.server serving folder.

@@ -171,6 +171,10 @@ TEST_F(BuiltinTableTest, HeadlessWindowStubRaises56) {
   CToPStr("CreateWindow", name);
   mLocals->Insert(NewVariable(name, &HeadlessWindowFunctionStub));
   EXPECT_EQ(Shown("CreateWindow(1, 2)"), "error 56");
+  // The dialogs of a script in a run without windows: the ask and choose-from-list dialogs.
+  RegisterIntrinsics(mLocals, true);
+  EXPECT_EQ(Shown("Ask(\"title\", \"Export\", \"text\", \"File name\", \"out.txt\")"), "error 56");
+  EXPECT_EQ(Shown("ChooseFromList(\"Pick\", \"a\tb\")"), "error 56");
 }
 
 TEST_F(BuiltinTableTest, RecordMethodIdentifiersCarryTheirBinding) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "documents/document_hooks.h"
@@ -18,11 +19,14 @@
 #include "foundation/app_flags.h"
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
+#include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
 #include "script/builtins/form_operation.h"
+#include "script/builtins/mail_operation.h"
+#include "script/builtins/output_builtins.h"
 #include "script/builtins/report_operation.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/unzip_builtin.h"
@@ -97,6 +101,9 @@ void IntrinsicDoReport(CParser* parser, IntrinsicArgs* args, ScriptValue* result
   if (request.format == "preview") request.format = "xml";  // no preview window: the spool file
   const std::string& format = request.format;
   if (format == "pdf" || format == "html" || format == "xml" || format == "text") request.output = TempFileFor(format);
+  // Files for people get the locale's number formats, whatever mode the caller runs in.
+  std::optional<StUnlocalisedNumbers> localised;
+  if (format == "pdf" || format == "html" || format == "xml") localised.emplace(false);
   if (!CollectParameters(parser, args, 3, request.parameters, &request.from, &request.to)) return;
   std::string text;
   const bool ran = RunReportOperation(request, text);
@@ -111,7 +118,11 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
       !TextArgument(parser, args, 2, request.search))
     return;
   if (request.format == "preview") request.format = "xml";
-  if (request.format == "pdf" || request.format == "xml") request.output = TempFileFor(request.format);
+  std::optional<StUnlocalisedNumbers> localised;
+  if (request.format == "pdf" || request.format == "xml") {
+    request.output = TempFileFor(request.format);
+    localised.emplace(false);
+  }
   AssociativeList pairs;
   if (!CollectParameters(parser, args, 3, pairs, nullptr, nullptr)) return;
   // The form's variables see the script's own through the table's parent.
@@ -127,23 +138,24 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
 
 void IntrinsicMail(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
   if (!CheckArgumentCount(parser, args, 3)) return;
-  std::string to, subject, body, attachmentName, attachmentPath;
-  if (!TextArgument(parser, args, 0, to) || !TextArgument(parser, args, 1, subject)) return;
+  MailRequest request;
+  if (!TextArgument(parser, args, 0, request.to) || !TextArgument(parser, args, 1, request.subject)) return;
   if ((*args)[2]->kind == kValueArray && (*args)[2]->payload.array) {
-    (*args)[2]->payload.array->GetStringValue("text", body);
-  } else if (!TextArgument(parser, args, 2, body)) {
+    (*args)[2]->payload.array->GetStringValue("text", request.text);
+    (*args)[2]->payload.array->GetStringValue("html", request.html);
+  } else if (!TextArgument(parser, args, 2, request.text)) {
     return;
   }
-  if (args->Count() > 3 && !TextArgument(parser, args, 3, attachmentName)) return;
-  if (args->Count() > 4 && !TextArgument(parser, args, 4, attachmentPath)) return;
+  if (args->Count() > 3 && !TextArgument(parser, args, 3, request.attachmentName)) return;
+  request.attachmentName = CutText(request.attachmentName, 255);
+  if (args->Count() > 4 && !TextArgument(parser, args, 4, request.attachmentPath)) return;
   result->SetNumber(0);
-  if (attachmentPath.rfind("[ERROR]", 0) == 0) {
-    DoAlert("Error attempting to send email with attachment from script", attachmentPath.c_str(), 0, nullptr,
+  if (request.attachmentPath.rfind("[ERROR]", 0) == 0) {
+    DoAlert("Error attempting to send email with attachment from script", request.attachmentPath.c_str(), 0, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
     return;
   }
-  // The program has no mail sender yet: nothing is sent.
-  LogMessage("[ERROR] Mail: no mail sender is set up; the mail to %s was not sent", to.c_str());
+  if (RunMailOperation(request)) result->SetNumber(1);
 }
 
 void IntrinsicWriteToTempFile(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
@@ -186,4 +198,10 @@ void IntrinsicSetReportColumnWidth(CParser* parser, IntrinsicArgs* args, ScriptV
   std::int32_t width = 0;
   if (!TextArgument(parser, args, 0, column) || !TruncatedArgument(parser, args, 1, width)) return;
   // Scripts run beside a report only when a report runs them; none is running here.
+}
+
+void AddReportFormAndMailFunctions(CNameTable* table) {
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x08" "DoReport"), &IntrinsicDoReport));
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x06" "DoForm"), &IntrinsicDoForm));
+  table->Insert(NewVariable(reinterpret_cast<ConstStr255Param>("\x04" "Mail"), &IntrinsicMail));
 }
