@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "export/transactions_export.h"
+#include "foundation/dates.h"
 #include "foundation/memory.h"
 #include "foundation/object.h"
 #include "foundation/str_case.h"
@@ -67,6 +69,7 @@ class ExportLineReader {
   int day = 0, month = 0, year = 0;
   std::string contra;
   const std::map<std::string, std::string>* translation = nullptr;
+  bool monthFirst = false;  // a numeric date reads month, day, year
 
  private:
   int Finish() {
@@ -119,6 +122,7 @@ class ExportLineReader {
       month = Month(text.substr(start, at - start));
     } else {
       month = digits();
+      if (monthFirst) std::swap(day, month);
     }
     skipPunctuation();
     year = digits();
@@ -166,11 +170,12 @@ std::string AccountantFormatFileName(const std::string& format) {
 }
 
 std::int32_t ConvertToAccountantPackage(const std::string& exportText, const std::string& format, bool useCodes,
-                                        std::string& out) {
+                                        std::string& out, bool monthFirst) {
   out.clear();
   const std::string writer = FormatWriter(format);
   if (writer.empty()) return 3;
   ExportLineReader reader(exportText);
+  reader.monthFirst = monthFirst;
   std::map<std::string, std::string> pool;
   if (useCodes) {
     std::size_t poolBytes = 0;
@@ -210,6 +215,7 @@ std::int32_t ConvertToAccountantPackage(const std::string& exportText, const std
       else if (type.size() > 1 && (type[1] == 'P' || type[1] == 'I')) kind = '2';
       double tax = std::atof(reader.Field(kTax).c_str());
       if (kind != '2') tax = -tax;
+      if (tax == 0) tax = 0;  // no "-0.00"
       const double gross = reader.net + tax;
       out += Printf("B,\"%s\",%i,\"%s\",\"%s\",%.2f,\"%s\",\"%c\",%.2f,0.00\r\n", DateText(reader).c_str(),
                     kind == '2' ? 0 : 50, reader.Field(kSequence).c_str(), accountColumn().c_str(), gross,
@@ -265,7 +271,7 @@ std::int32_t WriteAccountantPackage(CSelection& transactions, const std::string&
   temporary->Delete();
   if (exported != noErr) return exported;
   std::string out;
-  const std::int32_t converted = ConvertToAccountantPackage(text, format, useCodes, out);
+  const std::int32_t converted = ConvertToAccountantPackage(text, format, useCodes, out, IsMonthFirst());
   if (converted != 0) {
     error = converted == -6 ? "an account has no accountant's code" : "the transactions could not be converted (" +
                                                                         std::to_string(converted) + ")";

@@ -18,11 +18,13 @@ std::vector<std::string> AccountantFormatNames();
 std::string AccountantFormatFileName(const std::string& format);
 
 // Converts the export text into the package file of the format (named ignoring ASCII case).
+// monthFirst: the export's dates are written month first (the document's date order), so a
+// date of three numbers is read month, day, year.
 // 0 on success; -1 a line of more than 100 fields, -2 a line of 5,000 bytes or more (what
 // came before stays in out); -5 too many accountant's codes; -6 an account without an
 // accountant's code while codes are used; 3 no such format.
 std::int32_t ConvertToAccountantPackage(const std::string& exportText, const std::string& format, bool useCodes,
-                                        std::string& out);
+                                        std::string& out, bool monthFirst = false);
 
 // Exports the transactions one line per detail line and writes the package file into file
 // (open for writing). 0, or an error with error set (nothing is written then).

@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& format : AccountantFormatNames()) {
     for (const bool codes : {false, true}) {
       std::string out;
-      const std::int32_t result = ConvertToAccountantPackage(text, format, codes, out);
+      const std::int32_t result = ConvertToAccountantPackage(text, format, codes, out, size % 2 == 1);
       if (result != 0 && result != -1 && result != -2 && result != -5 && result != -6) std::abort();
     }
   }

@@ -96,14 +96,20 @@ TEST(AccountantPackage, DatesAndRefusals) {
   for (const char* date : {"30 Jun 25", "30/06/2025", "30-6-25", "30 june 2025"}) {
     std::vector<Line> one = {Book()[0]};
     one[0].date = date;
-    std::string out;
-    ASSERT_EQ(ConvertToAccountantPackage(ExportText(one), "Solution 6 MAS5.1", false, out), 0);
-    EXPECT_NE(out.find("\r\n30/06/2025,"), std::string::npos) << date;
+    std::string converted;
+    ASSERT_EQ(ConvertToAccountantPackage(ExportText(one), "Solution 6 MAS5.1", false, converted), 0);
+    EXPECT_NE(converted.find("\r\n30/06/2025,"), std::string::npos) << date;
   }
+  std::string out;
+  // A document whose dates are written month first.
+  std::vector<Line> us = {Book()[0]};
+  us[0].date = "06/30/25";
+  ASSERT_EQ(ConvertToAccountantPackage(ExportText(us), "Solution 6 MAS5.1", false, out, true), 0);
+  EXPECT_NE(out.find("\r\n30/06/2025,"), std::string::npos) << out;
+
   std::string wide = "header\r\n";
   for (int i = 0; i < 101; ++i) wide += "x\t";
   wide += "\r\n";
-  std::string out;
   EXPECT_EQ(ConvertToAccountantPackage(wide, "APS", false, out), -1);
   EXPECT_EQ(ConvertToAccountantPackage("header\r\n" + std::string(6000, 'x') + "\r\n", "APS", false, out), 0);
   std::string longLine = "header\r\n";
