@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "documents/document_hooks.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
 #include "export/bank_account_number.h"
@@ -300,8 +301,10 @@ bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std
 
   if (!path.empty() && !WriteFile(path, result.text, error)) return false;
 
-  // The file is whole: now the payments are marked, in one database transaction.
-  {
+  // The file is whole: now the payments are marked, in one database transaction (not in a
+  // document this user may not change).
+  const bool readOnly = DocumentHooks().IsReadOnly();
+  if (!readOnly) {
     StSessionTransaction transaction(kTransElectronicPayments);
     for (std::int32_t i = 0; i < payments.Count(); ++i) {
       payments.SetCursor(i);
@@ -313,11 +316,11 @@ bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std
     DoAlert("Batch number not set for some transactions", "The transactions were locked for writing by another user.",
             0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   // The name and user number used are kept for the next export, with the document.
-  if (gGlobal->Text("bankXferOurName") != ourName || gGlobal->Text(idSlot) != userId) {
+  if (!readOnly && (gGlobal->Text("bankXferOurName") != ourName || gGlobal->Text(idSlot) != userId)) {
     gGlobal->SetText("bankXferOurName", ourName);
     gGlobal->SetText(idSlot, userId);
     gGlobal->WriteArea(kGeneralBlockArea);
   }
-  if (!request.ourAccount.empty()) StoreOurAccount(bankCode, request.ourAccount);
+  if (!request.ourAccount.empty() && !readOnly) StoreOurAccount(bankCode, request.ourAccount);
   return true;
 }
