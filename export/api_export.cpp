@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "accounting/periods.h"
 #include "documents/privileges.h"
 #include "export/accountant_export.h"
 #include "export/accounts_export.h"
+#include "export/accounts_export_options.h"
 #include "export/custom_format_export.h"
 #include "export/electronic_payments.h"
 #include "export/payments_export.h"
@@ -345,7 +347,15 @@ std::int32_t WriteOtherFormat(CSelection& selection, const std::string& format, 
   const OSErr opened = target.Open(kTextKind);
   if (opened != noErr) return opened;
   std::int32_t result = noErr;
-  if (format == "payments" || format == "payments-theirref") {
+  if (StartsWith(format, "accounts") && selection.TableNumber() == kAccountTable && CPeriods::Installed() &&
+      (format.size() == 8 || format[8] == ';')) {
+    if (!CheckPrivilege(kBudgetsAndBalancesPrivilege, true)) return kExportPrivilegeErr;
+    AccountsExportSettings settings =
+        AccountsExportSettingsFrom(*CPeriods::Installed(), format.size() > 8 ? format.substr(9) : std::string());
+    settings.file = target.File();
+    settings.selection = &selection;
+    result = ExportAccounts(settings);
+  } else if (format == "payments" || format == "payments-theirref") {
     result = ExportPayments(selection, *target.File(), format == "payments-theirref");
   } else if (StartsWith(format, "accountant:")) {
     AccountantExportSettings settings;

@@ -6,6 +6,8 @@
 // reply is the exported text, or the path of the file written.
 //
 // Formats besides the table layouts, "xml..", "json.." and "sql..":
+//   "accounts[;key=value..]"           the accounts export of the Account table (keys columns,
+//                                      balances and budgets: "first period,count")
 //   "payments" / "payments-theirref"   receipts and payments with the invoices they pay
 //   "bank:<format>[;key=value...]"     a bank payment file of the selected payments (keys
 //                                      batch, date YYYY-MM-DD, account, name, userid, bank)
