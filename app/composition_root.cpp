@@ -19,6 +19,8 @@
 #include "enquiry/analysis/analysis_run.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
+#include "export/xml/schema_xml_dump.h"
+#include "export/xml/user_settings_xml_dump.h"
 #include "lists/code_cache.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -251,6 +253,7 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in Export runs the shared export operation of the export subsystem.
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
+  SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

@@ -3,16 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "accounting/periods.h"
 #include "documents/privileges.h"
+#include "export/accountant_export.h"
 #include "export/accounts_export.h"
+#include "export/accounts_export_options.h"
+#include "export/custom_format_export.h"
+#include "export/electronic_payments.h"
+#include "export/payments_export.h"
 #include "export/record_exports.h"
 #include "export/selection_text_export.h"
 #include "export/selection_xml_export.h"
 #include "export/sql_export.h"
 #include "export/transactions_export.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
 #include "foundation/message_texts.h"
@@ -40,7 +48,12 @@
 namespace {
 
 DocumentXMLDumper sDocumentXMLDumper = nullptr;
-const ProcessStateReset kResetDocumentXMLDumper([] { sDocumentXMLDumper = nullptr; });
+DocumentPartDumper sSchemaDumper = nullptr;
+DocumentPartDumper sUserSettingsDumper = nullptr;
+const ProcessStateReset kResetDocumentXMLDumper([] {
+  sDocumentXMLDumper = nullptr;
+  sSchemaDumper = sUserSettingsDumper = nullptr;
+});
 
 // Code of a writer that produced no file: "export failed".
 constexpr std::int32_t kExportFailed = 1;
@@ -194,13 +207,7 @@ std::int32_t DumpBlobs(CTextFile& file) {
   return file.Flush();
 }
 
-std::int32_t DumpDocument(DocumentKind kind, const ExportRequest& request, CExportTarget& target,
-                          std::string& error) {
-  if (kind == DocumentKind::kSchema || kind == DocumentKind::kUserData) {
-    error = std::string(kind == DocumentKind::kSchema ? "the schema dump" : "the user settings dump") +
-            " is not available in this version";
-    return kExportFailed;
-  }
+std::int32_t DumpDocument(DocumentKind kind, const ExportRequest& request, CExportTarget& target) {
   const bool sql = kind == DocumentKind::kSQLDump || kind == DocumentKind::kSQLiteDump;
   const OSErr opened = target.Open(sql ? kSQLKind : kTextKind);
   if (opened != noErr) return opened;
@@ -214,6 +221,10 @@ std::int32_t DumpDocument(DocumentKind kind, const ExportRequest& request, CExpo
       return DumpSQL(file, kSQLDumpFlags);
     case DocumentKind::kSQLiteDump:
       return DumpSQL(file, kSQLDumpFlags | kSQLExportSQLite);
+    case DocumentKind::kSchema:
+      return sSchemaDumper && sSchemaDumper(file) ? file.Flush() : kExportFailed;
+    case DocumentKind::kUserData:
+      return sUserSettingsDumper && sUserSettingsDumper(file) ? file.Flush() : kExportFailed;
     default:
       return DumpBlobs(file);
   }
@@ -287,6 +298,79 @@ std::int32_t RemoveInaccessible(CSelection& selection) {
 
 // ---- Writers ----
 
+// The named options after the format's name: "name;key=value;key=value".
+std::string FormatOption(const std::string& format, const std::string& key) {
+  std::size_t at = format.find(';');
+  while (at != std::string::npos) {
+    const std::size_t next = format.find(';', at + 1);
+    const std::string option = format.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    const std::size_t equals = option.find('=');
+    if (equals != std::string::npos && StrCaseEqual(option.substr(0, equals), key)) return option.substr(equals + 1);
+    at = next;
+  }
+  return {};
+}
+
+std::string FormatName(const std::string& format, std::size_t prefix) {
+  return format.substr(prefix, format.find(';') == std::string::npos ? std::string::npos : format.find(';') - prefix);
+}
+
+// A date written YYYY-MM-DD; 0 when it is not one.
+Date1904 ISODate(const std::string& text) {
+  int year = 0, month = 0, day = 0;
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2d", &year, &month, &day) != 3) return 0;
+  return MakeDate(day, month, year);
+}
+
+std::int32_t WriteBankFile(CSelection& selection, const std::string& format, CExportTarget& target, std::string& reply,
+                           std::string& error) {
+  ElectronicPaymentRequest request;
+  request.payments = &selection;
+  request.format = FormatName(format, 5);
+  request.batch = FormatOption(format, "batch");
+  request.date = ISODate(FormatOption(format, "date"));
+  request.ourAccount = FormatOption(format, "account");
+  request.ourName = FormatOption(format, "name");
+  request.userId = FormatOption(format, "userid");
+  request.bankCode = FormatOption(format, "bank");
+  ElectronicPaymentResult result;
+  if (!ExportElectronicPayments(request, target.HasOutputPath() ? target.Path() : std::string(), result, error))
+    return kExportFailed;
+  reply = target.HasOutputPath() ? target.Path() : result.text;
+  return noErr;
+}
+
+// The formats that are neither XML, JSON nor SQL.
+std::int32_t WriteOtherFormat(CSelection& selection, const std::string& format, std::int32_t start,
+                              std::int32_t limit, CExportTarget& target, std::string& reply, std::string& error) {
+  if (StartsWith(format, "bank:")) return WriteBankFile(selection, format, target, reply, error);
+  const OSErr opened = target.Open(kTextKind);
+  if (opened != noErr) return opened;
+  std::int32_t result = noErr;
+  if (StartsWith(format, "accounts") && selection.TableNumber() == kAccountTable && CPeriods::Installed() &&
+      (format.size() == 8 || format[8] == ';')) {
+    if (!CheckPrivilege(kBudgetsAndBalancesPrivilege, true)) return kExportPrivilegeErr;
+    AccountsExportSettings settings =
+        AccountsExportSettingsFrom(*CPeriods::Installed(), format.size() > 8 ? format.substr(9) : std::string());
+    settings.file = target.File();
+    settings.selection = &selection;
+    result = ExportAccounts(settings);
+  } else if (format == "payments" || format == "payments-theirref") {
+    result = ExportPayments(selection, *target.File(), format == "payments-theirref");
+  } else if (StartsWith(format, "accountant:")) {
+    AccountantExportSettings settings;
+    settings.format = FormatName(format, 11);
+    settings.fromPeriod = std::int16_t(DecimalOr(FormatOption(format, "from"), 0));
+    settings.toPeriod = std::int16_t(DecimalOr(FormatOption(format, "to"), 0));
+    settings.bank = FormatOption(format, "bank");
+    settings.useCodes = FormatOption(format, "codes") == "1";
+    result = RunAccountantExport(selection, settings, *target.File(), error);
+  } else {
+    result = ExportSelectionWithFormat(selection, format, *target.File(), start, limit);
+  }
+  return result != noErr ? result : target.Reply(reply);
+}
+
 // The formats of a table export besides the table layouts.
 std::int32_t WriteFormat(std::int16_t table, CSelection* selection, const ExportRequest& request, std::int32_t start,
                          std::int32_t limit, std::int32_t omitted, CExportTarget& target, std::string& reply,
@@ -294,10 +378,6 @@ std::int32_t WriteFormat(std::int16_t table, CSelection* selection, const Export
   const std::string& format = request.format;
   const bool xml = format == "xml" || format == "xml-terse" || format == "xml-verbose";
   const bool json = format == "json" || format == "json-terse" || format == "json-verbose";
-  if (!format.empty() && !xml && !json && !StartsWith(format, "sql")) {
-    error = "custom-format export is not available in this version";
-    return kExportFailed;
-  }
   if (!selection) {
     // "=": the column headings of the table.
     const OSErr opened = target.Open(kTextKind);
@@ -334,6 +414,7 @@ std::int32_t WriteFormat(std::int16_t table, CSelection* selection, const Export
     const OSErr written = target.File()->WriteAllFromString(reply);
     return written != noErr ? written : target.Reply(reply);
   }
+  if (!StartsWith(format, "sql")) return WriteOtherFormat(*selection, format, start, limit, target, reply, error);
   std::uint32_t flags = 0;
   if (StartsWith(format, "sqlite")) flags |= kSQLExportSQLite;
   if (format.find("drop") != std::string::npos) flags |= kSQLExportDrop;
@@ -421,7 +502,7 @@ std::string APIExport(const ExportRequest& request, std::string& error) {
   const std::string tableInput = request.table.substr(0, kInputMax);
   const DocumentKind kind = DocumentKindOf(tableInput);
   if (kind != DocumentKind::kNone) {
-    code = MayExport() ? DumpDocument(kind, request, target, error) : kExportPrivilegeErr;
+    code = MayExport() ? DumpDocument(kind, request, target) : kExportPrivilegeErr;
     if (code == noErr) code = target.Reply(reply);
   } else {
     std::string tableName;
@@ -465,3 +546,8 @@ std::string APIExport(const ExportRequest& request, std::string& error) {
 }
 
 BV_STARTUP_CODE void SetDocumentXMLDumper(DocumentXMLDumper dumper) { sDocumentXMLDumper = dumper; }
+
+BV_STARTUP_CODE void SetSchemaAndUserDumpers(DocumentPartDumper schema, DocumentPartDumper userSettings) {
+  sSchemaDumper = schema;
+  sUserSettingsDumper = userSettings;
+}

@@ -5,6 +5,16 @@
 // see, sorts it, and writes it in the requested format, or dumps the whole document; the
 // reply is the exported text, or the path of the file written.
 //
+// Formats besides the table layouts, "xml..", "json.." and "sql..":
+//   "accounts[;key=value..]"           the accounts export of the Account table (keys columns,
+//                                      balances and budgets: "first period,count")
+//   "payments" / "payments-theirref"   receipts and payments with the invoices they pay
+//   "bank:<format>[;key=value...]"     a bank payment file of the selected payments (keys
+//                                      batch, date YYYY-MM-DD, account, name, userid, bank)
+//   "accountant:<format>[;key=value..]" an accountant package file of the posted transactions
+//                                      selected (keys from, to: periods; bank; codes=1)
+//   anything else                      a template of the caller's (custom_format_export.h)
+//
 // Every road checks the Exporting privilege (45); the table layouts also the table's own
 // viewing privilege. Refusals and failures come back as the error text:
 //   no such table                "the logical file name is not valid"   (502)
@@ -49,3 +59,7 @@ std::string APIExport(const ExportRequest& request, std::string& error);
 // Without one the kind fails as "export failed".
 using DocumentXMLDumper = bool (*)(CTextFile& file, bool oldFormat, bool fromVersion6);
 void SetDocumentXMLDumper(DocumentXMLDumper dumper);
+// The schema ("xmlschema") and user settings ("userdata") dumps live in the same library;
+// without them the kinds fail as "export failed".
+using DocumentPartDumper = bool (*)(CTextFile& file);
+void SetSchemaAndUserDumpers(DocumentPartDumper schema, DocumentPartDumper userSettings);

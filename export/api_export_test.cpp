@@ -121,9 +121,13 @@ TEST_F(APIExportTest, RefusalsAnswerTheirErrorTexts) {
       {Request({{"table", "TaxRate"}}), {kExportingPrivilege}, "Privilege violation"},
       {Request({{"table", "xmldump"}}), {kExportingPrivilege}, "Privilege violation"},
       {Request({{"table", "Name"}, {"output", file}}), {kViewNamesPrivilege}, "Privilege violation"},
-      {Request({{"table", "xmlschema"}}), {}, "the schema dump is not available in this version"},
-      {Request({{"table", "userdata"}}), {}, "the user settings dump is not available in this version"},
-      {Request({{"table", "Name"}, {"format", "[Code]"}}), {}, "custom-format export is not available in this version"},
+      {Request({{"table", "xmlschema"}}), {kExportingPrivilege}, "Privilege violation"},
+      {Request({{"table", "userdata"}}), {kExportingPrivilege}, "Privilege violation"},
+      {Request({{"table", "Name"}, {"format", "[Code]"}}), {kExportingPrivilege}, "Privilege violation"},
+      {Request({{"table", "Name"}, {"format", "[Code]\\"}}), {}, "export failed"},
+      {Request({{"table", "Name"}, {"format", "[Code +]"}}), {}, "export failed"},
+      {Request({{"table", "Name"}, {"format", "accountant:NoSuchPackage"}}), {}, "there is no accountant's format \"NoSuchPackage\""},
+      {Request({{"table", "Transaction"}, {"format", "bank:NoSuchBank"}}), {}, "there is no bank format \"NoSuchBank\" for this country"},
   };
   for (const Case& c : cases) {
     ResetPrivilegeState();
@@ -131,6 +135,20 @@ TEST_F(APIExportTest, RefusalsAnswerTheirErrorTexts) {
     EXPECT_EQ(Run(c.request), "") << c.request.table;
     EXPECT_EQ(error, c.error) << c.request.table << " " << c.request.search;
   }
+}
+
+// A template of the caller's: expressions per record, escapes, no separator between records;
+// a template error ends the export and leaves no output file.
+TEST_F(APIExportTest, CustomTemplatesWriteOnePiecePerRecord) {
+  EXPECT_EQ(Run(Request({{"table", "Name"}, {"format", "[Code]\\t[Name]\\r\\n"}, {"search", "CreditLimit > 0"}})),
+            "BETA\tBeta\r\nACME\tAcme\r\n");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(Run(Request({{"table", "Name"}, {"format", "\\x41\\x4G\\q[Code]\\q;"}, {"limit", "1"}})),
+            "A\xFF\"BETA\";");
+  EXPECT_EQ(Run(Request({{"table", "Name"}, {"format", "[CreditLimit * 2],"}, {"start", "1"}})), "1000,0,");
+  const std::string file = folder + "/custom.txt";
+  EXPECT_EQ(Run(Request({{"table", "Name"}, {"format", "[Code]\\"}, {"output", file}})), "");
+  EXPECT_FALSE(std::filesystem::exists(file));
 }
 
 TEST_F(APIExportTest, WithoutViewNamesTheExportIsEmptyNotAnError) {

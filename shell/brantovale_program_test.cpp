@@ -2892,4 +2892,47 @@ TEST_F(SampleDocumentTest, AgingRollKeepsTheAgedTotalsEqualToTheOpenInvoices) {
   EXPECT_NE(answers[7].find("Ledgers OK"), std::string::npos) << answers[7];
 }
 
+// The creditors' payments of the sample written as a bank file from the export command: the
+// payees' account numbers come in by an XML import; a payee whose number lacks its suffix
+// refuses the export and leaves no file; the schema and user settings dumps answer.
+TEST_F(SampleDocumentTest, CreditorPaymentsBecomeABankFileAndABadAccountWritesNone) {
+  const std::string folder = (fs::temp_directory_path() / ("bank-files-" + std::to_string(getpid()))).string();
+  fs::create_directories(folder);
+  const std::string names = folder + "/names.xml", file = folder + "/PAYMENTS.KBB", refused = folder + "/refused.kbb";
+  auto namesWith = [&](const std::string& powerco) {
+    std::ofstream(names) << "<?xml version=\"1.0\"?>\n<import><table name=\"Name\" update=\"true\">"
+                            "<Name><code>KIWIMET</code><bankaccountnumber>01-0902-0068389-000</bankaccountnumber></Name>"
+                            "<Name><code>POWERCO</code><bankaccountnumber>" << powerco << "</bankaccountnumber></Name>"
+                            "</table></import>";
+  };
+  const std::string payments = " search=\"Type = `CPC` & Contra = `BANK1` & OurRef >= `P0019` & OurRef <= `P0022`\"";
+  namesWith("38-9000-7654321-12");
+  const std::vector<std::string> answers = Answers(
+      Run({"import file=\"" + names + "\"",
+           "export table=\"Transaction\" format=\"bank:Kiwibank;batch=JAN25;date=2025-01-31;account=02-0500-0987654-001\"" +
+               payments + " output=\"" + file + "\"",
+           "export table=\"Transaction\" format=\"[OurRef]=[Analysis];\"" + payments, "export table=\"xmlschema\"",
+           "export table=\"userdata\""}));
+  ASSERT_EQ(answers.size(), 6u);
+  const std::string bytes = shell_test::ReadFile(file);
+  // Header, four records 2 and the trailer: 667000 + 22080 + 598000 + 23460 cents; the hash
+  // is 2 x (902 x 10^7 + 68389) + 2 x (9000 x 10^7 + 7654321), its rightmost 11 digits.
+  EXPECT_EQ(bytes.rfind("1,,,,020500098765401,7,250131,", 0), 0u) << bytes;
+  EXPECT_NE(bytes.find("\r\n2,3890007654321012,50,22080,,"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\r\n3,1310540,4,98055445420\r\n"), std::string::npos) << bytes;
+  EXPECT_EQ(answers[3], "P0019=JAN25;P0020=JAN25;P0021=JAN25;P0022=JAN25;");
+  EXPECT_NE(answers[4].find("<name>transaction</name>"), std::string::npos);
+  EXPECT_EQ(answers[5], "<?xml version=\"1.0\"?>\n<document>\n</document>\n");
+
+  namesWith("38-9000-7654321");
+  std::string out, err;
+  RunProgram({"-W", "-h", "-e", "import file=\"" + names + "\"", "-e",
+              "export table=\"Transaction\" format=\"bank:Kiwibank;batch=X\"" + payments + " output=\"" + refused + "\""},
+             out, &err);
+  EXPECT_NE(out.find("The supplier POWERCO has an invalid bank account number (38-9000-7654321).\r\r"), std::string::npos)
+      << out;
+  EXPECT_FALSE(fs::exists(refused));
+  fs::remove_all(folder);
+}
+
 }  // namespace

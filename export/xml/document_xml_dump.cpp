@@ -14,6 +14,7 @@
 #include "documents/global.h"
 #include "export/selection_xml_export.h"
 #include "export/xml/dump_record_fields.h"
+#include "export/xml/general_data_xml.h"
 #include "foundation/base64.h"
 #include "foundation/blob_list.h"
 #include "foundation/log.h"
@@ -100,21 +101,7 @@ class CDocumentDump {
   void WriteGeneralData() {
     const CGlobal& globals = *gGlobal;
     mWriter.StartElement("gen_data");
-    mWriter.StartElement("longs");
-    for (int i = 0; i < kGlobalLongCount; ++i) mWriter.WriteInt("int", globals.Long(i));
-    mWriter.EndElement("longs");
-    mWriter.StartElement("shorts");
-    for (int i = 0; i < kGlobalShortCount; ++i) mWriter.WriteInt("short", globals.Short(i));
-    mWriter.EndElement("shorts");
-    mWriter.StartElement("booleans");
-    for (int i = 0; i < kGlobalBooleanCount; ++i) mWriter.WriteUnsigned("boolean", globals.BooleanByte(i));
-    mWriter.EndElement("booleans");
-    mWriter.StartElement("chars");
-    for (int i = 0; i < kGlobalCharCount; ++i) mWriter.WriteInt("char", static_cast<signed char>(globals.Char(i)));
-    mWriter.EndElement("chars");
-    mWriter.StartElement("doubles");
-    for (int i = 0; i < kGlobalDoubleCount; ++i) mWriter.WriteString("double", DumpDoubleText(globals.Double(i)).c_str());
-    mWriter.EndElement("doubles");
+    WriteGeneralDataNumbers(mWriter);
     mWriter.StartElement("strings");
     const std::size_t count = mOptions.oldFormat ? kOldFormTextCount : kDumpTextListTable.rows;
     for (std::size_t i = 0; i < count; ++i) {

@@ -1,0 +1,39 @@
+// The electronic payments driver: turns a selection of payment transactions into a bank
+// payment file of a built-in format, then marks the payments as sent. The payees' bank
+// account numbers are checked first (one that fails refuses the whole export with the
+// supplier's code and the expected form, and no file is written); the file is written whole
+// and closed before any payment is marked. Reached from the shell's and scripts' export
+// (format "bank:<format name>") and from the creditor payment run. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/dates.h"
+
+class CSelection;
+
+struct ElectronicPaymentRequest {
+  CSelection* payments = nullptr;  // of the Transaction table, in the order written
+  std::string format;              // a built-in format of the document's country
+  std::string bankCode;            // the payments' bank account (empty: the first payment's Contra)
+  std::string batch;               // written into each payment's Analysis (at most 9 bytes)
+  Date1904 date = 0;               // payment date (0: today)
+  std::string ourName;             // empty: the saved name for bank files, or the company name
+  std::string ourAccount;          // empty: the bank account's BankAccountNumber
+  std::string userId;              // empty: the saved user identification number
+  bool fromPaymentRun = false;     // the run wrote the payments: no Analysis, no log of changes
+};
+
+struct ElectronicPaymentResult {
+  std::string fileName;  // the name the format suggests ("FASTNET.CSV" ...)
+  std::string text;      // the file's bytes
+  std::int32_t unmarked = 0;  // payments another user held (their batch not set)
+};
+
+// Checks, writes the file (path empty: nothing written, the bytes are in result.text) and
+// marks the payments. False with error set when refused: no format for the country or of
+// that name, an invalid payee account number (message 198), a total too large for the
+// format's fields, the format's own refusal, or a file that could not be written whole.
+bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std::string& path,
+                              ElectronicPaymentResult& result, std::string& error);
