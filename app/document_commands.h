@@ -64,3 +64,6 @@ bool IsNetworkFileSystem(long type);
 // (Revert).
 bool DocumentIsOpen();
 bool DocumentCanRevert();
+// Whether the open document has changed since it was opened or last saved: records written
+// or document settings changed.
+bool DocumentIsModified();
