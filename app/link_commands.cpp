@@ -157,7 +157,13 @@ void Special(const std::string& name, const LinkRow& row, const std::string& par
       outcome.command = row.command;
     }
   } else if (name == "liac") {
+    // The Accounts list, on the view whose title the parameter gives.
     Menu(row.command, outcome);
+    CTabbedFileList* open = OpenedListWindow(row.command);
+    if (open && !parameter.empty() && parameter[0] != '[') {
+      for (const ListWindowTab& tab : open->Kind().tabs)
+        if (tab.command != 0 && tab.text == parameter) SelectListTab(row.command, tab.command, outcome);
+    }
   } else if (name == "exec") {
     if (!CheckPrivilege(kScriptingPrivilege, false)) return;
     const EvaluationReply reply = EvaluateForReply(parameter);

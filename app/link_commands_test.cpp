@@ -94,6 +94,14 @@ TEST_F(LinkRunTest, ATipShowsBeforeTheListOpensOnItsTab) {
   EXPECT_EQ(OpenedListWindow(12514)->currentTabCommand, 91202) << "the Customers row";
 }
 
+TEST_F(LinkRunTest, TheAccountsLinkChoosesAViewByItsTitle) {
+  EXPECT_EQ(Run("liac:Bank Accounts").tab, 91104);
+  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 91104);
+  EXPECT_EQ(Run("liac:[no view]").tab, 0);
+  EXPECT_EQ(Run("liac:Nothing of that name").tab, 0);
+  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 91104);
+}
+
 TEST_F(LinkRunTest, ANewRecordCodeLeavesAClosedListClosed) {
   ASSERT_EQ(OpenedListWindow(12514), nullptr);
   const LinkOutcome outcome = Run("necu");
