@@ -1,6 +1,7 @@
 #include "app/backup_user_commands.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "app/command_dispatch.h"
 #include "app/document_commands.h"
@@ -10,6 +11,8 @@
 #include "documents/document_login.h"
 #include "documents/privileges.h"
 #include "foundation/exceptions.h"
+#include "storage/file_spec.h"
+#include "storage/special_folders.h"
 #include "foundation/log.h"
 #include "foundation/password_utils.h"
 #include "foundation/pstring.h"
@@ -121,7 +124,14 @@ bool BackupCommand(const std::function<bool()>& guard) {
     DispatchAppCommand(kSaveDocumentCommand);
     if (!DocumentIsOpen()) return false;
   }
-  return BackupDocument(nullptr, BackupContents{}, nullptr);
+  // The backup's file, named in the Save dialog, proposed beside the document.
+  const std::string folder = std::filesystem::path(DocumentFileSpec.GetPathString()).parent_path().string();
+  const std::string path =
+      AskNewFilePath("Save Backup As", (std::filesystem::path(folder) / MakeBackupName({}, false)).string());
+  if (path.empty()) return false;
+  CFileSpec destination;
+  if (!destination.SetPath(path.c_str())) return false;
+  return BackupDocument(&destination, BackupContents{}, nullptr);
 }
 
 EUsersOutcome UsersAndSecurityCommand() {

@@ -11,8 +11,9 @@ struct LoginWindowResult;
 
 // Save a Backup As: allowed on a local document (or a server document for a user with
 // Remote Save), then guard (the Backup privilege). A local document with changes is saved
-// first once the user agrees; then the backup asks for its file and contents. True when a
-// backup was written.
+// first once the user agrees; then the Save dialog names the backup's file ("Backup of …
+// [yymmdd].bvgz" proposed) and the document is backed up into it. True when a backup was
+// written.
 bool BackupCommand(const std::function<bool()>& guard);
 
 enum class EUsersOutcome {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/document_commands.h"
 #include "documents/document_login.h"
 #include "documents/document_test_util.h"
@@ -80,10 +82,25 @@ TEST_F(BackupUserCommandsTest, ABackupOfAChangedDocumentSavesItFirst) {
             "There are unsaved changes that need to be saved before a backup can be done. Save now?");
   EXPECT_TRUE(DocumentIsModified()) << "Cancel saves nothing";
 
+  // Save, then the backup into the file the Save dialog names.
+  static std::string sBackupPath;
+  sBackupPath = folder + "/Backup of Books.bvgz";
+  static const DocumentCommandPrompts prompts{
+      [](const std::string& prompt, const std::string& proposed) {
+        EXPECT_EQ(prompt, "Save Backup As");
+        EXPECT_EQ(proposed.rfind(std::filesystem::path(sBackupPath).parent_path().string() + "/Backup of Books [", 0), 0u)
+            << proposed;
+        return sBackupPath;
+      },
+      nullptr, nullptr};
+  SetDocumentCommandPrompts(&prompts);
   TheHeadlessUIPort().Reset();
   TheHeadlessUIPort().QueueAnswer(1);  // Save
-  BackupCommand([] { return true; });
+  EXPECT_TRUE(BackupCommand([] { return true; }));
+  SetDocumentCommandPrompts(nullptr);
   EXPECT_FALSE(DocumentIsModified()) << "Save was done before the backup";
+  std::error_code error;
+  EXPECT_GT(std::filesystem::file_size(sBackupPath, error), 512u) << "the backup holds the document";
 
   // A refused guard stops before the question.
   TheHeadlessUIPort().Reset();

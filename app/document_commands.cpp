@@ -122,11 +122,14 @@ bool DocumentIsModified() {
 
 bool DocumentCanRevert() { return LocalDocumentIsOpen() && DocumentHoldFile != nullptr; }
 
+std::string AskNewFilePath(const std::string& prompt, const std::string& proposedName) {
+  return sPrompts.askNewPath ? sPrompts.askNewPath(prompt, proposedName) : std::string();
+}
+
 bool NewDocumentCommand(const std::string& given) {
   std::string path = given;
   if (path.empty()) {
-    if (!sPrompts.askNewPath) return false;
-    path = sPrompts.askNewPath("Please name your new document", "Untitled." + FileTypeExtension(kDocumentType));
+    path = AskNewFilePath("Please name your new document", "Untitled." + FileTypeExtension(kDocumentType));
     if (path.empty()) return false;
   }
   if (LocalDocumentIsOpen() && !CloseDocumentCommand()) return false;
