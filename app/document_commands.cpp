@@ -21,6 +21,7 @@
 #include "platform/ui_port.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "storage/record_file.h"
 #include "storage/file_types.h"
 #include "storage/session.h"
 #include "storage/session_rollback.h"
@@ -38,13 +39,25 @@ constexpr std::int16_t kRevertPrivilege = 39;
 
 DocumentCommandPrompts sPrompts;
 void (*sChangedHook)() = nullptr;
+// The record files' change counts at the last open, save or close.
+std::int64_t sSavedChanges = 0;
 
 const ProcessStateReset kReset([] {
   sPrompts = {};
   sChangedHook = nullptr;
+  sSavedChanges = 0;
 });
 
+std::int64_t RecordChanges() {
+  std::int64_t sum = 0;
+  if (!gFileSys) return sum;
+  for (std::int16_t table = 0; table < gFileSys->tableCount; ++table)
+    if (const CLFile* file = gFileSys->Table(table)) sum += file->ChangeCount();
+  return sum;
+}
+
 void DocumentChanged() {
+  sSavedChanges = RecordChanges();
   if (sChangedHook) sChangedHook();
 }
 
@@ -103,13 +116,20 @@ std::string MainWindowTitle() {
 
 bool DocumentIsOpen() { return LocalDocumentIsOpen(); }
 
+bool DocumentIsModified() {
+  return LocalDocumentIsOpen() && (RecordChanges() != sSavedChanges || unsavedChangeCount != 0);
+}
+
 bool DocumentCanRevert() { return LocalDocumentIsOpen() && DocumentHoldFile != nullptr; }
+
+std::string AskNewFilePath(const std::string& prompt, const std::string& proposedName) {
+  return sPrompts.askNewPath ? sPrompts.askNewPath(prompt, proposedName) : std::string();
+}
 
 bool NewDocumentCommand(const std::string& given) {
   std::string path = given;
   if (path.empty()) {
-    if (!sPrompts.askNewPath) return false;
-    path = sPrompts.askNewPath("Please name your new document", "Untitled." + FileTypeExtension(kDocumentType));
+    path = AskNewFilePath("Please name your new document", "Untitled." + FileTypeExtension(kDocumentType));
     if (path.empty()) return false;
   }
   if (LocalDocumentIsOpen() && !CloseDocumentCommand()) return false;

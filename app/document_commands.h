@@ -19,6 +19,9 @@ struct DocumentCommandPrompts {
   bool (*runSetupAssistant)() = nullptr;
 };
 void SetDocumentCommandPrompts(const DocumentCommandPrompts* prompts);
+// The path of a new file through the installed Save dialog; empty when cancelled or when
+// none is installed.
+std::string AskNewFilePath(const std::string& prompt, const std::string& proposedName);
 
 // Called after every change of the open document (opened, closed, saved): the frame's
 // title and menus follow it. Null: none.
@@ -64,3 +67,6 @@ bool IsNetworkFileSystem(long type);
 // (Revert).
 bool DocumentIsOpen();
 bool DocumentCanRevert();
+// Whether the open document has changed since it was opened or last saved: records written
+// or document settings changed.
+bool DocumentIsModified();

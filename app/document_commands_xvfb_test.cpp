@@ -1,20 +1,14 @@
 // The built program on an X display, driven from its own menus as a user drives it: it
 // starts on its copy of the sample, titled with it; File > Open opens another document
 // through the Open dialog, Save Document puts it back; a second start of the program hands
-// the sample to the first and ends; File > Exit closes the document; the books check
-// clean with the command-line shell's diagnose.
-#include <gtest/gtest.h>
-
+// the sample to the first and ends; File > Close and File > New make a new document; File >
+// Exit closes it; the books check clean with the command-line shell's diagnose.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "platform/testing/run_tool.h"
-#include "platform/window/window_types.h"
-#include "platform/window/x11_test_display.h"
-
-// The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "platform/testing/program_on_display.h"
+#include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
 
@@ -22,38 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DocumentCommandsOnDisplayTest : public testing::Test {
- protected:
-  void SetUp() override {
-    BV_REQUIRE_X_DISPLAY();
-    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    display = XOpenDisplay(CTestDisplay::Name().c_str());
-    ASSERT_NE(display, nullptr);
-    home = FreshHome();
-    data = home + "/.local/share/Brantovale";
-  }
-  void TearDown() override {
-    if (display) XCloseDisplay(display);
-  }
-  // The program's standard output for a command-line run with this HOME.
-  std::string Shell(const std::vector<std::string>& arguments) {
-    std::vector<std::string> argv{"env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
-                                  "XDG_CONFIG_HOME=" + home + "/.config", ProgramPath(), "-q"};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return RunOracle(argv).value_or("(the program failed)");
-  }
-  Window WaitForWindow(const std::string& title) {
-    Window found = 0;
-    Within(std::chrono::seconds(30), [&] { return (found = FindByTitle(display, title)) != 0; });
-    return found;
-  }
-  void Keys(const std::vector<std::string>& keys) {
-    for (const std::string& key : keys) ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", key})) << key;
-  }
-
-  Display* display = nullptr;
-  std::string home, data;
-};
+using DocumentCommandsOnDisplayTest = ProgramOnDisplayTest;
 
 TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   // A second document in the data folder, made by the command line's New.
@@ -76,9 +39,9 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   Keys({"Return"});
   ASSERT_NE(WaitForWindow("Brantovale.brantovale - Brantovale Zint"), 0u) << "the document did not open in place of the sample";
 
-  // File > Save Document.
+  // Save Document by its key: with Control held it saves a document without changes too.
   const auto saved = fs::last_write_time(books);
-  Keys({"alt+f", "s"});
+  Keys({"ctrl+s"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::last_write_time(books) != saved; }))
       << "Save did not write the document";
 
@@ -89,9 +52,12 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   second.pid = 0;
   EXPECT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u) << "the first instance did not open the sample";
 
-  // File > New > Brantovale Document...: named in the Save dialog, set up, saved.
+  // File > Close "…" (the fourth item that is enabled), then File > New > Brantovale
+  // Document...: named in the Save dialog, set up, saved.
   const std::string fresh = data + "/Fresh.brantovale";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
+  ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the document did not close";
   Keys({"alt+f", "n", "b"});
   ASSERT_NE(WaitForWindow("Please name your new document"), 0u) << "the Save dialog did not show";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));

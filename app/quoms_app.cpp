@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/application_chores.h"
+#include "app/command_dispatch.h"
+#include "app/menu_state.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
 #include "documents/global_preferences.h"
@@ -30,9 +32,7 @@
 
 namespace {
 
-// Window menu commands.
-constexpr std::int32_t kCascadeCommand = 1031;
-constexpr std::int32_t kCloseAllCommand = 1033;
+constexpr std::int16_t kReportsMenu = 126;
 
 std::atomic<bool> sEndOfSession{false};
 
@@ -56,55 +56,33 @@ CQuomsApp::CQuomsApp() = default;
 CQuomsApp::~CQuomsApp() = default;
 
 void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
-  switch (command) {
-    case kQuitCommand: Quit(); break;
-    case kNewDocumentCommand: NewDocumentCommand(); break;
-    case kOpenDocumentCommand: OpenDocumentCommand(); break;
-    case kCloseDocumentCommand:
-      if (ConfirmCloseAllWindows(false)) CloseDocumentCommand();
-      break;
-    case kSaveDocumentCommand: SaveDocumentCommand(); break;
-    case kRevertDocumentCommand:
-      if (ConfirmCloseAllWindows(false)) RevertDocumentCommand();
-      break;
-    case kCascadeCommand: gWindowSystem->SendMessage(gDesktop->mdiClient, WM_MDICASCADE, 0, 0); break;
-    case kCloseAllCommand: ConfirmCloseAllWindows(false); break;
-    case kNewCustomFormCommand:
-      // The form designers that take the chosen type come with printed forms' windows.
-      if (CheckPrivilege(38, false)) AskNewFormType();
-      break;
-    case kTestFormCommand: TestPrintLayout(FormLayoutFiles()); break;
-    case kClearRecentCommand:
-      while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
-      SaveGlobalPreferences();
-      BuildRecentMenu();
-      break;
-    default:
-      if (command >= kFirstRecentCommand && command <= kLastRecentCommand) {
-        OpenRecentCommand(std::size_t(command - kFirstRecentCommand + 1));
-        break;
-      }
-      if (DoWindowMenuCommand(command)) break;  // a window of the Window menu's list
-      // The Show menu's list windows.
-      OpenListWindow(command);
-      break;
+  if (command >= kFirstRecentCommand && command <= kLastRecentCommand) {
+    OpenRecentCommand(std::size_t(command - kFirstRecentCommand + 1));
+    return;
   }
+  if (DoWindowMenuCommand(command)) return;  // a window of the Window menu's list
+  DispatchAppCommand(command);
 }
 
 void CQuomsApp::UpdateMenus() {
-  BuildWindowMenu();
-  if (gModalRunning) return;  // a modal window takes no menu commands but its own
-  for (std::int32_t command : {kQuitCommand, kNewDocumentCommand, kOpenDocumentCommand, kNewCustomFormCommand,
-                               kTestFormCommand, kCascadeCommand, kCloseAllCommand, kClearRecentCommand})
-    EnableMenuCommand(command);
-  BuildRecentMenu();
-  if (!RecentDocumentsList().empty()) EnableMenuCommand(kFirstRecentCommand);
-  if (DocumentIsOpen()) {
-    EnableMenuCommand(kCloseDocumentCommand);
-    EnableMenuCommand(kSaveDocumentCommand);
-    for (const ListWindowKind& kind : ListWindowKinds()) EnableMenuCommand(kind.command);
+  const AppMenuState state = ComputeAppMenuState(CurrentAppMenuInputs());
+  if (state.rebuildMenus) {
+    BuildWindowMenu();
+    BuildRecentMenu();
   }
-  if (DocumentCanRevert()) EnableMenuCommand(kRevertDocumentCommand);
+  for (std::int32_t command : state.enabled) EnableMenuCommand(command);
+  for (std::int32_t command : state.checked) MarkMenuCommand(command, true);
+  for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
+  if (state.rebuildMenus) {
+    // The program's own commands beside those of the menu bar.
+    EnableMenuCommand(kTestFormCommand);
+    EnableMenuCommand(kClearRecentCommand);
+  }
+}
+
+void CQuomsApp::DisableMenusForModal(bool disable) {
+  // The last modal level ended: the Reports menu comes back while a document is open.
+  if (!disable && DocumentIsOpen() && gBartender) gBartender->EnableMenu(kReportsMenu);
 }
 
 int CQuomsApp::Run() {

@@ -1,7 +1,9 @@
 // CQuomsApp: the application object of the windowed program, the end of every command
 // chain. It runs the main loop (events, then the chores any thread posted; every 33 ms the
-// idle work), answers the File menu's document commands, Exit, the Window menu, Open
-// Recent and the Show menu's lists, keeps the frame's title with the open document, takes
+// idle work), answers Open Recent and the Window menu's window list and hands every other
+// command to the command table's dispatch (app/command_dispatch.h), works out the menu
+// state of the application's commands (app/menu_state.h), keeps the frame's title with the
+// open document, takes
 // the documents a second instance hands over, recovers autosave files of ended processes
 // once, and ends the session cleanly on SIGTERM or SIGHUP. Main thread.
 #pragma once
@@ -22,6 +24,7 @@ class CQuomsApp : public CApplication {
 
   void DoCommand(std::int32_t command, std::int32_t, std::int32_t) override;
   void UpdateMenus() override;
+  void DisableMenusForModal(bool disable) override;
 
   // Runs until Quit succeeds (or the frame is gone); the exit status.
   int Run();

@@ -37,4 +37,12 @@ class SampleListTest : public document_test::DocumentTest {
   }
 };
 
+// The sample as a member of a fixture of another kind (a window test): SetUp and TearDown
+// called by that fixture.
+struct SampleBooks : SampleListTest {
+  void TestBody() override {}
+  using SampleListTest::SetUp;
+  using SampleListTest::TearDown;
+};
+
 }  // namespace list_test

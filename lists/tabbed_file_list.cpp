@@ -200,6 +200,8 @@ CTabbedFileList* OpenedListWindow(std::int32_t command) {
   return it == sOpen.end() ? nullptr : it->second;
 }
 
+void ForgetListWindow(std::int32_t command) { sOpen.erase(command); }
+
 bool OpenListWindow(std::int32_t command) {
   const ListWindowKind* kind = FindListWindowKind(command);
   if (!kind || !gFileSys) return false;

@@ -77,6 +77,9 @@ class CTabbedFileList : public CForm, public MChangeListener {
 // Opens the list window of a Show command, or brings the open one to the front; false for
 // a command without a list window or without an open document.
 bool OpenListWindow(std::int32_t command);
+// Forgets the open list window of a Show command (it stays open): the next OpenListWindow
+// opens another one beside it.
+void ForgetListWindow(std::int32_t command);
 // The open list window of a Show command, or null.
 CTabbedFileList* OpenedListWindow(std::int32_t command);
 // Whether the command opens a list window (the menus enable it while a document is open).

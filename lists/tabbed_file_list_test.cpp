@@ -53,11 +53,7 @@ class ListWindowTest : public FrameworkTest {
   }
   std::string Column(CRecordList& list, std::int32_t row, std::int16_t column) { return list.GetText(row, column); }
 
-  struct Books : list_test::SampleListTest {
-    void TestBody() override {}
-    using list_test::SampleListTest::SetUp;
-    using list_test::SampleListTest::TearDown;
-  } books;
+  list_test::SampleBooks books;
 };
 
 }  // namespace

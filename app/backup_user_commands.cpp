@@ -1,0 +1,173 @@
+#include "app/backup_user_commands.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "app/command_dispatch.h"
+#include "app/document_commands.h"
+#include "app/quoms_app.h"
+#include "documents/document_backup.h"
+#include "documents/document_hooks.h"
+#include "documents/document_login.h"
+#include "documents/privileges.h"
+#include "foundation/exceptions.h"
+#include "storage/file_spec.h"
+#include "storage/special_folders.h"
+#include "foundation/log.h"
+#include "foundation/password_utils.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "server/client_connection.h"
+#include "server/connect_to_server.h"
+#include "server/server_operation.h"
+#include "ui/framework/application.h"
+
+namespace {
+
+constexpr std::int16_t kRemoteSavePrivilege = 112;
+constexpr std::int16_t kAdministrator = 34;
+
+std::string Text(CRecord& record, std::int16_t field) {
+  Str255 text = {0};
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+void SetText(CRecord& record, std::int16_t field, const std::string& text) {
+  Str255 bytes = {0};
+  StringToPStr(text, bytes);
+  record.SetField(field, bytes);
+}
+
+// The user's own log-in record, read locked for writing; null when none matches.
+OwnedRecord OwnLoginRecord() {
+  const std::string user = PStrToString(gUserName);
+  if (user.empty()) return nullptr;
+  OwnedRecord login = NewRecordOnSelection(kLoginTable);
+  CSelection* all = login->Selection();
+  all->SelectAll();
+  // The record named as the user first; only then one whose initials are the name.
+  for (std::int16_t field : {LoginFields::Name, LoginFields::Initials}) {
+    for (std::int32_t i = 0; i < all->Count(); ++i) {
+      all->SetCursor(i);
+      if (login->ReadCurrent() != noErr || Text(*login, field) != user) continue;
+      if (!login->LoadWithLock()) continue;
+      return login;
+    }
+  }
+  return nullptr;
+}
+
+bool AskPassword(const std::string& title, const std::string& prompt, std::string& password) {
+  PasswordRequest request;
+  request.title = title;
+  request.prompt = prompt;
+  request.label = "Password:";
+  request.maximum = 255;
+  PasswordAnswer answer;
+  if (!CurrentUIPort().AskPassword(request, answer)) return false;
+  password = answer.password;
+  return true;
+}
+
+bool ChangeOwnPassword() {
+  OwnedRecord login = OwnLoginRecord();
+  if (!login) return false;
+  const std::string name = Text(*login, LoginFields::Name);
+  std::string current, fresh;
+  const std::string stored = Text(*login, LoginFields::Password);
+  bool changed = false;
+  if (AskPassword("Change Password", "Current password for " + name + ":", current)) {
+    if (!stored.empty() && !LoginPasswordMatches(stored, current)) {
+      DoAlert("Wrong password", "The password was not changed.", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    } else if (AskPassword("Change Password", "Set password for " + name + ":", fresh)) {
+      SetText(*login, LoginFields::Password, fresh.empty() ? std::string() : HashPasswordMD5Hex(fresh));
+      changed = login->Write() == noErr;
+    }
+  }
+  login->Selection()->UnlockCurrentRecord();
+  return changed;
+}
+
+}  // namespace
+
+std::string ShortenedDisplayName(const std::string& name) {
+  if (name.size() <= 36) return name;
+  return name.substr(0, 23) + "-" + name.substr(name.size() - 12);
+}
+
+bool BackupCommand(const std::function<bool()>& guard) {
+  const bool server = DocumentHooks().IsServerClient();
+  if (!DocumentIsOpen() && !(server && CheckPrivilege(kRemoteSavePrivilege, true))) {
+    DoAlert("Not on server", "You have to be on the server computer to do a backup", 0, nullptr, kDefaultButtons,
+            nullptr, nullptr, 0);
+    return false;
+  }
+  if (!guard()) return false;
+  if (!DocumentIsOpen()) {
+    // The server makes the backup of its document; this program cannot fetch it yet.
+    LogMessage("[INFO] backups of server documents are made on the server");
+    DoAlert("Not on server", "You have to be on the server computer to do a backup", 0, nullptr, kDefaultButtons,
+            nullptr, nullptr, 0);
+    return false;
+  }
+  if (DocumentIsModified()) {
+    if (DoAlert("There are unsaved changes that need to be saved before a backup can be done. Save now?", "", 0,
+                nullptr, "Save", "Cancel", nullptr, 0) != 1) {
+      return false;
+    }
+    DispatchAppCommand(kSaveDocumentCommand);
+    if (!DocumentIsOpen()) return false;
+  }
+  // The backup's file, named in the Save dialog, proposed beside the document.
+  const std::string folder = std::filesystem::path(DocumentFileSpec.GetPathString()).parent_path().string();
+  const std::string path =
+      AskNewFilePath("Save Backup As", (std::filesystem::path(folder) / MakeBackupName({}, false)).string());
+  if (path.empty()) return false;
+  CFileSpec destination;
+  if (!destination.SetPath(path.c_str())) return false;
+  return BackupDocument(&destination, BackupContents{}, nullptr);
+}
+
+EUsersOutcome UsersAndSecurityCommand() {
+  if (CheckPrivilege(kAdministrator, true)) return EUsersOutcome::kUsersWindowMissing;
+  return ChangeOwnPassword() ? EUsersOutcome::kPasswordChanged : EUsersOutcome::kNothing;
+}
+
+void FillSwitchUserRequest(ServerOperation& request, const LoginWindowResult& login, bool readOnly) {
+  request.AddParamHexText("user", login.userName);
+  request.AddParamHexText("password", login.password.empty() ? std::string() : HashPasswordMD5Hex(login.password));
+  request.AddParamString("platform", "windows");
+  request.AddParamInt("read_only", readOnly ? 1 : 0);
+  request.AddParamString("version", kClientVersion);
+  request.AddParamString("#build", kClientBuild);
+  request.AddParamInt("#protocol_version", kClientProtocolVersion);
+  request.AddParamInt("#vh_connection", 1);
+  request.AddParamHexText("#instance", gServerInstanceTag);
+  request.AddParamHexText("host", HostIdentity());
+}
+
+bool SwitchUserCommand() {
+  DocumentHooks().UserLoggingOut();
+  if (auto* app = dynamic_cast<CQuomsApp*>(gApplication); app && !app->ConfirmCloseAllWindows(false)) return false;
+  Str255 oldName, oldInitials;
+  std::memcpy(oldName, gUserName, sizeof oldName);
+  std::memcpy(oldInitials, gUserInitials, sizeof oldInitials);
+  try {
+    LoginToDocument();
+    return true;
+  } catch (const Exception&) {
+    if (oldName[0] != 0) {
+      std::memcpy(gUserName, oldName, sizeof oldName);
+      std::memcpy(gUserInitials, oldInitials, sizeof oldInitials);
+      return false;
+    }
+    CloseDocumentCommand();
+    return false;
+  }
+}

@@ -1,0 +1,205 @@
+// The backup and user commands on a real document: a backup of a changed document asks to
+// save first and saves (or stops on Cancel); a user without Users & Security changes only
+// their own password, after giving the current one, into the MD5 digest that `openssl md5`
+// computes too; Switch User's request to the server carries the exact fields.
+#include "app/backup_user_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/document_commands.h"
+#include "documents/document_login.h"
+#include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/encodings.h"
+#include "foundation/pstring.h"
+#include "platform/testing/run_tool.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "server/client_connection.h"
+#include "server/connect_to_server.h"
+#include "server/server_operation.h"
+#include "shell/document_users_test_util.h"
+
+namespace {
+
+// `openssl md5` of a text upper-cased, as log-in records keep passwords: the hexadecimal digest.
+std::string OpensslMD5(const std::string& text) {
+  const std::optional<std::string> out =
+      RunOracle({"sh", "-c", "printf %s \"$1\" | tr a-z A-Z | openssl md5 -r", "-", text});
+  return out ? out->substr(0, 32) : std::string("(openssl failed)");
+}
+
+std::string FromHex(const std::string& hex) {
+  std::string bytes;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) bytes += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return bytes;
+}
+
+class BackupUserCommandsTest : public document_test::DocumentTest {
+ protected:
+  void TearDown() override {
+    ResetLoginState();
+    ResetPrivilegeState();
+    DocumentTest::TearDown();
+  }
+  std::string LoginPassword(const std::string& name) {
+    OwnedRecord login = NewRecordOnSelection(kLoginTable);
+    login->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < login->Selection()->Count(); ++i) {
+      login->Selection()->SetCursor(i);
+      login->ReadCurrent();
+      Str255 text = {0};
+      login->GetFieldText(LoginFields::Name, text);
+      if (PStrToString(text) != name) continue;
+      login->GetFieldText(LoginFields::Password, text);
+      return PStrToString(text);
+    }
+    return "(no such user)";
+  }
+  void LogInAs(const std::string& name, const std::string& privileges) {
+    StringToPStr(name, gUserName);
+    SetCurrentPrivileges(privileges);
+  }
+  const std::vector<AlertRequest>& Alerts() { return TheHeadlessUIPort().Alerts(); }
+};
+
+TEST_F(BackupUserCommandsTest, ABackupOfAChangedDocumentSavesItFirst) {
+  New();
+  ASSERT_TRUE(SaveDocumentCommand());
+  shell_test::AddUsersToOpenDocument();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  gGlobal->WriteArea(kGeneralBlockArea);
+  ASSERT_TRUE(DocumentIsModified()) << "the log-in records were written";
+
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel
+  EXPECT_FALSE(BackupCommand([] { return true; }));
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].message,
+            "There are unsaved changes that need to be saved before a backup can be done. Save now?");
+  EXPECT_TRUE(DocumentIsModified()) << "Cancel saves nothing";
+
+  // Save, then the backup into the file the Save dialog names.
+  static std::string sBackupPath;
+  sBackupPath = folder + "/Backup of Books.bvgz";
+  static const DocumentCommandPrompts prompts{
+      [](const std::string& prompt, const std::string& proposed) {
+        EXPECT_EQ(prompt, "Save Backup As");
+        EXPECT_EQ(proposed.rfind(std::filesystem::path(sBackupPath).parent_path().string() + "/Backup of Books [", 0), 0u)
+            << proposed;
+        return sBackupPath;
+      },
+      nullptr, nullptr};
+  SetDocumentCommandPrompts(&prompts);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);  // Save
+  EXPECT_TRUE(BackupCommand([] { return true; }));
+  SetDocumentCommandPrompts(nullptr);
+  EXPECT_FALSE(DocumentIsModified()) << "Save was done before the backup";
+  std::error_code error;
+  EXPECT_GT(std::filesystem::file_size(sBackupPath, error), 512u) << "the backup holds the document";
+
+  // A refused guard stops before the question.
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(BackupCommand([] { return false; }));
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(BackupUserCommandsTest, NoDocumentIsNotOnTheServer) {
+  EXPECT_FALSE(BackupCommand([] { return true; }));
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].message, "Not on server");
+  EXPECT_EQ(Alerts()[0].detail, "You have to be on the server computer to do a backup");
+}
+
+TEST_F(BackupUserCommandsTest, AUserChangesOnlyTheirOwnPassword) {
+  New();
+  shell_test::AddUsersToOpenDocument();
+  LogInAs("clerk", "00000080" + std::string(56, '0'));
+  ASSERT_FALSE(CheckPrivilege(34, true));
+
+  // The current password is asked first; a wrong one changes nothing.
+  TheHeadlessUIPort().QueuePassword({"Wrong", false});
+  EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kNothing);
+  EXPECT_EQ(LoginPassword("clerk"), OpensslMD5("Pencil"));
+  ASSERT_EQ(Alerts().size(), 1u);
+  EXPECT_EQ(Alerts()[0].message, "Wrong password");
+
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueuePassword({"Pencil", false});
+  TheHeadlessUIPort().QueuePassword({"Ink pot", false});
+  EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kPasswordChanged);
+  EXPECT_EQ(LoginPassword("clerk"), OpensslMD5("Ink pot"));
+  EXPECT_EQ(LoginPassword("Admin"), OpensslMD5("Keeper")) << "nobody else's";
+  ASSERT_EQ(TheHeadlessUIPort().PasswordRequests().size(), 2u);
+  EXPECT_EQ(TheHeadlessUIPort().PasswordRequests()[1].prompt, "Set password for clerk:");
+
+  // A user without a log-in record: nothing happens.
+  TheHeadlessUIPort().Reset();
+  LogInAs("stranger", "00000080" + std::string(56, '0'));
+  EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kNothing);
+  EXPECT_TRUE(TheHeadlessUIPort().PasswordRequests().empty());
+
+  // An administrator gets the Users list.
+  GrantAllPrivileges();
+  EXPECT_EQ(UsersAndSecurityCommand(), EUsersOutcome::kUsersWindowMissing);
+}
+
+TEST_F(BackupUserCommandsTest, SwitchUserSendsTheLogInFields) {
+  gServerInstanceTag = "inst-7";
+  LoginWindowResult login;
+  login.userName = "Mary Jane";
+  login.password = "s3cret pass";
+  ServerOperation request(72);
+  FillSwitchUserRequest(request, login, true);
+  const std::vector<std::string>& names = request.RequestNames();
+  const std::vector<std::string>& values = request.RequestValues();
+  const auto value = [&](const std::string& name) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names[i] == name) return values[i];
+    return std::string("(missing)");
+  };
+  EXPECT_EQ(FromHex(value("user")), "Mary Jane");
+  EXPECT_EQ(FromHex(value("password")), OpensslMD5("s3cret pass"));
+  EXPECT_EQ(value("platform"), "windows");
+  EXPECT_EQ(value("read_only"), "1");
+  EXPECT_EQ(value("version"), "9.2.3");
+  EXPECT_EQ(value("#build"), "202511.07.1526");
+  EXPECT_EQ(value("#protocol_version"), "150994944");
+  EXPECT_EQ(value("#vh_connection"), "1");
+  EXPECT_EQ(FromHex(value("#instance")), "inst-7");
+  EXPECT_EQ(FromHex(value("host")), HostIdentity());
+  gServerInstanceTag.clear();
+
+  // No password: none is sent, not the digest of an empty text.
+  login.password.clear();
+  ServerOperation bare(72);
+  FillSwitchUserRequest(bare, login, false);
+  for (std::size_t i = 0; i < bare.RequestNames().size(); ++i)
+    if (bare.RequestNames()[i] == "password") EXPECT_EQ(bare.RequestValues()[i], "");
+}
+
+TEST_F(BackupUserCommandsTest, SwitchUserCancelledKeepsThePreviousUser) {
+  New();
+  shell_test::AddUsersToOpenDocument();
+  LogInAs("clerk", "00000080" + std::string(56, '0'));
+  StringToPStr("clk", gUserInitials);
+  // No log-in window answers: the log-in is cancelled.
+  EXPECT_FALSE(SwitchUserCommand());
+  EXPECT_EQ(PStrToString(gUserName), "clerk");
+  EXPECT_EQ(PStrToString(gUserInitials), "clk");
+  EXPECT_TRUE(DocumentIsOpen());
+}
+
+TEST(ShortenedDisplayNameTest, LongNamesKeepTheirEnds) {
+  EXPECT_EQ(ShortenedDisplayName("Short.brantovale"), "Short.brantovale");
+  const std::string forty = "Company of the North Island Ltd 2026.bv";  // 39
+  EXPECT_EQ(ShortenedDisplayName(forty + "x"), forty.substr(0, 23) + "-" + (forty + "x").substr(28));
+  EXPECT_EQ(ShortenedDisplayName(forty + "x").size(), 36u);
+  EXPECT_EQ(ShortenedDisplayName(std::string(36, 'a')), std::string(36, 'a'));
+}
+
+}  // namespace

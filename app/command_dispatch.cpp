@@ -1,0 +1,483 @@
+#include "app/command_dispatch.h"
+
+#include <filesystem>
+#include <map>
+
+#include "accounting/correction_commands.h"
+#include "accounting/shared_locks.h"
+#include "accounting/stocktake_journals.h"
+#include "admin/document_diagnostics.h"
+#include "app/backup_user_commands.h"
+#include "app/document_commands.h"
+#include "app/link_commands.h"
+#include "app/quoms_app.h"
+#include "documents/document_hooks.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/privileges.h"
+#include "documents/recent_documents.h"
+#include "foundation/app_flags.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "foundation/param_text.h"
+#include "foundation/toolbox.h"
+#include "import/xml_import.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/external_process.h"
+#include "platform/ui_port.h"
+#include "platform/window/window_system.h"
+#include "printwin/form_test_window.h"
+#include "records/name.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/record.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "foundation/dates.h"
+#include "foundation/dialog_utils.h"
+#include "shell/evaluate_command.h"
+#include "storage/file_spec.h"
+#include "storage/special_folders.h"
+#include "storage/text_file.h"
+#include "storage/text_file_prompts.h"
+#include "ui/form_windows/new_form_type.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+std::int32_t sLastReportCommand = 0;
+const ProcessStateReset kReset([] { sLastReportCommand = 0; });
+
+using Handler = void (*)(const AppCommandRow& row, AppCommandOutcome& outcome);
+
+CQuomsApp* App() { return dynamic_cast<CQuomsApp*>(gApplication); }
+
+void Warn(const char* message, const char* detail) {
+  DoAlert(message, detail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// The guard of a row: each privilege in turn with its alert, or (either will do) each
+// quietly and, when none is held, the alert of the first.
+bool PassGuard(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.anyPrivilege) {
+    for (std::int16_t privilege : row.privileges) {
+      outcome.tested.push_back(privilege);
+      if (CheckPrivilege(privilege, true)) return true;
+    }
+    outcome.tested.push_back(row.privileges.front());
+    CheckPrivilege(row.privileges.front(), false);
+    outcome.refused = true;
+    return false;
+  }
+  for (std::int16_t privilege : row.privileges) {
+    outcome.tested.push_back(privilege);
+    if (!CheckPrivilege(privilege, false)) {
+      outcome.refused = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void Missing(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  ShowMissingWindow(row);
+  outcome.missingWindow = true;
+}
+
+// The command's remembered window, when this program has it open.
+CWindow* RememberedWindow(const AppCommandRow& row) {
+  if (row.how != "list") return nullptr;
+  CTabbedFileList* open = OpenedListWindow(row.command);
+  return open ? open->window : nullptr;
+}
+
+bool HasDocument() { return DocumentIsOpen() || DocumentHooks().IsServerClient(); }
+
+// ---- Handlers ----
+
+void Window(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing) return Missing(row, outcome);
+  LogMessage("[ERROR] command %d has no window handler", int(row.command));
+}
+
+void List(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (!FindListWindowKind(row.command)) return Missing(row, outcome);
+  outcome.ran = OpenListWindow(row.command);
+}
+
+// The accelerator-only commands open another list window beside the remembered one.
+void AnotherList(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  const std::int32_t list = row.command == 2006 ? 2007 : row.command == 12524 ? 12514 : row.command;
+  if (!FindListWindowKind(list)) return Missing(row, outcome);
+  ForgetListWindow(list);
+  outcome.ran = OpenListWindow(list);
+}
+
+void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  const std::string call = row.action.substr(7);
+  const EvaluationReply reply = EvaluateForReply(call);
+  // A handler that no loaded script provides does nothing.
+  if (!reply.success) LogMessage("[INFO] %s: %s", call.c_str(), reply.text.c_str());
+  outcome.ran = reply.success;
+}
+
+void Link(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  std::string text = row.action.substr(5);
+  outcome.ran = true;
+  RunLinkText(text, ELinkOrigin::kProgram);
+}
+
+void NewDocument(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = NewDocumentCommand(); }
+void Open(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenDocumentCommand(); }
+void Save(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SaveDocumentCommand(); }
+
+void CloseDocument(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (!HasDocument()) return;
+  CQuomsApp* app = App();
+  if (app && !app->ConfirmCloseAllWindows(false)) return;
+  outcome.ran = CloseDocumentCommand();
+}
+
+void Revert(const AppCommandRow&, AppCommandOutcome& outcome) {
+  CQuomsApp* app = App();
+  if (app && !app->ConfirmCloseAllWindows(false)) return;
+  outcome.ran = RevertDocumentCommand();
+}
+
+void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (CQuomsApp* app = App()) outcome.ran = app->Quit();
+}
+
+void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
+
+void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
+
+void TestForm(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = TestPrintLayout(FormLayoutFiles());
+}
+
+void Correction(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  const SCorrectionOutcome done = DoCorrectionCommand(static_cast<std::int16_t>(row.command), nullptr);
+  outcome.ran = true;
+  if (!done.refusal.empty()) LogMessage("[INFO] %s: %s", row.title.c_str(), done.refusal.c_str());
+}
+
+// Diagnostics: the checks of the open document, one user at a time; without the window
+// that shows them as they run, their lines go to the log and the summary to an alert.
+void Diagnostics(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (!HasDocument() || !BeginSingleUserOperation(true, false)) return;
+  const std::string report = RunDocumentDiagnostics(DocumentIsOpen());
+  EndSingleUserOperation();
+  outcome.ran = true;
+  LogMessage("Diagnostics:\r\n%s", report.c_str());
+  std::string shown = report.size() > 250 ? report.substr(0, 247) + "..." : report;
+  RunAlertDialog("Diagnostics", shown.empty() ? "No problems were found." : shown.c_str(), 1, nullptr,
+                 kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// Import XML: a text file whose first line begins "<?xml", imported with the records
+// checked before any is written.
+void ImportXML(const AppCommandRow&, AppCommandOutcome& outcome) {
+  CTextFile* file = ChooseTextFile(2);
+  if (!file) return;
+  char head[20] = {0};
+  file->ReadLine(head, 19, 0);
+  file->SetMark(0, 0);
+  if (std::string(head).rfind("<?xml", 0) != 0) {
+    Warn("Not an XML file", "The XML header is missing");
+  } else {
+    ImportResult result;
+    ImportXMLFile(*file, result);
+    outcome.ran = true;
+  }
+  file->Dispose();
+}
+
+// Age Debtor Balances without its window: the debtors are aged as at today once the user
+// agrees.
+void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (!row.windowMissing) return;
+  if (!AskYesNo("Age debtor balances as at today?",
+                "The window that chooses another date is not part of this version of Brantovale.", nullptr,
+                "Age", "Cancel", 1, 0)) {
+    return;
+  }
+  outcome.ran = true;
+  if (!AgeDebtors(0)) Warn("Transactions are locked", "");
+}
+
+bool HasForeignCurrency() {
+  OwnedRecord record = NewRecordOnSelection(kOffLedgerTable);
+  CSelection* all = record->Selection();
+  Str255 kind = {0};
+  StringToPStr("CUR", kind);
+  all->SelectAll();
+  all->SearchField(kSearchNarrow, OffLedgerFields::Kind, kRelationEqual, kind, nullptr);
+  return all->Count() > 0;
+}
+
+// A window that needs something of the document first: without it the alert says what,
+// before any privilege is tested.
+void MissingWhenReady(bool ready, const char* message, const char* detail, const AppCommandRow& row,
+                      AppCommandOutcome& outcome) {
+  if (!ready) return Warn(message, detail);
+  if (PassGuard(row, outcome)) Missing(row, outcome);
+}
+
+void ChangeCurrencyRate(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  MissingWhenReady(HasForeignCurrency(), "There are no foreign currencies",
+                   "Be sure to enable multi-currency in the Preferences and then set up foreign currencies using "
+                   "Show->Currencies",
+                   row, outcome);
+}
+
+void Signing(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  MissingWhenReady(gGlobal->Boolean(kBooleanMultiUserPasswords), "User access control required",
+                   "You need to set up users using Users & Security before you can sign forms and reports for "
+                   "specific users",
+                   row, outcome);
+}
+
+void StartStocktake(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (DoAlert("Are you sure you want to start a stock take?", "A snapshot of current stock levels will be taken.", 0,
+              nullptr, "Start", "Don't Start", nullptr, 0) != 1) {
+    return;
+  }
+  SnapshotStocktake();
+  gGlobal->SetBoolean(kBooleanStocktakeModeActive, true);
+  gGlobal->SetLong(kLongLastStocktake, std::int32_t(DateTimeNow()));
+  gGlobal->WriteArea(kGeneralBlockArea);
+  outcome.ran = true;
+  DispatchAppCommand(12520);
+}
+
+void NewTransaction(const AppCommandRow&, AppCommandOutcome& outcome) {
+  const bool wasOpen = OpenedListWindow(2007) != nullptr;
+  if (!wasOpen) DispatchAppCommand(2007);
+  CTabbedFileList* list = OpenedListWindow(2007);
+  if (!list) return;
+  list->DoCommand(3008);
+  outcome.ran = true;
+  if (!wasOpen && OpenedListWindow(2007) == list) list->DoCommand(kCloseCommand);
+}
+
+void Calculator(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = LaunchProgram({"gnome-calculator"}) || LaunchProgram({"xcalc"});
+}
+
+void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift)) {
+    outcome.ran = OpenWithDesktop(LogFilePath());
+    return;
+  }
+  Missing(row, outcome);
+}
+
+void StopSpeaking(const AppCommandRow&, AppCommandOutcome& outcome) {
+  SetMenuCommandText(3019, "Pause Speech");
+  outcome.ran = true;
+}
+
+void PauseSpeech(const AppCommandRow&, AppCommandOutcome&) {}  // no voice speaks yet
+
+void LastReport(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (sLastReportCommand != 0) {
+    outcome.ran = true;
+    DispatchAppCommand(sLastReportCommand);
+  }
+}
+
+void Cascade(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (!gDesktop) return;
+  gWindowSystem->SendMessage(gDesktop->mdiClient, WM_MDICASCADE, 0, 0);
+  outcome.ran = true;
+}
+
+void CloseAll(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (CQuomsApp* app = App()) outcome.ran = app->ConfirmCloseAllWindows(false);
+}
+
+void ToggleMainScreen(const AppCommandRow&, AppCommandOutcome& outcome) {
+  const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("aoms"));
+  if (!key) return;
+  unsigned char& on = gGlobal->Preferences()[key->offset];
+  on = on ? 0 : 1;
+  SaveGlobalPreferences();
+  outcome.ran = true;
+}
+
+void Navigator(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (gModalRunning) {
+    if (!HeadlessFlag) SysBeep();
+    return;
+  }
+  Missing(row, outcome);
+}
+
+// The manual: the program's own copy, with or without a topic.
+void Manual(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = true;
+  RunLinkText("shel:Brantovale Manual.pdf", ELinkOrigin::kProgram);
+}
+
+// Remote support: the support client the system has installed, once the user agrees.
+void RemoteSupport(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (DoAlert("Do you want to use TeamViewer to allow a remote support provider to access your computer's screen?",
+              "You will need to telephone the support provider and give them an access code generated by the "
+              "TeamViewer client.",
+              1, nullptr, "Use TeamViewer", "Not now", nullptr, 0) != 1) {
+    return;
+  }
+  outcome.ran = LaunchProgram({"teamviewer"});
+  if (!outcome.ran) Warn("TeamViewer is not installed", "Install it through your system's software manager.");
+}
+
+void ShowLog(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenWithDesktop(LogFilePath()); }
+
+void ShowLogsFolder(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = OpenWithDesktop(std::filesystem::path(LogFilePath()).parent_path().string());
+}
+
+// The program's data folder, where command files for automation are put.
+void ShowAutomationFolder(const AppCommandRow&, AppCommandOutcome& outcome) {
+  outcome.ran = OpenWithDesktop(ProgramDataFolderSpec().GetPathString());
+}
+
+// Software updates come through the system's package manager.
+void SoftwareUpdates(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (gModalRunning) {
+    if (!HeadlessFlag) SysBeep();
+    return;
+  }
+  outcome.ran = true;
+  DoAlert("Software updates", "Brantovale is updated through your system's package manager.", 1, nullptr,
+          kDefaultButtons, nullptr, nullptr, 0);
+}
+
+void ClearRecent(const AppCommandRow&, AppCommandOutcome& outcome) {
+  while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
+  SaveGlobalPreferences();
+  BuildRecentMenu();
+  outcome.ran = true;
+}
+
+void Backup(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  outcome.ran = BackupCommand([&] { return PassGuard(row, outcome); });
+}
+void Users(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  const EUsersOutcome done = UsersAndSecurityCommand();
+  if (done == EUsersOutcome::kUsersWindowMissing) return Missing(row, outcome);
+  outcome.ran = done == EUsersOutcome::kPasswordChanged;
+}
+void SwitchUser(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SwitchUserCommand(); }
+
+void WindowCommand(const AppCommandRow&, AppCommandOutcome&) {}  // the front window's, never ours
+
+const std::map<std::string, Handler>& Handlers() {
+  static const std::map<std::string, Handler> handlers = {
+      {"window", Window},
+      {"list", List},
+      {"another-list", AnotherList},
+      {"new-document", NewDocument},
+      {"new-report", Window},
+      {"new-report-chain", Window},
+      {"new-analysis", Window},
+      {"new-custom-form", NewCustomForm},
+      {"open", Open},
+      {"connect", Window},
+      {"close-document", CloseDocument},
+      {"save", Save},
+      {"save-copy", Window},
+      {"backup", Backup},
+      {"revert", Revert},
+      {"users", Users},
+      {"switch-user", SwitchUser},
+      {"signing", Signing},
+      {"import", Window},
+      {"import-budgets", Window},
+      {"import-accounts", Window},
+      {"import-xml", ImportXML},
+      {"accountants-export", Window},
+      {"diagnostics", Diagnostics},
+      {"exit", Exit},
+      {"exit-now", ExitNow},
+      {"new-transaction", NewTransaction},
+      {"calculator", Calculator},
+      {"document-preferences", Window},
+      {"application-preferences", ApplicationPreferences},
+      {"stop-speaking", StopSpeaking},
+      {"pause-speech", PauseSpeech},
+      {"correction", Correction},
+      {"age-debtors", AgeDebtorBalances},
+      {"change-currency-rate", ChangeCurrencyRate},
+      {"start-stocktake", StartStocktake},
+      {"last-report", LastReport},
+      {"test-form", TestForm},
+      {"cascade", Cascade},
+      {"close-all", CloseAll},
+      {"toggle-main-screen", ToggleMainScreen},
+      {"navigator", Navigator},
+      {"manual", Manual},
+      {"remote-support", RemoteSupport},
+      {"show-log", ShowLog},
+      {"show-logs-folder", ShowLogsFolder},
+      {"show-automation-folder", ShowAutomationFolder},
+      {"software-updates", SoftwareUpdates},
+      {"about", Window},
+      {"clear-recent", ClearRecent},
+      {"window-command", WindowCommand},
+  };
+  return handlers;
+}
+
+Handler HandlerOf(const AppCommandRow& row) {
+  if (row.action.rfind("script:", 0) == 0) return ScriptCall;
+  if (row.action.rfind("link:", 0) == 0) return Link;
+  const auto found = Handlers().find(row.action);
+  return found == Handlers().end() ? nullptr : found->second;
+}
+
+}  // namespace
+
+void ShowMissingWindow(const AppCommandRow& row) {
+  LogMessage("[INFO] command %d: the %s window (FORM %d) is not in this version", int(row.command),
+             row.windowClass.c_str(), int(row.form));
+  const std::string detail = "This version of Brantovale has no \"" + PlainCommandTitle(row.title) + "\" window.";
+  RunAlertDialog("Not available", detail.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+std::int32_t LastReportCommand() { return sLastReportCommand; }
+
+AppCommandOutcome DispatchAppCommand(std::int32_t command) {
+  AppCommandOutcome outcome;
+  const AppCommandRow* row = FindAppCommand(command);
+  if (!row) return outcome;
+  outcome.row = row;
+  const Handler handler = HandlerOf(*row);
+  if (!handler) {
+    LogMessage("[ERROR] command %d names no handler \"%s\"", int(command), row->action.c_str());
+    return outcome;
+  }
+  if (row->order == EGuardOrder::kFront) {
+    if (CWindow* open = RememberedWindow(*row)) {
+      gDesktop->SelectWindow(open);
+      outcome.broughtToFront = true;
+      return outcome;
+    }
+  }
+  if (row->order != EGuardOrder::kAction && !row->privileges.empty() && !PassGuard(*row, outcome)) return outcome;
+  if (row->order == EGuardOrder::kGuard) {
+    if (CWindow* open = RememberedWindow(*row)) {
+      gDesktop->SelectWindow(open);
+      outcome.broughtToFront = true;
+      return outcome;
+    }
+  }
+  handler(*row, outcome);
+  return outcome;
+}

@@ -1,0 +1,61 @@
+// The built program on an X display, its application commands chosen from its own menus:
+// File > Diagnostics checks the sample and shows what it found; Show > Names (Ctrl+2) opens
+// the Names list; a command whose window this program lacks says so in an alert; the books
+// check clean with the command-line shell's diagnose afterwards.
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+using CommandDispatchOnDisplayTest = ProgramOnDisplayTest;
+
+TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMenus) {
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
+  ASSERT_GT(program.pid, 0);
+  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+
+  // File > Diagnostics... (the item above Exit): the checks run and their result shows in
+  // an alert.
+  Keys({"alt+f", "Up", "Up", "Return"});
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert with the diagnostics";
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));
+
+  // Show > Names by its key: the list fills the top left of the desktop.
+  const std::unique_ptr<ImageSurface> before = Grab(frame);
+  ASSERT_NE(before, nullptr);
+  Keys({"ctrl+2"});
+  const Rect desktop{20, 80, 780, 560};
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    const std::unique_ptr<ImageSurface> after = Grab(frame);
+    return after && Differing(*before, *after, desktop) > 50000;
+  })) << "the Names list did not open";
+
+  // Help > About Brantovale...: its window is not in this program yet, and an alert says so.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+h", "Up", "Return"});
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert for the missing window";
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));
+
+  // File > Exit.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+f", "Up", "Return"});
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+
+  const std::string report =
+      Shell({"-e", "open file=\"" + data + "/Duvi Widgets Zint.brantovale\"", "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+}
+
+}  // namespace
