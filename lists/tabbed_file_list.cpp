@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "controls/border.h"
 #include "controls/static_text.h"
+#include "controls/toolbar.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
@@ -18,6 +20,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
 extern const TsvTable kListWindowsTable;
@@ -26,6 +29,8 @@ extern const TsvTable kListWindowTabsTable;
 namespace {
 
 constexpr std::int16_t kListItem = 1, kNavigatorItem = 2, kStatusItem = 3;
+constexpr std::int16_t kToolSet = 1493;            // New, Modify, Duplicate, Delete, Print
+constexpr std::int32_t kSearchFieldWidth = 160;
 
 std::map<std::int32_t, CTabbedFileList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
@@ -128,8 +133,27 @@ void CTabbedFileList::Setup(void*) {
   AddChangeListener(this);
   navigator->SelectCommand(mKind.tabs.empty() ? 0 : mKind.tabs.front().command);
   currentTabCommand = mKind.tabs.empty() ? 0 : mKind.tabs.front().command;
+  InstallToolbar();
   frameOwner->UpdateStatus();
   savedTarget = frameOwner->list;
+}
+
+void CTabbedFileList::InstallToolbar() {
+  const Rect client = gWindowSystem->GetClientRect(window->hwnd);
+  const std::int32_t left = navigator->hEncl + navigator->width;
+  const std::int32_t band = frameOwner->vEncl;
+  toolbar = new CToolbar;
+  toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
+                ScreenScale());
+  toolbar->AddSearchField(kSearchFieldWidth);
+  toolbar->Rebuild(kToolSet, false, false);
+  // The status line sits between the tools and the search field.
+  if (auto* status = dynamic_cast<CXStaticText*>(GetPane(kStatusItem))) {
+    const std::int32_t statusLeft = left + toolbar->GetToolsRight() + 8;
+    const std::int32_t statusRight = left + toolbar->searchFrame->hEncl - 8;
+    status->PlaceInEnclosure(statusLeft, status->vEncl, false);
+    status->ChangeSize({0, 0, statusRight - statusLeft - status->width, 0}, false);
+  }
 }
 
 void CTabbedFileList::ShowStatus(const std::string& text) {
@@ -176,7 +200,9 @@ void CTabbedFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32
     ReplaceSelection(currentTabCommand);
     return;
   }
+  AddLiveForm(this);
   CForm::DoCommand(command, a, b);
+  if (!ReleaseLiveForm(this) && toolbar) toolbar->UpdateCommandStates();  // unless the window went
 }
 
 void CTabbedFileList::UpdateMenus() { CForm::UpdateMenus(); }

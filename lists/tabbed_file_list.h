@@ -16,6 +16,7 @@
 #include "ui/framework/form.h"
 
 class CRecList;
+class CToolbar;
 class CHierNavListPane;
 class CXStaticText;
 
@@ -50,6 +51,7 @@ class CTabbedFileList : public CForm, public MChangeListener {
 
   CRecList* frameOwner = nullptr;
   CHierNavListPane* navigator = nullptr;
+  CToolbar* toolbar = nullptr;  // the tools across the band above the list
   std::int32_t currentTabCommand = 0;
   std::int16_t currentTab = 1;
 
@@ -69,6 +71,7 @@ class CTabbedFileList : public CForm, public MChangeListener {
 
  private:
   void ShowStatus(const std::string& text);
+  void InstallToolbar();
 
   const ListWindowKind& mKind;
   OwnedRecord mRecord;
