@@ -196,7 +196,6 @@ CToolIcon* CToolbar::AddTool(std::int16_t iconNumber, std::int32_t command, cons
   tool->command = static_cast<std::uint32_t>(command);
   tool->icon = iconNumber;
   tool->label = CutUTF8(label, kLabelBytes);
-  tool->wantsClicks = true;
 
   auto* menu = dynamic_cast<CMenuToolIcon*>(tool);
   if (menu && label.empty() && searchField) {
@@ -211,6 +210,7 @@ CToolIcon* CToolbar::AddTool(std::int16_t iconNumber, std::int32_t command, cons
     const std::int32_t top = searchFrame ? searchFrame->vEncl + S(4) : text.top;
     tool->InitPane(this, this, static_cast<std::int16_t>(S(23)), static_cast<std::int16_t>(S(16)), left, top, 1, 2);
     tool->centred = true;
+    tool->wantsClicks = true;
     filterMenu = menu;
     return tool;
   }
@@ -231,6 +231,7 @@ CToolIcon* CToolbar::AddTool(std::int16_t iconNumber, std::int32_t command, cons
     tool->label.clear();
   }
   tool->InitPane(this, this, static_cast<std::int16_t>(w), static_cast<std::int16_t>(toolHeight), left, top, 0, 2);
+  tool->wantsClicks = true;
   tools.push_back(tool);
   tool->Refresh();
   return tool;
@@ -265,7 +266,10 @@ void CToolbar::AddSearchField(std::int32_t w) {
 
 void CToolbar::UpdateCommandStates() {
   if (tools.empty() || firstTool == 999) return;
-  if (gBartender && form && gGopher && gGopher->IsInChain(form)) gBartender->UpdateMenus();
+  // The menu states are those of the target's chain: only worth reading while this
+  // window holds the target.
+  if (!gBartender || !form || !gGopher || !gGopher->IsInChain(form)) return;
+  gBartender->UpdateMenus();
   for (CToolIcon* tool : tools)
     if (tool->toolCommand != 0) tool->SetEnabled(IsMenuCommandEnabled(tool->toolCommand));
 }

@@ -76,6 +76,8 @@ class CToolbar : public CPane {
   void AddToolSet(std::int16_t set);
   CToolIcon* AddTool(std::int16_t icon, std::int32_t command, const std::string& title);
   void AddSearchField(std::int32_t width);
+  // Enables each tool as its command is in the menu bar, brought up to date for the
+  // target; nothing while the target lies in another window.
   void UpdateCommandStates();
   CToolIcon* FindToolByItem(std::int16_t icon) const;
   CToolIcon* FindToolByCommand(std::int32_t command) const;

@@ -15,6 +15,20 @@ namespace {
 
 constexpr std::int16_t kTestForm = 30377;
 
+// A window that enables New and records the commands that reach it.
+class CToolsForm : public CForm {
+ public:
+  void UpdateMenus() override {
+    CForm::UpdateMenus();
+    EnableMenuCommand(3008);
+  }
+  void DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) override {
+    if (command == 3008 || command == 3010) commands.push_back(command);
+    else CForm::DoCommand(command, a, b);
+  }
+  std::vector<std::int32_t> commands;
+};
+
 class ToolbarTest : public FrameworkTest {
  protected:
   void SetUp() override {
@@ -27,7 +41,7 @@ class ToolbarTest : public FrameworkTest {
     FrameworkTest::TearDown();
   }
   CToolbar* Make(bool search, bool readOnly = false) {
-    form = new CForm;
+    form = new CToolsForm;
     form->readOnly = readOnly;
     EXPECT_TRUE(form->InitForm(kTestForm, nullptr, nullptr));
     auto* toolbar = new CToolbar;
@@ -41,7 +55,7 @@ class ToolbarTest : public FrameworkTest {
     return labels;
   }
 
-  CForm* form = nullptr;
+  CToolsForm* form = nullptr;
 };
 
 TEST_F(ToolbarTest, ASetShowsItsToolsAndLeavesFindToTheSearchField) {
@@ -122,12 +136,20 @@ TEST_F(ToolbarTest, NarrowingHidesTheLastToolsBehindTheChevron) {
   EXPECT_TRUE(toolbar->overflow.IsEmpty());
 }
 
-TEST_F(ToolbarTest, ToolsFollowTheirMenuCommands) {
+TEST_F(ToolbarTest, ToolsFollowTheirMenuCommandsAndSendThemWhenClicked) {
   CToolbar* toolbar = Make(false);
-  toolbar->Rebuild(2001, false, false);  // Page Setup 8, Print 9, Copy 19
+  toolbar->Rebuild(1996, false, false);  // New, Modify, Duplicate, Delete
+  form->BecomeTarget();
   toolbar->UpdateCommandStates();
-  for (CToolIcon* tool : toolbar->tools)
-    EXPECT_EQ(tool->Enabled(), IsMenuCommandEnabled(tool->toolCommand)) << tool->label;
+  EXPECT_TRUE(toolbar->tools[0]->Enabled());
+  EXPECT_FALSE(toolbar->tools[3]->Enabled());
+  auto click = [&](CToolIcon* tool) {
+    host.Click(tool->LocalToScreen({tool->width / 2, tool->height / 2}));
+    ws.RunUntilIdle();
+  };
+  click(toolbar->tools[0]);
+  click(toolbar->tools[3]);  // Delete is disabled: a beep, no command
+  EXPECT_EQ(form->commands, std::vector<std::int32_t>{3008});
   toolbar->firstTool = 999;
   EXPECT_EQ(toolbar->FindToolByItem(5034), nullptr);
 }

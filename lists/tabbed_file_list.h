@@ -59,6 +59,8 @@ class CTabbedFileList : public CForm, public MChangeListener {
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // The tools follow the menu states of the window coming to the front.
+  void Activate() override;
   void Dispose() override;
   void RefreshForChange(EChangeRefresh how) override;
 
@@ -71,7 +73,10 @@ class CTabbedFileList : public CForm, public MChangeListener {
 
  private:
   void ShowStatus(const std::string& text);
-  void InstallToolbar();
+  // The toolbar across the band above the list (made with the list, so that the later
+  // items draw over it), and the status line placed between its tools and search field.
+  void InstallToolbar(std::int32_t left, std::int32_t band);
+  void PlaceStatusLine();
 
   const ListWindowKind& mKind;
   OwnedRecord mRecord;
