@@ -7,6 +7,7 @@
 #include "accounting/gst_stamp_repair.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
+#include "controls/progress_window.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
 #include "documents/old_document_conversion.h"
@@ -283,6 +284,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetStartLabelAsker(&AskStartLabelWindow);
   // Script events name windows and their items through the window framework.
   InstallFormEventQueries();
+  // Long operations show the progress window when windows are shown.
+  SetProgressDisplay(TheProgressWindowDisplay());
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {

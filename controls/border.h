@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
+#include "platform/window/window_types.h"
 #include "ui/framework/pane.h"
 
 class CForm;
@@ -40,10 +42,34 @@ class CBevelBorder : public CPane {
   std::int16_t GetBorderWidth() const override { return 2; }
 };
 
+// A Box (kind 9, style other than 99) or Line (kind 10) item: group frames with a title cut
+// into the top edge, separator lines, tinted panels and the rounded frame of a toolbar's
+// search field, by the item's two style values (frame and fill pattern).
 class CXBorder : public CPane {
  public:
-  bool line = false;
+  std::int32_t lineStyle = 0;   // 0 none; "a" and "X" read as 4
+  std::int32_t fillStyle = 0;   // 24 reads as 20
+  std::int16_t kind = 9;        // 9, 10, or -1 for a double line (kind 10 with flag 0x08)
+  std::int16_t tint = 0;        // 1 red, 2 blue, 3 grey panel ("b", "c", "_")
   std::string title;
+  std::int16_t frameWidth = 1;
+  bool smooth = false;          // rounded shapes anti-aliased
+  bool clickable = false;
+  std::int16_t clickItem = 0;
+  const ColourRef* tintColour = nullptr;  // a caller's panel colour
+
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec);
+  void GetInterior(Rect& r) const override;
+  std::int16_t GetBorderWidth() const override { return frameWidth; }
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void Activate() override;
+  void Deactivate() override;
   void Draw(const Rect& r) override;
+  // Where the top edge is left open: under the title, or under a shown sibling pane that
+  // straddles the edge (a check box as the group's title); empty when closed.
+  std::pair<std::int32_t, std::int32_t> TopGap(const Rect& r) const;
+
+ private:
+  std::int32_t S(double length) const;
+  std::int32_t TitleWidth() const;
 };

@@ -63,10 +63,6 @@ FormItemSpec SpecOf(const CForm& form, const CTemplate& item, Point offset) {
   return spec;
 }
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
 CXRadioGroup* GroupOf(CForm& form, std::int16_t number, bool& made) {
   made = false;
   for (std::int32_t i = 1; i <= form.radioGroups->Count(); ++i) {
@@ -77,38 +73,6 @@ CXRadioGroup* GroupOf(CForm& form, std::int16_t number, bool& made) {
   form.radioGroups->Append(group);
   made = true;
   return group;
-}
-
-// The icon number of an icon button's title, and its options; false when the title names
-// no icon.
-struct IconTitle {
-  std::int32_t icon = 0;
-  std::string label;
-  bool framed = false, centred = false, inWindow = false;
-};
-
-bool ParseIconTitle(const std::string& title, IconTitle& out) {
-  if (title.size() >= 2 && title[0] == '!' && std::isdigit(static_cast<unsigned char>(title[1]))) {
-    const std::string digits = title.substr(1);
-    if (AllDigits(digits) && (digits.size() == 4 || digits.size() == 5)) {
-      out.icon = std::atoi(digits.c_str());
-      return true;
-    }
-    out.icon = std::atoi(title.substr(1, 3).c_str());
-    if (title.size() > 4) out.label = title.substr(4, 19);
-    return true;
-  }
-  static const std::string kMarks = "#&,./@^";
-  if (title.size() < 2 || kMarks.find(title[0]) == std::string::npos) return false;
-  std::string rest = title.substr(1);
-  if (!rest.empty() && rest.back() == '!') rest.pop_back();
-  if (!rest.empty() && rest.back() == '.') out.inWindow = true;
-  if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest[0])) || rest[0] == '-')) return false;
-  out.icon = std::atoi(rest.c_str());
-  if (title[0] == '#' || title[0] == ',' || title[0] == '^') out.icon = -out.icon;
-  out.framed = title[0] == '#' || title[0] == '&' || title[0] == '@';
-  out.centred = title[0] == '@';
-  return true;
 }
 
 void Reserve(std::set<char>& used, char c) { used.insert(static_cast<char>(std::toupper(static_cast<unsigned char>(c)))); }
@@ -171,9 +135,7 @@ void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::
         } else if (ParseIconTitle(spec.title, icon)) {
           auto* button = new CXIconPane;
           button->InitFromItem(icon.inWindow ? window : parent, form, spec, item, icon.icon);
-          button->label = icon.label;
-          button->framed = icon.framed;
-          button->centred = icon.centred;
+          button->ApplyTitle(icon);
           pane = button;
           kind = 13;
         } else {

@@ -1,8 +1,8 @@
-// Icon buttons of FORM windows (buttons titled "!" or "#", "&", ",", ".", "/", "@", "^"
-// followed by a number; item kind 13): the icon resource of the number's absolute value
-// with an optional label below it, framed for "#", "&" and "@"; a click sends the item's
-// command to the form; its value is its state (0, 1 or 2). What FORM windows need now; the
-// hover and pressed looks and the other icon source come with the controls' own work.
+// Icon buttons: the icon resource "ICON" plus a number with an optional label below it, as
+// a push button, a two-state toggle, a toggle whose "on" value is 2, or a button that
+// repeats while held. Forms make them from push-button items whose titles follow the
+// icon-button conventions (ParseIconTitle); the toolbar's tools derive from them. The
+// pane's active flag is its enabled state. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +14,46 @@
 class CForm;
 struct FormItemSpec;
 
+// What an icon button's title says: "!" and three digits (more text: the label from the
+// fifth character), or four or five digits alone; or one of "#&,./@^", a number (negative
+// for "#", "," and "^") and the label from the fifth character. A trailing "!" repeats
+// while held; a trailing "." puts the pane in the window; "#", "&" and "@" are flat
+// buttons, "@" centres the image at its own size.
+struct IconTitle {
+  std::int32_t icon = 0;
+  std::string label;
+  bool framed = false, centred = false, inWindow = false, repeats = false;
+};
+// False when the title names no icon.
+bool ParseIconTitle(const std::string& title, IconTitle& out);
+
 class CXIconPane : public CPane, public MFormItem {
  public:
-  std::int32_t icon = 0;     // negative: the other icon source
-  std::string label;         // at most 19 bytes
-  bool framed = false;
+  std::int32_t icon = 0;     // negative: the other icon source (ICON of number + 10000)
+  std::string label;         // at most 19 bytes; "_" shows as a space
+  bool framed = false;       // the flat button look
   bool centred = false;
+  bool repeats = false;      // the command repeats while the button is held
+  bool commandAfterChange = false;  // toggles: the command follows the value change
   std::uint32_t command = 0;
-  std::int16_t state = 0;
+  std::int16_t state = 0;    // 0 off, 1 on, 2 on (second kind) or pressed
+  std::int16_t toggleKind = 0;  // 0 push button, 1 two-state toggle, 2 "on" is 2
 
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::int32_t iconNumber);
+  void ApplyTitle(const IconTitle& title);
+  // Changes the icon; nothing when it is the same.
+  void SetIcon(std::int32_t iconNumber);
+  // Toggles only: 1 becomes 2 for the second kind; redrawn when changed.
+  void SetValue(std::int16_t value);
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return activeLook; }
+  // The label as drawn.
+  std::string ShownLabel() const;
+
   void Draw(const Rect& r) override;
+  // A click on an enabled pane: toggles change their value (before or after the command,
+  // as commandAfterChange says; a double click on one that is on gives 2), then the
+  // command goes to the supervisor.
   bool DoClick(Point point, const CMachineEvent& event) override;
   std::string ValueText() override { return std::to_string(state); }
   bool toggles = false, threeStates = false;
@@ -33,6 +62,6 @@ class CXIconPane : public CPane, public MFormItem {
     state = value;
     Refresh();
   }
-  bool HasToggleState() const override { return toggles; }
-  bool HasThreeStates() const override { return threeStates; }
+  bool HasToggleState() const override { return toggles || toggleKind != 0; }
+  bool HasThreeStates() const override { return threeStates || toggleKind == 2; }
 };

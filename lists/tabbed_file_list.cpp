@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <map>
 
+#include "controls/border.h"
 #include "controls/static_text.h"
+#include "controls/toolbar.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
@@ -18,6 +20,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
 extern const TsvTable kListWindowsTable;
@@ -26,6 +29,8 @@ extern const TsvTable kListWindowTabsTable;
 namespace {
 
 constexpr std::int16_t kListItem = 1, kNavigatorItem = 2, kStatusItem = 3;
+constexpr std::int16_t kToolSet = 1493;            // New, Modify, Duplicate, Delete, Print
+constexpr std::int32_t kSearchFieldWidth = 120;
 
 std::map<std::int32_t, CTabbedFileList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
@@ -105,6 +110,7 @@ CPane* CTabbedFileList::InstallListPane(const FormItemSpec& spec, std::int16_t i
     Rect place = spec.bounds;
     place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
     frameOwner->Install(this, window, mKind.declaration, mRecord.get(), place, item);
+    InstallToolbar(spec.bounds.left, place.top);
     return frameOwner;
   }
   if (item == kNavigatorItem) {
@@ -128,8 +134,28 @@ void CTabbedFileList::Setup(void*) {
   AddChangeListener(this);
   navigator->SelectCommand(mKind.tabs.empty() ? 0 : mKind.tabs.front().command);
   currentTabCommand = mKind.tabs.empty() ? 0 : mKind.tabs.front().command;
+  PlaceStatusLine();
   frameOwner->UpdateStatus();
   savedTarget = frameOwner->list;
+}
+
+void CTabbedFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
+  const Rect client = gWindowSystem->GetClientRect(window->hwnd);
+  toolbar = new CToolbar;
+  toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
+                ScreenScale());
+  toolbar->AddSearchField(kSearchFieldWidth);
+  toolbar->Rebuild(kToolSet, false, false);
+}
+
+void CTabbedFileList::PlaceStatusLine() {
+  auto* status = dynamic_cast<CXStaticText*>(GetPane(kStatusItem));
+  if (!status || !toolbar || !toolbar->searchFrame) return;
+  // Between the tools and the search field, drawn over the toolbar (a later item).
+  const std::int32_t statusLeft = toolbar->hEncl + toolbar->GetToolsRight() + 8;
+  const std::int32_t statusRight = toolbar->hEncl + toolbar->searchFrame->hEncl - 8;
+  status->PlaceInEnclosure(statusLeft, status->vEncl, false);
+  status->ChangeSize({0, 0, statusRight - statusLeft - status->width, 0}, false);
 }
 
 void CTabbedFileList::ShowStatus(const std::string& text) {
@@ -176,10 +202,17 @@ void CTabbedFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32
     ReplaceSelection(currentTabCommand);
     return;
   }
+  AddLiveForm(this);
   CForm::DoCommand(command, a, b);
+  if (!ReleaseLiveForm(this) && toolbar) toolbar->UpdateCommandStates();  // unless the window went
 }
 
 void CTabbedFileList::UpdateMenus() { CForm::UpdateMenus(); }
+
+void CTabbedFileList::Activate() {
+  CForm::Activate();
+  if (toolbar) toolbar->UpdateCommandStates();
+}
 
 void CTabbedFileList::RefreshForChange(EChangeRefresh) { ReplaceSelection(currentTabCommand); }
 

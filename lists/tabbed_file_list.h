@@ -16,6 +16,7 @@
 #include "ui/framework/form.h"
 
 class CRecList;
+class CToolbar;
 class CHierNavListPane;
 class CXStaticText;
 
@@ -50,6 +51,7 @@ class CTabbedFileList : public CForm, public MChangeListener {
 
   CRecList* frameOwner = nullptr;
   CHierNavListPane* navigator = nullptr;
+  CToolbar* toolbar = nullptr;  // the tools across the band above the list
   std::int32_t currentTabCommand = 0;
   std::int16_t currentTab = 1;
 
@@ -57,6 +59,8 @@ class CTabbedFileList : public CForm, public MChangeListener {
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
+  // The tools follow the menu states of the window coming to the front.
+  void Activate() override;
   void Dispose() override;
   void RefreshForChange(EChangeRefresh how) override;
 
@@ -69,6 +73,10 @@ class CTabbedFileList : public CForm, public MChangeListener {
 
  private:
   void ShowStatus(const std::string& text);
+  // The toolbar across the band above the list (made with the list, so that the later
+  // items draw over it), and the status line placed between its tools and search field.
+  void InstallToolbar(std::int32_t left, std::int32_t band);
+  void PlaceStatusLine();
 
   const ListWindowKind& mKind;
   OwnedRecord mRecord;

@@ -15,6 +15,7 @@ packages=(
   ledger hledger
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl
+  libspeechd-dev
   "$@"
 )
 missing=()

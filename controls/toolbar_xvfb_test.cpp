@@ -1,0 +1,111 @@
+// The toolbar of a list window in the built program on an X display, driven as a user
+// would (xdotool, ImageMagick's import, pdftotext): with -W the sample opens, Ctrl+2 (Show >
+// Names) opens the Names window whose toolbar (New, Modify, Duplicate, Delete, Print and
+// the search field) looks as the headless host draws it; a click on the Print tool prints
+// the selected names to a PDF; File > Exit ends the program cleanly.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/composition_root.h"
+#include "app/main_frame.h"
+#include "controls/border.h"
+#include "controls/toolbar.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
+#include "lists/rec_list.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/window_system.h"
+#include "platform/window/x11_host.h"
+#include "platform/window/x11_test_display.h"
+#include "sample/sample_resource.h"
+#include "ui/framework/window.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "platform/testing/program_on_display.h"
+
+using namespace program_on_display;
+
+TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import", "pdftotext"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::string home = FreshHome();
+  const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
+  ASSERT_GT(pid, 0);
+  CRunningProgram running{pid};
+  Display* display = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(display, nullptr);
+  Window frame = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (frame = FindByTitle(display, kFrameTitle)) != 0; }))
+      << "the frame did not appear";
+
+  // The twin: the same start on the headless host, with its own copy of the sample.
+  setenv("HOME", FreshHome().c_str(), 1);
+  InstallProgramServices();
+  RegisterSampleDocumentResource();
+  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
+  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  auto twin = std::make_unique<CMainFrame>(*layer);
+  ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
+    OpenDocumentOptions open;
+    open.frontEnd = DocumentFrontEnd::kWindowed;
+    return OpenDocument(path.c_str(), open).opened;
+  }));
+  ASSERT_TRUE(OpenListWindow(12514));
+  CWindowSystem& ws = layer->Windows();
+  ws.RunUntilIdle();
+  CTabbedFileList* names = OpenedListWindow(12514);
+  ASSERT_NE(names, nullptr);
+  ASSERT_NE(names->toolbar, nullptr);
+  CToolbar& toolbar = *names->toolbar;
+  std::vector<std::string> labels;
+  for (CToolIcon* tool : toolbar.tools) labels.push_back(tool->label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"New", "Modify", "Duplicate", "Delete", "Print"}));
+  ASSERT_NE(toolbar.searchField, nullptr);
+
+  const Rect outer = ws.GetWindowRect(twin->Frame());
+  const Rect child = ws.GetWindowRect(names->window->hwnd);
+  const Rect area = child.Offset(-outer.left, -outer.top);
+  const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(middle.x), std::to_string(middle.y)}));
+  // Show > Names, asked again until the sample is open: the toolbar and the list look as
+  // on the headless host.
+  ImageSurface* expected = ws.GetWindowImage(twin->Frame());
+  ASSERT_NE(expected, nullptr);
+  int differing = -1;
+  for (int attempt = 0; attempt < 6 && differing != 0; ++attempt) {
+    ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
+    differing = SettlesTo(frame, *expected, area);
+  }
+  EXPECT_EQ(differing, 0) << "the Names window with its toolbar differs from the headless picture";
+
+  auto clickAt = [&](Point screen) {
+    const int x = screen.x - outer.left, y = screen.y - outer.top;
+    return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y)}) &&
+           XdoTool({"click", "1"});
+  };
+  // All names selected, then the Print tool: a PDF of the list.
+  CRecordList& list = *names->frameOwner->list;
+  ASSERT_TRUE(clickAt(list.LocalToScreen({40, list.rowHeight / 2})));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  CToolIcon* print = toolbar.FindToolByCommand(9);
+  ASSERT_NE(print, nullptr);
+  ASSERT_TRUE(clickAt(print->LocalToScreen({print->width / 2, print->height / 2})));
+  const std::string pdf = home + "/Names.pdf";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return std::filesystem::exists(pdf); })) << "no " << pdf;
+  std::string text;
+  EXPECT_TRUE(Within(std::chrono::seconds(10), [&] {
+    text = RunOracle({"pdftotext", "-layout", pdf, "-"}).value_or("");
+    return text.find("Kiwi Metalworks Ltd") != std::string::npos;
+  })) << text;
+
+  twin.reset();
+  CloseDocument(false);
+  // File > Exit.
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
+  XCloseDisplay(display);
+}
