@@ -9,6 +9,7 @@
 #include "app/application_chores.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
+#include "controls/picture_logo_window.h"
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
@@ -74,6 +75,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
       if (CheckPrivilege(38, false)) AskNewFormType();
       break;
     case kTestFormCommand: TestPrintLayout(FormLayoutFiles()); break;
+    case kCompanyLogoCommand: EditCompanyLogo(); break;
     case kClearRecentCommand:
       while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
       SaveGlobalPreferences();
@@ -102,6 +104,7 @@ void CQuomsApp::UpdateMenus() {
   if (DocumentIsOpen()) {
     EnableMenuCommand(kCloseDocumentCommand);
     EnableMenuCommand(kSaveDocumentCommand);
+    EnableMenuCommand(kCompanyLogoCommand);
     for (const ListWindowKind& kind : ListWindowKinds()) EnableMenuCommand(kind.command);
   }
   if (DocumentCanRevert()) EnableMenuCommand(kRevertDocumentCommand);
