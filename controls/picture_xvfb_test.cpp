@@ -1,7 +1,11 @@
 // The Company Logo window of the built program on an X display: opened from the Show
 // menu's Company Details command on the sample, it takes a PNG file dropped on it by
 // another program through XDND (the drag source of platform/testing/xdnd_source.h hands
-// over a text/uri-list), says so, and OK stores the picture as the document's logo. A drag of two files changes nothing. The books check clean afterwards.
+// over a text/uri-list), shows it and says so, and OK stores the picture as the document's
+// logo. A drag of two files changes nothing. Before and after the drop the window looks as
+// the headless host draws it. The books check clean afterwards.
+#include "controls/picture_logo_window.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,10 +15,15 @@
 #include <string>
 #include <thread>
 
+#include "app/main_frame.h"
+#include "controls/picture.h"
 #include "platform/drawing/graphics.h"
 #include "platform/testing/run_tool.h"
+#include "platform/window/window_layer.h"
 #include "platform/window/window_types.h"
+#include "platform/window/x11_host.h"
 #include "platform/window/x11_test_display.h"
+#include "ui/framework/modal_forms.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "platform/testing/program_on_display.h"
@@ -45,7 +54,7 @@ class LogoWindowOnDisplayTest : public testing::Test {
  protected:
   void SetUp() override {
     BV_REQUIRE_X_DISPLAY();
-    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
+    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick is not installed";
     display = XOpenDisplay(CTestDisplay::Name().c_str());
     ASSERT_NE(display, nullptr);
     home = FreshHome();
@@ -84,11 +93,27 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
 
+  // The same window on the headless host, beside the same frame, for the pixels.
+  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
+  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
+  CMainFrame twinFrame(*layer);
+  auto* expectedForm = new CLogoWindow;
+  ASSERT_TRUE(EnterModalState(expectedForm));
+  ASSERT_TRUE(expectedForm->InitForm(kLogoForm, nullptr, nullptr));
+  layer->Windows().RunUntilIdle();
+  const Hwnd expectedWindow = expectedForm->window->hwnd;
+  const Rect outer = layer->Windows().GetWindowRect(expectedWindow);
+  const Point clientAt = layer->Windows().ClientToScreen(expectedWindow, {0, 0});
+  const Rect client = layer->Windows().GetClientRect(expectedWindow).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
+
   // Show > Company Details...
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+shift+6"}));
   const Window logo = WaitForWindow("Company Logo");
   ASSERT_NE(logo, 0u) << "the Company Logo window did not open";
   const Point centre = PictureCentre(logo);
+  ImageSurface* expected = layer->Windows().GetWindowImage(expectedWindow);
+  ASSERT_NE(expected, nullptr);
+  EXPECT_EQ(SettlesTo(logo, *expected, client), 0) << "the window differs from the headless picture";
 
   // Two files at once are refused; one PNG file is taken.
   EXPECT_EQ(XdndDrop(CTestDisplay::Name(), logo, centre.x, centre.y, "file://" + png + "\r\nfile://" + other + "\r\n"), 0);
@@ -96,6 +121,16 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   for (std::size_t at = encoded.find(' '); at != std::string::npos; at = encoded.find(' ', at))
     encoded.replace(at, 1, "%20");
   EXPECT_EQ(XdndDrop(CTestDisplay::Name(), logo, centre.x, centre.y, "file://" + encoded + "\r\n"), 1);
+  // It shows the picture and says it will be kept, as the headless window given the file.
+  auto* pane = dynamic_cast<CDraggablePicture*>(expectedForm->GetPane(kLogoPictureItem));
+  ASSERT_NE(pane, nullptr);
+  pane->SetImageFile(png);
+  expectedForm->ItemHit(kLogoPictureItem);
+  layer->Windows().RunUntilIdle();
+  expected = layer->Windows().GetWindowImage(expectedWindow);
+  EXPECT_EQ(SettlesTo(logo, *expected, client), 0) << "the dropped picture differs from the headless picture";
+  expectedForm->Dispose();
+  ExitModalState();
 
   // OK stores the picture among the document's pictures.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(logo), "10", "10"}));
