@@ -32,6 +32,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/device_context.h"
+#include "ui/framework/colour_picker.h"
 #include "ui/framework/director.h"
 #include "ui/framework/drop_target.h"
 #include "ui/framework/framework_layer.h"
@@ -206,7 +207,7 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   InstallFormItems();
   InstallPictureItems();
   InstallDropTargets(&layer.Drops());
-  SetPictureClipboard(&layer.Clipboard());
+  InstallColourPicker();
   if (layer.X11()) {
     sBell = layer.X11();
     SetBeepHook([] { RingDisplayBell(*sBell); });
@@ -284,8 +285,8 @@ CMainFrame::~CMainFrame() {
   sLayer = nullptr;
   SetUIPort(nullptr);
   SetListClipboard(nullptr);
-  SetPictureClipboard(nullptr);
   InstallDropTargets(nullptr);
+  SetColourPickerRunner(nullptr);
   SetBeepHook(nullptr);
   sBell = nullptr;
   SetFormItemBuilder(nullptr);

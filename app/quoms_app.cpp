@@ -21,6 +21,7 @@
 #include "printwin/form_test_window.h"
 #include "platform/window/window_system.h"
 #include "ui/form_windows/new_form_type.h"
+#include "ui/framework/budget_window.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/director.h"
@@ -76,6 +77,7 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
       break;
     case kTestFormCommand: TestPrintLayout(FormLayoutFiles()); break;
     case kCompanyLogoCommand: EditCompanyLogo(); break;
+    case kBudgetsCommand: OpenBudgetWindow(); break;
     case kClearRecentCommand:
       while (!RecentDocumentsList().empty()) RemoveRecentDocument(RecentDocumentsList().front());
       SaveGlobalPreferences();
@@ -105,6 +107,7 @@ void CQuomsApp::UpdateMenus() {
     EnableMenuCommand(kCloseDocumentCommand);
     EnableMenuCommand(kSaveDocumentCommand);
     EnableMenuCommand(kCompanyLogoCommand);
+    EnableMenuCommand(kBudgetsCommand);
     for (const ListWindowKind& kind : ListWindowKinds()) EnableMenuCommand(kind.command);
   }
   if (DocumentCanRevert()) EnableMenuCommand(kRevertDocumentCommand);

@@ -11,6 +11,7 @@
 #include "output/gdiplus_image.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
 #include "platform/window/device_context.h"
 #include "platform/window/resources.h"
 #include "storage/file_spec.h"
@@ -22,6 +23,7 @@
 #include "ui/framework/drop_target.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/gdi_drawing.h"
 #include "ui/framework/window.h"
 
@@ -58,11 +60,10 @@ bool StartsWith(const std::string& bytes, std::string_view prefix) {
   return bytes.size() >= prefix.size() && std::string_view(bytes).substr(0, prefix.size()) == prefix;
 }
 
-MClipboard* sClipboard = nullptr;
+// The clipboard of the layer's controls (none without them).
+MClipboard* Clipboard() { return gControls ? &gControls->Clipboard() : nullptr; }
 
 }  // namespace
-
-void SetPictureClipboard(MClipboard* clipboard) { sClipboard = clipboard; }
 
 std::unique_ptr<CGDIPlusImage> LoadPNGImage(const std::string& name) {
   // Named PNG resources are the program's icons, "ICON" and a number.
@@ -305,14 +306,15 @@ void CDraggablePicture::DoCommand(std::int32_t command, std::int32_t a, std::int
   switch (command) {
     case kCut:
     case kCopy: {
-      if (!sClipboard) return;
+      MClipboard* clipboard = Clipboard();
+      if (!clipboard) return;
       const std::string png = mImage && mImage->IsValid() ? mImage->SaveAsPNG() : CQTPicture::GetPictureData();
       CGDIPlusImage decoded(png);
       if (!decoded.IsValid()) {
         if (command == kCopy) return;
       } else {
-        sClipboard->Clear();
-        if (!sClipboard->SetData(kPictureClipFormat, decoded.SaveAsPNG())) return;
+        clipboard->Clear();
+        if (!clipboard->SetData(kPictureClipFormat, decoded.SaveAsPNG())) return;
       }
       if (command == kCut) {
         ClearPicture();
@@ -321,7 +323,7 @@ void CDraggablePicture::DoCommand(std::int32_t command, std::int32_t a, std::int
       return;
     }
     case kPaste: {
-      std::optional<std::string> png = sClipboard ? sClipboard->GetData(kPictureClipFormat) : std::nullopt;
+      std::optional<std::string> png = Clipboard() ? Clipboard()->GetData(kPictureClipFormat) : std::nullopt;
       if (png) {
         auto image = std::make_unique<CGDIPlusImage>(*png);
         if (image->IsValid()) {
@@ -380,7 +382,7 @@ void CDraggablePicture::UpdateMenus() {
   } else {
     EnableMenuCommand(kImportImage);
   }
-  if (sClipboard && sClipboard->GetData(kPictureClipFormat)) EnableMenuCommand(kPaste);
+  if (Clipboard() && Clipboard()->GetData(kPictureClipFormat)) EnableMenuCommand(kPaste);
 }
 
 bool CDraggablePicture::DoClick(Point point, const CMachineEvent& event) {

@@ -7,7 +7,8 @@
 // copy, clear, display and delete it; every change counts and reaches the form as a hit
 // of the pane's item.
 //
-// Pictures go to and come from the clipboard as PNG data (kPictureClipFormat). Drops come
+// Pictures go to and come from the clipboard of the layer's controls as PNG data
+// (kPictureClipFormat). Drops come
 // from the window's drop target (ui/framework/drop_target.h): one file of a picture type,
 // or PNG data; a drag that started inside the program (the format 'QDRX') is refused.
 // Main thread only.
@@ -24,16 +25,12 @@
 
 class CForm;
 class CGDIPlusImage;
-class MClipboard;
 class ImageSurface;
 struct FormItemSpec;
 
 // The clipboard format of pictures, and the handshake format of drags inside the program.
 constexpr const char* kPictureClipFormat = "PNG ";
 constexpr const char* kHandshakeClipFormat = "QDRX";
-
-// The clipboard that Cut, Copy and Paste use (the window layer's; null: none).
-void SetPictureClipboard(MClipboard* clipboard);
 
 // The image loaders: a decoded picture from a named PNG resource ("ICON10083") or from an
 // image file; an image that is not valid (IsValid false) when there is none.

@@ -47,7 +47,6 @@ class PictureTest : public FrameworkTest {
     InstallFormItems();
     InstallPictureItems();
     InstallDropTargets(&drops);
-    SetPictureClipboard(&clipboard);
     RegisterTestForm(kPictureForm, kPictureFormJson);
     dir = std::filesystem::temp_directory_path() / ("bv_picture_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
@@ -60,7 +59,6 @@ class PictureTest : public FrameworkTest {
   }
   void TearDown() override {
     if (form) form->Close(true);
-    SetPictureClipboard(nullptr);
     InstallDropTargets(nullptr);
     std::filesystem::remove_all(dir);
     FrameworkTest::TearDown();

@@ -9,6 +9,7 @@
 #include "accounting/periods.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
 #include "records/ledger.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -114,6 +115,13 @@ std::int16_t CArrayPane::PeriodOf(std::int32_t column) const {
   return periods ? periods->AddPeriods(firstPeriod, column) : static_cast<std::int16_t>(firstPeriod + column);
 }
 
+std::string CArrayPane::RowName(std::int32_t row) {
+  if (!LoadRow(row)) return {};
+  Str255 code;
+  mLedger->GetConcatTrimmed(code);
+  return PStrToString(code);
+}
+
 int CArrayPane::RowSign(std::int32_t row) { return LoadRow(row) ? AccountSign(mLedger->GetType()) : 1; }
 
 double CArrayPane::CellValue(std::int32_t row, std::int32_t column, bool raw) {
@@ -203,7 +211,8 @@ void CArrayPane::MoveCurrentCell(std::int32_t command) {
 void CArrayPane::LoadEditField() {
   auto* field = dynamic_cast<MFormItem*>(editField);
   if (!field || current.column < 0 || current.row < 0) return;
-  field->SetItemText(CellText(CellValue(current.row, current.column, false), balanceMode));
+  mLoadedText = CellText(CellValue(current.row, current.column, false), balanceMode);
+  field->SetItemText(mLoadedText);
   mEditChanged = false;
 }
 
@@ -211,7 +220,9 @@ void CArrayPane::CommitEdit() {
   auto* field = dynamic_cast<MFormItem*>(editField);
   if (readOnly || !field || current.column < 0 || current.row < 0) return;
   const std::string text = field->ItemText().substr(0, 80);
-  if (text.empty() || text == CellText(CellValue(current.row, current.column, false), balanceMode)) return;
+  // Only a text changed since the cell was loaded is written.
+  if (text.empty() || text == mLoadedText) return;
+  mLoadedText = text;
   SetCellValue(current.row, current.column, std::strtod(text.c_str(), nullptr));
 }
 
@@ -233,6 +244,7 @@ bool CArrayPane::PasteArray(const std::string& text) {
       SetCellValue(current.row + r, current.column + c, std::strtod(cell.c_str(), nullptr));
     }
   const GridCell corner = current;
+  LoadEditField();
   SelectRange({corner.column, corner.row, corner.column + cells - 1, corner.row + rows - 1}, &corner);
   return true;
 }
@@ -297,7 +309,9 @@ void CArrayPane::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
       if (!readOnly && current.column >= 0 &&
           (character == '-' || character == '.' || character == '=' || (character >= '0' && character <= '9'))) {
         if (auto* field = dynamic_cast<MFormItem*>(editField)) {
-          field->SetItemText(std::string(1, static_cast<char>(character)));
+          // The field takes the typing, its whole text replaced by the key.
+          field->BeginTyping();
+          field->InsertItemText(std::string(1, static_cast<char>(character)));
           mEditChanged = true;
         }
         return;

@@ -66,6 +66,9 @@ class CArrayPane : public CPanorama {
   // balance mode, cells outside the grid and unchanged values.
   virtual void SetCellValue(std::int32_t row, std::int32_t column, double value);
   virtual int RowSign(std::int32_t row);
+  // The row's ledger code and name; the period of a column.
+  std::string RowName(std::int32_t row);
+  std::int16_t PeriodOfColumn(std::int32_t column) const { return PeriodOf(column); }
 
   // The selection clipped to the grid and the current cell (or one chosen in it); the
   // owner hears item 5 hit.
@@ -97,4 +100,5 @@ class CArrayPane : public CPanorama {
   CLedger* mLedger = nullptr;
   std::int32_t mLoadedRow = -1;
   bool mEditChanged = false;
+  std::string mLoadedText;  // the edit field's text as the current cell loaded it
 };

@@ -122,7 +122,7 @@ void CColourPicker::Dispose() {
 }
 
 CPane* CColourPicker::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
-  const int which = item == kColourField ? 0 : item == kColourStrip ? 1 : item == kColourSample ? 2 : item == kQuickPick ? 3 : -1;
+  const int which = item == kPickField ? 0 : item == kColourStrip ? 1 : item == kColourSample ? 2 : item == kQuickPick ? 3 : -1;
   if (which < 0) return CForm::InstallListPane(spec, item);
   auto* pane = new CColourPane;
   const double s = UIScaleFactor();
@@ -147,12 +147,12 @@ std::int16_t CColourPicker::Dimension() {
 }
 
 void CColourPicker::ShowComponents() {
-  SetLong(kRedField, colour.red);
-  SetLong(kGreenField, colour.green);
-  SetLong(kBlueField, colour.blue);
-  SetLong(kHueField, colour.hue);
-  SetLong(kSaturationField, colour.saturation);
-  SetLong(kValueField, colour.value);
+  SetLong(kPickRed, colour.red);
+  SetLong(kPickGreen, colour.green);
+  SetLong(kPickBlue, colour.blue);
+  SetLong(kPickHue, colour.hue);
+  SetLong(kPickSaturation, colour.saturation);
+  SetLong(kPickValue, colour.value);
 }
 
 void CColourPicker::Setup(void* parameter) {
@@ -241,15 +241,15 @@ void CColourPicker::RedrawPanes() {
 }
 
 void CColourPicker::ItemHit(std::int16_t item) {
-  if (item < kRedField || item > kValueDimension) return;
-  if (item <= kBlueField) {
+  if (item < kPickRed || item > kValueDimension) return;
+  if (item <= kPickBlue) {
     const std::uint16_t v = static_cast<std::uint16_t>(std::clamp<std::int32_t>(GetLong(item), 0, 255));
-    (item == kRedField ? colour.red : item == kGreenField ? colour.green : colour.blue) = v;
+    (item == kPickRed ? colour.red : item == kPickGreen ? colour.green : colour.blue) = v;
     colour.UpdateHSV();
-  } else if (item <= kValueField) {
-    const std::int32_t limit = item == kHueField ? 359 : 100;
+  } else if (item <= kPickValue) {
+    const std::int32_t limit = item == kPickHue ? 359 : 100;
     const std::uint16_t v = static_cast<std::uint16_t>(std::clamp<std::int32_t>(GetLong(item), 0, limit));
-    (item == kHueField ? colour.hue : item == kSaturationField ? colour.saturation : colour.value) = v;
+    (item == kPickHue ? colour.hue : item == kPickSaturation ? colour.saturation : colour.value) = v;
     colour.UpdateRGB();
   }
   SetPixels(true, false);

@@ -17,8 +17,8 @@ class ImageSurface;
 constexpr std::int16_t kColourPickerForm = 16591;
 // Items of F_COLOUR.
 enum : std::int16_t {
-  kColourField = 3, kRedField = 4, kGreenField = 5, kBlueField = 6, kHueField = 7, kSaturationField = 8,
-  kValueField = 9, kRedDimension = 10, kGreenDimension = 11, kBlueDimension = 12, kHueDimension = 13,
+  kPickField = 3, kPickRed = 4, kPickGreen = 5, kPickBlue = 6, kPickHue = 7, kPickSaturation = 8,
+  kPickValue = 9, kRedDimension = 10, kGreenDimension = 11, kBlueDimension = 12, kHueDimension = 13,
   kSaturationDimension = 14, kValueDimension = 15, kHexField = 16, kHexLabel = 17, kColourStrip = 18,
   kColourSample = 19, kDegreeLabel = 20, kQuickPick = 25,
 };

@@ -66,15 +66,15 @@ TEST_F(ColourPickerTest, TypedValuesAreClampedAndOkHandsTheColourBack) {
   std::uint32_t colour = 0x0000FF;  // red
   const bool accepted = RunAnswering<CColourPicker>(
       [](CColourPicker& picker) {
-        EXPECT_EQ(picker.GetLong(kHueField), 0);
-        EXPECT_EQ(picker.GetLong(kSaturationField), 100);
+        EXPECT_EQ(picker.GetLong(kPickHue), 0);
+        EXPECT_EQ(picker.GetLong(kPickSaturation), 100);
         EXPECT_EQ(picker.Dimension(), kValueDimension);
-        picker.SetLong(kGreenField, 300);
-        picker.ItemHit(kGreenField);
+        picker.SetLong(kPickGreen, 300);
+        picker.ItemHit(kPickGreen);
         EXPECT_EQ(picker.colour.green, 255);
         EXPECT_EQ(picker.colour.hue, 60);
-        picker.SetLong(kHueField, 400);
-        picker.ItemHit(kHueField);
+        picker.SetLong(kPickHue, 400);
+        picker.ItemHit(kPickHue);
         EXPECT_EQ(picker.colour.hue, 359);
         dynamic_cast<CControl*>(picker.GetPane(kValueDimension))->SetValue(0);
         dynamic_cast<CControl*>(picker.GetPane(kHueDimension))->SetValue(1);
