@@ -165,7 +165,7 @@ const Step kSteps[] = {
     {"dates and handles", [](const Access& access, CVariable* a) {
        ScriptValue date;
        date.SetDate(Date1904(3000000000u));
-       Set(access, a, date, 1);
+       Set(access, a, date.Bits(), 1);
        Set(access, a, OfKind(kValueHandle, 12), 2);
      }},
     {"reads make elements", [](const Access& access, CVariable* a) {

@@ -35,7 +35,7 @@ void ReadValueOf(CIdentifier* identifier, ScriptValue& out) {
   const ScriptValue& held = identifier->mValue;
   const bool plain = HoldsPlainValue(*identifier);
   if (plain && (held.kind == kValueNumber || held.kind == kValueDate)) {
-    out = held;  // what GetValue's copy of a number or date is
+    held.BitsTo(out);  // what GetValue's copy of a number or date is
     return;
   }
   if (CVariable* variable = plain ? static_cast<CVariable*>(identifier) : identifier->AsVariable())
@@ -101,7 +101,7 @@ bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
   switch (leaf->kind) {
     case kValueNumber:
     case kValueDate:
-      out = *leaf;
+      leaf->BitsTo(out);
       break;
     case kValueField:
     case kValueVar:
@@ -113,7 +113,7 @@ bool ReadLeaf(CParser* parser, const ScriptValue* leaf, ScriptValue& out) {
       if (!found) return false;
       const ScriptValue& held = found->mValue;
       if ((held.kind == kValueNumber || held.kind == kValueDate) && HoldsPlainValue(*found)) {
-        out = held;  // what GetValue's copy of a number or date is
+        held.BitsTo(out);  // what GetValue's copy of a number or date is
         break;
       }
       StNesting level(parser);  // entered: the level was checked above
@@ -155,7 +155,7 @@ bool BorrowText(CParser* parser, const ScriptValue* operand, const ScriptValue* 
   std::string_view bytes;
   const ScriptValue* text = StoredText(parser, *operand, bytes);
   if (!text) return false;
-  view = *text;
+  text->BitsTo(view);
   return true;
 }
 
@@ -216,8 +216,8 @@ std::int32_t CompareStoredTexts(CParser* parser, std::int32_t op, const ScriptVa
   const ScriptValue* right = StoredText(parser, *rightNode, bytes);
   const ScriptValue* left = right ? StoredText(parser, *leftNode, bytes) : nullptr;
   if (!left) return 0;
-  ScriptValue a = *left;  // views: never cleared
-  ScriptValue b = *right;
+  ScriptValue a = left->Bits();  // views: never cleared
+  ScriptValue b = right->Bits();
   const std::int16_t comparison =
       op == kTokenExactEqual ? CompareValuesExact(parser, &a, &b) : CompareValues(parser, &a, &b);
   out.SetNumber(RelationHolds(op, comparison) ? 1 : 0);
@@ -305,7 +305,7 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
 
   switch (LiteralLeafOf(*operand)) {
     case LiteralLeaf::kBytes:
-      out = *operand;  // nothing owned: the byte copy is the copy
+      operand->BitsTo(out);  // nothing owned: the byte copy is the copy
       return CountSlot(out);
     case LiteralLeaf::kCopy:
       operand->CopyTo(out);

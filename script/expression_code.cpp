@@ -72,13 +72,13 @@ bool IsPlainLeaf(const ScriptValue* node) {
 inline void ReadPlainLeaf(CParser* parser, const ScriptValue& leaf, std::int32_t base, std::int32_t level,
                           ScriptValue& out) {
   if (leaf.kind == kValueNumber || leaf.kind == kValueDate) {
-    out = leaf;
+    leaf.BitsTo(out);
     return;
   }
   CIdentifier* found = FindReferenced(parser->mNames, leaf, kWholeChain);
   const std::int32_t kind = found ? found->mValue.kind : kValueEmpty;
   if ((kind == kValueNumber || kind == kValueDate) && HoldsPlainValue(*found)) {
-    out = found->mValue;  // what reading a number or date copies
+    found->mValue.BitsTo(out);  // what reading a number or date copies
     return;
   }
   parser->mNesting = base + level;
@@ -185,7 +185,7 @@ void CExpressionCode::Compile(const ScriptValue* node, std::int32_t target, std:
   }
   switch (LiteralLeafOf(*node)) {
     case LiteralLeaf::kBytes:
-      Emit(Op::kLiteral, target, level, node).literal = *node;
+      node->BitsTo(Emit(Op::kLiteral, target, level, node).literal);
       ++mMaxSlots;
       return;
     case LiteralLeaf::kCopy:
@@ -236,7 +236,7 @@ void CExpressionCode::CompileNode(const ScriptValue& node, std::int32_t target, 
       Compile(left, target, free, level + 1);
       Step& step = Emit(Op::kOperatorLiteral, target, level, &node);
       step.token = op;
-      step.literal = *right;
+      right->BitsTo(step.literal);
       ++mMaxSlots;
     } else if (IsPlainLeaf(left) && IsPlainLeaf(right)) {
       // Both leaves in one step, read in the walk's order.
@@ -325,9 +325,7 @@ ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
   // The value takes the slot its last step counted, as the walk's value does; that step
   // left the slot empty.
   ScriptValue& slot = parser->mOperands[parser->mOperandCount - 1];
-  if (slot.kind != kValueEmpty) slot.Clear();
-  slot = value.value;
-  value.value.kind = kValueEmpty;
+  value.value.MoveTo(slot);
   return &slot;
 }
 
@@ -375,11 +373,11 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
     ScriptValue& target = r[step->target];
     switch (step->op) {
       case Op::kEnd:
-        out = r[0];  // out is empty: the byte copy moves the value
+        r[0].HandOver(out);  // out is empty
         frame.count = 0;  // the other registers hold nothing now
         return;
       case Op::kLiteral:
-        target = step->literal;
+        step->literal.BitsTo(target);
         count(target);
         break;
       case Op::kCopy:
@@ -419,7 +417,7 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
           target.payload.number = ApplyNumberOperator(step->token, target.payload.number, step->literal.payload.number);
           break;
         }
-        ScriptValue right = step->literal;
+        ScriptValue right = step->literal.Bits();
         ApplyOperator(parser, step->token, target, right);
         break;
       }
@@ -504,7 +502,7 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
           parser->mNesting = base;
         }
         Drop(index);
-        target = value;
+        value.HandOver(target);
         count(target);
         break;
       }

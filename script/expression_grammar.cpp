@@ -207,7 +207,7 @@ ScriptValue* CParser::ParseFactor() {
 
 ScriptValue* CParser::ParseCall() {
   if (mError) return RecordedErrorOperand(this);
-  const ScriptValue callee = mCallee;  // a descriptor owns nothing: a byte copy
+  const ScriptValue callee = mCallee.Bits();  // a descriptor owns nothing: a byte copy
   NextToken();
   ParameterArray parameters;
   ScriptValue* firstCell = nullptr;
@@ -224,7 +224,7 @@ ScriptValue* CParser::ParseCall() {
   if (mError) return RecordedErrorOperand(this);
 
   if (mBuildTree) {
-    ScriptValue calleeCopy = callee;
+    ScriptValue calleeCopy = callee.Bits();
     ScriptValue* calleeOperand = StoreOperand(calleeCopy);
     if (!firstCell) NoteCall(calleeOperand);
     ScriptValue node = MakeNode(kTokenCall, calleeOperand, firstCell);
@@ -270,7 +270,7 @@ ScriptValue* CParser::ParseArguments(ParameterArray* parameters) {
 }
 
 void CParser::CallFunction(const ScriptValue& callee, ParameterArray* parameters, ScriptValue* result) {
-  mCallee = callee;
+  callee.BitsTo(mCallee);
   BuiltinRoutine routine = CalleeRoutine(callee);
   if (!routine) {
     SetError(kErrNotImplemented);

@@ -170,7 +170,7 @@ TEST_F(ExpressionTest, SubscriptsAnArrayByASum) {
   EXPECT_EQ(Show(Evaluate("a[1+1]")), "7");
   EXPECT_EQ(Show(EvaluateTree("a[1+1] * 2")), "14");
   ScriptValue error = Evaluate("a[b = 1]");
-  EXPECT_EQ(Show(error), "error 1");
+  EXPECT_EQ(Show(std::move(error)), "error 1");
   EXPECT_EQ(mParser.mErrorPos, 4 - 1) << "the error stands at the \"=\" (token starts count from -1)";
   EXPECT_EQ(Show(Evaluate("(a)[1]")), "error 1") << "only a name is subscripted";
 

@@ -46,7 +46,7 @@ void ReplaceNode(ScriptValue* node, ScriptValue* result, ScriptValue* left, Scri
   result->MoveTo(value);
   if (left) left->Clear();
   if (right) right->Clear();
-  *node = value;  // a node owns nothing: its bytes are simply overwritten
+  value.HandOver(*node);  // a node owns nothing: its bytes are simply overwritten
 }
 
 void FoldLogical(CParser* parser, ScriptValue* node, std::int32_t op, ScriptValue* left, ScriptValue* right) {

@@ -57,13 +57,12 @@ void CVariable::SetName(ConstStr255Param name) {
 
 void ReadHeldValue(const ScriptValue& held, ScriptValue& value) {
   if (held.kind == kValueList) {
-    value = ScriptValue();
     value.SetError(kErrBadResultType);
     return;
   }
   if (held.kind == kValueText && !held.payload.handle) {
     LogMessage("[ERROR] null text");
-    value = held;
+    held.BitsTo(value);
     return;
   }
   held.CopyTo(value);

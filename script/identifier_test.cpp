@@ -60,11 +60,13 @@ TEST(IdentifierTest, ClassCodeFollowsTheValueKindOrTheClass) {
   error.SetError(kErrTypeConversion);
   ScriptValue handle;
   handle.SetHandle(0);
-  Case cases[] = {{Txt("x"), 19}, {Num(1), 19},    {DateValue(1), 19}, {handle, 19}, {keyword, 4},
-                  {array, 6},     {table, 6},      {selection, 16},    {error, 6},   {ScriptValue(), 6}};
+  Case cases[] = {{Txt("x"), 19},       {Num(1), 19},         {DateValue(1), 19},
+                  {handle.Bits(), 19},  {keyword.Bits(), 4},  {array.Bits(), 6},
+                  {table.Bits(), 6},    {selection.Bits(), 16}, {error.Bits(), 6},
+                  {ScriptValue(), 6}};
   for (Case& c : cases) {
     Owned<CVariable> variable = Variable("v");
-    variable->mValue = c.value;  // the variable takes the value over
+    c.value.BitsTo(variable->mValue);  // the variable takes the value over
     EXPECT_EQ(variable->IdentifierClass(), c.code) << "kind " << c.value.kind;
   }
   selection.kind = kValueEmpty;  // no selection object behind it
@@ -170,7 +172,7 @@ TEST(IdentifierTest, GetLongTruncatesNumbersAndReadsLeadingIntegers) {
                   {Txt("99999999999"), INT32_MAX}, {DateValue(kSomeDate), 0}, {ScriptValue(), 0}};
   for (Case& c : cases) {
     Owned<CVariable> variable = Variable("v");
-    variable->mValue = c.value;
+    c.value.BitsTo(variable->mValue);
     EXPECT_EQ(variable->GetLong(), c.expected) << "kind " << c.value.kind;
   }
 }
@@ -245,7 +247,7 @@ TEST(IdentifierTest, KeyTextWritesTheNameByKeyKind) {
   };
   ScriptValue handle;
   handle.SetHandle(77);
-  Case cases[] = {{Num(7.9), "7"}, {Num(-5), "-5"}, {Txt("Ab"), "\"Ab\""}, {handle, "#00000000000000000077"}};
+  Case cases[] = {{Num(7.9), "7"}, {Num(-5), "-5"}, {Txt("Ab"), "\"Ab\""}, {handle.Bits(), "#00000000000000000077"}};
   Owned<CVariable> array = ArrayVariable();
   for (Case& c : cases) {
     Str255 text;
@@ -284,19 +286,19 @@ TEST(IdentifierTest, AddAssignCombinesByKindOrLeavesAnError) {
       {"date -0.5 days", DateValue(kSomeDate), Num(-0.5), 0, DateValue(kSomeDate)},
       {"number plus date", Num(2), DateValue(kSomeDate), 0, DateValue(kSomeDate + 2 * kDay)},
       {"two dates", DateValue(kSomeDate), DateValue(kSomeDate), kErrAddTwoDates, ScriptValue()},
-      {"date plus handle", DateValue(kSomeDate), handle, kErrTypeConversion, ScriptValue()},
-      {"handle plus date", handle, DateValue(kSomeDate), kErrTypeConversion, ScriptValue()},
+      {"date plus handle", DateValue(kSomeDate), handle.Bits(), kErrTypeConversion, ScriptValue()},
+      {"handle plus date", handle.Bits(), DateValue(kSomeDate), kErrTypeConversion, ScriptValue()},
       {"date past its range", DateValue(kSomeDate), Num(1e6), kErrDateRange, ScriptValue()},
       {"date by NaN", DateValue(kSomeDate), Num(NAN), kErrDateRange, ScriptValue()},
-      {"text plus error", Txt("a"), error, kErrDivideByZero, ScriptValue()},
-      {"error plus number", error, Num(1), kErrDivideByZero, ScriptValue()},
-      {"two handles", handle, handle, kErrCannotAdd, ScriptValue()},
+      {"text plus error", Txt("a"), error.Bits(), kErrDivideByZero, ScriptValue()},
+      {"error plus number", error.Bits(), Num(1), kErrDivideByZero, ScriptValue()},
+      {"two handles", handle.Bits(), handle.Bits(), kErrCannotAdd, ScriptValue()},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
     Owned<CVariable> variable = Variable("v");
-    variable->mValue = c.variable;
-    ScriptValue operand = c.operand;
+    c.variable.BitsTo(variable->mValue);
+    ScriptValue operand = c.operand.Bits();
     EXPECT_EQ(variable->AddAssign(operand, ValueTextModes()), c.code);
     operand.Clear();
     const ScriptValue& got = variable->mValue;

@@ -124,8 +124,7 @@ ScriptValue* CParser::StoreOperand(ScriptValue& value) {
     return ErrorOperand();
   }
   ScriptValue& slot = mOperands[mOperandCount++];
-  slot = value;  // the slot takes ownership
-  value.kind = kValueEmpty;
+  value.HandOver(slot);  // the slot takes ownership
   return &slot;
 }
 

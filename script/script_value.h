@@ -49,9 +49,9 @@ constexpr std::int32_t kValueError = -1;      // a 16-bit error code (error_code
 // An opaque handle that built-ins hand out for open objects (transfers, files, statements).
 using ScriptHandle = std::uint64_t;
 
-// A value: kind, 8-byte payload and 16 auxiliary bytes, trivially copyable so that operand
-// slots and lists move values as bytes. Whoever holds a value clears it before overwriting
-// or discarding it; a move (MoveTo) is a byte copy that empties the source. Not thread-safe:
+// A value: kind, 8-byte payload and 16 auxiliary bytes that operand slots and lists move as
+// bytes. Whoever holds a value clears it before discarding it (there is no destructor work);
+// a move is a byte copy that empties the source, and there is no implicit copy. Not thread-safe:
 // shared tables and arrays are counted without locks (main thread).
 struct ScriptValue {
   std::int32_t kind = kValueEmpty;
@@ -75,6 +75,19 @@ struct ScriptValue {
     unsigned char bytes[16];
   } auxiliary = {.bytes = {}};
 
+  // No implicit copy: a value that owns a text, list or selection would be freed twice.
+  // CopyTo duplicates, a move hands the contents over, Bits copies the bytes on purpose
+  // (the caller keeps exactly one owner).
+  ScriptValue() = default;
+  ScriptValue(const ScriptValue&) = delete;
+  ScriptValue& operator=(const ScriptValue&) = delete;
+  ScriptValue(ScriptValue&& from) noexcept { from.HandOver(*this); }
+  ScriptValue& operator=(ScriptValue&& from) noexcept {
+    from.MoveTo(*this);
+    return *this;
+  }
+  ~ScriptValue() = default;
+
   // Releases what the value owns or shares, by kind, and leaves it empty (kind 0).
   void Clear() {
     if (HoldsSomething(kind)) ReleaseHeld();
@@ -88,7 +101,21 @@ struct ScriptValue {
   void MoveTo(ScriptValue& target) {
     if (&target == this) return;
     target.Clear();
-    target = *this;
+    HandOver(target);
+  }
+  // A byte copy that takes no ownership: for reading a value in place, or where the
+  // caller transfers ownership itself (operand slots, list elements).
+  ScriptValue Bits() const {
+    ScriptValue copy;
+    CopyBytes(*this, copy);
+    return copy;
+  }
+  // Overwrites target with this value's bytes without releasing what target held.
+  void BitsTo(ScriptValue& target) const { CopyBytes(*this, target); }
+  // Moves into target, which holds nothing it owns (empty, or bytes already handed on);
+  // this value becomes empty.
+  void HandOver(ScriptValue& target) {
+    CopyBytes(*this, target);
     kind = kValueEmpty;
     payload.bits = 0;
   }
@@ -116,6 +143,11 @@ struct ScriptValue {
   std::string_view Text() const;
 
  private:
+  static void CopyBytes(const ScriptValue& from, ScriptValue& to) {
+    to.kind = from.kind;
+    to.payload = from.payload;
+    to.auxiliary = from.auxiliary;
+  }
   // Clears the value and gives it the new kind; returns the payload to fill.
   Payload& Become(std::int32_t newKind) {
     Clear();

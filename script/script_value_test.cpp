@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
@@ -142,10 +143,21 @@ TEST_F(ScriptValueTest, EveryKindCopiesMovesAndClearsWithoutLeaksOrDoubleFrees) 
     EXPECT_EQ(Describe(moved), description);
     moved.MoveTo(moved);  // moving onto itself keeps the value
     EXPECT_EQ(Describe(moved), description);
-    moved.Clear();
-    moved.Clear();
+
+    // C++ moves hand over as MoveTo does; the assignment releases what its target held.
+    ScriptValue assigned = Text("released by the assignment");
+    assigned = std::move(moved);
+    EXPECT_EQ(moved.kind, kValueEmpty);
+    ScriptValue constructed(std::move(assigned));
+    EXPECT_EQ(assigned.kind, kValueEmpty);
+    EXPECT_EQ(Describe(constructed), description);
+    constructed.Clear();
+    constructed.Clear();
   }
 }
+
+// A value that owns a text or list must not be copied by accident: it would be freed twice.
+static_assert(!std::is_copy_constructible_v<ScriptValue> && !std::is_copy_assignable_v<ScriptValue>);
 
 TEST_F(ScriptValueTest, CopiesDuplicateTextsAndSelectionsAndShareTablesAndArrays) {
   ScriptValue text = Text("abc"), textCopy;

@@ -68,7 +68,7 @@ TEST(ValueToText, ChoosesFormatsByTheModes) {
   ScriptValue date;
   date.SetDate(MakeDate(9, 3, 2021) + 3600);
   EXPECT_EQ(AsText(Number(2.5), kFormatDefault, 0, raw), "2.5");
-  EXPECT_EQ(AsText(ScriptValue(date), kFormatDefault, 0, raw), "20210309");
+  EXPECT_EQ(AsText(date.Bits(), kFormatDefault, 0, raw), "20210309");
   EXPECT_EQ(AsText(std::move(date), kFormatDefault, -13), "2021-03-09 01:00:00");
   EXPECT_EQ(AsText(Number(1.0 / 3), 19), "0.33333333");
   EXPECT_EQ(AsText(Number(kInfinity), 19), "-");
@@ -103,7 +103,7 @@ TEST(ValueToText, ConvertsEachKindInPlace) {
   // A variable that refers to itself is a failed conversion, not an endless one.
   variable->mValue.Clear();
   variable->mValue = OfKind(kValueVar, reinterpret_cast<std::uintptr_t>(static_cast<CIdentifier*>(variable)));
-  EXPECT_EQ(AsText(ScriptValue(variable->mValue), 19), "error 17");
+  EXPECT_EQ(AsText(variable->mValue.Bits(), 19), "error 17");
   variable->mValue.kind = kValueEmpty;
   variable->Dispose();
 }

@@ -573,7 +573,7 @@ int RunCurlCompletions() {
     callArgs.push_back(TextValue(headers.data(), headers.size()));
     ParameterArray parameters;
     for (ScriptValue& arg : callArgs) parameters.values.push_back(&arg);
-    const ScriptValue callee = state->mCompletion;  // a descriptor owns nothing: a byte copy
+    const ScriptValue callee = state->mCompletion.Bits();  // a descriptor owns nothing: a byte copy
     ScriptValue result;
     result.SetNumber(1);
     try {

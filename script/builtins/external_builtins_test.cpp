@@ -29,7 +29,7 @@ void WriteProgram(const std::string& path, const std::string& text) {
 
 class ExternalTest : public script_test::ScriptTest {
  protected:
-  std::string Run(const std::string& call, std::vector<ScriptValue> arguments = {}) {
+  std::string Run(const std::string& call, script_test::Arguments arguments = {}) {
     DisposeScript();
     NewScript();
     const std::string error = Compile("on main(a, b, c)\n return " + call + "\nend\n");

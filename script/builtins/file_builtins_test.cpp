@@ -19,7 +19,7 @@ using sandbox_test::TextValue;
 
 class FileBuiltinsTest : public script_test::ScriptTest {
  protected:
-  std::string Run(const std::string& source, std::vector<ScriptValue> arguments = {}) {
+  std::string Run(const std::string& source, script_test::Arguments arguments = {}) {
     const std::string error = Compile(source);
     if (!error.empty()) return "compile: " + error;
     return Call("main", std::move(arguments));

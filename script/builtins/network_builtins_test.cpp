@@ -33,7 +33,7 @@ std::optional<std::string> OpensslHMAC(const std::string& digest, const std::str
 
 class NetworkBuiltinsTest : public script_test::ScriptTest {
  protected:
-  std::string Run(const std::string& source, std::vector<ScriptValue> arguments = {}) {
+  std::string Run(const std::string& source, script_test::Arguments arguments = {}) {
     DisposeScript();
     NewScript();
     const std::string error = Compile(source);

@@ -69,14 +69,13 @@ CCompiler::~CCompiler() { ReleaseCode(); }
 ScriptValue* CCompiler::StoreTree(ScriptValue value) {
   mTreeOperands.emplace_back();
   ScriptValue& slot = mTreeOperands.back();
-  slot = value;
+  value.HandOver(slot);
   return &slot;
 }
 
 ScriptValue* CCompiler::StoreOperand(ScriptValue& value) {
   if (mBuildTree) {
-    ScriptValue* slot = StoreTree(value);
-    value.kind = kValueEmpty;
+    ScriptValue* slot = StoreTree(std::move(value));
     return slot;
   }
   if (!mOperandsUnbounded) return CParser::StoreOperand(value);
@@ -230,7 +229,7 @@ ScriptValue* CCompiler::NewLabel(std::int32_t target) {
   ScriptValue label;
   label.kind = kValueJump;
   label.payload.integer = target;
-  return StoreTree(label);
+  return StoreTree(std::move(label));
 }
 
 void CCompiler::SetLabel(ScriptValue* label, std::int32_t target) { label->payload.integer = target; }
@@ -720,15 +719,15 @@ void CCompiler::CompileForeach() {
   ScriptValue startCallee = MakeCalleeDescriptor(kValueFunction, nullptr, &ForEachStart);
   ScriptValue type;
   type.SetNumber(sourceType == kTokenOpenParen ? 0 : sourceType);
-  ScriptValue* startArguments = StoreTree(Node(kTokenComma, StoreTree(type), source));
-  ScriptValue* startCall = StoreTree(Node(kTokenCall, StoreTree(startCallee), startArguments));
+  ScriptValue* startArguments = StoreTree(Node(kTokenComma, StoreTree(std::move(type)), source));
+  ScriptValue* startCall = StoreTree(Node(kTokenCall, StoreTree(std::move(startCallee)), startArguments));
   Emit(kOpAssign, loopVariable, startCall);
 
   ScriptValue* exit = NewLabel(-1);
   ScriptValue* top = NewLabel(static_cast<std::int32_t>(mCode.size()));
   ScriptValue nextCallee = MakeCalleeDescriptor(kValueFunction, nullptr, &ForEachNext);
   ScriptValue* nextArguments = StoreTree(Node(kTokenComma, loopVariable, nullptr));
-  ScriptValue* nextCall = StoreTree(Node(kTokenCall, StoreTree(nextCallee), nextArguments));
+  ScriptValue* nextCall = StoreTree(Node(kTokenCall, StoreTree(std::move(nextCallee)), nextArguments));
   Emit(kOpJumpIfFalse, nextCall, exit);
   CompileLoopBody(top, exit, kTokenEndfor);
   Emit(kOpEndLoop, loopVariable, nullptr);

@@ -25,6 +25,16 @@
 
 namespace script_test {
 
+// Handler arguments: a list of temporaries ({Text("a"), Number(1)}) whose bytes it takes
+// over, or a vector handed over whole.
+struct Arguments : std::vector<ScriptValue> {
+  Arguments() = default;
+  Arguments(std::vector<ScriptValue>&& values) : std::vector<ScriptValue>(std::move(values)) {}
+  Arguments(std::initializer_list<ScriptValue> values) {
+    for (const ScriptValue& value : values) push_back(value.Bits());
+  }
+};
+
 // Lines logged while a fixture runs ("[ERROR] " lines with their level word).
 inline std::vector<std::string>& LoggedErrors() {
   static std::vector<std::string> lines;
@@ -68,7 +78,7 @@ class ScriptTest : public testing::Test {
   }
   // Calls a handler of the script with number or text arguments; the result as text, or
   // "error N".
-  std::string Call(const std::string& handler, std::vector<ScriptValue> arguments = {}) {
+  std::string Call(const std::string& handler, Arguments arguments = {}) {
     Str255 name;
     CToPStr(handler.c_str(), name, 255);
     auto* found = dynamic_cast<CHandler*>(CNameTable::Lookup(mTable, name, 1));

@@ -188,7 +188,7 @@ class CHandlerCode::Builder {
       span(pc, begin, finish);
       starts.push_back(static_cast<std::int32_t>(steps.size()));
       Step fused;
-      if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(fused);
+      if (Shaped(old, begin, finish, pc, first, end, span, fused)) steps.push_back(std::move(fused));
       for (std::size_t i = begin; i < finish; ++i) {
         moved[i] = static_cast<std::int32_t>(steps.size());
         steps.push_back(old[i]);
@@ -237,8 +237,8 @@ class CHandlerCode::Builder {
         fused.shape = shape;
         fused.a = next.a;
         fused.b = next.b;
-        fused.literal = next.literal;
-        fused.literal2 = next.literal2;
+        next.literal.BitsTo(fused.literal);
+        next.literal2.BitsTo(fused.literal2);
         fused.token = next.token;
         fused.jump = next.jump;
         return true;
@@ -261,15 +261,15 @@ class CHandlerCode::Builder {
       fused.shape = value.op;
       fused.a = value.a;
       fused.b = value.b;
-      fused.literal = value.literal;
-      fused.literal2 = value.literal2;
+      value.literal.BitsTo(fused.literal);
+      value.literal2.BitsTo(fused.literal2);
       fused.token = value.token;
       return true;
     }
     if (value.op == Op::kLiteral && value.literal.kind == kValueNumber) {
       fused.op = Op::kAssignOperand;
       fused.a.kind = kLiteralOperand;
-      fused.literal = value.literal;
+      value.literal.BitsTo(fused.literal);
       return true;
     }
     if (value.op == Op::kRead && value.slot >= 0) {
@@ -469,7 +469,7 @@ class CHandlerCode::Builder {
     }
     switch (LiteralLeafOf(*node)) {
       case LiteralLeaf::kBytes:
-        Emit(Op::kLiteral, target).literal = *node;
+        node->BitsTo(Emit(Op::kLiteral, target).literal);
         return;
       case LiteralLeaf::kCopy:
         Emit(Op::kCopy, target).node = node;
@@ -555,8 +555,8 @@ class CHandlerCode::Builder {
     step.node = leftLeaf;
     step.right = rightLeaf;
     step.other = static_cast<std::uint16_t>(scratch);
-    if (a.kind == kLiteralOperand) step.literal = *leftLeaf;
-    if (b.kind == kLiteralOperand) step.literal2 = *rightLeaf;
+    if (a.kind == kLiteralOperand) leftLeaf->BitsTo(step.literal);
+    if (b.kind == kLiteralOperand) rightLeaf->BitsTo(step.literal2);
     return mCode.mSteps.size() - 1;
   }
 
@@ -713,7 +713,7 @@ CIdentifier* CHandlerCode::IdentifierOf(HandlerFrame& frame, std::int32_t slot) 
   FrameLocal& local = frame.slots[slot];
   if (local.identifier || local.value.kind == kLocalAbsent) return local.identifier;
   CVariable* variable = NewLocal(slot, local.name);
-  variable->mValue = local.value;  // moved: the slot's value kind becomes "absent"
+  local.value.BitsTo(variable->mValue);  // moved: the slot's value kind becomes "absent"
   local.value.kind = kLocalAbsent;
   local.identifier = variable;
   return variable;

@@ -177,7 +177,7 @@ struct RunState {
       const FrameLocal& local = frame.slots[slot];
       if (!local.identifier && local.value.kind != kLocalAbsent) {
         if (local.value.kind == kValueNumber || local.value.kind == kValueDate)
-          out = local.value;  // what reading a number or a date copies
+          local.value.BitsTo(out);  // what reading a number or a date copies
         else
           ReadHeldValue(local.value, out);
         return;
@@ -189,7 +189,7 @@ struct RunState {
   // The value an identifier found holds, as the walk reads a name at level.
   void Read(CIdentifier* found, const ScriptValue& reference, std::int32_t level, ScriptValue& out) {
     if (found && (found->mValue.kind == kValueNumber || found->mValue.kind == kValueDate) && HoldsPlainValue(*found)) {
-      out = found->mValue;
+      found->mValue.BitsTo(out);
       return;
     }
     compiler->mNesting = base + level;
@@ -237,7 +237,7 @@ struct RunState {
       case kRegister:
         return;
       case kLiteralOperand:
-        out = right ? step.literal2 : step.literal;
+        (right ? step.literal2 : step.literal).BitsTo(out);
         return;
       default: {
         const ScriptValue& leaf = right ? *step.right : *step.node;
@@ -434,7 +434,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         }
         break;
       case Op::kLiteral:
-        registers[s.target] = s.literal;
+        s.literal.BitsTo(registers[s.target]);
         break;
       case Op::kCopy:
         s.node->CopyTo(registers[s.target]);

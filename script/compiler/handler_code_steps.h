@@ -72,6 +72,17 @@ enum class CHandlerCode::Op : std::uint8_t {
   kAssignOperand,    // a local holding a number given operand a
 };
 
+// A step's literal owns nothing (a number, a date, a borrowed text), so steps copy it as
+// bytes when the fuser rebuilds the step list.
+struct StepLiteral : ScriptValue {
+  StepLiteral() = default;
+  StepLiteral(const StepLiteral& from) : ScriptValue(from.Bits()) {}
+  StepLiteral& operator=(const StepLiteral& from) {
+    from.BitsTo(*this);
+    return *this;
+  }
+};
+
 struct CHandlerCode::Step {
   Op op = Op::kStep;
   bool jumps = false;       // jump is an instruction index until the compile ends
@@ -96,6 +107,6 @@ struct CHandlerCode::Step {
   std::int32_t body = 0;
   const ScriptValue* node = nullptr;
   const ScriptValue* right = nullptr;  // kBinary: the right leaf when b is read in place
-  ScriptValue literal;      // kLiteral; kBinary: a's literal
-  ScriptValue literal2;     // kBinary: b's literal
+  StepLiteral literal;      // kLiteral; kBinary: a's literal
+  StepLiteral literal2;     // kBinary: b's literal
 };

@@ -4,8 +4,7 @@ ScriptValue* COperandStack::Push(ScriptValue& value) {
   if (mSize == mChunks.size() * kChunk) mChunks.push_back(std::make_unique<ScriptValue[]>(kChunk));
   ScriptValue& slot = mChunks[mSize / kChunk][mSize % kChunk];
   ++mSize;
-  slot = value;
-  value.kind = kValueEmpty;
+  value.HandOver(slot);
   return &slot;
 }
 

@@ -615,7 +615,7 @@ void CallCompiledHandler(CParser* parser, ParameterArray* arguments, ScriptValue
 
 void CallHandlerWithValues(CParser* parser, const ScriptValue& callee, ScriptValue* values, std::int32_t count,
                            ScriptValue* result) {
-  parser->mCallee = callee;
+  callee.BitsTo(parser->mCallee);
   CallCalledHandler(parser, ValueArguments{values, count}, result);
 }
 

@@ -120,7 +120,7 @@ TEST_F(ScriptTest, AMissingArgumentIsAHandleOfZeroAndExtraOnesAreDropped) {
   ScriptValue handle;
   handle.SetHandle(0);
   const std::string missing = Call("g", {Number(1)});
-  EXPECT_EQ(missing, Call("g", {Number(1), handle}));
+  EXPECT_EQ(missing, Call("g", {Number(1), handle.Bits()}));
   EXPECT_NE(missing, Call("g", {Number(1), Number(0)}));
   EXPECT_EQ(Call("g", {Number(1), Number(2), Number(3)}), Call("g", {Number(1), Number(2)}));
 }
