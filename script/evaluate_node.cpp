@@ -290,6 +290,31 @@ void CParser::CountSlot(ScriptValue& out) {
   ++mOperandCount;
 }
 
+namespace {
+
+// And and Or short circuit: the right side is evaluated only when the left does not decide,
+// and then its own number is the result.
+void EvaluateAndOr(CParser* parser, std::int32_t op, const ScriptValue* leftNode, const ScriptValue* rightNode,
+                   ScriptValue& out) {
+  parser->EvaluateInto(leftNode, out);
+  ValueToNumber(out);
+  if (out.IsError()) return;
+  const bool leftTrue = out.kind == kValueNumber && out.payload.number != 0;  // NaN is true
+  if (op == kTokenAnd && !leftTrue) {
+    out.SetNumber(0);
+    return;
+  }
+  if (op == kTokenOr && leftTrue) {
+    out.SetNumber(1);
+    return;
+  }
+  out.Clear();
+  parser->EvaluateInto(rightNode, out);
+  ValueToNumber(out);
+}
+
+}  // namespace
+
 void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   if (mBuildTree) {
     StTreeModeOff evaluating(this);
@@ -379,26 +404,8 @@ void CParser::EvaluateInto(const ScriptValue* operand, ScriptValue& out) {
   }
   switch (op) {
     case kTokenAnd:
-    case kTokenOr: {
-      // Short circuit: the right side is evaluated only when the left does not decide,
-      // and then its own number is the result.
-      EvaluateInto(leftNode, out);
-      ValueToNumber(out);
-      if (out.IsError()) return;
-      const bool leftTrue = out.kind == kValueNumber && out.payload.number != 0;  // NaN is true
-      if (op == kTokenAnd && !leftTrue) {
-        out.SetNumber(0);
-        return;
-      }
-      if (op == kTokenOr && leftTrue) {
-        out.SetNumber(1);
-        return;
-      }
-      out.Clear();
-      EvaluateInto(rightNode, out);
-      ValueToNumber(out);
-      return;
-    }
+    case kTokenOr:
+      return EvaluateAndOr(this, op, leftNode, rightNode, out);
     case kTokenNot:
       EvaluateInto(leftNode, out);
       NotValue(this, &out);

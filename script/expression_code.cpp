@@ -329,6 +329,69 @@ ScriptValue* CExpressionCode::Evaluate(CParser* parser) const {
   return &slot;
 }
 
+namespace {
+
+// The registers of a run: only those the code uses are made, and every step that consumes
+// one leaves it empty. Puts the nesting back, and frees the registers when an error unwinds
+// the run.
+struct RegisterFrame {
+  CParser* parser;
+  std::int32_t nesting;
+  ScriptValue* registers;
+  std::int32_t count;
+  RegisterFrame(CParser* owner, unsigned char* storage, std::int32_t used)
+      : parser(owner), nesting(owner->mNesting), registers(reinterpret_cast<ScriptValue*>(storage)), count(used) {
+    for (std::int32_t i = 0; i < count; ++i) new (&registers[i]) ScriptValue;
+  }
+  bool bounded = !parser->mOperandsUnbounded;  // operand slots are counted
+  RegisterFrame(const RegisterFrame&) = delete;
+  RegisterFrame& operator=(const RegisterFrame&) = delete;
+  ~RegisterFrame() {
+    parser->mNesting = nesting;
+    for (std::int32_t i = 0; i < count; ++i) Drop(registers[i]);
+  }
+  // Counts the operand slot a value takes, as the walk counts it.
+  void Count(ScriptValue& value) const {
+    if (!bounded) return;
+    if (parser->mOperandCount < kParserOperandSlots)
+      ++parser->mOperandCount;
+    else
+      parser->CountSlot(value);
+  }
+};
+
+// The array variable a subscript names; an error is set when it is no array, and null
+// returned when there is no variable of the name.
+CVariable* FindArray(CParser* parser, const ScriptValue& reference) {
+  CIdentifier* array = FindReferenced(parser->mNames, reference, kWholeChain);
+  CVariable* variable = array ? array->AsVariable() : nullptr;
+  if (!variable || !variable->IsArray()) {
+    LogMessage("[ERROR] Expected array");
+    parser->SetError(kErrExpectedArray);
+  }
+  return variable;
+}
+
+// The element of variable at the index held in target, into target, read at the given nesting.
+[[gnu::always_inline]] inline void ReadElement(CParser* parser, CVariable* variable, const ScriptValue& reference,
+                                               std::int32_t base, std::int32_t nesting, ScriptValue& target) {
+  ScriptValue& index = target;
+  ScriptValue value;
+  if (const double* held = index.kind == kValueNumber && variable->mValue.kind == kValueArray
+                               ? variable->mValue.payload.array->CompactNumber(index.payload.number)
+                               : nullptr) {
+    value.SetNumber(*held);  // what reading the element's variable gives
+  } else {
+    parser->mNesting = nesting;
+    ReadFoundValue(parser, variable->Element(index), reference, value);
+    parser->mNesting = base;
+  }
+  Drop(index);
+  value.HandOver(target);
+}
+
+}  // namespace
+
 void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
   if (!gScriptFastPaths) return parser->EvaluateInto(mRoot, out);
   if (parser->mBuildTree) {
@@ -344,30 +407,12 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
 
   // The registers live on the stack: a run may nest in another run of the same code (a
   // handler that calls itself).
-  // Only those the code uses are made; every step that consumes one leaves it empty.
   alignas(ScriptValue) unsigned char storage[kMaxRegisters * sizeof(ScriptValue)];
-  auto* r = reinterpret_cast<ScriptValue*>(storage);
-  for (std::int32_t i = 0; i < mRegisters; ++i) new (&r[i]) ScriptValue;
-  // Puts the nesting back, and frees the registers when an error unwinds the run.
-  struct Frame {
-    CParser* parser;
-    std::int32_t nesting;
-    ScriptValue* registers;
-    std::int32_t count;
-    ~Frame() {
-      parser->mNesting = nesting;
-      for (std::int32_t i = 0; i < count; ++i) Drop(registers[i]);
-    }
-  } frame{parser, parser->mNesting, r, mRegisters};
+  RegisterFrame frame(parser, storage, mRegisters);
+  ScriptValue* const r = frame.registers;
   const std::int32_t base = frame.nesting;
-  const bool bounded = !parser->mOperandsUnbounded;
-  const auto count = [parser, bounded](ScriptValue& value) {
-    if (!bounded) return;
-    if (parser->mOperandCount < kParserOperandSlots)
-      ++parser->mOperandCount;
-    else
-      parser->CountSlot(value);
-  };
+  const bool bounded = frame.bounded;
+  const auto count = [&frame](ScriptValue& value) { frame.Count(value); };
 
   for (const Step* step = mSteps.data();; ++step) {
     ScriptValue& target = r[step->target];
@@ -473,36 +518,19 @@ void CExpressionCode::EvaluateInto(CParser* parser, ScriptValue& out) const {
         parser->mNesting = base;
         break;
       case Op::kFindArray: {
-        CIdentifier* array = FindReferenced(parser->mNames, *step->node, kWholeChain);
-        CVariable* variable = array ? array->AsVariable() : nullptr;
-        if (!variable || !variable->IsArray()) {
-          LogMessage("[ERROR] Expected array");
-          parser->SetError(kErrExpectedArray);
-          if (!variable) {
-            count(target);
-            step = mSteps.data() + step->jump - 1;
-            break;
-          }
+        CVariable* variable = FindArray(parser, *step->node);
+        if (!variable) {
+          count(target);
+          step = mSteps.data() + step->jump - 1;
+          break;
         }
         r[step->other].payload.pointer = variable;  // kept while the index is computed
         break;
       }
       case Op::kElement: {
-        ScriptValue& index = target;
         auto* variable = static_cast<CVariable*>(r[step->other].payload.pointer);
         r[step->other].payload.pointer = nullptr;
-        ScriptValue value;
-        if (const double* held = index.kind == kValueNumber && variable->mValue.kind == kValueArray
-                                     ? variable->mValue.payload.array->CompactNumber(index.payload.number)
-                                     : nullptr) {
-          value.SetNumber(*held);  // what reading the element's variable gives
-        } else {
-          parser->mNesting = base + step->level;
-          ReadFoundValue(parser, variable->Element(index), *step->node, value);
-          parser->mNesting = base;
-        }
-        Drop(index);
-        value.HandOver(target);
+        ReadElement(parser, variable, *step->node, base, base + step->level, target);
         count(target);
         break;
       }

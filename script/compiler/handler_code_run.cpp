@@ -404,6 +404,179 @@ void Hold(ScriptValue& value, void* pointer) {
   value.payload.pointer = pointer;
 }
 
+// A call of a built-in or handler: its arguments in the registers after its target.
+[[gnu::always_inline]] inline void CallStep(RunState& state, const Step& s, std::size_t count) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  if (double number; s.inlined && compiler->mError != kErrUserBreak &&
+                     InlineBuiltin(s.inlined, registers + s.other, count, number)) {
+    ScriptValue& out = registers[s.target];
+    Empty(out);
+    out.kind = kValueNumber;
+    out.payload.number = number;
+    for (std::size_t i = 0; i < count; ++i) registers[s.other + i].kind = kValueEmpty;
+    return;
+  }
+  if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
+    // A handler's call: the arguments move from the registers into its parameters.
+    ScriptValue& out = registers[s.target];
+    Empty(out);
+    out.kind = kValueNumber;
+    out.payload.number = 1;
+    ScriptValue* arguments = registers + s.other;
+    bool lists = false;
+    for (std::size_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
+    if (!lists) {
+      compiler->mNesting = state.base + s.level;
+      CallHandlerWithValues(compiler, *s.node, arguments, static_cast<std::int32_t>(count), &out);
+      compiler->mNesting = state.base;
+      for (std::size_t i = 0; i < count; ++i) Empty(arguments[i]);
+      return;
+    }
+  }
+  ParameterArray& arguments = AcquireArguments();
+  arguments.values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) arguments.values[i] = &registers[s.other + i];
+  ScriptValue& out = registers[s.target];
+  Empty(out);
+  out.kind = kValueNumber;
+  out.payload.number = 1;
+  if (compiler->mError != kErrUserBreak) {
+    if (s.table) state.Table();
+    compiler->mNesting = state.base + s.level;
+    compiler->CallFunction(*s.node, &arguments, &out);
+    compiler->mNesting = state.base;
+    if (s.table) state.Resync();
+  }
+  // The arguments are released with their registers (a value list with its elements,
+  // which an expanded array pointed to).
+  for (std::size_t i = 0; i < count; ++i) Empty(registers[s.other + i]);
+  --sArgumentArraysInUse;
+}
+
+// An array's element read: the array held in one register, the key in the target.
+[[gnu::always_inline]] inline void ReadElement(RunState& state, const Step& s) {
+  CCompiler* const compiler = state.compiler;
+  ScriptValue* const registers = state.frame.registers;
+  auto* array = Held<CVariable>(registers[s.other]);
+  registers[s.other].payload.pointer = nullptr;
+  ScriptValue& value = registers[s.target];
+  CVariable* element;
+  if (value.kind == kValueNumber && IsPlainVariable(*array)) {
+    const double key = value.payload.number;
+    if (array->mValue.kind == kValueArray)
+      if (const double* held = array->mValue.payload.array->CompactNumber(key)) {
+        value.payload.number = *held;
+        return;
+      }
+    element = array->NumberKeyElement(key);
+  } else {
+    compiler->mNesting = state.base + s.level;
+    element = array->Element(value);
+    compiler->mNesting = state.base;
+  }
+  Empty(value);
+  state.Read(element, *s.node, s.level, value);
+}
+
+// The element an assignment stores into, held in the target register until the store.
+[[gnu::always_inline]] inline void FindElementTarget(RunState& state, const Step& s) {
+  ScriptValue* const registers = state.frame.registers;
+  auto* array = Held<CVariable>(registers[s.target]);
+  ScriptValue& index = registers[s.a.index];
+  ScriptValue& key = registers[s.b.index];
+  CVariable* element;
+  if (index.kind == kValueNumber && IsPlainVariable(*array)) {
+    const double number = index.payload.number;
+    if (array->mValue.kind == kValueArray && array->mValue.payload.array->CompactNumber(number)) {
+      // Its compact place: found again by key at the store.
+      key.SetNumber(number);
+      index.kind = kValueEmpty;
+      return;
+    }
+    element = array->NumberKeyElement(number);
+  } else {
+    element = array->Element(index);
+  }
+  Empty(index);
+  Hold(registers[s.target], element);
+}
+
+// The store into a target found before the value was computed.
+[[gnu::always_inline]] inline void AssignFound(RunState& state, const Step& s) {
+  ScriptValue* const registers = state.frame.registers;
+  ScriptValue& value = registers[s.target];
+  ScriptValue& held = registers[s.a.index];
+  RunState::Target target;
+  if (held.auxiliary.bytes[0]) {
+    // The local's slot: its variable now, when the value has made one.
+    auto* local = Held<FrameLocal>(held);
+    if (local->identifier)
+      target.variable = VariableOf(local->identifier);
+    else if (local->value.kind != kLocalAbsent)
+      target.local = local;
+  } else {
+    target.variable = Held<CVariable>(held);
+  }
+  held.payload.pointer = nullptr;
+  held.auxiliary.bytes[0] = 0;
+  if (RunState::StoreNumber(s.token, target.variable, value)) {
+    value.kind = kValueEmpty;
+    return;
+  }
+  state.Assign(s, target, value);
+}
+
+// The store into an array element found before the value was computed.
+[[gnu::always_inline]] inline void AssignElement(RunState& state, const Step& s) {
+  ScriptValue* const registers = state.frame.registers;
+  ScriptValue& value = registers[s.target];
+  ScriptValue& place = registers[s.a.index];
+  ScriptValue& key = registers[s.b.index];
+  CVariable* target = Held<CVariable>(place);
+  place.payload.pointer = nullptr;
+  if (key.kind == kValueNumber) {
+    // A compact place, found again: the value may have changed the array.
+    const double number = key.payload.number;
+    key.kind = kValueEmpty;
+    if (value.kind == kValueNumber && target->mValue.kind == kValueArray)
+      if (double* held = target->mValue.payload.array->CompactNumber(number)) {
+        *held = s.token == kOpAddAssign ? *held + value.payload.number : value.payload.number;
+        value.kind = kValueEmpty;
+        return;
+      }
+    target = target->NumberKeyElement(number);
+  }
+  if (value.kind == kValueLoopControl) {
+    // Only a loop start makes one, and never for an element.
+    value.payload.identifier->Dispose();
+    value.kind = kValueEmpty;
+    state.compiler->RuntimeError(kErrCompilerBug);
+  }
+  if (RunState::StoreNumber(s.token, target, value)) {
+    value.kind = kValueEmpty;
+    return;
+  }
+  state.Store(s.token, target->mValue, value);
+}
+
+// The end of a for-each loop: its iterator goes.
+void EndLoop(RunState& state, const Step& s) {
+  HandlerFrame& frame = state.frame;
+  CIdentifier* loop = s.slot >= 0      ? frame.slots[s.slot].identifier
+                      : frame.table ? FindReferenced(frame.table, *s.node, 1)
+                                    : nullptr;
+  if (loop && loop->IdentifierClass() == kClassLoopControl) {
+    if (frame.table) {
+      frame.table->Remove(loop);
+      frame.synced = 0;
+    }
+    if (s.slot >= 0) frame.slots[s.slot].identifier = nullptr;
+    loop->Dispose();
+    state.Resync();
+  }
+}
+
 }  // namespace
 
 void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& frame, ScriptValue* result) const {
@@ -551,52 +724,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         break;
       }
       case Op::kCall: {
-        const auto& cells = mCells[static_cast<std::size_t>(s.token)];
-        if (double number; s.inlined && compiler->mError != kErrUserBreak &&
-                           InlineBuiltin(s.inlined, registers + s.other, cells.size(), number)) {
-          ScriptValue& out = registers[s.target];
-          Empty(out);
-          out.kind = kValueNumber;
-          out.payload.number = number;
-          for (std::size_t i = 0; i < cells.size(); ++i) registers[s.other + i].kind = kValueEmpty;
-          break;
-        }
-        if (s.handler && !gNoSideEffects && compiler->mError != kErrUserBreak) {
-          // A handler's call: the arguments move from the registers into its parameters.
-          ScriptValue& out = registers[s.target];
-          Empty(out);
-          out.kind = kValueNumber;
-          out.payload.number = 1;
-          ScriptValue* arguments = registers + s.other;
-          const auto count = static_cast<std::int32_t>(cells.size());
-          bool lists = false;
-          for (std::int32_t i = 0; i < count; ++i) lists = lists || arguments[i].kind == kValueList;
-          if (!lists) {
-            compiler->mNesting = state.base + s.level;
-            CallHandlerWithValues(compiler, *s.node, arguments, count, &out);
-            compiler->mNesting = state.base;
-            for (std::int32_t i = 0; i < count; ++i) Empty(arguments[i]);
-            break;
-          }
-        }
-        ParameterArray& arguments = AcquireArguments();
-        arguments.values.resize(cells.size());
-        for (std::size_t i = 0; i < cells.size(); ++i) arguments.values[i] = &registers[s.other + i];
-        ScriptValue& out = registers[s.target];
-        Empty(out);
-        out.kind = kValueNumber;
-        out.payload.number = 1;
-        if (compiler->mError != kErrUserBreak) {
-          if (s.table) state.Table();
-          compiler->mNesting = state.base + s.level;
-          compiler->CallFunction(*s.node, &arguments, &out);
-          compiler->mNesting = state.base;
-          if (s.table) state.Resync();
-        }
-        // The arguments are released with their registers (a value list with its elements,
-        // which an expanded array pointed to).
-        for (std::size_t i = 0; i < cells.size(); ++i) Empty(registers[s.other + i]);
-        --sArgumentArraysInUse;
+        CallStep(state, s, mCells[static_cast<std::size_t>(s.token)].size());
         break;
       }
       case Op::kFindArray:
@@ -611,25 +739,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         break;
       }
       case Op::kElement: {
-        auto* array = Held<CVariable>(registers[s.other]);
-        registers[s.other].payload.pointer = nullptr;
-        ScriptValue& value = registers[s.target];
-        CVariable* element;
-        if (value.kind == kValueNumber && IsPlainVariable(*array)) {
-          const double key = value.payload.number;
-          if (array->mValue.kind == kValueArray)
-            if (const double* held = array->mValue.payload.array->CompactNumber(key)) {
-              value.payload.number = *held;
-              break;
-            }
-          element = array->NumberKeyElement(key);
-        } else {
-          compiler->mNesting = state.base + s.level;
-          element = array->Element(value);
-          compiler->mNesting = state.base;
-        }
-        Empty(value);
-        state.Read(element, *s.node, s.level, value);
+        ReadElement(state, s);
         break;
       }
       case Op::kFindTarget: {
@@ -640,24 +750,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         break;
       }
       case Op::kElementTarget: {
-        auto* array = Held<CVariable>(registers[s.target]);
-        ScriptValue& index = registers[s.a.index];
-        ScriptValue& key = registers[s.b.index];
-        CVariable* element;
-        if (index.kind == kValueNumber && IsPlainVariable(*array)) {
-          const double number = index.payload.number;
-          if (array->mValue.kind == kValueArray && array->mValue.payload.array->CompactNumber(number)) {
-            // Its compact place: found again by key at the store.
-            key.SetNumber(number);
-            index.kind = kValueEmpty;
-            break;
-          }
-          element = array->NumberKeyElement(number);
-        } else {
-          element = array->Element(index);
-        }
-        Empty(index);
-        Hold(registers[s.target], element);
+        FindElementTarget(state, s);
         break;
       }
       case Op::kAssignName: {
@@ -682,57 +775,11 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
         break;
       }
       case Op::kAssignFound: {
-        ScriptValue& value = registers[s.target];
-        ScriptValue& held = registers[s.a.index];
-        RunState::Target target;
-        if (held.auxiliary.bytes[0]) {
-          // The local's slot: its variable now, when the value has made one.
-          auto* local = Held<FrameLocal>(held);
-          if (local->identifier)
-            target.variable = VariableOf(local->identifier);
-          else if (local->value.kind != kLocalAbsent)
-            target.local = local;
-        } else {
-          target.variable = Held<CVariable>(held);
-        }
-        held.payload.pointer = nullptr;
-        held.auxiliary.bytes[0] = 0;
-        if (RunState::StoreNumber(s.token, target.variable, value)) {
-          value.kind = kValueEmpty;
-          break;
-        }
-        state.Assign(s, target, value);
+        AssignFound(state, s);
         break;
       }
       case Op::kAssignElement: {
-        ScriptValue& value = registers[s.target];
-        ScriptValue& place = registers[s.a.index];
-        ScriptValue& key = registers[s.b.index];
-        CVariable* target = Held<CVariable>(place);
-        place.payload.pointer = nullptr;
-        if (key.kind == kValueNumber) {
-          // A compact place, found again: the value may have changed the array.
-          const double number = key.payload.number;
-          key.kind = kValueEmpty;
-          if (value.kind == kValueNumber && target->mValue.kind == kValueArray)
-            if (double* held = target->mValue.payload.array->CompactNumber(number)) {
-              *held = s.token == kOpAddAssign ? *held + value.payload.number : value.payload.number;
-              value.kind = kValueEmpty;
-              break;
-            }
-          target = target->NumberKeyElement(number);
-        }
-        if (value.kind == kValueLoopControl) {
-          // Only a loop start makes one, and never for an element.
-          value.payload.identifier->Dispose();
-          value.kind = kValueEmpty;
-          compiler->RuntimeError(kErrCompilerBug);
-        }
-        if (RunState::StoreNumber(s.token, target, value)) {
-          value.kind = kValueEmpty;
-          break;
-        }
-        state.Store(s.token, target->mValue, value);
+        AssignElement(state, s);
         break;
       }
       case Op::kJumpIfFalse: {
@@ -789,18 +836,7 @@ void CHandlerCode::Run(CCompiler* compiler, CHandler* handler, HandlerFrame& fra
       case Op::kReturnNone:
         return;
       case Op::kEndLoop: {
-        CIdentifier* loop = s.slot >= 0      ? frame.slots[s.slot].identifier
-                            : frame.table ? FindReferenced(frame.table, *s.node, 1)
-                                          : nullptr;
-        if (loop && loop->IdentifierClass() == kClassLoopControl) {
-          if (frame.table) {
-            frame.table->Remove(loop);
-            frame.synced = 0;
-          }
-          if (s.slot >= 0) frame.slots[s.slot].identifier = nullptr;
-          loop->Dispose();
-          state.Resync();
-        }
+        EndLoop(state, s);
         break;
       }
       case Op::kCompilerBug:
