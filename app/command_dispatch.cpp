@@ -11,6 +11,7 @@
 #include "app/document_commands.h"
 #include "app/link_commands.h"
 #include "app/quoms_app.h"
+#include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -30,6 +31,7 @@
 #include "printwin/form_test_window.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
+#include "ui/framework/budget_window.h"
 #include "records/selection.h"
 #include "records/record.h"
 #include "records/field_numbers.h"
@@ -156,6 +158,10 @@ void Exit(const AppCommandRow&, AppCommandOutcome& outcome) {
 void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
 void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
+
+// The company details' window is not built yet: its logo part is.
+void CompanyLogo(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = EditCompanyLogo(); }
+void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
 
 void TestForm(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = TestPrintLayout(FormLayoutFiles());
@@ -418,6 +424,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},
+      {"company-logo", CompanyLogo},
+      {"budgets", Budgets},
       {"cascade", Cascade},
       {"close-all", CloseAll},
       {"toggle-main-screen", ToggleMainScreen},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls/form_items.h"
+#include "controls/picture.h"
 #include "documents/document_open.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
@@ -31,7 +32,9 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/device_context.h"
+#include "ui/framework/colour_picker.h"
 #include "ui/framework/director.h"
+#include "ui/framework/drop_target.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/framework_ui_port.h"
@@ -202,6 +205,9 @@ CMainFrame::CMainFrame(CWindowLayer& layer) : mParts(std::make_unique<Parts>(lay
   HeadlessFlag = false;
   InstallFrameworkLayer(&ws, &layer.Menus(), &layer.Controls());
   InstallFormItems();
+  InstallPictureItems();
+  InstallDropTargets(&layer.Drops());
+  InstallColourPicker();
   if (layer.X11()) {
     sBell = layer.X11();
     SetBeepHook([] { RingDisplayBell(*sBell); });
@@ -279,6 +285,8 @@ CMainFrame::~CMainFrame() {
   sLayer = nullptr;
   SetUIPort(nullptr);
   SetListClipboard(nullptr);
+  InstallDropTargets(nullptr);
+  SetColourPickerRunner(nullptr);
   SetBeepHook(nullptr);
   sBell = nullptr;
   SetFormItemBuilder(nullptr);

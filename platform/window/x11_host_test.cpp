@@ -18,6 +18,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "platform/window/x11_test_display.h"
+#include "platform/testing/xdnd_source.h"
 
 // Xlib last: its macros (None, Bool) would break the headers above.
 #include <X11/Xatom.h>
@@ -291,58 +292,8 @@ TEST_F(X11HostTest, XdndDropReachesTheDropTarget) {
 
   std::atomic<int> finished{-1};
   std::thread source([&] {
-    Display* d = XOpenDisplay(CTestDisplay::Name().c_str());
-    const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
-    const auto atom = [&](const char* name) { return XInternAtom(d, name, False); };
-    XSetSelectionOwner(d, atom("XdndSelection"), w, CurrentTime);
-    const auto send = [&](const char* type, long l1, long l2, long l3, long l4) {
-      XClientMessageEvent m{};
-      m.type = ClientMessage;
-      m.window = xwindow;
-      m.message_type = atom(type);
-      m.format = 32;
-      m.data.l[0] = static_cast<long>(w);
-      m.data.l[1] = l1;
-      m.data.l[2] = l2;
-      m.data.l[3] = l3;
-      m.data.l[4] = l4;
-      XSendEvent(d, xwindow, False, NoEventMask, reinterpret_cast<XEvent*>(&m));
-      XFlush(d);
-    };
-    send("XdndEnter", 5L << 24, static_cast<long>(atom("text/uri-list")), 0, 0);
-    send("XdndPosition", 0, (static_cast<long>(at.x) << 16) | at.y, CurrentTime, static_cast<long>(atom("XdndActionCopy")));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    bool dropped = false;
-    while (finished < 0 && std::chrono::steady_clock::now() < end) {
-      if (!XPending(d)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        continue;
-      }
-      XEvent e;
-      XNextEvent(d, &e);
-      if (e.type == SelectionRequest) {
-        const XSelectionRequestEvent& r = e.xselectionrequest;
-        const std::string list = "# dragged\r\nfile:///tmp/Bank%20statement.csv\r\nhttp://example.com/x\r\n";
-        XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list.data()), static_cast<int>(list.size()));
-        XSelectionEvent reply{};
-        reply.type = SelectionNotify;
-        reply.requestor = r.requestor;
-        reply.selection = r.selection;
-        reply.target = r.target;
-        reply.property = r.property;
-        reply.time = r.time;
-        XSendEvent(d, r.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
-        XFlush(d);
-      } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndStatus") && !dropped) {
-        dropped = true;
-        send("XdndDrop", 0, CurrentTime, 0, 0);
-      } else if (e.type == ClientMessage && e.xclient.message_type == atom("XdndFinished")) {
-        finished = static_cast<int>(e.xclient.data.l[1] & 1);
-      }
-    }
-    XDestroyWindow(d, w);
-    XCloseDisplay(d);
+    finished = XdndDrop(CTestDisplay::Name(), xwindow, at.x, at.y,
+                        "# dragged\r\nfile:///tmp/Bank%20statement.csv\r\nhttp://example.com/x\r\n");
   });
   EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return finished >= 0; }));
   source.join();

@@ -14,6 +14,7 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/control.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/drop_target.h"
 #include "ui/framework/form_resource.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -28,6 +29,7 @@ bool gLastValidation = true;
 namespace {
 
 FormItemBuilder sBuilder = nullptr;
+PicturePaneMaker sPictureMaker = nullptr;
 
 const ProcessStateReset kReset([] {
   gLastFormAccepted = false;
@@ -36,6 +38,7 @@ const ProcessStateReset kReset([] {
   gLastHitItem = 0;
   gLastValidation = true;
   sBuilder = nullptr;
+  sPictureMaker = nullptr;
 });
 
 // Forms whose windows scripts do not see.
@@ -60,6 +63,7 @@ OSErr ReadDefinition(const CForm& form, FormHeader& header, std::vector<CTemplat
 }  // namespace
 
 void SetFormItemBuilder(FormItemBuilder builder) { sBuilder = builder; }
+void SetPicturePaneMaker(PicturePaneMaker maker) { sPictureMaker = maker; }
 
 std::int32_t ScaleRound(double value, double scale) { return static_cast<std::int32_t>(std::lround(value * scale)); }
 
@@ -202,7 +206,25 @@ CPane* CForm::InstallListPane(const FormItemSpec& spec, std::int16_t) {
   return pane;
 }
 
-CPane* CForm::InstallPicturePane(const FormItemSpec& spec, std::int16_t item) { return InstallListPane(spec, item); }
+CPane* CForm::InstallPicturePane(const FormItemSpec& spec, std::int16_t item) {
+  if (sPictureMaker)
+    if (CPane* pane = sPictureMaker(*this, spec, item)) return pane;
+  return InstallListPane(spec, item);
+}
+
+CDropTarget* CForm::RegisterDropTarget() {
+  if (dropTarget) return dropTarget;
+  if (!gDragDrop || !window || !window->hwnd) return nullptr;
+  auto* target = new CDropTarget(this, window->hwnd);
+  if (!gDragDrop->RegisterDragDrop(window->hwnd, target)) {
+    delete target;
+    return nullptr;
+  }
+  dropTarget = target;
+  return dropTarget;
+}
+
+bool CForm::AcceptDrag(CDropTarget&, WParam, Point) { return false; }
 
 void CForm::AppendItems(const std::vector<CTemplate>& templates, std::int16_t first, Point offset) {
   if (first > 0 && static_cast<std::size_t>(first) > items.size()) items.resize(static_cast<std::size_t>(first));
@@ -236,6 +258,11 @@ std::string CForm::ItemValueText(std::int16_t item) {
 
 void CForm::Dispose() {
   ForgetLiveForm(this);
+  if (dropTarget) {
+    if (gDragDrop) gDragDrop->RevokeDragDrop(dropTarget->Window());
+    delete dropTarget;
+    dropTarget = nullptr;
+  }
   if (window) window->disposing = true;
   if (host && !refusedByScript) host->Close(*this);
   if (gGopher && gGopher->IsInChain(this)) gGopher = gApplication;

@@ -30,6 +30,7 @@
 #include "ui/framework/x_window.h"
 
 class CControl;
+class CDropTarget;
 class CPane;
 class MHelperScript;
 
@@ -120,7 +121,20 @@ class CForm : public CDirector {
   // List and picture items: a plain pane in the window with the item's frame and sizing,
   // which subclasses replace in Setup.
   virtual CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item);
+  // Picture items: the picture pane the program installs (SetPicturePaneMaker), else a
+  // plain pane as for lists.
   virtual CPane* InstallPicturePane(const FormItemSpec& spec, std::int16_t item);
+
+  // ---- Drops from other programs (drop_target.h) ----
+  // Makes the window's drop target and registers it with the window layer (once); the
+  // target, null when the layer has none.
+  CDropTarget* RegisterDropTarget();
+  CDropTarget* dropTarget = nullptr;  // owned
+  // Whether the form takes what is dragged (target.Data()); refused by default.
+  virtual bool AcceptDrag(CDropTarget& target, WParam keyState, Point point);
+  virtual void DropData(CDropTarget&) {}
+  // Feedback while dragging: inside while over the window, left when the drag leaves.
+  virtual void TrackDrag(Point, std::int32_t, bool /*inside*/, bool /*left*/) {}
 
   // ---- The protocol (form_protocol.cpp) ----
   virtual void Setup(void*) {}
@@ -230,6 +244,9 @@ extern bool gLastValidation;
 // form (numbered from first + 1), registering them with the form.
 using FormItemBuilder = void (*)(CForm& form, const std::vector<CTemplate>& templates, std::int16_t first, Point offset);
 void SetFormItemBuilder(FormItemBuilder builder);
+// The maker of the panes of picture items the program installs (controls/picture.h).
+using PicturePaneMaker = CPane* (*)(CForm& form, const FormItemSpec& spec, std::int16_t item);
+void SetPicturePaneMaker(PicturePaneMaker maker);
 
 // The FORM coordinate scaled: rounded to nearest.
 std::int32_t ScaleRound(double value, double scale);

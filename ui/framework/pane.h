@@ -12,6 +12,7 @@
 #include "output/canvas.h"
 #include "ui/framework/view.h"
 
+class CDropTarget;
 class CWindow;
 class CWindowDC;
 
@@ -106,6 +107,12 @@ class CPane : public CView, public MCanvas {
   virtual bool HasContextMenu() const { return false; }
   // The value of a form item as text (what script hooks receive); "" by default.
   virtual std::string ValueText() { return {}; }
+  // Drops from other programs when the pane joined its window's drop target
+  // (drop_target.h): whether it takes target.Data(), the drop, and feedback. Refused by
+  // default.
+  virtual bool AcceptDrag(CDropTarget&, WParam /*keyState*/, Point) { return false; }
+  virtual void DropData(CDropTarget&) {}
+  virtual void TrackDrag(Point, std::int32_t, bool /*inside*/, bool /*left*/) {}
 
   void CalcOrigin();
   void UpdateVisibleRect();

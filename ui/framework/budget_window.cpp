@@ -1,0 +1,138 @@
+#include "ui/framework/budget_window.h"
+
+#include "accounting/periods.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "platform/window/clipboard.h"
+#include "platform/window/controls.h"
+#include "records/ledger.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/working_copy.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/budget_grid.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+CBudgetWindow* sOpen = nullptr;
+const ProcessStateReset kReset([] { sOpen = nullptr; });
+
+constexpr std::int32_t kCopy = 19, kPaste = 20, kClear = 21;
+constexpr std::int32_t kGridHit = 0x40000000 | kBudgetGrid;
+
+MClipboard* Clipboard() { return gControls ? &gControls->Clipboard() : nullptr; }
+
+}  // namespace
+
+CPane* CBudgetWindow::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != kBudgetGrid) return CForm::InstallListPane(spec, item);
+  grid = new CArrayPane;
+  grid->InitPanorama(window, this, static_cast<std::int16_t>(spec.bounds.Width()),
+                     static_cast<std::int16_t>(spec.bounds.Height()), spec.bounds.left, spec.bounds.top, spec.hSizing,
+                     spec.vSizing);
+  grid->wantsClicks = true;
+  grid->focusLevel = 2;
+  return grid;
+}
+
+void CBudgetWindow::Setup(void*) {
+  if (!grid) return;
+  CSelection* ledgers = NewSelection(kLedgerTable);
+  ledgers->SelectAll();
+  grid->SetLedgers(ledgers);
+  if (const CPeriods* periods = CPeriods::Installed()) {
+    grid->firstPeriod = periods->StartOfRelativeYear(0);
+    grid->columnCount = periods->PeriodsPerYear();
+  } else {
+    grid->columnCount = 12;
+  }
+  grid->editField = GetPane(kBudgetField);
+  grid->readOnly = readOnly;
+  grid->SetCellSize();
+  if (grid->rowCount > 0) {
+    const GridCell first{0, 0};
+    grid->SelectRange({0, 0, 0, 0}, &first);
+  }
+  sOpen = this;
+}
+
+void CBudgetWindow::ItemHit(std::int16_t item) {
+  if (item != kBudgetGrid || !grid || grid->current.row < 0) return;
+  // The current cell's account and period.
+  std::string account = grid->RowName(grid->current.row);
+  Str255 name;
+  name[0] = 0;
+  if (const CPeriods* periods = CPeriods::Installed()) periods->GetPeriodName(grid->PeriodOfColumn(grid->current.column), name);
+  SetTextString(kBudgetCellText, account + "  " + PStrToString(name));
+}
+
+void CBudgetWindow::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  // Return, Enter and Tab in the budget field write the cell and move as in the grid.
+  if (grid && (character == 13 || character == 3 || character == 9) && gGopher == GetPane(kBudgetField)) {
+    grid->CommitEdit();
+    grid->BecomeTarget();
+    grid->DoKeyDown(character, event);
+    return;
+  }
+  CForm::DoKeyDown(character, event);
+}
+
+void CBudgetWindow::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (grid) {
+    switch (command) {
+      case kCopy:
+        if (MClipboard* clipboard = Clipboard(); clipboard && !grid->selection.Empty()) clipboard->SetText(grid->CopySelection());
+        return;
+      case kPaste:
+        if (MClipboard* clipboard = Clipboard())
+          if (std::optional<std::string> text = clipboard->GetText()) grid->PasteArray(*text);
+        return;
+      case kClear:
+      case kSelectAllCommand:
+        grid->DoCommand(command);
+        return;
+      case kSumSelectionCommand: {
+        char text[96];
+        std::snprintf(text, sizeof text, "Total: %0.0f", grid->SumSelection());
+        ShowToolTip(grid, text);
+        return;
+      }
+      default:
+        break;
+    }
+  }
+  CForm::DoCommand(command, a, b);
+}
+
+void CBudgetWindow::UpdateMenus() {
+  CForm::UpdateMenus();
+  if (!grid) return;
+  EnableMenuCommand(kSelectAllCommand);
+  if (grid->selection.Empty()) return;
+  EnableMenuCommand(kCopy);
+  EnableMenuCommand(kSumSelectionCommand);
+  EnableMenuCommand(kClear);
+  if (!grid->readOnly && Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
+}
+
+void CBudgetWindow::Dispose() {
+  if (sOpen == this) sOpen = nullptr;
+  grid = nullptr;
+  CForm::Dispose();
+}
+
+CBudgetWindow* OpenedBudgetWindow() { return sOpen; }
+
+bool OpenBudgetWindow() {
+  if (!CurrentDocumentFile) return false;
+  if (sOpen) {
+    if (sOpen->window && gDesktop) gDesktop->SelectWindow(sOpen->window);
+    return true;
+  }
+  auto* window = new CBudgetWindow;
+  return window->InitForm(kBudgetsForm, nullptr, nullptr);
+}

@@ -1,0 +1,45 @@
+// Field validation: an edit field may carry a validation number, under which the open
+// document keeps a rule (resource 'vali', a length-prefixed text): "List:" and the name of
+// a validation list (the value must be one of its items; typing offers them) or "Expr:"
+// and an expression that must not be 0 for the value (the field's text is "_value"),
+// optionally followed by ";" and the message shown when it is. A resource 'reva' under the
+// same number makes a value required. Number 0x534C ("SL") is the built-in rule of the
+// list "Stock Locations". Failures are answers of false with a tool tip at the field or
+// the list's items offered; nothing raises. Fields are panes that are form items
+// (form_item.h). Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CPane;
+
+constexpr std::int16_t kStockLocationValidation = 0x534C;
+
+// The rule of the number: "" for 0, for a number without one, and without a document.
+std::string FieldValidationString(std::int16_t number);
+bool HasFieldValidation(std::int16_t number);
+// Whether the document asks a value of fields of the number.
+bool FieldRequiresValue(std::int16_t number);
+// The items of the named validation list of the document, in the table's order.
+std::vector<std::string> ValidationListItems(const std::string& list);
+
+// An "Expr:" rule's expression and message ("Input does not conform to required format"
+// when the rule gives none).
+struct ExpressionRule {
+  std::string expression;
+  std::string message;
+};
+ExpressionRule SplitExpressionRule(const std::string& rule);
+// Whether the expression is true (not 0) with _value the text.
+bool ExpressionHolds(const std::string& expression, const std::string& value);
+
+// The check itself. Quiet checks open nothing. A list rule fills in the one item that
+// begins with the field's text; several or none offer the choices (chooser) unless
+// quiet, the chosen item going into the field.
+using ListChooser = bool (*)(const std::vector<std::string>& items, const std::string& typed, std::string& chosen);
+bool ValidateWithString(CPane* field, bool quiet, const std::string& rule, ListChooser chooser = nullptr);
+// The check of a field of the number (true for 0) on leaving it; with accepting, a field
+// of a required number must hold a value: "A value is required for this field".
+bool ValidateFieldValue(CPane* field, std::int16_t number, bool accepting, bool quiet);

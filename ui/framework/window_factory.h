@@ -1,0 +1,31 @@
+// The window factory: record windows and record list panes made from a window type
+// number (only its low 16 bits count, as a signed number). The table of types
+// (data/window_types.tsv) says which class each number makes and under which number a
+// list pane keeps its print options; the layers that own the classes register their
+// makers at start-up. new_by_enum only creates: the caller initialises the window or
+// installs the pane as for an object it made itself, and owns it.
+//
+// A number outside the table (below 0, above 48, and 1, 19 and 31) is a broken invariant:
+// "[FAIL]" naming "new_by_enum", and the program ends. A type of the table whose class
+// the program does not hold yet logs an error and gives null, as running out of memory
+// does. Main thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CBureaucrat;
+
+using WindowMaker = CBureaucrat* (*)();
+
+// The type the number stands for: its low 16 bits as a signed number.
+std::int16_t WindowTypeOf(std::int32_t number);
+// The class name of a type in the table; "" for a number that fails.
+std::string WindowTypeClass(std::int16_t type);
+// The print options number of a list pane type (199 for a plain record list); 0 for
+// windows and numbers that fail.
+std::int16_t WindowTypePrintOptionsID(std::int16_t type);
+// Registers the maker of the type's class (replacing one registered before).
+void RegisterWindowType(std::int16_t type, WindowMaker maker);
+// A new object of the type's class, owned by the caller; null when its class is not held.
+CBureaucrat* new_by_enum(std::int32_t number);
