@@ -14,6 +14,8 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "storage/file_system.h"
 #include "storage/session.h"
 #include "storage/special_folders.h"
@@ -186,7 +188,10 @@ AppMenuInputs CurrentAppMenuInputs() {
   in.stocktake = in.documentOpen && gGlobal->Boolean(kBooleanStocktakeModeActive);
   if (const PrefKeyInfo* key = FindPrefKey(MakeFourCharCode("aoms"))) in.alwaysOnMainScreen = gGlobal->Preferences()[key->offset] != 0;
   in.headless = HeadlessFlag;
-  in.controlHeld = !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl);
+  // Control as of the input being handled: a Ctrl+S typed quickly has let go of Control by
+  // the time its accelerator updates the menus.
+  in.controlHeld = !HeadlessFlag && (gWindowSystem ? gWindowSystem->GetKeyState(VK_CONTROL) < 0
+                                                   : CurrentUIPort().KeyIsDown(kKeyControl));
   in.hasRecent = !RecentDocumentsList().empty();
   return in;
 }

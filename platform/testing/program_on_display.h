@@ -111,10 +111,15 @@ bool Within(std::chrono::seconds time, Done done) {
   return true;
 }
 
+// A window may go between the listing and the questions about it: its errors are ignored
+// (Xlib's own handler ends the process).
+inline int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
 // The mapped top-level X window titled so; 0 when there is none.
 inline Window FindByTitle(Display* d, const std::string& title) {
   Window found = 0, root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
   XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count);
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes a;
@@ -125,6 +130,8 @@ inline Window FindByTitle(Display* d, const std::string& title) {
     if (name) XFree(name);
   }
   if (children) XFree(children);
+  XSync(d, False);
+  XSetErrorHandler(before);
   return found;
 }
 
