@@ -8,23 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/composition_root.h"
 #include "app/main_frame.h"
 #include "controls/border.h"
 #include "controls/toolbar.h"
 #include "documents/document_open.h"
-#include "documents/sample_document.h"
 #include "lists/rec_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
-#include "platform/window/x11_host.h"
 #include "platform/window/x11_test_display.h"
-#include "sample/sample_resource.h"
 #include "ui/framework/window.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "platform/testing/program_on_display.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -32,28 +28,14 @@ TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import", "pdftotext"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::string home = FreshHome();
-  const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
-  ASSERT_GT(pid, 0);
-  CRunningProgram running{pid};
-  Display* display = XOpenDisplay(CTestDisplay::Name().c_str());
-  ASSERT_NE(display, nullptr);
-  Window frame = 0;
-  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (frame = FindByTitle(display, kFrameTitle)) != 0; }))
-      << "the frame did not appear";
-
-  // The twin: the same start on the headless host, with its own copy of the sample.
-  setenv("HOME", FreshHome().c_str(), 1);
-  InstallProgramServices();
-  RegisterSampleDocumentResource();
-  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
-  auto twin = std::make_unique<CMainFrame>(*layer);
-  ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
-    OpenDocumentOptions open;
-    open.frontEnd = DocumentFrontEnd::kWindowed;
-    return OpenDocument(path.c_str(), open).opened;
-  }));
+  // The program with the sample, and its twin: the same start on the headless host, with its
+  // own copy of the sample.
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  const std::string& home = both.home;
+  const Window frame = both.frame;
+  CWindowLayer* layer = both.layer.get();
+  CMainFrame* twin = both.twin.get();
   ASSERT_TRUE(OpenListWindow(12514));
   CWindowSystem& ws = layer->Windows();
   ws.RunUntilIdle();
@@ -102,10 +84,6 @@ TEST(ToolbarOnDisplayTest, TheNamesToolbarShowsItsToolsAndPrintsFromItsTool) {
     return text.find("Kiwi Metalworks Ltd") != std::string::npos;
   })) << text;
 
-  twin.reset();
-  CloseDocument(false);
   // File > Exit.
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
-  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
-  XCloseDisplay(display);
+  ExitSampleAndTwin(both);
 }

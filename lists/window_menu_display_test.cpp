@@ -8,21 +8,17 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/composition_root.h"
 #include "app/main_frame.h"
 #include "documents/document_open.h"
-#include "documents/sample_document.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_system.h"
-#include "platform/window/x11_host.h"
 #include "platform/window/x11_test_display.h"
-#include "sample/sample_resource.h"
 #include "ui/framework/window.h"
 #include "ui/framework/window_menu.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "platform/testing/program_on_display.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -42,29 +38,13 @@ TEST(WindowMenuOnDisplayTest, ChoosingAWindowFromTheWindowMenuBringsItToTheFront
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::string home = FreshHome();
-  const pid_t pid = Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"});
-  ASSERT_GT(pid, 0);
-  CRunningProgram running{pid};
-  Display* display = XOpenDisplay(CTestDisplay::Name().c_str());
-  ASSERT_NE(display, nullptr);
-  Window frame = 0;
-  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (frame = FindByTitle(display, kFrameTitle)) != 0; }))
-      << "the frame did not appear";
-
-  // The twin: the same start on the headless host, the same windows opened, the pictures
-  // of each step kept.
-  setenv("HOME", FreshHome().c_str(), 1);
-  InstallProgramServices();
-  RegisterSampleDocumentResource();
-  std::unique_ptr<CX11Host> x11 = CX11Host::Open(CTestDisplay::Name().c_str());
-  std::unique_ptr<CWindowLayer> layer = CWindowLayer::OpenHeadless(x11 ? x11->Monitors() : std::vector<MonitorInfo>{});
-  auto twin = std::make_unique<CMainFrame>(*layer);
-  ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
-    OpenDocumentOptions open;
-    open.frontEnd = DocumentFrontEnd::kWindowed;
-    return OpenDocument(path.c_str(), open).opened;
-  }));
+  // The program with the sample, and its twin: the same start on the headless host, the same
+  // windows opened, the pictures of each step kept.
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  const Window frame = both.frame;
+  CWindowLayer* layer = both.layer.get();
+  CMainFrame* twin = both.twin.get();
   CWindowSystem& ws = layer->Windows();
   const Rect outer = ws.GetWindowRect(twin->Frame());
   ASSERT_TRUE(OpenListWindow(kAccountsCommand));
@@ -112,10 +92,6 @@ TEST(WindowMenuOnDisplayTest, ChoosingAWindowFromTheWindowMenuBringsItToTheFront
     if (std::unique_ptr<ImageSurface> shot = Grab(frame))
       std::ofstream(std::string(keep) + "/display.png", std::ios::binary) << shot->EncodePNG();
 
-  twin.reset();
-  CloseDocument(false);
   // File > Exit.
-  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
-  EXPECT_EQ(WaitFor(pid, std::chrono::seconds(30)), 0);
-  XCloseDisplay(display);
+  ExitSampleAndTwin(both);
 }

@@ -1,0 +1,72 @@
+// Test support for display tests that compare the built program with the headless host: the
+// program started with -W on the test display (the sample open in its frame) and its twin,
+// the same start on the headless host in a HOME of its own, whose pictures the display's
+// are compared with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/composition_root.h"
+#include "app/main_frame.h"
+#include "documents/document_open.h"
+#include "documents/sample_document.h"
+#include "platform/window/window_layer.h"
+#include "platform/window/x11_host.h"
+#include "platform/window/x11_test_display.h"
+#include "sample/sample_resource.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
+#include "platform/testing/program_on_display.h"
+
+struct SampleOnDisplayAndTwin {
+  std::string home;  // the program's on the display
+  program_on_display::CRunningProgram running;
+  Display* display = nullptr;
+  Window frame = 0;  // the program's frame on the display
+  std::unique_ptr<CX11Host> x11;
+  std::unique_ptr<CWindowLayer> layer;  // the twin's headless host
+  std::unique_ptr<CMainFrame> twin;
+
+  ~SampleOnDisplayAndTwin() {
+    if (display) XCloseDisplay(display);
+  }
+};
+
+// Starts the program and its twin; a step that fails is a fatal failure of the calling test.
+inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both) {
+  using namespace program_on_display;
+  both.home = FreshHome();
+  both.running.pid = Start(ProgramPath(), CTestDisplay::Name(), both.home, {"-W"});
+  ASSERT_GT(both.running.pid, 0);
+  both.display = XOpenDisplay(CTestDisplay::Name().c_str());
+  ASSERT_NE(both.display, nullptr);
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (both.frame = FindByTitle(both.display, kFrameTitle)) != 0; }))
+      << "the frame did not appear";
+
+  setenv("HOME", FreshHome().c_str(), 1);
+  InstallProgramServices();
+  RegisterSampleDocumentResource();
+  both.x11 = CX11Host::Open(CTestDisplay::Name().c_str());
+  both.layer = CWindowLayer::OpenHeadless(both.x11 ? both.x11->Monitors() : std::vector<MonitorInfo>{});
+  both.twin = std::make_unique<CMainFrame>(*both.layer);
+  ASSERT_TRUE(OpenSampleDocument({}, [](const std::string& path) {
+    OpenDocumentOptions open;
+    open.frontEnd = DocumentFrontEnd::kWindowed;
+    return OpenDocument(path.c_str(), open).opened;
+  }));
+}
+
+// Ends both: the twin's document closed, File > Exit on the display and the program's end.
+inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
+  using namespace program_on_display;
+  both.twin.reset();
+  CloseDocument(false);
+  for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+  EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
+}
