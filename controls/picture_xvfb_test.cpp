@@ -26,7 +26,7 @@
 #include "ui/framework/modal_forms.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "platform/testing/program_on_display.h"
+#include "app/program_on_display_test_fixture.h"
 #include "platform/testing/xdnd_source.h"
 
 using namespace program_on_display;
@@ -50,22 +50,12 @@ std::string FindFile(const std::string& folder, const std::string& name) {
   return {};
 }
 
-class LogoWindowOnDisplayTest : public testing::Test {
+class LogoWindowOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   void SetUp() override {
-    BV_REQUIRE_X_DISPLAY();
-    if (!HaveTool("xdotool") || !HaveTool("import")) GTEST_SKIP() << "xdotool or ImageMagick is not installed";
-    display = XOpenDisplay(CTestDisplay::Name().c_str());
-    ASSERT_NE(display, nullptr);
-    home = FreshHome();
-  }
-  void TearDown() override {
-    if (display) XCloseDisplay(display);
-  }
-  Window WaitForWindow(const std::string& title) {
-    Window found = 0;
-    Within(std::chrono::seconds(30), [&] { return (found = FindByTitle(display, title)) != 0; });
-    return found;
+    ProgramOnDisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!HaveTool("import")) GTEST_SKIP() << "ImageMagick is not installed";
   }
   // The screen point at the middle of the window's picture item.
   Point PictureCentre(Window window) {
@@ -76,9 +66,6 @@ class LogoWindowOnDisplayTest : public testing::Test {
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     return {x + a.width / 2, y + a.height / 2};
   }
-
-  Display* display = nullptr;
-  std::string home;
 };
 
 TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
@@ -150,12 +137,9 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
   program.pid = 0;
 
-  const std::string sample = home + "/.local/share/Brantovale/Duvi Widgets Zint.brantovale";
-  const auto report = RunOracle({"env", "HOME=" + home, "XDG_DATA_HOME=" + home + "/.local/share",
-                                 "XDG_CONFIG_HOME=" + home + "/.config", ProgramPath(), "-q", "-e",
-                                 "open file=\"" + sample + "\"", "-e", "diagnose"});
-  ASSERT_TRUE(report);
-  EXPECT_EQ(report->rfind("Blocks OK, ", 0), 0u) << *report;
+  const std::string sample = data + "/Duvi Widgets Zint.brantovale";
+  const std::string report = Shell({"-e", "open file=\"" + sample + "\"", "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
 }
 
 }  // namespace
