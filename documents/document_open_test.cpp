@@ -59,20 +59,37 @@ std::int32_t TransactionCount() {
   return transactions->Count();
 }
 
-// Rewrites the general data of a closed document file in place (no working copy), as an
-// older or newer program, or a crash, would have left them.
-void RewriteGeneralData(const std::string& path, const std::function<void(CGlobal&)>& change) {
+// Changes a closed document file in place (no working copy), as an older or newer program,
+// damage or a crash would have left it.
+void RewriteInPlace(const std::string& path, const std::function<void(CFileSys&)>& change) {
   CFileSpec spec;
   spec.SetPath(path.c_str());
   auto* fs = new CFileSys(&CurrentSchema(), true, 0);
   fs->SetFilePath(spec);
   ASSERT_EQ(fs->Open(true), noErr);
-  ASSERT_EQ(LoadGeneralData(*gGlobal, fs), noErr);
-  change(*gGlobal);
-  ASSERT_EQ(SaveGeneralData(fs), noErr);
+  change(*fs);
   ASSERT_EQ(fs->Close(true), noErr);
   fs->Dispose();
+}
+
+// Rewrites the general data of a closed document file in place.
+void RewriteGeneralData(const std::string& path, const std::function<void(CGlobal&)>& change) {
+  RewriteInPlace(path, [&](CFileSys& fs) {
+    ASSERT_EQ(LoadGeneralData(*gGlobal, &fs), noErr);
+    change(*gGlobal);
+    ASSERT_EQ(SaveGeneralData(&fs), noErr);
+  });
   gGlobal->SetDefaults();
+}
+
+// Points every key of a closed document file at the given root and depth.
+void RewriteKeyRoots(const std::string& path, std::uint32_t root, std::int16_t levels) {
+  RewriteInPlace(path, [&](CFileSys& fs) {
+    for (int i = 0; i < fs.superBlock->keyHdrCount; ++i) {
+      fs.superBlock->keyHdrs[i]->root = root;
+      fs.superBlock->keyHdrs[i]->levels = levels;
+    }
+  });
 }
 
 TEST_F(DocumentTest, NewDocumentClosedAndReopenedLoadsEverything) {
@@ -509,19 +526,7 @@ TEST_F(DocumentTest, KeyRootsIntoOtherBlocksFailTheOpenAndLeaveNothing) {
   New();
   AddTransactions(5);
   ASSERT_TRUE(CloseDocument(true));
-  {
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    auto* fs = new CFileSys(&CurrentSchema(), true, 0);
-    fs->SetFilePath(spec);
-    ASSERT_EQ(fs->Open(true), noErr);
-    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
-      fs->superBlock->keyHdrs[i]->root = 2 * kPackedBlockSize;
-      fs->superBlock->keyHdrs[i]->levels = 1;
-    }
-    ASSERT_EQ(fs->Close(true), noErr);
-    fs->Dispose();
-  }
+  RewriteKeyRoots(path, 2 * kPackedBlockSize, 1);
   DocumentOpenOutcome outcome = Open();
   EXPECT_FALSE(outcome.opened);
   EXPECT_NE(outcome.code, 0);
@@ -536,19 +541,7 @@ TEST_F(DocumentTest, AnOpenRebuildsIndexesThatDoNotMatchTheSchema) {
   New();
   AddTransactions(38);
   ASSERT_TRUE(CloseDocument(true));
-  {
-    CFileSpec spec;
-    spec.SetPath(path.c_str());
-    auto* fs = new CFileSys(&CurrentSchema(), true, 0);
-    fs->SetFilePath(spec);
-    ASSERT_EQ(fs->Open(true), noErr);
-    for (int i = 0; i < fs->superBlock->keyHdrCount; ++i) {
-      fs->superBlock->keyHdrs[i]->root = 0;
-      fs->superBlock->keyHdrs[i]->levels = 0;
-    }
-    ASSERT_EQ(fs->Close(true), noErr);
-    fs->Dispose();
-  }
+  RewriteKeyRoots(path, 0, 0);
   std::string bytes = ReadTextFile(path);
   const std::size_t signature = kSuperBlockHeaderSize + std::uint8_t(bytes[22]) * kFileHdrSize +
                                 std::uint8_t(bytes[24]) * kKeyHdrSize;
