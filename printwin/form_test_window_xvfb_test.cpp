@@ -21,7 +21,7 @@
 #include "ui/framework/modal_forms.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "platform/testing/program_on_display.h"
+#include "app/program_on_display_test_fixture.h"
 
 #include <X11/Xutil.h>
 
@@ -59,23 +59,17 @@ int Settles(Display* display, Window window, ImageSurface& expected, const Rect&
   return differing;
 }
 
-class FormTestOnDisplayTest : public testing::Test {
+class FormTestOnDisplayTest : public ProgramOnDisplayTest {
  protected:
   void SetUp() override {
-    BV_REQUIRE_X_DISPLAY();
-    if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
-    display = XOpenDisplay(CTestDisplay::Name().c_str());
-    ASSERT_NE(display, nullptr);
-    program.pid = Start(ProgramPath(), CTestDisplay::Name(), FreshHome());
+    ProgramOnDisplayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    program.pid = Start(ProgramPath(), CTestDisplay::Name(), home);
     ASSERT_GT(program.pid, 0);
-    ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (frame = FindByTitle(display, "Brantovale Zint")) != 0; }))
-        << "the frame did not appear";
-  }
-  void TearDown() override {
-    if (display) XCloseDisplay(display);
+    frame = WaitForWindow("Brantovale Zint");
+    ASSERT_NE(frame, 0u) << "the frame did not appear";
   }
 
-  Display* display = nullptr;
   CRunningProgram program;
   Window frame = 0;
 };
