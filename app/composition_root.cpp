@@ -35,6 +35,7 @@
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "platform/startup_code.h"
+#include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "reports/api_form.h"

@@ -291,7 +291,13 @@ std::unique_ptr<CAutomationBus> CAutomationBus::Register(MAutomationApplication&
     const std::string name = AutomationMethodName(dispid);
     if (!name.empty()) parts.names.push_back(name);
   }
-  parts.vtable.push_back(SD_BUS_VTABLE_START(0));
+  // The table's head as SD_BUS_VTABLE_START makes it, less the reference to the library's
+  // format symbol: the library is loaded at its first call, and a data symbol cannot wait.
+  sd_bus_vtable start{};
+  start.type = _SD_BUS_VTABLE_START;
+  start.x.start.element_size = sizeof(sd_bus_vtable);
+  start.x.start.features = _SD_BUS_VTABLE_PARAM_NAMES;
+  parts.vtable.push_back(start);
   for (const std::string& name : parts.names)
     parts.vtable.push_back(SD_BUS_METHOD(name.c_str(), "av", "av", &Parts::Method, SD_BUS_VTABLE_UNPRIVILEGED));
   parts.vtable.push_back(SD_BUS_METHOD("Invoke", "iqav", "av", &Parts::Invoke, SD_BUS_VTABLE_UNPRIVILEGED));
