@@ -3,7 +3,8 @@
 // opens it, ImportText adds an account, Export and DoReport give it back, CalcPeriodOf and
 // the version property answer, bad arguments answer their errors, and Close closes it.
 // The session journal of the run dumps through the command-line shell, and the books check
-// clean with its diagnose.
+// clean with its diagnose. The document lies in the Dropbox folder: it carries the in-use
+// marker while open.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,9 @@ class AutomationOnBusTest : public ProgramOnDisplayTest {
 };
 
 TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument) {
+  // The home folder is this computer's Dropbox folder: the open document gets its marker.
+  fs::create_directories(home + "/.dropbox");
+  std::ofstream(home + "/.dropbox/info.json") << R"({"personal": {"path": ")" + home + R"(", "host": 77}})";
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home)};
   ASSERT_GT(program.pid, 0);
   ASSERT_NE(WaitForWindow("Brantovale Zint"), 0u) << "the program did not start";
@@ -138,6 +143,8 @@ TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument
   answer = Call("Open", "[<'" + books + "'>]");
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_NE(WaitForWindow("Automated.brantovale - Brantovale Zint"), 0u);
+  const std::string marker = books + " is in use.bvdropbox";
+  EXPECT_TRUE(fs::exists(marker)) << "the windowed open writes the in-use marker";
 
   // An account through the accounts importer: the answer is its sequence number (VT_I4).
   answer = Call("ImportText",
@@ -196,6 +203,7 @@ TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument
   answer = Call("Close", "[]");
   ASSERT_TRUE(answer.ok) << answer.text;
   EXPECT_NE(WaitForWindow("Brantovale Zint"), 0u);
+  EXPECT_FALSE(fs::exists(marker)) << "the close deletes the in-use marker";
   answer = Call("CalcPeriodOf", "[<1.0>]");
   EXPECT_NE(answer.text.find("Error.Exception: 10506 No document is open"), std::string::npos) << answer.text;
 
