@@ -74,6 +74,7 @@ void CQuomsApp::UpdateMenus() {
   for (std::int32_t command : state.enabled) EnableMenuCommand(command);
   for (std::int32_t command : state.checked) MarkMenuCommand(command, true);
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
+  if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
   if (state.rebuildMenus) {
     // The program's own commands beside those of the menu bar.
     EnableMenuCommand(kTestFormCommand);

@@ -2,6 +2,7 @@
 
 #include <libspeechd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <set>
 
@@ -44,11 +45,18 @@ class DispatcherVoice : public SpeechVoice {
 };
 
 class DispatcherEngine : public SpeechEngine {
+  static SPDConnection* Open(bool start) {
+    char* error = nullptr;
+    SPDConnection* connection = spd_open2("brantovale", "speech", nullptr, SPD_MODE_THREADED, nullptr, start ? 1 : 0, &error);
+    free(error);
+    return connection;
+  }
+
  public:
   std::unique_ptr<SpeechVoice> MakeVoice() override {
-    char* error = nullptr;
-    SPDConnection* connection = spd_open2("brantovale", "speech", nullptr, SPD_MODE_THREADED, nullptr, 1, &error);
-    if (error) free(error);
+    // A running service first; only without one may the client library start it.
+    SPDConnection* connection = Open(false);
+    if (!connection) connection = Open(true);
     if (!connection) return nullptr;
     connection->callback_end = NoteEnded;
     connection->callback_cancel = NoteEnded;
