@@ -108,7 +108,7 @@ void CXIconPane::Draw(const Rect&) {
   CWindowDC* dc = Dc();
   if (!dc) return;
   const bool enabled = activeLook;
-  const bool on = state > 0;
+  const bool on = state > 0 || mPressedLook;
   if (framed) {
     // The flat button face: dark inside while on.
     dc->FillRect(frame, enabled ? kEnabledOutline : kDisabledGrey);
@@ -119,6 +119,16 @@ void CXIconPane::Draw(const Rect&) {
   const int resource = icon < 0 ? -icon + kOtherIconSource : icon;
   std::unique_ptr<ImageSurface> image = LoadIconImage(resource);
   if (!image && icon < 0) image = LoadIconImage(-icon);
+  if (image && mPressedLook && !framed) {
+    // Pressed: every channel darkened by 0.3.
+    std::vector<std::uint32_t> pixels = image->Pixels();
+    for (std::uint32_t& pixel : pixels) {
+      std::uint32_t darker = pixel & 0xFF000000u;
+      for (int shift : {16, 8, 0}) darker |= std::uint32_t(((pixel >> shift) & 0xFFu) * 7 / 10) << shift;
+      pixel = darker;
+    }
+    image->SetPixels(pixels);
+  }
   if (image) {
     const std::int32_t x = (frame.Width() - image->Width()) / 2;
     const std::int32_t y = centred || label.empty() ? (frame.Height() - image->Height()) / 2 : 2;
@@ -140,9 +150,13 @@ void CXIconPane::Draw(const Rect&) {
   }
 }
 
-bool CXIconPane::DoClick(Point, const CMachineEvent&) {
+bool CXIconPane::DoClick(Point point, const CMachineEvent&) {
   if (!IsActive() || !activeLook || !supervisor) return false;
-  if (toggleKind != 0) {
+  if (toggleKind == 0) {
+    TrackPress(point);
+    return true;
+  }
+  {
     if (!commandAfterChange) supervisor->DoCommand(static_cast<std::int32_t>(command));
     std::int16_t value;
     if (commandAfterChange && state != 0 && gClickCount < 2)
@@ -154,4 +168,73 @@ bool CXIconPane::DoClick(Point, const CMachineEvent&) {
   }
   supervisor->DoCommand(static_cast<std::int32_t>(command));
   return true;
+}
+
+namespace {
+
+// How often a held button looks at the pointer.
+constexpr std::uint32_t kPressPollMs = 34;
+
+}  // namespace
+
+CXIconPane::~CXIconPane() { EndPress(); }
+
+void CXIconPane::SendPressCommand(std::int32_t x) {
+  if (supervisor) supervisor->DoCommand(static_cast<std::int32_t>(command), repeats ? x : 0);
+}
+
+Point CXIconPane::PointerNow() const {
+  std::int32_t h = 0, v = 0;
+  GetOrigin(h, v);
+  return {gLatestMouse.x + h, gLatestMouse.y + v};
+}
+
+void CXIconPane::TrackPress(Point point) {
+  EndPress();
+  mTracking = true;
+  mInside = true;
+  mPressTick = gWindowSystem->TickCount();
+  mPressedLook = pressFeedback;
+  if (mPressedLook) Refresh();
+  if (repeats) SendPressCommand(point.x);
+  CWindow* window = TopWindow();
+  if (!mTracking || !window || !window->hwnd) return;
+  gWindowSystem->SetTimer(window->hwnd, reinterpret_cast<std::uintptr_t>(this), kPressPollMs,
+                          [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { FollowPress(); });
+}
+
+void CXIconPane::FollowPress() {
+  if (!mTracking) return;
+  if (!gMouseButtonDown) {
+    EndPress();
+    return;
+  }
+  const Point pointer = PointerNow();
+  mInside = frame.Contains(pointer);
+  if (pressFeedback && mInside != mPressedLook) {
+    mPressedLook = mInside;
+    Refresh();
+  }
+  // The first repetition waits for the delay from the press; later ones follow at once.
+  if (repeats && mInside && gWindowSystem->TickCount() - mPressTick >= std::uint32_t(repeatDelay))
+    SendPressCommand(pointer.x);
+}
+
+void CXIconPane::EndPress() {
+  if (!mTracking) return;
+  mTracking = false;
+  if (CWindow* window = TopWindow(); window && window->hwnd)
+    gWindowSystem->KillTimer(window->hwnd, reinterpret_cast<std::uintptr_t>(this));
+  if (mPressedLook) {
+    mPressedLook = false;
+    Refresh();
+  }
+}
+
+void CXIconPane::DoMouseUp(const CMachineEvent&) {
+  if (!mTracking) return;
+  const Point pointer = PointerNow();
+  const bool inside = frame.Contains(pointer);
+  EndPress();
+  if (inside && !repeats) SendPressCommand(pointer.x);
 }
