@@ -74,15 +74,7 @@ class IconPaneTest : public FrameworkTest {
   static Point Middle(CXIconPane* pane) {
     return {(pane->frame.left + pane->frame.right) / 2, (pane->frame.top + pane->frame.bottom) / 2};
   }
-  // Runs the window messages until the scripted mouse has done all it was given.
-  void RunScript() {
-    Msg msg;
-    while (!host.ScriptDone() && ws.GetMessage(msg) > 0) {
-      ws.TranslateMessage(msg);
-      ws.DispatchMessage(msg);
-    }
-    ws.RunUntilIdle();
-  }
+
   CRecorder recorder;
   CTestDirector* director = nullptr;
 };
@@ -145,7 +137,7 @@ TEST_F(IconPaneTest, ARepeatingButtonRepeatsOnlyWhileHeldInside) {
   host.MouseUp(inside, 1, 300);
   host.MouseMove(inside, 300);
   const std::uint32_t start = ws.Milliseconds();
-  RunScript();
+  RunScriptedInput();
   ASSERT_FALSE(recorder.times.empty());
   int whileOutside = 0, whileInside = 0, afterRelease = 0;
   for (std::uint32_t t : recorder.times) {
