@@ -11,6 +11,10 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
+#include "documents/document_hooks.h"
+#include "server/client_connection.h"
+#include "server/server_op_code.h"
+#include "server/server_operation.h"
 #include "records/ledger.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -24,13 +28,79 @@ constexpr std::int16_t kReconciledFlag = 0x0001;
 constexpr std::int16_t kUnbankedFlag = 0x0002;
 constexpr std::int16_t kSeeBankBalances = 69;
 
+constexpr std::int32_t kARAPMenus = 6;
+
+// A bank menu the server made, by the four values that made it.
+struct ServerBankMenu {
+  std::string proc, locateCurrency, singleBank;
+  bool balances = false;
+  BankMenu menu;
+};
+
 struct BankMenuState {
   std::string locateCurrency, singleBank;
   std::int16_t located = 0;
+  std::vector<ServerBankMenu> serverMenus;  // kept for the run
 };
 BankMenuState sState;
 
 const ProcessStateReset kReset([] { sState = {}; });
+
+// The procedure the server runs in place of each filter.
+const char* ServerProcedure(BankFilter filter) {
+  switch (filter) {
+    case BankFilter::kNone: return "";
+    case BankFilter::kUnbankedLocal: return "UnBanked_Proc";
+    case BankFilter::kActiveLocal: return "RealBank_Proc";
+    case BankFilter::kActive: return "AllCurrencies_Proc";
+    case BankFilter::kAll: return "AllCurrenciesAndUnbanked_Proc";
+    case BankFilter::kReconcilable: return "Reconcile_Proc";
+    case BankFilter::kSameCurrency: return "Currency_Proc";
+    case BankFilter::kOneBank: return "OneBank_Proc";
+    case BankFilter::kSameCurrencyReal: return "Currency_RealBank_Proc";
+  }
+  return "";
+}
+
+bool ServerDocument() { return gServerConnection && DocumentHooks().IsServerClient(); }
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+  std::vector<std::string> pieces;
+  if (text.empty()) return pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) return pieces;
+    start = end + 1;
+  }
+}
+
+// The bank menu of a server document: asked once for each set of the four values.
+BankMenu ServerBankMenuFor(BankFilter filter) {
+  const bool balances = BankBalancesShown();
+  const std::string proc = ServerProcedure(filter);
+  for (const ServerBankMenu& kept : sState.serverMenus)
+    if (kept.proc == proc && kept.balances == balances && kept.locateCurrency == sState.locateCurrency &&
+        kept.singleBank == sState.singleBank)
+      return kept.menu;
+  ServerOperation request(kServerOpBankAccountList);
+  request.AddParamInt("sec", CurrentSecurityLevel);
+  request.AddParamString("proc", proc);
+  request.AddParamInt("bals", balances ? 1 : 0);
+  request.AddParamHexText("locate_currency", sState.locateCurrency);
+  request.AddParamHexText("one_bank", sState.singleBank);
+  request.DoRequest();
+  ServerBankMenu made{proc, sState.locateCurrency, sState.singleBank, balances, {}};
+  std::string entries, codes;
+  request.GetResponseString("menu", entries);
+  request.GetResponseString("codes", codes);
+  made.menu.entries = Split(entries, ';');
+  made.menu.codes = Split(codes, '\t');
+  made.menu.located = static_cast<std::int16_t>(request.GetResponseLong("currency_index"));
+  sState.serverMenus.push_back(made);
+  return made.menu;
+}
 
 bool SameLetters(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -119,6 +189,11 @@ std::string BankAccountEntry(CRecord& account, bool withBalance) {
 }
 
 BankMenu BankMenuFor(BankFilter filter) {
+  if (ServerDocument()) {
+    BankMenu menu = ServerBankMenuFor(filter);
+    sState.located = menu.located;
+    return menu;
+  }
   const bool oneBank = filter == BankFilter::kOneBank;
   auto takes = [&](CRecord& account) {
     return std::int32_t(RawField16(account, AccountFields::SecurityLevel)) <= CurrentSecurityLevel &&
@@ -157,4 +232,18 @@ std::string MakeARAPAccountList(const std::string& currency, const std::string& 
   for (const std::string& code : AccountCodes(systemCode.c_str(), !strictFound, !strictFound, inCurrency))
     text += (text.empty() ? "" : ";") + code;
   return text;
+}
+
+void FillARAPPopups(const std::string& currency, CPopup& receivables, CPopup& payables) {
+  if (!ServerDocument()) {
+    receivables.AppendItems(MakeARAPAccountList(currency, "AR"));
+    payables.AppendItems(MakeARAPAccountList(currency, "AP"));
+    return;
+  }
+  ServerOperation request(kServerOpPopupMenuTexts);
+  request.AddParamHexText("currency", currency);
+  request.AddParamInt("menu_sel", kARAPMenus);
+  request.DoRequest();
+  payables.AppendItems(request.GetResponseHexString("menu_AP"));
+  receivables.AppendItems(request.GetResponseHexString("menu_AR"));
 }

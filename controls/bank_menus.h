@@ -38,6 +38,8 @@ std::string BankAccountEntry(CRecord& account, bool withBalance);
 // "See Balances In Bank Popup" (69) or all privileges.
 bool BankBalancesShown();
 
+// On a server document the server makes the menu: one request for each set of filter,
+// balances shown, currency to locate and single bank, kept for the rest of the run.
 // The codes and entries of the bank accounts (System "BK", within the user's security
 // level, Flags not negative, code not "~..." but for the one-bank filter) that the filter
 // takes, in code order; when none do, the search again without the Flags and "~" rules.
@@ -53,3 +55,6 @@ std::vector<std::string> MakeBankMenuList(CPopup& popup, BankFilter filter);
 // The codes, ";"-joined in code order, of the accounts with the System code ("AR" or "AP"),
 // not "~..." and Flags not negative (when none, all with the System code), in currency.
 std::string MakeARAPAccountList(const std::string& currency, const std::string& systemCode);
+// Appends the receivables and payables lists of the currency to their popups (on a server
+// document, as the server makes them).
+void FillARAPPopups(const std::string& currency, CPopup& receivables, CPopup& payables);

@@ -7,12 +7,14 @@
 #include <regex>
 
 #include "app/composition_root.h"
+#include "controls/filter_menus.h"
 #include "documents/document_test_util.h"
 #include "documents/sample_document.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/selection.h"
 #include "sample/sample_resource.h"
+#include "server/loopback_server_document_test_util.h"
 
 namespace {
 
@@ -65,6 +67,38 @@ TEST_F(BankMenusTest, ReceivablesAndPayablesOfACurrency) {
   EXPECT_EQ(MakeARAPAccountList("", "AP"), "ACCPAY");
   EXPECT_EQ(MakeARAPAccountList("USD", "AP"), "2150");
   EXPECT_EQ(MakeARAPAccountList("EUR", "AP"), "");
+}
+
+// On a server document the server makes the bank menu: one request for each set of the
+// four values however often the menu is asked for, and the filter menu once per tab.
+TEST_F(BankMenusTest, AServerDocumentAsksItsServerOnce) {
+  wire_test::LoopbackServerDocument server("8.1.4b35", [](const wire_test::PeerRequest& request) {
+    if (request.Get("op_code") == "87") return std::string("menu\tB1: One;B2: Two\ncodes\tB1\tB2\ncurrency_index\t2\n");
+    return std::string("menu_filt\t") + "4d696e653b" + "\n";  // "Mine;"
+  });
+  SetBankLocateCurrency("USD");
+  for (int i = 0; i < 3; ++i) {
+    const BankMenu menu = BankMenuFor(BankFilter::kActive);
+    EXPECT_EQ(menu.codes, (std::vector<std::string>{"B1", "B2"}));
+    EXPECT_EQ(menu.entries, (std::vector<std::string>{"B1: One", "B2: Two"}));
+    EXPECT_EQ(BankLocatedItem(), 2);
+  }
+  BankMenuFor(BankFilter::kAll);
+  const auto requests = server.peer.Requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].Get("proc"), "AllCurrencies_Proc");
+  EXPECT_EQ(requests[0].Get("locate_currency"), "555344");
+  EXPECT_EQ(requests[0].Get("bals"), "1");
+  EXPECT_EQ(requests[1].Get("proc"), "AllCurrenciesAndUnbanked_Proc");
+
+  GetFilterMenuText(-1, 0, 0);
+  EXPECT_EQ(GetFilterMenuText(kTransactionTable, 0, 3), "Mine;");
+  EXPECT_EQ(GetFilterMenuText(kTransactionTable, 0, 3), "Mine;");
+  const auto all = server.peer.Requests();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].Get("op_code"), "90");
+  EXPECT_EQ(all[2].Get("menu_sel"), "8");
+  EXPECT_EQ(all[2].Get("filenum"), "5");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "documents/document_hooks.h"
 #include "foundation/process_state.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
@@ -11,6 +12,9 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "server/client_connection.h"
+#include "server/server_op_code.h"
+#include "server/server_operation.h"
 #include "storage/file_system.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -23,6 +27,7 @@ constexpr DbTransactionKind kMakeFiltersTransaction = 54;
 constexpr std::int16_t kOrderStep = 10;
 constexpr std::int16_t kNameLength = 32;
 constexpr std::int16_t kFunctionLength = 256;
+constexpr std::int32_t kFilterMenu = 8;
 
 struct MenuCache {
   bool valid = false;
@@ -93,6 +98,18 @@ std::string GetFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int1
     return {};
   }
   if (sCache.valid && sCache.table == table && sCache.tabSet == tabSet && sCache.tab == tab) return sCache.text;
-  sCache = {true, table, tabSet, tab, MakeFilterMenuText(table, tabSet, tab)};
+  std::string text;
+  if (gServerConnection && DocumentHooks().IsServerClient()) {
+    ServerOperation request(kServerOpPopupMenuTexts);
+    request.AddParamInt("filenum", table);
+    request.AddParamInt("tabset", tabSet);
+    request.AddParamInt("tab", tab);
+    request.AddParamInt("menu_sel", kFilterMenu);
+    request.DoRequest();
+    text = request.GetResponseHexString("menu_filt");
+  } else {
+    text = MakeFilterMenuText(table, tabSet, tab);
+  }
+  sCache = {true, table, tabSet, tab, text};
   return sCache.text;
 }

@@ -14,6 +14,6 @@ void MakeStandardFilters();
 // in Order then record order, each followed by ";". An empty filter table first gets the
 // standard filters.
 std::string MakeFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int16_t tab);
-// MakeFilterMenuText, kept for the same three values; table -1 empties the cache and
-// answers "".
+// MakeFilterMenuText (on a server document, the server's text), kept for the same three
+// values; table -1 empties the cache and answers "".
 std::string GetFilterMenuText(std::int16_t table, std::int16_t tabSet, std::int16_t tab);
