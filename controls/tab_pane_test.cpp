@@ -52,6 +52,19 @@ TEST_F(TabPaneTest, AClickReleasedOnATabBringsItToTheFront) {
   EXPECT_EQ(strip->DrawingOrder(), (std::vector<std::int16_t>{1, 0, 2})) << "the others keep their order";
   ASSERT_EQ(recorder.sent.size(), 1u);
   EXPECT_EQ(recorder.sent[0], std::make_pair(103, 2));
+  // The strip as drawn: the last tab in front, the baseline broken under it.
+  ws.RunUntilIdle();
+  ImageSurface* screen = ws.GetWindowImage(frame);
+  ASSERT_NE(screen, nullptr);
+  const Point corner = strip->LocalToScreen({strip->frame.left, strip->frame.top});
+  const Rect outer = ws.GetWindowRect(frame);
+  ImageSurface shot(strip->frame.Width(), 40);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < shot.Height(); ++y)
+    for (int x = 0; x < shot.Width(); ++x)
+      pixels.push_back(screen->Pixel(corner.x - outer.left + x, corner.y - outer.top + y));
+  shot.SetPixels(pixels);
+  ExpectGolden(shot, "tab_pane_strip", "controls");
 
   // Pressed on a tab, released below the strip: nothing changes.
   host.MouseDown(Middle(1));
