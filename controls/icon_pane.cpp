@@ -170,61 +170,34 @@ bool CXIconPane::DoClick(Point point, const CMachineEvent&) {
   return true;
 }
 
-namespace {
-
-// How often a held button looks at the pointer.
-constexpr std::uint32_t kPressPollMs = 34;
-
-}  // namespace
-
 CXIconPane::~CXIconPane() { EndPress(); }
 
 void CXIconPane::SendPressCommand(std::int32_t x) {
   if (supervisor) supervisor->DoCommand(static_cast<std::int32_t>(command), repeats ? x : 0);
 }
 
-Point CXIconPane::PointerNow() const {
-  std::int32_t h = 0, v = 0;
-  GetOrigin(h, v);
-  return {gLatestMouse.x + h, gLatestMouse.y + v};
-}
-
 void CXIconPane::TrackPress(Point point) {
   EndPress();
-  mTracking = true;
-  mInside = true;
   mPressTick = gWindowSystem->TickCount();
   mPressedLook = pressFeedback;
   if (mPressedLook) Refresh();
   if (repeats) SendPressCommand(point.x);
-  CWindow* window = TopWindow();
-  if (!mTracking || !window || !window->hwnd) return;
-  gWindowSystem->SetTimer(window->hwnd, reinterpret_cast<std::uintptr_t>(this), kPressPollMs,
-                          [this](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { FollowPress(); });
+  mTracker.Start(*this, [this](Point pointer) { FollowPress(pointer); });
 }
 
-void CXIconPane::FollowPress() {
-  if (!mTracking) return;
-  if (!gMouseButtonDown) {
-    EndPress();
-    return;
-  }
-  const Point pointer = PointerNow();
-  mInside = frame.Contains(pointer);
-  if (pressFeedback && mInside != mPressedLook) {
-    mPressedLook = mInside;
+void CXIconPane::FollowPress(Point pointer) {
+  const bool inside = frame.Contains(pointer);
+  if (pressFeedback && inside != mPressedLook) {
+    mPressedLook = inside;
     Refresh();
   }
   // The first repetition waits for the delay from the press; later ones follow at once.
-  if (repeats && mInside && gWindowSystem->TickCount() - mPressTick >= std::uint32_t(repeatDelay))
+  if (repeats && inside && gWindowSystem->TickCount() - mPressTick >= std::uint32_t(repeatDelay))
     SendPressCommand(pointer.x);
 }
 
 void CXIconPane::EndPress() {
-  if (!mTracking) return;
-  mTracking = false;
-  if (CWindow* window = TopWindow(); window && window->hwnd)
-    gWindowSystem->KillTimer(window->hwnd, reinterpret_cast<std::uintptr_t>(this));
+  mTracker.Stop();
   if (mPressedLook) {
     mPressedLook = false;
     Refresh();
@@ -232,9 +205,8 @@ void CXIconPane::EndPress() {
 }
 
 void CXIconPane::DoMouseUp(const CMachineEvent&) {
-  if (!mTracking) return;
-  const Point pointer = PointerNow();
-  const bool inside = frame.Contains(pointer);
+  if (!mTracker.Active()) return;
+  const Point pointer = PressTracker::Pointer(*this);
   EndPress();
-  if (inside && !repeats) SendPressCommand(pointer.x);
+  if (frame.Contains(pointer) && !repeats) SendPressCommand(pointer.x);
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/press_tracker.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
@@ -83,11 +84,9 @@ class CXIconPane : public CPane, public MFormItem {
 
  private:
   // While the mouse button is down: the look follows the pointer, repeats are sent.
-  void FollowPress();
+  void FollowPress(Point pointer);
   void EndPress();
-  Point PointerNow() const;
-  bool mTracking = false;
-  bool mInside = false;
+  PressTracker mTracker;
   bool mPressedLook = false;
   std::uint32_t mPressTick = 0;
 };

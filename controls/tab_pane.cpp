@@ -97,20 +97,27 @@ void CTabPane::Draw(const Rect&) {
 }
 
 bool CTabPane::DoClick(Point point, const CMachineEvent&) {
-  mPressed = TabAt(point);
-  if (mPressed >= 0) Refresh();
+  mHeld = mPressed = TabAt(point);
+  if (mHeld < 0) return true;
+  Refresh();
+  // The tab looks pressed while the pointer is on it.
+  mTracker.Start(*this, [this](Point pointer) {
+    const std::int16_t shown = TabRect(mHeld).Contains(pointer) ? mHeld : std::int16_t(-1);
+    if (shown == mPressed) return;
+    mPressed = shown;
+    Refresh();
+  });
   return true;
 }
 
 void CTabPane::DoMouseUp(const CMachineEvent&) {
-  const std::int16_t pressed = mPressed;
-  mPressed = -1;
-  if (pressed < 0) return;
-  std::int32_t h = 0, v = 0;
-  GetOrigin(h, v);
+  const std::int16_t held = mHeld;
+  mTracker.Stop();
+  mHeld = mPressed = -1;
+  if (held < 0) return;
   // Released on the pressed tab: it comes to the front; elsewhere only the redraw.
-  if (TabRect(pressed).Contains({gLatestMouse.x + h, gLatestMouse.y + v}))
-    BringToFront(pressed);
+  if (TabRect(held).Contains(PressTracker::Pointer(*this)))
+    BringToFront(held);
   else
     Refresh();
 }

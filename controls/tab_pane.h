@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/press_tracker.h"
 #include "ui/framework/pane.h"
 
 class CTabPane : public CPane {
@@ -35,7 +36,7 @@ class CTabPane : public CPane {
   // The tab under a point of the pane (-1 none) and a tab's rectangle.
   std::int16_t TabAt(Point point) const;
   Rect TabRect(std::int16_t tab) const;
-  // The tab held down by the mouse, -1 none.
+  // The tab shown pressed (held down by the mouse with the pointer on it), -1 none.
   std::int16_t PressedTab() const { return mPressed; }
 
   void Draw(const Rect& r) override;
@@ -49,5 +50,7 @@ class CTabPane : public CPane {
   std::int32_t StripLeft() const;
   void BringToFront(std::int16_t tab);
   std::vector<std::int16_t> mOrder;
-  std::int16_t mPressed = -1;
+  std::int16_t mHeld = -1;     // the tab the mouse went down on
+  std::int16_t mPressed = -1;  // shown pressed: the held tab while the pointer is on it
+  PressTracker mTracker;
 };

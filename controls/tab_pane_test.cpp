@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/framework/form.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/window.h"
 
 namespace {
 
-// Records the commands (and tab index) the strip sends.
+// Records the commands (and tab index) the strip sends, and apart from them its notices
+// that the pointer is over it.
 class CRecorder : public CBureaucrat {
  public:
-  void DoCommand(std::int32_t command, std::int32_t a, std::int32_t) override { sent.emplace_back(command, a); }
+  void DoCommand(std::int32_t command, std::int32_t a, std::int32_t) override {
+    if (command == std::int32_t(kItemHelpBit | 7))
+      ++pointedAt;
+    else
+      sent.emplace_back(command, a);
+  }
   std::vector<std::pair<std::int32_t, std::int32_t>> sent;
+  int pointedAt = 0;
 };
 
 class TabPaneTest : public FrameworkTest {
@@ -66,13 +74,22 @@ TEST_F(TabPaneTest, AClickReleasedOnATabBringsItToTheFront) {
   shot.SetPixels(pixels);
   ExpectGolden(shot, "tab_pane_strip", "controls");
 
-  // Pressed on a tab, released below the strip: nothing changes.
+  // Pressed on a tab, moved off it (it no longer looks pressed), released below the
+  // strip: nothing changes.
+  std::vector<std::int16_t> looks;
+  ws.SetTimer(frame, 77, 50, [&](CWindowSystem&, Hwnd, std::uintptr_t, std::uint32_t) { looks.push_back(strip->PressedTab()); });
   host.MouseDown(Middle(1));
-  host.MouseUp(strip->LocalToScreen({10, 55}), 1, 20);
+  host.MouseMove(strip->LocalToScreen({10, 55}), 120);
+  host.MouseUp(strip->LocalToScreen({10, 55}), 1, 120);
   RunScriptedInput();
+  ws.KillTimer(frame, 77);
+  ASSERT_GE(looks.size(), 4u);
+  EXPECT_EQ(looks.front(), 1) << "pressed while the pointer is on it";
+  EXPECT_EQ(looks.back(), -1);
   EXPECT_EQ(strip->FrontTab(), 2);
   EXPECT_EQ(strip->PressedTab(), -1);
   EXPECT_EQ(recorder.sent.size(), 1u);
+  EXPECT_GE(recorder.pointedAt, 1) << "the window hears that the pointer is over the strip";
 }
 
 TEST_F(TabPaneTest, ArrowsWrapRoundAndSelectTabAlwaysSends) {
