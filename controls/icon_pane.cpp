@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
@@ -209,4 +210,10 @@ void CXIconPane::DoMouseUp(const CMachineEvent&) {
   const Point pointer = PressTracker::Pointer(*this);
   EndPress();
   if (frame.Contains(pointer) && !repeats) SendPressCommand(pointer.x);
+}
+
+void CXIconPane::AdjustCursor(Point point, const CRegion* region) {
+  CPane::AdjustCursor(point, region);
+  if (!HeadlessFlag && command != 0 && supervisor)
+    supervisor->DoCommand(static_cast<std::int32_t>((command & 0xFFFF) | kItemHelpBit));
 }

@@ -62,6 +62,9 @@ class CXIconPane : public CPane, public MFormItem {
   // repeat delay from the press), and not while the pointer is outside.
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoMouseUp(const CMachineEvent& event) override;
+  // The pointer over the pane: the standard cursor, and the supervisor hears that its
+  // item is pointed at (not headless).
+  void AdjustCursor(Point point, const CRegion* region) override;
   // Whether the pane shows its pressed look now.
   bool Pressed() const { return mPressedLook; }
   ~CXIconPane() override;

@@ -140,8 +140,9 @@ TEST_F(IconPaneTest, ARepeatingButtonRepeatsOnlyWhileHeldInside) {
   RunScriptedInput();
   ASSERT_FALSE(recorder.times.empty());
   int whileOutside = 0, whileInside = 0, afterRelease = 0;
-  for (std::uint32_t t : recorder.times) {
-    const std::uint32_t at = t - start;
+  for (std::size_t i = 0; i < recorder.times.size(); ++i) {
+    if (recorder.commands[i] != std::int32_t(kItemHitBit | 7)) continue;  // the pointed-at notices aside
+    const std::uint32_t at = recorder.times[i] - start;
     if (at > 10 && at < 310) ++whileOutside;
     if (at > 310 && at <= 610) ++whileInside;
     if (at > 610) ++afterRelease;
@@ -151,6 +152,9 @@ TEST_F(IconPaneTest, ARepeatingButtonRepeatsOnlyWhileHeldInside) {
   EXPECT_GE(whileInside, 5);
   EXPECT_EQ(afterRelease, 0);
   EXPECT_FALSE(button->Pressed());
+  // The pointer over the button: its item is pointed at.
+  EXPECT_NE(std::find(recorder.commands.begin(), recorder.commands.end(), std::int32_t(kItemHelpBit | 7)),
+            recorder.commands.end());
 }
 
 }  // namespace
