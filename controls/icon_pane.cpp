@@ -171,7 +171,7 @@ bool CXIconPane::DoClick(Point point, const CMachineEvent&) {
   return true;
 }
 
-CXIconPane::~CXIconPane() { EndPress(); }
+CXIconPane::~CXIconPane() { mTracker.Stop(); }
 
 void CXIconPane::SendPressCommand(std::int32_t x) {
   if (supervisor) supervisor->DoCommand(static_cast<std::int32_t>(command), repeats ? x : 0);
