@@ -34,6 +34,7 @@
 #include "import/statement_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/speech_dispatcher.h"
 #include "platform/startup_code.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
@@ -291,6 +292,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFormEventQueries();
   // Long operations show the progress window when windows are shown.
   SetProgressDisplay(TheProgressWindowDisplay());
+  // Lists and scripts speak through the desktop's speech service.
+  SetSpeechEngine(&SpeechDispatcherEngine());
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
