@@ -13,6 +13,7 @@
 #include "lists/code_field_state.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "storage/field_codec.h"
 #include "records/owned_record.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
@@ -417,9 +418,7 @@ bool CheckProductCode(CXEditText& field, bool allowNew, bool shipMethodsOnly, st
 namespace {
 
 bool IsCompleted(CRecord& job) {
-  unsigned char status[256] = {};
-  job.GetRawField(JobFields::Status, status);
-  return status[0] == 'C' && status[1] == 'O';
+  return RawValue<std::uint16_t>(job, JobFields::Status) == TwoCharCode('C', 'O');
 }
 
 // Completed jobs are never offered.

@@ -24,6 +24,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/field_codec.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/item_help.h"
 
@@ -101,12 +102,15 @@ class CodeCheckTest : public FrameworkTest {
     if (how == 's') {  // a 16-bit number
       const auto number = static_cast<std::int16_t>(std::stoi(value));
       record->SetField(field, &number);
-    } else if (how == 'r') {  // the bytes as stored
-      record->SetField(field, value.data());
+    } else if (how == 'c') {  // a two-character code
+      const std::uint16_t code = TwoCharCode(value[0], value[1]);
+      record->SetField(field, &code);
     } else {
       record->SetTextFromString(field, value, 255);
     }
     record->WriteUnlockAndEnd();
+    ASSERT_TRUE(record->LoadAt(0));
+    if (how == 't') ASSERT_EQ(record->GetFieldString(field), value);
   }
   static std::int32_t CountOf(std::int16_t table) {
     OwnedRecord record = NewRecordOnSelection(table);
@@ -217,10 +221,11 @@ TEST_F(CodeCheckTest, ItemsByBarCodeTaxCodesInOtherCaseAndCompletedJobs) {
   EXPECT_TRUE(CheckTaxCode(*field, false));
   EXPECT_EQ(field->GetText(), "G");
 
-  Change(kJobTable, JobFields::Code, "BAYRACK", JobFields::Status, "CO", 'r');
+  Change(kJobTable, JobFields::Code, "BAYRACK", JobFields::Status, "CO", 'c');
   Type("BAYRACK");
   TheHeadlessUIPort().QueueAnswer(1);  // Use Job
   EXPECT_TRUE(CheckJobCode(*field, 0));
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Job is marked as Completed. Do you really want to use it?");
   EXPECT_EQ(listsOpened, 0);
 
