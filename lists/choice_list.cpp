@@ -148,6 +148,12 @@ std::int32_t CEscapeList::HighlightedCount() const {
   return frameOwner && frameOwner->list ? frameOwner->list->selection.Count() : 0;
 }
 
+std::int32_t CEscapeList::RowCount() const { return frameOwner && frameOwner->list ? frameOwner->list->Rows() : 0; }
+
+std::string CEscapeList::RowText(std::int32_t row, std::int16_t column) const {
+  return frameOwner && frameOwner->list ? frameOwner->list->GetText(row, column) : std::string();
+}
+
 void CEscapeList::HighlightRow(std::int16_t item, std::int32_t row) {
   Highlight(item == kChoiceDepartments ? departments : frameOwner, row);
   ItemHit(item);

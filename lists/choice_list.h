@@ -65,6 +65,9 @@ class CEscapeList : public CForm {
   // The row of the record list highlighted first, -1 none; the highlighted row count.
   std::int32_t HighlightedRow() const;
   std::int32_t HighlightedCount() const;
+  // The rows of the record list and the text of a cell.
+  std::int32_t RowCount() const;
+  std::string RowText(std::int32_t row, std::int16_t column) const;
   // Highlights a row of the account or department list and acts as if it was hit.
   void HighlightRow(std::int16_t item, std::int32_t row);
 

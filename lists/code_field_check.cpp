@@ -9,6 +9,7 @@
 #include "controls/edit_text.h"
 #include "documents/privileges.h"
 #include "foundation/log.h"
+#include "lists/auto_fill.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "platform/ui_port.h"
@@ -18,6 +19,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "ui/framework/code_field_hooks.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/form.h"
 #include "ui/framework/modal_forms.h"
@@ -546,4 +548,16 @@ bool CheckAssetCategoryCode(CXEditText& field) {
   if (!category->LoadAt(0)) return Refuse(field);
   TakeCode(field, category->GetFieldString(AssetCatFields::Code), chosen);
   return true;
+}
+
+void InstallCodeFieldChecks() {
+  CodeFieldHooks& hooks = TheCodeFieldHooks();
+  hooks.checkAccount = [](CPane& pane) {
+    auto* field = dynamic_cast<CXEditText*>(&pane);
+    return !field || CheckAccountCode(*field, false, false, 0);
+  };
+  hooks.accountTyped = [](CPane& pane) {
+    if (auto* field = dynamic_cast<CXEditText*>(&pane)) ShowAccountAutoFill(*field, true);
+  };
+  hooks.emptyFieldTabbed = [] { CodeFields().emptyFieldFlag = true; };
 }

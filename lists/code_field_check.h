@@ -55,3 +55,7 @@ void StripCodeWildcards(CXEditText& field);
 // The abandon rule: the field's window is not the active one while a modal loop runs: the
 // field is emptied and the check answers true without a list.
 bool AbandonCodeCheck(CXEditText& field);
+
+// Installs the account checks and dropdowns for the framework's windows (code_field_hooks.h);
+// called by the composition root at start-up.
+void InstallCodeFieldChecks();

@@ -18,13 +18,14 @@
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "lists/list_test_books.h"
-#include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/field_codec.h"
+#include "ui/framework/budget_grid.h"
+#include "ui/framework/budget_window.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/item_help.h"
 
@@ -65,9 +66,8 @@ class CodeCheckTest : public FrameworkTest {
       if (!list) return;  // not open yet
       w.KillTimer(frame, 7);
       ++listsOpened;
-      rows.push_back(list->frameOwner->list->Rows());
-      highlighted.push_back(list->HighlightedRow() >= 0 ? list->frameOwner->list->GetText(list->HighlightedRow(), 0)
-                                                        : std::string());
+      rows.push_back(list->RowCount());
+      highlighted.push_back(list->HighlightedRow() >= 0 ? list->RowText(list->HighlightedRow(), 0) : std::string());
       Action act = actions_.empty() ? Action([](CEscapeList& l) { l.ClickItem(kChoiceCancel, false); })
                                     : actions_.front();
       if (!actions_.empty()) actions_.pop_front();
@@ -78,9 +78,8 @@ class CodeCheckTest : public FrameworkTest {
   // Picks the row whose first column is code, then Use.
   static Action Pick(const std::string& code, bool* useEnabled = nullptr) {
     return [code, useEnabled](CEscapeList& list) {
-      CRecordList& rows = *list.frameOwner->list;
-      for (std::int32_t r = 0; r < rows.Rows(); ++r)
-        if (rows.GetText(r, 0) == code) list.HighlightRow(kChoiceList, r);
+      for (std::int32_t r = 0; r < list.RowCount(); ++r)
+        if (list.RowText(r, 0) == code) list.HighlightRow(kChoiceList, r);
       if (useEnabled) *useEnabled = CView::IsEnabledInChain(list.GetPane(kChoiceUse));
       list.ClickItem(kChoiceUse, false);
       if (useEnabled && !*useEnabled) list.ClickItem(kChoiceCancel, false);
@@ -232,8 +231,7 @@ TEST_F(CodeCheckTest, ItemsByBarCodeTaxCodesInOtherCaseAndCompletedJobs) {
   TheHeadlessUIPort().QueueAnswer(2);  // Don't Use Job: the list, without completed jobs
   bool offered = false;
   Answer({[&](CEscapeList& list) {
-    for (std::int32_t r = 0; r < list.frameOwner->list->Rows(); ++r)
-      offered = offered || list.frameOwner->list->GetText(r, 0) == "BAYRACK";
+    for (std::int32_t r = 0; r < list.RowCount(); ++r) offered = offered || list.RowText(r, 0) == "BAYRACK";
     list.ClickItem(kChoiceCancel, false);
   }});
   EXPECT_FALSE(CheckJobCode(*field, 0));
@@ -254,14 +252,40 @@ TEST_F(CodeCheckTest, NewClosesTheListAndFindAllRestoresTheOfferedCandidates) {
   request.mayCreate = true;
   std::int32_t afterFindAll = -1;
   Answer({[&](CEscapeList& list) {
-    list.frameOwner->list->selection.SelectRow(0, false, true);
+    list.HighlightRow(kChoiceList, 0);
     request.candidates->Search(kSearchNarrow, AccountFields::Code, kRelationEqual, std::intptr_t("\0044000"));
     list.DoCommand(kFindAllCommand);
-    afterFindAll = list.frameOwner->list->Rows();
+    afterFindAll = list.RowCount();
     list.ClickItem(kChoiceNew, false);
   }});
   EXPECT_FALSE(RunChoiceList(request, kChoicesForm));
   EXPECT_EQ(afterFindAll, offered) << "the offered candidates, not the whole table";
   EXPECT_TRUE(request.newChosen);
   EXPECT_EQ(request.candidates->Count(), 0);
+}
+
+TEST_F(CodeCheckTest, TheBudgetsAccountFieldGoesToTheRowOfTheCheckedCode) {
+  ASSERT_TRUE(OpenBudgetWindow());
+  ws.RunUntilIdle();
+  CBudgetWindow* budgets = OpenedBudgetWindow();
+  ASSERT_NE(budgets, nullptr);
+  auto* account = dynamic_cast<CXEditText*>(budgets->GetPane(kBudgetAccountField));
+  ASSERT_NE(account, nullptr);
+
+  account->SetText("4400");
+  EXPECT_TRUE(budgets->ValidateField(kBudgetAccountField));
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4400");
+
+  account->SetText("4@");
+  Answer({Pick("4100")});
+  EXPECT_TRUE(budgets->ValidateField(kBudgetAccountField));
+  EXPECT_EQ(listsOpened, 1);
+  EXPECT_EQ(account->GetText(), "4100");
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4100");
+
+  account->SetText("nosuch");
+  Answer({});
+  EXPECT_FALSE(budgets->ValidateField(kBudgetAccountField)) << "cancelled: the user stays in the field";
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4100");
+  budgets->CancelAndClose();
 }
