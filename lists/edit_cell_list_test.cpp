@@ -103,6 +103,7 @@ TEST_F(EditListTest, TabTravelsTheEditableCellsAndWrapsRoundTheWindow) {
 
   // With no other item to take it, editing goes on in row 0.
   window->HideItem(kFieldItem);
+  window->HideItem(7);  // the account field
   ASSERT_TRUE(grid->ActivateCell({3, 1}));
   Key(9);
   EXPECT_EQ(grid->currentCell, (CellRef{0, 0}));
