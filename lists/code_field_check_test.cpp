@@ -14,6 +14,7 @@
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
 #include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
@@ -287,5 +288,23 @@ TEST_F(CodeCheckTest, TheBudgetsAccountFieldGoesToTheRowOfTheCheckedCode) {
   Answer({});
   EXPECT_FALSE(budgets->ValidateField(kBudgetAccountField)) << "cancelled: the user stays in the field";
   EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4100");
+  EXPECT_FALSE(budgets->modified) << "going to a row changes no budget";
+
+  // Typed (the auto-fill dropdown on) and left by Tab as a user does.
+  gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset] = 1;
+  budgets->SelectItem(kBudgetAccountField);
+  ws.RunUntilIdle();
+  for (const char c : std::string("4@")) host.Key(0, static_cast<unsigned char>(c));
+  Answer({Pick("4400")});
+  host.Key(9, 9, 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(account->GetText(), "4400");
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4400");
+  EXPECT_FALSE(budgets->modified);
+  const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+  budgets->Close(true);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), alerts) << TheHeadlessUIPort().Alerts().back().message;
+  return;
   budgets->CancelAndClose();
 }

@@ -84,7 +84,11 @@ bool CBudgetWindow::ValidateField(std::int16_t item) {
   CPane* field = GetPane(kBudgetAccountField);
   auto* text = dynamic_cast<MFormItem*>(field);
   if (!field || !text) return true;
-  if (TheCodeFieldHooks().checkAccount && !TheCodeFieldHooks().checkAccount(*field)) return false;
+  // Going to a row changes no budget: the window's changed state stays as it was.
+  const bool wasModified = modified;
+  const bool accepted = !TheCodeFieldHooks().checkAccount || TheCodeFieldHooks().checkAccount(*field);
+  modified = wasModified;
+  if (!accepted) return false;
   // The grid goes to the row of the ledger the field names.
   const std::string code = text->ItemText();
   if (code.empty()) return true;
