@@ -126,16 +126,17 @@ ListOutcome RunList(CRecord& record, std::int16_t columns, const std::string& te
   return record.Selection()->Count() == 1 ? ListOutcome::kChosen : ListOutcome::kNone;
 }
 
-// Runs the table's record window modally for a new record; true when it closed with OK.
-bool RunNewRecordWindow(std::int16_t type, std::int16_t form, std::int16_t table) {
+// Runs the table's record window modally for a new record (no selection: the window makes
+// a new empty one of its table); true when it closed with OK. Nothing opens while the
+// program holds no window of the table.
+bool RunNewRecordWindow(std::int16_t type, std::int16_t form) {
   CBureaucrat* made = new_by_enum(type);
   auto* window = dynamic_cast<CForm*>(made);
   if (!window) {
     if (made) made->Dispose();
     return false;
   }
-  OwnedRecord fresh = NewRecordOnSelection(table);
-  return RunModalForm(window, form, fresh.get(), nullptr);
+  return RunModalForm(window, form, nullptr, nullptr);
 }
 
 std::int16_t UserLevel() { return CurrentSecurityLevel; }
@@ -221,7 +222,7 @@ bool CheckAccountCode(CXEditText& field, bool chooseExplicitly, bool offerDepart
       if (outcome == ListOutcome::kNew) {
         CodeFields().newAccountCode = StripTrailingAt(code).substr(0, kAccountCodeBytes);
         field.editFlags &= ~kEditModified;
-        RunNewRecordWindow(kAccountWindowType, kAccountWindowForm, kAccountTable);
+        RunNewRecordWindow(kAccountWindowType, kAccountWindowForm);
         AllVisibleAccounts(accounts);
         continue;
       }
@@ -349,7 +350,7 @@ bool CheckNameCode(CXEditText& field, NameCheckResult* result, int customerType,
           if (customerType == 1) customerType = 2;
           if (supplierType == 1) supplierType = 2;
         }
-        if (!RunNewRecordWindow(kNameWindowType, kNameWindowForm, kNameTable)) return Refuse(field);
+        if (!RunNewRecordWindow(kNameWindowType, kNameWindowForm)) return Refuse(field);
         Search(names, kSearchNew, NameFields::Code, CodeFields().newNameCode);
         if (names.Count() != 1) return Refuse(field);
       } else if (outcome == ListOutcome::kNone) {
@@ -405,7 +406,7 @@ bool CheckProductCode(CXEditText& field, bool allowNew, bool shipMethodsOnly, st
     const ListOutcome outcome = RunList(*item, kItemColumns, text, allowNew && MayCreate(kCreateProducts), kind);
     if (outcome == ListOutcome::kNew) {
       CodeFields().newProductCode = StripTrailingAt(text);
-      if (!RunNewRecordWindow(kItemWindowType, kItemWindowForm, kProductTable)) return Refuse(field);
+      if (!RunNewRecordWindow(kItemWindowType, kItemWindowForm)) return Refuse(field);
       Search(items, kSearchNew, ProductFields::Code, CodeFields().newProductCode);
     } else if (outcome == ListOutcome::kNone) {
       return Refuse(field);
@@ -462,7 +463,7 @@ bool CheckJobCode(CXEditText& field, std::int32_t kind) {
     const ListOutcome outcome = RunList(*job, kJobColumns, text, MayCreate(kCreateJobs), kind);
     if (outcome == ListOutcome::kNew) {
       CodeFields().newJobCode = StripTrailingAt(text).substr(0, kJobCodeBytes);
-      if (!RunNewRecordWindow(kJobWindowType, kJobWindowForm, kJobTable)) return Refuse(field);
+      if (!RunNewRecordWindow(kJobWindowType, kJobWindowForm)) return Refuse(field);
       Search(jobs, kSearchNew, JobFields::Code, CodeFields().newJobCode);
     } else if (outcome == ListOutcome::kNone) {
       return Refuse(field);

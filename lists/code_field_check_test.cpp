@@ -184,6 +184,22 @@ TEST_F(CodeCheckTest, AccountsKeepTheLedgerSpellingDropABareHyphenAndNeverTakeHe
   EXPECT_EQ(field->GetText(), "1200");
 }
 
+TEST_F(CodeCheckTest, AnAccountWithTheStartOfADepartmentPreselectsBoth) {
+  // 4200 is kept by department (group CHAN): its departments are listed and the one
+  // beginning "WH" is chosen.
+  Type("4200-wh");
+  std::string chosenDepartment;
+  Answer({[&](CEscapeList& list) {
+    chosenDepartment = CodeFields().departmentChoice;
+    list.ClickItem(kChoiceUse, false);
+  }});
+  EXPECT_TRUE(CheckAccountCode(*field, false, true, 0));
+  ASSERT_EQ(listsOpened, 1);
+  EXPECT_EQ(highlighted[0], "4200");
+  EXPECT_EQ(chosenDepartment, "WHOL");
+  EXPECT_EQ(field->GetText(), "4200-WHOL");
+}
+
 TEST_F(CodeCheckTest, ACustomerInADebtorFieldIsOfferedTheChangeOnlyWithTheRightToCreateNames) {
   Change(kNameTable, NameFields::Code, "ALPINE", NameFields::CustomerType, "1", 's');
   Type("ALPINE");
