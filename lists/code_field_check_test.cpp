@@ -311,10 +311,15 @@ TEST_F(CodeCheckTest, TheBudgetsAccountFieldGoesToTheRowOfTheCheckedCode) {
   budgets->SelectItem(kBudgetAccountField);
   ws.RunUntilIdle();
   for (const char c : std::string("4@")) host.Key(0, static_cast<unsigned char>(c));
-  Answer({Pick("4400")});
+  // While the list is open the field may be left again (the window lost the focus).
+  Answer({[&](CEscapeList& list) {
+    budgets->DoCommand(static_cast<std::int32_t>(kBudgetAccountField | 0x50000000));
+    Pick("4400")(list);
+  }});
   host.Key(9, 9, 0);
   ws.RunUntilIdle();
   EXPECT_EQ(account->GetText(), "4400");
+  EXPECT_EQ(listsOpened, 3) << "the field left again under its list opens no second list";
   EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4400");
   EXPECT_FALSE(budgets->modified);
   const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
