@@ -1,0 +1,12 @@
+// Small item helpers the record windows share: the length and typing rules of a text
+// field, and whether an item is enabled.
+#pragma once
+
+#include <cstdint>
+
+class CForm;
+
+// The field's most characters and its typing options (controls/edit_rules.h).
+void LimitField(CForm& form, std::int16_t item, std::int32_t most, std::uint32_t options);
+// The item is enabled (an item that is not there is not).
+bool IsEnabled(CForm& form, std::int16_t item);
