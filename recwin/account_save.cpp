@@ -159,7 +159,7 @@ bool SaveAccount(CRecord& account, const LoadedAccount& loaded, const AccountSav
         target->Selection()->GoToFirst();
         target->ReadWithLock();
         target->SetTextFromString(AccountFields::PandL, pl.front(), 8);
-        target->WriteUnlockAndEnd();
+        target->Write();
       }
       SetParam0(pl.front());
       ErrorAlert(2, 100);
@@ -182,7 +182,7 @@ bool SaveAccount(CRecord& account, const LoadedAccount& loaded, const AccountSav
         ledger.ReadWithLock();
         SetField16(ledger, LedgerFields::Type, type);
         SetField16(ledger, LedgerFields::System, system);
-        ledger.WriteUnlockAndEnd();
+        ledger.Write();
       });
       if (gLog) {
         auto two = [](std::uint16_t value) {
@@ -210,7 +210,7 @@ bool SaveAccount(CRecord& account, const LoadedAccount& loaded, const AccountSav
       own->Selection()->GoToFirst();
       own->ReadWithLock();
       own->SetTextFromString(LedgerFields::Classification, choices.classification, 6);
-      own->WriteUnlockAndEnd();
+      own->Write();
     }
   }
   return true;

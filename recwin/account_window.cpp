@@ -13,6 +13,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "recwin/chart_code_window.h"
 #include "recwin/chart_codes.h"
 #include "recwin/heading_only_check.h"
 #include "recwin/receiving_department.h"
@@ -231,16 +232,8 @@ void CAccountForm::ApplyGroup() {
 
 void CAccountForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
+  if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
-    case kOK:
-      SaveAndClose();
-      return;
-    case kPrev:
-      SaveAndPrevious();
-      return;
-    case kNext:
-      SaveAndNext();
-      return;
     case kType:
     case kBankType:
       ApplyType();

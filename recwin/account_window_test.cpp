@@ -32,12 +32,6 @@ class AccountWindowTest : public recwin_test::RecordWindowTest {
     ws.RunUntilIdle();
     return window;
   }
-  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
-  // Types a text into an item as a change the window hears.
-  static void Type(CForm& form, std::int16_t item, const std::string& text) {
-    form.SetTextString(item, text);
-    Hit(form, item);
-  }
   static bool Enabled(CForm& form, std::int16_t item) { return form.GetPane(item)->active; }
   // An account code of the sample with detail lines (the first sales account posted to).
   static std::string PostedAccount() {

@@ -1,8 +1,13 @@
 #include "recwin/record_window_types.h"
 
 #include "recwin/account_window.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/department_window.h"
 #include "ui/framework/window_factory.h"
 
 void InstallRecordWindowTypes() {
-  RegisterWindowType(0, [] () -> CBureaucrat* { return new CAccountForm; });
+  RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
+  RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
+  RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
+  RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
 }

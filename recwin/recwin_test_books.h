@@ -32,6 +32,13 @@ class RecordWindowTest : public SampleAppTest {
     TheHeadlessUIPort().Reset();
   }
 
+  // A hit on an item, as a click or a change of a field sends it.
+  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
+  // Types a text into an item as a change the window hears.
+  static void Type(CForm& form, std::int16_t item, const std::string& text) {
+    form.SetTextString(item, text);
+    Hit(form, item);
+  }
   // The records of the table sorted by the field, the cursor on the first.
   static CSelection* Sorted(std::int16_t table, std::int16_t field) {
     CSelection* selection = NewSelection(table);
