@@ -1,0 +1,45 @@
+// The list windows of the chart that the Setup menu opens (data/chart_list_windows.tsv):
+// Categories (FORM 3721), Classifications (31333) and Departments (31780), each a tabbed
+// list window over its records (General records of one kind letter, or the Department
+// table). New Record (3008, privilege "Create Accounts") opens the kind's record window on
+// a new record; Modify Records (3009, "Modify Accounts" checked by the window) opens it on
+// the highlighted records, browsed with Previous and Next. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/tabbed_file_list.h"
+
+struct ChartListKind {
+  ListWindowKind list;
+  unsigned char prefix = 0;  // 0: every record of the table
+  std::int16_t windowType = 0;
+  std::string noun;
+};
+
+// The chart's list windows; null for a command that is none of them.
+const ChartListKind* FindChartListKind(std::int32_t command);
+
+class CChartList : public CTabbedFileList {
+ public:
+  explicit CChartList(const ChartListKind& kind);
+  void Setup(void* parameter) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void Dispose() override;
+  void RefreshForChange(EChangeRefresh how) override;
+  // Opens the kind's record window: on a new record, or on the highlighted rows.
+  bool OpenRecordWindow(bool highlighted);
+
+ private:
+  // Keeps only the records of the window's kind letter.
+  void Narrow();
+  const ChartListKind& mChart;
+};
+
+// Opens the chart list window of a Setup command, or brings the open one to the front;
+// false for another command or without an open document.
+bool OpenChartListWindow(std::int32_t command);
+// The open chart list window of a command, or null.
+CChartList* OpenedChartListWindow(std::int32_t command);
