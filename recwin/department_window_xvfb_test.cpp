@@ -5,6 +5,7 @@
 // its books check clean with the command-line shell's diagnose.
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -21,48 +22,45 @@ using namespace program_on_display;
 
 namespace {
 
-using DepartmentWindowOnDisplayTest = ProgramOnDisplayTest;
+class DepartmentWindowOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Sends the keys or the click, then waits until the area of the frame changed in more
+  // than so many pixels; false when it did not within 30 seconds.
+  bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
+    const std::unique_ptr<ImageSurface> before = Grab(frame);
+    if (!before || !action()) return false;
+    return Within(std::chrono::seconds(30), [&] {
+      const std::unique_ptr<ImageSurface> after = Grab(frame);
+      return after && Differing(*before, *after, area) > pixels;
+    });
+  }
+  Window frame = 0;
+};
 
 TEST_F(DepartmentWindowOnDisplayTest, ADepartmentEnteredFromTheMenusIsSaved) {
   CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
   ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
   ASSERT_NE(frame, 0u) << "the frame did not show the sample";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   const Rect desktop{20, 80, 780, 560};
+  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
 
   // Show > Departments: the list fills the top left of the desktop.
-  std::unique_ptr<ImageSurface> before = Grab(frame);
-  ASSERT_NE(before, nullptr);
-  Keys({"ctrl+shift+2"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    const std::unique_ptr<ImageSurface> after = Grab(frame);
-    return after && Differing(*before, *after, desktop) > 50000;
-  })) << "the Departments list did not open";
-
+  EXPECT_TRUE(ChangesAfter(key("ctrl+shift+2"), desktop, 50000)) << "the Departments list did not open";
   // Edit > New Record: the Department window over the list.
-  before = Grab(frame);
-  ASSERT_NE(before, nullptr);
-  Keys({"ctrl+n"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    const std::unique_ptr<ImageSurface> after = Grab(frame);
-    return after && Differing(*before, *after, desktop) > 20000;
-  })) << "the Department window did not open";
+  EXPECT_TRUE(ChangesAfter(key("ctrl+n"), desktop, 20000)) << "the Department window did not open";
 
-  // The code field has the focus: the code, the name, and Next saves.
+  // The code field has the focus: the code and the name.
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "east"}));  // typed in upper case
   Keys({"Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Display test"}));
   // OK (Return in a field moves to the next one): the window closes and the list shows
   // the new department.
-  before = Grab(frame);
-  ASSERT_NE(before, nullptr);
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "806", "500", "click", "1"}));
   const Rect window{410, 270, 870, 530};
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
-    const std::unique_ptr<ImageSurface> after = Grab(frame);
-    return after && Differing(*before, *after, window) > 20000;
-  })) << "the Department window did not close";
+  EXPECT_TRUE(ChangesAfter([&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "806", "500", "click", "1"}); },
+                           window, 20000))
+      << "the Department window did not close";
   if (const char* keep = std::getenv("BV_RECWIN_SCREENSHOT")) {
     const std::unique_ptr<ImageSurface> shot = Grab(frame);
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
