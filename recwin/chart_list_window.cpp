@@ -11,7 +11,6 @@
 #include "lists/record_list.h"
 #include "platform/tsv_table.h"
 #include "foundation/pstring.h"
-#include "records/field_numbers.h"
 #include "records/record.h"
 #include "records/selection.h"
 #include "recwin/record_window.h"
@@ -25,7 +24,6 @@ extern const TsvTable kChartListWindowsTable;
 namespace {
 
 constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009;
-constexpr std::int16_t kCreateAccounts = 75;
 
 std::map<std::int32_t, CChartList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
@@ -40,9 +38,11 @@ std::vector<ChartListKind> ReadChartKinds() {
     kind.list.form = std::int16_t(number(row, "form"));
     kind.list.table = std::int16_t(number(row, "table"));
     kind.list.declaration = std::int16_t(number(row, "declaration"));
-    const std::string prefix = t.Cell(row, t.Column("prefix"));
-    kind.prefix = prefix == "-" ? 0 : static_cast<unsigned char>(prefix[0]);
+    const std::string field = t.Cell(row, t.Column("filter_field"));
+    kind.filterField = field == "-" ? std::int16_t(-1) : std::int16_t(std::atoi(field.c_str()));
+    kind.filter = t.Cell(row, t.Column("filter"));
     kind.windowType = std::int16_t(number(row, "window_type"));
+    kind.newPrivilege = std::int16_t(number(row, "new_privilege"));
     kind.noun = t.Cell(row, t.Column("noun"));
     ListWindowTab all;
     all.text = "All";
@@ -91,11 +91,10 @@ bool CChartList::OpenRecordWindow(bool highlighted) {
 }
 
 void CChartList::Narrow() {
-  if (!mChart.prefix || !Record() || !frameOwner || !frameOwner->list) return;
-  const char pattern[] = {char(mChart.prefix), '@', 0};
+  if (mChart.filterField < 0 || !Record() || !frameOwner || !frameOwner->list) return;
   Str255 key;
-  CToPStr(pattern, key);
-  Record()->Selection()->Search(std::int16_t(kSearchNarrow | kSearchPatternFlag), GeneralFields::Code, kRelationEqual,
+  CToPStr(mChart.filter.c_str(), key);
+  Record()->Selection()->Search(std::int16_t(kSearchNarrow | kSearchPatternFlag), mChart.filterField, kRelationEqual,
                                 std::intptr_t(key));
   frameOwner->list->ReloadRows();
   frameOwner->list->ScrollTo(0);
@@ -114,7 +113,7 @@ void CChartList::RefreshForChange(EChangeRefresh how) {
 
 void CChartList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kNewRecordCommand) {
-    if (CheckPrivilege(kCreateAccounts, false)) OpenRecordWindow(false);
+    if (!mChart.newPrivilege || CheckPrivilege(mChart.newPrivilege, false)) OpenRecordWindow(false);
     return;
   }
   if (command == kModifyRecordsCommand) {

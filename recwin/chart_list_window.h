@@ -1,9 +1,10 @@
-// The list windows of the chart that the Setup menu opens (data/chart_list_windows.tsv):
-// Categories (FORM 3721), Classifications (31333) and Departments (31780), each a tabbed
-// list window over its records (General records of one kind letter, or the Department
-// table). New Record (3008, privilege "Create Accounts") opens the kind's record window on
-// a new record; Modify Records (3009, "Modify Accounts" checked by the window) opens it on
-// the highlighted records, browsed with Previous and Next. Main thread.
+// The list windows of the chart that the Show menu opens (data/chart_list_windows.tsv):
+// Categories (FORM 3721), Classifications (31333), Departments (31780) and Currencies
+// (32271), each a tabbed list window over its records (General records of one kind
+// letter, the Department table, OffLedger records of kind "CUR"). New Record (3008, with
+// the privilege the kind names) opens the kind's record window on a new record; Modify
+// Records (3009) opens it on the highlighted records, browsed with Previous and Next.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +14,10 @@
 
 struct ChartListKind {
   ListWindowKind list;
-  unsigned char prefix = 0;  // 0: every record of the table
+  std::int16_t filterField = -1;  // -1: every record of the table
+  std::string filter;             // the pattern of filterField ("@" any text)
   std::int16_t windowType = 0;
+  std::int16_t newPrivilege = 0;  // 0: none
   std::string noun;
 };
 

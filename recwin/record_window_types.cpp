@@ -2,6 +2,7 @@
 
 #include "recwin/account_window.h"
 #include "recwin/chart_code_window.h"
+#include "recwin/currency_window.h"
 #include "recwin/department_window.h"
 #include "ui/framework/window_factory.h"
 
@@ -10,4 +11,5 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
   RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
+  RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
 }
