@@ -71,6 +71,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "ui/form_windows/connect_window.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
@@ -283,6 +284,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFileDialogs();
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
+  // A document with named users asks who logs in with the "Log In" window.
+  InstallDocumentLoginWindow();
   // Script events name windows and their items through the window framework.
   InstallFormEventQueries();
   // Long operations show the progress window when windows are shown.
