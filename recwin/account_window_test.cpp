@@ -33,6 +33,13 @@ class AccountWindowTest : public recwin_test::RecordWindowTest {
     return window;
   }
   static bool Enabled(CForm& form, std::int16_t item) { return form.GetPane(item)->active; }
+  // A two-letter code field (Type, System) of the record whose key field holds key.
+  static std::string CodeOf(std::int16_t table, std::int16_t keyField, const std::string& key, std::int16_t field) {
+    Owned<CRecord> record = posting_books::FindByText(table, keyField, key);
+    if (record->Selection()->Count() < 1) return "<none>";
+    const std::uint16_t value = RawField16(*record, field);
+    return {char(value >> 8), char(value & 0xFF)};
+  }
   // An account code of the sample with detail lines (the first sales account posted to).
   static std::string PostedAccount() {
     for (const std::string& code : Texts(kAccountTable, AccountFields::Code)) {
@@ -212,6 +219,40 @@ TEST_F(AccountWindowTest, ASystemAccountHasNoGroupAndTaxCodeStar) {
   EXPECT_TRUE(window->GetPane(Item::kBankType)->shown);
   EXPECT_TRUE(window->GetPane(Item::kSecurity)->shown);
   window->CancelAndClose();
+}
+
+TEST_F(AccountWindowTest, ATypeChangeMovesItsLedgersAndIsLogged) {
+  // An expense account becomes a cost of sales account: the same class, so no year-end
+  // balance stands in the way.
+  std::string code;
+  for (const std::string& candidate : Texts(kAccountTable, AccountFields::Code))
+    if (CodeOf(kAccountTable, AccountFields::Code, candidate, AccountFields::Type) == "EX") code = candidate;
+  ASSERT_FALSE(code.empty());
+  CAccountForm* window = Open(ByText(kAccountTable, AccountFields::Code, code));
+  ASSERT_NE(window, nullptr);
+  window->SetPopupItem(Item::kType, 4);  // Cost of Sales
+  Hit(*window, Item::kType);
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(CodeOf(kAccountTable, AccountFields::Code, code, AccountFields::Type), "CS");
+  EXPECT_EQ(CodeOf(kLedgerTable, LedgerFields::Concat, code + "-", LedgerFields::Type), "CS");
+  EXPECT_EQ(TextOf(kLogTable, LogFields::Info1, code, LogFields::Info3), "CS");
+  EXPECT_EQ(TextOf(kLogTable, LogFields::Info1, code, LogFields::Info2), "EX");
+  ExpectHealthy();
+}
+
+TEST_F(AccountWindowTest, TheOnlyEnabledControlAccountOfATypeCannotBeDisabled) {
+  std::vector<std::string> receivables;
+  for (const std::string& candidate : Texts(kAccountTable, AccountFields::Code))
+    if (CodeOf(kAccountTable, AccountFields::Code, candidate, AccountFields::System) == "AR") receivables.push_back(candidate);
+  ASSERT_EQ(receivables.size(), 1u) << "the sample has one receivables account";
+  CAccountForm* window = Open(ByText(kAccountTable, AccountFields::Code, receivables.front()));
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "~" + receivables.front().substr(0, 6));
+  Hit(*window, Item::kOK);
+  EXPECT_TRUE(AlertShown("You cannot disable your only system control account of this type"));
+  EXPECT_TRUE(Exists(kAccountTable, AccountFields::Code, receivables.front()));
+  window->CancelAndClose();
+  ExpectHealthy();
 }
 
 TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
