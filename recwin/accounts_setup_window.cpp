@@ -9,6 +9,7 @@
 #include "documents/periods_and_tax.h"
 #include "import/account_import.h"
 #include "records/change_notices.h"
+#include "recwin/country_tables.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/session.h"
@@ -65,6 +66,9 @@ void CAccountsSetup::ItemHit(std::int16_t item) {
 
 void CAccountsSetup::After() {
   gGlobal->SetChar(kCharCountryLetter, std::uint8_t(ChosenLetter()));
+  // A document without a base currency takes the one its localisation proposes.
+  if (gGlobal->Text("baseCurrency").empty())
+    gGlobal->SetText("baseCurrency", DefaultCurrencyForLocalisation(GetPopupItem(kLocalisation)));
   WriteGlobalArea(0);
   ApplyDocumentLocalisation();
   ImportBuiltinChartOfAccounts();
