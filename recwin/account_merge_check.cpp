@@ -8,6 +8,7 @@
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "recwin/record_fields.h"
 
 namespace {
 
@@ -16,11 +17,6 @@ using posting_records::ShortText;
 
 constexpr std::uint16_t kHeadingOnlyBit = 0x8000;
 
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 // The account of the code, read into a record of its own; null when none.
 OwnedRecord AccountOf(const std::string& code) {

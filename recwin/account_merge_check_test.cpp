@@ -16,12 +16,10 @@
 namespace {
 
 class AccountMergeTest : public recwin_test::RecordWindowTest {
-protected:
+ protected:
   // Sets a 16-bit field of the account.
-  static void SetAccount16(const std::string &code, std::int16_t field,
-                           std::uint16_t value) {
-    Owned<CRecord> account =
-        posting_books::FindByText(kAccountTable, AccountFields::Code, code);
+  static void SetAccount16(const std::string &code, std::int16_t field, std::uint16_t value) {
+    Owned<CRecord> account = posting_books::FindByText(kAccountTable, AccountFields::Code, code);
     account->ReadWithLock();
     SetField16(*account, field, value);
     ASSERT_EQ(account->Write(), noErr);
@@ -32,15 +30,11 @@ protected:
   static std::pair<std::string, std::string> PostedAccountAndPeer() {
     OwnedRecord detail = NewRecordOnSelection(kDetailTable);
     for (const std::string &code : Texts(kAccountTable, AccountFields::Code)) {
-      if (posting_records::SelectText(*detail, DetailFields::Account,
-                                      code + "-") == 0)
-        continue;
+      if (posting_records::SelectText(*detail, DetailFields::Account, code + "-") == 0) continue;
       const std::vector<std::string> peers = EligibleMergeAccounts(code);
       for (const std::string &peer : peers) {
-        Owned<CRecord> account =
-            posting_books::FindByText(kAccountTable, AccountFields::Code, peer);
-        if (posting_records::ShortText(*account, AccountFields::Group)
-                .empty() &&
+        Owned<CRecord> account = posting_books::FindByText(kAccountTable, AccountFields::Code, peer);
+        if (posting_records::ShortText(*account, AccountFields::Group).empty() &&
             !(RawField16(*account, AccountFields::Flags) & 0x8000))
           return {code, peer};
       }
@@ -55,35 +49,30 @@ TEST_F(AccountMergeTest, MergeIsRefusedWithItsReasonsInOrder) {
   const std::vector<std::string> eligible = EligibleMergeAccounts(deleted);
   EXPECT_EQ(std::count(eligible.begin(), eligible.end(), deleted), 0);
   EXPECT_EQ(AccountMergeRefusal(deleted, ""), std::optional<std::string>(""));
-  EXPECT_EQ(AccountMergeRefusal(deleted, "NOSUCH"),
-            std::optional<std::string>("Account code does not exist.\n"));
-  EXPECT_EQ(AccountMergeRefusal(deleted, deleted),
-            std::optional<std::string>("Account code does not exist.\n"));
+  EXPECT_EQ(AccountMergeRefusal(deleted, "NOSUCH"), std::optional<std::string>("Account code does not exist.\n"));
+  EXPECT_EQ(AccountMergeRefusal(deleted, deleted), std::optional<std::string>("Account code does not exist.\n"));
   EXPECT_EQ(AccountMergeRefusal(deleted, target + "-NODEP"),
             std::optional<std::string>("Department code does not exist.\n"));
   EXPECT_EQ(AccountMergeRefusal(deleted, target), std::nullopt);
 
   SetAccount16(target, AccountFields::SecurityLevel, 3);
   EXPECT_EQ(AccountMergeRefusal(deleted, target),
-            std::optional<std::string>(
-                "Accounts must have the same security level\n"));
+            std::optional<std::string>("Accounts must have the same security level\n"));
   SetAccount16(target, AccountFields::Flags, 0x8000);
-  EXPECT_EQ(AccountMergeRefusal(deleted, target),
-            std::optional<std::string>("Cannot merge header accounts.\n"));
+  EXPECT_EQ(AccountMergeRefusal(deleted, target), std::optional<std::string>("Cannot merge header accounts.\n"));
 }
 
 TEST_F(AccountMergeTest, AMergedAccountIsDeletedWithItsHistoryInTheTarget) {
   const auto [deleted, target] = PostedAccountAndPeer();
   ASSERT_FALSE(deleted.empty());
   const std::int16_t period = CPeriods::Installed()->Current();
-  const double both = posting_books::LedgerBalance(deleted + "-", period) +
-                      posting_books::LedgerBalance(target + "-", period);
+  const double both =
+      posting_books::LedgerBalance(deleted + "-", period) + posting_books::LedgerBalance(target + "-", period);
   {
-    StSessionTransaction transaction(7); // "Delete/Merge Accounts"
+    StSessionTransaction transaction(7);  // "Delete/Merge Accounts"
     MergeAccountInto(deleted, target);
     ChangeCode(kDeleteAccountLedgers, deleted, "");
-    Owned<CRecord> account =
-        posting_books::FindByText(kAccountTable, AccountFields::Code, deleted);
+    Owned<CRecord> account = posting_books::FindByText(kAccountTable, AccountFields::Code, deleted);
     ASSERT_EQ(account->Selection()->DeleteSelection(), noErr);
   }
   EXPECT_FALSE(Exists(kAccountTable, AccountFields::Code, deleted));
@@ -92,4 +81,4 @@ TEST_F(AccountMergeTest, AMergedAccountIsDeletedWithItsHistoryInTheTarget) {
   ExpectHealthy();
 }
 
-} // namespace
+}  // namespace

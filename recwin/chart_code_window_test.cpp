@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "admin/code_change.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "platform/ui_port.h"
+#include "ui/framework/pane.h"
 #include "records/raw_fields.h"
 #include "recwin/department_window.h"
 #include "recwin/recwin_test_books.h"
@@ -116,6 +120,59 @@ TEST_F(ChartCodeWindowTest, DepartmentsAreSavedRenamedAndKeptPostableWhileUsed) 
   Hit(*busy, CDeptForm::kHeadingOnly);
   EXPECT_FALSE(busy->IsSet(CDeptForm::kHeadingOnly));
   busy->CancelAndClose();
+}
+
+TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
+  // A group and an account that uses it, with one department so far.
+  AddGeneral("SNORTH", "Northern branches");
+  CDeptForm* first = Open<CDeptForm>(5, nullptr);
+  ASSERT_NE(first, nullptr);
+  Type(*first, CDeptForm::kCode, "NA");
+  Type(*first, CDeptForm::kDesc, "North A");
+  TheHeadlessUIPort().QueueAnswer(1);  // the first group offered: NORTH
+  Hit(*first, CDeptForm::kAdd);
+  // Added at once: the new department is written with its link, and Cancel no longer
+  // takes it back.
+  EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, "NA"));
+  EXPECT_EQ(first->Groups(), std::vector<std::string>{"NORTH"});
+  EXPECT_FALSE(first->GetPane(CDeptForm::kCancel)->active);
+  Hit(*first, CDeptForm::kOK);
+
+  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
+  {
+    Owned<CRecord> record = posting_books::FindByText(kAccountTable, AccountFields::Code, account);
+    record->ReadWithLock();
+    record->SetTextFromString(AccountFields::Group, "NORTH", 6);
+    ASSERT_EQ(record->Write(), noErr);
+    ChangeCode(kChangeAcct, account, "NA");
+  }
+  ASSERT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+
+  // A second department joins: the account gets its ledger.
+  CDeptForm* second = Open<CDeptForm>(5, nullptr);
+  ASSERT_NE(second, nullptr);
+  Type(*second, CDeptForm::kCode, "NB");
+  TheHeadlessUIPort().QueueAnswer(1);
+  Hit(*second, CDeptForm::kAdd);
+  Hit(*second, CDeptForm::kOK);
+  EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
+  ExpectHealthy();
+
+  // NB leaves, its balances going to NA: its ledger goes.
+  CDeptForm* leaving = Open<CDeptForm>(5, ByText(kDepartmentTable, DepartmentFields::Code, "NB"));
+  ASSERT_NE(leaving, nullptr);
+  ASSERT_EQ(leaving->Groups(), std::vector<std::string>{"NORTH"});
+  auto* groups = dynamic_cast<CRecList*>(leaving->GetPane(CDeptForm::kGroups));
+  ASSERT_NE(groups, nullptr);
+  groups->list->selection.SelectRow(0, false, true);  // a click on the group's row
+  Hit(*leaving, CDeptForm::kGroups);
+  TheHeadlessUIPort().QueueAnswer(1);  // NA takes the balances
+  Hit(*leaving, CDeptForm::kRemove);
+  EXPECT_TRUE(leaving->Groups().empty());
+  EXPECT_FALSE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
+  EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+  leaving->CancelAndClose();
+  ExpectHealthy();
 }
 
 }  // namespace

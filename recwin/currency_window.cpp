@@ -30,13 +30,6 @@ using posting_records::ShortText;
 constexpr int kPseudoCurrencies = 50;
 constexpr std::int16_t kWindowPeriods = 92;
 
-bool SameCode(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 bool Exists(std::int16_t table, std::int16_t field, const std::string& text) {
   OwnedRecord record = NewRecordOnSelection(table);
   return SelectText(*record, field, text) > 0;
@@ -52,10 +45,11 @@ std::string AccountName(const std::string& code) {
 
 bool CurrencyEntryAcceptable(const CurrencyEntry& e) {
   if (e.unrealised.empty() || e.realised.empty() || (e.isNew && e.bank.empty())) return false;
-  if (e.code.empty() || SameCode(e.code, e.base)) return false;
+  if (e.code.empty() || SameIgnoringCase(e.code, e.base)) return false;
   if (e.isNew) {
-    if ((e.makeReceivable && SameCode(e.bank, e.receivable)) || (e.makePayable && SameCode(e.bank, e.payable)) ||
-        (e.makeReceivable && e.makePayable && SameCode(e.receivable, e.payable)))
+    if ((e.makeReceivable && SameIgnoringCase(e.bank, e.receivable)) ||
+        (e.makePayable && SameIgnoringCase(e.bank, e.payable)) ||
+        (e.makeReceivable && e.makePayable && SameIgnoringCase(e.receivable, e.payable)))
       return false;
     if (Exists(kOffLedgerTable, OffLedgerFields::Name, e.code) || Exists(kAccountTable, AccountFields::Code, e.bank) ||
         (e.makeReceivable && Exists(kAccountTable, AccountFields::Code, e.receivable)) ||
@@ -78,7 +72,7 @@ void CCurrencyForm::Setup(void*) {
     for (std::size_t row = 0; row < kCurrencyChoicesTable.rows; ++row) {
       const std::string entry = kCurrencyChoicesTable.Cell(row, 0);
       popup->AppendItems(entry == "(-" ? "-" : entry);
-      if (entry == "(-" || SameCode(entry.substr(0, 3), base)) popup->DisableItem(popup->LineCount());
+      if (entry == "(-" || SameIgnoringCase(entry.substr(0, 3), base)) popup->DisableItem(popup->LineCount());
     }
     popup->AppendItems("-");
     popup->DisableItem(popup->LineCount());
@@ -152,8 +146,8 @@ void CCurrencyForm::ItemHit(std::int16_t item) {
     }
     case kRate:
       if (!ChosenCode().empty())
-        SetTextString(kRateSentence, "1 " + TaxDocumentSettings().BaseCurrency() + " = " + GetTextString(kRate) + " " +
-                                         ChosenCode());
+        SetTextString(kRateSentence,
+                      "1 " + TaxDocumentSettings().BaseCurrency() + " = " + GetTextString(kRate) + " " + ChosenCode());
       break;
     case kUnrealised:
     case kRealised:

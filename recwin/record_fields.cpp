@@ -1,5 +1,8 @@
 #include "recwin/record_fields.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "controls/edit_text.h"
 #include "ui/framework/form.h"
 #include "ui/framework/pane.h"
@@ -14,4 +17,10 @@ void LimitField(CForm& form, std::int16_t item, std::int32_t most, std::uint32_t
 bool IsEnabled(CForm& form, std::int16_t item) {
   CPane* pane = form.GetPane(item, -1);
   return pane && pane->active;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
 }
