@@ -10,6 +10,10 @@
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "platform/tsv_table.h"
+#include "platform/ui_port.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
+#include "records/owned_record.h"
 #include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/selection.h"
@@ -23,7 +27,7 @@ extern const TsvTable kChartListWindowsTable;
 
 namespace {
 
-constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009;
+constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, kDeleteRecordsCommand = 3010;
 
 std::map<std::int32_t, CChartList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
@@ -43,6 +47,7 @@ std::vector<ChartListKind> ReadChartKinds() {
     kind.filter = t.Cell(row, t.Column("filter"));
     kind.windowType = std::int16_t(number(row, "window_type"));
     kind.newPrivilege = std::int16_t(number(row, "new_privilege"));
+    kind.deletePrivilege = std::int16_t(number(row, "delete_privilege"));
     kind.noun = t.Cell(row, t.Column("noun"));
     ListWindowTab all;
     all.text = "All";
@@ -120,6 +125,10 @@ void CChartList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     OpenRecordWindow(true);
     return;
   }
+  if (command == kDeleteRecordsCommand) {
+    if (!mChart.deletePrivilege || CheckPrivilege(mChart.deletePrivilege, false)) DeleteHighlighted();
+    return;
+  }
   if (command > 0 && (static_cast<std::uint32_t>(command) & kDoneCommand) && !(command & kItemHitBit)) {
     // A record window of this list finished: show the records as they now are.
     command = kRefreshCommand;
@@ -128,10 +137,48 @@ void CChartList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
   if (command == kRefreshCommand || command == mChart.list.tabs.front().command) Narrow();
 }
 
+std::int32_t CChartList::DeleteHighlighted() {
+  if (!frameOwner || !frameOwner->list || !Record()) return 0;
+  CRecordList& list = *frameOwner->list;
+  std::vector<std::int32_t> rows;
+  for (std::int32_t k = 1, row; (row = list.selection.Set().NthSetBit(k)) >= 0; ++k) rows.push_back(row);
+  if (rows.empty()) return 0;
+  const std::string what = rows.size() == 1 ? "this " + mChart.noun : "these records";
+  if (DoAlert(("Do you want to delete " + what + "?").c_str(), "", 0, nullptr, "Delete", "Don't Delete", nullptr, 0) != 1)
+    return 0;
+  std::int32_t deleted = 0, kept = 0;
+  {
+    StSessionTransaction transaction(kTransDeleteRecords);
+    CSelection* shown = Record()->Selection();
+    std::vector<std::int32_t> slots;
+    for (std::int32_t row : rows)
+      if (Record()->LoadAt(row)) slots.push_back(std::int32_t(shown->CurrentSlot()));
+    OwnedRecord one = NewRecordOnSelection(mChart.list.table);
+    for (std::int32_t slot : slots) {
+      CSelection* selection = one->Selection();
+      selection->Clear();
+      selection->AddRecordBySlot(slot);
+      if (one->ReadCurrent() != noErr || !one->CanDelete()) {
+        ++kept;
+        continue;
+      }
+      if (selection->DeleteRecord() == noErr) ++deleted;
+    }
+  }
+  if (kept)
+    DoAlert(("Some records can't be deleted because they are in use (" + std::to_string(kept) + ").").c_str(), "", 0,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  DoCommand(kRefreshCommand);
+  return deleted;
+}
+
 void CChartList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   EnableMenuCommand(kNewRecordCommand);
-  if (frameOwner && frameOwner->list && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kModifyRecordsCommand);
+  if (frameOwner && frameOwner->list && frameOwner->list->selection.Count() > 0) {
+    EnableMenuCommand(kModifyRecordsCommand);
+    EnableMenuCommand(kDeleteRecordsCommand);
+  }
 }
 
 void CChartList::Dispose() {

@@ -3,7 +3,8 @@
 // (32271), each a tabbed list window over its records (General records of one kind
 // letter, the Department table, OffLedger records of kind "CUR"). New Record (3008, with
 // the privilege the kind names) opens the kind's record window on a new record; Modify
-// Records (3009) opens it on the highlighted records, browsed with Previous and Next.
+// Records (3009) opens it on the highlighted records, browsed with Previous and Next;
+// Delete Records (3010) deletes the highlighted records that nothing uses any more.
 // Main thread.
 #pragma once
 
@@ -18,6 +19,7 @@ struct ChartListKind {
   std::string filter;             // the pattern of filterField ("@" any text)
   std::int16_t windowType = 0;
   std::int16_t newPrivilege = 0;  // 0: none
+  std::int16_t deletePrivilege = 0;
   std::string noun;
 };
 
@@ -34,6 +36,9 @@ class CChartList : public CTabbedFileList {
   void RefreshForChange(EChangeRefresh how) override;
   // Opens the kind's record window: on a new record, or on the highlighted rows.
   bool OpenRecordWindow(bool highlighted);
+  // Deletes the highlighted records their class lets go, once the user agrees; the
+  // number deleted.
+  std::int32_t DeleteHighlighted();
 
  private:
   // Keeps only the records of the window's kind letter.

@@ -89,4 +89,35 @@ TEST_F(ChartListTest, ModifyOpensTheHighlightedRecord) {
   window->CancelAndClose();
 }
 
+TEST_F(ChartListTest, DeleteRemovesWhatNothingUsesAndKeepsTheRest) {
+  {
+    OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
+    department->Clear();
+    department->SetTextFromString(DepartmentFields::Code, "GONE", 6);
+    ASSERT_EQ(department->Write(), noErr);
+  }
+  CChartList* list = OpenList(12504);
+  ASSERT_NE(list, nullptr);
+  CRecordList& rows = *list->frameOwner->list;
+  const std::vector<std::string> codes = Shown(*list);
+  // A department with ledgers or lines stays; the new one goes.
+  std::vector<std::string> used;
+  for (const std::string& code : codes)
+    if (code != "GONE" && posting_books::FindByText(kLedgerTable, LedgerFields::Department, code)->Selection()->Count() > 0)
+      used.push_back(code);
+  for (std::int32_t row = 0; row < rows.Rows(); ++row)
+    if (rows.GetText(row, 0) == "GONE" || (!used.empty() && rows.GetText(row, 0) == used.front()))
+      rows.selection.SelectRow(row, true, false);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  list->DoCommand(3010);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Exists(kDepartmentTable, DepartmentFields::Code, "GONE"));
+  if (!used.empty()) {
+    EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, used.front()));
+    EXPECT_TRUE(AlertShown("can't be deleted because they are in use"));
+  }
+  EXPECT_EQ(Shown(*list).size(), codes.size() - 1);
+  ExpectHealthy();
+}
+
 }  // namespace
