@@ -1,6 +1,9 @@
 #include "recwin/account_window.h"
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/tax_table.h"
+#include "documents/global.h"
+#include "records/colour_labels.h"
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
 #include "controls/popup.h"
@@ -82,6 +85,8 @@ std::int16_t PositionOfAccountType(std::uint16_t type, std::uint16_t system) {
   return 0;
 }
 
+bool CAccountForm::MultiCurrency() { return gGlobal->Boolean(kBooleanMultiCurrencyEnabled); }
+
 CRecord* CAccountForm::MakeRecord() { return NewRecordForTable(kAccountTable); }
 
 std::int16_t CAccountForm::Table() const { return kAccountTable; }
@@ -101,6 +106,29 @@ void CAccountForm::Setup(void*) {
   Refill(*this, kPandL, PopupList(pandl));
   Refill(*this, kTax, Prefixed("*", TableCodes(kTaxRateTable, TaxRateFields::TaxCode)));
   if (CPopup* types = Popup(*this, kType)) types->DisableItem(kFirstSystemPosition - 1);
+  for (std::int16_t item : {kCat2, kCat3, kCat4}) LimitField(*this, item, 15, 0);
+  LimitField(*this, kAccNum, 23, 0);
+  LimitField(*this, kCashflow, 7, 0);
+  LimitField(*this, kForecast, 31, 0);
+  LimitField(*this, kComments, 1020, kEditLineEnds);
+  std::string colours = "None;-";
+  for (std::int16_t colour = 1; colour <= 7; ++colour) {
+    Str255 name = {0};
+    colours += ";" + (DocumentColourLabel(kAccountTable, colour, name) ? PStrToString(name)
+                                                                      : std::string(DefaultColourLabel(colour)));
+  }
+  Refill(*this, kColour, colours);
+  for (std::int16_t item : {kColour, kEbitda})
+    if (CPopup* popup = Popup(*this, item)) popup->DisableItem(2);
+  // The home currency, then the document's currencies; only with multi-currency.
+  Refill(*this, kCurrency, Prefixed(TaxDocumentSettings().BaseCurrency().c_str(), [] {
+           std::vector<std::string> codes;
+           OwnedRecord currency = NewRecordOnSelection(kOffLedgerTable);
+           for (std::int32_t i = 0, n = SelectText(*currency, OffLedgerFields::Kind, "CUR"); i < n; ++i)
+             if (currency->LoadAt(i)) codes.push_back(ShortText(*currency, OffLedgerFields::Name));
+           return codes;
+         }()));
+  if (!MultiCurrency()) HideItem(kCurrency);
 }
 
 bool CAccountForm::Before(void* parameter) {
@@ -137,6 +165,19 @@ bool CAccountForm::Before(void* parameter) {
   SetTextString(kCode, ShortText(account, AccountFields::Code));
   SetTextString(kDesc, ShortText(account, AccountFields::Description));
   SetTextString(kAccountant, ShortText(account, AccountFields::AccountantCode));
+  SetTextString(kCat2, ShortText(account, AccountFields::Category2));
+  SetTextString(kCat3, ShortText(account, AccountFields::Category3));
+  SetTextString(kCat4, ShortText(account, AccountFields::Category4));
+  SetTextString(kAccNum, ShortText(account, AccountFields::BankAccountNumber));
+  SetTextString(kCashflow, ShortText(account, AccountFields::Cashflow));
+  SetTextString(kForecast, ShortText(account, AccountFields::Cashforecast));
+  SetTextString(kComments, account.GetFieldString(AccountFields::Comments));
+  const std::uint16_t colour = RawField16(account, AccountFields::Colour);
+  SetPopupItem(kColour, colour >= 1 && colour <= 7 ? std::int16_t(colour + 2) : 1);
+  const std::string ebitda = ShortText(account, AccountFields::EBITDA);
+  SetPopupItem(kEbitda, ebitda == "D" ? 3 : ebitda == "I" ? 4 : ebitda == "T" ? 5 : 1);
+  const std::string currency = ShortText(account, AccountFields::Currency);
+  SetPopupText(kCurrency, currency.empty() ? TaxDocumentSettings().BaseCurrency() : currency);
   SetPopupItem(kSecurity, std::int16_t(RawField16(account, AccountFields::SecurityLevel) + 1));
   SetPopupText(kClass, loaded.classification.empty() ? "None" : loaded.classification);
   const auto flags = RawField16(account, AccountFields::Flags);
@@ -188,6 +229,17 @@ void CAccountForm::ApplyType() {
   bank ? ShowItem(kBankType) : HideItem(kBankType);
   position >= kFirstSystemPosition && !bank ? HideItem(kSecurity) : ShowItem(kSecurity);
   position <= 4 ? EnableItem(kPandL) : DisableItem(kPandL);
+  position <= 4 ? ShowItem(kEbitda) : HideItem(kEbitda);
+  // A currency only for receivable, payable and bank accounts, chosen when they are made.
+  const bool currencyType = position >= 15;
+  if (MultiCurrency() && currencyType) {
+    ShowItem(kCurrency);
+    mode != kBrowse ? EnableItem(kCurrency) : DisableItem(kCurrency);
+  } else {
+    HideItem(kCurrency);
+    if (mode != kBrowse) record->SetTextFromString(AccountFields::Currency, "", 4);
+  }
+  bank ? EnableItem(kAccNum) : DisableItem(kAccNum);
   if (!ordinary) {
     // A system account has no department group and no tax code of its own.
     record->SetTextFromString(AccountFields::Group, "", 6);
@@ -291,6 +343,23 @@ void CAccountForm::StoreItems() {
   const std::string category = GetPopupText(kCategory);
   account.SetTextFromString(AccountFields::Category, category == "None" ? "" : category, 8);
   account.SetTextFromString(AccountFields::TaxCode, GetPopupText(kTax), 6);
+  account.SetTextFromString(AccountFields::Category2, GetTextString(kCat2), 16);
+  account.SetTextFromString(AccountFields::Category3, GetTextString(kCat3), 16);
+  account.SetTextFromString(AccountFields::Category4, GetTextString(kCat4), 16);
+  account.SetTextFromString(AccountFields::BankAccountNumber, GetTextString(kAccNum), 24);
+  account.SetTextFromString(AccountFields::Cashflow, GetTextString(kCashflow), 8);
+  account.SetTextFromString(AccountFields::Cashforecast, GetTextString(kForecast), 32);
+  account.SetTextFromString(AccountFields::Comments, GetTextString(kComments, 1020), 1021);
+  const std::int16_t colour = GetPopupItem(kColour);
+  SetField16(account, AccountFields::Colour, std::uint16_t(colour >= 3 ? colour - 2 : 0));
+  const std::int16_t ebitda = GetPopupItem(kEbitda);
+  account.SetTextFromString(AccountFields::EBITDA, ebitda == 3 ? "D" : ebitda == 4 ? "I" : ebitda == 5 ? "T" : "", 2);
+  // A new receivable, payable or bank account takes its currency; the home one is none.
+  if (mode != kBrowse && MultiCurrency() && GetPopupItem(kType) >= 15) {
+    const std::string currency = GetPopupText(kCurrency);
+    account.SetTextFromString(AccountFields::Currency,
+                              currency == TaxDocumentSettings().BaseCurrency() ? std::string() : currency, 4);
+  }
 }
 
 void CAccountForm::After() {

@@ -1,6 +1,8 @@
 // CAccountForm: the Account window (FORM 3114 "F_ACCT"), the entry window of one account of
 // the chart: code, name, type and system role, category, department group, tax code,
-// profit-and-loss account, classification of its own ledger, security level and flags. It
+// profit-and-loss account, classification of its own ledger, security level, flags, the
+// free categories, colour, EBITDA class, currency, bank account number, cash-flow fields
+// and comments. It
 // decides the type from the type popup, keeps system accounts without a group and with
 // tax code "*", refuses a department group without departments, and saves through
 // SaveAccount (account_save.h), which carries the changes to the ledgers. Window kind 0.
@@ -26,7 +28,9 @@ class CAccountForm : public CRForm {
  public:
   enum Item : std::int16_t {
     kOK = 1, kCancel, kPrev, kNext, kCodeLabel, kCode, kDescLabel, kDesc, kType, kBankType, kCategory, kGroup, kTax,
-    kPandL, kClass, kSecurity, kHeadingOnly, kDiscountable, kJobRequired, kAccountantLabel, kAccountant, kWarn
+    kPandL, kClass, kSecurity, kHeadingOnly, kDiscountable, kJobRequired, kAccountantLabel, kAccountant, kWarn,
+    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kColour, kEbitda, kCurrency, kAccNumLabel, kAccNum,
+    kCashflowLabel, kCashflow, kForecastLabel, kForecast, kCommentsLabel, kComments
   };
 
   CRecord* MakeRecord() override;
@@ -47,6 +51,8 @@ class CAccountForm : public CRForm {
   // Rebuilds the Dept Group popup for the group (none: every group, or only "None" for a
   // system account) and enables the items a group excludes.
   void RefreshGroups(const std::string& group);
+  // The document keeps foreign currencies.
+  static bool MultiCurrency();
   // Fills the record from the items (the save's step before its checks).
   void StoreItems();
 

@@ -255,6 +255,33 @@ TEST_F(AccountWindowTest, TheOnlyEnabledControlAccountOfATypeCannotBeDisabled) {
   ExpectHealthy();
 }
 
+TEST_F(AccountWindowTest, TheFreeFieldsAreSavedAndShownAgain) {
+  CAccountForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "6998");
+  Type(*window, Item::kDesc, "Depreciation");
+  window->SetPopupItem(Item::kType, 3);  // Expense
+  Hit(*window, Item::kType);
+  Type(*window, Item::kCat2, "Region North");
+  Type(*window, Item::kComments, "First line\rSecond line");
+  window->SetPopupItem(Item::kColour, 4);  // the second colour
+  window->SetPopupItem(Item::kEbitda, 3);  // Depreciation
+  Type(*window, Item::kCashflow, "OP");
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, "6998", AccountFields::Category2), "Region North");
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, "6998", AccountFields::EBITDA), "D");
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, "6998", AccountFields::Cashflow), "OP");
+
+  CAccountForm* again = Open(ByText(kAccountTable, AccountFields::Code, "6998"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTextString(Item::kCat2), "Region North");
+  EXPECT_EQ(again->GetTextString(Item::kComments, 1020), "First line\rSecond line");
+  EXPECT_EQ(again->GetPopupItem(Item::kColour), 4);
+  EXPECT_EQ(again->GetPopupItem(Item::kEbitda), 3);
+  again->CancelAndClose();
+  ExpectHealthy();
+}
+
 TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
   CBureaucrat* made = new_by_enum(0);
   auto* window = dynamic_cast<CAccountForm*>(made);
