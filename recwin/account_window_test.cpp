@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
@@ -290,6 +293,8 @@ TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
   ws.RunUntilIdle();
   EXPECT_EQ(window->formID, kAccountForm);
   EXPECT_FALSE(window->GetTextString(Item::kCode).empty());
+  if (const char* keep = std::getenv("BV_ACCOUNT_SCREENSHOT"))
+    std::ofstream(keep, std::ios::binary) << host.Screenshot()->EncodePNG();
   window->CancelAndClose();
 }
 
