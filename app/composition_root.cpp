@@ -5,6 +5,7 @@
 #include <string>
 
 #include "accounting/gst_stamp_repair.h"
+#include "app/automation_host.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "controls/progress_window.h"
@@ -34,6 +35,7 @@
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
 #include "platform/startup_code.h"
+#include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
@@ -298,6 +300,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
 WindowLayerHandle OpenWindowLayer(bool windowed) {
   WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
   sBellHost = WindowLayerDisplay(*layer);
+  // A windowed run serves automation on the session bus, when there is one.
+  if (sBellHost) StartAutomationService(layer->Windows());
   SetBeepHook(sBellHost ? +[] {
     if (sBellHost) RingDisplayBell(*sBellHost);
   } : nullptr);
