@@ -285,6 +285,29 @@ TEST_F(AccountWindowTest, TheFreeFieldsAreSavedAndShownAgain) {
   ExpectHealthy();
 }
 
+TEST_F(AccountWindowTest, AClassificationGoesToTheAccountsOwnLedger) {
+  {
+    OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+    general->Clear();
+    general->SetTextFromString(GeneralFields::Code, "DCL1", 8);
+    ASSERT_EQ(general->Write(), noErr);
+  }
+  std::string code;
+  for (const std::string& candidate : Texts(kAccountTable, AccountFields::Code))
+    if (CodeOf(kAccountTable, AccountFields::Code, candidate, AccountFields::Type) == "EX" &&
+        TextOf(kAccountTable, AccountFields::Code, candidate, AccountFields::Group).empty())
+      code = candidate;
+  ASSERT_FALSE(code.empty());
+  CAccountForm* window = Open(ByText(kAccountTable, AccountFields::Code, code));
+  ASSERT_NE(window, nullptr);
+  window->SetPopupText(Item::kClass, "CL1");
+  ASSERT_EQ(window->GetPopupText(Item::kClass), "CL1");
+  Hit(*window, Item::kClass);
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(TextOf(kLedgerTable, LedgerFields::Concat, code + "-", LedgerFields::Classification), "CL1");
+  ExpectHealthy();
+}
+
 TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
   CBureaucrat* made = new_by_enum(0);
   auto* window = dynamic_cast<CAccountForm*>(made);
