@@ -34,6 +34,7 @@
 #include "import/statement_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/speech_dispatcher.h"
 #include "platform/startup_code.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
@@ -295,6 +296,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // Lists and scripts speak through the desktop's speech service.
+  SetSpeechEngine(&SpeechDispatcherEngine());
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
