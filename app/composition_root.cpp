@@ -24,6 +24,7 @@
 #include "export/xml/schema_xml_dump.h"
 #include "export/xml/user_settings_xml_dump.h"
 #include "lists/code_cache.h"
+#include "lists/code_field_check.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -208,6 +209,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallRecordFields();
   // Record writes keep the code lookup cache in step; the field codec looks codes up in it.
   InstallListServices();
+  // Code fields of the framework's windows check their codes and offer choice lists.
+  InstallCodeFieldChecks();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
   // Documents of older versions get the GST cycle stamps of faulty versions repaired.
