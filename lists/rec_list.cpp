@@ -11,6 +11,7 @@
 #include "platform/window/window_system.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "storage/schema.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
@@ -25,6 +26,28 @@ bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SH
 
 }  // namespace
 
+namespace {
+
+// The columns of a list without a declaration of its own: the table's first fields after
+// the record header, titled by their names.
+ColumnTable DefaultColumns(CSelection& selection, double screenScale) {
+  ColumnTable table;
+  const TableDescriptor* descriptor = selection.Table();
+  if (!descriptor) return table;
+  for (std::int16_t field = 4; field < descriptor->fieldCount && field < 10; ++field) {
+    RecordListColumn column;
+    column.width = static_cast<std::int16_t>(Scaled(110, screenScale));
+    column.field = field;
+    ConstStr255Param name = descriptor->fields[field].name;
+    if (name) column.title = std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    table.columns.push_back(std::move(column));
+  }
+  table.stretch = table.columns.empty() ? -1 : static_cast<std::int16_t>(table.columns.size() - 1);
+  return table;
+}
+
+}  // namespace
+
 void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* record, const Rect& place,
                        std::int16_t item) {
   declarationId = id;
@@ -34,6 +57,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
   std::string stored;
   storedLayout = LoadStoredColumns(id, stored);
   ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
+  if (columns.columns.empty() && record && record->Selection()) columns = DefaultColumns(*record->Selection(), screenScale);
 
   const std::int32_t headingHeight = Scaled(19, screenScale) + 2;
   const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
@@ -120,6 +144,7 @@ std::int16_t CRecList::SortByColumn(std::int16_t column, bool shift) {
       secondaryDirection = 0;
     }
   }
+  if (count == 0) column = kNotSorted;
   if (column >= count) column = 0;
   sortColumn = column;
   sortBox->ascending = sortDirection == kSortForward;

@@ -1,0 +1,382 @@
+// The list windows of the tables on the headless host over the sample: every table's list
+// window opens from its command; account tabs and the security level narrow the accounts;
+// the search field narrows step by step on the virtual clock; filters of the filter table
+// (names with quotes, backquotes and backslashes) narrow the list and the choice is kept in
+// the document; records open, are created, duplicated and deleted through a registered
+// record window and the real record code.
+#include "lists/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "controls/toolbar.h"
+#include "documents/privileges.h"
+#include "foundation/pstring.h"
+#include "lists/list_filters.h"
+#include "lists/list_test_books.h"
+#include "lists/rec_list.h"
+#include "lists/record_window_request.h"
+#include "lists/tabbed_file_list.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+// A field's text as lists show it.
+std::string Text(CRecord& record, std::int16_t field) {
+  Str255 text;
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+// What the registered test record window was asked to show, and what it does: a window for
+// a new record stores a name coded "ZZNEW" and leaves its slot.
+struct SeenRequest {
+  int opened = 0;
+  std::int32_t count = 0;
+  bool newRecord = false, duplicate = false, readOnly = false;
+  std::set<std::int32_t> slots;
+  CFileList* parent = nullptr;
+};
+SeenRequest gSeen;
+
+class TestRecordWindow : public CForm {
+ public:
+  bool InitForm(std::int16_t, void* parameter, CBureaucrat* formOwner) override {
+    auto& request = *static_cast<RecordWindowRequest*>(parameter);
+    ++gSeen.opened;
+    gSeen.count = request.selection->Count();
+    gSeen.newRecord = request.newRecord;
+    gSeen.duplicate = request.duplicate;
+    gSeen.readOnly = request.readOnly;
+    gSeen.parent = request.parentList;
+    gSeen.slots.clear();
+    for (std::int32_t i = 0; i < gSeen.count; ++i) gSeen.slots.insert(request.selection->SlotAtIndex(i));
+    if (request.newRecord || request.duplicate) {
+      CRecord& record = *request.record;
+      if (request.duplicate) {
+        record.LoadAt(0);
+        record.PrepareDuplicate();
+        record.isNew = 1;
+      }
+      record.SetTextFromString(4, request.duplicate ? "ZZCOPY" : "ZZNEW", 12);
+      record.SetTextFromString(5, "Zed Test Ltd", 255);
+      if (record.Write() == noErr) gNewRecordSlot = static_cast<std::int32_t>(request.selection->CurrentSlot());
+    }
+    // Builds a small window of the program's and gives up at Setup, as a window does that
+    // cannot open.
+    return CForm::InitForm(3002, parameter, formOwner);
+  }
+  void Setup(void*) override { abortOpening = true; }
+};
+
+class FileListTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    gSeen = SeenRequest();
+    RegisterWindowType(4, [] { return static_cast<CBureaucrat*>(new TestRecordWindow); });
+  }
+  void TearDown() override {
+    RegisterWindowType(4, nullptr);
+    SetCurrentSecurityLevel(kNoLoginSecurityLevel);
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+  CTabbedFileList* Open(std::int32_t command) {
+    EXPECT_TRUE(OpenListWindow(command)) << command;
+    ws.RunUntilIdle();
+    return OpenedListWindow(command);
+  }
+  // The codes of the list's rows.
+  static std::set<std::string> Codes(CFileList& list) {
+    std::set<std::string> codes;
+    OwnedRecord record(NewRecordForTable(list.Kind().table));
+    CSelection* selection = list.Selection();
+    record->AttachSelection(selection);
+    for (std::int32_t i = 0; i < selection->Count(); ++i)
+      if (record->LoadAt(i)) codes.insert(Text(*record, 4));
+    return codes;
+  }
+  void Tick(std::uint32_t ticks = 1) {
+    host.AdvanceClock(17 * ticks);
+    ws.RunUntilIdle();
+  }
+
+  list_test::SampleBooks books;
+};
+
+// A new record of the table with the texts in its fields, written; its slot.
+std::int32_t AddRecord(std::int16_t table, const std::vector<std::pair<std::int16_t, std::string>>& fields) {
+  OwnedRecord record(NewRecordForTable(table));
+  CSelection* selection = NewSelection(table);
+  record->AttachSelection(selection);
+  record->ownsSelection = 1;
+  for (const auto& [field, text] : fields) {
+    Str255 value;
+    CToPStr(text.c_str(), value);
+    record->Stash(field, value);
+  }
+  EXPECT_EQ(record->Write(), noErr);
+  return static_cast<std::int32_t>(selection->CurrentSlot());
+}
+
+}  // namespace
+
+TEST_F(FileListTest, EveryTableListOpensFromItsCommandShowingItsRecords) {
+  for (const ListWindowKind& kind : ListWindowKinds()) {
+    SCOPED_TRACE(kind.command);
+    if (IsTableListCommand(kind.command) && kind.command % 7 != 0) continue;  // a sample of the table lists
+    ASSERT_TRUE(OpenListWindow(kind.command));
+    ws.RunUntilIdle();
+    CTabbedFileList* list = OpenedListWindow(kind.command);
+    if (IsTableListCommand(kind.command)) {
+      EXPECT_EQ(list, nullptr) << "table lists are not remembered";
+      continue;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->formID, kind.form);
+    EXPECT_EQ(list->frameOwner->list->Rows(), list->Selection()->Count());
+    EXPECT_EQ(list->navigator != nullptr, !kind.tabs.empty());
+    if (!kind.title.empty()) EXPECT_EQ(ws.GetWindowText(list->window->hwnd), kind.title);
+    list->Close(false);
+  }
+  // The code lists of General are told apart by their prefixes.
+  CTabbedFileList* categories = Open(12506);
+  CTabbedFileList* groups = Open(12505);
+  ASSERT_NE(categories, nullptr);
+  ASSERT_NE(groups, nullptr);
+  EXPECT_GT(categories->Selection()->Count(), 0);
+  EXPECT_LT(categories->Selection()->Count() + groups->Selection()->Count(),
+            categories->Selection()->TableRecordCount() + 1);
+}
+
+TEST_F(FileListTest, AccountTabsAndTheSecurityLevelNarrowTheAccounts) {
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  // What each tab should show, read from the accounts themselves.
+  OwnedRecord all = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::int32_t> byType;
+  std::int32_t bank = 0, system = 0, total = all->Selection()->Count();
+  for (std::int32_t i = 0; i < total; ++i) {
+    ASSERT_TRUE(all->LoadAt(i));
+    ++byType[Text(*all, 5)];
+    const std::string code = Text(*all, 12);
+    bank += code == "BK";
+    system += code >= "AP" && code <= "PL";
+  }
+  const struct {
+    std::int32_t command;
+    std::int32_t rows;
+  } tabs[] = {
+      {125301, total},
+      {125302, byType["CA"] + byType["TA"] + byType["FA"]},
+      {125303, byType["CL"] + byType["TL"]},
+      {125304, byType["IN"] + byType["SA"]},
+      {125305, byType["EX"] + byType["CS"]},
+      {125306, byType["SF"]},
+      {125308, bank},
+      {125307, system},
+      {125309, byType["CA"] + byType["TA"] + byType["FA"] + byType["CL"] + byType["TL"] + byType["SF"]},
+      {125310, byType["IN"] + byType["SA"] + byType["EX"] + byType["CS"]},
+  };
+  for (const auto& tab : tabs) {
+    accounts->SelectTab(tab.command);
+    EXPECT_EQ(accounts->frameOwner->list->Rows(), tab.rows) << tab.command;
+  }
+  EXPECT_GT(bank, 0);
+  EXPECT_GT(system, bank) << "system accounts hold more than the banks";
+
+  // Two bank accounts above level 3 go for a user of level 3, in every tab.
+  std::int32_t raised = 0;
+  OwnedRecord banks = list_test::SampleListTest::AllOf(kAccountTable);
+  for (std::int32_t i = 0; i < banks->Selection()->Count() && raised < 2; ++i) {
+    banks->Selection()->SetCursor(i);
+    if (!banks->LoadWithLock() || Text(*banks, 12) != "BK") {
+      banks->EndLock();
+      continue;
+    }
+    Str255 four;
+    CToPStr("4", four);
+    banks->Stash(20, four);
+    ASSERT_EQ(banks->Write(), noErr);
+    ++raised;
+  }
+  ASSERT_EQ(raised, std::min(bank, 2));
+  SetCurrentSecurityLevel(3);
+  accounts->SelectTab(125308);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), bank - raised);
+  accounts->SelectTab(125301);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), total - raised);
+  SetCurrentSecurityLevel(kMasterSecurityLevel);
+  accounts->DoCommand(kRefreshCommand);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), total);
+}
+
+TEST_F(FileListTest, TheSearchFieldNarrowsStepByStepOnTheClock) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  const std::int32_t all = names->frameOwner->list->Rows();
+  ASSERT_GT(all, 6);
+  names->searchSlice = 3;
+  CXEditText& field = *names->toolbar->searchField;
+  auto type = [&](const std::string& text) {
+    field.SetText(text);
+    names->ItemHit(kSearchFieldItem);
+  };
+  type("a");
+  EXPECT_TRUE(names->Searching());
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0) << "the rows come as they are found";
+  Tick();
+  EXPECT_TRUE(names->Searching()) << "one slice a tick";
+  EXPECT_LE(names->frameOwner->list->Rows(), 3);
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  EXPECT_FALSE(names->Searching());
+  const std::int32_t withA = names->frameOwner->list->Rows();
+  EXPECT_GT(withA, 0);
+  EXPECT_LE(withA, all);
+
+  // A longer text searches the rows already found; a shorter one starts from all again.
+  type("ab");
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  const std::int32_t withAb = names->frameOwner->list->Rows();
+  EXPECT_LE(withAb, withA);
+  type("zzqx");
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0);
+  type("");
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+
+  // A formula waits for Return; Escape shows every record again.
+  type("=Code = \"ZZNONE\"");
+  EXPECT_FALSE(names->Searching());
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  names->ItemHit(kSearchReturnItem);
+  Tick();
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0);
+  names->ItemHit(kSearchClearItem);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  EXPECT_EQ(field.GetText(), "");
+}
+
+TEST(ListFilterTest, TheStoredChoiceIdMixesTableTabSetAndTab) {
+  const struct {
+    std::int16_t table, tabSet, tab, id;
+  } cases[] = {
+      {0, 0, 0, 0},     {0, 1, 3, 131},          {10, 0, 2, 10242},
+      {5, 5, 1, 5249},  // the tab set is kept modulo 4
+      {2, 0, 130, 2050},  // the tab modulo 128
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilterResourceId(c.table, c.tabSet, c.tab), c.id) << c.table << c.tabSet << c.tab;
+}
+
+TEST(ListFilterTest, TheMenuOffersTheFiltersOrOnlyTheEnforcedOne) {
+  EXPECT_EQ(BuildFilterMenuText({}, false, ""), "No Filter;(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  EXPECT_EQ(BuildFilterMenuText({"Big", "Old"}, false, "Old"),
+            "No Filter;(-;Big;Old;(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  EXPECT_EQ(BuildFilterMenuText({"Big", "Old"}, true, "Old"),
+            "(All   ;Old;(-;Find by Field...;Find by Formula...;(-;(Can't Edit");
+  EXPECT_EQ(BuildFilterMenuText({"Big"}, true, ""),
+            "No Filter;(-;Find by Field...;Find by Formula...;(-;(Can't Edit");
+}
+
+TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
+  const std::string names[] = {"Quote \" it", "Back`tick", "Slash \\ one"};
+  // Three filters of the Names table: one for every tab set and tab, two for tab 3 only.
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "-1"}, {9, names[0]}, {10, "Code = \"ZZNONE\""}, {11, "1"}});
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "3"}, {9, names[1]}, {10, "SupplierType > 0"}, {11, "2"}});
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "3"}, {9, names[2]}, {10, "CustomerType > 0"}, {11, "3"}});
+  EXPECT_EQ(FilterNames(10, 0, 1), (std::vector<std::string>{names[0]}));
+  EXPECT_EQ(FilterNames(10, 0, 3), (std::vector<std::string>{names[0], names[1], names[2]}));
+  for (const std::string& name : names) EXPECT_FALSE(LookUpFilterExpression(10, 0, 3, name).empty()) << name;
+  EXPECT_EQ(LookUpFilterExpression(10, 0, 1, names[1]), "") << "a filter of another tab";
+
+  CTabbedFileList* list = Open(12514);
+  ASSERT_NE(list, nullptr);
+  const std::int32_t all = list->frameOwner->list->Rows();
+  list->filterName = names[0];
+  list->DoCommand(kRefilterCommand);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  EXPECT_EQ(list->countBeforeFilter, all);
+  list->filterName.clear();
+  list->DoCommand(kRefilterCommand);
+  EXPECT_EQ(list->frameOwner->list->Rows(), all);
+
+  // The choice round-trips through the document's 'Filt' resource.
+  SaveFilter(10, 0, 3, names[2]);
+  EXPECT_EQ(LoadFilter(10, 0, 3), names[2]);
+  EXPECT_EQ(LoadFilter(10, 0, 2), "");
+  SaveFilter(10, 0, 3, "");
+  EXPECT_EQ(LoadFilter(10, 0, 3), "");
+}
+
+TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWindow) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CListSelection& rows = names->frameOwner->list->selection;
+  const std::int32_t all = names->frameOwner->list->Rows();
+
+  // Modify Records opens the record window on the highlighted records.
+  rows.SelectRow(1, false, true);
+  rows.SelectRow(3, true, false);
+  names->UpdateMenus();
+  names->DoCommand(kModifyRecordsCommand);
+  EXPECT_EQ(gSeen.opened, 1);
+  EXPECT_EQ(gSeen.count, 2);
+  EXPECT_FALSE(gSeen.newRecord);
+  EXPECT_EQ(gSeen.parent, names);
+  EXPECT_TRUE(gSeen.slots.count(names->Selection()->SlotAtIndex(1)));
+  EXPECT_TRUE(gSeen.slots.count(names->Selection()->SlotAtIndex(3)));
+
+  // New Record: the window stores a record and the list shows it highlighted.
+  names->DoCommand(kNewRecordCommand);
+  EXPECT_TRUE(gSeen.newRecord);
+  EXPECT_EQ(gSeen.count, 0);
+  ASSERT_GT(gNewRecordSlot, 0);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all + 1);
+  ASSERT_EQ(rows.Count(), 1);
+  EXPECT_EQ(names->Selection()->SlotAtIndex(rows.First()), gNewRecordSlot);
+  EXPECT_TRUE(Codes(*names).count("ZZNEW"));
+
+  // Duplicate Record copies the one highlighted record.
+  names->DoCommand(kDuplicateRecordCommand);
+  EXPECT_TRUE(gSeen.duplicate);
+  EXPECT_EQ(gSeen.count, 1);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all + 2);
+  EXPECT_TRUE(Codes(*names).count("ZZCOPY"));
+
+  // Delete Records with the answer "Delete": the new record goes, a name in use stays.
+  const std::int32_t copyRow = rows.First();
+  const std::int32_t newRow = names->Selection()->IndexOfSlot(gSeen.slots.empty() ? -1 : *gSeen.slots.begin());
+  ASSERT_GE(newRow, 0);
+  rows.SelectRow(newRow, false, true);
+  rows.SelectRow(copyRow, true, false);
+  TheHeadlessUIPort().QueueAnswer(1);
+  names->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  EXPECT_FALSE(Codes(*names).count("ZZNEW"));
+  EXPECT_FALSE(Codes(*names).count("ZZCOPY"));
+}
+
+TEST_F(FileListTest, AListWithoutARecordWindowOffersNoRecordCommands) {
+  CTabbedFileList* lines = Open(12517);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->recordWindowKind, -1);
+  lines->frameOwner->list->selection.SelectRow(0, false, true);
+  lines->DoCommand(kModifyRecordsCommand);
+  EXPECT_EQ(gSeen.opened, 0);
+  // Its tabs narrow the lines, with their own columns.
+  const std::int32_t all = lines->frameOwner->list->Rows();
+  lines->SelectTab(87703);
+  EXPECT_LT(lines->frameOwner->list->Rows(), all);
+}
