@@ -410,7 +410,7 @@ void CFileList::StartSearch(const std::string& text) {
   Selection()->Clear();
   frameOwner->list->ReloadRows();
   frameOwner->list->ScrollTo(0);
-  dueTick = gWindowSystem ? gWindowSystem->TickCount() : 0;
+  dueTick = std::max<std::uint32_t>(1, gWindowSystem ? gWindowSystem->TickCount() : 0);  // 0: nothing due
   ScheduleIdle();
 }
 
@@ -460,14 +460,14 @@ void CFileList::Idle(std::uint32_t now) {
     for (; state.next < end; ++state.next) {
       if (!probe->LoadAt(state.next)) continue;
       if (Lower(probe->AsText(true)).find(needle) != std::string::npos)
-        shown->AddRecordBySlot(state.source->SlotAtIndex(state.next));
+        shown->AddRecordBySlot(static_cast<std::int32_t>(state.source->CurrentSlot()));
     }
   }
   ++state.phase;
   state.percent = total ? state.next * 100 / total : 100;
   frameOwner->list->ReloadRows();
   if (state.next < total) {
-    dueTick = now;
+    dueTick = std::max<std::uint32_t>(1, now);
     return;
   }
   // Done: a quick search shows its rows sorted again; a slow one keeps the order found.

@@ -30,7 +30,7 @@ std::vector<std::int32_t> SlotsOpenInWindows(CSelection* selection, std::int16_t
   OwnedRecord probe(NewRecordForTable(table));
   probe->AttachSelection(selection);
   for (std::int32_t i = 0; i < selection->Count(); ++i)
-    if (probe->LoadAt(i) && probe->IsOpenInWindow()) slots.push_back(selection->SlotAtIndex(i));
+    if (probe->LoadAt(i) && probe->IsOpenInWindow()) slots.push_back(static_cast<std::int32_t>(selection->CurrentSlot()));
   return slots;
 }
 
@@ -131,7 +131,7 @@ void CFileList::DeleteRecords(int flag) {
     probe->AttachSelection(doomed);
     std::vector<std::int32_t> kept;
     for (std::int32_t i = 0; i < doomed->Count(); ++i)
-      if (probe->LoadAt(i) && !probe->CanDelete()) kept.push_back(doomed->SlotAtIndex(i));
+      if (probe->LoadAt(i) && !probe->CanDelete()) kept.push_back(static_cast<std::int32_t>(doomed->CurrentSlot()));
     for (std::int32_t slot : kept) doomed->RemoveRecordBySlot(slot);
   }
   const std::int32_t d = doomed->Count();

@@ -21,6 +21,7 @@
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/tabbed_file_list.h"
+#include "records/general.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -58,7 +59,8 @@ class TestRecordWindow : public CForm {
     gSeen.readOnly = request.readOnly;
     gSeen.parent = request.parentList;
     gSeen.slots.clear();
-    for (std::int32_t i = 0; i < gSeen.count; ++i) gSeen.slots.insert(request.selection->SlotAtIndex(i));
+    for (std::int32_t i = 0; i < gSeen.count; ++i)
+      if (request.record->LoadAt(i)) gSeen.slots.insert(static_cast<std::int32_t>(request.selection->CurrentSlot()));
     if (request.newRecord || request.duplicate) {
       CRecord& record = *request.record;
       if (request.duplicate) {
@@ -108,6 +110,10 @@ class FileListTest : public FrameworkTest {
       if (record->LoadAt(i)) codes.insert(Text(*record, 4));
     return codes;
   }
+  // The slot of the record in a row of the list.
+  static std::int32_t SlotOfRow(CFileList& list, std::int32_t row) {
+    return list.Record()->LoadAt(row) ? static_cast<std::int32_t>(list.Selection()->CurrentSlot()) : -1;
+  }
   void Tick(std::uint32_t ticks = 1) {
     host.AdvanceClock(17 * ticks);
     ws.RunUntilIdle();
@@ -151,14 +157,23 @@ TEST_F(FileListTest, EveryTableListOpensFromItsCommandShowingItsRecords) {
     if (!kind.title.empty()) EXPECT_EQ(ws.GetWindowText(list->window->hwnd), kind.title);
     list->Close(false);
   }
-  // The code lists of General are told apart by their prefixes.
+  // The code lists of General are told apart by their prefixes: a new category shows in
+  // the Categories list only.
+  OwnedRecord general(NewRecordForTable(kGeneralTable));
+  CSelection* generalRecords = NewSelection(kGeneralTable);
+  general->AttachSelection(generalRecords);
+  general->ownsSelection = 1;
+  static_cast<CGeneral&>(*general).SetPrefix(CGeneral::kCategoryPrefix);
+  Str255 code;
+  CToPStr("REVENUE", code);
+  general->Stash(4, code);
+  ASSERT_EQ(general->Write(), noErr);
   CTabbedFileList* categories = Open(12506);
   CTabbedFileList* groups = Open(12505);
   ASSERT_NE(categories, nullptr);
   ASSERT_NE(groups, nullptr);
-  EXPECT_GT(categories->Selection()->Count(), 0);
-  EXPECT_LT(categories->Selection()->Count() + groups->Selection()->Count(),
-            categories->Selection()->TableRecordCount() + 1);
+  EXPECT_EQ(Codes(*categories), (std::set<std::string>{"REVENUE"}));
+  EXPECT_EQ(groups->Selection()->Count(), 0);
 }
 
 TEST_F(FileListTest, AccountTabsAndTheSecurityLevelNarrowTheAccounts) {
@@ -335,8 +350,8 @@ TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWi
   EXPECT_EQ(gSeen.count, 2);
   EXPECT_FALSE(gSeen.newRecord);
   EXPECT_EQ(gSeen.parent, names);
-  EXPECT_TRUE(gSeen.slots.count(names->Selection()->SlotAtIndex(1)));
-  EXPECT_TRUE(gSeen.slots.count(names->Selection()->SlotAtIndex(3)));
+  EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 1)));
+  EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 3)));
 
   // New Record: the window stores a record and the list shows it highlighted.
   names->DoCommand(kNewRecordCommand);
@@ -345,7 +360,7 @@ TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWi
   ASSERT_GT(gNewRecordSlot, 0);
   EXPECT_EQ(names->frameOwner->list->Rows(), all + 1);
   ASSERT_EQ(rows.Count(), 1);
-  EXPECT_EQ(names->Selection()->SlotAtIndex(rows.First()), gNewRecordSlot);
+  EXPECT_EQ(SlotOfRow(*names, rows.First()), gNewRecordSlot);
   EXPECT_TRUE(Codes(*names).count("ZZNEW"));
 
   // Duplicate Record copies the one highlighted record.

@@ -1,11 +1,13 @@
 #include "lists/list_filters.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "documents/privileges.h"
 #include "foundation/log.h"
 #include "foundation/memory.h"
+#include "foundation/pstring.h"
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/owned_record.h"
@@ -45,7 +47,9 @@ std::vector<FoundFilter> FiltersFor(std::int16_t table, std::int16_t tabSet, std
     for (std::int32_t i = 0; i < filters->Count(); ++i) {
       if (!record->LoadAt(i)) continue;
       FoundFilter filter;
-      filter.order = static_cast<std::int16_t>(record->GetNumber(kOrderField));
+      Str255 order;
+      record->GetFieldText(kOrderField, order);
+      filter.order = static_cast<std::int16_t>(std::atoi(PStrToString(order).c_str()));
       filter.name = record->GetFieldString(kNameField);
       filter.function = record->GetFieldString(kFunctionField);
       found.push_back(std::move(filter));

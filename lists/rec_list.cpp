@@ -112,8 +112,9 @@ void CRecList::RememberHighlight(std::vector<std::int32_t>& slots) const {
   CSelection* selection = list->Record() ? list->Record()->Selection() : nullptr;
   const std::int32_t count = list->selection.Count();
   if (!selection || count == 0 || count == list->Rows()) return;
+  // A row is a position in the sort order: its record's slot is read where it lies.
   for (std::int32_t k = 1, row; (row = list->selection.Set().NthSetBit(k)) >= 0; ++k)
-    slots.push_back(selection->SlotAtIndex(row));
+    if (list->Record()->LoadAt(row)) slots.push_back(static_cast<std::int32_t>(selection->CurrentSlot()));
 }
 
 void CRecList::RestoreHighlight(const std::vector<std::int32_t>& slots) {
