@@ -395,3 +395,43 @@ TEST_F(FileListTest, AListWithoutARecordWindowOffersNoRecordCommands) {
   lines->SelectTab(87703);
   EXPECT_LT(lines->frameOwner->list->Rows(), all);
 }
+
+TEST_F(FileListTest, HeadingsResizeAndMoveAndTheLayoutIsStored) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecordList& list = *names->frameOwner->list;
+  CRecordHeading& heading = *names->frameOwner->heading;
+  ASSERT_GE(list.columns.columns.size(), 3u);
+  const std::int16_t first = list.columns.columns[0].width, second = list.columns.columns[1].width;
+  auto at = [&](std::int32_t x) { return heading.LocalToScreen({heading.frame.left + x, heading.frame.top + 8}); };
+
+  // The border between the first two columns dragged 20 pixels right.
+  host.MouseDown(at(first));
+  host.MouseMove(at(first + 10));
+  host.MouseMove(at(first + 20));
+  host.MouseUp(at(first + 20));
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.columns.columns[0].width, first + 20);
+  EXPECT_EQ(list.columns.columns[1].width, second - 20) << "its partner gave the width";
+  EXPECT_TRUE(heading.layoutChanged);
+
+  // The sort column dragged to the end: the list stays sorted by it at its new place.
+  names->frameOwner->SortByColumn(0, false);
+  const std::int16_t sortedField = list.columns.columns[0].field;
+  host.MouseDown(at(30));
+  host.MouseMove(at(60));
+  std::int32_t right = 0;
+  for (const RecordListColumn& c : list.columns.columns) right += c.width;
+  host.MouseMove(at(right - 5));
+  host.MouseUp(at(right - 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.columns.columns.back().field, sortedField);
+  EXPECT_EQ(names->frameOwner->sortColumn, static_cast<std::int16_t>(list.columns.columns.size() - 1));
+  EXPECT_EQ(list.columns.columns[0].width, second - 20) << "the second column, narrowed by the first drag, leads";
+
+  // Closing stores the layout: the next window shows the moved columns.
+  names->Close(false);
+  CTabbedFileList* again = Open(12514);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->frameOwner->list->columns.columns.back().field, sortedField);
+}

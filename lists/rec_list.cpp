@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "foundation/int_set.h"
 #include "lists/column_declarations.h"
+#include "lists/heading_layout.h"
 #include "lists/sort_box.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
@@ -95,6 +97,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
 }
 
 void CRecList::Dispose() {
+  if (heading && heading->layoutChanged) SaveColumns();
   if (sortColumn != kNotSorted && declarationId > 0) {
     SaveStoredSort(kSortResourceType, declarationId, SortValue(sortColumn, sortDirection));
     SaveStoredSort(kSecondarySortResourceType, declarationId,
@@ -287,14 +290,70 @@ void CRecordHeading::AdjustCursor(Point point, const CRegion* region) {
   CPane::AdjustCursor(point, region);
 }
 
-bool CRecordHeading::DoClick(Point point, const CMachineEvent&) {
-  const std::int16_t column = ColumnAt(point.x);
-  if (column < 0) return true;
-  if (column == frameOwner->sortColumn) {
-    frameOwner->DoCommand(frameOwner->sortDirection == kSortForward ? kSortBackwardCommand : kSortForwardCommand);
+bool CRecordHeading::DoClick(Point point, const CMachineEvent& event) {
+  ColumnTable& columns = frameOwner->list->columns;
+  // Moves of the pointer come in window coordinates: the offset brings them here.
+  mOffset = {event.where.x - point.x, event.where.y - point.y};
+  mPress = mLast = point;
+  if (const std::int16_t border = HeadingBorderAt(columns, point.x - frame.left, Scaled(2, frameOwner->screenScale))) {
+    const ResizePartners partners = PartnersOfBorder(columns, border);
+    mLeftPartner = partners.left;
+    mRightPartner = partners.right;
+    mLeftStart = columns.columns[static_cast<std::size_t>(partners.left)].width;
+    mRightStart = columns.columns[static_cast<std::size_t>(partners.right)].width;
+    mTrack = Track::kResize;
     return true;
   }
-  std::vector<std::int32_t> slots;
-  frameOwner->SortByColumn(column, ShiftHeld());
+  mPressColumn = ColumnAt(point.x);
+  mTrack = mPressColumn < 0 ? Track::kNone : Track::kPress;
   return true;
+}
+
+void CRecordHeading::MouseMoved(Point point, const CRegion* region) {
+  if (!gMouseButtonDown || gLastClickedView != this || mTrack == Track::kNone) return CPane::MouseMoved(point, region);
+  point = {point.x - mOffset.x, point.y - mOffset.y};
+  mLast = point;
+  CRecordList& list = *frameOwner->list;
+  switch (mTrack) {
+    case Track::kResize:
+      if (ResizeByBorder(list.columns, {mLeftPartner, mRightPartner}, mLeftStart, mRightStart, point.x - mPress.x)) {
+        layoutChanged = true;
+        list.Refresh();
+        Refresh();
+      }
+      return;
+    case Track::kPress:
+      // Out of the slop sideways, still within the heading's height: a column drag.
+      if (std::abs(point.x - mPress.x) > 15 && point.y >= frame.top && point.y < frame.bottom) mTrack = Track::kDrag;
+      return;
+    default:
+      return;
+  }
+}
+
+void CRecordHeading::DoMouseUp(const CMachineEvent&) {
+  const Track track = mTrack;
+  mTrack = Track::kNone;
+  CRecordList& list = *frameOwner->list;
+  if (track == Track::kDrag) {
+    ColumnTable columns = list.columns;
+    std::int16_t sort = frameOwner->sortColumn;
+    if (!MoveHeadingColumn(columns, mPressColumn, HeadingDropPosition(columns, mLast.x - frame.left), sort)) {
+      Refresh();
+      return;
+    }
+    list.SetColumns(std::move(columns));
+    frameOwner->sortColumn = sort;
+    if (sort >= 0) frameOwner->SortByColumn(sort, false);
+    layoutChanged = true;
+    list.Refresh();
+    Refresh();
+    return;
+  }
+  if (track != Track::kPress || ColumnAt(mLast.x) != mPressColumn) return;
+  if (mPressColumn == frameOwner->sortColumn) {
+    frameOwner->DoCommand(frameOwner->sortDirection == kSortForward ? kSortBackwardCommand : kSortForwardCommand);
+    return;
+  }
+  frameOwner->SortByColumn(mPressColumn, ShiftHeld());
 }
