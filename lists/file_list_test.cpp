@@ -16,6 +16,7 @@
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
 #include "foundation/pstring.h"
+#include "admin/document_diagnostics.h"
 #include "lists/list_filters.h"
 #include "lists/list_test_books.h"
 #include "lists/rec_list.h"
@@ -434,4 +435,87 @@ TEST_F(FileListTest, HeadingsResizeAndMoveAndTheLayoutIsStored) {
   CTabbedFileList* again = Open(12514);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(again->frameOwner->list->columns.columns.back().field, sortedField);
+}
+
+TEST_F(FileListTest, AccountsAreDeletedOrMergedWithScriptedAnswers) {
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  CListSelection& rows = accounts->frameOwner->list->selection;
+  auto rowOf = [&](const std::string& code) {
+    for (std::int32_t row = 0; row < accounts->frameOwner->list->Rows(); ++row)
+      if (accounts->Record()->LoadAt(row) && Text(*accounts->Record(), 4) == code) return row;
+    return -1;
+  };
+  auto highlight = [&](const std::string& code) {
+    const std::int32_t row = rowOf(code);
+    ASSERT_GE(row, 0) << code;
+    rows.SelectRow(row, false, true);
+  };
+  auto detailLinesOf = [](const std::string& code) {
+    OwnedRecord lines = list_test::SampleListTest::AllOf(kDetailTable);
+    std::int32_t n = 0;
+    // A line's Account is the account code, "-" and the department.
+    for (std::int32_t i = 0; i < lines->Selection()->Count(); ++i)
+      if (lines->LoadAt(i) && Text(*lines, 6).substr(0, Text(*lines, 6).find('-')) == code) ++n;
+    return n;
+  };
+
+  // An account nothing uses goes after the confirmation.
+  AddRecord(kAccountTable, {{4, "ZZUNUS"}, {5, "EX"}, {8, "Unused expense"}});
+  accounts->DoCommand(kRefreshCommand);
+  highlight("ZZUNUS");
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(rowOf("ZZUNUS"), -1);
+
+  // A bank account in use is merged into the bank account the user picks, then deleted:
+  // its lines all go to one other bank account.
+  OwnedRecord chart = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::int32_t> bankLines;
+  for (std::int32_t i = 0; i < chart->Selection()->Count(); ++i)
+    if (chart->LoadAt(i) && Text(*chart, 12) == "BK" && Text(*chart, 5) == "CA") bankLines[Text(*chart, 4)] = 0;
+  for (auto& [code, lines] : bankLines) lines = detailLinesOf(code);
+  ASSERT_GE(bankLines.size(), 3u);
+  std::string source;
+  for (const auto& [code, lines] : bankLines)
+    if (lines > 0 && source.empty() && code.rfind("BANK", 0) == 0) source = code;
+  ASSERT_FALSE(source.empty()) << "a bank account in use";
+  const std::int32_t used = bankLines[source];
+  highlight(source);
+  // Nothing highlighted may go outright: no confirmation, the choice comes at once.
+  TheHeadlessUIPort().QueueAnswer(2);  // the second candidate
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(rowOf(source), -1);
+  EXPECT_EQ(detailLinesOf(source), 0);
+  int gained = 0;
+  for (const auto& [code, lines] : bankLines)
+    if (code != source && detailLinesOf(code) == lines + used) ++gained;
+  EXPECT_EQ(gained, 1) << "the lines moved to the chosen account";
+  bankLines.erase(source);
+
+  // Cancelling the merge keeps the account and stops.
+  const std::int32_t before = accounts->frameOwner->list->Rows();
+  highlight(bankLines.rbegin()->first);
+  TheHeadlessUIPort().QueueAnswer(99);  // not a candidate: Cancel
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), before);
+
+  // The only account of a controlled system type offers Stop and Skip, not a merge.
+  OwnedRecord all = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::vector<std::string>> bySystem;
+  for (std::int32_t i = 0; i < all->Selection()->Count(); ++i)
+    if (all->LoadAt(i) && !Text(*all, 12).empty() && Text(*all, 12) != " ") bySystem[Text(*all, 12)].push_back(Text(*all, 4));
+  ASSERT_TRUE(bySystem.count("AR") && bySystem["AR"].size() == 1u);
+  highlight(bySystem["AR"][0]);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(2);  // Skip
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_GE(rowOf(bySystem["AR"][0]), 0);
+  bool alerted = false;
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+    alerted |= alert.message == "Account cannot be deleted" &&
+               alert.detail == "The account \"" + bySystem["AR"][0] + "\" is the only system account of its type. It cannot be deleted.";
+  EXPECT_TRUE(alerted);
+  const std::string report = RunDocumentDiagnostics(true);
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
 }

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "foundation/log.h"
+#include "lists/account_list.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
 #include "records/schema_tables.h"
@@ -80,7 +81,7 @@ bool OpenListWindow(std::int32_t command) {
     if (open->window) gDesktop->SelectWindow(open->window);
     return true;
   }
-  auto* window = new CTabbedFileList(*kind);
+  auto* window = kind->table == kAccountTable ? new CAccountList(*kind) : new CTabbedFileList(*kind);
   // The generic table lists are not remembered: each command opens another.
   if (!IsTableListCommand(command)) sOpen[command] = window;
   if (!window->InitForm(kind->form, nullptr, nullptr)) {
