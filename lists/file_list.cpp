@@ -104,6 +104,20 @@ std::vector<ListWindowKind> ReadKinds() {
 
 double ScreenScale() { return std::max(UIScaleFactor(), 1.0); }
 
+// The ';'-separated items of a popup text.
+std::vector<std::string> SplitItems(const std::string& items) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start <= items.size()) {
+    const std::size_t end = items.find(';', start);
+    texts.push_back(items.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return texts;
+}
+
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
@@ -175,6 +189,9 @@ void CFileList::Setup(void*) {
   if (!mKind.title.empty() && window) CWindow::SetTitle(window, mKind.title);
   AddChangeListener(this);
   filterName = LoadFilter(mKind.table, TabSet(), Tab());
+  UpdateFilterPopup();
+  if (toolbar && toolbar->filterMenu)
+    frameOwner->list->typedFilter = [this](const std::string& text) { SelectFilterByText(text); };
   PlaceStatusLine();
   frameOwner->UpdateStatus();
   savedTarget = frameOwner->list;
@@ -186,7 +203,7 @@ void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
   toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
                 ScreenScale());
   toolbar->AddSearchField(kSearchFieldWidth);
-  toolbar->Rebuild(kToolSet, false, false);
+  toolbar->Rebuild(kToolSet, false, true);
 }
 
 CXStaticText* CFileList::StatusLine() const {
@@ -243,6 +260,59 @@ void CFileList::Reselect(CSelection* selection) {
   ApplyFilter(selection);
 }
 
+void CFileList::UpdateFilterPopup() {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup) return;
+  const bool enforced = FilterEnforced();
+  popup->items = BuildFilterMenuText(FilterNames(mKind.table, TabSet(), Tab()), enforced, filterName);
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  popup->commands.clear();
+  popup->current = 1;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    popup->commands.push_back(kFilterItemCommand + static_cast<std::int32_t>(i + 1));
+    if (!filterName.empty() && texts[i] == filterName) popup->current = static_cast<std::int16_t>(i + 1);
+  }
+  chosenFilterItem = popup->current;
+}
+
+void CFileList::ChooseFilterItem(std::int16_t n) {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup) return;
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  const auto count = static_cast<std::int16_t>(texts.size());
+  if (n < 1 || n > count) return;
+  if (n == count) {
+    // "Edit Filters...": the editor of saved filters is not in this program; the list is
+    // refiltered as after an edit.
+    LogMessage("[INFO] the saved filters are edited through the filter table's list");
+    DoCommand(kRefilterCommand);
+    return;
+  }
+  if (n == count - 3 || n == count - 2) {
+    // Find by Field / Find by Formula: the popup shows the filter in force again.
+    popup->current = chosenFilterItem;
+    DoCommand(kAdvancedFindCommand);
+    return;
+  }
+  const std::string& text = texts[static_cast<std::size_t>(n - 1)];
+  filterName = n == 1 || text.rfind("(", 0) == 0 ? std::string() : text;
+  if (FilterEnforced() && n == 2) filterName = text;
+  SaveFilter(mKind.table, TabSet(), Tab(), filterName);
+  chosenFilterItem = popup->current = n;
+  DoCommand(kRefilterCommand);
+}
+
+void CFileList::SelectFilterByText(const std::string& text) {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup || text.empty() || text[0] == '(') return;
+  if (text == "\\") return ChooseFilterItem(1);
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  const std::string wanted = Lower(text);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i].rfind("(", 0) != 0 && Lower(texts[i]).find(wanted) != std::string::npos)
+      return ChooseFilterItem(static_cast<std::int16_t>(i + 1));
+}
+
 void CFileList::ApplyFilter(CSelection* selection) {
   countBeforeFilter = selection->Count();
   const std::string expression = filterName.empty() ? std::string()
@@ -268,6 +338,7 @@ void CFileList::ReplaceSelection(std::int32_t tabCommand) {
   if (chosen) {
     currentTabCommand = tabCommand;
     currentTab = chosen->tab;
+    filterName = LoadFilter(mKind.table, TabSet(), Tab());
   }
   ClearSearchField();
   ReselectList();
@@ -286,6 +357,11 @@ bool CFileList::MatchesFilter(std::int32_t slot) {
 void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (FindTab(command)) {
     ReplaceSelection(command);
+    UpdateFilterPopup();
+    return;
+  }
+  if (command > kFilterItemCommand && command < kFilterItemCommand + 1000) {
+    ChooseFilterItem(static_cast<std::int16_t>(command - kFilterItemCommand));
     return;
   }
   switch (command) {
@@ -304,6 +380,7 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
       } else {
         ReselectList();
       }
+      UpdateFilterPopup();
       return;
     case kModifyRecordsCommand:
       if (recordWindowKind >= 0) return OpenSelection();

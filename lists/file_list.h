@@ -66,6 +66,10 @@ constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, k
                        kFindAllCommand = 3099;
 constexpr std::int16_t kSearchFieldItem = 4000, kSearchClearItem = 4001, kSearchReturnItem = 4002;
 constexpr std::int16_t kCustomLayoutForm = static_cast<std::int16_t>(0xFFFF);
+constexpr std::int16_t kFilterPopupItem = 666;
+// The filter popup's item n sends kFilterItemCommand + n.
+constexpr std::int32_t kFilterItemCommand = 6660000;
+constexpr std::int32_t kAdvancedFindCommand = 3030;
 
 // The search field's search: a clone of the records shown when it began, walked a slice at
 // a time on the window's ticks; a row stays when one of its column texts contains the
@@ -127,6 +131,16 @@ class CFileList : public CForm, public MChangeListener {
   // The tab's records (the tab command of the window's data) shown.
   void ReplaceSelection(std::int32_t tabCommand);
   const ListWindowTab* FindTab(std::int32_t command) const;
+
+  // ---- The filter popup ----
+  // The popup's items from the filter table, the stored choice chosen.
+  void UpdateFilterPopup();
+  // Item n of the popup chosen: a filter (stored, the list refiltered), a find, or the
+  // filter editor.
+  void ChooseFilterItem(std::int16_t n);
+  // A typed "\" text: "\\" chooses No Filter, other text the first item holding it.
+  void SelectFilterByText(const std::string& text);
+  std::int16_t chosenFilterItem = 1;
 
   // ---- The search field ----
   void StartSearch(const std::string& text);

@@ -319,6 +319,12 @@ TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
 
   CTabbedFileList* list = Open(12514);
   ASSERT_NE(list, nullptr);
+  // The popup sits in the search field, which its toolbar holds once (it disposes it once).
+  CToolbar& toolbar = *list->toolbar;
+  ASSERT_NE(toolbar.filterMenu, nullptr);
+  std::int32_t held = 0;
+  for (std::int32_t i = 1; i <= toolbar.subviews->Count(); ++i) held += toolbar.subviews->ItemAt(i) == toolbar.searchField;
+  EXPECT_EQ(held, 1);
   const std::int32_t all = list->frameOwner->list->Rows();
   list->filterName = names[0];
   list->DoCommand(kRefilterCommand);
@@ -327,6 +333,36 @@ TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
   list->filterName.clear();
   list->DoCommand(kRefilterCommand);
   EXPECT_EQ(list->frameOwner->list->Rows(), all);
+
+  // The popup of the Suppliers tab (tab 3) offers the three filters; choosing one stores it
+  // and narrows the list; a new window of the tab starts with it.
+  list->SelectTab(91203);
+  CMenuToolIcon& popup = *list->toolbar->filterMenu;
+  EXPECT_EQ(popup.items, "No Filter;(-;" + names[0] + ";" + names[1] + ";" + names[2] +
+                             ";(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  const std::int32_t suppliers = list->frameOwner->list->Rows();
+  list->DoCommand(kFilterItemCommand + 3);
+  EXPECT_EQ(list->filterName, names[0]);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  EXPECT_EQ(LoadFilter(10, 0, 3), names[0]);
+  list->Close(false);
+  list = Open(12514);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(91203);
+  EXPECT_EQ(list->filterName, names[0]);
+  EXPECT_EQ(list->toolbar->filterMenu->current, 3);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  // Typed in the list: a backslash and text choose the item holding it, two backslashes
+  // No Filter.
+  CRecordList& rows = *list->frameOwner->list;
+  rows.BecomeTarget();
+  for (char c : std::string("\\slash")) rows.DoKeyDown(c, CMachineEvent());
+  EXPECT_EQ(list->filterName, names[2]);
+  EXPECT_LE(list->frameOwner->list->Rows(), suppliers) << "the suppliers that are customers too";
+  host.AdvanceClock(17 * 80);  // a pause starts a new text
+  for (char c : std::string("\\\\")) rows.DoKeyDown(c, CMachineEvent());
+  EXPECT_EQ(list->filterName, "");
+  EXPECT_EQ(list->frameOwner->list->Rows(), suppliers);
 
   // The choice round-trips through the document's 'Filt' resource.
   SaveFilter(10, 0, 3, names[2]);
