@@ -17,6 +17,7 @@
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
+#include "documents/speech.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -286,12 +287,13 @@ void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome
   Missing(row, outcome);
 }
 
-void StopSpeaking(const AppCommandRow&, AppCommandOutcome& outcome) {
+void StopSpeakingCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
+  StopSpeaking();
   SetMenuCommandText(3019, "Pause Speech");
   outcome.ran = true;
 }
 
-void PauseSpeech(const AppCommandRow&, AppCommandOutcome&) {}  // no voice speaks yet
+void PauseSpeech(const AppCommandRow&, AppCommandOutcome&) {}  // speech is stopped, never paused
 
 void LastReport(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (sLastReportCommand != 0) {
@@ -418,7 +420,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"calculator", Calculator},
       {"document-preferences", Window},
       {"application-preferences", ApplicationPreferences},
-      {"stop-speaking", StopSpeaking},
+      {"stop-speaking", StopSpeakingCommand},
       {"pause-speech", PauseSpeech},
       {"correction", Correction},
       {"age-debtors", AgeDebtorBalances},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "accounting/gst_stamp_repair.h"
+#include "app/automation_host.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
 #include "controls/progress_window.h"
@@ -23,6 +24,7 @@
 #include "export/xml/schema_xml_dump.h"
 #include "export/xml/user_settings_xml_dump.h"
 #include "lists/code_cache.h"
+#include "lists/code_field_check.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -33,7 +35,9 @@
 #include "import/statement_import.h"
 #include "output/pdf_document.h"
 #include "platform/drawing/graphics.h"
+#include "platform/speech_dispatcher.h"
 #include "platform/startup_code.h"
+#include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
@@ -70,6 +74,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "ui/form_windows/connect_window.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
@@ -203,6 +208,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallRecordFields();
   // Record writes keep the code lookup cache in step; the field codec looks codes up in it.
   InstallListServices();
+  // Code fields of the framework's windows check their codes and offer choice lists.
+  InstallCodeFieldChecks();
   // Documents of older versions are converted to UTF-8 as they are opened.
   InstallUTF8Conversion();
   // Documents of older versions get the GST cycle stamps of faulty versions repaired.
@@ -282,15 +289,21 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFileDialogs();
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
+  // A document with named users asks who logs in with the "Log In" window.
+  InstallDocumentLoginWindow();
   // Script events name windows and their items through the window framework.
   InstallFormEventQueries();
   // Long operations show the progress window when windows are shown.
   SetProgressDisplay(TheProgressWindowDisplay());
+  // Lists and scripts speak through the desktop's speech service.
+  SetSpeechEngine(&SpeechDispatcherEngine());
 }
 
 WindowLayerHandle OpenWindowLayer(bool windowed) {
   WindowLayerHandle layer = OpenWindowLayerHandle(windowed);
   sBellHost = WindowLayerDisplay(*layer);
+  // A windowed run serves automation on the session bus, when there is one.
+  if (sBellHost) StartAutomationService(layer->Windows());
   SetBeepHook(sBellHost ? +[] {
     if (sBellHost) RingDisplayBell(*sBellHost);
   } : nullptr);

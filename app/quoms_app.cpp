@@ -14,6 +14,7 @@
 #include "documents/global_preferences.h"
 #include "documents/privileges.h"
 #include "documents/recent_documents.h"
+#include "documents/speech.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -73,6 +74,7 @@ void CQuomsApp::UpdateMenus() {
   for (std::int32_t command : state.enabled) EnableMenuCommand(command);
   for (std::int32_t command : state.checked) MarkMenuCommand(command, true);
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
+  if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
   if (state.rebuildMenus) {
     // The program's own commands beside those of the menu bar.
     EnableMenuCommand(kTestFormCommand);
@@ -143,6 +145,7 @@ void CQuomsApp::Idle() {
     }
   }
   if (gModalRunning || eventDepth > 1) return;
+  SpeechIdle();
   if (sEndOfSession.exchange(false)) {
     LogMessage("end of session");
     // A logout cannot wait for answers: windows close as when quitting, the document is saved.
@@ -171,6 +174,7 @@ bool CQuomsApp::ConfirmCloseAllWindows(bool quitting) {
 bool CQuomsApp::Quit() {
   if (!ConfirmCloseAllWindows(true)) return false;
   if (!CloseDocumentCommand()) return false;
+  StopSpeaking();
   running = false;
   if (frame && gWindowSystem->IsWindow(frame)) gWindowSystem->DestroyWindow(frame);
   return true;

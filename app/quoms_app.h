@@ -72,3 +72,4 @@ constexpr std::int32_t kOpenDocumentCommand = 3;
 constexpr std::int32_t kSaveDocumentCommand = 5;
 constexpr std::int32_t kRevertDocumentCommand = 7;
 constexpr std::int32_t kCloseDocumentCommand = 1003;
+constexpr std::int32_t kStopSpeakingCommand = 3018;

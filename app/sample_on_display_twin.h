@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,9 +40,12 @@ struct SampleOnDisplayAndTwin {
 };
 
 // Starts the program and its twin; a step that fails is a fatal failure of the calling test.
-inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both) {
+// prepareHome, when given, readies the program's HOME before it starts (its settings).
+inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
+                               const std::function<void(const std::string& home)>& prepareHome = nullptr) {
   using namespace program_on_display;
   both.home = FreshHome();
+  if (prepareHome) prepareHome(both.home);
   both.running.pid = Start(ProgramPath(), CTestDisplay::Name(), both.home, {"-W"});
   ASSERT_GT(both.running.pid, 0);
   both.display = XOpenDisplay(CTestDisplay::Name().c_str());

@@ -94,179 +94,216 @@ void AssignMnemonic(CXButton& button, std::set<char>& used) {
   }
 }
 
-void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::int16_t first, Point offset) {
-  CXWindow* window = form.Window();
-  if (!window) return;
+namespace {
+
+// What the maker of one item needs; a maker may change kind (icon buttons are kind 13).
+struct ItemBuild {
+  CForm& form;
+  CXWindow* window;
+  CView* parent;
+  FormItemSpec& spec;
+  std::int16_t item;
+  std::int16_t& kind;
+  std::set<char>& used;
+  std::int16_t storedFontSize;
+};
+
+CPane* MakeSlider(ItemBuild& b) {
+  auto* slider = new CSlider;
+  slider->InitFromItem(b.parent, b.form, b.spec, b.item);
+  return slider;
+}
+
+// Kinds 1 to 3: push, default and cancel buttons, sliders ("@SLID") and icon buttons.
+CPane* MakeButton(ItemBuild& b) {
+  FormItemSpec& spec = b.spec;
+  if (spec.title == "@SLID") return MakeSlider(b);
+  IconTitle icon;
+  if (ParseIconTitle(spec.title, icon)) {
+    auto* button = new CXIconPane;
+    button->InitFromItem(icon.inWindow ? b.window : b.parent, b.form, spec, b.item, icon.icon);
+    button->ApplyTitle(icon);
+    b.kind = 13;
+    return button;
+  }
+  const double s = b.form.scale;
+  spec.bounds.top -= ScaleRound(2, s);
+  spec.bounds.bottom += ScaleRound(2, s);
+  auto* button = new CXOButton;
+  button->isCancel = spec.kind == 2;
+  button->InitFromItem(b.parent, b.form, spec, b.item, spec.kind == 1);
+  if (spec.kind == 1) b.form.defaultItem = b.item;
+  if (spec.kind == 2) b.form.cancelItem = b.item;
+  if (spec.title.rfind("OK", 0) == 0) b.used.erase('O');
+  AssignMnemonic(*button, b.used);
+  return button;
+}
+
+CPane* MakeCheckBox(ItemBuild& b) {
+  b.spec.title = Localised(b.spec.title);
+  b.spec.text = Localised(b.spec.text);
+  auto* box = new CXCheckBox;
+  box->InitFromItem(b.parent, b.form, b.spec, b.item);
+  AssignMnemonic(*box, b.used);
+  return box;
+}
+
+// The first radio button of a group is its selected one.
+CPane* MakeRadioButton(ItemBuild& b) {
+  b.spec.title = Localised(b.spec.title);
+  b.spec.text = Localised(b.spec.text);
+  bool made = false;
+  CXRadioGroup* group = GroupOf(b.form, b.spec.groupNumber, made);
+  auto* radio = new CXRadioButton;
+  radio->InitFromItem(b.parent, b.form, group, b.spec, b.item);
+  if (made) CXRadioGroup::SelectButton(group, radio);
+  AssignMnemonic(*radio, b.used);
+  return radio;
+}
+
+// Popups sit a little taller than stored; one without a title and narrower than 25 points
+// is only its arrow.
+CPane* MakePopup(ItemBuild& b) {
+  FormItemSpec& spec = b.spec;
+  const double s = b.form.scale;
+  spec.text = Localised(spec.text);
+  if (!spec.title.empty() && spec.title.back() == '.') spec.title.back() = ' ';
+  spec.titleWidth = static_cast<std::int16_t>(spec.titleWidth * s);
+  if (b.form.formID == -1) spec.bounds = spec.bounds.Offset(0, ScaleRound(2, s));
+  const std::int32_t h = ScaleRound(4, s);
+  spec.bounds.top += 4 - h;
+  spec.bounds.bottom += h - 4;
+  spec.bounds = spec.bounds.Offset(0, ScaleRound(2, s) - 2);
+  if (spec.title.empty() && ScaleRound(25, s) >= spec.bounds.Width()) {
+    spec.bounds.right = spec.bounds.left + static_cast<std::int32_t>(GetSysMetricValue(SM_CXVSCROLL) / s);
+    spec.titleWidth = 0;
+  } else if (b.storedFontSize < 10) {
+    spec.bounds = spec.bounds.Offset(0, ScaleRound(3, s) - 3);
+    spec.titleWidth = static_cast<std::int16_t>(spec.titleWidth + ScaleRound(6, s) - 6);
+  }
+  auto* popup = new CPopup;
+  popup->InitFromItem(b.parent, b.form, spec, b.item);
+  return popup;
+}
+
+// A text ending in "@" is a link; the text "Ω" marks the window's smallest size.
+CPane* MakeStaticText(ItemBuild& b) {
+  FormItemSpec& spec = b.spec;
+  auto* text = !spec.text.empty() && spec.text.back() == '@' ? new CURLText : new CXStaticText;
+  const bool omega = spec.text == kOmega;
+  if (auto* link = dynamic_cast<CURLText*>(text)) {
+    spec.text = Localised(spec.text.substr(0, spec.text.size() - 1));
+    link->InitFromItem(b.parent, b.form, spec, b.item);
+    link->SplitLink();
+  } else {
+    if (omega) spec.text.clear();
+    else spec.text = Localised(spec.text);
+    text->InitFromItem(b.parent, b.form, spec, b.item);
+  }
+  if (omega) {
+    text->sizeTag = true;
+    Rect content;
+    b.window->GetFrame(content);
+    b.form.sizeLimits.left = spec.bounds.right;
+    b.form.sizeLimits.top = std::min(spec.bounds.bottom, content.Height() - ScaleRound(16, b.form.scale));
+  }
+  return text;
+}
+
+CPane* MakeEditText(ItemBuild& b) {
+  b.form.hasNoEditItems = false;
+  auto* edit = new CXEditText;
+  edit->InitFromItem(b.parent, b.form, b.spec, b.item);
+  return edit;
+}
+
+CPane* MakeBorder(ItemBuild& b) {
+  if (b.spec.kind == 9 && b.spec.framePat == 99) {
+    auto* bevel = new CBevelBorder;
+    bevel->InitFromItem(b.parent, b.form, b.spec);
+    return bevel;
+  }
+  auto* border = new CXBorder;
+  border->InitFromItem(b.parent, b.form, b.spec);
+  return border;
+}
+
+CPane* MakeList(ItemBuild& b) { return b.form.InstallListPane(b.spec, b.item); }
+CPane* MakePicture(ItemBuild& b) { return b.form.InstallPicturePane(b.spec, b.item); }
+
+CPane* MakeWebView(ItemBuild& b) {
+  auto* web = new CWebView;
+  web->InitFromItem(b.parent, b.form, b.spec);
+  return web;
+}
+
+// The items after a tab control go on its pages.
+CPane* MakeTabs(ItemBuild& b) {
+  auto* tabs = new CTabControl;
+  tabs->InitFromItem(b.parent, b.form, b.spec, b.item);
+  b.form.currentTab = tabs;
+  if (!b.form.firstTab) b.form.firstTab = tabs;
+  else if (!b.form.secondTab) b.form.secondTab = tabs;
+  return tabs;
+}
+
+using ItemMaker = CPane* (*)(ItemBuild&);
+
+// The maker of each FORM item kind; null for a kind no window has.
+ItemMaker MakerOf(std::int16_t kind) {
+  static constexpr ItemMaker kMakers[] = {
+      nullptr,         MakeButton,   MakeButton,  MakeButton,   MakeCheckBox, MakeRadioButton,
+      MakePopup,       MakeStaticText, MakeEditText, MakeBorder,  MakeBorder,   MakeList,
+      MakePicture,     nullptr,      MakeWebView, MakeSlider,   MakeTabs,
+  };
+  return kind >= 0 && std::size_t(kind) < std::size(kMakers) ? kMakers[kind] : nullptr;
+}
+
+// The letters the new buttons may not take as mnemonics: the menu bar's, and those of the
+// buttons and tabs already in the form (appended items), else "O" for OK.
+std::set<char> UsedMnemonics(const CForm& form, std::int16_t first) {
   std::set<char> used;
   if (!gModalRunning)
     for (const char* c = kMenuLetters; *c; ++c) used.insert(*c);
-  if (first > 0) {
-    for (const CForm::Item& existing : form.items) {
-      if (auto* button = dynamic_cast<CXButton*>(existing.pane); button && existing.kind >= 1 && existing.kind <= 5 &&
-                                                                  button->GetMnemonic())
-        Reserve(used, button->GetMnemonic());
-      if (auto* tabs = dynamic_cast<CTabControl*>(existing.pane))
-        for (const std::string& title : tabs->titles)
-          for (const char c : title)
-            if (std::isalnum(static_cast<unsigned char>(c))) Reserve(used, c);
-    }
-  } else {
+  if (first <= 0) {
     used.insert('O');
+    return used;
   }
+  for (const CForm::Item& existing : form.items) {
+    if (auto* button = dynamic_cast<CXButton*>(existing.pane);
+        button && existing.kind >= 1 && existing.kind <= 5 && button->GetMnemonic())
+      Reserve(used, button->GetMnemonic());
+    if (auto* tabs = dynamic_cast<CTabControl*>(existing.pane))
+      for (const std::string& title : tabs->titles)
+        for (const char c : title)
+          if (std::isalnum(static_cast<unsigned char>(c))) Reserve(used, c);
+  }
+  return used;
+}
+
+}  // namespace
+
+void AppendFormItems(CForm& form, const std::vector<CTemplate>& templates, std::int16_t first, Point offset) {
+  CXWindow* window = form.Window();
+  if (!window) return;
+  std::set<char> used = UsedMnemonics(form, first);
   form.currentTab = nullptr;
   form.items.resize(static_cast<std::size_t>(first) + templates.size());
-  const double s = form.scale;
   for (std::size_t n = 0; n < templates.size(); ++n) {
     FormItemSpec spec = SpecOf(form, templates[n], offset);
     const auto item = static_cast<std::int16_t>(first + static_cast<std::int16_t>(n) + 1);
     form.ItemHook(spec);
-    CView* parent = form.GetItemParent(window, form.currentTab, spec);
     std::int16_t kind = spec.kind;
-    CPane* pane = nullptr;
-    IconTitle icon;
-    switch (spec.kind) {
-      case 1:
-      case 2:
-      case 3:
-        if (spec.title == "@SLID") {
-          auto* slider = new CSlider;
-          slider->InitFromItem(parent, form, spec, item);
-          pane = slider;
-        } else if (ParseIconTitle(spec.title, icon)) {
-          auto* button = new CXIconPane;
-          button->InitFromItem(icon.inWindow ? window : parent, form, spec, item, icon.icon);
-          button->ApplyTitle(icon);
-          pane = button;
-          kind = 13;
-        } else {
-          spec.bounds.top -= ScaleRound(2, s);
-          spec.bounds.bottom += ScaleRound(2, s);
-          auto* button = new CXOButton;
-          button->isCancel = spec.kind == 2;
-          button->InitFromItem(parent, form, spec, item, spec.kind == 1);
-          if (spec.kind == 1) form.defaultItem = item;
-          if (spec.kind == 2) form.cancelItem = item;
-          if (spec.title.rfind("OK", 0) == 0) used.erase('O');
-          AssignMnemonic(*button, used);
-          pane = button;
-        }
-        break;
-      case 15: {
-        auto* slider = new CSlider;
-        slider->InitFromItem(parent, form, spec, item);
-        pane = slider;
-        break;
-      }
-      case 4: {
-        spec.title = Localised(spec.title);
-        spec.text = Localised(spec.text);
-        auto* box = new CXCheckBox;
-        box->InitFromItem(parent, form, spec, item);
-        AssignMnemonic(*box, used);
-        pane = box;
-        break;
-      }
-      case 5: {
-        spec.title = Localised(spec.title);
-        spec.text = Localised(spec.text);
-        bool made = false;
-        CXRadioGroup* group = GroupOf(form, spec.groupNumber, made);
-        auto* radio = new CXRadioButton;
-        radio->InitFromItem(parent, form, group, spec, item);
-        if (made) CXRadioGroup::SelectButton(group, radio);
-        AssignMnemonic(*radio, used);
-        pane = radio;
-        break;
-      }
-      case 6: {
-        spec.text = Localised(spec.text);
-        if (!spec.title.empty() && spec.title.back() == '.') spec.title.back() = ' ';
-        spec.titleWidth = static_cast<std::int16_t>(spec.titleWidth * s);
-        if (form.formID == -1) spec.bounds = spec.bounds.Offset(0, ScaleRound(2, s));
-        const std::int32_t h = ScaleRound(4, s);
-        spec.bounds.top += 4 - h;
-        spec.bounds.bottom += h - 4;
-        spec.bounds = spec.bounds.Offset(0, ScaleRound(2, s) - 2);
-        if (spec.title.empty() && ScaleRound(25, s) >= spec.bounds.Width()) {
-          spec.bounds.right = spec.bounds.left + static_cast<std::int32_t>(GetSysMetricValue(SM_CXVSCROLL) / s);
-          spec.titleWidth = 0;
-        } else if (templates[n].fontsize < 10) {
-          spec.bounds = spec.bounds.Offset(0, ScaleRound(3, s) - 3);
-          spec.titleWidth = static_cast<std::int16_t>(spec.titleWidth + ScaleRound(6, s) - 6);
-        }
-        auto* popup = new CPopup;
-        popup->InitFromItem(parent, form, spec, item);
-        pane = popup;
-        break;
-      }
-      case 7: {
-        auto* text = !spec.text.empty() && spec.text.back() == '@' ? new CURLText : new CXStaticText;
-        const bool omega = spec.text == kOmega;
-        if (auto* link = dynamic_cast<CURLText*>(text)) {
-          spec.text = Localised(spec.text.substr(0, spec.text.size() - 1));
-          link->InitFromItem(parent, form, spec, item);
-          link->SplitLink();
-        } else {
-          if (omega) spec.text.clear();
-          else spec.text = Localised(spec.text);
-          text->InitFromItem(parent, form, spec, item);
-        }
-        if (omega) {
-          text->sizeTag = true;
-          Rect content;
-          window->GetFrame(content);
-          form.sizeLimits.left = spec.bounds.right;
-          form.sizeLimits.top = std::min(spec.bounds.bottom, content.Height() - ScaleRound(16, s));
-        }
-        pane = text;
-        break;
-      }
-      case 8: {
-        form.hasNoEditItems = false;
-        auto* edit = new CXEditText;
-        edit->InitFromItem(parent, form, spec, item);
-        pane = edit;
-        break;
-      }
-      case 9:
-      case 10:
-        if (spec.kind == 9 && spec.framePat == 99) {
-          auto* bevel = new CBevelBorder;
-          bevel->InitFromItem(parent, form, spec);
-          pane = bevel;
-        } else {
-          auto* border = new CXBorder;
-          border->InitFromItem(parent, form, spec);
-          pane = border;
-        }
-        break;
-      case 11:
-        pane = form.InstallListPane(spec, item);
-        break;
-      case 12:
-        pane = form.InstallPicturePane(spec, item);
-        break;
-      case 14: {
-        auto* web = new CWebView;
-        web->InitFromItem(parent, form, spec);
-        pane = web;
-        break;
-      }
-      case 16: {
-        auto* tabs = new CTabControl;
-        tabs->InitFromItem(parent, form, spec, item);
-        form.currentTab = tabs;
-        if (!form.firstTab) form.firstTab = tabs;
-        else if (!form.secondTab) form.secondTab = tabs;
-        pane = tabs;
-        break;
-      }
-      default:
-        // Definitions also come from scripts and files: a kind no window has is refused.
-        LogMessage("[ERROR] missing item: kind %d of item %d (CForm::AppendItemsFromBlob)", spec.kind, item);
-        form.abortOpening = true;
-        continue;
+    const ItemMaker maker = MakerOf(spec.kind);
+    if (!maker) {
+      // Definitions also come from scripts and files: a kind no window has is refused.
+      LogMessage("[ERROR] missing item: kind %d of item %d (CForm::AppendItemsFromBlob)", spec.kind, item);
+      form.abortOpening = true;
+      continue;
     }
+    ItemBuild build{form, window, form.GetItemParent(window, form.currentTab, spec), spec, item, kind, used,
+                    templates[n].fontsize};
+    CPane* pane = maker(build);
     if (!pane) continue;
     if (form.formID < 0) {
       if (!(spec.flags & kItemEnabled)) pane->DisableAll();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/drawing/graphics.h"
 #include "platform/window/device_context.h"
@@ -108,7 +109,7 @@ void CXIconPane::Draw(const Rect&) {
   CWindowDC* dc = Dc();
   if (!dc) return;
   const bool enabled = activeLook;
-  const bool on = state > 0;
+  const bool on = state > 0 || mPressedLook;
   if (framed) {
     // The flat button face: dark inside while on.
     dc->FillRect(frame, enabled ? kEnabledOutline : kDisabledGrey);
@@ -119,6 +120,16 @@ void CXIconPane::Draw(const Rect&) {
   const int resource = icon < 0 ? -icon + kOtherIconSource : icon;
   std::unique_ptr<ImageSurface> image = LoadIconImage(resource);
   if (!image && icon < 0) image = LoadIconImage(-icon);
+  if (image && mPressedLook && !framed) {
+    // Pressed: every channel darkened by 0.3.
+    std::vector<std::uint32_t> pixels = image->Pixels();
+    for (std::uint32_t& pixel : pixels) {
+      std::uint32_t darker = pixel & 0xFF000000u;
+      for (int shift : {16, 8, 0}) darker |= std::uint32_t(((pixel >> shift) & 0xFFu) * 7 / 10) << shift;
+      pixel = darker;
+    }
+    image->SetPixels(pixels);
+  }
   if (image) {
     const std::int32_t x = (frame.Width() - image->Width()) / 2;
     const std::int32_t y = centred || label.empty() ? (frame.Height() - image->Height()) / 2 : 2;
@@ -140,9 +151,13 @@ void CXIconPane::Draw(const Rect&) {
   }
 }
 
-bool CXIconPane::DoClick(Point, const CMachineEvent&) {
+bool CXIconPane::DoClick(Point point, const CMachineEvent&) {
   if (!IsActive() || !activeLook || !supervisor) return false;
-  if (toggleKind != 0) {
+  if (toggleKind == 0) {
+    TrackPress(point);
+    return true;
+  }
+  {
     if (!commandAfterChange) supervisor->DoCommand(static_cast<std::int32_t>(command));
     std::int16_t value;
     if (commandAfterChange && state != 0 && gClickCount < 2)
@@ -154,4 +169,51 @@ bool CXIconPane::DoClick(Point, const CMachineEvent&) {
   }
   supervisor->DoCommand(static_cast<std::int32_t>(command));
   return true;
+}
+
+CXIconPane::~CXIconPane() { mTracker.Stop(); }
+
+void CXIconPane::SendPressCommand(std::int32_t x) {
+  if (supervisor) supervisor->DoCommand(static_cast<std::int32_t>(command), repeats ? x : 0);
+}
+
+void CXIconPane::TrackPress(Point point) {
+  EndPress();
+  mPressTick = gWindowSystem->TickCount();
+  mPressedLook = pressFeedback;
+  if (mPressedLook) Refresh();
+  if (repeats) SendPressCommand(point.x);
+  mTracker.Start(*this, [this](Point pointer) { FollowPress(pointer); });
+}
+
+void CXIconPane::FollowPress(Point pointer) {
+  const bool inside = frame.Contains(pointer);
+  if (pressFeedback && inside != mPressedLook) {
+    mPressedLook = inside;
+    Refresh();
+  }
+  // The first repetition waits for the delay from the press; later ones follow at once.
+  if (repeats && inside && gWindowSystem->TickCount() - mPressTick >= std::uint32_t(repeatDelay))
+    SendPressCommand(pointer.x);
+}
+
+void CXIconPane::EndPress() {
+  mTracker.Stop();
+  if (mPressedLook) {
+    mPressedLook = false;
+    Refresh();
+  }
+}
+
+void CXIconPane::DoMouseUp(const CMachineEvent&) {
+  if (!mTracker.Active()) return;
+  const Point pointer = PressTracker::Pointer(*this);
+  EndPress();
+  if (frame.Contains(pointer) && !repeats) SendPressCommand(pointer.x);
+}
+
+void CXIconPane::AdjustCursor(Point point, const CRegion* region) {
+  CPane::AdjustCursor(point, region);
+  if (!HeadlessFlag && command != 0 && supervisor)
+    supervisor->DoCommand(static_cast<std::int32_t>((command & 0xFFFF) | kItemHelpBit));
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "controls/press_tracker.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/pane.h"
 
@@ -38,6 +39,8 @@ class CXIconPane : public CPane, public MFormItem {
   std::uint32_t command = 0;
   std::int16_t state = 0;    // 0 off, 1 on, 2 on (second kind) or pressed
   std::int16_t toggleKind = 0;  // 0 push button, 1 two-state toggle, 2 "on" is 2
+  bool pressFeedback = false;   // push buttons look pressed while held inside
+  std::int16_t repeatDelay = 0; // repeating buttons: ticks before the first repetition
 
   void InitFromItem(CView* parent, CForm& form, const FormItemSpec& spec, std::int16_t item, std::int32_t iconNumber);
   void ApplyTitle(const IconTitle& title);
@@ -53,8 +56,18 @@ class CXIconPane : public CPane, public MFormItem {
   void Draw(const Rect& r) override;
   // A click on an enabled pane: toggles change their value (before or after the command,
   // as commandAfterChange says; a double click on one that is on gives 2), then the
-  // command goes to the supervisor.
+  // command goes to the supervisor. A push button's press is tracked: it looks pressed
+  // while the pointer is inside, and its command goes when the button is released inside;
+  // a repeating button sends its command at once and again while held inside (after the
+  // repeat delay from the press), and not while the pointer is outside.
   bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  // The pointer over the pane: the standard cursor, and the supervisor hears that its
+  // item is pointed at (not headless).
+  void AdjustCursor(Point point, const CRegion* region) override;
+  // Whether the pane shows its pressed look now.
+  bool Pressed() const { return mPressedLook; }
+  ~CXIconPane() override;
   std::string ValueText() override { return std::to_string(state); }
   bool toggles = false, threeStates = false;
   std::int16_t ItemState() const override { return state; }
@@ -64,4 +77,19 @@ class CXIconPane : public CPane, public MFormItem {
   }
   bool HasToggleState() const override { return toggles || toggleKind != 0; }
   bool HasThreeStates() const override { return threeStates || toggleKind == 2; }
+
+ protected:
+  // What a press does: the command to the supervisor (a repeating button's with the
+  // pointer's horizontal position).
+  virtual void SendPressCommand(std::int32_t x);
+  // Starts tracking a push button's press at point (the pane's coordinates).
+  void TrackPress(Point point);
+
+ private:
+  // While the mouse button is down: the look follows the pointer, repeats are sent.
+  void FollowPress(Point pointer);
+  void EndPress();
+  PressTracker mTracker;
+  bool mPressedLook = false;
+  std::uint32_t mPressTick = 0;
 };

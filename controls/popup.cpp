@@ -245,6 +245,13 @@ void CPopup::AppendItems(const std::string& list) {
   SizeDropDown();
 }
 
+void CPopup::AppendLiteralItem(const std::string& text) {
+  const Hwnd combo = NativeWindow();
+  if (!combo) return;
+  gWindowSystem->SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LParam>(text.c_str()));
+  SizeDropDown();
+}
+
 void CPopup::AppendItemsFromString(const std::string& text) {
   std::size_t start = 0;
   for (;;) {

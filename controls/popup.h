@@ -51,6 +51,8 @@ class CPopup : public CXButton {
   void AppendItems(const std::string& list);
   // Appends every piece of a ";" text; pieces not beginning "(" exactly as they are.
   void AppendItemsFromString(const std::string& text);
+  // Appends text as one line, a ";" in it kept.
+  void AppendLiteralItem(const std::string& text);
   void DeleteItem(std::int16_t n);
   void DeleteAllItems();
   void EnableItem(std::int16_t n);

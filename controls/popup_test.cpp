@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/form_items.h"
+#include "controls/popup_builders.h"
+#include "records/name.h"
 #include "platform/embedded_resources.h"
 #include "scriptide/windows/window_definition.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -122,4 +124,33 @@ TEST_F(PopupTest, TheOpenListShowsAtMostFifteenLines) {
     EXPECT_EQ(shown, std::min(count, 15)) << count;
     form->Dispose();
   }
+}
+
+// Entries added as they are: a ";" does not split one.
+TEST_F(PopupTest, LiteralEntriesAndTheRolePopup) {
+  CPopup* popup = Open("");
+  popup->DeleteAllItems();
+  struct Roles : MNameServices {
+    std::string RoleList() override { return "Buyer;Payer;Boss;"; }
+  } roles;
+  SetNameServices(&roles);
+  SetRolesPopup(*popup, 0);
+  EXPECT_EQ(popup->LineCount(), 5);
+  EXPECT_EQ(popup->GetItemText(1), "None Specified");
+  EXPECT_EQ(popup->GetItemText(3), "Buyer");
+  SetRolesPopup(*popup, 0x5);  // Buyer and Boss
+  const std::string tick = "\u2714\uFE0E";
+  EXPECT_EQ(popup->GetItemText(1), "Buyer, Boss");
+  EXPECT_EQ(popup->GetItemText(3), tick + "Buyer");
+  EXPECT_EQ(popup->GetItemText(4), "Payer");
+  EXPECT_EQ(popup->GetItemText(5), tick + "Boss");
+  SetRolesPopup(*popup, 0x2);
+  EXPECT_EQ(popup->GetItemText(3), "Buyer") << "the old tick goes";
+  EXPECT_EQ(popup->GetItemText(4), tick + "Payer");
+  SetNameServices(nullptr);
+
+  popup->AppendLiteralItem("A;B");
+  EXPECT_EQ(popup->LineCount(), 6);
+  EXPECT_EQ(popup->GetItemText(6), "A;B");
+  form->Dispose();
 }

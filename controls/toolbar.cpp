@@ -83,15 +83,19 @@ void CToolIcon::Draw(const Rect& r) {
   CXIconPane::Draw(r);
 }
 
-bool CToolIcon::DoClick(Point, const CMachineEvent&) {
+bool CToolIcon::DoClick(Point point, const CMachineEvent&) {
   if (!toolbar || toolCommand == 0) return true;
   if (gBartender) gBartender->UpdateMenus();
   if (!IsMenuCommandEnabled(toolCommand)) {
     if (!HeadlessFlag) SysBeep();
     return true;
   }
-  toolbar->DoCommand(toolCommand);
+  TrackPress(point);
   return true;
+}
+
+void CToolIcon::SendPressCommand(std::int32_t) {
+  if (toolbar) toolbar->DoCommand(toolCommand);
 }
 
 std::int32_t CMenuToolIcon::ItemCommand(std::int16_t n) const {
@@ -235,6 +239,7 @@ CToolIcon* CToolbar::AddTool(std::int16_t iconNumber, std::int32_t command, cons
   }
   tool->InitPane(this, this, static_cast<std::int16_t>(w), static_cast<std::int16_t>(toolHeight), left, top, 0, 2);
   tool->wantsClicks = true;
+  tool->pressFeedback = true;
   tools.push_back(tool);
   tool->Refresh();
   return tool;

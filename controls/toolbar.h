@@ -39,6 +39,10 @@ class CToolIcon : public CXIconPane {
   // toolbar.
   bool DoClick(Point point, const CMachineEvent& event) override;
   void Draw(const Rect& r) override;
+
+ protected:
+  // A release inside sends the tool's command to the toolbar.
+  void SendPressCommand(std::int32_t x) override;
 };
 
 class CMenuToolIcon : public CToolIcon {

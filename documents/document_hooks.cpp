@@ -4,6 +4,7 @@
 #include "accounting/recurring_transactions.h"
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
+#include "documents/in_use_marker.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
@@ -40,6 +41,8 @@ void MDocumentHooks::ReportRecurringCreated(std::int32_t count) {
 }
 
 void MDocumentHooks::ResyncSequencesAfterRestore(std::uint32_t firstSequence) { ResyncReferenceSequences(firstSequence); }
+
+bool MDocumentHooks::DocumentFreeToOpen(const std::string& path) { return DocumentFreeOfOtherUsers(path); }
 
 void MDocumentHooks::PostAlertChore(const std::string& message, const std::string& detail) {
   LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());

@@ -58,11 +58,9 @@ class MDocumentHooks {
   virtual void InvalidateFilterMenuText() {}
   // Puts the document at the top of the recent-documents list (windowed open).
   virtual void NoteRecentDocument(const std::string& path) { (void)path; }
-  // False when the document is in use elsewhere (synchronised shared folder marker).
-  virtual bool DocumentFreeToOpen(const std::string& path) {
-    (void)path;
-    return true;
-  }
+  // False when the document is in use elsewhere (synchronised shared folder marker): the
+  // in-use marker's check, which tells the user who holds it.
+  virtual bool DocumentFreeToOpen(const std::string& path);
   // Restores the file as a backup (the user agreed that a file that would not open as a
   // document looks like a backup).
   virtual void RestoreAsBackup(const std::string& path) { (void)path; }

@@ -16,6 +16,7 @@
 #include "documents/general_data.h"
 #include "documents/global.h"
 #include "documents/global_stamps.h"
+#include "documents/in_use_marker.h"
 #include "documents/local_startup.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
@@ -56,6 +57,8 @@ bool Windowed(const OpenDocumentOptions& options) { return options.frontEnd == D
 
 // Leaves no document open: what a failed open, or a close, ends with.
 void ForgetDocument() {
+  // The in-use marker that this program's open wrote goes with the document.
+  DocumentMarkerClosed();
   RemoveDocumentServices();
   CloseDocumentSession();
   DisposePeriodsAndTaxTab();

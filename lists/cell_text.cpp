@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/enumeration_popup.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -105,6 +107,9 @@ std::string FieldCellText(CRecord& record, std::int16_t field) {
     std::snprintf(text, sizeof text, "bad field # %d", field);
     return text;
   }
+  // A payment method shows its name, not its number.
+  if (EnumerationPopupItems(record.TableNumber(), field))
+    return EnumerationName(record.TableNumber(), field, std::int32_t(RawField16(record, field)));
   Str255 text;
   record.GetFieldText(field, text);
   return PStrToString(text);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "lists/list_test_books.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 
 namespace {
@@ -43,6 +45,9 @@ TEST_F(CellTextTest, FieldsAndCalculatedColumnsOfARecord) {
   ASSERT_TRUE(names->LoadAt(0));
   EXPECT_FALSE(FieldCellText(*names, 4).empty());
   EXPECT_EQ(FieldCellText(*names, 300), "bad field # 300");
+  // A payment method shows its name.
+  SetField16(*names, NameFields::ReceiptMethod, 4);
+  EXPECT_EQ(FieldCellText(*names, NameFields::ReceiptMethod), "Credit Card");
   CColumnCalculator calculator(names.get());
   EXPECT_EQ(calculator.CellText(0, Calculated("12.5", 'D')), "12.50");
   EXPECT_EQ(calculator.CellText(1, Calculated("0.125", 'D')), "0.125");

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "controls/speak_selection.h"
 #include "foundation/int_set.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/system_metrics.h"
@@ -13,6 +14,7 @@
 #include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/popup_menu.h"
 #include "ui/framework/window.h"
 #include "lists/list_print.h"
 
@@ -321,8 +323,53 @@ void CListPane::ChangeSize(const Rect& delta, bool redraw) {
   CPane::ChangeSize(delta, redraw);
 }
 
+namespace {
+
+constexpr std::int32_t kSpeakCommand = 3016;
+constexpr std::int32_t kSpeakAgainCommand = 3017;
+
+// A list pane as the speech reads it: its highlighted rows, each loaded before its cells.
+class SpokenListPane : public SpeakableList {
+ public:
+  explicit SpokenListPane(CListPane& pane) : mPane(pane) {
+    for (std::int32_t row = 0; row < pane.Rows(); ++row)
+      if (pane.selection.IsSelected(row)) mRows.push_back(row);
+  }
+  std::int16_t ColumnCount() const override { return static_cast<std::int16_t>(mPane.columns.columns.size()); }
+  const void* ColumnSetIdentity() const override { return &mPane.columns; }
+  std::string ColumnTitle(std::int16_t column) const override {
+    return mPane.columns.columns[static_cast<std::size_t>(column)].title.value_or("");
+  }
+  std::int32_t SelectedRow(std::int32_t n) const override {
+    return n >= 1 && n <= std::int32_t(mRows.size()) ? mRows[std::size_t(n - 1)] : -1;
+  }
+  std::string CellText(std::int32_t row, std::int16_t column) override {
+    if (row != mLoaded) {
+      mPane.LoadRow(row);
+      mLoaded = row;
+    }
+    return mPane.GetText(row, column);
+  }
+
+ private:
+  CListPane& mPane;
+  std::vector<std::int32_t> mRows;
+  std::int32_t mLoaded = -1;
+};
+
+}  // namespace
+
 void CListPane::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   switch (command) {
+    case kSpeakCommand:
+    case kSpeakAgainCommand: {
+      SpokenListPane spoken(*this);
+      const Point where = GetPanePopupPoint(this);
+      SpeakSelection(spoken, command == kSpeakCommand, [where](SpeakableList& list, std::vector<std::int16_t>& chosen) {
+        return ChooseSpokenColumnsByMenu(list, where, chosen);
+      });
+      return;
+    }
     case kSelectAllCommand:
       selection.SelectAll();
       Refresh();
@@ -350,6 +397,10 @@ void CListPane::UpdateMenus() {
   }
   if (Rows() > 0) EnableMenuCommand(kCopyCommand);
   EnableMenuCommand(kPrintCommand);
+  if (SpeakCommandsEnabled(selection.Count() > 0)) {
+    EnableMenuCommand(kSpeakCommand);
+    EnableMenuCommand(kSpeakAgainCommand);
+  }
 }
 
 void CListPane::CopyRows() {

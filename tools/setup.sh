@@ -16,6 +16,7 @@ packages=(
   jpegoptim ghostscript
   nlohmann-json3-dev jq openssl
   libspeechd-dev
+  libsystemd-dev dbus-daemon libglib2.0-bin
   "$@"
 )
 missing=()

@@ -161,7 +161,6 @@ class SmtpTestServer {
       : mFolder(std::filesystem::temp_directory_path() /
                 ("bv_smtp_" + std::to_string(::getpid()) + "_" + std::to_string(++Serial()))),
         mServer(Start(options)) {}
-  ~SmtpTestServer() { std::filesystem::remove_all(mFolder); }
 
   bool Running() const { return mServer.Running(); }
   int Port() const { return mServer.Port(); }
@@ -207,7 +206,17 @@ class SmtpTestServer {
          options.user, options.password, options.behaviour});
   }
 
-  std::filesystem::path mFolder;
+  // Removed after the server has stopped (members go in reverse order), so that nothing
+  // it still writes can keep the folder from going.
+  struct Folder : std::filesystem::path {
+    using std::filesystem::path::path;
+    Folder(std::filesystem::path p) : std::filesystem::path(std::move(p)) {}
+    ~Folder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(*this, ignored);
+    }
+  };
+  Folder mFolder;
   http_test::HttpTestServer mServer;
 };
 

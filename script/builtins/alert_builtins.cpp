@@ -8,6 +8,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "documents/privileges.h"
+#include "documents/speech.h"
 #include "platform/ui_port.h"
 #include "platform/window/clipboard.h"
 #include "script/builtins/builtin_args.h"
@@ -108,8 +109,11 @@ void IntrinsicSay(CParser* parser, IntrinsicArgs* args, ScriptValue*) {
   if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   if (!CheckExactCount(parser, args, 1)) return;
   std::string text;
-  TextArgument(parser, args, 0, text);
-  // No speech engine: speech is not available, so nothing is spoken.
+  if (!TextArgument(parser, args, 0, text)) return;
+  // Unavailable speech says nothing and raises nothing.
+  Str255 spoken;
+  CToPStr(text.c_str(), spoken, 255);
+  SpeakText(PStrToString(spoken));
 }
 
 void IntrinsicGetClipboardText(CParser* parser, IntrinsicArgs*, ScriptValue* result) {

@@ -7,8 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "documents/global.h"
+#include "documents/global_preferences.h"
 #include "foundation/app_flags.h"
+#include "documents/speech.h"
 #include "platform/ui_port.h"
+#include "platform/testing/fake_speech_engine.h"
 #include "platform/window/clipboard.h"
 #include "script/compiler/compiler_test_util.h"
 
@@ -95,6 +99,19 @@ TEST_F(AlertBuiltinsTest, TheClipboardIsReadOnlyWithTheUsersLeave) {
   EXPECT_EQ(Run("GetClipboardText()"), "a < b");
   EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), asked);
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Allow the script \"Test\" to read your clipboard?");
+}
+
+// Say speaks at most 255 bytes through the speech the user turned on.
+TEST_F(AlertBuiltinsTest, SaySpeaksTheTextCutTo255Bytes) {
+  FakeSpeechEngine engine;
+  SetSpeechEngine(&engine);
+  const std::size_t speech = FindPrefKey(MakeFourCharCode("spek"))->offset;
+  PreferencesOf(*gGlobal).SetBoolean(speech, true);
+  Run("Say(\"" + std::string(300, 'a') + "\")");
+  EXPECT_EQ(engine.spoken, std::vector<std::string>{std::string(255, 'a')});
+  ReleaseVoice();
+  PreferencesOf(*gGlobal).SetBoolean(speech, false);
+  SetSpeechEngine(nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/framework/budget_window.h"
 
+#include <algorithm>
+
 #include "accounting/periods.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
@@ -11,6 +13,8 @@
 #include "storage/working_copy.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/budget_grid.h"
+#include "ui/framework/code_field_hooks.h"
+#include "ui/framework/form_item.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/item_help.h"
@@ -61,6 +65,11 @@ void CBudgetWindow::Setup(void*) {
 }
 
 void CBudgetWindow::ItemHit(std::int16_t item) {
+  if (item == kBudgetAccountField) {
+    if (CPane* field = GetPane(kBudgetAccountField); field && TheCodeFieldHooks().accountTyped)
+      TheCodeFieldHooks().accountTyped(*field);
+    return;
+  }
   if (item != kBudgetGrid || !grid || grid->current.row < 0) return;
   // The current cell's account and period.
   std::string account = grid->RowName(grid->current.row);
@@ -70,7 +79,34 @@ void CBudgetWindow::ItemHit(std::int16_t item) {
   SetTextString(kBudgetCellText, account + "  " + PStrToString(name));
 }
 
+bool CBudgetWindow::ValidateField(std::int16_t item) {
+  if (item != kBudgetAccountField || !grid) return CForm::ValidateField(item);
+  CPane* field = GetPane(kBudgetAccountField);
+  auto* text = dynamic_cast<MFormItem*>(field);
+  if (!field || !text) return true;
+  // Going to a row changes no budget: the window's changed state stays as it was.
+  const bool wasModified = modified;
+  const bool accepted = !TheCodeFieldHooks().checkAccount || TheCodeFieldHooks().checkAccount(*field);
+  modified = wasModified;
+  if (!accepted) return false;
+  // The grid goes to the row of the ledger the field names.
+  const std::string code = text->ItemText();
+  if (code.empty()) return true;
+  for (std::int32_t row = 0; row < grid->rowCount; ++row) {
+    if (grid->RowName(row) != code) continue;
+    const GridCell cell{grid->current.column < 0 ? 0 : grid->current.column, row};
+    grid->SelectRange({cell.column, row, cell.column, row}, &cell);
+    const std::int32_t visible = std::max(1, grid->frame.Height() / std::max(grid->cellHeight, 1));
+    if (row < grid->position.y || row >= grid->position.y + visible) grid->ScrollTo({grid->position.x, row}, true);
+    break;
+  }
+  return true;
+}
+
 void CBudgetWindow::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  if (character == 9 && gGopher == GetPane(kBudgetAccountField) && TheCodeFieldHooks().emptyFieldTabbed)
+    if (auto* text = dynamic_cast<MFormItem*>(GetPane(kBudgetAccountField)); text && text->ItemText().empty())
+      TheCodeFieldHooks().emptyFieldTabbed();
   // Return, Enter and Tab in the budget field write the cell and move as in the grid.
   if (grid && (character == 13 || character == 3 || character == 9) && gGopher == GetPane(kBudgetField)) {
     grid->CommitEdit();

@@ -3,7 +3,9 @@
 // year, with the current cell's account and period above it and its budget in the edit
 // field (item 4). Typing a number starts editing the cell; Return and Tab in the field
 // write it and move on as in the grid; Copy, Paste, Clear, Select All and Sum Selection
-// work on the grid's selection. One such window at a time. Main thread; a document open.
+// work on the grid's selection. The account field (item 7) goes to the row of the account
+// (and department) typed, checked as code fields are: an unknown or partial code offers
+// the accounts to choose from. One such window at a time. Main thread; a document open.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +16,7 @@ class CArrayPane;
 
 constexpr std::int16_t kBudgetsForm = 16812;
 constexpr std::int32_t kBudgetsCommand = 12509;
-constexpr std::int16_t kBudgetCellText = 2, kBudgetField = 4, kBudgetGrid = 5;
+constexpr std::int16_t kBudgetCellText = 2, kBudgetField = 4, kBudgetGrid = 5, kBudgetAccountField = 7;
 
 class CBudgetWindow : public CForm {
  public:
@@ -23,6 +25,7 @@ class CBudgetWindow : public CForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
+  bool ValidateField(std::int16_t item) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;

@@ -90,6 +90,17 @@ class FrameworkTest : public testing::Test {
     HeadlessFlag = true;
   }
 
+  // Runs the window messages, waiting on the virtual clock, until the host has delivered
+  // every scripted input event; then whatever is due.
+  void RunScriptedInput() {
+    Msg msg;
+    while (!host.ScriptDone() && ws.GetMessage(msg) > 0) {
+      ws.TranslateMessage(msg);
+      ws.DispatchMessage(msg);
+    }
+    ws.RunUntilIdle();
+  }
+
   // Runs a modal window through run (which opens it); once it is open, act gets the front
   // form of type Form (when there is one), then the key answers the window. run's answer.
   template <typename Form>

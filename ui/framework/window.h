@@ -89,9 +89,17 @@ class CWindow : public CView {
   bool mSettingBounds = false;  // SetBounds re-entered through the WM_SIZE it causes
 
  private:
+  // The messages HandleMessage answers with more than a line or two.
   std::intptr_t Paint(const CMachineEvent& event);
   std::intptr_t Wheel(const CMachineEvent& event);
   std::intptr_t DefaultProc(const CMachineEvent& event);
+  void Resized(const CMachineEvent& event);
+  std::intptr_t CloseBox();
+  std::intptr_t DrawOwnerItem(const CMachineEvent& event);
+  std::intptr_t LimitTrackSize(const CMachineEvent& event);
+  std::intptr_t MouseDown(const CMachineEvent& event);
+  std::intptr_t MouseUp(const CMachineEvent& event);
+  std::intptr_t MDIActivate(const CMachineEvent& event);
 };
 
 // Process-wide state of windows (main thread).

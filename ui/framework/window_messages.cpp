@@ -114,31 +114,9 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
       GetFrame(lastClient);
       if (CWindowDC* dc = GetDC()) dc->SelectFont(StandardFont());
       return 0;
-    case WM_SIZE: {
-      Prepare();
-      if (disposing) break;
-      if (event.wParam == SIZE_RESTORED) gWindowSystem->InvalidateRect(hwnd, nullptr, true);
-      Rect frame;
-      GetFrame(frame);
-      SetBounds(frame.Width(), frame.Height());
-      GetFrame(frame);
-      if (!gNoRelayout && subviews) {
-        const Rect delta{0, 0, frame.Width() - lastClient.Width(), frame.Height() - lastClient.Height()};
-        CRegion kept;
-        gWindowSystem->GetUpdateRgn(hwnd, kept, true);
-        for (std::int32_t i = 1; subviews && i <= subviews->Count(); ++i) {
-          auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)));
-          if (!pane || pane->pinned || pane == contentPane) continue;
-          gFollowingEnclosure = true;
-          pane->FollowEnclosure(delta);
-          gFollowingEnclosure = false;
-        }
-        Prepare();
-        gWindowSystem->InvalidateRgn(hwnd, kept, true);
-      }
-      lastClient = frame;
+    case WM_SIZE:
+      Resized(event);
       break;
-    }
     case WM_PAINT:
       return Paint(event);
     case WM_ERASEBKGND:
@@ -151,25 +129,9 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
       break;
     }
     case WM_CLOSE:
-      if (closable) {
-        // The close may dispose the window and its director: the registration tells.
-        CDirector* director = Director();
-        if (!director) return 0;
-        AddLiveForm(director);
-        const bool agreed = director->ConfirmClose(false);
-        if (ReleaseLiveForm(director) || !agreed) return 0;
-        director->Close(false);
-      } else if (!HeadlessFlag) {
-        SysBeep();
-      }
-      return 0;
-    case WM_DRAWITEM: {
-      const auto* draw = reinterpret_cast<const DrawItemStruct*>(event.lParam);
-      if (draw && (draw->ctlType == ODT_LISTBOX || draw->ctlType == ODT_COMBOBOX || draw->ctlType == ODT_BUTTON))
-        if (CControl* control = ControlOf(draw->ctlType == ODT_BUTTON ? draw->hwndItem : ChildWithId(hwnd, draw->ctlId)))
-          control->DrawOwnerItem(*draw);
-      return 1;
-    }
+      return CloseBox();
+    case WM_DRAWITEM:
+      return DrawOwnerItem(event);
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MeasureItemStruct*>(event.lParam);
       if (!measure || (measure->ctlType != ODT_LISTBOX && measure->ctlType != ODT_COMBOBOX)) break;
@@ -210,18 +172,8 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
       for (std::int32_t i = 1; subviews && i <= subviews->Count(); ++i)
         static_cast<CView*>(subviews->ItemAt(i))->HandleMessage(event);
       break;
-    case WM_GETMINMAXINFO: {
-      DefaultProc(event);
-      auto* info = reinterpret_cast<MinMaxInfo*>(event.lParam);
-      Rect outer{0, 0, minWidth, minHeight};
-      gWindowSystem->AdjustWindowRectEx(outer, gWindowSystem->GetStyle(hwnd), false, gWindowSystem->GetExStyle(hwnd));
-      info->minTrackSize = {outer.Width(), outer.Height()};
-      if (initialOuter.right > initialOuter.left) {
-        info->maxTrackSize.x = std::max(info->maxTrackSize.x, initialOuter.Width());
-        info->maxTrackSize.y = std::max(info->maxTrackSize.y, initialOuter.Height());
-      }
-      return 0;
-    }
+    case WM_GETMINMAXINFO:
+      return LimitTrackSize(event);
     case WM_KEYDOWN: {
       const int code = MappedKey(event.wParam);
       if (code < 0) break;
@@ -244,43 +196,118 @@ std::intptr_t CWindow::HandleMessage(const CMachineEvent& event) {
     case WM_RBUTTONDOWN:
     case WM_LBUTTONDOWN:
       if (gMouseButtonDown || (event.message == WM_RBUTTONDOWN && gDesktop->GetActiveWindowObject() != this)) break;
-      gWindowSystem->SetCapture(hwnd);
-      gMouseButtonDown = true;
-      gLeftButtonPress = event.message == WM_LBUTTONDOWN;
-      Prepare();
-      gLatestMouse = event.where;
-      DispatchClick(event.where, event);
-      gLastMouseDown = event;
-      return 0;
+      return MouseDown(event);
     case WM_RBUTTONUP:
       if (gDesktop->GetActiveWindowObject() != this || gLeftButtonPress) break;
-      [[fallthrough]];
+      return MouseUp(event);
     case WM_LBUTTONUP:
-      gWindowSystem->ReleaseCapture();
-      gLatestMouse = event.where;
-      gMouseButtonDown = false;
-      if (gLastClickedView) gLastClickedView->DoMouseUp(event);
-      gLastMouseUp = event;
-      // A right click asks the pane for its context menu once this event is done.
-      if (auto* pane = dynamic_cast<CPane*>(gLastClickedView);
-          event.message == WM_RBUTTONUP && pane && pane->HasContextMenu() && gApplication)
-        gApplication->PostChore(
-            new CContextMenuChore(pane, {event.where.x + pane->originH, event.where.y + pane->originV}, event));
-      return 0;
-    case WM_MDIACTIVATE: {
+      return MouseUp(event);
+    case WM_MDIACTIVATE:
       if (static_cast<Hwnd>(event.wParam) == hwnd) DeactivateContents();
       if (static_cast<Hwnd>(event.lParam) != hwnd) break;
-      ActivateContents();
-      const std::intptr_t result = DefaultProc(event);
-      gDesktop->activeWindow = this;
-      gDesktop->normalWindows.MoveToFront(this);
-      if (gWindowSystem->GetParent(gWindowSystem->GetFocus()) != hwnd) gWindowSystem->SetFocus(hwnd);
-      return result;
-    }
+      return MDIActivate(event);
     default:
       break;
   }
   return DefaultProc(event);
+}
+
+// Lays the panes out again for the new client size; each follows its sizing rules.
+void CWindow::Resized(const CMachineEvent& event) {
+  Prepare();
+  if (disposing) return;
+  if (event.wParam == SIZE_RESTORED) gWindowSystem->InvalidateRect(hwnd, nullptr, true);
+  Rect frame;
+  GetFrame(frame);
+  SetBounds(frame.Width(), frame.Height());
+  GetFrame(frame);
+  if (!gNoRelayout && subviews) {
+    const Rect delta{0, 0, frame.Width() - lastClient.Width(), frame.Height() - lastClient.Height()};
+    CRegion kept;
+    gWindowSystem->GetUpdateRgn(hwnd, kept, true);
+    for (std::int32_t i = 1; subviews && i <= subviews->Count(); ++i) {
+      auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)));
+      if (!pane || pane->pinned || pane == contentPane) continue;
+      gFollowingEnclosure = true;
+      pane->FollowEnclosure(delta);
+      gFollowingEnclosure = false;
+    }
+    Prepare();
+    gWindowSystem->InvalidateRgn(hwnd, kept, true);
+  }
+  lastClient = frame;
+}
+
+std::intptr_t CWindow::CloseBox() {
+  if (closable) {
+    // The close may dispose the window and its director: the registration tells.
+    CDirector* director = Director();
+    if (!director) return 0;
+    AddLiveForm(director);
+    const bool agreed = director->ConfirmClose(false);
+    if (ReleaseLiveForm(director) || !agreed) return 0;
+    director->Close(false);
+  } else if (!HeadlessFlag) {
+    SysBeep();
+  }
+  return 0;
+}
+
+std::intptr_t CWindow::DrawOwnerItem(const CMachineEvent& event) {
+  const auto* draw = reinterpret_cast<const DrawItemStruct*>(event.lParam);
+  if (draw && (draw->ctlType == ODT_LISTBOX || draw->ctlType == ODT_COMBOBOX || draw->ctlType == ODT_BUTTON))
+    if (CControl* control = ControlOf(draw->ctlType == ODT_BUTTON ? draw->hwndItem : ChildWithId(hwnd, draw->ctlId)))
+      control->DrawOwnerItem(*draw);
+  return 1;
+}
+
+// The window cannot be made smaller than its minimum, nor kept from its first size.
+std::intptr_t CWindow::LimitTrackSize(const CMachineEvent& event) {
+  DefaultProc(event);
+  auto* info = reinterpret_cast<MinMaxInfo*>(event.lParam);
+  Rect outer{0, 0, minWidth, minHeight};
+  gWindowSystem->AdjustWindowRectEx(outer, gWindowSystem->GetStyle(hwnd), false, gWindowSystem->GetExStyle(hwnd));
+  info->minTrackSize = {outer.Width(), outer.Height()};
+  if (initialOuter.right > initialOuter.left) {
+    info->maxTrackSize.x = std::max(info->maxTrackSize.x, initialOuter.Width());
+    info->maxTrackSize.y = std::max(info->maxTrackSize.y, initialOuter.Height());
+  }
+  return 0;
+}
+
+std::intptr_t CWindow::MouseDown(const CMachineEvent& event) {
+  gWindowSystem->SetCapture(hwnd);
+  gMouseButtonDown = true;
+  gLeftButtonPress = event.message == WM_LBUTTONDOWN;
+  Prepare();
+  gLatestMouse = event.where;
+  DispatchClick(event.where, event);
+  gLastMouseDown = event;
+  return 0;
+}
+
+std::intptr_t CWindow::MouseUp(const CMachineEvent& event) {
+  gWindowSystem->ReleaseCapture();
+  gLatestMouse = event.where;
+  gMouseButtonDown = false;
+  if (gLastClickedView) gLastClickedView->DoMouseUp(event);
+  gLastMouseUp = event;
+  // A right click asks the pane for its context menu once this event is done.
+  if (auto* pane = dynamic_cast<CPane*>(gLastClickedView);
+      event.message == WM_RBUTTONUP && pane && pane->HasContextMenu() && gApplication)
+    gApplication->PostChore(
+        new CContextMenuChore(pane, {event.where.x + pane->originH, event.where.y + pane->originV}, event));
+  return 0;
+}
+
+// This window becomes the active document window.
+std::intptr_t CWindow::MDIActivate(const CMachineEvent& event) {
+  ActivateContents();
+  const std::intptr_t result = DefaultProc(event);
+  gDesktop->activeWindow = this;
+  gDesktop->normalWindows.MoveToFront(this);
+  if (gWindowSystem->GetParent(gWindowSystem->GetFocus()) != hwnd) gWindowSystem->SetFocus(hwnd);
+  return result;
 }
 
 std::intptr_t CWindow::Paint(const CMachineEvent& event) {

@@ -1,0 +1,205 @@
+#include "lists/auto_fill.h"
+
+#include <algorithm>
+#include <cctype>
+#include <strings.h>
+#include <cstdio>
+
+#include "controls/edit_text.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/privileges.h"
+#include "foundation/app_flags.h"
+#include "foundation/param_text.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "lists/code_cache.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/error_codes.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "ui/framework/auto_complete.h"
+#include "ui/framework/form.h"
+
+namespace {
+
+constexpr std::size_t kAutoFillBytes = 31, kWordBytes = 60;
+
+std::string gAddresses;
+bool gAddressesLoaded = false;
+const ProcessStateReset kReset([] {
+  gAddresses.clear();
+  gAddressesLoaded = false;
+});
+
+bool Preference(const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
+  return info && gGlobal && gGlobal->Preferences()[info->offset] != 0;
+}
+
+bool IsWordBreak(char c) { return c == ' ' || c == ',' || c == ';'; }
+
+}  // namespace
+
+std::string SecurityLevelFilterText() {
+  const std::int16_t level = CurrentSecurityLevel;
+  std::string filter = "s=";
+  if (level >= 0 && level < kMasterSecurityLevel) filter.append(static_cast<std::size_t>(kMasterSecurityLevel - level), '*');
+  return filter;
+}
+
+void ShowAutoFill(CXEditText& field, std::int16_t table, const std::string& filterText) {
+  if (!field.changedSinceEntry || !Preference("auCo")) return;
+  std::string text = field.GetText();
+  if (text.size() > kAutoFillBytes) text.resize(kAutoFillBytes);
+  if (!text.empty() && text.back() == '@') DisposeAutoComplete();  // a fresh dropdown
+  if (text.empty() || (field.editFlags & kEditSkipped) != 0) {
+    DisposeAutoComplete();
+    return;
+  }
+  StartAutoComplete(&field, table, filterText, GetCodeCache(table));
+  if (gAutoComplete) gAutoComplete->Filter(text);
+}
+
+void ShowAccountAutoFill(CXEditText& field, bool markForDropdown) {
+  std::string text = field.GetText();
+  if (text.size() > kAutoFillBytes) text.resize(kAutoFillBytes);
+  const bool combination = text.find('-', 1) != std::string::npos;
+  ShowAutoFill(field, combination ? kLedgerTable : kAccountTable, SecurityLevelFilterText());
+  if (!combination && markForDropdown && gAutoComplete) gAutoComplete->accountFlag = true;
+}
+
+WordCompletion CompleteWord(const std::string& text, std::size_t caret, const std::string& addresses) {
+  WordCompletion result;
+  caret = std::min(caret, text.size());
+  std::size_t start = caret;
+  while (start > 0 && !IsWordBreak(text[start - 1])) --start;
+  std::size_t end = caret;
+  while (end < text.size() && !IsWordBreak(text[end])) ++end;
+  std::string word = text.substr(start, caret - start);
+  if (word.size() > kWordBytes) word.resize(kWordBytes);
+  if (word.empty()) return result;
+  const std::string needle = "\r" + word;
+  for (std::size_t at = 0; at + needle.size() <= addresses.size(); ++at) {
+    if (strncasecmp(addresses.c_str() + at, needle.c_str(), needle.size()) != 0) continue;
+    const std::size_t entryEnd = addresses.find('\r', at + 1);
+    result.found = true;
+    result.start = start;
+    result.end = end;
+    result.completion = addresses.substr(at + 1, (entryEnd == std::string::npos ? addresses.size() : entryEnd) - at - 1);
+    break;
+  }
+  return result;
+}
+
+const std::string& AddressList() {
+  if (gAddressesLoaded) return gAddresses;
+  gAddressesLoaded = true;
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Selection()->SelectAll();
+  for (std::int32_t i = 0; i < name->Selection()->Count(); ++i) {
+    if (!name->LoadAt(i)) continue;
+    for (const std::int16_t field : {NameFields::eMail, NameFields::eMail2}) {
+      const std::string address = name->GetFieldString(field);
+      if (!address.empty()) gAddresses += "\r" + address;
+    }
+  }
+  return gAddresses;
+}
+
+void AutoCompleteWord(CXEditText& field) {
+  if (!Preference("auCe") || !field.IsTypingField()) return;
+  const std::string text = field.GetText();
+  if (text.empty()) return;
+  std::int32_t selStart = 0, selEnd = 0;
+  field.GetSelection(selStart, selEnd);
+  const WordCompletion completion = CompleteWord(text, static_cast<std::size_t>(selStart), AddressList());
+  if (!completion.found) return;
+  const std::size_t typed = static_cast<std::size_t>(selStart) - completion.start;
+  field.SetSelection(static_cast<std::int32_t>(completion.start), static_cast<std::int32_t>(completion.end));
+  field.InsertText(completion.completion);
+  field.editFlags |= kEditModified;
+  field.SetSelection(static_cast<std::int32_t>(completion.start + typed),
+                     static_cast<std::int32_t>(completion.start + completion.completion.size()));
+}
+
+ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parentNames, const IdentifierSource& source) {
+  ExpressionFindings findings;
+  CNameTable callers(gNameTable, "caller identifiers");
+  for (const std::string& name : source.names) {
+    Str255 pname;
+    StringToPStr(name, pname);
+    callers.Insert(NewIdentifier(pname, kValueNumber, 0.0));
+  }
+  CNameTable unknown(parentNames ? parentNames : &callers, "unrecognised identifiers");
+  CParser parser;
+  parser.mCollectUnknownNames = true;
+  ScriptValue value;
+  const bool parsed = parser.ParseExpression(text.c_str(), value, &unknown);
+  std::string list;
+  for (std::int32_t i = 1; i <= unknown.Count(); ++i) {  // positions count from 1
+    if (const CIdentifier* identifier = unknown.IdentifierAt(i)) {
+      if (!list.empty()) list += ", ";
+      list += PStrToString(identifier->mName);
+    }
+  }
+  if (!list.empty()) {
+    findings.params[0] = source.unknownAreErrors ? "Error" : "Warning";
+    findings.params[1] = ": ";
+    findings.params[2] = "The following identifiers were not recognised:";
+    findings.params[3] = list;
+    (source.unknownAreErrors ? findings.error : findings.warning) = true;
+  }
+  if (!parsed && parser.mError != kScriptNoError) {
+    findings.error = true;
+    findings.errorPosition = parser.mErrorPos;
+    findings.params[0] = "Error: ";
+    findings.params[1] = std::string(ScriptErrorText(parser.mError)) + "\r\r";
+  }
+  unknown.DisposeItems();
+  callers.DisposeItems();
+  return findings;
+}
+
+std::pair<std::size_t, std::size_t> ErrorTokenRange(const std::string& text, std::int32_t position) {
+  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+    return {0, 0};
+  std::size_t start = position > 0 ? static_cast<std::size_t>(position - 1) : 0;
+  start = std::min(start, text.size());
+  std::size_t end = start;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) || text[end] == '_')) ++end;
+  if (end == start && end < text.size()) ++end;
+  return {start, end};
+}
+
+bool CheckExpressionField(CXEditText& field, CNameTable* parentNames, const IdentifierSource& source) {
+  const std::string text = field.GetText();
+  if (text.empty()) return true;
+  if ((IsDebugMode() && text[0] == '*') || text[0] == '[' || text[0] == '=') return true;
+  const ExpressionFindings findings = ExamineExpression(text, parentNames, source);
+  if (!findings.error && !findings.warning) return true;
+  if (findings.errorPosition >= 0) {
+    field.BecomeTarget();
+    const auto range = ErrorTokenRange(text, findings.errorPosition);
+    field.SetSelection(static_cast<std::int32_t>(range.first), static_cast<std::int32_t>(range.second));
+  }
+  const std::string message = findings.params[0] + findings.params[1] + findings.params[2];
+  bool leave = false;
+  if (findings.error) {
+    DoAlert(message.c_str(), findings.params[3].c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  } else {
+    leave = DoAlert(message.c_str(), findings.params[3].c_str(), 0, nullptr, "Edit", "OK", nullptr, 0) == 2;
+  }
+  if (!leave && !field.IsTypingField()) {
+    field.BecomeTarget();
+    const auto end = static_cast<std::int32_t>(text.size());
+    field.SetSelection(end, end);
+  }
+  return leave;
+}

@@ -1,0 +1,56 @@
+// Three helpers of edit fields that windows call while the user types or leaves a field:
+// the auto-fill dropdown of code fields (matching codes of the field's table, from the
+// code lookup cache, under the field as the user types; account fields with "-" after
+// their first character list account-department combinations), the completion of e-mail
+// addresses in address fields (the word at the caret completed from the names' addresses,
+// the part not typed selected so that typing on overwrites it), and the check of fields
+// whose text is an expression (syntax errors select the token at fault and keep the user
+// in the field; unknown identifiers are errors or, by the caller's choice, warnings the
+// user may accept). Main thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class CNameTable;
+class CXEditText;
+
+// The dropdown's filter: "s=" and one "*" for each step the user's level lies below 5.
+std::string SecurityLevelFilterText();
+// Opens, updates or closes the dropdown of a code field of the table.
+void ShowAutoFill(CXEditText& field, std::int16_t table, const std::string& filterText);
+// Accounts, or the ledger's account-department combinations when the text has "-" after
+// its first character.
+void ShowAccountAutoFill(CXEditText& field, bool markForDropdown);
+
+// The completion of the word at the caret (from the last space, comma or semicolon before
+// it to the next one, at most 60 bytes): the first address list entry (entries each after
+// a carriage return) that begins with the word, ignoring case.
+struct WordCompletion {
+  bool found = false;
+  std::size_t start = 0, end = 0;  // the word's range in the text
+  std::string completion;          // the whole entry, in the list's case
+};
+WordCompletion CompleteWord(const std::string& text, std::size_t caret, const std::string& addresses);
+// The names' e-mail addresses, each after a carriage return (loaded on first use).
+const std::string& AddressList();
+void AutoCompleteWord(CXEditText& field);
+
+// The caller's identifiers for an expression field, and whether unknown ones are errors.
+struct IdentifierSource {
+  std::vector<std::string> names;
+  bool unknownAreErrors = true;
+};
+// What checking an expression finds: the alert's four parts (empty when it is clean).
+struct ExpressionFindings {
+  bool error = false, warning = false;
+  std::int32_t errorPosition = -1;  // a syntax error's position in the text
+  std::string params[4];
+};
+ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parentNames, const IdentifierSource& source);
+// The range of the token at a parser error position: from the character before it to the
+// next space, line end or punctuation; empty when the text holds non-ASCII bytes.
+std::pair<std::size_t, std::size_t> ErrorTokenRange(const std::string& text, std::int32_t position);
+// True when the field may be left.
+bool CheckExpressionField(CXEditText& field, CNameTable* parentNames, const IdentifierSource& source);

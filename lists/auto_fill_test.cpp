@@ -1,0 +1,94 @@
+// The auto-fill filter by security level, the address completion at the caret, and the
+// expression field check: texts beginning "=" or "[" pass unparsed, unknown identifiers are
+// errors or warnings the user may accept, a syntax error selects its token and keeps the
+// user in the field.
+#include "lists/auto_fill.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "controls/goto_page.h"
+#include "documents/privileges.h"
+#include "lists/list_test_books.h"
+#include "platform/ui_port.h"
+#include "ui/framework/framework_test_fixture.h"
+
+TEST(AutoFillTest, TheFilterHasAStarForEachLevelBelowFive) {
+  const struct {
+    std::int16_t level;
+    const char* filter;
+  } cases[] = {{3, "s=**"}, {5, "s="}, {0, "s=*****"}, {kNoLoginSecurityLevel, "s="}};
+  for (const auto& c : cases) {
+    SetCurrentSecurityLevel(c.level);
+    EXPECT_EQ(SecurityLevelFilterText(), c.filter) << c.level;
+  }
+  ResetPrivilegeState();
+}
+
+TEST(AutoFillTest, CompletionTakesOnlyTheWordAtTheCaret) {
+  const std::string addresses = "\rmeera@alpinehardware.example\rTom@baysidebuilders.example\rtomas@x.example";
+  const std::string text = "meera@alpinehardware.example, to";
+  const WordCompletion c = CompleteWord(text, text.size(), addresses);
+  ASSERT_TRUE(c.found);
+  EXPECT_EQ(c.start, text.size() - 2) << "the word after the comma and space";
+  EXPECT_EQ(c.completion, "Tom@baysidebuilders.example") << "the first entry, in the list's case";
+  EXPECT_FALSE(CompleteWord("zz", 2, addresses).found);
+  EXPECT_FALSE(CompleteWord("a, ", 3, addresses).found) << "no word at the caret";
+}
+
+namespace {
+
+class ExpressionFieldTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    TheHeadlessUIPort().Reset();
+    auto* form = new CGotoPage;
+    ASSERT_TRUE(form->InitForm(kGotoPageForm, &page, nullptr));
+    ws.RunUntilIdle();
+    field = dynamic_cast<CXEditText*>(form->GetPane(4));
+    field->type = 1;
+  }
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+  list_test::SampleBooks books;
+  GotoPageRecord page;
+  CXEditText* field = nullptr;
+};
+
+}  // namespace
+
+TEST_F(ExpressionFieldTest, UnknownNamesAndSyntaxErrorsAreReported) {
+  const IdentifierSource warnings{{"Amount"}, false};
+  for (const char* unparsed : {"=nosuch +", "[nosuch"}) {
+    field->SetText(unparsed);
+    EXPECT_TRUE(CheckExpressionField(*field, nullptr, warnings)) << unparsed;
+  }
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+
+  field->SetText("Amount * 2");
+  EXPECT_TRUE(CheckExpressionField(*field, nullptr, warnings)) << "the caller's identifier is known";
+
+  field->SetText("Amount * Zorbit");
+  TheHeadlessUIPort().QueueAnswer(2);  // OK
+  EXPECT_TRUE(CheckExpressionField(*field, nullptr, warnings));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "Warning: The following identifiers were not recognised:");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].detail, "Zorbit");
+  TheHeadlessUIPort().QueueAnswer(1);  // Edit
+  EXPECT_FALSE(CheckExpressionField(*field, nullptr, warnings));
+  EXPECT_FALSE(CheckExpressionField(*field, nullptr, IdentifierSource{{"Amount"}, true})) << "as an error";
+
+  field->SetText("Amount * (2 +");
+  EXPECT_FALSE(CheckExpressionField(*field, nullptr, warnings));
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message.rfind("Error: ", 0), 0u);
+
+  EXPECT_EQ(ErrorTokenRange("a + bcd * 2", 5), (std::pair<std::size_t, std::size_t>{4, 7}));
+  EXPECT_EQ(ErrorTokenRange("é + x", 3), (std::pair<std::size_t, std::size_t>{0, 0}));
+}

@@ -1,0 +1,331 @@
+// The code checks over the sample on the headless host: the choice list answered from a
+// timer inside its modal loop. Empty fields by mouse and by Tab, prefix searches, ledger
+// spelling and the bare "-", headings never accepted (Use disabled with its tip), the
+// name kinds' Change It alert with and without the right to create names, items by bar
+// code, completed jobs, tax codes in other case, New… and Find All.
+#include "lists/code_field_check.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "controls/goto_page.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "documents/privileges.h"
+#include "lists/choice_list.h"
+#include "lists/code_field_state.h"
+#include "lists/list_test_books.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/field_codec.h"
+#include "ui/framework/budget_grid.h"
+#include "ui/framework/budget_window.h"
+#include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/item_help.h"
+
+namespace {
+
+class CodeCheckTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    TheHeadlessUIPort().Reset();
+    host_ = new CGotoPage;
+    ASSERT_TRUE(host_->InitForm(kGotoPageForm, &page_, nullptr));
+    ws.RunUntilIdle();
+    field = dynamic_cast<CXEditText*>(host_->GetPane(4));
+    ASSERT_NE(field, nullptr);
+    field->type = 1;
+    field->maxLength = 255;
+  }
+  void TearDown() override {
+    ResetPrivilegeState();
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+
+  // Each choice list that opens gets the next action (none left: Cancel); the lists seen.
+  using Action = std::function<void(CEscapeList&)>;
+  void Answer(std::deque<Action> actions) {
+    actions_ = std::move(actions);
+    Arm();
+  }
+  void Arm() {
+    ws.SetTimer(frame, 7, 10, [this](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      CEscapeList* list = nullptr;
+      for (CBureaucrat* b = gGopher; b && !list; b = b->supervisor) list = dynamic_cast<CEscapeList*>(b);
+      if (!list) return;  // not open yet
+      w.KillTimer(frame, 7);
+      ++listsOpened;
+      rows.push_back(list->RowCount());
+      highlighted.push_back(list->HighlightedRow() >= 0 ? list->RowText(list->HighlightedRow(), 0) : std::string());
+      Action act = actions_.empty() ? Action([](CEscapeList& l) { l.ClickItem(kChoiceCancel, false); })
+                                    : actions_.front();
+      if (!actions_.empty()) actions_.pop_front();
+      Arm();
+      act(*list);
+    });
+  }
+  // Picks the row whose first column is code, then Use.
+  static Action Pick(const std::string& code, bool* useEnabled = nullptr) {
+    return [code, useEnabled](CEscapeList& list) {
+      for (std::int32_t r = 0; r < list.RowCount(); ++r)
+        if (list.RowText(r, 0) == code) list.HighlightRow(kChoiceList, r);
+      if (useEnabled) *useEnabled = CView::IsEnabledInChain(list.GetPane(kChoiceUse));
+      list.ClickItem(kChoiceUse, false);
+      if (useEnabled && !*useEnabled) list.ClickItem(kChoiceCancel, false);
+    };
+  }
+  void Type(const std::string& text) { field->SetText(text); }
+
+  // Sets a field of the record of the table with that code.
+  static void Change(std::int16_t table, std::int16_t codeField, const std::string& code, std::int16_t field,
+                     const std::string& value, char how = 't') {
+    OwnedRecord record = NewRecordOnSelection(table);
+    Str255 key;
+    key[0] = static_cast<unsigned char>(code.size());
+    std::copy(code.begin(), code.end(), key + 1);
+    record->Selection()->SearchField(kSearchNew, codeField, kRelationEqual, key, nullptr);
+    ASSERT_EQ(record->Selection()->Count(), 1) << code;
+    ASSERT_TRUE(record->LoadAt(0));
+    record->ReadLocked();
+    if (how == 's') {  // a 16-bit number
+      const auto number = static_cast<std::int16_t>(std::stoi(value));
+      record->SetField(field, &number);
+    } else if (how == 'c') {  // a two-character code
+      const std::uint16_t code = TwoCharCode(value[0], value[1]);
+      record->SetField(field, &code);
+    } else {
+      record->SetTextFromString(field, value, 255);
+    }
+    record->WriteUnlockAndEnd();
+    ASSERT_TRUE(record->LoadAt(0));
+    if (how == 't') ASSERT_EQ(record->GetFieldString(field), value);
+  }
+  static std::int32_t CountOf(std::int16_t table) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    return record->Selection()->SelectAll(), record->Selection()->Count();
+  }
+
+  list_test::SampleBooks books;
+  GotoPageRecord page_;
+  CGotoPage* host_ = nullptr;
+  CXEditText* field = nullptr;
+  std::deque<Action> actions_;
+  int listsOpened = 0;
+  std::vector<std::int32_t> rows;
+  std::vector<std::string> highlighted;
+};
+
+}  // namespace
+
+TEST_F(CodeCheckTest, AnEmptyFieldIsAcceptedByMouseAndListsEverythingByTab) {
+  Type("");
+  EXPECT_TRUE(CheckAccountCode(*field, false, false, 0));
+  EXPECT_EQ(listsOpened, 0);
+
+  CodeFields().emptyFieldFlag = true;
+  Answer({});
+  EXPECT_FALSE(CheckAccountCode(*field, false, false, 0));
+  EXPECT_FALSE(CodeFields().emptyFieldFlag) << "read once";
+  ASSERT_EQ(listsOpened, 1);
+  EXPECT_EQ(rows[0], CountOf(kAccountTable));
+  EXPECT_EQ(field->GetText(), "") << "the wildcard never reaches the field";
+}
+
+TEST_F(CodeCheckTest, APrefixWithOneMatchIsAcceptedAndSeveralOfferTheMatches) {
+  Type("ALP@");
+  EXPECT_TRUE(CheckNameCode(*field, nullptr, 0, 0, false, false, 0));
+  EXPECT_EQ(field->GetText(), "ALPINE");
+  EXPECT_EQ(listsOpened, 0);
+
+  Type("4@");
+  Answer({Pick("4100")});
+  EXPECT_TRUE(CheckAccountCode(*field, false, false, 0));
+  ASSERT_EQ(listsOpened, 1);
+  EXPECT_EQ(highlighted[0].substr(0, 1), "4") << "the first match is highlighted";
+  EXPECT_EQ(field->GetText(), "4100");
+  EXPECT_TRUE(field->editFlags & kEditModified);
+
+  Type("ZZZ");
+  Answer({});  // cancelled
+  EXPECT_FALSE(CheckProductCode(*field, false, false, 0));
+  EXPECT_EQ(rows[1], CountOf(kProductTable)) << "nothing matched: every item is offered";
+  EXPECT_EQ(field->GetText(), "ZZZ");
+}
+
+TEST_F(CodeCheckTest, AccountsKeepTheLedgerSpellingDropABareHyphenAndNeverTakeHeadings) {
+  Type("4000-");
+  EXPECT_TRUE(CheckAccountCode(*field, false, false, 0));
+  EXPECT_EQ(field->GetText(), "4000");
+  EXPECT_EQ(listsOpened, 0);
+
+  Type("4200-whol");
+  EXPECT_TRUE(CheckAccountCode(*field, false, false, 0));
+  EXPECT_EQ(field->GetText(), "4200-WHOL") << "shown as the ledger spells it";
+
+  Change(kAccountTable, AccountFields::Code, "1200", AccountFields::Flags, "-32768", 's');
+  Type("1200");
+  bool useEnabled = true;
+  Answer({Pick("1200", &useEnabled)});
+  EXPECT_FALSE(CheckAccountCode(*field, false, false, 0));
+  ASSERT_EQ(listsOpened, 1) << "a heading typed exactly opens the list";
+  EXPECT_FALSE(useEnabled) << "Use stays disabled on a heading";
+  EXPECT_EQ(field->GetText(), "1200");
+}
+
+TEST_F(CodeCheckTest, AnAccountWithTheStartOfADepartmentPreselectsBoth) {
+  // 4200 is kept by department (group CHAN): its departments are listed and the one
+  // beginning "WH" is chosen.
+  Type("4200-wh");
+  std::string chosenDepartment;
+  Answer({[&](CEscapeList& list) {
+    chosenDepartment = CodeFields().departmentChoice;
+    list.ClickItem(kChoiceUse, false);
+  }});
+  EXPECT_TRUE(CheckAccountCode(*field, false, true, 0));
+  ASSERT_EQ(listsOpened, 1);
+  EXPECT_EQ(highlighted[0], "4200");
+  EXPECT_EQ(chosenDepartment, "WHOL");
+  EXPECT_EQ(field->GetText(), "4200-WHOL");
+}
+
+TEST_F(CodeCheckTest, ACustomerInADebtorFieldIsOfferedTheChangeOnlyWithTheRightToCreateNames) {
+  Change(kNameTable, NameFields::Code, "ALPINE", NameFields::CustomerType, "1", 's');
+  Type("ALPINE");
+  TheHeadlessUIPort().QueueAnswer(1);  // Change It
+  NameCheckResult result;
+  EXPECT_TRUE(CheckNameCode(*field, &result, 2, 0, false, false, 0));
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message, "ALPINE is a customer and I was expecting a debtor.");
+  EXPECT_EQ(result.name, "Alpine Hardware Ltd");
+  EXPECT_EQ(listsOpened, 0);
+
+  // Without the right the list of debtors opens instead.
+  Change(kNameTable, NameFields::Code, "ALPINE", NameFields::CustomerType, "1", 's');
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  SetCurrentPrivileges("");
+  Type("ALPINE");
+  Answer({});
+  EXPECT_FALSE(CheckNameCode(*field, &result, 2, 0, true, false, 0));
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u) << "no second alert";
+  ASSERT_EQ(listsOpened, 1);
+  OwnedRecord debtors = NewRecordOnSelection(kNameTable);
+  debtors->Selection()->SelectAll();
+  debtors->Selection()->Search(kSearchNarrow, NameFields::CustomerType, kRelationAtLeast, 2);
+  debtors->Selection()->Search(kSearchNarrow, NameFields::Kind, kRelationAtLeast, 1);
+  EXPECT_EQ(rows[0], debtors->Selection()->Count());
+}
+
+TEST_F(CodeCheckTest, ItemsByBarCodeTaxCodesInOtherCaseAndCompletedJobs) {
+  Change(kProductTable, ProductFields::Code, "W150", ProductFields::BarCode, "9400000000150");
+  Type("9400000000150");
+  EXPECT_TRUE(CheckProductCode(*field, false, false, 0));
+  EXPECT_EQ(field->GetText(), "W150");
+
+  Type("g");
+  EXPECT_TRUE(CheckTaxCode(*field, false));
+  EXPECT_EQ(field->GetText(), "G");
+
+  Change(kJobTable, JobFields::Code, "BAYRACK", JobFields::Status, "CO", 'c');
+  Type("BAYRACK");
+  TheHeadlessUIPort().QueueAnswer(1);  // Use Job
+  EXPECT_TRUE(CheckJobCode(*field, 0));
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Job is marked as Completed. Do you really want to use it?");
+  EXPECT_EQ(listsOpened, 0);
+
+  TheHeadlessUIPort().QueueAnswer(2);  // Don't Use Job: the list, without completed jobs
+  bool offered = false;
+  Answer({[&](CEscapeList& list) {
+    for (std::int32_t r = 0; r < list.RowCount(); ++r) offered = offered || list.RowText(r, 0) == "BAYRACK";
+    list.ClickItem(kChoiceCancel, false);
+  }});
+  EXPECT_FALSE(CheckJobCode(*field, 0));
+  EXPECT_EQ(listsOpened, 1);
+  EXPECT_FALSE(offered);
+}
+
+TEST_F(CodeCheckTest, NewClosesTheListAndFindAllRestoresTheOfferedCandidates) {
+  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+  accounts->Selection()->SelectAll();
+  accounts->Selection()->SearchField(kSearchNarrow, AccountFields::Code, kRelationEqual, "\0024@", nullptr);
+  const std::int32_t offered = accounts->Selection()->Count();
+  ASSERT_GT(offered, 1);
+  ChoiceRequest request;
+  request.candidates = accounts->Selection();
+  request.record = accounts.get();
+  request.columnSet = 990;
+  request.mayCreate = true;
+  std::int32_t afterFindAll = -1;
+  Answer({[&](CEscapeList& list) {
+    list.HighlightRow(kChoiceList, 0);
+    request.candidates->Search(kSearchNarrow, AccountFields::Code, kRelationEqual, std::intptr_t("\0044000"));
+    list.DoCommand(kFindAllCommand);
+    afterFindAll = list.RowCount();
+    list.ClickItem(kChoiceNew, false);
+  }});
+  EXPECT_FALSE(RunChoiceList(request, kChoicesForm));
+  EXPECT_EQ(afterFindAll, offered) << "the offered candidates, not the whole table";
+  EXPECT_TRUE(request.newChosen);
+  EXPECT_EQ(request.candidates->Count(), 0);
+}
+
+TEST_F(CodeCheckTest, TheBudgetsAccountFieldGoesToTheRowOfTheCheckedCode) {
+  ASSERT_TRUE(OpenBudgetWindow());
+  ws.RunUntilIdle();
+  CBudgetWindow* budgets = OpenedBudgetWindow();
+  ASSERT_NE(budgets, nullptr);
+  auto* account = dynamic_cast<CXEditText*>(budgets->GetPane(kBudgetAccountField));
+  ASSERT_NE(account, nullptr);
+
+  account->SetText("4400");
+  EXPECT_TRUE(budgets->ValidateField(kBudgetAccountField));
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4400");
+
+  account->SetText("4@");
+  Answer({Pick("4100")});
+  EXPECT_TRUE(budgets->ValidateField(kBudgetAccountField));
+  EXPECT_EQ(listsOpened, 1);
+  EXPECT_EQ(account->GetText(), "4100");
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4100");
+
+  account->SetText("nosuch");
+  Answer({});
+  EXPECT_FALSE(budgets->ValidateField(kBudgetAccountField)) << "cancelled: the user stays in the field";
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4100");
+  EXPECT_FALSE(budgets->modified) << "going to a row changes no budget";
+
+  // Typed (the auto-fill dropdown on) and left by Tab as a user does.
+  gGlobal->Preferences()[FindPrefKey(MakeFourCharCode("auCo"))->offset] = 1;
+  budgets->SelectItem(kBudgetAccountField);
+  ws.RunUntilIdle();
+  for (const char c : std::string("4@")) host.Key(0, static_cast<unsigned char>(c));
+  // While the list is open the field may be left again (the window lost the focus).
+  Answer({[&](CEscapeList& list) {
+    budgets->DoCommand(static_cast<std::int32_t>(kBudgetAccountField | 0x50000000));
+    Pick("4400")(list);
+  }});
+  host.Key(9, 9, 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(account->GetText(), "4400");
+  EXPECT_EQ(listsOpened, 3) << "the field left again under its list opens no second list";
+  EXPECT_EQ(budgets->grid->RowName(budgets->grid->current.row), "4400");
+  EXPECT_FALSE(budgets->modified);
+  const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+  budgets->Close(true);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), alerts) << TheHeadlessUIPort().Alerts().back().message;
+  return;
+  budgets->CancelAndClose();
+}

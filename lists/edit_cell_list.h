@@ -1,0 +1,85 @@
+// CEditCList: the editable grid whose rows are line objects: the lines of a script-made
+// list, the fields of a record (CEditFields), the entry grids of other windows. It adds to
+// CEditList the management of lines (add, insert, delete, move, swap, sort by a column)
+// within their limit (1919 lines: the next one is refused with numbered alert 11), the
+// switches by which scripts forbid adding, deleting and reordering, and the access to
+// cells by row, column and title that the script functions use, answering 514 (out of
+// range), 515 (read-only cell) and 516 (too long or refused). Sorting is stable and
+// compares by the column's kind: numbers by value, dates as dates, texts without case.
+// CEditFields shows one record's fields (from field 4) as rows of name and value. Main
+// thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lists/edit_list.h"
+
+class CRecord;
+
+constexpr std::int32_t kMaxEditLines = 1919;
+constexpr std::int16_t kMaxLinesAlert = 11;
+constexpr OSErr kCellOutOfRange = 514, kCellReadOnly = 515, kCellRefused = 516;
+constexpr std::int32_t kInsertLineCommand = 3005, kAddLineCommand = 3008, kDeleteLineCommand = 3010;
+constexpr std::uint32_t kSortAscending = 999;
+
+// One row: a text per column.
+class CEditLine {
+ public:
+  virtual ~CEditLine() = default;
+  virtual std::string GetText(std::int32_t column) const;
+  virtual void SetText(std::int32_t column, const std::string& text);
+
+ private:
+  std::vector<std::string> mCells;
+};
+
+class CEditCList : public CEditList {
+ public:
+  std::vector<std::unique_ptr<CEditLine>> lines;
+  std::int32_t maxLines = kMaxEditLines;
+  bool canAddLines = true, canInsertLines = false;
+  bool addSuppressed = false, deleteSuppressed = false, reorderSuppressed = false;
+  std::function<void(std::int32_t from, std::int32_t to)> lineMoved;
+
+  void SetLines(std::vector<std::unique_ptr<CEditLine>> newLines);
+  virtual std::unique_ptr<CEditLine> NewLine() { return std::make_unique<CEditLine>(); }
+  // Adds a line at position (negative or past the end: appended); false when refused.
+  bool AddLine(bool activate, std::int32_t position = -1);
+  void DeleteLine(std::int32_t row);
+  // From and to counted from 1; a, b from 0.
+  void MoveLine(std::int32_t from, std::int32_t to);
+  void SwapLines(std::int32_t a, std::int32_t b);
+  bool SortByColumn(std::int32_t column, std::uint32_t direction);
+
+  OSErr GetCellText(std::int32_t row, std::int32_t column, std::string& text);
+  OSErr SetCellText(std::int32_t row, std::int32_t column, const std::string& text);
+  OSErr GetColumnTitle(std::int32_t column, std::string& title) const;
+  std::int32_t FindColumn(const std::string& title) const;
+
+  std::string GetText(std::int32_t row, std::int32_t column) override;
+  void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+
+ protected:
+  void Return() override;
+  // Return on the last row when no line may be added (nothing here).
+  virtual void EndOfLines() {}
+};
+
+// The fields of a record from field 4 on: column 0 the field's name, column 1 its value.
+class CEditFields : public CEditCList {
+ public:
+  CRecord* record = nullptr;
+  void SetupFields(CRecord* newRecord);
+  std::string GetText(std::int32_t row, std::int32_t column) override;
+  void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
+  std::int16_t Type(CellRef cell) override;
+  std::int16_t Format(CellRef cell) override;
+  std::int32_t Length_(CellRef cell) override;
+  bool IsCellEditable(CellRef cell) override { return cell.column == 1 && cell.row >= 0 && cell.row < rowCount; }
+};

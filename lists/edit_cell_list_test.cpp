@@ -1,0 +1,248 @@
+// The editable grids on the headless host inside the Budgets form's layout (a field, item
+// 4, and the grid's frame in item 5) over grid declaration 128 (Account, Description,
+// Debit, Credit; all but Description editable): Tab travel wrapping to the window's field
+// or to row 0, Return on the last row, the line limit and its alert, the stable sort by
+// value, the cell codes of the script path, line deletion, titles sorting both ways,
+// footer lines, and the saved column widths ('COL#') with their acceptance rule.
+#include "lists/edit_cell_list.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "foundation/num_formatter.h"
+#include "lists/header_edit_list.h"
+#include "lists/list_test_books.h"
+#include "platform/ui_port.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace {
+
+constexpr std::int16_t kGridForm = 16812, kFieldItem = 4, kGridItem = 5, kDeclaration = 128;
+
+// A grid whose Debit and Credit columns hold numbers; descriptions over 20 bytes refused.
+class CTestGrid : public CEditCList {
+ public:
+  std::int16_t Type(CellRef cell) override { return cell.column >= 2 ? kCellNumber : kCellText; }
+  std::int32_t Length_(CellRef cell) override { return cell.column == 0 ? 8 : 255; }
+  bool ValidateCell(CellRef cell, const std::string& text) override { return !(cell.column == 3 && text == "bad"); }
+};
+
+class CGridWindow : public CForm {
+ public:
+  CEdList* frameOwner = nullptr;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override {
+    if (item != kGridItem) return CForm::InstallListPane(spec, item);
+    frameOwner = new CEdList;
+    frameOwner->Install(this, window, new CTestGrid, kDeclaration, spec.bounds, item);
+    return frameOwner;
+  }
+};
+
+class EditListTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    StartNumFormatter();
+    TheHeadlessUIPort().Reset();
+    Open();
+  }
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+  void Open() {
+    window = new CGridWindow;
+    ASSERT_TRUE(window->InitForm(kGridForm, nullptr, nullptr));
+    ws.RunUntilIdle();
+    grid = window->frameOwner->list;
+  }
+  void Lines(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::unique_ptr<CEditLine>> lines;
+    for (const auto& cells : rows) {
+      auto line = std::make_unique<CEditLine>();
+      for (std::size_t c = 0; c < cells.size(); ++c) line->SetText(static_cast<std::int32_t>(c), cells[c]);
+      lines.push_back(std::move(line));
+    }
+    grid->SetLines(std::move(lines));
+  }
+  std::vector<std::string> Column(std::int32_t column) {
+    std::vector<std::string> texts;
+    for (std::int32_t r = 0; r < grid->rowCount; ++r) texts.push_back(grid->GetText(r, column));
+    return texts;
+  }
+  void Key(int character) {
+    CMachineEvent event;
+    grid->DoKeyDown(static_cast<std::int16_t>(character), event);
+  }
+
+  list_test::SampleBooks books;
+  CGridWindow* window = nullptr;
+  CEditCList* grid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditListTest, TabTravelsTheEditableCellsAndWrapsRoundTheWindow) {
+  Lines({{"4000", "Sales", "1", ""}, {"5000", "Cost", "", "2"}});
+  ASSERT_TRUE(grid->ActivateCell({0, 0}));
+  const std::vector<CellRef> expected = {{2, 0}, {3, 0}, {0, 1}, {2, 1}, {3, 1}};
+  for (const CellRef& cell : expected) {
+    Key(9);
+    EXPECT_EQ(grid->currentCell, cell) << cell.column << "," << cell.row;
+  }
+  grid->editor->SetText("7");
+  Key(9);  // past the last cell: the window's field takes the focus
+  EXPECT_TRUE(grid->currentCell.None());
+  EXPECT_EQ(grid->GetText(1, 3), "7") << "the cell left was stored";
+  EXPECT_EQ(gGopher, window->GetPane(kFieldItem));
+
+  // With no other item to take it, editing goes on in row 0.
+  window->HideItem(kFieldItem);
+  window->HideItem(7);  // the account field
+  ASSERT_TRUE(grid->ActivateCell({3, 1}));
+  Key(9);
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 0}));
+
+  // Return goes down the column; on the last row it adds a line.
+  Key(13);
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 1}));
+  Key(13);
+  EXPECT_EQ(grid->rowCount, 3);
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 2}));
+  grid->canAddLines = false;
+  Key(13);
+  EXPECT_EQ(grid->rowCount, 3);
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 2})) << "no line may be added: the cell stays";
+}
+
+TEST_F(EditListTest, TheLineLimitAlertsAndDeletingMovesTheCurrentCell) {
+  std::vector<std::vector<std::string>> rows(kMaxEditLines, {"1"});
+  Lines(rows);
+  EXPECT_FALSE(grid->AddLine(false));
+  EXPECT_EQ(grid->rowCount, kMaxEditLines);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
+            "This record already contains the maximum number of detail lines. No more can be added.");
+
+  Lines({{"a"}, {"b"}, {"c"}});
+  grid->ActivateCell({0, 2});
+  grid->DoCommand(kDeleteLineCommand);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(grid->currentCell, (CellRef{0, 1})) << "the line above, same column";
+  grid->DeleteLine(0);
+  grid->DeleteLine(0);
+  EXPECT_EQ(grid->rowCount, 0);
+  EXPECT_TRUE(grid->currentCell.None());
+
+  grid->deleteSuppressed = true;
+  Lines({{"a"}});
+  grid->DeleteLine(0);
+  EXPECT_EQ(grid->rowCount, 1);
+}
+
+TEST_F(EditListTest, SortingByValueIsStableAndTitlesSortBothWays) {
+  Lines({{"A", "", "1,200.00"}, {"B", "", "99.50"}, {"C", "", "1,200.00"}, {"D", "", "-5"}, {"E", "", "99.50"}});
+  std::vector<std::pair<int, int>> moves;
+  grid->lineMoved = [&](std::int32_t a, std::int32_t b) { moves.emplace_back(a, b); };
+  ASSERT_TRUE(grid->SortByColumn(2, kSortAscending));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"D", "B", "E", "A", "C"})) << "by value, equal values in order";
+  EXPECT_FALSE(moves.empty());
+  moves.clear();
+  ASSERT_TRUE(grid->SortByColumn(2, kSortAscending));
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"D", "B", "E", "A", "C"}));
+  EXPECT_TRUE(moves.empty()) << "sorting again changes nothing";
+
+  window->frameOwner->ClickTitle(0);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+  window->frameOwner->ClickTitle(0);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"E", "D", "C", "B", "A"}));
+  grid->reorderSuppressed = true;
+  EXPECT_FALSE(grid->SortByColumn(0, kSortAscending));
+}
+
+TEST_F(EditListTest, CellsSetFromScriptsAnswerTheirCodes) {
+  Lines({{"4000", "Sales", "1", "2"}});
+  struct Case {
+    std::int32_t row, column;
+    std::string text;
+    OSErr code;
+    std::string after;
+  } cases[] = {
+      {0, 1, "New", kCellReadOnly, "Sales"},        // Description is read-only
+      {0, 0, "123456789", kCellRefused, "4000"},    // longer than the cell's 8
+      {0, 3, "bad", kCellRefused, "2"},             // refused by the list's check
+      {1, 0, "x", kCellOutOfRange, ""},
+      {0, 2, "15.5", noErr, "15.5"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(grid->SetCellText(c.row, c.column, c.text), c.code) << c.column << " " << c.text;
+    std::string text;
+    if (c.code != kCellOutOfRange) {
+      EXPECT_EQ(grid->GetCellText(c.row, c.column, text), noErr);
+      EXPECT_EQ(text, c.after);
+    }
+  }
+  EXPECT_EQ(grid->FindColumn("credit"), 3);
+  EXPECT_EQ(grid->PrintText(), "Account\tDescription\tDebit\tCredit\t\n4000\tSales\t15.5\t2\t\n");
+}
+
+TEST_F(EditListTest, FootersShowAtMostThreeParts) {
+  CEdList& frame = *window->frameOwner;
+  ASSERT_NE(frame.footer, nullptr);
+  EXPECT_EQ(frame.FooterLines(), 1);
+  grid->columns[2].footer = "1;2;3;4";
+  EXPECT_EQ(frame.FooterLines(), 3);
+  frame.SetFooterText(2, 1, "20.00");
+  EXPECT_EQ(grid->columns[2].footer, "1;20.00;3");
+}
+
+TEST(ColumnWidthsTest, SavedWidthsAreTakenOnlyWhenTheyFit) {
+  std::vector<GridColumn> declared(5);
+  for (std::size_t i = 0; i < declared.size(); ++i) declared[i].width = 100;
+  struct Case {
+    std::vector<std::int16_t> saved;
+    bool fits;
+  } cases[] = {
+      {{100, 100, 100, 100, 100}, true},
+      {{100, 100, 100, 100}, false},            // another count
+      {{200, 200, 200, 100, 100}, true},        // 3 of 5 off: 60%
+      {{200, 200, 200, 200, 100}, false},       // 4 of 5 off: 80%
+      {{131, 131, 131, 131, 2}, false},         // 4 of 4 counted off (a width of 2 not counted)
+      {{129, 71, 129, 71, 100}, true},          // within 0.7 to 1.3
+  };
+  for (const Case& c : cases) EXPECT_EQ(SavedWidthsFit(c.saved, declared, -1), c.fits) << c.saved[0];
+
+  // A zero where the declaration has a width stops the taking.
+  std::vector<GridColumn> columns = declared;
+  ApplySavedWidths({80, 90, 0, 70, 60}, columns, 1.5);
+  EXPECT_EQ(columns[0].width, 120);
+  EXPECT_EQ(columns[1].width, 135);
+  EXPECT_EQ(columns[2].width, 100);
+  EXPECT_EQ(columns[3].width, 100);
+
+  const std::string bytes = WriteColumnWidths(columns, 1.5);
+  EXPECT_EQ(bytes.substr(0, 4), std::string("\0\5\0\x50", 4)) << "big-endian count, then 120 / 1.5";
+  EXPECT_EQ(*ReadColumnWidths(bytes), (std::vector<std::int16_t>{80, 90, 67, 67, 67}));
+  EXPECT_FALSE(ReadColumnWidths(std::string("\0\5\0", 3)));
+}
+
+TEST_F(EditListTest, DraggedWidthsAreKeptInTheDocumentAndComeBack) {
+  CEdList& frame = *window->frameOwner;
+  const std::int32_t total = grid->TotalWidth();
+  const std::int16_t account = grid->columns[0].width;
+  const std::int16_t description = grid->columns[1].width;
+  ASSERT_TRUE(frame.DragBoundary(0, 10));
+  EXPECT_EQ(grid->columns[0].width, account + 10);
+  EXPECT_EQ(grid->columns[1].width, description - 10) << "the stretch column gives the width";
+  EXPECT_EQ(grid->TotalWidth(), total);
+  window->CancelAndClose();  // disposing saves the changed widths
+  ws.RunUntilIdle();
+
+  Open();
+  EXPECT_EQ(grid->columns[0].width, account + 10);
+}

@@ -1,0 +1,308 @@
+#include "lists/header_edit_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/memory.h"
+#include "foundation/resource.h"
+#include "platform/window/system_metrics.h"
+#include "platform/window/window_system.h"
+#include "storage/block_file.h"
+#include "storage/file_system.h"
+#include "ui/framework/form.h"
+#include "ui/framework/framework_layer.h"
+
+namespace {
+
+constexpr std::int32_t kMaxFooterLines = 3;
+constexpr double kWidthTolerance = 0.3;
+constexpr double kMostOff = 0.7;
+
+CBlockFile* Resources() {
+  if (!gFileSys || !gFileSys->blockFile || !gFileSys->blockFile->IsOpenWithResources()) return nullptr;
+  return gFileSys->blockFile;
+}
+
+void PutShort(std::string& out, std::int16_t value) {
+  out.push_back(static_cast<char>((value >> 8) & 0xFF));
+  out.push_back(static_cast<char>(value & 0xFF));
+}
+
+std::vector<std::string> SplitParts(const std::string& text) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t semicolon = text.find(';', start);
+    parts.push_back(text.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start));
+    if (semicolon == std::string::npos) break;
+    start = semicolon + 1;
+  }
+  return parts;
+}
+
+}  // namespace
+
+std::string WriteColumnWidths(const std::vector<GridColumn>& columns, double screenScale) {
+  std::string out;
+  PutShort(out, static_cast<std::int16_t>(columns.size()));
+  for (const GridColumn& column : columns)
+    PutShort(out, static_cast<std::int16_t>(std::lround(column.width / screenScale)));
+  return out;
+}
+
+std::optional<std::vector<std::int16_t>> ReadColumnWidths(const std::string& bytes) {
+  if (bytes.size() < 2) return std::nullopt;
+  const auto at = [&](std::size_t i) {
+    return static_cast<std::int16_t>((static_cast<std::uint8_t>(bytes[i]) << 8) | static_cast<std::uint8_t>(bytes[i + 1]));
+  };
+  const std::int16_t count = at(0);
+  if (count < 0 || bytes.size() < 2 + 2 * static_cast<std::size_t>(count)) return std::nullopt;
+  std::vector<std::int16_t> widths;
+  for (std::int16_t i = 0; i < count; ++i) widths.push_back(at(2 + 2 * static_cast<std::size_t>(i)));
+  return widths;
+}
+
+bool SavedWidthsFit(const std::vector<std::int16_t>& saved, const std::vector<GridColumn>& declared,
+                    std::int16_t stretch) {
+  if (saved.size() != declared.size()) return false;
+  std::size_t counted = 0, off = 0;
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    if (static_cast<std::int16_t>(i) == stretch || saved[i] <= 3 || declared[i].width <= 3) continue;
+    ++counted;
+    const double ratio = static_cast<double>(saved[i]) / declared[i].width;
+    if (ratio < 1.0 - kWidthTolerance || ratio > 1.0 + kWidthTolerance) ++off;
+  }
+  return static_cast<double>(off) <= kMostOff * static_cast<double>(counted);
+}
+
+void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridColumn>& columns, double screenScale) {
+  for (std::size_t i = 0; i < columns.size() && i < saved.size(); ++i) {
+    if ((saved[i] == 0) != (columns[i].width == 0)) break;
+    columns[i].width = static_cast<std::int16_t>(std::lround(saved[i] * screenScale));
+  }
+}
+
+std::vector<GridColumn> CEdList::LoadColumns(std::int16_t declaration, std::int16_t* stretch) {
+  GridDeclaration loaded = LoadColList(declaration, screenScale);
+  if (stretch) *stretch = loaded.stretch;
+  CBlockFile* file = Resources();
+  Handle data = file ? file->GetResourceData(kColumnWidthsResourceType, declaration) : nullptr;
+  if (data) {
+    const std::string bytes(*data, static_cast<std::size_t>(GetHandleSize(data)));
+    const auto saved = ReadColumnWidths(bytes);
+    std::vector<GridColumn> unscaled = LoadColList(declaration, 1.0).columns;
+    if (saved && SavedWidthsFit(*saved, unscaled, loaded.stretch)) ApplySavedWidths(*saved, loaded.columns, screenScale);
+  }
+  return loaded.columns;
+}
+
+void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
+                      std::int16_t item) {
+  columnSet = declaration;
+  InitPane(enclosure, form, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(place.Height()),
+           place.left, place.top, ELASTIC, ELASTIC);
+  shown = active = activeLook = wantsClicks = true;
+  const GridDeclaration declared = LoadColList(declaration, screenScale);
+  std::int16_t stretch = -1;
+  std::vector<GridColumn> columns = LoadColumns(declaration, &stretch);
+  const std::int32_t headerHeight = std::max<std::int32_t>(declared.headingHeight, 18);
+  header = new CEListHdr;
+  header->frameOwner = this;
+  header->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(headerHeight), 0, 0,
+                   ELASTIC, FIXEDTOP);
+  header->shown = header->active = header->activeLook = header->wantsClicks = true;
+  list = newList;
+  bool anyFooter = false;
+  for (const GridColumn& c : columns) anyFooter = anyFooter || !c.footer.empty();
+  const std::int32_t lineHeight = std::max<std::int32_t>(declared.footerHeight, 18);
+  std::int32_t footerHeight = 0;
+  if (anyFooter) {
+    footer = new CEListFtr;
+    footer->frameOwner = this;
+    footer->lineHeight = static_cast<std::int16_t>(lineHeight);
+  }
+  list->SetupEditList(this, this, form, form, {0, headerHeight, place.Width(), place.Height()},
+                      std::move(columns), stretch, 0, item);
+  list->headerPane = header;
+  if (footer) {
+    footerHeight = FooterLines() * lineHeight;
+    list->footerPane = footer;
+    list->ChangeSize({0, 0, 0, -footerHeight}, false);
+    footer->InitPane(this, this, static_cast<std::int16_t>(place.Width()), static_cast<std::int16_t>(footerHeight),
+                     0, place.Height() - footerHeight, ELASTIC, FIXEDBOTTOM);
+    footer->shown = footer->active = footer->activeLook = true;
+  }
+}
+
+std::int32_t CEdList::FooterLines() const {
+  std::size_t lines = 1;
+  if (list)
+    for (const GridColumn& c : list->columns)
+      if (!c.footer.empty()) lines = std::max(lines, SplitParts(c.footer).size());
+  return static_cast<std::int32_t>(std::min<std::size_t>(lines, kMaxFooterLines));
+}
+
+void CEdList::SetColumnSet(std::int16_t declaration) {
+  if (declaration == columnSet || !list) return;
+  SaveColumnWidths();
+  columnSet = declaration;
+  std::int16_t stretch = -1;
+  list->columns = LoadColumns(declaration, &stretch);
+  list->stretchColumn = stretch;
+  list->FitStretchColumn(list->frame.Width());
+  Refresh();
+}
+
+void CEdList::SaveColumnWidths() {
+  if (!widthsChanged || columnSet < 0 || !list) return;
+  if (CBlockFile* file = Resources()) {
+    const std::string bytes = WriteColumnWidths(list->columns, screenScale);
+    Handle data = nullptr;
+    if (PtrToHand(bytes.data(), &data, static_cast<std::int32_t>(bytes.size())) == 0)
+      file->AddResource(kColumnWidthsResourceType, columnSet, data);
+  }
+  widthsChanged = false;
+}
+
+void CEdList::ClickTitle(std::int32_t column) {
+  if (!list || column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return;
+  std::uint32_t direction = kSortAscending;
+  if (column == sortColumn) direction = sortDirection == kSortAscending ? kSortAscending + 1 : kSortAscending;
+  if (list->SortByColumn(column, direction)) {
+    sortColumn = column;
+    sortDirection = direction;
+  }
+  if (header) header->Refresh();
+}
+
+bool CEdList::DragBoundary(std::int32_t column, std::int32_t dx) {
+  if (!list || column < 0 || column + 1 >= static_cast<std::int32_t>(list->columns.size())) return false;
+  if (!list->CommitCell()) return false;  // the cell being edited must give up the focus
+  const std::int32_t stretch = list->stretchColumn;
+  const std::int32_t giver = stretch < 0 || stretch <= column ? column + 1 : stretch;
+  GridColumn& left = list->columns[static_cast<std::size_t>(column)];
+  GridColumn& other = list->columns[static_cast<std::size_t>(giver)];
+  if (left.width + dx < 0 || other.width - dx < 0) return false;
+  left.width = static_cast<std::int16_t>(left.width + dx);
+  other.width = static_cast<std::int16_t>(other.width - dx);
+  widthsChanged = true;
+  Refresh();
+  return true;
+}
+
+void CEdList::SetFooterText(std::int32_t column, std::int32_t part, const std::string& text) {
+  if (!list || !footer || column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return;
+  std::string& stored = list->columns[static_cast<std::size_t>(column)].footer;
+  std::string result = text;
+  const std::int32_t lines = FooterLines();
+  if (lines > 1) {
+    std::vector<std::string> parts = SplitParts(stored);
+    parts.resize(static_cast<std::size_t>(lines));
+    for (std::string& p : parts) p = p.substr(0, 32);
+    if (part >= 0 && part < lines) parts[static_cast<std::size_t>(part)] = text.substr(0, 32);
+    result.clear();
+    for (std::size_t i = 0; i < parts.size(); ++i) result += (i ? ";" : "") + parts[i];
+  }
+  if (result != stored) {
+    stored = result;
+    footer->Refresh();
+  }
+}
+
+void CEdList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kResetColumnSettingsCommand) {
+    const std::int16_t set = columnSet;
+    columnSet = -1;
+    widthsChanged = false;
+    SetColumnSet(set);
+  }
+  if (supervisor) supervisor->DoCommand(command, a, b);
+}
+
+void CEdList::Dispose() {
+  SaveColumnWidths();
+  CPane::Dispose();
+}
+
+std::int32_t CEListHdr::TitleAt(std::int32_t x) const {
+  if (!frameOwner || !frameOwner->list) return -1;
+  std::int32_t left = frame.left;
+  const auto& columns = frameOwner->list->columns;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (x >= left + 3 && x < left + columns[c].width - 1) return static_cast<std::int32_t>(c);
+    left += columns[c].width;
+  }
+  return -1;
+}
+
+std::int32_t CEListHdr::BoundaryAt(std::int32_t x) const {
+  if (!frameOwner || !frameOwner->list) return -1;
+  std::int32_t right = frame.left;
+  const auto& columns = frameOwner->list->columns;
+  for (std::size_t c = 0; c + 1 < columns.size(); ++c) {
+    right += columns[c].width;
+    if (std::abs(x - right) <= 2) return static_cast<std::int32_t>(c);
+  }
+  return -1;
+}
+
+bool CEListHdr::DoClick(Point point, const CMachineEvent&) {
+  if (!frameOwner) return false;
+  if (BoundaryAt(point.x) >= 0) return true;  // dragging follows the pointer (DragBoundary)
+  const std::int32_t column = TitleAt(point.x);
+  if (column >= 0) frameOwner->ClickTitle(column);
+  return true;
+}
+
+void CEListHdr::Draw(const Rect& r) {
+  SetBackColour(gWindowSystem->GetSysColor(COLOR_BTNFACE));
+  EraseRect(frame);
+  if (!frameOwner || !frameOwner->list) return;
+  const auto& columns = frameOwner->list->columns;
+  std::int32_t left = frame.left;
+  for (std::size_t c = 0; c < columns.size() && left < r.right; ++c) {
+    const Rect cell{left, frame.top, left + columns[c].width, frame.bottom};
+    if (static_cast<std::int32_t>(c) == frameOwner->sortColumn) {
+      SetForeColour(RGBColour(224, 232, 246), 1.0f);
+      FillRect({cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1});
+    }
+    SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
+    const std::string& title = columns[c].title;
+    if (!title.empty())
+      DrawText(title.data(), static_cast<std::int16_t>(std::min<std::size_t>(title.size(), 255)),
+               {cell.left + 3, cell.top + 2, cell.right - 3, cell.bottom}, columns[c].letters[0] == 'D' ? 'R' : columns[c].letters[0]);
+    SetForeColour(RGBColour(160, 160, 160), 1.0f);
+    FillRect({cell.right - 1, cell.top, cell.right, cell.bottom});
+    left = cell.right;
+  }
+  FillRect({frame.left, frame.bottom - 1, frame.right, frame.bottom});
+}
+
+void CEListFtr::Draw(const Rect& r) {
+  SetBackColour(gWindowSystem->GetSysColor(COLOR_BTNFACE));
+  EraseRect(frame);
+  if (!frameOwner || !frameOwner->list) return;
+  const auto& columns = frameOwner->list->columns;
+  const std::int32_t lines = frameOwner->FooterLines();
+  std::int32_t left = frame.left;
+  for (std::size_t c = 0; c < columns.size() && left < r.right; ++c) {
+    const Rect cell{left, frame.top, left + columns[c].width, frame.bottom};
+    left = cell.right;
+    if (columns[c].flag & kBoxedFooterColumn) {
+      SetForeColour(RGBColour(160, 160, 160), 1.0f);
+      for (std::int32_t line = 0; line < lines; ++line)
+        FrameRect({cell.left + 1, cell.top + line * lineHeight + 1, cell.right - 1, cell.top + (line + 1) * lineHeight - 1});
+    }
+    if (columns[c].footer.empty()) continue;
+    const std::vector<std::string> parts = SplitParts(columns[c].footer);
+    SetForeColour(gWindowSystem->GetSysColor(COLOR_BTNTEXT), 1.0f);
+    for (std::int32_t line = 0; line < lines && line < static_cast<std::int32_t>(parts.size()); ++line) {
+      const std::string& part = parts[static_cast<std::size_t>(line)];
+      char alignment = columns[c].letters[2];
+      if (alignment == 'D') alignment = !part.empty() && part[0] > '9' ? 'R' : 'L';
+      const Rect at{cell.left + 3, cell.top + line * lineHeight + 2, cell.right - (alignment == 'R' ? 10 : 3),
+                    cell.top + (line + 1) * lineHeight};
+      DrawText(part.data(), static_cast<std::int16_t>(std::min<std::size_t>(part.size(), 255)), at, alignment);
+    }
+  }
+}

@@ -1,0 +1,83 @@
+// CEdList: the frame of an editable grid inside a window: the grid (CEditCList), a row of
+// column titles above it (CEListHdr) that sorts by a clicked title (again: the other way)
+// and resizes columns by their boundaries, and a footer below it (CEListFtr) that shows
+// each column's footer text, one ";"-separated part per line (at most three lines). The
+// frame loads the columns of a grid declaration and applies the widths the user dragged
+// last, kept in the document as resource 'COL#' under the declaration's id (big-endian: a
+// count, then a width per column in unscaled pixels). Saved widths that no longer fit the
+// declaration are ignored: another count, or more than 70% of the columns (wider than 3
+// pixels, the stretch column aside) off by more than 30%; a zero where the declaration has
+// a width (or the other way round) stops their taking. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lists/edit_cell_list.h"
+#include "foundation/types.h"
+
+constexpr FourCharCode kColumnWidthsResourceType = MakeFourCharCode("COL#");
+constexpr std::int32_t kResetColumnSettingsCommand = 83083;
+
+// The saved widths' bytes for the columns (widths divided by the scale); and read back.
+std::string WriteColumnWidths(const std::vector<GridColumn>& columns, double screenScale);
+std::optional<std::vector<std::int16_t>> ReadColumnWidths(const std::string& bytes);
+// Whether saved widths fit the declared columns (the rule above).
+bool SavedWidthsFit(const std::vector<std::int16_t>& saved, const std::vector<GridColumn>& declared,
+                    std::int16_t stretch);
+// Takes saved widths (times the scale) in column order until a zero pattern differs.
+void ApplySavedWidths(const std::vector<std::int16_t>& saved, std::vector<GridColumn>& columns, double screenScale);
+
+class CEListHdr;
+class CEListFtr;
+
+class CEdList : public CPane {
+ public:
+  CEditCList* list = nullptr;
+  CEListHdr* header = nullptr;
+  CEListFtr* footer = nullptr;
+  std::int16_t columnSet = 0;
+  std::int32_t sortColumn = -1;
+  std::uint32_t sortDirection = kSortAscending;
+  bool widthsChanged = false;
+  double screenScale = 1.0;
+
+  // Builds the frame in place over list (made by the caller, owned by the frame) with the
+  // columns of the declaration and the stored widths.
+  void Install(CForm* form, CView* enclosure, CEditCList* newList, std::int16_t declaration, const Rect& place,
+               std::int16_t item);
+  // The declaration's columns with the saved widths applied when they fit.
+  std::vector<GridColumn> LoadColumns(std::int16_t declaration, std::int16_t* stretch = nullptr);
+  void SetColumnSet(std::int16_t declaration);
+  void SaveColumnWidths();
+  // Sorts by a column's title: the sort column again turns the direction.
+  void ClickTitle(std::int32_t column);
+  // Drags the boundary after column by dx: the next column (or the stretch column when
+  // it lies further right) gives or takes the same; false when refused.
+  bool DragBoundary(std::int32_t column, std::int32_t dx);
+  // One ";"-part of a column's footer text (at most three parts shown).
+  void SetFooterText(std::int32_t column, std::int32_t part, const std::string& text);
+  std::int32_t FooterLines() const;
+
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void Dispose() override;
+};
+
+class CEListHdr : public CPane {
+ public:
+  CEdList* frameOwner = nullptr;
+  void Draw(const Rect& r) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  // The column whose title holds x, -1 none; the boundary within 2 pixels of x, -1 none.
+  std::int32_t TitleAt(std::int32_t x) const;
+  std::int32_t BoundaryAt(std::int32_t x) const;
+};
+
+class CEListFtr : public CPane {
+ public:
+  CEdList* frameOwner = nullptr;
+  std::int16_t lineHeight = 18;
+  void Draw(const Rect& r) override;
+};

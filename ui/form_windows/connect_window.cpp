@@ -1,0 +1,276 @@
+#include "ui/form_windows/connect_window.h"
+
+#include <openssl/crypto.h>
+
+#include <algorithm>
+
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "foundation/app_flags.h"
+#include "foundation/failure.h"
+#include "foundation/process_state.h"
+#include "platform/credential_store.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/control.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/pane.h"
+#include "ui/framework/x_window.h"
+
+namespace {
+
+// Items of F_CONNECT.
+enum : std::int16_t {
+  L_CLOUD = 1, L_LIST, T_LOCAL, B_OK, B_CANCEL, T_CONNECT, E_SERVER, T_PORT, E_PORT, T_USERNAME, E_USERNAME,
+  T_PASSWORD, C_SHOW, E_PASSWORD, C_KEYCHAIN, C_READONLY, B_OPTIONS, X_BIG, X_SMALL, M_METHOD, X_NOLOGIN,
+  B_UPLOAD, B_RECENT, C_USESSL, C_BVNOW, T_BVNOW, B_ACTION, T_FORGOT, T_BVNOWHELP, C_IPV4ONLY
+};
+
+constexpr std::initializer_list<std::int16_t> kManualItems = {T_CONNECT, E_SERVER, T_PORT, E_PORT, C_USESSL};
+constexpr std::initializer_list<std::int16_t> kLoginItems = {E_PASSWORD, T_PASSWORD, E_USERNAME, T_USERNAME};
+constexpr std::int16_t kStandardPort = 6674;
+constexpr std::size_t kUserNameBytes = 31, kPasswordBytes = 32, kServerBytes = 63;
+
+ConnectionAnswers sAnswers;
+std::string sDocumentName;
+
+void WipeAnswers() {
+  OPENSSL_cleanse(sAnswers.password.data(), sAnswers.password.size());
+  sAnswers = ConnectionAnswers();
+}
+const ProcessStateReset kResetConnectionAnswers([] {
+  WipeAnswers();
+  sDocumentName.clear();
+});
+
+// The global preferences the window reads and remembers, by their keys.
+const PrefKeyInfo& Key(const char (&key)[5]) {
+  const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
+  if (!info || info->offset < 0) BV_FAIL("preference key missing");
+  return *info;
+}
+PreferencesBlock Prefs() { return PreferencesOf(*gGlobal); }
+std::string PrefText(const char (&key)[5]) {
+  const PrefKeyInfo& info = Key(key);
+  return Prefs().Text(std::size_t(info.offset), std::size_t(info.size));
+}
+void SetPrefText(const char (&key)[5], const std::string& text, std::size_t most) {
+  const PrefKeyInfo& info = Key(key);
+  Prefs().SetText(std::size_t(info.offset), std::min(std::size_t(info.size), most + 1), text);
+}
+bool PrefBoolean(const char (&key)[5]) { return Prefs().Boolean(std::size_t(Key(key).offset)); }
+void SetPrefBoolean(const char (&key)[5], bool value) { Prefs().SetBoolean(std::size_t(Key(key).offset), value); }
+std::int32_t PrefPort() { return std::uint16_t(Prefs().Short(std::size_t(Key("Port").offset))); }
+void SetPrefPort(std::int32_t port) { Prefs().SetShort(std::size_t(Key("Port").offset), std::int16_t(std::uint16_t(port))); }
+
+// The first bytes of text, not splitting a UTF-8 sequence.
+std::string Cut(std::string text, std::size_t most) {
+  if (text.size() <= most) return text;
+  std::size_t at = most;
+  while (at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  OPENSSL_cleanse(text.data() + at, text.size() - at);
+  text.resize(at);
+  return text;
+}
+
+}  // namespace
+
+ConnectionAnswers& LastConnectionAnswers() { return sAnswers; }
+
+void CConnectionForm::ShowItems(std::initializer_list<std::int16_t> list, bool shown) {
+  for (std::int16_t item : list) shown ? ShowItem(item) : HideItem(item);
+}
+
+bool CConnectionForm::OptionsShown() { return GetPane(C_SHOW)->shown; }
+
+ConnectMethod CConnectionForm::Method() { return ConnectMethod(GetPopupItem(M_METHOD)); }
+
+void CConnectionForm::TakeSizeOf(std::int16_t guide) {
+  const Rect bounds = GetPane(guide)->frame;
+  if (window) window->SetBounds(bounds.right, bounds.top);
+}
+
+void CConnectionForm::RemoveListArea() {
+  const Rect list = GetPane(L_LIST)->frame;
+  const std::int32_t shift = list.Height() + ScaleRound(20, scale);
+  for (std::int16_t item = 1; item <= ItemCount(); ++item) {
+    CPane* pane = GetPane(item);
+    if (pane->frame.top >= list.bottom) pane->PlaceInEnclosure(pane->hEncl, pane->vEncl - shift, false);
+  }
+}
+
+void CConnectionForm::ChangeFieldStyle(std::int16_t item, std::uint32_t add, std::uint32_t remove) {
+  auto* field = dynamic_cast<CControl*>(GetPane(item));
+  if (!field || !field->hwnd || !gWindowSystem) return;
+  gWindowSystem->SetStyle(field->hwnd, (gWindowSystem->GetStyle(field->hwnd) & ~remove) | add);
+  field->Refresh();
+}
+
+void CConnectionForm::ShowPassword(bool shown) {
+  shown ? ChangeFieldStyle(E_PASSWORD, 0, ES_PASSWORD) : ChangeFieldStyle(E_PASSWORD, ES_PASSWORD, 0);
+}
+
+void CConnectionForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  // Return logs in from any field, as Enter does, rather than moving to the next field.
+  CForm::DoKeyDown(character == 13 ? std::int16_t(3) : character, event);
+}
+
+void CConnectionForm::ToggleOptions() {
+  if (OptionsShown()) {
+    TakeSizeOf(X_SMALL);
+    ShowItems({C_READONLY, C_SHOW, C_KEYCHAIN, C_IPV4ONLY}, false);
+    ForceButtonName(B_OPTIONS, "Show Options");
+  } else {
+    TakeSizeOf(X_BIG);
+    ShowItems({C_READONLY, C_IPV4ONLY, C_SHOW, C_KEYCHAIN}, true);
+    ForceButtonName(B_OPTIONS, "Hide Options");
+  }
+}
+
+void CConnectionForm::ApplyMethod() {
+  ShowItems({L_CLOUD, C_BVNOW, T_BVNOW, T_FORGOT}, false);
+  if (OptionsShown()) ShowItem(C_READONLY);
+  if (Method() == ConnectMethod::kLocalNetwork && !DocumentLogin()) {
+    ShowItems(kManualItems, false);
+    ShowItem(L_LIST);
+  } else {
+    ShowItems(kManualItems, true);
+    HideItem(L_LIST);
+    for (std::int16_t item : kLoginItems) EnableItem(item);
+  }
+}
+
+void CConnectionForm::EnableOKButton() {
+  // The servers of the local network come from a list row; without one there is nothing to log in to.
+  const bool needsRow = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin() && !mRowChosen;
+  needsRow ? DisableItem(B_OK) : EnableItem(B_OK);
+}
+
+void CConnectionForm::FillPasswordFromStore(const std::string& service) {
+  const std::string user = GetTextString(E_USERNAME, 44);
+  if (user.empty() || service.empty()) return;
+  CCredentialStore store(CredentialsFilePath());
+  std::string secret;
+  if (store.ReadCredential(CredentialTarget(user, service), &secret) == 0 && !secret.empty()) {
+    SetTextString(E_PASSWORD, Cut(secret, kPasswordBytes));
+  }
+  OPENSSL_cleanse(secret.data(), secret.size());
+}
+
+void CConnectionForm::Setup(void* parameter) {
+  mMode = parameter ? *static_cast<const ConnectionMode*>(parameter) : ConnectionMode::kConnect;
+  mRowChosen = false;
+  // The fields hold one line each, the password shown as bullets.
+  for (std::int16_t field : {E_SERVER, E_PORT, E_USERNAME, E_PASSWORD})
+    ChangeFieldStyle(field, 0, ES_MULTILINE | ES_WANTRETURN);
+  ForceButtonName(C_KEYCHAIN, "Add Password to Vault");
+  ToggleOptions();
+}
+
+bool CConnectionForm::Before(void* parameter) {
+  if (!CForm::Before(parameter)) return false;
+  HideItem(B_RECENT);
+  SetTextString(E_SERVER, Cut(PrefText("Serv"), kServerBytes));
+  if (PrefPort() == 0) SetPrefPort(kStandardPort);
+  SetLong(E_PORT, std::clamp(PrefPort(), 1, 65535));
+  SetChecked(C_IPV4ONLY, PrefBoolean("ipv4"));
+  ShowItems({L_CLOUD, C_BVNOW, T_BVNOW}, false);
+  SetPopupItem(M_METHOD, PrefBoolean("manc") ? std::int16_t(ConnectMethod::kManual) : std::int16_t(ConnectMethod::kLocalNetwork));
+  if (DocumentLogin()) {
+    ShowItems(kManualItems, false);
+    RemoveListArea();
+    TakeSizeOf(X_SMALL);
+    ShowItems({L_LIST, M_METHOD}, false);
+    SetTextString(T_LOCAL, "Log in to \xE2\x80\x9C" + sDocumentName + "\xE2\x80\x9D");
+    ShowItem(T_LOCAL);
+  } else {
+    HideItem(T_LOCAL);
+    ApplyMethod();
+  }
+  SetChecked(C_USESSL, PrefBoolean("ssl "));
+  SetTextString(E_PASSWORD, "");
+  const std::string known = sAnswers.userName.empty() ? PrefText("User") : sAnswers.userName;
+  SetTextString(E_USERNAME, Cut(known, kUserNameBytes));
+  if (DocumentLogin() && !known.empty()) {
+    SelectItem(mMode == ConnectionMode::kDocumentLoginKnownUser ? E_USERNAME : E_PASSWORD);
+  } else {
+    SelectItem(E_USERNAME);
+  }
+  EnableOKButton();
+  return true;
+}
+
+void CConnectionForm::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  switch (item) {
+    case C_SHOW: ShowPassword(IsSet(C_SHOW)); break;
+    case B_OPTIONS: ToggleOptions(); break;
+    case M_METHOD: ApplyMethod(); break;
+    default: break;
+  }
+  EnableOKButton();
+}
+
+bool CConnectionForm::ValidateField(std::int16_t item) {
+  if (item != E_USERNAME) return CForm::ValidateField(item);
+  if (GetPane(C_READONLY)->shown) ShowItem(C_KEYCHAIN);
+  // The credential store keys a document's passwords by the document, a server's by its address.
+  const std::string service =
+      DocumentLogin() ? sDocumentName : PrefText("Serv") + ":" + std::to_string(PrefPort());
+  FillPasswordFromStore(service);
+  return true;
+}
+
+void CConnectionForm::After() {
+  WipeAnswers();
+  std::string password = Cut(GetTextString(E_PASSWORD, 255), kPasswordBytes);
+  const std::string user = Cut(GetTextString(E_USERNAME, 255), kUserNameBytes);
+  SetPrefBoolean("now ", false);
+  SetPrefBoolean("ipv4", IsSet(C_IPV4ONLY));
+  const std::string server = Cut(GetTextString(E_SERVER, 255), kServerBytes);
+  SetPrefText("Serv", server, kServerBytes);
+  sAnswers.serverDisplayName = Method() == ConnectMethod::kManual || DocumentLogin() ? server : std::string();
+  SetPrefPort(std::clamp(GetLong(E_PORT), std::int32_t(1), std::int32_t(65535)));
+  SetPrefBoolean("manc", Method() == ConnectMethod::kManual);
+  SetPrefBoolean("ssl ", IsSet(C_USESSL));
+  sAnswers.previousUserName = PrefText("User");
+  SetPrefText("User", user, 32);
+  sAnswers.userName = user;
+  sAnswers.password = password;
+  OPENSSL_cleanse(password.data(), password.size());
+  sAnswers.useTLS = Method() == ConnectMethod::kManual && IsSet(C_USESSL);
+  sAnswers.storeInVault = IsSet(C_KEYCHAIN);
+  sAnswers.readOnly = IsSet(C_READONLY);
+  CForm::After();
+}
+
+bool RunConnectionWindow(ConnectionMode mode, const std::string& documentName) {
+  if (HeadlessFlag || !gWindowSystem) return false;
+  sDocumentName = documentName;
+  ConnectionMode parameter = mode;
+  const bool accepted = RunModalForm(new CConnectionForm, kConnectForm, &parameter, nullptr);
+  sDocumentName.clear();
+  return accepted;
+}
+
+bool RunDocumentLoginWindow(const std::string& documentName, LoginWindowResult& result) {
+  WipeAnswers();
+  sAnswers.userName = result.userName;
+  const ConnectionMode mode =
+      result.userName.empty() ? ConnectionMode::kDocumentLogin : ConnectionMode::kDocumentLoginKnownUser;
+  OPENSSL_cleanse(result.password.data(), result.password.size());
+  result.password.clear();
+  if (!RunConnectionWindow(mode, documentName)) {
+    WipeAnswers();
+    return false;
+  }
+  result.userName = sAnswers.userName;
+  result.password = sAnswers.password;
+  result.readOnly = sAnswers.readOnly;
+  result.saveCredential = sAnswers.storeInVault;
+  WipeAnswers();
+  return true;
+}
+
+void InstallDocumentLoginWindow() { SetLoginWindowRoutine(&RunDocumentLoginWindow); }
