@@ -116,7 +116,9 @@ void List(const AppCommandRow& row, AppCommandOutcome& outcome) {
 
 // The accelerator-only commands open another list window beside the remembered one.
 void AnotherList(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  const std::int32_t list = row.command == 2006 ? 2007 : row.command == 12524 ? 12514 : row.command;
+  static const std::map<std::int32_t, std::int32_t> kOpens = {{2006, 2007}, {12524, 12514}, {12519, 12520}, {12518, 12517}};
+  const auto opens = kOpens.find(row.command);
+  const std::int32_t list = opens == kOpens.end() ? row.command : opens->second;
   if (!FindListWindowKind(list)) return Missing(row, outcome);
   ForgetListWindow(list);
   outcome.ran = OpenListWindow(list);

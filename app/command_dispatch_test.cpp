@@ -112,7 +112,8 @@ TEST_F(CommandDispatchTest, EveryRowOpensItsWindowRunsItsOperationOrNamesTheMiss
       EXPECT_FALSE(outcome.ran || outcome.missingWindow) << "the front window's command, never the application's";
       EXPECT_TRUE(Alerts().empty());
     } else if (row.how == "list" && !row.windowMissing) {
-      const std::int32_t list = row.command == 2006 ? 2007 : row.command == 12524 ? 12514 : row.command;
+      const std::map<std::int32_t, std::int32_t> opens = {{2006, 2007}, {12524, 12514}, {12519, 12520}, {12518, 12517}};
+      const std::int32_t list = opens.count(row.command) ? opens.at(row.command) : row.command;
       CTabbedFileList* open = row.action == "chart-list" ? OpenedChartListWindow(list) : OpenedListWindow(list);
       ASSERT_NE(open, nullptr);
       EXPECT_EQ(open->formID, row.form);

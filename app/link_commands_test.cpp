@@ -95,11 +95,11 @@ TEST_F(LinkRunTest, ATipShowsBeforeTheListOpensOnItsTab) {
 }
 
 TEST_F(LinkRunTest, TheAccountsLinkChoosesAViewByItsTitle) {
-  EXPECT_EQ(Run("liac:Bank Accounts").tab, 91104);
-  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 91104);
+  EXPECT_EQ(Run("liac:Bank Accounts").tab, 125308);
+  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 125308);
   EXPECT_EQ(Run("liac:[no view]").tab, 0);
   EXPECT_EQ(Run("liac:Nothing of that name").tab, 0);
-  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 91104);
+  EXPECT_EQ(OpenedListWindow(12503)->currentTabCommand, 125308);
 }
 
 TEST_F(LinkRunTest, ANewRecordCodeLeavesAClosedListClosed) {

@@ -209,6 +209,9 @@ CToolIcon* CToolbar::AddTool(std::int16_t iconNumber, std::int32_t command, cons
               searchField->vEncl + searchField->height};
     searchField->hEncl = text.left + S(23);
     searchField->width = static_cast<std::int16_t>(text.Width() - S(15));
+    // Resize enters the field in its enclosure again: out first, so that it is there once
+    // (twice, the toolbar would dispose it twice).
+    if (subviews) subviews->Remove(searchField);
     searchField->Resize();
     const std::int32_t left = searchFrame ? searchFrame->hEncl + S(3) : text.left;
     const std::int32_t top = searchFrame ? searchFrame->vEncl + S(4) : text.top;

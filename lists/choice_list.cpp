@@ -33,7 +33,7 @@ CodeFieldState gCodeFields;
 const ProcessStateReset kReset([] { gCodeFields = {}; });
 
 constexpr char kHeadingTip[] = "Selected account is Heading Only (non-posting)";
-constexpr std::int32_t kFindCommand = 3007, kAdvancedFindCommand = 3030, kSortCommand = 3012;
+constexpr std::int32_t kFindCommand = 3007, kSortCommand = 3012;
 
 double Scale() { return std::max(UIScaleFactor(), 1.0); }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lists/file_list.h"
 #include "ui/framework/form.h"
 
 class CRecList;
@@ -24,8 +25,6 @@ constexpr std::int16_t kChoiceList = 1, kChoiceNew = 2, kChoiceCancel = 4, kChoi
 // The column set of the department list, and the kind that builds no toolbar.
 constexpr std::int16_t kDepartmentChoiceColumns = 958;
 constexpr std::int32_t kNoToolbarKind = 45;
-// Commands of the choice lists.
-constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, kFindAllCommand = 3099;
 // The flag of headings: non-posting accounts and departments.
 constexpr std::uint16_t kHeadingFlag = 0x8000;
 

@@ -3,14 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "foundation/int_set.h"
 #include "lists/column_declarations.h"
+#include "lists/heading_layout.h"
 #include "lists/sort_box.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "storage/schema.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/form.h"
@@ -25,6 +28,28 @@ bool ShiftHeld() { return gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SH
 
 }  // namespace
 
+namespace {
+
+// The columns of a list without a declaration of its own: the table's first fields after
+// the record header, titled by their names.
+ColumnTable DefaultColumns(CSelection& selection, double screenScale) {
+  ColumnTable table;
+  const TableDescriptor* descriptor = selection.Table();
+  if (!descriptor) return table;
+  for (std::int16_t field = 4; field < descriptor->fieldCount && field < 10; ++field) {
+    RecordListColumn column;
+    column.width = static_cast<std::int16_t>(Scaled(110, screenScale));
+    column.field = field;
+    ConstStr255Param name = descriptor->fields[field].name;
+    if (name) column.title = std::string(reinterpret_cast<const char*>(name + 1), name[0]);
+    table.columns.push_back(std::move(column));
+  }
+  table.stretch = table.columns.empty() ? -1 : static_cast<std::int16_t>(table.columns.size() - 1);
+  return table;
+}
+
+}  // namespace
+
 void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* record, const Rect& place,
                        std::int16_t item) {
   declarationId = id;
@@ -34,6 +59,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
   std::string stored;
   storedLayout = LoadStoredColumns(id, stored);
   ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
+  if (columns.columns.empty() && record && record->Selection()) columns = DefaultColumns(*record->Selection(), screenScale);
 
   const std::int32_t headingHeight = Scaled(19, screenScale) + 2;
   const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
@@ -71,6 +97,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
 }
 
 void CRecList::Dispose() {
+  if (heading && heading->layoutChanged) SaveColumns();
   if (sortColumn != kNotSorted && declarationId > 0) {
     SaveStoredSort(kSortResourceType, declarationId, SortValue(sortColumn, sortDirection));
     SaveStoredSort(kSecondarySortResourceType, declarationId,
@@ -88,8 +115,9 @@ void CRecList::RememberHighlight(std::vector<std::int32_t>& slots) const {
   CSelection* selection = list->Record() ? list->Record()->Selection() : nullptr;
   const std::int32_t count = list->selection.Count();
   if (!selection || count == 0 || count == list->Rows()) return;
+  // A row is a position in the sort order: its record's slot is read where it lies.
   for (std::int32_t k = 1, row; (row = list->selection.Set().NthSetBit(k)) >= 0; ++k)
-    slots.push_back(selection->SlotAtIndex(row));
+    if (list->Record()->LoadAt(row)) slots.push_back(static_cast<std::int32_t>(selection->CurrentSlot()));
 }
 
 void CRecList::RestoreHighlight(const std::vector<std::int32_t>& slots) {
@@ -120,6 +148,7 @@ std::int16_t CRecList::SortByColumn(std::int16_t column, bool shift) {
       secondaryDirection = 0;
     }
   }
+  if (count == 0) column = kNotSorted;
   if (column >= count) column = 0;
   sortColumn = column;
   sortBox->ascending = sortDirection == kSortForward;
@@ -261,14 +290,70 @@ void CRecordHeading::AdjustCursor(Point point, const CRegion* region) {
   CPane::AdjustCursor(point, region);
 }
 
-bool CRecordHeading::DoClick(Point point, const CMachineEvent&) {
-  const std::int16_t column = ColumnAt(point.x);
-  if (column < 0) return true;
-  if (column == frameOwner->sortColumn) {
-    frameOwner->DoCommand(frameOwner->sortDirection == kSortForward ? kSortBackwardCommand : kSortForwardCommand);
+bool CRecordHeading::DoClick(Point point, const CMachineEvent& event) {
+  ColumnTable& columns = frameOwner->list->columns;
+  // Moves of the pointer come in window coordinates: the offset brings them here.
+  mOffset = {event.where.x - point.x, event.where.y - point.y};
+  mPress = mLast = point;
+  if (const std::int16_t border = HeadingBorderAt(columns, point.x - frame.left, Scaled(2, frameOwner->screenScale))) {
+    const ResizePartners partners = PartnersOfBorder(columns, border);
+    mLeftPartner = partners.left;
+    mRightPartner = partners.right;
+    mLeftStart = columns.columns[static_cast<std::size_t>(partners.left)].width;
+    mRightStart = columns.columns[static_cast<std::size_t>(partners.right)].width;
+    mTrack = Track::kResize;
     return true;
   }
-  std::vector<std::int32_t> slots;
-  frameOwner->SortByColumn(column, ShiftHeld());
+  mPressColumn = ColumnAt(point.x);
+  mTrack = mPressColumn < 0 ? Track::kNone : Track::kPress;
   return true;
+}
+
+void CRecordHeading::MouseMoved(Point point, const CRegion* region) {
+  if (!gMouseButtonDown || gLastClickedView != this || mTrack == Track::kNone) return CPane::MouseMoved(point, region);
+  point = {point.x - mOffset.x, point.y - mOffset.y};
+  mLast = point;
+  CRecordList& list = *frameOwner->list;
+  switch (mTrack) {
+    case Track::kResize:
+      if (ResizeByBorder(list.columns, {mLeftPartner, mRightPartner}, mLeftStart, mRightStart, point.x - mPress.x)) {
+        layoutChanged = true;
+        list.Refresh();
+        Refresh();
+      }
+      return;
+    case Track::kPress:
+      // Out of the slop sideways, still within the heading's height: a column drag.
+      if (std::abs(point.x - mPress.x) > 15 && point.y >= frame.top && point.y < frame.bottom) mTrack = Track::kDrag;
+      return;
+    default:
+      return;
+  }
+}
+
+void CRecordHeading::DoMouseUp(const CMachineEvent&) {
+  const Track track = mTrack;
+  mTrack = Track::kNone;
+  CRecordList& list = *frameOwner->list;
+  if (track == Track::kDrag) {
+    ColumnTable columns = list.columns;
+    std::int16_t sort = frameOwner->sortColumn;
+    if (!MoveHeadingColumn(columns, mPressColumn, HeadingDropPosition(columns, mLast.x - frame.left), sort)) {
+      Refresh();
+      return;
+    }
+    list.SetColumns(std::move(columns));
+    frameOwner->sortColumn = sort;
+    if (sort >= 0) frameOwner->SortByColumn(sort, false);
+    layoutChanged = true;
+    list.Refresh();
+    Refresh();
+    return;
+  }
+  if (track != Track::kPress || ColumnAt(mLast.x) != mPressColumn) return;
+  if (mPressColumn == frameOwner->sortColumn) {
+    frameOwner->DoCommand(frameOwner->sortDirection == kSortForward ? kSortBackwardCommand : kSortForwardCommand);
+    return;
+  }
+  frameOwner->SortByColumn(mPressColumn, ShiftHeld());
 }

@@ -72,4 +72,18 @@ class CRecordHeading : public CPane {
   // The pointer rests on the headings: their help in the status line, then as a tip.
   void AdjustCursor(Point point, const CRegion* region) override;
   std::int16_t ColumnAt(std::int32_t x) const;
+
+  // A press on a border resizes its columns while the button is down; a press on a cell
+  // that then moves sideways out of its slop drags the column to a new place; a release
+  // inside the pressed cell sorts by it (the sort column again: the other direction).
+  void MouseMoved(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  bool layoutChanged = false;  // a column was resized or moved: the frame stores the layout
+
+ private:
+  enum class Track { kNone, kPress, kResize, kDrag };
+  Track mTrack = Track::kNone;
+  Point mPress{}, mLast{}, mOffset{};
+  std::int16_t mPressColumn = -1, mLeftStart = 0, mRightStart = 0;
+  std::int16_t mLeftPartner = -1, mRightPartner = -1;
 };

@@ -100,6 +100,10 @@ void CRecordList::DoKeyDown(std::int16_t character, const CMachineEvent& event) 
   }
   // The search runs as each key comes (the event loop has no idle calls to wait for).
   if (!mTyping.TypeChar(static_cast<char>(character), gWindowSystem ? gWindowSystem->TickCount() : 0)) return;
+  if (typedFilter && !mTyping.Text().empty() && mTyping.Text()[0] == '\\') {
+    typedFilter(mTyping.Text().substr(1));
+    return;
+  }
   std::int16_t column = SortColumn();
   if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size())) column = 0;
   const std::int32_t row =

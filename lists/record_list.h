@@ -6,6 +6,7 @@
 // ("[ERROR] CRecordList::ReadFault") and command 90100 goes up to the window. Main thread.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "lists/cell_text.h"
@@ -22,6 +23,9 @@ class CRecordList : public CListPane {
 
   CRecList* frameOwner = nullptr;
   bool readFaultsSuppressed = false;
+  // Typed text that begins with a backslash goes here instead of selecting a row (a list
+  // window chooses its filter by it); unset: such text is typed ahead as any other.
+  std::function<void(const std::string& text)> typedFilter;
 
   // Binds the pane to its frame, columns and record (whose selection gives the rows).
   void SetupRecordList(CView* enclosure, CRecList* owner, CForm* form, const Rect& place, ColumnTable table,

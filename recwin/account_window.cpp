@@ -3,6 +3,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/tax_table.h"
 #include "documents/global.h"
+#include "lists/record_window_request.h"
 #include "records/colour_labels.h"
 #include "controls/edit_rules.h"
 #include "controls/edit_text.h"
@@ -385,6 +386,8 @@ void CAccountForm::After() {
 
 CAccountForm* OpenAccountWindow(CSelection* selection) {
   auto* window = new CAccountForm;
-  if (!window->InitForm(kAccountForm, selection, nullptr)) return nullptr;
+  RecordWindowRequest request;
+  request.selection = selection;
+  if (!window->InitForm(kAccountForm, &request, nullptr)) return nullptr;
   return window;
 }

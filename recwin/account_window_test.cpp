@@ -312,7 +312,7 @@ TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
   CBureaucrat* made = new_by_enum(0);
   auto* window = dynamic_cast<CAccountForm*>(made);
   ASSERT_NE(window, nullptr);
-  ASSERT_TRUE(window->InitForm(0, FirstOf(kAccountTable, AccountFields::Code, 2), nullptr));
+  ASSERT_TRUE(recwin_test::OpenOn(*window, 0, FirstOf(kAccountTable, AccountFields::Code, 2)));
   ws.RunUntilIdle();
   EXPECT_EQ(window->formID, kAccountForm);
   EXPECT_FALSE(window->GetTextString(Item::kCode).empty());

@@ -25,7 +25,7 @@ class ChartCodeWindowTest : public recwin_test::RecordWindowTest {
   Window* Open(std::int16_t type, CSelection* selection) {
     auto* window = dynamic_cast<Window*>(new_by_enum(type));
     EXPECT_NE(window, nullptr);
-    if (!window || !window->InitForm(0, selection, nullptr)) return nullptr;
+    if (!window || !recwin_test::OpenOn(*window, 0, selection)) return nullptr;
     ws.RunUntilIdle();
     return window;
   }

@@ -9,6 +9,7 @@
 #include "foundation/process_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
+#include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
 #include "storage/session.h"
@@ -27,7 +28,6 @@ extern const TsvTable kChartListWindowsTable;
 
 namespace {
 
-constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, kDeleteRecordsCommand = 3010;
 
 std::map<std::int32_t, CChartList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
@@ -92,7 +92,12 @@ bool CChartList::OpenRecordWindow(bool highlighted) {
     records->Dispose();
     return false;
   }
-  return window->InitForm(0, records, this);
+  RecordWindowRequest request;
+  request.selection = records;
+  request.newRecord = !highlighted;
+  const bool opened = window->InitForm(0, &request, this);
+  if (request.selection) request.selection->Dispose();
+  return opened;
 }
 
 void CChartList::Narrow() {

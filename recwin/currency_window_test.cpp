@@ -120,7 +120,7 @@ TEST_F(CurrencyWindowTest, ANewCurrencyIsWrittenWithItsRatesAndControlAccounts) 
   // Opened again it shows the currency fixed, its control-account items hidden.
   auto* again = dynamic_cast<CCurrencyForm*>(new_by_enum(35));
   ASSERT_NE(again, nullptr);
-  ASSERT_TRUE(again->InitForm(0, ByText(kOffLedgerTable, OffLedgerFields::Name, "JPY"), nullptr));
+  ASSERT_TRUE(recwin_test::OpenOn(*again, 0, ByText(kOffLedgerTable, OffLedgerFields::Name, "JPY")));
   ws.RunUntilIdle();
   EXPECT_EQ(again->mode, kBrowse);
   EXPECT_EQ(again->ChosenCode(), "JPY");

@@ -7,6 +7,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/helper_script.h"
 #include "records/record.h"
@@ -42,12 +43,25 @@ std::uint32_t CRForm::ModeFor(CSelection& selection) {
   return onRecord ? kBrowse : kDuplicate;
 }
 
-bool CRForm::InitForm(std::int16_t id, void* selectionParameter, CBureaucrat* formOwner) {
-  selection = static_cast<CSelection*>(selectionParameter);
+bool CRForm::InitForm(std::int16_t id, void* requestParameter, CBureaucrat* formOwner) {
+  auto* request = static_cast<RecordWindowRequest*>(requestParameter);
+  bool duplicate = false;
+  if (request) {
+    selection = request->selection;
+    request->selection = nullptr;
+    duplicate = request->duplicate && selection && selection->Count() == 1;
+    readOnly = readOnly || request->readOnly;
+  }
   if (!selection) selection = NewSelection(Table());
   record = MakeRecord();
   record->AttachSelection(selection);
+  if (duplicate) {
+    // Just before its one record: the window reads it as the copy to store anew.
+    selection->GoToFirst();
+    selection->PreviousRecord();
+  }
   mode = ModeFor(*selection);
+  openedForNew = mode != kBrowse;
   readOnly = readOnly || DocumentReadOnly();
   return CForm::InitForm(id > 0 ? id : DefaultFormID(), selection, formOwner);
 }
@@ -58,6 +72,8 @@ void CRForm::Dispose() {
   } else {
     lastRecordWindowSlot = -1;
   }
+  // The list that opened the window for a new record highlights the record stored.
+  if (openedForNew && recordWritten && lastRecordWindowSlot > 0) gNewRecordSlot = lastRecordWindowSlot;
   if (record) record->Dispose();
   record = nullptr;
   if (selection) selection->Dispose();

@@ -43,6 +43,7 @@ class CRForm : public CDForm {
   CRecord* record = nullptr;        // owned, bound to selection
   bool hasNext = false, closeAfterAccept = false, mustSave = false;
   bool recordWritten = false, closeRequested = false, forceReadOnly = false;
+  bool openedForNew = false;  // opened on a new record or a duplicate: the list shows what it stores
   std::uint32_t mode = kNewRecord;
   std::int16_t prevItem = 0, nextItem = 0, okItem = 0;
 
@@ -50,10 +51,12 @@ class CRForm : public CDForm {
   // browsing when the cursor is on it and a duplicate of it otherwise.
   static std::uint32_t ModeFor(CSelection& selection);
 
-  // Opens the window of FORM id (0 or below: its own) on the selection (the window owns it; null: a new empty
-  // selection of the record's table): makes the record, sets the mode and the read-only
+  // Opens the window of FORM id (0 or below: its own) on the records of a
+  // RecordWindowRequest (lists/record_window_request.h; the window takes over its selection;
+  // null, or one without a selection: a new empty selection of the record's table): makes
+  // the record, sets the mode (a duplicate when the request asks for one) and the read-only
   // state, then builds the form.
-  bool InitForm(std::int16_t id, void* selectionParameter, CBureaucrat* formOwner) override;
+  bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   void Dispose() override;
   std::int16_t GetWindowCategory() const override { return 2; }
   // The record object of the window's table (the window binds it to the selection).

@@ -15,6 +15,7 @@
 #include "admin/ledger_integrity_check.h"
 #include "admin/transaction_integrity_check.h"
 #include "app/sample_app_test_fixture.h"
+#include "lists/record_window_request.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
@@ -22,6 +23,15 @@
 #include "ui/framework/pane.h"
 
 namespace recwin_test {
+
+// Opens a record window on a selection (which it takes over) as a list window does.
+inline bool OpenOn(CForm& window, std::int16_t form, CSelection* selection) {
+  RecordWindowRequest request;
+  request.selection = selection;
+  const bool opened = window.InitForm(form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  return opened;
+}
 
 // The program's services (record window types included) and application object over the
 // sample, with no alert logged yet.

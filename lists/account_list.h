@@ -1,0 +1,26 @@
+// CAccountList: the list window of the chart of accounts. Beside the tabbed list it guards
+// New and Delete by the account privileges, and deleting accounts there is a delete and
+// merge: an account that may go is deleted with its ledgers; the only system account of a
+// controlled type cannot go (Stop ends the deletion, Skip passes it by); any other account
+// in use is merged into another account of the same Type, System code and Currency that the
+// user chooses, then deleted; cancelling the choice stops the deletion, what went before
+// staying deleted. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lists/tabbed_file_list.h"
+
+class CAccountList : public CTabbedFileList {
+ public:
+  explicit CAccountList(const ListWindowKind& kind) : CTabbedFileList(kind) {}
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void DeleteRecords(int flag) override;
+};
+
+// The Delete & Merge choice for an account in use: the candidates' codes; the chosen one,
+// or "" when the user cancels. The program asks through the UI port's question (each
+// candidate an answer, then "Cancel").
+std::string ChooseAccountToMergeInto(const std::string& code, const std::vector<std::string>& candidates);

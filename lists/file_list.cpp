@@ -1,0 +1,573 @@
+#include "lists/file_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "controls/border.h"
+#include "controls/edit_text.h"
+#include "controls/static_text.h"
+#include "controls/toolbar.h"
+#include "documents/privileges.h"
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
+#include "lists/list_filters.h"
+#include "lists/rec_list.h"
+#include "lists/record_window_request.h"
+#include "platform/tsv_table.h"
+#include "platform/window/window_system.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "selection/search_expression.h"
+#include "storage/file_system.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
+
+extern const TsvTable kListWindowsTable;
+extern const TsvTable kListWindowTabsTable;
+
+std::int32_t gNewRecordSlot = -1;
+
+namespace {
+
+constexpr std::int16_t kListItem = 1;
+constexpr std::int16_t kToolSet = 1493;  // New, Modify, Duplicate, Delete, Print
+constexpr std::int32_t kSearchFieldWidth = 120;
+constexpr std::uintptr_t kSearchTimer = 0x5345;
+constexpr std::uint32_t kQuickSearchMs = 900;
+constexpr std::int16_t kWriteAccess = 32;
+
+const ProcessStateReset kResetNewSlot([] { gNewRecordSlot = -1; });
+
+std::string Cell(const TsvTable& table, std::size_t row, const char* column) {
+  std::string text = table.Cell(row, table.Column(column));
+  return text == "-" ? std::string() : text;
+}
+
+long Number(const TsvTable& table, std::size_t row, const char* column) {
+  return std::strtol(table.Cell(row, table.Column(column)), nullptr, 10);
+}
+
+std::vector<ListWindowKind> ReadKinds() {
+  std::vector<ListWindowKind> kinds;
+  for (std::size_t row = 0; row < kListWindowsTable.rows; ++row) {
+    ListWindowKind kind;
+    kind.command = static_cast<std::int32_t>(Number(kListWindowsTable, row, "command"));
+    kind.form = static_cast<std::int16_t>(Number(kListWindowsTable, row, "form"));
+    kind.table = static_cast<std::int16_t>(Number(kListWindowsTable, row, "table"));
+    kind.declaration = static_cast<std::int16_t>(Number(kListWindowsTable, row, "declaration"));
+    kind.noticeForm = Cell(kListWindowsTable, row, "notice_form");
+    kind.noticeList = Cell(kListWindowsTable, row, "notice_list");
+    kind.recordKind = static_cast<std::int16_t>(Number(kListWindowsTable, row, "record_kind"));
+    kind.recordForm = static_cast<std::int32_t>(Number(kListWindowsTable, row, "record_form"));
+    kind.customForm = Cell(kListWindowsTable, row, "custom_form");
+    kind.search = Cell(kListWindowsTable, row, "search");
+    kind.colourField = static_cast<std::int16_t>(Number(kListWindowsTable, row, "colour_field"));
+    kind.securityField = static_cast<std::int16_t>(Number(kListWindowsTable, row, "security_field"));
+    kind.title = Cell(kListWindowsTable, row, "title");
+    for (std::size_t t = 0; t < kListWindowTabsTable.rows; ++t) {
+      if (Number(kListWindowTabsTable, t, "window") != kind.command) continue;
+      ListWindowTab tab;
+      tab.level = static_cast<std::int8_t>(Number(kListWindowTabsTable, t, "level"));
+      tab.text = Cell(kListWindowTabsTable, t, "text");
+      tab.tab = static_cast<std::int16_t>(Number(kListWindowTabsTable, t, "tab"));
+      tab.command = static_cast<std::int32_t>(Number(kListWindowTabsTable, t, "command"));
+      tab.search = Cell(kListWindowTabsTable, t, "search");
+      tab.declaration = static_cast<std::int16_t>(Number(kListWindowTabsTable, t, "declaration"));
+      kind.tabs.push_back(std::move(tab));
+    }
+    kinds.push_back(std::move(kind));
+  }
+  // The generic list of every table: the plain record window over the table's records.
+  for (std::int16_t table = 0; table < kCurrentTableCount; ++table) {
+    ListWindowKind kind;
+    kind.command = kTableListCommand + table;
+    kind.form = kTableListForm;
+    kind.table = table;
+    kind.recordKind = 11;
+    kind.recordForm = 3314;
+    const TableDescriptor* descriptor = table < CurrentSchema().tableCount ? &CurrentSchema().tables[table] : nullptr;
+    if (descriptor && descriptor->name) kind.title.assign(reinterpret_cast<const char*>(descriptor->name + 1), descriptor->name[0]);
+    kinds.push_back(std::move(kind));
+  }
+  return kinds;
+}
+
+double ScreenScale() { return std::max(UIScaleFactor(), 1.0); }
+
+// The ';'-separated items of a popup text.
+std::vector<std::string> SplitItems(const std::string& items) {
+  std::vector<std::string> texts;
+  std::size_t start = 0;
+  while (start <= items.size()) {
+    const std::size_t end = items.find(';', start);
+    texts.push_back(items.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  if (!texts.empty() && texts.back().empty()) texts.pop_back();
+  return texts;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+}  // namespace
+
+std::int32_t ToolbarBandHeight(std::int32_t rowHeight, double screenScale) {
+  const auto n = static_cast<std::int32_t>(std::ceil(55 * screenScale)) / rowHeight;
+  return rowHeight * (n + 1);
+}
+
+const std::vector<ListWindowKind>& ListWindowKinds() {
+  static const std::vector<ListWindowKind> kinds = ReadKinds();
+  return kinds;
+}
+
+const ListWindowKind* FindListWindowKind(std::int32_t command) {
+  for (const ListWindowKind& kind : ListWindowKinds())
+    if (kind.command == command) return &kind;
+  return nullptr;
+}
+
+bool IsTableListCommand(std::int32_t command) {
+  return command >= kTableListCommand && command < kTableListCommand + kCurrentTableCount;
+}
+
+bool IsListWindowCommand(std::int32_t command) { return FindListWindowKind(command) != nullptr; }
+
+CFileList::CFileList(const ListWindowKind& kind) : mKind(kind) {
+  form = kind.noticeForm;
+  listName = kind.noticeList;
+  listTable = kind.table;
+  recordWindowKind = kind.recordKind;
+  recordFormId = static_cast<std::int16_t>(kind.recordForm);
+  customFormName = kind.customForm;
+  colourField = kind.colourField;
+  if (!kind.tabs.empty()) {
+    currentTabCommand = kind.tabs.front().command;
+    currentTab = kind.tabs.front().tab;
+  }
+}
+
+CSelection* CFileList::Selection() const { return mRecord ? mRecord->Selection() : nullptr; }
+
+CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != kListItem) return CForm::InstallListPane(spec, item);
+  mRecord = OwnedRecord(NewRecordForTable(mKind.table));
+  CSelection* selection = NewSelection(mKind.table);
+  mRecord->AttachSelection(selection);
+  mRecord->ownsSelection = 1;
+  Reselect(selection);
+  frameOwner = new CRecList;
+  frameOwner->screenScale = ScreenScale();
+  frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
+  Rect place = spec.bounds;
+  place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
+  frameOwner->Install(this, window, mKind.declaration, mRecord.get(), place, item);
+  InstallToolbar(spec.bounds.left, place.top);
+  return frameOwner;
+}
+
+void CFileList::Setup(void*) {
+  if (!frameOwner) {
+    LogMessage("[FAIL]  bad item # (CFileList::Setup, 0)");
+    abortOpening = true;
+    return;
+  }
+  if (!mKind.title.empty() && window) CWindow::SetTitle(window, mKind.title);
+  AddChangeListener(this);
+  filterName = LoadFilter(mKind.table, TabSet(), Tab());
+  UpdateFilterPopup();
+  if (toolbar && toolbar->filterMenu)
+    frameOwner->list->typedFilter = [this](const std::string& text) { SelectFilterByText(text); };
+  PlaceStatusLine();
+  frameOwner->UpdateStatus();
+  savedTarget = frameOwner->list;
+}
+
+void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
+  const Rect client = gWindowSystem->GetClientRect(window->hwnd);
+  toolbar = new CToolbar;
+  toolbar->Init(window, this, static_cast<std::int16_t>(client.Width() - left), static_cast<std::int16_t>(band), left, 0,
+                ScreenScale());
+  toolbar->AddSearchField(kSearchFieldWidth);
+  toolbar->Rebuild(kToolSet, false, true);
+}
+
+CXStaticText* CFileList::StatusLine() const {
+  for (const Item& item : items)
+    if (auto* status = dynamic_cast<CXStaticText*>(item.pane)) return status;
+  return nullptr;
+}
+
+void CFileList::PlaceStatusLine() {
+  CXStaticText* status = StatusLine();
+  if (!status || !toolbar || !toolbar->searchFrame) return;
+  // Between the tools and the search field, drawn over the toolbar (a later item).
+  const std::int32_t statusLeft = toolbar->hEncl + toolbar->GetToolsRight() + 8;
+  const std::int32_t statusRight = toolbar->hEncl + toolbar->searchFrame->hEncl - 8;
+  status->PlaceInEnclosure(statusLeft, status->vEncl, false);
+  status->ChangeSize({0, 0, statusRight - statusLeft - status->width, 0}, false);
+}
+
+void CFileList::ShowStatus(const std::string& text) {
+  if (CXStaticText* status = StatusLine()) status->SetText(text);
+}
+
+void CFileList::ShowCounts() {
+  if (frameOwner) frameOwner->UpdateStatus();
+}
+
+const ListWindowTab* CFileList::FindTab(std::int32_t command) const {
+  if (command == 0) return nullptr;
+  for (const ListWindowTab& tab : mKind.tabs)
+    if (tab.command == command) return &tab;
+  return nullptr;
+}
+
+// ---- The records shown ----
+
+void CFileList::Reselect(CSelection* selection) {
+  selection->SelectAll();
+  auto narrow = [&](const std::string& text, const char* what) {
+    if (text.empty()) return;
+    if (!RunSearchExpression(text.c_str(), selection, false, true, nullptr, true))
+      LogMessage("[ERROR] the %s search \"%s\" of a list failed", what, text.c_str());
+  };
+  narrow(mKind.search, "table");
+  if (const ListWindowTab* tab = FindTab(currentTabCommand)) narrow(tab->search, "tab");
+  if (mKind.securityField >= 0 && CurrentSecurityLevel < kMasterSecurityLevel) {
+    const TableDescriptor* table = selection->Table();
+    if (table && mKind.securityField < table->fieldCount) {
+      ConstStr255Param name = table->fields[mKind.securityField].name;
+      std::string field(reinterpret_cast<const char*>(name + 1), name[0]);
+      if (const auto dot = field.find('.'); dot != std::string::npos) field = field.substr(dot + 1);
+      narrow(field + " <= " + std::to_string(CurrentSecurityLevel), "security");
+    }
+  }
+  ApplyFilter(selection);
+}
+
+void CFileList::UpdateFilterPopup() {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup) return;
+  const bool enforced = FilterEnforced();
+  popup->items = BuildFilterMenuText(FilterNames(mKind.table, TabSet(), Tab()), enforced, filterName);
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  popup->commands.clear();
+  popup->current = 1;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    popup->commands.push_back(kFilterItemCommand + static_cast<std::int32_t>(i + 1));
+    if (!filterName.empty() && texts[i] == filterName) popup->current = static_cast<std::int16_t>(i + 1);
+  }
+  chosenFilterItem = popup->current;
+}
+
+void CFileList::ChooseFilterItem(std::int16_t n) {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup) return;
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  const auto count = static_cast<std::int16_t>(texts.size());
+  if (n < 1 || n > count) return;
+  if (n == count) {
+    // "Edit Filters...": the editor of saved filters is not in this program; the list is
+    // refiltered as after an edit.
+    LogMessage("[INFO] the saved filters are edited through the filter table's list");
+    DoCommand(kRefilterCommand);
+    return;
+  }
+  if (n == count - 3 || n == count - 2) {
+    // Find by Field / Find by Formula: the popup shows the filter in force again.
+    popup->current = chosenFilterItem;
+    DoCommand(kAdvancedFindCommand);
+    return;
+  }
+  const std::string& text = texts[static_cast<std::size_t>(n - 1)];
+  filterName = n == 1 || text.rfind("(", 0) == 0 ? std::string() : text;
+  if (FilterEnforced() && n == 2) filterName = text;
+  SaveFilter(mKind.table, TabSet(), Tab(), filterName);
+  chosenFilterItem = popup->current = n;
+  DoCommand(kRefilterCommand);
+}
+
+void CFileList::SelectFilterByText(const std::string& text) {
+  CMenuToolIcon* popup = toolbar ? toolbar->filterMenu : nullptr;
+  if (!popup || text.empty() || text[0] == '(') return;
+  if (text == "\\") return ChooseFilterItem(1);
+  const std::vector<std::string> texts = SplitItems(popup->items);
+  const std::string wanted = Lower(text);
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (texts[i].rfind("(", 0) != 0 && Lower(texts[i]).find(wanted) != std::string::npos)
+      return ChooseFilterItem(static_cast<std::int16_t>(i + 1));
+}
+
+void CFileList::ApplyFilter(CSelection* selection) {
+  countBeforeFilter = selection->Count();
+  const std::string expression = filterName.empty() ? std::string()
+                                                    : LookUpFilterExpression(mKind.table, TabSet(), Tab(), filterName);
+  if (!expression.empty() && !RunSearchExpression(expression.c_str(), selection, false, true, nullptr, true))
+    LogMessage("[ERROR] the filter %s of a list failed", filterName.c_str());
+  if (!fixedSearch.empty()) RunSearchExpression(fixedSearch.c_str(), selection, false, true, nullptr, true);
+}
+
+void CFileList::ReselectList() {
+  CancelSearch();
+  if (!Selection() || !frameOwner) return;
+  Reselect(Selection());
+  frameOwner->list->ReloadRows();
+  frameOwner->list->ScrollTo(0);
+  frameOwner->DoCommand(kResortCommand);
+  ShowCounts();
+}
+
+void CFileList::ReplaceSelection(std::int32_t tabCommand) {
+  const ListWindowTab* chosen = FindTab(tabCommand);
+  if (!chosen && tabCommand != 0) return;
+  if (chosen) {
+    currentTabCommand = tabCommand;
+    currentTab = chosen->tab;
+    filterName = LoadFilter(mKind.table, TabSet(), Tab());
+  }
+  ClearSearchField();
+  ReselectList();
+}
+
+bool CFileList::MatchesFilter(std::int32_t slot) {
+  CSelection* clone = static_cast<CSelection*>(Selection()->Clone());
+  Reselect(clone);
+  const bool found = clone->IndexOfSlot(slot) >= 0;
+  clone->Dispose();
+  return found;
+}
+
+// ---- Commands ----
+
+void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (FindTab(command)) {
+    ReplaceSelection(command);
+    UpdateFilterPopup();
+    return;
+  }
+  if (command > kFilterItemCommand && command < kFilterItemCommand + 1000) {
+    ChooseFilterItem(static_cast<std::int16_t>(command - kFilterItemCommand));
+    return;
+  }
+  switch (command) {
+    case kRefreshCommand:
+    case kFindAllCommand:
+      ClearSearchField();
+      [[fallthrough]];
+    case kReselectCommand:
+      ReselectList();
+      return;
+    case kRefilterCommand:
+      if (!lastSearchText.empty()) {
+        const std::string text = lastSearchText;
+        ReselectList();
+        StartSearch(text);
+      } else {
+        ReselectList();
+      }
+      UpdateFilterPopup();
+      return;
+    case kModifyRecordsCommand:
+      if (recordWindowKind >= 0) return OpenSelection();
+      break;
+    case kNewRecordCommand:
+      if (recordWindowKind >= 0 && DocumentWritable()) return NewRecord();
+      break;
+    case kDuplicateRecordCommand:
+      if (recordWindowKind >= 0 && DocumentWritable()) return DuplicateRecord();
+      break;
+    case kDeleteRecordsCommand:
+      if (recordWindowKind >= 0 && DocumentWritable()) return DeleteRecords(0);
+      break;
+    default:
+      break;
+  }
+  AddLiveForm(this);
+  CForm::DoCommand(command, a, b);
+  if (!ReleaseLiveForm(this) && toolbar) toolbar->UpdateCommandStates();  // unless the window went
+}
+
+bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kWriteAccess, true); }
+
+void CFileList::UpdateMenus() {
+  CForm::UpdateMenus();
+  if (recordWindowKind < 0 || !frameOwner) return;
+  const std::int32_t highlighted = frameOwner->list->selection.Count();
+  const bool lines = mKind.table == kDetailTable && !IsDebugMode();
+  if (highlighted > 0) EnableMenuCommand(kModifyRecordsCommand);
+  if (!DocumentWritable() || lines) return;
+  if (highlighted == 1) EnableMenuCommand(kDuplicateRecordCommand);
+  if (highlighted > 0) EnableMenuCommand(kDeleteRecordsCommand);
+  EnableMenuCommand(kNewRecordCommand);
+}
+
+void CFileList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  const bool inSearch = toolbar && toolbar->searchField && CXEditText::ActiveText() == toolbar->searchField;
+  if (inSearch) {
+    if (character == 27) return ItemHit(kSearchClearItem);
+    if (character == '\r' || character == 3 || character == '\t') return ItemHit(kSearchReturnItem);
+    if (character == 30 || character == 31) {
+      if (frameOwner) frameOwner->list->BecomeTarget();
+      return;
+    }
+  } else if ((character == '\r' || character == 3) && frameOwner && frameOwner->list->selection.Count() > 0 &&
+             defaultItem == 0) {
+    return DoCommand(kModifyRecordsCommand);
+  }
+  CForm::DoKeyDown(character, event);
+}
+
+void CFileList::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (!toolbar || !toolbar->searchField) return;
+  switch (item) {
+    case kSearchFieldItem: {
+      std::string text = toolbar->searchField->GetText();
+      if (text.size() > 255) text.resize(255);
+      if (!text.empty() && text[0] == '=') {  // a formula waits for Return
+        lastSearchText.clear();
+        return;
+      }
+      const bool extends = !lastSearchText.empty() && text.size() >= lastSearchText.size() &&
+                           Lower(text).compare(0, lastSearchText.size(), Lower(lastSearchText)) == 0;
+      if (extends && text.size() == lastSearchText.size() && !Searching()) return;
+      if (!extends || text.empty() || Searching()) ReselectList();
+      if (text.empty()) {
+        lastSearchText.clear();
+        return;
+      }
+      StartSearch(text);
+      return;
+    }
+    case kSearchReturnItem: {
+      const std::string text = toolbar->searchField->GetText();
+      if (text == lastSearchText && !Searching()) {
+        if (frameOwner) frameOwner->list->BecomeTarget();
+        return;
+      }
+      ReselectList();
+      if (!text.empty()) StartSearch(text);
+      return;
+    }
+    case kSearchClearItem:
+      ClearSearchField();
+      if (frameOwner) frameOwner->Resort();
+      DoCommand(kFindAllCommand);
+      return;
+    default:
+      return;
+  }
+}
+
+// ---- The search field ----
+
+void CFileList::StartSearch(const std::string& text) {
+  CancelSearch();
+  lastSearchText = text;
+  search = std::make_unique<ListSearchState>();
+  search->text = text.size() > 31 && text[0] != '=' ? text.substr(0, 31) : text;
+  search->source = static_cast<CSelection*>(Selection()->Clone());
+  search->source->Tabularise();
+  search->startMs = gWindowSystem ? gWindowSystem->TickCount() * 17 : 0;
+  Selection()->Clear();
+  frameOwner->list->ReloadRows();
+  frameOwner->list->ScrollTo(0);
+  dueTick = std::max<std::uint32_t>(1, gWindowSystem ? gWindowSystem->TickCount() : 0);  // 0: nothing due
+  ScheduleIdle();
+}
+
+void CFileList::ScheduleIdle() {
+  if (mTimerOn || !window || !gWindowSystem) return;
+  mTimerOn = true;
+  gWindowSystem->SetTimer(window->hwnd, kSearchTimer, 17, [this](CWindowSystem& ws, Hwnd, std::uintptr_t, std::uint32_t) {
+    Idle(ws.TickCount());
+  });
+}
+
+void CFileList::CancelSearch() {
+  if (!search) return;
+  if (search->source) search->source->Dispose();
+  search.reset();
+  if (mTimerOn && window && gWindowSystem) gWindowSystem->KillTimer(window->hwnd, kSearchTimer);
+  mTimerOn = false;
+}
+
+void CFileList::ClearSearchField() {
+  CancelSearch();
+  lastSearchText.clear();
+  if (toolbar && toolbar->searchField && !toolbar->searchField->GetText().empty()) toolbar->searchField->SetText("");
+}
+
+void CFileList::Idle(std::uint32_t now) {
+  if (!search) {
+    CancelSearch();
+    if (mTimerOn && window && gWindowSystem) gWindowSystem->KillTimer(window->hwnd, kSearchTimer);
+    mTimerOn = false;
+    return;
+  }
+  if (dueTick == 0 || dueTick > now) return;
+  ListSearchState& state = *search;
+  CSelection* shown = Selection();
+  const std::int32_t total = state.source->Count();
+  if (state.text[0] == '=') {
+    // A formula: the engine answers it whole.
+    RunSearchExpression(state.text.c_str() + 1, state.source, false, true, nullptr, true);
+    shown->UseSelection(static_cast<CSelection*>(state.source->Clone()), true);
+    state.next = total;
+  } else {
+    OwnedRecord probe(NewRecordForTable(mKind.table));
+    probe->AttachSelection(state.source);
+    const std::string needle = Lower(state.text);
+    const std::int32_t end = std::min(total, state.next + searchSlice);
+    for (; state.next < end; ++state.next) {
+      if (!probe->LoadAt(state.next)) continue;
+      if (Lower(probe->AsText(true)).find(needle) != std::string::npos)
+        shown->AddRecordBySlot(static_cast<std::int32_t>(state.source->CurrentSlot()));
+    }
+  }
+  ++state.phase;
+  state.percent = total ? state.next * 100 / total : 100;
+  frameOwner->list->ReloadRows();
+  if (state.next < total) {
+    dueTick = std::max<std::uint32_t>(1, now);
+    return;
+  }
+  // Done: a quick search shows its rows sorted again; a slow one keeps the order found.
+  const std::uint32_t took = now * 17 - state.startMs;
+  CancelSearch();
+  if (took < kQuickSearchMs) frameOwner->DoCommand(kResortCommand);
+  frameOwner->list->Refresh();
+  ShowCounts();
+  dueTick = 0;
+}
+
+// ---- Window life ----
+
+void CFileList::Activate() {
+  CForm::Activate();
+  if (toolbar) toolbar->UpdateCommandStates();
+}
+
+void CFileList::RefreshForChange(EChangeRefresh) { DoCommand(kRefreshCommand); }
+
+void CFileList::Dispose() {
+  CancelSearch();
+  RemoveChangeListener(this);
+  OwnedRecord record = std::move(mRecord);
+  CForm::Dispose();
+}

@@ -1,0 +1,195 @@
+// CFileList: the list window of a table. It owns the selection whose records it shows (bound
+// to a record of the table), the record list frame with its headings, a toolbar with a
+// search field and a filter popup, and a status line. The records shown are the table's
+// (narrowed by the window's fixed search), then the current tab's, then those the user's
+// security level may see, then the chosen filter's, then the search field's. It opens the
+// record window of the highlighted records through the window factory, creates, duplicates
+// and deletes records, searches step by step as the user types, and follows change notices
+// of its table. The windows of the tables differ only by their data (data/list_windows.tsv,
+// data/list_window_tabs.tsv); the navigator of tabs is CTabbedFileList's. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/change_notices.h"
+#include "records/owned_record.h"
+#include "ui/framework/form.h"
+
+class CRecList;
+class CSelection;
+class CToolbar;
+class CXStaticText;
+
+// The height of the band above the list: the smallest whole number of rows taller than
+// 55 scaled pixels.
+std::int32_t ToolbarBandHeight(std::int32_t rowHeight, double screenScale);
+
+struct ListWindowTab {
+  std::int8_t level = 1;
+  std::string text;
+  std::int16_t tab = 0;
+  std::int32_t command = 0;
+  std::string search;            // empty: all records
+  std::int16_t declaration = 0;  // 0: the window's
+};
+
+struct ListWindowKind {
+  std::int32_t command = 0;  // the Show command that opens it
+  std::int16_t form = 0;
+  std::int16_t table = 0;
+  std::int16_t declaration = 0;
+  std::string noticeForm, noticeList;
+  std::int16_t recordKind = -1;  // window type of the record window; -1 none
+  std::int32_t recordForm = 0;   // 0xFFFF: the custom layout customForm
+  std::string customForm;
+  std::string search;            // narrows the table before any tab
+  std::int16_t colourField = -1, securityField = -1;
+  std::string title;
+  std::vector<ListWindowTab> tabs;
+};
+
+// The list windows of the tables: the Show menu's (data/list_windows.tsv) and the generic
+// lists 10000 + table of every table.
+const std::vector<ListWindowKind>& ListWindowKinds();
+const ListWindowKind* FindListWindowKind(std::int32_t command);
+constexpr std::int32_t kTableListCommand = 10000;
+constexpr std::int16_t kTableListForm = 8432;
+// Whether the command opens the generic list of a table (10000 + table).
+bool IsTableListCommand(std::int32_t command);
+
+// Commands of list windows.
+constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, kDeleteRecordsCommand = 3010,
+                       kDuplicateRecordCommand = 3011, kReselectCommand = 3045, kRefilterCommand = 3046,
+                       kFindAllCommand = 3099;
+constexpr std::int16_t kSearchFieldItem = 4000, kSearchClearItem = 4001, kSearchReturnItem = 4002;
+constexpr std::int16_t kCustomLayoutForm = static_cast<std::int16_t>(0xFFFF);
+constexpr std::int16_t kFilterPopupItem = 666;
+// The filter popup's item n sends kFilterItemCommand + n.
+constexpr std::int32_t kFilterItemCommand = 6660000;
+constexpr std::int32_t kAdvancedFindCommand = 3030;
+
+// The search field's search: a clone of the records shown when it began, walked a slice at
+// a time on the window's ticks; a row stays when one of its column texts contains the
+// text (letter case ignored), or, for a text beginning "=", when the formula holds.
+struct ListSearchState {
+  std::string text;
+  CSelection* source = nullptr;  // owned
+  std::int32_t next = 0;         // the next index of source to test
+  std::int32_t phase = 0;
+  std::uint32_t startMs = 0;
+  std::int32_t percent = 0;
+};
+
+class CFileList : public CForm, public MChangeListener {
+ public:
+  explicit CFileList(const ListWindowKind& kind);
+
+  CRecList* frameOwner = nullptr;
+  CToolbar* toolbar = nullptr;  // the tools across the band above the list
+  std::int32_t currentTabCommand = 0;
+  std::int16_t currentTab = 1;
+  std::int16_t recordWindowKind = -1;
+  std::int16_t recordFormId = 0;
+  std::string customFormName;
+  std::int16_t colourField = -1;
+  std::string fixedSearch;       // narrows every reselection after the filter
+  std::string filterName;        // the chosen filter ("" none)
+  std::int32_t countBeforeFilter = -1;
+  std::string lastSearchText;
+  std::unique_ptr<ListSearchState> search;
+  std::uint32_t dueTick = 0;
+  // Rows tested per tick of the search field's search.
+  std::int32_t searchSlice = 200;
+
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void Setup(void* parameter) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void ItemHit(std::int16_t item) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // The tools follow the menu states of the window coming to the front.
+  void Activate() override;
+  void Dispose() override;
+  void RefreshForChange(EChangeRefresh how) override;
+  std::int16_t GetWindowCategory() const override { return 1; }
+
+  const ListWindowKind& Kind() const { return mKind; }
+  CRecord* Record() const { return mRecord.get(); }
+  CSelection* Selection() const;
+
+  // ---- The records shown ----
+  // The selection becomes the records of the current tab, security level and filter.
+  virtual void Reselect(CSelection* selection);
+  void ApplyFilter(CSelection* selection);
+  // Reselects the window's own selection and shows it again from the top.
+  void ReselectList();
+  virtual std::int16_t TabSet() const { return 0; }
+  virtual std::int16_t Tab() const { return currentTab; }
+  // The tab's records (the tab command of the window's data) shown.
+  void ReplaceSelection(std::int32_t tabCommand);
+  const ListWindowTab* FindTab(std::int32_t command) const;
+
+  // ---- The filter popup ----
+  // The popup's items from the filter table, the stored choice chosen.
+  void UpdateFilterPopup();
+  // Item n of the popup chosen: a filter (stored, the list refiltered), a find, or the
+  // filter editor.
+  void ChooseFilterItem(std::int16_t n);
+  // A typed "\" text: "\\" chooses No Filter, other text the first item holding it.
+  void SelectFilterByText(const std::string& text);
+  std::int16_t chosenFilterItem = 1;
+
+  // ---- The search field ----
+  void StartSearch(const std::string& text);
+  void CancelSearch();
+  void ClearSearchField();
+  // One tick of the window's idle work: the next slice of a running search.
+  void Idle(std::uint32_t now);
+  bool Searching() const { return search != nullptr; }
+
+  // ---- Record operations ----
+  void OpenSelection();
+  void NewRecord();
+  void DuplicateRecord();
+  // Deletes the highlighted records that are not open in windows and may go, after the
+  // confirmation naming both counts.
+  virtual void DeleteRecords(int flag);
+  // Shows, highlights and reveals the record in slot (reselecting once when hidden).
+  void RevealRecord(std::int32_t slot);
+  // The highlighted rows as a clone of the selection, in sort order.
+  CSelection* HighlightedClone() const;
+  // Whether the record in slot passes the tab and filter.
+  bool MatchesFilter(std::int32_t slot);
+
+ protected:
+  void ShowStatus(const std::string& text);
+  void ShowCounts();
+  // The toolbar across the band above the list (made with the list, so that the later
+  // items draw over it), and the status line placed between its tools and search field.
+  void InstallToolbar(std::int32_t left, std::int32_t band);
+  void PlaceStatusLine();
+  CXStaticText* StatusLine() const;
+  // Opens the record window on selection (owned by this call).
+  void OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnly);
+  bool DocumentWritable() const;
+  void ScheduleIdle();
+
+  const ListWindowKind& mKind;
+  OwnedRecord mRecord;
+  bool mTimerOn = false;
+};
+
+// Opens the list window of a Show command, or brings the open one to the front; false for
+// a command without a list window or without an open document.
+bool OpenListWindow(std::int32_t command);
+// Forgets the open list window of a Show command (it stays open): the next OpenListWindow
+// opens another one beside it.
+void ForgetListWindow(std::int32_t command);
+// Whether the command opens a list window (the menus enable it while a document is open).
+bool IsListWindowCommand(std::int32_t command);
+// The scripts' verdict on deleting records of the table: the "AllowDeleteRecords" handler
+// with the table's name; true when no loaded script defines it.
+bool AllowDeleteRecords(std::int16_t table);

@@ -1,0 +1,170 @@
+// The record operations of the list window of a table: opening the record window of the
+// highlighted records, new and duplicate records, deleting, and revealing a record.
+#include <vector>
+
+#include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/list.h"
+#include "foundation/log.h"
+#include "lists/file_list.h"
+#include "lists/rec_list.h"
+#include "lists/record_window_request.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/record_factory.h"
+#include "records/selection.h"
+#include "platform/ui_port.h"
+#include "records/helper_script.h"
+#include "shell/evaluate_command.h"
+#include "ui/framework/item_help.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+// The slots of the selection's records that an open record window shows.
+std::vector<std::int32_t> SlotsOpenInWindows(CSelection* selection, std::int16_t table) {
+  std::vector<std::int32_t> slots;
+  OwnedRecord probe(NewRecordForTable(table));
+  probe->AttachSelection(selection);
+  for (std::int32_t i = 0; i < selection->Count(); ++i)
+    if (probe->LoadAt(i) && probe->IsOpenInWindow()) slots.push_back(static_cast<std::int32_t>(selection->CurrentSlot()));
+  return slots;
+}
+
+// The first open window built from the FORM, or null.
+CForm* OpenFormWindow(std::int16_t formId) {
+  if (!gDesktop || formId == 0) return nullptr;
+  for (std::int32_t i = 1; i <= gDesktop->normalWindows.Count(); ++i) {
+    auto* window = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
+    if (auto* form = dynamic_cast<CForm*>(window ? window->Director() : nullptr); form && form->formID == formId)
+      return form;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool AllowDeleteRecords(std::int16_t table) {
+  if (!gHelperScript || !gHelperScript->HasHandler("AllowDeleteRecords")) return true;
+  const TableDescriptor* descriptor = table < CurrentSchema().tableCount ? &CurrentSchema().tables[table] : nullptr;
+  std::string name = descriptor && descriptor->name
+                         ? std::string(reinterpret_cast<const char*>(descriptor->name + 1), descriptor->name[0])
+                         : std::string();
+  const EvaluationReply reply = EvaluateForReply("AllowDeleteRecords(\"" + name + "\")");
+  return !reply.success || (reply.text != "0" && reply.text != "false");
+}
+
+CSelection* CFileList::HighlightedClone() const {
+  auto* clone = static_cast<CSelection*>(Selection()->Clone());
+  clone->KeepPositions(frameOwner->list->selection.Set());
+  clone->Tabularise();
+  return clone;
+}
+
+void CFileList::OpenSelection() {
+  if (recordWindowKind < 0 || frameOwner->list->selection.Count() == 0) return;
+  CSelection* clone = HighlightedClone();
+  bool readOnlyCopy = false;
+  if (!SlotsOpenInWindows(clone, mKind.table).empty()) {
+    if (CForm* open = OpenFormWindow(recordFormId); open && NoModalFormActive() && open->window) {
+      gDesktop->SelectWindow(open->window);
+      clone->Dispose();
+      return;
+    }
+    readOnlyCopy = true;
+  }
+  OpenRecordWindow(clone, false, false, readOnlyCopy);
+}
+
+void CFileList::NewRecord() {
+  auto* empty = static_cast<CSelection*>(Selection()->Clone());
+  empty->Clear();
+  gNewRecordSlot = -1;
+  OpenRecordWindow(empty, true, false, false);
+  if (gNewRecordSlot > 0) RevealRecord(gNewRecordSlot);
+}
+
+void CFileList::DuplicateRecord() {
+  if (frameOwner->list->selection.Count() != 1) return;
+  gNewRecordSlot = -1;
+  OpenRecordWindow(HighlightedClone(), false, true, false);
+  if (gNewRecordSlot > 0) RevealRecord(gNewRecordSlot);
+}
+
+void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool duplicate, bool readOnlyCopy) {
+  auto* made = new_by_enum(recordWindowKind);
+  auto* recordWindow = dynamic_cast<CForm*>(made);
+  if (!recordWindow) {
+    if (made) made->Dispose();
+    selection->Dispose();
+    return;
+  }
+  RecordWindowRequest request;
+  request.selection = selection;
+  request.record = NewRecordForTable(mKind.table);
+  request.record->AttachSelection(selection);
+  request.parentList = this;
+  request.customForm = customFormName;
+  request.readOnly = readOnlyCopy || readOnly;
+  request.newRecord = newRecord;
+  request.duplicate = duplicate;
+  if (selection->Count() <= 1 && UseModelessRecordWindow(recordFormId))
+    recordWindow->InitForm(recordFormId, &request, this);
+  else
+    RunModalForm(recordWindow, recordFormId, &request, this);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+}
+
+void CFileList::DeleteRecords(int flag) {
+  CSelection* selection = Selection();
+  if (frameOwner->list->selection.Count() == 0) return;
+  CSelection* doomed = HighlightedClone();
+  for (std::int32_t slot : SlotsOpenInWindows(doomed, mKind.table)) doomed->RemoveRecordBySlot(slot);
+  const std::int32_t n = doomed->Count();
+  if (!IsDebugMode()) {
+    // Only records their own test lets go.
+    OwnedRecord probe(NewRecordForTable(mKind.table));
+    probe->AttachSelection(doomed);
+    std::vector<std::int32_t> kept;
+    for (std::int32_t i = 0; i < doomed->Count(); ++i)
+      if (probe->LoadAt(i) && !probe->CanDelete()) kept.push_back(static_cast<std::int32_t>(doomed->CurrentSlot()));
+    for (std::int32_t slot : kept) doomed->RemoveRecordBySlot(slot);
+  }
+  const std::int32_t d = doomed->Count();
+  const std::int32_t busy = frameOwner->list->selection.Count() - d;
+  if (ConfirmDeleteItems(flag, busy, d) && AllowDeleteRecords(mKind.table)) {
+    if (!doomed->TryDeleteSelection())
+      DoAlert("Delete Failed", "Some of the records are being used by other users", 0, nullptr, kDefaultButtons,
+              nullptr, nullptr, 0);
+  }
+  doomed->Dispose();
+  (void)n;
+  frameOwner->list->selection.SelectNone();
+  DoCommand(kRefreshCommand);
+  (void)selection;
+}
+
+void CFileList::RevealRecord(std::int32_t slot) {
+  CSelection* selection = Selection();
+  std::int32_t row = selection->IndexOfSlot(slot);
+  if (row < 0) {
+    DoCommand(kReselectCommand);
+    row = selection->IndexOfSlot(slot);
+  }
+  CListSelection& rows = frameOwner->list->selection;
+  if (row < 0) {
+    rows.SelectNone();
+    if (!HeadlessFlag) ShowCoachTip("The record can't be displayed in the current tab view and/or filter", 0);
+    return;
+  }
+  rows.SelectRow(row, false, true);
+  rows.focusRow = row;
+  frameOwner->list->RevealRow(row);
+  frameOwner->list->Refresh();
+  frameOwner->list->NotifySupervisor();
+  ShowCounts();
+}

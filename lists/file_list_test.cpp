@@ -1,0 +1,557 @@
+// The list windows of the tables on the headless host over the sample: every table's list
+// window opens from its command; account tabs and the security level narrow the accounts;
+// the search field narrows step by step on the virtual clock; filters of the filter table
+// (names with quotes, backquotes and backslashes) narrow the list and the choice is kept in
+// the document; records open, are created, duplicated and deleted through a registered
+// record window and the real record code.
+#include "lists/file_list.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "controls/edit_text.h"
+#include "controls/form_items.h"
+#include "controls/toolbar.h"
+#include "documents/privileges.h"
+#include "foundation/pstring.h"
+#include "admin/document_diagnostics.h"
+#include "lists/list_filters.h"
+#include "lists/list_test_books.h"
+#include "lists/rec_list.h"
+#include "lists/record_window_request.h"
+#include "lists/tabbed_file_list.h"
+#include "records/general.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+// A field's text as lists show it.
+std::string Text(CRecord& record, std::int16_t field) {
+  Str255 text;
+  record.GetFieldText(field, text);
+  return PStrToString(text);
+}
+
+// What the registered test record window was asked to show, and what it does: a window for
+// a new record stores a name coded "ZZNEW" and leaves its slot.
+struct SeenRequest {
+  int opened = 0;
+  std::int32_t count = 0;
+  bool newRecord = false, duplicate = false, readOnly = false;
+  std::set<std::int32_t> slots;
+  CFileList* parent = nullptr;
+};
+SeenRequest gSeen;
+
+class TestRecordWindow : public CForm {
+ public:
+  bool InitForm(std::int16_t, void* parameter, CBureaucrat* formOwner) override {
+    auto& request = *static_cast<RecordWindowRequest*>(parameter);
+    ++gSeen.opened;
+    gSeen.count = request.selection->Count();
+    gSeen.newRecord = request.newRecord;
+    gSeen.duplicate = request.duplicate;
+    gSeen.readOnly = request.readOnly;
+    gSeen.parent = request.parentList;
+    gSeen.slots.clear();
+    for (std::int32_t i = 0; i < gSeen.count; ++i)
+      if (request.record->LoadAt(i)) gSeen.slots.insert(static_cast<std::int32_t>(request.selection->CurrentSlot()));
+    if (request.newRecord || request.duplicate) {
+      CRecord& record = *request.record;
+      if (request.duplicate) {
+        record.LoadAt(0);
+        record.PrepareDuplicate();
+        record.isNew = 1;
+      }
+      record.SetTextFromString(4, request.duplicate ? "ZZCOPY" : "ZZNEW", 12);
+      record.SetTextFromString(5, "Zed Test Ltd", 255);
+      if (record.Write() == noErr) gNewRecordSlot = static_cast<std::int32_t>(request.selection->CurrentSlot());
+    }
+    // Builds a small window of the program's and gives up at Setup, as a window does that
+    // cannot open.
+    return CForm::InitForm(3002, parameter, formOwner);
+  }
+  void Setup(void*) override { abortOpening = true; }
+};
+
+class FileListTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    gSeen = SeenRequest();
+    RegisterWindowType(4, [] { return static_cast<CBureaucrat*>(new TestRecordWindow); });
+  }
+  void TearDown() override {
+    RegisterWindowType(4, nullptr);
+    SetCurrentSecurityLevel(kNoLoginSecurityLevel);
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+  CTabbedFileList* Open(std::int32_t command) {
+    EXPECT_TRUE(OpenListWindow(command)) << command;
+    ws.RunUntilIdle();
+    return OpenedListWindow(command);
+  }
+  // The codes of the list's rows.
+  static std::set<std::string> Codes(CFileList& list) {
+    std::set<std::string> codes;
+    OwnedRecord record(NewRecordForTable(list.Kind().table));
+    CSelection* selection = list.Selection();
+    record->AttachSelection(selection);
+    for (std::int32_t i = 0; i < selection->Count(); ++i)
+      if (record->LoadAt(i)) codes.insert(Text(*record, 4));
+    return codes;
+  }
+  // The slot of the record in a row of the list.
+  static std::int32_t SlotOfRow(CFileList& list, std::int32_t row) {
+    return list.Record()->LoadAt(row) ? static_cast<std::int32_t>(list.Selection()->CurrentSlot()) : -1;
+  }
+  void Tick(std::uint32_t ticks = 1) {
+    host.AdvanceClock(17 * ticks);
+    ws.RunUntilIdle();
+  }
+
+  list_test::SampleBooks books;
+};
+
+// A new record of the table with the texts in its fields, written; its slot.
+std::int32_t AddRecord(std::int16_t table, const std::vector<std::pair<std::int16_t, std::string>>& fields) {
+  OwnedRecord record(NewRecordForTable(table));
+  CSelection* selection = NewSelection(table);
+  record->AttachSelection(selection);
+  record->ownsSelection = 1;
+  for (const auto& [field, text] : fields) {
+    Str255 value;
+    CToPStr(text.c_str(), value);
+    record->Stash(field, value);
+  }
+  EXPECT_EQ(record->Write(), noErr);
+  return static_cast<std::int32_t>(selection->CurrentSlot());
+}
+
+}  // namespace
+
+TEST_F(FileListTest, EveryTableListOpensFromItsCommandShowingItsRecords) {
+  for (const ListWindowKind& kind : ListWindowKinds()) {
+    SCOPED_TRACE(kind.command);
+    if (IsTableListCommand(kind.command) && kind.command % 7 != 0) continue;  // a sample of the table lists
+    ASSERT_TRUE(OpenListWindow(kind.command));
+    ws.RunUntilIdle();
+    CTabbedFileList* list = OpenedListWindow(kind.command);
+    if (IsTableListCommand(kind.command)) {
+      EXPECT_EQ(list, nullptr) << "table lists are not remembered";
+      continue;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->formID, kind.form);
+    EXPECT_EQ(list->frameOwner->list->Rows(), list->Selection()->Count());
+    EXPECT_EQ(list->navigator != nullptr, !kind.tabs.empty());
+    if (!kind.title.empty()) EXPECT_EQ(ws.GetWindowText(list->window->hwnd), kind.title);
+    list->Close(false);
+  }
+  // The code lists of General are told apart by their prefixes: a new category shows in
+  // the Categories list only.
+  OwnedRecord general(NewRecordForTable(kGeneralTable));
+  CSelection* generalRecords = NewSelection(kGeneralTable);
+  general->AttachSelection(generalRecords);
+  general->ownsSelection = 1;
+  static_cast<CGeneral&>(*general).SetPrefix(CGeneral::kCategoryPrefix);
+  Str255 code;
+  CToPStr("REVENUE", code);
+  general->Stash(4, code);
+  ASSERT_EQ(general->Write(), noErr);
+  CTabbedFileList* categories = Open(12506);
+  CTabbedFileList* groups = Open(12505);
+  ASSERT_NE(categories, nullptr);
+  ASSERT_NE(groups, nullptr);
+  EXPECT_EQ(Codes(*categories), (std::set<std::string>{"REVENUE"}));
+  EXPECT_EQ(groups->Selection()->Count(), 0);
+}
+
+TEST_F(FileListTest, AccountTabsAndTheSecurityLevelNarrowTheAccounts) {
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  // What each tab should show, read from the accounts themselves.
+  OwnedRecord all = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::int32_t> byType;
+  std::int32_t bank = 0, system = 0, total = all->Selection()->Count();
+  for (std::int32_t i = 0; i < total; ++i) {
+    ASSERT_TRUE(all->LoadAt(i));
+    ++byType[Text(*all, 5)];
+    const std::string code = Text(*all, 12);
+    bank += code == "BK";
+    system += code >= "AP" && code <= "PL";
+  }
+  const struct {
+    std::int32_t command;
+    std::int32_t rows;
+  } tabs[] = {
+      {125301, total},
+      {125302, byType["CA"] + byType["TA"] + byType["FA"]},
+      {125303, byType["CL"] + byType["TL"]},
+      {125304, byType["IN"] + byType["SA"]},
+      {125305, byType["EX"] + byType["CS"]},
+      {125306, byType["SF"]},
+      {125308, bank},
+      {125307, system},
+      {125309, byType["CA"] + byType["TA"] + byType["FA"] + byType["CL"] + byType["TL"] + byType["SF"]},
+      {125310, byType["IN"] + byType["SA"] + byType["EX"] + byType["CS"]},
+  };
+  for (const auto& tab : tabs) {
+    accounts->SelectTab(tab.command);
+    EXPECT_EQ(accounts->frameOwner->list->Rows(), tab.rows) << tab.command;
+  }
+  EXPECT_GT(bank, 0);
+  EXPECT_GT(system, bank) << "system accounts hold more than the banks";
+
+  // Two bank accounts above level 3 go for a user of level 3, in every tab.
+  std::int32_t raised = 0;
+  OwnedRecord banks = list_test::SampleListTest::AllOf(kAccountTable);
+  for (std::int32_t i = 0; i < banks->Selection()->Count() && raised < 2; ++i) {
+    banks->Selection()->SetCursor(i);
+    if (!banks->LoadWithLock() || Text(*banks, 12) != "BK") {
+      banks->EndLock();
+      continue;
+    }
+    Str255 four;
+    CToPStr("4", four);
+    banks->Stash(20, four);
+    ASSERT_EQ(banks->Write(), noErr);
+    ++raised;
+  }
+  ASSERT_EQ(raised, std::min(bank, 2));
+  SetCurrentSecurityLevel(3);
+  accounts->SelectTab(125308);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), bank - raised);
+  accounts->SelectTab(125301);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), total - raised);
+  SetCurrentSecurityLevel(kMasterSecurityLevel);
+  accounts->DoCommand(kRefreshCommand);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), total);
+}
+
+TEST_F(FileListTest, TheSearchFieldNarrowsStepByStepOnTheClock) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  const std::int32_t all = names->frameOwner->list->Rows();
+  ASSERT_GT(all, 6);
+  names->searchSlice = 3;
+  CXEditText& field = *names->toolbar->searchField;
+  auto type = [&](const std::string& text) {
+    field.SetText(text);
+    names->ItemHit(kSearchFieldItem);
+  };
+  type("a");
+  EXPECT_TRUE(names->Searching());
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0) << "the rows come as they are found";
+  Tick();
+  EXPECT_TRUE(names->Searching()) << "one slice a tick";
+  EXPECT_LE(names->frameOwner->list->Rows(), 3);
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  EXPECT_FALSE(names->Searching());
+  const std::int32_t withA = names->frameOwner->list->Rows();
+  EXPECT_GT(withA, 0);
+  EXPECT_LE(withA, all);
+
+  // A longer text searches the rows already found; a shorter one starts from all again.
+  type("ab");
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  const std::int32_t withAb = names->frameOwner->list->Rows();
+  EXPECT_LE(withAb, withA);
+  type("zzqx");
+  for (int i = 0; i < all && names->Searching(); ++i) Tick();
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0);
+  type("");
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+
+  // A formula waits for Return; Escape shows every record again.
+  type("=Code = \"ZZNONE\"");
+  EXPECT_FALSE(names->Searching());
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  names->ItemHit(kSearchReturnItem);
+  Tick();
+  EXPECT_EQ(names->frameOwner->list->Rows(), 0);
+  names->ItemHit(kSearchClearItem);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  EXPECT_EQ(field.GetText(), "");
+}
+
+TEST(ListFilterTest, TheStoredChoiceIdMixesTableTabSetAndTab) {
+  const struct {
+    std::int16_t table, tabSet, tab, id;
+  } cases[] = {
+      {0, 0, 0, 0},     {0, 1, 3, 131},          {10, 0, 2, 10242},
+      {5, 5, 1, 5249},  // the tab set is kept modulo 4
+      {2, 0, 130, 2050},  // the tab modulo 128
+  };
+  for (const auto& c : cases) EXPECT_EQ(FilterResourceId(c.table, c.tabSet, c.tab), c.id) << c.table << c.tabSet << c.tab;
+}
+
+TEST(ListFilterTest, TheMenuOffersTheFiltersOrOnlyTheEnforcedOne) {
+  EXPECT_EQ(BuildFilterMenuText({}, false, ""), "No Filter;(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  EXPECT_EQ(BuildFilterMenuText({"Big", "Old"}, false, "Old"),
+            "No Filter;(-;Big;Old;(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  EXPECT_EQ(BuildFilterMenuText({"Big", "Old"}, true, "Old"),
+            "(All   ;Old;(-;Find by Field...;Find by Formula...;(-;(Can't Edit");
+  EXPECT_EQ(BuildFilterMenuText({"Big"}, true, ""),
+            "No Filter;(-;Find by Field...;Find by Formula...;(-;(Can't Edit");
+}
+
+TEST_F(FileListTest, FiltersWithAwkwardNamesNarrowTheListAndTheChoiceIsKept) {
+  const std::string names[] = {"Quote \" it", "Back`tick", "Slash \\ one"};
+  // Three filters of the Names table: one for every tab set and tab, two for tab 3 only.
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "-1"}, {9, names[0]}, {10, "Code = \"ZZNONE\""}, {11, "1"}});
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "3"}, {9, names[1]}, {10, "SupplierType > 0"}, {11, "2"}});
+  AddRecord(kFilterTable, {{4, "10"}, {5, "-1"}, {6, "3"}, {9, names[2]}, {10, "CustomerType > 0"}, {11, "3"}});
+  EXPECT_EQ(FilterNames(10, 0, 1), (std::vector<std::string>{names[0]}));
+  EXPECT_EQ(FilterNames(10, 0, 3), (std::vector<std::string>{names[0], names[1], names[2]}));
+  for (const std::string& name : names) EXPECT_FALSE(LookUpFilterExpression(10, 0, 3, name).empty()) << name;
+  EXPECT_EQ(LookUpFilterExpression(10, 0, 1, names[1]), "") << "a filter of another tab";
+
+  CTabbedFileList* list = Open(12514);
+  ASSERT_NE(list, nullptr);
+  // The popup sits in the search field, which its toolbar holds once (it disposes it once).
+  CToolbar& toolbar = *list->toolbar;
+  ASSERT_NE(toolbar.filterMenu, nullptr);
+  std::int32_t held = 0;
+  for (std::int32_t i = 1; i <= toolbar.subviews->Count(); ++i) held += toolbar.subviews->ItemAt(i) == toolbar.searchField;
+  EXPECT_EQ(held, 1);
+  const std::int32_t all = list->frameOwner->list->Rows();
+  list->filterName = names[0];
+  list->DoCommand(kRefilterCommand);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  EXPECT_EQ(list->countBeforeFilter, all);
+  list->filterName.clear();
+  list->DoCommand(kRefilterCommand);
+  EXPECT_EQ(list->frameOwner->list->Rows(), all);
+
+  // The popup of the Suppliers tab (tab 3) offers the three filters; choosing one stores it
+  // and narrows the list; a new window of the tab starts with it.
+  list->SelectTab(91203);
+  CMenuToolIcon& popup = *list->toolbar->filterMenu;
+  EXPECT_EQ(popup.items, "No Filter;(-;" + names[0] + ";" + names[1] + ";" + names[2] +
+                             ";(-;Find by Field...;Find by Formula...;(-;Edit Filters...");
+  const std::int32_t suppliers = list->frameOwner->list->Rows();
+  list->DoCommand(kFilterItemCommand + 3);
+  EXPECT_EQ(list->filterName, names[0]);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  EXPECT_EQ(LoadFilter(10, 0, 3), names[0]);
+  list->Close(false);
+  list = Open(12514);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(91203);
+  EXPECT_EQ(list->filterName, names[0]);
+  EXPECT_EQ(list->toolbar->filterMenu->current, 3);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);
+  // Typed in the list: a backslash and text choose the item holding it, two backslashes
+  // No Filter.
+  CRecordList& rows = *list->frameOwner->list;
+  rows.BecomeTarget();
+  for (char c : std::string("\\slash")) rows.DoKeyDown(c, CMachineEvent());
+  EXPECT_EQ(list->filterName, names[2]);
+  EXPECT_LE(list->frameOwner->list->Rows(), suppliers) << "the suppliers that are customers too";
+  host.AdvanceClock(17 * 80);  // a pause starts a new text
+  for (char c : std::string("\\\\")) rows.DoKeyDown(c, CMachineEvent());
+  EXPECT_EQ(list->filterName, "");
+  EXPECT_EQ(list->frameOwner->list->Rows(), suppliers);
+
+  // The choice round-trips through the document's 'Filt' resource.
+  SaveFilter(10, 0, 3, names[2]);
+  EXPECT_EQ(LoadFilter(10, 0, 3), names[2]);
+  EXPECT_EQ(LoadFilter(10, 0, 2), "");
+  SaveFilter(10, 0, 3, "");
+  EXPECT_EQ(LoadFilter(10, 0, 3), "");
+}
+
+TEST_F(FileListTest, RecordsOpenAreCreatedDuplicatedAndDeletedThroughTheRecordWindow) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CListSelection& rows = names->frameOwner->list->selection;
+  const std::int32_t all = names->frameOwner->list->Rows();
+
+  // Modify Records opens the record window on the highlighted records.
+  rows.SelectRow(1, false, true);
+  rows.SelectRow(3, true, false);
+  names->UpdateMenus();
+  names->DoCommand(kModifyRecordsCommand);
+  EXPECT_EQ(gSeen.opened, 1);
+  EXPECT_EQ(gSeen.count, 2);
+  EXPECT_FALSE(gSeen.newRecord);
+  EXPECT_EQ(gSeen.parent, names);
+  EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 1)));
+  EXPECT_TRUE(gSeen.slots.count(SlotOfRow(*names, 3)));
+
+  // New Record: the window stores a record and the list shows it highlighted.
+  names->DoCommand(kNewRecordCommand);
+  EXPECT_TRUE(gSeen.newRecord);
+  EXPECT_EQ(gSeen.count, 0);
+  ASSERT_GT(gNewRecordSlot, 0);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all + 1);
+  ASSERT_EQ(rows.Count(), 1);
+  EXPECT_EQ(SlotOfRow(*names, rows.First()), gNewRecordSlot);
+  EXPECT_TRUE(Codes(*names).count("ZZNEW"));
+
+  // Duplicate Record copies the one highlighted record.
+  names->DoCommand(kDuplicateRecordCommand);
+  EXPECT_TRUE(gSeen.duplicate);
+  EXPECT_EQ(gSeen.count, 1);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all + 2);
+  EXPECT_TRUE(Codes(*names).count("ZZCOPY"));
+
+  // Delete Records with the answer "Delete": the new record goes, a name in use stays.
+  const std::int32_t copyRow = rows.First();
+  const std::int32_t newRow = names->Selection()->IndexOfSlot(gSeen.slots.empty() ? -1 : *gSeen.slots.begin());
+  ASSERT_GE(newRow, 0);
+  rows.SelectRow(newRow, false, true);
+  rows.SelectRow(copyRow, true, false);
+  TheHeadlessUIPort().QueueAnswer(1);
+  names->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(names->frameOwner->list->Rows(), all);
+  EXPECT_FALSE(Codes(*names).count("ZZNEW"));
+  EXPECT_FALSE(Codes(*names).count("ZZCOPY"));
+}
+
+TEST_F(FileListTest, AListWithoutARecordWindowOffersNoRecordCommands) {
+  CTabbedFileList* lines = Open(12517);
+  ASSERT_NE(lines, nullptr);
+  EXPECT_EQ(lines->recordWindowKind, -1);
+  lines->frameOwner->list->selection.SelectRow(0, false, true);
+  lines->DoCommand(kModifyRecordsCommand);
+  EXPECT_EQ(gSeen.opened, 0);
+  // Its tabs narrow the lines, with their own columns.
+  const std::int32_t all = lines->frameOwner->list->Rows();
+  lines->SelectTab(87703);
+  EXPECT_LT(lines->frameOwner->list->Rows(), all);
+}
+
+TEST_F(FileListTest, HeadingsResizeAndMoveAndTheLayoutIsStored) {
+  CTabbedFileList* names = Open(12514);
+  ASSERT_NE(names, nullptr);
+  CRecordList& list = *names->frameOwner->list;
+  CRecordHeading& heading = *names->frameOwner->heading;
+  ASSERT_GE(list.columns.columns.size(), 3u);
+  const std::int16_t first = list.columns.columns[0].width, second = list.columns.columns[1].width;
+  auto at = [&](std::int32_t x) { return heading.LocalToScreen({heading.frame.left + x, heading.frame.top + 8}); };
+
+  // The border between the first two columns dragged 20 pixels right.
+  host.MouseDown(at(first));
+  host.MouseMove(at(first + 10));
+  host.MouseMove(at(first + 20));
+  host.MouseUp(at(first + 20));
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.columns.columns[0].width, first + 20);
+  EXPECT_EQ(list.columns.columns[1].width, second - 20) << "its partner gave the width";
+  EXPECT_TRUE(heading.layoutChanged);
+
+  // The sort column dragged to the end: the list stays sorted by it at its new place.
+  names->frameOwner->SortByColumn(0, false);
+  const std::int16_t sortedField = list.columns.columns[0].field;
+  host.MouseDown(at(30));
+  host.MouseMove(at(60));
+  std::int32_t right = 0;
+  for (const RecordListColumn& c : list.columns.columns) right += c.width;
+  host.MouseMove(at(right - 5));
+  host.MouseUp(at(right - 5));
+  ws.RunUntilIdle();
+  EXPECT_EQ(list.columns.columns.back().field, sortedField);
+  EXPECT_EQ(names->frameOwner->sortColumn, static_cast<std::int16_t>(list.columns.columns.size() - 1));
+  EXPECT_EQ(list.columns.columns[0].width, second - 20) << "the second column, narrowed by the first drag, leads";
+
+  // Closing stores the layout: the next window shows the moved columns.
+  names->Close(false);
+  CTabbedFileList* again = Open(12514);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->frameOwner->list->columns.columns.back().field, sortedField);
+}
+
+TEST_F(FileListTest, AccountsAreDeletedOrMergedWithScriptedAnswers) {
+  CTabbedFileList* accounts = Open(12503);
+  ASSERT_NE(accounts, nullptr);
+  CListSelection& rows = accounts->frameOwner->list->selection;
+  auto rowOf = [&](const std::string& code) {
+    for (std::int32_t row = 0; row < accounts->frameOwner->list->Rows(); ++row)
+      if (accounts->Record()->LoadAt(row) && Text(*accounts->Record(), 4) == code) return row;
+    return -1;
+  };
+  auto highlight = [&](const std::string& code) {
+    const std::int32_t row = rowOf(code);
+    ASSERT_GE(row, 0) << code;
+    rows.SelectRow(row, false, true);
+  };
+  auto detailLinesOf = [](const std::string& code) {
+    OwnedRecord lines = list_test::SampleListTest::AllOf(kDetailTable);
+    std::int32_t n = 0;
+    // A line's Account is the account code, "-" and the department.
+    for (std::int32_t i = 0; i < lines->Selection()->Count(); ++i)
+      if (lines->LoadAt(i) && Text(*lines, 6).substr(0, Text(*lines, 6).find('-')) == code) ++n;
+    return n;
+  };
+
+  // An account nothing uses goes after the confirmation.
+  AddRecord(kAccountTable, {{4, "ZZUNUS"}, {5, "EX"}, {8, "Unused expense"}});
+  accounts->DoCommand(kRefreshCommand);
+  highlight("ZZUNUS");
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(rowOf("ZZUNUS"), -1);
+
+  // A bank account in use is merged into the bank account the user picks, then deleted:
+  // its lines all go to one other bank account.
+  OwnedRecord chart = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::int32_t> bankLines;
+  for (std::int32_t i = 0; i < chart->Selection()->Count(); ++i)
+    if (chart->LoadAt(i) && Text(*chart, 12) == "BK" && Text(*chart, 5) == "CA") bankLines[Text(*chart, 4)] = 0;
+  for (auto& [code, lines] : bankLines) lines = detailLinesOf(code);
+  ASSERT_GE(bankLines.size(), 3u);
+  std::string source;
+  for (const auto& [code, lines] : bankLines)
+    if (lines > 0 && source.empty() && code.rfind("BANK", 0) == 0) source = code;
+  ASSERT_FALSE(source.empty()) << "a bank account in use";
+  const std::int32_t used = bankLines[source];
+  highlight(source);
+  // Nothing highlighted may go outright: no confirmation, the choice comes at once.
+  TheHeadlessUIPort().QueueAnswer(2);  // the second candidate
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(rowOf(source), -1);
+  EXPECT_EQ(detailLinesOf(source), 0);
+  int gained = 0;
+  for (const auto& [code, lines] : bankLines)
+    if (code != source && detailLinesOf(code) == lines + used) ++gained;
+  EXPECT_EQ(gained, 1) << "the lines moved to the chosen account";
+  bankLines.erase(source);
+
+  // Cancelling the merge keeps the account and stops.
+  const std::int32_t before = accounts->frameOwner->list->Rows();
+  highlight(bankLines.rbegin()->first);
+  TheHeadlessUIPort().QueueAnswer(99);  // not a candidate: Cancel
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), before);
+
+  // The only account of a controlled system type offers Stop and Skip, not a merge.
+  OwnedRecord all = list_test::SampleListTest::AllOf(kAccountTable);
+  std::map<std::string, std::vector<std::string>> bySystem;
+  for (std::int32_t i = 0; i < all->Selection()->Count(); ++i)
+    if (all->LoadAt(i) && !Text(*all, 12).empty() && Text(*all, 12) != " ") bySystem[Text(*all, 12)].push_back(Text(*all, 4));
+  ASSERT_TRUE(bySystem.count("AR") && bySystem["AR"].size() == 1u);
+  highlight(bySystem["AR"][0]);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(2);  // Skip
+  accounts->DoCommand(kDeleteRecordsCommand);
+  EXPECT_GE(rowOf(bySystem["AR"][0]), 0);
+  bool alerted = false;
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts())
+    alerted |= alert.message == "Account cannot be deleted" &&
+               alert.detail == "The account \"" + bySystem["AR"][0] + "\" is the only system account of its type. It cannot be deleted.";
+  EXPECT_TRUE(alerted);
+  const std::string report = RunDocumentDiagnostics(true);
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+}

@@ -1,0 +1,27 @@
+// What a list window hands the record window it opens: the window factory makes the window
+// from its type number and the list calls InitForm (modeless) or RunModalForm (modal) with
+// the record FORM id and a RecordWindowRequest as the parameter. The window takes the
+// selection and the record it keeps by setting the pointers here to null; the list disposes
+// whatever is left once the call returns. A window made for a new record leaves the slot of
+// the record it stored in gNewRecordSlot (the list sets it to -1 before). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CFileList;
+class CRecord;
+class CSelection;
+
+struct RecordWindowRequest {
+  CSelection* selection = nullptr;  // the records to show (empty for a new record), sorted
+  CRecord* record = nullptr;        // a record of the table bound to the selection
+  CFileList* parentList = nullptr;  // the script constant "__parent_list"
+  std::string customForm;           // the custom layout named when the FORM id is 0xFFFF
+  bool readOnly = false;            // another window on these records could not come forward
+  bool newRecord = false;
+  bool duplicate = false;           // the one record is to be stored as a new copy
+};
+
+// The record a window for a new record stored; -1 while none.
+extern std::int32_t gNewRecordSlot;
