@@ -23,8 +23,11 @@ Date1904 ProposedCloneBalanceDate() {
 
 bool CSaveACopy::Before(void* parameter) {
   mChoice = static_cast<SaveCopyChoice*>(parameter);
-  const Rect end = GetPane(X_END)->frame;
-  if (window) window->SetBounds(end.right, end.top);
+  if (window) {
+    Rect inside;
+    window->GetInterior(inside);
+    window->SetBounds(inside.Width(), GetPane(X_END)->vEncl);
+  }
   SelectRadio(R_COMPACT);
   SetDate(E_BALDATE, ProposedCloneBalanceDate());
   EnableBalanceDate();
