@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "controls/form_items.h"
+#include "documents/document_rollback.h"
+#include "documents/document_test_util.h"
 #include "foundation/app_flags.h"
 #include "platform/ui_port.h"
+#include "storage/session.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -89,5 +92,45 @@ TEST_F(RollbackWindowTest, RevertAllKeepsNoneOnlyWhenConfirmedAndCancelKeepsTheR
   request.count = 5;
   EXPECT_FALSE(ChooseRollbackWindow(request));
   EXPECT_EQ(request.count, 5);
+  HeadlessFlag = headless;
+}
+
+// File > Revert of a session of four database transactions: the window lists all four (a
+// question could offer at most one of them) and the document keeps the two chosen.
+TEST_F(RollbackWindowTest, RevertKeepsTheTransactionsChosenInTheWindow) {
+  const bool headless = HeadlessFlag;
+  HeadlessFlag = true;
+  InstallSelectionEngine();
+  InstallCurrentSchema();
+  gGlobal->SetDefaults();
+  document_test::DocumentTest::SetSessionJournal(true);
+  const std::string path = MakeScratchFolder() + "/Books.brantovale";
+  ASSERT_TRUE(NewDocument(path.c_str(), OpenDocumentOptions()).opened);
+  ASSERT_TRUE(gSession && gSession->recording);
+  const char* names[] = {"First Ltd", "Second Ltd", "Third Ltd", "Fourth Ltd"};
+  for (const char* name : names) {
+    gGlobal->SetText("name", name);
+    gGlobal->WriteArea(kCompanyBlockArea);
+  }
+
+  SetRollbackChooser(&ChooseRollbackWindow);
+  HeadlessFlag = false;
+  std::size_t rows = 0;
+  int result = kRollbackNothing;
+  RunAnswering<CRollbackForm>(
+      [&](CRollbackForm& form) {
+        rows = form.List()->rows.size();
+        ClickRow(form, 2);
+      },
+      VK_RETURN, [&] {
+        result = RollBackDocumentSession();
+        return true;
+      });
+  HeadlessFlag = true;
+  EXPECT_EQ(rows, 4u);
+  EXPECT_EQ(result, kRollbackDone);
+  ASSERT_TRUE(LocalDocumentIsOpen());
+  EXPECT_EQ(gGlobal->Text("name"), "Second Ltd");
+  CloseDocument(false);
   HeadlessFlag = headless;
 }
