@@ -31,6 +31,7 @@
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "printwin/form_test_window.h"
+#include "recwin/chart_list_window.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
 #include "ui/framework/budget_window.h"
@@ -121,6 +122,9 @@ void AnotherList(const AppCommandRow& row, AppCommandOutcome& outcome) {
   ForgetListWindow(list);
   outcome.ran = OpenListWindow(list);
 }
+
+// The Setup menu's lists of the chart: categories, classifications, departments.
+void ChartList(const AppCommandRow& row, AppCommandOutcome& outcome) { outcome.ran = OpenChartListWindow(row.command); }
 
 void ScriptCall(const AppCommandRow& row, AppCommandOutcome& outcome) {
   const std::string call = row.action.substr(7);
@@ -393,6 +397,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"window", Window},
       {"list", List},
       {"another-list", AnotherList},
+      {"chart-list", ChartList},
       {"new-document", NewDocument},
       {"new-report", Window},
       {"new-report-chain", Window},

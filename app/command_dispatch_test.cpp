@@ -4,6 +4,7 @@
 // privilege) and for what it opens or runs; remembered windows brought to the front without
 // a second test; and the menu update's titles applied to the real menu bar.
 #include "app/command_dispatch.h"
+#include "recwin/chart_list_window.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,7 @@ TEST_F(CommandDispatchTest, EveryRowOpensItsWindowRunsItsOperationOrNamesTheMiss
       EXPECT_TRUE(Alerts().empty());
     } else if (row.how == "list" && !row.windowMissing) {
       const std::int32_t list = row.command == 2006 ? 2007 : row.command == 12524 ? 12514 : row.command;
-      CTabbedFileList* open = OpenedListWindow(list);
+      CTabbedFileList* open = row.action == "chart-list" ? OpenedChartListWindow(list) : OpenedListWindow(list);
       ASSERT_NE(open, nullptr);
       EXPECT_EQ(open->formID, row.form);
       EXPECT_TRUE(outcome.ran || outcome.broughtToFront);

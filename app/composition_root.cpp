@@ -47,6 +47,7 @@
 #include "output/mail_sending.h"
 #include "output/spool_file.h"
 #include "platform/window/clipboard.h"
+#include "recwin/record_window_types.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
@@ -297,6 +298,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFormEventQueries();
   // Long operations show the progress window when windows are shown.
   SetProgressDisplay(TheProgressWindowDisplay());
+  // List windows open the record windows of accounts and the chart through the window
+  // factory.
+  InstallRecordWindowTypes();
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }

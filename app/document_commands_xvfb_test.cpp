@@ -53,7 +53,7 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   EXPECT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u) << "the first instance did not open the sample";
 
   // File > Close "…" (the fourth item that is enabled), then File > New > Brantovale
-  // Document...: named in the Save dialog, set up, saved.
+  // Document...: named in the Save dialog, set up by the assistant, saved.
   const std::string fresh = data + "/Fresh.brantovale";
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
   Keys({"alt+f", "Down", "Down", "Down", "Down", "Return"});
@@ -64,8 +64,12 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", fresh}));
   Keys({"Return"});
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(fresh); })) << "the document was not made";
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "the set-up question did not come up";
-  Keys({"Return"});  // Set Up
+  // The set-up assistant: the minimal chart of the document's country, then its financial
+  // year, each taken as proposed.
+  ASSERT_NE(WaitForWindow("Accounts QuickSetup"), 0u) << "the chart step did not come up";
+  Keys({"Return"});  // Use
+  ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
+  Keys({"Return"});  // OK
   EXPECT_NE(WaitForWindow("Fresh.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
 
   // File > Exit.

@@ -27,6 +27,7 @@
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
+#include "recwin/financial_year_window.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
@@ -61,15 +62,6 @@ std::string AskPath(const std::string& prompt, const std::string& proposed, bool
   return chosen ? *chosen : std::string();
 }
 
-// The set-up assistant of a new document: the company, its country and its first year
-// are the document preferences' to change; here the user agrees to set the document up.
-bool AskSetUpNewDocument() {
-  return DoAlert("Set up the new document \"^0\"?",
-                 "Brantovale sets up the document with its periods and tax table; you can change the company "
-                 "details, country and financial year later in the document preferences.",
-                 1, nullptr, "Set Up", "Cancel", nullptr, 0) == 1;
-}
-
 // The text-file prompts' dialogs (exports, imports, reports saved as text): filters from
 // the file types' extensions.
 bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
@@ -102,7 +94,7 @@ const TextFileDialogs kTextFileDialogs{
 const DocumentCommandPrompts kPrompts{
     [](const std::string& prompt, const std::string& proposed) { return AskPath(prompt, proposed, true); },
     [](const std::string& prompt) { return AskPath(prompt, {}, false); },
-    &AskSetUpNewDocument,
+    &RunNewDocumentAssistant,
 };
 
 }  // namespace

@@ -546,8 +546,7 @@ bool ImportAccountsText(const std::string& text, bool firstLineIsHeadings, bool 
   return importer.Run(text, firstLineIsHeadings, true, &result);
 }
 
-void ImportBuiltinChartOfAccounts() {
-  const int countryType = TaxDocumentSettings().CountryType();
+std::string BuiltinChartText(int countryType) {
   const int id = countryType >= 0 && countryType < 32 && ((kOwnChartTypes >> countryType) & 1)
                      ? kFirstChartId + countryType
                      : kFirstChartId;
@@ -573,6 +572,11 @@ void ImportBuiltinChartOfAccounts() {
     }
     text += line + '\r';
   }
+  return text;
+}
+
+void ImportBuiltinChartOfAccounts() {
+  const std::string text = BuiltinChartText(TaxDocumentSettings().CountryType());
   // The chart replaces whatever the document had, department memberships included.
   for (const std::int16_t table : {kAccountTable, kLedgerTable, kDepartmentTable, kLinkTable}) {
     Owned<CSelection> all(NewSelection(table));

@@ -115,3 +115,5 @@ bool ImportAccountsText(const std::string& text, bool firstLineIsHeadings, bool 
 // minimal built-in chart of its country: the required control accounts, the bank accounts
 // and the tax accounts named by the country's tax family. A new document's routine.
 void ImportBuiltinChartOfAccounts();
+// The minimal built-in chart text of a country type (lines ended by a carriage return).
+std::string BuiltinChartText(int countryType);

@@ -103,14 +103,7 @@ TEST(CodeFieldOnDisplayTest, TheBudgetsAccountFieldOffersTheChoiceListAndGoesToT
   both.twin.reset();
   CloseDocument(false);
   for (const char* key : {"Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
-  // On the display the Budgets window may still ask whether to save its changes after the
-  // account field was used (not seen on the headless host): Escape answers Don't Save.
-  int status = 0;
-  if (!Within(std::chrono::seconds(10), [&] { return waitpid(both.running.pid, &status, WNOHANG) == both.running.pid; })) {
-    ASSERT_TRUE(XdoTool({"key", "Escape"}));
-    EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
-  } else {
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  // Nothing is left to ask about: budgets were written as they were typed.
+  EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
   both.running.pid = 0;
 }

@@ -155,6 +155,12 @@ void CBudgetWindow::UpdateMenus() {
   if (!grid->readOnly && Clipboard() && Clipboard()->GetText()) EnableMenuCommand(kPaste);
 }
 
+bool CBudgetWindow::ConfirmClose(bool quitting) {
+  if (grid) grid->CommitEdit();
+  modified = false;
+  return CForm::ConfirmClose(quitting);
+}
+
 void CBudgetWindow::Dispose() {
   if (sOpen == this) sOpen = nullptr;
   grid = nullptr;

@@ -29,6 +29,9 @@ class CBudgetWindow : public CForm {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Budgets are written as each cell is committed: closing writes the cell being typed and
+  // has nothing left to ask about.
+  bool ConfirmClose(bool quitting) override;
   void Dispose() override;
 };
 

@@ -9,6 +9,7 @@
 #include "app/main_frame.h"
 #include "accounting/periods.h"
 #include "lists/list_test_books.h"
+#include "platform/ui_port.h"
 #include "platform/window/controls.h"
 #include "platform/window/window_layer.h"
 #include "records/ledger.h"
@@ -83,6 +84,27 @@ TEST_F(BudgetWindowTest, APastedBlockAndATypedBudgetBecomeTheLedgersBudgets) {
   window->DoKeyDown(9, CMachineEvent{});
   EXPECT_EQ(Stored(0, 5), grid.RowSign(0) * 75);
   EXPECT_EQ(grid.current, (GridCell{6, 0}));
+}
+
+TEST_F(BudgetWindowTest, ClosingWritesTheTypedBudgetAndAsksNothing) {
+  CArrayPane& grid = *window->grid;
+  const GridCell cell{1, 0};
+  grid.SelectRange({1, 0, 1, 0}, &cell);
+  grid.BecomeTarget();
+  grid.DoKeyDown('4', CMachineEvent{});
+  // A code chosen from a list in the account field marks the window changed; there is still
+  // nothing to save.
+  window->modified = true;
+  const std::int32_t sign = grid.RowSign(0);
+  const std::int16_t period = grid.PeriodOfColumn(1);
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(2);  // Cancel, were the question asked
+  EXPECT_TRUE(window->Close(false));
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(OpenedBudgetWindow(), nullptr);
+  OwnedRecord ledgers = AllOf(kLedgerTable);
+  ASSERT_TRUE(ledgers->LoadAt(0));
+  EXPECT_EQ(static_cast<CLedger*>(ledgers.get())->RBudget(period, false), sign * 4);
 }
 
 }  // namespace

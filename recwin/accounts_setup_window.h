@@ -1,0 +1,33 @@
+// CAccountsSetup: the Accounts QuickSetup window (FORM 18408 "F_ACCOUNTSSETUP"), the
+// chart step of the new-document assistant. The user picks the localisation (and for
+// Canada the province) and the kind of business and sees the chart it gives; Use makes
+// the localisation the document's and replaces its chart with that chart. This program
+// holds the minimal built-in charts only, so "Minimal" is the one kind of business.
+// Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ui/framework/form.h"
+
+constexpr std::int16_t kAccountsSetupForm = 18408;
+
+// The localisation popup's country letters in item order (item 1 is "N").
+constexpr const char kLocalisationLetters[] = "NAGEUCXSVMF";
+// The preview of a chart text: its account, heading and comment lines, one a line, each
+// account as its code and description; directives are left out.
+std::string ChartPreview(const std::string& chart);
+
+class CAccountsSetup : public CForm {
+ public:
+  enum Item : std::int16_t { kView = 1, kNew, kUse, kCancel, kPreview, kCompanyType, kPrint, kLocalisation, kProvince };
+
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+
+  // The country letter of the localisation popup's choice.
+  char ChosenLetter();
+};

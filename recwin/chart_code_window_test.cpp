@@ -1,0 +1,178 @@
+// The category, classification and department windows on the headless host over the
+// sample, made by the window factory as list windows make them: new records saved under
+// their kind letter, codes in use refused, renames carried to the accounts, departments
+// and ledgers that hold the code, and heading only refused for a department with lines.
+#include "recwin/chart_code_window.h"
+
+#include <gtest/gtest.h>
+
+#include "admin/code_change.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "platform/ui_port.h"
+#include "ui/framework/pane.h"
+#include "records/raw_fields.h"
+#include "recwin/department_window.h"
+#include "recwin/recwin_test_books.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+class ChartCodeWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  // The window of the factory's type opened on the selection (null: a new record).
+  template <typename Window>
+  Window* Open(std::int16_t type, CSelection* selection) {
+    auto* window = dynamic_cast<Window*>(new_by_enum(type));
+    EXPECT_NE(window, nullptr);
+    if (!window || !window->InitForm(0, selection, nullptr)) return nullptr;
+    ws.RunUntilIdle();
+    return window;
+  }
+  // A General record of the kind letter, written directly.
+  static void AddGeneral(const std::string& code, const std::string& description) {
+    OwnedRecord general = NewRecordOnSelection(kGeneralTable);
+    general->Clear();
+    general->SetTextFromString(GeneralFields::Code, code, 8);
+    general->SetTextFromString(GeneralFields::Description, description, 32);
+    ASSERT_EQ(general->Write(), noErr);
+  }
+};
+
+TEST_F(ChartCodeWindowTest, CategoriesAndClassificationsAreSavedUnderTheirKindLetter) {
+  struct Case {
+    std::int16_t type;
+    const char* prefix;
+  } cases[] = {{7, "C"}, {8, "D"}};
+  for (const Case& c : cases) {
+    CCodeForm* window = Open<CCodeForm>(c.type, nullptr);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->mode, kNewRecord);
+    Type(*window, CCodeForm::kCode, "SHARE");
+    Type(*window, CCodeForm::kDesc, std::string("Made as ") + c.prefix);
+    Hit(*window, CCodeForm::kOK);
+    EXPECT_EQ(TextOf(kGeneralTable, GeneralFields::Code, std::string(c.prefix) + "SHARE", GeneralFields::Description),
+              std::string("Made as ") + c.prefix)
+        << c.type;
+  }
+  // The same code again in one kind is refused, and nothing is written.
+  CCodeForm* again = Open<CCodeForm>(7, nullptr);
+  ASSERT_NE(again, nullptr);
+  Type(*again, CCodeForm::kCode, "SHARE");
+  Type(*again, CCodeForm::kDesc, "Twice");
+  Hit(*again, CCodeForm::kOK);
+  EXPECT_TRUE(AlertShown("is already used"));
+  EXPECT_EQ(TextOf(kGeneralTable, GeneralFields::Code, "CSHARE", GeneralFields::Description), "Made as C");
+  again->CancelAndClose();
+  ExpectHealthy();
+}
+
+TEST_F(ChartCodeWindowTest, ARenamedCategoryFollowsIntoItsAccountsAndLedgers) {
+  AddGeneral("COLD", "Old category");
+  const std::string account = Texts(kAccountTable, AccountFields::Code).front();
+  {
+    Owned<CRecord> record = posting_books::FindByText(kAccountTable, AccountFields::Code, account);
+    record->ReadWithLock();
+    record->SetTextFromString(AccountFields::Category, "OLD", 8);
+    record->Write();
+    ChangeCode(kSetLedgerCategory, account, "OLD");
+  }
+  CCodeForm* window = Open<CCodeForm>(7, ByText(kGeneralTable, GeneralFields::Code, "COLD"));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->GetTextString(CCodeForm::kCode), "OLD");
+  Type(*window, CCodeForm::kCode, "NEW");
+  Hit(*window, CCodeForm::kOK);
+  EXPECT_FALSE(Exists(kGeneralTable, GeneralFields::Code, "COLD"));
+  EXPECT_EQ(TextOf(kAccountTable, AccountFields::Code, account, AccountFields::Category), "NEW");
+  EXPECT_EQ(TextOf(kLedgerTable, LedgerFields::Concat, account + "-", LedgerFields::Category), "NEW");
+  ExpectHealthy();
+}
+
+TEST_F(ChartCodeWindowTest, DepartmentsAreSavedRenamedAndKeptPostableWhileUsed) {
+  CDeptForm* window = Open<CDeptForm>(5, nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, CDeptForm::kCode, "~~X");
+  EXPECT_FALSE(window->GetPane(CDeptForm::kOK)->active);  // "~~" codes cannot be saved
+  Type(*window, CDeptForm::kCode, "NORTH");
+  Type(*window, CDeptForm::kDesc, "North branch");
+  Hit(*window, CDeptForm::kOK);
+  EXPECT_EQ(TextOf(kDepartmentTable, DepartmentFields::Code, "NORTH", DepartmentFields::Description), "North branch");
+
+  CDeptForm* rename = Open<CDeptForm>(5, ByText(kDepartmentTable, DepartmentFields::Code, "NORTH"));
+  ASSERT_NE(rename, nullptr);
+  Type(*rename, CDeptForm::kCode, "SOUTH");
+  Hit(*rename, CDeptForm::kOK);
+  EXPECT_FALSE(Exists(kDepartmentTable, DepartmentFields::Code, "NORTH"));
+  EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, "SOUTH"));
+  ExpectHealthy();
+
+  // A department named on a detail line stays postable.
+  const std::vector<std::string> used = [] {
+    std::vector<std::string> codes;
+    for (const std::string& code : Texts(kDepartmentTable, DepartmentFields::Code))
+      if (!DepartmentMayBeHeadingOnly(code)) codes.push_back(code);
+    return codes;
+  }();
+  if (used.empty()) return;  // the sample posts to no department
+  CDeptForm* busy = Open<CDeptForm>(5, ByText(kDepartmentTable, DepartmentFields::Code, used.front()));
+  ASSERT_NE(busy, nullptr);
+  busy->SetChecked(CDeptForm::kHeadingOnly, true);
+  Hit(*busy, CDeptForm::kHeadingOnly);
+  EXPECT_FALSE(busy->IsSet(CDeptForm::kHeadingOnly));
+  busy->CancelAndClose();
+}
+
+TEST_F(ChartCodeWindowTest, AddingAndRemovingGroupsCarriesTheLedgersAlong) {
+  // A group and an account that uses it, with one department so far.
+  AddGeneral("SNORTH", "Northern branches");
+  CDeptForm* first = Open<CDeptForm>(5, nullptr);
+  ASSERT_NE(first, nullptr);
+  Type(*first, CDeptForm::kCode, "NA");
+  Type(*first, CDeptForm::kDesc, "North A");
+  TheHeadlessUIPort().QueueAnswer(1);  // the first group offered: NORTH
+  Hit(*first, CDeptForm::kAdd);
+  // Added at once: the new department is written with its link, and Cancel no longer
+  // takes it back.
+  EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, "NA"));
+  EXPECT_EQ(first->Groups(), std::vector<std::string>{"NORTH"});
+  EXPECT_FALSE(first->GetPane(CDeptForm::kCancel)->active);
+  Hit(*first, CDeptForm::kOK);
+
+  const std::string account = Texts(kAccountTable, AccountFields::Code).back();
+  {
+    Owned<CRecord> record = posting_books::FindByText(kAccountTable, AccountFields::Code, account);
+    record->ReadWithLock();
+    record->SetTextFromString(AccountFields::Group, "NORTH", 6);
+    ASSERT_EQ(record->Write(), noErr);
+    ChangeCode(kChangeAcct, account, "NA");
+  }
+  ASSERT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+
+  // A second department joins: the account gets its ledger.
+  CDeptForm* second = Open<CDeptForm>(5, nullptr);
+  ASSERT_NE(second, nullptr);
+  Type(*second, CDeptForm::kCode, "NB");
+  TheHeadlessUIPort().QueueAnswer(1);
+  Hit(*second, CDeptForm::kAdd);
+  Hit(*second, CDeptForm::kOK);
+  EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
+  ExpectHealthy();
+
+  // NB leaves, its balances going to NA: its ledger goes.
+  CDeptForm* leaving = Open<CDeptForm>(5, ByText(kDepartmentTable, DepartmentFields::Code, "NB"));
+  ASSERT_NE(leaving, nullptr);
+  ASSERT_EQ(leaving->Groups(), std::vector<std::string>{"NORTH"});
+  auto* groups = dynamic_cast<CRecList*>(leaving->GetPane(CDeptForm::kGroups));
+  ASSERT_NE(groups, nullptr);
+  groups->list->selection.SelectRow(0, false, true);  // a click on the group's row
+  Hit(*leaving, CDeptForm::kGroups);
+  TheHeadlessUIPort().QueueAnswer(1);  // NA takes the balances
+  Hit(*leaving, CDeptForm::kRemove);
+  EXPECT_TRUE(leaving->Groups().empty());
+  EXPECT_FALSE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NB"));
+  EXPECT_TRUE(Exists(kLedgerTable, LedgerFields::Concat, account + "-NA"));
+  leaving->CancelAndClose();
+  ExpectHealthy();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// The chart's list windows on the headless host, opened by the program's Setup commands:
+// each shows only its own kind of record, New Record opens the kind's record window and a
+// saved record appears in the list, Modify Records opens the highlighted one, and New
+// Record without the "Create Accounts" privilege opens nothing.
+#include "recwin/chart_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/command_dispatch.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/department_window.h"
+#include "recwin/recwin_test_books.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+class ChartListTest : public recwin_test::RecordWindowTest {
+ protected:
+  CChartList* OpenList(std::int32_t command) {
+    DispatchAppCommand(command);
+    ws.RunUntilIdle();
+    return OpenedChartListWindow(command);
+  }
+  // The codes the list shows, as its first column draws them.
+  static std::vector<std::string> Shown(CChartList& list) {
+    std::vector<std::string> codes;
+    CRecordList& rows = *list.frameOwner->list;
+    for (std::int32_t row = 0; row < rows.Rows(); ++row) codes.push_back(rows.GetText(row, 0));
+    return codes;
+  }
+  // The record window at the front of the desktop.
+  template <typename Window>
+  static Window* Front() {
+    CWindow* front = gDesktop->GetActiveWindowObject();
+    return front ? dynamic_cast<Window*>(front->Director()) : nullptr;
+  }
+};
+
+TEST_F(ChartListTest, NewRecordOpensTheKindsWindowAndTheSavedRecordIsListed) {
+  struct Case {
+    std::int32_t command;
+    std::int16_t codeItem, okItem;
+  } cases[] = {{12506, CCodeForm::kCode, CCodeForm::kOK},
+               {12507, CCodeForm::kCode, CCodeForm::kOK},
+               {12504, CDeptForm::kCode, CDeptForm::kOK}};
+  for (const Case& c : cases) {
+    CChartList* list = OpenList(c.command);
+    ASSERT_NE(list, nullptr) << c.command;
+    const std::vector<std::string> shown = Shown(*list);
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "ZED"), shown.end()) << c.command;  // only its own kind
+    const std::size_t before = shown.size();
+
+    list->DoCommand(3008);
+    ws.RunUntilIdle();
+    auto* window = Front<CRForm>();
+    ASSERT_NE(window, nullptr) << c.command;
+    EXPECT_EQ(window->mode, kNewRecord);
+    Type(*window, c.codeItem, "ZED");
+    Hit(*window, c.okItem);
+    ws.RunUntilIdle();
+    const std::vector<std::string> after = Shown(*list);
+
+    EXPECT_EQ(after.size(), before + 1) << c.command;
+    EXPECT_NE(std::find(after.begin(), after.end(), "ZED"), after.end()) << c.command;
+  }
+  // Categories and classifications of one code stay apart.
+  EXPECT_TRUE(Exists(kGeneralTable, GeneralFields::Code, "CZED"));
+  EXPECT_TRUE(Exists(kGeneralTable, GeneralFields::Code, "DZED"));
+  ExpectHealthy();
+}
+
+TEST_F(ChartListTest, ModifyOpensTheHighlightedRecord) {
+  CChartList* list = OpenList(12504);
+  ASSERT_NE(list, nullptr);
+  const std::vector<std::string> codes = Shown(*list);
+  if (codes.empty()) GTEST_SKIP() << "the sample has no departments";
+  list->frameOwner->list->selection.SelectRow(0, false, true);
+  list->DoCommand(3009);
+  ws.RunUntilIdle();
+  auto* window = Front<CDeptForm>();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->mode, kBrowse);
+  EXPECT_EQ(window->GetTextString(CDeptForm::kCode), codes.front());
+  window->CancelAndClose();
+}
+
+TEST_F(ChartListTest, DeleteRemovesWhatNothingUsesAndKeepsTheRest) {
+  {
+    OwnedRecord department = NewRecordOnSelection(kDepartmentTable);
+    department->Clear();
+    department->SetTextFromString(DepartmentFields::Code, "GONE", 6);
+    ASSERT_EQ(department->Write(), noErr);
+  }
+  CChartList* list = OpenList(12504);
+  ASSERT_NE(list, nullptr);
+  CRecordList& rows = *list->frameOwner->list;
+  const std::vector<std::string> codes = Shown(*list);
+  // A department with ledgers or lines stays; the new one goes.
+  std::vector<std::string> used;
+  for (const std::string& code : codes)
+    if (code != "GONE" && posting_books::FindByText(kLedgerTable, LedgerFields::Department, code)->Selection()->Count() > 0)
+      used.push_back(code);
+  for (std::int32_t row = 0; row < rows.Rows(); ++row)
+    if (rows.GetText(row, 0) == "GONE" || (!used.empty() && rows.GetText(row, 0) == used.front()))
+      rows.selection.SelectRow(row, true, false);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  list->DoCommand(3010);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Exists(kDepartmentTable, DepartmentFields::Code, "GONE"));
+  if (!used.empty()) {
+    EXPECT_TRUE(Exists(kDepartmentTable, DepartmentFields::Code, used.front()));
+    EXPECT_TRUE(AlertShown("can't be deleted because they are in use"));
+  }
+  EXPECT_EQ(Shown(*list).size(), codes.size() - 1);
+  ExpectHealthy();
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The built program on an X display: Show > Departments (Ctrl+Shift+2) opens the
+// Departments list, Edit > New Record (Ctrl+N) the Department window; a code and a name
+// typed and OK save the department and close the window, the list shows it, and File >
+// Exit ends the program. The saved document then holds the department and
+// its books check clean with the command-line shell's diagnose.
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/posting_test_util.h"
+#include "app/composition_root.h"
+#include "documents/document_open.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class DepartmentWindowOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // Sends the keys or the click, then waits until the area of the frame changed in more
+  // than so many pixels; false when it did not within 30 seconds.
+  bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
+    const std::unique_ptr<ImageSurface> before = Grab(frame);
+    if (!before || !action()) return false;
+    return Within(std::chrono::seconds(30), [&] {
+      const std::unique_ptr<ImageSurface> after = Grab(frame);
+      return after && Differing(*before, *after, area) > pixels;
+    });
+  }
+  Window frame = 0;
+};
+
+TEST_F(DepartmentWindowOnDisplayTest, ADepartmentEnteredFromTheMenusIsSaved) {
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  const Rect desktop{20, 80, 780, 560};
+  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+
+  // Show > Departments: the list fills the top left of the desktop.
+  EXPECT_TRUE(ChangesAfter(key("ctrl+shift+2"), desktop, 50000)) << "the Departments list did not open";
+  // Edit > New Record: the Department window over the list.
+  EXPECT_TRUE(ChangesAfter(key("ctrl+n"), desktop, 20000)) << "the Department window did not open";
+
+  // The code field has the focus: the code and the name.
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "east"}));  // typed in upper case
+  Keys({"Tab"});
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Display test"}));
+  // OK (Return in a field moves to the next one): the window closes and the list shows
+  // the new department.
+  const Rect window{410, 240, 870, 600};
+  EXPECT_TRUE(ChangesAfter([&] { return XdoTool({"mousemove", "--window", std::to_string(frame), "807", "573", "click", "1"}); },
+                           window, 20000))
+      << "the Department window did not close";
+  if (const char* keep = std::getenv("BV_RECWIN_SCREENSHOT")) {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
+  }
+
+  // File > Exit.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+f", "Up", "Return"});
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::string report = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  EXPECT_EQ(posting_records::ShortText(
+                *posting_books::FindByText(kDepartmentTable, DepartmentFields::Code, "EAST"), DepartmentFields::Description),
+            "Display test");
+  CloseDocument(false);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The new-document assistant on the headless host over a document just made: the Accounts
+// QuickSetup step previews the minimal chart of the chosen localisation and, with Use,
+// makes it the document's chart and country; the Financial Year step sets the periods up
+// from the chosen start month as a new document file gets them. The books check clean.
+#include "recwin/financial_year_window.h"
+
+#include <gtest/gtest.h>
+
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "admin/diagnostic_test_util.h"
+#include "admin/ledger_integrity_check.h"
+#include "app/composition_root.h"
+#include "controls/form_items.h"
+#include "documents/document_test_util.h"
+#include "documents/global.h"
+#include "documents/periods_and_tax.h"
+#include "foundation/pstring.h"
+#include "records/schema_tables.h"
+#include "recwin/accounts_setup_window.h"
+#include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/pane.h"
+
+namespace {
+
+struct NewBooks : document_test::DocumentTest {
+  void TestBody() override {}
+  using DocumentTest::SetUp;
+  using DocumentTest::TearDown;
+};
+
+class NewDocumentAssistantTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    InstallProgramServices();
+    books.New();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+  }
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+  // Opens the form as the assistant does, in a modal level of its own.
+  template <typename Form>
+  Form* Open(std::int16_t id) {
+    auto* form = new Form;
+    EXPECT_TRUE(EnterModalState(form));
+    EXPECT_TRUE(form->InitForm(id, nullptr, nullptr));
+    ws.RunUntilIdle();
+    return form;
+  }
+  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
+  static bool HasAccount(const std::string& code) {
+    return posting_books::FindByText(kAccountTable, AccountFields::Code, code)->Selection()->Count() == 1;
+  }
+
+  NewBooks books;
+};
+
+TEST(ChartPreviewTest, AccountsShowCodeAndNameHeadingsTheirTextAndDirectivesNothing) {
+  EXPECT_EQ(ChartPreview("/A comment\r#Banks\rBANK1\tMain Bank Acct\tBK\t\t*\r>U\tUNBANK\r"),
+            "A comment\nBanks\n    BANK1  Main Bank Acct\n");
+}
+
+TEST(PreviousYearEndTest, TheLastDayBeforeTheStartMonthNotAfterToday) {
+  const Date1904 today = MakeDate(15, 6, 2026);
+  EXPECT_EQ(PreviousYearEnd(4, today), MakeDate(31, 3, 2026));
+  EXPECT_EQ(PreviousYearEnd(7, today), MakeDate(30, 6, 2025));
+  EXPECT_EQ(PreviousYearEnd(1, today), MakeDate(31, 12, 2025));
+  EXPECT_EQ(PreviousYearEnd(3, MakeDate(1, 3, 2024)), MakeDate(29, 2, 2024));
+}
+
+TEST_F(NewDocumentAssistantTest, TheChartAndTheYearOfTheChosenCountryAreSetUp) {
+  CAccountsSetup* chart = Open<CAccountsSetup>(kAccountsSetupForm);
+  ASSERT_NE(chart, nullptr);
+  chart->SetPopupItem(CAccountsSetup::kLocalisation, 3);  // UK [V.A.T.]
+  Hit(*chart, CAccountsSetup::kLocalisation);
+  EXPECT_EQ(chart->ChosenLetter(), 'G');
+  EXPECT_NE(chart->GetTextString(CAccountsSetup::kPreview, 4000).find("VATPAID"), std::string::npos);
+  EXPECT_FALSE(chart->GetPane(CAccountsSetup::kProvince)->shown);
+  Hit(*chart, CAccountsSetup::kUse);
+  EXPECT_TRUE(gLastFormAccepted);
+  EXPECT_EQ(gGlobal->CountryLetter(), 'G');
+  for (const char* code : {"PL", "ACCPAY", "ACCREC", "BANK1", "VATPAID", "VATREC", "SETUP"})
+    EXPECT_TRUE(HasAccount(code)) << code;
+  EXPECT_FALSE(HasAccount("GSTPAID"));
+
+  CPeriodsForm* year = Open<CPeriodsForm>(kFinancialYearForm);
+  ASSERT_NE(year, nullptr);
+  year->SetPopupItem(CPeriodsForm::kStartMonth, 4);  // April
+  Hit(*year, CPeriodsForm::kStartMonth);
+  const Date1904 yearEnd = PreviousYearEnd(4, DateToday());
+  EXPECT_EQ(year->GetDate(CPeriodsForm::kEndDate), yearEnd);
+  Hit(*year, CPeriodsForm::kOK);
+  EXPECT_TRUE(gLastFormAccepted);
+  Str255 name;
+  EXPECT_EQ(PStrToString(gPeriods->GetPeriodName(201, name)), "Apr");
+  EXPECT_EQ(gPeriods->EndDate(112), yearEnd);
+  EXPECT_GE(gPeriods->EndDate(gPeriods->Current()), DateToday());
+
+  EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
+  EXPECT_NEAR(posting_books::TrialBalance(gPeriods->Current()), 0, 0.005);
+}
+
+}  // namespace

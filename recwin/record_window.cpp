@@ -1,0 +1,275 @@
+#include "recwin/record_window.h"
+
+#include <cstring>
+
+#include "accounting/shared_locks.h"
+#include "documents/document_hooks.h"
+#include "foundation/app_flags.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/helper_script.h"
+#include "records/record.h"
+#include "storage/schema.h"
+#include "records/selection.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window.h"
+
+std::int32_t lastRecordWindowSlot = -1;
+
+namespace {
+
+const ProcessStateReset kReset([] { lastRecordWindowSlot = -1; });
+
+// The engine's cursor of a selection (sort-direction positions turned back).
+std::int32_t RawCursor(CSelection& selection) {
+  const std::int32_t position = selection.CursorIndex();
+  return selection.SortDirection() == kDirectionDescending ? selection.Count() - 1 - position : position;
+}
+
+bool Forward(const CSelection& selection) { return selection.SortDirection() != kDirectionDescending; }
+
+}  // namespace
+
+bool CRForm::DocumentReadOnly() { return DocumentHooks().IsReadOnly(); }
+
+std::uint32_t CRForm::ModeFor(CSelection& selection) {
+  const std::int32_t n = selection.Count();
+  if (n == 0) return kNewRecord;
+  if (n >= 2) return kBrowse;
+  const std::int32_t cursor = RawCursor(selection);
+  const bool onRecord = Forward(selection) ? cursor >= 0 : cursor < n;
+  return onRecord ? kBrowse : kDuplicate;
+}
+
+bool CRForm::InitForm(std::int16_t id, void* selectionParameter, CBureaucrat* formOwner) {
+  selection = static_cast<CSelection*>(selectionParameter);
+  if (!selection) selection = NewSelection(Table());
+  record = MakeRecord();
+  record->AttachSelection(selection);
+  mode = ModeFor(*selection);
+  readOnly = readOnly || DocumentReadOnly();
+  return CForm::InitForm(id > 0 ? id : DefaultFormID(), selection, formOwner);
+}
+
+void CRForm::Dispose() {
+  if (selection) {
+    lastRecordWindowSlot = selection->EndSelection() ? 0 : static_cast<std::int32_t>(selection->CurrentSlot());
+  } else {
+    lastRecordWindowSlot = -1;
+  }
+  if (record) record->Dispose();
+  record = nullptr;
+  if (selection) selection->Dispose();
+  selection = nullptr;
+  CForm::Dispose();
+}
+
+void CRForm::ReadRecord() {
+  if (mode == kNewRecord) {
+    modified = true;
+    if (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyShift) && selection->Count() == 1) {
+      selection->GoToFirst();
+      record->ReadCurrent();
+      record->PrepareDuplicate();
+    } else {
+      record->Clear();
+    }
+    return;
+  }
+  if (mode == kDuplicate) {
+    selection->NextRecord();
+    record->ReadCurrent();
+    record->PrepareDuplicate();
+    modified = true;
+    return;
+  }
+  if (forceReadOnly) readOnly = true;
+  else if (!DocumentReadOnly()) readOnly = false;
+  if (readOnly) {
+    record->ReadCurrent();
+    return;
+  }
+  if (!record->LoadWithLock()) {
+    record->ReadCurrent();
+    readOnly = true;
+    DoAlert("Record is locked", "Another user has the record locked for modification - you can only view it at this time",
+            2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+}
+
+bool CRForm::Before(void* parameter) {
+  recordWritten = false;
+  if (mode != kBrowse) {
+    hasNext = true;
+  } else {
+    const std::int32_t n = selection->Count(), cursor = RawCursor(*selection);
+    if (cursor >= n) hasNext = true;
+    else hasNext = Forward(*selection) ? !(cursor >= 0 && cursor == n - 1) : cursor != 0;
+  }
+  modified = false;
+  const bool verdict = CForm::Before(parameter);
+  if (record && record->isNew) modified = true;
+  return verdict;
+}
+
+bool CRForm::AtFirstRecord() const {
+  const std::int32_t n = selection->Count(), cursor = RawCursor(*selection);
+  return Forward(*selection) ? (cursor == 0 && n > 0) : (cursor == n - 1 && cursor >= 0);
+}
+
+void CRForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) {
+  SetDefaultButton(hasNext ? next : ok);
+  valid ? EnableItem(ok) : DisableItem(ok);
+  valid && hasNext ? EnableItem(next) : DisableItem(next);
+  const bool previous = valid && mode == kBrowse && !AtFirstRecord();
+  previous ? EnableItem(prev) : DisableItem(prev);
+}
+
+void CRForm::AdjustControls() {
+  valid = true;
+  if (prevItem && nextItem && okItem) UpdateNavButtons(prevItem, nextItem, okItem);
+}
+
+void CRForm::ItemHit(std::int16_t item) { CForm::ItemHit(item); }
+
+void CRForm::HitDefaultButton() {
+  if (formID > 0 || (nextItem && okItem)) {
+    ItemHit(defaultItem);
+    return;
+  }
+  CForm::HitDefaultButton();
+}
+
+void CRForm::Accept() {
+  if (readOnly && modified) {
+    ErrorAlert(2, 214);
+    modified = false;
+  }
+  if (modified && valid) {
+    doneCommand |= kAcceptedBit;
+    if (host && !refusedByScript && !host->Validate(*this)) {
+      valid = false;
+      return;
+    }
+    After();
+    if (mode == kDuplicate) mode = kNewRecord;
+  }
+  modified = !valid;
+}
+
+void CRForm::SaveAndClose() {
+  gLastFormWasModified = modified;
+  gLastFormAccepted = false;
+  closeAfterAccept = true;
+  Accept();
+  if (!valid) {
+    modified = true;
+    return;
+  }
+  gLastFormAccepted = true;
+  closeDecided = true;
+  Close(false);
+}
+
+void CRForm::CancelAndClose() { CForm::CancelAndClose(); }
+
+bool CRForm::SaveBeforeMoving(bool warnReadOnly) {
+  doneCommand |= kAcceptedBit;
+  if (host && !refusedByScript && !host->Validate(*this)) {
+    valid = false;
+    return false;
+  }
+  gLastFormWasModified = gLastFormAccepted = true;
+  closeAfterAccept = false;
+  if (warnReadOnly && readOnly) {
+    ErrorAlert(2, 214);
+    modified = false;
+  }
+  After();
+  return true;
+}
+
+bool CRForm::SavedForMove(bool wasValid) {
+  if (valid) return true;
+  // A refused save keeps the record changed so that it is not lost.
+  modified = true;
+  valid = wasValid;
+  return false;
+}
+
+void CRForm::SaveAndNext() {
+  const bool wasValid = valid;
+  if (modified || mustSave) {
+    if (!SaveBeforeMoving(true)) return;
+    if (mode == kDuplicate) mode = kNewRecord;
+  }
+  if (!SavedForMove(wasValid)) return;
+  selection->NextRecord();
+  AddLiveForm(this);
+  Before(selection);
+  if (!ReleaseLiveForm(this) && closeRequested) CancelAndClose();
+}
+
+void CRForm::SaveAndPrevious() {
+  const bool wasValid = valid;
+  if (modified && !SaveBeforeMoving(false)) return;
+  if (!SavedForMove(wasValid)) return;
+  selection->PreviousRecord();
+  Before(selection);
+}
+
+bool CRForm::CanChangeCode(std::int16_t) {
+  if (!DocumentHooks().IsServerClient() || HasExclusiveAccess()) return true;
+  if (!CurrentUIPort().KeyIsDown(kKeyControl)) return false;
+  if (BeginSingleUserOperation(false, false)) return true;
+  DoAlert("Could not enter single-user mode",
+          "There are other users already connected. If you need to change the code for this record, the other users "
+          "must disconnect.",
+          0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  return false;
+}
+
+std::string CustomFieldLabel(const std::string& custom) {
+  std::string text = custom;
+  if (text.size() >= 30) {
+    std::size_t keep = 29;
+    // Back off to the start of a UTF-8 sequence that the cut would split.
+    std::size_t start = keep;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    if (start < keep) keep = start;
+    text.resize(keep);
+  }
+  if (text.empty() || text.back() != ':') text += ':';
+  return text;
+}
+
+void CRForm::SetFieldLabel(std::int16_t item, std::int16_t field, const std::string& custom) {
+  if (!custom.empty()) {
+    SetTextString(item, CustomFieldLabel(custom));
+    return;
+  }
+  if (!GetTextString(item).empty()) return;
+  if (record) SetTextString(item, PStrToString(record->Field(field).name) + ":");
+}
+
+std::int16_t CRForm::FindItemIndex(const std::string& name) const {
+  if (name == "SEQUENCE_NUMBER") return -2;
+  return CForm::FindItemIndex(name);
+}
+
+std::string CRForm::GetItemValue(std::int16_t item) {
+  switch (item) {
+    case -2:
+      if (selection && (mode == kBrowse || recordWritten)) return std::to_string(selection->CurrentSequenceNumber());
+      return "0";
+    case -3:
+      return readOnly ? "1" : "0";
+    case -4:
+      return std::to_string(mode);
+    case -1:
+      return window ? CWindow::GetTitle(window) : formName;
+    default:
+      return GetItemValueString(item);
+  }
+}

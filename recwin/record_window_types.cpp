@@ -1,0 +1,15 @@
+#include "recwin/record_window_types.h"
+
+#include "recwin/account_window.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/currency_window.h"
+#include "recwin/department_window.h"
+#include "ui/framework/window_factory.h"
+
+void InstallRecordWindowTypes() {
+  RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
+  RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
+  RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
+  RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
+  RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
+}

@@ -1,0 +1,107 @@
+// Test support for the record windows: the sample document on the headless host with the
+// program's services, menus and application object, selections of a table's records by code, the text
+// of a record's field, and the health of the books (diagnose and trial balance).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "admin/diagnostic_test_util.h"
+#include "admin/ledger_integrity_check.h"
+#include "admin/transaction_integrity_check.h"
+#include "app/sample_app_test_fixture.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/pane.h"
+
+namespace recwin_test {
+
+// The program's services (record window types included) and application object over the
+// sample, with no alert logged yet.
+class RecordWindowTest : public SampleAppTest {
+ protected:
+  void SetUp() override {
+    SampleAppTest::SetUp();
+    TheHeadlessUIPort().Reset();
+  }
+
+  // A hit on an item, as a click or a change of a field sends it.
+  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
+  // Types a text into an item as a change the window hears.
+  static void Type(CForm& form, std::int16_t item, const std::string& text) {
+    form.SetTextString(item, text);
+    Hit(form, item);
+  }
+  // The records of the table sorted by the field, the cursor on the first.
+  static CSelection* Sorted(std::int16_t table, std::int16_t field) {
+    CSelection* selection = NewSelection(table);
+    selection->SelectAll();
+    selection->SortByField(1, field, kDirectionAscending);
+    selection->GoToFirst();
+    return selection;
+  }
+  // The first n records of a sorted selection, the cursor on the first.
+  static CSelection* FirstOf(std::int16_t table, std::int16_t field, std::int32_t n) {
+    CSelection* selection = Sorted(table, field);
+    while (selection->Count() > n) {
+      selection->GoToLast();
+      selection->RemoveCurrentRecordFromSelection();
+    }
+    selection->GoToFirst();
+    return selection;
+  }
+  // The records whose text field equals text, the cursor on the first.
+  static CSelection* ByText(std::int16_t table, std::int16_t field, const std::string& text) {
+    CSelection* selection = NewSelection(table);
+    Str255 key;
+    CToPStr(text.c_str(), key);
+    selection->Search(kSearchNew, field, kRelationEqual, std::intptr_t(key));
+    selection->GoToFirst();
+    return selection;
+  }
+  // The text of a field of every record of the table, in the selection's order.
+  static std::vector<std::string> Texts(std::int16_t table, std::int16_t field) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    record->Selection()->SelectAll();
+    record->Selection()->SortByField(1, field, kDirectionAscending);
+    std::vector<std::string> texts;
+    for (std::int32_t i = 0; i < record->Selection()->Count(); ++i)
+      if (record->LoadAt(i)) texts.push_back(posting_records::ShortText(*record, field));
+    return texts;
+  }
+  static std::string TextOf(std::int16_t table, std::int16_t keyField, const std::string& key, std::int16_t field) {
+    Owned<CRecord> record = posting_books::FindByText(table, keyField, key);
+    if (record->Selection()->Count() < 1) return "<none>";
+    return posting_records::ShortText(*record, field);
+  }
+  static bool Exists(std::int16_t table, std::int16_t keyField, const std::string& key) {
+    return posting_books::FindByText(table, keyField, key)->Selection()->Count() > 0;
+  }
+  // The books are sound: the ledger and transaction checks of diagnose pass and the trial
+  // balance of the current period is zero.
+  static void ExpectHealthy() {
+    EXPECT_EQ(diagnostic_test::CheckLines(&CheckChartStructure).back(), "Ledgers OK");
+    EXPECT_EQ(diagnostic_test::CheckLines(&CrossCheckTransactions).back(), "Transactions OK");
+    EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  }
+  // The messages of the alerts shown so far.
+  static std::vector<std::string> AlertTexts() {
+    std::vector<std::string> texts;
+    for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) texts.push_back(alert.message);
+    return texts;
+  }
+  static bool AlertShown(const std::string& text) {
+    for (const std::string& shown : AlertTexts())
+      if (shown.find(text) != std::string::npos) return true;
+    return false;
+  }
+};
+
+}  // namespace recwin_test
