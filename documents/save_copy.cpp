@@ -150,15 +150,16 @@ OSErr SaveCompactedCopy(const CFileSpec& spec) {
     return error;
   }
 
+  // The document's own writes stay in its session journal; only the copy's are left out.
+  if (!StoreDocumentTables()) {
+    copy->Close(false);
+    copy->Dispose();
+    ::unlink(path.c_str());
+    return ioErr;
+  }
   bool stopped = false;
   {
     const StJournalDetached detached;
-    if (!StoreDocumentTables()) {
-      copy->Close(false);
-      copy->Dispose();
-      ::unlink(path.c_str());
-      return ioErr;
-    }
     StartProgress(kSavingCopyMessage, records, 0);
     if (gProgress) gProgress->mStoppable = true;
     for (std::int16_t table = 0; table < gFileSys->tableCount && !stopped; ++table)
