@@ -10,6 +10,7 @@
 #include "app/backup_user_commands.h"
 #include "app/document_commands.h"
 #include "app/link_commands.h"
+#include "app/save_copy_command.h"
 #include "app/quoms_app.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
@@ -380,6 +381,7 @@ void ClearRecent(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = true;
 }
 
+void SaveCopy(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = SaveACopyCommand(); }
 void Backup(const AppCommandRow& row, AppCommandOutcome& outcome) {
   outcome.ran = BackupCommand([&] { return PassGuard(row, outcome); });
 }
@@ -407,7 +409,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"connect", Window},
       {"close-document", CloseDocument},
       {"save", Save},
-      {"save-copy", Window},
+      {"save-copy", SaveCopy},
       {"backup", Backup},
       {"revert", Revert},
       {"users", Users},

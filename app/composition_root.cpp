@@ -77,6 +77,7 @@
 #include "storage/storage_services.h"
 #include "ui/form_windows/connect_window.h"
 #include "ui/form_windows/start_label_window.h"
+#include "ui/form_windows/rollback_window.h"
 #include "ui/framework/file_dialogs.h"
 #include "web/http_request.h"
 #include "web/trusted_authorities.h"
@@ -290,6 +291,7 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallFileDialogs();
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
+  SetRollbackChooser(&ChooseRollbackWindow);
   // A document with named users asks who logs in with the "Log In" window.
   InstallDocumentLoginWindow();
   // Script events name windows and their items through the window framework.

@@ -4,12 +4,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/dates.h"
 #include "foundation/format.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "storage/file_system.h"
@@ -41,7 +43,22 @@ OSErr RenameAside(CSession& session) {
   return error;
 }
 
+// The UI port's question: Cancel, Revert Everything, then one answer per transaction.
+bool AskByQuestion(RollbackRequest& request) {
+  std::vector<std::string> answers = {"Cancel", "Revert Everything"};
+  answers.insert(answers.end(), request.rows.begin(), request.rows.end());
+  const int answer = CurrentUIPort().Question("Choose the last transaction to keep.", answers, kRollbackCancel);
+  if (answer <= kRollbackCancel || answer > kRollbackRevertAll + std::int32_t(request.rows.size())) return false;
+  request.count = answer - kRollbackRevertAll;
+  return true;
+}
+
+RollbackChooser sChooser = nullptr;
+const ProcessStateReset kResetChooser([] { sChooser = nullptr; });
+
 }  // namespace
+
+void SetRollbackChooser(RollbackChooser chooser) { sChooser = chooser; }
 
 std::string RollbackFileName(int processId, std::uint32_t ticks) {
   char name[64];
@@ -54,12 +71,12 @@ int RollBack(CSession& session, MRollbackDocument& document) {
   SessionTransactionList list;
   if (SessionListTransactions(session, list) != SessionScanResult::kDone) return kRollbackNothing;
 
-  std::vector<std::string> answers = {"Cancel", "Revert Everything"};
-  for (std::int32_t i = 0; i < list.count; ++i) answers.push_back(EntryText(list, i));
-  const int answer = CurrentUIPort().Question("Choose the last transaction to keep.", answers, kRollbackCancel);
-  if (answer == kRollbackRevertAll) return kRollbackRevertSession;
-  if (answer <= kRollbackCancel || answer > kRollbackRevertAll + list.count) return kRollbackNothing;
-  list.count = answer - kRollbackRevertAll;
+  RollbackRequest request;
+  for (std::int32_t i = 0; i < list.count; ++i) request.rows.push_back(EntryText(list, i));
+  request.count = list.count;
+  if (!(sChooser ? sChooser : &AskByQuestion)(request)) return kRollbackNothing;
+  if (request.count <= 0) return kRollbackRevertSession;
+  list.count = std::min(request.count, list.count);
 
   // Detach the session: nothing of the reopening may be journalled into it.
   if (gSession == &session) gSession = nullptr;

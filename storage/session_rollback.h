@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CFileSys;
 class CSession;
@@ -31,6 +32,19 @@ constexpr int kRollbackRevertAll = 2;
 constexpr int kRollbackNothing = 0;
 constexpr int kRollbackDone = 1;
 constexpr int kRollbackRevertSession = 2;
+
+// What the user is asked: the session's database transactions, one row each in session
+// order, and how many of them to keep (0: none, every change of the session is discarded).
+struct RollbackRequest {
+  std::vector<std::string> rows;
+  std::int32_t count = 0;
+};
+
+// Lets the user choose in request: true when confirmed (count 0 reverts everything), false
+// when cancelled. The windowed program installs the Rollback Changes window; without one the
+// UI port's question asks (answers as above; a run without windows cancels).
+using RollbackChooser = bool (*)(RollbackRequest& request);
+void SetRollbackChooser(RollbackChooser chooser);
 
 // The rollback file name for a process id and tick value.
 std::string RollbackFileName(int processId, std::uint32_t ticks);

@@ -1,0 +1,55 @@
+#include "app/save_copy_command.h"
+
+#include <filesystem>
+#include <string>
+
+#include "app/document_commands.h"
+#include "documents/document_open.h"
+#include "documents/save_copy.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "storage/file_spec.h"
+#include "storage/file_types.h"
+#include "storage/special_folders.h"
+#include "ui/form_windows/save_copy_window.h"
+
+namespace {
+
+constexpr FourCharCode kDocumentType = 'BVD8';
+
+// The open document's file name without a known extension.
+std::string DocumentName() {
+  const std::string path = DocumentFileSpec.GetPathString();
+  if (path.empty()) return "<no document is open>";
+  Str255 name = {};
+  StringToPStr(std::filesystem::path(path).filename().string(), name);
+  StripKnownExtension(name);
+  return PStrToString(name);
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+}  // namespace
+
+bool SaveACopyCommand() {
+  if (!LocalDocumentIsOpen()) return false;
+  SaveCopyChoice choice;
+  if (!RunSaveACopyWindow(choice)) return false;
+  if (choice.kind == SaveCopyKind::kEmptyClone) return false;
+  const std::string proposed = SuggestedCopyName(DocumentName(), " copy") + "." + FileTypeExtension(kDocumentType);
+  const std::string path = AskNewFilePath("Please name the new copy", proposed);
+  if (path.empty()) return false;
+  if (SameFile(path, DocumentFileSpec.GetPathString())) {
+    RunAlertDialog("A copy cannot replace the open document.", "Please choose another name.", 0, nullptr,
+                   kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  CFileSpec spec;
+  spec.SetPath(path.c_str());
+  const OSErr error =
+      choice.kind == SaveCopyKind::kByteCopy ? SaveCopyOfDocument(spec) : SaveCompactedCopy(spec);
+  return error == noErr;
+}
