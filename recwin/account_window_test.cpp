@@ -10,11 +10,16 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "lists/file_list.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/local_selection.h"
 #include "storage/field_codec.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -319,6 +324,32 @@ TEST_F(AccountWindowTest, TheWindowFactoryMakesTheAccountWindow) {
   if (const char* keep = std::getenv("BV_ACCOUNT_SCREENSHOT"))
     std::ofstream(keep, std::ios::binary) << host.Screenshot()->EncodePNG();
   window->CancelAndClose();
+}
+
+// Modify Records on the Accounts list opens the account window on the highlighted account,
+// handed over by the list; the window leaves the list as it was.
+TEST_F(AccountWindowTest, ModifyRecordsOnTheAccountsListOpensTheAccountWindow) {
+  gModelessRecordWindows = true;
+  ASSERT_TRUE(OpenListWindow(12503));
+  ws.RunUntilIdle();
+  CTabbedFileList* accounts = OpenedListWindow(12503);
+  ASSERT_NE(accounts, nullptr);
+  const std::int32_t rows = accounts->frameOwner->list->Rows();
+  ASSERT_GT(rows, 1);
+  accounts->frameOwner->list->selection.SelectRow(1, false, true);
+  accounts->UpdateMenus();
+  accounts->DoCommand(kModifyRecordsCommand);
+  ws.RunUntilIdle();
+  CAccountForm* window = nullptr;
+  for (CBureaucrat* b = gGopher; b && !window; b = b->supervisor) window = dynamic_cast<CAccountForm*>(b);
+  ASSERT_NE(window, nullptr) << "no account window came to the front";
+  ASSERT_TRUE(accounts->Record()->LoadAt(1));
+  EXPECT_EQ(window->GetTextString(Item::kCode), accounts->Record()->GetFieldString(AccountFields::Code));
+  window->CancelAndClose();
+  ws.RunUntilIdle();
+  EXPECT_EQ(accounts->frameOwner->list->Rows(), rows);
+  accounts->Close(false);
+  ExpectHealthy();
 }
 
 }  // namespace
