@@ -55,6 +55,15 @@ std::vector<std::string> AccountCodes(const std::string& search, const std::stri
   return codes;
 }
 
+bool QuestionMerger(const std::string& code, const std::vector<std::string>& candidates) {
+  const std::string into = ChooseAccountToMergeInto(code, candidates);
+  if (into.empty()) return false;
+  ChangeCode(kMergeAccounts, code, into);
+  return true;
+}
+
+AccountMerger gMerger = nullptr;
+
 // Deletes the account loaded in record, then its ledgers.
 void DeleteAccount(CRecord& record, const std::string& code) {
   {
@@ -74,6 +83,12 @@ std::string ChooseAccountToMergeInto(const std::string& code, const std::vector<
       static_cast<int>(answers.size()));
   return answer >= 1 && answer <= static_cast<int>(candidates.size()) ? candidates[static_cast<std::size_t>(answer - 1)]
                                                                        : std::string();
+}
+
+void InstallAccountMerger(AccountMerger merger) { gMerger = merger; }
+
+bool MergeAccountInUse(const std::string& code, const std::vector<std::string>& candidates) {
+  return (gMerger ? gMerger : QuestionMerger)(code, candidates);
 }
 
 void CAccountList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -134,11 +149,9 @@ void CAccountList::DeleteRecords(int flag) {
         AccountCodes("Type = " + Quoted(Text(*account, kTypeField)) + " and System = " + Quoted(system) +
                          " and Currency = " + Quoted(Text(*account, kCurrencyField)),
                      code);
-    const std::string into = ChooseAccountToMergeInto(code, candidates);
-    if (into.empty()) break;
     {
       StSessionTransaction transaction(kTransMergeAccounts);
-      ChangeCode(kMergeAccounts, code, into);
+      if (!MergeAccountInUse(code, candidates)) break;
     }
     if (!account->LoadAt(0)) break;
     DeleteAccount(*account, code);

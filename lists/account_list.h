@@ -21,6 +21,14 @@ class CAccountList : public CTabbedFileList {
 };
 
 // The Delete & Merge choice for an account in use: the candidates' codes; the chosen one,
-// or "" when the user cancels. The program asks through the UI port's question (each
-// candidate an answer, then "Cancel").
+// or "" when the user cancels. Asks through the UI port's question (each candidate an
+// answer, then "Cancel").
 std::string ChooseAccountToMergeInto(const std::string& code, const std::vector<std::string>& candidates);
+
+// Merges the account in use into one the user names among the candidates, inside the
+// list's "Delete/Merge Accounts" transaction; true when merged (the list then deletes the
+// account), false to stop deleting. The program installs its Delete & Merge window at
+// start-up; with none installed the question above chooses and the code change merges.
+using AccountMerger = bool (*)(const std::string& code, const std::vector<std::string>& candidates);
+void InstallAccountMerger(AccountMerger merger);  // null restores the question
+bool MergeAccountInUse(const std::string& code, const std::vector<std::string>& candidates);

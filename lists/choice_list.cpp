@@ -63,6 +63,25 @@ void Highlight(CRecList* frame, std::int32_t row) {
 
 CodeFieldState& CodeFields() { return gCodeFields; }
 
+void SelectGroupDepartments(CSelection& departments, const std::string& group) {
+  departments.Clear();
+  if (group.empty()) return;
+  OwnedRecord links = NewRecordOnSelection(kLinkTable);
+  Str255 key;
+  key[0] = static_cast<unsigned char>(std::min<std::size_t>(group.size(), 255));
+  std::copy_n(group.data(), key[0], key + 1);
+  links->Selection()->SearchField(kSearchNew, LinkFields::Group, kRelationEqual, key, nullptr);
+  for (std::int32_t i = 0; i < links->Selection()->Count(); ++i) {
+    if (!links->LoadAt(i)) continue;
+    const std::string code = links->GetFieldString(LinkFields::Dept);
+    if (code.empty() || code[0] == '~') continue;
+    Str255 value;
+    value[0] = static_cast<unsigned char>(std::min<std::size_t>(code.size(), 255));
+    std::copy_n(code.data(), value[0], value + 1);
+    departments.SearchField(kSearchAdd, DepartmentFields::Code, kRelationEqual, value, nullptr);
+  }
+}
+
 CEscapeList::CEscapeList(ChoiceRequest& request, bool accountForm) : mRequest(request), mAccountForm(accountForm) {}
 
 CPane* CEscapeList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
@@ -172,22 +191,7 @@ void CEscapeList::FillDepartments() {
   std::string group;
   const std::int32_t row = HighlightedRow();
   AccountIsHeading(row, &group);
-  if (row >= 0 && !group.empty() && CodeFields().departmentChoice != " ") {
-    OwnedRecord links = NewRecordOnSelection(kLinkTable);
-    Str255 key;
-    key[0] = static_cast<unsigned char>(std::min<std::size_t>(group.size(), 255));
-    std::copy_n(group.data(), key[0], key + 1);
-    links->Selection()->SearchField(kSearchNew, LinkFields::Group, kRelationEqual, key, nullptr);
-    for (std::int32_t i = 0; i < links->Selection()->Count(); ++i) {
-      if (!links->LoadAt(i)) continue;
-      const std::string code = links->GetFieldString(LinkFields::Dept);
-      if (code.empty() || code[0] == '~') continue;
-      Str255 value;
-      value[0] = static_cast<unsigned char>(std::min<std::size_t>(code.size(), 255));
-      std::copy_n(code.data(), value[0], value + 1);
-      selection->SearchField(kSearchAdd, DepartmentFields::Code, kRelationEqual, value, nullptr);
-    }
-  }
+  if (row >= 0 && CodeFields().departmentChoice != " ") SelectGroupDepartments(*selection, group);
   departments->list->ReloadRows();
   departments->list->Refresh();
 }

@@ -82,6 +82,10 @@ class CEscapeList : public CForm {
   CRecord* mDepartment = nullptr; // the department list's record, on its own selection (owned)
 };
 
+// Fills departments (a Department table selection) with the enabled departments linked to
+// the group; empty when the group is.
+void SelectGroupDepartments(CSelection& departments, const std::string& group);
+
 // Runs the choice list modally; false when it was not run (ten modal windows are open:
 // logged and beeped) or was cancelled. The answer's candidates hold the choice.
 bool RunChoiceList(ChoiceRequest& request, std::int16_t form);

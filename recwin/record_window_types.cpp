@@ -1,5 +1,7 @@
 #include "recwin/record_window_types.h"
 
+#include "lists/account_list.h"
+#include "recwin/account_merge_window.h"
 #include "recwin/account_window.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/currency_window.h"
@@ -7,6 +9,7 @@
 #include "ui/framework/window_factory.h"
 
 void InstallRecordWindowTypes() {
+  InstallAccountMerger(RunAccountMergeWindow);
   RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
