@@ -1,5 +1,7 @@
 #include "lists/account_list.h"
 
+#include <utility>
+
 #include "accounting/account_types.h"
 #include "admin/code_change.h"
 #include "documents/privileges.h"
@@ -85,7 +87,7 @@ std::string ChooseAccountToMergeInto(const std::string& code, const std::vector<
                                                                        : std::string();
 }
 
-void InstallAccountMerger(AccountMerger merger) { gMerger = merger; }
+AccountMerger InstallAccountMerger(AccountMerger merger) { return std::exchange(gMerger, merger); }
 
 bool MergeAccountInUse(const std::string& code, const std::vector<std::string>& candidates) {
   return (gMerger ? gMerger : QuestionMerger)(code, candidates);

@@ -30,5 +30,5 @@ std::string ChooseAccountToMergeInto(const std::string& code, const std::vector<
 // account), false to stop deleting. The program installs its Delete & Merge window at
 // start-up; with none installed the question above chooses and the code change merges.
 using AccountMerger = bool (*)(const std::string& code, const std::vector<std::string>& candidates);
-void InstallAccountMerger(AccountMerger merger);  // null restores the question
+AccountMerger InstallAccountMerger(AccountMerger merger);  // null: the question; answers the one before
 bool MergeAccountInUse(const std::string& code, const std::vector<std::string>& candidates);

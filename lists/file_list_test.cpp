@@ -5,6 +5,7 @@
 // the document; records open, are created, duplicated and deleted through a registered
 // record window and the real record code.
 #include "lists/file_list.h"
+#include "lists/account_list.h"
 
 #include <gtest/gtest.h>
 
@@ -474,6 +475,11 @@ TEST_F(FileListTest, HeadingsResizeAndMoveAndTheLayoutIsStored) {
 }
 
 TEST_F(FileListTest, AccountsAreDeletedOrMergedWithScriptedAnswers) {
+  // The question chooses the account to merge into (the program's window has its own tests).
+  struct QuestionMerger {
+    AccountMerger before = InstallAccountMerger(nullptr);
+    ~QuestionMerger() { InstallAccountMerger(before); }
+  } question;
   CTabbedFileList* accounts = Open(12503);
   ASSERT_NE(accounts, nullptr);
   CListSelection& rows = accounts->frameOwner->list->selection;
