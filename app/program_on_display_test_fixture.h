@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,17 @@ class ProgramOnDisplayTest : public testing::Test {
   void Keys(const std::vector<std::string>& keys) {
     for (const std::string& key : keys)
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
+  }
+
+  // Runs the action, then waits until the area of the window's picture changed in more
+  // than so many pixels; false when it did not within 30 seconds.
+  static bool ChangesAfter(Window window, const std::function<bool()>& action, const Rect& area, int pixels) {
+    const std::unique_ptr<ImageSurface> before = program_on_display::Grab(window);
+    if (!before || !action()) return false;
+    return program_on_display::Within(std::chrono::seconds(30), [&] {
+      const std::unique_ptr<ImageSurface> after = program_on_display::Grab(window);
+      return after && program_on_display::Differing(*before, *after, area) > pixels;
+    });
   }
 
   Display* display = nullptr;

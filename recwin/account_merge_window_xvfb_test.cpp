@@ -24,15 +24,8 @@ namespace {
 
 class AccountMergeOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  // Sends the action, then waits until the area of the frame changed in more than so many
-  // pixels; false when it did not within 30 seconds.
   bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
-    const std::unique_ptr<ImageSurface> before = Grab(frame);
-    if (!before || !action()) return false;
-    return Within(std::chrono::seconds(30), [&] {
-      const std::unique_ptr<ImageSurface> after = Grab(frame);
-      return after && Differing(*before, *after, area) > pixels;
-    });
+    return ProgramOnDisplayTest::ChangesAfter(frame, action, area, pixels);
   }
   static std::function<bool()> ClickAt(int x, int y) {
     return [x, y] { return XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };
