@@ -75,7 +75,9 @@ class Child {
     arguments.insert(arguments.begin(), ProgramPath());
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) return;
+    // Close-on-exec, so that no other program started meanwhile holds this one's input
+    // open (its end of file would never come) or its output (Finish would never end).
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) return;
     mErrPath = (fs::temp_directory_path() / ("stderr-" + std::to_string(sCount++))).string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -116,13 +118,27 @@ class Child {
     }
     return got;
   }
-  // Closes standard input, reads what remains and returns the exit status.
+  // Closes standard input, reads what remains and returns the exit status. A program that
+  // has not ended after two minutes is stopped with SIGABRT and answers -1 (with what it
+  // wrote to standard error in the log), rather than holding the test run up.
   int Finish(std::string& rest) {
     close(mIn);
     mIn = -1;
     char chunk[4096];
-    ssize_t n;
-    while ((n = read(mOut, chunk, sizeof chunk)) > 0) rest.append(chunk, std::size_t(n));
+    for (int waited = 0;;) {
+      pollfd ready = {mOut, POLLIN, 0};
+      const int polled = poll(&ready, 1, 1000);
+      if (polled == 0) {
+        if (++waited < 120) continue;
+        kill(mPid, SIGABRT);
+        ADD_FAILURE() << "the program did not end within two minutes; its errors:\n" << Errors();
+        break;
+      }
+      if (polled < 0) break;
+      const ssize_t n = read(mOut, chunk, sizeof chunk);
+      if (n <= 0) break;
+      rest.append(chunk, std::size_t(n));
+    }
     int status = 0;
     waitpid(mPid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

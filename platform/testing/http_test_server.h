@@ -110,7 +110,7 @@ class HttpTestServer {
  private:
   HttpTestServer(const std::vector<std::string>& argv, bool portFromOutput, int port = 0) : mPort(port) {
     int out[2];
-    if (::pipe(out) != 0) return;
+    if (::pipe2(out, O_CLOEXEC) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // A server whose port is known writes its banner nowhere: a closed pipe would end it.

@@ -2,6 +2,7 @@
 // argument vector, no shell, and returns its output.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +20,7 @@ extern char** environ;
 // The standard output of argv, or nothing when the program cannot be started or fails.
 inline std::optional<std::string> RunOracle(const std::vector<std::string>& argv) {
   int out[2];
-  if (pipe(out) != 0) return std::nullopt;
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
