@@ -24,15 +24,9 @@ namespace {
 
 class DepartmentWindowOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  // Sends the keys or the click, then waits until the area of the frame changed in more
-  // than so many pixels; false when it did not within 30 seconds.
+  // The frame's area changed in more than so many pixels after the action.
   bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
-    const std::unique_ptr<ImageSurface> before = Grab(frame);
-    if (!before || !action()) return false;
-    return Within(std::chrono::seconds(30), [&] {
-      const std::unique_ptr<ImageSurface> after = Grab(frame);
-      return after && Differing(*before, *after, area) > pixels;
-    });
+    return ProgramOnDisplayTest::ChangesAfter(frame, action, area, pixels);
   }
   Window frame = 0;
 };
