@@ -142,8 +142,9 @@ void CConnectionForm::ApplyMethod() {
 }
 
 void CConnectionForm::EnableOKButton() {
-  // The servers of the local network come from a list row; without one there is nothing to log in to.
-  const bool needsRow = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin() && !mRowChosen;
+  // The servers of the local network come from a list row, and the list has none until
+  // servers are found on the network: nothing to log in to.
+  const bool needsRow = Method() == ConnectMethod::kLocalNetwork && !DocumentLogin();
   needsRow ? DisableItem(B_OK) : EnableItem(B_OK);
 }
 
@@ -160,7 +161,6 @@ void CConnectionForm::FillPasswordFromStore(const std::string& service) {
 
 void CConnectionForm::Setup(void* parameter) {
   mMode = parameter ? *static_cast<const ConnectionMode*>(parameter) : ConnectionMode::kConnect;
-  mRowChosen = false;
   // The fields hold one line each, the password shown as bullets.
   for (std::int16_t field : {E_SERVER, E_PORT, E_USERNAME, E_PASSWORD})
     ChangeFieldStyle(field, 0, ES_MULTILINE | ES_WANTRETURN);

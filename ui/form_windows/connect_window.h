@@ -64,7 +64,6 @@ class CConnectionForm : public CForm {
   void FillPasswordFromStore(const std::string& service);
 
   ConnectionMode mMode = ConnectionMode::kConnect;
-  bool mRowChosen = false;  // a server of the local network's list is chosen
 };
 
 // Runs the window modally in mode (documentName titles the document log-in); true for OK.
