@@ -6,13 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/edit_text.h"
-#include "controls/form_items.h"
-#include "controls/goto_page.h"
 #include "documents/privileges.h"
-#include "lists/list_test_books.h"
+#include "lists/code_field_test_fixture.h"
 #include "platform/ui_port.h"
-#include "ui/framework/framework_test_fixture.h"
 
 TEST(AutoFillTest, TheFilterHasAStarForEachLevelBelowFive) {
   const struct {
@@ -39,28 +35,7 @@ TEST(AutoFillTest, CompletionTakesOnlyTheWordAtTheCaret) {
 
 namespace {
 
-class ExpressionFieldTest : public FrameworkTest {
- protected:
-  void SetUp() override {
-    books.SetUp();
-    if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
-    TheHeadlessUIPort().Reset();
-    auto* form = new CGotoPage;
-    ASSERT_TRUE(form->InitForm(kGotoPageForm, &page, nullptr));
-    ws.RunUntilIdle();
-    field = dynamic_cast<CXEditText*>(form->GetPane(4));
-    field->type = 1;
-  }
-  void TearDown() override {
-    FrameworkTest::TearDown();
-    books.TearDown();
-  }
-  list_test::SampleBooks books;
-  GotoPageRecord page;
-  CXEditText* field = nullptr;
-};
+using ExpressionFieldTest = list_test::CodeFieldTest;
 
 }  // namespace
 

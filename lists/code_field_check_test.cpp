@@ -18,6 +18,7 @@
 #include "documents/privileges.h"
 #include "lists/choice_list.h"
 #include "lists/code_field_state.h"
+#include "lists/code_field_test_fixture.h"
 #include "lists/list_test_books.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -32,26 +33,16 @@
 
 namespace {
 
-class CodeCheckTest : public FrameworkTest {
+class CodeCheckTest : public list_test::CodeFieldTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    list_test::CodeFieldTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
-    TheHeadlessUIPort().Reset();
-    host_ = new CGotoPage;
-    ASSERT_TRUE(host_->InitForm(kGotoPageForm, &page_, nullptr));
-    ws.RunUntilIdle();
-    field = dynamic_cast<CXEditText*>(host_->GetPane(4));
-    ASSERT_NE(field, nullptr);
-    field->type = 1;
     field->maxLength = 255;
   }
   void TearDown() override {
     ResetPrivilegeState();
-    FrameworkTest::TearDown();
-    books.TearDown();
+    list_test::CodeFieldTest::TearDown();
   }
 
   // Each choice list that opens gets the next action (none left: Cancel); the lists seen.
@@ -117,10 +108,6 @@ class CodeCheckTest : public FrameworkTest {
     return record->Selection()->SelectAll(), record->Selection()->Count();
   }
 
-  list_test::SampleBooks books;
-  GotoPageRecord page_;
-  CGotoPage* host_ = nullptr;
-  CXEditText* field = nullptr;
   std::deque<Action> actions_;
   int listsOpened = 0;
   std::vector<std::int32_t> rows;
