@@ -184,6 +184,12 @@ class CAgedWriter {
     mPeriodsPerYear = periods ? periods->PeriodsPerYear() : 12;
     CountControlAccounts();
   }
+  ~CAgedWriter() {
+    mReport.ForgetRuler(mAmounts.get());
+    mReport.ForgetRuler(mNames.get());
+  }
+  CAgedWriter(const CAgedWriter&) = delete;
+  CAgedWriter& operator=(const CAgedWriter&) = delete;
 
   bool Write() {
     if (mReport.pageNumber == 0) mReport.BeginPage();

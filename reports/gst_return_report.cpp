@@ -91,6 +91,11 @@ class CGSTPrinter {
       mList->SetTabWidth(kSecondaryColumn, 0);
     }
   }
+  ~CGSTPrinter() {
+    for (const auto* ruler : {mSummary.get(), mList.get(), mJournals.get()}) mReport.ForgetRuler(ruler);
+  }
+  CGSTPrinter(const CGSTPrinter&) = delete;
+  CGSTPrinter& operator=(const CGSTPrinter&) = delete;
 
   void Print() {
     const SGSTReturnSettings& s = mReturn.settings;

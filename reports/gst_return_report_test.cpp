@@ -172,6 +172,27 @@ TEST_F(GSTReturnReportTest, TheCycleRunnerPrintsThroughTheInstalledReport) {
   SetGSTReportRoutine(nullptr);
 }
 
+// The printer's rulers go with it: none stays current on the device, where the next writer
+// of a report chain would measure its lines with freed memory.
+TEST_F(GSTReturnReportTest, NoRulerOfThePrinterStaysCurrentAfterIt) {
+  MakeBook();
+  Owned<CSelection> source(NewGSTSourceSelection(EndDate()));
+  const SGSTReturn computed = ComputeGSTReturn(*source, CurrentGSTReturnSettings());
+  source->UnlockSelection();
+  for (const std::uint32_t flags : {0u, std::uint32_t(kGSTShowTransactions | kGSTShowDetails)}) {
+    std::string text;
+    CReport report;
+    report.Setup("GST Report", nullptr, nullptr);
+    report.textResult = &text;
+    ASSERT_TRUE(report.OpenReport(kReportTextInMemory, 0));
+    PrintGSTReturn(report, computed, flags);
+    EXPECT_EQ(report.CurrentRuler(), nullptr) << flags;
+    report.Printf("after\n");
+    report.CloseReport(true);
+    EXPECT_NE(text.find("after"), std::string::npos);
+  }
+}
+
 // ---- Reprints of finalised cycles ----
 
 class GSTReprintTest : public GSTReturnReportTest {

@@ -127,6 +127,10 @@ class CReport : public MCanvas {
   // null leaves none current, as a caller must before its rulers go.
   CRepRuler* NewRuler();
   CRepRuler* SetRuler(CRepRuler* ruler);
+  // Leaves none current if `ruler` is, for a caller whose ruler is going away.
+  void ForgetRuler(const CRepRuler* ruler) {
+    if (mRuler == ruler) mRuler = nullptr;
+  }
   void LayoutColumns(CRepRuler& ruler);
   // Registers a page heading (first call) or sub-heading; the device owns them.
   void SetPageHeading(std::unique_ptr<CRepRuler> ruler, std::string text);
