@@ -832,6 +832,8 @@ void CNameForm::ShowNamePage(std::int16_t trigger) {
     if (tab != mTab)
       for (std::int16_t item : NamePageItems(tab)) HideItem(item);
   for (std::int16_t item : NamePageItems(mTab)) ShowItem(item);
+  // The tax number and its label belong to the Details tab.
+  for (std::int16_t item : {kTaxNumber, kTaxNumberLabel}) mTab == 1 ? ShowItem(item) : HideItem(item);
   if (mTab == 4) {
     // The name's unapplied overpayments.
     OwnedRecord payments = NewRecordOnSelection(kPaymentsTable);
