@@ -13,12 +13,15 @@ namespace {
 using Item = CListForm::Item;
 
 TEST(CleanListTextTest, ControlsAndAtSignsBecomeBlanksAndTheTextIsTrimmedAndCut) {
-  EXPECT_EQ(CleanListText(" red"), "red");
-  EXPECT_EQ(CleanListText("gr@en"), "gr en");
-  EXPECT_EQ(CleanListText("\tblue\x01"), "blue");
-  EXPECT_EQ(CleanListText("  @  "), "");
-  EXPECT_EQ(CleanListText("abcdefghijklmnopqrst"), "abcdefghijklmno");
-  EXPECT_EQ(CleanListText("abcdefghijklmn\xC3\xA9z"), "abcdefghijklmn");  // no half character
+  const std::pair<const char*, const char*> cases[] = {
+      {" red", "red"},
+      {"gr@en", "gr en"},
+      {"\tblue\x01", "blue"},
+      {"  @  ", ""},
+      {"abcdefghijklmnopqrst", "abcdefghijklmno"},
+      {"abcdefghijklmn\xC3\xA9z", "abcdefghijklmn"},  // no half character
+  };
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(CleanListText(typed), stored) << typed;
 }
 
 class ValidationListTest : public recwin_test::RecordWindowTest {
