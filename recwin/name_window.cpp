@@ -416,6 +416,7 @@ bool CNameForm::Before(void* parameter) {
   if (GroupHasPerson(name, kFirstPerson)) mPersons.insert(mPersons.begin(), PersonOf(name, kFirstPerson));
   if (mode == kNewRecord && name.isNew) {
     name.SetTextFromString(N::Code, Cut(gPending.code, 11), 12);
+    gPending.code.clear();  // consumed: the next new name starts without it
     if (!gPending.name.empty()) {
       name.SetTextFromString(N::Name, gPending.name, 256);
       gPending.name.clear();
