@@ -1157,6 +1157,15 @@ void CNameForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   CRForm::DoCommand(command, a, b);
 }
 
+bool CNameForm::TabPastLast(std::int16_t level) {
+  if (mTab == 5 && mMemoGrid && mMemoGrid->rowCount > 0) {
+    mMemoGrid->NextMemoCell();
+    memosChanged = true;
+    return true;
+  }
+  return CRForm::TabPastLast(level);
+}
+
 bool CNameForm::Close(bool quitting) {
   if (readOnly) modified = false;
   if (mode == kNewRecord && GetTextString(kCode).empty() && GetTextString(kName).empty()) modified = false;

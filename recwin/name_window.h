@@ -72,6 +72,8 @@ class CNameForm : public CRForm {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   bool Close(bool quitting) override;
+  // Tab past the last item on the Contacts tab moves through the memo grid's cells.
+  bool TabPastLast(std::int16_t level) override;
   void Dispose() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
 

@@ -247,4 +247,32 @@ TEST_F(NameWindowTest, ADebtorWithABalanceCannotStopBeingOneAndADuplicateStartsC
   ExpectHealthy();
 }
 
+TEST_F(NameWindowTest, ClearingRecallDatesEmptiesOnlyThoseDueAndTabAddsMemoLines) {
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "RECALLS");
+  window->SetControlValue(Item::kTabs, 5);
+  Hit(*window, Item::kTabs);
+  CContactEditList& grid = *window->MemoGrid();
+  const Date1904 today = DateToday();
+  const Date1904 recalls[] = {today - 86400, today, today + 86400, 0};
+  for (Date1904 recall : recalls) {
+    Hit(*window, Item::kAddMemo);
+    SetField32(*grid.Memo(std::int32_t(grid.lines.size()) - 1)->record, MemoFields::RecallDate, recall);
+  }
+  ASSERT_EQ(grid.lines.size(), 4u);
+  EXPECT_EQ(grid.GetText(3, 2), "");  // no recall date: an empty cell
+  EXPECT_NE(grid.GetText(0, 0), "");  // dated now
+  Hit(*window, Item::kClearRecall);
+  EXPECT_EQ(grid.Memo(0)->RecallDate(), 0u);
+  EXPECT_EQ(grid.Memo(1)->RecallDate(), 0u);
+  EXPECT_EQ(grid.Memo(2)->RecallDate(), today + 86400);
+  // Tab past the last cell of the last memo adds a line.
+  grid.ActivateCell({2, 3});
+  EXPECT_TRUE(window->TabPastLast(3));
+  EXPECT_EQ(grid.lines.size(), 5u);
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(StoredCount(kMemoTable, "RECALLS"), 5);
+}
+
 }  // namespace
