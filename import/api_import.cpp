@@ -16,6 +16,7 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
+#include "import/budget_import.h"
 #include "import/import_map.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
@@ -78,7 +79,8 @@ struct TableKeyword {
   std::int16_t table;
 };
 constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
-                                           {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
+                                           {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12},
+                                           {":/BUDGET", 1}};
 
 std::int16_t TableOfName(const std::string& name) {
   if (name.empty()) return -1;
@@ -126,6 +128,29 @@ Source MakeImportSourceFile(const std::string& data, const std::string& path) {
     LogMessage("[ERROR] error %d attempting to open file %s", int(source.error), path.c_str());
   }
   return source;
+}
+
+// The budget import's settings from the parameters: periods, first_period (a period
+// number), budget ("B" for budget B), credits ("positive": credits given as positive
+// figures) and headings ("true" or "false"); what they leave open the text suggests.
+BudgetImportSettings BudgetSettingsOf(const AssociativeList& options, const std::string& text) {
+  BudgetImportSettings settings;
+  settings.periods = std::int16_t(std::clamp(std::atoi(options.Lookup("periods").c_str()), 0, 1000));
+  settings.firstPeriod = std::int16_t(std::clamp(std::atoi(options.Lookup("first_period").c_str()), 0, 32767));
+  settings.budgetB = StrCaseEqual(options.Lookup("budget"), "B");
+  settings.creditsPositive = StrCaseEqual(options.Lookup("credits"), "positive");
+  const std::string headings = options.Lookup("headings");
+  if (!headings.empty()) settings.headings = headings == "true" ? 1 : 0;
+  return CompleteBudgetSettings(text, settings);
+}
+
+std::string WholeSource(CTextFile& source) {
+  std::uint32_t length = 0;
+  source.GetEOF(&length);
+  std::string text(length, '\0');
+  source.SetMark(0, 0);
+  if (length > 0) source.ReadSome(text.data(), length);
+  return text;
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -223,7 +248,8 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   // (or its fixed columns).
   Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
   Owned<CImport> mapped(table == kTransactionTable ? nullptr : NewMappedImporter(table));
-  const bool tableMap = mapName.empty() && !xmlSource && (table == kTransactionTable || mapped || fixed);
+  const bool textTable = table == kTransactionTable || table == kAccountTable || table == kLedgerTable;
+  const bool tableMap = mapName.empty() && !xmlSource && (textTable || mapped || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
     // Records rejected by a table's importer leave the rest of the file imported; the
@@ -251,11 +277,10 @@ std::string APIImport(const std::string& data, const std::string& path, const st
       error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
   } else if (table == kAccountTable) {
     // A chart of accounts in the importer's fixed columns, after a line of headings.
-    std::uint32_t length = 0;
-    source.file->GetEOF(&length);
-    std::string text(length, '\0');
-    if (length > 0) source.file->ReadSome(text.data(), length);
-    if (!ImportAccountsText(text, true, false, result)) code = kErrorsInImport;
+    if (!ImportAccountsText(WholeSource(*source.file), true, false, result)) code = kErrorsInImport;
+  } else if (table == kLedgerTable) {
+    const std::string text = WholeSource(*source.file);
+    if (!ImportBudgets(text, BudgetSettingsOf(options, text), result)) code = kErrorsInImport;
   } else {
     // A table no importer reads.
     code = kBadTableName;
