@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "documents/document_hooks.h"
 #include "foundation/log.h"
@@ -18,6 +19,7 @@
 #include "import/account_import.h"
 #include "import/budget_import.h"
 #include "import/import_map.h"
+#include "import/import_source.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/statement_import.h"
@@ -26,6 +28,8 @@
 #include "import/transaction_importer.h"
 #include "import/xml_import.h"
 #include "records/schema_tables.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/script_value.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
@@ -153,6 +157,22 @@ std::string WholeSource(CTextFile& source) {
   return text;
 }
 
+// Asset categories are the assets plug-in's: its handler "DADerir:DoAssetImport" takes the
+// file's path. Text without a file, or without the plug-in, is refused.
+std::string ImportAssetCategories(const std::string& path) {
+  Str255 script;
+  StringToPStr("DADerir", script);
+  NativeHelperScript* head = HeadHost();
+  if (path.empty() || !head || !FindLoadedScriptInChain(head, script)) return kCannotImportHere;
+  Str255 key;
+  StringToPStr("DADerir:DoAssetImport", key);
+  std::vector<ScriptValue> arguments(1);
+  arguments[0].SetText(path);
+  head->InvokeHandler(key, arguments);
+  arguments[0].Clear();
+  return {};
+}
+
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && StrCaseEqual(text.substr(0, prefix.size()), prefix);
 }
@@ -229,9 +249,15 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     source.file->SetMark(0, 0);
     const std::string_view start(head, read);
     xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
-    // A bank statement brought to the transactions: by its file's extension or its head.
-    if (table == kTransactionTable && mapName.empty() && IsStatementSource(data.empty() ? path : "", start))
-      statement = true;
+    // A source brought to a table without a map: what it holds decides, as for a drop on
+    // the table's list (a statement on the transactions, XML, or the table's records).
+    if (mapName.empty() && table >= 0) {
+      const ImportSourceDecision decision = DecideImportSource(table, data.empty() ? path : "", start, false, false);
+      if (decision.route == ImportRoute::kNoImporter) return kCannotImportHere;
+      if (decision.route == ImportRoute::kAssetCategories) return ImportAssetCategories(data.empty() ? path : "");
+      statement = decision.route == ImportRoute::kStatement;
+      xmlSource = decision.route == ImportRoute::kXML;
+    }
   }
   if (statement) {
     std::uint32_t length = 0;
@@ -292,6 +318,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (code != noErr && error.empty()) error = APIErrorText(code);
   // The base importer's run reports the table's next number when records were added.
   if (returnSequence) output = std::to_string(result.firstNewSequence != 0 ? result.nextSequence : 0);
-  if (output.empty()) output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
+  if (output.empty()) {
+    output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
+    if (result.installed > 0) output += "; installed: " + std::to_string(result.installed);
+  }
   return error;
 }

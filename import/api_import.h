@@ -7,7 +7,8 @@
 // ":/USER", ":/USER2", ":/PERSON", ":/MEMO" and ":/BUILD", or
 // those tables by filename: the fixed columns of fixed_layout_import.h; XML text with the
 // map "xml" or none: xml_import.h), and answers with an
-// error text (empty on success) and an output text: the counts "created: %d; updated: %d",
+// error text (empty on success) and an output text: the counts "created: %d; updated: %d"
+// (and "; installed: %d" when an XML file installed scripts or window definitions),
 // or with return_seq the sequence number the importer reports.
 //
 // A bank statement (map ":/STATEMENT", or with filename "Transaction" and no map a source
