@@ -5,6 +5,7 @@
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "documents/in_use_marker.h"
+#include "documents/startup_notices.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
@@ -14,6 +15,10 @@
 void MDocumentHooks::PostReminderMessage(const std::string& text, std::int16_t kind) {
   LogMessage("[INFO] reminder (%d): %s", int(kind), text.c_str());
   if (gFileSys && !IsReadOnly()) ::PostReminderMessage(text, false, kind);
+}
+
+void MDocumentHooks::PostStartupReminders() {
+  if (gFileSys && !IsReadOnly()) ShowStartupWarnings();
 }
 
 void MDocumentHooks::ProcessRecurringMessages(Date1904 date, bool onlyFlagged) {

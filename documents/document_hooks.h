@@ -30,8 +30,9 @@ class MDocumentHooks {
   virtual std::int32_t CreateRecurringTrans();
   // Tells how many recurring transactions were created. The default logs the notice.
   virtual void ReportRecurringCreated(std::int32_t count);
-  // Overdue invoices, expiring discounts and call-backs as reminder messages.
-  virtual void PostStartupReminders() {}
+  // Overdue invoices, expiring discounts and call-backs as reminder messages. The default
+  // posts them from the document (documents/startup_notices.h).
+  virtual void PostStartupReminders();
   // Adds a reminder message of kind dated today (kind 5 replaces the existing one); nothing
   // in a read-only document.
   virtual void PostReminderMessage(const std::string& text, std::int16_t kind);
