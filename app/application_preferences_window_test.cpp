@@ -103,15 +103,15 @@ TEST_F(ApplicationPreferencesWindowTest, OkSavesAtOnceAndTheMailPasswordStaysOut
 
 TEST_F(ApplicationPreferencesWindowTest, OneKeyForTwoActionsKeepsTheWindowOpenWithNothingStored) {
   const std::int16_t before = Live().Short(Offset("key1"));
-  EXPECT_FALSE(Run(
+  Run(
       [&](CAppPreferences& form) {
         form.SetPopupItem(M_NEXTFIELD, 4);  // Escape
         form.SetPopupItem(M_CANCELKEY, 4);
         form.Accept();
-        EXPECT_FALSE(form.valid);
+        EXPECT_FALSE(form.closeDecided) << "the window stays open";
         EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "You can’t assign the same key to more than one action.");
       },
-      VK_ESCAPE));
+      VK_ESCAPE);
   EXPECT_EQ(Live().Short(Offset("key1")), before);
 }
 

@@ -54,6 +54,7 @@ class DocumentPreferencesWindowTest : public recwin_test::RecordWindowTest {
 
 TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
   gGlobal->SetChar(8, 12);  // a last tab past the end opens the last one
+  gGlobal->SetText("defaultJobWIPAcct", "1-1500");  // job costing is on in the sample
   const std::string before = gGlobal->Text("numserv_seqNum_DI");
   ASSERT_TRUE(Run(
       [&](CXPreferences& form) {
@@ -102,16 +103,16 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
 TEST_F(DocumentPreferencesWindowTest, JobCostingWithoutAWipAccountKeepsTheWindowOpenAndStoresNothing) {
   gGlobal->SetBoolean(kBooleanExtendedJobCosting, false);
   const std::int16_t terms = gGlobal->Short(kShortDefaultDebtorTerms);
-  EXPECT_FALSE(Run(
+  Run(
       [&](CXPreferences& form) {
         form.SetLong(E_TERMS, 45);
         form.SetChecked(C_JOBSMASTER, true);
         Hit(form, C_JOBSMASTER);
         form.SetTextString(E_DFLTWIP, "");
         form.Accept();
-        EXPECT_FALSE(form.valid) << "the window stays open";
+        EXPECT_FALSE(form.closeDecided) << "the window stays open";
       },
-      VK_ESCAPE));
+      VK_ESCAPE);
   EXPECT_FALSE(gGlobal->Boolean(kBooleanExtendedJobCosting));
   EXPECT_EQ(gGlobal->Short(kShortDefaultDebtorTerms), terms);
 }

@@ -82,12 +82,12 @@ void CLogList::ItemHit(std::int16_t item) {
     return;
   }
   CEscapeList::ItemHit(item);
-  EnableItem(kChoiceUse);
+  if (GetPane(kChoiceUse)) EnableItem(kChoiceUse);  // (not yet while the list is being built)
 }
 
 void CLogList::AdjustControls() {
   valid = true;
-  EnableItem(kChoiceUse);
+  if (GetPane(kChoiceUse)) EnableItem(kChoiceUse);
 }
 
 void CLogList::After() { CForm::After(); }

@@ -32,8 +32,9 @@ TEST_F(LogListTest, AMemoNeedsItsFirstTextAndKeepsFifteenCharacters) {
         memo.SetTextString(E_MEMO, "Audit done by the auditors");
         Hit(memo, E_MEMO);
         EXPECT_TRUE(memo.GetPane(B_OK)->active);
+        memo.HitDefaultButton();
       },
-      VK_RETURN, [&] { return RunGetMemo(texts); }));
+      VK_ESCAPE, [&] { return RunGetMemo(texts); }));
   EXPECT_EQ(texts[0], "Audit done by t");
   EXPECT_EQ(texts[1], "second");
   EXPECT_EQ(texts[2], "");

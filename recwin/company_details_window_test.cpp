@@ -50,8 +50,9 @@ TEST_F(CompanyDetailsWindowTest, OkStoresTheDetailsAndRenamesThePicturesFolder) 
         form.SetTextString(E_STATE, "NSWX");
         form.SetTextString(E_ADDR1, "1 Mill Lane");
         form.SetTextString(E_REMIT, std::string(100, 'r'));
+        form.HitDefaultButton();
       },
-      VK_RETURN));
+      VK_ESCAPE));
   EXPECT_EQ(gGlobal->Text("name"), "North Mill/Sales");
   EXPECT_EQ(gGlobal->Text("state"), "NSW") << "three characters at most";
   EXPECT_EQ(gGlobal->Text("addr1"), "1 Mill Lane");
@@ -76,8 +77,9 @@ TEST_F(CompanyDetailsWindowTest, AFolderThatCannotBeRenamedKeepsTheOldName) {
       [&](CCompanyForm& form) {
         form.SetTextString(E_COMPANY, "Taken Name");
         form.SetTextString(E_ADDR1, "2 Mill Lane");
+        form.HitDefaultButton();
       },
-      VK_RETURN));
+      VK_ESCAPE));
   EXPECT_EQ(gGlobal->Text("name"), oldName);
   EXPECT_EQ(gGlobal->Text("addr1"), "2 Mill Lane") << "the other details are saved";
   EXPECT_TRUE(std::filesystem::is_directory(folder));
