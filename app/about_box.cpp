@@ -2,7 +2,11 @@
 
 #include <memory>
 
+#include "controls/edit_rules.h"
+#include "controls/edit_text.h"
 #include "documents/document_info.h"
+#include "platform/window/controls.h"
+#include "platform/window/window_system.h"
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/os_error.h"
@@ -28,10 +32,26 @@ constexpr std::int16_t kCreditsItems[] = {L_PIC, T_VERSION, T_VERSION2, T_ARCH, 
 constexpr std::int32_t kPrintCommand = 9, kPageSetupCommand = 8, kCopyCommand = 19;
 constexpr char kBuildText[] = "202511.07.1526";
 
+// Lines ended by CR, the program's own line end, for the text fields.
+std::string CarriageReturnLines(const std::string& text) {
+  std::string out;
+  for (const std::string& line : ConfigurationLines(text)) out += line + "\r";
+  return out;
+}
+
 std::string CreditsText() {
   std::string text;
   for (std::size_t row = 0; row < kAboutCreditsTable.rows; ++row) text += std::string(kAboutCreditsTable.Cell(row, 0)) + "\r";
   return text;
+}
+
+// A text field of the window: long texts, read only.
+void MakeReadingField(CForm& form, std::int16_t item) {
+  auto* field = dynamic_cast<CXEditText*>(form.GetPane(item));
+  if (!field) return;
+  field->maxLength = 32000;
+  if (field->NativeWindow()) gWindowSystem->SendMessage(field->hwnd, EM_LIMITTEXT, WParam(field->maxLength), 0);
+  field->SetFlags(field->editFlags | kEditReadOnly);
 }
 
 }  // namespace
@@ -102,6 +122,8 @@ void CAbout::Dispose() {
 }
 
 bool CAbout::Before(void* parameter) {
+  MakeReadingField(*this, L_TEXT);
+  MakeReadingField(*this, L_MARQUEE);
   SetTextString(T_VERSION, AboutVersionText());
   SetTextString(T_VERSION2, AboutBuildText());
   SetTextString(T_ARCH, AboutArchitectureText());
@@ -121,7 +143,7 @@ void CAbout::ShowPage(std::int16_t page) {
   }
   if (mPage == 2) {
     mText = GetDocumentInfoText(ProgramVersionNumber());
-    SetTextString(L_TEXT, mText);
+    SetTextString(L_TEXT, CarriageReturnLines(mText));
   }
 }
 

@@ -592,6 +592,12 @@ void CXPreferences::After() {
   // Refusals come first: nothing is stored while the window stays open.
   if (IsSet(C_JOBSMASTER) && GetTextString(E_DFLTWIP).empty()) {
     valid = false;
+    if (!mFixedTab && mTab != 8) {
+      // The field asked for is on the Jobs tab: show it.
+      mTab = 8;
+      SetControlValue(M_WHAT, mTab);
+      ShowTab();
+    }
     if (CPane* field = GetPane(E_DFLTWIP)) ShowToolTip(field, "A default work-in-progress control account is required");
     return;
   }

@@ -6,6 +6,7 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/rec_list.h"
+#include "lists/sort_box.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
 #include "ui/framework/framework_layer.h"
@@ -47,6 +48,11 @@ void CLogList::Setup(void* parameter) {
   HideItem(kChoiceNew);
   if (auto* close = dynamic_cast<CControl*>(GetPane(kChoiceUse))) close->SetTitle("Close");
   EnableItem(kChoiceUse);
+  // Newest first: the "#" column, backward.
+  if (frameOwner) {
+    frameOwner->sortColumn = 0;
+    frameOwner->DoCommand(kSortBackwardCommand);
+  }
   if (window) CWindow::SetTitle(window, "Log");
 }
 
