@@ -41,8 +41,9 @@ std::int32_t MDocumentHooks::CreateRecurringTrans() {
 }
 
 void MDocumentHooks::ReportRecurringCreated(std::int32_t count) {
+  // A recurring notice (kind 5) takes the place of the one before it among the reminders.
   const std::string notice = RecurringCreatedNotice(count);
-  if (!notice.empty()) LogMessage("[INFO] %s", notice.c_str());
+  if (!notice.empty()) PostReminderMessage(notice, 5);
 }
 
 void MDocumentHooks::ResyncSequencesAfterRestore(std::uint32_t firstSequence) { ResyncReferenceSequences(firstSequence); }

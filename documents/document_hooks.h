@@ -28,7 +28,8 @@ class MDocumentHooks {
   // Creates the due recurring transactions; their count, or -(created * 1024 + not
   // created) when some wait for their period. The default does it in a local document.
   virtual std::int32_t CreateRecurringTrans();
-  // Tells how many recurring transactions were created. The default logs the notice.
+  // Tells how many recurring transactions were created. The default posts the notice as a
+  // reminder message of kind 5 (and logs it).
   virtual void ReportRecurringCreated(std::int32_t count);
   // Overdue invoices, expiring discounts and call-backs as reminder messages. The default
   // posts them from the document (documents/startup_notices.h).
