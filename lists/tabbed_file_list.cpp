@@ -6,6 +6,8 @@
 #include "lists/account_list.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
+#include "lists/item_list.h"
+#include "lists/transaction_list.h"
 #include "records/schema_tables.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
@@ -81,7 +83,15 @@ bool OpenListWindow(std::int32_t command) {
     if (open->window) gDesktop->SelectWindow(open->window);
     return true;
   }
-  auto* window = kind->table == kAccountTable ? new CAccountList(*kind) : new CTabbedFileList(*kind);
+  CTabbedFileList* window = nullptr;
+  if (kind->table == kAccountTable)
+    window = new CAccountList(*kind);
+  else if (command == kShowTransactionsCommand)
+    window = new CTransList(*kind);
+  else if (command == kShowItemsCommand)
+    window = new CProductList(*kind);
+  else
+    window = new CTabbedFileList(*kind);
   // The generic table lists are not remembered: each command opens another.
   if (!IsTableListCommand(command)) sOpen[command] = window;
   if (!window->InitForm(kind->form, nullptr, nullptr)) {

@@ -1,0 +1,29 @@
+#include "lists/code_record.h"
+
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/selection.h"
+#include "selection/search_expression.h"
+
+std::string QuotedSearchText(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+OwnedRecord FindRecordByCode(std::int16_t table, const std::string& code) {
+  if (code.empty()) return {};
+  OwnedRecord record(NewRecordForTable(table));
+  CSelection* selection = NewSelection(table);
+  record->AttachSelection(selection);
+  record->ownsSelection = 1;
+  selection->SelectAll();
+  const std::string search = "Code = " + QuotedSearchText(code);
+  if (!RunSearchExpression(search.c_str(), selection, false, true, nullptr, true) || selection->Count() == 0 ||
+      !record->LoadAt(0))
+    return {};
+  return record;
+}
