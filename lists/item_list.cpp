@@ -22,7 +22,7 @@ namespace {
 constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94;
 constexpr int kProductNoun = 28;
 constexpr std::uint32_t kItemWeCount = 0x800000;
-constexpr FourCharCode kRememberedViewType = 'LVew';
+constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
 
 CProductList* sCurrent = nullptr;

@@ -25,6 +25,7 @@
 #include "lists/rec_list.h"
 #include "lists/transaction_list_pane.h"
 #include "platform/tsv_table.h"
+#include "platform/window/window_system.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
@@ -37,6 +38,7 @@
 #include "selection/search_expression.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/window.h"
 
@@ -50,7 +52,7 @@ constexpr int kTransactionNoun = 1, kOrderNoun = 46;
 constexpr std::int16_t kPeriodField = 8, kGrossField = 14, kAmtPaidField = 21, kOrderTotalField = 56,
                        kOrderShippedField = 57;
 // The document resource that remembers the view shown, keyed by the Show command.
-constexpr FourCharCode kRememberedViewType = 'LVew';
+constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 
 CTransList* sCurrent = nullptr;
 std::string sNewType = "CR";
@@ -302,9 +304,43 @@ void CTransList::RestorePreviousView() {
   ShowCounts();
 }
 
+std::vector<std::vector<std::int32_t>> CTransList::GroupViews() const {
+  std::vector<std::vector<std::int32_t>> groups;
+  if (!navigator) return groups;
+  for (std::int32_t n = 1; n <= navigator->nodes.Count(); ++n) {
+    const CHierListNode& node = navigator->nodes.Node(n);
+    if (node.level == 1) groups.emplace_back();
+    else if (node.command != 0 && !groups.empty()) groups.back().push_back(node.command);
+  }
+  return groups;
+}
+
+bool CTransList::StepGroup(bool back) {
+  const std::vector<std::vector<std::int32_t>> groups = GroupViews();
+  const auto count = static_cast<int>(groups.size());
+  for (int g = 0; g < count; ++g) {
+    const auto& views = groups[static_cast<std::size_t>(g)];
+    const auto at = std::find(views.begin(), views.end(), currentTabCommand);
+    if (at == views.end()) continue;
+    const auto index = static_cast<std::size_t>(at - views.begin());
+    // The next group (the one before, with Shift) that has a view at the same place.
+    for (int step = 1; step < count; ++step) {
+      const int other = ((back ? g - step : g + step) % count + count) % count;
+      if (index < groups[static_cast<std::size_t>(other)].size())
+        return SwitchView(groups[static_cast<std::size_t>(other)][index]);
+    }
+    return false;
+  }
+  return false;
+}
+
 void CTransList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   const bool inSearch = toolbar && toolbar->searchField && CXEditText::ActiveText() == toolbar->searchField;
   if (character == 27 && !inSearch && mPrevious) return RestorePreviousView();
+  if (character == '\t' && !inSearch) {
+    StepGroup(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
+    return;
+  }
   CTabbedFileList::DoKeyDown(character, event);
 }
 

@@ -73,6 +73,11 @@ class CTransList : public CTabbedFileList {
   const TransactionView& CurrentView() const;
   // Shows the view of a command (its navigator row selected); false for no view.
   bool SwitchView(std::int32_t command);
+  // Tab: the view at the same place of the next navigator group (Shift: the one before);
+  // false when no other group has one.
+  bool StepGroup(bool back);
+  // The views of each navigator group in navigator order.
+  std::vector<std::vector<std::int32_t>> GroupViews() const;
   // The period the period and year rows of the navigator were made for.
   std::int16_t periodOfNodes = 0;
 

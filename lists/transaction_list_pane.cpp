@@ -10,6 +10,7 @@
 #include "lists/cell_text.h"
 #include "lists/code_record.h"
 #include "lists/rec_list.h"
+#include "lists/transaction_list_report.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
@@ -104,4 +105,13 @@ std::string CTransListPane::VirtualColumnText(std::int16_t field) {
     default:
       return {};
   }
+}
+
+void CTransListPane::Print(bool highlightedOnly, bool subtotal) {
+  ListPrintRequest request;
+  request.title = ReportTitle();
+  request.highlightedOnly = highlightedOnly;
+  request.subtotal = subtotal;
+  if (frameOwner) request.screenScale = frameOwner->screenScale;
+  PrintTransactionList(*this, request);
 }

@@ -32,4 +32,6 @@ class CTransListPane : public CRecordList {
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
   std::string VirtualColumnText(std::int16_t field) override;
+  // Prints the transaction report (transaction_list_report.h) instead of the plain list.
+  void Print(bool highlightedOnly, bool subtotal) override;
 };

@@ -21,6 +21,8 @@
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/transaction_list_pane.h"
+#include "lists/transaction_list_report.h"
+#include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
@@ -225,7 +227,7 @@ TEST_F(TransactionListTest, ViewsNarrowByTypeStatusOrderAndPeriodWithTheirColumn
 
 TEST_F(TransactionListTest, TheViewIsRememberedAndEscapeBringsBackTheViewBefore) {
   // A remembered period view opens on Receipts.
-  SaveStoredSort('LVew', kShowTransactionsCommand, static_cast<std::int16_t>(kPeriodViewBase + 1));
+  SaveStoredSort(MakeFourCharCode("LVew"), kShowTransactionsCommand, static_cast<std::int16_t>(kPeriodViewBase + 1));
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->View(), kReceiptsView);
@@ -244,6 +246,18 @@ TEST_F(TransactionListTest, TheViewIsRememberedAndEscapeBringsBackTheViewBefore)
   EXPECT_EQ(list.selection.Count(), 2);
   EXPECT_TRUE(list.selection.IsSelected(1));
   EXPECT_TRUE(list.selection.IsSelected(3));
+  // Tab goes to the view at the same place of the next group: from Payments to Unposted,
+  // on to Purchase Orders and the current period.
+  window->SwitchView(kPaymentsView);
+  for (std::int32_t next : {kUnpostedView, kPurchaseOrdersView, kPeriodViewBase, kPaymentsView}) {
+    window->DoKeyDown('\t', CMachineEvent{});
+    EXPECT_EQ(window->View(), next);
+  }
+  // From Journals, the fifth view of the type group, to the fifth of the status group.
+  window->SwitchView(5904);
+  window->DoKeyDown('\t', CMachineEvent{});
+  EXPECT_EQ(window->View(), kEnteredTodayView);
+  window->SwitchView(kSalesInvoicesView);
   // Closed and opened again: the last view.
   window->Close(false);
   EXPECT_EQ(CurrentTransactionList(), nullptr);
@@ -310,6 +324,35 @@ TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
   window->DoCommand(kDeleteRecordsCommand);
   EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, journal)->Selection()->Count(), 1);
   ExpectSoundBooks();
+}
+
+TEST_F(TransactionListTest, TheReportEstimatesTheTaxOfReceiptsFromTheirInvoicesAndTotalsTheList) {
+  // The sample's receipt R0001 pays the whole of invoice INV1001 (2,875.00 with 375.00 tax).
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "R0001");
+  ASSERT_EQ(receipt->Selection()->Count(), 1);
+  ASSERT_GT(receipt->GetFieldString(TransactionFields::Type).size(), 2u);
+  EXPECT_NEAR(EstimatedAllocatedTax(*receipt), 375, 0.005);
+  // A receipt that pays no invoice has no estimated tax.
+  Owned<CRecord> capital = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "CAP001");
+  EXPECT_NEAR(EstimatedAllocatedTax(*capital), 0, 0.005);
+
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceiptsView);
+  const auto row = Highlight(*window, static_cast<std::int32_t>(receipt->Selection()->CurrentSequenceNumber()));
+  ASSERT_TRUE(row);
+  ListPrintRequest request;
+  request.title = "Receipts";
+  request.highlightedOnly = true;
+  request.outputFile = books.folder + "/receipts.pdf";
+  auto& pane = static_cast<CTransListPane&>(List(*window));
+  ASSERT_EQ(PrintTransactionList(pane, request), request.outputFile);
+  const std::string text = RunOracle({"pdftotext", "-layout", request.outputFile, "-"}).value_or("");
+  for (const char* wanted : {"Net", "GST", "2,500.00", "375.00", "2,875.00"}) EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  // The count is of every row of the list, the highlighted one alone printed.
+  EXPECT_NE(text.find(std::to_string(List(*window).Rows()) + " Transactions"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CAP001"), std::string::npos);
 }
 
 TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
