@@ -10,6 +10,7 @@
 #include "accounting/order_settings.h"
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
+#include "script/builtins/form_operation.h"
 #include "controls/edit_text.h"
 #include "controls/toolbar.h"
 #include "documents/privileges.h"
@@ -21,6 +22,7 @@
 #include "foundation/int_set.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
+#include "lists/list_print.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list_pane.h"
@@ -35,6 +37,9 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "script/global_value_source.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/script_value.h"
 #include "selection/search_expression.h"
 #include "ui/framework/desktop.h"
 #include "ui/framework/bartender.h"
@@ -391,6 +396,9 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kReorderProductsCommand:
       if (currentTabCommand == kSalesOrdersView) ReorderFromSalesOrders();
       return;
+    case kPrintInvoicesCommand:
+      PrintInvoices();
+      return;
     default:
       break;
   }
@@ -499,6 +507,7 @@ void CTransList::UpdateMenus() {
     if (writable && view != kPurchaseOrdersView && view != kBoughtView && view != kSoldView)
       EnableMenuCommand(kPostTransactionsCommand);
     gBartender->SetCmdText(kPrintInvoicesCommand, titles.print);
+    EnableMenuCommand(kPrintInvoicesCommand);
   }
   gBartender->SetCmdText(kNewRecordCommand, titles.newRecord);
   gBartender->SetCmdText(kDuplicateRecordCommand, titles.duplicate);
@@ -562,4 +571,31 @@ void CTransList::ReorderFromSalesOrders() {
   if (!items || items->HighlightItems(codes) == 0) return;
   items->Reorder(refs, count <= 1 ? lastSlot : 0);
   if (frameOwner) frameOwner->list->BecomeTarget();
+}
+
+std::string CTransList::PrintInvoices() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return {};
+  // The highlighted transactions, named for the form's search by a selection variable, on
+  // the standard invoice form, into a PDF in the user's documents as lists print.
+  auto* names = new CNameTable(nullptr, "invoices");
+  CVariable* highlighted = NewIdentifier(PStrConstant("HighlightedTransactions"), kValueSelection);
+  highlighted->mValue.kind = kValueSelection;
+  highlighted->mValue.payload.selection = HighlightedClone();
+  names->Insert(highlighted);
+  FormRequest request;
+  request.form = "Invoice";
+  request.format = "pdf";
+  request.output = DefaultListPrintPath("Invoices");
+  request.search = "HighlightedTransactions";
+  request.variables = names;
+  std::string text;
+  const bool printed = RunFormOperation(request, text);
+  names->DisposeAll();
+  if (!printed) {
+    DoAlert("The transactions could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return {};
+  }
+  // Printing marks the transactions printed.
+  frameOwner->list->Refresh();
+  return text;
 }

@@ -84,6 +84,9 @@ class CTransList : public CTabbedFileList {
   // The commands on the highlighted transactions.
   void PostOrProcess();
   void SumSelection();
+  // Prints the highlighted transactions on the standard invoice form into "Invoices.pdf" in
+  // the user's documents; the file written ("" when nothing was printed, the user told why).
+  std::string PrintInvoices();
   // Reorders the items of the highlighted sales orders through the Items window.
   void ReorderFromSalesOrders();
 

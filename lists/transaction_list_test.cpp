@@ -355,6 +355,23 @@ TEST_F(TransactionListTest, TheReportEstimatesTheTaxOfReceiptsFromTheirInvoicesA
   EXPECT_EQ(text.find("CAP001"), std::string::npos);
 }
 
+// The invoice form is a standard plug-in, which only the program carries: here the form is
+// missing and the user is told so (the program prints it; see the display test).
+TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kSalesInvoicesView);
+  EXPECT_EQ(window->PrintInvoices(), "") << "nothing highlighted, nothing printed";
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  List(*window).selection.Set().Select(0);
+  window->UpdateMenus();
+  EXPECT_EQ(gBartender->GetCmdText(kPrintInvoicesCommand).rfind("Pr&int Sales Invoice...", 0), 0u);
+  EXPECT_EQ(window->PrintInvoices(), "");
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "The transactions could not be printed");
+  EXPECT_NE(TheHeadlessUIPort().Alerts().back().detail.find("Invoice"), std::string::npos);
+}
+
 TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
   RegisterWindowType(3, [] { return static_cast<CBureaucrat*>(new NewTransactionWindow); });
   CTransList* window = Open();
