@@ -1,5 +1,6 @@
 #include "lists/item_list.h"
 
+#include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94;
 constexpr int kProductNoun = 28;
-constexpr std::uint32_t kItemWeCount = 0x800000;
 constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
 constexpr std::int32_t kViewBase = 314420;
 
@@ -29,17 +29,6 @@ CProductList* sCurrent = nullptr;
 const ProcessStateReset kReset([] { sCurrent = nullptr; });
 
 }  // namespace
-
-std::string CProdListPane::GetText(std::int32_t row, std::int16_t column) {
-  if (column >= 0 && column < static_cast<std::int16_t>(columns.columns.size()) && LoadRow(row)) {
-    const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
-    const std::uint32_t flags = RawField32(*Record(), ProductFields::Flags);
-    if (!c.IsCalculated() && ((c.field == ProductFields::StockOnHand && !(flags & kItemWeStock)) ||
-                              (c.field == ProductFields::Count && !(flags & kItemWeCount))))
-      return {};
-  }
-  return CRecordList::GetText(row, column);
-}
 
 CProductList* CurrentItemList() { return sCurrent; }
 
@@ -58,12 +47,32 @@ void CProductList::Setup(void* parameter) {
   const std::int32_t start = currentTabCommand;
   CTabbedFileList::Setup(parameter);
   if (abortOpening) return;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->countField = ProductFields::StockTakeNewQty;
+  UpdateCountedHeading();
   // The remembered view, shown as a navigator click.
   if (const ListWindowTab* tab = FindTab(start)) {
     currentTabCommand = 0;
     SelectTab(start);
     (void)tab;
   }
+}
+
+void CProductList::UpdateCountedHeading() {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  if (!pane || !gGlobal->Boolean(kBooleanStockLocationTracking)) return;
+  for (RecordListColumn& column : pane->columns.columns)
+    if (column.field == ProductFields::StockTakeNewQty)
+      column.title = "Counted @ " + (pane->countLocation.empty() ? std::string("Default") : pane->countLocation);
+  if (frameOwner->heading) frameOwner->heading->Refresh();
+}
+
+void CProductList::SetCountLocation(const std::string& location) {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  if (!pane) return;
+  pane->CommitStocktakeEdit();
+  pane->countLocation = location;
+  pane->Refresh();
+  UpdateCountedHeading();
 }
 
 std::string CProductList::NewItemType() const {
@@ -78,9 +87,11 @@ std::string CProductList::NewItemType() const {
 
 void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (FindTab(command)) {
+    if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr)) pane->CommitStocktakeEdit();
     SaveStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand),
                    static_cast<std::int16_t>(command - kViewBase));
     CTabbedFileList::DoCommand(command, a, b);
+    UpdateCountedHeading();
     return;
   }
   switch (command) {
@@ -159,6 +170,8 @@ void CProductList::Activate() {
 }
 
 void CProductList::Dispose() {
+  // An open count entry closes without storing.
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr)) pane->CancelStocktakeEdit();
   if (sCurrent == this) {
     sCurrent = nullptr;
     for (std::int32_t i = 1; gDesktop && i <= gDesktop->normalWindows.Count(); ++i) {

@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "lists/record_list.h"
+#include "lists/item_list_pane.h"
 #include "lists/tabbed_file_list.h"
 
 constexpr std::int32_t kShowItemsCommand = 12520;
 constexpr std::int32_t kAllItemsView = 314425, kProductsView = 314421, kResourcesView = 314423, kTimeView = 314424,
                        kShipMethodsView = 314422, kOtherItemsView = 314427, kStocktakeView = 314426;
-
-// The item pane: stock figures only for the items that keep them (an unstocked item shows
-// no stock on hand, an uncounted one no count).
-class CProdListPane : public CRecordList {
- public:
-  std::string GetText(std::int32_t row, std::int16_t column) override;
-};
 
 class CProductList : public CTabbedFileList {
  public:
@@ -41,6 +34,10 @@ class CProductList : public CTabbedFileList {
   // Highlights the rows of the items with these codes (switching to All Items when one is
   // not shown); the number highlighted.
   std::int32_t HighlightItems(const std::vector<std::string>& codes);
+  // The stock location whose counts the count column shows and takes ("" the unnamed one);
+  // with stock kept by location the column reads "Counted @ " and the location ("Default").
+  void SetCountLocation(const std::string& location);
+  void UpdateCountedHeading();
   // Reorders the highlighted items (needs the privilege "Enter Purchase Orders").
   void Reorder(const std::string& description, std::int32_t originatingSlot);
 };

@@ -16,6 +16,9 @@
 #include "controls/form_items.h"
 #include "foundation/int_set.h"
 #include "lists/item_reorder.h"
+#include "lists/item_list_pane.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "documents/global.h"
 #include "lists/list_test_books.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
@@ -229,6 +232,81 @@ TEST_F(ItemListTest, ReorderMakesOnePurchaseOrderPerSupplierForTheItemsBelowThei
   EXPECT_EQ(orders.Rows(), static_cast<std::int32_t>(made.size()));
   CPeriods* periods = CPeriods::Installed();
   EXPECT_NEAR(posting_books::TrialBalance(periods->Current()), 0, 0.005);
+}
+
+TEST_F(ItemListTest, CountsAreEnteredInPlaceDuringAStocktake) {
+  CProductList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SelectTab(kStocktakeView);
+  window->SelectTab(kProductsView);
+  // The stocktake view over every product (their Hash marks them counted).
+  auto& pane = static_cast<CProdListPane&>(List(*window));
+  std::int16_t count = -1;
+  auto countColumn = [&] {
+    count = -1;
+    for (std::size_t c = 0; c < pane.columns.columns.size(); ++c)
+      if (pane.columns.columns[c].field == ProductFields::StockTakeNewQty) count = static_cast<std::int16_t>(c);
+  };
+  window->SelectTab(kStocktakeView);
+  countColumn();
+  ASSERT_GE(count, 0);
+  const std::int32_t rows = pane.Rows();
+  if (rows < 4) GTEST_SKIP() << "the sample marks fewer than four items for the stocktake";
+  // Without a stocktake in progress the cells take nothing.
+  EXPECT_FALSE(CProdListPane::CountsMayBeEntered());
+  gGlobal->SetBoolean(kBooleanStocktakeModeActive, true);
+  ASSERT_TRUE(CProdListPane::CountsMayBeEntered());
+  auto codeOf = [&](std::int32_t row) {
+    EXPECT_TRUE(pane.LoadRow(row));
+    return pane.Record()->GetFieldString(ProductFields::Code);
+  };
+  auto counted = [&](const std::string& code) {
+    return posting_books::FindByText(kProductTable, ProductFields::Code, code)->GetNumber(ProductFields::StockTakeNewQty);
+  };
+  // 12 and Return on row 2: stored, the entry moves to row 3; Up goes back.
+  ASSERT_TRUE(pane.BeginStocktakeEdit(count, 2));
+  pane.Entry()->SetText("12");
+  pane.DoKeyDown('\r', CMachineEvent{});
+  EXPECT_NEAR(counted(codeOf(2)), 12, 1e-9);
+  EXPECT_EQ(pane.GetText(2, count), "12");
+  ASSERT_TRUE(pane.Editing());
+  EXPECT_EQ(pane.EditedRow(), 3);
+  pane.Entry()->SetText("7");
+  pane.DoKeyDown(30, CMachineEvent{});  // up
+  EXPECT_NEAR(counted(codeOf(3)), 7, 1e-9);
+  EXPECT_EQ(pane.EditedRow(), 2);
+  // Escape closes without storing.
+  pane.Entry()->SetText("99");
+  pane.DoKeyDown(27, CMachineEvent{});
+  EXPECT_FALSE(pane.Editing());
+  EXPECT_NEAR(counted(codeOf(2)), 12, 1e-9);
+  // Return on the last row stores and leaves no entry.
+  ASSERT_TRUE(pane.BeginStocktakeEdit(count, rows - 1));
+  pane.Entry()->SetText("5");
+  pane.DoKeyDown('\r', CMachineEvent{});
+  EXPECT_NEAR(counted(codeOf(rows - 1)), 5, 1e-9);
+  EXPECT_FALSE(pane.Editing());
+  // A serial-tracked item is counted in its item window: no entry opens.
+  {
+    Owned<CRecord> item = posting_books::FindByText(kProductTable, ProductFields::Code, codeOf(0));
+    item->ReadWithLock();
+    SetField32(*item, ProductFields::Flags, RawField32(*item, ProductFields::Flags) | kItemSerialTracked);
+    ASSERT_EQ(item->Write(), noErr);
+    item->Selection()->UnlockCurrentRecord();
+  }
+  EXPECT_FALSE(pane.BeginStocktakeEdit(count, 0));
+  EXPECT_FALSE(pane.Editing());
+  gGlobal->SetBoolean(kBooleanStocktakeModeActive, false);
+
+  // With stock kept by location the count column names its location.
+  const bool byLocation = gGlobal->Boolean(kBooleanStockLocationTracking);
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, true);
+  window->SetCountLocation("SHOP");
+  EXPECT_EQ(pane.columns.columns[static_cast<std::size_t>(count)].title.value_or(""), "Counted @ SHOP");
+  EXPECT_EQ(pane.countLocation, "SHOP");
+  window->SetCountLocation("");
+  EXPECT_EQ(pane.columns.columns[static_cast<std::size_t>(count)].title.value_or(""), "Counted @ Default");
+  gGlobal->SetBoolean(kBooleanStockLocationTracking, byLocation);
 }
 
 TEST_F(ItemListTest, ItemsThatNobodySuppliesAreRefused) {
