@@ -20,6 +20,7 @@
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "foundation/int_set.h"
+#include "lists/bank_payment_file.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
 #include "lists/list_print.h"
@@ -399,6 +400,14 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kPrintInvoicesCommand:
       PrintInvoices();
       return;
+    case kElectronicPaymentsCommand:
+      if (frameOwner->list->selection.Count() > 0 && DocumentWritable()) {
+        CSelection* payments = HighlightedClone();
+        WriteBankPaymentFile(*payments);
+        payments->Dispose();
+        DoCommand(kRefilterCommand);
+      }
+      return;
     default:
       break;
   }
@@ -503,6 +512,7 @@ void CTransList::UpdateMenus() {
   if (highlighted > 0) {
     if (view == kSalesOrdersView && writable) EnableMenuCommand(kReorderProductsCommand);
     EnableMenuCommand(kSumSelectionCommand);
+    if (writable) EnableMenuCommand(kElectronicPaymentsCommand);
     gBartender->SetCmdText(kPostTransactionsCommand, titles.post);
     if (writable && view != kPurchaseOrdersView && view != kBoughtView && view != kSoldView)
       EnableMenuCommand(kPostTransactionsCommand);

@@ -22,7 +22,7 @@ constexpr std::int32_t kShowTransactionsCommand = 2007;
 // Commands of the window.
 constexpr std::int32_t kPostTransactionsCommand = 2009, kCancelTransactionCommand = 2015,
                        kPrintInvoicesCommand = 2016, kReorderProductsCommand = 2033, kSumSelectionCommand = 3023,
-                       kContraInvoicesCommand = 13303, kWriteOffCommand = 13304;
+                       kContraInvoicesCommand = 13303, kWriteOffCommand = 13304, kElectronicPaymentsCommand = 1002;
 // Views.
 constexpr std::int32_t kPaymentsView = 5900, kReceiptsView = 5901, kSalesInvoicesView = 5903,
                        kAllView = 5920, kPostedView = 5921, kPayableView = 5922, kReceivableView = 5923,

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "accounting/order_test_util.h"
@@ -21,6 +23,7 @@
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/transaction_list_pane.h"
+#include "lists/bank_payment_file.h"
 #include "lists/transaction_list_report.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
@@ -370,6 +373,66 @@ TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "The transactions could not be printed");
   EXPECT_NE(TheHeadlessUIPort().Alerts().back().detail.find("Invoice"), std::string::npos);
+}
+
+TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersFromOneBank) {
+  auto sequenceOf = [](const char* ourRef) {
+    Owned<CRecord> t = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ourRef);
+    EXPECT_EQ(t->Selection()->Count(), 1) << ourRef;
+    return static_cast<std::int32_t>(t->Selection()->CurrentSequenceNumber());
+  };
+  auto setContra = [&](const char* ourRef, const char* contra) {
+    Owned<CRecord> t = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequenceOf(ourRef));
+    t->ReadWithLock();
+    SetTextField(*t, TransactionFields::Contra, contra);
+    ASSERT_EQ(t->Write(), noErr);
+    t->Selection()->UnlockCurrentRecord();
+  };
+  // RENT01..03 are posted payments to LANDLORD from BANK1; WAGE01 names no supplier.
+  setContra("RENT02", "bank1");
+  setContra("RENT03", "1020");
+  struct Case {
+    std::vector<const char*> refs;
+    int alert;
+  };
+  const Case cases[] = {
+      {{"RENT01", "RENT02"}, 0},    // the same bank, letters in another case
+      {{"RENT01", "CAP001"}, 200},  // a receipt
+      {{"RENT01", "WAGE01"}, 199},  // no supplier code
+      {{"RENT01", "RENT03"}, 75},   // another bank account
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> sequences;
+    for (const char* ref : c.refs) sequences.push_back(sequenceOf(ref));
+    Owned<CSelection> payments = posting_books::TransactionsOf(sequences);
+    const BankPaymentCheck check = CheckPaymentsForBankFile(*payments);
+    EXPECT_EQ(check.alert, c.alert) << c.refs[1];
+    if (c.alert == 0) {
+      EXPECT_EQ(check.count, 2);
+      EXPECT_NEAR(check.total, 2 * 2070, 0.005);
+    }
+  }
+  // Refused payments write nothing.
+  Owned<CSelection> refused = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("CAP001")});
+  EXPECT_EQ(WriteBankPaymentFile(*refused), "");
+  // Two payments from one bank to a landlord with a bank account, in the country's first
+  // format: the file holds them.
+  {
+    Owned<CRecord> landlord = posting_books::FindByText(kNameTable, NameFields::Code, "LANDLORD");
+    landlord->ReadWithLock();
+    SetTextField(*landlord, NameFields::BankAccountNumber, "12-3456-0123456-00");
+    ASSERT_EQ(landlord->Write(), noErr);
+    landlord->Selection()->UnlockCurrentRecord();
+  }
+  Owned<CSelection> two = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("RENT02")});
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);
+  const std::string file = WriteBankPaymentFile(*two);
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) ADD_FAILURE() << alert.message << " " << alert.detail;
+  ASSERT_FALSE(file.empty());
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("2070"), std::string::npos) << bytes;
 }
 
 TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
