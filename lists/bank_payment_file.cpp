@@ -8,6 +8,7 @@
 #include "export/electronic_payments.h"
 #include "export/payment_formats.h"
 #include "foundation/dates.h"
+#include "lists/code_record.h"
 #include "lists/list_print.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -23,13 +24,6 @@ namespace {
 constexpr std::int16_t kExportingPrivilege = 45;
 constexpr int kNotPostedPayment = 200, kNoSupplierCode = 199, kOtherBankAccount = 75;
 constexpr int kWarning = 2;
-
-bool SameCode(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 }  // namespace
 

@@ -1,9 +1,18 @@
 #include "lists/code_record.h"
 
+#include <cctype>
+
 #include "records/record.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
 #include "selection/search_expression.h"
+
+bool SameCode(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
 
 std::string QuotedSearchText(const std::string& text) {
   std::string quoted = "\"";

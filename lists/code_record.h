@@ -8,6 +8,8 @@
 
 #include "records/owned_record.h"
 
+// Whether two codes are the same, ASCII letters compared without case (lengths equal).
+bool SameCode(const std::string& a, const std::string& b);
 // A text as a quoted literal of a search expression.
 std::string QuotedSearchText(const std::string& text);
 OwnedRecord FindRecordByCode(std::int16_t table, const std::string& code);

@@ -173,15 +173,7 @@ void CProductList::Dispose() {
   // An open count entry closes without storing.
   if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr)) pane->CancelStocktakeEdit();
   if (sCurrent == this) {
-    sCurrent = nullptr;
-    for (std::int32_t i = 1; gDesktop && i <= gDesktop->normalWindows.Count(); ++i) {
-      auto* other = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
-      auto* list = dynamic_cast<CProductList*>(other ? other->Director() : nullptr);
-      if (list && list != this) {
-        sCurrent = list;
-        break;
-      }
-    }
+    sCurrent = dynamic_cast<CProductList*>(OtherOpenListWindow(this, formID));
   }
   CTabbedFileList::Dispose();
 }

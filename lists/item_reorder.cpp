@@ -32,13 +32,6 @@ constexpr std::uint16_t kPurchaseOrder = TwoCharCode('P', 'O');
 
 std::string Text(CRecord& record, std::int16_t field) { return record.GetFieldString(field); }
 
-bool SameCode(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
 std::string Cut(std::string text, std::size_t most) {
   if (text.size() > most) text.resize(most);
   return text;

@@ -69,6 +69,15 @@ void CTabbedFileList::Dispose() {
   CFileList::Dispose();
 }
 
+CTabbedFileList* OtherOpenListWindow(const CTabbedFileList* except, std::int16_t formId) {
+  for (std::int32_t i = 1; gDesktop && i <= gDesktop->normalWindows.Count(); ++i) {
+    auto* window = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
+    auto* list = dynamic_cast<CTabbedFileList*>(window ? window->Director() : nullptr);
+    if (list && list != except && list->formID == formId) return list;
+  }
+  return nullptr;
+}
+
 CTabbedFileList* OpenedListWindow(std::int32_t command) {
   auto it = sOpen.find(command);
   return it == sOpen.end() ? nullptr : it->second;

@@ -533,16 +533,8 @@ void CTransList::Activate() {
 void CTransList::Dispose() {
   mPrevious.reset();
   if (sCurrent == this) {
-    sCurrent = nullptr;
     // Another open transaction list becomes the current one.
-    for (std::int32_t i = 1; gDesktop && i <= gDesktop->normalWindows.Count(); ++i) {
-      auto* other = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
-      auto* list = dynamic_cast<CTransList*>(other ? other->Director() : nullptr);
-      if (list && list != this) {
-        sCurrent = list;
-        break;
-      }
-    }
+    sCurrent = dynamic_cast<CTransList*>(OtherOpenListWindow(this, formID));
   }
   CTabbedFileList::Dispose();
 }
