@@ -84,6 +84,14 @@ std::vector<TransactionView> ReadViews() {
 
 const TransactionView kPeriodView{0, 3, "??", "Transaction", 0};
 
+// The commands that may add transactions.
+bool AddsTransactions(std::int32_t command) {
+  for (std::int32_t adding : {kPostTransactionsCommand, kCancelTransactionCommand, kContraInvoicesCommand,
+                              kWriteOffCommand, kNewRecordCommand, kDuplicateRecordCommand, kReorderProductsCommand})
+    if (command == adding) return true;
+  return false;
+}
+
 bool IsTypeAccepted(const std::string& type) {
   for (const char* accepted : {"CI", "CP", "CR", "DI", "JN", "PO", "QU", "SO"})
     if (type == accepted) return true;
@@ -350,7 +358,39 @@ void CTransList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   CTabbedFileList::DoKeyDown(character, event);
 }
 
+void CTransList::HighlightAddedRecords() {
+  CSelection* shown = Selection();
+  if (!shown || !frameOwner || !mBefore) return;
+  // The records shown that were not in the table when the command began.
+  Owned<CSelection> added(static_cast<CSelection*>(shown->Clone()));
+  added->Subtract(mBefore.get());
+  if (added->Count() == 0) return;
+  CRecordList& list = *frameOwner->list;
+  list.selection.SelectNone();
+  std::int32_t first = -1;
+  OwnedRecord probe(NewRecordForTable(kTransactionTable));
+  probe->AttachSelection(added.get());
+  for (std::int32_t i = 0; i < added->Count(); ++i) {
+    if (!probe->LoadAt(i)) continue;
+    const std::int32_t row = shown->IndexOfSlot(static_cast<std::int32_t>(added->CurrentSlot()));
+    if (row < 0) continue;
+    list.selection.Set().Select(row);
+    if (first < 0 || row < first) first = row;
+  }
+  if (first >= 0) {
+    list.selection.focusRow = list.selection.anchor = first;
+    list.ScrollToRow(first);
+  }
+  list.Refresh();
+  ShowCounts();
+}
+
 void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // The records a command adds are those not in the table when it began.
+  if (AddsTransactions(command)) {
+    mBefore.reset(NewSelection(kTransactionTable));
+    if (mBefore) mBefore->SelectAll();
+  }
   if (FindTransactionView(command)) {
     SwitchView(command);
     return;
@@ -358,7 +398,9 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
   switch (command) {
     case kRefreshCommand:
       RebuildPeriodNodesIfNeeded();
-      break;
+      CTabbedFileList::DoCommand(command, a, b);
+      HighlightAddedRecords();
+      return;
     case kPostTransactionsCommand:
       return PostOrProcess();
     case kCancelTransactionCommand:
@@ -368,7 +410,7 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
       const SCorrectionOutcome outcome = DoCorrectionCommand(static_cast<std::int16_t>(command), highlighted);
       if (highlighted) highlighted->Dispose();
       if (!outcome.refusal.empty()) LogMessage("[INFO] %s", outcome.refusal.c_str());
-      DoCommand(kRefilterCommand);
+      DoCommand(kRefreshCommand);
       return;
     }
     case kNewRecordCommand:
@@ -405,7 +447,7 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
         CSelection* payments = HighlightedClone();
         WriteBankPaymentFile(*payments);
         payments->Dispose();
-        DoCommand(kRefilterCommand);
+        DoCommand(kRefreshCommand);
       }
       return;
     default:
@@ -451,7 +493,7 @@ void CTransList::PostOrProcess() {
   }
   copy->Dispose();
   frameOwner->list->selection.SelectNone();
-  DoCommand(kRefilterCommand);
+  DoCommand(kRefreshCommand);
 }
 
 void CTransList::SumSelection() {
@@ -532,6 +574,7 @@ void CTransList::Activate() {
 
 void CTransList::Dispose() {
   mPrevious.reset();
+  mBefore.reset();
   if (sCurrent == this) {
     // Another open transaction list becomes the current one.
     sCurrent = dynamic_cast<CTransList*>(OtherOpenListWindow(this, formID));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/object.h"
 #include "lists/tabbed_file_list.h"
 
 class CSelection;
@@ -92,6 +93,9 @@ class CTransList : public CTabbedFileList {
 
  private:
   void AddPeriodNodes();
+  // After a refresh: highlights the records added since the last command began.
+  void HighlightAddedRecords();
+  Owned<CSelection> mBefore;  // the table's records when the last adding command began
   void RebuildPeriodNodesIfNeeded();
   // Saved when a view switch starts with rows highlighted; Escape brings it back.
   struct PreviousView {

@@ -313,6 +313,10 @@ TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
   TheHeadlessUIPort().QueueAnswer(1);
   window->DoCommand(kCancelTransactionCommand);
   EXPECT_EQ(List(*window).Rows(), receipts + 1) << "the reversal is a receipt of its own";
+  // The refresh after the command highlights what it added: the reversal alone.
+  ASSERT_EQ(List(*window).selection.Count(), 1);
+  ASSERT_TRUE(List(*window).LoadRow(List(*window).selection.First()));
+  EXPECT_GT(static_cast<std::int32_t>(List(*window).Record()->Selection()->CurrentSequenceNumber()), receipt);
   ExpectSoundBooks();
 
   // Delete: the unposted journal goes, the posted one stays.
