@@ -439,6 +439,46 @@ TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersF
   EXPECT_NE(bytes.find("2070"), std::string::npos) << bytes;
 }
 
+TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollowTheCurrentPeriod) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  // Two paid sample invoices in Receivable: their gross and nothing outstanding.
+  window->SwitchView(kSalesInvoicesView);
+  double gross = 0;
+  CRecordList& list = List(*window);
+  for (const char* ref : {"INV1001", "INV1002"}) {
+    Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ref);
+    gross += invoice->GetNumber(TransactionFields::Gross);
+  }
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
+    if (ref == "INV1001" || ref == "INV1002") list.selection.Set().Select(row);
+  }
+  ASSERT_EQ(list.selection.Count(), 2);
+  window->DoCommand(kSumSelectionCommand);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  char expected[120];
+  std::snprintf(expected, sizeof expected, "Number of selected transactions: 2\rTotal of Gross: %.2f", gross);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().detail, expected);
+
+  // The current period moves on: the next refresh names the period rows after it.
+  CPeriods* periods = CPeriods::Installed();
+  const std::int16_t was = periods->Block().CurrentPeriod;
+  const std::int16_t next = periods->AddPeriods(was, 1);
+  periods->Block().CurrentPeriod = next;
+  window->DoCommand(kRefreshCommand);
+  Str255 name;
+  const std::string wanted = PStrToString(periods->GetPeriodAndYearName(next, name));
+  bool found = false;
+  for (std::int32_t n = 1; n <= window->navigator->nodes.Count(); ++n)
+    if (window->navigator->nodes.Node(n).command == kPeriodViewBase) found = window->navigator->nodes.Node(n).text == wanted;
+  EXPECT_TRUE(found) << wanted;
+  EXPECT_EQ(window->periodOfNodes, next);
+  periods->Block().CurrentPeriod = was;
+}
+
 TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
   RegisterWindowType(3, [] { return static_cast<CBureaucrat*>(new NewTransactionWindow); });
   CTransList* window = Open();
