@@ -161,6 +161,8 @@ void CProductList::UpdateMenus() {
   if (!frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   SetListButtonTitles("Item", highlighted != 1);
+  // Print is the labels' here (their window is not in this program: the command stays off).
+  if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
   if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
 }
 

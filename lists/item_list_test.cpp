@@ -172,6 +172,8 @@ TEST_F(ItemListTest, ViewsListTheItemsOfEachTypeWithTheirColumnSets) {
       EXPECT_EQ(list.GetText(row, stockColumn).empty(), !stocked) << row;
     }
   }
+  window->UpdateMenus();
+  EXPECT_EQ(gBartender->GetCmdText(kPrintInvoicesCommand).rfind("Print Product Labels...", 0), 0u);
   // The view is remembered in the document.
   window->SelectTab(kResourcesView);
   window->Close(false);
