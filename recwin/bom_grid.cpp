@@ -153,12 +153,13 @@ void ShowPartRefusal(PartRefusal refusal, const std::string& partCode) {
       DoAlert("Cannot build a product using itself as a part", "Assign the part or finished product a code of its own",
               2, nullptr, kDefaultButtons, nullptr, nullptr, 0);
       break;
-    case PartRefusal::kNoCostAccount:
+    case PartRefusal::kNoCostAccount: {
       Str255 code = {0};
       StringToPStr(partCode, code);
       ParamText(code, nullptr, nullptr, nullptr);
       ErrorAlert(2, 146);
       break;
+    }
     default:
       break;
   }
@@ -235,6 +236,11 @@ bool CProdBuildList::ValidateCell(CellRef cell, const std::string& text) {
   if (cell.column != 0) return true;
   CBomLine* line = Line(cell.row);
   if (!line || text.empty() || text == line->partCode) return true;
+  // The item itself, stored or not, is never its own part.
+  if (ownCode && text == ownCode()) {
+    ShowPartRefusal(PartRefusal::kItself, text);
+    return false;
+  }
   OwnedRecord found = NewRecordOnSelection(kProductTable);
   if (posting_records::SelectText(*found, ProductFields::Code, text) != 1) {
     SysBeep();

@@ -7,6 +7,8 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
 
 namespace {

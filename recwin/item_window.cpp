@@ -151,6 +151,16 @@ void SetNumber(CRecord& record, std::int16_t field, double value) {
   }
 }
 
+// A numeric field's value whatever its stored type.
+double Num(CRecord& record, std::int16_t field) {
+  switch (record.Field(field).type) {
+    case kShortField: return std::int16_t(RawField16(record, field));
+    case kBooleanField: return RawField16(record, field) != 0;
+    case kLongField: return std::int32_t(RawField32(record, field));
+    default: return record.GetNumber(field);
+  }
+}
+
 bool Exists(std::int16_t table, std::int16_t field, const std::string& text) {
   if (text.empty()) return false;
   OwnedRecord record = NewRecordOnSelection(table);
@@ -357,6 +367,7 @@ void CProdForm::Setup(void*) {
                           {"E_BARCODE", 19},    {"E_BUYUNIT", 5},    {"E_SELLUNIT", 5},   {"E_SELLUNITB", 5}};
   for (const Limit& limit : limits) LimitField(*this, N(limit.item), limit.most, 0);
   LimitField(*this, N("E_COMMENT"), 1020, kEditLineEnds);
+  for (const char* shownOnly : {"E_VALUE", "E_AVERAGE"}) LimitField(*this, N(shownOnly), 255, kEditReadOnly);
   SetPopupItem(N("M_MARGIN"), gGlobal->Boolean(kBooleanItemMargins) ? 2 : 1);
   SetChecked(N("C_CALC"), gGlobal->Boolean(kBooleanItemIncludeUnposted));
   SetChecked(N("C_SHOWLOC"), gGlobal->Boolean(kBooleanItemTotalsByLocation));
@@ -480,7 +491,7 @@ void CProdForm::FillFromRecord() {
   SetTextString(N("T_UNITAGAIN"), buyUnit);
   SetTextString(N("T_UCONVERT"), buyUnit + " =");
   SetFloat(N("E_PLUSSAGE"), item.GetNumber(ProductFields::Plussage));
-  SetLong(N("E_LEADTIME"), std::int32_t(item.GetNumber(ProductFields::LeadTimeDays)));
+  SetLong(N("E_LEADTIME"), std::int32_t(Num(item, ProductFields::LeadTimeDays)));
   // Stock.
   const std::uint32_t flags = RawField32(item, ProductFields::Flags);
   const double onHand = item.GetNumber(ProductFields::StockOnHand), value = item.GetNumber(ProductFields::StockValue);
@@ -497,7 +508,7 @@ void CProdForm::FillFromRecord() {
   const std::string type = ShortText(item, ProductFields::Type);
   const char* letter = type.empty() ? nullptr : std::strchr(kClasses, type[0]);
   SetPopupItem(N("M_CLASS"), letter ? std::int16_t(letter - kClasses + 1) : 1);
-  SetPopupItem(N("M_JOBPRICE"), std::max<std::int16_t>(1, std::int16_t(item.GetNumber(ProductFields::JobPricingMode))));
+  SetPopupItem(N("M_JOBPRICE"), std::max<std::int16_t>(1, std::int16_t(Num(item, ProductFields::JobPricingMode))));
   MirrorSellUnit(sellUnit);
   if (gGlobal->Boolean(kBooleanMultiCurrencyEnabled)) {
     const std::string currency = ShortText(item, ProductFields::BuyPriceCurrency);
@@ -543,8 +554,8 @@ void CProdForm::FillSelling() {
   for (int k = 0; k < 6; ++k) SetPopupItem(N(kModePopups[k]), std::int16_t(PriceModeOf(flags, char('A' + k))));
   SetFloat(N("E_MARGIN"), item.GetNumber(ProductFields::MarginWarning));
   SetFloat(N("E_DISC"), item.GetNumber(ProductFields::SellDiscount));
-  SetPopupItem(N("M_DISC"), std::max<std::int16_t>(1, std::int16_t(item.GetNumber(ProductFields::SellDiscountMode))));
-  SetChecked(N("C_MULTPRICE"), item.GetNumber(ProductFields::UseMultiplePrices) != 0);
+  SetPopupItem(N("M_DISC"), std::max<std::int16_t>(1, std::int16_t(Num(item, ProductFields::SellDiscountMode))));
+  SetChecked(N("C_MULTPRICE"), Num(item, ProductFields::UseMultiplePrices) != 0);
   currentPriceField = N("E_SELLPRICEA");
 }
 

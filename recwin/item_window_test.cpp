@@ -17,6 +17,7 @@
 #include "recwin/bom_grid.h"
 #include "recwin/item_stock.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -110,13 +111,19 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
   CProdBuildList& parts = *window->PartsGrid();
   Hit(*window, window->N("B_ADD"));
   ASSERT_EQ(parts.rowCount, 1);
-  EXPECT_TRUE(parts.ValidateCell({0, 0}, model.code));
-  parts.SetText(0, 0, model.code);
+  ASSERT_NE(parts.editor, nullptr);  // on the new line's part code
+  parts.editor->SetText(model.code);
+  ASSERT_TRUE(parts.CommitCell());
   parts.SetText(0, 1, "2");
   Hit(*window, window->N("B_ADD"));
-  EXPECT_FALSE(parts.ValidateCell({0, 1}, "WT-KIT"));
-  EXPECT_FALSE(parts.ValidateCell({0, 1}, "NO SUCH ITEM"));
+  ASSERT_NE(parts.editor, nullptr);
+  for (const char* refused : {"WT-KIT", "NO SUCH ITEM"}) {
+    parts.editor->SetText(refused);
+    EXPECT_FALSE(parts.CommitCell()) << refused;  // the editor stays on the code
+  }
   EXPECT_TRUE(AlertShown("Cannot build a product using itself as a part"));
+  parts.editor->SetText("");
+  EXPECT_TRUE(parts.CommitCell());
   ASSERT_EQ(parts.rowCount, 2);
   Hit(*window, window->N("L_LIST"));
   double cost = 0, sell = 0, replace = 0;
@@ -152,11 +159,6 @@ TEST_F(ItemWindowTest, RefusalsOfTheSave) {
   EXPECT_FALSE(window->ValidateField(window->N("E_CODE")));
   EXPECT_TRUE(AlertShown(model.code));
   EXPECT_FALSE(Enabled(*window, "B_OK"));
-  // JOB_MISC may not be stocked.
-  Set(*window, "E_CODE", "JOB_MISC");
-  Leave(*window, "E_CODE");
-  EXPECT_FALSE(Enabled(*window, "C_STOCK"));
-  EXPECT_FALSE(Enabled(*window, "B_OK"));
   // An account that names no ledger keeps OK disabled; a good one enables it again.
   Set(*window, "E_CODE", "WT-OTHER");
   Leave(*window, "E_CODE");
@@ -170,6 +172,18 @@ TEST_F(ItemWindowTest, RefusalsOfTheSave) {
   EXPECT_TRUE(Enabled(*window, "B_OK"));
   window->CancelAndClose();
   EXPECT_FALSE(Exists(kProductTable, ProductFields::Code, "WT-OTHER"));
+
+  // JOB_MISC may not be stocked: the box is unavailable, and OK while it is on.
+  CProdForm* misc = Exists(kProductTable, ProductFields::Code, "JOB_MISC")
+                        ? Open(ByText(kProductTable, ProductFields::Code, "JOB_MISC"))
+                        : OpenNew();
+  Set(*misc, "E_CODE", "JOB_MISC");
+  Leave(*misc, "E_CODE");
+  EXPECT_FALSE(Enabled(*misc, "C_STOCK"));
+  misc->SetChecked(misc->N("C_STOCK"), true);
+  Hit(*misc, misc->N("E_CODE"));
+  EXPECT_FALSE(Enabled(*misc, "B_OK"));
+  misc->CancelAndClose();
 }
 
 TEST_F(ItemWindowTest, AChangedCodeReachesTheDetailLinesOnlyWhenAsked) {

@@ -28,13 +28,14 @@ class ItemWindowOnDisplayTest : public ProgramOnDisplayTest {
   bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
     return ProgramOnDisplayTest::ChangesAfter(frame, action, area, pixels);
   }
-  // A click at a point of the frame.
-  bool Click(int x, int y) {
-    return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y), "click", "1"});
+  // A click at a point of a window.
+  static bool ClickIn(Window window, Point point) {
+    return XdoTool({"mousemove", "--window", std::to_string(window), std::to_string(point.x), std::to_string(point.y),
+                    "click", "1"});
   }
   Window frame = 0;
-  // Where the Item window's top left lands in the frame.
-  static constexpr int kWindowLeft = 120, kWindowTop = 60;
+  // Points of the Item window (its own title bar included): the Selling Info tab and OK.
+  static constexpr Point kSellingTab{200, 133}, kOK{712, 556};
 };
 
 TEST_F(ItemWindowOnDisplayTest, AnItemEnteredFromTheMenusIsSaved) {
@@ -55,17 +56,21 @@ TEST_F(ItemWindowOnDisplayTest, AnItemEnteredFromTheMenusIsSaved) {
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "XV-1"}));
   Keys({"Tab"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Display item"}));
-  // The Selling Info tab shows its own items.
-  const Rect window{kWindowLeft, kWindowTop, kWindowLeft + 760, kWindowTop + 552};
-  EXPECT_TRUE(ChangesAfter([&] { return Click(kWindowLeft + 160, kWindowTop + 108); }, window, 2000))
+  // The Item window is a window of its own: its picture changes when the Selling Info tab
+  // shows its items.
+  const Window item = WaitForWindow("Item");
+  ASSERT_NE(item, 0u) << "the Item window did not show";
+  const Rect inside{0, 0, 760, 552};
+  EXPECT_TRUE(ProgramOnDisplayTest::ChangesAfter(item, [&] { return ClickIn(item, kSellingTab); }, inside, 2000))
       << "the Selling Info tab did not show";
   if (const char* keep = std::getenv("BV_ITEMWIN_SCREENSHOT")) {
-    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    const std::unique_ptr<ImageSurface> shot = Grab(item);
     if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
   }
-  // OK: the window closes.
-  EXPECT_TRUE(ChangesAfter([&] { return Click(kWindowLeft + 710, kWindowTop + 531); }, window, 20000))
-      << "the Item window did not close";
+  // OK: the window closes and the frame shows the list again where it was.
+  const Rect desktop2{20, 80, 1000, 700};
+  EXPECT_TRUE(ChangesAfter([&] { return ClickIn(item, kOK); }, desktop2, 20000)) << "the Item window did not close";
+
   // File > Exit.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
   Keys({"alt+f", "Up", "Return"});
