@@ -7,6 +7,7 @@
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/product.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -73,6 +74,25 @@ CSerialLocationList StockByLocation(CProduct& item) {
   }
   list.Add("", remainder);
   return list;
+}
+
+bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, double count) {
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  if (posting_records::SelectText(*item, ProductFields::Code, itemCode) != 1) return false;
+  item->Selection()->GoToFirst();
+  StLockedRecord priority(*item);
+  Owned<CSelection> inventory = static_cast<CProduct&>(*item).InventoryRecords();
+  if (!inventory) return false;
+  OwnedRecord serial(NewRecordForTable(kInventoryTable));
+  serial->AttachSelection(inventory.get());
+  if (!serial->LoadAt(position)) return false;
+  serial->ReadWithLock();
+  const double before = serial->GetNumber(InventoryFields::StockTakeNewQty);
+  SetDoubleField(*serial, InventoryFields::StockTakeNewQty, count);
+  if (serial->Write() != noErr) return false;
+  SetDoubleField(*item, ProductFields::StockTakeNewQty, item->GetNumber(ProductFields::StockTakeNewQty) + count - before);
+  item->Unlock();
+  return true;
 }
 
 bool ItemHoldsStock(CProduct& item, bool stored) {

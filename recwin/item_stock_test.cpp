@@ -62,6 +62,22 @@ TEST_F(ItemStockTest, TheStockNoRecordHoldsShowsAsDefault) {
   EXPECT_FALSE(Shown(static_cast<CProduct&>(*held)).back().second.empty());
 }
 
+TEST_F(ItemStockTest, StocktakeCountsAddTheirDifferenceToTheItem) {
+  OwnedRecord counted = Item("WT-COUNT", 6, {{"Shed", "B1", 2}, {"Yard", "B2", 4}});
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 0, 3));
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 1, 5));
+  EXPECT_TRUE(CommitStocktakeCount("WT-COUNT", 0, 1));  // a second count replaces the first
+  Owned<CRecord> item = posting_books::FindByText(kProductTable, ProductFields::Code, "WT-COUNT");
+  EXPECT_DOUBLE_EQ(item->GetNumber(ProductFields::StockTakeNewQty), 6);
+  Owned<CSelection> inventory = static_cast<CProduct&>(*item).InventoryRecords();
+  OwnedRecord serial(NewRecordForTable(kInventoryTable));
+  serial->AttachSelection(inventory.get());
+  ASSERT_TRUE(serial->LoadAt(0));
+  EXPECT_DOUBLE_EQ(serial->GetNumber(InventoryFields::StockTakeNewQty), 1);
+  EXPECT_FALSE(CommitStocktakeCount("WT-COUNT", 7, 1));  // no such record
+  EXPECT_FALSE(CommitStocktakeCount("WT-NONE", 0, 1));
+}
+
 TEST(SerialLocationListTest, QuantitiesInUseByIdentifierAndLocation) {
   CSerialLocationList inUse;
   inUse.AddSerial("S1", "Shed", 1);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 
 #include "accounting/ledger_posting_records.h"
@@ -222,9 +223,35 @@ class CTextGrid : public CEditCList {
   bool IsCellEditable(CellRef) override { return false; }
 };
 
+// The serial and batch list: its Count column is typed into during a stocktake; a count
+// accepted is committed at once (a serial-tracked item counts 0 or 1).
+class CSerialCountGrid : public CEditCList {
+ public:
+  bool countsEditable = false, wholeUnits = false;
+  std::function<void(std::int32_t row, double count)> commit;
+  bool IsCellEditable(CellRef cell) override {
+    return countsEditable && cell.column == 3 && cell.row >= 0 && cell.row < rowCount;
+  }
+  std::int16_t Type(CellRef cell) override { return cell.column >= 2 ? kCellNumber : kCellText; }
+  std::int16_t Format(CellRef cell) override { return cell.column >= 2 ? 9 : -1; }
+  bool ValidateCell(CellRef cell, const std::string& text) override {
+    if (cell.column != 3) return true;
+    const double count = std::strtod(text.c_str(), nullptr);
+    if (count < 0 || (wholeUnits && count > 1)) {
+      if (!HeadlessFlag) SysBeep();
+      return false;
+    }
+    return true;
+  }
+  void SetText(std::int32_t row, std::int32_t column, const std::string& text) override {
+    CEditCList::SetText(row, column, text);
+    if (column == 3 && commit) commit(row, std::strtod(text.c_str(), nullptr));
+  }
+};
+
 CEditCList* MakeTextGrid(CForm& form, CView* window, const FormItemSpec& spec, std::int16_t item,
-                         const std::vector<std::pair<std::string, std::int16_t>>& titles) {
-  auto* grid = new CTextGrid;
+                         const std::vector<std::pair<std::string, std::int16_t>>& titles,
+                         CEditCList* grid = new CTextGrid) {
   std::vector<GridColumn> columns;
   for (const auto& [title, width] : titles) {
     GridColumn column;
@@ -312,8 +339,12 @@ CPane* CProdForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
     return locations;
   }
   if (name == "L_SERIALS") {
+    auto* counts = new CSerialCountGrid;
+    counts->commit = [this](std::int32_t row, double count) {
+      if (!readOnly) CommitStocktakeCount(codeAsRead, row, count);
+    };
     serials = MakeTextGrid(*this, window, spec, item,
-                           {{"Location", 100}, {"Identifier", 120}, {"Quantity", 80}, {"Count", 80}});
+                           {{"Location", 100}, {"Identifier", 120}, {"Quantity", 80}, {"Count", 80}}, counts);
     return serials;
   }
   if (name == "L_HISTORY") {
@@ -1222,6 +1253,11 @@ void CProdForm::LoadSerials() {
     }
   }
   Rows(*serials, rows);
+  if (auto* counts = dynamic_cast<CSerialCountGrid*>(serials)) {
+    counts->countsEditable = shown && !readOnly && gGlobal->Boolean(kBooleanStocktakeModeActive) &&
+                             (!gGlobal->Boolean(kBooleanMultiUserPasswords) || CheckPrivilege(129, true));
+    counts->wholeUnits = storedFlags & kSerial;
+  }
   Show("L_SERIALS", shown && currentTab == 4);
 }
 
@@ -1366,7 +1402,7 @@ void CProdForm::After() {
     explicit InAfter(bool& f) : flag(f) { flag = true; }
     ~InAfter() { flag = false; }
   } scope(inAfter);
-  if (parts && !parts->CommitCell()) {
+  if ((serials && !serials->CommitCell()) || (parts && !parts->CommitCell())) {
     valid = false;
     return;
   }
