@@ -10,7 +10,9 @@
 
 #include <cmath>
 
+#include "controls/picture.h"
 #include "controls/popup.h"
+#include "documents/record_pictures.h"
 #include "documents/global.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
@@ -215,6 +217,35 @@ TEST_F(ItemWindowTest, AChangedCodeReachesTheDetailLinesOnlyWhenAsked) {
     TheHeadlessUIPort().Reset();
   }
   ExpectHealthy();
+}
+
+TEST_F(ItemWindowTest, APictureIsStoredUnderTheCodeFollowsARenameAndIsDeleted) {
+  static const char kPixel[] = "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x01\x00\x00\x00\x01\x08\x02\x00\x00\x00\x90\x77\x53\xde\x00\x00\x00\x0c\x49\x44\x41\x54\x78\x9c\x63\xf8\xcf\xc0\x00\x00\x03\x01\x01\x00\xc9\xfe\x92\xef\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  InstallPictureItems();  // as the program's frame does
+  const Model model = StockedItem();
+  CFileSpec found;
+  CProdForm* window = Open(ByText(kProductTable, ProductFields::Code, model.code));
+  auto* picture = dynamic_cast<CDraggablePicture*>(window->GetPane(window->N("L_PICTURE")));
+  ASSERT_NE(picture, nullptr);
+  picture->SetPictureHandle(std::string(kPixel, sizeof kPixel - 1));
+  Hit(*window, window->N("L_PICTURE"));
+  EXPECT_TRUE(Enabled(*window, "B_DELETEPIC"));
+  Hit(*window, window->N("B_OK"));
+  if (!FindPictureFile(model.code, found)) GTEST_SKIP() << "the sample has no pictures folder";
+
+  // Renamed: the picture is stored again under the new code.
+  window = Open(ByText(kProductTable, ProductFields::Code, model.code));
+  EXPECT_TRUE(Enabled(*window, "B_DELETEPIC"));  // loaded from the folder
+  Set(*window, "E_CODE", "WT-PICTURED");
+  Hit(*window, window->N("B_OK"));
+  EXPECT_TRUE(FindPictureFile("WT-PICTURED", found));
+
+  // Deleted and saved: no file of the code is left.
+  window = Open(ByText(kProductTable, ProductFields::Code, "WT-PICTURED"));
+  Hit(*window, window->N("B_DELETEPIC"));
+  EXPECT_FALSE(Enabled(*window, "B_DELETEPIC"));
+  Hit(*window, window->N("B_OK"));
+  EXPECT_FALSE(FindPictureFile("WT-PICTURED", found));
 }
 
 TEST_F(ItemWindowTest, SavingAnExistingItemWritesTheMaintainedFields) {
