@@ -44,10 +44,12 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/item_pricing.h"
 #include "recwin/item_stock.h"
+#include "recwin/item_stock_add_window.h"
 #include "recwin/record_fields.h"
 #include "accounting/account_types.h"
 #include "storage/session.h"
 #include "ui/framework/form_item.h"
+#include "ui/framework/modal_forms.h"
 
 extern const TsvTable kItemWindowItemsTable;
 extern const TsvTable kItemAccountFieldsTable;
@@ -1060,6 +1062,15 @@ void CProdForm::ItemHit(std::int16_t item) {
     BuyPriceChanged();
   } else if (name == "E_BUYPRICE" || name == "M_BUYCURRENCY") {
     BuyPriceChanged();
+  } else if (name == "B_STOCKTAKEADD") {
+    auto* add = new CAddSerial;
+    add->itemCode = codeAsRead;
+    add->itemLink = Item().InventoryLink();
+    add->serialTracked = storedFlags & kSerial;
+    add->batchTracked = storedFlags & kBatch;
+    add->expires = storedFlags & kExpires;
+    RunModalForm(add, kAddSerialForm, nullptr, this);
+    LoadSerials();
   } else if (name == "C_SHOWLOC") {
     StoreBoolean(kBooleanItemTotalsByLocation, IsSet(item));
     LoadLocationTotals();
