@@ -48,6 +48,7 @@
 #include "recwin/record_fields.h"
 #include "accounting/account_types.h"
 #include "storage/session.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/modal_forms.h"
 
@@ -1514,6 +1515,21 @@ void CProdForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     default:
       CRForm::DoCommand(command, a, b);
   }
+}
+
+void CProdForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  if (mItems.empty()) return;
+  const bool grid = currentTab == 7 && parts;
+  if (grid && On("C_MAKE") && !readOnly) {
+    EnableMenuCommand(3008);
+    if (parts->rowCount > 0) EnableMenuCommand(3010);
+  }
+  if (grid) {
+    EnableMenuCommand(8);
+    EnableMenuCommand(9);
+  }
+  EnableMenuCommand(6950);
 }
 
 void CProdForm::Dispose() {

@@ -54,6 +54,9 @@ class CProdForm : public CRForm {
   void NotifyEnterField(std::int16_t item) override;
   void AdjustControls() override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // New Record and Delete Record reach the parts grid on the BOM tab of a manufactured,
+  // writable item; Print prints it there; the sticky-note command always.
+  void UpdateMenus() override;
   void Dispose() override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
