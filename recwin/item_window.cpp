@@ -24,8 +24,8 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/failure.h"
 #include "foundation/num_formatter.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "lists/code_field_state.h"
 #include "lists/header_edit_list.h"
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
@@ -51,6 +51,8 @@
 #include "ui/framework/bartender.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/view.h"
+#include "ui/framework/window_factory.h"
 
 extern const TsvTable kItemWindowItemsTable;
 extern const TsvTable kItemAccountFieldsTable;
@@ -61,14 +63,9 @@ using posting_records::SelectText;
 
 // The database transactions of the window's saves.
 constexpr DbTransactionKind kTransAddProduct = 41, kTransModifyProduct = 42;
+constexpr std::int16_t kTransactionWindowForm = 20745;
 using posting_records::ShortText;
 
-std::string sNewItemCode;
-bool sNewItemShipping = false;
-const ProcessStateReset kReset([] {
-  sNewItemCode.clear();
-  sNewItemShipping = false;
-});
 
 // Product.Flags bits the window edits.
 constexpr std::uint32_t kBuy = 1u << 1, kSell = 1u << 2, kStock = 1u << 3, kPurchAppend = 1u << 5,
@@ -193,20 +190,23 @@ std::string AccountName(const std::string& code) {
 
 std::string GlobalText(const char* slot) { return gGlobal->Text(slot); }
 
+// The document's item settings change only where the document may be changed.
+bool SettingsWritable() { return !DocumentHooks().IsReadOnly(); }
+
 void StoreGlobalText(const char* slot, const std::string& text) {
-  if (gGlobal->Text(slot) == text) return;
+  if (gGlobal->Text(slot) == text || !SettingsWritable()) return;
   gGlobal->SetText(slot, text);
   gGlobal->WriteArea(kGeneralBlockArea);
 }
 
 void StoreBoolean(int index, bool on) {
-  if (gGlobal->Boolean(index) == on) return;
+  if (gGlobal->Boolean(index) == on || !SettingsWritable()) return;
   gGlobal->SetBoolean(index, on);
   gGlobal->WriteArea(kBooleansArea);
 }
 
 void StoreChar(int index, std::uint8_t value) {
-  if (gGlobal->Char(index) == value) return;
+  if (gGlobal->Char(index) == value || !SettingsWritable()) return;
   gGlobal->SetChar(index, value);
   gGlobal->WriteArea(kCharsArea);
 }
@@ -224,6 +224,22 @@ void Refill(CForm& form, std::int16_t item, const std::string& list) {
 class CTextGrid : public CEditCList {
  public:
   bool IsCellEditable(CellRef) override { return false; }
+};
+
+// The movement history: a click highlights a line, a double click opens its transaction
+// (the window's Modify Records).
+class CHistoryGrid : public CTextGrid {
+ public:
+  std::int32_t highlighted = -1;
+  std::vector<std::uint32_t> transactions;  // each row's transaction sequence number
+  bool DoClick(Point point, const CMachineEvent& event) override {
+    const CellRef cell = CellAt(point);
+    highlighted = cell.row >= 0 && cell.row < rowCount ? cell.row : -1;
+    Refresh();
+    (void)event;
+    if (highlighted >= 0 && gClickCount >= 2 && form) form->DoCommand(3009);
+    return true;
+  }
 };
 
 // The serial and batch list: its Count column is typed into during a stocktake; a count
@@ -282,9 +298,6 @@ std::string Number(std::int32_t format, double value) {
 }
 
 }  // namespace
-
-std::string& NewItemCodeBuffer() { return sNewItemCode; }
-bool& NewItemIsShipping() { return sNewItemShipping; }
 
 CRecord* CProdForm::MakeRecord() { return NewRecordForTable(kProductTable); }
 
@@ -352,7 +365,8 @@ CPane* CProdForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   }
   if (name == "L_HISTORY") {
     history = MakeTextGrid(*this, window, spec, item,
-                           {{"Type", 60}, {"Account", 100}, {"Description", 330}, {"Qty", 100}, {"Amount", 120}});
+                           {{"Type", 60}, {"Account", 100}, {"Description", 330}, {"Qty", 100}, {"Amount", 120}},
+                           new CHistoryGrid);
     return history;
   }
   return CRForm::InstallListPane(spec, item);
@@ -461,11 +475,10 @@ bool CProdForm::Before(void* parameter) {
   storedFlags = mode == kBrowse ? RawField32(item, ProductFields::Flags) : 0;
   storedStockOnHand = mode == kBrowse ? item.GetNumber(ProductFields::StockOnHand) : 0;
   if (item.isNew) {
-    item.SetTextFromString(ProductFields::Code, Cut(sNewItemCode, 31), 32);
-    if (sNewItemShipping) item.SetTextFromString(ProductFields::Type, "S", 2);
+    // The code a code field offered to create.
+    item.SetTextFromString(ProductFields::Code, Cut(CodeFields().newProductCode, 31), 32);
     currentTab = 1;
   }
-  sNewItemShipping = false;
   if (mode == kNewRecord) SetField16(item, ProductFields::Colour, gGlobal->Char(kCharNextItemColour));
   codeLocked ? DisableItem(N("E_CODE")) : EnableItem(N("E_CODE"));
   Enable("B_STOCKTAKEADD", false);
@@ -1000,8 +1013,8 @@ void CProdForm::BuyPriceChanged() {
 void CProdForm::ItemHit(std::int16_t item) {
   CRForm::ItemHit(item);
   const std::string name = GetItemName(item);
-  if (name == "B_OK") sNewItemCode = GetTextString(N("E_CODE"));
-  if (name == "B_NEXT") sNewItemCode.clear();
+  if (name == "B_OK") CodeFields().newProductCode = GetTextString(N("E_CODE"));
+  if (name == "B_NEXT") CodeFields().newProductCode.clear();
   if ((name == "B_NEXT" || name == "B_PREV") && CurrentItemIndex() <= ItemCount()) tabFocus[currentTab] = CurrentItemIndex();
   if (HandleNavigation(*this, item, N("B_OK"), N("B_PREV"), N("B_NEXT"))) return;
   static const char* const kQuiet[] = {"L_TABPANE", "L_HISTORY", "R_HISTORIC", "R_PENDING", "C_CALC", "C_NOZERO"};
@@ -1280,6 +1293,9 @@ void CProdForm::LoadStockFigures() {
   const bool historic = On("R_HISTORIC");
   Item().OrderAwareStock(&committed, &onOrder, &transfers, lines.get(), historic, On("C_CALC"));
   std::vector<std::vector<std::string>> rows;
+  auto* grid = static_cast<CHistoryGrid*>(history);
+  grid->transactions.clear();
+  grid->highlighted = -1;
   OwnedRecord line(NewRecordForTable(kDetailTable));
   line->AttachSelection(lines.get());
   for (std::int32_t i = 0, n = lines->Count(); i < n; ++i) {
@@ -1289,6 +1305,7 @@ void CProdForm::LoadStockFigures() {
     rows.push_back({ShortText(*line, DetailFields::TransactionType), ShortText(*line, DetailFields::Account),
                     ShortText(*line, DetailFields::Description), Number(9, quantity),
                     Number(12, line->GetNumber(DetailFields::Gross))});
+    grid->transactions.push_back(RawField32(*line, DetailFields::ParentSeq));
   }
   Rows(*history, rows);
   const double onHand = Item().GetNumber(ProductFields::StockOnHand);
@@ -1502,6 +1519,9 @@ void CProdForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
         PartsGridChanged();
       }
       return;
+    case 3009:
+      OpenHighlightedTransaction();
+      return;
     case 80007:
       pictureChanged = modified = true;
       if (picture) picture->ClearPicture();
@@ -1517,9 +1537,38 @@ void CProdForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
   }
 }
 
+bool CProdForm::OpenHighlightedTransaction() {
+  auto* grid = dynamic_cast<CHistoryGrid*>(history);
+  if (currentTab != 5 || !grid || grid->highlighted < 0 ||
+      grid->highlighted >= static_cast<std::int32_t>(grid->transactions.size()))
+    return false;
+  CSelection* found = NewSelection(kTransactionTable);
+  const std::uint32_t sequence = grid->transactions[static_cast<std::size_t>(grid->highlighted)];
+  if (found->Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) != noErr ||
+      found->Count() != 1) {
+    found->Dispose();
+    return false;
+  }
+  found->GoToFirst();
+  CBureaucrat* made = new_by_enum(3);
+  auto* transaction = dynamic_cast<CForm*>(made);
+  if (!transaction) {  // no transaction window in this program
+    if (made) made->Dispose();
+    found->Dispose();
+    return false;
+  }
+  RecordWindowRequest request;
+  request.selection = found;
+  transaction->InitForm(kTransactionWindowForm, &request, this);
+  if (request.selection) request.selection->Dispose();
+  return true;
+}
+
 void CProdForm::UpdateMenus() {
   CRForm::UpdateMenus();
   if (mItems.empty()) return;
+  if (auto* grid = dynamic_cast<CHistoryGrid*>(history); grid && currentTab == 5 && grid->highlighted >= 0)
+    EnableMenuCommand(3009);
   const bool grid = currentTab == 7 && parts;
   if (grid && On("C_MAKE") && !readOnly) {
     EnableMenuCommand(3008);

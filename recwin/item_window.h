@@ -36,11 +36,6 @@ constexpr int kBooleanItemEffectiveStock = 178;
 constexpr int kCharLastItemTab = 11;
 constexpr int kCharNextItemColour = 12;
 
-// The new-item code buffer a code field leaves for the next new item window (OK copies the
-// window's code back, Next clears it) and the hint that the new item is a shipping item.
-std::string& NewItemCodeBuffer();
-bool& NewItemIsShipping();
-
 class CProdForm : public CRForm {
  public:
   CRecord* MakeRecord() override;
@@ -67,6 +62,9 @@ class CProdForm : public CRForm {
   std::int16_t CurrentTab() const { return currentTab; }
   // Shows the tab's items (and the rules that tie them to the switches).
   void ShowTab(std::int16_t tab);
+  // Modify Records on the History tab: the highlighted line's transaction in the
+  // transaction window; false when there is none to open.
+  bool OpenHighlightedTransaction();
   // Recomputes the margin of the current price field and the warning icons.
   void UpdateMargin();
   CProdBuildList* PartsGrid() const { return parts; }

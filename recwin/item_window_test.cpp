@@ -11,9 +11,11 @@
 #include <cmath>
 
 #include "controls/picture.h"
+#include "lists/code_field_state.h"
 #include "controls/popup.h"
 #include "documents/record_pictures.h"
 #include "documents/global.h"
+#include "foundation/num_formatter.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/bom_grid.h"
@@ -58,6 +60,12 @@ class ItemWindowTest : public recwin_test::RecordWindowTest {
   }
   CProdForm* OpenNew() { return Open(NewSelection(kProductTable)); }
   static bool On(CProdForm& w, const char* name) { return w.IsSet(w.N(name)); }
+  // A figure a label shows, read as the program reads typed numbers.
+  static double Figure(CProdForm& w, const char* name) {
+    Str255 text = {0};
+    StringToPStr(w.GetTextString(w.N(name)), text);
+    return CNumFormatter::ParseNumber(11, text);
+  }
   static bool Enabled(CProdForm& w, const char* name) { return w.GetPane(w.N(name))->active; }
   static bool Shown(CProdForm& w, const char* name) { return w.GetPane(w.N(name))->shown; }
   static void Set(CProdForm& w, const char* name, const std::string& text) { Type(w, w.N(name), text); }
@@ -151,6 +159,17 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
   // The document remembers the accounts of the new item.
   EXPECT_EQ(gGlobal->Text("defaultProductStock"), model.stock);
   ExpectHealthy();
+}
+
+TEST_F(ItemWindowTest, ANewItemTakesTheCodeACodeFieldOffered) {
+  CodeFields().newProductCode = "WT-OFFERED-WITH-A-CODE-LONGER-THAN-31";
+  CProdForm* window = OpenNew();
+  EXPECT_EQ(window->GetTextString(window->N("E_CODE")), "WT-OFFERED-WITH-A-CODE-LONGER-T");
+  Set(*window, "E_CODE", "WT-OFFERED");
+  Hit(*window, window->N("B_OK"));  // OK hands the code back to the field
+  EXPECT_EQ(CodeFields().newProductCode, "WT-OFFERED");
+  EXPECT_TRUE(Exists(kProductTable, ProductFields::Code, "WT-OFFERED"));
+  CodeFields().newProductCode.clear();
 }
 
 TEST_F(ItemWindowTest, RefusalsOfTheSave) {
@@ -341,6 +360,30 @@ TEST_F(ItemWindowTest, TheSellingTabShowsLevelsAndBreaksAsSwitched) {
   Click(*window, "C_BREAKS", false);
   EXPECT_FALSE(On(*window, "C_BREAKADD"));
   EXPECT_FALSE(Shown(*window, "E_BREAK1"));
+  window->CancelAndClose();
+}
+
+TEST_F(ItemWindowTest, TheHistoryTabListsTheItemsLinesAndItsStockFigures) {
+  std::string code;
+  std::int32_t most = 0;
+  for (const std::string& candidate : Texts(kProductTable, ProductFields::Code))
+    if (const std::int32_t n = LinesOf(candidate); n > most) most = n, code = candidate;
+  ASSERT_GT(most, 0);
+  CProdForm* window = Open(ByText(kProductTable, ProductFields::Code, code));
+  Tab(*window, 5);
+  EXPECT_GT(window->HistoryGrid()->rowCount, 0);
+  EXPECT_LE(window->HistoryGrid()->rowCount, most);
+  EXPECT_FALSE(window->OpenHighlightedTransaction());  // nothing highlighted
+  Owned<CRecord> item = posting_books::FindByText(kProductTable, ProductFields::Code, code);
+  const double onHand = item->GetNumber(ProductFields::StockOnHand);
+  EXPECT_NEAR(Figure(*window, "T_PENSOH"), onHand, 0.005);
+  window->SelectRadio(window->N("R_PENDING"));
+  Hit(*window, window->N("R_PENDING"));
+  EXPECT_TRUE(Shown(*window, "C_CALC"));
+  EXPECT_TRUE(Shown(*window, "T_EFFECTIVE"));
+  const double effective =
+      onHand - Figure(*window, "T_COMMITTED") + Figure(*window, "T_ORDERED") + Figure(*window, "T_XFER");
+  EXPECT_NEAR(Figure(*window, "T_EFFECTIVE"), effective, 0.005);
   window->CancelAndClose();
 }
 
