@@ -53,6 +53,14 @@ class ItemWindowTest : public recwin_test::RecordWindowTest {
     OwnedRecord line = NewRecordOnSelection(kDetailTable);
     return posting_records::SelectText(*line, DetailFields::StockCode, code);
   }
+  // The sample's item with the most detail lines, and their number.
+  static std::string BusiestItem(std::int32_t& most) {
+    std::string code;
+    most = 0;
+    for (const std::string& candidate : Texts(kProductTable, ProductFields::Code))
+      if (const std::int32_t n = LinesOf(candidate); n > most) most = n, code = candidate;
+    return code;
+  }
   CProdForm* Open(CSelection* selection) {
     CProdForm* window = OpenItemWindow(selection);
     ws.RunUntilIdle();
@@ -208,11 +216,8 @@ TEST_F(ItemWindowTest, RefusalsOfTheSave) {
 }
 
 TEST_F(ItemWindowTest, AChangedCodeReachesTheDetailLinesOnlyWhenAsked) {
-  // The sample's item with the most detail lines.
-  std::string code;
   std::int32_t most = 0;
-  for (const std::string& candidate : Texts(kProductTable, ProductFields::Code))
-    if (const std::int32_t n = LinesOf(candidate); n > most) most = n, code = candidate;
+  std::string code = BusiestItem(most);
   ASSERT_GT(most, 0);
   gGlobal->SetBoolean(kBooleanCarryItemCodeChanges, true);
 
@@ -364,10 +369,8 @@ TEST_F(ItemWindowTest, TheSellingTabShowsLevelsAndBreaksAsSwitched) {
 }
 
 TEST_F(ItemWindowTest, TheHistoryTabListsTheItemsLinesAndItsStockFigures) {
-  std::string code;
   std::int32_t most = 0;
-  for (const std::string& candidate : Texts(kProductTable, ProductFields::Code))
-    if (const std::int32_t n = LinesOf(candidate); n > most) most = n, code = candidate;
+  std::string code = BusiestItem(most);
   ASSERT_GT(most, 0);
   CProdForm* window = Open(ByText(kProductTable, ProductFields::Code, code));
   Tab(*window, 5);
