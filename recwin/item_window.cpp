@@ -49,6 +49,7 @@
 #include "accounting/account_types.h"
 #include "storage/session.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/field_validation.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/view.h"
@@ -315,21 +316,11 @@ void CProdForm::Enable(const char* name, bool enable) { enable ? EnableItem(N(na
 
 void CProdForm::Show(const char* name, bool show) { show ? ShowItem(N(name)) : HideItem(N(name)); }
 
-std::int16_t CProdForm::TabOf(std::int16_t item) const {
+std::int16_t CProdForm::ValidationOf(std::int16_t item) const {
   const std::string name = const_cast<CProdForm*>(this)->GetItemName(item);
   for (std::size_t row = 0; row < kItemWindowItemsTable.rows; ++row)
-    if (name == kItemWindowItemsTable.Cell(row, 0)) return std::int16_t(std::atoi(kItemWindowItemsTable.Cell(row, 1)));
+    if (name == kItemWindowItemsTable.Cell(row, 0)) return std::int16_t(std::atoi(kItemWindowItemsTable.Cell(row, 3)));
   return 0;
-}
-
-bool CProdForm::InGroup(std::int16_t item, const char* group) const {
-  const std::string name = const_cast<CProdForm*>(this)->GetItemName(item);
-  for (std::size_t row = 0; row < kItemWindowItemsTable.rows; ++row)
-    if (name == kItemWindowItemsTable.Cell(row, 0)) {
-      const std::string groups = std::string(",") + kItemWindowItemsTable.Cell(row, 2) + ",";
-      return groups.find(std::string(",") + group + ",") != std::string::npos;
-    }
-  return false;
 }
 
 void CProdForm::EnableGroup(const char* group, bool enable) {
@@ -1147,6 +1138,16 @@ void CProdForm::ShowAccountName(std::int16_t field) {
 
 bool CProdForm::ValidateField(std::int16_t item) {
   const std::string name = GetItemName(item);
+  if (const std::int16_t rule = ValidationOf(item)) {
+    // A field that still holds the record's text, not empty, passes; otherwise the
+    // document's rule decides.
+    const bool category = name.rfind("E_CAT", 0) == 0;
+    const int n = std::atoi(name.c_str() + (category ? 5 : 6));
+    const auto field = std::int16_t((category ? ProductFields::Category1 : ProductFields::Custom1) + n - 1);
+    const std::string text = GetTextString(item);
+    if (!text.empty() && text == ShortText(*record, field)) return true;
+    return ValidateFieldValue(GetPane(item), rule, false, HeadlessFlag);
+  }
   if (name == "E_CODE") {
     const std::string code = GetTextString(item);
     if (!code.empty() && code != codeAsRead && RefuseCodeInUse(kProductTable, ProductFields::Code, code)) return false;
@@ -1445,7 +1446,7 @@ void CProdForm::After() {
     }
     for (const char* field : {"E_CAT1", "E_CAT2", "E_CAT3", "E_CAT4", "E_USER1", "E_USER2", "E_USER3", "E_USER5",
                               "E_USER6", "E_USER7", "E_USER8", "E_USER4"})
-      if (!ValidateField(N(field))) {
+      if (!ValidateFieldValue(GetPane(N(field)), ValidationOf(N(field)), true, HeadlessFlag)) {
         valid = false;
         SelectItem(N(field));
         return;

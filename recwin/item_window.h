@@ -95,8 +95,8 @@ class CProdForm : public CRForm {
   void Enable(const char* name, bool enable);
   void Show(const char* name, bool show);
   void EnableGroup(const char* group, bool enable);
-  bool InGroup(std::int16_t item, const char* group) const;
-  std::int16_t TabOf(std::int16_t item) const;
+  // The document's validation rule number of a category or custom field (0 none).
+  std::int16_t ValidationOf(std::int16_t item) const;
 
   void FillPopups();
   void FillFromRecord();

@@ -15,6 +15,7 @@
 #include "controls/popup.h"
 #include "documents/record_pictures.h"
 #include "documents/global.h"
+#include "storage/x_data_file.h"
 #include "foundation/num_formatter.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
@@ -284,6 +285,21 @@ TEST_F(ItemWindowTest, SavingAnExistingItemWritesTheMaintainedFields) {
   EXPECT_NEAR(saved->GetNumber(ProductFields::CostPrice), 17.25, 1e-6);
   EXPECT_NEAR(saved->GetNumber(ProductFields::BuyPrice), buyPrice, 1e-6);
   ExpectHealthy();
+}
+
+TEST_F(ItemWindowTest, CategoryFieldsFollowTheDocumentsRule) {
+  // Category 1 must be ABCD; a field that has no rule takes anything.
+  Str255 rule = {0};
+  StringToPStr("Expr:_value = \"ABCD\";Give ABCD", rule);
+  CurrentDocumentFile->PutPStringResource(MakeFourCharCode("vali"), 2010, rule);
+  CProdForm* window = OpenNew();
+  Set(*window, "E_CAT1", "ABC");
+  EXPECT_FALSE(window->ValidateField(window->N("E_CAT1")));
+  Set(*window, "E_CAT1", "ABCD");
+  EXPECT_TRUE(window->ValidateField(window->N("E_CAT1")));
+  Set(*window, "E_CAT2", "anything at all");
+  EXPECT_TRUE(window->ValidateField(window->N("E_CAT2")));
+  window->CancelAndClose();
 }
 
 TEST_F(ItemWindowTest, ClassAndStockingRules) {
