@@ -48,6 +48,7 @@
 #include "recwin/record_fields.h"
 #include "accounting/account_types.h"
 #include "storage/session.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/field_validation.h"
 #include "ui/framework/form_item.h"
@@ -1089,7 +1090,11 @@ void CProdForm::ItemHit(std::int16_t item) {
     pictureChanged = true;
     Enable("B_DELETEPIC", picture && picture->HasPicture());
   } else if (name == "B_ADD" || name == "B_DELETE") {
-    if (parts) parts->DoCommand(name == "B_ADD" ? kAddLineCommand : kDeleteLineCommand);
+    if (parts) {
+      parts->DoCommand(name == "B_ADD" ? kAddLineCommand : kDeleteLineCommand);
+      // Typing goes on in the new line's part code, not on the button.
+      if (parts->editor) parts->editor->BecomeTarget();
+    }
     PartsGridChanged();
   } else if (name == "L_LIST") {
     PartsGridChanged();
