@@ -305,6 +305,19 @@ CRecord* CProdForm::MakeRecord() { return NewRecordForTable(kProductTable); }
 
 std::int16_t CProdForm::Table() const { return kProductTable; }
 
+bool CProdForm::InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) {
+  forCodeField = parameter == nullptr;
+  return CRForm::InitForm(id, parameter, formOwner);
+}
+
+void CProdForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) {
+  CRForm::UpdateNavButtons(prev, next, ok);
+  if (!forCodeField) return;
+  DisableItem(prev);
+  DisableItem(next);
+  SetDefaultButton(ok);
+}
+
 CProduct& CProdForm::Item() const { return static_cast<CProduct&>(*record); }
 
 std::int16_t CProdForm::N(const char* name) const {

@@ -41,6 +41,11 @@ class CProdForm : public CRForm {
   CRecord* MakeRecord() override;
   std::int16_t Table() const override;
   std::int16_t DefaultFormID() const override { return kItemForm; }
+  // Opened without a request: a code field makes the item it offered to create.
+  bool InitForm(std::int16_t id, void* parameter, CBureaucrat* formOwner) override;
+  // While a code field makes an item, Previous and Next stay disabled and OK is the
+  // default button.
+  void UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) override;
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
   void After() override;
@@ -77,6 +82,7 @@ class CProdForm : public CRForm {
   std::uint32_t partsChecksum = 0;
   std::int16_t currentPriceField = 0;
   bool mayBeSaved = false;
+  bool forCodeField = false;
 
  private:
   std::unordered_map<std::string, std::int16_t> mItems;

@@ -172,8 +172,12 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
 
 TEST_F(ItemWindowTest, ANewItemTakesTheCodeACodeFieldOffered) {
   CodeFields().newProductCode = "WT-OFFERED-WITH-A-CODE-LONGER-THAN-31";
-  CProdForm* window = OpenNew();
+  auto* window = new CProdForm;
+  ASSERT_TRUE(window->InitForm(kItemForm, nullptr, nullptr));  // as a code field opens it
+  ws.RunUntilIdle();
   EXPECT_EQ(window->GetTextString(window->N("E_CODE")), "WT-OFFERED-WITH-A-CODE-LONGER-T");
+  EXPECT_FALSE(Enabled(*window, "B_NEXT"));
+  EXPECT_EQ(window->defaultItem, window->N("B_OK"));
   Set(*window, "E_CODE", "WT-OFFERED");
   Hit(*window, window->N("B_OK"));  // OK hands the code back to the field
   EXPECT_EQ(CodeFields().newProductCode, "WT-OFFERED");
