@@ -17,6 +17,7 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "ui/framework/application.h"
 
 namespace {
 
@@ -53,6 +54,23 @@ double ReplacementCost(CProduct& part) {
   double rate = currency[0] ? ProductServices().CurrencyRateToday(currency) : 1;
   if (rate == 0) rate = 1;
   return part.GetNumber(ProductFields::BuyPrice) * factor / rate;
+}
+
+// A refusal's alert, shown when the main loop next runs: not from inside the key that left
+// the cell, whose editor keeps the typed code meanwhile.
+class CPartRefusalChore : public CChore {
+ public:
+  CPartRefusalChore(PartRefusal refusal, std::string code) : mRefusal(refusal), mCode(std::move(code)) {}
+  void Perform() override { ShowPartRefusal(mRefusal, mCode); }
+
+ private:
+  PartRefusal mRefusal;
+  std::string mCode;
+};
+
+void RefuseLater(PartRefusal refusal, const std::string& code) {
+  if (gApplication) gApplication->PostChore(new CPartRefusalChore(refusal, code));
+  else ShowPartRefusal(refusal, code);
 }
 
 }  // namespace
@@ -238,7 +256,7 @@ bool CProdBuildList::ValidateCell(CellRef cell, const std::string& text) {
   if (!line || text.empty() || text == line->partCode) return true;
   // The item itself, stored or not, is never its own part.
   if (ownCode && text == ownCode()) {
-    ShowPartRefusal(PartRefusal::kItself, text);
+    RefuseLater(PartRefusal::kItself, text);
     return false;
   }
   OwnedRecord found = NewRecordOnSelection(kProductTable);
@@ -251,7 +269,7 @@ bool CProdBuildList::ValidateCell(CellRef cell, const std::string& text) {
   const PartRefusal refusal =
       CheckPart(static_cast<CProduct&>(*found), ownCode ? ownCode() : std::string(), autoBuild && autoBuild());
   if (refusal == PartRefusal::kNone) return true;
-  ShowPartRefusal(refusal, text);
+  RefuseLater(refusal, text);
   return false;
 }
 

@@ -23,6 +23,7 @@
 #include "recwin/item_stock.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/application.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -140,6 +141,8 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
     parts.editor->SetText(refused);
     EXPECT_FALSE(parts.CommitCell()) << refused;  // the editor stays on the code
   }
+  ASSERT_NE(gApplication, nullptr);
+  gApplication->RunChores();  // the refusal's alert waits for the main loop
   EXPECT_TRUE(AlertShown("Cannot build a product using itself as a part"));
   parts.editor->SetText("");
   EXPECT_TRUE(parts.CommitCell());
@@ -152,6 +155,7 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
   EXPECT_NE(parts.GetText(0, 2), "");  // the part's name
 
   Hit(*window, window->N("B_OK"));
+  ws.RunUntilIdle();  // the closed window's leftovers (the cell editor's release) run
   EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WT-KIT", ProductFields::Description), "Window test item");
   EXPECT_EQ(TextOf(kProductTable, ProductFields::Code, "WT-KIT", ProductFields::StockAcct), model.stock);
   Owned<CRecord> saved = posting_books::FindByText(kProductTable, ProductFields::Code, "WT-KIT");
