@@ -24,6 +24,7 @@
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/application.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/window_factory.h"
 
 namespace {
@@ -141,6 +142,11 @@ TEST_F(ItemWindowTest, ANewStockedItemIsSavedWithItsPartsAndTheBooksStaySound) {
     parts.editor->SetText(refused);
     EXPECT_FALSE(parts.CommitCell()) << refused;  // the editor stays on the code
   }
+  // Tab in the editor with a refused code: the editor stays open, not queued for release.
+  CAdHocText* editor = parts.editor;
+  editor->DoKeyDown(9, CMachineEvent{});
+  EXPECT_EQ(parts.editor, editor);
+  EXPECT_EQ(editor->releaseChore, nullptr);
   ASSERT_NE(gApplication, nullptr);
   gApplication->RunChores();  // the refusal's alert waits for the main loop
   EXPECT_TRUE(AlertShown("Cannot build a product using itself as a part"));
