@@ -379,15 +379,19 @@ void CPreview::ClearSearch() {
 bool CPreview::PrintPages(std::int32_t first, std::int32_t last) {
   if (!mCurrent || !mCurrent->spool || mCurrent->pageCount == 0) return false;
   const PageRange range = PrintedPages(first, last, mCurrent->pageCount);
-  const std::string pdf = MakePdfFileSpec(false, "Preview");
+  // The program's own PDF printer writes the pages into a file the user names.
+  const std::string printer = DefaultPrinterName();
+  const bool toFile = printer == kPDFPrinterName;
+  const std::string pdf = toFile ? AskPDFPath() : MakePdfFileSpec(false, "Preview");
   if (pdf.empty()) return false;
   std::int32_t from = range.first;
   mCurrent->spool->ignoreEjects = true;
   bool ok = mCurrent->spool->Replay(mCurrent->paper, mCurrent->page, mCurrent->scale, pdf, from, range.last, nullptr) == noErr;
+  if (toFile) return ok;
   if (ok) {
     std::string message;
     const bool landscape = mCurrent->paper.Width() > mCurrent->paper.Height();
-    ok = SubmitPrintJob(DefaultPrinterName(), pdf, mCurrent->title, 1, landscape, message) != 0;
+    ok = SubmitPrintJob(printer, pdf, mCurrent->title, 1, landscape, message) != 0;
     if (!ok) DoAlert(message.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   }
   std::remove(pdf.c_str());
@@ -399,15 +403,19 @@ bool CPreview::SavePDF(const std::string& path) {
   return SaveSpoolAsPDF(*mCurrent->spool, mCurrent->paper, mCurrent->page, mCurrent->scale, path) == noErr;
 }
 
-void CPreview::AskAndSavePDF() {
-  if (!mCurrent) return;
+std::string CPreview::AskPDFPath() {
+  if (!mCurrent) return {};
   CFileSpec spec;
   Str255 prompt = {0}, name = {0};
   StringToPStr("Please name the PDF file", prompt);
   StringToPStr(ProposedPDFName(mCurrent->title), name);
   const FourCharCode type = 'PDF ';
-  if (!AskSaveFile(spec, prompt, name, &type, 1)) return;
-  if (!SavePDF(spec.GetPathString())) LogMessage("[ERROR] the PDF %s could not be written", spec.GetPathString().c_str());
+  return AskSaveFile(spec, prompt, name, &type, 1) ? spec.GetPathString() : std::string();
+}
+
+void CPreview::AskAndSavePDF() {
+  const std::string path = AskPDFPath();
+  if (!path.empty() && !SavePDF(path)) LogMessage("[ERROR] the PDF %s could not be written", path.c_str());
 }
 
 void CPreview::Email(bool ask) {

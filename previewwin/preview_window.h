@@ -83,7 +83,8 @@ class CPreview : public CForm, public MPreviewPageSource {
   void Zoom(std::int32_t command, bool shift);
   // Starts a search for text, as typing it into the toolbar's field does.
   void SearchFor(const std::string& text);
-  // Prints pages first..last of the current preview to the default printer.
+  // Prints pages first..last of the current preview to the default printer (the program's
+  // PDF printer asks for a file).
   bool PrintPages(std::int32_t first, std::int32_t last);
   // Writes the whole current preview into a PDF at path.
   bool SavePDF(const std::string& path);
@@ -124,6 +125,9 @@ class CPreview : public CForm, public MPreviewPageSource {
   void Email(bool ask);
   void CopyPage();
   void AskAndSavePDF();
+  // The file a PDF of the current preview goes to, asked with its proposed name; "" when
+  // the user cancelled.
+  std::string AskPDFPath();
   void UpdateToolbar();
 
   std::vector<std::unique_ptr<CPreviewRec>> mPreviews;
