@@ -68,7 +68,7 @@ TEST_F(LayoutThumbnailTest, APreviewPrintHandsItsSpoolToThePreview) {
   layout.sections[0].push_back(form_test::Text("Invoice"));
   const std::string path = PrivateTempFolder() + "preview-" + RandomNameSuffix() + ".invc";
   form_test::WriteLayoutFile(path, layout);
-  InstallSpoolPreviewShower([](const std::string& spool, const std::string& title, float) {
+  InstallSpoolPreviewShower([](const std::string& spool, const std::string& title, float, const std::string&) {
     gShownSpool = spool;
     gShownTitle = title;
     return true;

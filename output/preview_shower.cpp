@@ -11,6 +11,7 @@ const ProcessStateReset kResetShower([] { sShower = nullptr; });
 
 void InstallSpoolPreviewShower(SpoolPreviewShower shower) { sShower = shower; }
 
-bool ShowSpoolPreview(const std::string& spoolPath, const std::string& title, float scale) {
-  return sShower && !spoolPath.empty() && sShower(spoolPath, title, scale);
+bool ShowSpoolPreview(const std::string& spoolPath, const std::string& title, float scale,
+                      const std::string& reportPath) {
+  return sShower && !spoolPath.empty() && sShower(spoolPath, title, scale, reportPath);
 }

@@ -25,6 +25,8 @@ constexpr ColourRef kSheetFrame = RGB(127, 127, 127), kSheetShadow = RGB(192, 19
 constexpr std::int32_t kMostUnits = 30000;
 // Characters of the arrow keys.
 constexpr std::int16_t kUpArrow = 30, kDownArrow = 31;
+// The preview window's zoom commands.
+constexpr std::int32_t kZoomInCommand = 83060, kZoomOutCommand = 83061;
 
 bool IsInertLink(const std::string& target) {
   return target.size() == 2 && target[0] == '[' && target[1] == ']';
@@ -276,6 +278,11 @@ void CPreviewPane::DoKeyDown(std::int16_t character, const CMachineEvent& event)
 }
 
 bool CPreviewPane::ScrollWheel(bool vertical, std::int32_t amount) {
+  // Ctrl with the wheel zooms: towards the user (down) out, away in.
+  if (vertical && !HeadlessFlag && gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0 && supervisor) {
+    supervisor->DoCommand(amount >= 0 ? kZoomOutCommand : kZoomInCommand);
+    return true;
+  }
   const bool handled = CPanorama::ScrollWheel(vertical, amount);
   if (vertical && mOwner) mOwner->SetCurrentPage(CurrentPage());
   return handled;

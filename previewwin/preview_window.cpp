@@ -27,6 +27,7 @@
 #include "previewwin/mail_attachment_window.h"
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_sidebar.h"
+#include "reports/run/report_run.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
 #include "ui/framework/bartender.h"
@@ -183,7 +184,8 @@ CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float s
   return preview;
 }
 
-bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, float scale) {
+bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, float scale,
+                            const std::string& reportPath) {
   if (!gDesktop) return false;
   Owned<CSpoolFile> spool(new CSpoolFile);
   if (spool->SetPath(path.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr) {
@@ -194,7 +196,14 @@ bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, f
     LogMessage("[ERROR] the spool file %s is damaged; it is not shown", path.c_str());
     return false;
   }
-  return ShowPreview(title, std::move(spool), scale) != nullptr;
+  CPreview* preview = ShowPreview(title, std::move(spool), scale);
+  if (preview) preview->SetReportDocument(reportPath);
+  return preview != nullptr;
+}
+
+void CPreview::SetReportDocument(const std::string& path) {
+  if (mCurrent) mCurrent->reportDocument = path;
+  UpdateToolbar();
 }
 
 // ---- The previews ----
@@ -482,6 +491,7 @@ void CPreview::UpdateMenus() {
   if (!mPane || mPane->ZoomMode() != kZoomFitWidth) EnableMenuCommand(kPreviewFit);
   if (mPreviews.size() > 1) EnableMenuCommand(kPreviewOwnWindow);
   if (gFileSys) EnableMenuCommand(kPreviewEmail);
+  if (gFileSys && mCurrent && !mCurrent->reportDocument.empty()) EnableMenuCommand(kPreviewRefresh);
 }
 
 void CPreview::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
@@ -534,8 +544,12 @@ void CPreview::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kPreviewEmailWithoutAsking:
       Email(command == kPreviewEmail);
       return;
-    case kPreviewNothing:
     case kPreviewRefresh:
+      // The new output arrives as a new preview.
+      if (mCurrent && gFileSys && !mCurrent->reportDocument.empty())
+        RunReportDocument(std::string(mCurrent->reportDocument), nullptr, nullptr);
+      return;
+    case kPreviewNothing:
       return;
     case kPreviewShowSelected:
       ShowSelected();

@@ -54,6 +54,7 @@ struct CPreviewRec {
   Point savedPosition;             // the pane's top left in document pixels when last left
   std::int16_t zoom = kZoomFitWidth;
   std::uint32_t generation = 0;    // DocumentGeneration() when it was made
+  std::string reportDocument;      // the report file that made it: Refresh runs it again
 };
 
 class CPreview : public CForm, public MPreviewPageSource {
@@ -67,6 +68,8 @@ class CPreview : public CForm, public MPreviewPageSource {
   // Builds the window and shows its first preview; false when the FORM cannot be built.
   bool InitPreviewWindow(const std::string& title, Owned<CSpoolFile> spool, float scale);
   void AddPreview(const std::string& title, Owned<CSpoolFile> spool, float scale);
+  // The report file of the current preview (empty: none), which Refresh runs again.
+  void SetReportDocument(const std::string& path);
 
   std::size_t PreviewCount() const { return mPreviews.size(); }
   CPreviewRec* CurrentPreview() const { return mCurrent; }
@@ -153,7 +156,8 @@ std::uint32_t DocumentGeneration();
 CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float scale);
 // Opens the spool file at path (a finished spool document) and shows it; false, with the
 // error logged, when it cannot be read or has no pages. The preview owns the file.
-bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, float scale);
+bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, float scale,
+                            const std::string& reportPath = {});
 // The shared preview window, or null.
 CPreview* SharedPreviewWindow();
 

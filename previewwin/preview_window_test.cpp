@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "controls/form_items.h"
+#include "controls/goto_page.h"
 #include "output/spool_file.h"
 #include "platform/testing/run_tool.h"
 #include "previewwin/preview_links.h"
@@ -132,6 +133,31 @@ TEST_F(PreviewWindowTest, TheSidebarOpensWithASecondPreviewAndClosingTheLastClos
   EXPECT_EQ(preview->SidebarWidth(), 0);
   preview->CloseRow(0);
   EXPECT_EQ(SharedPreviewWindow(), nullptr);
+}
+
+TEST_F(PreviewWindowTest, GoToPageAndOwnWindow) {
+  CPreview* preview = Open(12, "First @ 1");
+  ASSERT_NE(preview, nullptr);
+  RunAnswering<CGotoPage>(
+      [](CGotoPage& dialog) {
+        dialog.SetTextString(4, "7");
+        dialog.HitDefaultButton();
+      },
+      VK_SHIFT, [&] {
+        preview->ItemHit(CPreview::kGoToPage);
+        return true;
+      });
+  EXPECT_EQ(PageText(*preview), "Page 7 of 12");
+  EXPECT_EQ(preview->Pane()->CurrentPage(), 7);
+  // Own Window takes the current preview out of the shared window, spool file and all.
+  Open(3, "Second @ 2");
+  const std::string moved = preview->CurrentPreview()->spool->GetPath();
+  preview->DoCommand(kPreviewOwnWindow);
+  EXPECT_EQ(SharedPreviewWindow(), preview);
+  EXPECT_EQ(preview->PreviewCount(), 1u);
+  EXPECT_EQ(preview->CurrentPreview()->title, "First @ 1");
+  EXPECT_EQ(preview->SidebarWidth(), 0);
+  EXPECT_TRUE(std::filesystem::exists(moved)) << "the new window owns the spool file now";
 }
 
 TEST_F(PreviewWindowTest, FindHighlightsItsHitsAndReturnStepsThroughThem) {

@@ -1,7 +1,8 @@
 // The preview of the built program on an X display, driven from its menus as a user would:
 // with -W the sample opens, Reports > Duvi Balance Sheet runs the sample's report, whose
 // output opens in the preview window looking as the headless twin draws the same report;
-// typing into the toolbar's search field highlights the hits as on the twin; File > Exit
+// typing into the toolbar's search field highlights the hits as on the twin; Refresh runs
+// the report again into a second preview; File > Exit
 // ends the program and leaves no spool file behind.
 #include <gtest/gtest.h>
 
@@ -93,6 +94,12 @@ TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHead
                        std::to_string(field.y - outer.top), "click", "1"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "60", "bank"}));
   EXPECT_EQ(SettlesTo(frame, *found, pages), 0) << "the hits differ from the headless picture";
+
+  // Refresh runs the report again into a second preview of the twin's window.
+  preview->DoCommand(kPreviewRefresh);
+  ws.RunUntilIdle();
+  EXPECT_EQ(preview->PreviewCount(), 2u);
+  EXPECT_EQ(preview->CurrentPreview()->title.rfind(std::string(kReport) + " @ ", 0), 0u);
 
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
   ExitSampleAndTwin(both);

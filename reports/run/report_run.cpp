@@ -48,9 +48,9 @@ namespace {
 
 // An interactive run's preview goes to the preview window; without one the spool document
 // stays for whoever asks for it.
-void ShowInteractivePreview(const CReport& device) {
+void ShowInteractivePreview(const CReport& device, const std::string& reportPath) {
   if (device.spoolPath.empty()) return;
-  if (!ShowSpoolPreview(device.spoolPath, device.title, float(device.printScale) / 100))
+  if (!ShowSpoolPreview(device.spoolPath, device.title, float(device.printScale) / 100, reportPath))
     LogMessage("[INFO] the report's preview spool document is %s", device.spoolPath.c_str());
 }
 
@@ -340,7 +340,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     if (destination == kReportPreview) request->spoolPath = device.spoolPath;
     if (!ok) Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
   } else if (destination == kReportPreview) {
-    ShowInteractivePreview(device);
+    ShowInteractivePreview(device, path);
   }
   terp.ReleaseParts();
 }
@@ -529,7 +529,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
     if (!ok && request->result == 0)
       Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
   } else if (destination == kReportPreview) {
-    ShowInteractivePreview(device);
+    ShowInteractivePreview(device, path);
   }
 }
 }  // namespace

@@ -209,7 +209,7 @@ std::string gPreviewed;
 
 TEST_F(ReportRunTest, AnInteractiveRunForThePreviewHandsItsSpoolToThePreview) {
   Save(SalesReport(), "Sales.crep");
-  InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float) {
+  InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float, const std::string&) {
     gPreviewed = spool;
     return true;
   });
