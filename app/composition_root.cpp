@@ -53,6 +53,7 @@
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
+#include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
@@ -210,10 +211,33 @@ class CPreviewLinkActions : public ReportLinkActions {
   }
   void RunAppCommand(std::int32_t command) override { RunEnabledAppCommand(command); }
   void OpenRecord(CSelection* selection) override {
-    // The records' list shows them until record windows open from a selection.
+    // The record opens from its table's list, as a double click on its row opens it.
     const std::int16_t table = selection->TableNumber();
+    std::int32_t slot = -1;
+    if (selection->Count() > 0) {
+      selection->GoToFirst();
+      slot = std::int32_t(selection->CurrentSlot());
+    }
     selection->Dispose();
-    LogMessage("[INFO] a preview link asked for a record of table %d", int(table));
+    const std::int32_t list = ListCommandOfTable(table);
+    if (slot < 0 || list == 0 || !OpenListWindow(list)) return;
+    if (CTabbedFileList* window = OpenedListWindow(list)) {
+      window->RevealRecord(slot);
+      window->OpenSelection();
+    }
+  }
+  // The list window of a table whose records links open.
+  static std::int32_t ListCommandOfTable(std::int16_t table) {
+    switch (table) {
+      case kTransactionTable: return 2007;
+      case kNameTable: return 12514;
+      case kProductTable: return 12520;
+      case kJobTable: return 12521;
+      case kJobSheetTable: return 12515;
+      case kAssetTable: return 12522;
+      case kAssetCatTable: return 12523;
+      default: return 0;
+    }
   }
   CSelection* Select(const std::string& specifier, std::string& remaining) override {
     return ApplySelectionOperation(specifier, &remaining, nullptr);
