@@ -25,6 +25,7 @@ constexpr ColourRef kSheetFrame = RGB(127, 127, 127), kSheetShadow = RGB(192, 19
 constexpr std::int32_t kMostUnits = 30000;
 // Characters of the arrow keys.
 constexpr std::int16_t kUpArrow = 30, kDownArrow = 31;
+constexpr COLORREF kHoverColour = RGBColour(0, 0, 128);
 // The preview window's zoom commands.
 constexpr std::int32_t kZoomInCommand = 83060, kZoomOutCommand = 83061;
 
@@ -112,6 +113,7 @@ void CPreviewPane::ScrollToDocument(Point pixels, bool redraw) {
 }
 
 void CPreviewPane::ScrollByUnits(std::int32_t dh, std::int32_t dv, bool redraw, bool updateNow) {
+  if (dh != 0 || dv != 0) HideHover();
   // The panorama moves at most 16 bits of pixels at a time.
   const std::int32_t most = std::max(1, kMostUnits / vUnit);
   std::int32_t left = dv;
@@ -189,6 +191,17 @@ void CPreviewPane::DrawSheet(std::int32_t page, const Rect& sheet, bool draw, co
         playback.searchHit = [search, page](std::int32_t element) { return search->IsHit(page, element); };
       if (!PlaySpoolDocument(xml, playback, &error)) LogMessage("[ERROR] preview page %d: %s", int(page), error.c_str());
       graphics->ResetTransform();
+      if (!mHover.IsEmpty() && !mHover.Intersect(part).IsEmpty()) {
+        // The link under the mouse: navy at a quarter, framed as well while pressed.
+        const Rect hover = mHover.Offset(-part.left, -part.top);
+        canvas->SetForeColour(kHoverColour, 0.25f);
+        canvas->FillRoundRect(hover, 8);
+        if (mHoverKind == 4) {
+          canvas->SetForeColour(kHoverColour, 0.45f);
+          canvas->SetPenWidth(2);
+          canvas->FrameRoundRect(hover, 8);
+        }
+      }
       dc->DrawImage(canvas->Image(), {part.left, part.top});
     }
   }
@@ -218,6 +231,8 @@ bool CPreviewPane::DoClick(Point point, const CMachineEvent& event) {
   if (const Link* link = HitTest(point)) {
     mPressedLink = std::int32_t(link - mLinks.data());
     mFollowing = true;
+    ShowHover(link->onScreen);
+    mHoverKind = 4;
     return true;
   }
   mPanning = true;
@@ -235,6 +250,7 @@ void CPreviewPane::DoMouseUp(const CMachineEvent& event) {
   const Point point{event.where.x + originH, event.where.y + originV};
   const Link link = mLinks[std::size_t(pressed)];
   const Rect& r = link.onScreen;
+  HideHover();
   if (point.x >= r.left && point.x <= r.right && point.y >= r.top && point.y <= r.bottom) Follow(link);
 }
 
@@ -247,7 +263,25 @@ void CPreviewPane::AdjustCursor(Point point, const CRegion* region) {
     if (target.x != position.x || target.y != position.y) ScrollTo(target, true);
     return;
   }
+  if (!gMouseButtonDown) {
+    const Link* link = HitTest({point.x + originH, point.y + originV});
+    if (!link) HideHover();
+    else if (!(link->onScreen == mHover)) ShowHover(link->onScreen);
+  }
   CPanorama::AdjustCursor(point, region);
+}
+
+void CPreviewPane::ShowHover(const Rect& r) {
+  HideHover();
+  mHover = r;
+  mHoverKind = 2;
+  InvalidateRect({r.left - 2, r.top - 2, r.right + 2, r.bottom + 2});
+}
+
+void CPreviewPane::HideHover() {
+  if (mHover.IsEmpty()) return;
+  InvalidateRect({mHover.left - 2, mHover.top - 2, mHover.right + 3, mHover.bottom + 2});
+  mHover = {};
 }
 
 void CPreviewPane::Follow(const Link& link) {

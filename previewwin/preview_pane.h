@@ -55,6 +55,11 @@ class CPreviewPane : public CPanorama {
   std::int16_t ZoomMode() const { return mZoomMode; }
   std::int16_t ZoomRequest() const { return mZoomRequest; }
   const std::vector<Link>& Links() const { return mLinks; }
+  // The link highlighted under the mouse (empty for none) and how: 2 hovered, 4 pressed.
+  const Rect& Hover() const { return mHover; }
+  std::int16_t HoverKind() const { return mHoverKind; }
+  void ShowHover(const Rect& r);
+  void HideHover();
   // The link under a point of the pane (null for none, for "[]" and for a stale preview).
   const Link* HitTest(Point point) const;
   SheetLayout Layout() const { return mLayout; }
@@ -88,5 +93,7 @@ class CPreviewPane : public CPanorama {
   // A press on a link (its index) or the start of a drag of the pages.
   std::int32_t mPressedLink = -1;
   bool mPanning = false;
+  Rect mHover;
+  std::int16_t mHoverKind = 2;
   Point mPanStart, mPanPosition;
 };

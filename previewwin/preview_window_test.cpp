@@ -2,7 +2,8 @@
 // first page fitted to the window (golden picture), the page buttons and Space move through
 // the pages, zoom steps, a second preview opens the sidebar and closing the last closes the
 // window; find highlights its hits (golden picture) and Return steps through them; a link
-// followed by click or key letter reaches the application, a stale preview's links do not;
+// highlighted under the mouse and followed by click or key letter reaches the application, a
+// stale preview's links do not;
 // PDF, print-to-file and page copies give the pages.
 #include "previewwin/preview_window.h"
 
@@ -190,7 +191,16 @@ TEST_F(PreviewWindowTest, LinksFollowOnClickAndKeyButNotWhenStale) {
   ASSERT_FALSE(pane.Links().empty());
   const Rect link = pane.Links().front().onScreen;
   const Point inside{(link.left + link.right) / 2, (link.top + link.bottom) / 2};
+  // The mouse over the link highlights it; away from it the highlight goes.
+  const std::string plain = Picture(*preview)->EncodePNG();
+  pane.AdjustCursor({inside.x - pane.originH, inside.y - pane.originV}, nullptr);
+  EXPECT_EQ(pane.Hover(), link);
+  EXPECT_NE(Picture(*preview)->EncodePNG(), plain) << "the highlight is drawn";
+  pane.AdjustCursor({link.right + 40 - pane.originH, link.bottom + 40 - pane.originV}, nullptr);
+  EXPECT_TRUE(pane.Hover().IsEmpty());
+  EXPECT_EQ(Picture(*preview)->EncodePNG(), plain);
   pane.DoClick(inside, Mouse(WM_LBUTTONDOWN, pane, inside));
+  EXPECT_EQ(pane.HoverKind(), 4) << "pressed";
   pane.DoMouseUp(Mouse(WM_LBUTTONUP, pane, inside));
   EXPECT_EQ(links.ran, (std::vector<std::string>{"vwtr"}));
   // Pressed inside and released outside follows nothing.
