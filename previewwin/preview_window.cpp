@@ -34,6 +34,7 @@
 #include "ui/framework/desktop.h"
 #include "ui/framework/file_dialogs.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
 namespace {
@@ -43,6 +44,7 @@ constexpr std::int16_t kToolSet = 6000;
 constexpr std::int32_t kSearchFieldWidth = 120, kOpenSidebarWidth = 200;
 
 CPreview* sShared = nullptr;
+bool sModalPreview = false;
 // The zoom the last preview was left at, which the next one starts with.
 std::int16_t sLastZoom = kZoomFitWidth;
 // The document counter: the open document's identity as last seen, and the count of changes.
@@ -50,6 +52,7 @@ const CFileSys* sSeenDocument = nullptr;
 std::uint32_t sGeneration = 0;
 const ProcessStateReset kReset([] {
   sShared = nullptr;
+  sModalPreview = false;
   sLastZoom = kZoomFitWidth;
   sSeenDocument = nullptr;
   sGeneration = 0;
@@ -83,11 +86,14 @@ std::uint32_t DocumentGeneration() {
 }
 
 CPreview* SharedPreviewWindow() { return sShared; }
+void SetModalPreviewFlag(bool on) { sModalPreview = on; }
+bool ModalPreviewFlag() { return sModalPreview; }
 
 // ---- Opening ----
 
 bool CPreview::InitPreviewWindow(const std::string& title, Owned<CSpoolFile> spool, float scale) {
-  if (!sShared) sShared = this;
+  mModal = sModalPreview;
+  if (!sShared && !mModal) sShared = this;
   if (!InitForm(kPreviewForm, nullptr, nullptr)) {
     if (sShared == this) sShared = nullptr;
     return false;
@@ -102,6 +108,30 @@ bool CPreview::InitPreviewWindow(const std::string& title, Owned<CSpoolFile> spo
 void CPreview::Setup(void*) {
   HideItem(kContinue);
   HideItem(kSizeMark);
+}
+
+bool CPreview::Before(void* parameter) {
+  if (mModal) {
+    // Room for Continue: the toolbar narrows and the page controls move left.
+    constexpr std::int32_t kShift = 120;
+    if (mToolbar) mToolbar->ChangeSize({0, 0, -kShift, 0}, false);
+    for (std::int16_t item : {kPageText, kNextPage, kGoToPage, kPreviousPage})
+      if (CPane* pane = GetPane(item)) pane->PlaceInEnclosure(pane->hEncl - kShift, pane->vEncl, false);
+    ShowItem(kContinue);
+  }
+  return CForm::Before(parameter);
+}
+
+void CPreview::ContinueFromModal() {
+  if (!mModal || !mCurrent) return;
+  CPreviewRec& rec = *mCurrent;
+  const std::string title = rec.title, report = rec.reportDocument;
+  Owned<CSpoolFile> spool = std::move(rec.spool);
+  const float scale = rec.scale;
+  CancelAndClose();
+  // The output lands in the shared preview window and the operation goes on.
+  sModalPreview = false;
+  ShowPreview(title, std::move(spool), scale, report);
 }
 
 CPane* CPreview::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
@@ -174,13 +204,26 @@ void CPreview::AddPreview(const std::string& title, Owned<CSpoolFile> spool, flo
   mShown = true;
 }
 
-CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float scale) {
-  if (sShared) {
+CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float scale, const std::string& reportPath) {
+  if (sShared && !sModalPreview) {
     sShared->AddPreview(title, std::move(spool), scale);
+    sShared->SetReportDocument(reportPath);
     return sShared;
   }
   auto* preview = new CPreview;
+  if (sModalPreview) {
+    EnterModalState(preview);
+    if (!preview->InitPreviewWindow(title, std::move(spool), scale)) {
+      ExitModalState();
+      return nullptr;
+    }
+    preview->SetReportDocument(reportPath);
+    RunModalForm(preview, 0, nullptr, nullptr);
+    sModalPreview = false;
+    return nullptr;
+  }
   if (!preview->InitPreviewWindow(title, std::move(spool), scale)) return nullptr;
+  preview->SetReportDocument(reportPath);
   return preview;
 }
 
@@ -196,9 +239,10 @@ bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, f
     LogMessage("[ERROR] the spool file %s is damaged; it is not shown", path.c_str());
     return false;
   }
-  CPreview* preview = ShowPreview(title, std::move(spool), scale);
-  if (preview) preview->SetReportDocument(reportPath);
-  return preview != nullptr;
+  // Output made while a modal window is up opens a modal preview.
+  if (gModalRunning) sModalPreview = true;
+  const bool modal = sModalPreview;
+  return ShowPreview(title, std::move(spool), scale, reportPath) != nullptr || modal;
 }
 
 void CPreview::SetReportDocument(const std::string& path) {
@@ -245,7 +289,8 @@ void CPreview::CloseRow(std::size_t row) {
   mPreviews.erase(mPreviews.begin() + std::ptrdiff_t(row));
   if (mSidebar) mSidebar->rows.erase(mSidebar->rows.begin() + std::ptrdiff_t(row));
   if (mPreviews.empty()) {
-    Close(false);
+    if (mModal) CancelAndClose();
+    else Close(false);
     return;
   }
   if (mSidebar) {
@@ -564,6 +609,9 @@ void CPreview::ItemHit(std::int16_t item) {
   switch (item) {
     case kSidebarItem:
       DoCommand(kPreviewShowSelected);
+      break;
+    case kContinue:
+      ContinueFromModal();
       break;
     case kNextPage:
       MovePage(1);

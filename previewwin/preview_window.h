@@ -66,7 +66,9 @@ class CPreview : public CForm, public MPreviewPageSource {
   enum SearchItem : std::int16_t { kSearchEdited = 4000, kSearchClear = 4001, kSearch = 4002, kSearchStep = 4004 };
 
   // Builds the window and shows its first preview; false when the FORM cannot be built.
+  // With the modal-preview flag set the window is a modal preview with a Continue button.
   bool InitPreviewWindow(const std::string& title, Owned<CSpoolFile> spool, float scale);
+  bool IsModal() const { return mModal; }
   void AddPreview(const std::string& title, Owned<CSpoolFile> spool, float scale);
   // The report file of the current preview (empty: none), which Refresh runs again.
   void SetReportDocument(const std::string& path);
@@ -109,6 +111,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   void Dawdle() override;
   void UpdateMenus() override;
   void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   bool ValidateField(std::int16_t item) override;
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
@@ -132,6 +135,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   // the user cancelled.
   std::string AskPDFPath();
   void UpdateToolbar();
+  void ContinueFromModal();
 
   std::vector<std::unique_ptr<CPreviewRec>> mPreviews;
   CPreviewRec* mCurrent = nullptr;
@@ -143,6 +147,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   std::string mCachedPage;
   std::int32_t mCachedPageNumber = 0;
   bool mAdding = false;
+  bool mModal = false;
   bool mShown = false;
   std::uint32_t mLastGeneration = 0;
   CSearchContext mSearch;
@@ -152,8 +157,15 @@ class CPreview : public CForm, public MPreviewPageSource {
 // The counter of documents opened and closed, as the preview sees it.
 std::uint32_t DocumentGeneration();
 
-// The one entry of spooled output into the preview (see above); the window owns spool.
-CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float scale);
+// Output made while a modal window is up sets this flag: its preview then runs as a modal
+// preview whose Continue button moves it into the shared preview window.
+void SetModalPreviewFlag(bool on);
+bool ModalPreviewFlag();
+
+// The one entry of spooled output into the preview (see above); the window owns spool. A
+// modal preview runs until it is closed or continued, and null is answered.
+CPreview* ShowPreview(const std::string& title, Owned<CSpoolFile> spool, float scale,
+                      const std::string& reportPath = {});
 // Opens the spool file at path (a finished spool document) and shows it; false, with the
 // error logged, when it cannot be read or has no pages. The preview owns the file.
 bool ShowSpoolFileInPreview(const std::string& path, const std::string& title, float scale,

@@ -1,7 +1,7 @@
 // The preview window on the headless host, over real spool files: a report opens on its
 // first page fitted to the window (golden picture), the page buttons and Space move through
 // the pages, zoom steps, a second preview opens the sidebar and closing the last closes the
-// window; find highlights its hits (golden picture) and Return steps through them; a link
+// window; a modal preview's Continue moves its output into the shared window; find highlights its hits (golden picture) and Return steps through them; a link
 // highlighted under the mouse and followed by click or key letter reaches the application, a
 // stale preview's links do not;
 // PDF, print-to-file and page copies give the pages.
@@ -159,6 +159,29 @@ TEST_F(PreviewWindowTest, GoToPageAndOwnWindow) {
   EXPECT_EQ(preview->CurrentPreview()->title, "First @ 1");
   EXPECT_EQ(preview->SidebarWidth(), 0);
   EXPECT_TRUE(std::filesystem::exists(moved)) << "the new window owns the spool file now";
+}
+
+TEST_F(PreviewWindowTest, AModalPreviewContinuesIntoTheSharedWindow) {
+  SetModalPreviewFlag(true);
+  const std::string path = WriteTestSpool(2);
+  bool continued = false;
+  RunAnswering<CPreview>(
+      [&](CPreview& modal) {
+        EXPECT_TRUE(modal.IsModal());
+        EXPECT_TRUE(modal.GetPane(CPreview::kContinue)->shown);
+        EXPECT_EQ(SharedPreviewWindow(), nullptr) << "a modal preview is never the shared window";
+        modal.ItemHit(CPreview::kContinue);
+        continued = true;
+      },
+      VK_SHIFT, [&] { return ShowSpoolFileInPreview(path, kTitle, 1.0f); });
+  ASSERT_TRUE(continued);
+  EXPECT_FALSE(ModalPreviewFlag());
+  CPreview* shared = SharedPreviewWindow();
+  ASSERT_NE(shared, nullptr);
+  EXPECT_FALSE(shared->IsModal());
+  EXPECT_FALSE(shared->GetPane(CPreview::kContinue)->shown);
+  EXPECT_EQ(shared->CurrentPreview()->title, kTitle);
+  EXPECT_EQ(shared->PageCount(), 2);
 }
 
 TEST_F(PreviewWindowTest, FindHighlightsItsHitsAndReturnStepsThroughThem) {
