@@ -12,6 +12,8 @@
 #include "platform/window/window_system.h"
 #include "previewwin/preview_links.h"
 #include "previewwin/preview_search.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/scroll_content.h"
@@ -320,4 +322,18 @@ bool CPreviewPane::ScrollWheel(bool vertical, std::int32_t amount) {
   const bool handled = CPanorama::ScrollWheel(vertical, amount);
   if (vertical && mOwner) mOwner->SetCurrentPage(CurrentPage());
   return handled;
+}
+
+CContextMenu* CPreviewPane::BuildContextMenu() {
+  if (gBartender) gBartender->UpdateMenus();
+  auto* menu = new CContextMenu;
+  menu->AddItems({19, 9, 83065, 0, kZoomInCommand, kZoomOutCommand, 83062, 0, 83064});
+  return menu;
+}
+
+void CPreviewPane::ShowContextMenu(Point point, const CMachineEvent&) {
+  CContextMenu* menu = BuildContextMenu();
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command != 0 && supervisor) supervisor->DoCommand(command);
 }

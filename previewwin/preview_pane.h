@@ -66,7 +66,13 @@ class CPreviewPane : public CPanorama {
   // The text shown without pages.
   static constexpr const char* kNoOutputText = "report had no output";
 
+  // The pane's context menu: Copy, Print, PDF; Zoom In, Zoom Out, Fit; Own Window (each
+  // when the window enables it). The caller disposes it.
+  class CContextMenu* BuildContextMenu();
+
   // ---- CPane and CPanorama ----
+  bool HasContextMenu() const override { return true; }
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
   void Draw(const Rect& r) override;
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoMouseUp(const CMachineEvent& event) override;

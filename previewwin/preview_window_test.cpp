@@ -13,6 +13,7 @@
 
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
+#include "ui/framework/context_menu.h"
 #include "output/spool_file.h"
 #include "platform/testing/run_tool.h"
 #include "previewwin/preview_links.h"
@@ -115,6 +116,12 @@ TEST_F(PreviewWindowTest, ZoomStepsFromTheFittedZoomAndFitReturnsToIt) {
   preview->Zoom(kPreviewFit, false);
   EXPECT_EQ(int(preview->Pane()->Zoom()), fitted);
   EXPECT_EQ(preview->Pane()->ZoomMode(), kZoomFitWidth);
+  // The pane's context menu offers what the window enables: no Fit while fitted, no Own
+  // Window with one preview.
+  preview->Pane()->BecomeTarget();
+  CContextMenu* menu = preview->Pane()->BuildContextMenu();
+  EXPECT_EQ(menu->Describe(), "&Copy;&Print...;Save as PDF...;-;Zoom In;Zoom Out");
+  menu->Dispose();
 }
 
 TEST_F(PreviewWindowTest, TheSidebarOpensWithASecondPreviewAndClosingTheLastClosesTheWindow) {
