@@ -14,7 +14,9 @@
 #include "previewwin/preview_search.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/context_menu.h"
+#include "ui/framework/form.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/machine_event.h"
 #include "ui/framework/scroll_content.h"
 #include "ui/framework/window.h"
@@ -28,6 +30,8 @@ constexpr std::int32_t kMostUnits = 30000;
 // Characters of the arrow keys.
 constexpr std::int16_t kUpArrow = 30, kDownArrow = 31;
 constexpr COLORREF kHoverColour = RGBColour(0, 0, 128);
+// The preview window's FORM, under whose number the links' tips are asked for.
+constexpr std::int16_t kPreviewFormNumber = 7390;
 // The preview window's zoom commands.
 constexpr std::int32_t kZoomInCommand = 83060, kZoomOutCommand = 83061;
 
@@ -267,8 +271,17 @@ void CPreviewPane::AdjustCursor(Point point, const CRegion* region) {
   }
   if (!gMouseButtonDown) {
     const Link* link = HitTest({point.x + originH, point.y + originV});
-    if (!link) HideHover();
-    else if (!(link->onScreen == mHover)) ShowHover(link->onScreen);
+    auto* form = dynamic_cast<CForm*>(supervisor);
+    if (!link) {
+      if (!mHover.IsEmpty() && form) ShowItemHelpText(form, {}, 0, 0, false);
+      HideHover();
+    } else if (!(link->onScreen == mHover)) {
+      ShowHover(link->onScreen);
+      // The link's tip: the window's item help of the link's place in the list.
+      if (form && (!link->hot.tip.empty() || !link->hot.extendedTip.empty() || link->hot.key))
+        ShowItemHelpText(form, link->onScreen.Offset(-originH, -originV), kPreviewFormNumber,
+                         std::int16_t(link - mLinks.data() + 1), true);
+    }
   }
   CPanorama::AdjustCursor(point, region);
 }

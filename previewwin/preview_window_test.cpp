@@ -225,6 +225,8 @@ TEST_F(PreviewWindowTest, LinksFollowOnClickAndKeyButNotWhenStale) {
   const std::string plain = Picture(*preview)->EncodePNG();
   pane.AdjustCursor({inside.x - pane.originH, inside.y - pane.originV}, nullptr);
   EXPECT_EQ(pane.Hover(), link);
+  EXPECT_EQ(preview->GetItemHelp(kPreviewForm, 1), "Open the invoice (press 'V' key)!");
+  EXPECT_EQ(preview->GetItemHelp(kPreviewForm, 99), "");
   EXPECT_NE(Picture(*preview)->EncodePNG(), plain) << "the highlight is drawn";
   pane.AdjustCursor({link.right + 40 - pane.originH, link.bottom + 40 - pane.originV}, nullptr);
   EXPECT_TRUE(pane.Hover().IsEmpty());
