@@ -1,6 +1,7 @@
 #include "previewwin/preview_sidebar.h"
 
 #include "platform/drawing/graphics.h"
+#include "ui/framework/window.h"
 #include "platform/window/device_context.h"
 #include "previewwin/preview_window.h"
 
@@ -54,4 +55,34 @@ bool CPreviewSidebar::DoClick(Point point, const CMachineEvent&) {
   if (closeBox) mOwner->CloseRow(row);
   else mOwner->ShowRow(row);
   return true;
+}
+
+void CPreviewSidebarStatus::InitStatus(CPreview* owner) {
+  mOwner = owner;
+  wantsClicks = true;
+}
+
+bool CPreviewSidebarStatus::DoClick(Point, const CMachineEvent& event) {
+  mDragging = true;
+  mLastX = event.where.x;
+  return true;
+}
+
+void CPreviewSidebarStatus::AdjustCursor(Point point, const CRegion* region) {
+  if (mDragging && gMouseButtonDown && mOwner) {
+    const std::int32_t d = point.x - mLastX;
+    const std::int32_t pages = mOwner->PagesWidth(), list = mOwner->SidebarWidth();
+    if (d != 0 && pages - d > 100 && list + d > 30) {
+      mOwner->SetSidebarWidth(list + d);
+      mLastX = point.x;
+    }
+    return;
+  }
+  CPane::AdjustCursor(point, region);
+}
+
+void CPreviewSidebarStatus::DoMouseUp(const CMachineEvent&) { mDragging = false; }
+
+void CPreviewSidebarStatus::Draw(const Rect& r) {
+  if (CWindowDC* dc = Dc()) dc->FillRect(r, RGB(214, 220, 230));
 }

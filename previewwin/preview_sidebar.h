@@ -1,7 +1,9 @@
 // CPreviewSidebar: the list of the preview window's previews, one row each with its title
 // and a close box; the selected row is highlighted and rows of stale previews are drawn in
-// dark red. A click on a row shows its preview, a click on its close box closes it. Main
-// thread only.
+// dark red. A click on a row shows its preview, a click on its close box closes it.
+// CPreviewSidebarStatus, the strip below it, is the divider: dragging it sideways widens or
+// narrows the sidebar, keeping the pages more than 100 and the list more than 30 pixels
+// wide. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,4 +35,18 @@ class CPreviewSidebar : public CPane {
 
  private:
   CPreview* mOwner = nullptr;
+};
+
+class CPreviewSidebarStatus : public CPane {
+ public:
+  void InitStatus(CPreview* owner);
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void AdjustCursor(Point point, const CRegion* region) override;
+  void DoMouseUp(const CMachineEvent& event) override;
+  void Draw(const Rect& r) override;
+
+ private:
+  CPreview* mOwner = nullptr;
+  bool mDragging = false;
+  std::int32_t mLastX = 0;  // window coordinates
 };

@@ -158,8 +158,9 @@ CPane* CPreview::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
       mSidebar->InitSidebar(this);
       return mSidebar;
     case kSidebarStatus:
-      mSidebarStatus = new CPane;
+      mSidebarStatus = new CPreviewSidebarStatus;
       mSidebarStatus->InitPane(window, this, w, h, spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+      mSidebarStatus->InitStatus(this);
       return mSidebarStatus;
     case kToolbarItem:
       mToolbar = new CToolbar;
@@ -303,6 +304,7 @@ void CPreview::CloseRow(std::size_t row) {
 }
 
 std::int32_t CPreview::SidebarWidth() const { return mSidebar ? mSidebar->width : 0; }
+std::int32_t CPreview::PagesWidth() const { return mScroller ? mScroller->width : 0; }
 
 void CPreview::SetSidebarWidth(std::int32_t width) {
   if (!mSidebar || !mScroller) return;

@@ -22,6 +22,7 @@
 #include "ui/framework/form.h"
 
 class CPreviewSidebar;
+class CPreviewSidebarStatus;
 class CScrollPane;
 class CSpoolFile;
 class CToolbar;
@@ -80,6 +81,9 @@ class CPreview : public CForm, public MPreviewPageSource {
   CPreviewSidebar* Sidebar() const { return mSidebar; }
   const CSearchContext& Search() const { return mSearch; }
   std::int32_t SidebarWidth() const;
+  // The width of the pages' area beside the sidebar.
+  std::int32_t PagesWidth() const;
+  void SetSidebarWidth(std::int32_t width);
   // Shows the preview of a sidebar row (0-based), as a click on it does.
   void ShowRow(std::size_t row);
   // Closes the preview of a row (0-based); the window closes with its last preview.
@@ -122,7 +126,6 @@ class CPreview : public CForm, public MPreviewPageSource {
   void ShowSelected();
   void UpdatePageText();
   void AfterZoom();
-  void SetSidebarWidth(std::int32_t width);
   void MovePage(std::int32_t delta);
   void AskForPage();
   void StepSearch(bool backwards);
@@ -142,7 +145,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   CPreviewPane* mPane = nullptr;
   CScrollPane* mScroller = nullptr;
   CPreviewSidebar* mSidebar = nullptr;
-  CPane* mSidebarStatus = nullptr;
+  CPreviewSidebarStatus* mSidebarStatus = nullptr;
   CToolbar* mToolbar = nullptr;
   std::string mCachedPage;
   std::int32_t mCachedPageNumber = 0;

@@ -132,6 +132,20 @@ TEST_F(PreviewWindowTest, TheSidebarOpensWithASecondPreviewAndClosingTheLastClos
   EXPECT_EQ(preview->SidebarWidth(), 200);
   EXPECT_EQ(preview->CurrentPreview()->title, "Second @ 2");
   EXPECT_EQ(PageText(*preview), "Page 1 of 5");
+  // Dragging the divider widens the sidebar, never leaving the pages 100 pixels or less.
+  auto* divider = dynamic_cast<CPreviewSidebarStatus*>(preview->GetPane(CPreview::kSidebarStatus));
+  ASSERT_NE(divider, nullptr);
+  CMachineEvent press;
+  press.where = {100, 500};
+  divider->DoClick({100, 10}, press);
+  gMouseButtonDown = true;
+  divider->AdjustCursor({160, 500}, nullptr);
+  EXPECT_EQ(preview->SidebarWidth(), 260);
+  const std::int32_t pages = preview->PagesWidth();
+  divider->AdjustCursor({160 + pages, 500}, nullptr);
+  EXPECT_EQ(preview->SidebarWidth(), 260) << "the pages keep more than 100 pixels";
+  gMouseButtonDown = false;
+  divider->DoMouseUp(press);
   preview->ShowRow(0);
   EXPECT_EQ(preview->CurrentPreview()->title, "First @ 1");
   const std::string firstSpool = preview->CurrentPreview()->spool->GetPath();
