@@ -45,8 +45,10 @@ constexpr std::int32_t kSearchFieldWidth = 120, kOpenSidebarWidth = 200;
 
 CPreview* sShared = nullptr;
 bool sModalPreview = false;
-// The zoom the last preview was left at, which the next one starts with.
+// The zoom the last preview was left at, which the next one of the same document starts
+// with, and that document's generation.
 std::int16_t sLastZoom = kZoomFitWidth;
+std::uint32_t sLastZoomGeneration = 0;
 // The document counter: the open document's identity as last seen, and the count of changes.
 const CFileSys* sSeenDocument = nullptr;
 std::uint32_t sGeneration = 0;
@@ -54,6 +56,7 @@ const ProcessStateReset kReset([] {
   sShared = nullptr;
   sModalPreview = false;
   sLastZoom = kZoomFitWidth;
+  sLastZoomGeneration = 0;
   sSeenDocument = nullptr;
   sGeneration = 0;
 });
@@ -183,8 +186,8 @@ void CPreview::AddPreview(const std::string& title, Owned<CSpoolFile> spool, flo
     rec->pageCount = spool->PageCount();
   }
   rec->spool = std::move(spool);
-  rec->zoom = sLastZoom;
   rec->generation = DocumentGeneration();
+  rec->zoom = rec->generation == sLastZoomGeneration ? sLastZoom : kZoomFitWidth;
   mPreviews.push_back(std::move(rec));
   if (mSidebar) {
     mSidebar->rows.push_back({mPreviews.back()->title, false});
@@ -393,6 +396,7 @@ void CPreview::AfterZoom() {
   if (!mCurrent || !mPane) return;
   SetCurrentPage(mPane->CurrentPage());
   sLastZoom = mCurrent->zoom;
+  sLastZoomGeneration = DocumentGeneration();
   mPane->Refresh();
 }
 
@@ -657,7 +661,18 @@ void CPreview::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
       return;
     case ' ':
       return MovePage(shift ? -1 : 1);
+    case 28:  // left and right arrows: the previous or next preview of the sidebar
+    case 29:
+      if (mSidebar && mPreviews.size() > 1) {
+        const std::size_t row = mSidebar->selected;
+        if (character == 28 && row > 0) ShowRow(row - 1);
+        if (character == 29 && row + 1 < mPreviews.size()) ShowRow(row + 1);
+      }
+      return;
     default:
+      // A digit picks the preview of that sidebar row.
+      if (character >= '1' && character <= '9' && std::size_t(character - '1') < mPreviews.size() && mPreviews.size() > 1)
+        return ShowRow(std::size_t(character - '1'));
       CForm::DoKeyDown(character, event);
   }
 }

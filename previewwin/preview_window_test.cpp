@@ -132,6 +132,11 @@ TEST_F(PreviewWindowTest, TheSidebarOpensWithASecondPreviewAndClosingTheLastClos
   EXPECT_EQ(preview->SidebarWidth(), 200);
   EXPECT_EQ(preview->CurrentPreview()->title, "Second @ 2");
   EXPECT_EQ(PageText(*preview), "Page 1 of 5");
+  CMachineEvent key;
+  preview->DoKeyDown('1', key);
+  EXPECT_EQ(preview->CurrentPreview()->title, "First @ 1") << "a digit picks a sidebar row";
+  preview->DoKeyDown(29, key);
+  EXPECT_EQ(preview->CurrentPreview()->title, "Second @ 2") << "the right arrow the next";
   // Dragging the divider widens the sidebar, never leaving the pages 100 pixels or less.
   auto* divider = dynamic_cast<CPreviewSidebarStatus*>(preview->GetPane(CPreview::kSidebarStatus));
   ASSERT_NE(divider, nullptr);
