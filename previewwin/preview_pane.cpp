@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "foundation/app_flags.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "output/canvas.h"
 #include "platform/drawing/graphics.h"
@@ -300,6 +301,13 @@ void CPreviewPane::HideHover() {
 }
 
 void CPreviewPane::Follow(const Link& link) {
+  if (mOwner && mOwner->InModalPreview()) {
+    if (!HeadlessFlag) {
+      SysBeep();
+      ShowCoachTip("Sorry, you can't drill down until you click \"Continue\" and complete the current process", 0);
+    }
+    return;
+  }
   mFollowing = true;
   FollowHotRect(link.hot, false);
   mFollowing = false;

@@ -32,6 +32,8 @@ class MPreviewPageSource {
   virtual void SetCurrentPage(std::int32_t page) = 0;
   // The active search while one is shown, else null.
   virtual const CSearchContext* ActiveSearch() = 0;
+  // A modal preview: its links open nothing until its output has moved on (Continue).
+  virtual bool InModalPreview() { return false; }
 };
 
 class CPreviewPane : public CPanorama {

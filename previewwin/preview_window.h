@@ -107,6 +107,7 @@ class CPreview : public CForm, public MPreviewPageSource {
   std::string GetPageXML(std::int32_t page) override;
   void SetCurrentPage(std::int32_t page) override;
   const CSearchContext* ActiveSearch() override;
+  bool InModalPreview() override { return mModal; }
 
   // ---- CForm ----
   void Dispose() override;

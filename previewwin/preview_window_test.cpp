@@ -196,6 +196,9 @@ TEST_F(PreviewWindowTest, AModalPreviewContinuesIntoTheSharedWindow) {
         EXPECT_TRUE(modal.IsModal());
         EXPECT_TRUE(modal.GetPane(CPreview::kContinue)->shown);
         EXPECT_EQ(SharedPreviewWindow(), nullptr) << "a modal preview is never the shared window";
+        EXPECT_FALSE(modal.Pane()->Links().empty());
+        modal.Pane()->DoKeyDown('v', CMachineEvent{});
+        EXPECT_TRUE(links.ran.empty()) << "no drill-down before Continue";
         modal.ItemHit(CPreview::kContinue);
         continued = true;
       },
