@@ -48,6 +48,7 @@
 #include "output/spool_file.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
+#include "trnentry/transaction_window_types.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
@@ -301,6 +302,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // The Transactions list, enquiries and scripts open transactions in the transaction window.
+  InstallTransactionWindowType();
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }
