@@ -27,10 +27,12 @@
 #include "records/sub_file.h"
 #include "records/transaction.h"
 #include "records/transaction_services.h"
+#include "records/transaction_type_names.h"
 #include "recwin/chart_code_window.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_kinds.h"
+#include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
 
@@ -78,7 +80,13 @@ CTransaction& CTrnForm::Transaction() { return static_cast<CTransaction&>(*recor
 CTransaction& CTrnForm::GridTransaction() { return Transaction(); }
 
 CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
-  if (item != kList) return CRForm::InstallListPane(spec, item);
+  if (item != kList) {
+    // The invoice grid, the toolbar and the picture stand in for panes to come: hidden ones
+    // must not take the clicks meant for the lines below them.
+    CPane* pane = CRForm::InstallListPane(spec, item);
+    if (!(spec.flags & kItemVisible)) pane->shown = false;
+    return pane;
+  }
   detailSelection = NewSelection(kDetailTable);
   detailList = new CEdList;
   grid = new CEditTrnDetails;
@@ -198,10 +206,7 @@ bool CTrnForm::Before(void* parameter) {
     posted || readOnly ? DisableItem(item) : EnableItem(item);
   for (std::int16_t item : {kAdd, kDelete, kPriceCode}) posted || readOnly ? DisableItem(item) : EnableItem(item);
   grid->editFlags = posted || readOnly ? kGridReadOnly : 0;
-  if (const auto look = LookOfType(typeCode)) {
-    const std::string title = std::string(look->index ? "" : "") + "Transaction";
-    (void)title;
-  }
+  SetTitle();
   LoadLines();
   // Tabs and the column set: a journal by its kind, an order by its type, others by their first line.
   auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
@@ -255,6 +260,20 @@ void CTrnForm::ShowFields() {
   const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
   SetPopupItem(kColour, colour > 0 ? std::int16_t(colour + 2) : 1);
   nameDiscount = 0;
+  const std::string price = Text(trans, TransactionFields::ProdPriceCode);
+  const std::int16_t level = price.empty() || price[0] < 'A' || price[0] > 'F' ? 1 : std::int16_t(price[0] - 'A' + 1);
+  SetPopupItem(kPriceCode, level);
+}
+
+void CTrnForm::SetTitle() {
+  if (!window) return;
+  Str255 name = {0};
+  TransactionTypeName(typeCode, name, 200);
+  std::string title = PStrToString(name);
+  const std::string reference = Text(Transaction(), TransactionFields::OurRef);
+  if (record->isNew) title = "New " + title;
+  else if (!reference.empty()) title += " " + reference;
+  CWindow::SetTitle(window, title);
 }
 
 void CTrnForm::SetLabelsForType(std::uint16_t type) {

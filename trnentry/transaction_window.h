@@ -89,6 +89,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   CTransaction& Transaction();
   // The grid's lines (the window's details).
   std::vector<CDetail*> Details() const;
+  // The window's title: the type's name and the reference ("New" and the name for a new one).
+  void SetTitle();
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 

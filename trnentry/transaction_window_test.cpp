@@ -230,3 +230,31 @@ TEST_F(TransactionWindowTest, AnEmptyNewTransactionClosesWithoutSaving) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TransactionWindowTest, AClickedCellTakesTypedTextAndTabLeavesIt) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Hit(*w, Item::kAdd);
+  ws.RunUntilIdle();
+  ASSERT_EQ(w->grid->rowCount, 1);
+  EXPECT_EQ(w->grid->currentCell, (CellRef{0, 0})) << "Add Line opens the new line's first cell";
+  w->grid->CommitCell();
+  const Rect cell = w->grid->CellRect({0, 0});
+  host.Click(w->grid->LocalToScreen({cell.left + 5, cell.top + 5}));
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->grid->currentCell, (CellRef{0, 0}));
+  ASSERT_NE(w->grid->editor, nullptr);
+  for (char c : std::string("4000")) host.Key(c, std::uint32_t(c), 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->grid->editor ? w->grid->editor->GetText() : "", "4000");
+  host.Key(9, 9, 0);  // Tab
+  ws.RunUntilIdle();
+  EXPECT_EQ(Cell(*w, 0, 0), "4000");
+  EXPECT_EQ(Cell(*w, 0, 4), "G");
+  w->CancelAndClose();
+}
+
+}  // namespace

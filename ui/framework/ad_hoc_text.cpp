@@ -58,7 +58,7 @@ void CAdHocText::InitOverCell(CPane* newEnclosure, CBureaucrat* newSupervisor, c
     gWindowSystem->SendMessage(hwnd, EM_SETSEL, 0, -1);
     gWindowSystem->SetFocus(hwnd);
   }
-  ForwardFormKeys();
+  ForwardFormKeys(false);  // the cell's text takes letters and digits
   Place();
   TextChanged();
   BecomeTarget();
