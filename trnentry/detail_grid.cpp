@@ -303,8 +303,12 @@ bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
   SetText(cell.row, cell.column, text);
   const bool accepted = itemMode ? LeaveItemCell(cell.row, field, typedInto ? text : std::string("\x01"))
                                  : LeaveAccountCell(cell.row, field, typedInto ? text : std::string("\x01"));
-  // The cell is stored (and the line recomputed) already: the grid's own store is skipped.
-  if (accepted) mSkipStore = true;
+  // The cell is stored (and the line recomputed) already: the grid's own store is skipped;
+  // the line's other cells show what the leave step changed.
+  if (accepted) {
+    mSkipStore = true;
+    Refresh();
+  }
   return accepted;
 }
 

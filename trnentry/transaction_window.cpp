@@ -19,6 +19,7 @@
 #include "records/account.h"
 #include "records/change_notices.h"
 #include "records/detail.h"
+#include "records/owned_record.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
@@ -64,6 +65,31 @@ std::int16_t JournalSet(std::int16_t kind) {
 }
 
 bool TaxUsed() { return !AccountServices().NoAccountTaxCodes(); }
+
+// The account an invoice's or a payment's other side goes to when it names none: the
+// name's receivable (sales) or payable (purchases) account, else the first control account
+// of that kind; the default bank account of receipts or payments.
+std::string DefaultContra(std::uint16_t type, const std::string& nameCode) {
+  if (type == kTransCP || type == kTransCR) {
+    Str255 bank = {0};
+    TransactionServices().DefaultBankAccount(type == kTransCP, bank);
+    return PStrToString(bank);
+  }
+  if (type != kTransDI && type != kTransCI) return {};
+  const bool sale = type == kTransDI;
+  if (!nameCode.empty())
+    if (OwnedRecord name = FindRecordByText(kNameTable, NameFields::Code, nameCode)) {
+      const std::string account = Text(*name, sale ? NameFields::RecAccount : NameFields::PayAccount);
+      if (!account.empty()) return account;
+    }
+  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+  accounts->Selection()->SelectAll();
+  const std::uint16_t control = sale ? TwoCharCode('A', 'R') : TwoCharCode('A', 'P');
+  for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+    if (accounts->LoadAt(i) && RawField16(*accounts, AccountFields::System) == control)
+      return Text(*accounts, AccountFields::Code);
+  return {};
+}
 
 }  // namespace
 
@@ -401,6 +427,8 @@ bool CTrnForm::SaveTransaction() {
   if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
   trans.WGross(gross);
   SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
+  if (!isOrder && Text(trans, TransactionFields::Contra).empty())
+    SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
   if (isOrder) SetMoneyField(trans, TransactionFields::OrderTotal, totals.orderTotal);
   bool saved = false;
   CSubFile rows;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "accounting/ledger_posting_records.h"
+#include "accounting/order_transactions.h"
 #include "lists/header_edit_list.h"
 #include "lists/tabbed_file_list.h"
 #include "records/detail.h"
@@ -206,12 +207,14 @@ TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
   EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::NameCode), "ALPINE");
   EXPECT_NEAR(stored->GetNumber(TransactionFields::Gross), 222.50, 0.001);
   EXPECT_FALSE(posting_records::ShortText(*stored, TransactionFields::OurRef).empty());
-  // Its three lines, then the system lines that complete it.
-  OwnedRecord lines = NewRecordOnSelection(kDetailTable);
+  // Its three lines and the system lines that complete it: the engine posts it as saved.
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::Contra), "ACCREC");
   const std::int32_t sequence = std::int32_t(stored->Selection()->CurrentSequenceNumber());
-  ASSERT_GE(posting_records::SelectText(*lines, DetailFields::Description, ""), 0);
-  lines->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
-  EXPECT_GE(lines->Selection()->Count(), 3);
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+  EXPECT_GE(lines->Count(), 4);
+  ExpectHealthy();
+  EXPECT_TRUE(PostTransactionAlone(sequence));
   ExpectHealthy();
 }
 
