@@ -417,7 +417,9 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       return false;
     }
     SetTextField(line, DetailFields::Description, Cut(Text(*item, ProductFields::Description), 255));
-    if (!CheckItemDepartment(line, type, true, nullptr, *item)) {
+    // A departmental account takes the transaction's department (E_DEPT), else it asks.
+    const std::string department = host->GridDepartment();
+    if (!CheckItemDepartment(line, type, false, department.empty() ? nullptr : &department, *item)) {
       SysBeep();
       return false;
     }

@@ -40,6 +40,8 @@ class MTrnGridHost {
   virtual CTransaction& GridTransaction() = 0;
   // The discount of the transaction's name (sales), a percentage.
   virtual double GridNameDiscount() = 0;
+  // The department of the transaction (E_DEPT) that new item lines take; "" none.
+  virtual std::string GridDepartment() = 0;
 };
 
 // One row: a detail line the row owns.

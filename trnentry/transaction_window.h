@@ -77,6 +77,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool GridEnteredByGross() override;
   CTransaction& GridTransaction() override;
   double GridNameDiscount() override { return nameDiscount; }
+  std::string GridDepartment() override { return GetTextString(kDept).substr(0, 5); }
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);

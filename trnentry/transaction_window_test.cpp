@@ -20,6 +20,7 @@
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
+#include "controls/tab_control.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window_factory.h"
@@ -216,6 +217,96 @@ TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
   ExpectHealthy();
   EXPECT_TRUE(PostTransactionAlone(sequence));
   ExpectHealthy();
+}
+
+TEST_F(TransactionWindowTest, AnItemLineTakesItsPriceAccountAndTaxFromTheItem) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+  ASSERT_NE(tabs, nullptr);
+  tabs->SetValue(2);  // By Item
+  Hit(*w, Item::kTabs);
+  EXPECT_EQ(w->detailList->columnSet, 198);
+  EXPECT_TRUE(w->itemLines);
+  w->SetTextString(Item::kDept, "RETL");  // the item's sales account is split by department
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "W100")) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(Cell(*w, 0, 2), "Widget 100 mm");
+  EXPECT_EQ(Cell(*w, 0, 1), "1");
+  EXPECT_EQ(Cell(*w, 0, 3), "12.50");
+  EXPECT_EQ(Cell(*w, 0, 7), "G");
+  EXPECT_EQ(Cell(*w, 0, 6), "12.50");
+  // Ten of them, then a tenth off: the extension, the tax and the three footer lines follow.
+  ASSERT_TRUE(Enter(*w, 0, 1, "10"));
+  EXPECT_EQ(Cell(*w, 0, 6), "125.00");
+  ASSERT_TRUE(Enter(*w, 0, 5, "10"));
+  EXPECT_EQ(Cell(*w, 0, 6), "112.50");
+  EXPECT_EQ(Footer(*w, 6, 1), "112.50");
+  EXPECT_EQ(Footer(*w, 6, 2), "16.88");  // 16.875 to the even cent
+  EXPECT_EQ(Footer(*w, 6, 3), "129.38");
+  EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::Account), "4200-RETL");
+  // An item the document does not have: the alert, and the line loses its code and amounts.
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 1, 0, "NOSUCH"));
+  EXPECT_EQ(Cell(*w, 1, 0), "");
+  EXPECT_EQ(Cell(*w, 1, 6), "0.00");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
+  struct Case {
+    std::uint16_t type;
+    std::int16_t columnSet;
+    const std::string* tabs;
+    const char* grossLabel;
+    bool grossShown;
+  };
+  const Case cases[] = {
+      {kTransJN, 199, &kJournalKindTitles, "", false},
+      {kTransSO, 212, &kOrderLineTitles, "Order Total:", false},
+      {kTransPO, 213, &kOrderLineTitles, "Amount:", false},
+      {kTransQU, 211, &kItemsTitle, "Amount:", false},
+      {kTransCR, 200, &kAccountItemTitles, "Amount:", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TypeLetters(c.type));
+    CTrnForm* w = OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    EXPECT_EQ(w->typeCode, c.type);
+    EXPECT_EQ(w->detailList->columnSet, c.columnSet);
+    EXPECT_TRUE(w->tabTitles == c.tabs);
+    if (*c.grossLabel) EXPECT_EQ(w->GetTextString(Item::kGrossLabel), c.grossLabel);
+    EXPECT_EQ(Shown(*w, Item::kGross), c.grossShown);
+    w->CancelAndClose();
+    ws.RunUntilIdle();
+  }
+}
+
+TEST_F(TransactionWindowTest, AJournalKindTabChangesTheColumnsAndTheKind) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Shown(*w, Item::kName));
+  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+  ASSERT_NE(tabs, nullptr);
+  const std::pair<std::int16_t, std::int16_t> tabSets[] = {{2, 196}, {3, 196}, {4, 195}, {6, 194}, {7, 195}, {1, 199}};
+  for (const auto& [tab, set] : tabSets) {
+    tabs->SetValue(tab);
+    Hit(*w, Item::kTabs);
+    EXPECT_EQ(w->detailList->columnSet, set) << "tab " << tab;
+    EXPECT_EQ(JournalKindOfFlags(RawField32(w->Transaction(), TransactionFields::Flags)), JournalKindOfTab(tab));
+  }
+  tabs->SetValue(3);  // Break shows the value of the source items
+  Hit(*w, Item::kTabs);
+  EXPECT_TRUE(Shown(*w, Item::kTransferLabel));
+  tabs->SetValue(2);  // Make does not
+  Hit(*w, Item::kTabs);
+  EXPECT_FALSE(Shown(*w, Item::kTransferLabel));
+  EXPECT_TRUE(Shown(*w, Item::kProdCode));
+  w->CancelAndClose();
 }
 
 TEST_F(TransactionWindowTest, AnEmptyNewTransactionClosesWithoutSaving) {
