@@ -29,13 +29,18 @@
 #include "records/transaction.h"
 #include "records/transaction_services.h"
 #include "records/transaction_type_names.h"
+#include "platform/tsv_table.h"
 #include "recwin/chart_code_window.h"
+#include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window_types.h"
 #include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
+
+extern const TsvTable kTransactionFieldLimitsTable;
 
 namespace {
 
@@ -130,6 +135,10 @@ void CTrnForm::Setup(void*) {
   itemColumnsId = TaxUsed() ? 198 : 209;
   accountColumnsId = TaxUsed() ? 200 : 208;
   if (auto* prices = dynamic_cast<CPopup*>(GetPane(kPriceCode))) prices->AppendItems("A;B;C;D;E;F");
+  const TsvTable& limits = kTransactionFieldLimitsTable;
+  for (std::size_t row = 0; row < limits.rows; ++row)
+    LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
+               std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
 }
 
 std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }
@@ -371,6 +380,15 @@ void CTrnForm::AdjustControls() {
 }
 
 void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // A type command on a new transaction makes it a new transaction of that type.
+  if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
+    if (type != typeCode && grid->CommitCell()) {
+      defaultTransactionType = type;
+      typeCode = type;
+      Before(selection);
+    }
+    return;
+  }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kList) {
     RecalcTotals();
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;

@@ -285,6 +285,21 @@ TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
   }
 }
 
+TEST_F(TransactionWindowTest, ATypeCommandTurnsANewTransactionIntoOneOfThatType) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  w->DoCommand(5900);  // Payment
+  EXPECT_EQ(w->typeCode, kTransCP);
+  EXPECT_EQ(posting_records::ShortText(w->Transaction(), TransactionFields::Type), "CP");
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Cheque #:");
+  EXPECT_TRUE(Shown(*w, Item::kBank));
+  w->DoCommand(5926);  // Sales Order
+  EXPECT_EQ(w->detailList->columnSet, 212);
+  EXPECT_EQ(w->GetTextString(Item::kGrossLabel), "Order Total:");
+  w->CancelAndClose();
+}
+
 TEST_F(TransactionWindowTest, AJournalKindTabChangesTheColumnsAndTheKind) {
   CTrnForm* w = OpenNewTransactionWindow(kTransJN);
   ASSERT_NE(w, nullptr);
