@@ -324,6 +324,59 @@ TEST_F(TransactionWindowTest, AJournalKindTabChangesTheColumnsAndTheKind) {
   w->CancelAndClose();
 }
 
+TEST_F(TransactionWindowTest, AnUnpostedTransactionSavedAgainKeepsOneSetOfLines) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->detailList->columnSet, 199);
+  Type(*w, Item::kDesc, "Journal from the window");
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "6000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "50"));
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 1, 0, "6100"));
+  ASSERT_TRUE(Enter(*w, 1, 4, "50"));
+  EXPECT_EQ(Footer(*w, 3, 1), "50.00");
+  EXPECT_EQ(Footer(*w, 4, 1), "50.00");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const auto lineCount = [](std::int32_t sequence) {
+    Owned<CSelection> lines(NewSelection(kDetailTable));
+    lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    return lines->Count();
+  };
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Journal from the window");
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  const std::int32_t sequence = std::int32_t(stored->Selection()->CurrentSequenceNumber());
+  EXPECT_EQ(lineCount(sequence), 2);
+
+  // Opened again: both lines; a changed amount on each side saved over the old lines.
+  CTrnForm* again = new CTrnForm;
+  ASSERT_TRUE(recwin_test::OpenOn(*again, kTransactionForm,
+                                  ByText(kTransactionTable, TransactionFields::Description, "Journal from the window")));
+  ws.RunUntilIdle();
+  ASSERT_EQ(again->grid->rowCount, 2);
+  EXPECT_FALSE(again->posted);
+  ASSERT_TRUE(Enter(*again, 0, 3, "75"));
+  ASSERT_TRUE(Enter(*again, 1, 4, "75"));
+  EXPECT_TRUE(again->modified);
+  Hit(*again, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(lineCount(sequence), 2);
+  OwnedRecord first = NewRecordOnSelection(kDetailTable);
+  ASSERT_GT(posting_records::SelectText(*first, DetailFields::Account, "6000-"), 0);
+  bool found = false;
+  for (std::int32_t i = 0; i < first->Selection()->Count(); ++i)
+    if (first->LoadAt(i) && std::int32_t(RawField32(*first, DetailFields::ParentSeq)) == sequence) {
+      EXPECT_NEAR(first->GetNumber(DetailFields::Debit), 75, 0.001);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(PostTransactionAlone(sequence));
+  ExpectHealthy();
+}
+
 TEST_F(TransactionWindowTest, AnEmptyNewTransactionClosesWithoutSaving) {
   const std::size_t before = Texts(kTransactionTable, TransactionFields::OurRef).size();
   CTrnForm* w = OpenNewTransactionWindow(kTransCP);
