@@ -259,6 +259,9 @@ bool CTrnForm::Before(void* parameter) {
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
+  // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
+  if (posted) HideItem(kDepositBox);
+  posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
   RecalcTotals();
   mRowsSeen = grid->rowCount;
   mGrossSeen = totals.gross;

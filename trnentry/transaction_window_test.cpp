@@ -85,6 +85,9 @@ TEST_F(TransactionWindowTest, AStoredSalesInvoiceLoadsWithItsLinesLabelsAndTotal
   EXPECT_EQ(Footer(*w, 3, 1), "4,085.00");
   EXPECT_EQ(Footer(*w, 5, 1), "612.75");
   EXPECT_EQ(Footer(*w, 6, 1), "4,697.75");
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "stored_sales_invoice", "trnentry");
   // Posted: neither its cells nor its header can change, and Cancel leaves it as it was.
   EXPECT_TRUE(w->posted);
   EXPECT_FALSE(w->grid->IsCellEditable({3, 0}));
