@@ -293,6 +293,7 @@ void CTrnForm::ShowFields() {
     periods->SetValue(1);
   }
   posted ? ShowItem(kPosted) : HideItem(kPosted);
+  if (typeCode == kTransCP || typeCode == kTransCR) ShowBanks();
   SetChecked(kHold, trans.IsOnHold());
   SetChecked(kRecurring, RawField8(trans, TransactionFields::Recurring) != 0);
   const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
@@ -301,6 +302,32 @@ void CTrnForm::ShowFields() {
   const std::string price = Text(trans, TransactionFields::ProdPriceCode);
   const std::int16_t level = price.empty() || price[0] < 'A' || price[0] > 'F' ? 1 : std::int16_t(price[0] - 'A' + 1);
   SetPopupItem(kPriceCode, level);
+}
+
+void CTrnForm::ShowBanks() {
+  auto* banks = dynamic_cast<CPopup*>(GetPane(kBank));
+  if (!banks) return;
+  const std::string contra = Text(Transaction(), TransactionFields::Contra);
+  std::vector<std::string> codes;
+  if (posted) {
+    codes.push_back(contra);
+  } else {
+    OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+    accounts->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+      if (accounts->LoadAt(i) && RawField16(*accounts, AccountFields::System) == TwoCharCode('B', 'K'))
+        codes.push_back(Text(*accounts, AccountFields::Code));
+  }
+  std::string list;
+  std::int16_t chosen = 1;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    list += (i ? ";" : "") + codes[i];
+    if (codes[i] == contra) chosen = std::int16_t(i + 1);
+  }
+  banks->SetChoices(list.empty() ? "-" : list);
+  banks->SetValue(chosen);
+  if (!codes.empty() && contra != codes[std::size_t(chosen - 1)])
+    SetTextField(Transaction(), TransactionFields::Contra, codes[std::size_t(chosen - 1)]);
 }
 
 void CTrnForm::SetTitle() {
@@ -412,6 +439,11 @@ void CTrnForm::ItemHit(std::int16_t item) {
     case kDelete:
       if (!posted && !readOnly && grid->rowCount > 0)
         grid->DeleteLine(grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row);
+      return;
+    case kBank:
+      if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
+        SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
+      modified = true;
       return;
     case kTabs:
       if (grid->CommitCell()) {

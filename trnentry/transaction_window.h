@@ -90,6 +90,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   CTransaction& Transaction();
   // The grid's lines (the window's details).
   std::vector<CDetail*> Details() const;
+  // The bank popup of a payment or receipt: its own bank when posted, else every bank
+  // account, its Contra chosen (the first when it names none).
+  void ShowBanks();
   // The window's title: the type's name and the reference ("New" and the name for a new one).
   void SetTitle();
   // The number a money item shows.

@@ -119,6 +119,7 @@ TEST_F(TransactionWindowTest, EachTypeOfTheSampleIsLabelledForItsType) {
     EXPECT_EQ(w->GetTextString(Item::kToLabel), c.toLabel);
     EXPECT_EQ(Shown(*w, Item::kNameLabel), c.nameLabelShown);
     EXPECT_EQ(Shown(*w, Item::kBank), c.bankShown);
+    if (c.bankShown) EXPECT_EQ(w->GetPopupText(Item::kBank), "BANK1");
     EXPECT_EQ(Shown(*w, Item::kPost), true);
     EXPECT_GE(w->grid->rowCount, 1);
     w->CancelAndClose();
