@@ -93,6 +93,31 @@ LineTotals SumLines(const std::vector<CDetail*>& lines, std::uint16_t type, Date
   return t;
 }
 
+bool AdjustTaxRounding(const std::vector<CDetail*>& lines, std::uint16_t type, double totalGross, double enteredGross,
+                       const std::function<double(CDetail&)>& rateOf, bool* tooManyPasses) {
+  constexpr int kPassesBeforeWarning = 6, kMostPasses = 100;
+  double difference = RoundToCents(totalGross - enteredGross);
+  if (std::fabs(difference) * 99.9999 > double(lines.size())) return false;
+  if (tooManyPasses) *tooManyPasses = false;
+  for (int pass = 0; pass < kMostPasses && std::fabs(difference) >= 0.0001; ++pass) {
+    if (pass == kPassesBeforeWarning && tooManyPasses) *tooManyPasses = true;
+    for (CDetail* line : lines) {
+      if (std::fabs(difference) < 0.0001) break;
+      const double tax = Field(*line, DetailFields::Tax);
+      if (pass == 0) {
+        if (std::fabs(tax) < 0.0001) continue;
+        const double exact = rateOf(*line) * line->RNet(type);
+        if (std::fabs(std::fabs(exact - tax) - 0.005) > 0.0001) continue;
+      }
+      const double step = difference < 0 ? 0.01 : -0.01;
+      SetMoneyField(*line, DetailFields::Tax, RoundToCents(tax + step));
+      SetMoneyField(*line, DetailFields::Gross, RoundToCents(Field(*line, DetailFields::Gross) + step));
+      difference = RoundToCents(difference + step);
+    }
+  }
+  return true;
+}
+
 std::string AmountText(double amount) {
   Str255 out = {0};
   StartNumFormatter().FormatNumber(kMoneyFormat, amount, out);

@@ -40,6 +40,15 @@ struct LineTotals {
 LineTotals SumLines(const std::vector<CDetail*>& lines, std::uint16_t type, Date1904 date, bool itemLines,
                     bool orderLayout, double freightAmount = 0, double freightTax = 0);
 
+// Edit > Adjust GST Rounding: moves the lines' tax (and gross) a cent at a time until their
+// total gross meets the transaction total: first only lines whose exact tax (rateOf(line) x
+// net) lies on a half cent, then every line in turn. The difference is first rounded to
+// cents and the passes are bounded, so a total typed with more than two decimals ends too.
+// Refused (false, nothing changed) when the difference is larger than about a cent a line.
+// beeps counts the passes beyond the sixth (the window beeps once for them).
+bool AdjustTaxRounding(const std::vector<CDetail*>& lines, std::uint16_t type, double totalGross, double enteredGross,
+                       const std::function<double(CDetail&)>& rateOf, bool* tooManyPasses = nullptr);
+
 // One footer text: a column (from 0), a footer line (from 1) and the text ("" empty).
 struct FooterCell {
   std::int32_t column = 0, line = 1;

@@ -141,6 +141,26 @@ TEST_F(LineAmounts, TotalsSumTheLinesBySide) {
   EXPECT_NEAR(o.gross, 138, 0.00001);
 }
 
+TEST_F(LineAmounts, TaxRoundingMovesHalfCentLinesFirstAndRefusesLargeDifferences) {
+  // Exact taxes 1.005, 2.1 and 3.005 at 12.5%, stored to the even cent: 1.00, 2.10, 3.00.
+  const auto rate = [](CDetail&) { return 0.125; };
+  Lines three(*this, kTransDI, {{8.04, 1.00, 9.04}, {16.80, 2.10, 18.90}, {24.04, 3.00, 27.04}});
+  ASSERT_TRUE(AdjustTaxRounding(three.lines, kTransDI, 55.00, 54.98, rate));
+  EXPECT_NEAR(three.lines[0]->GetNumber(DetailFields::Tax), 0.99, 0.00001);
+  EXPECT_NEAR(three.lines[1]->GetNumber(DetailFields::Tax), 2.10, 0.00001);
+  EXPECT_NEAR(three.lines[2]->GetNumber(DetailFields::Tax), 2.99, 0.00001);
+  EXPECT_NEAR(three.lines[2]->GetNumber(DetailFields::Gross), 27.03, 0.00001);
+  // Short by a cent with no half-cent line: the next pass takes the first line.
+  Lines one(*this, kTransDI, {{16.80, 2.10, 18.90}, {16.80, 2.10, 18.90}});
+  ASSERT_TRUE(AdjustTaxRounding(one.lines, kTransDI, 37.80, 37.81, rate));
+  EXPECT_NEAR(one.lines[0]->GetNumber(DetailFields::Tax), 2.11, 0.00001);
+  EXPECT_NEAR(one.lines[1]->GetNumber(DetailFields::Tax), 2.10, 0.00001);
+  // A total typed with more decimals still ends; three cents over two lines is refused.
+  EXPECT_TRUE(AdjustTaxRounding(one.lines, kTransDI, 37.81, 37.8149, rate));
+  EXPECT_FALSE(AdjustTaxRounding(one.lines, kTransDI, 37.81, 37.78, rate));
+  EXPECT_NEAR(one.lines[0]->GetNumber(DetailFields::Tax), 2.11, 0.00001);
+}
+
 TEST_F(LineAmounts, TheFooterShowsTheTotalsWhereTheLayoutHasThem) {
   LineTotals t;
   t.debits = 10;

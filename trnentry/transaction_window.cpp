@@ -9,6 +9,7 @@
 #include "accounting/system_lines.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
+#include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -47,6 +48,7 @@ namespace {
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
 constexpr DbTransactionKind kTransSaveTransaction = 30;
+constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
 
@@ -424,6 +426,21 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
     mGrossSeen = totals.gross;
+    return;
+  }
+  if (command == kAdjustTaxRoundingCommand && typeCode != kTransJN && !posted && !readOnly) {
+    if (!grid->CommitCell()) return;
+    RecalcTotals();
+    bool manyPasses = false;
+    const bool adjusted = AdjustTaxRounding(
+        Details(), typeCode, totals.gross, GridEnteredGross(),
+        [this](CDetail& line) { return LineTaxRate(Text(line, DetailFields::TaxCode), GridDate()); }, &manyPasses);
+    if (!adjusted || manyPasses) SysBeep();
+    if (adjusted) {
+      grid->Refresh();
+      modified = true;
+      AdjustControls();
+    }
     return;
   }
   CRForm::DoCommand(command, a, b);

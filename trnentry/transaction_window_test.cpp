@@ -381,6 +381,23 @@ TEST_F(TransactionWindowTest, AnUnpostedTransactionSavedAgainKeepsOneSetOfLines)
   ExpectHealthy();
 }
 
+TEST_F(TransactionWindowTest, AdjustGstRoundingBringsTheLinesToTheTypedTotal) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  for (std::int32_t row = 0; row < 2; ++row) {
+    Hit(*w, Item::kAdd);
+    ASSERT_TRUE(Enter(*w, row, 0, "4000"));
+    ASSERT_TRUE(Enter(*w, row, 3, "10.10"));  // tax 1.515: 1.52 to the even cent
+  }
+  EXPECT_EQ(Footer(*w, 6, 1), "23.24");
+  Type(*w, Item::kGross, "23.23");
+  w->DoCommand(3079);
+  EXPECT_EQ(Footer(*w, 6, 1), "23.23");
+  EXPECT_EQ(Footer(*w, 5, 1), "3.03");
+  w->CancelAndClose();
+}
+
 TEST_F(TransactionWindowTest, AnEmptyNewTransactionClosesWithoutSaving) {
   const std::size_t before = Texts(kTransactionTable, TransactionFields::OurRef).size();
   CTrnForm* w = OpenNewTransactionWindow(kTransCP);
