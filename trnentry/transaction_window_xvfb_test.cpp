@@ -53,9 +53,11 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   ASSERT_TRUE(Click(486, 292));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
+  const Rect rows{206, 380, 1075, 420};
   static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
   for (const auto& line : kLines) {
-    ASSERT_TRUE(Click(246, 655));  // Add Line
+    // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
+    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
     for (const char* cell : line) {
       ASSERT_TRUE(Type(cell));
       Keys({"Tab"});
