@@ -26,11 +26,19 @@ class CTabbedFileList : public CFileList {
   void SelectTab(std::int32_t command);
 };
 
+// Makes the list window of a table that has a window class of its own (installed at
+// start-up by the layers above); null restores the base window.
+using ListWindowMaker = CTabbedFileList* (*)(const ListWindowKind& kind);
+void SetListWindowMaker(std::int16_t table, ListWindowMaker maker);
+
 // Opens the list window of a command, or brings the open one to the front; false for a
 // command without a list window or without an open document.
 bool OpenListWindow(std::int32_t command);
 // Forgets the open list window of a command (it stays open): the next OpenListWindow opens
 // another one beside it.
 void ForgetListWindow(std::int32_t command);
+// The first open list window of the FORM other than except, or null (the window that takes
+// over the role of the current one of its kind when except closes).
+CTabbedFileList* OtherOpenListWindow(const CTabbedFileList* except, std::int16_t formId);
 // The open list window of a command, or null.
 CTabbedFileList* OpenedListWindow(std::int32_t command);
