@@ -58,6 +58,7 @@
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
+#include "trnentry/transaction_window_types.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
@@ -376,6 +377,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // are shown), whose links run through the application.
   InstallSpoolPreviewShower(&ShowSpoolFileInPreview);
   InstallReportLinkActions(&sPreviewLinkActions);
+  // The Transactions list, enquiries and scripts open transactions in the transaction window.
+  InstallTransactionWindowType();
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }
