@@ -48,6 +48,7 @@
 #include "output/spool_file.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
+#include "script/count_expression.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
@@ -204,6 +205,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
+  // Counters whose count is an expression work it out in the expression language.
+  InstallScriptCountExpression();
   // Change notices raise the server connection's pending-notice flag.
   InstallChangeNoticeFlag();
   // Record fields and record methods of loop variables in expressions.
