@@ -12,6 +12,7 @@
 #include "foundation/failure.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "records/change_notices.h"
 #include "server/client_selection.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
@@ -93,6 +94,8 @@ void AddTableCacheInvalidator(void (*invalidate)(std::int16_t table)) {
 
 void InstallClientSelections() {
   sProxyThread = std::this_thread::get_id();
+  // Tables announced as changed, here or by the server, drop their cached records.
+  SetTableChangedHook(&InvalidateClientSelections);
   const SelectionFactory previous = InstallSelectionFactory(&MakeSelection);
   if (previous != &MakeSelection) sLocalFactory = previous;
 }

@@ -20,6 +20,7 @@
 #include "foundation/int_set.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
@@ -291,6 +292,39 @@ TEST_F(ClientSelectionTest, LocksRefusedByAnotherUserNameTheUser) {
   EXPECT_TRUE(s->LockSelection());
   EXPECT_TRUE(s->IsLocked());
   s->UnlockSelection();
+}
+
+}  // namespace
+
+namespace {
+
+// Key counts and fields fetched by key are asked once; a change to the table, announced
+// by the server, makes the next lookup ask again.
+TEST_F(ClientSelectionTest, KeyLookupsAreRememberedUntilTheTableChanges) {
+  Serve();
+  Owned<CSelection> s(NewSelection(kAccountTable));
+  const std::int16_t codeKey = s->Table()->fields[AccountFields::Code].keyNumber;
+  Str255 bank, missing, name;
+  CToPStr("BANK1", bank);
+  CToPStr("NOSUCH", missing);
+  auto lookups = [&] {
+    int n = 0;
+    for (const PeerRequest& r : Requests()) n += r.Get("op_code") == "10" || r.Get("op_code") == "12";
+    return n;
+  };
+  EXPECT_EQ(s->CountKeyMatches(codeKey, bank), 1);
+  EXPECT_TRUE(s->FetchFieldByKey(codeKey, bank, AccountFields::Description, name, 255));
+  EXPECT_FALSE(s->FetchFieldByKey(codeKey, missing, AccountFields::Description, name, 255));
+  EXPECT_EQ(lookups(), 3);
+  EXPECT_EQ(s->CountKeyMatches(codeKey, bank), 1);
+  EXPECT_TRUE(s->FetchFieldByKey(codeKey, bank, AccountFields::Description, name, 255));
+  EXPECT_EQ(Text(name), "Main Bank Acct");
+  EXPECT_FALSE(s->FetchFieldByKey(codeKey, missing, AccountFields::Description, name, 255));
+  EXPECT_EQ(lookups(), 3) << "answered from the caches";
+  const unsigned char accountsChanged[] = {1, '1'};
+  RefreshChangedTables(accountsChanged);
+  EXPECT_EQ(s->CountKeyMatches(codeKey, bank), 1);
+  EXPECT_EQ(lookups(), 4);
 }
 
 }  // namespace
