@@ -1257,8 +1257,10 @@ std::int32_t CClientSelection::SumExpression(const char* text, std::int32_t firs
   op.AddParamInt("startRec", first);
   op.AddParamHexText("expr", text ? text : "");
   if (mask) {
+    // One character per row from the first: "1" to evaluate, "0" for a row the caller holds.
+    const std::int32_t rows = std::min<std::int32_t>(std::uint8_t(last - first + 1), 255);
     std::string maskText;
-    mask->ToText(maskText);
+    for (std::int32_t i = 0; i < rows; ++i) maskText += mask->Test(i) ? '1' : '0';
     op.AddParamHexText("#mask", maskText);
   }
   Send(op);

@@ -26,6 +26,8 @@
 #include "records/schema_tables.h"
 #include "sample/sample_resource.h"
 #include "server/client_selection_pool.h"
+#include "server/select_cache.h"
+#include "server/tab_fields.h"
 #include "server/loopback_server_document_test_util.h"
 #include "server/selection_peer_test_util.h"
 
@@ -325,6 +327,35 @@ TEST_F(ClientSelectionTest, KeyLookupsAreRememberedUntilTheTableChanges) {
   RefreshChangedTables(accountsChanged);
   EXPECT_EQ(s->CountKeyMatches(codeKey, bank), 1);
   EXPECT_EQ(lookups(), 4);
+}
+
+}  // namespace
+
+namespace {
+
+// A list's rows come a page at a time from the server's evaluation of its columns: the
+// rows from the one asked for, held afterwards; in mask mode each row named by the server.
+TEST_F(ClientSelectionTest, ListRowsComeAPageAtATime) {
+  Serve();
+  Owned<CSelection> s(NewSelection(kAccountTable));
+  s->SelectAll();
+  for (const bool mask : {false, true}) {
+    SelectCache cache(270);
+    cache.maskMode = mask;
+    std::string row;
+    ASSERT_TRUE(cache.GetRow(s.get(), 3, row, "Code")) << mask;
+    EXPECT_EQ(row, "BANK1\n");
+    const PeerRequest fetch = Requests().back();
+    EXPECT_EQ(fetch.Get("op_code"), "101");
+    EXPECT_EQ(fetch.Get("startRec"), "3");
+    EXPECT_EQ(fetch.Get("endRec"), "36") << "lowered to the last row";
+    EXPECT_EQ(fetch.Get("#mask") != "<missing>", mask);
+    const std::size_t before = Requests().size();
+    ASSERT_TRUE(cache.GetRow(s.get(), 36, row, "Code"));
+    EXPECT_EQ(row, "6700\n");
+    EXPECT_EQ(GetTabField(row, 0), "6700");
+    EXPECT_EQ(Requests().size(), before) << "held since the first fetch";
+  }
 }
 
 }  // namespace

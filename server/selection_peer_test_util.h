@@ -424,9 +424,22 @@ class SelectionPeer {
         held.direction = s->SortDirection();
         return Count(held);
       case 101: {
+        const std::string expression = HexToString(r.Get("expr").c_str());
         std::string text;
-        const std::int32_t n = s->SumExpression(HexToString(r.Get("expr").c_str()).c_str(), Int(r, "startRec"),
-                                                Int(r, "endRec"), 0, &text, nullptr);
+        std::int32_t n = 0;
+        if (r.Get("#mask") == "<missing>") {
+          n = s->SumExpression(expression.c_str(), Int(r, "startRec"), Int(r, "endRec"), 0, &text, nullptr);
+        } else {
+          // Each row asked for, named by its number.
+          const std::string mask = HexToString(r.Get("#mask").c_str());
+          for (std::size_t i = 0; i < mask.size(); ++i) {
+            const std::int32_t row = Int(r, "startRec") + std::int32_t(i);
+            std::string one;
+            if (mask[i] != '1' || s->SumExpression(expression.c_str(), row, row, 0, &one, nullptr) != 1) continue;
+            text += std::to_string(row) + "\t" + one;
+            ++n;
+          }
+        }
         return Line("actCount", std::to_string(n)) + Line("text", HexEncodeBytes(text.data(), text.size()));
       }
       case 104: {

@@ -2105,13 +2105,16 @@ TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
 }
 
 // A server document opened from the shell answers from the server's records: balances,
-// finds and sums over the sample come out as they do on the sample itself, every record
-// reaching the program through the server's selections.
+// finds, sums and a replace over the sample come out as they do on the sample itself,
+// every record reaching the program, and the changed one going back, through the
+// server's selections.
 TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   const std::vector<std::string> expressions = {
       "=GetBalance(\"AccountCode = \\\"BANK1\\\"\", CurrentPer)", "=Lookup(\"BANK1\", \"Account.Description\")",
       "=Find(\"Account.Code\", \"SequenceNumber < 8\", 20, \"/\")",
-      "=SumSelection(\"Account.1\", \"1\")", "=Find(\"Name.Code\", \"1\", 5, \"/\")"};
+      "=SumSelection(\"Account.1\", \"1\")", "=Find(\"Name.Code\", \"1\", 5, \"/\")",
+      "=Replace(\"Account.Description\", \"SequenceNumber = 6\", \"\\\"Second bank\\\"\")",
+      "=Lookup(\"BANK2\", \"Account.Description\")"};
   std::vector<std::string> arguments = {"-W", "-h"};
   for (const std::string& expression : expressions) arguments.insert(arguments.end(), {"-e", expression});
   std::string local;
@@ -2138,6 +2141,7 @@ TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   EXPECT_EQ(remote, local) << err;
   EXPECT_NE(local.find("Main Bank Acct"), std::string::npos) << local;
   EXPECT_NE(local.find("PL/ACCPAY/ACCREC/BANK1/BANK2/BANK3"), std::string::npos) << local;
+  EXPECT_NE(local.find("Second bank"), std::string::npos) << local;
   // The records came through selections the server opened, and all were closed at the end.
   EXPECT_GT(selections.Opened(), 0u);
   EXPECT_EQ(selections.Open(), 0);
@@ -2147,6 +2151,7 @@ TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   for (const auto& request : peer->documentPeer->Requests()) ops += " " + request.Get("op_code");
   EXPECT_NE(ops.find(" 59 91 7 "), std::string::npos) << ops;
   EXPECT_NE(ops.find(" 52 52 52"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(" 43 34 "), std::string::npos) << "locked and written through the server: " << ops;
   EXPECT_EQ(ops.substr(ops.size() - 3), " 92") << ops;
   selections.Reset();
 }
