@@ -17,6 +17,7 @@
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
 #include "import/importer.h"
+#include "import/text_lines.h"
 #include "import/transaction_fields.h"
 #include "platform/tsv_table.h"
 #include "records/field_numbers.h"
@@ -75,30 +76,6 @@ const AccountTypeRule* AccountTypeRuleOf(std::uint16_t code) {
   for (const AccountTypeRule& rule : kAccountTypeRules)
     if (rule.code == code) return &rule;
   return nullptr;
-}
-
-std::vector<std::string> SplitTabs(const std::string& line) {
-  std::vector<std::string> cells;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', start);
-    cells.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
-    if (tab == std::string::npos) return cells;
-    start = tab + 1;
-  }
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(start, end - start));
-    if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++end;
-    start = end + 1;
-  }
-  return lines;
 }
 
 // A code as codes are kept: upper case, blanks turned into '_'.
@@ -281,7 +258,7 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
     if (result) result->reserved = 1;
     return false;
   }
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = SplitTextLines(text);
   std::int32_t errors = 0;
   for (mPass = checkFirst ? 0 : 1; mPass <= 1; ++mPass) {
     errors = 0;
@@ -303,7 +280,7 @@ bool CACDImport::Run(const std::string& text, bool firstLineIsHeadings, bool che
         if (mPass == 1) Directive(raw);
         continue;
       }
-      const std::vector<std::string> cells = SplitTabs(raw);
+      const std::vector<std::string> cells = SplitTabCells(raw);
       if (cells.size() < 7) {
         Report(kMsgNotEnoughFields);
         ++errors;
@@ -520,7 +497,7 @@ void CACDImport::CreateAccount(const Line& line, const AccountKind& kind) {
 }
 
 void CACDImport::Directive(const std::string& raw) {
-  const std::vector<std::string> cells = SplitTabs(raw.substr(1));
+  const std::vector<std::string> cells = SplitTabCells(raw.substr(1));
   const std::string letter = cells[0];
   const std::string code = CleanCode(cells.size() > 1 ? cells[1] : std::string(), 20);
   const std::string text = cells.size() > 2 ? cells[2].substr(0, 25) : std::string();

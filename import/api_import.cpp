@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "documents/document_hooks.h"
 #include "foundation/log.h"
@@ -16,7 +17,9 @@
 #include "foundation/pstring.h"
 #include "foundation/str_case.h"
 #include "import/account_import.h"
+#include "import/budget_import.h"
 #include "import/import_map.h"
+#include "import/import_source.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
 #include "import/statement_import.h"
@@ -25,6 +28,8 @@
 #include "import/transaction_importer.h"
 #include "import/xml_import.h"
 #include "records/schema_tables.h"
+#include "script/compiler/native_helper_script.h"
+#include "script/script_value.h"
 #include "records/table_lookup.h"
 #include "storage/file.h"
 #include "storage/file_spec.h"
@@ -78,7 +83,8 @@ struct TableKeyword {
   std::int16_t table;
 };
 constexpr TableKeyword kTableKeywords[] = {{":/ACCOUNT", 0}, {":/USER", 24}, {":/USER2", 30},
-                                           {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12}};
+                                           {":/BUILD", 17},   {":/MEMO", 23}, {":/PERSON", 12},
+                                           {":/BUDGET", 1}};
 
 std::int16_t TableOfName(const std::string& name) {
   if (name.empty()) return -1;
@@ -126,6 +132,45 @@ Source MakeImportSourceFile(const std::string& data, const std::string& path) {
     LogMessage("[ERROR] error %d attempting to open file %s", int(source.error), path.c_str());
   }
   return source;
+}
+
+// The budget import's settings from the parameters: periods, first_period (a period
+// number), budget ("B" for budget B), credits ("positive": credits given as positive
+// figures) and headings ("true" or "false"); what they leave open the text suggests.
+BudgetImportSettings BudgetSettingsOf(const AssociativeList& options, const std::string& text) {
+  BudgetImportSettings settings;
+  settings.periods = std::int16_t(std::clamp(std::atoi(options.Lookup("periods").c_str()), 0, 1000));
+  settings.firstPeriod = std::int16_t(std::clamp(std::atoi(options.Lookup("first_period").c_str()), 0, 32767));
+  settings.budgetB = StrCaseEqual(options.Lookup("budget"), "B");
+  settings.creditsPositive = StrCaseEqual(options.Lookup("credits"), "positive");
+  const std::string headings = options.Lookup("headings");
+  if (!headings.empty()) settings.headings = headings == "true" ? 1 : 0;
+  return CompleteBudgetSettings(text, settings);
+}
+
+std::string WholeSource(CTextFile& source) {
+  std::uint32_t length = 0;
+  source.GetEOF(&length);
+  std::string text(length, '\0');
+  source.SetMark(0, 0);
+  if (length > 0) source.ReadSome(text.data(), length);
+  return text;
+}
+
+// Asset categories are the assets plug-in's: its handler "DADerir:DoAssetImport" takes the
+// file's path. Text without a file, or without the plug-in, is refused.
+std::string ImportAssetCategories(const std::string& path) {
+  Str255 script;
+  StringToPStr("DADerir", script);
+  NativeHelperScript* head = HeadHost();
+  if (path.empty() || !head || !FindLoadedScriptInChain(head, script)) return kCannotImportHere;
+  Str255 key;
+  StringToPStr("DADerir:DoAssetImport", key);
+  std::vector<ScriptValue> arguments(1);
+  arguments[0].SetText(path);
+  head->InvokeHandler(key, arguments);
+  arguments[0].Clear();
+  return {};
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
@@ -204,9 +249,15 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     source.file->SetMark(0, 0);
     const std::string_view start(head, read);
     xmlSource = start.substr(0, 5) == "<?xml" || start.substr(0, 8) == "\xEF\xBB\xBF<?xml";
-    // A bank statement brought to the transactions: by its file's extension or its head.
-    if (table == kTransactionTable && mapName.empty() && IsStatementSource(data.empty() ? path : "", start))
-      statement = true;
+    // A source brought to a table without a map: what it holds decides, as for a drop on
+    // the table's list (a statement on the transactions, XML, or the table's records).
+    if (mapName.empty() && table >= 0) {
+      const ImportSourceDecision decision = DecideImportSource(table, data.empty() ? path : "", start, false, false);
+      if (decision.route == ImportRoute::kNoImporter) return kCannotImportHere;
+      if (decision.route == ImportRoute::kAssetCategories) return ImportAssetCategories(data.empty() ? path : "");
+      statement = decision.route == ImportRoute::kStatement;
+      xmlSource = decision.route == ImportRoute::kXML;
+    }
   }
   if (statement) {
     std::uint32_t length = 0;
@@ -223,7 +274,8 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   // (or its fixed columns).
   Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
   Owned<CImport> mapped(table == kTransactionTable ? nullptr : NewMappedImporter(table));
-  const bool tableMap = mapName.empty() && !xmlSource && (table == kTransactionTable || mapped || fixed);
+  const bool textTable = table == kTransactionTable || table == kAccountTable || table == kLedgerTable;
+  const bool tableMap = mapName.empty() && !xmlSource && (textTable || mapped || fixed);
   if (!tableMap && (mapName.empty() || StrCaseEqual(mapName, "xml"))) {
     if (!xmlSource) return "no map or data not xml";
     // Records rejected by a table's importer leave the rest of the file imported; the
@@ -251,11 +303,10 @@ std::string APIImport(const std::string& data, const std::string& path, const st
       error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
   } else if (table == kAccountTable) {
     // A chart of accounts in the importer's fixed columns, after a line of headings.
-    std::uint32_t length = 0;
-    source.file->GetEOF(&length);
-    std::string text(length, '\0');
-    if (length > 0) source.file->ReadSome(text.data(), length);
-    if (!ImportAccountsText(text, true, false, result)) code = kErrorsInImport;
+    if (!ImportAccountsText(WholeSource(*source.file), true, false, result)) code = kErrorsInImport;
+  } else if (table == kLedgerTable) {
+    const std::string text = WholeSource(*source.file);
+    if (!ImportBudgets(text, BudgetSettingsOf(options, text), result)) code = kErrorsInImport;
   } else {
     // A table no importer reads.
     code = kBadTableName;
@@ -267,6 +318,9 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (code != noErr && error.empty()) error = APIErrorText(code);
   // The base importer's run reports the table's next number when records were added.
   if (returnSequence) output = std::to_string(result.firstNewSequence != 0 ? result.nextSequence : 0);
-  if (output.empty()) output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
+  if (output.empty()) {
+    output = "created: " + std::to_string(result.created) + "; updated: " + std::to_string(result.updated);
+    if (result.installed > 0) output += "; installed: " + std::to_string(result.installed);
+  }
   return error;
 }

@@ -3,10 +3,12 @@
 // (a map name or path, a table keyword, a parameter document of params_xml.h, or the
 // filename parameter), runs the table's importer without any window (":/ACCOUNT": a chart
 // of accounts in the accounts importer's columns after a line of headings, checked whole
-// before anything is written; ":/USER", ":/USER2", ":/PERSON", ":/MEMO" and ":/BUILD", or
+// before anything is written; ":/BUDGET", or filename "Ledger": budget figures, budget_import.h;
+// ":/USER", ":/USER2", ":/PERSON", ":/MEMO" and ":/BUILD", or
 // those tables by filename: the fixed columns of fixed_layout_import.h; XML text with the
 // map "xml" or none: xml_import.h), and answers with an
-// error text (empty on success) and an output text: the counts "created: %d; updated: %d",
+// error text (empty on success) and an output text: the counts "created: %d; updated: %d"
+// (and "; installed: %d" when an XML file installed scripts or window definitions),
 // or with return_seq the sequence number the importer reports.
 //
 // A bank statement (map ":/STATEMENT", or with filename "Transaction" and no map a source
@@ -27,7 +29,10 @@
 // names go through the table's own map), noremote, and for transaction imports post (the
 // transactions this run wrote are posted once all are written; those the posting refuses
 // stay unposted and are named in the error text) and update and discard (refused: they
-// need the recall of an earlier transaction). Main thread; imports do not run
+// need the recall of an earlier transaction); for budgets periods (values per line),
+// first_period (the period number of the first value), budget ("B": budget B, else A),
+// credits ("positive": credits are given as positive figures and are negated) and headings
+// ("true"/"false"; by default as the text looks). Main thread; imports do not run
 // concurrently (the message collection is process-wide while one runs).
 std::string APIImport(const std::string& data, const std::string& path, const std::string& mapText,
                       std::string& output, const AssociativeList& parameters);

@@ -1,9 +1,13 @@
 #include "import/fixed_layout_import.h"
 
+#include <string_view>
+
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "storage/field_codec.h"
 #include "storage/schema.h"
 #include "storage/session.h"
 #include "storage/text_file.h"
@@ -29,6 +33,9 @@ bool IsBlankLine(const CLineScanner& lines) {
   }
   return true;
 }
+
+// Whether the bytes hold nothing but blanks and the tab that ends a column.
+bool IsBlankText(std::string_view bytes) { return bytes.find_first_not_of(" \t\r\n") == bytes.npos; }
 
 }  // namespace
 
@@ -109,7 +116,15 @@ bool CFixedLayoutImport::RunFixedPass(std::int32_t& errors) {
 
 std::int32_t CFixedLayoutImport::ReadColumn(std::int16_t field, bool upper) {
   const FieldDescriptor& descriptor = mRecord->Field(field);
-  const std::int32_t status = mLines->ReadField(mRecord->RecordData(), descriptor, upper);
+  const std::int32_t start = mLines->tokenPos;
+  std::int32_t status = mLines->ReadField(mRecord->RecordData(), descriptor, upper);
+  // The date reader takes any text, reading what it cannot as no date or as a date made of
+  // the defaults of its parts: a column that holds text but no date is refused.
+  if (status == kScanOK && (descriptor.type == kDateField || descriptor.type == kDateTimeField)) {
+    const std::string_view token(mLines->lineBuffer + start, std::size_t(mLines->tokenPos - start));
+    if (!IsBlankText(token) && (RawField32(*mRecord, field) == 0 || token.find_first_of("0123456789") == token.npos))
+      status = kScanValueRefused;
+  }
   if (status == kScanOK) {
     NoteAssigned(field);
     return 0;

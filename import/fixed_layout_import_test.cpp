@@ -117,6 +117,11 @@ TEST_F(FixedLayoutImportTest, ABadLineIsNamedAndNothingIsWritten) {
       {":/PERSON", "ABC_CO\t0\tAnn\nABC_CO\t0\tBob\t" + std::string(200, 'x') + "\n",
        "Line 2: Field too long (Position).\n", kContactsTable},
       {":/USER", "key\tdata\n" + std::string(2100, 'k') + "\n", "Line 2: Record too long.\n", kUserTable},
+      // Text in a date column is no date (the date reader alone would make one of it).
+      {":/MEMO", "ABC_CO\t2026-01-05\tok\t\nABC_CO\tnot a date\tx\t\n", "Line 2: Bad field type (Memo.Date).\n",
+       kMemoTable},
+      {":/MEMO", "ABC_CO\t\tok\t\nABC_CO\t2026-01-05\tx\tsoon\n", "Line 2: Bad field type (Memo.RecallDate).\n",
+       kMemoTable},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Import(c.keyword, c.data), c.error) << c.data.substr(0, 40);

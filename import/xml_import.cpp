@@ -23,6 +23,7 @@
 #include "import/import_map.h"
 #include "import/table_importers.h"
 #include "import/transaction_importer.h"
+#include "import/xml_install.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -363,7 +364,9 @@ class XMLImportReader {
   }
 
  private:
-  enum class Kind { kOuter, kImport, kTable, kRecord, kField, kSubfile, kSubRecord, kSubField, kInstall, kIgnore };
+  enum class Kind {
+    kOuter, kImport, kTable, kRecord, kField, kSubfile, kSubRecord, kSubField, kInstall, kInstallItem, kIgnore
+  };
   struct Frame {
     Kind kind;
     bool system = false;
@@ -380,6 +383,7 @@ class XMLImportReader {
     XMLImportReader* reader = Of(parser);
     if (reader->mStopped || reader->mFrames.empty()) return;
     const Kind kind = reader->mFrames.back().kind;
+    if (kind == Kind::kInstallItem && reader->mInstaller) reader->mInstaller->Text(bytes, std::size_t(count));
     if ((kind == Kind::kField || kind == Kind::kSubField) && reader->mText.size() < kFieldTextMax)
       reader->mText.append(bytes, std::min<std::size_t>(std::size_t(count), kFieldTextMax - reader->mText.size()));
   }
@@ -403,6 +407,12 @@ class XMLImportReader {
         if (name == "import") return Push(Kind::kImport);
         if (name == "install") return StartInstall();
         return Push(Kind::kOuter);
+      case Kind::kInstall: {
+        XMLAttributes list;
+        for (const XML_Char** a = attributes; a && *a; a += 2) list.emplace_back(a[0], a[1]);
+        mInstaller->Start(name, list, Line());
+        return Push(Kind::kInstallItem);
+      }
       case Kind::kImport:
         if (name == "table") return StartTable(attributes);
         return Push(Kind::kImport);
@@ -463,6 +473,12 @@ class XMLImportReader {
       case Kind::kSubField:
         EndField(frame.kind == Kind::kSubField, frame.system);
         break;
+      case Kind::kInstallItem:
+        mInstaller->End();
+        break;
+      case Kind::kInstall:
+        mInstaller.reset();
+        break;
       default:
         break;
     }
@@ -493,10 +509,8 @@ class XMLImportReader {
   }
 
   void StartInstall() {
-    LogMessage("[ERROR] Line %d: installing scripts and forms from XML is not available in this version",
-               int(Line()));
-    ++mResult.errors;
-    Push(Kind::kIgnore);
+    mInstaller = std::make_unique<CXMLInstaller>(mResult);
+    Push(Kind::kInstall);
   }
 
   void EndField(bool sub, bool system) {
@@ -531,6 +545,7 @@ class XMLImportReader {
   XML_Parser mParser = nullptr;
   std::vector<Frame> mFrames;
   std::unique_ptr<TableElement> mTableElement;
+  std::unique_ptr<CXMLInstaller> mInstaller;
   XMLRecord mRecord;
   std::int16_t mField = -1;
   std::string mText;

@@ -24,6 +24,10 @@
 // "sell_prices_tax_inclusive" (items), "do_import" ("false": only the check). "update",
 // "discard" and "seqnum" of transactions are refused, as by the shared import operation.
 // Calculated field values (calculated="true") are not run: the record is refused.
+//
+// An "install" element (beside "import", under a root of any name) carries scripts and
+// custom window definitions, installed into the document when signed by a trusted signer
+// (xml_install.h); they are counted in the result's installed count.
 #pragma once
 
 #include <cstdint>

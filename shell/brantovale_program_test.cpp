@@ -2885,6 +2885,33 @@ TEST_F(SampleDocumentTest, ItsDumpImportsIntoANewDocumentAndItsInvoicesTakePayme
   EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
 }
 
+// Budgets from the shell on the sample: a file with a bad line is named and changes no
+// budget; a good one fills consecutive periods (credits given as positive figures
+// negated); a table nothing imports is refused.
+TEST_F(SampleDocumentTest, BudgetsImportFromTheShellCheckedWhole) {
+  const std::string bad = data->Folder() + "/bad.txt", good = data->Folder() + "/good.txt";
+  std::filesystem::create_directories(data->Folder());
+  std::ofstream(bad) << "Account\tJan\tFeb\r\n4000\t1\t2\r\n4999\t1\t2\r\n";
+  std::ofstream(good) << "Account\tJan\tFeb\r\n4000\t9000\t9500\r\n";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + bad + "\" map=\":/BUDGET\"", "-e",
+                        "import file=\"" + bad + "\" filename=\"Department\""},
+                       out, &err),
+            0);
+  EXPECT_NE(out.find("Error: Line 2: The account \xE2\x80\x9C" "4999-\xE2\x80\x9D does not exist."), std::string::npos) << out;
+  EXPECT_NE(out.find("Error: cannot import here"), std::string::npos) << out;
+  const std::vector<std::string> answers =
+      Answers(Run({"=GetBalance(\"Concat=\\\"4000-\\\"\", CurrentPeriod(), \"A\")",
+                   "import file=\"" + good + "\" filename=\"Ledger\" credits=\"positive\"",
+                   "=GetBalance(\"Concat=\\\"4000-\\\"\", CurrentPeriod(), \"A\")",
+                   "=GetBalance(\"Concat=\\\"4000-\\\"\", CurrentPeriod() + 89, \"A\")"}));
+  ASSERT_EQ(answers.size(), 5u);
+  EXPECT_EQ(answers[1], "0");
+  EXPECT_EQ(answers[2], "created: 0; updated: 1");
+  EXPECT_EQ(answers[3], "-9000");
+  EXPECT_EQ(answers[4], "-9500");
+}
+
 }  // namespace
 
 namespace {

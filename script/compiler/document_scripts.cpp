@@ -22,6 +22,7 @@
 namespace {
 
 constexpr FourCharCode kScriptResourceType = MakeFourCharCode("scpt");
+constexpr FourCharCode kFormResourceType = MakeFourCharCode("form");
 constexpr std::int32_t kMaxDomainRounds = 100;
 
 HeadlessDocumentScripts sHeadlessScripts = HeadlessDocumentScripts::kNone;
@@ -50,7 +51,55 @@ void UnloadAndDispose(NativeHelperScript& host) {
   host.DisposeScripts();
 }
 
+// The window definitions of the file into the head host.
+void LoadDocumentForms(CXDataFile& file, NativeHelperScript& head, const char* pattern) {
+  for (std::int32_t id = 0; id <= INT16_MAX; ++id) {
+    Handle data = file.GetResourceData(kFormResourceType, std::int16_t(id));
+    if (!data) break;
+    StoredScript stored;
+    if (ReadStoredScript(reinterpret_cast<const unsigned char*>(*data), std::size_t(GetHandleSize(data)), stored) !=
+        StoredScriptResult::kRead) {
+      LogMessage("[ERROR] window definition %s: its length runs past the end of its data", stored.name.c_str());
+      continue;
+    }
+    Str255 name;
+    StringToPStr(stored.name, name);
+    if (pattern && PStrMatchC(name, pattern) != 0) continue;
+    Handle definition = nullptr;
+    PtrToHand(stored.text.data(), &definition, std::int32_t(stored.text.size()));
+    head.AddScript(name, definition, false);
+  }
+}
+
+bool StoreNamedResource(FourCharCode type, const StoredScript& script) {
+  if (!CurrentDocumentFile || !CurrentDocumentFile->IsOpenWithResources()) return false;
+  Str255 wanted;
+  StringToPStr(script.name, wanted);
+  std::int16_t id = 0;
+  for (; id < INT16_MAX; ++id) {
+    Handle data = CurrentDocumentFile->GetResourceData(type, id);
+    if (!data) break;
+    StoredScript stored;
+    ReadStoredScript(reinterpret_cast<const unsigned char*>(*data), std::size_t(GetHandleSize(data)), stored);
+    Str255 name;
+    StringToPStr(stored.name, name);
+    if (PStrCompare(name, wanted) == 0) break;
+  }
+  const std::string bytes = WriteStoredScript(script);
+  Handle data = nullptr;
+  if (PtrToHand(bytes.data(), &data, std::int32_t(bytes.size())) != noErr) return false;
+  return CurrentDocumentFile->AddResource(type, id, data) == noErr;
+}
+
 }  // namespace
+
+bool StoreDocumentScript(const std::string& name, const std::string& text, bool enabled) {
+  return StoreNamedResource(kScriptResourceType, StoredScript{name, std::uint16_t(enabled ? 1 : 0), text});
+}
+
+bool StoreDocumentForm(const std::string& name, const std::string& definition) {
+  return StoreNamedResource(kFormResourceType, StoredScript{name, 1, definition});
+}
 
 BV_STARTUP_CODE void SetHeadlessDocumentScripts(HeadlessDocumentScripts which) { sHeadlessScripts = which; }
 HeadlessDocumentScripts HeadlessDocumentScriptsChoice() { return sHeadlessScripts; }
@@ -93,6 +142,7 @@ void LoadScriptsFromResourceFile(CXDataFile& file, const char* pattern) {
   }
   for (CNativeScript* script : head->mScripts)
     if (script->mCompiler && !script->mExternal) script->mCompiler->mDebuggable = true;
+  LoadDocumentForms(file, *head, pattern);
 }
 
 void LoadDocumentScripts(const char* pattern) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CXDataFile;
 
@@ -23,6 +24,15 @@ HeadlessDocumentScripts HeadlessDocumentScriptsChoice();
 void LoadDocumentScripts(const char* pattern);
 // The same from a given resource file (tests, and documents whose scripts live elsewhere).
 void LoadScriptsFromResourceFile(CXDataFile& file, const char* pattern);
+// Custom window definitions the document keeps ('form' resources 0, 1, 2 ... in the
+// layout of stored_script.h, the definition's bytes as the text) are loaded with the
+// scripts as window-definition entries of the head host.
+//
+// Stores a script (or a window definition) in the document's resource file: the
+// resource of that name (ASCII case ignored) is replaced, else one is added after the last;
+// saved with the document. False without a document resource file.
+bool StoreDocumentScript(const std::string& name, const std::string& text, bool enabled);
+bool StoreDocumentForm(const std::string& name, const std::string& definition);
 // At close and shutdown: unloads and disposes the head host's scripts, then the hosts of
 // domains 4 and 1. In a run without windows only when the scripts were loaded by -z or -Z
 // (the global properties file is written by windowed runs only).

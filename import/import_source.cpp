@@ -1,0 +1,55 @@
+#include "import/import_source.h"
+
+#include "foundation/object.h"
+#include "foundation/str_case.h"
+#include "import/fixed_layout_import.h"
+#include "import/importer.h"
+#include "import/statement_import.h"
+#include "import/table_importers.h"
+#include "records/schema_tables.h"
+
+const char kCannotImportHere[] = "cannot import here";
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool NamedOFX(std::string_view name) {
+  return name.size() >= 4 && StrCaseEqual(name.substr(name.size() - 4), ".ofx");
+}
+
+bool HasImporter(std::int16_t table) {
+  Owned<CImport> mapped(table == kTransactionTable ? nullptr : NewMappedImporter(table));
+  Owned<CFixedLayoutImport> fixed(NewFixedLayoutImporter(table));
+  return table == kTransactionTable || mapped || fixed;
+}
+
+}  // namespace
+
+ImportSourceDecision DecideImportSource(std::int16_t table, std::string_view name, std::string_view head, bool shift,
+                                        bool askEveryTime) {
+  ImportSourceDecision decision;
+  decision.table = table == kTransactionTable && shift ? std::int16_t(kPaymentsTable) : table;
+  head = head.substr(0, kImportSourceHeadBytes);
+  if (!NamedOFX(name)) {
+    const std::string_view body = head.substr(0, 3) == kByteOrderMark ? head.substr(3) : head;
+    const bool sgml = head.find("DATA:OFXSGML") != std::string_view::npos;
+    if (body.substr(0, 5) == "<?xml" || sgml) {
+      const bool statement = sgml || head.find("<?OFX") != std::string_view::npos;
+      decision.route = decision.table == kTransactionTable && statement ? ImportRoute::kStatement : ImportRoute::kXML;
+      return decision;
+    }
+  }
+  if (decision.table == kTransactionTable && IsStatementSource(name, head)) {
+    decision.route = ImportRoute::kStatement;
+  } else if (decision.table == kAccountTable) {
+    decision.route = ImportRoute::kAccounts;
+  } else if (decision.table == kLedgerTable) {
+    decision.route = ImportRoute::kBudgets;
+  } else if (decision.table == kAssetCatTable) {
+    decision.route = ImportRoute::kAssetCategories;
+  } else if (decision.table >= 0 && HasImporter(decision.table)) {
+    decision.route = askEveryTime || shift ? ImportRoute::kConfigure : ImportRoute::kImporter;
+  }
+  return decision;
+}
