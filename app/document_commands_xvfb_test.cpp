@@ -70,6 +70,8 @@ TEST_F(DocumentCommandsOnDisplayTest, OpenSaveHandOverAndQuitFromTheMenus) {
   Keys({"Return"});  // Use
   ASSERT_NE(WaitForWindow("Financial Year"), 0u) << "the financial year step did not come up";
   Keys({"Return"});  // OK
+  ASSERT_NE(WaitForWindow("Bank Balances"), 0u) << "the bank balances step did not come up";
+  Keys({"Escape"});  // Skip
   EXPECT_NE(WaitForWindow("Fresh.brantovale - Brantovale Zint"), 0u) << "the new document is not the open one";
 
   // File > Exit.

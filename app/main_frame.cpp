@@ -28,6 +28,7 @@
 #include "platform/window/window_layer.h"
 #include "platform/window/window_layer_handle.h"
 #include "recwin/financial_year_window.h"
+#include "recwin/opening_balances_window.h"
 #include "ui/form_windows/new_form_type.h"
 #include "ui/framework/application.h"
 #include "ui/framework/bartender.h"
@@ -94,7 +95,11 @@ const TextFileDialogs kTextFileDialogs{
 const DocumentCommandPrompts kPrompts{
     [](const std::string& prompt, const std::string& proposed) { return AskPath(prompt, proposed, true); },
     [](const std::string& prompt) { return AskPath(prompt, {}, false); },
-    &RunNewDocumentAssistant,
+    [] {
+      if (!RunNewDocumentAssistant()) return false;
+      RunOpeningBankBalances();
+      return true;
+    },
 };
 
 }  // namespace

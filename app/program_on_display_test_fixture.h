@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/composition_root.h"
+#include "documents/document_open.h"
 #include "platform/testing/run_tool.h"
 #include "platform/window/window_types.h"
 #include "platform/window/x11_test_display.h"
@@ -49,6 +51,11 @@ class ProgramOnDisplayTest : public testing::Test {
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
   }
 
+  // A click at a place of the screen, as an action.
+  static std::function<bool()> ClickAt(int x, int y) {
+    return [x, y] { return program_on_display::XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };
+  }
+
   // Runs the action, then waits until the area of the window's picture changed in more
   // than so many pixels; false when it did not within 30 seconds.
   static bool ChangesAfter(Window window, const std::function<bool()>& action, const Rect& area, int pixels) {
@@ -58,6 +65,43 @@ class ProgramOnDisplayTest : public testing::Test {
       const std::unique_ptr<ImageSurface> after = program_on_display::Grab(window);
       return after && program_on_display::Differing(*before, *after, area) > pixels;
     });
+  }
+
+  // Starts the program on its copy of the sample and points at the frame: the frame, 0 (a
+  // failure noted) when it did not show.
+  Window StartOnSample(program_on_display::CRunningProgram& program) {
+    program.pid = program_on_display::Start(program_on_display::ProgramPath(), CTestDisplay::Name(), home, {"-W"});
+    EXPECT_GT(program.pid, 0);
+    const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+    EXPECT_NE(frame, 0u) << "the frame did not show the sample";
+    if (frame) program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
+    return frame;
+  }
+  // File > Exit; the program ends cleanly.
+  void ExitFromMenus(program_on_display::CRunningProgram& program, Window frame) {
+    ASSERT_TRUE(program_on_display::XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+    Keys({"alt+f", "Up", "Return"});
+    EXPECT_EQ(program_on_display::WaitFor(program.pid, std::chrono::seconds(30)), 0);
+    program.pid = 0;
+  }
+  // The command-line shell's diagnose finds the document's blocks, ledgers and
+  // transactions sound and repairs nothing.
+  void ExpectCleanDiagnose(const std::string& path) {
+    const std::string report = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
+    EXPECT_NE(report.find("Blocks OK, "), std::string::npos) << report;
+    EXPECT_NE(report.find("Ledgers OK"), std::string::npos) << report;
+    EXPECT_NE(report.find("Transactions OK"), std::string::npos) << report;
+    EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+  }
+
+  // File > Exit, a clean diagnose of the document the program left, then the document
+  // opened here with the program's services for the test to read.
+  void ExitAndOpenHere(program_on_display::CRunningProgram& program, Window frame, const std::string& path) {
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+    ExpectCleanDiagnose(path);
+    InstallProgramServices();
+    OpenDocumentOptions open;
+    ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
   }
 
   Display* display = nullptr;

@@ -18,6 +18,8 @@ constexpr std::int32_t kActiveAssetsTab = 98798777;
 
 std::map<std::int32_t, CTabbedFileList*> sOpen;
 const ProcessStateReset kResetOpen([] { sOpen.clear(); });
+// Installed at start-up, like the window factory's types.
+std::map<std::int16_t, ListWindowMaker> sMakers;
 
 }  // namespace
 
@@ -74,6 +76,11 @@ CTabbedFileList* OpenedListWindow(std::int32_t command) {
 
 void ForgetListWindow(std::int32_t command) { sOpen.erase(command); }
 
+void SetListWindowMaker(std::int16_t table, ListWindowMaker maker) {
+  if (maker) sMakers[table] = maker;
+  else sMakers.erase(table);
+}
+
 bool OpenListWindow(std::int32_t command) {
   const ListWindowKind* kind = FindListWindowKind(command);
   if (!kind || !gFileSys) return false;
@@ -81,7 +88,10 @@ bool OpenListWindow(std::int32_t command) {
     if (open->window) gDesktop->SelectWindow(open->window);
     return true;
   }
-  auto* window = kind->table == kAccountTable ? new CAccountList(*kind) : new CTabbedFileList(*kind);
+  const auto maker = sMakers.find(kind->table);
+  CTabbedFileList* window = maker != sMakers.end() ? maker->second(*kind)
+                            : kind->table == kAccountTable ? new CAccountList(*kind)
+                                                           : new CTabbedFileList(*kind);
   // The generic table lists are not remembered: each command opens another.
   if (!IsTableListCommand(command)) sOpen[command] = window;
   if (!window->InitForm(kind->form, nullptr, nullptr)) {

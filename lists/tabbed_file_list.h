@@ -26,6 +26,11 @@ class CTabbedFileList : public CFileList {
   void SelectTab(std::int32_t command);
 };
 
+// Makes the list window of a table that has a window class of its own (installed at
+// start-up by the layers above); null restores the base window.
+using ListWindowMaker = CTabbedFileList* (*)(const ListWindowKind& kind);
+void SetListWindowMaker(std::int16_t table, ListWindowMaker maker);
+
 // Opens the list window of a command, or brings the open one to the front; false for a
 // command without a list window or without an open document.
 bool OpenListWindow(std::int32_t command);

@@ -27,18 +27,13 @@ class AccountMergeOnDisplayTest : public ProgramOnDisplayTest {
   bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
     return ProgramOnDisplayTest::ChangesAfter(frame, action, area, pixels);
   }
-  static std::function<bool()> ClickAt(int x, int y) {
-    return [x, y] { return XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };
-  }
   Window frame = 0;
 };
 
 TEST_F(AccountMergeOnDisplayTest, AnAccountInUseIsMergedFromTheMenus) {
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
-  ASSERT_GT(program.pid, 0);
-  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
-  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
   const Rect desktop{20, 60, 980, 640};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
 
@@ -52,22 +47,7 @@ TEST_F(AccountMergeOnDisplayTest, AnAccountInUseIsMergedFromTheMenus) {
   ASSERT_TRUE(ClickAt(570, 282)());                            // BANK2 named
   EXPECT_TRUE(ChangesAfter(ClickAt(826, 591), desktop, 20000)) << "Merge did not close the window";
 
-  // File > Exit.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  Keys({"alt+f", "Up", "Return"});
-  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
-  program.pid = 0;
-
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
-  const std::string report = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
-  EXPECT_NE(report.find("Blocks OK, "), std::string::npos) << report;
-  EXPECT_NE(report.find("Ledgers OK"), std::string::npos) << report;
-  EXPECT_NE(report.find("Transactions OK"), std::string::npos) << report;
-  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
-
-  InstallProgramServices();
-  OpenDocumentOptions open;
-  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   OwnedRecord account = NewRecordOnSelection(kAccountTable);
   EXPECT_EQ(posting_records::SelectText(*account, AccountFields::Code, "BANK1"), 0) << "BANK1 was deleted";
   OwnedRecord detail = NewRecordOnSelection(kDetailTable);

@@ -32,11 +32,9 @@ class DepartmentWindowOnDisplayTest : public ProgramOnDisplayTest {
 };
 
 TEST_F(DepartmentWindowOnDisplayTest, ADepartmentEnteredFromTheMenusIsSaved) {
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
-  ASSERT_GT(program.pid, 0);
-  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
-  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
   const Rect desktop{20, 80, 780, 560};
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
 

@@ -18,48 +18,13 @@
 #include "foundation/pstring.h"
 #include "records/schema_tables.h"
 #include "recwin/accounts_setup_window.h"
-#include "ui/framework/framework_test_fixture.h"
+#include "recwin/new_books_test_fixture.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 
 namespace {
 
-struct NewBooks : document_test::DocumentTest {
-  void TestBody() override {}
-  using DocumentTest::SetUp;
-  using DocumentTest::TearDown;
-};
-
-class NewDocumentAssistantTest : public FrameworkTest {
- protected:
-  void SetUp() override {
-    books.SetUp();
-    InstallProgramServices();
-    books.New();
-    if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
-  }
-  void TearDown() override {
-    FrameworkTest::TearDown();
-    books.TearDown();
-  }
-  // Opens the form as the assistant does, in a modal level of its own.
-  template <typename Form>
-  Form* Open(std::int16_t id) {
-    auto* form = new Form;
-    EXPECT_TRUE(EnterModalState(form));
-    EXPECT_TRUE(form->InitForm(id, nullptr, nullptr));
-    ws.RunUntilIdle();
-    return form;
-  }
-  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(kItemHitBit | std::uint32_t(item))); }
-  static bool HasAccount(const std::string& code) {
-    return posting_books::FindByText(kAccountTable, AccountFields::Code, code)->Selection()->Count() == 1;
-  }
-
-  NewBooks books;
-};
+using NewDocumentAssistantTest = recwin_test::NewBooksWindowTest;
 
 TEST(ChartPreviewTest, AccountsShowCodeAndNameHeadingsTheirTextAndDirectivesNothing) {
   EXPECT_EQ(ChartPreview("/A comment\r#Banks\rBANK1\tMain Bank Acct\tBK\t\t*\r>U\tUNBANK\r"),

@@ -1,0 +1,278 @@
+// The name window on the headless host over the sample: a new name with its contact
+// persons and memos, persons moving between the name's own fields and the Contacts table,
+// a code change carried to the transactions, the refusals (a code in use, a foreign
+// currency without control accounts) and the type boxes' rules. After every change the
+// books stay sound.
+#include "recwin/name_window.h"
+
+#include <gtest/gtest.h>
+
+#include "records/raw_fields.h"
+#include "records/sub_file.h"
+#include "recwin/contact_memo_grid.h"
+#include "recwin/recwin_test_books.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+using Item = CNameForm::Item;
+namespace N = NameFields;
+
+class NameWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  CNameForm* Open(CSelection* selection) {
+    CNameForm* window = OpenNameWindow(selection);
+    ws.RunUntilIdle();
+    return window;
+  }
+  static bool Enabled(CForm& form, std::int16_t item) { return form.GetPane(item)->active; }
+  // The stored Contacts records of a name, by their order.
+  static std::vector<std::string> StoredPersons(const std::string& code) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, N::Code, code);
+    CSelection* selection = NewSelection(kContactsTable);
+    Owned<CSubFile> list(new CSubFile);
+    list->Init(selection, kContactsTable);
+    std::vector<std::string> persons;
+    if (name->Selection()->Count() > 0 && list->ReadSubRecords(std::int32_t(name->Selection()->CurrentSequenceNumber())) == noErr)
+      persons.resize(std::size_t(list->Count()));
+    list.reset();
+    selection->Dispose();
+    return persons;
+  }
+  static std::int32_t StoredCount(std::int16_t table, const std::string& code) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, N::Code, code);
+    if (name->Selection()->Count() == 0) return -1;
+    CSelection* selection = NewSelection(table);
+    Owned<CSubFile> list(new CSubFile);
+    list->Init(selection, table);
+    const std::int32_t count =
+        list->ReadSubRecords(std::int32_t(name->Selection()->CurrentSequenceNumber())) == noErr ? list->Count() : -1;
+    list.reset();
+    selection->Dispose();
+    return count;
+  }
+  // Adds a person on the Contacts tab with a name typed in.
+  static void AddPerson(CNameForm& window, const std::string& contact) {
+    Hit(window, Item::kAddPerson);
+    Type(window, Item::kContact, contact);
+  }
+  // The code of a name that transactions name.
+  static std::string NameWithTransactions() {
+    for (const std::string& code : Texts(kNameTable, N::Code)) {
+      OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+      if (posting_records::SelectText(*trans, TransactionFields::NameCode, code) > 0) return code;
+    }
+    return {};
+  }
+  // A new name with three persons and a memo, saved from the window.
+  void MakeNameWithThreePersons(const std::string& code) {
+    CNameForm* window = Open(nullptr);
+    ASSERT_NE(window, nullptr);
+    Type(*window, Item::kCode, code);
+    Type(*window, Item::kName, "Window Test Limited");
+    window->SetControlValue(Item::kTabs, 5);
+    Hit(*window, Item::kTabs);
+    AddPerson(*window, "Ann First");
+    AddPerson(*window, "Bob Second");
+    AddPerson(*window, "Cy Third");
+    Hit(*window, Item::kAddMemo);
+    ASSERT_EQ(window->MemoGrid()->lines.size(), 1u);
+    ASSERT_EQ(window->MemoGrid()->SetCellText(0, 1, "Called about the order"), noErr);
+    Hit(*window, Item::kOK);
+  }
+};
+
+TEST_F(NameWindowTest, TheFactoryMakesTheNameWindowForKindFour) {
+  CBureaucrat* made = new_by_enum(4);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(dynamic_cast<CNameForm*>(made), nullptr);
+  delete made;
+}
+
+TEST_F(NameWindowTest, ANewNameKeepsTwoPersonsInItselfAndTheOthersAndMemosBesideIt) {
+  ASSERT_NO_FATAL_FAILURE(MakeNameWithThreePersons("WINTEST"));
+  ASSERT_TRUE(Exists(kNameTable, N::Code, "WINTEST"));
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Name), "Window Test Limited");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Contact), "Ann First");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Contact2), "Bob Second");
+  EXPECT_EQ(StoredCount(kContactsTable, "WINTEST"), 1);
+  EXPECT_EQ(StoredCount(kMemoTable, "WINTEST"), 1);
+
+  // Reopened: the three persons in order; the first deleted moves the others up, and the
+  // Contacts record goes although no person field was edited.
+  CNameForm* window = Open(ByText(kNameTable, N::Code, "WINTEST"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Persons().size(), 3u);
+  EXPECT_EQ(window->Persons()[2].contact, "Cy Third");
+  EXPECT_EQ(window->MemoGrid()->lines.size(), 1u);
+  EXPECT_EQ(window->MemoGrid()->GetText(0, 1), "Called about the order");
+  window->SetControlValue(Item::kTabs, 5);
+  Hit(*window, Item::kTabs);
+  TheHeadlessUIPort().QueueAnswer(1);  // "Really Delete contact person?" Yes
+  Hit(*window, Item::kDeletePerson);
+  ASSERT_EQ(window->Persons().size(), 2u);
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Contact), "Bob Second");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "WINTEST", N::Contact2), "Cy Third");
+  EXPECT_EQ(StoredCount(kContactsTable, "WINTEST"), 0);
+  EXPECT_EQ(StoredCount(kMemoTable, "WINTEST"), 1);
+  ExpectHealthy();
+}
+
+TEST_F(NameWindowTest, OnlyASecondPersonShowsFirstAndIsSavedAsTheFirst) {
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Clear();
+  name->SetTextFromString(N::Code, "SECONDONLY", 12);
+  name->SetTextFromString(N::Contact2, "Dee Second", 40);
+  ASSERT_EQ(name->Write(), noErr);
+  CNameForm* window = Open(ByText(kNameTable, N::Code, "SECONDONLY"));
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(window->Persons().size(), 1u);
+  EXPECT_EQ(window->GetTextString(Item::kContact), "Dee Second");
+  Type(*window, Item::kPhone, "555 0100");
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "SECONDONLY", N::Contact), "Dee Second");
+  EXPECT_EQ(TextOf(kNameTable, N::Code, "SECONDONLY", N::Contact2), "");
+}
+
+TEST_F(NameWindowTest, AChangedCodeIsCarriedToTheTransactions) {
+  const std::string code = NameWithTransactions();
+  ASSERT_FALSE(code.empty());
+  OwnedRecord trans = NewRecordOnSelection(kTransactionTable);
+  const std::int32_t count = posting_records::SelectText(*trans, TransactionFields::NameCode, code);
+  CNameForm* window = Open(ByText(kNameTable, N::Code, code));
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "RENAMEDNM");
+  Hit(*window, Item::kOK);
+  EXPECT_TRUE(Exists(kNameTable, N::Code, "RENAMEDNM"));
+  EXPECT_FALSE(Exists(kNameTable, N::Code, code));
+  OwnedRecord renamed = NewRecordOnSelection(kTransactionTable);
+  EXPECT_EQ(posting_records::SelectText(*renamed, TransactionFields::NameCode, "RENAMEDNM"), count);
+  ExpectHealthy();
+}
+
+TEST_F(NameWindowTest, ACodeInUseIsRefusedAndNothingIsWritten) {
+  const std::string taken = Texts(kNameTable, N::Code).front();
+  const std::string before = TextOf(kNameTable, N::Code, taken, N::Name);
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(Enabled(*window, Item::kOK));  // no code yet
+  Type(*window, Item::kCode, taken);
+  EXPECT_FALSE(window->ValidateField(Item::kCode));
+  EXPECT_TRUE(AlertShown("is already used"));
+  EXPECT_FALSE(Enabled(*window, Item::kOK));
+  Type(*window, Item::kName, "Doubled");
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(TextOf(kNameTable, N::Code, taken, N::Name), before);
+  // A branch code is accepted with its tip.
+  Type(*window, Item::kCode, "NOSUCH.AKL");
+  EXPECT_TRUE(window->ValidateField(Item::kCode));
+  EXPECT_NE(window->lastTip.find("but NOSUCH. does not exist"), std::string::npos);
+  window->CancelAndClose();
+}
+
+TEST_F(NameWindowTest, TypeBoxesKeepTheirRules) {
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  ThePendingName().typeChanged = false;
+  window->SetChecked(Item::kDebtor, true);
+  Hit(*window, Item::kDebtor);
+  EXPECT_TRUE(window->IsSet(Item::kCustomer));
+  EXPECT_FALSE(window->IsSet(Item::kOther));
+  EXPECT_TRUE(ThePendingName().typeChanged);
+  window->SetChecked(Item::kCustomer, false);
+  Hit(*window, Item::kCustomer);
+  EXPECT_FALSE(window->IsSet(Item::kDebtor));
+  EXPECT_TRUE(window->IsSet(Item::kOther));
+  window->SetChecked(Item::kCreditor, true);
+  Hit(*window, Item::kCreditor);
+  EXPECT_TRUE(window->IsSet(Item::kSupplier));
+  window->SetChecked(Item::kOther, true);
+  Hit(*window, Item::kOther);
+  for (std::int16_t box : {Item::kDebtor, Item::kCustomer, Item::kSupplier, Item::kCreditor})
+    EXPECT_FALSE(window->IsSet(box));
+  // A template code loses its digits; all digits turn the box off again.
+  Type(*window, Item::kCode, "ABC12");
+  window->SetChecked(Item::kTemplate, true);
+  Hit(*window, Item::kTemplate);
+  EXPECT_EQ(window->GetTextString(Item::kCode), "ABC");
+  EXPECT_TRUE(window->IsSet(Item::kTemplate));
+  window->SetChecked(Item::kTemplate, false);
+  Hit(*window, Item::kTemplate);
+  Type(*window, Item::kCode, "123");
+  window->SetChecked(Item::kTemplate, true);
+  Hit(*window, Item::kTemplate);
+  EXPECT_FALSE(window->IsSet(Item::kTemplate));
+  EXPECT_TRUE(AlertShown("Bad template code"));
+  // Allocation rows follow the percentage.
+  Type(*window, Item::kSplitPercent, "100");
+  EXPECT_TRUE(Enabled(*window, Item::kSplitAcct1));
+  EXPECT_FALSE(Enabled(*window, Item::kSplitAcct2));
+  window->CancelAndClose();
+}
+
+TEST_F(NameWindowTest, ADebtorWithABalanceCannotStopBeingOneAndADuplicateStartsClean) {
+  // A debtor of the sample with a balance.
+  std::string debtor;
+  for (const std::string& code : Texts(kNameTable, N::Code)) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, N::Code, code);
+    if (name->LoadAt(0) && RawField16(*name, N::CustomerType) == 2 && std::abs(name->GetNumber(N::DCurrent)) >= 0.01) {
+      debtor = code;
+      break;
+    }
+  }
+  ASSERT_FALSE(debtor.empty());
+  CNameForm* window = Open(ByText(kNameTable, N::Code, debtor));
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(window->IsSet(Item::kDebtor));
+  EXPECT_FALSE(Enabled(*window, Item::kDebtor));
+  EXPECT_FALSE(Enabled(*window, Item::kOther));
+  EXPECT_FALSE(Enabled(*window, Item::kTemplate));
+  window->CancelAndClose();
+
+  // Duplicated: no code, no balances.
+  CSelection* one = ByText(kNameTable, N::Code, debtor);
+  one->PreviousRecord();
+  CNameForm* copy = Open(one);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->mode, kDuplicate);
+  EXPECT_EQ(copy->GetTextString(Item::kCode), "");
+  EXPECT_NEAR(copy->GetFloat(Item::kBalCurrent), 0, 0.001);
+  Type(*copy, Item::kCode, "COPYDEBTOR");
+  Hit(*copy, Item::kOK);
+  Owned<CRecord> saved = posting_books::FindByText(kNameTable, N::Code, "COPYDEBTOR");
+  ASSERT_TRUE(saved->LoadAt(0));
+  EXPECT_NEAR(saved->GetNumber(N::DBalance), 0, 0.001);
+  EXPECT_EQ(RawField16(*saved, N::CustomerType), 2);
+  ExpectHealthy();
+}
+
+TEST_F(NameWindowTest, ClearingRecallDatesEmptiesOnlyThoseDueAndTabAddsMemoLines) {
+  CNameForm* window = Open(nullptr);
+  ASSERT_NE(window, nullptr);
+  Type(*window, Item::kCode, "RECALLS");
+  window->SetControlValue(Item::kTabs, 5);
+  Hit(*window, Item::kTabs);
+  CContactEditList& grid = *window->MemoGrid();
+  const Date1904 today = DateToday();
+  const Date1904 recalls[] = {today - 86400, today, today + 86400, 0};
+  for (Date1904 recall : recalls) {
+    Hit(*window, Item::kAddMemo);
+    SetField32(*grid.Memo(std::int32_t(grid.lines.size()) - 1)->record, MemoFields::RecallDate, recall);
+  }
+  ASSERT_EQ(grid.lines.size(), 4u);
+  EXPECT_EQ(grid.GetText(3, 2), "");  // no recall date: an empty cell
+  EXPECT_NE(grid.GetText(0, 0), "");  // dated now
+  Hit(*window, Item::kClearRecall);
+  EXPECT_EQ(grid.Memo(0)->RecallDate(), 0u);
+  EXPECT_EQ(grid.Memo(1)->RecallDate(), 0u);
+  EXPECT_EQ(grid.Memo(2)->RecallDate(), today + 86400);
+  // Tab past the last cell of the last memo adds a line.
+  grid.ActivateCell({2, 3});
+  EXPECT_TRUE(window->TabPastLast(3));
+  EXPECT_EQ(grid.lines.size(), 5u);
+  Hit(*window, Item::kOK);
+  EXPECT_EQ(StoredCount(kMemoTable, "RECALLS"), 5);
+}
+
+}  // namespace

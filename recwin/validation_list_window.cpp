@@ -1,0 +1,210 @@
+#include "recwin/validation_list_window.h"
+
+#include <cctype>
+
+#include "accounting/ledger_posting_records.h"
+#include "controls/edit_rules.h"
+#include "foundation/process_state.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/record_fields.h"
+
+namespace {
+
+using posting_records::SelectText;
+using posting_records::ShortText;
+
+constexpr std::int32_t kListsRowCommand = 329786;
+constexpr std::size_t kListTextMost = 15, kCommentMost = 67;
+
+std::string gCurrentList;
+const ProcessStateReset kReset([] { gCurrentList.clear(); });
+
+void Refuse(const char* message, const char* detail) {
+  DoAlert(message, detail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+}
+
+// Whether the list holds an item of that text (letter case ignored, as the table's searches).
+bool ListHasItem(const std::string& list, const std::string& item) {
+  OwnedRecord entry = NewRecordOnSelection(kListsTable);
+  const std::int32_t count = SelectText(*entry, ListsFields::Item, item);
+  for (std::int32_t i = 0; i < count; ++i)
+    if (entry->LoadAt(i) && SameIgnoringCase(ShortText(*entry, ListsFields::ListID), list)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string& CurrentValidationList() { return gCurrentList; }
+
+std::string CleanListText(const std::string& text) {
+  std::string clean = text;
+  for (char& c : clean)
+    if (static_cast<unsigned char>(c) < 32 || c == '@') c = ' ';
+  const std::size_t first = clean.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  clean = clean.substr(first, clean.find_last_not_of(' ') - first + 1);
+  if (clean.size() > kListTextMost) {
+    std::size_t end = kListTextMost;
+    while (end > 0 && (static_cast<unsigned char>(clean[end]) & 0xC0) == 0x80) --end;
+    clean.resize(end);
+  }
+  return clean;
+}
+
+bool ValidationListNameTaken(const std::string& name) {
+  return SameIgnoringCase(name, kListsListName) || ListHasItem(kListsListName, name);
+}
+
+// ---- CListForm ----
+
+CRecord* CListForm::MakeRecord() { return NewRecordForTable(kListsTable); }
+
+std::int16_t CListForm::Table() const { return kListsTable; }
+
+bool CListForm::InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) {
+  const bool made = CRForm::InitForm(id, request, formOwner);
+  valid = true;
+  return made;
+}
+
+void CListForm::Setup(void*) {
+  prevItem = kPrev;
+  nextItem = kNext;
+  okItem = kOK;
+  LimitField(*this, kCode, 15, kEditNoAt);
+  LimitField(*this, kComment, 67, 0);
+}
+
+bool CListForm::NamingList() const { return mList == kListsListName; }
+
+bool CListForm::Before(void* parameter) {
+  ReadRecord();
+  CRecord& entry = *record;
+  if (entry.isNew) entry.SetTextFromString(ListsFields::ListID, gCurrentList, 16);
+  mList = ShortText(entry, ListsFields::ListID);
+  if (!NamingList()) {
+    SetTextF(kPrompt, "Item in list \"%s\"", mList.c_str());
+  } else {
+    SetTextString(kPrompt, "Please name the new list...");
+    SetTextString(kValueLabel, "List Name:");
+    for (std::int16_t item : {kPrev, kNext, kCommentLabel, kComment}) HideItem(item);
+  }
+  itemAsRead = ShortText(entry, ListsFields::Item);
+  SetTextString(kCode, itemAsRead);
+  SetTextString(kComment, ShortText(entry, ListsFields::Comment));
+  AdjustControls();
+  return CRForm::Before(parameter);
+}
+
+void CListForm::AdjustControls() {
+  valid = !NamingList() || !GetTextString(kCode).empty();
+  if (NamingList()) {
+    valid ? EnableItem(kOK) : DisableItem(kOK);
+    return;
+  }
+  UpdateNavButtons(kPrev, kNext, kOK);
+}
+
+void CListForm::ItemHit(std::int16_t item) {
+  if (item != kOK && item != kPrev && item != kNext) modified = true;
+  if (item == kOK) return SaveAndClose();
+  if (item == kPrev) return SaveAndPrevious();
+  if (item == kNext) return SaveAndNext();
+  if (item == kCode) AdjustControls();
+}
+
+void CListForm::After() {
+  if (readOnly) {
+    ErrorAlert(2, 214);
+    modified = false;
+    return;
+  }
+  CRecord& entry = *record;
+  std::string code = GetTextString(kCode);
+  const bool changed = entry.isNew || code != itemAsRead;
+  if (entry.isNew && NamingList()) {
+    code = CleanListText(code);
+    if (code.empty() || ValidationListNameTaken(code)) {
+      Refuse("List name already used", "There is already a list with that name. Please choose another name");
+      valid = false;
+      return;
+    }
+  }
+  if (SameIgnoringCase(mList, kStockLocationsList)) {
+    if (!entry.isNew && changed && !entry.CanDelete()) {
+      Refuse("Location is in use", "You cannot modify a location code that is in use");
+      SetTextString(kCode, itemAsRead);
+      valid = false;
+      return;
+    }
+    if (changed && !code.empty() && (code.front() == ' ' || code.back() == ' ')) {
+      Refuse("Invalid Code", "Location codes may not begin or end with a space");
+      valid = false;
+      return;
+    }
+  }
+  if (changed && !SameIgnoringCase(code, itemAsRead) && ListHasItem(mList, code)) {
+    Refuse("List item already exists", "There is already an item in this list with that code. Please choose another code");
+    valid = false;
+    return;
+  }
+  entry.SetTextFromString(ListsFields::Item, code.substr(0, kListTextMost), 16);
+  entry.SetTextFromString(ListsFields::Comment, GetTextString(kComment).substr(0, kCommentMost), 68);
+  if (entry.Write() != noErr) {
+    valid = false;
+    return;
+  }
+  recordWritten = true;
+  itemAsRead = code;
+  modified = false;
+  if (NamingList()) gCurrentList = code;
+  CForm::After();
+  SendDoneCommand();
+}
+
+// ---- CListList ----
+
+std::vector<ListWindowTab> CListList::ListTabs() {
+  std::vector<ListWindowTab> tabs;
+  tabs.push_back({1, kListsListName, 0, kListsRowCommand, "ListID = \"Lists\"", 0});
+  OwnedRecord list = NewRecordOnSelection(kListsTable);
+  const std::int32_t count = SelectText(*list, ListsFields::ListID, kListsListName);
+  list->Selection()->SortByField(1, ListsFields::Item, kDirectionAscending);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (!list->LoadAt(i)) continue;
+    const std::string name = ShortText(*list, ListsFields::Item);
+    if (name.empty() || name.find('"') != std::string::npos) continue;
+    tabs.push_back({2, name, std::int16_t(i + 1), kListsRowCommand + 1 + i, "ListID = \"" + name + "\"", 0});
+  }
+  return tabs;
+}
+
+namespace {
+
+ListWindowKind WithListTabs(const ListWindowKind& base) {
+  ListWindowKind kind = base;
+  kind.tabs = CListList::ListTabs();
+  return kind;
+}
+
+}  // namespace
+
+CListList::CListList(const ListWindowKind& base) : ValidationListKind{WithListTabs(base)}, CTabbedFileList(kind) {}
+
+void CListList::Setup(void* parameter) {
+  gCurrentList.clear();
+  CTabbedFileList::Setup(parameter);
+  if (const ListWindowTab* tab = FindTab(currentTabCommand)) gCurrentList = tab->text;
+}
+
+void CListList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (const ListWindowTab* tab = FindTab(command)) gCurrentList = tab->text;
+  if (command == kNewRecordCommand && gCurrentList.empty()) return;
+  CTabbedFileList::DoCommand(command, a, b);
+}

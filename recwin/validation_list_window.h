@@ -1,0 +1,62 @@
+// Validation lists: named lists of short values (the Lists table: a "Lists" record names
+// each list, the list's items have its name as ListID). The Validation Lists window
+// (CListList, FORM 5991) shows a sidebar row per list and the chosen list's items; its
+// first row, "Lists", shows the list names themselves, where New names a new list. The
+// Validation Item window (CListForm, FORM 5992, window kind 40) enters one item of the
+// current list, or a new list's name. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/tabbed_file_list.h"
+#include "recwin/record_window.h"
+
+constexpr std::int16_t kValidationItemForm = 5992;
+constexpr char kListsListName[] = "Lists";
+constexpr char kStockLocationsList[] = "Stock Locations";
+
+// The list whose items the Validation Lists window shows ("" none chosen, "Lists" while a
+// new list is named); the Validation Item window files new items under it.
+std::string& CurrentValidationList();
+
+// A list name or item as stored: bytes below 32 and "@" become blanks, leading and
+// trailing blanks go, and the text is cut to 15 bytes.
+std::string CleanListText(const std::string& text);
+
+// Whether a list of that name exists (or the name is "Lists" in any letter case).
+bool ValidationListNameTaken(const std::string& name);
+
+class CListForm : public CRForm {
+ public:
+  enum Item : std::int16_t { kCancel = 1, kOK, kValueLabel, kCommentLabel, kCode, kComment, kPrev, kNext, kPrompt };
+
+  CRecord* MakeRecord() override;
+  std::int16_t Table() const override;
+  std::int16_t DefaultFormID() const override { return kValidationItemForm; }
+  bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void After() override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+
+  std::string itemAsRead;
+
+ private:
+  bool NamingList() const;
+  std::string mList;  // the list of the item shown
+};
+
+// The Validation Lists window: the base list window with a sidebar row per list.
+struct ValidationListKind {
+  ListWindowKind kind;
+};
+class CListList : private ValidationListKind, public CTabbedFileList {
+ public:
+  explicit CListList(const ListWindowKind& base);
+  void Setup(void* parameter) override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  // The sidebar's rows: "Lists", then each list by name.
+  static std::vector<ListWindowTab> ListTabs();
+};

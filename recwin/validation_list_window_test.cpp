@@ -1,0 +1,97 @@
+// Validation lists on the headless host over the sample: names and items cleaned, a new
+// list named in the Validation Item window (never "Lists" in any case), items filed under
+// the current list with duplicates refused regardless of case, and the Validation Lists
+// window's sidebar choosing the list whose items it shows.
+#include "recwin/validation_list_window.h"
+
+#include <gtest/gtest.h>
+
+#include "recwin/recwin_test_books.h"
+
+namespace {
+
+using Item = CListForm::Item;
+
+TEST(CleanListTextTest, ControlsAndAtSignsBecomeBlanksAndTheTextIsTrimmedAndCut) {
+  const std::pair<const char*, const char*> cases[] = {
+      {" red", "red"},
+      {"gr@en", "gr en"},
+      {"\tblue\x01", "blue"},
+      {"  @  ", ""},
+      {"abcdefghijklmnopqrst", "abcdefghijklmno"},
+      {"abcdefghijklmn\xC3\xA9z", "abcdefghijklmn"},  // no half character
+  };
+  for (const auto& [typed, stored] : cases) EXPECT_EQ(CleanListText(typed), stored) << typed;
+}
+
+class ValidationListTest : public recwin_test::RecordWindowTest {
+ protected:
+  // The Validation Item window on a new record of the current list; OK pressed with the
+  // item (and comment) typed.
+  bool Enter(const std::string& item, const std::string& comment = "") {
+    auto* window = new CListForm;
+    if (!recwin_test::OpenOn(*window, kValidationItemForm, nullptr)) return false;
+    ws.RunUntilIdle();
+    Type(*window, Item::kCode, item);
+    if (!comment.empty()) Type(*window, Item::kComment, comment);
+    Hit(*window, Item::kOK);
+    const bool saved = window->recordWritten;
+    if (!saved) window->CancelAndClose();
+    return saved;
+  }
+  static bool HasItem(const std::string& list, const std::string& item) {
+    OwnedRecord entry = NewRecordOnSelection(kListsTable);
+    const std::int32_t count = posting_records::SelectText(*entry, ListsFields::Item, item);
+    for (std::int32_t i = 0; i < count; ++i)
+      if (entry->LoadAt(i) && posting_records::ShortText(*entry, ListsFields::ListID) == list &&
+          posting_records::ShortText(*entry, ListsFields::Item) == item)
+        return true;
+    return false;
+  }
+};
+
+TEST_F(ValidationListTest, ANewListIsNamedAndItsItemsAreUniqueWhateverTheCase) {
+  CurrentValidationList() = "Lists";
+  EXPECT_FALSE(Enter("lists"));
+  EXPECT_TRUE(AlertShown("List name already used"));
+  ASSERT_TRUE(Enter(" Regions@"));
+  EXPECT_TRUE(HasItem("Lists", "Regions"));
+  EXPECT_EQ(CurrentValidationList(), "Regions");  // the new list becomes the current one
+  CurrentValidationList() = "Lists";
+  EXPECT_FALSE(Enter("REGIONS"));  // no second list of the name
+
+  CurrentValidationList() = "Regions";
+  const std::string comment(67, 'c');
+  ASSERT_TRUE(Enter("North", comment));
+  EXPECT_EQ(TextOf(kListsTable, ListsFields::Item, "North", ListsFields::Comment), comment);
+  TheHeadlessUIPort().Reset();
+  EXPECT_FALSE(Enter("north"));
+  EXPECT_TRUE(AlertShown("List item already exists"));
+  EXPECT_TRUE(Enter("South"));
+}
+
+TEST_F(ValidationListTest, TheSidebarChoosesTheListWhoseItemsAreShown) {
+  CurrentValidationList() = "Lists";
+  ASSERT_TRUE(Enter("Regions"));
+  CurrentValidationList() = "Regions";
+  ASSERT_TRUE(Enter("North"));
+  ASSERT_TRUE(Enter("South"));
+
+  const std::vector<ListWindowTab> tabs = CListList::ListTabs();
+  ASSERT_GE(tabs.size(), 2u);
+  EXPECT_EQ(tabs.front().text, "Lists");
+  const auto regions = std::find_if(tabs.begin(), tabs.end(), [](const ListWindowTab& t) { return t.text == "Regions"; });
+  ASSERT_NE(regions, tabs.end());
+
+  ASSERT_TRUE(OpenListWindow(12590));
+  ws.RunUntilIdle();
+  CTabbedFileList* window = OpenedListWindow(12590);
+  ASSERT_NE(dynamic_cast<CListList*>(window), nullptr);
+  EXPECT_EQ(CurrentValidationList(), "Lists");
+  window->SelectTab(regions->command);
+  EXPECT_EQ(CurrentValidationList(), "Regions");
+  EXPECT_EQ(window->Selection()->Count(), 2);
+  window->CloseNormally();
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// The built program on an X display: Show > Validation Lists opens the Validation Lists
+// window on its "Lists" row; Edit > New Record (Ctrl+N) opens the Validation Item window,
+// which asks for a new list's name; the name typed and OK save the list. After File > Exit
+// the document holds the list and the command-line shell's diagnose is clean.
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/posting_test_util.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+using ValidationListsOnDisplayTest = ProgramOnDisplayTest;
+
+TEST_F(ValidationListsOnDisplayTest, ANewListIsNamedFromTheMenus) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 60, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [this] { Keys({"alt+h", "v"}); return !HasFailure(); }, desktop, 20000))
+      << "the Validation Lists window did not open";
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+n"}));
+  ASSERT_NE(WaitForWindow("Validation Item"), 0u) << "the Validation Item window did not open";
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "Regions"}));
+  if (const char* keep = std::getenv("BV_VALIDATION_SHOT")) RunOracle({"import", "-window", "root", keep});
+  EXPECT_TRUE(ChangesAfter(frame, ClickAt(778, 434), desktop, 2000)) << "OK did not close the Validation Item window";
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
+  Owned<CRecord> list = posting_books::FindByText(kListsTable, ListsFields::Item, "Regions");
+  ASSERT_EQ(list->Selection()->Count(), 1);
+  ASSERT_TRUE(list->LoadAt(0));
+  EXPECT_EQ(posting_records::ShortText(*list, ListsFields::ListID), "Lists");
+  CloseDocument(false);
+}
+
+}  // namespace
