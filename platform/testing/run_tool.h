@@ -3,11 +3,15 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,7 +21,12 @@
 
 extern char** environ;
 
-// The standard output of argv, or nothing when the program cannot be started or fails.
+// A tool that has not ended after this long is stopped and counts as failed: a hung
+// screenshot or peer fails its test instead of holding the whole run up.
+constexpr std::chrono::seconds kOracleTimeLimit{90};
+
+// The standard output of argv, or nothing when the program cannot be started, fails or runs
+// past kOracleTimeLimit.
 inline std::optional<std::string> RunOracle(const std::vector<std::string>& argv) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
@@ -34,12 +43,27 @@ inline std::optional<std::string> RunOracle(const std::vector<std::string>& argv
   close(out[1]);
   std::string output;
   char chunk[65536];
-  ssize_t got;
-  while (spawned == 0 && (got = read(out[0], chunk, sizeof chunk)) > 0) output.append(chunk, got);
+  bool stopped = false;
+  const auto deadline = std::chrono::steady_clock::now() + kOracleTimeLimit;
+  while (spawned == 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd ready = {out[0], POLLIN, 0};
+    const int polled = left.count() <= 0 ? 0 : poll(&ready, 1, int(std::min<long long>(left.count(), 1000)));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      if (std::chrono::steady_clock::now() < deadline) continue;
+      kill(pid, SIGKILL);
+      stopped = true;
+      break;
+    }
+    const ssize_t got = read(out[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    output.append(chunk, std::size_t(got));
+  }
   close(out[0]);
   if (spawned != 0) return std::nullopt;
   int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (waitpid(pid, &status, 0) != pid || stopped || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   return output;
 }
 
