@@ -150,9 +150,19 @@ TEST_F(NameMergeWindowTest, ADebtorHoldingAnOverpaymentIsKeptWithItsReason) {
     ASSERT_EQ(payment->Write(), noErr);
   }
   ASSERT_TRUE(HasOutstandingOverpayment(source));
-  EXPECT_FALSE(Delete({source}, [](CMergeNameForm& form) { form.ClickItem(CMergeNameForm::kStop, false); }));
+  const std::string unused = "ZZUNUSED";  // a name that may simply go, highlighted after it
+  {
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    name->Clear();
+    name->SetTextFromString(NameFields::Code, unused, 12);
+    SetField16(*name, NameFields::Kind, 1);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+  TheHeadlessUIPort().QueueAnswer(1);  // "Delete"
+  EXPECT_FALSE(Delete({source, unused}, [](CMergeNameForm& form) { form.ClickItem(CMergeNameForm::kStop, false); }));
   EXPECT_EQ(opened, 0) << "no merge is offered";
   EXPECT_TRUE(AlertShown("Debtors who have an outstanding overpayment cannot be deleted or merged."));
+  EXPECT_FALSE(Exists(kNameTable, NameFields::Code, unused)) << "the next name is still deleted";
 }
 
 }  // namespace
