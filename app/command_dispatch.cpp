@@ -7,8 +7,11 @@
 #include "accounting/shared_locks.h"
 #include "accounting/stocktake_journals.h"
 #include "admin/document_diagnostics.h"
+#include "app/about_box.h"
+#include "app/application_preferences_window.h"
 #include "app/backup_user_commands.h"
 #include "app/document_commands.h"
+#include "app/document_preferences_window.h"
 #include "app/link_commands.h"
 #include "app/save_copy_command.h"
 #include "app/quoms_app.h"
@@ -26,12 +29,14 @@
 #include "foundation/param_text.h"
 #include "foundation/toolbox.h"
 #include "import/xml_import.h"
+#include "lists/log_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
 #include "printwin/form_test_window.h"
 #include "recwin/chart_list_window.h"
+#include "recwin/company_details_window.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
 #include "ui/framework/budget_window.h"
@@ -167,9 +172,11 @@ void ExitNow(const AppCommandRow&, AppCommandOutcome&) { ExitToShell(0); }
 
 void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = AskNewFormType(); }
 
-// The company details' window is not built yet: its logo part is.
-void CompanyLogo(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = EditCompanyLogo(); }
+void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunCompanyDetails(); }
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
+void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
+void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
+void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
 
 void TestForm(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = TestPrintLayout(FormLayoutFiles());
@@ -289,7 +296,8 @@ void ApplicationPreferences(const AppCommandRow& row, AppCommandOutcome& outcome
     outcome.ran = OpenWithDesktop(LogFilePath());
     return;
   }
-  Missing(row, outcome);
+  (void)row;
+  outcome.ran = RunApplicationPreferences();
 }
 
 void StopSpeakingCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -425,7 +433,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"exit-now", ExitNow},
       {"new-transaction", NewTransaction},
       {"calculator", Calculator},
-      {"document-preferences", Window},
+      {"document-preferences", DocumentPreferences},
       {"application-preferences", ApplicationPreferences},
       {"stop-speaking", StopSpeakingCommand},
       {"pause-speech", PauseSpeech},
@@ -435,7 +443,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},
-      {"company-logo", CompanyLogo},
+      {"company-details", CompanyDetails},
       {"budgets", Budgets},
       {"cascade", Cascade},
       {"close-all", CloseAll},
@@ -447,7 +455,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"show-logs-folder", ShowLogsFolder},
       {"show-automation-folder", ShowAutomationFolder},
       {"software-updates", SoftwareUpdates},
-      {"about", Window},
+      {"about", About},
+      {"log-list", LogFile},
       {"clear-recent", ClearRecent},
       {"window-command", WindowCommand},
   };

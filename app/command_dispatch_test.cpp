@@ -44,7 +44,7 @@ const std::map<std::int16_t, std::string> kPrivilegeNames = {
 const std::set<std::string> kNotRunHere = {
     "exit",   "exit-now",  "calculator", "show-log",        "show-logs-folder", "show-automation-folder",
     "revert", "backup",    "switch-user", "new-custom-form", "test-form",        "toggle-main-screen",
-    "clear-recent", "close-document", "close-all", "company-logo",
+    "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
 };
 
 class CommandDispatchTest : public SampleAppTest {

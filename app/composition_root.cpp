@@ -46,6 +46,16 @@
 #include "output/pdf_device.h"
 #include "output/mail_sending.h"
 #include "output/spool_file.h"
+#include "output/preview_shower.h"
+#include "platform/ui_port.h"
+#include "previewwin/preview_links.h"
+#include "previewwin/preview_window.h"
+#include "selection/selection_operation.h"
+#include "records/selection.h"
+#include "app/link_commands.h"
+#include "lists/tabbed_file_list.h"
+#include "app/document_commands.h"
+#include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
 #include "script/builtins/alert_builtins.h"
@@ -187,6 +197,67 @@ MClipboard* ScriptClipboard() {
   return &clipboard;
 }
 
+// Links of previewed pages run through the application's link commands (as links of a
+// document: they may only navigate), its commands and the selections of its tables.
+class CPreviewLinkActions : public ReportLinkActions {
+ public:
+  bool DocumentOpen() override { return DocumentIsOpen(); }
+  bool ModalLevelActive() override { return gModalRunning; }
+  void RunLinkCommand(const LinkCommandParts& command) override {
+    if (command.code.size() != 4) return;
+    const FourCharCode code = FourCharCode(std::uint8_t(command.code[0])) << 24 | FourCharCode(std::uint8_t(command.code[1])) << 16 |
+                              FourCharCode(std::uint8_t(command.code[2])) << 8 | FourCharCode(std::uint8_t(command.code[3]));
+    ::RunLinkCommand(code, command.argumentOne, command.argumentTwo, ELinkOrigin::kDocument);
+  }
+  void RunAppCommand(std::int32_t command) override { RunEnabledAppCommand(command); }
+  void OpenRecord(CSelection* selection) override {
+    // The record opens from its table's list, as a double click on its row opens it.
+    const std::int16_t table = selection->TableNumber();
+    std::int32_t slot = -1;
+    if (selection->Count() > 0) {
+      selection->GoToFirst();
+      slot = std::int32_t(selection->CurrentSlot());
+    }
+    selection->Dispose();
+    const std::int32_t list = ListCommandOfTable(table);
+    if (slot < 0 || list == 0 || !OpenListWindow(list)) return;
+    if (CTabbedFileList* window = OpenedListWindow(list)) {
+      window->RevealRecord(slot);
+      window->OpenSelection();
+    }
+  }
+  // The list window of a table whose records links open.
+  static std::int32_t ListCommandOfTable(std::int16_t table) {
+    switch (table) {
+      case kTransactionTable: return 2007;
+      case kNameTable: return 12514;
+      case kProductTable: return 12520;
+      case kJobTable: return 12521;
+      case kJobSheetTable: return 12515;
+      case kAssetTable: return 12522;
+      case kAssetCatTable: return 12523;
+      default: return 0;
+    }
+  }
+  CSelection* Select(const std::string& specifier, std::string& remaining) override {
+    return ApplySelectionOperation(specifier, &remaining, nullptr);
+  }
+  CSelection* RecordSet(std::int16_t table, const std::string& records) override {
+    CSelection* selection = NewSelection(table);
+    if (!selection) return nullptr;
+    std::size_t at = 0;
+    while (at < records.size()) {
+      const std::size_t end = std::min(records.find(',', at), records.size());
+      const long slot = std::strtol(records.substr(at, end - at).c_str(), nullptr, 10);
+      if (slot > 0) selection->AddRecordBySlot(std::int32_t(slot));
+      at = end + 1;
+    }
+    return selection;
+  }
+  void Alert(const std::string& text) override { DoAlert(text.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0); }
+};
+CPreviewLinkActions sPreviewLinkActions;
+
 // The display whose bell the system beep rings, while a windowed run has one open.
 CX11Host* sBellHost = nullptr;
 const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
@@ -301,6 +372,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // Reports and forms for the Preview destination open in the preview window (when windows
+  // are shown), whose links run through the application.
+  InstallSpoolPreviewShower(&ShowSpoolFileInPreview);
+  InstallReportLinkActions(&sPreviewLinkActions);
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }

@@ -124,7 +124,7 @@ TEST_F(LinkRunTest, ADocumentsLinkOnlyNavigates) {
     EXPECT_TRUE(Run(text, ELinkOrigin::kDocument).refused);
   }
   EXPECT_FALSE(Run("lici", ELinkOrigin::kDocument).refused);
-  EXPECT_EQ(OpenedListWindow(2007)->currentTabCommand, 91003) << "the Purchases row";
+  EXPECT_EQ(OpenedListWindow(2007)->currentTabCommand, 5902) << "the Purchase Invoices row";
 }
 
 TEST_F(LinkRunTest, AManualNameCannotLeaveTheManualFolder) {

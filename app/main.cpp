@@ -24,6 +24,7 @@
 #include "foundation/log.h"
 #include "sample/sample_resource.h"
 #include "script/compiler/document_scripts.h"
+#include "script/parser.h"
 #include "shell/command_line_app.h"
 #include "shell/launch_options.h"
 #include "shell/program_version.h"
@@ -84,6 +85,9 @@ bool HandedToRunningInstance(const LaunchOptions& options, const std::string& so
 
 int RunWindowed(CWindowLayer& layer, const LaunchOptions& options) {
   LoadProgramPreferences();
+  // The expression language's global names (its operator words among them), as the shell
+  // makes them: reports and searches run from the menus need them.
+  if (!gParser) MakeParser();
   const std::string dataFolder = ProgramDataFolderSpec().GetPathString();
   const std::string socketPath = InstanceSocketPath(dataFolder);
   if (HandedToRunningInstance(options, socketPath)) return 0;

@@ -9,6 +9,7 @@
 #include "app/application_chores.h"
 #include "app/command_dispatch.h"
 #include "app/menu_state.h"
+#include "app/reports_menu.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
 #include "documents/global_preferences.h"
@@ -62,6 +63,10 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
     return;
   }
   if (DoWindowMenuCommand(command)) return;  // a window of the Window menu's list
+  if (IsReportsMenuCommand(command)) {
+    RunReportsMenuCommand(command);
+    return;
+  }
   DispatchAppCommand(command);
 }
 
@@ -75,6 +80,7 @@ void CQuomsApp::UpdateMenus() {
   for (std::int32_t command : state.checked) MarkMenuCommand(command, true);
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
   if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
+  for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);
   if (state.rebuildMenus) {
     // The program's own commands beside those of the menu bar.
     EnableMenuCommand(kTestFormCommand);

@@ -1,5 +1,5 @@
-// The Company Logo window of the built program on an X display: opened from the Show
-// menu's Company Details command on the sample, it takes a PNG file dropped on it by
+// The Company Logo window of the built program on an X display: opened from the Logo...
+// button of the Show menu's Company Details window on the sample, it takes a PNG file dropped on it by
 // another program through XDND (the drag source of platform/testing/xdnd_source.h hands
 // over a text/uri-list), shows it and says so, and OK stores the picture as the document's
 // logo. A drag of two files changes nothing. Before and after the drop the window looks as
@@ -93,8 +93,12 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   const Point clientAt = layer->Windows().ClientToScreen(expectedWindow, {0, 0});
   const Rect client = layer->Windows().GetClientRect(expectedWindow).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
 
-  // Show > Company Details...
+  // Show > Company Details..., then its Logo... button.
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+shift+6"}));
+  const Window company = WaitForWindow("Company Details");
+  ASSERT_NE(company, 0u) << "the Company Details window did not open";
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "63", "444"}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
   const Window logo = WaitForWindow("Company Logo");
   ASSERT_NE(logo, 0u) << "the Company Logo window did not open";
   const Point centre = PictureCentre(logo);
@@ -127,6 +131,10 @@ TEST_F(LogoWindowOnDisplayTest, APictureDroppedOnTheLogoWindowBecomesTheLogo) {
   std::string stored;
   EXPECT_TRUE(Within(std::chrono::seconds(10), [&] { return !(stored = FindFile(home, "logo.png")).empty(); }))
       << "no logo picture was stored";
+  // The logo is kept even when the Company Details window is then cancelled.
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(company), "487", "444"}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Company Details") == 0; }));
   if (!stored.empty()) {
     std::ifstream in(stored, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), SolidPNG(0xFF2040C0));

@@ -5,6 +5,7 @@
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "documents/in_use_marker.h"
+#include "documents/startup_notices.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/server_hooks.h"
@@ -14,6 +15,10 @@
 void MDocumentHooks::PostReminderMessage(const std::string& text, std::int16_t kind) {
   LogMessage("[INFO] reminder (%d): %s", int(kind), text.c_str());
   if (gFileSys && !IsReadOnly()) ::PostReminderMessage(text, false, kind);
+}
+
+void MDocumentHooks::PostStartupReminders() {
+  if (gFileSys && !IsReadOnly()) ShowStartupWarnings();
 }
 
 void MDocumentHooks::ProcessRecurringMessages(Date1904 date, bool onlyFlagged) {
@@ -36,8 +41,9 @@ std::int32_t MDocumentHooks::CreateRecurringTrans() {
 }
 
 void MDocumentHooks::ReportRecurringCreated(std::int32_t count) {
+  // A recurring notice (kind 5) takes the place of the one before it among the reminders.
   const std::string notice = RecurringCreatedNotice(count);
-  if (!notice.empty()) LogMessage("[INFO] %s", notice.c_str());
+  if (!notice.empty()) PostReminderMessage(notice, 5);
 }
 
 void MDocumentHooks::ResyncSequencesAfterRestore(std::uint32_t firstSequence) { ResyncReferenceSequences(firstSequence); }

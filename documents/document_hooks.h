@@ -28,10 +28,12 @@ class MDocumentHooks {
   // Creates the due recurring transactions; their count, or -(created * 1024 + not
   // created) when some wait for their period. The default does it in a local document.
   virtual std::int32_t CreateRecurringTrans();
-  // Tells how many recurring transactions were created. The default logs the notice.
+  // Tells how many recurring transactions were created. The default posts the notice as a
+  // reminder message of kind 5 (and logs it).
   virtual void ReportRecurringCreated(std::int32_t count);
-  // Overdue invoices, expiring discounts and call-backs as reminder messages.
-  virtual void PostStartupReminders() {}
+  // Overdue invoices, expiring discounts and call-backs as reminder messages. The default
+  // posts them from the document (documents/startup_notices.h).
+  virtual void PostStartupReminders();
   // Adds a reminder message of kind dated today (kind 5 replaces the existing one); nothing
   // in a read-only document.
   virtual void PostReminderMessage(const std::string& text, std::int16_t kind);

@@ -11,6 +11,8 @@ void CDocumentNameServices::SetAgingCycle(std::int16_t cycle) { gGlobal->SetShor
 
 std::string CDocumentNameServices::RoleList() { return gGlobal->Text("contactRoles"); }
 
+std::int16_t CDocumentNameServices::DefaultDebtorTerms() { return gGlobal->Short(kShortDefaultDebtorTerms); }
+
 void CDocumentNameServices::StoreSharedVariables(const char*) { gGlobal->WriteArea(kShortsArea); }
 
 std::string CDocumentNameServices::SuggestCodeForName(const std::string& text) {

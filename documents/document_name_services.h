@@ -11,6 +11,8 @@ class CDocumentNameServices : public MNameServices {
   std::int16_t AgingCycle() override;
   void SetAgingCycle(std::int16_t cycle) override;
   std::string RoleList() override;
+  // New names take the document's default debtor terms (shorts 3).
+  std::int16_t DefaultDebtorTerms() override;
   // A local document journals its numbers area.
   void StoreSharedVariables(const char* list) override;
   std::string SuggestCodeForName(const std::string& text) override;

@@ -91,6 +91,7 @@ constexpr int kLongLastStocktake = 12;
 constexpr int kLongPreferredContactRole = 16;
 
 constexpr int kShortDocumentVersion = 0;
+constexpr int kShortDefaultDebtorTerms = 3;  // n >= 0: n days; -d: day d of the next month
 constexpr int kShortAgingCycle = 4;
 constexpr int kShortGSTCycleNum = 5;
 constexpr int kShortEditionLevel = 31;

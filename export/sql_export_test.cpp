@@ -145,6 +145,8 @@ TEST_F(SQLExportTest, LiteralsArePrintedFromTypedValues) {
   name->SetField(NameFields::DateOfLastSale, &march);
   const std::int16_t colour = 2;
   name->SetField(NameFields::Colour, &colour);
+  const std::int16_t terms = -20;  // day 20 of the following month
+  name->SetField(NameFields::DebtorTerms, &terms);
   struct Case {
     std::int16_t field;
     std::uint32_t flags;
@@ -159,7 +161,7 @@ TEST_F(SQLExportTest, LiteralsArePrintedFromTypedValues) {
       {NameFields::DateOfLastSale, kSQLExportSQLite, "'2024-03-01'"},
       {NameFields::Colour, kSQLExportSQLite, "'Red'"},
       {NameFields::CreditCardNum, kSQLExportSQLite, "NULL"},
-      {NameFields::DebtorTerms, kSQLExportSQLite, "0"},
+      {NameFields::DebtorTerms, kSQLExportSQLite, "-20"},
   };
   for (const Case& c : cases) EXPECT_EQ(SQLValueText(*name, c.field, c.flags), c.literal) << c.field;
   const Date1904 none = 0;

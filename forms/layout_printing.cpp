@@ -1,10 +1,14 @@
 #include "forms/layout_printing.h"
 
+#include <typeinfo>
+
 #include "documents/global_preferences.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
 #include "foundation/log.h"
 #include "output/pdf_device.h"
+#include "output/preview_shower.h"
+#include "output/spool_file.h"
 #include "output/thumbnailer.h"
 #include "records/privileges.h"
 #include "storage/x_data_file.h"
@@ -78,6 +82,15 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
   const bool printed =
       printer.PrintForm(layout, path, selection, LayoutDocumentName(path), message, outputKind, askSettings);
   if (!printed) errorText = device->message.empty() ? "the form could not be printed" : device->message;
+  // A preview's spool document goes to the preview window, when there is one.
+  if (printed && outputKind == kFormOutputPreview && typeid(*device) == typeid(CXPreviewer)) {
+    if (Owned<CSpoolFile> spool = static_cast<CXPreviewer*>(device)->TakeSpoolFile()) {
+      const std::string spoolPath = spool->GetPath();
+      spool.reset();
+      if (!ShowSpoolPreview(spoolPath, LayoutDocumentName(path)))
+        LogMessage("[INFO] the form's preview spool document is %s", spoolPath.c_str());
+    }
+  }
   // A thumbnail's page becomes the layout's picture.
   auto* thumbnailer = dynamic_cast<CThumbnailer*>(device);
   if (printed && thumbnailer && !thumbnailer->MakeThumbnail(*file)) {

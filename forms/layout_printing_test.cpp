@@ -1,5 +1,6 @@
 // Printing a layout file to the thumbnail destination stores page 1 of its sample output as
 // the layout's picture: a PNG fitted into 100 x 100 in 'GRAF' -1, an old '.BMP' -1 gone.
+// Printing it to the preview hands its spool document, one page per record, to the preview.
 #include "forms/layout_printing.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "forms/form_print_test_util.h"
 #include "forms/form_printer.h"
 #include "foundation/memory.h"
+#include "output/preview_shower.h"
+#include "output/spool_file.h"
 #include "platform/drawing/graphics.h"
 #include "script/builtins/book_document_test_util.h"
 #include "storage/temp_folder.h"
@@ -50,6 +53,41 @@ TEST_F(LayoutThumbnailTest, AThumbnailPrintStoresThePictureInTheLayout) {
   EXPECT_EQ(picture->Height(), 100);
   EXPECT_LT(picture->Width(), 100);
   EXPECT_GT(picture->Width(), 50);
+  std::remove(path.c_str());
+}
+
+// What the preview was handed.
+std::string gShownSpool, gShownTitle;
+
+TEST_F(LayoutThumbnailTest, APreviewPrintHandsItsSpoolToThePreview) {
+  book_test::AddTransaction("INV1", 202, {{"1000", 10}});
+  book_test::AddTransaction("INV2", 202, {{"1000", 20}});
+  Owned<CSelection> transactions(NewSelection(kTransactionTable));
+  transactions->SelectAll();
+  FormLayout layout = form_test::Layout("INVC");
+  layout.sections[0].push_back(form_test::Text("Invoice"));
+  const std::string path = PrivateTempFolder() + "preview-" + RandomNameSuffix() + ".invc";
+  form_test::WriteLayoutFile(path, layout);
+  InstallSpoolPreviewShower([](const std::string& spool, const std::string& title, float, const std::string&) {
+    gShownSpool = spool;
+    gShownTitle = title;
+    return true;
+  });
+  Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
+  printer->Init();
+  std::string error;
+  ASSERT_TRUE(PrintLayoutFile(*printer, path, transactions.get(), nullptr, kFormOutputPreview, false, nullptr, error))
+      << error;
+  InstallSpoolPreviewShower(nullptr);
+  ASSERT_FALSE(gShownSpool.empty());
+  EXPECT_EQ(gShownTitle, LayoutDocumentName(path));
+  Owned<CSpoolFile> spool(new CSpoolFile);
+  ASSERT_EQ(spool->SetPath(gShownSpool.c_str()), noErr);
+  ASSERT_EQ(spool->Open(GENERIC_READ), noErr);
+  ASSERT_EQ(spool->IndexSpoolPages(), noErr);
+  EXPECT_EQ(spool->PageCount(), 2);
+  EXPECT_NE(spool->ReadPage(2).find("Invoice"), std::string::npos);
+  spool->Delete();
   std::remove(path.c_str());
 }
 

@@ -173,12 +173,15 @@ CPane* CFileList::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   frameOwner = new CRecList;
   frameOwner->screenScale = ScreenScale();
   frameOwner->showStatus = [this](const std::string& text) { ShowStatus(text); };
+  frameOwner->makeList = [this] { return MakeRecordList(); };
   Rect place = spec.bounds;
   place.top = ToolbarBandHeight(static_cast<std::int32_t>(std::ceil(17 * ScreenScale())), ScreenScale());
   frameOwner->Install(this, window, mKind.declaration, mRecord.get(), place, item);
   InstallToolbar(spec.bounds.left, place.top);
   return frameOwner;
 }
+
+CRecordList* CFileList::MakeRecordList() { return new CRecordList; }
 
 void CFileList::Setup(void*) {
   if (!frameOwner) {
@@ -339,6 +342,8 @@ void CFileList::ReplaceSelection(std::int32_t tabCommand) {
     currentTabCommand = tabCommand;
     currentTab = chosen->tab;
     filterName = LoadFilter(mKind.table, TabSet(), Tab());
+    // A tab may show columns of its own.
+    if (frameOwner) frameOwner->ChangeDeclaration(chosen->declaration ? chosen->declaration : mKind.declaration);
   }
   ClearSearchField();
   ReselectList();

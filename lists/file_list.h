@@ -19,6 +19,7 @@
 #include "ui/framework/form.h"
 
 class CRecList;
+class CRecordList;
 class CSelection;
 class CToolbar;
 class CXStaticText;
@@ -103,8 +104,12 @@ class CFileList : public CForm, public MChangeListener {
   std::uint32_t dueTick = 0;
   // Rows tested per tick of the search field's search.
   std::int32_t searchSlice = 200;
+  // The type a new record window gives its record ("" the window's own choice).
+  std::string newRecordType;
 
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  // The list pane of the window's table (a plain record list unless the table has its own).
+  virtual CRecordList* MakeRecordList();
   void Setup(void* parameter) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void UpdateMenus() override;

@@ -111,6 +111,7 @@ void CFileList::OpenRecordWindow(CSelection* selection, bool newRecord, bool dup
   request.readOnly = readOnlyCopy || readOnly;
   request.newRecord = newRecord;
   request.duplicate = duplicate;
+  if (newRecord || duplicate) request.newType = newRecordType;
   if (selection->Count() <= 1 && UseModelessRecordWindow(recordFormId))
     recordWindow->InitForm(recordFormId, &request, this);
   else

@@ -74,7 +74,7 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
                     place.Width() - boxWidth, 0, FIXEDRIGHT, FIXEDTOP);
   sortBox->shown = sortBox->active = sortBox->activeLook = sortBox->wantsClicks = true;
   sortBox->opaque = sortBox->drawsOwnBackground = true;
-  list = new CRecordList;
+  list = makeList ? makeList() : new CRecordList;
   list->SetupRecordList(this, this, form, {0, headingHeight, place.Width(), place.Height()}, std::move(columns), item,
                         record);
   list->rowHeight = static_cast<std::int16_t>(Scaled(17, screenScale));
@@ -97,13 +97,48 @@ void CRecList::Install(CForm* form, CView* enclosure, std::int16_t id, CRecord* 
 }
 
 void CRecList::Dispose() {
+  StoreLayoutAndSort();
+  CPane::Dispose();
+}
+
+void CRecList::StoreLayoutAndSort() {
   if (heading && heading->layoutChanged) SaveColumns();
+  if (heading) heading->layoutChanged = false;
   if (sortColumn != kNotSorted && declarationId > 0) {
     SaveStoredSort(kSortResourceType, declarationId, SortValue(sortColumn, sortDirection));
     SaveStoredSort(kSecondarySortResourceType, declarationId,
                    secondaryDirection ? SortValue(secondaryColumn, secondaryDirection) : 0);
   }
-  CPane::Dispose();
+}
+
+void CRecList::ChangeDeclaration(std::int16_t id) {
+  if (id == declarationId || id == 0 || !list) return;
+  StoreLayoutAndSort();
+  declarationId = id;
+  std::string stored;
+  storedLayout = LoadStoredColumns(id, stored);
+  ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
+  if (columns.columns.empty() && list->Record() && list->Record()->Selection())
+    columns = DefaultColumns(*list->Record()->Selection(), screenScale);
+  const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
+  if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
+    auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
+    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
+  }
+  list->SetColumns(std::move(columns));
+  std::int32_t direction = kSortForward;
+  sortColumn = kNotSorted;
+  secondaryColumn = kNotSorted;
+  secondaryDirection = 0;
+  ReadSortValue(LoadStoredSort(kSortResourceType, id, 0), sortColumn, direction);
+  sortDirection = direction;
+  const std::int16_t secondary = LoadStoredSort(kSecondarySortResourceType, id, 0);
+  if (secondary != 0) {
+    ReadSortValue(secondary, secondaryColumn, direction);
+    secondaryDirection = direction;
+  }
+  heading->Refresh();
+  Resort();
 }
 
 std::int16_t CRecList::ColumnField(std::int16_t column) const {

@@ -35,6 +35,8 @@ class CRecList : public CPane {
   double screenScale = 1.0;
   // The window's status line; the frame gives it the record count.
   std::function<void(const std::string&)> showStatus;
+  // Makes the list pane of a table with its own columns (unset: a plain record list).
+  std::function<CRecordList*()> makeList;
 
   // Builds the frame in place (the window's coordinates) over the record's selection with
   // the columns of the declaration (or its stored layout) and the stored sort.
@@ -55,8 +57,12 @@ class CRecList : public CPane {
   // The columns as stored and the declaration's own columns back.
   void SaveColumns();
   void ResetColumns();
+  // Shows the columns of another declaration (a view of the window): the old one's layout
+  // and sort are stored first, the new one's stored layout and sort loaded.
+  void ChangeDeclaration(std::int16_t id);
 
  private:
+  void StoreLayoutAndSort();
   void RememberHighlight(std::vector<std::int32_t>& slots) const;
   void RestoreHighlight(const std::vector<std::int32_t>& slots);
 };

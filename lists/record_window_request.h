@@ -21,6 +21,9 @@ struct RecordWindowRequest {
   bool readOnly = false;            // another window on these records could not come forward
   bool newRecord = false;
   bool duplicate = false;           // the one record is to be stored as a new copy
+  // The type of a new record the list asks for: a transaction's two letters ("CR", "PO")
+  // or an item's letter ("P", "S"); empty: the window's own default.
+  std::string newType;
 };
 
 // The record a window for a new record stored; -1 while none.

@@ -6,6 +6,8 @@
 #include "lists/account_list.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
+#include "lists/item_list.h"
+#include "lists/transaction_list.h"
 #include "records/schema_tables.h"
 #include "storage/file_system.h"
 #include "ui/framework/desktop.h"
@@ -69,6 +71,15 @@ void CTabbedFileList::Dispose() {
   CFileList::Dispose();
 }
 
+CTabbedFileList* OtherOpenListWindow(const CTabbedFileList* except, std::int16_t formId) {
+  for (std::int32_t i = 1; gDesktop && i <= gDesktop->normalWindows.Count(); ++i) {
+    auto* window = static_cast<CWindow*>(gDesktop->normalWindows.ItemAt(i));
+    auto* list = dynamic_cast<CTabbedFileList*>(window ? window->Director() : nullptr);
+    if (list && list != except && list->formID == formId) return list;
+  }
+  return nullptr;
+}
+
 CTabbedFileList* OpenedListWindow(std::int32_t command) {
   auto it = sOpen.find(command);
   return it == sOpen.end() ? nullptr : it->second;
@@ -89,9 +100,17 @@ bool OpenListWindow(std::int32_t command) {
     return true;
   }
   const auto maker = sMakers.find(kind->table);
-  CTabbedFileList* window = maker != sMakers.end() ? maker->second(*kind)
-                            : kind->table == kAccountTable ? new CAccountList(*kind)
-                                                           : new CTabbedFileList(*kind);
+  CTabbedFileList* window = nullptr;
+  if (maker != sMakers.end())
+    window = maker->second(*kind);
+  else if (kind->table == kAccountTable)
+    window = new CAccountList(*kind);
+  else if (command == kShowTransactionsCommand)
+    window = new CTransList(*kind);
+  else if (command == kShowItemsCommand)
+    window = new CProductList(*kind);
+  else
+    window = new CTabbedFileList(*kind);
   // The generic table lists are not remembered: each command opens another.
   if (!IsTableListCommand(command)) sOpen[command] = window;
   if (!window->InitForm(kind->form, nullptr, nullptr)) {

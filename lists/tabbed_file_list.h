@@ -37,5 +37,8 @@ bool OpenListWindow(std::int32_t command);
 // Forgets the open list window of a command (it stays open): the next OpenListWindow opens
 // another one beside it.
 void ForgetListWindow(std::int32_t command);
+// The first open list window of the FORM other than except, or null (the window that takes
+// over the role of the current one of its kind when except closes).
+CTabbedFileList* OtherOpenListWindow(const CTabbedFileList* except, std::int16_t formId);
 // The open list window of a command, or null.
 CTabbedFileList* OpenedListWindow(std::int32_t command);

@@ -156,13 +156,13 @@ TEST_F(ListWindowTest, AccountsAndTransactionsOpenOnceAndFollowChangeNotices) {
   EXPECT_TRUE(OpenListWindow(2007));
   EXPECT_EQ(OpenedListWindow(2007), transactions);
   // The Payments tab narrows, a notice of the table refreshes within the tab.
-  transactions->SelectTab(91005);
+  transactions->SelectTab(5900);
   const std::int32_t payments = transactions->frameOwner->list->Rows();
   EXPECT_GT(payments, 0);
   EXPECT_LT(payments, transactions->Record()->Selection()->TableRecordCount());
   NotifyTablesChanged({5});
   EXPECT_EQ(transactions->frameOwner->list->Rows(), payments);
-  EXPECT_EQ(transactions->currentTab, 5);
+  EXPECT_EQ(transactions->currentTabCommand, 5900);
   // Closing forgets the window.
   transactions->Close(false);
   EXPECT_EQ(OpenedListWindow(2007), nullptr);

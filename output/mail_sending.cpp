@@ -125,6 +125,13 @@ std::string MakeEnclosedFile() {
 
 }  // namespace
 
+bool MailGoesBySmtp() { return BooleanPreference("HELO"); }
+
+std::string MailRouteDescription() {
+  if (!MailGoesBySmtp()) return "E-mail is not set up: turn on sending through an SMTP server (useSmtp) in the preferences.";
+  return "Will send message(s) from " + TextPreference("repl") + ", via " + TextPreference("smtp") + ".";
+}
+
 MailOutcome SendMail(const OutgoingMail& given) {
   OutgoingMail mail = given;
   std::string madeFile;
@@ -137,7 +144,7 @@ MailOutcome SendMail(const OutgoingMail& given) {
     mail.attachmentPath = madeFile;
   }
   MailOutcome outcome = MailOutcome::kNotSent;
-  if (!BooleanPreference("HELO")) {
+  if (!MailGoesBySmtp()) {
     LogMessage("[ERROR] Email to %s was not sent: sending e-mail through an SMTP server is not set up "
                "(the preference useSmtp)",
                StripControlCharacters(mail.recipients).c_str());

@@ -21,6 +21,12 @@
 
 class CNameTable;
 
+// Whether mail leaves through SMTP (the preference useSmtp), and the line the mail window
+// shows about it: "Will send message(s) from <replyTo>, via <smtp>." or, when it is off,
+// that e-mail is not set up.
+bool MailGoesBySmtp();
+std::string MailRouteDescription();
+
 // The name a mailed PDF carries when the output device names none ("ReadMe" at start);
 // the PDF and printer devices set it before sending.
 extern std::string gMailAttachmentName;

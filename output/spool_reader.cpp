@@ -96,6 +96,7 @@ class SpoolPlayer {
   int mSkipDepth = 0;   // elements being skipped, with their content
   int mPageDepth = 0;   // open elements inside the drawn page
   std::int16_t mPageNumber = 0;
+  std::int32_t mTextElements = 0;  // text elements met so far (the search numbers them)
   ItemState mItem;
   std::uint32_t mFlags = 0;
   std::string mText;
@@ -310,6 +311,16 @@ void SpoolPlayer::EndInPage(const char* tag) {
     }
     mPlayback.hotRects->push_back(std::move(hot));
     return;
+  }
+  if (name == "text" || name == "wrapped_text") {
+    const std::int32_t element = mTextElements++;
+    if (const int hit = canvas && mPlayback.searchHit ? mPlayback.searchHit(element) : 0) {
+      const std::uint32_t colour = hit == 2 ? kCurrentSearchHitColour : kSearchHitColour;
+      const COLORREF saved = canvas->GetForeColour(nullptr);
+      canvas->SetForeColour(RGBColour(int(colour >> 16) & 0xFF, int(colour >> 8) & 0xFF, int(colour) & 0xFF), 1.0f);
+      canvas->FillRect(s.Box());
+      canvas->SetForeColour(saved, s.Opacity());
+    }
   }
   if (!canvas) return;
   if (name == "text" || name == "wrapped_text") {

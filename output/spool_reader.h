@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,14 @@ struct SpoolPlayback {
   std::int32_t page = 0;                   // the page to draw; 0 draws every page
   std::vector<CHotRect>* hotRects = nullptr;
   std::string* jobText = nullptr;          // x_meta texts, each followed by a line feed
+  // While a search is shown: asked for each text element drawn, by its number among the
+  // text elements of the document (0 first); 1 marks a hit, 2 the current hit, which are
+  // painted behind the text in the search colours.
+  std::function<int(std::int32_t element)> searchHit;
 };
+
+// The colours behind a search hit and behind the current hit.
+constexpr std::uint32_t kSearchHitColour = 0xFFDD14, kCurrentSearchHitColour = 0xFF8C00;
 
 // Plays text. False, with a message in error, when it is not a well-formed spool
 // document; then nothing was drawn. The canvas's decimal separator follows each page's

@@ -12,7 +12,6 @@
 #include "forms/layout_printing.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-#include "output/pdf_device.h"
 #include "records/selection.h"
 #include "reports/api_form.h"
 #include "reports/report_file.h"
@@ -177,16 +176,12 @@ bool TestPrintLayout(const std::vector<std::string>& paths) {
   if (!printer) return false;
   printer->Init();
   printer->singleSheet = !records || (options.flags & FormTestOptions::kStopAfterOnePage);
-  // Until the program has a preview window, the preview is a PDF in the temporary folder.
-  std::unique_ptr<CXPrinter> device;
-  if (options.destination == kPreviewLine) device = std::make_unique<CXPDFer>();
+  // The preview opens in the preview window.
   std::string error;
   const StInlineEmbeddedErrors shownInPlace(false);  // a test print shows what failed where it stands
-  const bool printed = PrintLayoutFile(*printer, path, records.get(), &options.message,
-                                       device ? kFormOutputPDF : kFormOutputPrinter, false, device.get(), error);
-  if (!printed)
-    LogMessage("[ERROR] the test print of %s failed: %s", path.c_str(), error.c_str());
-  else if (device)
-    LogMessage("[INFO] the test print of %s is in %s", path.c_str(), device->outputFile.c_str());
+  const bool printed =
+      PrintLayoutFile(*printer, path, records.get(), &options.message,
+                      options.destination == kPreviewLine ? kFormOutputPreview : kFormOutputPrinter, false, nullptr, error);
+  if (!printed) LogMessage("[ERROR] the test print of %s failed: %s", path.c_str(), error.c_str());
   return printed;
 }

@@ -8,6 +8,7 @@
 #include "recwin/chart_code_window.h"
 #include "recwin/currency_window.h"
 #include "recwin/department_window.h"
+#include "recwin/item_window.h"
 #include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
 #include "recwin/validation_list_window.h"
@@ -20,6 +21,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
   RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
+  RegisterWindowType(9, []() -> CBureaucrat* { return new CProdForm; });
   RegisterWindowType(4, []() -> CBureaucrat* { return new CNameForm; });
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });

@@ -28,6 +28,7 @@
 #include "platform/ui_port.h"
 #include "reports/interp/report_interpreter.h"
 #include "output/font_names.h"
+#include "output/preview_shower.h"
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
@@ -44,6 +45,14 @@
 #include "storage/x_data_file.h"
 
 namespace {
+
+// An interactive run's preview goes to the preview window; without one the spool document
+// stays for whoever asks for it.
+void ShowInteractivePreview(const CReport& device, const std::string& reportPath) {
+  if (device.spoolPath.empty()) return;
+  if (!ShowSpoolPreview(device.spoolPath, device.title, float(device.printScale) / 100, reportPath))
+    LogMessage("[INFO] the report's preview spool document is %s", device.spoolPath.c_str());
+}
 
 constexpr FourCharCode kStandardKindType = MakeFourCharCode("HREF");
 
@@ -330,6 +339,8 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   if (request) {
     if (destination == kReportPreview) request->spoolPath = device.spoolPath;
     if (!ok) Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+  } else if (destination == kReportPreview) {
+    ShowInteractivePreview(device, path);
   }
   terp.ReleaseParts();
 }
@@ -517,6 +528,8 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
     if (destination == kReportPreview) request->spoolPath = device.spoolPath;
     if (!ok && request->result == 0)
       Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+  } else if (destination == kReportPreview) {
+    ShowInteractivePreview(device, path);
   }
 }
 }  // namespace

@@ -14,6 +14,7 @@
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "output/preview_shower.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
 #include "reports/gst_return_report.h"
@@ -201,6 +202,35 @@ TEST_F(ReportRunTest, ALinkRunsOnlyAReportOfTheReportsFolders) {
   EXPECT_EQ(GetToPeriod(), 202);
   fs::remove(spool);
   fs::remove_all(outside);
+}
+
+// What the preview was handed by an interactive run.
+std::string gPreviewed;
+
+TEST_F(ReportRunTest, AnInteractiveRunForThePreviewHandsItsSpoolToThePreview) {
+  Save(SalesReport(), "Sales.crep");
+  InstallSpoolPreviewShower([](const std::string& spool, const std::string&, float, const std::string&) {
+    gPreviewed = spool;
+    return true;
+  });
+  ASSERT_TRUE(RunReportFile("Sales", nullptr, nullptr));
+  InstallSpoolPreviewShower(nullptr);
+  ASSERT_FALSE(gPreviewed.empty());
+  EXPECT_TRUE(RunOracle({"xmllint", "--noout", gPreviewed}).has_value());
+  EXPECT_NE(run_test::ReadFile(gPreviewed).find("<page"), std::string::npos);
+  fs::remove(gPreviewed);
+  // Without a preview window the spool document stays and its place is logged.
+  static std::string logged;
+  logged.clear();
+  MessageCallback = [](bool, const char* text) { logged += std::string(text) + "\n"; };
+  ASSERT_TRUE(RunReportFile("Sales", nullptr, nullptr));
+  MessageCallback = nullptr;
+  const std::string marker = "the report's preview spool document is ";
+  const std::size_t at = logged.find(marker);
+  ASSERT_NE(at, std::string::npos) << logged;
+  const std::string kept = logged.substr(at + marker.size(), logged.find('\n', at) - at - marker.size());
+  EXPECT_TRUE(fs::exists(kept)) << kept;
+  fs::remove(kept);
 }
 
 }  // namespace

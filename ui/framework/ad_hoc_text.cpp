@@ -58,7 +58,7 @@ void CAdHocText::InitOverCell(CPane* newEnclosure, CBureaucrat* newSupervisor, c
     gWindowSystem->SendMessage(hwnd, EM_SETSEL, 0, -1);
     gWindowSystem->SetFocus(hwnd);
   }
-  ForwardFormKeys();
+  ForwardFormKeys(false);  // typed letters and digits are the cell's text
   Place();
   TextChanged();
   BecomeTarget();
@@ -116,9 +116,8 @@ void CAdHocText::ControlCommand(int code) {
 }
 
 void CAdHocText::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
-  if (character == 9 || character == 13 || character == 3) {
-    if (!LeaveField()) return;
-  }
+  // Tab, Return and Enter go to the grid, which checks the cell and closes the text only
+  // when the cell takes it: a refused text stays, shown and editable.
   CControl::DoKeyDown(character, event);
 }
 

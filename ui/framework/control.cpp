@@ -33,16 +33,16 @@ Hwnd CControl::MakeControlWindow(const char* className, const std::string& title
   return native;
 }
 
-void CControl::ForwardFormKeys() {
+void CControl::ForwardFormKeys(bool mnemonics) {
   const Hwnd native = NativeWindow();
   if (!native) return;
   auto previous = std::make_shared<WndProc>();
   *previous = gWindowSystem->SetWindowProc(
-      native, [this, previous](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
+      native, [this, previous, mnemonics](CWindowSystem& ws, Hwnd h, std::uint32_t m, WParam wp, LParam lp) -> LResult {
         const bool formKey = wp == static_cast<WParam>(VK_RETURN) || wp == static_cast<WParam>(VK_ESCAPE) ||
                              wp == static_cast<WParam>(VK_TAB);
         // Letters and digits are the buttons' mnemonics: the form matches them.
-        const bool mnemonic = m == WM_CHAR && wp < 128 && std::isalnum(static_cast<int>(wp));
+        const bool mnemonic = mnemonics && m == WM_CHAR && wp < 128 && std::isalnum(static_cast<int>(wp));
         if ((m == WM_CHAR || m == WM_KEYUP) && formKey) return 0;
         if ((m != WM_KEYDOWN || !formKey) && !mnemonic) return ws.CallWindowProc(*previous, h, m, wp, lp);
         Msg msg;

@@ -66,8 +66,9 @@ class CControl : public CPane {
   // built-in class, placed on the pane, with the pane in its user data.
   Hwnd MakeControlWindow(const char* className, const std::string& title, std::uint32_t style, std::intptr_t id);
   // The keys a form acts on (Return, Enter, Escape, Tab) reach the control's DoKeyDown,
-  // and so its form, instead of the native control.
-  void ForwardFormKeys();
+  // and so its form, instead of the native control; with mnemonics also letters and
+  // digits (the buttons' mnemonics), which a control that is typed into keeps.
+  void ForwardFormKeys(bool mnemonics = true);
 
  protected:
   // Draws through the device context of the window that holds the control, the native

@@ -1,0 +1,164 @@
+// The Document Preferences window over the sample: the stored settings map to what the
+// window shows and back (digits, tabs, terms, tax cycle, localisation), OK makes the engine
+// use the new sequences, rounding, terms and tax settings at once, a missing WIP account
+// keeps the window open with nothing stored, a fixed tab cannot be left, and synchronised
+// sequences follow each other.
+#include "app/document_preferences_window.h"
+
+#include <gtest/gtest.h>
+
+#include "accounting/reference_numbers.h"
+#include "documents/global.h"
+#include "documents/startup_notices.h"
+#include "foundation/document_settings.h"
+#include "records/name.h"
+#include "recwin/recwin_test_books.h"
+
+namespace {
+
+enum : std::int16_t { M_WHAT = 1, E_INVOICE = 59, M_DI_DIGITS = 60, E_QU = 61, E_JB = 68, C_SYNC_SOQUDIJB = 73,
+                      R_MONTH = 85, R_DAYS = 86, E_TERMS = 90, C_WARNINGS = 93, R_CYCN = 120, E_N = 121,
+                      C_JOBSMASTER = 156, E_DFLTWIP = 165, M_ROUNDING = 186, M_LOCALISATION = 169,
+                      C_CURRENCYFORMAT = 170, E_SYMBOL = 173, M_COLOURNAMES = 184, E_COLOUR1 = 137 };
+
+TEST(DocumentPreferenceMappings, StoredValuesShowAndStoreBack) {
+  struct Digits { std::int8_t stored; std::int16_t entry; } digits[] = {{0, 1}, {-1, 1}, {-5, 1}, {1, 3}, {7, 9}, {8, 1}};
+  for (const Digits& d : digits) EXPECT_EQ(DigitsPopupEntry(d.stored), d.entry) << int(d.stored);
+  EXPECT_EQ(DigitsFromPopupEntry(1), 0);
+  EXPECT_EQ(DigitsFromPopupEntry(2), 0) << "the separator";
+  EXPECT_EQ(DigitsFromPopupEntry(9), 7);
+  for (auto [stored, tab] : {std::pair{0, 1}, {1, 1}, {2, 2}, {9, 9}, {12, 9}, {-3, 1}})
+    EXPECT_EQ(StartingDocumentPreferencesTab(stored), tab) << stored;
+  EXPECT_TRUE(ShowTerms(-20).dayOfMonth);
+  EXPECT_EQ(ShowTerms(-20).number, 20);
+  EXPECT_FALSE(ShowTerms(0).dayOfMonth);
+  EXPECT_EQ(StoreTerms(true, 20), -20);
+  EXPECT_EQ(StoreTerms(false, 30), 30);
+  EXPECT_EQ(TaxCycleRadio(4), R_CYCN);
+  EXPECT_EQ(TaxCycleMonths(R_CYCN, 4), 4);
+  EXPECT_EQ(TaxCycleMonths(TaxCycleRadio(3), 0), 3);
+  EXPECT_EQ(LocalisationEntry('G'), 3);
+  EXPECT_EQ(LocalisationSymbol(3), "£");
+  EXPECT_EQ(LocalisationLetter(6), 'C');
+  EXPECT_EQ(LocalisationEntry('?'), 0);
+  EXPECT_EQ(ReformatReferenceNumber("INV42", 4), "INV0042");
+  EXPECT_EQ(ReformatReferenceNumber("INV42", 1), "INV42") << "Any keeps the number";
+}
+
+class DocumentPreferencesWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  bool Run(const std::function<void(CXPreferences&)>& act, int key, std::int16_t tab = 0) {
+    return RunAnswering<CXPreferences>(act, key, [&] { return RunDocumentPreferences(tab); });
+  }
+};
+
+TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
+  gGlobal->SetChar(8, 12);  // a last tab past the end opens the last one
+  gGlobal->SetText("defaultJobWIPAcct", "1-1500");  // job costing is on in the sample
+  const std::string before = gGlobal->Text("numserv_seqNum_DI");
+  ASSERT_TRUE(Run(
+      [&](CXPreferences& form) {
+        EXPECT_EQ(form.CurrentTab(), 9);
+        EXPECT_EQ(form.GetTextString(E_INVOICE), before);
+        Type(form, E_INVOICE, "INV7");
+        form.SetPopupItem(M_DI_DIGITS, 6);  // 6 digits
+        Hit(form, M_DI_DIGITS);
+        EXPECT_EQ(form.GetTextString(E_INVOICE), "INV000007");
+        form.SelectRadio(R_MONTH);
+        Hit(form, R_MONTH);
+        form.SetLong(E_TERMS, 15);
+        form.SelectRadio(R_CYCN);
+        Hit(form, R_CYCN);
+        form.SetLong(E_N, 4);
+        form.SetPopupItem(M_ROUNDING, 2);
+        form.SetChecked(C_WARNINGS, true);
+        // Colour names typed for Transaction survive a look at another table's.
+        form.SetTextString(E_COLOUR1, "Urgent");
+        form.SetPopupItem(M_COLOURNAMES, 3);
+        Hit(form, M_COLOURNAMES);
+        EXPECT_EQ(form.GetTextString(E_COLOUR1), "Orange") << "an empty name shows the default";
+        form.SetPopupItem(M_COLOURNAMES, 1);
+        Hit(form, M_COLOURNAMES);
+        EXPECT_EQ(form.GetTextString(E_COLOUR1), "Urgent");
+      },
+      VK_RETURN));
+  EXPECT_EQ(gGlobal->Text("numserv_seqNum_DI"), "INV000007");
+  EXPECT_EQ(gGlobal->Char(2), 4);
+  EXPECT_EQ(gGlobal->Short(kShortDefaultDebtorTerms), -15);
+  EXPECT_EQ(gGlobal->Char(kCharGSTCycleMonths), 4);
+  EXPECT_TRUE(gGlobal->Boolean(kBooleanOverdueWarnings));
+  EXPECT_EQ(gGlobal->Text("colour1"), "Urgent");
+  EXPECT_EQ(gGlobal->Char(8), 9) << "the tab used last";
+  // The engine reads them now: the next invoice number, the rounding, a new name's terms.
+  std::string next;
+  AllocateReferenceNumber(RefCode("DI"), next);
+  EXPECT_EQ(next.substr(0, 7), "INV0000");
+  EXPECT_EQ(RoundingMode, 1);
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Clear();
+  EXPECT_EQ(RawValue<std::int16_t>(*name, NameFields::DebtorTerms), -15);
+  ExpectHealthy();
+}
+
+TEST_F(DocumentPreferencesWindowTest, JobCostingWithoutAWipAccountKeepsTheWindowOpenAndStoresNothing) {
+  gGlobal->SetBoolean(kBooleanExtendedJobCosting, false);
+  const std::int16_t terms = gGlobal->Short(kShortDefaultDebtorTerms);
+  Run(
+      [&](CXPreferences& form) {
+        form.SetLong(E_TERMS, 45);
+        form.SetChecked(C_JOBSMASTER, true);
+        Hit(form, C_JOBSMASTER);
+        form.SetTextString(E_DFLTWIP, "");
+        form.Accept();
+        EXPECT_FALSE(form.closeDecided) << "the window stays open";
+      },
+      VK_ESCAPE);
+  EXPECT_FALSE(gGlobal->Boolean(kBooleanExtendedJobCosting));
+  EXPECT_EQ(gGlobal->Short(kShortDefaultDebtorTerms), terms);
+}
+
+TEST_F(DocumentPreferencesWindowTest, AFixedTabCannotBeLeftAndSequencesFollowEachOther) {
+  Run(
+      [&](CXPreferences& form) {
+        EXPECT_EQ(form.CurrentTab(), 2);
+        form.SetControlValue(M_WHAT, 5);
+        Hit(form, M_WHAT);
+        EXPECT_EQ(form.CurrentTab(), 2);
+        EXPECT_EQ(form.GetControlValue(M_WHAT), 2);
+        EXPECT_TRUE(AlertShown("I can only give you access to the preference panel you requested at this time."));
+        form.SetChecked(C_SYNC_SOQUDIJB, true);
+        form.SetPopupItem(M_DI_DIGITS, 5);
+        Hit(form, C_SYNC_SOQUDIJB);
+        Type(form, E_INVOICE, "A12");
+        EXPECT_EQ(form.GetTextString(E_QU), "A00012");
+        EXPECT_EQ(form.GetTextString(E_JB), "A00012");
+      },
+      VK_ESCAPE, 2);
+}
+
+TEST_F(DocumentPreferencesWindowTest, ALocalisationProposesItsSymbolAndCurrency) {
+  gGlobal->SetBoolean(kBooleanMultiCurrencyEnabled, false);
+  Run(
+      [&](CXPreferences& form) {
+        form.SetChecked(C_CURRENCYFORMAT, false);
+        form.SetPopupItem(M_LOCALISATION, 3);
+        Hit(form, M_LOCALISATION);
+        EXPECT_EQ(form.GetTextString(E_SYMBOL), "£");
+        EXPECT_EQ(form.GetPopupText(171).substr(0, 3), "GBP");
+      },
+      VK_ESCAPE);
+}
+
+TEST_F(DocumentPreferencesWindowTest, ApplyToAllGivesEveryDebtorTheTerms) {
+  ASSERT_TRUE(ApplyTermsToAllDebtors(-7));
+  OwnedRecord name = NewRecordOnSelection(kNameTable);
+  name->Selection()->Search(kSearchNew, NameFields::CustomerType, kRelationEqual, 2);
+  ASSERT_GT(name->Selection()->Count(), 0);
+  for (std::int32_t i = 0; i < name->Selection()->Count(); ++i) {
+    ASSERT_TRUE(name->LoadAt(i));
+    EXPECT_EQ(RawValue<std::int16_t>(*name, NameFields::DebtorTerms), -7);
+  }
+  ExpectHealthy();
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// The built program on an X display, its settings windows chosen from its own menus: Show >
+// Company Details (Ctrl+Shift+6) renames the company, Edit > Document Preferences turns the
+// overdue warnings on (after the Jobs tab gets the work-in-progress account job costing
+// needs), and File > Log File (Ctrl+Shift+8) lists the log until Close; after the program quits, the
+// command-line shell reads the new name from the document and its diagnose is clean.
+#include <chrono>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+using SettingsWindowsOnDisplayTest = ProgramOnDisplayTest;
+
+void Click(Window window, int x, int y) {
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y)}));
+  ASSERT_TRUE(XdoTool({"click", "1"}));
+}
+
+TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromTheMenusReachTheDocument) {
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
+  ASSERT_GT(program.pid, 0);
+  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+
+  // Show > Company Details: the name field has the focus with its text selected.
+  Keys({"ctrl+shift+6"});
+  const Window company = WaitForWindow("Company Details");
+  ASSERT_NE(company, 0u) << "the Company Details window did not show";
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Duvi Widgets North"}));
+  Click(company, 587, 444);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Company Details") == 0; }))
+      << "the window did not close";
+
+  // Edit > Document Preferences (the item above Brantovale Preferences, the last one enabled).
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"alt+e", "Up", "Up", "Return"});
+  const Window prefs = WaitForWindow("Preferences for Document \"Duvi Widgets Zint\"");
+  ASSERT_NE(prefs, 0u) << "the Document Preferences window did not show";
+  Click(prefs, 421, 47);  // the Jobs tab
+  Click(prefs, 333, 208);  // Default Work-in-Progress Account
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "1350"}));
+  Click(prefs, 247, 48);  // the Terms tab
+  Click(prefs, 29, 230);  // Overdue Warnings At Startup
+  Click(prefs, 577, 476);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
+      << "the window did not close";
+
+  // File > Log File by its key; Close closes it.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"ctrl+shift+8"});
+  const Window log = WaitForWindow("Log");
+  ASSERT_NE(log, 0u) << "the Log window did not show";
+  Click(log, 447, 349);
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Log") == 0; }));
+
+  // File > Exit.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
+  Keys({"alt+f", "Up", "Return"});
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+
+  const std::string document = "open file=\"" + data + "/Duvi Widgets Zint.brantovale\"";
+  EXPECT_NE(Shell({"-e", document, "-e", "evaluate expr=\"Company_Name\""}).find("Duvi Widgets North"), std::string::npos);
+  const std::string report = Shell({"-e", document, "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+  EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "lists/item_list.h"
+
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "foundation/process_state.h"
+#include "lists/cell_text.h"
+#include "lists/item_reorder.h"
+#include "lists/list_layout.h"
+#include "lists/rec_list.h"
+#include "lists/transaction_list.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/desktop.h"
+#include "ui/framework/framework_tables.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+constexpr std::int16_t kEnterPurchaseOrders = 50, kCreateProducts = 92, kDeleteProducts = 94;
+constexpr int kProductNoun = 28;
+constexpr FourCharCode kRememberedViewType = MakeFourCharCode("LVew");
+constexpr std::int32_t kViewBase = 314420;
+
+CProductList* sCurrent = nullptr;
+const ProcessStateReset kReset([] { sCurrent = nullptr; });
+
+}  // namespace
+
+CProductList* CurrentItemList() { return sCurrent; }
+
+CProductList::CProductList(const ListWindowKind& kind) : CTabbedFileList(kind) {
+  const std::int32_t view = kViewBase + LoadStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand), 0);
+  if (const ListWindowTab* tab = FindTab(view)) {
+    currentTabCommand = view;
+    currentTab = tab->tab;
+  }
+  sCurrent = this;
+}
+
+CRecordList* CProductList::MakeRecordList() { return new CProdListPane; }
+
+void CProductList::Setup(void* parameter) {
+  const std::int32_t start = currentTabCommand;
+  CTabbedFileList::Setup(parameter);
+  if (abortOpening) return;
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner->list)) pane->countField = ProductFields::StockTakeNewQty;
+  UpdateCountedHeading();
+  // The remembered view, shown as a navigator click.
+  if (const ListWindowTab* tab = FindTab(start)) {
+    currentTabCommand = 0;
+    SelectTab(start);
+    (void)tab;
+  }
+}
+
+void CProductList::UpdateCountedHeading() {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  if (!pane || !gGlobal->Boolean(kBooleanStockLocationTracking)) return;
+  for (RecordListColumn& column : pane->columns.columns)
+    if (column.field == ProductFields::StockTakeNewQty)
+      column.title = "Counted @ " + (pane->countLocation.empty() ? std::string("Default") : pane->countLocation);
+  if (frameOwner->heading) frameOwner->heading->Refresh();
+}
+
+void CProductList::SetCountLocation(const std::string& location) {
+  auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr);
+  if (!pane) return;
+  pane->CommitStocktakeEdit();
+  pane->countLocation = location;
+  pane->Refresh();
+  UpdateCountedHeading();
+}
+
+std::string CProductList::NewItemType() const {
+  switch (currentTabCommand) {
+    case kResourcesView: return "R";
+    case kTimeView: return "T";
+    case kShipMethodsView: return "S";
+    case kOtherItemsView: return "O";
+    default: return "P";
+  }
+}
+
+void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (FindTab(command)) {
+    if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr)) pane->CommitStocktakeEdit();
+    SaveStoredSort(kRememberedViewType, static_cast<std::int16_t>(kShowItemsCommand),
+                   static_cast<std::int16_t>(command - kViewBase));
+    CTabbedFileList::DoCommand(command, a, b);
+    UpdateCountedHeading();
+    return;
+  }
+  switch (command) {
+    case kNewRecordCommand:
+      ClearSearchField();
+      if (!CheckPrivilege(kCreateProducts, false)) return;
+      newRecordType = NewItemType();
+      CTabbedFileList::DoCommand(command, a, b);
+      newRecordType.clear();
+      return;
+    case kDuplicateRecordCommand:
+      ClearSearchField();
+      if (!CheckPrivilege(kCreateProducts, false)) return;
+      break;
+    case kDeleteRecordsCommand:
+      ClearSearchField();
+      if (CheckPrivilege(kDeleteProducts, false) && DocumentWritable()) DeleteRecords(kProductNoun);
+      return;
+    case kReorderProductsCommand:
+      return Reorder("", 0);
+    default:
+      break;
+  }
+  CTabbedFileList::DoCommand(command, a, b);
+}
+
+void CProductList::Reorder(const std::string& description, std::int32_t originatingSlot) {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
+  if (!CheckPrivilege(kEnterPurchaseOrders, false) || !DocumentWritable()) return;
+  CSelection* highlighted = HighlightedClone();
+  ReorderProducts(*highlighted, description, originatingSlot, [] {
+    // The new orders are shown in the Transactions window's Purchase Orders view.
+    OpenListWindow(kShowTransactionsCommand);
+    if (CTransList* transactions = CurrentTransactionList()) transactions->SwitchView(kPurchaseOrdersView);
+  });
+  highlighted->Dispose();
+}
+
+std::int32_t CProductList::HighlightItems(const std::vector<std::string>& codes) {
+  if (!frameOwner || codes.empty()) return 0;
+  CRecordList& list = *frameOwner->list;
+  auto findAll = [&]() {
+    std::vector<std::int32_t> rows;
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      if (!list.LoadRow(row)) continue;
+      const std::string code = Record()->GetFieldString(ProductFields::Code);
+      for (const std::string& wanted : codes)
+        if (code == wanted) rows.push_back(row);
+    }
+    return rows;
+  };
+  std::vector<std::int32_t> rows = findAll();
+  if (rows.size() < codes.size() && currentTabCommand != kAllItemsView) {
+    SelectTab(kAllItemsView);
+    rows = findAll();
+  }
+  list.selection.SelectNone();
+  for (std::int32_t row : rows) list.selection.Set().Select(row);
+  if (!rows.empty()) list.selection.focusRow = list.selection.anchor = rows.front();
+  list.Refresh();
+  ShowCounts();
+  return static_cast<std::int32_t>(rows.size());
+}
+
+void CProductList::UpdateMenus() {
+  CTabbedFileList::UpdateMenus();
+  if (!frameOwner) return;
+  const std::int32_t highlighted = frameOwner->list->selection.Count();
+  SetListButtonTitles("Item", highlighted != 1);
+  // Print is the labels' here (their window is not in this program: the command stays off).
+  if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
+  if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
+}
+
+void CProductList::Activate() {
+  CTabbedFileList::Activate();
+  sCurrent = this;
+}
+
+void CProductList::Dispose() {
+  // An open count entry closes without storing.
+  if (auto* pane = dynamic_cast<CProdListPane*>(frameOwner ? frameOwner->list : nullptr)) pane->CancelStocktakeEdit();
+  if (sCurrent == this) {
+    sCurrent = dynamic_cast<CProductList*>(OtherOpenListWindow(this, formID));
+  }
+  CTabbedFileList::Dispose();
+}

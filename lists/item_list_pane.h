@@ -1,0 +1,48 @@
+// CProdListPane: the record list of the items. Stock figures show only for the items that
+// keep them (an unstocked item shows no stock on hand, an uncounted one no count). During a
+// stocktake the count column takes counts in place: a double click on an item's count opens
+// an entry over the cell with the item's count at the pane's count location; Return (or
+// any key the entry passes on) stores the typed number as the item's count there, in one
+// short locked write, and moves the entry to the next row (Up or Shift: the row before);
+// Escape closes it without storing. Serial- and batch-tracked items are counted in their
+// item window instead. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/record_list.h"
+
+class CAdHocText;
+
+class CProdListPane : public CRecordList {
+ public:
+  // The column whose cells take counts (StockTakeNewQty); -1 none.
+  std::int16_t countField = -1;
+  // The stock location of the counts; empty: the unnamed location.
+  std::string countLocation;
+
+  std::string GetText(std::int32_t row, std::int16_t column) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void BecomeTarget() override;
+  void Dispose() override;
+
+  // Whether counts may be entered now: a stocktake is in progress and the user may count.
+  static bool CountsMayBeEntered();
+  // Opens the entry over the count cell of a row; false when none opened.
+  bool BeginStocktakeEdit(std::int16_t column, std::int32_t row);
+  // Stores the entry's number as the row's count and closes the entry; false (logged, a
+  // beep) when the item cannot be read.
+  bool CommitStocktakeEdit();
+  void CancelStocktakeEdit();
+  bool Editing() const { return mEntry != nullptr; }
+  std::int32_t EditedRow() const { return mRow; }
+  CAdHocText* Entry() const { return mEntry; }
+
+ private:
+  void CloseEntry();
+  CAdHocText* mEntry = nullptr;
+  std::int16_t mColumn = -1;
+  std::int32_t mRow = -1;
+};

@@ -1,0 +1,117 @@
+#include "lists/transaction_list_pane.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "accounting/currency.h"
+#include "accounting/periods.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
+#include "lists/cell_text.h"
+#include "lists/code_record.h"
+#include "lists/rec_list.h"
+#include "lists/transaction_list_report.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "records/transaction_type_names.h"
+
+namespace {
+
+constexpr std::int16_t kPeriodField = 8, kTypeField = 9, kNameCodeField = 11, kGrossField = 14, kStatusField = 18,
+                       kAmtPaidField = 21, kTaxAmountField = 25, kPromptDateField = 40, kPromptAmountField = 41,
+                       kCurrencyField = 51, kBankAccountNumberField = 48;
+constexpr double kNarrowStatusPoints = 60;
+
+std::string FromP(ConstStr255Param text) { return PStrToString(text); }
+
+std::string Money(CRecord& transaction, double amount) {
+  Str255 code, out;
+  transaction.GetFieldText(kCurrencyField, code);
+  FormatCurrencyAmount(amount, code, out, 1);
+  return FromP(out);
+}
+
+// Whether the name of the code has no bank account number.
+bool NameLacksBankAccount(const std::string& code) {
+  OwnedRecord name = FindRecordByCode(kNameTable, code);
+  return !name || name->GetFieldString(kBankAccountNumberField).empty();
+}
+
+}  // namespace
+
+double TransactionOutstanding(CRecord& transaction, bool promptPayment) {
+  auto& t = static_cast<CTransaction&>(transaction);
+  const double gross = t.GetNumber(kGrossField);
+  double base = gross;
+  if (promptPayment) {
+    const double prompt = t.GetNumber(kPromptAmountField);
+    const auto date = static_cast<Date1904>(RawField32(t, kPromptDateField));
+    if (prompt > 0 && gross > 0 && date != 0 && DateToday() <= date) base = prompt;
+  }
+  return base - t.GetNumber(kAmtPaidField);
+}
+
+std::string StatusCellText(const std::string& status, std::int16_t width, double screenScale) {
+  if (status.empty()) return status;
+  const bool posted = status[0] == 'P';
+  if (width > std::ceil(kNarrowStatusPoints * screenScale)) return posted ? "Posted" : "Unposted";
+  return posted ? "P" : "U";
+}
+
+std::string CTransListPane::GetText(std::int32_t row, std::int16_t column) {
+  if (column < 0 || column >= static_cast<std::int16_t>(columns.columns.size()) || !LoadRow(row))
+    return CRecordList::GetText(row, column);
+  const RecordListColumn& c = columns.columns[static_cast<std::size_t>(column)];
+  if (c.IsCalculated()) return CRecordList::GetText(row, column);
+  auto& t = static_cast<CTransaction&>(*Record());
+  switch (c.field) {
+    case kPeriodField: {
+      Str255 name;
+      CPeriods* periods = CPeriods::Installed();
+      if (!periods) break;
+      return FromP(periods->GetPeriodName(static_cast<std::int16_t>(RawField16(t, kPeriodField)), name));
+    }
+    case kTypeField: {
+      Str255 name;
+      TransactionTypeName(t.TypeCode(), name, c.width);
+      return FromP(name);
+    }
+    case kGrossField:
+      return Money(t, t.GetNumber(kGrossField));
+    case kStatusField:
+      return StatusCellText(t.GetFieldString(kStatusField), c.width, frameOwner ? frameOwner->screenScale : 1.0);
+    default:
+      break;
+  }
+  return CRecordList::GetText(row, column);
+}
+
+std::string CTransListPane::VirtualColumnText(std::int16_t field) {
+  CRecord* record = Record();
+  if (!record) return {};
+  auto& t = static_cast<CTransaction&>(*record);
+  switch (field) {
+    case kOutstandingColumn:
+      return Money(t, TransactionOutstanding(t, promptPaymentOutstanding));
+    case kNetColumn:
+      return Money(t, t.GetNumber(kGrossField) - t.GetNumber(kTaxAmountField));
+    case kNoBankAccountColumn:
+      return NameLacksBankAccount(t.GetFieldString(kNameCodeField)) ? "!" : "";
+    default:
+      return {};
+  }
+}
+
+void CTransListPane::Print(bool highlightedOnly, bool subtotal) {
+  ListPrintRequest request;
+  request.title = ReportTitle();
+  request.highlightedOnly = highlightedOnly;
+  request.subtotal = subtotal;
+  if (frameOwner) request.screenScale = frameOwner->screenScale;
+  PrintTransactionList(*this, request);
+}

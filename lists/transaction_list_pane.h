@@ -1,0 +1,37 @@
+// CTransListPane: the record list of the transaction table. Beside the fields it shows the
+// transaction's own columns: the amount outstanding (-1), the net amount (-2) and a warning
+// mark for a name without a bank account number (-3); the period by its name, the type by
+// the name that fits the column, amounts as money in the transaction's currency and the
+// status as "Posted"/"Unposted" (or "P"/"U" in a narrow column). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "lists/record_list.h"
+
+class CRecord;
+
+// Column fields of the transaction list.
+constexpr std::int16_t kOutstandingColumn = -1, kNetColumn = -2, kNoBankAccountColumn = -3;
+
+// The amount a transaction still owes: (the prompt-payment amount while that offer stands,
+// else Gross) less AmtPaid. The offer stands when promptPayment is asked for, the amount and
+// Gross are above 0 and today is not after its date (one definition for every caller).
+double TransactionOutstanding(CRecord& transaction, bool promptPayment);
+
+// The status text of a column of width pixels at the screen scale: "Posted"/"Unposted"
+// when wider than 60 scaled points, else "P"/"U"; an empty status stays empty.
+std::string StatusCellText(const std::string& status, std::int16_t width, double screenScale);
+
+class CTransListPane : public CRecordList {
+ public:
+  // Set by windows that list invoices to pay: the outstanding column counts a standing
+  // prompt-payment offer.
+  bool promptPaymentOutstanding = false;
+
+  std::string GetText(std::int32_t row, std::int16_t column) override;
+  std::string VirtualColumnText(std::int16_t field) override;
+  // Prints the transaction report (transaction_list_report.h) instead of the plain list.
+  void Print(bool highlightedOnly, bool subtotal) override;
+};

@@ -1,0 +1,504 @@
+// The Transactions window on the headless host over the sample: it opens on the remembered
+// view, its views narrow by type, status, order type and period with their own column sets,
+// Escape brings back the view before; the menu titles follow the view and the highlight; and
+// its commands post, ship sales orders, cancel and delete through the accounting engine,
+// leaving the trial balance zero and the diagnostics clean.
+#include "lists/transaction_list.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "accounting/order_test_util.h"
+#include "accounting/periods.h"
+#include "admin/document_diagnostics.h"
+#include "controls/form_items.h"
+#include "foundation/int_set.h"
+#include "foundation/pstring.h"
+#include "lists/hier_list_pane.h"
+#include "lists/list_layout.h"
+#include "lists/list_test_books.h"
+#include "lists/rec_list.h"
+#include "lists/record_window_request.h"
+#include "lists/transaction_list_pane.h"
+#include "lists/bank_payment_file.h"
+#include "lists/transaction_list_report.h"
+#include "platform/testing/run_tool.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "ui/framework/framework_test_fixture.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+std::string gNewType;
+int gNewWindows = 0;
+
+// Stands for the transaction window: notes the type a new transaction is asked for.
+class NewTransactionWindow : public CForm {
+ public:
+  bool InitForm(std::int16_t, void* parameter, CBureaucrat* formOwner) override {
+    ++gNewWindows;
+    gNewType = static_cast<RecordWindowRequest*>(parameter)->newType;
+    return CForm::InitForm(3002, parameter, formOwner);
+  }
+};
+
+class TransactionListTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+    TheHeadlessUIPort().Reset();
+  }
+  void TearDown() override {
+    TheHeadlessUIPort().Reset();
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+
+  CTransList* Open() {
+    EXPECT_TRUE(OpenListWindow(kShowTransactionsCommand));
+    ws.RunUntilIdle();
+    return dynamic_cast<CTransList*>(OpenedListWindow(kShowTransactionsCommand));
+  }
+  static CRecordList& List(CTransList& window) { return *window.frameOwner->list; }
+  // The Type and Status texts of every row.
+  static std::vector<std::pair<std::string, std::string>> Rows(CTransList& window) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    CRecordList& list = List(window);
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      EXPECT_TRUE(list.LoadRow(row));
+      rows.emplace_back(list.Record()->GetFieldString(TransactionFields::Type),
+                        list.Record()->GetFieldString(TransactionFields::Status));
+    }
+    return rows;
+  }
+  static void HighlightAll(CTransList& window) {
+    CRecordList& list = List(window);
+    for (std::int32_t row = 0; row < list.Rows(); ++row) list.selection.Set().Select(row);
+  }
+  // Highlights the row of the transaction with this sequence number; false when not shown.
+  static bool Highlight(CTransList& window, std::int32_t sequence) {
+    CRecordList& list = List(window);
+    list.selection.SelectNone();
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      if (list.LoadRow(row) && static_cast<std::int32_t>(list.Record()->Selection()->CurrentSequenceNumber()) == sequence) {
+        list.selection.Set().Select(row);
+        return true;
+      }
+    }
+    return false;
+  }
+  static std::string StatusOf(std::int32_t sequence) {
+    return posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence)
+        ->GetFieldString(TransactionFields::Status);
+  }
+  static void ExpectSoundBooks() {
+    CPeriods* periods = CPeriods::Installed();
+    ASSERT_NE(periods, nullptr);
+    EXPECT_NEAR(posting_books::TrialBalance(periods->Current()), 0, 0.005);
+    const std::string diagnosis = RunDocumentDiagnostics(true);
+    std::istringstream lines(diagnosis);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_NE(line.find("OK"), std::string::npos) << diagnosis;
+    }
+  }
+
+  list_test::SampleBooks books;
+};
+
+TEST(TransactionListTitlesTest, TitlesFollowTheViewAndTheHighlight) {
+  struct Case {
+    std::int32_t view, highlighted;
+    bool writable;
+    const char *post, *print, *newRecord, *duplicate, *remove, *modify;
+  };
+  const Case cases[] = {
+      {kSalesInvoicesView, 3, true, "Post Transactions", "Pr&int Sales Invoices...", "&New Sales Invoice",
+       "&Duplicate Sales Invoice", "Dele&te Sales Invoices", "&Modify Sales Invoices"},
+      {kSalesInvoicesView, 1, false, "Post Transactions", "Pr&int Sales Invoice...", "&New Sales Invoice",
+       "&Duplicate Sales Invoice", "Dele&te Sales Invoice", "&View Sales Invoice"},
+      {kPurchaseOrdersView, 2, true, "Receive Ordered Goods", "Pr&int Purchase Orders...", "&New Purchase Order",
+       "&Duplicate Purchase Order", "Dele&te Purchase Orders", "&Modify Purchase Orders"},
+      {kSalesOrdersView, 1, true, "Ship Orders", "Pr&int Sales Order...", "&New Sales Order", "&Duplicate Sales Order",
+       "Dele&te Sales Order", "&Modify Sales Order"},
+      {kQuotesView, 0, true, "Accept Quotes as Jobs", "Pr&int Quotes...", "&New Quote", "&Duplicate Quote",
+       "Dele&te Quotes", "&Modify Quotes"},
+      // Journals print as transactions; the status views use the general noun.
+      {5904, 2, true, "Post Transactions", "Pr&int Transactions...", "&New Journal", "&Duplicate Journal",
+       "Dele&te Journals", "&Modify Journals"},
+      {kPayableView, 1, true, "Post Transactions", "Pr&int Purchase Invoice...", "&New Purchase Invoice",
+       "&Duplicate Purchase Invoice", "Dele&te Purchase Invoice", "&Modify Purchase Invoice"},
+      {kAllView, 2, true, "Post Transactions", "Pr&int Transactions...", "&New Transaction",
+       "&Duplicate Transaction", "Dele&te Transactions", "&Modify Transactions"},
+      {kPeriodViewBase + 2, 1, true, "Post Transactions", "Pr&int Transaction...", "&New Transaction",
+       "&Duplicate Transaction", "Dele&te Transaction", "&Modify Transaction"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    const TransactionListTitles titles = TransactionListMenuTitles(c.view, c.highlighted, c.writable);
+    EXPECT_EQ(titles.post, c.post);
+    EXPECT_EQ(titles.print, c.print);
+    EXPECT_EQ(titles.newRecord, c.newRecord);
+    EXPECT_EQ(titles.duplicate, c.duplicate);
+    EXPECT_EQ(titles.remove, c.remove);
+    EXPECT_EQ(titles.modify, c.modify);
+  }
+}
+
+TEST(TransactionListPaneTest, StatusTextsFollowTheColumnWidth) {
+  EXPECT_EQ(StatusCellText("P", 50, 1.0), "P");
+  EXPECT_EQ(StatusCellText("", 50, 1.0), "");
+  EXPECT_EQ(StatusCellText("U", 50, 1.0), "U");
+  EXPECT_EQ(StatusCellText("P", 80, 1.0), "Posted");
+  EXPECT_EQ(StatusCellText("U", 80, 1.0), "Unposted");
+  // 80 pixels at a scale of 1.5 are narrower than 60 scaled points.
+  EXPECT_EQ(StatusCellText("P", 80, 1.5), "P");
+}
+
+TEST_F(TransactionListTest, ViewsNarrowByTypeStatusOrderAndPeriodWithTheirColumnSets) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(CurrentTransactionList(), window);
+  // A new document remembers no view: Payments.
+  EXPECT_EQ(window->View(), kPaymentsView);
+  EXPECT_EQ(ws.GetWindowText(window->window->hwnd).rfind("Transactions for ", 0), 0u);
+  struct Case {
+    std::int32_t view;
+    std::int16_t columnSet;
+    const char* type;    // every row's type begins so ("" any)
+    const char* status;  // every row's status begins so ("" any)
+    bool some;           // the sample has rows of the view
+  };
+  const Case cases[] = {
+      {kPaymentsView, 999, "CP", "", true},     {kReceiptsView, 955, "CR", "", true},
+      {5902, 1003, "CI", "", true},             {kSalesInvoicesView, 1004, "DI", "", true},
+      {kPostedView, 1005, "", "P", true},       {kUnpostedView, 1494, "", "U", true},
+      {kPayableView, 1001, "CII", "P", true},   {kReceivableView, 1000, "DII", "P", true},
+      {kPurchaseOrdersView, 1016, "POI", "", false}, {kSalesOrdersView, 1017, "SOI", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    ASSERT_TRUE(window->SwitchView(c.view));
+    EXPECT_EQ(window->frameOwner->declarationId, c.columnSet);
+    EXPECT_EQ(window->navigator->SelectedNode() ? window->navigator->SelectedNode()->command : 0, c.view);
+    const auto rows = Rows(*window);
+    EXPECT_EQ(!rows.empty(), c.some);
+    for (const auto& [type, status] : rows) {
+      EXPECT_EQ(type.rfind(c.type, 0), 0u) << type;
+      EXPECT_EQ(status.rfind(c.status, 0), 0u) << status;
+    }
+  }
+  // All shows every transaction; a period view those of its period; a year view its year's.
+  window->SwitchView(kAllView);
+  const std::int32_t all = List(*window).Rows();
+  EXPECT_EQ(all, window->Record()->Selection()->TableRecordCount());
+  CPeriods* periods = CPeriods::Installed();
+  std::int32_t inPeriods = 0;
+  for (int k = 0; k <= 6; ++k) {
+    ASSERT_TRUE(window->SwitchView(kPeriodViewBase + k));
+    EXPECT_EQ(window->frameOwner->declarationId, 1002);
+    const std::int16_t period = periods->AddPeriods(periods->Current(), -k);
+    CRecordList& list = List(*window);
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      ASSERT_TRUE(list.LoadRow(row));
+      EXPECT_EQ(static_cast<std::int16_t>(RawField16(*list.Record(), TransactionFields::Period)), period);
+    }
+    inPeriods += list.Rows();
+  }
+  EXPECT_GT(inPeriods, 0);
+  ASSERT_TRUE(window->SwitchView(kYearViewBase));
+  const int year = periods->Current() / 100;
+  CRecordList& years = List(*window);
+  EXPECT_GT(years.Rows(), 0);
+  for (std::int32_t row = 0; row < years.Rows(); ++row) {
+    ASSERT_TRUE(years.LoadRow(row));
+    EXPECT_EQ(static_cast<std::int16_t>(RawField16(*years.Record(), TransactionFields::Period)) / 100, year);
+  }
+  EXPECT_FALSE(window->SwitchView(12345));
+}
+
+TEST_F(TransactionListTest, TheViewIsRememberedAndEscapeBringsBackTheViewBefore) {
+  // A remembered period view opens on Receipts.
+  SaveStoredSort(MakeFourCharCode("LVew"), kShowTransactionsCommand, static_cast<std::int16_t>(kPeriodViewBase + 1));
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->View(), kReceiptsView);
+  EXPECT_EQ(window->frameOwner->declarationId, 955);
+  // Sales Invoices with two rows highlighted, then Journals: Escape brings the invoices back
+  // with their highlight.
+  window->SwitchView(kSalesInvoicesView);
+  CRecordList& list = List(*window);
+  ASSERT_GT(list.Rows(), 3);
+  list.selection.Set().Select(1);
+  list.selection.Set().Select(3);
+  window->SwitchView(5904);
+  EXPECT_EQ(list.selection.Count(), 0);
+  window->DoKeyDown(27, CMachineEvent{});
+  EXPECT_EQ(window->View(), kSalesInvoicesView);
+  EXPECT_EQ(list.selection.Count(), 2);
+  EXPECT_TRUE(list.selection.IsSelected(1));
+  EXPECT_TRUE(list.selection.IsSelected(3));
+  // Tab goes to the view at the same place of the next group: from Payments to Unposted,
+  // on to Purchase Orders and the current period.
+  window->SwitchView(kPaymentsView);
+  for (std::int32_t next : {kUnpostedView, kPurchaseOrdersView, kPeriodViewBase, kPaymentsView}) {
+    window->DoKeyDown('\t', CMachineEvent{});
+    EXPECT_EQ(window->View(), next);
+  }
+  // From Journals, the fifth view of the type group, to the fifth of the status group.
+  window->SwitchView(5904);
+  window->DoKeyDown('\t', CMachineEvent{});
+  EXPECT_EQ(window->View(), kEnteredTodayView);
+  window->SwitchView(kSalesInvoicesView);
+  // Closed and opened again: the last view.
+  window->Close(false);
+  EXPECT_EQ(CurrentTransactionList(), nullptr);
+  window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->View(), kSalesInvoicesView);
+}
+
+TEST_F(TransactionListTest, PostShipCancelAndDeleteGoThroughTheEngine) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  CPeriods* periods = CPeriods::Installed();
+  const std::int16_t period = periods->Current();
+
+  // Post: an unposted journal in the Unposted view, posted from the list.
+  const std::int32_t journal = posting_books::AddJournal("JNL900", period, "6300", "2200", 75);
+  window->SwitchView(kUnpostedView);
+  const std::int32_t unposted = List(*window).Rows();
+  ASSERT_TRUE(Highlight(*window, journal));
+  TheHeadlessUIPort().QueueAnswer(1);  // Post
+  window->DoCommand(kPostTransactionsCommand);
+  EXPECT_EQ(StatusOf(journal).rfind("P", 0), 0u);
+  EXPECT_EQ(List(*window).Rows(), unposted - 1) << "the posted journal left the Unposted view";
+  ExpectSoundBooks();
+
+  // Ship: a sales order of two fittings (a service: nothing to wait for), shipped from the
+  // Sales Orders view.
+  const std::int32_t order =
+      order_books::AddOrder("SOI", "SO900", "ALPINE", period, DateToday(), {{"FITTING", 2, 2, 12.5}});
+  window->SwitchView(kSalesOrdersView);
+  ASSERT_TRUE(Highlight(*window, order));
+  window->DoCommand(kPostTransactionsCommand);
+  EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, order)
+                ->GetFieldString(TransactionFields::Type),
+            "SOC");
+  EXPECT_EQ(List(*window).Rows(), 0);
+  window->SwitchView(kSoldView);
+  EXPECT_EQ(List(*window).Rows(), 1);
+  ExpectSoundBooks();
+
+  // Cancel: a posted receipt, by the correction command on its row; the reversal is made and
+  // posted.
+  window->SwitchView(kReceiptsView);
+  const std::int32_t receipts = List(*window).Rows();
+  CRecordList& list = List(*window);
+  ASSERT_TRUE(list.LoadRow(0));
+  const auto receipt = static_cast<std::int32_t>(list.Record()->Selection()->CurrentSequenceNumber());
+  ASSERT_TRUE(Highlight(*window, receipt));
+  TheHeadlessUIPort().QueueAnswer(1);
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(kCancelTransactionCommand);
+  EXPECT_EQ(List(*window).Rows(), receipts + 1) << "the reversal is a receipt of its own";
+  // The refresh after the command highlights what it added: the reversal alone.
+  ASSERT_EQ(List(*window).selection.Count(), 1);
+  ASSERT_TRUE(List(*window).LoadRow(List(*window).selection.First()));
+  EXPECT_GT(static_cast<std::int32_t>(List(*window).Record()->Selection()->CurrentSequenceNumber()), receipt);
+  ExpectSoundBooks();
+
+  // Delete: the unposted journal goes, the posted one stays.
+  const std::int32_t spare = posting_books::AddJournal("JNL901", period, "6300", "2200", 5);
+  window->SwitchView(kAllView);
+  ASSERT_TRUE(Highlight(*window, spare));
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, spare)->Selection()->Count(), 0);
+  ASSERT_TRUE(Highlight(*window, journal));
+  TheHeadlessUIPort().QueueAnswer(1);
+  window->DoCommand(kDeleteRecordsCommand);
+  EXPECT_EQ(posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, journal)->Selection()->Count(), 1);
+  ExpectSoundBooks();
+}
+
+TEST_F(TransactionListTest, TheReportEstimatesTheTaxOfReceiptsFromTheirInvoicesAndTotalsTheList) {
+  // The sample's receipt R0001 pays the whole of invoice INV1001 (2,875.00 with 375.00 tax).
+  Owned<CRecord> receipt = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "R0001");
+  ASSERT_EQ(receipt->Selection()->Count(), 1);
+  ASSERT_GT(receipt->GetFieldString(TransactionFields::Type).size(), 2u);
+  EXPECT_NEAR(EstimatedAllocatedTax(*receipt), 375, 0.005);
+  // A receipt that pays no invoice has no estimated tax.
+  Owned<CRecord> capital = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "CAP001");
+  EXPECT_NEAR(EstimatedAllocatedTax(*capital), 0, 0.005);
+
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceiptsView);
+  const auto row = Highlight(*window, static_cast<std::int32_t>(receipt->Selection()->CurrentSequenceNumber()));
+  ASSERT_TRUE(row);
+  ListPrintRequest request;
+  request.title = "Receipts";
+  request.highlightedOnly = true;
+  request.outputFile = books.folder + "/receipts.pdf";
+  auto& pane = static_cast<CTransListPane&>(List(*window));
+  ASSERT_EQ(PrintTransactionList(pane, request), request.outputFile);
+  const std::string text = RunOracle({"pdftotext", "-layout", request.outputFile, "-"}).value_or("");
+  for (const char* wanted : {"Net", "GST", "2,500.00", "375.00", "2,875.00"}) EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  // The count is of every row of the list, the highlighted one alone printed.
+  EXPECT_NE(text.find(std::to_string(List(*window).Rows()) + " Transactions"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CAP001"), std::string::npos);
+}
+
+// The invoice form is a standard plug-in, which only the program carries: here the form is
+// missing and the user is told so (the program prints it; see the display test).
+TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kSalesInvoicesView);
+  EXPECT_EQ(window->PrintInvoices(), "") << "nothing highlighted, nothing printed";
+  EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());
+  List(*window).selection.Set().Select(0);
+  window->UpdateMenus();
+  EXPECT_EQ(gBartender->GetCmdText(kPrintInvoicesCommand).rfind("Pr&int Sales Invoice...", 0), 0u);
+  EXPECT_EQ(window->PrintInvoices(), "");
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "The transactions could not be printed");
+  EXPECT_NE(TheHeadlessUIPort().Alerts().back().detail.find("Invoice"), std::string::npos);
+}
+
+TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersFromOneBank) {
+  auto sequenceOf = [](const char* ourRef) {
+    Owned<CRecord> t = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ourRef);
+    EXPECT_EQ(t->Selection()->Count(), 1) << ourRef;
+    return static_cast<std::int32_t>(t->Selection()->CurrentSequenceNumber());
+  };
+  auto setContra = [&](const char* ourRef, const char* contra) {
+    Owned<CRecord> t = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequenceOf(ourRef));
+    t->ReadWithLock();
+    SetTextField(*t, TransactionFields::Contra, contra);
+    ASSERT_EQ(t->Write(), noErr);
+    t->Selection()->UnlockCurrentRecord();
+  };
+  // RENT01..03 are posted payments to LANDLORD from BANK1; WAGE01 names no supplier.
+  setContra("RENT02", "bank1");
+  setContra("RENT03", "1020");
+  struct Case {
+    std::vector<const char*> refs;
+    int alert;
+  };
+  const Case cases[] = {
+      {{"RENT01", "RENT02"}, 0},    // the same bank, letters in another case
+      {{"RENT01", "CAP001"}, 200},  // a receipt
+      {{"RENT01", "WAGE01"}, 199},  // no supplier code
+      {{"RENT01", "RENT03"}, 75},   // another bank account
+  };
+  for (const Case& c : cases) {
+    std::vector<std::int32_t> sequences;
+    for (const char* ref : c.refs) sequences.push_back(sequenceOf(ref));
+    Owned<CSelection> payments = posting_books::TransactionsOf(sequences);
+    const BankPaymentCheck check = CheckPaymentsForBankFile(*payments);
+    EXPECT_EQ(check.alert, c.alert) << c.refs[1];
+    if (c.alert == 0) {
+      EXPECT_EQ(check.count, 2);
+      EXPECT_NEAR(check.total, 2 * 2070, 0.005);
+    }
+  }
+  // Refused payments write nothing.
+  Owned<CSelection> refused = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("CAP001")});
+  EXPECT_EQ(WriteBankPaymentFile(*refused), "");
+  // Two payments from one bank to a landlord with a bank account, in the country's first
+  // format: the file holds them.
+  {
+    Owned<CRecord> landlord = posting_books::FindByText(kNameTable, NameFields::Code, "LANDLORD");
+    landlord->ReadWithLock();
+    SetTextField(*landlord, NameFields::BankAccountNumber, "12-3456-0123456-00");
+    ASSERT_EQ(landlord->Write(), noErr);
+    landlord->Selection()->UnlockCurrentRecord();
+  }
+  Owned<CSelection> two = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("RENT02")});
+  TheHeadlessUIPort().Reset();
+  TheHeadlessUIPort().QueueAnswer(1);
+  const std::string file = WriteBankPaymentFile(*two);
+  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) ADD_FAILURE() << alert.message << " " << alert.detail;
+  ASSERT_FALSE(file.empty());
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(bytes.find("2070"), std::string::npos) << bytes;
+}
+
+TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollowTheCurrentPeriod) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  // Two paid sample invoices in Receivable: their gross and nothing outstanding.
+  window->SwitchView(kSalesInvoicesView);
+  double gross = 0;
+  CRecordList& list = List(*window);
+  for (const char* ref : {"INV1001", "INV1002"}) {
+    Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ref);
+    gross += invoice->GetNumber(TransactionFields::Gross);
+  }
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
+    if (ref == "INV1001" || ref == "INV1002") list.selection.Set().Select(row);
+  }
+  ASSERT_EQ(list.selection.Count(), 2);
+  window->DoCommand(kSumSelectionCommand);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  char expected[120];
+  std::snprintf(expected, sizeof expected, "Number of selected transactions: 2\rTotal of Gross: %.2f", gross);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().detail, expected);
+
+  // The current period moves on: the next refresh names the period rows after it.
+  CPeriods* periods = CPeriods::Installed();
+  const std::int16_t was = periods->Block().CurrentPeriod;
+  const std::int16_t next = periods->AddPeriods(was, 1);
+  periods->Block().CurrentPeriod = next;
+  window->DoCommand(kRefreshCommand);
+  Str255 name;
+  const std::string wanted = PStrToString(periods->GetPeriodAndYearName(next, name));
+  bool found = false;
+  for (std::int32_t n = 1; n <= window->navigator->nodes.Count(); ++n)
+    if (window->navigator->nodes.Node(n).command == kPeriodViewBase) found = window->navigator->nodes.Node(n).text == wanted;
+  EXPECT_TRUE(found) << wanted;
+  EXPECT_EQ(window->periodOfNodes, next);
+  periods->Block().CurrentPeriod = was;
+}
+
+TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
+  RegisterWindowType(3, [] { return static_cast<CBureaucrat*>(new NewTransactionWindow); });
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    std::int32_t view;
+    const char* type;
+  };
+  // A view without a type of its own makes receipts; a period view keeps the type of the view
+  // before it.
+  const Case cases[] = {{kAllView, "CR"}, {kPaymentsView, "CP"}, {kPeriodViewBase, "CP"}, {kAllView, "CR"},
+                        {kQuotesView, "QU"}, {kPayableView, "CI"}, {kPostedView, "CR"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.view);
+    window->SwitchView(c.view);
+    gNewType.clear();
+    window->DoCommand(kNewRecordCommand);
+    EXPECT_EQ(gNewType, c.type);
+  }
+  RegisterWindowType(3, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+// CMailForm: the "Mail Attachment" window (FORM 12000 "F_MAIL") in which the user addresses
+// the e-mail of a preview when no mail script handler prepares it: the recipients, the
+// subject, the message text (when mail goes through SMTP) and a line that says how the
+// mail will leave. Send is enabled only with a subject and a recipient holding "@" when
+// mail goes through SMTP. The window keeps its result in the process-wide mail values,
+// which the next e-mail starts from. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "output/spool_mail.h"
+#include "ui/framework/form.h"
+
+constexpr std::int16_t kMailAttachmentForm = 12000;
+
+class CMailForm : public CForm {
+ public:
+  enum Item : std::int16_t {
+    kTabs = 1, kSendToLabel, kSubject, kRecipients, kSubjectLabel, kSend, kCancel, kInsert, kNames, kContact,
+    kBlurb, kMessage, kBlurb2, kExternal, kMessageLabel, kSizeMark, kContact1, kRoute, kPin, kPinMenu,
+  };
+  void Setup(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+  void After() override;
+
+ private:
+  SpoolMail* mMail = nullptr;
+  bool mSmtp = false;
+};
+
+// The recipients, subject and bodies the last Mail Attachment window left (recipients
+// "null" when none were given).
+SpoolMail CurrentMailValues();
+// Runs the window on mail; true (mail filled in and kept as the current values) when Send
+// was pressed.
+bool RunMailAttachmentWindow(SpoolMail& mail);

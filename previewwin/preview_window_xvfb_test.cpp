@@ -1,0 +1,109 @@
+// The preview of the built program on an X display, driven from its menus as a user would:
+// with -W the sample opens, Reports > Duvi Balance Sheet runs the sample's report, whose
+// output opens in the preview window looking as the headless twin draws the same report;
+// typing into the toolbar's search field highlights the hits as on the twin; Refresh runs
+// the report again into a second preview; File > Exit
+// ends the program and leaves no spool file behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/reports_menu.h"
+#include "controls/edit_text.h"
+#include "controls/toolbar.h"
+#include "previewwin/preview_window.h"
+#include "reports/run/report_run.h"
+#include "script/parser.h"
+#include "scriptide/plugins/plugin_menus.h"
+
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+namespace {
+
+constexpr const char* kReport = "Duvi Balance Sheet";
+
+std::unique_ptr<ImageSurface> Picture(CWindowSystem& ws, Hwnd frame) {
+  ImageSurface* live = ws.GetWindowImage(frame);
+  return live ? DecodeImage(live->EncodePNG()) : nullptr;
+}
+
+}  // namespace
+
+TEST(PreviewOnDisplayTest, AReportFromTheReportsMenuOpensInThePreviewAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  CWindowSystem& ws = both.layer->Windows();
+  const Hwnd twinFrame = both.twin->Frame();
+  const Rect outer = ws.GetWindowRect(twinFrame);
+
+  // The twin runs the same report from its Reports menu, with the expression language the
+  // program starts with.
+  if (!gParser) MakeParser();
+  const std::vector<std::int32_t>& commands = UpdateReportsMenu();
+  ASSERT_FALSE(commands.empty());
+  std::int32_t command = 0;
+  for (std::int32_t c : commands)
+    if (GetFileMenuItemPath(c) == kReport) command = c;
+  ASSERT_NE(command, 0) << "the Reports menu does not list " << kReport;
+  ASSERT_TRUE(RunReportsMenuCommand(command));
+  ws.RunUntilIdle();
+  CPreview* preview = SharedPreviewWindow();
+  ASSERT_NE(preview, nullptr) << "the report did not open in the preview";
+  EXPECT_EQ(preview->CurrentPreview()->title.rfind(std::string(kReport) + " @ ", 0), 0u);
+  const Hwnd window = preview->window->hwnd;
+  const Point clientAt = ws.ClientToScreen(window, {0, 0});
+  const Rect client = ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
+  std::unique_ptr<ImageSurface> opened = Picture(ws, twinFrame);
+  preview->Toolbar()->searchField->SetText("bank");
+  preview->ItemHit(CPreview::kSearchEdited);
+  ws.RunUntilIdle();
+  EXPECT_EQ(preview->Search().Hits().size(), 4u);
+  std::unique_ptr<ImageSurface> found = Picture(ws, twinFrame);
+  ASSERT_TRUE(opened && found);
+  // The pages below the toolbar (the search field's caret blinks).
+  const Rect pages{client.left, client.top + 53, client.right, client.bottom};
+
+  // Reports > the report: the first three items, then the reports of the custom folder.
+  const Window frame = both.frame;
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  int differing = -1;
+  for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
+    for (const char* key : {"alt+r", "Down", "Down", "Down", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
+    differing = SettlesTo(frame, *opened, client);
+  }
+  EXPECT_EQ(differing, 0) << "the preview differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/preview-twin.png", std::ios::binary) << opened->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(frame))
+      std::ofstream(std::string(keep) + "/preview-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+
+  // Typing into the search field highlights the hits.
+  const Point field = ws.ClientToScreen(preview->Toolbar()->searchField->hwnd, {10, 8});
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(field.x - outer.left),
+                       std::to_string(field.y - outer.top), "click", "1"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "60", "bank"}));
+  EXPECT_EQ(SettlesTo(frame, *found, pages), 0) << "the hits differ from the headless picture";
+
+  // Refresh runs the report again into a second preview of the twin's window.
+  preview->DoCommand(kPreviewRefresh);
+  ws.RunUntilIdle();
+  EXPECT_EQ(preview->PreviewCount(), 2u);
+  EXPECT_EQ(preview->CurrentPreview()->title.rfind(std::string(kReport) + " @ ", 0), 0u);
+
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  ExitSampleAndTwin(both);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(both.home, error))
+    EXPECT_EQ(entry.path().filename().string().find("Spool_"), std::string::npos) << entry.path();
+}

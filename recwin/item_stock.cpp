@@ -1,0 +1,110 @@
+#include "recwin/item_stock.h"
+
+#include <cmath>
+
+#include "accounting/ledger_posting_records.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+
+namespace {
+
+constexpr std::size_t kKeyBytes = 63;
+
+// The text cut to at most n bytes, never inside a UTF-8 sequence.
+std::string CutText(const std::string& text, std::size_t n) {
+  if (text.size() <= n) return text;
+  std::size_t keep = n;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  return text.substr(0, keep);
+}
+
+}  // namespace
+
+std::string CLocationRow::Text(std::int32_t column) const {
+  if (column == 0) return key.empty() ? "Default" : key;
+  if (column != 1) return {};
+  Str255 out = {0};
+  return PStrToString(StartNumFormatter().FormatNumber(11, total, out));
+}
+
+void CSerialLocationList::Add(const std::string& key, double quantity) {
+  const std::string cut = CutText(key, kKeyBytes);
+  for (CLocationRow& row : rows)
+    if (row.key == cut) {
+      row.total += quantity;
+      return;
+    }
+  rows.push_back({cut, 0});
+  rows.back().total += quantity;
+}
+
+void CSerialLocationList::AddSerial(const std::string& identifier, const std::string& location, double quantity) {
+  Add(identifier + "\t" + location, quantity);
+}
+
+double CSerialLocationList::QuantityOf(const CSerialLocationList* list, const std::string& identifier,
+                                       const std::string& location) {
+  if (!list) return 0;
+  const std::string key = CutText(identifier + "\t" + location, kKeyBytes);
+  for (const CLocationRow& row : list->rows)
+    if (row.key == key) return row.total;
+  return 0;
+}
+
+CSerialLocationList StockByLocation(CProduct& item) {
+  using posting_records::ShortText;
+  CSerialLocationList list;
+  double remainder = item.GetNumber(ProductFields::StockOnHand);
+  Owned<CSelection> inventory = item.InventoryRecords();
+  if (inventory) {
+    OwnedRecord record(NewRecordForTable(kInventoryTable));
+    record->AttachSelection(inventory.get());
+    for (std::int32_t i = 0, n = inventory->Count(); i < n; ++i) {
+      if (!record->LoadAt(i)) continue;
+      const double quantity = record->GetNumber(InventoryFields::Qty);
+      list.Add(ShortText(*record, InventoryFields::Location), quantity);
+      remainder -= quantity;
+    }
+  }
+  list.Add("", remainder);
+  return list;
+}
+
+bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, double count) {
+  OwnedRecord item = NewRecordOnSelection(kProductTable);
+  if (posting_records::SelectText(*item, ProductFields::Code, itemCode) != 1) return false;
+  item->Selection()->GoToFirst();
+  StLockedRecord priority(*item);
+  Owned<CSelection> inventory = static_cast<CProduct&>(*item).InventoryRecords();
+  if (!inventory) return false;
+  OwnedRecord serial(NewRecordForTable(kInventoryTable));
+  serial->AttachSelection(inventory.get());
+  if (!serial->LoadAt(position)) return false;
+  serial->ReadWithLock();
+  const double before = serial->GetNumber(InventoryFields::StockTakeNewQty);
+  SetDoubleField(*serial, InventoryFields::StockTakeNewQty, count);
+  if (serial->Write() != noErr) return false;
+  SetDoubleField(*item, ProductFields::StockTakeNewQty, item->GetNumber(ProductFields::StockTakeNewQty) + count - before);
+  item->Unlock();
+  return true;
+}
+
+bool ItemHoldsStock(CProduct& item, bool stored) {
+  if (item.GetNumber(ProductFields::StockOnHand) != 0) return true;
+  if (!stored) return false;
+  Owned<CSelection> inventory = item.InventoryRecords();
+  return inventory && inventory->Count() > 0;
+}
+
+std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, bool trackedNow, bool holdsStock) {
+  if (trackedNow && stocktakeRunning) return "Cannot enable serial tracking while stocktake is active";
+  if (!holdsStock || storedTracked == trackedNow) return {};
+  return storedTracked ? "To turn off tracking, please remove items from stock first."
+                       : "To turn on tracking, please remove items from stock first.";
+}
