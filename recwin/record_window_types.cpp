@@ -1,6 +1,7 @@
 #include "recwin/record_window_types.h"
 
 #include "lists/account_list.h"
+#include "lists/name_list.h"
 #include "records/schema_tables.h"
 #include "recwin/account_merge_window.h"
 #include "recwin/account_window.h"
@@ -8,12 +9,14 @@
 #include "recwin/currency_window.h"
 #include "recwin/department_window.h"
 #include "recwin/item_window.h"
+#include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
 #include "recwin/validation_list_window.h"
 #include "ui/framework/window_factory.h"
 
 void InstallRecordWindowTypes() {
   InstallAccountMerger(RunAccountMergeWindow);
+  InstallNameMerger(RunNameMergeWindow);
   RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
@@ -22,5 +25,6 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(4, []() -> CBureaucrat* { return new CNameForm; });
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
+  SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kListsTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CListList(kind); });
 }

@@ -1,0 +1,28 @@
+// CNameList: the list window of the Names table. Beside the tabbed list it guards New and
+// Delete by the names privileges, and deleting names there is a delete and merge: a name
+// that may go is deleted; a debtor holding an outstanding overpayment is kept with the
+// reason; any other name in use is merged into another name of at least its types and the
+// same currency that the user chooses, then deleted; cancelling the choice stops the
+// deletion, what went before staying deleted. Main thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "lists/tabbed_file_list.h"
+
+class CNameList : public CTabbedFileList {
+ public:
+  explicit CNameList(const ListWindowKind& kind) : CTabbedFileList(kind) {}
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void DeleteRecords(int flag) override;
+};
+
+// Merges the name in use into one the user names among the candidates, inside the list's
+// "Delete/Merge Names" transaction; true when merged (the list then deletes the name),
+// false to stop deleting. The program installs its Delete & Merge window at start-up; with
+// none installed a question (each candidate an answer, then "Cancel") chooses.
+using NameMerger = bool (*)(const std::string& code, const std::vector<std::string>& candidates);
+NameMerger InstallNameMerger(NameMerger merger);  // null: the question; answers the one before
+bool MergeNameInUse(const std::string& code, const std::vector<std::string>& candidates);
