@@ -128,7 +128,10 @@ bool COffLedgerForm::Before(void* parameter) {
   SetTextString(kDesc, posting_records::ShortText(*record, OffLedgerFields::Description));
   if (grid) grid->Bind(static_cast<COffLedger*>(record));
   const bool result = CRForm::Before(parameter);
-  if (grid) grid->ActivateCell({COffLedgerMatrix::kValue, kFuturePeriods});
+  if (grid && grid->rowCount > kFuturePeriods) {
+    grid->firstVisibleRow = kFuturePeriods;  // the current period's row at the top
+    grid->ActivateCell({COffLedgerMatrix::kValue, kFuturePeriods});
+  }
   return result;
 }
 
