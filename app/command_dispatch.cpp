@@ -39,6 +39,7 @@
 #include "recwin/company_details_window.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
+#include "trnentry/transaction_window_types.h"
 #include "ui/framework/budget_window.h"
 #include "records/selection.h"
 #include "records/record.h"
@@ -287,6 +288,13 @@ void NewTransaction(const AppCommandRow&, AppCommandOutcome& outcome) {
   if (!wasOpen && OpenedListWindow(2007) == list) list->DoCommand(kCloseCommand);
 }
 
+// A type command (Shift+Alt+1 to 8) with no transaction window in front: a new transaction
+// of that type in a transaction window of its own.
+void NewTransactionOfType(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  const std::uint16_t type = TypeOfTypeCommand(row.command);
+  outcome.ran = type != 0 && OpenNewTransactionWindow(type) != nullptr;
+}
+
 void Calculator(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = LaunchProgram({"gnome-calculator"}) || LaunchProgram({"xcalc"});
 }
@@ -432,6 +440,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"exit", Exit},
       {"exit-now", ExitNow},
       {"new-transaction", NewTransaction},
+      {"new-transaction-of-type", NewTransactionOfType},
       {"calculator", Calculator},
       {"document-preferences", DocumentPreferences},
       {"application-preferences", ApplicationPreferences},

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 
+#include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
 #include "app/automation_host.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
+#include "controls/filter_menus.h"
 #include "controls/progress_window.h"
 #include "documents/global.h"
 #include "documents/new_document.h"
@@ -58,6 +60,8 @@
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
+#include "trnentry/transaction_window_types.h"
+#include "script/count_expression.h"
 #include "script/builtins/alert_builtins.h"
 #include "script/builtins/builtin_dispatch.h"
 #include "script/builtins/script_application.h"
@@ -79,6 +83,7 @@
 #include "scriptide/packages/script_loader.h"
 #include "selection/selection_engine.h"
 #include "server/client_connection.h"
+#include "server/client_selection_pool.h"
 #include "server/server_document.h"
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
@@ -275,6 +280,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
+  // Counters whose count is an expression work it out in the expression language.
+  InstallScriptCountExpression();
   // Change notices raise the server connection's pending-notice flag.
   InstallChangeNoticeFlag();
   // Record fields and record methods of loop variables in expressions.
@@ -316,6 +323,12 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A server document's general data travel by request, and closing the server connection
   // (also on a fatal stop) closes the server client's connection.
   InstallServerClient();
+  // Caches kept beside the server selections follow their tables' changes: the filter
+  // menus and the currency rate last looked up.
+  AddTableCacheInvalidator([](std::int16_t table) {
+    if (table == kFilterTable) GetFilterMenuText(-1, -1, -1);
+    if (table == kOffLedgerTable) Currencies().cachedPeriod = 0;
+  });
   InstallCertificateInfoSource(&CertificateInfoFromBuiltInScript);
   // A private server's own authority, when the user put its file in the settings folder.
   InstallTrustedAuthorities();
@@ -376,6 +389,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // are shown), whose links run through the application.
   InstallSpoolPreviewShower(&ShowSpoolFileInPreview);
   InstallReportLinkActions(&sPreviewLinkActions);
+  // The Transactions list, enquiries and scripts open transactions in the transaction window.
+  InstallTransactionWindowType();
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }

@@ -156,6 +156,8 @@ AppMenuState ComputeAppMenuState(const AppMenuInputs& in) {
     if (!in.hideTaxRates) b.On({12511});
     b.On({12499, 12500, 1004});
     if (!in.isReadOnly) b.On({38, 2020});
+    // New transactions of a type (Shift+Alt+1 to 8).
+    if (!in.isReadOnly) b.On({5900, 5901, 5902, 5903, 5904, 5925, 5926, 5928});
     b.OnRange(3200, 3259);
   }
   b.Title(16, in.undoTitle);

@@ -112,9 +112,15 @@ void CEdList::Install(CForm* form, CView* enclosure, CEditCList* newList, std::i
                    ELASTIC, FIXEDTOP);
   header->shown = header->active = header->activeLook = header->wantsClicks = true;
   list = newList;
-  bool anyFooter = false;
-  for (const GridColumn& c : columns) anyFooter = anyFooter || !c.footer.empty();
-  const std::int32_t lineHeight = std::max<std::int32_t>(declared.footerHeight, 18);
+  bool anyFooter = declared.footerHeight > 0;
+  std::size_t lines = 1;
+  for (const GridColumn& c : columns) {
+    anyFooter = anyFooter || !c.footer.empty();
+    if (!c.footer.empty()) lines = std::max(lines, SplitParts(c.footer).size());
+  }
+  // The declared footer height holds all its lines.
+  const std::int32_t lineHeight = std::max<std::int32_t>(
+      declared.footerHeight / static_cast<std::int32_t>(std::min<std::size_t>(lines, kMaxFooterLines)), 18);
   std::int32_t footerHeight = 0;
   if (anyFooter) {
     footer = new CEListFtr;
@@ -150,6 +156,14 @@ void CEdList::SetColumnSet(std::int16_t declaration) {
   list->columns = LoadColumns(declaration, &stretch);
   list->stretchColumn = stretch;
   list->FitStretchColumn(list->frame.Width());
+  // The footer grows or shrinks to the new set's lines, the rows giving or taking the room.
+  if (footer) {
+    const std::int32_t was = footer->frame.Height(), now = FooterLines() * footer->lineHeight;
+    if (was != now) {
+      list->ChangeSize({0, 0, 0, was - now}, false);
+      footer->ChangeSize({0, was - now, 0, 0}, false);
+    }
+  }
   Refresh();
 }
 

@@ -18,9 +18,11 @@ namespace {
 
 std::vector<MChangeListener*> sListeners;
 ChangeNoticePendingHook sPendingHook = nullptr;
+TableChangedHook sTableChangedHook = nullptr;
 const ProcessStateReset kResetChangeNotices([] {
   sListeners.clear();
   sPendingHook = nullptr;
+  sTableChangedHook = nullptr;
 });
 
 constexpr std::int32_t kTableCount = 31;
@@ -111,7 +113,9 @@ void NotePending() {
 
 // Cached server selections of the table reload and its counter moves on.
 void NoteTableChanged(std::int32_t table) {
-  if (table >= 0 && table < kTableCount) NoteFileChange(static_cast<std::int16_t>(table));
+  if (table < 0 || table >= kTableCount) return;
+  if (sTableChangedHook) sTableChangedHook(static_cast<std::int16_t>(table));
+  NoteFileChange(static_cast<std::int16_t>(table));
 }
 
 }  // namespace
@@ -162,3 +166,5 @@ void RefreshChangedTables(ConstStr255Param flags) {
 }
 
 BV_STARTUP_CODE void SetChangeNoticePendingHook(ChangeNoticePendingHook hook) { sPendingHook = hook; }
+
+BV_STARTUP_CODE void SetTableChangedHook(TableChangedHook hook) { sTableChangedHook = hook; }

@@ -67,3 +67,7 @@ void RefreshChangedTables(ConstStr255Param flags);
 // start-up, null for none.
 using ChangeNoticePendingHook = void (*)();
 void SetChangeNoticePendingHook(ChangeNoticePendingHook hook);
+// What a notice does to the data cached for a changed table (the server selections drop
+// their cached records); installed at start-up, null for none.
+using TableChangedHook = void (*)(std::int16_t table);
+void SetTableChangedHook(TableChangedHook hook);

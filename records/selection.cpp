@@ -11,6 +11,7 @@
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
 #include "storage/block_header.h"
+#include "storage/field_codec.h"
 #include "storage/packed_record.h"
 #include "storage/record_file.h"
 #include "storage/schema.h"
@@ -250,6 +251,20 @@ BV_STARTUP_CODE SelectionFactory InstallSelectionFactory(SelectionFactory factor
 CSelection* NewSelection(std::int16_t table) {
   if (!gSelectionFactory) BV_FAIL("NewSelection: no selection engine installed");
   return gSelectionFactory(table);
+}
+
+StringPtr RecordFieldDisplayText(const FieldDescriptor& def, const void* recordData, StringPtr text) {
+  text[0] = 0;
+  const auto* at = static_cast<const unsigned char*>(recordData) + def.offset - kRecordHeaderBytes;
+  if (def.type == kTextField) {
+    // The field's own Str255 (the first chunk of a long text), never past the field.
+    const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def.length, 256) - 1));
+    text[0] = static_cast<unsigned char>(UTF8CutLength(at + 1, length));
+    std::memcpy(text + 1, at + 1, text[0]);
+    return text;
+  }
+  schm_print(def, text, at);
+  return text;
 }
 
 // ---- Record wire text ----

@@ -388,6 +388,11 @@ SelectionFactory InstallSelectionFactory(SelectionFactory factory);
 // engine, or a table the engine cannot open, is a fatal failure.
 CSelection* NewSelection(std::int16_t table);
 
+// The display text of a field (not a header field) of record data without its header:
+// a text field's own Str255 (the first chunk of a long text, cut at a whole UTF-8
+// sequence), any other field by its type. Returns text.
+StringPtr RecordFieldDisplayText(const FieldDescriptor& field, const void* recordData, StringPtr text);
+
 // Record wire text: the 16-byte header as lower-case hexadecimal, then the record: without
 // a table the first `length` bytes of recordData; with one the packed record (a 16-byte
 // packed header: u16 0x4440, u16 total length, u32 slot, sequence number, modified time,

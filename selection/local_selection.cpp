@@ -495,16 +495,7 @@ StringPtr CFilesystemSelection::GetFieldText(const void* recordData, std::int16_
     schm_print_wire(*def, text, value);
     return text;
   }
-  const auto* at = static_cast<const unsigned char*>(recordData) + def->offset - kRecordHeaderBytes;
-  if (def->type == kTextField) {
-    // The field's own Str255 (the first chunk of a long text), never past the field.
-    const std::size_t length = std::min<std::size_t>(at[0], std::size_t(std::min<int>(def->length, 256) - 1));
-    text[0] = static_cast<unsigned char>(UTF8CutLength(at + 1, length));
-    std::memcpy(text + 1, at + 1, text[0]);
-    return text;
-  }
-  schm_print(*def, text, at);
-  return text;
+  return RecordFieldDisplayText(*def, recordData, text);
 }
 
 bool CFilesystemSelection::FieldFromText(void* recordData, std::int16_t field, ConstStr255Param text) {

@@ -73,6 +73,16 @@ bool RequestResponsePacket::HasResponse(std::string_view name) const {
   return false;
 }
 
+bool RequestResponsePacket::FindResponse(std::string_view name, std::string& value) const {
+  for (std::size_t i = 0; i < mResponseNames.size(); ++i) {
+    if (mResponseNames[i] == name) {
+      value = mResponseValues[i];
+      return true;
+    }
+  }
+  return false;
+}
+
 bool RequestResponsePacket::GetResponse(std::string_view name, std::string& value) const {
   for (std::size_t i = 0; i < mResponseNames.size(); ++i) {
     if (mResponseNames[i] == name) {

@@ -40,6 +40,8 @@ class RequestResponsePacket {
   const std::vector<std::string>& RequestNames() const { return mRequestNames; }
   const std::vector<std::string>& RequestValues() const { return mRequestValues; }
   const std::vector<std::string>& ResponseNames() const { return mResponseNames; }
+  // A reply value the reply may lack, found or not, logging nothing.
+  bool FindResponse(std::string_view name, std::string& value) const;
   const std::vector<std::string>& ResponseValues() const { return mResponseValues; }
 
  private:

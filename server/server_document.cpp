@@ -14,6 +14,7 @@
 #include "foundation/server_hooks.h"
 #include "records/sub_file.h"
 #include "server/client_connection.h"
+#include "server/client_selection_pool.h"
 #include "server/connect_to_server.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
@@ -61,6 +62,7 @@ bool SendDocumentRequest(std::int32_t op, const std::map<std::string, std::strin
 // What a failed open or a close leaves: no session, no connection, the globals at their
 // defaults.
 void ForgetServerDocument() {
+  ReleaseAllClientSelections();
   RemoveDocumentServices();
   DisposePeriodsAndTaxTab();
   ResetLoginState();
@@ -76,6 +78,7 @@ void InstallServerClient() {
   SetGeneralDataServer(&sGeneralData);
   SetServerRequestRoutine(&SendDocumentRequest);
   gServerVersionAtLeast = &ServerVersionAtLeast;
+  InstallClientSelections();
 }
 
 void OpenServerDocument(const std::string& link) {
@@ -85,6 +88,7 @@ void OpenServerDocument(const std::string& link) {
     const OSErr error = LoadGeneralData(*gGlobal, nullptr);
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
     CreatePeriodsAndTaxTab();
+    PreallocateClientSelections(PreallocatedTables());
   } catch (...) {
     ForgetServerDocument();
     throw;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -66,6 +67,8 @@ class ServerDocumentPeer {
 
   std::unique_ptr<LoopbackPeer> documentPeer;
   std::unique_ptr<LoopbackPeer> listeningPeer;
+  // Answers the requests of server selections (selection_peer_test_util.h); none: refused.
+  std::function<bool(const PeerRequest&, std::string&)> selections;
 
  private:
   bool Accepted(const PeerRequest& r) const {
@@ -134,8 +137,11 @@ class ServerDocumentPeer {
         return Line("status", Hex("<status num_connected_users=\"1\"/>"));
       case 999:
         return Line("#idle_advised_ticks", "0") + Line("#idle_disconnect", "0");
-      default:
+      default: {
+        std::string reply;
+        if (selections && selections(r, reply)) return reply;
         return Line("err", "1");
+      }
     }
   }
 

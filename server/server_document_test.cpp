@@ -31,8 +31,10 @@ TEST_F(ServerDocumentTest, LinkLogsInOpensTheDocumentAndClosesIt) {
   auto peer = Peer();
   OpenServerDocument(Link(*peer));
   // Log-in on the listening port, the open (answered "still working" once), the document
-  // log-in on the document's port, then its general data.
-  EXPECT_EQ(peer->Ops(), (std::vector<std::string>{"L:0", "L:2", "L:2", "D:0", "D:59"}));
+  // log-in on the document's port, its general data, then the selections opened in advance
+  // for all tables in one request.
+  EXPECT_EQ(peer->Ops(), (std::vector<std::string>{"L:0", "L:2", "L:2", "D:0", "D:59", "D:91"}));
+  EXPECT_EQ(peer->documentPeer->Requests().back().Get("count"), "32");
   const auto listening = peer->listeningPeer->Requests();
   const auto document = peer->documentPeer->Requests();
   EXPECT_EQ(listening[0].Get("#vh_connection"), "0");
@@ -135,14 +137,14 @@ TEST_F(ServerDocumentTest, DroppedLinkReconnectsWithToken) {
   OpenServerDocument(Link(*peer));
   // The document peer drops the link at the next request; the client reconnects (op 77
   // with its token and the instance tag) and sends the request again.
-  peer->documentPeer->dropAtRequest = 3;
+  peer->documentPeer->dropAtRequest = 4;
   EXPECT_TRUE(AcquireNamedMutex("gst_report"));
   const auto requests = peer->documentPeer->Requests();
-  ASSERT_EQ(requests.size(), 5u);
-  EXPECT_EQ(requests[3].Get("op_code"), "77");
-  EXPECT_EQ(requests[3].Get("clientToken"), "4242");
-  EXPECT_EQ(HexToString(requests[3].Get("guid").c_str()), "inst-7");
-  EXPECT_EQ(requests[4].Get("op_code"), "95");
+  ASSERT_EQ(requests.size(), 6u);
+  EXPECT_EQ(requests[4].Get("op_code"), "77");
+  EXPECT_EQ(requests[4].Get("clientToken"), "4242");
+  EXPECT_EQ(HexToString(requests[4].Get("guid").c_str()), "inst-7");
+  EXPECT_EQ(requests[5].Get("op_code"), "95");
   EXPECT_TRUE(IsServerClient());
 }
 
@@ -162,7 +164,7 @@ TEST_F(ServerDocumentTest, SingleUserAndMutexesGoToTheServer) {
   EndSingleUserOperation();
   EndSingleUserOperation();  // nothing left: sends nothing
   std::vector<std::string> ops = peer->Ops();
-  ops.erase(ops.begin(), ops.begin() + 5);
+  ops.erase(ops.begin(), ops.begin() + 6);
   EXPECT_EQ(ops, (std::vector<std::string>{"D:95", "D:95", "D:96", "D:95", "D:70", "D:71"}));
 }
 
@@ -220,7 +222,7 @@ TEST_F(ServerDocumentTest, LostLinkClosesTheDocument) {
   auto peer = Peer();
   OpenServerDocument(Link(*peer));
   gServerConnection->SetReconnectAllowed(false);
-  peer->documentPeer->dropAtRequest = 3;
+  peer->documentPeer->dropAtRequest = 4;
   std::uint32_t now = 1000;
   SetKeepAliveClock([&now] { return now; });
   ServerKeepAlive(1);

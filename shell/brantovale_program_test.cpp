@@ -55,6 +55,7 @@
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
+#include "server/selection_peer_test_util.h"
 #include "server/server_document_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/shared_lock_file.h"
@@ -2101,6 +2102,58 @@ TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
   EXPECT_EQ(RunProgram({"-h", "-e", "=CurrentPer", link}, out, &err), 0);
   EXPECT_NE(out.find(PeriodReply()), std::string::npos) << out << err;
   EXPECT_EQ(Log().find("pw"), std::string::npos);
+}
+
+// A server document opened from the shell answers from the server's records: balances,
+// finds, sums and a replace over the sample come out as they do on the sample itself,
+// every record reaching the program, and the changed one going back, through the
+// server's selections.
+TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
+  const std::vector<std::string> expressions = {
+      "=GetBalance(\"AccountCode = \\\"BANK1\\\"\", CurrentPer)", "=Lookup(\"BANK1\", \"Account.Description\")",
+      "=Find(\"Account.Code\", \"SequenceNumber < 8\", 20, \"/\")",
+      "=SumSelection(\"Account.1\", \"1\")", "=Find(\"Name.Code\", \"1\", 5, \"/\")",
+      "=Replace(\"Account.Description\", \"SequenceNumber = 6\", \"\\\"Second bank\\\"\")",
+      "=Lookup(\"BANK2\", \"Account.Description\")"};
+  std::vector<std::string> arguments = {"-W", "-h"};
+  for (const std::string& expression : expressions) arguments.insert(arguments.end(), {"-e", expression});
+  std::string local;
+  ASSERT_EQ(RunProgram(arguments, local), 0);
+  // The server holds that sample: its general data and its records.
+  path = data.Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
+  ASSERT_TRUE(fs::exists(path)) << path;
+  ASSERT_TRUE(Open().opened);
+  server_test::CapturedGeneralData capture;
+  SetGeneralDataServer(&capture);
+  SaveGeneralData(nullptr);
+  SetGeneralDataServer(nullptr);
+  auto peer = Peer(nullptr, "Books");
+  peer->generalData = capture.items;
+  wire_test::SelectionPeer selections;
+  peer->selections = [&selections](const wire_test::PeerRequest& r, std::string& reply) {
+    return selections.Answer(r, reply);
+  };
+  arguments = {"-h"};
+  for (const std::string& expression : expressions) arguments.insert(arguments.end(), {"-e", expression});
+  arguments.push_back("brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books");
+  std::string remote, err;
+  EXPECT_EQ(RunProgram(arguments, remote, &err), 0) << err;
+  EXPECT_EQ(remote, local) << err;
+  EXPECT_NE(local.find("Main Bank Acct"), std::string::npos) << local;
+  EXPECT_NE(local.find("PL/ACCPAY/ACCREC/BANK1/BANK2/BANK3"), std::string::npos) << local;
+  EXPECT_NE(local.find("Second bank"), std::string::npos) << local;
+  // The records came through selections the server opened, and all were closed at the end.
+  EXPECT_GT(selections.Opened(), 0u);
+  EXPECT_EQ(selections.Open(), 0);
+  // Opened with the selections made in advance in one request, read by searches and
+  // record reads, closed with every pooled selection in one request.
+  std::string ops;
+  for (const auto& request : peer->documentPeer->Requests()) ops += " " + request.Get("op_code");
+  EXPECT_NE(ops.find(" 59 91 7 "), std::string::npos) << ops;
+  EXPECT_NE(ops.find(" 52 52 52"), std::string::npos) << ops;
+  EXPECT_NE(ops.find(" 43 34 "), std::string::npos) << "locked and written through the server: " << ops;
+  EXPECT_EQ(ops.substr(ops.size() - 3), " 92") << ops;
+  selections.Reset();
 }
 
 TEST_F(ServerProgramTest, FailuresGiveTheirReplyAndLeaveNothingOpen) {

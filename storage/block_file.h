@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 #include "foundation/object.h"
 #include "foundation/types.h"
@@ -153,6 +154,10 @@ class CBlockFile : public CXDataFile {
   // by 1/32 steps when memory is short). Made once, by the file system. The calling thread
   // becomes the cache's owner: using the cache from another thread is a fatal failure.
   void CacheInit(std::uint32_t lines);
+  // Hands the cache to another thread while its owner waits for that thread (a test's
+  // loopback server answering the owner's requests); answers the previous owner, to hand
+  // it back with.
+  std::thread::id HandCacheTo(std::thread::id owner) { return std::exchange(ownerThread, owner); }
   // Writes back every dirty line (stamped when a block check is attached), in line order.
   OSErr FlushCache();
   // Frees the cache's memory; dirty lines are lost (the owner flushes first).

@@ -1,0 +1,518 @@
+#include "trnentry/detail_grid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "accounting/account_types.h"
+#include "accounting/detail_item_checks.h"
+#include "accounting/detail_lines.h"
+#include "accounting/order_transactions.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/param_text.h"
+#include "records/account.h"
+#include "records/tax_rate.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/transaction.h"
+#include "trnentry/line_amounts.h"
+#include "trnentry/transaction_kinds.h"
+
+namespace {
+
+constexpr std::int32_t kQuantityFormat = 11, kPriceFormat = 12, kMoneyFormat = 1;
+constexpr std::uint16_t kLineFromTaxOverride = 0x10, kLineDiscountable = 0x40;
+constexpr std::uint32_t kProductSold = 0x4, kProductBought = 0x2;
+constexpr std::size_t kLongestAccountCode = 13;
+
+// The fields of each declared set by position; "net" columns hold 12 and are read by type.
+const std::vector<std::int16_t>& PositionFields(std::int16_t set) {
+  static const std::vector<std::int16_t> kAccount = {6, kAccountNameField, 14, 12, 9, 11, 10, 20};
+  static const std::vector<std::int16_t> kGeneral = {6, kAccountNameField, 14, 12, 13};
+  static const std::vector<std::int16_t> kItems = {16, 15, 14, 18, 21, 22, 12, 9, 20};
+  static const std::vector<std::int16_t> kSales = {16, 24, kAvailableField, 15, 25, 26, 14, 18, 21, 22, 12, 9, 20};
+  static const std::vector<std::int16_t> kPurchase = {16, 24, kAvailableField, 15, 25, 26, 14, 17, 21, 22, 12, 9, 20};
+  static const std::vector<std::int16_t> kStock = {16, 15, 14, 17, 12};
+  static const std::vector<std::int16_t> kRevalue = {16, 15, 14, 18, 17, 12};
+  static const std::vector<std::int16_t> kNone;
+  switch (set) {
+    case 200: case 208: return kAccount;
+    case 199: return kGeneral;
+    case 198: case 209: return kItems;
+    case 211: case 212: return kSales;
+    case 213: return kPurchase;
+    case 195: case 196: return kStock;
+    case 194: return kRevalue;
+    default: return kNone;
+  }
+}
+
+std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
+
+std::string Number(std::int32_t format, double value) {
+  Str255 out = {0};
+  StartNumFormatter().FormatNumber(format, value, out);
+  return PStrToString(out);
+}
+
+double Parse(std::int32_t format, const std::string& text) {
+  Str255 p = {0};
+  StringToPStr(text, p);
+  return CNumFormatter::ParseNumber(format, p);
+}
+
+std::string Cut(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t keep = bytes;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  return text.substr(0, keep);
+}
+
+// The account part of a line's account code (before the first "-").
+std::string AccountPart(const std::string& code) { return code.substr(0, code.find('-')); }
+
+bool SameCode(const std::string& a, const std::string& b) { return SameCaseless(a, b); }
+
+}  // namespace
+
+CDetailRow::~CDetailRow() {
+  if (detail) detail->Dispose();
+}
+
+CDetail* CEditTrnDetails::Line(std::int32_t row) const {
+  if (row < 0 || row >= static_cast<std::int32_t>(lines.size())) return nullptr;
+  return static_cast<CDetailRow&>(*lines[static_cast<std::size_t>(row)]).detail;
+}
+
+std::vector<CDetail*> CEditTrnDetails::Lines() const {
+  std::vector<CDetail*> all;
+  for (std::int32_t row = 0; row < static_cast<std::int32_t>(lines.size()); ++row) all.push_back(Line(row));
+  return all;
+}
+
+void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
+  std::vector<std::unique_ptr<CEditLine>> rows;
+  for (CDetail* line : details) rows.push_back(std::make_unique<CDetailRow>(line));
+  SetLines(std::move(rows));
+}
+
+std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
+  const auto& fields = PositionFields(columnSet);
+  if (column < 0 || column >= static_cast<std::int32_t>(fields.size())) return 0;
+  const std::int16_t field = fields[static_cast<std::size_t>(column)];
+  // A journal's second amount column is Credit.
+  return field;
+}
+
+std::int32_t CEditTrnDetails::FieldToColumn(std::int16_t field) const {
+  const auto& fields = PositionFields(columnSet);
+  for (std::size_t c = 0; c < fields.size() && c < columns.size(); ++c)
+    if (fields[c] == field) return static_cast<std::int32_t>(c);
+  return -1;
+}
+
+std::unique_ptr<CEditLine> CEditTrnDetails::NewLine() {
+  auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
+  line->AttachSelection(detailSelection);
+  line->Clear();
+  if (host) {
+    CTransaction& trans = host->GridTransaction();
+    SetField16(*line, DetailFields::Period, RawField16(trans, TransactionFields::Period));
+    SetField16(*line, DetailFields::TransactionType, host->GridTypeCode());
+  }
+  return std::make_unique<CDetailRow>(line);
+}
+
+std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
+  CDetail* line = Line(row);
+  if (!line || !host) return {};
+  const std::uint16_t type = host->GridTypeCode();
+  const std::int16_t field = ColumnToField(column);
+  const bool purchase = IsPurchaseType(type);
+  switch (field) {
+    case 6: {
+      std::string code = Text(*line, DetailFields::Account);
+      if (!code.empty() && code.back() == '-') code.pop_back();
+      return code;
+    }
+    case kAccountNameField: {
+      Str255 code = {0}, name = {0};
+      StringToPStr(Text(*line, DetailFields::Account), code);
+      if (code[0] <= 1) return {};
+      LookupAccountDeptName(code, name, true);
+      return PStrToString(name);
+    }
+    case 9: case 16: case 20: case 21: case 28: case 33:
+      return Text(*line, field);
+    case 14: return Cut(Text(*line, DetailFields::Description), 255);
+    case 12:
+      if (type == kTransJN) return Number(kMoneyFormat, line->GetNumber(DetailFields::Debit));
+      return Number(kMoneyFormat, line->RNet(type));
+    case 10: case 11: case 13: return Number(kMoneyFormat, line->GetNumber(field));
+    case 15:
+      if (type == kTransJN && (journalKind == 1 || journalKind == 4))
+        return Number(kQuantityFormat, -line->GetNumber(DetailFields::StockQty));
+      return Number(kQuantityFormat, line->GetNumber(DetailFields::StockQty));
+    case 17: case 18:
+      if (type == kTransJN) return Number(kPriceFormat, line->GetNumber(field));
+      return Number(kPriceFormat, line->GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice));
+    case 22: case 24: case 25: case 26: return Number(kQuantityFormat, line->GetNumber(field));
+    case kAvailableField: {
+      OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, Text(*line, DetailFields::StockCode));
+      if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return "-";
+      return Number(kQuantityFormat, item->GetNumber(ProductFields::StockOnHand));
+    }
+    default: return {};
+  }
+}
+
+void CEditTrnDetails::SetText(std::int32_t row, std::int32_t column, const std::string& text) {
+  if (mSkipStore) {
+    mSkipStore = false;
+    return;
+  }
+  CDetail* line = Line(row);
+  if (!line || !host) return;
+  const std::uint16_t type = host->GridTypeCode();
+  const std::int16_t field = ColumnToField(column);
+  const bool purchase = IsPurchaseType(type);
+  switch (field) {
+    case 6: {
+      if (std::count(text.begin(), text.end(), '-') >= 2) {
+        SysBeep();
+        return;
+      }
+      Str255 code = {0};
+      StringToPStr(text, code);
+      line->SetAccountCode(code);
+      return;
+    }
+    case 9: SetTextField(*line, field, Cut(text, 5)); return;
+    case 16: SetTextField(*line, field, Cut(text, 31)); return;
+    case 20: SetTextField(*line, field, Cut(text, 9)); return;
+    case 21: SetTextField(*line, field, Cut(text, 5)); return;
+    case 14: SetTextField(*line, field, Cut(text, 255)); return;
+    case 12:
+      if (type == kTransJN) SetMoneyField(*line, DetailFields::Debit, Parse(kMoneyFormat, text));
+      else if (!TypedPercentage(text)) line->WNet(Parse(kMoneyFormat, text), type);
+      return;
+    case 10: case 11: case 13:
+      if (!TypedPercentage(text)) SetMoneyField(*line, field, Parse(kMoneyFormat, text));
+      return;
+    case 15: {
+      double quantity = Parse(kQuantityFormat, text);
+      if (type == kTransJN && (journalKind == 1 || journalKind == 4)) quantity = -quantity;
+      SetDoubleField(*line, DetailFields::StockQty, quantity);
+      if (type == kTransQU) SetDoubleField(*line, DetailFields::OrderQty, quantity);
+      return;
+    }
+    case 17: case 18: {
+      const double price = Parse(kPriceFormat, text);
+      if (type == kTransJN) {
+        SetDoubleField(*line, field, price);
+      } else {
+        SetDoubleField(*line, DetailFields::UnitPrice, price);
+        if (purchase) SetDoubleField(*line, DetailFields::CostPrice, price);
+      }
+      return;
+    }
+    case 22: case 24: case 26: SetDoubleField(*line, field, Parse(kQuantityFormat, text)); return;
+    default: return;
+  }
+}
+
+std::int16_t CEditTrnDetails::Type(CellRef cell) {
+  switch (ColumnToField(cell.column)) {
+    case 10: case 11: case 12: case 13: case 15: case 17: case 18: case 22: case 24: case 25: case 26:
+    case kAvailableField:
+      return kCellNumber;
+    default: return kCellText;
+  }
+}
+
+std::int16_t CEditTrnDetails::Format(CellRef cell) {
+  switch (ColumnToField(cell.column)) {
+    case 10: case 11: case 12: case 13: return kMoneyFormat;
+    case 15: case 22: case 24: case 25: case 26: case kAvailableField: return kQuantityFormat;
+    case 17: case 18: return kPriceFormat;
+    default: return -1;
+  }
+}
+
+std::int32_t CEditTrnDetails::Length_(CellRef cell) {
+  const bool orders = host && IsOrderType(host->GridTypeCode());
+  switch (ColumnToField(cell.column)) {
+    case 6: return 13;
+    case kAccountNameField: return 63;
+    case 14: return 1020;
+    case 9: return 5;
+    case 20: return 9;
+    case 21: return orders ? 3 : 5;
+    case 16: return itemMode && !orders && host && host->GridTypeCode() != kTransJN ? 39 : 31;
+    default: return 64;
+  }
+}
+
+bool CEditTrnDetails::IsCellEditable(CellRef cell) {
+  if (cell.column < 0 || cell.column >= static_cast<std::int32_t>(columns.size())) return false;
+  const std::int16_t field = ColumnToField(cell.column);
+  if (field == 0 || field == kAccountNameField || field == kAvailableField) return false;
+  if (editFlags & kGridReadOnly) return false;
+  CDetail* line = Line(cell.row);
+  if (line && (RawField16(*line, DetailFields::Flags) & kLineFromTaxOverride)) return false;
+  const GridColumn& column = columns[static_cast<std::size_t>(cell.column)];
+  if (column.width == 0) return false;
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  if (line && AccountLines() && type != kTransJN) {
+    const std::string taxCode = Text(*line, DetailFields::TaxCode);
+    if (field == 11 && (taxCode.empty() || taxCode == "*")) return false;
+    if (field == 9) {
+      const std::string account = AccountPart(Text(*line, DetailFields::Account));
+      if (account.empty() || account.size() > 7) return false;
+    }
+  }
+  if (line && itemMode && field == 11 && Text(*line, DetailFields::TaxCode) == "*") return false;
+  return (column.flag & kEditableColumn) != 0;
+}
+
+bool CEditTrnDetails::RecalcLineTax(CDetail& line, bool fromGross) {
+  if (!host) return false;
+  const std::uint16_t type = host->GridTypeCode();
+  if (type == kTransJN) return false;
+  const double rate = LineTaxRate(Text(line, DetailFields::TaxCode), host->GridDate());
+  return ::RecalcLineTax(line, type, fromGross, rate);
+}
+
+bool CEditTrnDetails::ValidateCell(CellRef cell, const std::string& text) {
+  CDetail* line = Line(cell.row);
+  if (!line || !host) {
+    if (!line) LogMessage("[ERROR] exit non-existent line");
+    return true;
+  }
+  const std::int16_t field = ColumnToField(cell.column);
+  const std::string before = GetText(cell.row, cell.column);
+  const bool typedInto = before != text;
+  SetText(cell.row, cell.column, text);
+  const bool accepted = itemMode ? LeaveItemCell(cell.row, field, typedInto ? text : std::string("\x01"))
+                                 : LeaveAccountCell(cell.row, field, typedInto ? text : std::string("\x01"));
+  // The cell is stored (and the line recomputed) already: the grid's own store is skipped;
+  // the line's other cells show what the leave step changed.
+  if (accepted) {
+    mSkipStore = true;
+    Refresh();
+  }
+  return accepted;
+}
+
+bool CEditTrnDetails::LeaveAccountCell(std::int32_t row, std::int16_t field, const std::string& text) {
+  CDetail& line = *Line(row);
+  const std::uint16_t type = host->GridTypeCode();
+  const bool typed = text != "\x01";
+  if (!typed) return true;
+  if (field == 6) {
+    const std::string code = Text(line, DetailFields::Account);
+    if (text.empty()) return true;
+    if (text.size() > kLongestAccountCode) {
+      ErrorAlert(2, 79);
+      return false;
+    }
+    OwnedRecord account = FindRecordByText(kAccountTable, AccountFields::Code, AccountPart(text));
+    if (!account) {
+      SysBeep();
+      return false;
+    }
+    if (type == kTransCI || type == kTransDI) {
+      const std::uint16_t system = RawField16(*account, AccountFields::System);
+      for (const char* t : {"AP", "AR", "GR", "GP", "PL"})
+        if (system == TwoCharCode(t[0], t[1])) {
+          ErrorAlert(2, 53);
+          return false;
+        }
+    }
+    std::uint16_t flags = RawField16(line, DetailFields::Flags) & std::uint16_t(~kLineDiscountable);
+    if (!(RawField16(*account, AccountFields::Flags) & 0x20)) flags |= kLineDiscountable;
+    SetField16(line, DetailFields::Flags, flags);
+    SetField16(line, DetailFields::SecurityLevel, RawField16(*account, AccountFields::SecurityLevel));
+    Str255 accountCode = {0}, accountTax = {0};
+    StringToPStr(AccountPart(text), accountCode);
+    std::string taxCode = PStrToString(DefaultTaxCodeForAccount(accountCode, accountTax));
+    if (taxCode.empty()) taxCode = "*";
+    const std::string old = Text(line, DetailFields::TaxCode);
+    if (SameCode(taxCode, old) && !(taxCode == "*" && std::fabs(line.RNet(type)) < 0.0001)) return true;
+    SetTextField(line, DetailFields::TaxCode, type == kTransJN ? "*" : taxCode);
+    if (type == kTransJN) return true;
+    const bool taxZero = std::fabs(line.GetNumber(DetailFields::Tax)) < 0.0001;
+    RecalcLineTax(line, taxZero || host->GridEnteredByGross());
+    return true;
+  }
+  if (type == kTransJN) return true;
+  switch (field) {
+    case 9: {
+      const std::string code = Text(line, DetailFields::TaxCode);
+      Str255 p = {0};
+      StringToPStr(code, p);
+      if (code != "*" && !code.empty() && !DocumentTaxTable().HasCode(p)) {
+        SysBeep();
+        return false;
+      }
+      RecalcLineTax(line, host->GridEnteredByGross());
+      return true;
+    }
+    case 12: {
+      if (const auto percent = TypedPercentage(text)) {
+        const double rate = LineTaxRate(Text(line, DetailFields::TaxCode), host->GridDate());
+        line.WNet(host->GridEnteredGross() * *percent / 100 / (1 + (std::isinf(rate) ? 0 : rate)), type);
+      }
+      RecalcLineTax(line, false);
+      return true;
+    }
+    case 10:
+      if (const auto percent = TypedPercentage(text))
+        SetMoneyField(line, DetailFields::Gross, host->GridEnteredGross() * *percent / 100);
+      RecalcLineTax(line, true);
+      return true;
+    case 11:
+      if (const auto percent = TypedPercentage(text))
+        SetMoneyField(line, DetailFields::Tax, line.RNet(type) * *percent / 100);
+      SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Tax) + line.RNet(type));
+      return true;
+    default: return true;
+  }
+}
+
+bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
+  const std::uint16_t type = host->GridTypeCode();
+  const std::string code = Text(line, DetailFields::StockCode);
+  if (code.empty()) return true;
+  OwnedRecord found = FindRecordByText(kProductTable, ProductFields::Code, code);
+  auto* item = found ? dynamic_cast<CProduct*>(found.get()) : nullptr;
+  if (!item) {
+    Str255 p = {0};
+    StringToPStr(code, p);
+    ParamText(p, nullptr, nullptr, nullptr);
+    ErrorAlert(2, 129);
+    for (std::int16_t f : {DetailFields::Debit, DetailFields::Credit, DetailFields::Gross, DetailFields::Tax})
+      SetMoneyField(line, f, 0);
+    SetTextField(line, DetailFields::StockCode, "");
+    return true;
+  }
+  const bool purchase = IsPurchaseType(type);
+  if (itemChanged) {
+    const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+    const bool suits = type == kTransJN ? (flags & kProductStocked) != 0
+                                        : (flags & (purchase ? kProductBought : kProductSold)) != 0;
+    if (!suits) {
+      Str255 p = {0};
+      StringToPStr(type == kTransJN ? "stock" : purchase ? "buy" : "sell", p);
+      ParamText(p, nullptr, nullptr, nullptr);
+      ErrorAlert(2, 124);
+      return false;
+    }
+    SetTextField(line, DetailFields::Description, Cut(Text(*item, ProductFields::Description), 255));
+    // A departmental account takes the transaction's department (E_DEPT), else it asks.
+    const std::string department = host->GridDepartment();
+    if (!CheckItemDepartment(line, type, false, department.empty() ? nullptr : &department, *item)) {
+      SysBeep();
+      return false;
+    }
+    if (type != kTransJN) {
+      Str255 account = {0}, accountTax = {0};
+      StringToPStr(AccountPart(Text(line, DetailFields::Account)), account);
+      DefaultTaxCodeForAccount(account, accountTax);
+      std::string fallback = PStrToString(accountTax);
+      if (fallback.empty()) fallback = "*";
+      SetTextField(line, DetailFields::TaxCode, ProductTaxCode(*item, purchase, fallback));
+    }
+    const std::string priceCode = Text(host->GridTransaction(), TransactionFields::ProdPriceCode);
+    const char letter = priceCode.empty() ? 'A' : priceCode[0];
+    double quantity = line.GetNumber(DetailFields::StockQty);
+    if (std::fabs(quantity) < 0.0001) {
+      quantity = 1;
+      SetDoubleField(line, DetailFields::StockQty, 1);
+      if (type == kTransQU || type == kTransSO || type == kTransPO) SetDoubleField(line, DetailFields::OrderQty, 1);
+    }
+    line.SetPriceFromProduct(type, *item, letter, true, quantity);
+    if (type != kTransJN) line.SetDiscount(type, *item, purchase ? 0 : host->GridNameDiscount(), letter);
+  }
+  RecomputeItemAmounts(line);
+  return true;
+}
+
+void CEditTrnDetails::RecomputeItemAmounts(CDetail& line) {
+  const std::uint16_t type = host->GridTypeCode();
+  if (type == kTransJN) {
+    const double q = line.GetNumber(DetailFields::StockQty), u = line.GetNumber(DetailFields::CostPrice);
+    const bool out = journalKind == 1 || journalKind == 4;
+    const double value = q * u;
+    SetMoneyField(line, DetailFields::Debit, out ? 0 : std::max(0.0, value));
+    SetMoneyField(line, DetailFields::Credit, out ? -value : std::max(0.0, -value));
+    SetMoneyField(line, DetailFields::Gross, out ? -value : std::fabs(value));
+    return;
+  }
+  if (!line.ComputeNet(type)) SysBeep();
+  const bool inclusive = (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0;
+  RecalcLineTax(line, inclusive);
+}
+
+bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const std::string& text) {
+  CDetail& line = *Line(row);
+  const std::uint16_t type = host->GridTypeCode();
+  const bool typed = text != "\x01";
+  if (!typed) return true;
+  switch (field) {
+    case 16: return ApplyItem(line, true);
+    case 9:
+      RecalcLineTax(line, (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0);
+      return true;
+    case 11:
+      SetMoneyField(line, DetailFields::Gross, line.GetNumber(DetailFields::Tax) + line.RNet(type));
+      return true;
+    case 12: {
+      if (type == kTransJN) return true;
+      RecalcLineTax(line, false);
+      const bool purchase = IsPurchaseType(type);
+      const double p = line.GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice) *
+                       line.GetNumber(DetailFields::StockQty);
+      if (std::fabs(p) >= 0.0001) {
+        const bool inclusive = (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0;
+        const double e = inclusive ? line.GetNumber(DetailFields::Gross) : line.RNet(type);
+        double discount = (1 - e / p) * 100;
+        if (std::fabs(discount) <= 0.05) discount = 0;
+        SetDoubleField(line, DetailFields::Discount, discount);
+      }
+      return true;
+    }
+    case 24:
+      if (type != kTransSO)
+        SetDoubleField(line, DetailFields::StockQty,
+                       line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty));
+      else
+        SetDoubleField(line, DetailFields::StockQty,
+                       std::max(0.0, line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty)));
+      [[fallthrough]];
+    case 15:
+      if (type == kTransSO) {
+        const double remaining = line.GetNumber(DetailFields::OrderQty) - line.GetNumber(DetailFields::PrevShipQty);
+        double ship = line.GetNumber(DetailFields::StockQty);
+        if ((remaining >= 0 && (ship > remaining || ship < 0)) || (remaining < 0 && (ship < remaining || ship > 0))) {
+          ship = remaining;
+          SetDoubleField(line, DetailFields::StockQty, ship);
+          SysBeep();
+        }
+        SetDoubleField(line, DetailFields::BackorderQty, remaining - ship);
+      }
+      return ApplyItem(line, false);
+    case 17: case 18: case 22:
+      RecomputeItemAmounts(line);
+      return true;
+    default: return true;
+  }
+}

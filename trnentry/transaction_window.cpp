@@ -1,0 +1,567 @@
+#include "trnentry/transaction_window.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "accounting/detail_lines.h"
+#include "accounting/line_mirror.h"
+#include "accounting/reference_numbers.h"
+#include "accounting/system_lines.h"
+#include "controls/popup.h"
+#include "controls/tab_control.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/process_state.h"
+#include "foundation/pstring.h"
+#include "lists/header_edit_list.h"
+#include "platform/ui_port.h"
+#include "records/account.h"
+#include "records/change_notices.h"
+#include "records/detail.h"
+#include "records/owned_record.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/sub_file.h"
+#include "records/transaction.h"
+#include "records/transaction_services.h"
+#include "records/transaction_type_names.h"
+#include "platform/tsv_table.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/record_fields.h"
+#include "storage/session.h"
+#include "trnentry/entry_tables.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window_types.h"
+#include "ui/framework/window.h"
+
+std::uint16_t defaultTransactionType = 0;
+
+extern const TsvTable kTransactionFieldLimitsTable;
+
+namespace {
+
+const ProcessStateReset kReset([] { defaultTransactionType = 0; });
+
+constexpr DbTransactionKind kTransSaveTransaction = 30;
+constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
+constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
+constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
+
+std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
+
+std::string DateText(Date1904 date) {
+  Str255 out = {0};
+  if (date == 0) return {};
+  StartNumFormatter().FormatDate(0, date, out);
+  return PStrToString(out);
+}
+
+// The column set of a journal kind.
+std::int16_t JournalSet(std::int16_t kind) {
+  switch (kind) {
+    case 0: return kGeneralJournalSet;
+    case 1: case 2: return 196;
+    case 7: return 194;
+    default: return 195;
+  }
+}
+
+bool TaxUsed() { return !AccountServices().NoAccountTaxCodes(); }
+
+// The account an invoice's or a payment's other side goes to when it names none: the
+// name's receivable (sales) or payable (purchases) account, else the first control account
+// of that kind; the default bank account of receipts or payments.
+std::string DefaultContra(std::uint16_t type, const std::string& nameCode) {
+  if (type == kTransCP || type == kTransCR) {
+    Str255 bank = {0};
+    TransactionServices().DefaultBankAccount(type == kTransCP, bank);
+    return PStrToString(bank);
+  }
+  if (type != kTransDI && type != kTransCI) return {};
+  const bool sale = type == kTransDI;
+  if (!nameCode.empty())
+    if (OwnedRecord name = FindRecordByText(kNameTable, NameFields::Code, nameCode)) {
+      const std::string account = Text(*name, sale ? NameFields::RecAccount : NameFields::PayAccount);
+      if (!account.empty()) return account;
+    }
+  OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+  accounts->Selection()->SelectAll();
+  const std::uint16_t control = sale ? TwoCharCode('A', 'R') : TwoCharCode('A', 'P');
+  for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+    if (accounts->LoadAt(i) && RawField16(*accounts, AccountFields::System) == control)
+      return Text(*accounts, AccountFields::Code);
+  return {};
+}
+
+}  // namespace
+
+bool CTrnForm::InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) {
+  typeCode = defaultTransactionType;
+  return CRForm::InitForm(id, request, formOwner);
+}
+
+CRecord* CTrnForm::MakeRecord() { return NewRecordForTable(kTransactionTable); }
+
+std::int16_t CTrnForm::Table() const { return kTransactionTable; }
+
+CTransaction& CTrnForm::Transaction() { return static_cast<CTransaction&>(*record); }
+CTransaction& CTrnForm::GridTransaction() { return Transaction(); }
+
+CPane* CTrnForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item != kList) {
+    // The invoice grid, the toolbar and the picture stand in for panes to come: hidden ones
+    // must not take the clicks meant for the lines below them.
+    CPane* pane = CRForm::InstallListPane(spec, item);
+    if (!(spec.flags & kItemVisible)) pane->shown = false;
+    return pane;
+  }
+  detailSelection = NewSelection(kDetailTable);
+  detailList = new CEdList;
+  grid = new CEditTrnDetails;
+  grid->host = this;
+  grid->detailSelection = detailSelection;
+  grid->maxLines = 10000;
+  detailList->Install(this, window, grid, kNoLinesSet, spec.bounds, item);
+  return detailList;
+}
+
+void CTrnForm::Setup(void*) {
+  prevItem = kPrev;
+  nextItem = kNext;
+  okItem = kOK;
+  itemColumnsId = TaxUsed() ? 198 : 209;
+  accountColumnsId = TaxUsed() ? 200 : 208;
+  if (auto* prices = dynamic_cast<CPopup*>(GetPane(kPriceCode))) prices->AppendItems("A;B;C;D;E;F");
+  const TsvTable& limits = kTransactionFieldLimitsTable;
+  for (std::size_t row = 0; row < limits.rows; ++row)
+    LimitField(*this, std::int16_t(std::atoi(limits.Cell(row, 0))), std::atoi(limits.Cell(row, 1)),
+               std::uint32_t(std::strtoul(limits.Cell(row, 2), nullptr, 16)));
+}
+
+std::vector<CDetail*> CTrnForm::Details() const { return grid ? grid->Lines() : std::vector<CDetail*>(); }
+
+Date1904 CTrnForm::GridDate() {
+  Str255 text = {0};
+  StringToPStr(GetTextString(kDate), text);
+  const Date1904 date = text[0] ? StartNumFormatter().ParseDate(text) : 0;
+  return date ? date : Date1904(RawField32(Transaction(), TransactionFields::TransDate));
+}
+
+double CTrnForm::ItemNumber(std::int16_t item) {
+  Str255 text = {0};
+  StringToPStr(GetTextString(item), text);
+  return CNumFormatter::ParseNumber(1, text);
+}
+
+double CTrnForm::GridEnteredGross() { return ItemNumber(kGross); }
+
+bool CTrnForm::GridEnteredByGross() {
+  return GetTextString(kFlag) == "?" || (RawField32(Transaction(), TransactionFields::Flags) & kEnteredByGrossFlag);
+}
+
+void CTrnForm::SetTabTitles(const std::string& titles) {
+  if (tabTitles == &titles) return;
+  tabTitles = &titles;
+  if (auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs))) tabs->SetTabs(titles);
+}
+
+void CTrnForm::LoadLines() {
+  CTransaction& trans = Transaction();
+  std::vector<CDetail*> rows;
+  const std::int32_t parent =
+      mode != kNewRecord || !record->isNew ? std::int32_t(selection->CurrentSequenceNumber()) : 0;
+  if (parent > 0) {
+    CSubFile stored;
+    stored.Init(detailSelection, kDetailTable);
+    if (stored.ReadSubRecords(parent) == noErr) {
+      CLineMirror mirror(detailSelection);
+      mirror.OnDetailRecords(stored, [&](CSubFile& lines) {
+        // A copy starts unposted and unshipped; the lines posting added are not the user's.
+        if (record->isNew) ResetDetailsForCopy(lines);
+        RemoveSystemLines(trans, lines);
+        for (std::int32_t i = 1; i <= lines.Count(); ++i) rows.push_back(static_cast<CDetail*>(DetailAt(lines, i).Clone()));
+      });
+    }
+    stored.DisposeItems();
+  }
+  grid->SetDetails(std::move(rows));
+}
+
+void CTrnForm::ApplyTab() {
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  const std::int16_t tab = tabs ? tabs->GetValue() : 1;
+  std::int16_t set;
+  if (typeCode == kTransJN) {
+    journalKind = JournalKindOfTab(tab);
+    itemLines = journalKind != 0;
+    set = JournalSet(journalKind);
+  } else if (isOrder) {
+    itemLines = true;
+    set = itemColumnsId;
+  } else {
+    itemLines = tab == 2;
+    set = itemLines ? itemColumnsId : accountColumnsId;
+  }
+  grid->itemMode = itemLines;
+  grid->journalKind = journalKind;
+  grid->columnSet = set;
+  detailList->SetColumnSet(set);
+  grid->Refresh();
+}
+
+bool CTrnForm::Before(void* parameter) {
+  ReadRecord();
+  CTransaction& trans = Transaction();
+  if (mode == kNewRecord && record->isNew && LookOfType(typeCode)) {
+    const std::string letters = TypeLetters(typeCode);
+    Str255 type = {0};
+    StringToPStr(letters, type);
+    trans.WType(type);
+  }
+  typeCode = trans.TypeCode();
+  if (!LookOfType(typeCode)) typeCode = kTransCR;
+  isOrder = IsOrderType(typeCode);
+  journalKind = JournalKindOfFlags(RawField32(trans, TransactionFields::Flags));
+  if (isOrder) {
+    itemColumnsId = typeCode == kTransPO ? 213 : typeCode == kTransSO ? 212 : 211;
+    SetTextField(trans, TransactionFields::Status, "");
+    SetField16(trans, TransactionFields::Period, 0);
+  } else {
+    itemColumnsId = TaxUsed() ? 198 : 209;
+  }
+  processItem = typeCode == kTransPO ? kProcessPO : typeCode == kTransSO ? kProcessSO : kProcessQU;
+  isOrder ? HideItem(kPost) : ShowItem(kPost);
+  isOrder ? HideItem(kGross) : ShowItem(kGross);
+  isOrder ? ShowItem(kOrderTotal) : HideItem(kOrderTotal);
+  posted = trans.IsPosted();
+  for (std::int16_t item : {kName, kUserRef, kDate, kGross, kOrderNum, kProdCode, kWriteOffAccount, kQty})
+    posted || readOnly ? DisableItem(item) : EnableItem(item);
+  for (std::int16_t item : {kAdd, kDelete, kPriceCode}) posted || readOnly ? DisableItem(item) : EnableItem(item);
+  grid->editFlags = posted || readOnly ? kGridReadOnly : 0;
+  SetTitle();
+  LoadLines();
+  // Tabs and the column set: a journal by its kind, an order by its type, others by their first line.
+  auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+  if (typeCode == kTransJN) {
+    SetTabTitles(kJournalKindTitles);
+    if (tabs) tabs->SetValue(TabOfJournalKind(journalKind));
+  } else {
+    const std::vector<CDetail*> lines = Details();
+    const bool items = isOrder || (!lines.empty() && !Text(*lines.front(), DetailFields::StockCode).empty());
+    SetTabTitles(typeCode == kTransPO || typeCode == kTransSO ? kOrderLineTitles
+                 : typeCode == kTransQU                      ? kItemsTitle
+                                                             : kAccountItemTitles);
+    if (tabs) tabs->SetValue(items && !isOrder ? 2 : 1);
+  }
+  ApplyTab();
+  SetLabelsForType(typeCode);
+  ShowFields();
+  // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
+  if (posted) HideItem(kDepositBox);
+  posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
+  RecalcTotals();
+  mRowsSeen = grid->rowCount;
+  mGrossSeen = totals.gross;
+  const bool verdict = CRForm::Before(parameter);
+  if (mode == kBrowse) modified = false;
+  return verdict;
+}
+
+void CTrnForm::ShowFields() {
+  CTransaction& trans = Transaction();
+  const bool ci = typeCode == kTransCI;
+  SetTextString(kName, Text(trans, TransactionFields::NameCode));
+  SetTextString(kUserRef, Text(trans, ci ? TransactionFields::TheirRef : TransactionFields::OurRef));
+  SetTextString(kOrderNum, Text(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef));
+  SetTextString(kDate, DateText(Date1904(RawField32(trans, TransactionFields::TransDate))));
+  SetTextString(kDueDate, DateText(Date1904(RawField32(trans, TransactionFields::DueDate))));
+  SetTextString(kGross, AmountText(trans.GetNumber(TransactionFields::Gross)));
+  Str255 text = {0};
+  SetTextString(kTo, PStrToString(trans.GetToFrom(text)));
+  SetTextString(kDesc, Text(trans, TransactionFields::Description));
+  SetTextString(kAnalysis, Text(trans, TransactionFields::Analysis));
+  SetTextString(kFlag, Text(trans, TransactionFields::Flag));
+  SetTextString(kDept, Text(trans, TransactionFields::Salesperson));
+  const std::int16_t period = std::int16_t(RawField16(trans, TransactionFields::Period));
+  if (auto* periods = dynamic_cast<CPopup*>(GetPane(kPeriod))) {
+    Str255 name = {0};
+    TransactionServices().GetPeriodName(period, name);
+    periods->SetChoices(posted ? PStrToString(name) + " (posted)" : PStrToString(name));
+    periods->SetValue(1);
+  }
+  posted ? ShowItem(kPosted) : HideItem(kPosted);
+  if (typeCode == kTransCP || typeCode == kTransCR) ShowBanks();
+  SetChecked(kHold, trans.IsOnHold());
+  SetChecked(kRecurring, RawField8(trans, TransactionFields::Recurring) != 0);
+  const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
+  SetPopupItem(kColour, colour > 0 ? std::int16_t(colour + 2) : 1);
+  nameDiscount = 0;
+  const std::string price = Text(trans, TransactionFields::ProdPriceCode);
+  const std::int16_t level = price.empty() || price[0] < 'A' || price[0] > 'F' ? 1 : std::int16_t(price[0] - 'A' + 1);
+  SetPopupItem(kPriceCode, level);
+}
+
+void CTrnForm::ShowBanks() {
+  auto* banks = dynamic_cast<CPopup*>(GetPane(kBank));
+  if (!banks) return;
+  const std::string contra = Text(Transaction(), TransactionFields::Contra);
+  std::vector<std::string> codes;
+  if (posted) {
+    codes.push_back(contra);
+  } else {
+    OwnedRecord accounts = NewRecordOnSelection(kAccountTable);
+    accounts->Selection()->SelectAll();
+    for (std::int32_t i = 0; i < accounts->Selection()->Count(); ++i)
+      if (accounts->LoadAt(i) && RawField16(*accounts, AccountFields::System) == TwoCharCode('B', 'K'))
+        codes.push_back(Text(*accounts, AccountFields::Code));
+  }
+  std::string list;
+  std::int16_t chosen = 1;
+  for (std::size_t i = 0; i < codes.size(); ++i) {
+    list += (i ? ";" : "") + codes[i];
+    if (codes[i] == contra) chosen = std::int16_t(i + 1);
+  }
+  banks->SetChoices(list.empty() ? "-" : list);
+  banks->SetValue(chosen);
+  if (!codes.empty() && contra != codes[std::size_t(chosen - 1)])
+    SetTextField(Transaction(), TransactionFields::Contra, codes[std::size_t(chosen - 1)]);
+}
+
+void CTrnForm::SetTitle() {
+  if (!window) return;
+  Str255 name = {0};
+  TransactionTypeName(typeCode, name, 200);
+  std::string title = PStrToString(name);
+  const std::string reference = Text(Transaction(), TransactionFields::OurRef);
+  if (record->isNew) title = "New " + title;
+  else if (!reference.empty()) title += " " + reference;
+  CWindow::SetTitle(window, title);
+}
+
+void CTrnForm::SetLabelsForType(std::uint16_t type) {
+  if (type == labelledType && type != kTransJN) return;
+  if (type == kTransJN && labelledType != kTransJN) SetTabTitles(kJournalKindTitles);
+  labelledType = type;
+  if (const auto labels = LabelsOfType(type)) {
+    if (!labels->name.empty()) SetTextString(kNameLabel, labels->name);
+    if (!labels->to.empty()) SetTextString(kToLabel, labels->to);
+    if (labels->ref == "%cheque") SetTextString(kRefLabel, "Cheque #:");
+    else if (!labels->ref.empty()) SetTextString(kRefLabel, labels->ref);
+    if (!labels->nameBox.empty()) SetTextString(kNameBox, labels->nameBox);
+    if (!labels->order.empty()) SetTextString(kOrderLabel, labels->order);
+    SetTextString(kGrossLabel, labels->gross);
+  }
+  const bool isNew = record && record->isNew;
+  const bool open = !IsCompleteType(Text(Transaction(), TransactionFields::Type));
+  if (type != kTransJN) {
+    ForEachTypedItem(type, isNew, open, [&](std::int16_t item, bool shown) { shown ? ShowItem(item) : HideItem(item); });
+    ShowItem(kTo);
+    ShowItem(kToLabel);
+    for (std::int16_t item : {kMail, kDeliv, kMailBox, kDelivBox}) HideItem(item);
+  } else {
+    for (std::int16_t item : {kQuote, kSale, kPriceCode, kDepositBox, kTo, kToLabel, kGross, kGrossLabel, kPayMethod,
+                              kPayMethodButton, kNameLabel, kName, kNameBox, kPrint, kDisclosure, kDueDate,
+                              kPromptPay, kDueDateLabel, kOrderLabel, kOrderNum, kNameInfo, kBank, kPin})
+      HideItem(item);
+    ShowItem(kPeriod);
+    static const char* const kPrompts[] = {"",
+                                           "Parts used for manufacture...",
+                                           "Parts resulting from disassembly...",
+                                           "",
+                                           "Items to remove from inventory...",
+                                           "Items to add to inventory...",
+                                           "Items whose quantities have changed (positive or negative)",
+                                           "Items whose value has changed..."};
+    SetTextString(kDetailPrompt, kPrompts[journalKind & 7]);
+    journalKind == 0 ? HideItem(kDetailPrompt) : ShowItem(kDetailPrompt);
+    journalKind == 2 ? ShowItem(kTransferLabel) : HideItem(kTransferLabel);
+    journalKind == 2 ? ShowItem(kTransferValue) : HideItem(kTransferValue);
+    const bool product = journalKind == 1 || journalKind == 2;
+    const bool account = journalKind >= 4;
+    for (std::int16_t item : {kProdCodeLabel, kProdCode, kProductName, kQtyLabel, kQty, kProductButton})
+      product ? ShowItem(item) : HideItem(item);
+    for (std::int16_t item : {kWriteOffLabel, kWriteOffButton, kWriteOffAccount, kWriteOffAccountName})
+      account ? ShowItem(item) : HideItem(item);
+  }
+  const bool openOrder = open;
+  type == kTransPO && openOrder ? ShowItem(kProcessPO) : HideItem(kProcessPO);
+  type == kTransSO && openOrder ? ShowItem(kProcessSO) : HideItem(kProcessSO);
+  type == kTransQU && openOrder ? ShowItem(kProcessQU) : HideItem(kProcessQU);
+  processItem = type == kTransPO ? kProcessPO : type == kTransSO ? kProcessSO : kProcessQU;
+}
+
+void CTrnForm::RecalcTotals() {
+  if (!grid || !detailList) return;
+  totals = SumLines(Details(), typeCode, GridDate(), itemLines, isOrder);
+  const std::vector<FooterCell> cells =
+      FooterCells(totals, typeCode, journalKind, isOrder, itemLines, detailList->FooterLines(), TaxUsed(),
+                  [this](std::int16_t field) { return grid->FieldToColumn(field); });
+  for (const FooterCell& cell : cells) detailList->SetFooterText(cell.column, cell.line - 1, cell.text);
+  if (isOrder) SetTextString(kOrderTotal, AmountText(totals.gross));
+}
+
+void CTrnForm::AdjustControls() {
+  RecalcTotals();
+  valid = true;
+  UpdateNavButtons(kPrev, kNext, kOK);
+}
+
+void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  // A type command on a new transaction makes it a new transaction of that type.
+  if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
+    if (type != typeCode && grid->CommitCell()) {
+      defaultTransactionType = type;
+      typeCode = type;
+      Before(selection);
+    }
+    return;
+  }
+  if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kList) {
+    RecalcTotals();
+    if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
+    mRowsSeen = grid->rowCount;
+    mGrossSeen = totals.gross;
+    return;
+  }
+  if (command == kAdjustTaxRoundingCommand && typeCode != kTransJN && !posted && !readOnly) {
+    if (!grid->CommitCell()) return;
+    RecalcTotals();
+    bool manyPasses = false;
+    const bool adjusted = AdjustTaxRounding(
+        Details(), typeCode, totals.gross, GridEnteredGross(),
+        [this](CDetail& line) { return LineTaxRate(Text(line, DetailFields::TaxCode), GridDate()); }, &manyPasses);
+    if (!adjusted || manyPasses) SysBeep();
+    if (adjusted) {
+      grid->Refresh();
+      modified = true;
+      AdjustControls();
+    }
+    return;
+  }
+  CRForm::DoCommand(command, a, b);
+}
+
+void CTrnForm::ItemHit(std::int16_t item) {
+  CRForm::ItemHit(item);
+  if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
+  switch (item) {
+    case kAdd:
+      if (!posted && !readOnly) grid->AddLine(true);
+      return;
+    case kDelete:
+      if (!posted && !readOnly && grid->rowCount > 0)
+        grid->DeleteLine(grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row);
+      return;
+    case kBank:
+      if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
+        SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
+      modified = true;
+      return;
+    case kTabs:
+      if (grid->CommitCell()) {
+        ApplyTab();
+        if (typeCode == kTransJN) {
+          std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
+          SetField32(Transaction(), TransactionFields::Flags, flags | (std::uint32_t(journalKind) << 8));
+          SetLabelsForType(typeCode);
+        }
+        RecalcTotals();
+      }
+      return;
+    default:
+      modified = true;
+  }
+}
+
+bool CTrnForm::SaveTransaction() {
+  CTransaction& trans = Transaction();
+  const bool ci = typeCode == kTransCI;
+  SetTextField(trans, TransactionFields::NameCode, GetTextString(kName).substr(0, 11));
+  SetTextField(trans, ci ? TransactionFields::TheirRef : TransactionFields::OurRef, GetTextString(kUserRef));
+  SetTextField(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef, GetTextString(kOrderNum));
+  SetField32(trans, TransactionFields::TransDate, GridDate());
+  SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
+  Str255 to = {0};
+  StringToPStr(GetTextString(kTo), to);
+  trans.SetToFrom(to);
+  SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));
+  SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag));
+  SetTextField(trans, TransactionFields::Salesperson, GetTextString(kDept));
+  RecalcTotals();
+  double gross = ItemNumber(kGross);
+  if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
+  trans.WGross(gross);
+  SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
+  if (!isOrder && Text(trans, TransactionFields::Contra).empty())
+    SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
+  if (isOrder) SetMoneyField(trans, TransactionFields::OrderTotal, totals.orderTotal);
+  bool saved = false;
+  CSubFile rows;
+  rows.Init(detailSelection, kDetailTable);
+  try {
+    CLineMirror mirror(detailSelection);
+    mirror.OnDetailRecords(rows, [&](CSubFile& lines) {
+      // The lines worth keeping (those naming an account or an item), completed by their
+      // system lines.
+      for (CDetail* line : Details()) {
+        const std::string account = Text(*line, DetailFields::Account);
+        if ((account.empty() || account == "-") && Text(*line, DetailFields::StockCode).empty()) continue;
+        auto* copy = static_cast<CDetail*>(line->Clone());
+        SetField16(*copy, DetailFields::TransactionType, typeCode);
+        SetField16(*copy, DetailFields::Period, RawField16(trans, TransactionFields::Period));
+        lines.Append(copy);
+      }
+      if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
+    });
+    StSessionTransaction transaction(kTransSaveTransaction);
+    if (Text(trans, TransactionFields::OurRef).empty() && LookOfType(typeCode)) {
+      std::string reference;
+      const std::string letters = TypeLetters(typeCode);
+      AllocateReferenceNumber(TwoCharCode(letters[0], letters[1]), reference,
+                              typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string());
+      SetTextField(trans, TransactionFields::OurRef, reference);
+    }
+    if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
+    const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
+    if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
+    saved = true;
+  } catch (const Exception& failure) {
+    LogMessage("[ERROR] transaction not saved: %s", failure.what());
+    DoAlert("The transaction could not be saved", failure.what(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+  rows.DisposeItems();
+  if (saved) {
+    recordWritten = true;
+    NotifyTablesChanged({kTransactionTable, kDetailTable});
+  }
+  return saved;
+}
+
+void CTrnForm::After() {
+  if (readOnly || posted) return;
+  valid = SaveTransaction();
+}
+
+bool CTrnForm::Close(bool quitting) {
+  if (readOnly || (record && Transaction().IsPosted())) modified = false;
+  if (mode == kNewRecord && std::fabs(ItemNumber(kGross)) < 0.0000001 && GetTextString(kName).empty() &&
+      grid && grid->rowCount <= 1 && std::fabs(totals.gross) < 0.005) {
+    modified = false;
+    valid = true;
+  }
+  return CRForm::Close(quitting);
+}
+
+void CTrnForm::Dispose() {
+  CSelection* lines = detailSelection;
+  detailSelection = nullptr;
+  grid = nullptr;
+  detailList = nullptr;
+  CRForm::Dispose();
+  if (lines) lines->Dispose();
+}

@@ -1,0 +1,108 @@
+// CTrnForm: the transaction window (FORM 20745 "F_TRANS", window kind 3), the one window in
+// which every transaction type is entered, viewed and changed: purchase and sales invoices,
+// payments and receipts, journals, orders and quotes. It is a record window on the
+// Transaction table whose detail lines show in the editable grid of item L_LIST. Before loads
+// a stored, new or duplicated transaction: its type decides the order layout, the journal
+// kind, the tab titles and the grid's column set, and SetLabelsForType labels the window for
+// it (data/transaction_type_*.tsv). The totals over the lines are recomputed after every
+// change of a line and shown in the grid's footer. OK, Next and Previous save a changed,
+// unposted transaction with its lines (system lines added) in one database transaction; a
+// posted one, or an empty new one, closes without saving. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recwin/record_window.h"
+#include "trnentry/detail_grid.h"
+#include "trnentry/line_amounts.h"
+
+class CEdList;
+class CTransaction;
+
+constexpr std::int16_t kTransactionForm = 20745;
+constexpr std::int16_t kTransactionWindowKind = 3;
+
+// The type a new transaction window starts with (0: the transaction list's or a receipt).
+extern std::uint16_t defaultTransactionType;
+
+class CTrnForm : public CRForm, public MTrnGridHost {
+ public:
+  enum Item : std::int16_t {
+    kOK = 1, kTabs = 2, kList = 3, kEntry = 4, kWriteOffAccountName = 5, kProductName = 6, kName = 7,
+    kUserRef = 8, kDate = 9, kPeriod = 10, kBank = 11, kOrderNum = 12, kDueDate = 13, kTo = 14, kMail = 15,
+    kDeliv = 16, kDesc = 17, kAnalysis = 18, kDept = 19, kCancel = 20, kGross = 29, kNext = 30, kPayMethod = 31,
+    kColour = 32, kGrossLabel = 33, kRefLabel = 34, kToLabel = 35, kPrev = 36, kDueDateLabel = 41,
+    kNameBox = 42, kOrderLabel = 43, kNameInfo = 44, kProdCodeLabel = 54, kQtyLabel = 55, kWriteOffLabel = 56,
+    kProductButton = 57, kWriteOffButton = 58, kDetailPrompt = 59, kPost = 64, kPrint = 65, kNameLabel = 66,
+    kTransferLabel = 67, kTransferValue = 68, kDisclosure = 70, kDelivBox = 71, kMailBox = 72, kFlag = 74,
+    kWriteOffAccount = 78, kProdCode = 79, kQty = 80, kAdd = 85, kDelete = 86, kPriceCode = 87,
+    kQuoteOrder = 88, kQuote = 96, kSale = 97, kOrderTotal = 98, kSplit = 100, kExTax = 101, kPayMethodButton = 102,
+    kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
+    kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119
+  };
+
+  // ---- The window's state ----
+  CEdList* detailList = nullptr;       // a pane of the window
+  CEditTrnDetails* grid = nullptr;     // the detailList's grid
+  CSelection* detailSelection = nullptr;  // owned: the lines' selection
+  std::uint16_t typeCode = 0, labelledType = 0;
+  bool isOrder = false, itemLines = false, posted = false;
+  std::int16_t journalKind = 0, processItem = 118;
+  std::int16_t itemColumnsId = 198, accountColumnsId = 200;
+  const std::string* tabTitles = nullptr;
+  double nameDiscount = 0;
+  LineTotals totals;
+
+  // ---- CRForm ----
+  bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
+  CRecord* MakeRecord() override;
+  std::int16_t Table() const override;
+  std::int16_t DefaultFormID() const override { return kTransactionForm; }
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void After() override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  bool Close(bool quitting) override;
+  void Dispose() override;
+
+  // ---- The grid's host ----
+  std::uint16_t GridTypeCode() override { return typeCode; }
+  Date1904 GridDate() override;
+  double GridEnteredGross() override;
+  bool GridEnteredByGross() override;
+  CTransaction& GridTransaction() override;
+  double GridNameDiscount() override { return nameDiscount; }
+  std::string GridDepartment() override { return GetTextString(kDept).substr(0, 5); }
+
+  // Labels the window for the type: texts, shown and hidden items, tab titles.
+  void SetLabelsForType(std::uint16_t type);
+  // Shows the tab titles (the same list object is not set again).
+  void SetTabTitles(const std::string& titles);
+  // The column set the lines show and the grid's mode for the tab shown.
+  void ApplyTab();
+  // Recomputes the totals over the lines and shows them in the grid's footer.
+  void RecalcTotals();
+  CTransaction& Transaction();
+  // The grid's lines (the window's details).
+  std::vector<CDetail*> Details() const;
+  // The bank popup of a payment or receipt: its own bank when posted, else every bank
+  // account, its Contra chosen (the first when it names none).
+  void ShowBanks();
+  // The window's title: the type's name and the reference ("New" and the name for a new one).
+  void SetTitle();
+  // The number a money item shows.
+  double ItemNumber(std::int16_t item);
+
+ private:
+  void LoadLines();
+  void ShowFields();
+  // Stores the items into the record and writes it with its lines; false when refused.
+  bool SaveTransaction();
+  std::int32_t mRowsSeen = 0;
+  double mGrossSeen = 0;
+};

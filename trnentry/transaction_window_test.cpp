@@ -1,0 +1,443 @@
+// The transaction window on the headless host over the sample: stored transactions of each
+// type load with their labels, lines and totals; a posted one cannot be edited; the
+// Transactions list opens the highlighted transaction through the window factory; a new
+// sales invoice is entered line by line with the tax and totals recomputed as cells are
+// left, and saved with its lines, its books sound; an empty new one closes without saving.
+#include "trnentry/transaction_window.h"
+
+#include <gtest/gtest.h>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/order_transactions.h"
+#include "lists/header_edit_list.h"
+#include "lists/tabbed_file_list.h"
+#include "records/detail.h"
+#include "records/raw_fields.h"
+#include "records/transaction.h"
+#include "recwin/recwin_test_books.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "trnentry/entry_tables.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window_types.h"
+#include "controls/tab_control.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+using Item = CTrnForm::Item;
+
+class TransactionWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    InstallTransactionWindowType();
+  }
+  // The window on the transactions whose OurRef is ref.
+  CTrnForm* OpenRef(const std::string& ref) {
+    auto* window = new CTrnForm;
+    if (!recwin_test::OpenOn(*window, kTransactionForm, ByText(kTransactionTable, TransactionFields::OurRef, ref)))
+      return nullptr;
+    ws.RunUntilIdle();
+    return window;
+  }
+  static bool Shown(CForm& form, std::int16_t item) { return form.GetPane(item)->shown; }
+  static std::string Cell(CTrnForm& w, std::int32_t row, std::int32_t column) { return w.grid->GetText(row, column); }
+  // The footer text of a column's footer line (from 1).
+  static std::string Footer(CTrnForm& w, std::int32_t column, std::int32_t line) {
+    const std::string& all = w.grid->columns[std::size_t(column)].footer;
+    std::size_t start = 0;
+    for (std::int32_t i = 1; i < line; ++i) start = all.find(';', start) + 1;
+    return all.substr(start, all.find(';', start) - start);
+  }
+  // Types text into a cell and leaves it; false when the cell refused it.
+  static bool Enter(CTrnForm& w, std::int32_t row, std::int32_t column, const std::string& text) {
+    if (!w.grid->ActivateCell({column, row}) || !w.grid->editor) return false;
+    w.grid->editor->SetText(text);
+    return w.grid->CommitCell();
+  }
+};
+
+TEST_F(TransactionWindowTest, AStoredSalesInvoiceLoadsWithItsLinesLabelsAndTotals) {
+  CTrnForm* w = OpenRef("INV1002");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->typeCode, kTransDI);
+  EXPECT_EQ(w->GetTextString(Item::kNameLabel), "Debtor:");
+  EXPECT_EQ(w->GetTextString(Item::kToLabel), "To:");
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Invoice #:");
+  EXPECT_EQ(w->GetTextString(Item::kName), "BAYSIDE");
+  EXPECT_EQ(w->GetTextString(Item::kUserRef), "INV1002");
+  EXPECT_EQ(w->GetTextString(Item::kGross), "4,697.75");
+  EXPECT_FALSE(Shown(*w, Item::kBank));
+  EXPECT_FALSE(Shown(*w, Item::kNameBox));
+  EXPECT_TRUE(Shown(*w, Item::kDueDate));
+  // By account, with tax: set 200; the system lines are not shown.
+  EXPECT_EQ(w->detailList->columnSet, 200);
+  EXPECT_TRUE(w->tabTitles == &kAccountItemTitles);
+  ASSERT_EQ(w->grid->rowCount, 2);
+  EXPECT_EQ(Cell(*w, 0, 0), "4000");
+  EXPECT_EQ(Cell(*w, 0, 3), "4,050.00");
+  EXPECT_EQ(Cell(*w, 0, 4), "G");
+  EXPECT_EQ(Cell(*w, 0, 5), "607.50");
+  EXPECT_EQ(Cell(*w, 1, 6), "40.25");
+  EXPECT_EQ(Footer(*w, 3, 1), "4,085.00");
+  EXPECT_EQ(Footer(*w, 5, 1), "612.75");
+  EXPECT_EQ(Footer(*w, 6, 1), "4,697.75");
+  const auto shot = host.Screenshot();
+  ASSERT_TRUE(shot);
+  ExpectGolden(*shot, "stored_sales_invoice", "trnentry");
+  // Posted: neither its cells nor its header can change, and Cancel leaves it as it was.
+  EXPECT_TRUE(w->posted);
+  EXPECT_FALSE(w->grid->IsCellEditable({3, 0}));
+  EXPECT_FALSE(w->GetPane(Item::kName)->active);
+  w->CancelAndClose();
+  ExpectHealthy();
+}
+
+TEST_F(TransactionWindowTest, EachTypeOfTheSampleIsLabelledForItsType) {
+  struct Case {
+    const char* ref;
+    std::uint16_t type;
+    const char* refLabel;
+    const char* toLabel;
+    bool nameLabelShown, bankShown;
+  };
+  const Case cases[] = {
+      {"KM001", kTransCI, "Invoice #:", "From:", true, false},
+      {"RENT01", kTransCP, "Cheque #:", "To:", false, true},
+      {"CASH01", kTransCR, "Receipt #:", "From:", false, true},
+      {"INV1001", kTransDI, "Invoice #:", "To:", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ref);
+    CTrnForm* w = OpenRef(c.ref);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->typeCode, c.type);
+    EXPECT_EQ(w->GetTextString(Item::kRefLabel), c.refLabel);
+    EXPECT_EQ(w->GetTextString(Item::kToLabel), c.toLabel);
+    EXPECT_EQ(Shown(*w, Item::kNameLabel), c.nameLabelShown);
+    EXPECT_EQ(Shown(*w, Item::kBank), c.bankShown);
+    if (c.bankShown) EXPECT_EQ(w->GetPopupText(Item::kBank), "BANK1");
+    EXPECT_EQ(Shown(*w, Item::kPost), true);
+    EXPECT_GE(w->grid->rowCount, 1);
+    w->CancelAndClose();
+  }
+  // A CI shows the supplier's number in the reference field and its own in the order field.
+  CTrnForm* ci = OpenRef("KM001");
+  ASSERT_NE(ci, nullptr);
+  EXPECT_EQ(ci->GetTextString(Item::kOrderNum), "KM001");
+  ci->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, ModifyRecordsOnTheTransactionsListOpensTheHighlightedTransaction) {
+  gModelessRecordWindows = true;
+  ASSERT_TRUE(OpenListWindow(2007));
+  ws.RunUntilIdle();
+  CTabbedFileList* list = OpenedListWindow(2007);
+  ASSERT_NE(list, nullptr);
+  ASSERT_GT(list->frameOwner->list->Rows(), 1);
+  list->frameOwner->list->selection.SelectRow(1, false, true);
+  list->UpdateMenus();
+  list->DoCommand(kModifyRecordsCommand);
+  ws.RunUntilIdle();
+  CTrnForm* w = nullptr;
+  for (CBureaucrat* b = gGopher; b && !w; b = b->supervisor) w = dynamic_cast<CTrnForm*>(b);
+  ASSERT_NE(w, nullptr) << "no transaction window came to the front";
+  ASSERT_TRUE(list->Record()->LoadAt(1));
+  EXPECT_EQ(w->GetItemValue(-2), std::to_string(list->Record()->Selection()->CurrentSequenceNumber()));
+  EXPECT_GE(w->grid->rowCount, 1);
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+  list->Close(false);
+  ExpectHealthy();
+}
+
+TEST_F(TransactionWindowTest, ANewSalesInvoiceIsEnteredLineByLineAndSaved) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->typeCode, kTransDI);
+  EXPECT_EQ(w->mode, kNewRecord);
+  EXPECT_EQ(w->GetTextString(Item::kNameLabel), "Debtor:");
+  EXPECT_EQ(w->detailList->columnSet, 200);
+  Type(*w, Item::kName, "ALPINE");
+  Type(*w, Item::kGross, "230.00");
+  Type(*w, Item::kDesc, "Entered in the window");
+
+  // An account brings its tax code; the net then makes the tax and gross.
+  Hit(*w, Item::kAdd);
+  ASSERT_EQ(w->grid->rowCount, 1);
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  EXPECT_EQ(Cell(*w, 0, 4), "G");
+  EXPECT_EQ(Cell(*w, 0, 1).empty(), false);
+  ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+  EXPECT_EQ(Cell(*w, 0, 5), "15.00");
+  EXPECT_EQ(Cell(*w, 0, 6), "115.00");
+  // 25% of the total of 230.00 at 15%: net 50.00, tax 7.50, gross 57.50.
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 1, 0, "4100"));
+  ASSERT_TRUE(Enter(*w, 1, 3, "25%"));
+  EXPECT_EQ(Cell(*w, 1, 3), "50.00");
+  EXPECT_EQ(Cell(*w, 1, 5), "7.50");
+  EXPECT_EQ(Cell(*w, 1, 6), "57.50");
+  // A gross typed as a share of the total: 25% of 230.00 = 57.50 with its tax worked back.
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 2, 0, "4000"));
+  ASSERT_TRUE(Enter(*w, 2, 6, "25%"));
+  EXPECT_EQ(Cell(*w, 2, 3), "50.00");
+  EXPECT_EQ(Cell(*w, 2, 5), "7.50");
+  // Changing the tax code to exempt keeps the net and drops the tax.
+  ASSERT_TRUE(Enter(*w, 2, 4, "E"));
+  EXPECT_EQ(Cell(*w, 2, 5), "0.00");
+  EXPECT_EQ(Cell(*w, 2, 6), "50.00");
+  // The footer follows every change.
+  EXPECT_EQ(Footer(*w, 3, 1), "200.00");
+  EXPECT_EQ(Footer(*w, 5, 1), "22.50");
+  EXPECT_EQ(Footer(*w, 6, 1), "222.50");
+  EXPECT_TRUE(w->modified);
+  // A code too long for an account is refused and the edit stays open.
+  EXPECT_FALSE(Enter(*w, 2, 0, "40000000000000"));
+  w->grid->editor->SetText("4000");
+  ASSERT_TRUE(w->grid->CommitCell());
+
+  Type(*w, Item::kGross, "222.50");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
+                                                    "Entered in the window");
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::Type), "DI");
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::NameCode), "ALPINE");
+  EXPECT_NEAR(stored->GetNumber(TransactionFields::Gross), 222.50, 0.001);
+  EXPECT_FALSE(posting_records::ShortText(*stored, TransactionFields::OurRef).empty());
+  // Its three lines and the system lines that complete it: the engine posts it as saved.
+  EXPECT_EQ(posting_records::ShortText(*stored, TransactionFields::Contra), "ACCREC");
+  const std::int32_t sequence = std::int32_t(stored->Selection()->CurrentSequenceNumber());
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+  EXPECT_GE(lines->Count(), 4);
+  ExpectHealthy();
+  EXPECT_TRUE(PostTransactionAlone(sequence));
+  ExpectHealthy();
+}
+
+TEST_F(TransactionWindowTest, AnItemLineTakesItsPriceAccountAndTaxFromTheItem) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+  ASSERT_NE(tabs, nullptr);
+  tabs->SetValue(2);  // By Item
+  Hit(*w, Item::kTabs);
+  EXPECT_EQ(w->detailList->columnSet, 198);
+  EXPECT_TRUE(w->itemLines);
+  w->SetTextString(Item::kDept, "RETL");  // the item's sales account is split by department
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "W100")) << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(Cell(*w, 0, 2), "Widget 100 mm");
+  EXPECT_EQ(Cell(*w, 0, 1), "1");
+  EXPECT_EQ(Cell(*w, 0, 3), "12.50");
+  EXPECT_EQ(Cell(*w, 0, 7), "G");
+  EXPECT_EQ(Cell(*w, 0, 6), "12.50");
+  // Ten of them, then a tenth off: the extension, the tax and the three footer lines follow.
+  ASSERT_TRUE(Enter(*w, 0, 1, "10"));
+  EXPECT_EQ(Cell(*w, 0, 6), "125.00");
+  ASSERT_TRUE(Enter(*w, 0, 5, "10"));
+  EXPECT_EQ(Cell(*w, 0, 6), "112.50");
+  EXPECT_EQ(Footer(*w, 6, 1), "112.50");
+  EXPECT_EQ(Footer(*w, 6, 2), "16.88");  // 16.875 to the even cent
+  EXPECT_EQ(Footer(*w, 6, 3), "129.38");
+  EXPECT_EQ(posting_records::ShortText(*w->grid->Line(0), DetailFields::Account), "4200-RETL");
+  // An item the document does not have: the alert, and the line loses its code and amounts.
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 1, 0, "NOSUCH"));
+  EXPECT_EQ(Cell(*w, 1, 0), "");
+  EXPECT_EQ(Cell(*w, 1, 6), "0.00");
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, NewTransactionsOfEachKindTakeTheirLayout) {
+  struct Case {
+    std::uint16_t type;
+    std::int16_t columnSet;
+    const std::string* tabs;
+    const char* grossLabel;
+    bool grossShown;
+  };
+  const Case cases[] = {
+      {kTransJN, 199, &kJournalKindTitles, "", false},
+      {kTransSO, 212, &kOrderLineTitles, "Order Total:", false},
+      {kTransPO, 213, &kOrderLineTitles, "Amount:", false},
+      {kTransQU, 211, &kItemsTitle, "Amount:", false},
+      {kTransCR, 200, &kAccountItemTitles, "Amount:", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(TypeLetters(c.type));
+    CTrnForm* w = OpenNewTransactionWindow(c.type);
+    ASSERT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    EXPECT_EQ(w->typeCode, c.type);
+    EXPECT_EQ(w->detailList->columnSet, c.columnSet);
+    EXPECT_TRUE(w->tabTitles == c.tabs);
+    if (*c.grossLabel) EXPECT_EQ(w->GetTextString(Item::kGrossLabel), c.grossLabel);
+    EXPECT_EQ(Shown(*w, Item::kGross), c.grossShown);
+    w->CancelAndClose();
+    ws.RunUntilIdle();
+  }
+}
+
+TEST_F(TransactionWindowTest, ATypeCommandTurnsANewTransactionIntoOneOfThatType) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  w->DoCommand(5900);  // Payment
+  EXPECT_EQ(w->typeCode, kTransCP);
+  EXPECT_EQ(posting_records::ShortText(w->Transaction(), TransactionFields::Type), "CP");
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Cheque #:");
+  EXPECT_TRUE(Shown(*w, Item::kBank));
+  w->DoCommand(5926);  // Sales Order
+  EXPECT_EQ(w->detailList->columnSet, 212);
+  EXPECT_EQ(w->GetTextString(Item::kGrossLabel), "Order Total:");
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, AJournalKindTabChangesTheColumnsAndTheKind) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Shown(*w, Item::kName));
+  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+  ASSERT_NE(tabs, nullptr);
+  const std::pair<std::int16_t, std::int16_t> tabSets[] = {{2, 196}, {3, 196}, {4, 195}, {6, 194}, {7, 195}, {1, 199}};
+  for (const auto& [tab, set] : tabSets) {
+    tabs->SetValue(tab);
+    Hit(*w, Item::kTabs);
+    EXPECT_EQ(w->detailList->columnSet, set) << "tab " << tab;
+    EXPECT_EQ(JournalKindOfFlags(RawField32(w->Transaction(), TransactionFields::Flags)), JournalKindOfTab(tab));
+  }
+  tabs->SetValue(3);  // Break shows the value of the source items
+  Hit(*w, Item::kTabs);
+  EXPECT_TRUE(Shown(*w, Item::kTransferLabel));
+  tabs->SetValue(2);  // Make does not
+  Hit(*w, Item::kTabs);
+  EXPECT_FALSE(Shown(*w, Item::kTransferLabel));
+  EXPECT_TRUE(Shown(*w, Item::kProdCode));
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, AnUnpostedTransactionSavedAgainKeepsOneSetOfLines) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->detailList->columnSet, 199);
+  Type(*w, Item::kDesc, "Journal from the window");
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "6000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "50"));
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 1, 0, "6100"));
+  ASSERT_TRUE(Enter(*w, 1, 4, "50"));
+  EXPECT_EQ(Footer(*w, 3, 1), "50.00");
+  EXPECT_EQ(Footer(*w, 4, 1), "50.00");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  const auto lineCount = [](std::int32_t sequence) {
+    Owned<CSelection> lines(NewSelection(kDetailTable));
+    lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    return lines->Count();
+  };
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Journal from the window");
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  const std::int32_t sequence = std::int32_t(stored->Selection()->CurrentSequenceNumber());
+  EXPECT_EQ(lineCount(sequence), 2);
+
+  // Opened again: both lines; a changed amount on each side saved over the old lines.
+  CTrnForm* again = new CTrnForm;
+  ASSERT_TRUE(recwin_test::OpenOn(*again, kTransactionForm,
+                                  ByText(kTransactionTable, TransactionFields::Description, "Journal from the window")));
+  ws.RunUntilIdle();
+  ASSERT_EQ(again->grid->rowCount, 2);
+  EXPECT_FALSE(again->posted);
+  ASSERT_TRUE(Enter(*again, 0, 3, "75"));
+  ASSERT_TRUE(Enter(*again, 1, 4, "75"));
+  EXPECT_TRUE(again->modified);
+  Hit(*again, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(lineCount(sequence), 2);
+  OwnedRecord first = NewRecordOnSelection(kDetailTable);
+  ASSERT_GT(posting_records::SelectText(*first, DetailFields::Account, "6000-"), 0);
+  bool found = false;
+  for (std::int32_t i = 0; i < first->Selection()->Count(); ++i)
+    if (first->LoadAt(i) && std::int32_t(RawField32(*first, DetailFields::ParentSeq)) == sequence) {
+      EXPECT_NEAR(first->GetNumber(DetailFields::Debit), 75, 0.001);
+      found = true;
+    }
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(PostTransactionAlone(sequence));
+  ExpectHealthy();
+}
+
+TEST_F(TransactionWindowTest, AdjustGstRoundingBringsTheLinesToTheTypedTotal) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  for (std::int32_t row = 0; row < 2; ++row) {
+    Hit(*w, Item::kAdd);
+    ASSERT_TRUE(Enter(*w, row, 0, "4000"));
+    ASSERT_TRUE(Enter(*w, row, 3, "10.10"));  // tax 1.515: 1.52 to the even cent
+  }
+  EXPECT_EQ(Footer(*w, 6, 1), "23.24");
+  Type(*w, Item::kGross, "23.23");
+  w->DoCommand(3079);
+  EXPECT_EQ(Footer(*w, 6, 1), "23.23");
+  EXPECT_EQ(Footer(*w, 5, 1), "3.03");
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, AnEmptyNewTransactionClosesWithoutSaving) {
+  const std::size_t before = Texts(kTransactionTable, TransactionFields::OurRef).size();
+  CTrnForm* w = OpenNewTransactionWindow(kTransCP);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->GetTextString(Item::kRefLabel), "Cheque #:");
+  EXPECT_TRUE(Shown(*w, Item::kNameBox));
+  EXPECT_EQ(w->GetTextString(Item::kNameBox), "Supplier:");
+  EXPECT_TRUE(w->Close(false));
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertTexts().empty());
+  EXPECT_EQ(Texts(kTransactionTable, TransactionFields::OurRef).size(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TransactionWindowTest, AClickedCellTakesTypedTextAndTabLeavesIt) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Hit(*w, Item::kAdd);
+  ws.RunUntilIdle();
+  ASSERT_EQ(w->grid->rowCount, 1);
+  EXPECT_EQ(w->grid->currentCell, (CellRef{0, 0})) << "Add Line opens the new line's first cell";
+  w->grid->CommitCell();
+  const Rect cell = w->grid->CellRect({0, 0});
+  host.Click(w->grid->LocalToScreen({cell.left + 5, cell.top + 5}));
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->grid->currentCell, (CellRef{0, 0}));
+  ASSERT_NE(w->grid->editor, nullptr);
+  for (char c : std::string("4000")) host.Key(c, std::uint32_t(c), 0);
+  ws.RunUntilIdle();
+  EXPECT_EQ(w->grid->editor ? w->grid->editor->GetText() : "", "4000");
+  host.Key(9, 9, 0);  // Tab
+  ws.RunUntilIdle();
+  EXPECT_EQ(Cell(*w, 0, 0), "4000");
+  EXPECT_EQ(Cell(*w, 0, 4), "G");
+  w->CancelAndClose();
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// The built program on an X display: Shift+Alt+4 opens a new sales invoice in the
+// transaction window; a debtor, a description and two account lines typed into the grid
+// (the tax code, tax and gross follow each account and net) and OK save it; Show >
+// Transactions (Ctrl+T) and Edit > Modify Records (Ctrl+M) open a stored transaction in the
+// same window, and File > Exit ends the program. The saved document then holds the
+// invoice with its lines and its books check clean with the command-line shell's diagnose.
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "app/composition_root.h"
+#include "documents/document_open.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  bool ChangesAfter(const std::function<bool()>& action, const Rect& area, int pixels) {
+    return ProgramOnDisplayTest::ChangesAfter(frame, action, area, pixels);
+  }
+  bool Click(int x, int y) {
+    return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y), "click", "1"});
+  }
+  static bool Type(const char* text) { return XdoTool({"type", "--delay", "50", text}); }
+  Window frame = 0;
+};
+
+TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWithItsLines) {
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  const Rect window{200, 150, 1080, 780};
+  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+
+  // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
+  EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
+  ASSERT_TRUE(Type("ALPINE"));
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Display entry"));
+  // Two lines: account, description and net; Tab leaves each cell.
+  const Rect rows{206, 380, 1075, 420};
+  static const std::array<std::array<const char*, 3>, 2> kLines = {{{"4000", "Widgets", "100"}, {"4100", "Freight", "20"}}};
+  for (const auto& line : kLines) {
+    // Add Line: the new line shows (highlighted, its first cell open) before anything is typed.
+    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    for (const char* cell : line) {
+      ASSERT_TRUE(Type(cell));
+      Keys({"Tab"});
+    }
+  }
+  if (const char* keep = std::getenv("BV_TRNENTRY_SCREENSHOT")) {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
+  }
+  // OK saves the invoice and closes the window.
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+
+  // Show > Transactions, a transaction highlighted, Edit > Modify Records: it shows in the window.
+  const Rect desktop{20, 80, 780, 560};
+  EXPECT_TRUE(ChangesAfter(key("ctrl+t"), desktop, 50000)) << "the Transactions list did not open";
+  ASSERT_TRUE(Click(250, 181));
+  EXPECT_TRUE(ChangesAfter(key("ctrl+m"), window, 50000)) << "the transaction did not open";
+  EXPECT_TRUE(ChangesAfter(key("Escape"), window, 50000)) << "Escape did not close it";
+
+  // File > Exit.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+f", "Up", "Return"});
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::string report = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
+  EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
+  EXPECT_NE(report.find("Transactions OK"), std::string::npos) << report;
+
+  InstallProgramServices();
+  OpenDocumentOptions open;
+  ASSERT_TRUE(OpenDocument(path.c_str(), open).opened);
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Display entry");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "DI");
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::NameCode), "ALPINE");
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 138.00, 0.001);
+  EXPECT_NEAR(saved->GetNumber(TransactionFields::TaxAmount), 18.00, 0.001);
+  Owned<CSelection> detail(NewSelection(kDetailTable));
+  detail->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                 std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  EXPECT_GE(detail->Count(), 4);  // two lines, the debtor control line and the tax line
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
+}
+
+}  // namespace
