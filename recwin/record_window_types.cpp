@@ -11,6 +11,7 @@
 #include "recwin/item_window.h"
 #include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
+#include "recwin/off_ledger_window.h"
 #include "recwin/validation_list_window.h"
 #include "ui/framework/window_factory.h"
 
@@ -24,6 +25,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(9, []() -> CBureaucrat* { return new CProdForm; });
   RegisterWindowType(4, []() -> CBureaucrat* { return new CNameForm; });
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
+  RegisterWindowType(36, []() -> CBureaucrat* { return new COffLedgerForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kListsTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CListList(kind); });
