@@ -7,20 +7,18 @@
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
 #include "controls/goto_page.h"
-#include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace list_test {
 
 // The field is the text field of the Go To Page window, of text type.
-class CodeFieldTest : public FrameworkTest {
+class CodeFieldTest : public SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     TheHeadlessUIPort().Reset();
     goToPage = new CGotoPage;
     ASSERT_TRUE(goToPage->InitForm(kGotoPageForm, &page, nullptr));
@@ -30,11 +28,9 @@ class CodeFieldTest : public FrameworkTest {
     field->type = 1;
   }
   void TearDown() override {
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
 
-  SampleBooks books;
   GotoPageRecord page;
   CGotoPage* goToPage = nullptr;
   CXEditText* field = nullptr;

@@ -13,6 +13,7 @@
 #include "foundation/num_formatter.h"
 #include "lists/header_edit_list.h"
 #include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/framework_test_fixture.h"
@@ -40,20 +41,17 @@ class CGridWindow : public CForm {
   }
 };
 
-class EditListTest : public FrameworkTest {
+class EditListTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     StartNumFormatter();
     TheHeadlessUIPort().Reset();
     Open();
   }
   void TearDown() override {
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
   void Open() {
     window = new CGridWindow;
@@ -80,7 +78,6 @@ class EditListTest : public FrameworkTest {
     grid->DoKeyDown(static_cast<std::int16_t>(character), event);
   }
 
-  list_test::SampleBooks books;
   CGridWindow* window = nullptr;
   CEditCList* grid = nullptr;
 };

@@ -20,6 +20,7 @@
 #include "admin/document_diagnostics.h"
 #include "lists/list_filters.h"
 #include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/tabbed_file_list.h"
@@ -81,21 +82,18 @@ class TestRecordWindow : public CForm {
   void Setup(void*) override { abortOpening = true; }
 };
 
-class FileListTest : public FrameworkTest {
+class FileListTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     gSeen = SeenRequest();
     RegisterWindowType(4, [] { return static_cast<CBureaucrat*>(new TestRecordWindow); });
   }
   void TearDown() override {
     RegisterWindowType(4, nullptr);
     SetCurrentSecurityLevel(kNoLoginSecurityLevel);
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
   CTabbedFileList* Open(std::int32_t command) {
     EXPECT_TRUE(OpenListWindow(command)) << command;
@@ -121,7 +119,6 @@ class FileListTest : public FrameworkTest {
     ws.RunUntilIdle();
   }
 
-  list_test::SampleBooks books;
 };
 
 // A new record of the table with the texts in its fields, written; its slot.

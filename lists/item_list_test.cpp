@@ -20,6 +20,7 @@
 #include "ui/framework/ad_hoc_text.h"
 #include "documents/global.h"
 #include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
 #include "platform/ui_port.h"
@@ -54,19 +55,16 @@ TEST(ReorderQuantityTest, MakesUpTheReorderLevelInBuyingUnits) {
   }
 }
 
-class ItemListTest : public FrameworkTest {
+class ItemListTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     TheHeadlessUIPort().Reset();
   }
   void TearDown() override {
     TheHeadlessUIPort().Reset();
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
   CProductList* Open() {
     EXPECT_TRUE(OpenListWindow(kShowItemsCommand));
@@ -125,7 +123,6 @@ class ItemListTest : public FrameworkTest {
     SetItem("W250", 300, 0, "WIDGETUS");
   }
 
-  list_test::SampleBooks books;
 };
 
 TEST_F(ItemListTest, ViewsListTheItemsOfEachTypeWithTheirColumnSets) {

@@ -16,6 +16,7 @@
 #include "lists/hier_list_pane.h"
 #include "lists/list_print.h"
 #include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
 #include "platform/testing/run_tool.h"
 #include "records/record.h"
@@ -27,19 +28,16 @@
 
 namespace {
 
-class ListWindowTest : public FrameworkTest {
+class ListWindowTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     SetListClipboard(&clipboard);
   }
   void TearDown() override {
     SetListClipboard(nullptr);
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
 
   CTabbedFileList* Open(std::int32_t command) {
@@ -53,7 +51,6 @@ class ListWindowTest : public FrameworkTest {
   }
   std::string Column(CRecordList& list, std::int32_t row, std::int16_t column) { return list.GetText(row, column); }
 
-  list_test::SampleBooks books;
 };
 
 }  // namespace

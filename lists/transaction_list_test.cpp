@@ -20,6 +20,7 @@
 #include "lists/hier_list_pane.h"
 #include "lists/list_layout.h"
 #include "lists/list_test_books.h"
+#include "lists/sample_window_test_fixture.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "lists/transaction_list_pane.h"
@@ -50,19 +51,16 @@ class NewTransactionWindow : public CForm {
   }
 };
 
-class TransactionListTest : public FrameworkTest {
+class TransactionListTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
-    books.SetUp();
+    SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    FrameworkTest::SetUp();
-    InstallFormItems();
     TheHeadlessUIPort().Reset();
   }
   void TearDown() override {
     TheHeadlessUIPort().Reset();
-    FrameworkTest::TearDown();
-    books.TearDown();
+    SampleWindowTest::TearDown();
   }
 
   CTransList* Open() {
@@ -114,7 +112,6 @@ class TransactionListTest : public FrameworkTest {
     }
   }
 
-  list_test::SampleBooks books;
 };
 
 TEST(TransactionListTitlesTest, TitlesFollowTheViewAndTheHighlight) {

@@ -1,0 +1,30 @@
+// Test support: the window framework on the headless host over a fresh copy of the sample's
+// books, with the FORM item makers installed. Fixtures that add to it call its SetUp first
+// and return when that failed fatally.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "controls/form_items.h"
+#include "lists/list_test_books.h"
+#include "ui/framework/framework_test_fixture.h"
+
+namespace list_test {
+
+class SampleWindowTest : public FrameworkTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    FrameworkTest::SetUp();
+    InstallFormItems();
+  }
+  void TearDown() override {
+    FrameworkTest::TearDown();
+    books.TearDown();
+  }
+
+  SampleBooks books;
+};
+
+}  // namespace list_test
