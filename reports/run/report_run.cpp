@@ -33,6 +33,7 @@
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_settings.h"
+#include "reports/run/report_signatures.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/identifier.h"
@@ -70,6 +71,7 @@ constexpr std::uint32_t kParamPrintTitle = 0x0010;
 constexpr std::uint32_t kParamPrintDate = 0x0020;
 constexpr std::uint32_t kParamPrintPageNumbers = 0x0040;
 constexpr std::uint32_t kParamStandard = 0x8000;
+constexpr std::uint32_t kParamSeparateReports = 0x4000;
 constexpr std::uint16_t kFlagsHiddenStandardSettings = 0x0040;
 
 constexpr char kNotSupportedMessage[] = "Sorry, the built-in report is not supported by this version. It cannot be printed.";
@@ -200,6 +202,14 @@ bool QuietPostingWarning(const std::string& name) {
 
 // ---- Custom reports ----
 
+// A file not signed for the user (the privilege alert has been shown, or logged for a
+// request).
+void RefuseUnsigned(ReportRequest* request) {
+  const std::string message = "Privilege Required: " + PrivilegeName(kSigningPrivilege);
+  LogMessage("[ERROR] %s", message.c_str());
+  Fail(request, kReportRunRefused, message);
+}
+
 // Every Check Privilege control's privilege must be granted; a number that names none
 // (0, -1, not a number) is refused.
 bool CheckReportPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request) {
@@ -272,6 +282,11 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     Fail(request, kReportRunFailed, "The report document could not be read");
     return;
   }
+  bool signedForUser = false;
+  if (!IsPathSignedForUser(path, &signedForUser, request != nullptr)) {
+    RefuseUnsigned(request);
+    return;
+  }
   ReportParams params = document.params;
   params.flags &= ~kParamStandard;
   device.fontRegistry = document.fontList;
@@ -313,7 +328,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   } unloadScripts;
   LoadReportScripts(controls);
 
-  terp.ApplySettings(params, flags, true, &controls, names);
+  terp.ApplySettings(params, flags, signedForUser, &controls, names);
   if ((flags & kFlagsHiddenStandardSettings) && NamesHold(terp.ReportNames(), "Include_Unposted")) {
     Str255 key;
     CToPStr("Include_Unposted", key);
@@ -455,6 +470,71 @@ std::string FindLinkReport(const std::string& chainPath, const std::string& name
   return OpenDataFileAtPath(name, true, true);
 }
 
+// The file a chain's n-th separate report is written to: the caller's file for the
+// first, the same name with "-n" before its extension for the others.
+std::string SeparateOutputFile(const std::string& file, std::int32_t n) {
+  if (file.empty() || n == 1) return file;
+  const std::size_t slash = file.rfind('/');
+  const std::size_t dot = file.rfind('.');
+  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? file.size() : dot;
+  return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
+}
+
+// One link of a chain of separate reports for period p: a report of its own with the
+// link file's page set-up, title and switches, its Script controls loaded and asked
+// ("SetupReport"), opened without a print dialog and closed with its output when the run
+// succeeded. Text in memory is appended to the request's. A link that ends early (its
+// scripts refuse, its report cannot be opened) answers true so that the chain goes on.
+bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool signedForUser,
+                     const std::string& linkPath, std::int16_t p, std::int32_t destination, std::int32_t n,
+                     ReportRequest* request, CNameTable* names, CRGTerp& failed) {
+  CReport device;
+  device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
+  if (request) device.mFontScale = request->fontScale;
+  device.fontRegistry = document.fontList;
+  SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  device.includesUnposted = params.flags & kOptIncludeUnposted;
+  std::string text;
+  if (request) {
+    device.rawText = request->rawText || request->destination == kReportRawTextInMemory;
+    if (destination == kReportTextInMemory) device.textResult = &text;
+    device.outputFile = SeparateOutputFile(request->outputFile, n);
+  }
+  CRGTerp terp;
+  terp.Init(&device);
+  std::uint16_t flags = 0;
+  if (!terp.ReadReport(document, &flags)) return true;
+  std::vector<CCustomControl> controls = document.customControls;
+  terp.ApplySettings(params, flags, signedForUser, &controls, names);
+  struct UnloadScripts {
+    ~UnloadScripts() { gReportScripts.reset(); }
+  } unloadScripts;
+  LoadReportScripts(controls);
+  if (!CallSetupReport(terp)) {
+    LogMessage("[ERROR] report aborted by SetupReport");
+    terp.ReleaseParts();
+    return true;
+  }
+  if (!device.OpenReport(destination, 0)) {
+    terp.ReleaseParts();
+    return true;
+  }
+  bool ok = terp.Run(p, true);
+  device.CloseReport(ok && CheckPostingsDuringRun(GetLastPostingTime(), false));
+  ok = ok && device.errorCode == 0;
+  if (ok && request && request->output && destination == kReportTextInMemory) request->output->append(text);
+  if (ok && request && destination == kReportPreview && request->spoolPath.empty()) request->spoolPath = device.spoolPath;
+  if (!ok) {
+    failed.errorCode = terp.errorCode;
+    failed.errorText = terp.errorText;
+  }
+  terp.ReleaseParts();
+  return ok;
+}
+
 // A chain runs its links in order once per period, into one report: A and B over two
 // periods print A1, B1, A2, B2. A missing link stops the run (message 186); a link the user
 // may not use is skipped; a link that fails stops the run.
@@ -483,14 +563,20 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
     Fail(request, kReportRunFailed, "bad date/period range for report");
     return;
   }
+  const bool separate = chainParams.flags & kParamSeparateReports;
+  if (separate && request && request->destination == kReportPDFIntoMemory) {
+    Fail(request, kReportRunFailed, "A chain of separate reports cannot be returned as one PDF");
+    return;
+  }
   CRGTerp terp;
   terp.Init(&device);
-  if (!device.OpenReport(destination, 1)) {
+  if (!separate && !device.OpenReport(destination, 1)) {
     Fail(request, kReportRunFailed, "The report could not be opened");
     return;
   }
   const std::int64_t postingStart = GetLastPostingTime();
   bool ok = true;
+  std::int32_t separateCount = 0;
   for (std::int16_t p = from; ok && to >= from; p = NextPeriod(p, periods->PeriodsPerYear())) {
     for (std::size_t i = 0; ok && i < links.size(); ++i) {
       const ChainLink& link = links[i];
@@ -503,23 +589,38 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
         ok = false;
         break;
       }
+      bool signedForUser = false;
+      if (!IsPathSignedForUser(linkPath, &signedForUser, true)) {
+        LogMessage("[ERROR] chain link not signed for this user: %s", link.name.c_str());
+        continue;
+      }
       CReportDocument document;
       if (LoadReportFile(linkPath, document) != noErr) continue;  // an unreadable link ends itself
       if (!CheckReportPrivileges(document.customControls, request)) continue;
-      std::uint16_t flags = 0;
-      if (!terp.ReadReport(document, &flags)) continue;
       ReportParams params = link.params;
       params.pageBreakBetween = 0;
       params.flags &= ~kParamStandard;
       params.period = params.fromPeriod = params.toPeriod = p;
       params.destination = destination;
+      if (separate) {
+        ok = RunSeparateLink(document, params, signedForUser, linkPath, p, destination, ++separateCount, request,
+                             names, terp);
+        continue;
+      }
+      std::uint16_t flags = 0;
+      if (!terp.ReadReport(document, &flags)) continue;
       std::vector<CCustomControl> controls = document.customControls;
-      terp.ApplySettings(params, flags, true, &controls, names);
+      terp.ApplySettings(params, flags, signedForUser, &controls, names);
       ok = terp.Run(p, p == to && i + 1 == links.size());
       terp.ReleaseParts();
     }
     if (p == to) break;
-    if (ok && chainParams.pageBreakBetween) device.ForcePageBreak();
+    if (ok && !separate && chainParams.pageBreakBetween) device.ForcePageBreak();
+  }
+  if (separate) {
+    if (!ok && request && request->result == 0)
+      Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+    return;
   }
   const bool keep = ok && CheckPostingsDuringRun(postingStart, false);
   device.CloseReport(keep);
@@ -603,7 +704,11 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   } else if (type == kReportChainType) {
     RunChain(path, device, request, names, from, to);
   } else if (type == kAnalysisType && gAnalysisRunner) {
-    gAnalysisRunner(path, device, request, names, from, to);
+    if (IsPathSignedForUser(path, nullptr, request != nullptr)) {
+      gAnalysisRunner(path, device, request, names, from, to);
+    } else {
+      RefuseUnsigned(request);
+    }
   } else if (type == kAnalysisType) {
     LogMessage("[ERROR] custom analyses cannot be run by this version: %s", name.c_str());
     Fail(request, kReportRunFailed, "Custom analyses cannot be run by this version");

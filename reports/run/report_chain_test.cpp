@@ -1,0 +1,104 @@
+// Report chains run from a request over a book document (current period 202): the order
+// of links and periods, separate reports, and links the user may not use.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "documents/document_login.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/object.h"
+#include "foundation/pstring.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
+#include "reports/run/run_test_util.h"
+#include "storage/file_test_util.h"
+#include "storage/x_data_file.h"
+
+namespace {
+
+using interp_test::MakeColumn;
+using interp_test::MakePart;
+
+constexpr std::uint32_t kSeparateReports = 0x4000;
+
+class ReportChainTest : public run_test::ReportFolderTest {
+ protected:
+  void SetUp() override {
+    ReportFolderTest::SetUp();
+    for (const char* name : {"A", "B"}) Save(Named(name), std::string(name) + ".crep");
+  }
+  void TearDown() override {
+    ResetLoginState();
+    ReportFolderTest::TearDown();
+  }
+  // A report printing its name and the period of each pass.
+  static CReportDocument Named(const std::string& name) {
+    CReportDocument document;
+    document.columns = {MakeColumn(0, "Code", "Code", 120)};
+    document.parts = {MakePart(kPartHeading, "=`" + name + "` + PeriodNum")};
+    return document;
+  }
+  std::string SaveChain(const std::vector<std::string>& links, std::uint32_t flags) {
+    const std::string path = reports + "/Pack.rchn";
+    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+    std::filesystem::remove(path);
+    EXPECT_EQ(file->Create(kCreatorCode, kReportChainType, false), noErr);
+    file->ResetResourceMap();
+    std::int16_t id = 1000;
+    for (const std::string& link : links) {
+      Str255 name = {0};
+      StringToPStr(link, name);
+      file->PutPStringResource(MakeFourCharCode("STR "), id, name);
+      WriteReportParams(*file->resourceMap, ReportParams(), id++);
+    }
+    ReportParams params;
+    params.flags = flags;
+    WriteReportParams(*file->resourceMap, params, 129);
+    EXPECT_EQ(file->WriteResourceMap(kReportChainType), noErr);
+    return path;
+  }
+  ReportRequest Run(const std::string& path, const std::string& outputFile = "") {
+    ReportRequest request;
+    request.destination = outputFile.empty() ? kReportTextInMemory : 2;
+    request.outputFile = outputFile;
+    request.from = 201;
+    request.to = 202;
+    request.output = &output;
+    output.clear();
+    RunReportDocument(path, &request, nullptr);
+    return request;
+  }
+  std::string output;
+};
+
+TEST_F(ReportChainTest, LinksRunInOrderForEachPeriodIntoOneOrSeparateReports) {
+  for (std::uint32_t flags : {0u, kSeparateReports}) {
+    EXPECT_EQ(Run(SaveChain({"A", "B"}, flags)).result, 0) << flags;
+    EXPECT_EQ(output, "A201\r\nB201\r\nA202\r\nB202\r\n") << flags;
+  }
+  // Separate reports into a file: one file per link and period, each with its own title.
+  const std::string folder = MakeScratchFolder();
+  ASSERT_EQ(Run(SaveChain({"A", "B"}, kSeparateReports | 0x10), folder + "/pack.txt").result, 0);
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"/pack.txt", "A201"}, {"/pack-2.txt", "B201"}, {"/pack-3.txt", "A202"}, {"/pack-4.txt", "B202"}};
+  for (const auto& [name, line] : files) {
+    const std::string text = run_test::ReadFile(folder + name);
+    EXPECT_NE(text.find(line), std::string::npos) << name << ": " << text;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/pack-5.txt"));
+}
+
+TEST_F(ReportChainTest, ALinkNotSignedForTheUserIsSkipped) {
+  const std::string chain = SaveChain({"A", "B"}, 0);
+  ASSERT_TRUE(AddSignature(reports + "/B.crep", "clerk"));
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  StringToPStr("clerk", gUserName);
+  SetCurrentPrivileges(std::string(64, '0'));
+  EXPECT_EQ(Run(chain).result, 0);
+  EXPECT_EQ(output, "B201\r\nB202\r\n");
+}
+
+}  // namespace
