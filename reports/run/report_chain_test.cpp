@@ -11,6 +11,7 @@
 #include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "reports/run/report_chain.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
 #include "reports/run/run_test_util.h"
@@ -43,21 +44,10 @@ class ReportChainTest : public run_test::ReportFolderTest {
   }
   std::string SaveChain(const std::vector<std::string>& links, std::uint32_t flags) {
     const std::string path = reports + "/Pack.rchn";
-    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-    std::filesystem::remove(path);
-    EXPECT_EQ(file->Create(kCreatorCode, kReportChainType, false), noErr);
-    file->ResetResourceMap();
-    std::int16_t id = 1000;
-    for (const std::string& link : links) {
-      Str255 name = {0};
-      StringToPStr(link, name);
-      file->PutPStringResource(MakeFourCharCode("STR "), id, name);
-      WriteReportParams(*file->resourceMap, ReportParams(), id++);
-    }
-    ReportParams params;
-    params.flags = flags;
-    WriteReportParams(*file->resourceMap, params, 129);
-    EXPECT_EQ(file->WriteResourceMap(kReportChainType), noErr);
+    CReportChain chain;
+    for (const std::string& link : links) chain.links.push_back({link, ReportParams()});
+    chain.params.flags = flags;
+    EXPECT_EQ(chain.Write(path), noErr);
     return path;
   }
   ReportRequest Run(const std::string& path, const std::string& outputFile = "") {
@@ -99,6 +89,56 @@ TEST_F(ReportChainTest, ALinkNotSignedForTheUserIsSkipped) {
   SetCurrentPrivileges(std::string(64, '0'));
   EXPECT_EQ(Run(chain).result, 0);
   EXPECT_EQ(output, "B201\r\nB202\r\n");
+}
+
+TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved) {
+  CReportDocument byDepartment = Named("C");
+  byDepartment.params.breakdownKind = 1;
+  byDepartment.params.breakdownCodes = {"NTH"};
+  Save(byDepartment, "C.crep");
+  CReportChain chain;
+  for (const char* name : {"A", "B", "C"}) ASSERT_TRUE(chain.CopyReport(name)) << name;
+  EXPECT_FALSE(chain.CopyReport("Missing"));
+  EXPECT_TRUE(chain.modified);
+  EXPECT_EQ(chain.links[2].params.breakdownCodes, std::vector<std::string>{"NTH"}) << "the report's own codes";
+  chain.MoveLink(3, 1);
+  chain.SetSeparate(true);
+  chain.description = "Month end";
+  const std::string path = reports + "/Pack.rchn";
+  ASSERT_EQ(chain.Write(path), noErr);
+  ASSERT_TRUE(AddSignature(path, "@"));
+  ASSERT_EQ(chain.Write(path), noErr);
+  EXPECT_EQ(GetAllSignatures(path, false), "");
+  CReportChain reread;
+  ASSERT_EQ(reread.Read(path), noErr);
+  std::vector<std::string> names;
+  for (const CRepLink& link : reread.links) names.push_back(link.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"C", "A", "B"}));
+  EXPECT_EQ(reread.links[0].params.breakdownCodes, std::vector<std::string>{"NTH"});
+  EXPECT_TRUE(reread.Separate());
+  EXPECT_EQ(reread.description.value_or(""), "Month end");
+  EXPECT_FALSE(reread.modified);
+  reread.RemoveLink(0);
+  EXPECT_EQ(reread.links.size(), 2u);
+}
+
+TEST(LinkSettingsTest, TheWindowsChoicesBecomeTheLinksParameters) {
+  for (std::int32_t kind : {0, 1, 2, 3, 4}) EXPECT_EQ(BreakdownKindOfItem(BreakdownItemOfKind(kind)), kind);
+  EXPECT_EQ(BreakdownItemOfKind(3), 6) << "Group is the last item";
+  CRepLink link{"A", ReportParams()};
+  LinkSettings settings = LinkSettingsOf(link);
+  settings.options = 0x04 | 0x08;
+  settings.sortItem = 3;
+  settings.title = false;
+  settings.breakdownKind = 1;
+  settings.selectedCodes = {"NTH", "STH"};
+  ApplyLinkSettings(link, settings);
+  EXPECT_EQ(link.params.flags & 0x4FF, 0x04u | 0x08u | 0x20u | 0x40u | 0x400u);
+  EXPECT_EQ(link.params.breakdownCodes, (std::vector<std::string>{"NTH", "STH"}));
+  settings.allCodes = true;
+  ApplyLinkSettings(link, settings);
+  EXPECT_TRUE(link.params.breakdownCodes.empty()) << "all codes keeps no list";
+  EXPECT_EQ(LinkSettingsOf(link).sortItem, 3);
 }
 
 }  // namespace

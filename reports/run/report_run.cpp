@@ -32,6 +32,7 @@
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
+#include "reports/run/report_chain.h"
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
 #include "script/compiler/event_names.h"
@@ -71,7 +72,6 @@ constexpr std::uint32_t kParamPrintTitle = 0x0010;
 constexpr std::uint32_t kParamPrintDate = 0x0020;
 constexpr std::uint32_t kParamPrintPageNumbers = 0x0040;
 constexpr std::uint32_t kParamStandard = 0x8000;
-constexpr std::uint32_t kParamSeparateReports = 0x4000;
 constexpr std::uint16_t kFlagsHiddenStandardSettings = 0x0040;
 
 constexpr char kNotSupportedMessage[] = "Sorry, the built-in report is not supported by this version. It cannot be printed.";
@@ -445,15 +445,6 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
 
 // ---- Report chains ----
 
-// A link of a chain: the report it names and its own run parameters.
-struct ChainLink {
-  std::string name;
-  ReportParams params;
-};
-
-constexpr std::int16_t kFirstLinkId = 1000;
-constexpr FourCharCode kLinkNameType = MakeFourCharCode("STR ");
-
 // The link's report: a bare name, looked for beside the chain, then in the Reports folders.
 std::string FindLinkReport(const std::string& chainPath, const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
@@ -540,21 +531,21 @@ bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool 
 // may not use is skipped; a link that fails stops the run.
 void RunChain(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
               std::int16_t& from, std::int16_t& to) {
-  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  if (file->ReadResourceMap(kReportChainType) != noErr || !file->IsOpenWithResources()) {
-    DoAlert("This document is in an obsolete format. You should use Save As to save it in the new format.", "", 2,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  CReportChain chain;
+  const OSErr read = chain.Read(path);
+  if (read == kReportWrongVersion) {
+    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+    file->ReportWrongVersion();
+  }
+  if (read != noErr) {
+    if (read != kReportWrongVersion)
+      DoAlert("This document is in an obsolete format. You should use Save As to save it in the new format.", "", 2,
+              nullptr, kDefaultButtons, nullptr, nullptr, 0);
     Fail(request, kReportRunFailed, "The report chain could not be read");
     return;
   }
-  std::vector<ChainLink> links;
-  for (std::int16_t id = kFirstLinkId;; ++id) {
-    Str255 name = {0};
-    if (!file->resourceMap->FindResource(kLinkNameType, id)) break;
-    file->GetPStringResource(kLinkNameType, id, name);
-    links.push_back({PStrToString(name), ReadReportParams(*file->resourceMap, id)});
-  }
-  const ReportParams chainParams = ReadReportParams(*file->resourceMap, kParamsId);
+  const std::vector<CRepLink>& links = chain.links;
+  const ReportParams& chainParams = chain.params;
   std::int32_t destination = chainParams.destination;
   if (request) destination = UseRequest(device, chainParams, request, from, to);
   const CPeriods* periods = CPeriods::Installed();
@@ -563,7 +554,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
     Fail(request, kReportRunFailed, "bad date/period range for report");
     return;
   }
-  const bool separate = chainParams.flags & kParamSeparateReports;
+  const bool separate = chain.Separate();
   if (separate && request && request->destination == kReportPDFIntoMemory) {
     Fail(request, kReportRunFailed, "A chain of separate reports cannot be returned as one PDF");
     return;
@@ -579,7 +570,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
   std::int32_t separateCount = 0;
   for (std::int16_t p = from; ok && to >= from; p = NextPeriod(p, periods->PeriodsPerYear())) {
     for (std::size_t i = 0; ok && i < links.size(); ++i) {
-      const ChainLink& link = links[i];
+      const CRepLink& link = links[i];
       const std::string linkPath = FindLinkReport(path, link.name);
       if (linkPath.empty()) {
         const std::string missing = "Missing component: \u201c" + link.name + "\u201d";
@@ -600,6 +591,7 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
       ReportParams params = link.params;
       params.pageBreakBetween = 0;
       params.flags &= ~kParamStandard;
+      if (params.breakdownCodes.empty() && params.allCodes == 0) params.breakdownKind = 0;
       params.period = params.fromPeriod = params.toPeriod = p;
       params.destination = destination;
       if (separate) {
