@@ -167,7 +167,8 @@ bool OpenDocumentCommand(const std::string& given) {
     // A report, chain, form or import map opened from elsewhere is offered to the custom
     // plug-ins folder, where the menus find it.
     SetUpPlugInFolders();
-    return InstallPlugin(path);
+    const bool installed = InstallPlugin(path);
+    return installed;
   }
   if (type != kDocumentType) {
     SetParam0(std::filesystem::path(path).filename().string());
