@@ -4,6 +4,7 @@
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
 #include "lists/hier_list_pane.h"
+#include "platform/external_process.h"
 #include "platform/ui_port.h"
 #include "reports/run/report_run.h"
 #include "storage/plugin_folders.h"
@@ -115,6 +116,13 @@ void CRepIndexForm::ItemHit(std::int16_t item) {
       const bool customTitle = mWhere != kIndexStandardReports && FolderExists(PlugInFolder::CustomReports);
       CWindow::SetTitle(window, customTitle ? kCustomPlugInsName : kStandardPlugInsName);
       return Describe();
+    }
+    case B_0: {
+      // The chosen folder shown by the desktop's file manager (nothing in a headless run).
+      const PlugInFolder folder =
+          mWhere == kIndexCustomReports ? PlugInFolder::CustomReports : PlugInFolder::StandardReports;
+      if (!HeadlessFlag && FolderExists(folder)) OpenWithDesktop(PlugInFolderSpec(folder).GetPathString());
+      return;
     }
     case B_CUSTOM:
       if (EnsureCustomPluginsFolder()) {

@@ -1,7 +1,8 @@
 // CRepIndexForm: the Index to Reports (FORM 29944 "F_REPINDEX_ML"), a modeless window over
 // the tree of the report folders' documents (reports/run/report_index.h): highlighting a
 // row describes it (kind, name, help text), "Do It…" runs it, the folder popup and Update
-// rebuild the tree from both folders, the standard or the custom one; "Make Custom Plugins
+// rebuild the tree from both folders, the standard or the custom one, whose folder the
+// reveal button shows in the desktop's file manager; "Make Custom Plugins
 // Folder" makes the custom folder when it is missing; Ctrl held as the window opens shows
 // "Clear Printer Settings...". One index at a time: the Index to Reports command (12600)
 // brings the open one to the front. Main thread.

@@ -11,6 +11,10 @@
 #include "documents/privileges.h"
 #include "foundation/object.h"
 #include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
 #include "reports/run/report_chain.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
@@ -120,6 +124,23 @@ TEST_F(ReportChainTest, AChainKeepsItsLinksInOrderAndLosesItsSignaturesWhenSaved
   EXPECT_FALSE(reread.modified);
   reread.RemoveLink(0);
   EXPECT_EQ(reread.links.size(), 2u);
+}
+
+TEST_F(ReportChainTest, EachBreakdownKindOffersItsCodes) {
+  auto add = [](std::int16_t table, std::int16_t field, const char* code) {
+    OwnedRecord record = NewRecordOnSelection(table);
+    record->Clear();
+    SetTextField(*record, field, code);
+    ASSERT_EQ(record->Write(), noErr);
+  };
+  add(kDepartmentTable, DepartmentFields::Code, "STH");
+  add(kDepartmentTable, DepartmentFields::Code, "NTH");
+  for (const char* code : {"CASSET", "SNORTH", "DRETAIL", "CINC"}) add(kGeneralTable, GeneralFields::Code, code);
+  EXPECT_EQ(BreakdownCodes(0), std::vector<std::string>{});
+  EXPECT_EQ(BreakdownCodes(1), (std::vector<std::string>{"NTH", "STH"}));
+  EXPECT_EQ(BreakdownCodes(2), (std::vector<std::string>{"CASSET", "CINC"}));
+  EXPECT_EQ(BreakdownCodes(3), std::vector<std::string>{"SNORTH"});
+  EXPECT_EQ(BreakdownCodes(4), std::vector<std::string>{"DRETAIL"});
 }
 
 TEST(LinkSettingsTest, TheWindowsChoicesBecomeTheLinksParameters) {
