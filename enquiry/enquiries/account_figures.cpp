@@ -1,7 +1,9 @@
 #include "enquiry/enquiries/account_figures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <set>
 
 #include "accounting/currency.h"
@@ -28,6 +30,10 @@
 namespace {
 
 constexpr char kDeltaDepartment[] = "~~DEL";
+// A chart shows at most this many breakdown series; with small ones merged, the largest
+// this many and the rest together.
+constexpr std::size_t kSeriesLimit = 40;
+constexpr std::size_t kLargestGroups = 7;
 // A line of a server report's text holds at most this many characters.
 constexpr std::size_t kReportLineMax = 79;
 
@@ -60,8 +66,8 @@ void KeepVisibleAccounts(CSelection& ledgers) {
   ledgers.KeepPositions(keep);
 }
 
-// The account's currency code; empty for the base currency (or no such account).
-std::string AccountCurrency(const std::string& code) {
+// A text field of the account with the code; empty when there is no such account.
+std::string AccountText(const std::string& code, std::int16_t field) {
   Owned<CSelection> accounts(NewSelection(kAccountTable));
   const auto value = StoredTextValue(kAccountTable, AccountFields::Code, code);
   if (accounts->Search(kSearchNew, AccountFields::Code, kRelationEqual, std::intptr_t(value.data())) != noErr ||
@@ -69,10 +75,24 @@ std::string AccountCurrency(const std::string& code) {
     return {};
   Owned<CRecord> account(NewRecordForTable(kAccountTable));
   account->AttachSelection(accounts.get());
-  if (!account->LoadAt(0)) return {};
-  std::string currency = account->GetFieldString(AccountFields::Currency);
+  return account->LoadAt(0) ? account->GetFieldString(field) : std::string();
+}
+
+// The account's currency code; empty for the base currency (or no such account).
+std::string AccountCurrency(const std::string& code) {
+  std::string currency = AccountText(code, AccountFields::Currency);
   if (currency == Currencies().homeCode) currency.clear();
   return currency;
+}
+
+// The largest absolute balance of the ledger over the window.
+double LargestBalance(CLedger& ledger) {
+  const CPeriods* periods = CPeriods::Installed();
+  double largest = 0;
+  std::int16_t period = periods->Current();
+  for (int slot = kCurrentBalanceSlot; slot >= 0; --slot, period = periods->AddPeriods(period, -1))
+    largest = std::max(largest, std::fabs(ledger.RBalance(period)));
+  return largest;
 }
 
 }  // namespace
@@ -284,4 +304,69 @@ bool ReadUnpostedBalancesText(const std::string& text) {
     DoubleToMoney(balance, ledger->balance[slot]);
   }
   return true;
+}
+
+AccountBreakdown BreakdownLedgers(CSelection& ledgers, std::int16_t kind, bool mergeSmall) {
+  AccountBreakdown breakdown;
+  breakdown.bound.reset(NewSelection(kLedgerTable));
+  auto group = [&breakdown](const std::string& key) -> CTypelessLedger& {
+    for (BreakdownGroup& g : breakdown.groups)
+      if (g.key == key) return *g.ledger;
+    BreakdownGroup added{key, Owned<CTypelessLedger>(new CTypelessLedger)};
+    added.ledger->AttachSelection(breakdown.bound.get());
+    breakdown.groups.push_back(std::move(added));
+    return *breakdown.groups.back().ledger;
+  };
+  const std::map<std::int16_t, std::int16_t> accountFields = {
+      {-14, AccountFields::Category2}, {-15, AccountFields::Category3}, {-16, AccountFields::Category4},
+      {-19, AccountFields::Currency}};
+  const bool several = Currencies().multiCurrency;
+  Owned<CRecord> record(NewRecordForTable(kLedgerTable));
+  record->AttachSelection(&ledgers);
+  for (std::int32_t i = 0; i < ledgers.Count(); ++i) {
+    if (!record->LoadAt(i)) continue;
+    auto& ledger = static_cast<CLedger&>(*record);
+    if (several && ledger.GetFieldString(LedgerFields::Department) == kDeltaDepartment) continue;
+    const std::string code = ledger.GetFieldString(LedgerFields::AccountCode);
+    std::string key;
+    if (kind > 0) {
+      key = ledger.GetFieldString(kind);
+    } else if (accountFields.count(kind)) {
+      key = AccountText(code, accountFields.at(kind)).substr(0, 33);
+      if (kind == -19 && key.empty()) key = Currencies().homeCode;
+    }
+    CTypelessLedger& into = group(key);
+    into.AddLedger(ledger);
+    if (several && !AccountCurrency(code).empty()) {
+      Owned<CSelection> found = LedgersOfAccountCode(code + "-" + kDeltaDepartment, true);
+      Owned<CRecord> delta(NewRecordForTable(kLedgerTable));
+      delta->AttachSelection(found.get());
+      if (found->Count() == 1 && delta->LoadAt(0)) into.AddLedger(static_cast<CLedger&>(*delta));
+    }
+    if (!mergeSmall && breakdown.groups.size() > kSeriesLimit) {
+      breakdown.groups.clear();
+      breakdown.tooMany = true;
+      return breakdown;
+    }
+  }
+  if (!mergeSmall) return breakdown;
+  Owned<CTypelessLedger> others(new CTypelessLedger);
+  others->AttachSelection(breakdown.bound.get());
+  bool merged = false;
+  while (breakdown.groups.size() > kLargestGroups) {
+    std::size_t smallest = 0;
+    double least = LargestBalance(*breakdown.groups[0].ledger);
+    for (std::size_t g = 1; g < breakdown.groups.size(); ++g) {
+      const double largest = LargestBalance(*breakdown.groups[g].ledger);
+      if (largest < least) {
+        least = largest;
+        smallest = g;
+      }
+    }
+    others->AddLedger(*breakdown.groups[smallest].ledger);
+    breakdown.groups.erase(breakdown.groups.begin() + std::ptrdiff_t(smallest));
+    merged = true;
+  }
+  if (merged) group(kOtherGroupKey).AddLedger(*others);
+  return breakdown;
 }

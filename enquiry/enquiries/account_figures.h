@@ -53,6 +53,24 @@ struct LedgerSum {
 // counts when the selection holds it: the base-currency view).
 LedgerSum SumLedgers(CSelection& ledgers, bool accountCode = false);
 
+// The chart's breakdown of a set of ledgers: kinds 4 account, 5 department, 6 category, 7
+// classification (the ledger's fields) and -14, -15, -16 category 2 to 4, -19 currency (the
+// account's fields; an empty currency is the base currency's code). Groups come in the order
+// their keys were first met. More than 40 groups drop the breakdown (tooMany), unless
+// mergeSmall: then the groups whose largest balance is smallest go, one at a time, into the
+// group "*****" ("-all others-") until 7 are left besides it.
+struct BreakdownGroup {
+  std::string key;
+  Owned<CTypelessLedger> ledger;
+};
+struct AccountBreakdown {
+  Owned<CSelection> bound;
+  std::vector<BreakdownGroup> groups;
+  bool tooMany = false;
+};
+constexpr char kOtherGroupKey[] = "*****";
+AccountBreakdown BreakdownLedgers(CSelection& ledgers, std::int16_t kind, bool mergeSmall);
+
 // A chart point of the ledger in the period: the movement for profit-and-loss types (CS, EX,
 // IN, SA), else the balance; negated for IN, SA, CL and TL (so that income and liabilities
 // rise); the budget A likewise.

@@ -6,6 +6,7 @@
 
 #include <sstream>
 
+#include "accounting/currency.h"
 #include "accounting/typeless_ledger.h"
 #include "documents/privileges.h"
 #include "enquiry/enquiries/enquiry_sample_test_util.h"
@@ -154,6 +155,37 @@ TEST_F(AccountFiguresTest, ChartPointsFollowTheAccountType) {
                {'C', 'A', total.RBalance(current)}, {'C', 'L', -total.RBalance(current)},
                {'T', 'L', -total.RBalance(current)}, {'F', 'A', total.RBalance(current)}};
   for (const auto& c : cases) EXPECT_EQ(ChartPointOf(total, TwoCharCode(c.a, c.b), current).value, c.value) << c.a << c.b;
+}
+
+// Breakdown groups add up to the whole; more than 40 drop the breakdown unless the small
+// ones are merged, which leaves the 7 largest and "*****".
+TEST_F(AccountFiguresTest, BreakdownGroupsAddUpAndMergeTheSmallOnes) {
+  if (!ExportToSqlite()) GTEST_SKIP() << "sqlite3 is not installed";
+  Owned<CSelection> ledgers = LedgersOfRange(AccountRange{});
+  const double whole = SumLedgers(*ledgers).total->RBalance(periods->AddPeriods(current, -3));
+  const int accounts =
+      std::stoi(Query("SELECT count(DISTINCT accountcode) FROM ledger WHERE department <> '~~DEL' OR "
+                      "department IS NULL;"));
+  ASSERT_GT(accounts, 8);
+  AccountBreakdown byAccount = BreakdownLedgers(*ledgers, LedgerFields::AccountCode, false);
+  if (accounts > 40) {
+    EXPECT_TRUE(byAccount.tooMany);
+    EXPECT_TRUE(byAccount.groups.empty());
+  } else {
+    EXPECT_EQ(int(byAccount.groups.size()), accounts);
+  }
+  AccountBreakdown merged = BreakdownLedgers(*ledgers, LedgerFields::AccountCode, true);
+  ASSERT_EQ(merged.groups.size(), 8u);
+  EXPECT_EQ(merged.groups.back().key, kOtherGroupKey);
+  double sum = 0;
+  for (const BreakdownGroup& group : merged.groups) sum += group.ledger->RBalance(periods->AddPeriods(current, -3));
+  EXPECT_NEAR(sum, whole, 0.005);
+  // By currency (a field of the account): one group per currency, none being the base one.
+  AccountBreakdown byCurrency = BreakdownLedgers(*ledgers, -19, false);
+  EXPECT_EQ(std::to_string(byCurrency.groups.size()),
+            Query("SELECT count(DISTINCT coalesce(currency, '')) FROM account;"));
+  for (const BreakdownGroup& group : byCurrency.groups)
+    EXPECT_TRUE(!group.key.empty() || Currencies().homeCode.empty()) << "the base currency has its code";
 }
 
 TEST(AccountRangeTest, DescriptionsNameTheConditionsInOrder) {

@@ -107,6 +107,25 @@ std::optional<std::string> AccountText(const AssociativeList& p, std::string& er
   for (const BalanceRow& row : BalanceRows(*sum.total))
     text += std::to_string(row.period) + "\t" + Amount(row.opening) + "\t" + Amount(row.movement) + "\t" +
             Amount(row.closing) + "\t" + std::to_string(row.budget) + "\n";
+  const std::string breakdown = p.Lookup("breakdown");
+  if (breakdown.empty()) return text;
+  // The chart's breakdown kinds by the Breakdown popup's texts.
+  const std::pair<const char*, std::int16_t> kinds[] = {{"Account", 4},     {"Department", 5},  {"Category", 6},
+                                                        {"Classification", 7}, {"Category 2", -14}, {"Category 3", -15},
+                                                        {"Category 4", -16},   {"Currency", -19}};
+  std::int16_t kind = 0;
+  for (const auto& [name, value] : kinds)
+    if (breakdown == name) kind = value;
+  if (kind == 0) {
+    error = "unknown breakdown";
+    return std::nullopt;
+  }
+  const AccountBreakdown groups = BreakdownLedgers(*ledgers, kind, On(p, "merge"));
+  if (groups.tooMany) text += "Breakdown has too many series to display in a graph\n";
+  const std::int16_t current = CPeriods::Installed()->Current();
+  for (const BreakdownGroup& group : groups.groups)
+    text += "Series\t" + (group.key == kOtherGroupKey ? std::string("-all others-") : group.key) + "\t" +
+            Amount(group.ledger->RBalance(current)) + "\n";
   return text;
 }
 

@@ -1,6 +1,8 @@
 // The figures of the enquiries as tab-separated text, for the shell's "enquiry" command:
 //   kind="account"  code="1000[-DEPT]" or the range type, system, category, classification,
-//                   department, pattern; [unposted="1"] [base="1"]; with from and to
+//                   department, pattern; [unposted="1"] [base="1"] [breakdown="Account" |
+//                   "Department" | "Category" | "Classification" | "Category 2".."4" |
+//                   "Currency" [merge="1"]]; with from and to
 //                   (periods) the movements' detail lines instead of the balances grid
 //   kind="customer" or "supplier" code="NAME" [unposted="1"] [breakdown="Name field"]
 //   kind="item"     code="ITEM" [purchases="1"] [unposted="1"] [breakdown="Product field"]

@@ -88,6 +88,13 @@ TEST_F(EnquiryTextTest, EveryKindAnswersAndBadRequestsAreRefused) {
   ASSERT_TRUE(history) << error;
   EXPECT_NE(history->find("major\tDI"), std::string::npos);
 
+  const std::optional<std::string> groups =
+      Run({{"kind", "account"}, {"type", "EX"}, {"breakdown", "Account"}, {"merge", "1"}});
+  ASSERT_TRUE(groups) << error;
+  EXPECT_NE(groups->find("Series\t"), std::string::npos) << *groups;
+  EXPECT_FALSE(Run({{"kind", "account"}, {"type", "EX"}, {"breakdown", "Colour"}}));
+  EXPECT_EQ(error, "unknown breakdown");
+
   EXPECT_FALSE(Run({{"kind", "nonsense"}}));
   EXPECT_EQ(error, "unknown kind");
   EXPECT_FALSE(Run({{"kind", "account"}, {"code", "no such account"}}));
