@@ -113,6 +113,34 @@ TEST_F(AccountFiguresTest, ServerUnpostedBalancesReplaceTheLedgersBalances) {
   EXPECT_EQ(TempLedgerTable(), nullptr);
 }
 
+// A foreign-currency account shows in its own currency without its difference ledger, in
+// the base currency with it; a range of two currencies is summed in the base currency with
+// the difference ledgers added.
+TEST_F(AccountFiguresTest, ForeignCurrencyAccountsAndMixedRanges) {
+  if (!ExportToSqlite()) GTEST_SKIP() << "sqlite3 is not installed";
+  const std::string foreign = Query("SELECT code FROM account WHERE coalesce(currency, '') <> '' ORDER BY code LIMIT 1;");
+  if (foreign.empty()) GTEST_SKIP() << "the sample has no foreign-currency account";
+  const double delta = QueryNumber("SELECT balance FROM ledger WHERE concat = '" + foreign + "-~~DEL';");
+  Owned<CSelection> own = LedgersOfAccountCode(foreign, false);
+  LedgerSum inOwn = SumLedgers(*own, true);
+  EXPECT_EQ(inOwn.currency, Query("SELECT currency FROM account WHERE code = '" + foreign + "';"));
+  Owned<CSelection> base = LedgersOfAccountCode(foreign, true);
+  EXPECT_EQ(base->Count(), own->Count() + 1);
+  LedgerSum inBase = SumLedgers(*base, true);
+  EXPECT_EQ(inBase.currency, "");
+  EXPECT_NEAR(inBase.total->RBalance(current) - inOwn.total->RBalance(current), delta, 0.005);
+
+  // The foreign account and a home one: mixed, in the base currency, the difference added.
+  AccountRange range;
+  range.codePattern = foreign.substr(0, 1) + "@";
+  Owned<CSelection> mixed = LedgersOfRange(range);
+  LedgerSum sum = SumLedgers(*mixed);
+  ASSERT_TRUE(sum.mixed) << range.codePattern;
+  EXPECT_EQ(sum.currency, "");
+  const double sql = QueryNumber("SELECT sum(balance) FROM ledger WHERE concat LIKE '" + foreign.substr(0, 1) + "%';");
+  EXPECT_NEAR(sum.total->RBalance(current), sql, 0.005);
+}
+
 TEST_F(AccountFiguresTest, RangesSelectTheirLedgers) {
   if (!ExportToSqlite()) GTEST_SKIP() << "sqlite3 is not installed";
   const struct {
