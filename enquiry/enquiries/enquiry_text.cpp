@@ -170,7 +170,18 @@ std::optional<std::string> NameText(const AssociativeList& p, bool purchases, st
   const std::optional<SalesCount> count =
       CountOf(p, purchases, purchases ? kSupplierPurchasesPrivilege : kCustomerSalesPrivilege, kNameTable, error);
   if (!count) return std::nullopt;
-  Owned<CSelection> transactions = TransactionsOfNameCode(p.Lookup("code"));
+  Owned<CSelection> transactions;
+  const std::string find = p.Lookup("find");
+  if (find.empty()) {
+    transactions = TransactionsOfNameCode(p.Lookup("code"));
+  } else {
+    Owned<CSelection> names = NamesFound(find, purchases);
+    if (!names) {
+      error = "* cancelled *";
+      return std::nullopt;
+    }
+    transactions = TransactionsOfNames(*names);
+  }
   const EnquiryFigures figures = CountNameTransactions(*transactions, *count);
   return GridText(figures, {kMatrixPeriod, kMatrixFirst, kMatrixValue}, "Period\tCount\tValue\n");
 }
@@ -180,7 +191,18 @@ std::optional<std::string> ItemText(const AssociativeList& p, std::string& error
   const std::optional<SalesCount> count =
       CountOf(p, purchases, purchases ? kItemPurchasesPrivilege : kItemSalesPrivilege, kProductTable, error);
   if (!count) return std::nullopt;
-  Owned<CSelection> lines = DetailsOfItemCode(p.Lookup("code"));
+  Owned<CSelection> lines;
+  const std::string find = p.Lookup("find");
+  if (find.empty()) {
+    lines = DetailsOfItemCode(p.Lookup("code"));
+  } else {
+    Owned<CSelection> items = ItemsFound(find);
+    if (!items) {
+      error = "* cancelled *";
+      return std::nullopt;
+    }
+    lines = DetailsOfItems(*items);
+  }
   const EnquiryFigures figures = CountItemLines(*lines, *count);
   if (purchases) return GridText(figures, {kMatrixPeriod, kMatrixFirst, kMatrixValue}, "Period\tQty\tCost $\n");
   return GridText(figures, {kMatrixPeriod, kMatrixFirst, kMatrixValue, kMatrixCost, kMatrixMargin, kMatrixMarginPercent},

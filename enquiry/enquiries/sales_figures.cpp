@@ -16,6 +16,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "selection/search_expression.h"
 
 namespace {
 
@@ -104,6 +105,45 @@ Owned<CSelection> TransactionsOfNameCode(const std::string& code) {
 
 Owned<CSelection> DetailsOfItemCode(const std::string& code) {
   return SearchCode(kDetailTable, DetailFields::StockCode, code, false);
+}
+
+Owned<CSelection> NamesFound(const std::string& expression, bool purchases) {
+  Owned<CSelection> all(NewSelection(kNameTable));
+  all->SelectAll();
+  Owned<CSelection> names = Filtered(*all, [purchases](CRecord& name) {
+    return RawField16(name, purchases ? NameFields::SupplierType : NameFields::CustomerType) != 0;
+  });
+  if (!RunSearchExpression(expression.c_str(), names.get(), false, true, nullptr, true)) return Owned<CSelection>();
+  return names;
+}
+
+Owned<CSelection> ItemsFound(const std::string& expression) {
+  Owned<CSelection> items(NewSelection(kProductTable));
+  items->SelectAll();
+  if (!RunSearchExpression(expression.c_str(), items.get(), false, true, nullptr, true)) return Owned<CSelection>();
+  return items;
+}
+
+// The records of table whose field holds the codeField of each record of the selection.
+Owned<CSelection> RecordsOfCodes(CSelection& owners, std::int16_t codeField, std::int16_t table, std::int16_t field) {
+  Owned<CSelection> found(NewSelection(table));
+  found->Clear();
+  Owned<CRecord> owner(NewRecordForTable(owners.TableNumber()));
+  owner->AttachSelection(&owners);
+  for (std::int32_t i = 0; i < owners.Count(); ++i) {
+    if (!owner->LoadAt(i)) continue;
+    const auto value = StoredTextValue(table, field, owner->GetFieldString(codeField));
+    found->Search(kSearchAdd, field, kRelationEqual, std::intptr_t(value.data()));
+  }
+  return found;
+}
+
+Owned<CSelection> TransactionsOfNames(CSelection& names) {
+  return RecordsOfCodes(names, NameFields::Code, kTransactionTable, TransactionFields::NameCode);
+}
+
+Owned<CSelection> DetailsOfItems(CSelection& items) {
+  return RecordsOfCodes(items, ProductFields::Code, kDetailTable, DetailFields::StockCode);
 }
 
 EnquiryFigures CountNameTransactions(CSelection& transactions, const SalesCount& count) {

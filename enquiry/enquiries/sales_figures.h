@@ -27,6 +27,16 @@ Owned<CSelection> TransactionsOfNameCode(const std::string& code);
 // The detail lines of an item code.
 Owned<CSelection> DetailsOfItemCode(const std::string& code);
 
+// The names of the Find mode: the customers (CustomerType not 0; suppliers for purchases,
+// SupplierType) the search expression finds among them; nothing when the search fails.
+Owned<CSelection> NamesFound(const std::string& expression, bool purchases);
+// The items of the Find mode: those the search expression finds; nothing when it fails.
+Owned<CSelection> ItemsFound(const std::string& expression);
+// The transactions of every name of the selection.
+Owned<CSelection> TransactionsOfNames(CSelection& names);
+// The detail lines of every item of the selection.
+Owned<CSelection> DetailsOfItems(CSelection& items);
+
 // Counts the transactions: sales take every "DI" and exactly "CR", purchases every "CI" and
 // exactly "CP"; unless unposted ones count, only Status "P". Each counts 1 and its Gross less
 // TaxAmount in the base currency in its period's bucket. The selection keeps only the counted

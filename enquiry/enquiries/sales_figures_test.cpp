@@ -207,6 +207,33 @@ TEST_F(SalesFiguresTest, TabListsKeepTheirTransactionsAndLines) {
               0.005);
 }
 
+// The Find mode: the customers a search finds, and all their transactions; the items a
+// search finds and all their lines; a bad search finds nothing to count.
+TEST_F(SalesFiguresTest, FoundNamesAndItemsCountAllTheirRecords) {
+  if (!ExportToSqlite()) GTEST_SKIP() << "sqlite3 is not installed";
+  Owned<CSelection> names = NamesFound("Code >= \"A\" and Code < \"D\"", false);
+  ASSERT_TRUE(names);
+  Owned<CSelection> transactions = TransactionsOfNames(*names);
+  EXPECT_EQ(std::to_string(transactions->Count()),
+            Query("SELECT count(*) FROM \"transaction\" WHERE namecode IN (SELECT code FROM name WHERE code >= 'A' "
+                  "AND code < 'D' AND customertype <> 0);"));
+  const EnquiryFigures figures = CountNameTransactions(*transactions, {false, false, 0});
+  double value = 0;
+  for (const PeriodTotals& t : figures.Totals()) value += t.value;
+  EXPECT_NEAR(value,
+              QueryNumber("SELECT sum(gross - taxamount) FROM \"transaction\" WHERE status = 'P' AND (type LIKE 'DI%' "
+                          "OR type = 'CR') AND namecode IN (SELECT code FROM name WHERE code >= 'A' AND code < 'D' AND "
+                          "customertype <> 0) AND period >= " + std::to_string(periods->AddPeriods(current, -91)) + ";"),
+              0.005);
+  Owned<CSelection> items = ItemsFound("Code = \"W@\"");
+  ASSERT_TRUE(items);
+  Owned<CSelection> lines = DetailsOfItems(*items);
+  EXPECT_EQ(std::to_string(lines->Count()),
+            Query("SELECT count(*) FROM detail WHERE \"detail.stockcode\" IN (SELECT code FROM product WHERE code "
+                  "LIKE 'W%');"));
+  EXPECT_FALSE(NamesFound("Code = = 3", false));
+}
+
 TEST_F(SalesFiguresTest, NetInBaseCurrencyLeavesTheHomeCurrencyAlone) {
   EXPECT_EQ(NetInBaseCurrency(12.5, "", current), 12.5);
   EXPECT_EQ(NetInBaseCurrency(12.5, Currencies().homeCode, current), 12.5);
