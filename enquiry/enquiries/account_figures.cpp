@@ -123,6 +123,7 @@ Owned<CSelection> LedgersOfAccountCode(const std::string& typed, bool inBaseCurr
   }
   if (!oneDepartment && Currencies().multiCurrency && !inBaseCurrency)
     SearchText(*ledgers, kSearchRemove, LedgerFields::Department, kDeltaDepartment);
+  if (CurrentSecurityLevel < kMasterSecurityLevel) KeepVisibleAccounts(*ledgers);
   return ledgers;
 }
 

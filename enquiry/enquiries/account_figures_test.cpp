@@ -7,11 +7,13 @@
 #include <sstream>
 
 #include "accounting/currency.h"
+#include "accounting/posting_test_util.h"
 #include "accounting/typeless_ledger.h"
 #include "documents/privileges.h"
 #include "enquiry/enquiries/enquiry_sample_test_util.h"
 #include "records/ledger.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/selection.h"
 #include "script/temp_ledger.h"
@@ -159,14 +161,27 @@ TEST_F(AccountFiguresTest, RangesSelectTheirLedgers) {
     EXPECT_EQ(std::to_string(ledgers->Count()), Query("SELECT count(*) FROM ledger WHERE " + c.where + ";"))
         << c.where;
   }
-  // Below the master level the ledgers of accounts above the user's level are left out.
+  // Below the master level the ledgers of accounts above the user's level are left out, in
+  // a range and for an account code alike.
+  const std::string hidden = Query("SELECT code FROM account ORDER BY code LIMIT 1;");
+  {
+    Owned<CRecord> account = posting_books::FindByText(kAccountTable, AccountFields::Code, hidden);
+    account->ReadWithLock();
+    SetField16(*account, AccountFields::SecurityLevel, 3);
+    ASSERT_EQ(account->Write(), noErr);
+  }
+  ASSERT_TRUE(ExportToSqlite());
   const std::int16_t saved = CurrentSecurityLevel;
-  SetCurrentSecurityLevel(0);
+  SetCurrentSecurityLevel(2);
   Owned<CSelection> low = LedgersOfRange(AccountRange{});
+  Owned<CSelection> code = LedgersOfAccountCode(hidden, true);
   SetCurrentSecurityLevel(saved);
+  EXPECT_EQ(code->Count(), 0) << hidden;
+  EXPECT_GT(LedgersOfAccountCode(hidden, true)->Count(), 0);
   EXPECT_EQ(std::to_string(low->Count()),
             Query("SELECT count(*) FROM ledger JOIN account ON ledger.accountcode = account.code "
-                  "WHERE account.securitylevel <= 0;"));
+                  "WHERE account.securitylevel <= 2;"));
+  EXPECT_LT(low->Count(), LedgersOfRange(AccountRange{})->Count());
 }
 
 // Chart points: movements for profit-and-loss types, balances otherwise, income and

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "accounting/periods.h"
@@ -29,11 +30,12 @@ class EnquirySampleTest : public banking_test::SampleBooksTest {
     current = periods->Current();
   }
 
-  // Exports the tables into database (once per test); false without sqlite3.
+  // Exports the tables into database (again after a change); false without sqlite3.
   bool ExportToSqlite() {
     if (!HaveTool("sqlite3")) return false;
     database = folder + "/books.sqlite";
     const std::string script = folder + "/books.sql";
+    std::filesystem::remove(script);  // a second export in one test starts afresh
     Owned<CTextFile> file(new CTextFile);
     file->SetPath(script.c_str());
     EXPECT_EQ(file->Create(0, 0, false), noErr);
