@@ -20,6 +20,7 @@
 #include "documents/standard_plugins.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
+#include "banking/bank_transfer_window.h"
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
 #include "export/api_export.h"
@@ -352,6 +353,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
   // A custom bank or accountant export's report walks the exported records as its context.
   SetExportReportContextSetter(&SetReportContextSelection);
+  // The transaction list's Electronic Payments opens the Electronic Payments window.
+  InstallBankTransferWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

@@ -337,7 +337,12 @@ bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std
     result.fileName = request.format;
   }
 
-  if (!path.empty() && !WriteFile(path, result.text, error)) return false;
+  std::string chosen = path;
+  if (chosen.empty() && request.askPath) {
+    chosen = request.askPath(result.fileName);
+    if (chosen.empty()) return false;  // cancelled
+  }
+  if (!chosen.empty() && !WriteFile(chosen, result.text, error)) return false;
 
   // The file is whole: now the payments are marked, in one database transaction (not in a
   // document this user may not change).

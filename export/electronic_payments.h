@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct ElectronicPaymentRequest {
   std::string ourAccount;          // empty: the bank account's BankAccountNumber
   std::string userId;              // empty: the saved user identification number
   bool fromPaymentRun = false;     // the run wrote the payments: no Analysis, no log of changes
+  // With no path given: asks for the file once its bytes are made, offering the name the
+  // format suggests; an empty answer cancels (nothing written or marked, error empty).
+  std::function<std::string(const std::string& suggested)> askPath;
 };
 
 struct ElectronicPaymentResult {
