@@ -208,15 +208,19 @@ bool RunBankTransferWindow(BankTransferRequest& request) {
   return !request.writtenPath.empty();
 }
 
-bool RunPaymentRunExport(PaymentRunSettings& settings) {
-  if (!settings.createdPayments) return false;
+BankTransferRequest PaymentRunExportRequest(PaymentRunSettings& settings) {
   BankTransferRequest request;
   request.payments = settings.createdPayments.get();
   request.bankCode = settings.bankAccount;
   request.batch = settings.analysis;
   request.date = settings.date;
   request.fromPaymentRun = true;
-  return RunBankTransferWindow(request);
+  return request;
+}
+
+bool RunPaymentRunExport(PaymentRunSettings& settings) {
+  BankTransferRequest request = PaymentRunExportRequest(settings);
+  return request.payments && RunBankTransferWindow(request);
 }
 
 BV_STARTUP_CODE void InstallBankTransferWindow() {

@@ -61,6 +61,8 @@ bool RunBankTransferWindow(BankTransferRequest& request);
 // The payment run's export step: the window over the payments the run created, paid from
 // the run's bank, with its analysis as the batch and its date. True when a file was written.
 bool RunPaymentRunExport(PaymentRunSettings& settings);
+// What the export step hands the window (payments null when the run created none).
+BankTransferRequest PaymentRunExportRequest(PaymentRunSettings& settings);
 
 // Makes the window the transaction list's Electronic Payments (start-up).
 void InstallBankTransferWindow();

@@ -13,7 +13,10 @@
 #include <string>
 
 #include "accounting/record_rewrite.h"
+#include "banking/cheque_run.h"
 #include "banking/payment_run.h"
+#include "banking/payment_run_preview.h"
+#include "export/electronic_payments.h"
 #include "banking/sample_books_test_util.h"
 #include "lists/sample_window_test_fixture.h"
 #include "documents/global.h"
@@ -187,6 +190,80 @@ TEST_F(BankTransferWindowTest, ThePaymentRunsExportFixesTheDateAndCancelTellsWha
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message.substr(0, 55),
             "OK, no electronic transfer file will be created right n");
+}
+
+// An electronic payment run of the sample's two creditors, written in every New Zealand
+// format from its export step: the run's batch stays out of the payments' Analysis, their
+// bank lines get the payees' numbers, and the family formats' trailer holds the total in
+// cents, the count and the hash of the payees' branch and account numbers.
+TEST_F(BankTransferWindowTest, APaymentRunsPaymentsAreWrittenInEveryFormat) {
+  CPaymentRun run;
+  run.settings.electronic = true;
+  run.BeginStep();
+  {
+    CMarkForPayment marking(run.settings);
+    marking.LoadInvoices(1, "");
+    std::vector<std::int32_t> rows;
+    for (std::int32_t i = 0; i < marking.Invoices().Count(); ++i) rows.push_back(i);
+    ASSERT_EQ(marking.SetPayAmounts(rows, true), 0);
+  }
+  run.EndStep(true);
+  run.BeginStep();
+  CProcessPay chequeRun(run.settings);
+  ASSERT_EQ(chequeRun.Before(), CProcessPay::Opening::kOpen);
+  for (std::size_t i = 0; i < chequeRun.Banks().size(); ++i)
+    if (chequeRun.Banks()[i].code == "BANK1") chequeRun.BankChosen(i);
+  ASSERT_TRUE(chequeRun.After());
+  run.EndStep(true);
+  run.BeginStep();
+  CChqPreview preview(run.settings);
+  preview.NotePrinted();
+  ASSERT_TRUE(preview.Finish());
+  run.EndStep(true);
+  ASSERT_EQ(run.Current(), PaymentRunStep::kExport);
+
+  const BankTransferRequest step = PaymentRunExportRequest(run.settings);
+  ASSERT_NE(step.payments, nullptr);
+  ASSERT_EQ(step.payments->Count(), 2);
+  EXPECT_EQ(step.batch, run.settings.analysis);
+  EXPECT_TRUE(step.fromPaymentRun);
+  for (const std::string& format : BankFormatNames()) {
+    ElectronicPaymentRequest request;
+    request.payments = step.payments;
+    request.format = format;
+    request.bankCode = step.bankCode;
+    request.batch = "TYPED";  // what the user typed over the run's batch
+    request.date = step.date;
+    request.fromPaymentRun = step.fromPaymentRun;
+    ElectronicPaymentResult result;
+    std::string error;
+    ASSERT_TRUE(ExportElectronicPayments(request, folder + "/" + format, result, error)) << format << ": " << error;
+    EXPECT_EQ(Read(folder + "/" + format), result.text) << format;
+    if (format == "ANZ Direct" || format == "BNZ Cash Management" || format == "Kiwibank")
+      EXPECT_EQ(result.text.substr(result.text.size() - 24), "3,640090,2,43580191845\r\n") << format;
+  }
+  OwnedRecord payment(NewRecordForTable(kTransactionTable));
+  payment->AttachSelection(step.payments);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(payment->LoadAt(i));
+    EXPECT_EQ(payment->GetFieldString(TransactionFields::Analysis), run.settings.analysis) << "the run's own";
+    // Its line on the bank account holds the payee's number.
+    Owned<CSelection> lines(NewSelection(kDetailTable));
+    lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                  std::intptr_t(step.payments->CurrentSequenceNumber()));
+    SearchText(*lines, kSearchNarrow, DetailFields::Account, "BANK1-");
+    ASSERT_EQ(lines->Count(), 1);
+    OwnedRecord line(NewRecordForTable(kDetailTable));
+    line->AttachSelection(lines.get());
+    ASSERT_TRUE(line->LoadAt(0));
+    const std::string payee = payment->GetFieldString(TransactionFields::NameCode);
+    EXPECT_EQ(line->GetFieldString(DetailFields::Description),
+              payee == "KIWIMET" ? "12-3456-0123456-00" : "01-0902-0068389-000");
+  }
+  run.EndStep(true);
+  EXPECT_EQ(run.Current(), PaymentRunStep::kEnded);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
 }
 
 TEST_F(BankTransferWindowTest, TheTransactionListsCommandOpensTheWindow) {
