@@ -20,9 +20,12 @@
 #include "documents/standard_plugins.h"
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
+#include "banking/bank_transfer_window.h"
 #include "enquiry/analysis/analysis_run.h"
+#include "enquiry/analysis/context_selection.h"
 #include "enquiry/enquiries/enquiry_text.h"
 #include "export/api_export.h"
+#include "export/custom_export_report.h"
 #include "export/xml/document_xml_dump.h"
 #include "export/xml/schema_xml_dump.h"
 #include "export/xml/user_settings_xml_dump.h"
@@ -350,6 +353,10 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetExportOperation(&APIExport);
   SetDocumentXMLDumper(static_cast<bool (*)(CTextFile&, bool, bool)>(&DumpDocumentXML));
   SetSchemaAndUserDumpers(&DumpSchemaXML, &DumpUserSettingsXML);
+  // A custom bank or accountant export's report walks the exported records as its context.
+  SetExportReportContextSetter(&SetReportContextSelection);
+  // The transaction list's Electronic Payments opens the Electronic Payments window.
+  InstallBankTransferWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,

@@ -9,6 +9,7 @@
 #include "documents/global.h"
 #include "export/bank_account_number.h"
 #include "export/bank_file_text.h"
+#include "export/custom_export_report.h"
 #include "export/payment_formats.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
@@ -206,18 +207,81 @@ void StoreOurAccount(const std::string& bankCode, const std::string& number) {
   account->Selection()->UnlockCurrentRecord();
 }
 
+// The file's bytes through the steps of a built-in format: open, header, one record per
+// payment in selection order, trailer, close. False when the format's open step refused.
+bool WriteWithFormat(const PaymentFormat& format, CSelection& payments, const std::string& batch, Date1904 date,
+                     const std::string& ourAccount, const std::string& ourName, const std::string& userId,
+                     ElectronicPaymentResult& result, std::string& error) {
+  OwnedRecord payment(NewRecordForTable(kTransactionTable));
+  payment->AttachSelection(&payments);
+  Str255 fileName = {0}, ourAccountText, userIdText, ourNameText;
+  std::vector<char> line(kPaymentLineBufferSize);
+  PaymentFileContext context{};
+  context.size = sizeof(PaymentFileContext);
+  context.fileName = fileName;
+  bankfile::SetText(context.batch, CutUTF8(batch, kBatchMax));
+  context.date = date;
+  context.line = line.data();
+  bankfile::SetText(ourAccountText, ourAccount);
+  context.ourAccount = ourAccountText;
+  if (format.hello(&context, nullptr) != 0) {
+    error = "the format " + format.name + " refused the export";
+    return false;
+  }
+  result.fileName = bankfile::Text(fileName);
+
+  auto take = [&context, &result] {
+    result.text.append(context.line, std::size_t(context.lineLength));
+    context.lineLength = 0;
+  };
+  Str255 headerAccount;
+  bankfile::SetText(headerAccount, ourAccount);
+  bankfile::SetText(userIdText, userId);
+  bankfile::SetText(ourNameText, ourName);
+  PaymentHeaderInfo header{};
+  header.size = sizeof(PaymentHeaderInfo);
+  header.ourAccount = headerAccount;
+  header.date = context.date;
+  header.userId = userIdText;
+  header.ourName = ourNameText;
+  format.header(&context, &header);
+  take();
+  for (std::int32_t i = 0; i < payments.Count(); ++i) {
+    if (!payment->LoadAt(i)) continue;
+    OwnedRecord payee = LoadByCode(kNameTable, NameFields::Code, Text(*payment, TransactionFields::NameCode));
+    PaymentTexts texts(*payment, payee.get(), ourName, ourAccount, i + 1 == payments.Count());
+    format.payment(&context, &texts.info);
+    take();
+  }
+  PaymentTrailerInfo trailer{};
+  trailer.size = sizeof(PaymentTrailerInfo);
+  format.trailer(&context, &trailer);
+  take();
+  format.goodbye(&context, nullptr);
+
+  return true;
+}
+
 }  // namespace
+
+std::vector<std::string> BankFormatNames() {
+  std::vector<std::string> names = CustomExportFormatNames(CustomBankFormatPrefix());
+  for (const std::string& name : PaymentFormatNames(CountryType)) names.push_back(name);
+  return names;
+}
 
 bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std::string& path,
                               ElectronicPaymentResult& result, std::string& error) {
   error.clear();
   result = ElectronicPaymentResult();
-  if (PaymentFormatNames(CountryType).empty()) {
+  if (BankFormatNames().empty()) {
     error = "There are no installed plugins for this facility that are appropriate for your country.";
     return false;
   }
-  const PaymentFormat* format = FindPaymentFormat(CountryType, request.format);
-  if (!format) {
+  // A custom report named like a built-in format takes its place.
+  const std::string reportPath = CustomExportReportPath(CustomBankFormatPrefix(), request.format);
+  const PaymentFormat* format = reportPath.empty() ? FindPaymentFormat(CountryType, request.format) : nullptr;
+  if (!format && reportPath.empty()) {
     error = "there is no bank format \"" + request.format + "\" for this country";
     return false;
   }
@@ -238,7 +302,7 @@ bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std
   std::int64_t totalCents = 0;
   for (std::int32_t i = 0; i < payments.Count(); ++i)
     if (payment->LoadAt(i)) totalCents += bankfile::Cents(payment->GetNumber(TransactionFields::Gross));
-  if (totalCents > INT32_MAX || totalCents < 0) {
+  if (format && (totalCents > INT32_MAX || totalCents < 0)) {
     error = "the payments total more than one bank file can hold";
     return false;
   }
@@ -254,52 +318,31 @@ bool ExportElectronicPayments(const ElectronicPaymentRequest& request, const std
   const char* idSlot = CountryType == 1 ? "bankXferABAUID" : "bankXferIntlUID";
   const std::string userId = request.userId.empty() ? gGlobal->Text(idSlot) : request.userId;
 
-  Str255 fileName = {0}, ourAccountText, userIdText, ourNameText;
-  std::vector<char> line(kPaymentLineBufferSize);
-  PaymentFileContext context{};
-  context.size = sizeof(PaymentFileContext);
-  context.fileName = fileName;
-  bankfile::SetText(context.batch, CutUTF8(request.batch, kBatchMax));
-  context.date = request.date ? request.date : DateToday();
-  context.line = line.data();
-  bankfile::SetText(ourAccountText, ourAccount);
-  context.ourAccount = ourAccountText;
-  if (format->hello(&context, nullptr) != 0) {
-    error = "the format " + format->name + " refused the export";
-    return false;
+  const Date1904 date = request.date ? request.date : DateToday();
+  if (format) {
+    if (!WriteWithFormat(*format, payments, request.batch, date, ourAccount, ourName, userId, result, error))
+      return false;
+  } else {
+    // The report writes the file's text itself, with the window's values as its variables.
+    using Kind = CustomExportVariable::Kind;
+    const std::vector<CustomExportVariable> variables = {
+        {Kind::kText, "Banking_Account", ourAccount, 0},   {Kind::kText, "Banking_Batch", request.batch, 0},
+        {Kind::kDate, "Banking_Date", "", double(date)},   {Kind::kText, "Banking_OurName", ourName, 0},
+        {Kind::kText, "Banking_OurID", userId, 0}};
+    if (!RunCustomExportReport(reportPath, payments, variables, date, date, result.text, error)) return false;
+    if (result.text.empty()) {
+      error = "the bank format " + request.format + " produced nothing";
+      return false;
+    }
+    result.fileName = request.format;
   }
-  result.fileName = bankfile::Text(fileName);
 
-  auto take = [&context, &result] {
-    result.text.append(context.line, std::size_t(context.lineLength));
-    context.lineLength = 0;
-  };
-  Str255 headerAccount;
-  bankfile::SetText(headerAccount, ourAccount);
-  bankfile::SetText(userIdText, userId);
-  bankfile::SetText(ourNameText, ourName);
-  PaymentHeaderInfo header{};
-  header.size = sizeof(PaymentHeaderInfo);
-  header.ourAccount = headerAccount;
-  header.date = context.date;
-  header.userId = userIdText;
-  header.ourName = ourNameText;
-  format->header(&context, &header);
-  take();
-  for (std::int32_t i = 0; i < payments.Count(); ++i) {
-    if (!payment->LoadAt(i)) continue;
-    OwnedRecord payee = LoadByCode(kNameTable, NameFields::Code, Text(*payment, TransactionFields::NameCode));
-    PaymentTexts texts(*payment, payee.get(), ourName, ourAccount, i + 1 == payments.Count());
-    format->payment(&context, &texts.info);
-    take();
+  std::string chosen = path;
+  if (chosen.empty() && request.askPath) {
+    chosen = request.askPath(result.fileName);
+    if (chosen.empty()) return false;  // cancelled
   }
-  PaymentTrailerInfo trailer{};
-  trailer.size = sizeof(PaymentTrailerInfo);
-  format->trailer(&context, &trailer);
-  take();
-  format->goodbye(&context, nullptr);
-
-  if (!path.empty() && !WriteFile(path, result.text, error)) return false;
+  if (!chosen.empty() && !WriteFile(chosen, result.text, error)) return false;
 
   // The file is whole: now the payments are marked, in one database transaction (not in a
   // document this user may not change).

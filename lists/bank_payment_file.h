@@ -2,9 +2,8 @@
 // payment file. They must all be posted payments with a supplier code, paid from one bank
 // account (codes compared without ASCII letter case); the first that is not stops the
 // command with its numbered alert (200 not a posted payment, 199 no supplier code, 75
-// another bank account). The user then chooses one of the document country's formats, the
-// file is written into the user's documents under the name the format gives and the
-// payments are marked sent in a batch named by the day (YYYYMMDD). Exporting needs the privilege "Exporting". Main thread.
+// another bank account). The payments that pass go to the Electronic Payments window, which
+// writes the file. Exporting needs the privilege "Exporting". Main thread.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +18,11 @@ struct BankPaymentCheck {
   std::int32_t count = 0;
 };
 BankPaymentCheck CheckPaymentsForBankFile(CSelection& payments);
+
+// The Electronic Payments window the program installs over payments that passed the check;
+// it answers the file written ("" when none).
+using BankTransferWindowOpener = std::string (*)(CSelection& payments, const BankPaymentCheck& check);
+void SetBankTransferWindowOpener(BankTransferWindowOpener opener);
 
 // The command; the file written ("" when refused or cancelled, the user told why).
 std::string WriteBankPaymentFile(CSelection& payments);

@@ -416,24 +416,18 @@ TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersF
   // Refused payments write nothing.
   Owned<CSelection> refused = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("CAP001")});
   EXPECT_EQ(WriteBankPaymentFile(*refused), "");
-  // Two payments from one bank to a landlord with a bank account, in the country's first
-  // format: the file holds them.
-  {
-    Owned<CRecord> landlord = posting_books::FindByText(kNameTable, NameFields::Code, "LANDLORD");
-    landlord->ReadWithLock();
-    SetTextField(*landlord, NameFields::BankAccountNumber, "12-3456-0123456-00");
-    ASSERT_EQ(landlord->Write(), noErr);
-    landlord->Selection()->UnlockCurrentRecord();
-  }
+  // Payments that pass go to the Electronic Payments window with their bank; its answer is
+  // the file written.
+  static BankPaymentCheck sOpened;
+  SetBankTransferWindowOpener([](CSelection&, const BankPaymentCheck& check) {
+    sOpened = check;
+    return std::string("/written");
+  });
   Owned<CSelection> two = posting_books::TransactionsOf({sequenceOf("RENT01"), sequenceOf("RENT02")});
-  TheHeadlessUIPort().Reset();
-  TheHeadlessUIPort().QueueAnswer(1);
-  const std::string file = WriteBankPaymentFile(*two);
-  for (const AlertRequest& alert : TheHeadlessUIPort().Alerts()) ADD_FAILURE() << alert.message << " " << alert.detail;
-  ASSERT_FALSE(file.empty());
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(bytes.find("2070"), std::string::npos) << bytes;
+  EXPECT_EQ(WriteBankPaymentFile(*two), "/written");
+  SetBankTransferWindowOpener(nullptr);
+  EXPECT_EQ(sOpened.bank, "BANK1");
+  EXPECT_EQ(sOpened.count, 2);
 }
 
 TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollowTheCurrentPeriod) {

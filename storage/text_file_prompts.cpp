@@ -90,6 +90,17 @@ CTextFile* AskSaveTextFile(ConstStr255Param defaultName) {
   return CreateChosenFile(spec, kText);
 }
 
+std::string AskSaveFilePath(const char* prompt, const std::string& defaultName) {
+  const std::size_t dot = defaultName.rfind('.');
+  const FourCharCode type = dot == std::string::npos ? 0 : FileTypeFromExtension(defaultName.substr(dot + 1));
+  const FourCharCode types[] = {type != 0 ? type : kText};
+  Str255 name;
+  StringToPStr(defaultName, name);
+  CFileSpec spec;
+  if (!AskSaveSpec(spec, prompt, name, types, 1)) return {};
+  return spec.GetPathString();
+}
+
 CTextFile* AskSaveXMLFile(ConstStr255Param defaultName) {
   const FourCharCode types[] = {kXML, kSystemXML};
   CFileSpec spec;

@@ -3,6 +3,8 @@
 // which installs them with SetTextFileDialogs; a headless run never shows one.
 #pragma once
 
+#include <string>
+
 #include "foundation/types.h"
 #include "storage/file_spec.h"
 #include "storage/text_file.h"
@@ -33,6 +35,10 @@ CTextFile* AskSaveTextOrHTMLFile(ConstStr255Param defaultName, bool* html);
 // The same prompt with 'XML ', 'TEXT', 'BVxx' when *xml is set on entry, else 'TEXT',
 // 'XML ', 'BVxx'. *xml then says whether the chosen extension is of 'XML ' or 'BVxx'.
 CTextFile* AskSaveFileAndFormat(ConstStr255Param defaultName, bool* xml);
+
+// The path of a new file under the prompt, offering defaultName and its extension's file
+// type; empty when cancelled (or headless). Nothing is created.
+std::string AskSaveFilePath(const char* prompt, const std::string& defaultName);
 
 // Each open prompt asks for a file and returns it open for reading, with crlfLineEnds
 // set; null when cancelled or when the file cannot be opened (the error is shown with

@@ -30,6 +30,7 @@
 #include "script/operand_node.h"
 #include "script/parser.h"
 #include "script/value_conversions.h"
+#include "selection/selection_specifier.h"
 #include "selection/search_expression.h"
 #include "selection/selection_operation.h"
 
@@ -344,8 +345,16 @@ bool CRGTerp::FillLoopSelection(CRGPart& part, std::int16_t table, LoopFrame& fr
     value.Clear();
   }
   if (search.empty() || search[0] == '*') {
-    // The records the user is working on: without windows or a caller's selection, every
-    // record of a table that has a global selection.
+    // The records the user is working on: a caller's selection (the payments of a custom
+    // bank format, for one) when the run has one for the table.
+    const SelectionSpecifierKind kind = search.empty() ? kSpecifierAll : ParseSelectionSpecifier(search);
+    if (kind != kNotASpecifier)
+      if (CSelection* context = ContextSelectionFor(table, kind)) {
+        takeOver(context);
+        return true;
+      }
+    // Without windows or a caller's selection, every record of a table that has a global
+    // selection.
     if (HasGlobalSelection(table) && (search.empty() || search == "*" || search == "**" || search == "*FoundOrAll"))
       selection->SelectAll();
     return true;
