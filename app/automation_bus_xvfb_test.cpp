@@ -4,7 +4,8 @@
 // the version property answer, bad arguments answer their errors, and Close closes it.
 // The session journal of the run dumps through the command-line shell, and the books check
 // clean with its diagnose. The document lies in the Dropbox folder: it carries the in-use
-// marker while open.
+// marker while open. On the sample, an account imported by automation goes again when the
+// user reverts the session from File > Revert's Rollback Changes window.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -217,6 +218,44 @@ TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument
   EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
   EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
   EXPECT_NE(report.find("Automation Bank"), std::string::npos) << "the import was saved: " << report;
+}
+
+TEST_F(AutomationOnBusTest, RevertingTheSessionDropsWhatAutomationImported) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  CallAnswer answer;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    answer = Gdbus({"--method", "org.freedesktop.DBus.Properties.Get", "Brantovale.Application", "version"});
+    return answer.ok;
+  })) << answer.text;
+  answer = Call("ImportText",
+                "[<'Code\\tDescription\\tType\\tGroup\\tTaxCode\\tCategory\\tPandL\\nROLL1\\tTo Be Reverted\\tCA\\t\\tZ\\t\\t\\n'>, "
+                "<':/ACCOUNT'>]");
+  ASSERT_TRUE(answer.ok) << answer.text;
+  answer = Call("Export", "[<'Account#Code'>, <'Code = \"ROLL1\"'>, <''>]");
+  ASSERT_EQ(answer.text, "([<'ROLL1\\r\\n'>],)\n");
+
+  // File > Rollback (the eighth enabled item once the document is changed: New, Open, Open
+  // Recent, Close, Save, Save a Copy As..., Save a Backup As..., then it), Revert All, and
+  // Revert in the question.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
+  const Window rollback = WaitForWindow("Rollback Changes");
+  ASSERT_NE(rollback, 0u) << "the Rollback Changes window did not show";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(rollback), "60", "374", "click", "1"}));
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "the question did not show";
+  Keys({"Return"});
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    answer = Call("Export", "[<'Account#Code'>, <'Code = \"ROLL1\"'>, <''>]");
+    return answer.ok && answer.text == "([<''>],)\n";
+  })) << "the imported account is still there: " << answer.text;
+
+  answer = Call("Quit", "[]");
+  EXPECT_TRUE(answer.ok) << answer.text;
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+  ExpectCleanDiagnose(data + "/Duvi Widgets Zint.brantovale");
 }
 
 }  // namespace
