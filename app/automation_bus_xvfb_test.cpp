@@ -239,14 +239,24 @@ TEST_F(AutomationOnBusTest, RevertingTheSessionDropsWhatAutomationImported) {
   // File > Rollback (the eighth enabled item once the document is changed: New, Open, Open
   // Recent, Close, Save, Save a Copy As..., Save a Backup As..., then it), Revert All, and
   // Revert in the question.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  Keys({"alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"});
-  const Window rollback = WaitForWindow("Rollback Changes");
-  ASSERT_NE(rollback, 0u) << "the Rollback Changes window did not show";
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(rollback), "60", "374", "click", "1"}));
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "the question did not show";
-  Keys({"Return"});
+  // A busy machine may map a window before it takes clicks and keys: each step is tried
+  // again until what it brings shows.
+  auto shows = [&](const std::string& title) {
+    return Within(std::chrono::seconds(10), [&] { return FindByTitle(display, title) != 0; });
+  };
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
+    for (const char* key : {"Escape", "alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"})
+      XdoTool({"key", "--clearmodifiers", key});
+    return shows("Rollback Changes");
+  })) << "the Rollback Changes window did not show";
+  const Window rollback = FindByTitle(display, "Rollback Changes");
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    XdoTool({"mousemove", "--window", std::to_string(rollback), "60", "374", "click", "1"});
+    return Within(std::chrono::seconds(3), [&] { return FindByTitle(display, "Brantovale") != 0; });
+  })) << "the question did not show";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    if (FindByTitle(display, "Brantovale")) XdoTool({"key", "--clearmodifiers", "Return"});
     answer = Call("Export", "[<'Account#Code'>, <'Code = \"ROLL1\"'>, <''>]");
     return answer.ok && answer.text == "([<''>],)\n";
   })) << "the imported account is still there: " << answer.text;
