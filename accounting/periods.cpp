@@ -590,3 +590,12 @@ void CPeriods::SaveYearNames() {
   if (marked->Selection()->Count() > 0) marked->Selection()->DeleteSelection();
   mYearNamesChanged = false;
 }
+
+void CPeriods::RewriteYearNames() {
+  {
+    StSessionTransaction transaction(kTransSaveYearNames);
+    OwnedRecord stored = YearRecords();
+    if (stored->Selection()->Count() > 0) stored->Selection()->DeleteSelection();
+  }
+  SaveYearNames();
+}

@@ -108,6 +108,8 @@ class CPeriods : public CObject {
   // Reads and writes the year names of the General table ("Y" records).
   void LoadYearNames();
   void SaveYearNames();
+  // Deletes every year record ("Y" codes) and writes this object's names afresh.
+  void RewriteYearNames();
 
   // ---- Period popups: each fill appends its items; items count from 1 ----
   // Type 1: first unlocked .. current (as type 2 while the log-in is exempt).

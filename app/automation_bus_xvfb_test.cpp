@@ -4,7 +4,8 @@
 // the version property answer, bad arguments answer their errors, and Close closes it.
 // The session journal of the run dumps through the command-line shell, and the books check
 // clean with its diagnose. The document lies in the Dropbox folder: it carries the in-use
-// marker while open.
+// marker while open. On the sample, an account imported by automation goes again when the
+// user reverts the session from File > Revert's Rollback Changes window.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -217,6 +218,54 @@ TEST_F(AutomationOnBusTest, AnotherProgramMakesOpensFillsReadsAndClosesADocument
   EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
   EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
   EXPECT_NE(report.find("Automation Bank"), std::string::npos) << "the import was saved: " << report;
+}
+
+TEST_F(AutomationOnBusTest, RevertingTheSessionDropsWhatAutomationImported) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  CallAnswer answer;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    answer = Gdbus({"--method", "org.freedesktop.DBus.Properties.Get", "Brantovale.Application", "version"});
+    return answer.ok;
+  })) << answer.text;
+  answer = Call("ImportText",
+                "[<'Code\\tDescription\\tType\\tGroup\\tTaxCode\\tCategory\\tPandL\\nROLL1\\tTo Be Reverted\\tCA\\t\\tZ\\t\\t\\n'>, "
+                "<':/ACCOUNT'>]");
+  ASSERT_TRUE(answer.ok) << answer.text;
+  answer = Call("Export", "[<'Account#Code'>, <'Code = \"ROLL1\"'>, <''>]");
+  ASSERT_EQ(answer.text, "([<'ROLL1\\r\\n'>],)\n");
+
+  // File > Rollback (the eighth enabled item once the document is changed: New, Open, Open
+  // Recent, Close, Save, Save a Copy As..., Save a Backup As..., then it), Revert All, and
+  // Revert in the question.
+  // A busy machine may map a window before it takes clicks and keys: each step is tried
+  // again until what it brings shows.
+  auto shows = [&](const std::string& title) {
+    return Within(std::chrono::seconds(10), [&] { return FindByTitle(display, title) != 0; });
+  };
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"});
+    for (const char* key : {"Escape", "alt+f", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return"})
+      XdoTool({"key", "--clearmodifiers", key});
+    return shows("Rollback Changes");
+  })) << "the Rollback Changes window did not show";
+  const Window rollback = FindByTitle(display, "Rollback Changes");
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    XdoTool({"mousemove", "--window", std::to_string(rollback), "60", "374", "click", "1"});
+    return Within(std::chrono::seconds(3), [&] { return FindByTitle(display, "Brantovale") != 0; });
+  })) << "the question did not show";
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    if (FindByTitle(display, "Brantovale")) XdoTool({"key", "--clearmodifiers", "Return"});
+    answer = Call("Export", "[<'Account#Code'>, <'Code = \"ROLL1\"'>, <''>]");
+    return answer.ok && answer.text == "([<''>],)\n";
+  })) << "the imported account is still there: " << answer.text;
+
+  answer = Call("Quit", "[]");
+  EXPECT_TRUE(answer.ok) << answer.text;
+  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
+  program.pid = 0;
+  ExpectCleanDiagnose(data + "/Duvi Widgets Zint.brantovale");
 }
 
 }  // namespace

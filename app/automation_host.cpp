@@ -25,8 +25,10 @@ class CWindowedAutomation final : public MAutomationApplication {
   bool ModalRunning() override { return gModalRunning; }
   void OpenDocument(const std::string& path) override { OpenDocumentCommand(path); }
   void OpenURL(const std::string& url) override {
-    // Server documents are not opened by the windowed program of this version.
-    LogMessage("[ERROR] automation: %s is not opened by this version", url.c_str());
+    // Server documents are not opened by the windowed program of this version. The link is
+    // not logged: it may carry a user's name and password.
+    (void)url;
+    LogMessage("[ERROR] automation: a server link is not opened by this version");
   }
   void CloseDocument() override { CloseDocumentCommand(); }
   void Quit() override {

@@ -136,6 +136,22 @@ TEST_F(DocumentCommandsTest, OpenRecentDropsAMissingDocument) {
   EXPECT_EQ(MainWindowTitle(), "Books.brantovale - Brantovale Zint");
 }
 
+TEST_F(DocumentCommandsTest, OpeningADocumentPutsItAtTheTopOfOpenRecent) {
+  InstallRecentDocumentsList();
+  NewClosed();
+  const std::string other = folder + "/Other.brantovale";
+  SaveRecentDocument(other);
+  SaveRecentDocument(folder + "/Third.brantovale");
+  ASSERT_TRUE(OpenDocumentCommand(path));
+  EXPECT_EQ(RecentDocumentsList(),
+            (std::vector<std::string>{path, folder + "/Third.brantovale", other}));
+  // Opening it again moves nothing and adds no copy.
+  ASSERT_TRUE(CloseDocumentCommand());
+  ASSERT_TRUE(OpenRecentCommand(1));
+  EXPECT_EQ(RecentDocumentsList().size(), 3u);
+  EXPECT_EQ(RecentDocumentPath(1), path);
+}
+
 TEST(NetworkFileSystemTest, FileServersAreKnownByTheirType) {
   for (long type : {0x6969L, 0xFF534D42L, 0xFE534D42L, 0x65735546L}) EXPECT_TRUE(IsNetworkFileSystem(type)) << type;
   for (long type : {0xEF53L, 0x01021994L, 0x58465342L, 0x9123683EL}) EXPECT_FALSE(IsNetworkFileSystem(type)) << type;

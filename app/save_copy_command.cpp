@@ -6,6 +6,7 @@
 #include "app/document_commands.h"
 #include "documents/document_open.h"
 #include "documents/save_copy.h"
+#include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "storage/file_spec.h"
@@ -37,10 +38,12 @@ bool SameFile(const std::string& a, const std::string& b) {
 bool SaveACopyCommand() {
   if (!LocalDocumentIsOpen()) return false;
   SaveCopyChoice choice;
+  choice.cloneAvailable = true;
   if (!RunSaveACopyWindow(choice)) return false;
-  if (choice.kind == SaveCopyKind::kEmptyClone) return false;
-  const std::string proposed = SuggestedCopyName(DocumentName(), " copy") + "." + FileTypeExtension(kDocumentType);
-  const std::string path = AskNewFilePath("Please name the new copy", proposed);
+  const bool clone = choice.kind == SaveCopyKind::kEmptyClone;
+  const std::string proposed =
+      SuggestedCopyName(DocumentName(), clone ? " clone" : " copy") + "." + FileTypeExtension(kDocumentType);
+  const std::string path = AskNewFilePath(clone ? "Please name the new document" : "Please name the new copy", proposed);
   if (path.empty()) return false;
   if (SameFile(path, DocumentFileSpec.GetPathString())) {
     RunAlertDialog("A copy cannot replace the open document.", "Please choose another name.", 0, nullptr,
@@ -49,6 +52,7 @@ bool SaveACopyCommand() {
   }
   CFileSpec spec;
   spec.SetPath(path.c_str());
+  if (clone) return SaveEmptyClone(spec, choice.balanceDate, DateToday()) && std::filesystem::exists(path);
   const OSErr error =
       choice.kind == SaveCopyKind::kByteCopy ? SaveCopyOfDocument(spec) : SaveCompactedCopy(spec);
   return error == noErr;

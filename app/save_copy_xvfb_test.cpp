@@ -1,8 +1,11 @@
 // The built program on an X display: File > Save a Copy As... opens the Save a Copy window,
 // Continue (the compacted copy) asks for the copy's name with the Save dialog, and the copy
 // is written; the copy and the document check clean with the command-line shell's diagnose.
+// Chosen in the same window, an empty clone keeps the sample's names without a transaction
+// or a balance, and checks clean.
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "app/program_on_display_test_fixture.h"
@@ -13,33 +16,39 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using SaveCopyOnDisplayTest = ProgramOnDisplayTest;
+class SaveCopyOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // File > Save a Copy As... (the fifth enabled item: New, Open, Open Recent, Close, then
+  // it): the window, 0 (a failure noted) when it did not show.
+  Window OpenSaveACopyWindow() {
+    Keys({"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"});
+    const Window window = WaitForWindow("Save a Copy As...");
+    EXPECT_NE(window, 0u) << "the Save a Copy window did not show";
+    return window;
+  }
+  // Continue, then the new file's path typed into the Save dialog titled prompt; the file is
+  // written and the document stays open.
+  void ContinueAndName(const std::string& prompt, const std::string& path) {
+    Keys({"Return"});
+    ASSERT_NE(WaitForWindow(prompt), 0u) << "the Save dialog did not show";
+    ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+    ASSERT_TRUE(XdoTool({"type", "--delay", "20", path}));
+    Keys({"Return"});
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(path) && fs::file_size(path) > 0; }))
+        << path << " was not written";
+    EXPECT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u)
+        << "the document did not stay open";
+  }
+};
 
 TEST_F(SaveCopyOnDisplayTest, FileSaveACopyWritesACompactedCopyThatChecksClean) {
-  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {"-W"})};
-  ASSERT_GT(program.pid, 0);
-  const Window frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
-  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
-
-  // File > Save a Copy As...: the fifth enabled item (New, Open, Open Recent, Close, then it).
-  Keys({"alt+f", "Down", "Down", "Down", "Down", "Down", "Return"});
-  ASSERT_NE(WaitForWindow("Save a Copy As..."), 0u) << "the Save a Copy window did not show";
-  Keys({"Return"});  // Continue: a compacted copy
-  ASSERT_NE(WaitForWindow("Please name the new copy"), 0u) << "the Save dialog did not show";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  ASSERT_NE(OpenSaveACopyWindow(), 0u);
   const std::string copy = data + "/Widgets copy.brantovale";
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "20", copy}));
-  Keys({"Return"});
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(copy) && fs::file_size(copy) > 0; }))
-      << "the copy was not written";
-  EXPECT_NE(WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint"), 0u) << "the document did not stay open";
-
-  // File > Exit.
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "400", "300"}));
-  Keys({"alt+f", "Up", "Return"});
-  EXPECT_EQ(WaitFor(program.pid, std::chrono::seconds(30)), 0);
-  program.pid = 0;
+  ASSERT_NO_FATAL_FAILURE(ContinueAndName("Please name the new copy", copy));  // a compacted copy
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
 
   // Both check clean, and the copy holds every record of the document: the same keys.
   std::string keys[2];
@@ -53,6 +62,37 @@ TEST_F(SaveCopyOnDisplayTest, FileSaveACopyWritesACompactedCopyThatChecksClean) 
     keys[n++] = report.substr(at, report.find('\n', at) - at);
   }
   EXPECT_EQ(keys[0], keys[1]);
+}
+
+TEST_F(SaveCopyOnDisplayTest, AnEmptyCloneKeepsTheSetUpWithoutTransactionsOrBalances) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window window = OpenSaveACopyWindow();
+  ASSERT_NE(window, 0u);
+  // "Save an Empty Clone" (below the window's title strip); the balance date as proposed.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(window), "30", "214", "click", "1"}));
+  const std::string clone = data + "/Widgets clone.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ContinueAndName("Please name the new document", clone));
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+
+  // Each document's figures: transactions, names, ledgers and names with a balance, and
+  // the sum of the ledgers (the trial balance), one line each.
+  auto figures = [&](const std::string& document) {
+    return Shell({"-e", "open file=\"" + document + "\"", "-e",
+                  "=RecordsSelected(CreateSelection(\"Transaction\", \"SequenceNumber > 0\"))", "-e",
+                  "=RecordsSelected(CreateSelection(\"Name\", \"SequenceNumber > 0\"))", "-e",
+                  "=RecordsSelected(CreateSelection(\"Ledger\", \"Balance <> 0\"))", "-e",
+                  "=RecordsSelected(CreateSelection(\"Name\", \"DBalance <> 0 or CCurrent <> 0\"))", "-e",
+                  "=SumSelection(\"Ledger.Balance\", \"Balance <> 0\")"});
+  };
+  std::istringstream sample(figures(data + "/Duvi Widgets Zint.brantovale"));
+  std::string transactions, names, ledgers, owing, sum;
+  sample >> transactions >> names >> ledgers >> owing >> sum;
+  ASSERT_NE(transactions, "0") << "the sample has transactions";
+  ASSERT_NE(ledgers, "0") << "and balances";
+  EXPECT_EQ(figures(clone), "0\n" + names + "\n0\n0\n0\n") << "no transactions, every name, no balances";
+  ExpectCleanDiagnose(clone);
 }
 
 }  // namespace

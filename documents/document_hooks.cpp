@@ -5,6 +5,7 @@
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
 #include "documents/in_use_marker.h"
+#include "documents/recent_documents.h"
 #include "documents/startup_notices.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -49,6 +50,11 @@ void MDocumentHooks::ReportRecurringCreated(std::int32_t count) {
 void MDocumentHooks::ResyncSequencesAfterRestore(std::uint32_t firstSequence) { ResyncReferenceSequences(firstSequence); }
 
 bool MDocumentHooks::DocumentFreeToOpen(const std::string& path) { return DocumentFreeOfOtherUsers(path); }
+
+void MDocumentHooks::NoteRecentDocument(const std::string& path) {
+  // A program without the list (a run without windows) keeps none.
+  if (RecentDocumentsInstalled()) SaveRecentDocument(path);
+}
 
 void MDocumentHooks::PostAlertChore(const std::string& message, const std::string& detail) {
   LogMessage("[ALERT] %s %s", message.c_str(), detail.c_str());

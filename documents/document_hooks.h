@@ -58,8 +58,9 @@ class MDocumentHooks {
   virtual void FinishHeadlessLogin() {}
   // Drops the cached filter-menu texts of the lists (table objects released).
   virtual void InvalidateFilterMenuText() {}
-  // Puts the document at the top of the recent-documents list (windowed open).
-  virtual void NoteRecentDocument(const std::string& path) { (void)path; }
+  // Puts the document at the top of the recent-documents list (windowed open). The default
+  // does it when the program keeps the list.
+  virtual void NoteRecentDocument(const std::string& path);
   // False when the document is in use elsewhere (synchronised shared folder marker): the
   // in-use marker's check, which tells the user who holds it.
   virtual bool DocumentFreeToOpen(const std::string& path);

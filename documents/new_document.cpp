@@ -51,7 +51,7 @@ OSErr ErrorOf(const DocumentOpenOutcome& outcome) {
 
 }  // namespace
 
-void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo) {
+void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo, bool documentRoutine) {
   CPeriods& periods = *gPeriods;
   PeriodBlock& block = periods.Block();
   block.CurrentPeriod = kNewDocumentCurrentPeriod;
@@ -76,7 +76,7 @@ void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo) {
     SetYearName(periods, k, name);
   }
 
-  const OpenNewPeriodRoutine open = sOpenNewPeriod ? sOpenNewPeriod : &OpenNewPeriodOfPeriods;
+  const OpenNewPeriodRoutine open = sOpenNewPeriod && documentRoutine ? sOpenNewPeriod : &OpenNewPeriodOfPeriods;
   while (periods.EndDate(periods.Current()) < upTo) {
     // The window holds 91 open periods: an up-to date further ahead stops there.
     if (!CanOpenAnotherPeriod()) {

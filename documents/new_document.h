@@ -13,8 +13,10 @@ class CPeriods;
 
 // Sets the global periods for a new document: the current period 112 ends at yearEnd,
 // balance date today, period names from the month after yearEnd, three year names; then
-// opens periods (silently) until the current period ends on or after upTo.
-void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo);
+// opens periods (silently) until the current period ends on or after upTo. Without the
+// document's routine only the periods object opens them (an empty clone: no recurring
+// transactions of the open document are made).
+void SetUpNewDocumentPeriods(Date1904 yearEnd, Date1904 upTo, bool documentRoutine = true);
 // Creates the document at spec's path (replacing a file there), sets it up and closes it.
 // 0, or the first file-system error (no session left open; a file that was made is
 // deleted).

@@ -31,6 +31,8 @@ void InstallRecentDocumentsList() {
   gSaveRecentListHook = SaveRecentList;
 }
 
+bool RecentDocumentsInstalled() { return sRecent.has_value(); }
+
 bool IsServerEntry(const std::string& path) {
   if (path.rfind(kServerAddressScheme, 0) == 0) return true;
   const std::size_t tab = path.find('\t');

@@ -21,6 +21,8 @@ constexpr int kMaxRecentResources = 50;
 // passes; the windowed start calls it before the preferences are loaded. Until then the
 // list does not exist and SaveRecentDocument logs and does nothing.
 void InstallRecentDocumentsList();
+// Whether the list exists (installed).
+bool RecentDocumentsInstalled();
 
 // Puts the document at the top: an entry with the same path moves there, a new one is
 // inserted and the 11th is dropped. The stored form is rewritten.

@@ -2,6 +2,8 @@
 
 #include <systemd/sd-bus.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -175,6 +177,18 @@ int AppendResult(sd_bus_message* reply, const Variant& result) {
   return sd_bus_message_close_container(reply);
 }
 
+// Whether the caller runs as this program's user. The session bus admits only its user's
+// programs; the object still answers nobody else should the bus be configured otherwise
+// (a caller can open documents, read and change them through it).
+bool CallerIsOurUser(sd_bus_message* m) {
+  sd_bus_creds* creds = nullptr;
+  uid_t uid = 0;
+  const bool known = sd_bus_query_sender_creds(m, SD_BUS_CREDS_EUID | SD_BUS_CREDS_AUGMENT, &creds) >= 0 &&
+                     sd_bus_creds_get_euid(creds, &uid) >= 0;
+  sd_bus_creds_unref(creds);
+  return known && uid == geteuid();
+}
+
 std::string Printable(const std::string& text) {
   const std::string cut = text.substr(0, std::strlen(text.c_str()));
   return EnsureUTF8String(cut.data(), cut.size());
@@ -197,6 +211,17 @@ struct CAutomationBus::Parts {
   ~Parts() {
     if (slot) sd_bus_slot_unref(slot);
     if (bus) sd_bus_flush_close_unref(bus);
+  }
+
+  // False (the error set) when the caller may not use the object; notes the first caller.
+  bool Admit(sd_bus_message* m, sd_bus_error* error) {
+    if (!CallerIsOurUser(m)) {
+      LogMessage("[ERROR] automation: a call from another user was refused");
+      sd_bus_error_set(error, SD_BUS_ERROR_ACCESS_DENIED, "only this program's user may call it");
+      return false;
+    }
+    NoteCaller(m);
+    return true;
   }
 
   void NoteCaller(sd_bus_message* m) {
@@ -234,7 +259,7 @@ struct CAutomationBus::Parts {
 
   static int Method(sd_bus_message* m, void* userdata, sd_bus_error* error) {
     auto* self = static_cast<Parts*>(userdata);
-    self->NoteCaller(m);
+    if (!self->Admit(m, error)) return -EACCES;
     std::vector<Variant> arguments;
     if (ReadArguments(m, arguments) < 0)
       return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "arguments must be an array of variants");
@@ -244,7 +269,7 @@ struct CAutomationBus::Parts {
 
   static int Invoke(sd_bus_message* m, void* userdata, sd_bus_error* error) {
     auto* self = static_cast<Parts*>(userdata);
-    self->NoteCaller(m);
+    if (!self->Admit(m, error)) return -EACCES;
     std::int32_t dispid = 0;
     std::uint16_t flags = 0;
     int r = sd_bus_message_read(m, "iq", &dispid, &flags);
@@ -255,7 +280,7 @@ struct CAutomationBus::Parts {
   }
 
   static int GetIDsOfNames(sd_bus_message* m, void* userdata, sd_bus_error* error) {
-    static_cast<Parts*>(userdata)->NoteCaller(m);
+    if (!static_cast<Parts*>(userdata)->Admit(m, error)) return -EACCES;
     const char* name = nullptr;
     if (sd_bus_message_read(m, "s", &name) < 0 || !name)
       return sd_bus_error_set(error, SD_BUS_ERROR_INVALID_ARGS, "a name is expected");
