@@ -9,6 +9,7 @@
 #include "accounting/system_lines.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -37,6 +38,7 @@
 #include "trnentry/entry_tables.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
@@ -47,7 +49,8 @@ namespace {
 
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
-constexpr DbTransactionKind kTransSaveTransaction = 30;
+constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
+constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
@@ -428,6 +431,16 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     mGrossSeen = totals.gross;
     return;
   }
+  if (command == kPostCommand || command == kPrintCommand) {
+    // The Post and Print toggles of the window, when it offers them.
+    const std::int16_t item = command == kPostCommand ? kPost : kPrint;
+    CPane* toggle = GetPane(item);
+    if (!toggle || !toggle->shown || !toggle->active) return;
+    if (command == kPostCommand && !CheckPrivilege(72, false)) return;
+    SetChecked(item, !IsSet(item));
+    ItemHit(item);
+    return;
+  }
   if (command == kAdjustTaxRoundingCommand && typeCode != kTransJN && !posted && !readOnly) {
     if (!grid->CommitCell()) return;
     RecalcTotals();
@@ -518,7 +531,7 @@ bool CTrnForm::SaveTransaction() {
       }
       if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
     });
-    StSessionTransaction transaction(kTransSaveTransaction);
+    StSessionTransaction transaction(record->isNew ? kAddTransaction : kModifyTransaction);
     if (Text(trans, TransactionFields::OurRef).empty() && LookOfType(typeCode)) {
       std::string reference;
       const std::string letters = TypeLetters(typeCode);
@@ -542,9 +555,38 @@ bool CTrnForm::SaveTransaction() {
   return saved;
 }
 
+void CTrnForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  for (const auto& [command, item] : {std::pair{kPostCommand, kPost}, std::pair{kPrintCommand, kPrint}})
+    if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
+  if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
+}
+
 void CTrnForm::After() {
-  if (readOnly || posted) return;
+  // A read-only or posted transaction is not written; it may still be printed.
+  if (readOnly) {
+    PostingStep();
+    return;
+  }
+  if (posted) {
+    PostingStep();
+    return;
+  }
+  if (!grid->CommitCell() || !ValidateForSave() || !DropLinesWithoutAccount()) {
+    valid = false;
+    return;
+  }
+  // The lines must make up the amount typed in the window (a journal's sides each other).
+  RecalcTotals();
+  const double typed = ItemNumber(kGross);
+  if (!isOrder && typeCode != kTransJN && std::fabs(typed) >= 0.005 && std::fabs(typed - totals.gross) >= 0.0001) {
+    ErrorAlert(2, 73);
+    SelectItem(kGross);
+    valid = false;
+    return;
+  }
   valid = SaveTransaction();
+  if (valid) PostingStep();
 }
 
 bool CTrnForm::Close(bool quitting) {

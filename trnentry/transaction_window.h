@@ -17,6 +17,7 @@
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/save_checks.h"
 
 class CEdList;
 class CTransaction;
@@ -54,6 +55,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   const std::string* tabTitles = nullptr;
   double nameDiscount = 0;
   LineTotals totals;
+  bool orderNumberRequired = false;  // the customer requires an order number
+  Date1904 transactionDate = 0;      // the last date typed in E_DATE
+  Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
+  std::string printedFile;           // the file the last print after a save wrote
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -69,6 +74,32 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   bool Close(bool quitting) override;
   void Dispose() override;
+  void UpdateMenus() override;
+  bool ValidateField(std::int16_t item) override;
+  void NotifyEnterField(std::int16_t item) override;
+  // Cancel and the close box: a new transaction with much typed into it asks first.
+  void CancelAndClose() override;
+
+  // ---- Checking, saving and posting ----
+  // The checks before a new or unposted transaction is written, in order; false refuses
+  // (the window stays open with the culprit focused). May repair the transaction on the
+  // user's answer (zero receipts, item data removed, hold set, job codes copied).
+  bool ValidateForSave();
+  // Serial and batch numbers when the transaction is to be posted now.
+  bool CheckSerialNumbersWhenPosting();
+  bool CheckSerialNumbers();
+  // After the write (or for a read-only or unchanged window): posts it when Post is on and
+  // prints it on the invoice form when Print is on.
+  void PostingStep();
+  // Offers to open periods up to the date (at most six); the current period after it.
+  std::int16_t CheckPeriodOpen(Date1904 date);
+  // The period the transaction goes to for its date: the open period holding it, or, when
+  // the user accepts a date outside the open periods, the nearest open one; 0 refused.
+  std::int16_t PeriodForDate(Date1904 date);
+  // Shows a line fault: its alert, then the culprit cell activated.
+  void ShowLineFault(const LineFault& fault);
+  // What the checks know of an account.
+  static AccountFacts FactsOfAccount(const std::string& code);
 
   // ---- The grid's host ----
   std::uint16_t GridTypeCode() override { return typeCode; }
@@ -103,6 +134,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowFields();
   // Stores the items into the record and writes it with its lines; false when refused.
   bool SaveTransaction();
+  // Lines naming no account that carry an amount are removed (message 73); false then.
+  bool DropLinesWithoutAccount();
+  // The duplicate reference question of the type; false when the user goes back.
+  bool CheckDuplicateReference();
+  // The name of E_NAME: credit limit and overdue invoices of a debtor; false refuses.
+  bool CheckNameForSave();
   std::int32_t mRowsSeen = 0;
   double mGrossSeen = 0;
 };
