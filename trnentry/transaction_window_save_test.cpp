@@ -3,8 +3,14 @@
 // moves the ledgers and stock; the checks before a save refuse in order with their messages
 // and write nothing; the Post and Print commands flip their toggles; a new transaction with
 // much typed into it asks before it is discarded; leaving the date field offers to open
-// the periods up to it.
+// the periods up to it. A save killed at any of its journalled writes reopens with the
+// whole transaction or none of it.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -13,6 +19,7 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/pstring.h"
+#include "documents/document_open.h"
 #include "records/detail.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
@@ -53,6 +60,31 @@ class TransactionSaveTest : public TransactionWindowTest {
   }
   static std::size_t TransactionCount() { return Texts(kTransactionTable, TransactionFields::OurRef).size(); }
   static std::int16_t Period() { return CPeriods::Installed()->Current(); }
+  // The invoice of two items saved (and posted) by OK in a child process that is killed at
+  // its n-th journalled write; false when the save ran to its end without reaching it.
+  bool SaveKilledAtWrite(long n) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!books.Open().opened) _exit(3);
+      CTrnForm* w = NewItemInvoice({{"W100", "2"}, {"W150", "1"}});
+      if (!w) _exit(4);
+      Type(*w, CTrnForm::kDesc, "Killed while saving");
+      w->SetChecked(CTrnForm::kPost, true);
+      MRecordJournal* session = gRecordJournal;
+      posting_books::CJournalTap killer(session, [&n] {
+        if (--n == 0) kill(getpid(), SIGKILL);
+      });
+      gRecordJournal = &killer;
+      Hit(*w, CTrnForm::kOK);
+      gRecordJournal = session;
+      _exit(CloseDocument(true) ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    return WIFSIGNALED(status);
+  }
 };
 
 TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersAndStock) {
@@ -210,6 +242,42 @@ TEST_F(TransactionSaveTest, ADateMonthsAheadOffersToOpenThePeriodsUpToIt) {
   EXPECT_TRUE(AlertShown("Date is out of range"));
   w->modified = false;
   w->CancelAndClose();
+}
+
+TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone) {
+  const double w100 = StockOf("W100");
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string pristine = books.folder + "/Pristine.brantovale";
+  std::filesystem::copy_file(books.path, pristine);
+  bool sawNone = false, sawWhole = false;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    const bool killed = SaveKilledAtWrite(n);
+    ASSERT_TRUE(books.Open().opened);
+    Owned<CRecord> saved =
+        posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Killed while saving");
+    const std::int32_t count = saved->Selection()->Count();
+    ASSERT_LE(count, 1);
+    if (count == 0) {
+      sawNone = true;
+      EXPECT_NEAR(StockOf("W100"), w100, 0.0001);
+    } else {
+      sawWhole = true;
+      Owned<CSelection> lines(NewSelection(kDetailTable));
+      lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                    std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+      EXPECT_GE(lines->Count(), 4) << "two item lines and the lines that complete them";
+      const bool posted = static_cast<CTransaction&>(*saved).IsPosted();
+      EXPECT_NEAR(StockOf("W100"), posted ? w100 - 2 : w100, 0.0001);
+    }
+    ExpectHealthy();
+    ASSERT_TRUE(CloseDocument(false));
+    if (!killed || n > 400) break;
+  }
+  EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawWhole);
+  ASSERT_TRUE(books.Open().opened);
 }
 
 }  // namespace
