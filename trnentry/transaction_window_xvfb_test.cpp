@@ -152,6 +152,7 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
   auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
   ASSERT_TRUE(Type("DELTA"));
+  Keys({"Tab"});
   ASSERT_TRUE(Click(486, 292));
   ASSERT_TRUE(Type("Two widgets"));
   // By Item, then a line for each item: its code and quantity.
