@@ -50,7 +50,7 @@ namespace {
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
-constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016;
+constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
@@ -340,6 +340,9 @@ void CTrnForm::SetTitle() {
   Str255 name = {0};
   TransactionTypeName(typeCode, name, 200);
   std::string title = PStrToString(name);
+  // A negative amount names the reversal (a credit note, a return).
+  if (const auto look = LookOfType(typeCode); look && !look->reversal.empty() && ItemNumber(kGross) < 0)
+    title = look->reversal;
   const std::string reference = Text(Transaction(), TransactionFields::OurRef);
   if (record->isNew) title = "New " + title;
   else if (!reference.empty()) title += " " + reference;
@@ -417,7 +420,8 @@ void CTrnForm::AdjustControls() {
 void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   // A type command on a new transaction makes it a new transaction of that type.
   if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
-    if (type != typeCode && grid->CommitCell()) {
+    const auto look = LookOfType(type);
+    if (type != typeCode && grid->CommitCell() && look && CheckPrivilege(look->privilege, false) && ChangeType()) {
       defaultTransactionType = type;
       typeCode = type;
       Before(selection);
@@ -429,6 +433,10 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
     mGrossSeen = totals.gross;
+    return;
+  }
+  if (command == kReverseCommand) {
+    if (CanReverse()) Reverse();
     return;
   }
   if (command == kPostCommand || command == kPrintCommand) {
@@ -477,6 +485,14 @@ void CTrnForm::ItemHit(std::int16_t item) {
       return;
     case kTabs:
       if (grid->CommitCell()) {
+        if (typeCode == kTransJN) {
+          auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+          const std::int16_t kind = tabs ? JournalKindOfTab(tabs->GetValue()) : 0;
+          if (tabs && !ChangeJournalType(journalKind, kind)) {
+            tabs->SetValue(TabOfJournalKind(journalKind));
+            return;
+          }
+        }
         ApplyTab();
         if (typeCode == kTransJN) {
           std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
@@ -560,6 +576,40 @@ void CTrnForm::UpdateMenus() {
   for (const auto& [command, item] : {std::pair{kPostCommand, kPost}, std::pair{kPrintCommand, kPrint}})
     if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
   if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if (CanReverse()) EnableMenuCommand(kReverseCommand);
+}
+
+bool CTrnForm::CanReverse() {
+  return !posted && !readOnly && !isOrder && !(typeCode == kTransJN && journalKind != 0);
+}
+
+void CTrnForm::Reverse() {
+  if (!grid->CommitCell()) return;
+  SelectItem(kUserRef);
+  if (typeCode != kTransJN) SetTextString(kGross, AmountText(-ItemNumber(kGross)));
+  for (CDetail* line : Details()) line->NegateAmounts(typeCode);
+  grid->Refresh();
+  modified = true;
+  SetTitle();
+  AdjustControls();
+}
+
+bool CTrnForm::ChangeType() {
+  if (std::fabs(ItemNumber(kGross)) >= 0.005 || !GetTextString(kDesc).empty())
+    if (DoAlert("Are you sure you want to change the transaction type?",
+                "Currently entered data for this transaction will be discarded", 1, nullptr, "Yes", "No", nullptr,
+                0) != 1)
+      return false;
+  return true;
+}
+
+bool CTrnForm::ChangeJournalType(std::int16_t oldKind, std::int16_t newKind) {
+  if (grid->rowCount <= 1 || oldKind == newKind) return true;
+  const auto stockKind = [](std::int16_t kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6; };
+  if (stockKind(oldKind) && stockKind(newKind)) return true;
+  return DoAlert("Are you sure you want to change the journal type?",
+                 "Some information you have entered onto this journal may be changed/lost", 1, nullptr, "Change",
+                 "Don't Change", nullptr, 0) == 1;
 }
 
 void CTrnForm::After() {
@@ -569,6 +619,14 @@ void CTrnForm::After() {
     return;
   }
   if (posted) {
+    try {
+      SavePostedEdit();
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] transaction not saved: %s", failure.what());
+      DoAlert("The transaction could not be saved", failure.what(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      valid = false;
+      return;
+    }
     PostingStep();
     return;
   }

@@ -126,6 +126,14 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowBanks();
   // The window's title: the type's name and the reference ("New" and the name for a new one).
   void SetTitle();
+  // Edit > Reverse: the amount and every line negated (a credit note of an invoice, a
+  // refund of a receipt); not for posted transactions, orders or stock journals.
+  bool CanReverse();
+  void Reverse();
+  // The question before a new transaction with an amount or a description changes type.
+  bool ChangeType();
+  // The question before a journal of several lines changes between kinds whose lines differ.
+  bool ChangeJournalType(std::int16_t oldKind, std::int16_t newKind);
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 
@@ -136,6 +144,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool SaveTransaction();
   // Lines naming no account that carry an amount are removed (message 73); false then.
   bool DropLinesWithoutAccount();
+  // A posted transaction whose header changed: the changeable fields written (with the
+  // privilege, and for a changed description, address or due date the user's consent).
+  bool SavePostedEdit();
   // The duplicate reference question of the type; false when the user goes back.
   bool CheckDuplicateReference();
   // The name of E_NAME: credit limit and overdue invoices of a debtor; false refuses.

@@ -12,6 +12,7 @@
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
+#include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
@@ -26,6 +27,8 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/change_notices.h"
+#include "storage/session.h"
 #include "records/transaction.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window.h"
@@ -36,7 +39,9 @@ extern const TsvTable kDuplicateReferenceSettingsTable;
 namespace {
 
 constexpr double kAmountTolerance = 0.0001;
-constexpr std::int16_t kElectivePosting = 72;
+constexpr std::int16_t kElectivePosting = 72, kChangePostedTransactions = 109;
+constexpr DbTransactionKind kModifyTransaction = 31;
+constexpr std::uint32_t kPostedEditedFlag = 0x4000;
 constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
 constexpr int kBooleanSerialTracking = 163;
 
@@ -327,6 +332,52 @@ bool CTrnForm::DropLinesWithoutAccount() {
   RecalcTotals();
   ErrorAlert(2, 73);
   return false;
+}
+
+bool CTrnForm::SavePostedEdit() {
+  CTransaction& trans = Transaction();
+  Str255 to = {0};
+  const bool descriptionEdited = GetTextString(kDesc) != Text(trans, TransactionFields::Description);
+  const bool toEdited = GetTextString(kTo) != PStrToString(trans.GetToFrom(to));
+  const Date1904 due = GetDate(kDueDate);
+  const bool dueChanged = typeCode != kTransCP && typeCode != kTransCR &&
+                          due != Date1904(RawField32(trans, TransactionFields::DueDate));
+  const std::int16_t colourItem = GetPopupItem(kColour);
+  const std::uint16_t colour = colourItem > 2 ? std::uint16_t(colourItem - 2) : 0;
+  const bool headerChanged = IsSet(kHold) != trans.IsOnHold() ||
+                             IsSet(kRecurring) != (RawField16(trans, TransactionFields::Recurring) != 0) ||
+                             colour != RawField16(trans, TransactionFields::Colour) ||
+                             GetTextString(kFlag).substr(0, 5) != Text(trans, TransactionFields::Flag) ||
+                             GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis);
+  if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
+  if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
+  if ((descriptionEdited || toEdited || dueChanged) &&
+      DoAlert("Are you sure you want to save the changes made to this posted transaction?", "", 1, nullptr,
+              "Save changes", "Don't save", nullptr, 0) != 1)
+    return true;
+  {
+    StSessionTransaction transaction(kModifyTransaction);
+    // The stored transaction again, with only the header's changeable fields from the window.
+    trans.ReadWithLock();
+    trans.ReloadStringSpace();
+    SetField16(trans, TransactionFields::Hold, IsSet(kHold));
+    SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring));
+    SetField16(trans, TransactionFields::Colour, colour);
+    SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
+    SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis).substr(0, 9));
+    SetField32(trans, TransactionFields::DueDate, due);
+    if (descriptionEdited) SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
+    if (toEdited) {
+      StringToPStr(GetTextString(kTo), to);
+      trans.SetToFrom(to);
+    }
+    if (descriptionEdited || toEdited || dueChanged)
+      SetField32(trans, TransactionFields::Flags, RawField32(trans, TransactionFields::Flags) | kPostedEditedFlag);
+    if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
+  }
+  recordWritten = true;
+  NotifyTablesChanged({kTransactionTable});
+  return true;
 }
 
 void CTrnForm::PostingStep() {
