@@ -1,5 +1,7 @@
 #include "trnentry/detail_grid.h"
 
+#include "ui/framework/context_menu.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -102,6 +104,27 @@ void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
   std::vector<std::unique_ptr<CEditLine>> rows;
   for (CDetail* line : details) rows.push_back(std::make_unique<CDetailRow>(line));
   SetLines(std::move(rows));
+}
+
+std::vector<CDetail*> CEditTrnDetails::ReleaseLines() {
+  std::vector<CDetail*> released;
+  for (auto& row : lines) {
+    auto& line = static_cast<CDetailRow&>(*row);
+    released.push_back(line.detail);
+    line.detail = nullptr;
+  }
+  return released;
+}
+
+void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
+  const std::int32_t row = currentCell.None() ? -1 : currentCell.row;
+  if (!host || !Line(row) || (editFlags & kGridReadOnly)) return;
+  auto* menu = new CContextMenu;
+  menu->AddRecordCommand(kSplitLineCommand);
+  if (row + 1 < rowCount) menu->AddRecordCommand(kMergeLinesCommand);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) host->GridLineCommand(command, row);
 }
 
 std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {

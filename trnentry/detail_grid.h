@@ -42,7 +42,12 @@ class MTrnGridHost {
   virtual double GridNameDiscount() = 0;
   // The department of the transaction (E_DEPT) that new item lines take; "" none.
   virtual std::string GridDepartment() = 0;
+  // A line command of the grid's context menu (split, merge) on a row.
+  virtual void GridLineCommand(std::int32_t command, std::int32_t row) = 0;
 };
+
+// The grid's context menu commands on a line.
+constexpr std::int32_t kSplitLineCommand = 83081, kMergeLinesCommand = 83082;
 
 // One row: a detail line the row owns.
 class CDetailRow : public CEditLine {
@@ -68,6 +73,10 @@ class CEditTrnDetails : public CEditCList {
   std::vector<CDetail*> Lines() const;
   // Takes over the lines (rows in their order).
   void SetDetails(std::vector<CDetail*> details);
+  // Hands the lines over to the caller (the rows keep none); SetDetails gives them back.
+  std::vector<CDetail*> ReleaseLines();
+  // A right click on a line: Split Order Lines and Merge Order Lines.
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
 
   // The field a column shows (0 none) and the column of a field (-1 when not shown).
   std::int16_t ColumnToField(std::int32_t column) const;

@@ -9,51 +9,14 @@
 #include <memory>
 
 #include "accounting/detail_lines.h"
-#include "records/detail.h"
-#include "records/field_numbers.h"
-#include "records/raw_fields.h"
-#include "records/record_factory.h"
-#include "records/record_test_util.h"
-#include "records/schema_tables.h"
-#include "records/selection.h"
+#include "trnentry/scratch_lines_test_util.h"
 
 namespace {
 
-struct LineSpec {
-  const char* account;
-  const char* item = "";
-  double quantity = 0;
-  std::uint16_t flags = 0;
-  const char* serial = "";
-  const char* job = "";
-  double gross = 0;
-};
+using trnentry_test::LineSpec;
 
-class SaveChecks : public record_test::RecordDatabaseTest {
+class SaveChecks : public trnentry_test::ScratchLines {
  public:
-  SaveChecks() : RecordDatabaseTest(&CurrentSchema()) {}
-  ~SaveChecks() override {
-    for (CDetail* line : lines) line->Dispose();
-  }
-  std::vector<CDetail*>& Lines(std::initializer_list<LineSpec> specs) {
-    for (CDetail* line : lines) line->Dispose();
-    lines.clear();
-    for (const LineSpec& spec : specs) {
-      auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
-      line->AttachSelection(NewSelection(kDetailTable));
-      line->ownsSelection = 1;
-      line->Clear();
-      SetTextField(*line, DetailFields::Account, spec.account);
-      SetTextField(*line, DetailFields::StockCode, spec.item);
-      SetDoubleField(*line, DetailFields::StockQty, spec.quantity);
-      SetField16(*line, DetailFields::Flags, spec.flags);
-      SetTextField(*line, DetailFields::SerialNumber, spec.serial);
-      SetTextField(*line, DetailFields::JobCode, spec.job);
-      SetMoneyField(*line, DetailFields::Gross, spec.gross);
-      lines.push_back(line);
-    }
-    return lines;
-  }
   // A chart: 1000 bank, 1100 debtor control, 2100 creditor control, 4000 sales, 5000
   // costs needing a job, 1200 a bank in another currency.
   static AccountFacts Chart(const std::string& code) {
@@ -64,7 +27,6 @@ class SaveChecks : public record_test::RecordDatabaseTest {
     const auto found = chart.find(code);
     return found == chart.end() ? AccountFacts{} : found->second;
   }
-  std::vector<CDetail*> lines;
 };
 
 TEST(LineAccountPartTest, IsTheTextBeforeADashWithinTheFirstEightCharacters) {

@@ -36,6 +36,7 @@
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/line_operations.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
 #include "ui/framework/bartender.h"
@@ -492,6 +493,7 @@ void CTrnForm::ItemHit(std::int16_t item) {
             tabs->SetValue(TabOfJournalKind(journalKind));
             return;
           }
+          AdjustLinesForJournalKind(Details(), journalKind, kind);
         }
         ApplyTab();
         if (typeCode == kTransJN) {
@@ -577,6 +579,45 @@ void CTrnForm::UpdateMenus() {
     if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
   if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
+}
+
+int CTrnForm::SplitLine(std::int32_t index, double quantity) {
+  if (index < 0 || index >= grid->rowCount) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  if (!grid->CommitCell()) return kLineEditorRefused;
+  std::vector<CDetail*> lines = grid->ReleaseLines();
+  const int result = ::SplitLine(lines, std::size_t(index), quantity, typeCode, GridDate(), posted);
+  grid->SetDetails(std::move(lines));
+  if (result == kLineDone) {
+    modified = true;
+    AdjustControls();
+  }
+  return result;
+}
+
+int CTrnForm::MergeLines(std::int32_t index) {
+  if (index < 0 || index + 1 >= grid->rowCount) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  if (!grid->CommitCell()) return kLineEditorRefused;
+  std::vector<CDetail*> lines = grid->ReleaseLines();
+  const int result = ::MergeLines(lines, std::size_t(index), typeCode, GridDate(), posted);
+  grid->SetDetails(std::move(lines));
+  if (result == kLineDone) {
+    modified = true;
+    AdjustControls();
+  }
+  return result;
+}
+
+void CTrnForm::GridLineCommand(std::int32_t command, std::int32_t row) {
+  CDetail* line = grid->Line(row);
+  if (!line) return;
+  const double quantity = line->GetNumber(isOrder ? DetailFields::OrderQty : DetailFields::StockQty);
+  // A split takes one unit off onto a line of its own (a serial number each).
+  const int result = command == kSplitLineCommand   ? SplitLine(row, quantity - 1)
+                     : command == kMergeLinesCommand ? MergeLines(row)
+                                                     : kLineDone;
+  if (result != kLineDone) SysBeep();
 }
 
 bool CTrnForm::CanReverse() {

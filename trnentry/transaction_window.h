@@ -109,6 +109,13 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   CTransaction& GridTransaction() override;
   double GridNameDiscount() override { return nameDiscount; }
   std::string GridDepartment() override { return GetTextString(kDept).substr(0, 5); }
+  void GridLineCommand(std::int32_t command, std::int32_t row) override;
+
+  // ---- Line operations (result codes of line_operations.h) ----
+  // Splits line index (from 0) at quantity, the rest on a new line after it.
+  int SplitLine(std::int32_t index, double quantity);
+  // Merges the next line of the same product into line index.
+  int MergeLines(std::int32_t index);
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);

@@ -117,4 +117,30 @@ TEST_F(TransactionWindowTest, APostedTransactionsHeaderChangesAreWrittenAndMarke
   ExpectHealthy();
 }
 
+TEST_F(TransactionWindowTest, TheLineMenuSplitsOneUnitOffAndMergesItBack) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+  tabs->SetValue(2);
+  Hit(*w, Item::kTabs);
+  w->SetTextString(Item::kDept, "RETL");
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "W100"));
+  ASSERT_TRUE(Enter(*w, 0, 1, "3"));
+  w->GridLineCommand(kSplitLineCommand, 0);
+  ASSERT_EQ(w->grid->rowCount, 2);
+  EXPECT_EQ(Cell(*w, 0, 1), "2");
+  EXPECT_EQ(Cell(*w, 1, 1), "1");
+  EXPECT_EQ(Cell(*w, 1, 6), "12.50");
+  EXPECT_EQ(Footer(*w, 6, 1), "37.50");
+  w->GridLineCommand(kMergeLinesCommand, 0);
+  ASSERT_EQ(w->grid->rowCount, 1);
+  EXPECT_EQ(Cell(*w, 0, 1), "3");
+  EXPECT_EQ(Cell(*w, 0, 6), "37.50");
+  EXPECT_EQ(w->MergeLines(0), 2) << "no next line";
+  w->modified = false;
+  w->CancelAndClose();
+}
+
 }  // namespace
