@@ -509,6 +509,27 @@ void CTrnForm::ItemHit(std::int16_t item) {
   }
 }
 
+void CTrnForm::AssignReference() {
+  CTransaction& trans = Transaction();
+  const std::int16_t item = typeCode == kTransCI ? kOrderNum : kUserRef;
+  std::string typed = Text(trans, TransactionFields::OurRef);
+  const std::string letters = TypeLetters(typeCode);
+  const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
+  const std::string bank = typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string();
+  if (typed.empty()) {
+    // The next number of the type's sequence.
+    AllocateReferenceNumber(sequence, typed, bank);
+  } else if (typed.back() == '\\') {
+    // A final backslash keeps the text as typed and leaves the sequence alone.
+    typed.pop_back();
+  } else if (typeCode != kTransJN && FollowsTypedReference(typeCode) && SetReferenceSequence(sequence, typed, bank)) {
+    // The sequence continues after the number typed.
+    AdvanceReferenceSequence(sequence, bank);
+  }
+  SetTextField(trans, TransactionFields::OurRef, typed);
+  SetTextString(item, typed);
+}
+
 bool CTrnForm::SaveTransaction() {
   CTransaction& trans = Transaction();
   const bool ci = typeCode == kTransCI;
@@ -550,13 +571,7 @@ bool CTrnForm::SaveTransaction() {
       if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
     });
     StSessionTransaction transaction(record->isNew ? kAddTransaction : kModifyTransaction);
-    if (Text(trans, TransactionFields::OurRef).empty() && LookOfType(typeCode)) {
-      std::string reference;
-      const std::string letters = TypeLetters(typeCode);
-      AllocateReferenceNumber(TwoCharCode(letters[0], letters[1]), reference,
-                              typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string());
-      SetTextField(trans, TransactionFields::OurRef, reference);
-    }
+    if (record->isNew && LookOfType(typeCode)) AssignReference();
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");

@@ -25,6 +25,10 @@ class CTransaction;
 constexpr std::int16_t kTransactionForm = 20745;
 constexpr std::int16_t kTransactionWindowKind = 3;
 
+// Whether the document's number sequence of the type continues from a reference typed in
+// place of the proposed one.
+bool FollowsTypedReference(std::uint16_t type);
+
 // The type a new transaction window starts with (0: the transaction list's or a receipt).
 extern std::uint16_t defaultTransactionType;
 
@@ -149,6 +153,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowFields();
   // Stores the items into the record and writes it with its lines; false when refused.
   bool SaveTransaction();
+  // The reference of a new transaction: the type's next number when none was typed, the
+  // text before a final backslash as typed, else the typed one, which the type's sequence
+  // follows when the document says so.
+  void AssignReference();
   // Lines naming no account that carry an amount are removed (message 73); false then.
   bool DropLinesWithoutAccount();
   // A posted transaction whose header changed: the changeable fields written (with the

@@ -34,7 +34,7 @@
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
-extern const TsvTable kDuplicateReferenceSettingsTable;
+extern const TsvTable kReferenceSettingsTable;
 
 namespace {
 
@@ -47,15 +47,17 @@ constexpr int kBooleanSerialTracking = 163;
 
 std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
 
-// The document setting that turns on the duplicate reference check of a type (none: -1).
-int DuplicateSetting(std::uint16_t type) {
+// The document setting of a type's references (column 1 the duplicate check, 2 following a
+// typed reference); -1 for none.
+bool DocumentBoolean(int index) { return index >= 0 && gGlobal && gGlobal->Boolean(index); }
+
+int ReferenceSetting(std::uint16_t type, std::size_t column) {
   const std::string letters = TypeLetters(type);
-  for (std::size_t row = 0; row < kDuplicateReferenceSettingsTable.rows; ++row)
-    if (letters == kDuplicateReferenceSettingsTable.Cell(row, 0)) return std::atoi(kDuplicateReferenceSettingsTable.Cell(row, 1));
+  for (std::size_t row = 0; row < kReferenceSettingsTable.rows; ++row)
+    if (letters == kReferenceSettingsTable.Cell(row, 0)) return std::atoi(kReferenceSettingsTable.Cell(row, column));
   return -1;
 }
 
-bool DocumentBoolean(int index) { return index >= 0 && gGlobal && gGlobal->Boolean(index); }
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
 
@@ -69,6 +71,8 @@ OwnedRecord RecordsWithText(std::int16_t table, std::int16_t field, const std::s
 }
 
 }  // namespace
+
+bool FollowsTypedReference(std::uint16_t type) { return DocumentBoolean(ReferenceSetting(type, 2)); }
 
 AccountFacts CTrnForm::FactsOfAccount(const std::string& code) {
   AccountFacts facts;
@@ -106,7 +110,7 @@ std::int16_t CTrnForm::PeriodForDate(Date1904 date) {
 }
 
 bool CTrnForm::CheckDuplicateReference() {
-  if (typeCode == kTransJN || !DocumentBoolean(DuplicateSetting(typeCode))) return true;
+  if (typeCode == kTransJN || !DocumentBoolean(ReferenceSetting(typeCode, 1))) return true;
   const std::string reference = GetTextString(kUserRef);
   const bool ci = typeCode == kTransCI;
   OwnedRecord found = RecordsWithText(kTransactionTable, ci ? TransactionFields::TheirRef : TransactionFields::OurRef,

@@ -201,6 +201,34 @@ TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
   ExpectHealthy();
 }
 
+TEST_F(TransactionSaveTest, ATypedReferenceIsKeptAndTheSequenceFollowsItWhenTheDocumentSaysSo) {
+  const auto save = [this](const char* reference, const char* description) {
+    CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    Type(*w, Item::kDesc, description);
+    Type(*w, Item::kUserRef, reference);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+  };
+  const auto referenceOf = [](const char* description) {
+    return posting_records::ShortText(
+        *posting_books::FindByText(kTransactionTable, TransactionFields::Description, description),
+        TransactionFields::OurRef);
+  };
+  gGlobal->SetBoolean(55, true);  // the invoice numbers follow a typed one
+  save("INV7000", "typed");
+  EXPECT_EQ(referenceOf("typed"), "INV7000");
+  save("", "next");
+  EXPECT_EQ(referenceOf("next"), "INV7001");
+  save("SPECIAL\\", "as typed");
+  EXPECT_EQ(referenceOf("as typed"), "SPECIAL");
+  gGlobal->SetBoolean(55, false);
+  save("INV9000", "not followed");
+  save("", "after");
+  EXPECT_EQ(referenceOf("after"), "INV7002");
+  ExpectHealthy();
+}
+
 TEST_F(TransactionSaveTest, ALongNewTransactionAsksBeforeItIsDiscarded) {
   CTrnForm* w = OpenNewTransactionWindow(kTransJN);
   ASSERT_NE(w, nullptr);
