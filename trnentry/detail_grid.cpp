@@ -148,8 +148,29 @@ std::unique_ptr<CEditLine> CEditTrnDetails::NewLine() {
   line->Clear();
   if (host) {
     CTransaction& trans = host->GridTransaction();
+    const std::uint16_t type = host->GridTypeCode();
     SetField16(*line, DetailFields::Period, RawField16(trans, TransactionFields::Period));
-    SetField16(*line, DetailFields::TransactionType, host->GridTypeCode());
+    SetField16(*line, DetailFields::TransactionType, type);
+    SetTextField(*line, DetailFields::TaxCode, "*");
+    // An account line starts with the part of the typed total that no line takes yet.
+    if (type != kTransJN && !itemMode && std::fabs(host->GridEnteredGross()) >= 0.005) {
+      double allocated = 0;
+      for (CDetail* other : Lines()) allocated += other->GetNumber(DetailFields::Gross);
+      SetMoneyField(*line, DetailFields::Gross, host->GridEnteredGross() - allocated);
+    }
+    // The quantity: out of stock for Make and WriteOff journals, none for General and
+    // Revalue journals, else one.
+    const double quantity = type == kTransJN ? (journalKind == 0 || journalKind == 7   ? 0
+                                                : journalKind == 1 || journalKind == 4 ? -1
+                                                                                       : 1)
+                                             : journalKind == 7 ? 0 : 1;
+    SetDoubleField(*line, DetailFields::StockQty, quantity);
+    SetDoubleField(*line, DetailFields::OrderQty, quantity);
+    if (type == kTransPO) SetDoubleField(*line, DetailFields::BackorderQty, quantity);
+    // The job of the line above.
+    if (rowCount > 0)
+      if (CDetail* last = Line(rowCount - 1))
+        SetTextField(*line, DetailFields::JobCode, Cut(Text(*last, DetailFields::JobCode), 9));
   }
   return std::make_unique<CDetailRow>(line);
 }

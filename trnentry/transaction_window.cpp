@@ -40,6 +40,7 @@
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
 #include "ui/framework/bartender.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
@@ -476,8 +477,15 @@ void CTrnForm::ItemHit(std::int16_t item) {
       if (!posted && !readOnly) grid->AddLine(true);
       return;
     case kDelete:
-      if (!posted && !readOnly && grid->rowCount > 0)
-        grid->DeleteLine(grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row);
+      if (!posted && !readOnly && grid->rowCount > 0) {
+        const std::int32_t row = grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row;
+        // An order line already shipped or received stays.
+        if (isOrder && std::fabs(grid->Line(row)->GetNumber(DetailFields::PrevShipQty)) > 0) {
+          ShowCoachTip("Can't delete a processed or partially processed line item", 0);
+          return;
+        }
+        grid->DeleteLine(row);
+      }
       return;
     case kBank:
       if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)

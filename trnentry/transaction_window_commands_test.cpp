@@ -143,4 +143,32 @@ TEST_F(TransactionWindowTest, TheLineMenuSplitsOneUnitOffAndMergesItBack) {
   w->CancelAndClose();
 }
 
+TEST_F(TransactionWindowTest, NewLinesTakeTheUnallocatedAmountTheJobAndTheKindsQuantity) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kGross, "230.00");
+  Hit(*w, Item::kAdd);
+  EXPECT_EQ(Cell(*w, 0, 6), "230.00");
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  ASSERT_TRUE(Enter(*w, 0, 6, "115.00"));
+  SetTextField(*w->grid->Line(0), DetailFields::JobCode, "JOB1");
+  Hit(*w, Item::kAdd);
+  EXPECT_EQ(Cell(*w, 1, 6), "115.00") << "what the first line leaves of the total";
+  EXPECT_EQ(posting_records::ShortText(*w->grid->Line(1), DetailFields::JobCode), "JOB1");
+  w->modified = false;
+  w->CancelAndClose();
+  // A Make journal's new line takes one item out.
+  CTrnForm* j = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(j, nullptr);
+  ws.RunUntilIdle();
+  auto* tabs = dynamic_cast<CTabControl*>(j->GetPane(Item::kTabs));
+  tabs->SetValue(TabOfJournalKind(1));
+  Hit(*j, Item::kTabs);
+  Hit(*j, Item::kAdd);
+  EXPECT_EQ(j->grid->Line(0)->GetNumber(DetailFields::StockQty), -1);
+  j->modified = false;
+  j->CancelAndClose();
+}
+
 }  // namespace
