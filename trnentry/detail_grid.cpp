@@ -1,8 +1,7 @@
 #include "trnentry/detail_grid.h"
 
-#include "ui/framework/context_menu.h"
-
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "accounting/account_types.h"
@@ -24,9 +23,11 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/transaction.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
@@ -100,7 +101,47 @@ std::vector<CDetail*> CEditTrnDetails::Lines() const {
   return all;
 }
 
+double CEditTrnDetails::AvailableStock(const std::string& itemCode) {
+  OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
+  if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return HUGE_VAL;
+  double available = item->GetNumber(ProductFields::StockOnHand);
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  if (type == kTransSO || type == kTransQU) {
+    if (!mCommittedRead) ReadCommitted();
+    std::string key = itemCode;
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (const auto held = mCommitted.find(key); held != mCommitted.end()) available -= held->second;
+  }
+  return available;
+}
+
+void CEditTrnDetails::ReadCommitted() {
+  mCommitted.clear();
+  mCommittedRead = true;
+  CTransaction* own = host ? &host->GridTransaction() : nullptr;
+  const std::uint32_t ownSequence = own && !own->isNew ? own->Selection()->CurrentSequenceNumber() : 0;
+  OwnedRecord orders = NewRecordOnSelection(kTransactionTable);
+  orders->Selection()->SelectAll();
+  OwnedRecord detail = NewRecordOnSelection(kDetailTable);
+  for (std::int32_t i = 0; i < orders->Selection()->Count(); ++i) {
+    if (!orders->LoadAt(i)) continue;
+    auto& order = static_cast<CTransaction&>(*orders);
+    if (order.TypeCode() != kTransSO || IsCompleteType(Text(order, TransactionFields::Type))) continue;
+    const std::uint32_t sequence = orders->Selection()->CurrentSequenceNumber();
+    if (sequence == ownSequence) continue;
+    detail->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    for (std::int32_t k = 0; k < detail->Selection()->Count(); ++k) {
+      if (!detail->LoadAt(k)) continue;
+      std::string key = Text(static_cast<CDetail&>(*detail), DetailFields::StockCode);
+      if (key.empty()) continue;
+      for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+      mCommitted[key] += detail->GetNumber(DetailFields::StockQty) + detail->GetNumber(DetailFields::BackorderQty);
+    }
+  }
+}
+
 void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
+  mCommittedRead = false;
   std::vector<std::unique_ptr<CEditLine>> rows;
   for (CDetail* line : details) rows.push_back(std::make_unique<CDetailRow>(line));
   SetLines(std::move(rows));
@@ -210,9 +251,8 @@ std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
       return Number(kPriceFormat, line->GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice));
     case 22: case 24: case 25: case 26: return Number(kQuantityFormat, line->GetNumber(field));
     case kAvailableField: {
-      OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, Text(*line, DetailFields::StockCode));
-      if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return "-";
-      return Number(kQuantityFormat, item->GetNumber(ProductFields::StockOnHand));
+      const double available = AvailableStock(Text(*line, DetailFields::StockCode));
+      return std::isinf(available) ? "-" : Number(kQuantityFormat, available);
     }
     default: return {};
   }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,11 @@ class CEditTrnDetails : public CEditCList {
   void SetDetails(std::vector<CDetail*> details);
   // Hands the lines over to the caller (the rows keep none); SetDetails gives them back.
   std::vector<CDetail*> ReleaseLines();
+  // The stock of an item as the Avail column shows it: on hand, and on quotes and sales
+  // orders less what the other open sales orders hold (ordered and on back order); +infinity
+  // for an item that is not found or not stocked. The other orders are read once per
+  // transaction loaded.
+  double AvailableStock(const std::string& itemCode);
   // A right click on a line: Split Order Lines and Merge Order Lines.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
 
@@ -107,4 +113,8 @@ class CEditTrnDetails : public CEditCList {
 
  private:
   bool mSkipStore = false;  // the leave step stored the cell already
+  // Item code (upper case) → quantity held on the other open sales orders.
+  std::map<std::string, double> mCommitted;
+  bool mCommittedRead = false;
+  void ReadCommitted();
 };

@@ -7,6 +7,8 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/posting_test_util.h"
 #include "controls/tab_control.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -18,6 +20,12 @@ namespace {
 using Item = CTrnForm::Item;
 
 constexpr std::int32_t kReverseCommand = 3014;
+
+std::string Quantity(double value) {
+  Str255 text = {0};
+  StartNumFormatter().FormatNumber(11, value, text);
+  return PStrToString(text);
+}
 
 TEST_F(TransactionWindowTest, ReverseNegatesTheAmountAndEveryLine) {
   CTrnForm* w = OpenNewTransactionWindow(kTransDI);
@@ -169,6 +177,31 @@ TEST_F(TransactionWindowTest, NewLinesTakeTheUnallocatedAmountTheJobAndTheKindsQ
   EXPECT_EQ(j->grid->Line(0)->GetNumber(DetailFields::StockQty), -1);
   j->modified = false;
   j->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, AvailableStockOnASalesOrderLeavesOutWhatOtherOpenOrdersHold) {
+  Owned<CRecord> item = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  const double onHand = item->GetNumber(ProductFields::StockOnHand);
+  const auto order = [this](const char* quantity) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransSO);
+    EXPECT_NE(w, nullptr);
+    ws.RunUntilIdle();
+    Type(*w, Item::kName, "DELTA");
+    w->SetTextString(Item::kDept, "RETL");
+    Hit(*w, Item::kAdd);
+    EXPECT_TRUE(Enter(*w, 0, 0, "W100"));
+    EXPECT_TRUE(Enter(*w, 0, 1, quantity));
+    return w;
+  };
+  CTrnForm* first = order("4");
+  EXPECT_EQ(Cell(*first, 0, 2), Quantity(onHand)) << "no other order holds any";
+  Hit(*first, Item::kOK);
+  ws.RunUntilIdle();
+  ASSERT_EQ(posting_books::FindByText(kTransactionTable, TransactionFields::NameCode, "DELTA")->Selection()->Count() > 0, true);
+  CTrnForm* second = order("1");
+  EXPECT_EQ(Cell(*second, 0, 2), Quantity(onHand - 4));
+  second->modified = false;
+  second->CancelAndClose();
 }
 
 }  // namespace
