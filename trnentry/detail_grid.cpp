@@ -101,6 +101,31 @@ std::vector<CDetail*> CEditTrnDetails::Lines() const {
   return all;
 }
 
+std::int32_t CEditTrnDetails::ReassignTaxCodes(CRecord* name, bool fromGross) {
+  if (!host) return 0;
+  const std::uint16_t type = host->GridTypeCode();
+  const std::string nameCode = name ? Text(*name, NameFields::TaxCode) : std::string();
+  std::int32_t changed = 0;
+  for (CDetail* line : Lines()) {
+    Str255 account = {0}, accountTax = {0};
+    StringToPStr(AccountPart(Text(*line, DetailFields::Account)).substr(0, 7), account);
+    std::string candidate = account[0] ? PStrToString(DefaultTaxCodeForAccount(account, accountTax)) : std::string();
+    if (!nameCode.empty() && !SameCaseless(candidate, "*")) {
+      candidate = nameCode;
+    } else if (type != kTransJN && !Text(*line, DetailFields::StockCode).empty()) {
+      if (OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, Text(*line, DetailFields::StockCode)))
+        candidate = ProductTaxCode(*item, IsPurchaseType(type), candidate);
+    }
+    candidate = candidate.substr(0, 5);
+    if (SameCaseless(Text(*line, DetailFields::TaxCode), candidate)) continue;
+    SetTextField(*line, DetailFields::TaxCode, candidate);
+    RecalcLineTax(*line, fromGross);
+    ++changed;
+  }
+  if (changed) Refresh();
+  return changed;
+}
+
 double CEditTrnDetails::AvailableStock(const std::string& itemCode) {
   OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
   if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return HUGE_VAL;

@@ -76,6 +76,11 @@ class CEditTrnDetails : public CEditCList {
   void SetDetails(std::vector<CDetail*> details);
   // Hands the lines over to the caller (the rows keep none); SetDetails gives them back.
   std::vector<CDetail*> ReleaseLines();
+  // Gives every line its tax code again for the transaction's name (its override wins over
+  // an account's code unless that is "*"; an item line takes its item's override), and
+  // recomputes the lines whose code changed, from the net (or the gross). The number of
+  // lines changed.
+  std::int32_t ReassignTaxCodes(CRecord* name, bool fromGross);
   // The stock of an item as the Avail column shows it: on hand, and on quotes and sales
   // orders less what the other open sales orders hold (ordered and on back order); +infinity
   // for an item that is not found or not stocked. The other orders are read once per

@@ -492,6 +492,16 @@ void CTrnForm::ItemHit(std::int16_t item) {
         SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
       modified = true;
       return;
+    case kHold:
+      // A transaction on hold is not posted.
+      if (IsSet(kHold)) {
+        SetChecked(kPost, false);
+        DisableItem(kPost);
+      } else if (!posted && !readOnly && !DocumentReadOnly()) {
+        EnableItem(kPost);
+      }
+      modified = true;
+      return;
     case kTabs:
       if (grid->CommitCell()) {
         if (typeCode == kTransJN) {

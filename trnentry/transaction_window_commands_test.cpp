@@ -6,6 +6,7 @@
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/posting_test_util.h"
+#include "controls/edit_text.h"
 #include "controls/tab_control.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -202,6 +203,40 @@ TEST_F(TransactionWindowTest, AvailableStockOnASalesOrderLeavesOutWhatOtherOpenO
   EXPECT_EQ(Cell(*second, 0, 2), Quantity(onHand - 4));
   second->modified = false;
   second->CancelAndClose();
+}
+
+TEST_F(TransactionWindowTest, ANamesTaxCodeReachesTheLinesAndHoldStopsPosting) {
+  {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, "DELTA");
+    name->ReadWithLock();
+    SetTextField(*name, NameFields::TaxCode, "E");
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+  }
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+  EXPECT_EQ(Cell(*w, 0, 5), "15.00");
+  auto* field = dynamic_cast<CXEditText*>(w->GetPane(Item::kName));
+  ASSERT_NE(field, nullptr);
+  field->SetText("DELTA");
+  field->changedSinceEntry = true;
+  EXPECT_TRUE(w->ValidateField(Item::kName));
+  EXPECT_EQ(w->GetTextString(Item::kTo), "Delta Engineering Ltd");
+  EXPECT_EQ(Cell(*w, 0, 4), "E");
+  EXPECT_EQ(Cell(*w, 0, 5), "0.00");
+  EXPECT_EQ(Footer(*w, 6, 1), "100.00");
+  // Hold takes Post off and keeps it off.
+  w->SetChecked(Item::kPost, true);
+  w->SetChecked(Item::kHold, true);
+  Hit(*w, Item::kHold);
+  EXPECT_FALSE(w->IsSet(Item::kPost));
+  EXPECT_FALSE(w->GetPane(Item::kPost)->active);
+  w->modified = false;
+  w->CancelAndClose();
 }
 
 }  // namespace

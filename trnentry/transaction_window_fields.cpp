@@ -157,6 +157,8 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       const char level = pricing.empty() || pricing[0] < 'A' || pricing[0] > 'F' ? 'A' : pricing[0];
       SetTextField(trans, TransactionFields::ProdPriceCode, std::string(1, level));
       SetPopupItem(kPriceCode, std::int16_t(level - 'A' + 1));
+      // The lines take the name's tax codes.
+      if (grid && grid->ReassignTaxCodes(name.get(), false) > 0) RecalcTotals();
       const std::string salesperson = Text(*name, NameFields::Salesperson);
       if (!salesperson.empty() && salesperson != GetTextString(kDept)) SetTextString(kDept, salesperson);
       if (typeCode == kTransDI || typeCode == kTransCI) {
