@@ -9,6 +9,7 @@
 #include "accounting/system_lines.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -54,6 +55,7 @@ const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
+constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
 
@@ -566,6 +568,14 @@ bool CTrnForm::SaveTransaction() {
   double gross = ItemNumber(kGross);
   if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
   trans.WGross(gross);
+  // An invoice with a prompt-payment date is paid in full by the amount less the discount
+  // on what the discount applies to.
+  if ((typeCode == kTransDI || typeCode == kTransCI) && RawField32(trans, TransactionFields::PromptPaymentDate) != 0) {
+    const double percent = trans.GetNumber(TransactionFields::PromptPaymentDisc);
+    const int mode = gGlobal ? std::int8_t(gGlobal->Char(kCharPromptPaymentMode)) : 0;
+    SetMoneyField(trans, TransactionFields::PromptPaymentAmt,
+                  gross - DiscountableAmount(gross, Details(), mode) * percent / 100);
+  }
   SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
   if (!isOrder && Text(trans, TransactionFields::Contra).empty())
     SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));

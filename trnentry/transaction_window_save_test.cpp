@@ -229,6 +229,28 @@ TEST_F(TransactionSaveTest, ATypedReferenceIsKeptAndTheSequenceFollowsItWhenTheD
   ExpectHealthy();
 }
 
+TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "DELTA");
+  Type(*w, Item::kDesc, "Early payment terms");
+  SetField32(w->Transaction(), TransactionFields::PromptPaymentDate,
+             RawField32(w->Transaction(), TransactionFields::TransDate) + 10 * 86400);
+  float percent = 5;
+  w->Transaction().SetField(TransactionFields::PromptPaymentDisc, &percent);
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+  ASSERT_NE(RawField16(*w->grid->Line(0), DetailFields::Flags) & 0x40, 0) << "a sales line takes the discount";
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Early payment terms");
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  EXPECT_NEAR(stored->GetNumber(TransactionFields::PromptPaymentAmt), 115 - 115 * 0.05, 0.005);
+}
+
 TEST_F(TransactionSaveTest, ALongNewTransactionAsksBeforeItIsDiscarded) {
   CTrnForm* w = OpenNewTransactionWindow(kTransJN);
   ASSERT_NE(w, nullptr);
