@@ -8,6 +8,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "platform/startup_code.h"
 #include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
@@ -60,19 +61,25 @@ void SetLineAccount(CDetail& line, const std::string& code) {
   line.SetAccountCode(text);
 }
 
+DepartmentChooser sDepartmentChooser = nullptr;
+
 // The department step; false refuses the line.
 bool CheckDepartment(CDetail& line, std::uint16_t type, bool quiet, const std::string* department, CProduct& item,
                      const std::string& account) {
-  const std::string chosen = department ? *department : std::string();
-  const std::string code = AccountPart(account) + "-" + chosen;
+  std::string chosen = department ? *department : std::string();
+  std::string code = AccountPart(account) + "-" + chosen;
   if (!LedgerExists(code)) {
     if (quiet) return false;
-    // The department chooser belongs to the list windows; the user is told and tries again.
+    // The user is told, and may choose a department the account has.
     const std::string word = "department";
     const std::string text = "The " + word + " department is not valid for the sales/purchase control account for "
                              "this item. Do you want to choose a " + word + " department now?";
-    DoAlert(text.c_str(), "", 0, nullptr, "Choose...", "Try Again", nullptr, 0);
-    return false;
+    const int answer = DoAlert(text.c_str(), "", 0, nullptr, "Choose...", "Try Again", nullptr, 0);
+    std::string picked;
+    if (answer != 1 || !sDepartmentChooser || !sDepartmentChooser(AccountPart(account), picked)) return false;
+    chosen = picked;
+    code = AccountPart(account) + "-" + chosen;
+    if (!LedgerExists(code)) return false;
   }
   const std::uint32_t itemFlags = RawField32(item, ProductFields::Flags);
   if (IsSale(type) && (itemFlags & kProductStocked) && (itemFlags & kItemDepartmentFromLine)) {
@@ -150,3 +157,5 @@ bool CheckAutoBuild(CProduct& item, double quantity) {
   RunAlertDialog(text.c_str(), detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   return true;
 }
+
+BV_STARTUP_CODE void SetDepartmentChooser(DepartmentChooser chooser) { sDepartmentChooser = chooser; }

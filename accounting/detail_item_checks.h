@@ -19,6 +19,12 @@ class CProduct;
 bool CheckItemDepartment(CDetail& line, std::uint16_t type, bool quiet, const std::string* department,
                          CProduct& item);
 
+// Lets the user pick the department of an account split by department (the list windows'
+// chooser); false when none was picked. Installed at start-up; without one the user is
+// only told that the department is not valid.
+using DepartmentChooser = bool (*)(const std::string& account, std::string& department);
+void SetDepartmentChooser(DepartmentChooser chooser);
+
 // Warns when a line changing the item's stock by quantity (negative: out) takes it below
 // zero: that the item will be built automatically with components going negative, or that
 // it is out of stock. True when a warning was shown.

@@ -23,6 +23,7 @@
 #include "lists/bank_payment_file.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
+#include "lists/invoice_printing.h"
 #include "lists/list_print.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -620,22 +621,10 @@ void CTransList::ReorderFromSalesOrders() {
 
 std::string CTransList::PrintInvoices() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return {};
-  // The highlighted transactions, named for the form's search by a selection variable, on
-  // the standard invoice form, into a PDF in the user's documents as lists print.
-  auto* names = new CNameTable(nullptr, "invoices");
-  CVariable* highlighted = NewIdentifier(PStrConstant("HighlightedTransactions"), kValueSelection);
-  highlighted->mValue.kind = kValueSelection;
-  highlighted->mValue.payload.selection = HighlightedClone();
-  names->Insert(highlighted);
-  FormRequest request;
-  request.form = "Invoice";
-  request.format = "pdf";
-  request.output = DefaultListPrintPath("Invoices");
-  request.search = "HighlightedTransactions";
-  request.variables = names;
+  // The highlighted transactions on the standard invoice form, into a PDF in the user's
+  // documents as lists print.
   std::string text;
-  const bool printed = RunFormOperation(request, text);
-  names->DisposeAll();
+  const bool printed = PrintOnInvoiceForm(HighlightedClone(), "Invoices", text);
   if (!printed) {
     DoAlert("The transactions could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return {};

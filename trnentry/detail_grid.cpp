@@ -1,6 +1,7 @@
 #include "trnentry/detail_grid.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "accounting/account_types.h"
@@ -22,9 +23,11 @@
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/transaction.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
@@ -98,10 +101,96 @@ std::vector<CDetail*> CEditTrnDetails::Lines() const {
   return all;
 }
 
+std::int32_t CEditTrnDetails::ReassignTaxCodes(CRecord* name, bool fromGross) {
+  if (!host) return 0;
+  const std::uint16_t type = host->GridTypeCode();
+  const std::string nameCode = name ? Text(*name, NameFields::TaxCode) : std::string();
+  std::int32_t changed = 0;
+  for (CDetail* line : Lines()) {
+    Str255 account = {0}, accountTax = {0};
+    StringToPStr(AccountPart(Text(*line, DetailFields::Account)).substr(0, 7), account);
+    std::string candidate = account[0] ? PStrToString(DefaultTaxCodeForAccount(account, accountTax)) : std::string();
+    if (!nameCode.empty() && !SameCaseless(candidate, "*")) {
+      candidate = nameCode;
+    } else if (type != kTransJN && !Text(*line, DetailFields::StockCode).empty()) {
+      if (OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, Text(*line, DetailFields::StockCode)))
+        candidate = ProductTaxCode(*item, IsPurchaseType(type), candidate);
+    }
+    candidate = candidate.substr(0, 5);
+    if (SameCaseless(Text(*line, DetailFields::TaxCode), candidate)) continue;
+    SetTextField(*line, DetailFields::TaxCode, candidate);
+    RecalcLineTax(*line, fromGross);
+    ++changed;
+  }
+  if (changed) Refresh();
+  return changed;
+}
+
+double CEditTrnDetails::AvailableStock(const std::string& itemCode) {
+  OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
+  if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return HUGE_VAL;
+  double available = item->GetNumber(ProductFields::StockOnHand);
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  if (type == kTransSO || type == kTransQU) {
+    if (!mCommittedRead) ReadCommitted();
+    std::string key = itemCode;
+    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (const auto held = mCommitted.find(key); held != mCommitted.end()) available -= held->second;
+  }
+  return available;
+}
+
+void CEditTrnDetails::ReadCommitted() {
+  mCommitted.clear();
+  mCommittedRead = true;
+  CTransaction* own = host ? &host->GridTransaction() : nullptr;
+  const std::uint32_t ownSequence = own && !own->isNew ? own->Selection()->CurrentSequenceNumber() : 0;
+  OwnedRecord orders = NewRecordOnSelection(kTransactionTable);
+  orders->Selection()->SelectAll();
+  OwnedRecord detail = NewRecordOnSelection(kDetailTable);
+  for (std::int32_t i = 0; i < orders->Selection()->Count(); ++i) {
+    if (!orders->LoadAt(i)) continue;
+    auto& order = static_cast<CTransaction&>(*orders);
+    if (order.TypeCode() != kTransSO || IsCompleteType(Text(order, TransactionFields::Type))) continue;
+    const std::uint32_t sequence = orders->Selection()->CurrentSequenceNumber();
+    if (sequence == ownSequence) continue;
+    detail->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
+    for (std::int32_t k = 0; k < detail->Selection()->Count(); ++k) {
+      if (!detail->LoadAt(k)) continue;
+      std::string key = Text(static_cast<CDetail&>(*detail), DetailFields::StockCode);
+      if (key.empty()) continue;
+      for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
+      mCommitted[key] += detail->GetNumber(DetailFields::StockQty) + detail->GetNumber(DetailFields::BackorderQty);
+    }
+  }
+}
+
 void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
+  mCommittedRead = false;
   std::vector<std::unique_ptr<CEditLine>> rows;
   for (CDetail* line : details) rows.push_back(std::make_unique<CDetailRow>(line));
   SetLines(std::move(rows));
+}
+
+std::vector<CDetail*> CEditTrnDetails::ReleaseLines() {
+  std::vector<CDetail*> released;
+  for (auto& row : lines) {
+    auto& line = static_cast<CDetailRow&>(*row);
+    released.push_back(line.detail);
+    line.detail = nullptr;
+  }
+  return released;
+}
+
+void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
+  const std::int32_t row = currentCell.None() ? -1 : currentCell.row;
+  if (!host || !Line(row) || (editFlags & kGridReadOnly)) return;
+  auto* menu = new CContextMenu;
+  menu->AddRecordCommand(kSplitLineCommand);
+  if (row + 1 < rowCount) menu->AddRecordCommand(kMergeLinesCommand);
+  const std::int32_t command = menu->Show(LocalToScreen(point));
+  menu->Dispose();
+  if (command) host->GridLineCommand(command, row);
 }
 
 std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
@@ -125,8 +214,29 @@ std::unique_ptr<CEditLine> CEditTrnDetails::NewLine() {
   line->Clear();
   if (host) {
     CTransaction& trans = host->GridTransaction();
+    const std::uint16_t type = host->GridTypeCode();
     SetField16(*line, DetailFields::Period, RawField16(trans, TransactionFields::Period));
-    SetField16(*line, DetailFields::TransactionType, host->GridTypeCode());
+    SetField16(*line, DetailFields::TransactionType, type);
+    SetTextField(*line, DetailFields::TaxCode, "*");
+    // An account line starts with the part of the typed total that no line takes yet.
+    if (type != kTransJN && !itemMode && std::fabs(host->GridEnteredGross()) >= 0.005) {
+      double allocated = 0;
+      for (CDetail* other : Lines()) allocated += other->GetNumber(DetailFields::Gross);
+      SetMoneyField(*line, DetailFields::Gross, host->GridEnteredGross() - allocated);
+    }
+    // The quantity: out of stock for Make and WriteOff journals, none for General and
+    // Revalue journals, else one.
+    const double quantity = type == kTransJN ? (journalKind == 0 || journalKind == 7   ? 0
+                                                : journalKind == 1 || journalKind == 4 ? -1
+                                                                                       : 1)
+                                             : journalKind == 7 ? 0 : 1;
+    SetDoubleField(*line, DetailFields::StockQty, quantity);
+    SetDoubleField(*line, DetailFields::OrderQty, quantity);
+    if (type == kTransPO) SetDoubleField(*line, DetailFields::BackorderQty, quantity);
+    // The job of the line above.
+    if (rowCount > 0)
+      if (CDetail* last = Line(rowCount - 1))
+        SetTextField(*line, DetailFields::JobCode, Cut(Text(*last, DetailFields::JobCode), 9));
   }
   return std::make_unique<CDetailRow>(line);
 }
@@ -166,9 +276,8 @@ std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
       return Number(kPriceFormat, line->GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice));
     case 22: case 24: case 25: case 26: return Number(kQuantityFormat, line->GetNumber(field));
     case kAvailableField: {
-      OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, Text(*line, DetailFields::StockCode));
-      if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return "-";
-      return Number(kQuantityFormat, item->GetNumber(ProductFields::StockOnHand));
+      const double available = AvailableStock(Text(*line, DetailFields::StockCode));
+      return std::isinf(available) ? "-" : Number(kQuantityFormat, available);
     }
     default: return {};
   }

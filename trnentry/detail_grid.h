@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,12 @@ class MTrnGridHost {
   virtual double GridNameDiscount() = 0;
   // The department of the transaction (E_DEPT) that new item lines take; "" none.
   virtual std::string GridDepartment() = 0;
+  // A line command of the grid's context menu (split, merge) on a row.
+  virtual void GridLineCommand(std::int32_t command, std::int32_t row) = 0;
 };
+
+// The grid's context menu commands on a line.
+constexpr std::int32_t kSplitLineCommand = 83081, kMergeLinesCommand = 83082;
 
 // One row: a detail line the row owns.
 class CDetailRow : public CEditLine {
@@ -68,6 +74,20 @@ class CEditTrnDetails : public CEditCList {
   std::vector<CDetail*> Lines() const;
   // Takes over the lines (rows in their order).
   void SetDetails(std::vector<CDetail*> details);
+  // Hands the lines over to the caller (the rows keep none); SetDetails gives them back.
+  std::vector<CDetail*> ReleaseLines();
+  // Gives every line its tax code again for the transaction's name (its override wins over
+  // an account's code unless that is "*"; an item line takes its item's override), and
+  // recomputes the lines whose code changed, from the net (or the gross). The number of
+  // lines changed.
+  std::int32_t ReassignTaxCodes(CRecord* name, bool fromGross);
+  // The stock of an item as the Avail column shows it: on hand, and on quotes and sales
+  // orders less what the other open sales orders hold (ordered and on back order); +infinity
+  // for an item that is not found or not stocked. The other orders are read once per
+  // transaction loaded.
+  double AvailableStock(const std::string& itemCode);
+  // A right click on a line: Split Order Lines and Merge Order Lines.
+  void ShowContextMenu(Point point, const CMachineEvent& event) override;
 
   // The field a column shows (0 none) and the column of a field (-1 when not shown).
   std::int16_t ColumnToField(std::int32_t column) const;
@@ -98,4 +118,8 @@ class CEditTrnDetails : public CEditCList {
 
  private:
   bool mSkipStore = false;  // the leave step stored the cell already
+  // Item code (upper case) → quantity held on the other open sales orders.
+  std::map<std::string, double> mCommitted;
+  bool mCommittedRead = false;
+  void ReadCommitted();
 };

@@ -71,7 +71,8 @@ std::optional<TypeLook> LookOfType(std::uint16_t type) {
   const std::size_t row = RowOf(t, type);
   if (row == t.rows) return std::nullopt;
   auto n = [&](std::size_t column) { return std::atoi(t.Cell(row, column)); };
-  return TypeLook{std::uint8_t(n(1)), std::uint8_t(n(2)), std::uint8_t(n(3)), std::int16_t(n(4)), std::int16_t(n(5))};
+  return TypeLook{std::uint8_t(n(1)), std::uint8_t(n(2)), std::uint8_t(n(3)), std::int16_t(n(4)), std::int16_t(n(5)),
+                  std::int16_t(n(6)), t.Cell(row, 7)};
 }
 
 std::optional<TypeLabels> LabelsOfType(std::uint16_t type) {

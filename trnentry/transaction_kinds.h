@@ -31,6 +31,8 @@ inline std::int16_t JournalKindOfFlags(std::uint32_t flags) { return std::int16_
 struct TypeLook {
   std::uint8_t red = 0, green = 0, blue = 0;
   std::int16_t icon = 0, index = 0;
+  std::int16_t privilege = 0;  // entering transactions of the type
+  std::string reversal;        // the title of a negative one ("" the type's name)
 };
 std::optional<TypeLook> LookOfType(std::uint16_t type);
 

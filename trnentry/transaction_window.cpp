@@ -9,6 +9,8 @@
 #include "accounting/system_lines.h"
 #include "controls/popup.h"
 #include "controls/tab_control.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -35,8 +37,11 @@
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
+#include "trnentry/line_operations.h"
 #include "trnentry/transaction_kinds.h"
 #include "trnentry/transaction_window_types.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
@@ -47,8 +52,10 @@ namespace {
 
 const ProcessStateReset kReset([] { defaultTransactionType = 0; });
 
-constexpr DbTransactionKind kTransSaveTransaction = 30;
+constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
+constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
+constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
 
@@ -337,6 +344,9 @@ void CTrnForm::SetTitle() {
   Str255 name = {0};
   TransactionTypeName(typeCode, name, 200);
   std::string title = PStrToString(name);
+  // A negative amount names the reversal (a credit note, a return).
+  if (const auto look = LookOfType(typeCode); look && !look->reversal.empty() && ItemNumber(kGross) < 0)
+    title = look->reversal;
   const std::string reference = Text(Transaction(), TransactionFields::OurRef);
   if (record->isNew) title = "New " + title;
   else if (!reference.empty()) title += " " + reference;
@@ -414,7 +424,8 @@ void CTrnForm::AdjustControls() {
 void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   // A type command on a new transaction makes it a new transaction of that type.
   if (const std::uint16_t type = TypeOfTypeCommand(command); type != 0 && mode == kNewRecord && record->isNew) {
-    if (type != typeCode && grid->CommitCell()) {
+    const auto look = LookOfType(type);
+    if (type != typeCode && grid->CommitCell() && look && CheckPrivilege(look->privilege, false) && ChangeType()) {
       defaultTransactionType = type;
       typeCode = type;
       Before(selection);
@@ -426,6 +437,20 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
     mGrossSeen = totals.gross;
+    return;
+  }
+  if (command == kReverseCommand) {
+    if (CanReverse()) Reverse();
+    return;
+  }
+  if (command == kPostCommand || command == kPrintCommand) {
+    // The Post and Print toggles of the window, when it offers them.
+    const std::int16_t item = command == kPostCommand ? kPost : kPrint;
+    CPane* toggle = GetPane(item);
+    if (!toggle || !toggle->shown || !toggle->active) return;
+    if (command == kPostCommand && !CheckPrivilege(72, false)) return;
+    SetChecked(item, !IsSet(item));
+    ItemHit(item);
     return;
   }
   if (command == kAdjustTaxRoundingCommand && typeCode != kTransJN && !posted && !readOnly) {
@@ -454,16 +479,42 @@ void CTrnForm::ItemHit(std::int16_t item) {
       if (!posted && !readOnly) grid->AddLine(true);
       return;
     case kDelete:
-      if (!posted && !readOnly && grid->rowCount > 0)
-        grid->DeleteLine(grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row);
+      if (!posted && !readOnly && grid->rowCount > 0) {
+        const std::int32_t row = grid->currentCell.None() ? grid->rowCount - 1 : grid->currentCell.row;
+        // An order line already shipped or received stays.
+        if (isOrder && std::fabs(grid->Line(row)->GetNumber(DetailFields::PrevShipQty)) > 0) {
+          ShowCoachTip("Can't delete a processed or partially processed line item", 0);
+          return;
+        }
+        grid->DeleteLine(row);
+      }
       return;
     case kBank:
       if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
         SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
       modified = true;
       return;
+    case kHold:
+      // A transaction on hold is not posted.
+      if (IsSet(kHold)) {
+        SetChecked(kPost, false);
+        DisableItem(kPost);
+      } else if (!posted && !readOnly && !DocumentReadOnly()) {
+        EnableItem(kPost);
+      }
+      modified = true;
+      return;
     case kTabs:
       if (grid->CommitCell()) {
+        if (typeCode == kTransJN) {
+          auto* tabs = dynamic_cast<CTabControl*>(GetPane(kTabs));
+          const std::int16_t kind = tabs ? JournalKindOfTab(tabs->GetValue()) : 0;
+          if (tabs && !ChangeJournalType(journalKind, kind)) {
+            tabs->SetValue(TabOfJournalKind(journalKind));
+            return;
+          }
+          AdjustLinesForJournalKind(Details(), journalKind, kind);
+        }
         ApplyTab();
         if (typeCode == kTransJN) {
           std::uint32_t flags = RawField32(Transaction(), TransactionFields::Flags) & ~kJournalKindMask;
@@ -476,6 +527,27 @@ void CTrnForm::ItemHit(std::int16_t item) {
     default:
       modified = true;
   }
+}
+
+void CTrnForm::AssignReference() {
+  CTransaction& trans = Transaction();
+  const std::int16_t item = typeCode == kTransCI ? kOrderNum : kUserRef;
+  std::string typed = Text(trans, TransactionFields::OurRef);
+  const std::string letters = TypeLetters(typeCode);
+  const std::uint16_t sequence = TwoCharCode(letters[0], letters[1]);
+  const std::string bank = typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string();
+  if (typed.empty()) {
+    // The next number of the type's sequence.
+    AllocateReferenceNumber(sequence, typed, bank);
+  } else if (typed.back() == '\\') {
+    // A final backslash keeps the text as typed and leaves the sequence alone.
+    typed.pop_back();
+  } else if (typeCode != kTransJN && FollowsTypedReference(typeCode) && SetReferenceSequence(sequence, typed, bank)) {
+    // The sequence continues after the number typed.
+    AdvanceReferenceSequence(sequence, bank);
+  }
+  SetTextField(trans, TransactionFields::OurRef, typed);
+  SetTextString(item, typed);
 }
 
 bool CTrnForm::SaveTransaction() {
@@ -496,6 +568,14 @@ bool CTrnForm::SaveTransaction() {
   double gross = ItemNumber(kGross);
   if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
   trans.WGross(gross);
+  // An invoice with a prompt-payment date is paid in full by the amount less the discount
+  // on what the discount applies to.
+  if ((typeCode == kTransDI || typeCode == kTransCI) && RawField32(trans, TransactionFields::PromptPaymentDate) != 0) {
+    const double percent = trans.GetNumber(TransactionFields::PromptPaymentDisc);
+    const int mode = gGlobal ? std::int8_t(gGlobal->Char(kCharPromptPaymentMode)) : 0;
+    SetMoneyField(trans, TransactionFields::PromptPaymentAmt,
+                  gross - DiscountableAmount(gross, Details(), mode) * percent / 100);
+  }
   SetMoneyField(trans, TransactionFields::TaxAmount, totals.tax);
   if (!isOrder && Text(trans, TransactionFields::Contra).empty())
     SetTextField(trans, TransactionFields::Contra, DefaultContra(typeCode, GetTextString(kName)));
@@ -518,14 +598,8 @@ bool CTrnForm::SaveTransaction() {
       }
       if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
     });
-    StSessionTransaction transaction(kTransSaveTransaction);
-    if (Text(trans, TransactionFields::OurRef).empty() && LookOfType(typeCode)) {
-      std::string reference;
-      const std::string letters = TypeLetters(typeCode);
-      AllocateReferenceNumber(TwoCharCode(letters[0], letters[1]), reference,
-                              typeCode == kTransCP ? Text(trans, TransactionFields::Contra) : std::string());
-      SetTextField(trans, TransactionFields::OurRef, reference);
-    }
+    StSessionTransaction transaction(record->isNew ? kAddTransaction : kModifyTransaction);
+    if (record->isNew && LookOfType(typeCode)) AssignReference();
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
@@ -542,9 +616,119 @@ bool CTrnForm::SaveTransaction() {
   return saved;
 }
 
+void CTrnForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  for (const auto& [command, item] : {std::pair{kPostCommand, kPost}, std::pair{kPrintCommand, kPrint}})
+    if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
+  if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
+  if (CanReverse()) EnableMenuCommand(kReverseCommand);
+}
+
+int CTrnForm::SplitLine(std::int32_t index, double quantity) {
+  if (index < 0 || index >= grid->rowCount) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  if (!grid->CommitCell()) return kLineEditorRefused;
+  std::vector<CDetail*> lines = grid->ReleaseLines();
+  const int result = ::SplitLine(lines, std::size_t(index), quantity, typeCode, GridDate(), posted);
+  grid->SetDetails(std::move(lines));
+  if (result == kLineDone) {
+    modified = true;
+    AdjustControls();
+  }
+  return result;
+}
+
+int CTrnForm::MergeLines(std::int32_t index) {
+  if (index < 0 || index + 1 >= grid->rowCount) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  if (!grid->CommitCell()) return kLineEditorRefused;
+  std::vector<CDetail*> lines = grid->ReleaseLines();
+  const int result = ::MergeLines(lines, std::size_t(index), typeCode, GridDate(), posted);
+  grid->SetDetails(std::move(lines));
+  if (result == kLineDone) {
+    modified = true;
+    AdjustControls();
+  }
+  return result;
+}
+
+void CTrnForm::GridLineCommand(std::int32_t command, std::int32_t row) {
+  CDetail* line = grid->Line(row);
+  if (!line) return;
+  const double quantity = line->GetNumber(isOrder ? DetailFields::OrderQty : DetailFields::StockQty);
+  // A split takes one unit off onto a line of its own (a serial number each).
+  const int result = command == kSplitLineCommand   ? SplitLine(row, quantity - 1)
+                     : command == kMergeLinesCommand ? MergeLines(row)
+                                                     : kLineDone;
+  if (result != kLineDone) SysBeep();
+}
+
+bool CTrnForm::CanReverse() {
+  return !posted && !readOnly && !isOrder && !(typeCode == kTransJN && journalKind != 0);
+}
+
+void CTrnForm::Reverse() {
+  if (!grid->CommitCell()) return;
+  SelectItem(kUserRef);
+  if (typeCode != kTransJN) SetTextString(kGross, AmountText(-ItemNumber(kGross)));
+  for (CDetail* line : Details()) line->NegateAmounts(typeCode);
+  grid->Refresh();
+  modified = true;
+  SetTitle();
+  AdjustControls();
+}
+
+bool CTrnForm::ChangeType() {
+  if (std::fabs(ItemNumber(kGross)) >= 0.005 || !GetTextString(kDesc).empty())
+    if (DoAlert("Are you sure you want to change the transaction type?",
+                "Currently entered data for this transaction will be discarded", 1, nullptr, "Yes", "No", nullptr,
+                0) != 1)
+      return false;
+  return true;
+}
+
+bool CTrnForm::ChangeJournalType(std::int16_t oldKind, std::int16_t newKind) {
+  if (grid->rowCount <= 1 || oldKind == newKind) return true;
+  const auto stockKind = [](std::int16_t kind) { return kind == 1 || kind == 2 || kind == 4 || kind == 5 || kind == 6; };
+  if (stockKind(oldKind) && stockKind(newKind)) return true;
+  return DoAlert("Are you sure you want to change the journal type?",
+                 "Some information you have entered onto this journal may be changed/lost", 1, nullptr, "Change",
+                 "Don't Change", nullptr, 0) == 1;
+}
+
 void CTrnForm::After() {
-  if (readOnly || posted) return;
+  // A read-only or posted transaction is not written; it may still be printed.
+  if (readOnly) {
+    PostingStep();
+    return;
+  }
+  if (posted) {
+    try {
+      SavePostedEdit();
+    } catch (const Exception& failure) {
+      LogMessage("[ERROR] transaction not saved: %s", failure.what());
+      DoAlert("The transaction could not be saved", failure.what(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+      valid = false;
+      return;
+    }
+    PostingStep();
+    return;
+  }
+  if (!grid->CommitCell() || !ValidateForSave() || !DropLinesWithoutAccount()) {
+    valid = false;
+    return;
+  }
+  // The lines must make up the amount typed in the window (a journal's sides each other).
+  RecalcTotals();
+  const double typed = ItemNumber(kGross);
+  if (!isOrder && typeCode != kTransJN && std::fabs(typed) >= 0.005 && std::fabs(typed - totals.gross) >= 0.0001) {
+    ErrorAlert(2, 73);
+    SelectItem(kGross);
+    valid = false;
+    return;
+  }
   valid = SaveTransaction();
+  if (valid) PostingStep();
 }
 
 bool CTrnForm::Close(bool quitting) {

@@ -17,12 +17,17 @@
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/save_checks.h"
 
 class CEdList;
 class CTransaction;
 
 constexpr std::int16_t kTransactionForm = 20745;
 constexpr std::int16_t kTransactionWindowKind = 3;
+
+// Whether the document's number sequence of the type continues from a reference typed in
+// place of the proposed one.
+bool FollowsTypedReference(std::uint16_t type);
 
 // The type a new transaction window starts with (0: the transaction list's or a receipt).
 extern std::uint16_t defaultTransactionType;
@@ -54,6 +59,10 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   const std::string* tabTitles = nullptr;
   double nameDiscount = 0;
   LineTotals totals;
+  bool orderNumberRequired = false;  // the customer requires an order number
+  Date1904 transactionDate = 0;      // the last date typed in E_DATE
+  Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
+  std::string printedFile;           // the file the last print after a save wrote
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -69,6 +78,32 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   bool Close(bool quitting) override;
   void Dispose() override;
+  void UpdateMenus() override;
+  bool ValidateField(std::int16_t item) override;
+  void NotifyEnterField(std::int16_t item) override;
+  // Cancel and the close box: a new transaction with much typed into it asks first.
+  void CancelAndClose() override;
+
+  // ---- Checking, saving and posting ----
+  // The checks before a new or unposted transaction is written, in order; false refuses
+  // (the window stays open with the culprit focused). May repair the transaction on the
+  // user's answer (zero receipts, item data removed, hold set, job codes copied).
+  bool ValidateForSave();
+  // Serial and batch numbers when the transaction is to be posted now.
+  bool CheckSerialNumbersWhenPosting();
+  bool CheckSerialNumbers();
+  // After the write (or for a read-only or unchanged window): posts it when Post is on and
+  // prints it on the invoice form when Print is on.
+  void PostingStep();
+  // Offers to open periods up to the date (at most six); the current period after it.
+  std::int16_t CheckPeriodOpen(Date1904 date);
+  // The period the transaction goes to for its date: the open period holding it, or, when
+  // the user accepts a date outside the open periods, the nearest open one; 0 refused.
+  std::int16_t PeriodForDate(Date1904 date);
+  // Shows a line fault: its alert, then the culprit cell activated.
+  void ShowLineFault(const LineFault& fault);
+  // What the checks know of an account.
+  static AccountFacts FactsOfAccount(const std::string& code);
 
   // ---- The grid's host ----
   std::uint16_t GridTypeCode() override { return typeCode; }
@@ -78,6 +113,13 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   CTransaction& GridTransaction() override;
   double GridNameDiscount() override { return nameDiscount; }
   std::string GridDepartment() override { return GetTextString(kDept).substr(0, 5); }
+  void GridLineCommand(std::int32_t command, std::int32_t row) override;
+
+  // ---- Line operations (result codes of line_operations.h) ----
+  // Splits line index (from 0) at quantity, the rest on a new line after it.
+  int SplitLine(std::int32_t index, double quantity);
+  // Merges the next line of the same product into line index.
+  int MergeLines(std::int32_t index);
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);
@@ -95,6 +137,14 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowBanks();
   // The window's title: the type's name and the reference ("New" and the name for a new one).
   void SetTitle();
+  // Edit > Reverse: the amount and every line negated (a credit note of an invoice, a
+  // refund of a receipt); not for posted transactions, orders or stock journals.
+  bool CanReverse();
+  void Reverse();
+  // The question before a new transaction with an amount or a description changes type.
+  bool ChangeType();
+  // The question before a journal of several lines changes between kinds whose lines differ.
+  bool ChangeJournalType(std::int16_t oldKind, std::int16_t newKind);
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 
@@ -103,6 +153,19 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void ShowFields();
   // Stores the items into the record and writes it with its lines; false when refused.
   bool SaveTransaction();
+  // The reference of a new transaction: the type's next number when none was typed, the
+  // text before a final backslash as typed, else the typed one, which the type's sequence
+  // follows when the document says so.
+  void AssignReference();
+  // Lines naming no account that carry an amount are removed (message 73); false then.
+  bool DropLinesWithoutAccount();
+  // A posted transaction whose header changed: the changeable fields written (with the
+  // privilege, and for a changed description, address or due date the user's consent).
+  bool SavePostedEdit();
+  // The duplicate reference question of the type; false when the user goes back.
+  bool CheckDuplicateReference();
+  // The name of E_NAME: credit limit and overdue invoices of a debtor; false refuses.
+  bool CheckNameForSave();
   std::int32_t mRowsSeen = 0;
   double mGrossSeen = 0;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "trnentry/transaction_window_test_fixture.h"
+
 #include "accounting/ledger_posting_records.h"
 #include "accounting/order_transactions.h"
 #include "lists/header_edit_list.h"
@@ -28,37 +30,6 @@
 namespace {
 
 using Item = CTrnForm::Item;
-
-class TransactionWindowTest : public recwin_test::RecordWindowTest {
- protected:
-  void SetUp() override {
-    RecordWindowTest::SetUp();
-    InstallTransactionWindowType();
-  }
-  // The window on the transactions whose OurRef is ref.
-  CTrnForm* OpenRef(const std::string& ref) {
-    auto* window = new CTrnForm;
-    if (!recwin_test::OpenOn(*window, kTransactionForm, ByText(kTransactionTable, TransactionFields::OurRef, ref)))
-      return nullptr;
-    ws.RunUntilIdle();
-    return window;
-  }
-  static bool Shown(CForm& form, std::int16_t item) { return form.GetPane(item)->shown; }
-  static std::string Cell(CTrnForm& w, std::int32_t row, std::int32_t column) { return w.grid->GetText(row, column); }
-  // The footer text of a column's footer line (from 1).
-  static std::string Footer(CTrnForm& w, std::int32_t column, std::int32_t line) {
-    const std::string& all = w.grid->columns[std::size_t(column)].footer;
-    std::size_t start = 0;
-    for (std::int32_t i = 1; i < line; ++i) start = all.find(';', start) + 1;
-    return all.substr(start, all.find(';', start) - start);
-  }
-  // Types text into a cell and leaves it; false when the cell refused it.
-  static bool Enter(CTrnForm& w, std::int32_t row, std::int32_t column, const std::string& text) {
-    if (!w.grid->ActivateCell({column, row}) || !w.grid->editor) return false;
-    w.grid->editor->SetText(text);
-    return w.grid->CommitCell();
-  }
-};
 
 TEST_F(TransactionWindowTest, AStoredSalesInvoiceLoadsWithItsLinesLabelsAndTotals) {
   CTrnForm* w = OpenRef("INV1002");

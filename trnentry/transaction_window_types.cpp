@@ -1,6 +1,8 @@
 #include "trnentry/transaction_window_types.h"
 
+#include "accounting/detail_item_checks.h"
 #include "accounting/detail_lines.h"
+#include "lists/code_field_check.h"
 #include "lists/record_window_request.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
@@ -9,6 +11,11 @@
 
 void InstallTransactionWindowType() {
   RegisterWindowType(kTransactionWindowKind, []() -> CBureaucrat* { return new CTrnForm; });
+  // An item line on an account split by department takes the department the user picks.
+  SetDepartmentChooser([](const std::string&, std::string& department) {
+    department = "@";
+    return CheckDepartmentCode("", department, 0) && !department.empty() && department != "@";
+  });
 }
 
 CTrnForm* OpenNewTransactionWindow(std::uint16_t type) {

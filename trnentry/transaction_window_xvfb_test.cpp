@@ -4,13 +4,19 @@
 // Transactions (Ctrl+T) and Edit > Modify Records (Ctrl+M) open a stored transaction in the
 // same window, and File > Exit ends the program. The saved document then holds the
 // invoice with its lines and its books check clean with the command-line shell's diagnose.
+// A sales invoice of two of the sample's items, with Post (Ctrl+K) and Print (Ctrl+[) on,
+// is saved, posted and printed on the standard invoice form; the shell's GetBalance and
+// ProductSOHForLocation then show the ledgers and the stock moved by exactly its amounts.
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
@@ -35,6 +41,22 @@ class TransactionWindowOnDisplayTest : public ProgramOnDisplayTest {
     return XdoTool({"mousemove", "--window", std::to_string(frame), std::to_string(x), std::to_string(y), "click", "1"});
   }
   static bool Type(const char* text) { return XdoTool({"type", "--delay", "50", text}); }
+  // The answers of the shell's expressions on the document, one a line.
+  std::vector<double> Figures(const std::string& path, const std::vector<std::string>& expressions) {
+    std::vector<std::string> arguments{"-e", "open file=\"" + path + "\""};
+    for (const std::string& expression : expressions) {
+      arguments.push_back("-e");
+      arguments.push_back(expression);
+    }
+    std::istringstream lines(Shell(arguments));
+    std::vector<double> figures;
+    for (std::string line; std::getline(lines, line);) {
+      char* end = nullptr;
+      const double figure = std::strtod(line.c_str(), &end);
+      if (end != line.c_str()) figures.push_back(figure);
+    }
+    return figures;
+  }
   Window frame = 0;
 };
 
@@ -49,7 +71,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
 
   // Shift+Alt+4: a new sales invoice; the debtor field has the focus.
   EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
-  ASSERT_TRUE(Type("ALPINE"));
+  ASSERT_TRUE(Type("DELTA"));
   ASSERT_TRUE(Click(486, 292));
   ASSERT_TRUE(Type("Display entry"));
   // Two lines: account, description and net; Tab leaves each cell.
@@ -94,7 +116,7 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Display entry");
   ASSERT_EQ(saved->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Type), "DI");
-  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::NameCode), "ALPINE");
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::NameCode), "DELTA");
   EXPECT_NEAR(saved->GetNumber(TransactionFields::Gross), 138.00, 0.001);
   EXPECT_NEAR(saved->GetNumber(TransactionFields::TaxAmount), 18.00, 0.001);
   Owned<CSelection> detail(NewSelection(kDetailTable));
@@ -103,6 +125,90 @@ TEST_F(TransactionWindowOnDisplayTest, ASalesInvoiceEnteredFromTheMenusIsSavedWi
   EXPECT_GE(detail->Count(), 4);  // two lines, the debtor control line and the tax line
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   CloseDocument(false);
+}
+
+TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromTheKeys) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  const std::vector<std::string> figures = {"=GetBalance(\"AccountCode = \\\"ACCREC\\\"\", CurrentPer)",
+                                            "=GetBalance(\"AccountCode = \\\"4200\\\"\", CurrentPer)",
+                                            "=GetBalance(\"1\", CurrentPer)",
+                                            "=ProductSOHForLocation(\"W100\")",
+                                            "=ProductSOHForLocation(\"W150\")"};
+  {
+    CRunningProgram made;
+    const Window first = StartOnSample(made);
+    ASSERT_NE(first, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(made, first));
+  }
+  const std::vector<double> before = Figures(path, figures);
+  ASSERT_EQ(before.size(), figures.size());
+
+  CRunningProgram program{Start(ProgramPath(), CTestDisplay::Name(), home, {path})};
+  ASSERT_GT(program.pid, 0);
+  frame = WaitForWindow("Duvi Widgets Zint.brantovale - Brantovale Zint");
+  ASSERT_NE(frame, 0u) << "the frame did not show the sample";
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  const Rect window{200, 150, 1080, 780};
+  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+  EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
+  ASSERT_TRUE(Type("DELTA"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Two widgets"));
+  // By Item, then a line for each item: its code and quantity.
+  const Rect rows{206, 380, 1075, 420};
+  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, rows, 50)) << "By Item did not show the item columns";
+  static const std::array<std::array<const char*, 2>, 2> kLines = {{{"W100", "2"}, {"W150", "1"}}};
+  const Rect middle{380, 220, 900, 600}, chooser{390, 230, 920, 600};
+  for (const auto& line : kLines) {
+    ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+    // The item's sales account is split by department: the window asks which, Choose...
+    // lists the departments, and Retail is picked and used.
+    ASSERT_TRUE(Type(line[0]));
+    ASSERT_TRUE(ChangesAfter(key("Tab"), middle, 2000)) << "no department question";
+    ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(DefaultRootWindow(display), key("Return"), chooser, 2000))
+        << "no department list";
+    ASSERT_TRUE(ProgramOnDisplayTest::ChangesAfter(DefaultRootWindow(display), ClickAt(418, 270), chooser, 200))
+        << "no department highlighted";
+    ASSERT_TRUE(ChangesAfter(ClickAt(835, 565), rows, 200)) << "the item line did not fill";
+    ASSERT_TRUE(Type(line[1]));
+    Keys({"Tab"});
+  }
+  // Command > Post Transactions (Ctrl+K) and Print Invoices (Ctrl+[) turn on Post and Print.
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
+  EXPECT_TRUE(ChangesAfter(key("ctrl+bracketleft"), toggles, 5)) << "Print did not turn on";
+  if (const char* keep = std::getenv("BV_TRNENTRY_SCREENSHOT")) {
+    const std::unique_ptr<ImageSurface> shot = Grab(frame);
+    if (shot) std::ofstream(keep, std::ios::binary) << shot->EncodePNG();
+  }
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+
+  // 2 × 12.50 + 18.00 = 43.00 and 6.45 GST: the debtors up by the gross, sales down by the
+  // net, the books still balanced, three widgets gone.
+  const std::vector<double> after = Figures(path, figures);
+  ASSERT_EQ(after.size(), figures.size());
+  EXPECT_NEAR(after[0] - before[0], 49.45, 0.005);
+  EXPECT_NEAR(after[1] - before[1], -43.00, 0.005);
+  EXPECT_NEAR(after[2], 0, 0.005);
+  EXPECT_NEAR(after[3] - before[3], -2, 0.0001);
+  EXPECT_NEAR(after[4] - before[4], -1, 0.0001);
+
+  // The invoice printed on the standard form into the user's documents.
+  std::string printed;
+  for (const char* folder : {"/Documents", ""})
+    if (std::filesystem::is_directory(home + folder))
+      for (const auto& entry : std::filesystem::directory_iterator(home + folder))
+        if (entry.path().filename().string().rfind("Invoice ", 0) == 0 && entry.path().extension() == ".pdf")
+          printed = entry.path().string();
+  ASSERT_FALSE(printed.empty()) << "no invoice was printed";
+  if (HaveTool("pdftotext")) {
+    const std::string text = RunOracle({"pdftotext", "-layout", printed, "-"}).value_or("");
+    for (const char* wanted : {"Widget 100 mm", "Widget 150 mm", "49.45"})
+      EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  }
 }
 
 }  // namespace

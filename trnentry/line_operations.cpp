@@ -1,0 +1,146 @@
+#include "trnentry/line_operations.h"
+
+#include <cmath>
+#include <utility>
+
+#include "accounting/detail_lines.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+
+namespace {
+
+constexpr std::uint16_t kLineDiscountable = 0x40;
+constexpr double kQuantityEpsilon = 0.00001;
+enum Kind : std::int16_t { kGeneral = 0, kMake = 1, kBreak = 2, kWriteOff = 4, kCreate = 5, kTransfer = 6, kRevalue = 7 };
+
+double Number(CDetail& line, std::int16_t field) { return line.GetNumber(field); }
+void Set(CDetail& line, std::int16_t field, double value) { SetDoubleField(line, field, value); }
+void SetMoney(CDetail& line, std::int16_t field, double value) { SetMoneyField(line, field, value); }
+
+bool IsOrder(std::uint16_t type) { return type == kTransPO || type == kTransSO || type == kTransQU; }
+
+// A journal line's amounts from its quantity and cost.
+void JournalAmounts(CDetail& line) {
+  const double quantity = Number(line, DetailFields::StockQty), cost = Number(line, DetailFields::CostPrice);
+  if (quantity >= 0) {
+    SetMoney(line, DetailFields::Debit, quantity * cost);
+    SetMoney(line, DetailFields::Credit, 0);
+    SetMoney(line, DetailFields::Gross, quantity * cost);
+  } else {
+    SetMoney(line, DetailFields::Credit, -quantity * cost);
+    SetMoney(line, DetailFields::Debit, 0);
+    SetMoney(line, DetailFields::Gross, quantity * cost);
+  }
+}
+
+void Recompute(CDetail& line, std::uint16_t type, Date1904 date) {
+  if (type == kTransJN) {
+    JournalAmounts(line);
+    return;
+  }
+  line.ComputeNet(type);
+  line.ComputeTax(type, date, nullptr, 0);
+}
+
+void SwapSides(CDetail& line) {
+  const double debit = Number(line, DetailFields::Debit);
+  SetMoney(line, DetailFields::Debit, Number(line, DetailFields::Credit));
+  SetMoney(line, DetailFields::Credit, debit);
+}
+
+}  // namespace
+
+int SplitLine(std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type, Date1904 date,
+              bool posted) {
+  if (index >= lines.size()) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  CDetail& line = *lines[index];
+  if (TextOf(line, DetailFields::StockCode).empty()) return kLineNoProduct;
+  const bool order = IsOrder(type);
+  const double whole = Number(line, order ? DetailFields::OrderQty : DetailFields::StockQty);
+  if (quantity >= whole) return kLineQuantityTooLarge;
+  auto* rest = static_cast<CDetail*>(line.Clone());
+  Set(line, DetailFields::StockQty, quantity);
+  if (order) {
+    const double shipped = Number(line, DetailFields::PrevShipQty);
+    const double remaining = whole - quantity - shipped;
+    Set(*rest, DetailFields::OrderQty, remaining);
+    Set(*rest, DetailFields::StockQty, remaining);
+    for (std::int16_t field : {DetailFields::PrevShipQty, DetailFields::NonInvRcvdNotInvoicedQty, DetailFields::BackorderQty})
+      Set(*rest, field, 0);
+    SetField32(*rest, DetailFields::Date, 0);
+    Set(line, DetailFields::OrderQty, shipped + quantity);
+    Set(line, DetailFields::BackorderQty, Number(line, DetailFields::OrderQty) - quantity - shipped);
+  } else {
+    Set(*rest, DetailFields::StockQty, whole - quantity);
+  }
+  SetTextField(*rest, DetailFields::SerialNumber, "");
+  Recompute(line, type, date);
+  Recompute(*rest, type, date);
+  lines.insert(lines.begin() + std::ptrdiff_t(index) + 1, rest);
+  return kLineDone;
+}
+
+int MergeLines(std::vector<CDetail*>& lines, std::size_t index, std::uint16_t type, Date1904 date, bool posted) {
+  if (index + 1 >= lines.size()) return kLineBadIndex;
+  if (posted) return kLinePosted;
+  CDetail& line = *lines[index];
+  CDetail& next = *lines[index + 1];
+  const std::string product = TextOf(line, DetailFields::StockCode);
+  if (product.empty()) return kLineNoProduct;
+  if (!SameCaseless(product, TextOf(next, DetailFields::StockCode))) return kLineBusyOrMismatch;
+  if (RawField32(line, DetailFields::Date) == 0) SetField32(line, DetailFields::Date, RawField32(next, DetailFields::Date));
+  for (std::int16_t field : {DetailFields::OrderQty, DetailFields::StockQty, DetailFields::BackorderQty, DetailFields::PrevShipQty})
+    Set(line, field, Number(line, field) + Number(next, field));
+  SetTextField(line, DetailFields::SerialNumber, "");
+  Recompute(line, type, date);
+  next.Dispose();
+  lines.erase(lines.begin() + std::ptrdiff_t(index) + 1);
+  return kLineDone;
+}
+
+void AdjustLinesForJournalKind(const std::vector<CDetail*>& lines, std::int16_t oldKind, std::int16_t newKind) {
+  if (oldKind == newKind) return;
+  const auto in = [](std::int16_t kind, std::initializer_list<std::int16_t> kinds) {
+    for (std::int16_t k : kinds)
+      if (k == kind) return true;
+    return false;
+  };
+  for (CDetail* line : lines) {
+    if ((in(oldKind, {kGeneral, kBreak, kCreate}) && in(newKind, {kMake, kWriteOff})) ||
+        (in(newKind, {kBreak, kCreate}) && in(oldKind, {kMake, kWriteOff}))) {
+      SwapSides(*line);
+      Set(*line, DetailFields::StockQty, -Number(*line, DetailFields::StockQty));
+    } else if (newKind == kRevalue) {
+      for (std::int16_t field : {DetailFields::Debit, DetailFields::Credit, DetailFields::Gross}) SetMoney(*line, field, 0);
+      Set(*line, DetailFields::StockQty, 0);
+      Set(*line, DetailFields::PostedQty, 0);
+    } else if (oldKind == kRevalue && in(newKind, {kMake, kWriteOff})) {
+      SetMoney(*line, DetailFields::Credit, Number(*line, DetailFields::CostPrice));
+      SetMoney(*line, DetailFields::Gross, Number(*line, DetailFields::CostPrice));
+      Set(*line, DetailFields::StockQty, -1);
+    }
+    const double quantity = Number(*line, DetailFields::StockQty);
+    if (in(newKind, {kGeneral, kRevalue})) {
+      Set(*line, DetailFields::StockQty, 0);
+    } else if (in(newKind, {kMake, kWriteOff})) {
+      if (quantity > -kQuantityEpsilon) Set(*line, DetailFields::StockQty, -1);
+      if (oldKind == kTransfer) SwapSides(*line);
+    } else if (in(newKind, {kBreak, kCreate})) {
+      if (quantity < kQuantityEpsilon) Set(*line, DetailFields::StockQty, 1);
+      if (oldKind == kTransfer) SwapSides(*line);
+    }
+  }
+}
+
+double DiscountableAmount(double total, const std::vector<CDetail*>& lines, int promptPaymentMode) {
+  if (total == 0) return 0;
+  double amount = 0;
+  for (CDetail* line : lines) {
+    if (!(RawField16(*line, DetailFields::Flags) & kLineDiscountable)) continue;
+    const double gross = Number(*line, DetailFields::Gross);
+    amount += promptPaymentMode == 1 || promptPaymentMode == 2 ? gross - Number(*line, DetailFields::Tax) : gross;
+  }
+  return amount;
+}

@@ -1,0 +1,40 @@
+// Operations on all the detail lines of a transaction at once: splitting one product line
+// in two and merging two lines of one product (result codes as the script built-ins report
+// them), fixing the lines when a stock journal changes kind, and the amount a prompt-payment
+// discount applies to. Plain functions over the lines; the window refreshes its grid after.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/dates.h"
+
+class CDetail;
+
+// Result codes of SplitLine and MergeLines.
+enum LineOperationResult : int {
+  kLineDone = 0,
+  kLineBadIndex = 2,         // no such line (merge: no next line)
+  kLinePosted = 3,           // the transaction is posted
+  kLineNoProduct = 4,        // the line names no product
+  kLineQuantityTooLarge = 5, // split: not less than the line's (order) quantity
+  kLineEditorRefused = 6,    // the grid's open editor would not finish
+  kLineBusyOrMismatch = 7,   // split: a script is setting a cell; merge: the next line is another product
+};
+
+// Splits lines[index] at quantity: the line keeps quantity and a copy with the rest (its
+// serial number emptied) is inserted after it. Orders split their order quantities; journals
+// take their amounts from quantity × cost; other types recompute net and tax on the date.
+// The new line is owned by lines.
+int SplitLine(std::vector<CDetail*>& lines, std::size_t index, double quantity, std::uint16_t type, Date1904 date,
+              bool posted);
+// Merges lines[index + 1] into lines[index] (same product): quantities added, serial
+// emptied, net and tax recomputed. The merged line is removed from lines and disposed.
+int MergeLines(std::vector<CDetail*>& lines, std::size_t index, std::uint16_t type, Date1904 date, bool posted);
+
+// Fixes quantities and sides of a stock journal's lines when its kind changes.
+void AdjustLinesForJournalKind(const std::vector<CDetail*>& lines, std::int16_t oldKind, std::int16_t newKind);
+
+// The amount a prompt-payment discount applies to: the gross (or under modes 1 and 2 the
+// net) of the lines subject to it; 0 when the transaction total is 0.
+double DiscountableAmount(double total, const std::vector<CDetail*>& lines, int promptPaymentMode);

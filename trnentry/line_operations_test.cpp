@@ -1,0 +1,107 @@
+// Splitting, merging and re-kinding detail lines against figures worked out by hand: an
+// order line split keeps its shipped part, a journal split takes its amounts from quantity
+// and cost, every refusal answers its code, and a journal's lines follow a change of kind.
+#include "trnentry/line_operations.h"
+
+#include <gtest/gtest.h>
+
+#include "accounting/detail_lines.h"
+#include "trnentry/scratch_lines_test_util.h"
+
+namespace {
+
+using LineOperations = trnentry_test::ScratchLines;
+
+TEST_F(LineOperations, AnOrderLineSplitKeepsItsShippedPartOnTheFirstLine) {
+  Lines({{.item = "W100", .quantity = 6, .serial = "S1", .order = 10, .shipped = 4}});
+  ASSERT_EQ(SplitLine(lines, 0, 2, kTransSO, 0, false), kLineDone);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(N(0, DetailFields::OrderQty), 6);
+  EXPECT_EQ(N(0, DetailFields::StockQty), 2);
+  EXPECT_EQ(N(0, DetailFields::BackorderQty), 0);
+  EXPECT_EQ(N(1, DetailFields::OrderQty), 4);
+  EXPECT_EQ(N(1, DetailFields::StockQty), 4);
+  EXPECT_EQ(N(1, DetailFields::BackorderQty), 0);
+  EXPECT_EQ(N(1, DetailFields::PrevShipQty), 0);
+  EXPECT_EQ(TextOf(*lines[1], DetailFields::SerialNumber), "");
+  EXPECT_EQ(TextOf(*lines[0], DetailFields::SerialNumber), "S1");
+}
+
+TEST_F(LineOperations, AJournalSplitTakesItsAmountsFromQuantityAndCost) {
+  Lines({{.item = "W100", .quantity = 3, .cost = 2.50, .debit = 7.50}});
+  ASSERT_EQ(SplitLine(lines, 0, 1, kTransJN, 0, false), kLineDone);
+  EXPECT_NEAR(N(0, DetailFields::Debit), 2.50, 0.001);
+  EXPECT_NEAR(N(0, DetailFields::Gross), 2.50, 0.001);
+  EXPECT_EQ(N(1, DetailFields::StockQty), 2);
+  EXPECT_NEAR(N(1, DetailFields::Debit), 5.00, 0.001);
+  // Merged again: one line of three.
+  ASSERT_EQ(MergeLines(lines, 0, kTransJN, 0, false), kLineDone);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(N(0, DetailFields::StockQty), 3);
+  EXPECT_NEAR(N(0, DetailFields::Debit), 7.50, 0.001);
+}
+
+TEST_F(LineOperations, RefusalsAnswerTheirCodes) {
+  struct Case {
+    const char* what;
+    std::initializer_list<trnentry_test::LineSpec> lines;
+    bool split;
+    std::size_t index;
+    double quantity;
+    bool posted;
+    int code;
+  };
+  const Case cases[] = {
+      {"split past the lines", {{.item = "W100", .quantity = 3}}, true, 1, 1, false, kLineBadIndex},
+      {"split a posted line", {{.item = "W100", .quantity = 3}}, true, 0, 1, true, kLinePosted},
+      {"split a line without a product", {{.quantity = 3}}, true, 0, 1, false, kLineNoProduct},
+      {"split at the full quantity", {{.item = "W100", .quantity = 3}}, true, 0, 3, false, kLineQuantityTooLarge},
+      {"split a return at part of it", {{.item = "W100", .quantity = -3}}, true, 0, -1, false, kLineQuantityTooLarge},
+      {"merge the last line", {{.item = "W100", .quantity = 1}, {.item = "W100", .quantity = 1}}, false, 1, 0, false, kLineBadIndex},
+      {"merge two products", {{.item = "W100", .quantity = 1}, {.item = "W150", .quantity = 1}}, false, 0, 0, false, kLineBusyOrMismatch},
+      {"merge one product in other cases", {{.item = "W100", .quantity = 1}, {.item = "w100", .quantity = 1}}, false, 0, 0, false, kLineDone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines(c.lines);
+    const std::size_t before = lines.size();
+    const int code = c.split ? SplitLine(lines, c.index, c.quantity, kTransDI, 0, c.posted)
+                             : MergeLines(lines, c.index, kTransDI, 0, c.posted);
+    EXPECT_EQ(code, c.code);
+    if (code != kLineDone) EXPECT_EQ(lines.size(), before);
+  }
+}
+
+TEST_F(LineOperations, AJournalsLinesFollowAChangeOfKind) {
+  // General to WriteOff: sides swapped, quantities negated, a zero quantity becomes -1.
+  Lines({{.item = "W100", .quantity = 2, .debit = 10}, {.item = "W150", .credit = 4}});
+  AdjustLinesForJournalKind(lines, 0, 4);
+  EXPECT_EQ(N(0, DetailFields::StockQty), -2);
+  EXPECT_NEAR(N(0, DetailFields::Credit), 10, 0.001);
+  EXPECT_EQ(N(1, DetailFields::StockQty), -1);
+  EXPECT_NEAR(N(1, DetailFields::Debit), 4, 0.001);
+  // To Revalue: amounts and quantities cleared; back to Make from Revalue: cost credited.
+  Lines({{.item = "W100", .quantity = 2, .cost = 6, .debit = 12}});
+  AdjustLinesForJournalKind(lines, 1, 7);
+  EXPECT_EQ(N(0, DetailFields::Debit), 0);
+  EXPECT_EQ(N(0, DetailFields::StockQty), 0);
+  AdjustLinesForJournalKind(lines, 7, 1);
+  EXPECT_NEAR(N(0, DetailFields::Credit), 6, 0.001);
+  EXPECT_EQ(N(0, DetailFields::StockQty), -1);
+  // Make to Transfer leaves the lines as they are; the same kind does nothing.
+  AdjustLinesForJournalKind(lines, 1, 6);
+  EXPECT_EQ(N(0, DetailFields::StockQty), -1);
+}
+
+TEST_F(LineOperations, TheDiscountableAmountCountsTheFlaggedLines) {
+  Lines({{.item = "W100", .quantity = 1}, {.item = "W150", .quantity = 1}});
+  SetMoneyField(*lines[0], DetailFields::Gross, 115);
+  SetMoneyField(*lines[0], DetailFields::Tax, 15);
+  SetField16(*lines[0], DetailFields::Flags, 0x40);
+  SetMoneyField(*lines[1], DetailFields::Gross, 50);
+  EXPECT_NEAR(DiscountableAmount(165, lines, 0), 115, 0.001);
+  EXPECT_NEAR(DiscountableAmount(165, lines, 2), 100, 0.001);
+  EXPECT_EQ(DiscountableAmount(0, lines, 0), 0);
+}
+
+}  // namespace

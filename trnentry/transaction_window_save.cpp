@@ -1,0 +1,427 @@
+// The transaction window's checks before a save, and what follows a save: posting the
+// transaction and printing it on the standard invoice form; and the question before a new
+// transaction with much typed into it is discarded.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "accounting/detail_lines.h"
+#include "accounting/periods.h"
+#include "accounting/posting_command.h"
+#include "controls/tab_control.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/param_text.h"
+#include "foundation/pstring.h"
+#include "lists/invoice_printing.h"
+#include "platform/tsv_table.h"
+#include "platform/ui_port.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/change_notices.h"
+#include "storage/session.h"
+#include "records/transaction.h"
+#include "trnentry/transaction_kinds.h"
+#include "trnentry/transaction_window.h"
+#include "ui/framework/item_help.h"
+
+extern const TsvTable kReferenceSettingsTable;
+
+namespace {
+
+constexpr double kAmountTolerance = 0.0001;
+constexpr std::int16_t kElectivePosting = 72, kChangePostedTransactions = 109;
+constexpr DbTransactionKind kModifyTransaction = 31;
+constexpr std::uint32_t kPostedEditedFlag = 0x4000;
+constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
+constexpr int kBooleanSerialTracking = 163;
+
+std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
+
+// The document setting of a type's references (column 1 the duplicate check, 2 following a
+// typed reference); -1 for none.
+bool DocumentBoolean(int index) { return index >= 0 && gGlobal && gGlobal->Boolean(index); }
+
+int ReferenceSetting(std::uint16_t type, std::size_t column) {
+  const std::string letters = TypeLetters(type);
+  for (std::size_t row = 0; row < kReferenceSettingsTable.rows; ++row)
+    if (letters == kReferenceSettingsTable.Cell(row, 0)) return std::atoi(kReferenceSettingsTable.Cell(row, column));
+  return -1;
+}
+
+
+std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
+
+// The records of a table whose text field equals text.
+OwnedRecord RecordsWithText(std::int16_t table, std::int16_t field, const std::string& text) {
+  OwnedRecord records = NewRecordOnSelection(table);
+  Str255 key = {0};
+  StringToPStr(text, key);
+  records->Selection()->Search(kSearchNew, field, kRelationEqual, std::intptr_t(key));
+  return records;
+}
+
+}  // namespace
+
+bool FollowsTypedReference(std::uint16_t type) { return DocumentBoolean(ReferenceSetting(type, 2)); }
+
+AccountFacts CTrnForm::FactsOfAccount(const std::string& code) {
+  AccountFacts facts;
+  Owned<CRecord> account = FindRecordByText(kAccountTable, AccountFields::Code, code);
+  if (!account) return facts;
+  facts.found = true;
+  facts.system = RawField16(*account, AccountFields::System);
+  facts.flags = RawField16(*account, AccountFields::Flags);
+  facts.currency = TextOf(*account, AccountFields::Currency);
+  return facts;
+}
+
+void CTrnForm::ShowLineFault(const LineFault& fault) {
+  if (fault.message) {
+    Str255 param = {0};
+    StringToPStr(fault.param, param);
+    ParamText(param, nullptr, nullptr, nullptr);
+    ErrorAlert(2, fault.message);
+  } else {
+    DoAlert(fault.text.c_str(), fault.detail.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+  if (fault.row < 0 || !grid) return;
+  const std::int32_t column = grid->FieldToColumn(fault.field);
+  if (column >= 0) grid->ActivateCell({column, fault.row});
+}
+
+std::int16_t CTrnForm::PeriodForDate(Date1904 date) {
+  CPeriods* periods = CPeriods::Installed();
+  if (!periods) return std::int16_t(RawField16(Transaction(), TransactionFields::Period));
+  // The open period of the date (the nearest one for a date outside them, which the user
+  // must accept, unless accepted already as the date field was left).
+  const std::int16_t period = periods->DateToPeriod(date, true);
+  if (date == acceptedDate) return period;
+  return periods->CheckDateInOpenPeriods(date, period, false) ? period : 0;
+}
+
+bool CTrnForm::CheckDuplicateReference() {
+  if (typeCode == kTransJN || !DocumentBoolean(ReferenceSetting(typeCode, 1))) return true;
+  const std::string reference = GetTextString(kUserRef);
+  const bool ci = typeCode == kTransCI;
+  OwnedRecord found = RecordsWithText(kTransactionTable, ci ? TransactionFields::TheirRef : TransactionFields::OurRef,
+                                      reference);
+  // Of this type (its two letters, whatever its third); a creditor invoice of the same supplier.
+  std::vector<std::uint32_t> ofType;
+  for (std::int32_t i = 0; i < found->Selection()->Count(); ++i) {
+    if (!found->LoadAt(i) || static_cast<CTransaction&>(*found).TypeCode() != typeCode) continue;
+    if (ci && Text(*found, TransactionFields::NameCode) != GetTextString(kName)) continue;
+    ofType.push_back(found->Selection()->CurrentSequenceNumber());
+  }
+  if (ofType.empty()) return true;
+  if (ofType.size() == 1 && mode != kDuplicate && !record->isNew && ofType.front() == selection->CurrentSequenceNumber())
+    return true;
+  if (reference.empty()) return true;
+  Str255 param = {0};
+  StringToPStr(reference, param);
+  ParamText(param, nullptr, nullptr, nullptr);
+  const std::string use = "Use \"" + reference + "\"";
+  if (DoAlert("There is already a transaction of this type with the same reference number. What do you want to do?",
+              "Ref num is \"^0\"", 1, nullptr, use.c_str(), "Go back and enter a new one", nullptr, 0) == 1)
+    return true;
+  SelectItem(kUserRef);
+  return false;
+}
+
+bool CTrnForm::CheckNameForSave() {
+  const std::string code = GetTextString(kName);
+  OwnedRecord name = RecordsWithText(kNameTable, NameFields::Code, code);
+  if (code.empty() || name->Selection()->Count() != 1 || !name->LoadAt(0)) {
+    SysBeep();
+    SelectItem(kName);
+    return false;
+  }
+  const bool di = typeCode == kTransDI, ci = typeCode == kTransCI;
+  if ((di && RawField16(*name, NameFields::CustomerType) < 2) || (ci && RawField16(*name, NameFields::SupplierType) < 2)) {
+    Str255 p0 = {0}, p1 = {0};
+    StringToPStr(code, p0);
+    StringToPStr(di ? "debtor" : "creditor", p1);
+    ParamText(p0, p1, nullptr, nullptr);
+    ErrorAlert(2, 156);
+    SelectItem(kName);
+    return false;
+  }
+  if (IsSet(kHold) || (typeCode != kTransDI && typeCode != kTransSO)) return true;
+  double balance = name->GetNumber(NameFields::DBalance);
+  if (mode != kBrowse) balance += ItemNumber(kGross) != 0 ? ItemNumber(kGross) : totals.gross;
+  const double limit = double(std::int32_t(RawField32(*name, NameFields::CreditLimit)));
+  if (limit <= 0.001 || balance <= limit) return true;
+  Str255 p1 = {0}, p2 = {0};
+  StringToPStr(AmountText(limit), p1);
+  StringToPStr(AmountText(balance), p2);
+  ParamText(nullptr, p1, p2, nullptr);
+  const int answer = DoAlert("Put invoice on hold?",
+                             "This invoice will put the debtor over its credit limit. Credit limit is ^1, balance will "
+                             "be ^2.",
+                             1, nullptr, "Hold", "Don't Hold", "Cancel", 0);
+  if (answer == 3) return false;
+  if (answer == 1) {
+    SetChecked(kHold, true);
+    ItemHit(kHold);
+  }
+  return true;
+}
+
+bool CTrnForm::ValidateForSave() {
+  std::vector<CDetail*> lines = Details();
+  // 1. Very little information.
+  if (mode != kBrowse && lines.size() == 1 && std::fabs(lines.front()->GetNumber(DetailFields::Gross)) < kAmountTolerance) {
+    SysBeep();
+    if (DoAlert("This transaction has very little information. Are you sure you want to record it as is?", "", 0,
+                nullptr, "Record", "Go back", nullptr, 0) != 1)
+      return false;
+  }
+  // 4. The order number a customer requires.
+  if ((mode == kNewRecord || mode == kDuplicate) && orderNumberRequired &&
+      (typeCode == kTransDI || typeCode == kTransSO) && GetTextString(kOrderNum).empty()) {
+    ShowCoachTip("Order number is required by this customer", 0);
+    SelectItem(kOrderNum);
+    return false;
+  }
+  // 6. A payment or receipt needs a bank account.
+  if ((typeCode == kTransCR || typeCode == kTransCP) && Text(Transaction(), TransactionFields::Contra).empty()) {
+    ShowCoachTip("No bank accounts available", 0);
+    return false;
+  }
+  // 7. Duplicate reference.
+  if (!CheckDuplicateReference()) return false;
+  // 8. The date, and the period it goes to.
+  Str255 dateText = {0};
+  StringToPStr(GetTextString(kDate), dateText);
+  const Date1904 date = dateText[0] ? StartNumFormatter().ParseDate(dateText) : 0;
+  if (date == 0) {
+    ErrorAlert(2, 92);
+    SelectItem(kDate);
+    return false;
+  }
+  if (!isOrder) {
+    const std::int16_t period = PeriodForDate(date);
+    if (period <= 0) {
+      SelectItem(kDate);
+      return false;
+    }
+    SetField16(Transaction(), TransactionFields::Period, std::uint16_t(period));
+  }
+  const AccountLookup accounts = [](const std::string& code) { return FactsOfAccount(code); };
+  // 9. Job codes required by the lines' accounts.
+  if (typeCode != kTransJN && typeCode != kTransQU)
+    if (const LineFault fault = CheckJobCodes(lines, accounts)) {
+      ShowLineFault(fault);
+      return false;
+    }
+  // 10. Serial and batch numbers of what is posted now.
+  if (!CheckSerialNumbersWhenPosting()) return false;
+  // 11. Currencies of the lines' accounts.
+  if (const LineFault fault = CheckLineCurrencies(lines, accounts,
+                                                  !Text(Transaction(), TransactionFields::Currency).empty(), false)) {
+    ShowLineFault(fault);
+    return false;
+  }
+  // 12. Item or account lines.
+  if (itemLines) {
+    if (const LineFault fault = CheckItemLines(lines)) {
+      ShowLineFault(fault);
+      return false;
+    }
+  } else if (HasItemLines(lines)) {
+    if (typeCode == kTransJN && journalKind != 0) return false;
+    if (typeCode == kTransJN) {
+      RemoveItemData(lines);
+    } else {
+      const int answer = DoAlert("What kind of transaction do you want this to be?",
+                                 "This service (account) transaction has item codes in one or more detail lines. Click "
+                                 "Account to remove item codes or click Item to keep item codes (all lines must have "
+                                 "item codes).",
+                                 1, nullptr, "Item", "Account", "Cancel", 0);
+      if (answer == 1) {
+        if (const LineFault fault = CheckItemLines(lines)) {
+          ShowLineFault(fault);
+          return false;
+        }
+      } else if (answer == 2) {
+        RemoveItemData(lines);
+        grid->Refresh();
+      } else {
+        return false;
+      }
+    }
+  }
+  // 13. By type.
+  switch (typeCode) {
+    case kTransCI: case kTransDI: case kTransPO: case kTransQU: case kTransSO:
+      if (!CheckNameForSave()) return false;
+      break;
+    case kTransCR: case kTransCP: {
+      const std::string bank = Text(Transaction(), TransactionFields::Contra);
+      const AccountFacts bankFacts = FactsOfAccount(bank);
+      int specialUses = 0;
+      if (const LineFault fault =
+              CheckCashLines(lines, accounts, bank, bankFacts.found && (bankFacts.flags & 0x2), {}, &specialUses)) {
+        ShowLineFault(fault);
+        return false;
+      }
+      if (specialUses == 0 && GetTextString(kFlag) == "?") SetTextString(kFlag, "");
+      break;
+    }
+    case kTransJN:
+      if (journalKind == 0) {
+        if (const LineFault fault = CheckGeneralJournalLines(lines, accounts, false)) {
+          ShowLineFault(fault);
+          return false;
+        }
+        RecalcTotals();
+        if (std::fabs(totals.debits - totals.credits) >= kAmountTolerance) {
+          ErrorAlert(2, 73);
+          return false;
+        }
+      } else if (journalKind != 3) {
+        if (journalKind == 7)
+          for (CDetail* line : lines) {
+            SetDoubleField(*line, DetailFields::PostedQty, 0);
+            SetDoubleField(*line, DetailFields::StockQty, 0);
+          }
+        if (!HasItemLines(lines)) {
+          ErrorAlert(2, 155);
+          return false;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+bool CTrnForm::CheckSerialNumbersWhenPosting() {
+  if (isOrder) return true;  // orders move no stock until they are processed
+  if (!IsSet(kPost) || Transaction().IsPosted()) return true;
+  return CheckSerialNumbers();
+}
+
+bool CTrnForm::CheckSerialNumbers() {
+  if (!DocumentBoolean(kBooleanSerialTracking) || typeCode == kTransQU) return true;
+  const LineFault fault = ::CheckSerialNumbers(Details());
+  if (!fault) return true;
+  ShowLineFault(fault);
+  return false;
+}
+
+bool CTrnForm::DropLinesWithoutAccount() {
+  int dropped = 0;
+  for (std::int32_t row = grid->rowCount - 1; row >= 0; --row) {
+    CDetail& line = *grid->Line(row);
+    const bool noAccount = LineAccountPart(Text(line, DetailFields::Account)).empty();
+    const bool amount = std::fabs(line.GetNumber(DetailFields::Gross)) >= kAmountTolerance;
+    const bool noItem = Text(line, DetailFields::StockCode).empty();
+    if (isOrder ? noItem : noAccount && amount) {
+      if (amount) ++dropped;
+      grid->DeleteLine(row);
+    }
+  }
+  if (dropped == 0) return true;
+  RecalcTotals();
+  ErrorAlert(2, 73);
+  return false;
+}
+
+bool CTrnForm::SavePostedEdit() {
+  CTransaction& trans = Transaction();
+  Str255 to = {0};
+  const bool descriptionEdited = GetTextString(kDesc) != Text(trans, TransactionFields::Description);
+  const bool toEdited = GetTextString(kTo) != PStrToString(trans.GetToFrom(to));
+  const Date1904 due = GetDate(kDueDate);
+  const bool dueChanged = typeCode != kTransCP && typeCode != kTransCR &&
+                          due != Date1904(RawField32(trans, TransactionFields::DueDate));
+  const std::int16_t colourItem = GetPopupItem(kColour);
+  const std::uint16_t colour = colourItem > 2 ? std::uint16_t(colourItem - 2) : 0;
+  const bool headerChanged = IsSet(kHold) != trans.IsOnHold() ||
+                             IsSet(kRecurring) != (RawField16(trans, TransactionFields::Recurring) != 0) ||
+                             colour != RawField16(trans, TransactionFields::Colour) ||
+                             GetTextString(kFlag).substr(0, 5) != Text(trans, TransactionFields::Flag) ||
+                             GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis);
+  if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
+  if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
+  if ((descriptionEdited || toEdited || dueChanged) &&
+      DoAlert("Are you sure you want to save the changes made to this posted transaction?", "", 1, nullptr,
+              "Save changes", "Don't save", nullptr, 0) != 1)
+    return true;
+  {
+    StSessionTransaction transaction(kModifyTransaction);
+    // The stored transaction again, with only the header's changeable fields from the window.
+    trans.ReadWithLock();
+    trans.ReloadStringSpace();
+    SetField16(trans, TransactionFields::Hold, IsSet(kHold));
+    SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring));
+    SetField16(trans, TransactionFields::Colour, colour);
+    SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
+    SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis).substr(0, 9));
+    SetField32(trans, TransactionFields::DueDate, due);
+    if (descriptionEdited) SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
+    if (toEdited) {
+      StringToPStr(GetTextString(kTo), to);
+      trans.SetToFrom(to);
+    }
+    if (descriptionEdited || toEdited || dueChanged)
+      SetField32(trans, TransactionFields::Flags, RawField32(trans, TransactionFields::Flags) | kPostedEditedFlag);
+    if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
+  }
+  recordWritten = true;
+  NotifyTablesChanged({kTransactionTable});
+  return true;
+}
+
+void CTrnForm::PostingStep() {
+  CTransaction& trans = Transaction();
+  bool post = !isOrder && IsSet(kPost) && !trans.IsPosted();
+  if (post && !CheckPrivilege(kElectivePosting, false)) post = false;
+  bool print = IsSet(kPrint);
+  printedFile.clear();
+  if (!post && !print) return;
+  const std::uint32_t slot = selection->CurrentSlot();
+  if (slot == 0) return;
+  CSelection* one = NewSelection(kTransactionTable);
+  one->Search(kSearchNew, 0, kRelationEqual, std::intptr_t(slot));
+  bool posted = false;
+  if (post && !readOnly && !DocumentReadOnly()) posted = PostSelectedTransactions(*one, kPostSilently, -1);
+  if (post && !posted) LogMessage("[INFO] transaction %s was not posted", Text(trans, TransactionFields::OurRef).c_str());
+  if (print && (!post || posted)) {
+    std::string text;
+    const std::string reference = Text(trans, TransactionFields::OurRef);
+    if (PrintOnInvoiceForm(one, "Invoice " + (reference.empty() ? std::to_string(slot) : reference), text)) {
+      printedFile = text;
+    } else {
+      DoAlert("The transaction could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    }
+    one = nullptr;  // the print took it
+  }
+  if (one) one->Dispose();
+}
+
+void CTrnForm::CancelAndClose() {
+  if (record && record->isNew && grid) {
+    std::size_t described = 0;
+    for (CDetail* line : Details()) described += std::min<std::size_t>(Text(*line, DetailFields::Description).size(), 1000);
+    if (std::size_t(grid->rowCount) >= kDiscardLines || GetTextString(kDesc).size() > kDiscardDescription ||
+        described > kDiscardLineDescriptions) {
+      if (DoAlert("Are you sure you want to discard this transaction?", "", 1, nullptr, "Discard", "Don't Discard",
+                  nullptr, 0) != 1)
+        return;
+    }
+  }
+  modified = false;
+  CRForm::CancelAndClose();
+}

@@ -1,0 +1,333 @@
+// Checking, saving and posting in the transaction window on the headless host over the
+// sample: a sales invoice of two items saved with Post on is posted through the engine and
+// moves the ledgers and stock; the checks before a save refuse in order with their messages
+// and write nothing; the Post and Print commands flip their toggles; a new transaction with
+// much typed into it asks before it is discarded; leaving the date field offers to open
+// the periods up to it. A save killed at any of its journalled writes reopens with the
+// whole transaction or none of it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "controls/tab_control.h"
+#include "controls/edit_text.h"
+#include "documents/global.h"
+#include "foundation/pstring.h"
+#include "documents/document_open.h"
+#include "records/detail.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "records/transaction.h"
+#include "trnentry/save_checks.h"
+#include "trnentry/transaction_window_test_fixture.h"
+
+namespace {
+
+using Item = CTrnForm::Item;
+
+class TransactionSaveTest : public TransactionWindowTest {
+ protected:
+  // A new sales invoice to ALPINE on item lines (department RETL), one line per item.
+  CTrnForm* NewItemInvoice(const std::vector<std::pair<const char*, const char*>>& items) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Type(*w, Item::kName, "ALPINE");
+    auto* tabs = dynamic_cast<CTabControl*>(w->GetPane(Item::kTabs));
+    tabs->SetValue(2);
+    Hit(*w, Item::kTabs);
+    w->SetTextString(Item::kDept, "RETL");
+    std::int32_t row = 0;
+    for (const auto& [code, quantity] : items) {
+      Hit(*w, Item::kAdd);
+      EXPECT_TRUE(Enter(*w, row, 0, code)) << code;
+      EXPECT_TRUE(Enter(*w, row, 1, quantity)) << code;
+      ++row;
+    }
+    return w;
+  }
+  static double StockOf(const char* code) {
+    Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, code);
+    Str255 everywhere = {0};
+    StringToPStr("@", everywhere);
+    return static_cast<CProduct&>(*product).StockForLocation(everywhere);
+  }
+  static std::size_t TransactionCount() { return Texts(kTransactionTable, TransactionFields::OurRef).size(); }
+  static std::int16_t Period() { return CPeriods::Installed()->Current(); }
+  // The invoice of two items saved (and posted) by OK in a child process that is killed at
+  // its n-th journalled write; false when the save ran to its end without reaching it.
+  bool SaveKilledAtWrite(long n) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!books.Open().opened) _exit(3);
+      CTrnForm* w = NewItemInvoice({{"W100", "2"}, {"W150", "1"}});
+      if (!w) _exit(4);
+      Type(*w, CTrnForm::kDesc, "Killed while saving");
+      w->SetChecked(CTrnForm::kPost, true);
+      MRecordJournal* session = gRecordJournal;
+      posting_books::CJournalTap killer(session, [&n] {
+        if (--n == 0) kill(getpid(), SIGKILL);
+      });
+      gRecordJournal = &killer;
+      Hit(*w, CTrnForm::kOK);
+      gRecordJournal = session;
+      _exit(CloseDocument(true) ? 0 : 5);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << status;
+    return WIFSIGNALED(status);
+  }
+};
+
+TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersAndStock) {
+  const double w100 = StockOf("W100"), w150 = StockOf("W150");
+  const double debtors = posting_books::LedgerBalance("ACCREC-", Period());
+  const double sales = posting_books::LedgerBalance("4200-RETL", Period());
+  CTrnForm* w = NewItemInvoice({{"W100", "2"}, {"W150", "1"}});
+  ASSERT_NE(w, nullptr);
+  Type(*w, Item::kDesc, "Two items posted from the window");
+  // Ctrl+K and Ctrl+[ flip the Post and Print toggles.
+  w->DoCommand(2009);
+  w->DoCommand(2016);
+  EXPECT_TRUE(w->IsSet(Item::kPost));
+  EXPECT_TRUE(w->IsSet(Item::kPrint));
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description,
+                                                    "Two items posted from the window");
+  ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+  EXPECT_TRUE(static_cast<CTransaction&>(*stored).IsPosted());
+  // 2 × 12.50 + 18.00 = 43.00 net, 6.45 tax.
+  EXPECT_NEAR(stored->GetNumber(TransactionFields::Gross), 49.45, 0.001);
+  EXPECT_NEAR(posting_books::LedgerBalance("ACCREC-", Period()) - debtors, 49.45, 0.005);
+  EXPECT_NEAR(posting_books::LedgerBalance("4200-RETL", Period()) - sales, -43.00, 0.005);
+  EXPECT_NEAR(StockOf("W100"), w100 - 2, 0.0001);
+  EXPECT_NEAR(StockOf("W150"), w150 - 1, 0.0001);
+  ExpectHealthy();
+  // The invoice form is a plug-in the program carries: here the user is told it could not print.
+  EXPECT_TRUE(AlertShown("The transaction could not be printed"));
+}
+
+TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {
+  struct Case {
+    const char* what;
+    std::function<CTrnForm*()> make;
+    const char* alert;  // "" a refusal without an alert
+  };
+  const auto journal = [this](double debit, double credit) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+    ws.RunUntilIdle();
+    Hit(*w, Item::kAdd);
+    Enter(*w, 0, 0, "6000");
+    Enter(*w, 0, 3, std::to_string(debit));
+    Hit(*w, Item::kAdd);
+    Enter(*w, 1, 0, "6100");
+    Enter(*w, 1, 4, std::to_string(credit));
+    return w;
+  };
+  const auto invoice = [this](const char* name) {
+    CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+    ws.RunUntilIdle();
+    Type(*w, Item::kName, name);
+    Hit(*w, Item::kAdd);
+    Enter(*w, 0, 0, "4000");
+    Enter(*w, 0, 3, "100");
+    return w;
+  };
+  const Case cases[] = {
+      {"a single empty line", [&] {
+         CTrnForm* w = invoice("ALPINE");
+         Enter(*w, 0, 3, "0");
+         return w;
+       },
+       "This transaction has very little information. Are you sure you want to record it as is?"},
+      {"a reference already used", [&] {
+         gGlobal->SetBoolean(56, true);
+         CTrnForm* w = invoice("ALPINE");
+         w->SetTextString(Item::kUserRef, "INV1002");
+         return w;
+       },
+       "There is already a transaction of this type with the same reference number. What do you want to do?"},
+      {"a date before the open periods", [&] {
+         CTrnForm* w = invoice("ALPINE");
+         w->SetTextString(Item::kDate, "1/1/1990");
+         return w;
+       },
+       "Date is out of range"},
+      {"a name that does not exist", [&] { return invoice("NOSUCH"); }, ""},
+      {"a journal that does not balance", [&] { return journal(50, 40); }, "The transaction does not balance."},
+      {"an amount the lines do not make", [&] {
+         CTrnForm* w = invoice("ALPINE");
+         Type(*w, Item::kGross, "200.00");
+         return w;
+       },
+       "The transaction does not balance."},
+      {"a serial-tracked item without its number", [&] {
+         gGlobal->SetBoolean(163, true);
+         CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+         SetField16(*w->grid->Line(0), DetailFields::Flags, kSerialLine);
+         w->SetChecked(Item::kPost, true);
+         return w;
+       },
+       "Item requires a serial/batch number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TheHeadlessUIPort().Reset();
+    const std::size_t before = TransactionCount();
+    CTrnForm* w = c.make();
+    ASSERT_NE(w, nullptr);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    EXPECT_EQ(TransactionCount(), before);
+    if (*c.alert) {
+      EXPECT_TRUE(AlertShown(c.alert)) << testing::PrintToString(AlertTexts());
+    }
+    EXPECT_FALSE(w->valid);
+    w->modified = false;
+    w->CancelAndClose();
+    ws.RunUntilIdle();
+    gGlobal->SetBoolean(56, false);
+    gGlobal->SetBoolean(163, false);
+  }
+  ExpectHealthy();
+}
+
+TEST_F(TransactionSaveTest, ATypedReferenceIsKeptAndTheSequenceFollowsItWhenTheDocumentSaysSo) {
+  const auto save = [this](const char* reference, const char* description) {
+    CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    Type(*w, Item::kDesc, description);
+    Type(*w, Item::kUserRef, reference);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+  };
+  const auto referenceOf = [](const char* description) {
+    return posting_records::ShortText(
+        *posting_books::FindByText(kTransactionTable, TransactionFields::Description, description),
+        TransactionFields::OurRef);
+  };
+  gGlobal->SetBoolean(55, true);  // the invoice numbers follow a typed one
+  save("INV7000", "typed");
+  EXPECT_EQ(referenceOf("typed"), "INV7000");
+  save("", "next");
+  EXPECT_EQ(referenceOf("next"), "INV7001");
+  save("SPECIAL\\", "as typed");
+  EXPECT_EQ(referenceOf("as typed"), "SPECIAL");
+  gGlobal->SetBoolean(55, false);
+  save("INV9000", "not followed");
+  save("", "after");
+  EXPECT_EQ(referenceOf("after"), "INV7002");
+  ExpectHealthy();
+}
+
+TEST_F(TransactionSaveTest, APromptPaymentInvoiceStoresTheAmountThatPaysItEarly) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  Type(*w, Item::kName, "DELTA");
+  Type(*w, Item::kDesc, "Early payment terms");
+  SetField32(w->Transaction(), TransactionFields::PromptPaymentDate,
+             RawField32(w->Transaction(), TransactionFields::TransDate) + 10 * 86400);
+  float percent = 5;
+  w->Transaction().SetField(TransactionFields::PromptPaymentDisc, &percent);
+  Hit(*w, Item::kAdd);
+  ASSERT_TRUE(Enter(*w, 0, 0, "4000"));
+  ASSERT_TRUE(Enter(*w, 0, 3, "100"));
+  ASSERT_NE(RawField16(*w->grid->Line(0), DetailFields::Flags) & 0x40, 0) << "a sales line takes the discount";
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> stored =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Early payment terms");
+  ASSERT_EQ(stored->Selection()->Count(), 1);
+  EXPECT_NEAR(stored->GetNumber(TransactionFields::PromptPaymentAmt), 115 - 115 * 0.05, 0.005);
+}
+
+TEST_F(TransactionSaveTest, ALongNewTransactionAsksBeforeItIsDiscarded) {
+  CTrnForm* w = OpenNewTransactionWindow(kTransJN);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  for (int row = 0; row < 5; ++row) Hit(*w, Item::kAdd);
+  TheHeadlessUIPort().QueueAnswer(2);  // Don't Discard
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+  EXPECT_TRUE(AlertShown("Are you sure you want to discard this transaction?"));
+  EXPECT_EQ(w->grid->rowCount, 5) << "the window stays open";
+  TheHeadlessUIPort().QueueAnswer(1);  // Discard
+  w->CancelAndClose();
+  ws.RunUntilIdle();
+}
+
+TEST_F(TransactionSaveTest, ADateMonthsAheadOffersToOpenThePeriodsUpToIt) {
+  CPeriods& periods = *CPeriods::Installed();
+  const std::int16_t current = periods.Current();
+  const Date1904 end = periods.EndDate(current);
+  CTrnForm* w = OpenNewTransactionWindow(kTransDI);
+  ASSERT_NE(w, nullptr);
+  ws.RunUntilIdle();
+  auto* date = dynamic_cast<CXEditText*>(w->GetPane(Item::kDate));
+  ASSERT_NE(date, nullptr);
+  // Four months past the current period's end: "Open Periods" opens four.
+  date->SetDate(end + 100 * 86400);
+  date->changedSinceEntry = true;
+  TheHeadlessUIPort().QueueAnswer(1);
+  EXPECT_TRUE(w->ValidateField(Item::kDate)) << testing::PrintToString(AlertTexts());
+  EXPECT_TRUE(AlertShown("Open period(s) now?"));
+  EXPECT_EQ(periods.Current(), periods.AddPeriods(current, 4));
+  EXPECT_EQ(RawField16(w->Transaction(), TransactionFields::Period), std::uint16_t(periods.Current()));
+  // Seven months past the new current period's end: nothing is offered and the date is refused.
+  TheHeadlessUIPort().Reset();
+  date->SetDate(periods.EndDate(periods.Current()) + 200 * 86400);
+  date->changedSinceEntry = true;
+  EXPECT_FALSE(w->ValidateField(Item::kDate));
+  EXPECT_FALSE(AlertShown("Open period(s) now?"));
+  EXPECT_TRUE(AlertShown("Date is out of range"));
+  w->modified = false;
+  w->CancelAndClose();
+}
+
+TEST_F(TransactionSaveTest, ASaveKilledAtAnyWriteLeavesTheWholeTransactionOrNone) {
+  const double w100 = StockOf("W100");
+  ASSERT_TRUE(CloseDocument(true));
+  const std::string pristine = books.folder + "/Pristine.brantovale";
+  std::filesystem::copy_file(books.path, pristine);
+  bool sawNone = false, sawWhole = false;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("killed at write " + std::to_string(n));
+    std::filesystem::copy_file(pristine, books.path, std::filesystem::copy_options::overwrite_existing);
+    const bool killed = SaveKilledAtWrite(n);
+    ASSERT_TRUE(books.Open().opened);
+    Owned<CRecord> saved =
+        posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Killed while saving");
+    const std::int32_t count = saved->Selection()->Count();
+    ASSERT_LE(count, 1);
+    if (count == 0) {
+      sawNone = true;
+      EXPECT_NEAR(StockOf("W100"), w100, 0.0001);
+    } else {
+      sawWhole = true;
+      Owned<CSelection> lines(NewSelection(kDetailTable));
+      lines->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                    std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+      EXPECT_GE(lines->Count(), 4) << "two item lines and the lines that complete them";
+      const bool posted = static_cast<CTransaction&>(*saved).IsPosted();
+      EXPECT_NEAR(StockOf("W100"), posted ? w100 - 2 : w100, 0.0001);
+    }
+    ExpectHealthy();
+    ASSERT_TRUE(CloseDocument(false));
+    if (!killed || n > 400) break;
+  }
+  EXPECT_TRUE(sawNone);
+  EXPECT_TRUE(sawWhole);
+  ASSERT_TRUE(books.Open().opened);
+}
+
+}  // namespace

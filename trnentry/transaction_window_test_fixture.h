@@ -1,0 +1,44 @@
+// The transaction window on the headless host over a fresh copy of the sample: opening a
+// stored transaction by reference, reading grid cells and footers, and typing into cells.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounting/detail_lines.h"
+#include "recwin/recwin_test_books.h"
+#include "ui/framework/ad_hoc_text.h"
+#include "trnentry/transaction_window.h"
+#include "trnentry/transaction_window_types.h"
+
+class TransactionWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    InstallTransactionWindowType();
+  }
+  // The window on the transactions whose OurRef is ref.
+  CTrnForm* OpenRef(const std::string& ref) {
+    auto* window = new CTrnForm;
+    if (!recwin_test::OpenOn(*window, kTransactionForm, ByText(kTransactionTable, TransactionFields::OurRef, ref)))
+      return nullptr;
+    ws.RunUntilIdle();
+    return window;
+  }
+  static bool Shown(CForm& form, std::int16_t item) { return form.GetPane(item)->shown; }
+  static std::string Cell(CTrnForm& w, std::int32_t row, std::int32_t column) { return w.grid->GetText(row, column); }
+  // The footer text of a column's footer line (from 1).
+  static std::string Footer(CTrnForm& w, std::int32_t column, std::int32_t line) {
+    const std::string& all = w.grid->columns[std::size_t(column)].footer;
+    std::size_t start = 0;
+    for (std::int32_t i = 1; i < line; ++i) start = all.find(';', start) + 1;
+    return all.substr(start, all.find(';', start) - start);
+  }
+  // Types text into a cell and leaves it; false when the cell refused it.
+  static bool Enter(CTrnForm& w, std::int32_t row, std::int32_t column, const std::string& text) {
+    if (!w.grid->ActivateCell({column, row}) || !w.grid->editor) return false;
+    w.grid->editor->SetText(text);
+    return w.grid->CommitCell();
+  }
+};
