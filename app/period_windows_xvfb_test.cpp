@@ -1,8 +1,9 @@
-// The built program on an X display, its period windows chosen from its own menus:
-// Command > Age Debtor Balances (Alt+C, A) ages the debtors with Age, and Command >
-// Open/Close Period (Ctrl+Shift+O) locks the period before the current one from a click on
-// its box in the map and the Lock button. After the program quits the document checks
-// clean, its trial balance is zero, the period is locked and the aging is logged.
+// The built program on an X display, its period and tax windows chosen from its own menus:
+// Command > Age Debtor Balances (Alt+C, A) ages the debtors with Age; Command > Open/Close
+// Period (Ctrl+Shift+O) locks the period before the current one from a click on its box in
+// the map and the Lock button; Reports > GST Return asks for its settings and, with Show
+// Transactions, previews the return. After the program quits the document checks clean,
+// its trial balance is zero, the period is locked and the aging is logged.
 #include <chrono>
 #include <string>
 
@@ -20,7 +21,7 @@ namespace {
 
 using PeriodWindowsOnDisplayTest = ProgramOnDisplayTest;
 
-TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsAndLockAPeriodFromTheCommandMenu) {
+TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsLockAPeriodAndPreviewTheGSTReturnFromTheMenus) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
@@ -45,6 +46,21 @@ TEST_F(PeriodWindowsOnDisplayTest, AgeTheDebtorsAndLockAPeriodFromTheCommandMenu
   Keys({"Return"});          // Done
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Period Management") == 0; }))
       << "the window did not close";
+
+  // Reports > GST Return: its settings window first; Show Transactions, then Print to the
+  // preview.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+r"});
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "380", "249", "click", "1"}));  // its item in the menu
+  const Window gst = WaitForWindow("Settings for \u201cGST Return\u201d");
+  ASSERT_NE(gst, 0u) << "the GST report's settings did not show";
+  ClickIn(gst, 3 + 30, 26 + 93);  // Show Transactions
+  // Print: the return shows in the preview window inside the frame.
+  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "Return"}); }, {40, 150, 880, 600},
+                           5000))
+      << "the report did not show in the preview";
+  EXPECT_EQ(FindByTitle(display, "Settings for \u201cGST Return\u201d"), 0u);
+  Keys({"ctrl+w"});
 
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
