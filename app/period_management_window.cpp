@@ -85,15 +85,20 @@ void DrawPeriodBox(MCanvas& canvas, const Rect& box, EPeriodBox state) {
   canvas.SetPenWidth(1.0f);
 }
 
-// The unposted transactions of periods up to a period, shown in the transactions list's
+// The unposted transactions of periods up to a period, shown in a transactions list's
 // Unposted tab once the window has closed.
 class CShowUnpostedChore : public CChore {
  public:
   explicit CShowUnpostedChore(std::int16_t period) : mPeriod(period) {}
+  // A transactions list of its own (beside one already open) keeps to periods up to the
+  // one chosen, on its Unposted tab.
   void Perform() override {
+    if (OpenedListWindow(kTransactionsListCommand)) ForgetListWindow(kTransactionsListCommand);
     if (!OpenListWindow(kTransactionsListCommand)) return;
-    if (CTabbedFileList* list = OpenedListWindow(kTransactionsListCommand)) list->SelectTab(kUnpostedView);
-    LogMessage("[INFO] unposted transactions up to period %d listed", int(mPeriod));
+    CTabbedFileList* list = OpenedListWindow(kTransactionsListCommand);
+    if (!list) return;
+    list->fixedSearch = "Period <= " + std::to_string(mPeriod);
+    list->SelectTab(kUnpostedView);
   }
 
  private:

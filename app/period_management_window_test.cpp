@@ -8,12 +8,14 @@
 
 #include "accounting/period_maintenance.h"
 #include "accounting/periods.h"
+#include "lists/tabbed_file_list.h"
 #include "recwin/recwin_test_books.h"
 
 namespace {
 
 enum : std::int16_t {
-  B_CLOSE = 2, B_NEW = 3, T_PERIOD = 6, T_TRANSACTIONS = 7, B_PURGE = 13, B_LOCK = 18, T_CANTCLOSE = 29
+  B_CLOSE = 2, B_NEW = 3, T_PERIOD = 6, T_TRANSACTIONS = 7, B_PURGE = 13, B_LOCK = 18, T_CANTCLOSE = 29,
+  B_SHOWUNPOSTED = 31
 };
 
 class PeriodManagementWindowTest : public recwin_test::RecordWindowTest {
@@ -101,6 +103,25 @@ TEST_F(PeriodManagementWindowTest, LockCloseAndPurgeTheOldestOpenPeriod) {
     EXPECT_EQ(PeriodBoxOf(periods, oldest), EPeriodBox::kPurged);
   }));
   ExpectHealthy();
+}
+
+// Show unposted transactions closes the window and lists the unposted transactions of the
+// periods up to the chosen one.
+TEST_F(PeriodManagementWindowTest, ShowUnpostedListsTheUnpostedTransactionsUpToThePeriod) {
+  const std::int16_t before = Periods().AddPeriods(Periods().Current(), -1);
+  const std::int32_t unposted = CountPeriodTransactions(before).unpostedUpTo;
+  ASSERT_GT(unposted, 0) << "the sample has unposted transactions before its current period";
+  ASSERT_LT(unposted, CountPeriodTransactions(Periods().Current()).unpostedUpTo) << "and in it";
+  ASSERT_TRUE(Run([&](CPeriodMaintForm& form) {
+    ClickOn(form, before);
+    ASSERT_TRUE(form.GetPane(B_SHOWUNPOSTED)->shown);
+    Hit(form, B_SHOWUNPOSTED);
+  }));
+  app.RunChores();
+  CTabbedFileList* list = OpenedListWindow(2007);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Tab(), 5) << "the Unposted tab";
+  EXPECT_EQ(list->Selection()->Count(), unposted);
 }
 
 // The mouse on the host: a click on the box of the period before the current one chooses
