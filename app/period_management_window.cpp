@@ -12,6 +12,7 @@
 #include "documents/privileges.h"
 #include "documents/transaction_attachments.h"
 #include "foundation/app_flags.h"
+#include "foundation/dates.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/num_formatter.h"
@@ -39,6 +40,10 @@ enum : std::int16_t {
 constexpr std::int16_t kPeriodManagementPrivilege = 35;
 constexpr std::int16_t kPeriodBlockArea = 2;
 constexpr std::int32_t kTransactionsListCommand = 2007;
+constexpr std::int32_t kCoachTipChore = 1;
+// Coach-tip delays in ticks (1/60 second): the first, the repeats while the window may
+// not change things, and the pause after the exemption's own tip.
+constexpr std::uint32_t kFirstTipDelay = 60, kRepeatTipDelay = 120, kExemptionTipDelay = 2400;
 constexpr int kCurrentIndex = kPeriodWindow - 1;
 constexpr std::int32_t kBox = 16, kBoxHeight = 12;
 constexpr std::int32_t kRowAboveBottom = 16 + 12 + 8;
@@ -262,10 +267,9 @@ bool CPeriodMaintForm::Before(void* parameter) {
   else HideItem(B_REOPEN);
   mSingleUser = BeginSingleUserOperation(false, false);
   mViewOnly = !mSingleUser;
-  if (mViewOnly) {
-    DisableItem(C_KEEPSAMELOCK);
-    if (!HeadlessFlag) ShowCoachTip("You must be the only logged-in user to open or close periods.", 0);
-  }
+  mTipDelay = kFirstTipDelay;
+  mLastTip = Ticks();
+  if (mViewOnly) DisableItem(C_KEEPSAMELOCK);
   if (mMap) {
     mMap->ScrollToEnd();
     mMap->selected = periods.Current();
@@ -368,10 +372,14 @@ void CPeriodMaintForm::ItemHit(std::int16_t item) {
       break;
     case B_SHOWUNPOSTED: ShowUnposted(); break;
     case C_ALLOWLOCKED:
-      if (IsSet(C_ALLOWLOCKED))
+      if (IsSet(C_ALLOWLOCKED)) {
+        if (gApplication) gApplication->CancelChores(kCoachTipChore);
         ShowCoachTip("You will be able to post into locked periods for this login session. Setting will reset "
                      "automatically when you log out.",
                      0);
+        mLastTip = Ticks();
+        mTipDelay = kExemptionTipDelay;
+      }
       break;
     default: break;
   }
@@ -455,6 +463,12 @@ void CPeriodMaintForm::After() {
 void CPeriodMaintForm::Dawdle() {
   CForm::Dawdle();
   if (HeadlessFlag || !mMap) return;
+  // Without the document to itself the window says why, again and again.
+  if (mViewOnly && TicksElapsed(mLastTip, mTipDelay)) {
+    ShowCoachTip("You must be the only logged-in user to open or close periods.", 0);
+    mLastTip = Ticks();
+    mTipDelay = kRepeatTipDelay;
+  }
   const bool numbers = CurrentUIPort().KeyIsDown(kKeyShift) && !CurrentUIPort().KeyIsDown(kKeyControl);
   if (numbers != mMap->showNumbers) {
     mMap->showNumbers = numbers;

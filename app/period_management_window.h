@@ -95,6 +95,8 @@ class CPeriodMaintForm : public CForm {
   bool mDebug = false;
   bool mDateEditable = false;   // the last day of the selection may be changed
   bool mOfferExemption = false; // the lock exemption check box shows
+  std::uint32_t mLastTip = 0;    // Ticks of the last coach tip
+  std::uint32_t mTipDelay = 0;   // ticks to the next one
 };
 
 // Runs the window modally; false without windows or a document.
