@@ -214,6 +214,8 @@ bool CPeriodPane::DoClick(Point point, const CMachineEvent&) {
   if (index < 1) return true;
   const std::int16_t period = PeriodAtWindowIndex(Periods(), index);
   if (period <= 0 || period > Periods().Current()) return true;
+  if (form && form->DebugMode() && !HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl))
+    form->ObliterateHistory(index);
   if (period != selected && form) form->ChoosePeriod(period);
   return true;
 }
@@ -339,6 +341,17 @@ bool CPeriodMaintForm::ChoosePeriod(std::int16_t period) {
   }
   ShowPeriod(period);
   return true;
+}
+
+void CPeriodMaintForm::ObliterateHistory(int index) {
+  if (!MayChange() || !CheckPrivilege(kPeriodManagementPrivilege, false)) return;
+  if (!AskYesNo("Obliterate history to this period?", "", nullptr, "Yes", "No", 0, 0)) return;
+  PeriodBlock& block = Periods().Block();
+  for (int i = 0; i <= index && i < kPeriodWindow; ++i)
+    block.OpenedDates[i] = block.ClosedDates[i] = block.PurgedDates[i] = block.EndDates[i] = 0;
+  WritePeriodBlock();
+  LogMessage("[INFO] the period history up to window index %d was obliterated", index);
+  if (mMap) mMap->Refresh();
 }
 
 void CPeriodMaintForm::AfterChange() {

@@ -5,7 +5,8 @@
 // periods on through the headless operations of accounting/period_maintenance.h: New opens
 // the next period, Close closes the open periods up to the selection, Lock / Unlock, Purge
 // removes the transactions of closed periods up to the selection (balances stay), ReOpen
-// (debug mode) reopens the newest closed period, and the last day of a period in use can be
+// (debug mode) reopens the newest closed period, Ctrl and a click on a box (debug mode)
+// forgets the dates of the periods up to it, and the last day of a period in use can be
 // changed. The window needs the document to itself (a single-user operation while it is
 // open); without it, or on a read-only document, it only shows. Each change needs the
 // Period Management privilege, is asked first where it cannot be undone, and is written
@@ -74,6 +75,11 @@ class CPeriodMaintForm : public CForm {
   void ShowPeriod(std::int16_t period);
   // A click on the map chose p; false (a beep) when the last day being edited is no date.
   bool ChoosePeriod(std::int16_t period);
+
+  // Debug mode, Ctrl held on a box: asked first, the dates of the periods up to that
+  // window index are forgotten.
+  void ObliterateHistory(int index);
+  bool DebugMode() const { return mDebug; }
 
   std::int16_t Selected() const { return mMap ? mMap->selected : 0; }
   bool ViewOnly() const { return mViewOnly; }

@@ -8,6 +8,7 @@
 
 #include "accounting/period_maintenance.h"
 #include "accounting/periods.h"
+#include "foundation/app_flags.h"
 #include "lists/tabbed_file_list.h"
 #include "recwin/recwin_test_books.h"
 
@@ -103,6 +104,30 @@ TEST_F(PeriodManagementWindowTest, LockCloseAndPurgeTheOldestOpenPeriod) {
     EXPECT_EQ(PeriodBoxOf(periods, oldest), EPeriodBox::kPurged);
   }));
   ExpectHealthy();
+}
+
+// In debug mode Ctrl and a click on a box forgets the dates of the periods up to it once
+// the user agrees; without Ctrl the click only chooses.
+TEST_F(PeriodManagementWindowTest, CtrlClickInDebugModeObliteratesHistoryToThatPeriod) {
+  const FourCharCode debugBefore = DebugMode;
+  DebugMode = kDebugModeOn;
+  const std::int16_t before = Periods().AddPeriods(Periods().Current(), -1);
+  const int index = Periods().WindowIndex(before);
+  ASSERT_NE(Periods().Block().OpenedDates[index], 0u);
+  ASSERT_TRUE(Run([&](CPeriodMaintForm& form) {
+    TheHeadlessUIPort().SetKeyDown(kKeyControl, true);
+    TheHeadlessUIPort().QueueAnswer(2);  // No
+    ClickOn(form, before);
+    EXPECT_NE(Periods().Block().OpenedDates[index], 0u);
+    TheHeadlessUIPort().QueueAnswer(1);  // Yes
+    ClickOn(form, before);
+    TheHeadlessUIPort().SetKeyDown(kKeyControl, false);
+  }));
+  DebugMode = debugBefore;
+  EXPECT_TRUE(AlertShown("Obliterate history to this period?"));
+  const PeriodBlock& block = Periods().Block();
+  for (int i = 0; i <= index; ++i) EXPECT_EQ(block.OpenedDates[i] | block.EndDates[i], 0u) << i;
+  EXPECT_NE(block.OpenedDates[kPeriodWindow - 1], 0u) << "the current period keeps its dates";
 }
 
 // Show unposted transactions closes the window and lists the unposted transactions of the
