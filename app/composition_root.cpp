@@ -21,6 +21,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "enquiry/analysis/analysis_run.h"
+#include "enquiry/enquiries/enquiry_text.h"
 #include "export/api_export.h"
 #include "export/xml/document_xml_dump.h"
 #include "export/xml/schema_xml_dump.h"
@@ -88,6 +89,7 @@
 #include "server/server_document.h"
 #include "server/server_operation.h"
 #include "shell/command_line_app.h"
+#include "shell/enquiry_command.h"
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
@@ -359,6 +361,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The script built-in Analyse and the report runner's analysis documents run through the
   // analysis engine.
   InstallAnalysisEngine();
+  // The shell's "enquiry" command prints the enquiry windows' figures.
+  SetEnquiryTextRoutine(&EnquiryText);
   // Code changes (renames, merges, ledger structure) made by record windows, imports and
   // scripts run through the administration layer's ChangeCode.
   InstallCodeChange();

@@ -3032,3 +3032,26 @@ TEST_F(SampleDocumentTest, CreditorPaymentsBecomeABankFileAndABadAccountWritesNo
 }
 
 }  // namespace
+
+// The enquiry command on the sample: an account's movement this period is GetMovement's; a
+// customer's, an item's stock and a payments history answer with their headings; an unknown
+// kind is refused with its reason.
+TEST_F(SampleDocumentTest, EnquiryFiguresFromTheShell) {
+  const std::vector<std::string> answers =
+      Answers(Run({"enquiry kind=\"account\" code=\"4000\"", "=GetMovement(\"AccountCode = `4000`\", CurrentPer, CurrentPer)",
+                   "enquiry kind=\"customer\" code=\"ALPINE\"", "enquiry kind=\"history\" code=\"ALPINE\""}));
+  ASSERT_EQ(answers.size(), 5u);
+  const std::vector<std::string> lines = SplitCells(answers[1], '\n');
+  ASSERT_GT(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Period\tOpening\tMovement\tClosing\tBudget");
+  const std::vector<std::string> current = SplitCells(lines[1], '\t');
+  ASSERT_EQ(current.size(), 5u);
+  EXPECT_NEAR(std::stod(current[2]), std::stod(answers[2]), 0.005);
+  EXPECT_EQ(answers[3].rfind("Period\tCount\tValue\n", 0), 0u) << answers[3];
+  EXPECT_NE(answers[4].find("THEY OWE\t"), std::string::npos) << answers[4];
+  EXPECT_NE(answers[4].find("major\tDI"), std::string::npos) << answers[4];
+
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-W", "-h", "-e", "enquiry kind=\"nonsense\""}, out, &err), 0);
+  EXPECT_NE(out.find("unknown kind"), std::string::npos) << out;
+}

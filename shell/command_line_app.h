@@ -157,6 +157,7 @@ class CShellApp {
   // (period_commands.cpp).
   bool CommandPeriod(const AssociativeList& parameters);
   bool CommandAgeDebtors(const AssociativeList& parameters);
+  bool CommandEnquiry(const AssociativeList& parameters);
 
   // ---- State the command handlers read and change ----
 

@@ -39,6 +39,7 @@ constexpr HandlerBinding kHandlers[] = {
     {"CommandOptimiseImages", &CShellApp::CommandOptimiseImages},
     {"CommandPeriod", &CShellApp::CommandPeriod},
     {"CommandAgeDebtors", &CShellApp::CommandAgeDebtors},
+    {"CommandEnquiry", &CShellApp::CommandEnquiry},
 };
 
 constexpr std::string_view kNone = "-";

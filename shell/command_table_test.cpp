@@ -15,7 +15,7 @@ TEST(CommandTableTest, EveryWordIsUniqueAndEveryHandlerIsBound) {
     EXPECT_TRUE(words.insert(command.word).second) << command.word;
     EXPECT_EQ(command.handler != nullptr, !command.handlerName.empty()) << command.word;
   }
-  EXPECT_EQ(words.size(), 29u);
+  EXPECT_EQ(words.size(), 30u);
   EXPECT_EQ(FindShellCommand("open")->handlerName, "CommandOpen");
   EXPECT_EQ(FindShellCommand("Open"), nullptr) << "words are case-sensitive";
 }
@@ -36,6 +36,7 @@ TEST(CommandTableTest, DisposesOfEachKindOfWord) {
       {"backup", true, CommandDisposition::kRun},
       {"restore", false, CommandDisposition::kRun},
       {"dumpsession", false, CommandDisposition::kRun},
+      {"enquiry", false, CommandDisposition::kNeedsDocument},
   };
   for (const Case& c : cases) {
     const ShellCommand* command = nullptr;

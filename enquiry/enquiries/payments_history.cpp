@@ -1,0 +1,171 @@
+#include "enquiry/enquiries/payments_history.h"
+
+#include <cstdio>
+
+#include "foundation/object.h"
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/name.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+
+namespace {
+
+// Date format of the history report's dates.
+constexpr std::int32_t kReportDateFormat = -8;
+// Key 3 of the Transaction table: TransDate.
+constexpr std::int16_t kTransDateKey = 3;
+// A line of the report text holds at most this many characters.
+constexpr std::size_t kReportLineMax = 79;
+
+// The slot of the transaction whose SequenceNumber is sequence; -2 when there is none.
+std::int32_t SlotOfTransaction(CSelection& finder, std::int32_t sequence) {
+  if (finder.Search(kSearchNew, TransactionFields::SequenceNumber, kRelationEqual, std::intptr_t(sequence)) != noErr ||
+      finder.Count() == 0)
+    return -2;
+  finder.GoToFirst();
+  return std::int32_t(finder.CurrentSlot());
+}
+
+// The Payments records whose field equals value.
+Owned<CSelection> AllocationsBy(std::int16_t field, std::int32_t value) {
+  Owned<CSelection> allocations(NewSelection(kPaymentsTable));
+  if (allocations->Search(kSearchNew, field, kRelationEqual, std::intptr_t(value)) != noErr) allocations->Clear();
+  return allocations;
+}
+
+}  // namespace
+
+void HistoryRows::Add(std::int32_t allocationSlot, std::int32_t transactionSlot, Date1904 date) {
+  HistoryRow row;
+  row.allocationSlot = allocationSlot;
+  row.missing = transactionSlot == -2;
+  row.transactionSlot = row.missing ? -1 : transactionSlot;
+  row.date = date;
+  mRows.push_back(row);
+}
+
+void InvoiceMajorRows(CSelection& invoices, HistoryRows& rows) {
+  invoices.SortByKey(kTransDateKey, kDirectionDescending);
+  Owned<CRecord> invoice(NewRecordForTable(kTransactionTable));
+  invoice->AttachSelection(&invoices);
+  Owned<CSelection> finder(NewSelection(kTransactionTable));
+  for (std::int32_t i = 0; i < invoices.Count(); ++i) {
+    if (!invoice->LoadAt(i)) continue;
+    rows.Add(-1, std::int32_t(invoices.CurrentSlot()));
+    Owned<CSelection> allocations =
+        AllocationsBy(PaymentsFields::InvoiceID, std::int32_t(RawField32(*invoice, TransactionFields::SequenceNumber)));
+    Owned<CRecord> allocation(NewRecordForTable(kPaymentsTable));
+    allocation->AttachSelection(allocations.get());
+    for (std::int32_t a = 0; a < allocations->Count(); ++a) {
+      if (!allocation->LoadAt(a)) continue;
+      const auto cash = std::int32_t(RawField32(*allocation, PaymentsFields::CashTrans));
+      rows.Add(std::int32_t(allocations->CurrentSlot()), cash < 0 ? -1 : SlotOfTransaction(*finder, cash));
+    }
+  }
+}
+
+void PaymentMajorRows(CSelection& payments, bool incompleteOnly, HistoryRows& rows) {
+  payments.SortByKey(kTransDateKey, kDirectionDescending);
+  Owned<CRecord> payment(NewRecordForTable(kTransactionTable));
+  payment->AttachSelection(&payments);
+  Owned<CSelection> finder(NewSelection(kTransactionTable));
+  Owned<CRecord> invoice(NewRecordForTable(kTransactionTable));
+  invoice->AttachSelection(finder.get());
+  for (std::int32_t i = 0; i < payments.Count(); ++i) {
+    if (!payment->LoadAt(i)) continue;
+    rows.Add(-1, std::int32_t(payments.CurrentSlot()));
+    Owned<CSelection> allocations =
+        AllocationsBy(PaymentsFields::CashTrans, std::int32_t(RawField32(*payment, TransactionFields::SequenceNumber)));
+    Owned<CRecord> allocation(NewRecordForTable(kPaymentsTable));
+    allocation->AttachSelection(allocations.get());
+    std::int32_t listed = 0;
+    for (std::int32_t a = 0; a < allocations->Count(); ++a) {
+      if (!allocation->LoadAt(a)) continue;
+      const auto invoiceId = std::int32_t(RawField32(*allocation, PaymentsFields::InvoiceID));
+      std::int32_t slot = -1;
+      if (invoiceId > 0) {
+        slot = SlotOfTransaction(*finder, invoiceId);
+        if (slot >= 0 && incompleteOnly && invoice->LoadAt(0)) {
+          const std::string type = invoice->GetFieldString(TransactionFields::Type);
+          if (!type.empty() && type.back() == 'C') continue;
+        }
+      }
+      rows.Add(std::int32_t(allocations->CurrentSlot()), slot);
+      ++listed;
+    }
+    if (allocations->Count() > 0 && listed == 0) rows.RemoveLast();
+  }
+}
+
+void ReadHistoryReportText(const std::string& text, HistoryRows& rows) {
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && (text[at] == '\r' || text[at] == '\n')) ++at;
+    if (at >= text.size()) break;
+    std::size_t end = text.find_first_of("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, std::min(end - at, kReportLineMax));
+    at = end;
+    int first = 0, second = 0;
+    char date[20] = {0};
+    if (std::sscanf(line.c_str(), "%d\t%d\t%19s", &first, &second, date) != 3) break;
+    if (first == -3) {
+      rows.RemoveLast();
+      continue;
+    }
+    Str255 dateText;
+    StringToPStr(date, dateText);
+    rows.Add(second, first, ParseDateByFormat(kReportDateFormat, dateText));
+  }
+}
+
+HistoryRowTexts TextsOfRowWithoutTransaction(const HistoryRow& row) {
+  HistoryRowTexts texts;
+  texts.date = row.date;
+  std::int32_t cash = 0;
+  if (row.allocationSlot > 0) {
+    Owned<CSelection> allocations(NewSelection(kPaymentsTable));
+    Owned<CRecord> allocation(NewRecordForTable(kPaymentsTable));
+    allocation->AttachSelection(allocations.get());
+    allocations->AddRecordBySlot(row.allocationSlot);
+    if (allocations->Count() == 1 && allocation->LoadAt(0)) {
+      cash = std::int32_t(RawField32(*allocation, PaymentsFields::CashTrans));
+      texts.amount = allocation->GetNumber(PaymentsFields::Amount);
+      texts.hasAmount = true;
+      if (texts.date == 0) texts.date = RawField32(*allocation, PaymentsFields::Date);
+    }
+  }
+  if (cash < 0) {
+    texts.type = "~";
+    texts.description = "Contra/Writeoff";
+  } else {
+    texts.type = row.missing ? "??" : "++";
+    texts.description = row.missing ? "Missing!" : "Overpayment";
+  }
+  return texts;
+}
+
+NameAging AgingOfNames(const std::string& code) {
+  NameAging aging;
+  const bool prefix = !code.empty() && code.back() == '.';
+  Owned<CSelection> names(NewSelection(kNameTable));
+  const auto value = StoredTextValue(kNameTable, NameFields::Code, prefix ? code + "@" : code);
+  const std::int16_t conjunction = prefix ? std::int16_t(kSearchNew | kSearchPatternFlag) : kSearchNew;
+  if (code.empty() || names->Search(conjunction, NameFields::Code, kRelationEqual, std::intptr_t(value.data())) != noErr)
+    return aging;
+  Owned<CRecord> name(NewRecordForTable(kNameTable));
+  name->AttachSelection(names.get());
+  for (std::int32_t i = 0; i < names->Count(); ++i) {
+    if (!name->LoadAt(i)) continue;
+    ++aging.names;
+    aging.d90 += name->GetNumber(NameFields::D90Plus);
+    aging.d60 += name->GetNumber(NameFields::D60Plus);
+    aging.d30 += name->GetNumber(NameFields::D30Plus);
+    aging.current += name->GetNumber(NameFields::DCurrent);
+    aging.creditor += name->GetNumber(NameFields::CCurrent);
+  }
+  return aging;
+}
