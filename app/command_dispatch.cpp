@@ -13,6 +13,7 @@
 #include "app/backup_user_commands.h"
 #include "app/document_commands.h"
 #include "app/document_preferences_window.h"
+#include "app/report_index_window.h"
 #include "app/link_commands.h"
 #include "app/period_management_window.h"
 #include "app/save_copy_command.h"
@@ -180,6 +181,7 @@ void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = O
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
+void ReportIndex(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenReportIndex(); }
 
 void TestForm(const AppCommandRow&, AppCommandOutcome& outcome) {
   outcome.ran = TestPrintLayout(FormLayoutFiles());
@@ -419,6 +421,7 @@ void WindowCommand(const AppCommandRow&, AppCommandOutcome&) {}  // the front wi
 const std::map<std::string, Handler>& Handlers() {
   static const std::map<std::string, Handler> handlers = {
       {"window", Window},
+      {"report-index", ReportIndex},
       {"list", List},
       {"another-list", AnotherList},
       {"chart-list", ChartList},

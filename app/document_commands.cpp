@@ -16,6 +16,8 @@
 #include "foundation/log.h"
 #include "foundation/os_error.h"
 #include "foundation/param_text.h"
+#include "reports/plugin_install.h"
+#include "storage/plugin_folders.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
@@ -160,7 +162,15 @@ bool OpenDocumentCommand(const std::string& given) {
     path = sPrompts.askOpenPath("");
     if (path.empty()) return false;
   }
-  if (FileTypeFromExtension(ExtensionType(path)) != kDocumentType) {
+  const FourCharCode type = FileTypeFromExtension(ExtensionType(path));
+  if (type != kDocumentType && !PluginInstallFolder(type).empty()) {
+    // A report, chain, form or import map opened from elsewhere is offered to the custom
+    // plug-ins folder, where the menus find it.
+    SetUpPlugInFolders();
+    const bool installed = InstallPlugin(path);
+    return installed;
+  }
+  if (type != kDocumentType) {
     SetParam0(std::filesystem::path(path).filename().string());
     ErrorAlert(kStopAlertKind, kCannotOpenAlert);
     return false;

@@ -66,6 +66,13 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   }));
 }
 
+// A copy of the twin's picture of its frame (null when it has none), to compare the
+// display's with after the twin draws on.
+inline std::unique_ptr<ImageSurface> TwinPicture(SampleOnDisplayAndTwin& both) {
+  ImageSurface* live = both.layer->Windows().GetWindowImage(both.twin->Frame());
+  return live ? DecodeImage(live->EncodePNG()) : nullptr;
+}
+
 // Ends both: the twin's document closed, File > Exit on the display and the program's end.
 inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
   using namespace program_on_display;

@@ -51,6 +51,7 @@
 #include "reports/report_ruler.h"
 
 class CSpoolFile;
+class CSelection;
 
 // Makes the print record name a printer that exists: the named one, else the default
 // one; the program's own PDF printer is always there, so this holds unless no printer
@@ -171,6 +172,17 @@ class CReport : public MCanvas {
   void SetCellLinkSet(std::int16_t fileNum, std::vector<std::int32_t> records, std::int32_t column);
   void FlushCellLinks();
   void PutLink(std::string_view text, std::int32_t first, std::int32_t last);
+
+  // Transaction lists (report_transaction_list.cpp): prints the detail lines of details
+  // (the selection is sorted by their transactions' date, posting time and reference) one
+  // line each on the current ruler: the first column (the status letter P or U, the line's
+  // department or its period's name), type, date, an empty field, reference ("ours
+  // [theirs]"), description, with taxColumns the tax amount and code, then debit and
+  // credit; moveNegatives moves a negative amount to the other side. Preview and PDF lines
+  // link to their detail line. True when the output was cancelled; false at the end, or
+  // when a line's transaction is not found exactly once (the list ends there).
+  enum class TransactionListColumn { kStatus, kDepartment, kPeriod };
+  bool PrintTransactionList(CSelection& details, TransactionListColumn first, bool taxColumns, bool moveNegatives);
 
   // Pictures. DrawPictureCell draws PNG bytes in a cell of the current line, scaled down
   // (never up) to the cell's width and the page, moving to a new page once when it does

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/app_flags.h"
+#include "reports/plugin_folders_test_fixture.h"
 #include "storage/file_test_util.h"
 #include "storage/plugin_folders.h"
 #include "storage/special_folders.h"
@@ -16,33 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A document in a scratch folder with its custom plug-ins beside it, and the standard
-// plug-ins in the program's data folder.
-class ReportFoldersTest : public testing::Test {
- protected:
-  void SetUp() override {
-    ResetWellKnownFolders();
-    folder = MakeScratchFolder();
-    std::ofstream(folder + "/Books.brantovale") << "doc";
-    DocumentFileSpec.SetPath((folder + "/Books.brantovale").c_str());
-    fs::remove_all(Standard());
-    SetUpPlugInFolders();
-  }
-  void TearDown() override {
-    fs::remove_all(folder);
-    fs::remove_all(Standard());
-    ResetWellKnownFolders();
-  }
-
-  std::string Custom() const { return folder + "/" + kCustomPlugInsName; }
-  static std::string Standard() { return ProgramDataFolder() + kStandardPlugInsName; }
-  static void Touch(const std::string& path) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path) << "x";
-  }
-
-  std::string folder;
-};
+using ReportFoldersTest = PlugInFoldersTest;
 
 TEST_F(ReportFoldersTest, ReportsOfBothFoldersDownToFiveLevels) {
   Touch(Custom() + "/Reports/Balance Sheet.crep");

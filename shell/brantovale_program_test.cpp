@@ -29,6 +29,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
+#include "documents/document_login.h"
 #include "documents/document_open.h"
 #include "documents/document_session.h"
 #include "documents/global.h"
@@ -52,6 +53,7 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "reports/report_file.h"
+#include "reports/run/report_signatures.h"
 #include "script/builtins/book_document_test_util.h"
 #include "script/compiler/stored_script.h"
 #include "selection/selection_engine.h"
@@ -3054,4 +3056,51 @@ TEST_F(SampleDocumentTest, EnquiryFiguresFromTheShell) {
   std::string out, err;
   EXPECT_EQ(RunProgram({"-W", "-h", "-e", "enquiry kind=\"nonsense\""}, out, &err), 0);
   EXPECT_NE(out.find("unknown kind"), std::string::npos) << out;
+}
+
+// A report signed for a user of a document the program made runs for that user from the
+// command line; once its content changes (the signature kept) it is refused.
+TEST_F(ProgramTest, ASignedReportRunsForItsUserAndAChangedOneIsRefused) {
+  const ProgramDocument document("signed");
+  ASSERT_TRUE(document.made);
+  AddUsers(document.path);
+  const std::string report = CustomPlugIns(document) + "/Reports/Signed.crep";
+  fs::create_directories(fs::path(report).parent_path());
+  auto save = [&](const char* heading) {
+    CReportDocument signedReport;
+    CRGPart part;
+    part.SetSpecText(heading);
+    signedReport.parts = {part};
+    ASSERT_EQ(SaveReportFile(signedReport, report), noErr);
+  };
+  save("Signed heading");
+  // Signed in this document for clerk: the entry names the document's identity.
+  SetLoginCredentials("Admin", "Keeper");
+  ASSERT_NO_FATAL_FAILURE(OpenInThisProcess(document.path));
+  ASSERT_TRUE(AddSignature(report, "clerk"));
+  ASSERT_TRUE(CloseDocument(false));
+  const std::string run = "doreport report=\"Signed\"";
+  std::string out, err;
+  EXPECT_EQ(RunProgram({"-h", "-u", "clerk:pencil", "-e", run, document.path}, out, &err), 0) << err;
+  EXPECT_NE(out.find("Signed heading"), std::string::npos) << out;
+
+  // The heading edited in place: the signature stays but no longer covers the content.
+  {
+    Owned<CXDataFile> file(new CXDataFile(report.c_str()));
+    ASSERT_EQ(file->ReadResourceMap(kCustomReportType), noErr);
+    CReportDocument edited;
+    CRGPart part;
+    part.SetSpecText("Edited heading");
+    edited.parts = {part};
+    WriteReportObjects(*file->resourceMap, edited);
+    ASSERT_EQ(file->WriteResourceMap(kCustomReportType), noErr);
+  }
+  out.clear();
+  EXPECT_EQ(RunProgram({"-h", "-u", "clerk:pencil", "-e", run, document.path}, out, &err), 0) << err;
+  EXPECT_EQ(out.find("Edited heading"), std::string::npos) << out;
+  EXPECT_NE(out.find("Privilege Required"), std::string::npos) << out;
+  // The master user may use unsigned reports.
+  out.clear();
+  EXPECT_EQ(RunProgram({"-h", "-u", "ADMIN:keeper", "-e", run, document.path}, out, &err), 0) << err;
+  EXPECT_NE(out.find("Edited heading"), std::string::npos) << out;
 }

@@ -47,7 +47,7 @@ const std::map<std::string, std::int32_t> kPartKinds = {
     {"Line", kPartLine},           {"Accumulator", kPartAccumulatorOp}, {"ColumnHeadings", kPartColumnHeadings},
     {"If", kPartIf},               {"ElseIf", kPartElseIf},     {"EndIf", kPartEndIf},
     {"ForEach", kPartForEach},     {"EndFor", kPartEndFor},     {"Remark", kPartRemark},
-    {"Chart", kPartChart},
+    {"Chart", kPartChart},         {"AccountCode", kPartAccountCode}, {"AccountsOfType", kPartAccountsOfType},
 };
 
 bool Fail(const std::string& message) {
@@ -57,6 +57,7 @@ bool Fail(const std::string& message) {
 
 bool ReadReport(const json& in, CReportDocument& report, std::string& error) {
   report.reportFlags = std::uint16_t(in.value("flags", int(report.reportFlags)));
+  report.params.flags = in.value("options", report.params.flags);
   if (in.contains("description")) report.description = in.at("description").get<std::string>();
   for (const json& c : in.at("columns")) {
     CRGColumn column;
@@ -144,6 +145,7 @@ bool WriteReportChain(const json& in, const fs::path& path) {
   }
   ReportParams params;
   params.pageBreakBetween = std::uint8_t(in.value("page break", false) ? 1 : 0);
+  if (in.value("separate", false)) params.flags |= 0x4000;
   WriteReportParams(*file->resourceMap, params, 129);
   SetResourceByte(file->resourceMap, MakeFourCharCode("SETG"), 0, 0x01);
   if (in.contains("description")) {

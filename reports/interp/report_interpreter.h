@@ -261,6 +261,10 @@ class CRGTerp {
   // The current part is a floating Accounts of Type part listing at account level.
   bool FloatingRuleApplies() const;
   bool LineAbortCheck();
+  // The movements of the run's period under a ledger line (report_movements.cpp): the
+  // detail lines of the ledger code, or of every ledger of the account code; false when
+  // the output was stopped.
+  bool PrintMovements(const std::string& ledgerCode, bool wholeAccount);
   void SelectLedgersOfAccount(CSelection& ledgers, const std::string& accountCode);
   void RestrictLedgersToPartDepartments(CSelection& ledgers);
   std::string ValueText(const CRGColumn& column, double x);

@@ -166,6 +166,10 @@ bool CRGTerp::PrintLedgerLine(bool fromLedgerSearch) {
     }
     EndLine();
     if (visible) SendLine(&part);
+    if (visible && (options & kOptPrintMovements)) {
+      const bool wholeAccount = !perLedger && departmentalised && breakdown != 1 && breakdown != 4;
+      if (!PrintMovements(wholeAccount ? code : concat, wholeAccount)) break;
+    }
     mSys->Add(*mAdj);
     AccumulateLine();
     if (!LineAbortCheck()) break;

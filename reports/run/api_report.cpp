@@ -12,6 +12,7 @@
 #include "reports/report_file.h"
 #include "reports/report_preferences.h"
 #include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
 #include "reports/run/report_settings.h"
 #include "script/builtins/report_operation.h"
 #include "script/name_table.h"
@@ -134,5 +135,6 @@ bool APIDoReport(const std::string& report, const std::string& format, const std
 
 BV_STARTUP_CODE void InstallReportOperation() {
   SetReportOperation(&DoReportOperation);
+  SetSignatureListRoutine(&GetAllSignatures);
   SetReportOutputPreferencesRoutine(&SetReportOutputPreferences);
 }

@@ -32,7 +32,9 @@
 #include "reports/gst_return_report.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
+#include "reports/run/report_chain.h"
 #include "reports/run/report_settings.h"
+#include "reports/run/report_signatures.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/identifier.h"
@@ -205,6 +207,14 @@ bool QuietPostingWarning(const std::string& name) {
 
 // ---- Custom reports ----
 
+// A file not signed for the user (the privilege alert has been shown, or logged for a
+// request).
+void RefuseUnsigned(ReportRequest* request) {
+  const std::string message = "Privilege Required: " + PrivilegeName(kSigningPrivilege);
+  LogMessage("[ERROR] %s", message.c_str());
+  Fail(request, kReportRunRefused, message);
+}
+
 // Every Check Privilege control's privilege must be granted; a number that names none
 // (0, -1, not a number) is refused.
 bool CheckReportPrivileges(const std::vector<CCustomControl>& controls, ReportRequest* request) {
@@ -277,6 +287,11 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
     Fail(request, kReportRunFailed, "The report document could not be read");
     return;
   }
+  bool signedForUser = false;
+  if (!IsPathSignedForUser(path, &signedForUser, request != nullptr)) {
+    RefuseUnsigned(request);
+    return;
+  }
   ReportParams params = document.params;
   params.flags &= ~kParamStandard;
   device.fontRegistry = document.fontList;
@@ -318,7 +333,7 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   } unloadScripts;
   LoadReportScripts(controls);
 
-  terp.ApplySettings(params, flags, true, &controls, names);
+  terp.ApplySettings(params, flags, signedForUser, &controls, names);
   if ((flags & kFlagsHiddenStandardSettings) && NamesHold(terp.ReportNames(), "Include_Unposted")) {
     Str255 key;
     CToPStr("Include_Unposted", key);
@@ -440,15 +455,6 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
 
 // ---- Report chains ----
 
-// A link of a chain: the report it names and its own run parameters.
-struct ChainLink {
-  std::string name;
-  ReportParams params;
-};
-
-constexpr std::int16_t kFirstLinkId = 1000;
-constexpr FourCharCode kLinkNameType = MakeFourCharCode("STR ");
-
 // The link's report: a bare name, looked for beside the chain, then in the Reports folders.
 std::string FindLinkReport(const std::string& chainPath, const std::string& name) {
   if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) {
@@ -465,26 +471,91 @@ std::string FindLinkReport(const std::string& chainPath, const std::string& name
   return OpenDataFileAtPath(name, true, true);
 }
 
+// The file a chain's n-th separate report is written to: the caller's file for the
+// first, the same name with "-n" before its extension for the others.
+std::string SeparateOutputFile(const std::string& file, std::int32_t n) {
+  if (file.empty() || n == 1) return file;
+  const std::size_t slash = file.rfind('/');
+  const std::size_t dot = file.rfind('.');
+  const std::size_t at = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? file.size() : dot;
+  return file.substr(0, at) + "-" + std::to_string(n) + file.substr(at);
+}
+
+// One link of a chain of separate reports for period p: a report of its own with the
+// link file's page set-up, title and switches, its Script controls loaded and asked
+// ("SetupReport"), opened without a print dialog and closed with its output when the run
+// succeeded. Text in memory is appended to the request's. A link that ends early (its
+// scripts refuse, its report cannot be opened) answers true so that the chain goes on.
+bool RunSeparateLink(const CReportDocument& document, ReportParams params, bool signedForUser,
+                     const std::string& linkPath, std::int16_t p, std::int32_t destination, std::int32_t n,
+                     ReportRequest* request, CNameTable* names, CRGTerp& failed) {
+  CReport device;
+  device.Setup(CutTitle(TitleName(FileNameOf(linkPath))).c_str(), nullptr, nullptr);
+  if (request) device.mFontScale = request->fontScale;
+  device.fontRegistry = document.fontList;
+  SubstituteMissingFonts(device.fontRegistry, (document.reportFlags & kReportStandardFont) != 0);
+  device.printTitle = params.flags & kParamPrintTitle;
+  device.printDate = params.flags & kParamPrintDate;
+  device.printPageNumbers = params.flags & kParamPrintPageNumbers;
+  device.includesUnposted = params.flags & kOptIncludeUnposted;
+  std::string text;
+  if (request) {
+    device.rawText = request->rawText || request->destination == kReportRawTextInMemory;
+    if (destination == kReportTextInMemory) device.textResult = &text;
+    device.outputFile = SeparateOutputFile(request->outputFile, n);
+  }
+  CRGTerp terp;
+  terp.Init(&device);
+  std::uint16_t flags = 0;
+  if (!terp.ReadReport(document, &flags)) return true;
+  std::vector<CCustomControl> controls = document.customControls;
+  terp.ApplySettings(params, flags, signedForUser, &controls, names);
+  struct UnloadScripts {
+    ~UnloadScripts() { gReportScripts.reset(); }
+  } unloadScripts;
+  LoadReportScripts(controls);
+  if (!CallSetupReport(terp)) {
+    LogMessage("[ERROR] report aborted by SetupReport");
+    terp.ReleaseParts();
+    return true;
+  }
+  if (!device.OpenReport(destination, 0)) {
+    terp.ReleaseParts();
+    return true;
+  }
+  bool ok = terp.Run(p, true);
+  device.CloseReport(ok && CheckPostingsDuringRun(GetLastPostingTime(), false));
+  ok = ok && device.errorCode == 0;
+  if (ok && request && request->output && destination == kReportTextInMemory) request->output->append(text);
+  if (ok && request && destination == kReportPreview && request->spoolPath.empty()) request->spoolPath = device.spoolPath;
+  if (!ok) {
+    failed.errorCode = terp.errorCode;
+    failed.errorText = terp.errorText;
+  }
+  terp.ReleaseParts();
+  return ok;
+}
+
 // A chain runs its links in order once per period, into one report: A and B over two
 // periods print A1, B1, A2, B2. A missing link stops the run (message 186); a link the user
 // may not use is skipped; a link that fails stops the run.
 void RunChain(const std::string& path, CReport& device, ReportRequest* request, CNameTable* names,
               std::int16_t& from, std::int16_t& to) {
-  Owned<CXDataFile> file(new CXDataFile(path.c_str()));
-  if (file->ReadResourceMap(kReportChainType) != noErr || !file->IsOpenWithResources()) {
-    DoAlert("This document is in an obsolete format. You should use Save As to save it in the new format.", "", 2,
-            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  CReportChain chain;
+  const OSErr read = chain.Read(path);
+  if (read == kReportWrongVersion) {
+    Owned<CXDataFile> file(new CXDataFile(path.c_str()));
+    file->ReportWrongVersion();
+  }
+  if (read != noErr) {
+    if (read != kReportWrongVersion)
+      DoAlert("This document is in an obsolete format. You should use Save As to save it in the new format.", "", 2,
+              nullptr, kDefaultButtons, nullptr, nullptr, 0);
     Fail(request, kReportRunFailed, "The report chain could not be read");
     return;
   }
-  std::vector<ChainLink> links;
-  for (std::int16_t id = kFirstLinkId;; ++id) {
-    Str255 name = {0};
-    if (!file->resourceMap->FindResource(kLinkNameType, id)) break;
-    file->GetPStringResource(kLinkNameType, id, name);
-    links.push_back({PStrToString(name), ReadReportParams(*file->resourceMap, id)});
-  }
-  const ReportParams chainParams = ReadReportParams(*file->resourceMap, kParamsId);
+  const std::vector<CRepLink>& links = chain.links;
+  const ReportParams& chainParams = chain.params;
   std::int32_t destination = chainParams.destination;
   if (request) destination = UseRequest(device, chainParams, request, from, to);
   const CPeriods* periods = CPeriods::Installed();
@@ -493,17 +564,23 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
     Fail(request, kReportRunFailed, "bad date/period range for report");
     return;
   }
+  const bool separate = chain.Separate();
+  if (separate && request && request->destination == kReportPDFIntoMemory) {
+    Fail(request, kReportRunFailed, "A chain of separate reports cannot be returned as one PDF");
+    return;
+  }
   CRGTerp terp;
   terp.Init(&device);
-  if (!device.OpenReport(destination, 1)) {
+  if (!separate && !device.OpenReport(destination, 1)) {
     Fail(request, kReportRunFailed, "The report could not be opened");
     return;
   }
   const std::int64_t postingStart = GetLastPostingTime();
   bool ok = true;
+  std::int32_t separateCount = 0;
   for (std::int16_t p = from; ok && to >= from; p = NextPeriod(p, periods->PeriodsPerYear())) {
     for (std::size_t i = 0; ok && i < links.size(); ++i) {
-      const ChainLink& link = links[i];
+      const CRepLink& link = links[i];
       const std::string linkPath = FindLinkReport(path, link.name);
       if (linkPath.empty()) {
         const std::string missing = "Missing component: \u201c" + link.name + "\u201d";
@@ -513,23 +590,39 @@ void RunChain(const std::string& path, CReport& device, ReportRequest* request, 
         ok = false;
         break;
       }
+      bool signedForUser = false;
+      if (!IsPathSignedForUser(linkPath, &signedForUser, true)) {
+        LogMessage("[ERROR] chain link not signed for this user: %s", link.name.c_str());
+        continue;
+      }
       CReportDocument document;
       if (LoadReportFile(linkPath, document) != noErr) continue;  // an unreadable link ends itself
       if (!CheckReportPrivileges(document.customControls, request)) continue;
-      std::uint16_t flags = 0;
-      if (!terp.ReadReport(document, &flags)) continue;
       ReportParams params = link.params;
       params.pageBreakBetween = 0;
       params.flags &= ~kParamStandard;
+      if (params.breakdownCodes.empty() && params.allCodes == 0) params.breakdownKind = 0;
       params.period = params.fromPeriod = params.toPeriod = p;
       params.destination = destination;
+      if (separate) {
+        ok = RunSeparateLink(document, params, signedForUser, linkPath, p, destination, ++separateCount, request,
+                             names, terp);
+        continue;
+      }
+      std::uint16_t flags = 0;
+      if (!terp.ReadReport(document, &flags)) continue;
       std::vector<CCustomControl> controls = document.customControls;
-      terp.ApplySettings(params, flags, true, &controls, names);
+      terp.ApplySettings(params, flags, signedForUser, &controls, names);
       ok = terp.Run(p, p == to && i + 1 == links.size());
       terp.ReleaseParts();
     }
     if (p == to) break;
-    if (ok && chainParams.pageBreakBetween) device.ForcePageBreak();
+    if (ok && !separate && chainParams.pageBreakBetween) device.ForcePageBreak();
+  }
+  if (separate) {
+    if (!ok && request && request->result == 0)
+      Fail(request, std::int16_t(terp.errorCode ? terp.errorCode : kReportRunFailed), terp.errorText);
+    return;
   }
   const bool keep = ok && CheckPostingsDuringRun(postingStart, false);
   device.CloseReport(keep);
@@ -613,7 +706,11 @@ void RunCustomReport(const std::string& path, ReportRequest* request, CNameTable
   } else if (type == kReportChainType) {
     RunChain(path, device, request, names, from, to);
   } else if (type == kAnalysisType && gAnalysisRunner) {
-    gAnalysisRunner(path, device, request, names, from, to);
+    if (IsPathSignedForUser(path, nullptr, request != nullptr)) {
+      gAnalysisRunner(path, device, request, names, from, to);
+    } else {
+      RefuseUnsigned(request);
+    }
   } else if (type == kAnalysisType) {
     LogMessage("[ERROR] custom analyses cannot be run by this version: %s", name.c_str());
     Fail(request, kReportRunFailed, "Custom analyses cannot be run by this version");

@@ -11,6 +11,7 @@
 
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "records/privileges.h"
 #include "foundation/associative_list.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -48,16 +49,6 @@ class ErrorLines {
 
 class ReportRunTest : public run_test::ReportFolderTest {
  protected:
-  // Runs the file into text for 202 .. 202; the request afterwards.
-  ReportRequest RunText(const std::string& path, std::int32_t destination = kReportTextInMemory) {
-    ReportRequest request;
-    request.destination = destination;
-    request.from = request.to = 202;
-    request.output = &output;
-    output.clear();
-    RunReportDocument(path, &request, nullptr);
-    return request;
-  }
   // A standard report file of the kind.
   std::string SaveStandard(const std::string& name, std::int16_t kind) {
     const std::string path = reports + "/" + name;
@@ -69,7 +60,6 @@ class ReportRunTest : public run_test::ReportFolderTest {
     EXPECT_EQ(file->WriteResourceMap(MakeFourCharCode("HREP")), noErr);
     return path;
   }
-  std::string output;
 };
 
 TEST_F(ReportRunTest, ACheckPrivilegeControlRefusesAUserWithoutIt) {
@@ -80,7 +70,7 @@ TEST_F(ReportRunTest, ACheckPrivilegeControlRefusesAUserWithoutIt) {
   EXPECT_EQ(RunText(path).result, 0);
   EXPECT_EQ(output, "Sales Report\r\n202\r\n");
   gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
-  SetCurrentPrivileges(std::string(64, '0'));
+  SetCurrentPrivileges(PrivilegeTextFromCharacters("&"));  // only 38: unsigned reports may run
   const ReportRequest refused = RunText(path);
   EXPECT_EQ(refused.result, kReportRunRefused);
   EXPECT_EQ(refused.message, "Privilege Required: " + PrivilegeName(80));

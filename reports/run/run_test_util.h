@@ -10,6 +10,7 @@
 
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
+#include "reports/run/report_run.h"
 #include "script/builtins/book_document_test_util.h"
 #include "storage/plugin_folders.h"
 
@@ -53,7 +54,19 @@ class ReportFolderTest : public book_test::BookDocumentTest {
     EXPECT_EQ(SaveReportFile(document, path), noErr);
     return path;
   }
+  // Runs the file into text (or another destination) for 202 .. 202; the request
+  // afterwards, its text in output.
+  ReportRequest RunText(const std::string& path, std::int32_t destination = kReportTextInMemory) {
+    ReportRequest request;
+    request.destination = destination;
+    request.from = request.to = 202;
+    request.output = &output;
+    output.clear();
+    RunReportDocument(path, &request, nullptr);
+    return request;
+  }
   std::string reports;
+  std::string output;
 };
 
 }  // namespace run_test

@@ -15,6 +15,7 @@
 #include "foundation/random_bytes.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
+#include "script/builtins/report_operation.h"
 #include "script/builtins/script_application.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/parser.h"
@@ -142,13 +143,13 @@ void IntrinsicGetSignatures(CParser* parser, IntrinsicArgs* args, ScriptValue* r
   if (!CheckArgumentCount(parser, args, 1)) return;
   std::string path;
   if (!TextArgument(parser, args, 0, path)) return;
+  double detailed = 0;
+  if (args->Count() > 1 && !NumberArgument(parser, args, 1, detailed)) return;
   if (!IsScriptPathAllowed(path)) return ReportError(parser, kErrPrivilege);
   result->SetText("");
   if (!(LocalDocumentIsOpen() || DocumentHooks().IsServerClient()) || !CheckPrivilege(kUnsignedPlugInsPrivilege, true)) {
     LogMessage("[ERROR] GetAllSignatures:caller privilege violation or no doc open");
     return;
   }
-  // The signatures that users put into report and form files are read with the plug-in
-  // signing; until it lands a file lists none.
-  LogMessage("[INFO] GetAllSignatures: signatures of plug-in files are not read yet");
+  result->SetText(ListSignatures(path, detailed != 0));
 }

@@ -7,9 +7,11 @@ namespace {
 
 ReportOperation gReportOperation = nullptr;
 ReportOutputPreferencesRoutine gReportOutputPreferencesRoutine = nullptr;
+SignatureListRoutine gSignatureListRoutine = nullptr;
 const ProcessStateReset kResetReportOperation([] {
   gReportOperation = nullptr;
   gReportOutputPreferencesRoutine = nullptr;
+  gSignatureListRoutine = nullptr;
 });
 
 }  // namespace
@@ -31,4 +33,10 @@ BV_STARTUP_CODE void SetReportOutputPreferencesRoutine(ReportOutputPreferencesRo
 
 void ApplyReportOutputPreferences(const ReportOutputPreferences& preferences) {
   if (gReportOutputPreferencesRoutine) gReportOutputPreferencesRoutine(preferences);
+}
+
+BV_STARTUP_CODE void SetSignatureListRoutine(SignatureListRoutine routine) { gSignatureListRoutine = routine; }
+
+std::string ListSignatures(const std::string& path, bool privileges) {
+  return gSignatureListRoutine ? gSignatureListRoutine(path, privileges) : std::string();
 }

@@ -31,6 +31,13 @@ void SetReportOperation(ReportOperation operation);
 // Runs the installed operation; without one, false with the text "Not implemented".
 bool RunReportOperation(const ReportOperationRequest& request, std::string& text);
 
+// The signature listing of a report-kind file (GetSignatures): the users a valid signature
+// names, or with privileges set the privileges its Check Privilege controls require; one
+// per line. Installed by the composition root; without one the listing is "".
+using SignatureListRoutine = std::string (*)(const std::string& path, bool privileges);
+void SetSignatureListRoutine(SignatureListRoutine routine);
+std::string ListSignatures(const std::string& path, bool privileges);
+
 // Output preferences of report runs that outlast the command that sets them.
 struct ReportOutputPreferences {
   std::string fontName;      // empty: unchanged

@@ -1,0 +1,70 @@
+// The Index to Reports of the built program on an X display, opened from its Reports menu
+// as a user would: the tree of the sample's report folders with the first row
+// highlighted by the Down key looks as the headless twin draws it; Return ("Do It…") runs
+// that report; File > Exit ends the program.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "app/command_dispatch.h"
+#include "app/report_index_window.h"
+
+#include "app/sample_on_display_twin.h"
+
+using namespace program_on_display;
+
+TEST(ReportIndexOnDisplayTest, TheIndexFromTheReportsMenuLooksAsOnTheHeadlessHostAndRunsAReport) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  // Both list the sample's custom reports only: the standard set is looked for where there
+  // is none.
+  setenv("Brantovale_StandardPlugInsLocation", "/nonexistent-standard-plug-ins", 1);
+  struct Unset {
+    ~Unset() { unsetenv("Brantovale_StandardPlugInsLocation"); }
+  } unset;
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  CWindowSystem& ws = both.layer->Windows();
+  const Hwnd twinFrame = both.twin->Frame();
+  const Rect outer = ws.GetWindowRect(twinFrame);
+
+  // The twin opens the index by its command and highlights the first row.
+  ASSERT_TRUE(DispatchAppCommand(12600).ran);
+  CRepIndexForm* index = OpenedReportIndex();
+  ASSERT_NE(index, nullptr);
+  ASSERT_FALSE(index->Nodes().empty()) << "the sample's report folders are listed";
+  index->HighlightRow(1);
+  ws.RunUntilIdle();
+  const Hwnd window = index->window->hwnd;
+  const Point clientAt = ws.ClientToScreen(window, {0, 0});
+  const Rect client = ws.GetClientRect(window).Offset(clientAt.x - outer.left, clientAt.y - outer.top);
+  std::unique_ptr<ImageSurface> twin = TwinPicture(both);
+  ASSERT_TRUE(twin);
+
+  const Window frame = both.frame;
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  int differing = -1;
+  for (int attempt = 0; attempt < 3 && differing != 0; ++attempt) {
+    // Reports > Index to Reports (its key, Ctrl+I, would hold Ctrl as the window opens).
+    if (attempt == 0)
+      for (const char* key : {"alt+r", "i"}) ASSERT_TRUE(XdoTool({"key", key}));
+    ASSERT_TRUE(XdoTool({"key", "Down"}));
+    differing = SettlesTo(frame, *twin, client);
+    if (differing != 0) ASSERT_TRUE(XdoTool({"key", "Up"}));
+  }
+  EXPECT_EQ(differing, 0) << "the index differs from the headless picture";
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/index-twin.png", std::ios::binary) << twin->EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(frame))
+      std::ofstream(std::string(keep) + "/index-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+
+  // Do It runs the highlighted report into the preview.
+  ASSERT_TRUE(XdoTool({"key", "Return"}));
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "850"}));
+  ExitSampleAndTwin(both);
+}
