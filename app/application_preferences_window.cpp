@@ -16,6 +16,7 @@
 #include "ui/framework/framework_layer.h"
 #include "storage/file_system.h"
 #include "ui/framework/form_item.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -32,7 +33,8 @@ enum : std::int16_t {
   L_TABPANE = 1, C_SHRINK = 6, C_DATEPICKER = 15, C_LISTFOCUS = 22, T_LISTSAMPLE = 29, T_PRINTSAMPLE = 32,
   T_LISTFONT = 34, T_PRINTFONT = 36, M_NEXTFIELD = 43, M_NEWLINE = 46, C_OPTIONRET = 47, C_SEPENTERKEYS = 51,
   C_SESSION = 54, C_NOKILLTEMPS = 55, C_BACKUP = 56, M_DAYS = 57, T_MAILNOTE = 61, R_SYSTEM = 62, R_SMTP = 63,
-  T_MAPINOTE = 66, M_AUTH = 75, B_TEST = 76, M_MAILAPI = 78, E_PATHS = 80, M_UISCALE = 83, B_AUTH = 89,
+  T_MAPINOTE = 66, M_AUTH = 75, B_TEST = 76, M_MAILAPI = 78, E_PATHS = 80, M_UISCALE = 83, B_ADDPATH = 85,
+  B_AUTH = 89,
 };
 
 const std::vector<std::int16_t>& TabItems(int tab) {
@@ -238,6 +240,16 @@ void CAppPreferences::ItemHit(std::int16_t item) {
         ShowCoachTip("Using modal MAPI on a network may cause you to be disconnected from the Brantovale server. "
                      "Send emails within two minutes to avoid disconnection.", 0);
       return;
+    case B_ADDPATH: {
+      // A folder chosen in the folder dialog joins the list, once.
+      CFileSpec folder;
+      if (!AskForFolder("Choose a folder scripts may use", folder)) return;
+      std::string paths = GetTextString(E_PATHS, 9999);
+      if (paths.find(folder.GetPathString()) != std::string::npos) return;
+      if (!paths.empty() && paths.back() != '\r') paths += '\r';
+      SetTextString(E_PATHS, paths + folder.GetPathString());
+      return;
+    }
     case B_TEST:
       DoAlert("Not available", "This version of Brantovale sends no test message from here.", 0, nullptr,
               kDefaultButtons, nullptr, nullptr, 0);

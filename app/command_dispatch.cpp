@@ -8,12 +8,14 @@
 #include "accounting/stocktake_journals.h"
 #include "admin/document_diagnostics.h"
 #include "app/about_box.h"
+#include "app/age_debtors_window.h"
 #include "app/application_preferences_window.h"
 #include "app/backup_user_commands.h"
 #include "app/document_commands.h"
 #include "app/document_preferences_window.h"
 #include "app/report_index_window.h"
 #include "app/link_commands.h"
+#include "app/period_management_window.h"
 #include "app/save_copy_command.h"
 #include "app/quoms_app.h"
 #include "controls/picture_logo_window.h"
@@ -222,17 +224,21 @@ void ImportXML(const AppCommandRow&, AppCommandOutcome& outcome) {
   file->Dispose();
 }
 
-// Age Debtor Balances without its window: the debtors are aged as at today once the user
-// agrees.
+// Age Debtor Balances: the window asks for the cut-off date and ages the debtors; without
+// windows the debtors are aged as at today once the user agrees.
 void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
-  if (!row.windowMissing) return;
-  if (!AskYesNo("Age debtor balances as at today?",
-                "The window that chooses another date is not part of this version of Brantovale.", nullptr,
-                "Age", "Cancel", 1, 0)) {
+  if (!row.windowMissing && gWindowSystem && !HeadlessFlag) {
+    outcome.ran = RunAgeDebtorBalances();
     return;
   }
+  if (!AskYesNo("Age debtor balances as at today?", "", nullptr, "Age", "Cancel", 1, 0)) return;
   outcome.ran = true;
   if (!AgeDebtors(0)) Warn("Transactions are locked", "");
+}
+
+void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing) return Missing(row, outcome);
+  outcome.ran = RunPeriodManagement();
 }
 
 bool HasForeignCurrency() {
@@ -451,6 +457,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"pause-speech", PauseSpeech},
       {"correction", Correction},
       {"age-debtors", AgeDebtorBalances},
+      {"period-management", PeriodManagement},
       {"change-currency-rate", ChangeCurrencyRate},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},

@@ -45,6 +45,7 @@ const std::set<std::string> kNotRunHere = {
     "exit",   "exit-now",  "calculator", "show-log",        "show-logs-folder", "show-automation-folder",
     "revert", "backup",    "switch-user", "new-custom-form", "test-form",        "toggle-main-screen",
     "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
+    "age-debtors", "period-management",
 };
 
 class CommandDispatchTest : public SampleAppTest {
@@ -127,8 +128,7 @@ TEST_F(CommandDispatchTest, EveryRowOpensItsWindowRunsItsOperationOrNamesTheMiss
     } else if (row.windowMissing) {
       const bool precondition =
           !Alerts().empty() && (Alerts()[0].message == "User access control required" ||
-                                Alerts()[0].message == "There are no foreign currencies" ||
-                                Alerts()[0].message == "Age debtor balances as at today?");
+                                Alerts()[0].message == "There are no foreign currencies");
       if (!precondition) {
         EXPECT_TRUE(outcome.missingWindow);
         ASSERT_FALSE(Alerts().empty());

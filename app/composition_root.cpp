@@ -61,6 +61,7 @@
 #include "app/link_commands.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
+#include "app/gst_report_settings_window.h"
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
@@ -384,6 +385,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The prompts that ask for a file to write or read show the window layer's file dialog
   // (never in a run without windows).
   InstallFileDialogs();
+  // The GST report chosen from the Reports menu asks for its settings first.
+  SetGSTReportSettingsAsker(&AskGSTReportSettings);
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);

@@ -5,6 +5,7 @@
 #include "platform/window/dialogs.h"
 #include "storage/file_types.h"
 #include "storage/text_file_prompts.h"
+#include "ui/framework/file_dialogs.h"
 #include "platform/ui_port.h"
 
 #include <string>
@@ -67,6 +68,7 @@ std::string AskPath(const std::string& prompt, const std::string& proposed, bool
 // the file types' extensions.
 bool AskTextFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count, bool save) {
+  if (save && count > 0 && types[0] == kFolderKind) return AskFolderDialog(spec, prompt);
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
   if (params.title.empty()) params.title = save ? "Save" : "Open";

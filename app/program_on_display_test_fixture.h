@@ -51,6 +51,13 @@ class ProgramOnDisplayTest : public testing::Test {
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
   }
 
+  // A click at a place of a window (its frame's top left is 0, 0).
+  static void ClickIn(Window window, int x, int y) {
+    ASSERT_TRUE(program_on_display::XdoTool(
+        {"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y)}));
+    ASSERT_TRUE(program_on_display::XdoTool({"click", "1"}));
+  }
+
   // A click at a place of the screen, as an action.
   static std::function<bool()> ClickAt(int x, int y) {
     return [x, y] { return program_on_display::XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };

@@ -1,21 +1,16 @@
 #include "documents/image_optimiser.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "foundation/log.h"
 #include "foundation/process_state.h"
-
-extern char** environ;
+#include "platform/external_process.h"
 
 namespace {
 
@@ -51,55 +46,25 @@ struct ToolRun {
   std::string output;  // standard output and error together
 };
 
-void ReadAvailable(int fd, std::string& output) {
-  char chunk[4096];
-  const ssize_t got = read(fd, chunk, sizeof chunk);
-  if (got > 0 && output.size() < kMaxToolOutput) output.append(chunk, std::size_t(got));
-}
-
 // Runs the program of arguments[0] with the arguments, standard input empty and its
 // output captured, until it ends; with a limit (ms, 0 for none) it is killed at the limit.
 ToolRun RunTool(const std::vector<std::string>& arguments, int limitMs) {
   ToolRun run;
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  run.started = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (!run.started) {
-    close(out[0]);
-    return run;
-  }
+  CExternalProcess process(arguments);
   const auto start = std::chrono::steady_clock::now();
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    pollfd ready = {out[0], POLLIN, 0};
-    if (poll(&ready, 1, kPollMs) > 0) ReadAvailable(out[0], run.output);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    if (limitMs > 0 && elapsed >= std::chrono::milliseconds(limitMs)) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.killed = true;
-      break;
+  while (!process.Start()) {
+    if (limitMs > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(limitMs)) {
+      run.killed = process.Kill();
+      if (run.killed) {
+        run.started = true;
+        return run;
+      }
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
   }
-  // What the program wrote before it ended (a child it left may hold the pipe open).
-  pollfd ready = {out[0], POLLIN, 0};
-  while (!run.killed && poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
-    const std::size_t before = run.output.size();
-    ReadAvailable(out[0], run.output);
-    if (run.output.size() == before) break;
-  }
-  close(out[0]);
+  const ProcessOutput result = process.Result();
+  run.started = result.started;
+  run.output = result.output.substr(0, kMaxToolOutput);
   return run;
 }
 

@@ -1,8 +1,9 @@
 // Shrinking scanned attachments in place with two programs outside the system: jpegoptim
-// for JPEG files and Ghostscript for PDF files. Each runs as a child process from an
-// argument vector (never through a shell, so no file name can become a command), its
-// output captured. Files under 20,480 bytes are left alone, and so is everything when the
-// program is missing. The "optimg" command walks a folder with OptimiseImagesCallback.
+// for JPEG files and Ghostscript for PDF files. Each runs through the external-process
+// runner (platform/external_process.h) from an argument vector (never through a shell, so
+// no file name can become a command), its output captured. Files under 20,480 bytes are
+// left alone, and so is everything when the program is missing. The "optimg" command
+// walks a folder with OptimiseImagesCallback.
 //
 // A PDF is rewritten into "<path>-opt.pdf" (Ghostscript with -dSAFER, so a document cannot
 // reach files); the new file takes the old one's place, by one rename, only when

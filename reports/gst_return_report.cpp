@@ -10,7 +10,10 @@
 #include "accounting/gst_reprint.h"
 #include "foundation/object.h"
 #include "foundation/dates.h"
+#include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
+#include "output/preview_shower.h"
 #include "platform/startup_code.h"
 #include "records/selection.h"
 #include "records/tax_rate.h"
@@ -296,13 +299,22 @@ class CGSTPrinter {
   std::unique_ptr<CRepRuler> mSummary, mList, mJournals;
 };
 
+// A run for the preview shows its spool document in the preview window, when there is one.
+void ShowPreviewOf(const CReport& report, bool completed) {
+  if (!completed || report.spoolPath.empty()) return;
+  if (!ShowSpoolPreview(report.spoolPath, report.title, float(report.printScale) / 100))
+    LogMessage("[INFO] the GST report's preview spool document is %s", report.spoolPath.c_str());
+}
+
 bool RunForCycle(const SGSTRunRequest& request, CSelection& source, const SGSTReturnSettings& settings,
                  SGSTReturn& computed) {
   CReport report;
   report.Setup(("GST Report"), nullptr, nullptr);
   report.outputFile = request.outputFile;
   report.textResult = request.textResult;
-  return GSTReport(report, {request.destination, request.flags}, source, settings, computed);
+  const bool completed = GSTReport(report, {request.destination, request.flags}, source, settings, computed);
+  if (request.destination == kReportPreview) ShowPreviewOf(report, completed);
+  return completed;
 }
 
 // One finalised cycle printed into the open report; its figures go into grand.
@@ -345,6 +357,7 @@ bool RunReprint(const SGSTRunRequest& request, SGSTReprintParams& params) {
   }
   completed = completed && report.errorCode != kReportCancelled;
   report.CloseReport(completed);
+  if (request.destination == kReportPreview) ShowPreviewOf(report, completed);
   if (completed && params.useReprintFigures) StoreGSTFiguresInTaxCodes(grand, first, last, params.endDate);
   return completed;
 }
@@ -373,5 +386,13 @@ bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& sou
   if (!completed) computed.total = 0;
   return completed;
 }
+
+namespace {
+GSTReportSettingsAsker sSettingsAsker = nullptr;
+const ProcessStateReset kResetSettingsAsker([] { sSettingsAsker = nullptr; });
+}  // namespace
+
+void SetGSTReportSettingsAsker(GSTReportSettingsAsker asker) { sSettingsAsker = asker; }
+GSTReportSettingsAsker InstalledGSTReportSettingsAsker() { return sSettingsAsker; }
 
 BV_STARTUP_CODE void InstallGSTReturnReport() { SetGSTReportRoutine(&RunForCycle); }

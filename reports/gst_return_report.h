@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "accounting/gst_cycle.h"
 #include "accounting/gst_reprint.h"
@@ -39,6 +40,15 @@ bool GSTReport(CReport& report, const SGSTPrintOptions& options, CSelection& sou
 // for the request's destination; with useReprintFigures the summed figures go into the tax
 // codes once the run completed. False when the report could not be opened or was cancelled.
 bool ReprintGSTCycles(const SGSTRunRequest& request, SGSTReprintParams& params);
+
+// The settings window of a GST report run from the Reports menu (the windowed program
+// installs it; null: none, the report runs as stored): the report's name in, the run's
+// destination and option flags and the reprint parameters out. False when the user
+// cancelled. Runs with a request (scripts, the shell) never ask.
+using GSTReportSettingsAsker = bool (*)(const std::string& reportName, SGSTRunRequest& run,
+                                        SGSTReprintParams& reprint);
+void SetGSTReportSettingsAsker(GSTReportSettingsAsker asker);
+GSTReportSettingsAsker InstalledGSTReportSettingsAsker();
 
 // Installs GSTReport as the GST cycle runner's report, printing into the CReport of the
 // run's destination (the composition root calls it at start-up).

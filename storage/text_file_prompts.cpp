@@ -38,6 +38,15 @@ bool AskOpenSpec(CFileSpec& spec, const char* prompt, const FourCharCode* types,
   return gDialogs.askOpen(spec, title, types, count);
 }
 
+}  // namespace
+
+bool AskForFolder(const char* prompt, CFileSpec& folder) {
+  const FourCharCode types[] = {kFolderKind};
+  return AskSaveSpec(folder, prompt, nullptr, types, 1);
+}
+
+namespace {
+
 // A text file object for path, with crlfLineEnds set.
 CTextFile* NewTextFileAt(const CFileSpec& spec) {
   auto* file = new CTextFile;

@@ -22,6 +22,10 @@ struct TextFileDialogs {
 // file creation" and an open prompt is cancelled. Main thread.
 void SetTextFileDialogs(const TextFileDialogs* dialogs);
 
+// Asks for a folder (the save dialog with the kind 'fold' first): true with folder set to
+// the chosen folder's path; false when cancelled or without dialogs (logged as a save).
+bool AskForFolder(const char* prompt, CFileSpec& folder);
+
 // Each save prompt asks for a name and, unless cancelled (null), creates the file
 // (replacing one) and returns it closed, with crlfLineEnds set. The caller owns it.
 

@@ -250,13 +250,13 @@ std::optional<std::string> RunFileDialog(CWindowSystem& ws, CControls& controls,
   constexpr int kWidth = 440, kHeight = 320;
   Dialog d;
   std::optional<std::string> answer;
-  const Hwnd dialog = MakeDialog(ws, owner, params.title.empty() ? (params.save ? "Save" : "Open") : params.title,
-                                 kWidth, kHeight, d);
+  const char* const standardTitle = params.chooseFolder ? "Choose Folder" : params.save ? "Save" : "Open";
+  const Hwnd dialog = MakeDialog(ws, owner, params.title.empty() ? standardTitle : params.title, kWidth, kHeight, d);
   const Hwnd folderText = controls.Create("STATIC", "", SS_LEFT, {kGap, kGap, kWidth - kGap, kGap + 18}, dialog, kFolderText);
   const Hwnd list = controls.Create("LISTBOX", "", LBS_NOTIFY, {kGap, 34, kWidth - kGap, 214}, dialog, kFileList);
   const Hwnd name = controls.Create("EDIT", params.fileName, 0, {kGap, 224, kWidth - 2 * kGap - kButtonWidth, 246}, dialog, kNameEdit);
   const Hwnd types = controls.Create("COMBOBOX", "", CBS_DROPDOWNLIST, {kGap, 256, kWidth - 2 * kGap - kButtonWidth, 278}, dialog, kTypeCombo);
-  controls.Create("BUTTON", params.save ? "&Save" : "&Open", BS_DEFPUSHBUTTON,
+  controls.Create("BUTTON", params.chooseFolder ? "&Choose" : params.save ? "&Save" : "&Open", BS_DEFPUSHBUTTON,
                   {kWidth - kGap - kButtonWidth, 224, kWidth - kGap, 224 + kButtonHeight}, dialog, IDOK);
   controls.Create("BUTTON", "Cancel", BS_PUSHBUTTON, {kWidth - kGap - kButtonWidth, 256, kWidth - kGap, 256 + kButtonHeight},
                   dialog, IDCANCEL);
@@ -273,7 +273,8 @@ std::optional<std::string> RunFileDialog(CWindowSystem& ws, CControls& controls,
       if (n.empty() || n[0] == '.') continue;
       std::error_code kind;
       if (e.is_directory(kind)) folders.push_back(n);
-      else if (MatchesFilter(n, params.filters[static_cast<std::size_t>(filter)].patterns)) files.push_back(n);
+      else if (!params.chooseFolder && MatchesFilter(n, params.filters[static_cast<std::size_t>(filter)].patterns))
+        files.push_back(n);
     }
     std::sort(folders.begin(), folders.end());
     std::sort(files.begin(), files.end());
@@ -287,6 +288,13 @@ std::optional<std::string> RunFileDialog(CWindowSystem& ws, CControls& controls,
     ws.InvalidateRect(folderText, nullptr, false);
   };
   const auto open = [&](const std::string& typed) {
+    if (params.chooseFolder) {
+      const fs::path target = typed.empty() ? folder : fs::path(typed).is_absolute() ? fs::path(typed) : folder / typed;
+      if (!fs::is_directory(target, error)) return;  // only a folder that is there
+      answer = fs::weakly_canonical(target, error).string();
+      d.done = true;
+      return;
+    }
     if (typed.empty()) return;
     const fs::path target = fs::path(typed).is_absolute() ? fs::path(typed) : folder / typed;
     if (fs::is_directory(target, error)) {

@@ -53,10 +53,13 @@ struct FileDialogParams {
   std::vector<FileFilter> filters{{"All files", "*"}};
   int filterIndex = 0;   // chosen filter, updated when the dialog ends with a file
   bool save = false;     // Save: the file need not exist, the filter's extension is added
+  bool chooseFolder = false;  // lists folders only; Choose answers the folder shown, or the
+                              // folder the name field names
 };
 
 // The chosen file's path, or nothing when cancelled. Open answers only files that exist;
-// a name that is a folder opens that folder in the dialog.
+// a name that is a folder opens that folder in the dialog. Choosing a folder answers an
+// existing folder only.
 std::optional<std::string> RunFileDialog(CWindowSystem& ws, CControls& controls, Hwnd owner, FileDialogParams& params);
 
 // Whether a file name matches one of the ";"-separated patterns ("*.csv"), ignoring case.

@@ -101,9 +101,9 @@ class FileDialogTest : public DialogsTest {
     p.save = save;
     return p;
   }
-  std::vector<std::string> ListedLines() {
+  std::vector<std::string> ListedLines(const std::string& title = "Open") {
     std::vector<std::string> lines;
-    const Hwnd dialog = ws.FindWindow("#32770", "Open");
+    const Hwnd dialog = ws.FindWindow("#32770", title);
     for (Hwnd c : ws.GetChildren(dialog)) {
       if (ws.GetClassName(c) != "LISTBOX") continue;
       const int n = static_cast<int>(ws.SendMessage(c, LB_GETCOUNT, 0, 0));
@@ -157,6 +157,32 @@ TEST_F(FileDialogTest, SaveAddsTheFilterExtension) {
   p.fileName = "ledger.qif";
   host.Key(VK_RETURN);
   EXPECT_EQ(RunFileDialog(ws, controls, owner, p), (folder / "ledger.qif").string());
+}
+
+TEST_F(FileDialogTest, AFolderChoiceListsFoldersAndAnswersOnlyAFolderThatIsThere) {
+  std::vector<std::string> shown;
+  On(owner, WM_ENABLE, [&](Hwnd, WParam w, LParam) {
+    if (!w) shown = ListedLines("Choose Folder");
+    return 0;
+  });
+  FileDialogParams p = Params(false);
+  p.chooseFolder = true;
+  host.Key(VK_RETURN);  // the folder shown
+  EXPECT_EQ(RunFileDialog(ws, controls, owner, p), fs::weakly_canonical(folder).string());
+  EXPECT_EQ(shown, (std::vector<std::string>{"[..]", "[Archive]"})) << "no files";
+
+  p = Params(false);
+  p.chooseFolder = true;
+  Type("bank.csv");
+  host.Key(VK_RETURN);  // a file: the dialog stays
+  host.Key(VK_ESCAPE);
+  EXPECT_FALSE(RunFileDialog(ws, controls, owner, p));
+
+  p = Params(false);
+  p.chooseFolder = true;
+  Type("Archive");
+  host.Key(VK_RETURN);
+  EXPECT_EQ(RunFileDialog(ws, controls, owner, p), fs::weakly_canonical(folder / "Archive").string());
 }
 
 TEST(FileFilterTest, PatternsMatchIgnoringCase) {

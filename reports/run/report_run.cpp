@@ -99,6 +99,11 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string WithoutExtension(const std::string& name) {
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
 FourCharCode FileTypeOfPath(const std::string& path) {
   const std::string name = FileNameOf(path);
   const std::size_t dot = name.rfind('.');
@@ -427,6 +432,11 @@ void RunStandard(const std::string& path, ReportRequest* request, CNameTable* na
     run.textResult = request && destination == kReportTextInMemory ? request->output : nullptr;
     run.noFinalise = true;
     SGSTReprintParams reprint = GSTReprintParamsOf(names);
+    // From the Reports menu the settings window chooses the output, the options and any
+    // finalised cycles to print again.
+    if (!request && InstalledGSTReportSettingsAsker() &&
+        !InstalledGSTReportSettingsAsker()(WithoutExtension(FileNameOf(path)), run, reprint))
+      return;
     if (reprint.cycle != 0 || !reprint.entries.empty()) {
       if (!ReprintGSTCycles(run, reprint)) Fail(request, kReportRunFailed, "The report could not be printed");
       return;

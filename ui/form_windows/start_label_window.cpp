@@ -75,9 +75,9 @@ bool CLayoutPane::DoClick(Point point, const CMachineEvent&) {
 CPane* CStartLabel::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kSheetItem) return CForm::InstallListPane(spec, item);
   mSheet = new CLayoutPane;
-  mSheet->wantsClicks = true;
   mSheet->InitPane(window, this, static_cast<std::int16_t>(spec.bounds.Width()), static_cast<std::int16_t>(spec.bounds.Height()),
                    spec.bounds.left, spec.bounds.top, spec.hSizing, spec.vSizing);
+  mSheet->wantsClicks = true;  // after InitPane, which clears it
   return mSheet;
 }
 

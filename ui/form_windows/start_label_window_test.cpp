@@ -42,6 +42,7 @@ TEST_F(StartLabelWindowTest, AClickedLabelIsWhereThePrintStarts) {
       [&](CStartLabel& form) {
         CLayoutPane* sheet = form.Sheet();
         ASSERT_NE(sheet, nullptr);
+        EXPECT_TRUE(sheet->wantsClicks) << "the window's clicks reach the sheet";
         shownFirst = sheet->record.chosen;
         EXPECT_EQ(sheet->LabelUnder({sheet->frame.left, sheet->frame.top}), 0) << "the margin is no label";
         sheet->DoClick(Middle(*sheet, 7), CMachineEvent{});

@@ -8,6 +8,7 @@
 
 #include "accounting/periods.h"
 #include "foundation/app_flags.h"
+#include "foundation/paste_number.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "records/ledger.h"
@@ -238,10 +239,9 @@ bool CArrayPane::PasteArray(const std::string& text) {
   const std::int32_t cells = static_cast<std::int32_t>(block->front().size());
   for (std::int32_t r = 0; r < rows; ++r)
     for (std::int32_t c = 0; c < cells; ++c) {
-      std::string cell = (*block)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
-      cell.erase(std::remove(cell.begin(), cell.end(), ' '), cell.end());
-      cell.erase(std::remove(cell.begin(), cell.end(), ','), cell.end());
-      SetCellValue(current.row + r, current.column + c, std::strtod(cell.c_str(), nullptr));
+      // The locale's separators and parentheses read as in a typed number.
+      const std::string& cell = (*block)[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+      SetCellValue(current.row + r, current.column + c, ParseNumberNoBlanks(cell));
     }
   const GridCell corner = current;
   LoadEditField();

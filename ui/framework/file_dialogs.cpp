@@ -18,6 +18,10 @@
 
 namespace {
 
+// The longest folder path a choice may give (the path field's room less the separator
+// and the end).
+constexpr std::size_t kLongestFolderPath = 258;
+
 constexpr FourCharCode kAnyFile = MakeFourCharCode("crap");
 
 const FileTypeRow* RowOf(FourCharCode type) {
@@ -105,6 +109,7 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
     LogMessage("[ERROR] Output name unspecified in CLI mode (AskSave). Cancelling file creation");
     return false;
   }
+  if (count > 0 && types[0] == kFolderKind) return AskFolderDialog(spec, prompt);
   const std::string name = CleanName(defaultName ? PStrToString(defaultName) : std::string());
   FileDialogParams params;
   params.title = prompt ? PStrToString(prompt) : std::string();
@@ -124,6 +129,18 @@ bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defa
     if (DoAlert(question.c_str(), "Replace existing file?", 0, nullptr, "Replace", "Don't Replace", nullptr, 0) == 1)
       return spec.SetPath(path.c_str());
   }
+}
+
+bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt) {
+  FileDialogParams params;
+  params.title = prompt ? PStrToString(prompt) : std::string();
+  params.chooseFolder = true;
+  params.filters.clear();
+  if (!spec.IsEmpty()) params.folder = spec.GetPathString();
+  spec.valid = false;
+  const std::optional<std::string> chosen = RunDialog(params);
+  if (!chosen || chosen->size() > kLongestFolderPath) return false;
+  return spec.SetPath(chosen->c_str());
 }
 
 bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count) {

@@ -24,10 +24,14 @@ std::vector<FileFilter> BuildFileFilter(const FourCharCode* types, int count, co
 // report.txt); the any-file type's "*" becomes "txt".
 std::string SaveDialogPath(const std::string& typed, const FileFilter& chosen);
 
-// The dialogs (false when cancelled or in a run without windows).
+// The dialogs (false when cancelled or in a run without windows). A save whose first type
+// is the kind 'fold' asks for a folder instead (AskFolderDialog).
 bool AskSaveFile(CFileSpec& spec, ConstStr255Param prompt, ConstStr255Param defaultName, const FourCharCode* types,
                  int count);
 bool AskOpenFile(CFileSpec& spec, ConstStr255Param prompt, const FourCharCode* types, int count);
+// The folder chooser: starts in spec's folder when it names one; true with spec set to the
+// chosen folder (a path of at most 258 bytes).
+bool AskFolderDialog(CFileSpec& spec, ConstStr255Param prompt);
 
 // Installs the two as the prompts' dialogs.
 void InstallFileDialogs();
