@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "documents/document_session.h"
 #include "documents/document_test_util.h"
 #include "documents/general_data.h"
@@ -533,6 +535,30 @@ TEST_F(DocumentTest, KeyRootsIntoOtherBlocksFailTheOpenAndLeaveNothing) {
   EXPECT_NE(outcome.message.find("index page"), std::string::npos) << outcome.message;
   EXPECT_EQ(gFileSys, nullptr);
   EXPECT_TRUE(TableObjectsAbsent());
+}
+
+// A copy of the sample damaged from outside (index pages and records of many blocks) that
+// the open cannot read: the open fails, and nothing it made stays (the sanitizer build sees
+// what would: a table's selection once leaked here).
+TEST_F(DocumentTest, ASampleDamagedFromOutsideFailsTheOpenAndLeavesNothing) {
+  const std::string source = std::string(BV_SOURCE_DIR) + "/documents/testdata/failed_open.brantovale.gz";
+  std::string bytes;
+  gzFile file = gzopen(source.c_str(), "rb");
+  ASSERT_NE(file, nullptr) << source;
+  char buffer[65536];
+  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, std::size_t(n));
+  gzclose(file);
+  ASSERT_EQ(bytes.size(), 83u * kPackedBlockSize);
+  WriteTextFile(path, bytes);
+  const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());
+  DocumentOpenOutcome outcome = Open();
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_NE(outcome.code, 0);
+  EXPECT_EQ(gFileSys, nullptr);
+  EXPECT_EQ(gSession, nullptr);
+  EXPECT_TRUE(TableObjectsAbsent());
+  EXPECT_EQ(WorkingCopiesLeft(PrivateTempFolder()), copiesBefore);
+  EXPECT_EQ(ReadTextFile(path), bytes);
 }
 
 // Key headers that no longer match the schema (the signature stored in block 0 differs)

@@ -3104,3 +3104,27 @@ TEST_F(ProgramTest, ASignedReportRunsForItsUserAndAChangedOneIsRefused) {
   EXPECT_EQ(RunProgram({"-h", "-u", "ADMIN:keeper", "-e", run, document.path}, out, &err), 0) << err;
   EXPECT_NE(out.find("Edited heading"), std::string::npos) << out;
 }
+
+// An account whose comments are a search that runs Find over the comments again, imported
+// into the sample as it was found from outside: the search nests once per record search
+// and ends at the nesting limit Val shares (error 55) with a reply; the run goes on.
+TEST_F(SampleDocumentTest, AFindNestedThroughAnAccountsCommentsEndsWithAReply) {
+  std::filesystem::create_directories(data->Folder());
+  const std::string accounts = data->Folder() + "/recursion_account.txt";
+  std::ofstream(accounts) << "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n"
+                             "ZZZ\tRecursive\tBK\t\tE\t\t\t\t\t\t\t\t\t"
+                             "Code = \"ZZZ\" and Find(\"Account.Code\", Comments, 1, \",\") <> \"\"\t\t\n";
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "import file=\"" + accounts + "\" filename=\"Account\"", "-e",
+                        "=Find(\"Account.Code\", \"Code = \\\"ZZZ\\\" and Find(\\\"Account.Code\\\", Comments, 1, "
+                        "\\\",\\\") <> \\\"\\\"\", 1, \",\")",
+                        "-e", "=6*7"},
+                       out, &err),
+            0)
+      << err;
+  const std::vector<std::string> answers = Answers(out);
+  ASSERT_EQ(answers.size(), 4u) << out;
+  EXPECT_EQ(answers[1], "created: 1; updated: 0") << out;
+  EXPECT_NE(out.find("Stack limit reached"), std::string::npos) << out << err;
+  EXPECT_EQ(answers[3], "42");
+}
