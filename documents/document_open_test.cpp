@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "documents/document_session.h"
 #include "documents/document_test_util.h"
 #include "documents/general_data.h"
@@ -542,12 +540,7 @@ TEST_F(DocumentTest, KeyRootsIntoOtherBlocksFailTheOpenAndLeaveNothing) {
 // what would: a table's selection once leaked here).
 TEST_F(DocumentTest, ASampleDamagedFromOutsideFailsTheOpenAndLeavesNothing) {
   const std::string source = std::string(BV_SOURCE_DIR) + "/documents/testdata/failed_open.brantovale.gz";
-  std::string bytes;
-  gzFile file = gzopen(source.c_str(), "rb");
-  ASSERT_NE(file, nullptr) << source;
-  char buffer[65536];
-  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, std::size_t(n));
-  gzclose(file);
+  const std::string bytes = ReadGzipFile(source);
   ASSERT_EQ(bytes.size(), 83u * kPackedBlockSize);
   WriteTextFile(path, bytes);
   const int copiesBefore = WorkingCopiesLeft(PrivateTempFolder());

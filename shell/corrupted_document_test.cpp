@@ -30,7 +30,6 @@
 #include <thread>
 #include <vector>
 
-#include <zlib.h>
 
 #include "shell/shell_test_util.h"
 #include "storage/block_file.h"
@@ -249,14 +248,7 @@ std::string MutateSample(const std::string& good, std::uint32_t seed, std::strin
 
 // The sample document the faults from outside were found in, as shell/testdata keeps it.
 std::string SampleDocument() {
-  const std::string path = std::string(BV_SOURCE_DIR) + "/shell/testdata/duvi_widgets.brantovale.gz";
-  std::string bytes;
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) return bytes;
-  char buffer[65536];
-  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, std::size_t(n));
-  gzclose(file);
-  return bytes;
+  return ReadGzipFile(std::string(BV_SOURCE_DIR) + "/shell/testdata/duvi_widgets.brantovale.gz");
 }
 
 int CountEntries(const std::string& folder, const std::string& prefix, const std::string& suffix) {

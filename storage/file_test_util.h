@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <zlib.h>
+
 #include "foundation/log.h"
 #include "storage/file.h"
 
@@ -44,6 +46,18 @@ inline void WriteTextFile(const std::string& path, const std::string& content) {
 inline std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The bytes a gzip file (a document kept compressed among the test data) expands to; empty
+// when it cannot be read.
+inline std::string ReadGzipFile(const std::string& path) {
+  std::string bytes;
+  gzFile file = gzopen(path.c_str(), "rb");
+  if (!file) return bytes;
+  char buffer[65536];
+  for (int n; (n = gzread(file, buffer, sizeof buffer)) > 0;) bytes.append(buffer, std::size_t(n));
+  gzclose(file);
+  return bytes;
 }
 
 // Records the log lines written while it lives ("[ERROR] " lines with their level word).
