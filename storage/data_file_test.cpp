@@ -48,7 +48,7 @@ TEST(ReplaceFileAtomically, ANewFileTakesTheModeGivenWhateverTheUmask) {
 }
 
 // Whatever stands at the path that is not a regular file stays as it was: the link (not its
-// target), the FIFO, the folder. A regular file is replaced.
+// target), the FIFO, the folder, the device. A regular file is replaced.
 TEST(ReplaceFileAtomically, OnlyARegularFileIsReplaced) {
   const std::string folder = MakeScratchFolder();
   WriteTextFile(folder + "/target.dat", "target");
@@ -65,6 +65,9 @@ TEST(ReplaceFileAtomically, OnlyARegularFileIsReplaced) {
     SCOPED_TRACE(name);
     EXPECT_EQ(ReplaceFileAtomically((folder + name).c_str(), 0600, fill), dupFNErr);
   }
+  // A device stays a device (as root, a backup once turned /dev/full into its archive).
+  EXPECT_EQ(ReplaceFileAtomically("/dev/full", 0600, fill), dupFNErr);
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
   EXPECT_EQ(writes, 0);
   EXPECT_TRUE(fs::is_symlink(folder + "/link.dat"));
   EXPECT_EQ(ReadTextFile(folder + "/target.dat"), "target");
