@@ -2914,13 +2914,20 @@ TEST_F(SampleDocumentTest, BudgetsImportFromTheShellCheckedWhole) {
   EXPECT_EQ(answers[4], "-9500");
 }
 
-// The record importers from the shell on the sample, each by its keyword or its table: a
-// file whose second line is bad is refused naming that line and leaves the table as it
-// was (its export unchanged); a good file then adds its lines. The books stay sound.
+// The record importers from the shell on the sample, each by its keyword or its table (the
+// sample carries an asset category for the fixed assets): a file whose second line is bad
+// is refused naming that line and leaves the table as it was (its export unchanged); a
+// good file then adds its lines. The books stay sound.
 TEST_F(SampleDocumentTest, EveryRecordImporterTakesGoodLinesAndRefusesABadFileWhole) {
   std::filesystem::create_directories(data->Folder());
   const std::string bad = data->Folder() + "/bad.txt", good = data->Folder() + "/good.txt";
   const std::string sheetHeader = "Job\tQty\tResource\tUnits\tDate\tCentre\tCost\tSell\tAnalysis\tAccount\tMemo\n";
+  // The assets' columns up to the rate; COMP is the sample's category of computer equipment.
+  const std::string assetHeader = "Code\tDescription\tCategory\tSerial\tQty\tLife\tCost\tAccum\tAcquired\tLast\t"
+                                  "Location\tDept\tPrivate\tResidual\tBook\tComment\tType\tRate\n";
+  const auto Asset = [](const std::string& code, const std::string& category) {
+    return code + "\tOffice machine\t" + category + "\t\t1\t3\t2400\t\t2025-01-15\t\t\t\t0\t\t\t\tDV\t50\n";
+  };
   const struct {
     const char* table;
     const char* source;  // what names the table: a keyword map or the filename parameter
@@ -2947,6 +2954,9 @@ TEST_F(SampleDocumentTest, EveryRecordImporterTakesGoodLinesAndRefusesABadFileWh
        "Line 2: The job code \xE2\x80\x9CNOJOB\xE2\x80\x9D does not exist.",
        sheetHeader + "DELMAINT\t2\tFITTING\thr\t2025-01-20\t\t80\t170\t\t\tService visit\n", "created: 1; updated: 0",
        "Service visit"},
+      {"Asset", "filename=\"Asset\"",
+       assetHeader + Asset("LAPTOP1", "COMP") + Asset("PRINTER1", "NONE"), "Line 2: An asset category is required",
+       assetHeader + Asset("LAPTOP1", "COMP") + Asset("LAPTOP2", "COMP"), "created: 2; updated: 0", "Office machine"},
   };
   for (const auto& c : cases) {
     std::ofstream(bad, std::ios::trunc) << c.badData;
