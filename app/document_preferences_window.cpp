@@ -21,6 +21,7 @@
 #include "records/change_notices.h"
 #include "records/selection.h"
 #include "records/field_numbers.h"
+#include "controls/edit_text.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
@@ -29,6 +30,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/document_settings.h"
 #include "foundation/toolbox.h"
+#include "lists/labels_list.h"
 #include "platform/tsv_table.h"
 #include "recwin/country_tables.h"
 #include "storage/file_spec.h"
@@ -94,7 +96,7 @@ std::vector<std::int16_t> TabItems(int tab) {
     case 4: items = {83, 109}; range(85, 95); range(98, 107); break;
     case 5: items = {108, 176, 177, 185, 186}; range(110, 126); break;
     case 6: range(129, 135); break;
-    case 7: items = {184, 153, 188}; range(136, 151); range(191, 200); break;
+    case 7: items = {184, 153, 188, 152, 182, 183}; range(136, 151); range(191, 200); break;
     case 8: items = {187}; range(155, 167); break;
     case 9: range(168, 175); break;
     default: break;
@@ -239,6 +241,22 @@ void CXPreferences::Dispose() {
 
 std::string CXPreferences::GetHelpTopic() { return "Brantovale Document Preferences"; }
 
+CPane* CXPreferences::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  const std::string name = spec.itemID;
+  if (name != "L_LABELS" && name != "L_ROLES") return CForm::InstallListPane(spec, item);
+  auto* list = new CLabelsList;
+  const bool labels = name == "L_LABELS";
+  std::vector<GridColumn> columns(2);
+  columns[0].title = labels ? "Field" : "Role";
+  columns[0].width = labels ? 150 : 40;
+  columns[1].title = "Name";
+  columns[1].width = 120;
+  columns[1].flag = 0x80;
+  list->SetupEditList(window, this, this, this, spec.bounds, std::move(columns), 1, 0, item);
+  (labels ? mLabels : mRoles) = list;
+  return list;
+}
+
 void CXPreferences::Setup(void* parameter) {
   mCopy = static_cast<CGlobal*>(gGlobal->Clone());
   mTab = 0;
@@ -299,6 +317,10 @@ bool CXPreferences::Before(void* parameter) {
   SetPopupItem(M_ROUNDING, rounding < 0 ? 1 : std::int16_t(rounding + 1));
   const std::int32_t months = g.Char(kCharGSTCycleMonths);
   SelectRadio(TaxCycleRadio(months));
+  if (auto* other = dynamic_cast<CXEditText*>(GetPane(E_N, 0))) {
+    other->minimum = 1;  // a cycle of 1 to 30 months; leaving the field with more is refused
+    other->maximum = 30;
+  }
   SetLong(E_N, TaxCycleRadio(months) == R_CYCN ? months : 0);
   if (TaxCycleRadio(months) == R_CYCN) EnableItem(E_N); else DisableItem(E_N);
   SelectRadio(g.Boolean(kBooleanGSTIncomeInvoiceBasis) ? R_ININV : R_INPAY);
@@ -306,8 +328,10 @@ bool CXPreferences::Before(void* parameter) {
   if (!(g.Boolean(69) || (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl)))) HideItem(C_PREFERKEEPGROSS);
   EnableTaxItems();
   SelectRadio(g.Char(kCharPPDMode) == 1 ? R_PPDUS : g.Char(kCharPPDMode) == 2 ? R_PPDUK : R_PPDNZ);
-  // Payment methods 5 to 9.
+  // Payment methods 5 to 9, field labels and contact roles.
   for (int k = 0; k < 5; ++k) SetTextString(std::int16_t(E_PAYMETH5 + k), g.Text("payMeth" + std::to_string(k + 5) + "Name"));
+  if (mLabels) mLabels->Fill(LabelsKind::kFieldLabels, g);
+  if (mRoles) mRoles->Fill(LabelsKind::kContactRoles, g);
   // Terms.
   const TermsShown terms = ShowTerms(g.Short(kShortDefaultDebtorTerms));
   SelectRadio(terms.dayOfMonth ? R_MONTH : R_DAYS);
@@ -618,6 +642,11 @@ void CXPreferences::After() {
   g.SetChar(kCharGSTCycleMonths, std::uint8_t(std::clamp<std::int32_t>(TaxCycleMonths(cycleRadio, GetLong(E_N)), 1, 30)));
   g.SetChar(kCharPPDMode, IsSet(R_PPDUS) ? 1 : IsSet(R_PPDUK) ? 2 : 0);
   for (int k = 0; k < 5; ++k) g.SetText("payMeth" + std::to_string(k + 5) + "Name", GetTextString(std::int16_t(E_PAYMETH5 + k)));
+  for (CLabelsList* list : {mLabels, mRoles}) {
+    if (!list) continue;
+    list->CommitCell();
+    list->Store(g);
+  }
   g.SetShort(kShortDefaultDebtorTerms, StoreTerms(IsSet(R_MONTH), GetLong(E_TERMS)));
   g.SetChar(kCharSundryCodeWidth, std::uint8_t(GetPopupItem(M_SUNDRYPAD) + 4));
   const std::int16_t locale = GetPopupItem(M_LOCALISATION);

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "accounting/reference_numbers.h"
+#include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/startup_notices.h"
 #include "foundation/document_settings.h"
+#include "lists/labels_list.h"
 #include "records/name.h"
 #include "recwin/recwin_test_books.h"
 
@@ -69,7 +71,12 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
         form.SetLong(E_TERMS, 15);
         form.SelectRadio(R_CYCN);
         Hit(form, R_CYCN);
+        auto* months = dynamic_cast<CXEditText*>(form.GetPane(E_N));
+        ASSERT_NE(months, nullptr);
+        form.SetLong(E_N, 31);
+        EXPECT_FALSE(months->RangeCheck()) << "a cycle of 31 months is refused";
         form.SetLong(E_N, 4);
+        EXPECT_TRUE(months->RangeCheck());
         form.SetPopupItem(M_ROUNDING, 2);
         form.SetChecked(C_WARNINGS, true);
         // Colour names typed for Transaction survive a look at another table's.
@@ -147,6 +154,25 @@ TEST_F(DocumentPreferencesWindowTest, ALocalisationProposesItsSymbolAndCurrency)
         EXPECT_EQ(form.GetPopupText(171).substr(0, 3), "GBP");
       },
       VK_ESCAPE);
+}
+
+TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk) {
+  gGlobal->SetText("defaultJobWIPAcct", "1-1500");
+  const std::string roles = gGlobal->Text("contactRoles");
+  auto edit = [&](CXPreferences& form) {
+    ASSERT_NE(form.FieldLabels(), nullptr);
+    ASSERT_NE(form.ContactRoles(), nullptr);
+    EXPECT_EQ(form.FieldLabels()->GetText(1, 0), "Transaction.User1");
+    form.FieldLabels()->SetText(1, 1, "Region");
+    form.ContactRoles()->SetText(2, 1, "Owner;Director");
+  };
+  Run(edit, VK_ESCAPE);
+  EXPECT_EQ(gGlobal->Text("contactRoles"), roles) << "Cancel stores nothing";
+  ASSERT_TRUE(Run(edit, VK_RETURN, 7));
+  EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
+  EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner Director");
+  EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[0], SplitContactRoles(roles)[0]);
+  ExpectHealthy();
 }
 
 TEST_F(DocumentPreferencesWindowTest, ApplyToAllGivesEveryDebtorTheTerms) {
