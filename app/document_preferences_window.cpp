@@ -22,6 +22,7 @@
 #include "records/selection.h"
 #include "records/field_numbers.h"
 #include "controls/edit_text.h"
+#include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
@@ -43,6 +44,7 @@
 extern const TsvTable kDocumentPreferenceSettingsTable;
 extern const TsvTable kLocalisationChoicesTable;
 extern const TsvTable kCurrencyChoicesTable;
+extern const TsvTable kCountryEffectsTable;
 
 
 
@@ -123,8 +125,6 @@ const std::vector<SimpleSetting>& SimpleSettings() {
   }();
   return settings;
 }
-
-bool CountryIsCanada(char letter) { return letter == 'C'; }
 
 void Notice(const char* message, const char* detail) {
   DoAlert(message, detail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
@@ -224,6 +224,29 @@ std::int16_t LocalisationEntry(char letter) {
 char LocalisationLetter(std::int16_t entry) {
   if (entry < 1 || std::size_t(entry) > kLocalisationChoicesTable.rows) return 'N';
   return kLocalisationChoicesTable.Cell(std::size_t(entry - 1), 2)[0];
+}
+
+namespace {
+// The row of country_effects.tsv for a letter; -1 none.
+int CountryEffectsRow(char letter) {
+  for (std::size_t row = 0; row < kCountryEffectsTable.rows; ++row)
+    if (kCountryEffectsTable.Cell(row, 0)[0] == letter) return int(row);
+  return -1;
+}
+bool CountryEffect(char letter, std::size_t column) {
+  const int row = CountryEffectsRow(letter);
+  return row >= 0 && std::atoi(kCountryEffectsTable.Cell(std::size_t(row), column)) != 0;
+}
+}  // namespace
+
+bool CountryShowsTwoTierTax(char letter) { return CountryEffect(letter, 1); }
+bool CountryShowsProvince(char letter) { return CountryEffect(letter, 2); }
+
+bool LocalisationAllowed(char documentLetter, char entryLetter) {
+  const int row = CountryEffectsRow(documentLetter);
+  if (row < 0) return true;
+  const std::string allowed = kCountryEffectsTable.Cell(std::size_t(row), 3);
+  return allowed == "-" || allowed.find(entryLetter) != std::string::npos;
 }
 
 std::string LocalisationSymbol(std::int16_t entry) {
@@ -354,6 +377,9 @@ bool CXPreferences::Before(void* parameter) {
     entry = 1;
   }
   SetPopupItem(M_LOCALISATION, entry);
+  if (auto* locale = dynamic_cast<CPopup*>(GetPane(M_LOCALISATION, 0)))
+    for (std::int16_t n = 1; n <= locale->LineCount(); ++n)
+      if (!LocalisationAllowed(mLetter, LocalisationLetter(n))) locale->DisableItem(n);
   if (CountryTypeOfLetter(mLetter) == 3) HideItem(M_LOCALISATION);
   SetPopupText(M_PROVINCE, g.Text("documentSublocale"));
   std::string base = g.Text("baseCurrency");
@@ -386,8 +412,8 @@ void CXPreferences::ShowTab() {
   HideItem(T_JOBSSIMPLE);
   HideItem(T_JOBSHEETS);
   if (mTab == 8) EnableJobItems(false);
-  if (mTab == 9 && CountryIsCanada(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
-  if (mTab == 5 && CountryIsCanada(mLetter)) ShowItem(C_DO2TAXES); else HideItem(C_DO2TAXES);
+  if (mTab == 9 && CountryShowsProvince(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
+  if (mTab == 5 && CountryShowsTwoTierTax(mLetter)) ShowItem(C_DO2TAXES); else HideItem(C_DO2TAXES);
 }
 
 void CXPreferences::SwitchTab() {
@@ -408,7 +434,7 @@ void CXPreferences::EnableTaxItems() {
     if (on) EnableItem(item); else DisableItem(item);
   }
   if (on && IsSet(R_CYCN)) EnableItem(E_N); else DisableItem(E_N);
-  if (CountryIsCanada(mLetter)) { if (on) EnableItem(C_DO2TAXES); else DisableItem(C_DO2TAXES); }
+  if (CountryShowsTwoTierTax(mLetter)) { if (on) EnableItem(C_DO2TAXES); else DisableItem(C_DO2TAXES); }
 }
 
 void CXPreferences::EnableJobItems(bool focus) {
@@ -456,7 +482,7 @@ void CXPreferences::ChooseLocalisation(bool proposeSymbol) {
         if (item->ChoiceText(n).rfind(base, 0) == 0) SetPopupItem(M_BASECURRENCY, n);
   }
   if (proposeSymbol && !IsSet(C_CURRENCYFORMAT)) SetTextString(E_SYMBOL, LocalisationSymbol(entry));
-  if (mTab == 9 && CountryIsCanada(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
+  if (mTab == 9 && CountryShowsProvince(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
 }
 
 // Keeps the synchronised sequences in step after the number or digits of one changed.

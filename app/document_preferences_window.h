@@ -45,6 +45,11 @@ std::int32_t TaxCycleMonths(std::int16_t radio, std::int32_t other);
 std::int16_t LocalisationEntry(char letter);
 char LocalisationLetter(std::int16_t entry);
 std::string LocalisationSymbol(std::int16_t entry);
+// What the document's country letter changes (data/country_effects.tsv): the two-tier tax
+// box on the tax tab, the province popup, and which localisations the popup allows.
+bool CountryShowsTwoTierTax(char letter);
+bool CountryShowsProvince(char letter);
+bool LocalisationAllowed(char documentLetter, char entryLetter);
 
 class CXPreferences : public CForm {
  public:

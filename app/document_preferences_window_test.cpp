@@ -45,6 +45,16 @@ TEST(DocumentPreferenceMappings, StoredValuesShowAndStoreBack) {
   EXPECT_EQ(LocalisationEntry('?'), 0);
   EXPECT_EQ(ReformatReferenceNumber("INV42", 4), "INV0042");
   EXPECT_EQ(ReformatReferenceNumber("INV42", 1), "INV42") << "Any keeps the number";
+  // What the country changes: a Canadian document has the two-tier tax, provinces and only
+  // the USA and Canada localisations; the others none of these and every localisation.
+  struct Country { char letter; bool twoTier, province, uk, usa; } countries[] = {
+      {'C', true, true, false, true}, {'N', false, false, true, true}, {'G', false, false, true, true}};
+  for (const Country& c : countries) {
+    EXPECT_EQ(CountryShowsTwoTierTax(c.letter), c.twoTier) << c.letter;
+    EXPECT_EQ(CountryShowsProvince(c.letter), c.province) << c.letter;
+    EXPECT_EQ(LocalisationAllowed(c.letter, 'G'), c.uk) << c.letter;
+    EXPECT_EQ(LocalisationAllowed(c.letter, 'U'), c.usa) << c.letter;
+  }
 }
 
 class DocumentPreferencesWindowTest : public recwin_test::RecordWindowTest {
@@ -173,6 +183,20 @@ TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk)
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner Director");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[0], SplitContactRoles(roles)[0]);
   ExpectHealthy();
+}
+
+TEST_F(DocumentPreferencesWindowTest, ACanadianDocumentShowsTheTwoTierTaxAndItsProvince) {
+  gGlobal->SetChar(kCharCountryLetter, 'C');
+  gGlobal->SetText("documentSublocale", "QC");
+  Run([&](CXPreferences& form) { EXPECT_TRUE(form.GetPane(127)->IsVisible()) << "Use two-tier GST"; }, VK_ESCAPE, 5);
+  Run(
+      [&](CXPreferences& form) {
+        EXPECT_TRUE(form.GetPane(175)->IsVisible());
+        EXPECT_EQ(form.GetPopupText(175), "QC");
+      },
+      VK_ESCAPE, 9);
+  gGlobal->SetChar(kCharCountryLetter, 'N');
+  Run([&](CXPreferences& form) { EXPECT_FALSE(form.GetPane(127)->IsVisible()); }, VK_ESCAPE, 5);
 }
 
 TEST_F(DocumentPreferencesWindowTest, ApplyToAllGivesEveryDebtorTheTerms) {

@@ -2,7 +2,7 @@
 // of the right room, the captions and limits follow the rows, stored labels are cut to
 // their limits without splitting UTF-8, and the contact roles split and join as the
 // document keeps them (a ";" inside a name becomes a space, the list at most 255 bytes).
-#include "lists/labels_list.h"
+#include "lists/labels_list->h"
 
 #include <gtest/gtest.h>
 
@@ -45,30 +45,36 @@ TEST(ContactRoles, SplitAndJoinAsTheDocumentKeepsThem) {
 
 class LabelsListTest : public ::testing::Test {
  protected:
-  void SetUp() override { global = new CGlobal; }
-  void TearDown() override { global->Dispose(); }
+  void SetUp() override {
+    global = new CGlobal;
+    list = new CLabelsList;
+  }
+  void TearDown() override {
+    list->Dispose();
+    global->Dispose();
+  }
   CGlobal* global = nullptr;
+  CLabelsList* list = nullptr;
 };
 
 TEST_F(LabelsListTest, FieldLabelsShowTheirCaptionsAndStoreWithinTheirLimits) {
   global->SetText("productDeptName", "Rep");
   global->SetText("priceBName", "Trade");
-  CLabelsList list;
-  list.Fill(LabelsKind::kFieldLabels, *global);
-  ASSERT_EQ(list.lines.size(), 58u);
-  EXPECT_EQ(list.GetText(0, 0), "Transaction.Salesperson");
-  EXPECT_EQ(list.GetText(0, 1), "Rep");
-  EXPECT_EQ(list.GetText(24, 0), "Product.SellPriceB");
-  EXPECT_EQ(list.GetText(24, 1), "Trade");
-  EXPECT_EQ(list.GetText(57, 0), "Department.Custom2");
-  EXPECT_EQ(list.GetText(58, 1), "") << "past the last row";
-  EXPECT_EQ(list.Length_({1, 0}), 19);
-  EXPECT_EQ(list.Length_({1, 24}), 9);
-  EXPECT_FALSE(list.IsCellEditable({0, 3}));
-  list.SetText(24, 1, "Wholesaler");  // 10 bytes, the limit is 9
-  list.SetText(24, 0, "ignored");
-  list.SetText(1, 1, "Region");
-  list.Store(*global);
+  list->Fill(LabelsKind::kFieldLabels, *global);
+  ASSERT_EQ(list->lines.size(), 58u);
+  EXPECT_EQ(list->GetText(0, 0), "Transaction.Salesperson");
+  EXPECT_EQ(list->GetText(0, 1), "Rep");
+  EXPECT_EQ(list->GetText(24, 0), "Product.SellPriceB");
+  EXPECT_EQ(list->GetText(24, 1), "Trade");
+  EXPECT_EQ(list->GetText(57, 0), "Department.Custom2");
+  EXPECT_EQ(list->GetText(58, 1), "") << "past the last row";
+  EXPECT_EQ(list->Length_({1, 0}), 19);
+  EXPECT_EQ(list->Length_({1, 24}), 9);
+  EXPECT_FALSE(list->IsCellEditable({0, 3}));
+  list->SetText(24, 1, "Wholesaler");  // 10 bytes, the limit is 9
+  list->SetText(24, 0, "ignored");
+  list->SetText(1, 1, "Region");
+  list->Store(*global);
   EXPECT_EQ(global->Text("priceBName"), "Wholesale");
   EXPECT_EQ(global->Text("user1Name"), "Region");
   EXPECT_EQ(global->Text("productDeptName"), "Rep");
@@ -76,13 +82,12 @@ TEST_F(LabelsListTest, FieldLabelsShowTheirCaptionsAndStoreWithinTheirLimits) {
 
 TEST_F(LabelsListTest, ContactRolesAreNumberedAndStoredAsTheRoleList) {
   global->SetText("contactRoles", kDefaultContactRoles);
-  CLabelsList list;
-  list.Fill(LabelsKind::kContactRoles, *global);
-  ASSERT_EQ(list.lines.size(), 16u);
-  EXPECT_EQ(list.GetText(15, 0), "16");
-  EXPECT_EQ(list.GetText(6, 1), "Accountant");
-  list.SetText(7, 1, "Site;Manager");
-  list.Store(*global);
+  list->Fill(LabelsKind::kContactRoles, *global);
+  ASSERT_EQ(list->lines.size(), 16u);
+  EXPECT_EQ(list->GetText(15, 0), "16");
+  EXPECT_EQ(list->GetText(6, 1), "Accountant");
+  list->SetText(7, 1, "Site;Manager");
+  list->Store(*global);
   EXPECT_EQ(SplitContactRoles(global->Text("contactRoles"))[7], "Site Manager");
   EXPECT_EQ(SplitContactRoles(global->Text("contactRoles"))[0], "Payables");
 }
