@@ -89,7 +89,7 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "1350"}));
   // The Fields tab, just left of Jobs, shows the two lists where the Jobs tab has none.
   const Rect lists{20, 330, 620, 450};
-  EXPECT_TRUE(ChangesAfter(prefs, [&] { Click(prefs, 380, 47); return !HasFailure(); }, lists, 500))
+  EXPECT_TRUE(ChangesAfter(prefs, [&] { Click(prefs, 376, 47); return !HasFailure(); }, lists, 500))
       << "the Fields tab did not show its lists";
   Click(prefs, 542, 277);  // Transaction.User1, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
