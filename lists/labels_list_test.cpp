@@ -2,7 +2,7 @@
 // of the right room, the captions and limits follow the rows, stored labels are cut to
 // their limits without splitting UTF-8, and the contact roles split and join as the
 // document keeps them (a ";" inside a name becomes a space, the list at most 255 bytes).
-#include "lists/labels_list->h"
+#include "lists/labels_list.h"
 
 #include <gtest/gtest.h>
 
