@@ -21,6 +21,8 @@
 #include "records/change_notices.h"
 #include "records/selection.h"
 #include "records/field_numbers.h"
+#include "controls/edit_text.h"
+#include "controls/popup.h"
 #include "controls/tab_control.h"
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
@@ -29,6 +31,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/document_settings.h"
 #include "foundation/toolbox.h"
+#include "lists/labels_list.h"
 #include "platform/tsv_table.h"
 #include "recwin/country_tables.h"
 #include "storage/file_spec.h"
@@ -41,6 +44,7 @@
 extern const TsvTable kDocumentPreferenceSettingsTable;
 extern const TsvTable kLocalisationChoicesTable;
 extern const TsvTable kCurrencyChoicesTable;
+extern const TsvTable kCountryEffectsTable;
 
 
 
@@ -94,7 +98,7 @@ std::vector<std::int16_t> TabItems(int tab) {
     case 4: items = {83, 109}; range(85, 95); range(98, 107); break;
     case 5: items = {108, 176, 177, 185, 186}; range(110, 126); break;
     case 6: range(129, 135); break;
-    case 7: items = {184, 153, 188}; range(136, 151); range(191, 200); break;
+    case 7: items = {184, 153, 188, 152, 182, 183}; range(136, 151); range(191, 200); break;
     case 8: items = {187}; range(155, 167); break;
     case 9: range(168, 175); break;
     default: break;
@@ -121,8 +125,6 @@ const std::vector<SimpleSetting>& SimpleSettings() {
   }();
   return settings;
 }
-
-bool CountryIsCanada(char letter) { return letter == 'C'; }
 
 void Notice(const char* message, const char* detail) {
   DoAlert(message, detail, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
@@ -224,6 +226,29 @@ char LocalisationLetter(std::int16_t entry) {
   return kLocalisationChoicesTable.Cell(std::size_t(entry - 1), 2)[0];
 }
 
+namespace {
+// The row of country_effects.tsv for a letter; -1 none.
+int CountryEffectsRow(char letter) {
+  for (std::size_t row = 0; row < kCountryEffectsTable.rows; ++row)
+    if (kCountryEffectsTable.Cell(row, 0)[0] == letter) return int(row);
+  return -1;
+}
+bool CountryEffect(char letter, std::size_t column) {
+  const int row = CountryEffectsRow(letter);
+  return row >= 0 && std::atoi(kCountryEffectsTable.Cell(std::size_t(row), column)) != 0;
+}
+}  // namespace
+
+bool CountryShowsTwoTierTax(char letter) { return CountryEffect(letter, 1); }
+bool CountryShowsProvince(char letter) { return CountryEffect(letter, 2); }
+
+bool LocalisationAllowed(char documentLetter, char entryLetter) {
+  const int row = CountryEffectsRow(documentLetter);
+  if (row < 0) return true;
+  const std::string allowed = kCountryEffectsTable.Cell(std::size_t(row), 3);
+  return allowed == "-" || allowed.find(entryLetter) != std::string::npos;
+}
+
 std::string LocalisationSymbol(std::int16_t entry) {
   if (entry < 1 || std::size_t(entry) > kLocalisationChoicesTable.rows) return "$";
   return kLocalisationChoicesTable.Cell(std::size_t(entry - 1), 3);
@@ -238,6 +263,22 @@ void CXPreferences::Dispose() {
 }
 
 std::string CXPreferences::GetHelpTopic() { return "Brantovale Document Preferences"; }
+
+CPane* CXPreferences::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  const std::string name = spec.itemID;
+  if (name != "L_LABELS" && name != "L_ROLES") return CForm::InstallListPane(spec, item);
+  auto* list = new CLabelsList;
+  const bool labels = name == "L_LABELS";
+  std::vector<GridColumn> columns(2);
+  columns[0].title = labels ? "Field" : "Role";
+  columns[0].width = labels ? 150 : 40;
+  columns[1].title = "Name";
+  columns[1].width = 120;
+  columns[1].flag = 0x80;
+  list->SetupEditList(window, this, this, this, spec.bounds, std::move(columns), 1, 0, item);
+  (labels ? mLabels : mRoles) = list;
+  return list;
+}
 
 void CXPreferences::Setup(void* parameter) {
   mCopy = static_cast<CGlobal*>(gGlobal->Clone());
@@ -299,6 +340,10 @@ bool CXPreferences::Before(void* parameter) {
   SetPopupItem(M_ROUNDING, rounding < 0 ? 1 : std::int16_t(rounding + 1));
   const std::int32_t months = g.Char(kCharGSTCycleMonths);
   SelectRadio(TaxCycleRadio(months));
+  if (auto* other = dynamic_cast<CXEditText*>(GetPane(E_N, 0))) {
+    other->minimum = 1;  // a cycle of 1 to 30 months; leaving the field with more is refused
+    other->maximum = 30;
+  }
   SetLong(E_N, TaxCycleRadio(months) == R_CYCN ? months : 0);
   if (TaxCycleRadio(months) == R_CYCN) EnableItem(E_N); else DisableItem(E_N);
   SelectRadio(g.Boolean(kBooleanGSTIncomeInvoiceBasis) ? R_ININV : R_INPAY);
@@ -306,8 +351,10 @@ bool CXPreferences::Before(void* parameter) {
   if (!(g.Boolean(69) || (!HeadlessFlag && CurrentUIPort().KeyIsDown(kKeyControl)))) HideItem(C_PREFERKEEPGROSS);
   EnableTaxItems();
   SelectRadio(g.Char(kCharPPDMode) == 1 ? R_PPDUS : g.Char(kCharPPDMode) == 2 ? R_PPDUK : R_PPDNZ);
-  // Payment methods 5 to 9.
+  // Payment methods 5 to 9, field labels and contact roles.
   for (int k = 0; k < 5; ++k) SetTextString(std::int16_t(E_PAYMETH5 + k), g.Text("payMeth" + std::to_string(k + 5) + "Name"));
+  if (mLabels) mLabels->Fill(LabelsKind::kFieldLabels, g);
+  if (mRoles) mRoles->Fill(LabelsKind::kContactRoles, g);
   // Terms.
   const TermsShown terms = ShowTerms(g.Short(kShortDefaultDebtorTerms));
   SelectRadio(terms.dayOfMonth ? R_MONTH : R_DAYS);
@@ -330,6 +377,9 @@ bool CXPreferences::Before(void* parameter) {
     entry = 1;
   }
   SetPopupItem(M_LOCALISATION, entry);
+  if (auto* locale = dynamic_cast<CPopup*>(GetPane(M_LOCALISATION, 0)))
+    for (std::int16_t n = 1; n <= locale->LineCount(); ++n)
+      if (!LocalisationAllowed(mLetter, LocalisationLetter(n))) locale->DisableItem(n);
   if (CountryTypeOfLetter(mLetter) == 3) HideItem(M_LOCALISATION);
   SetPopupText(M_PROVINCE, g.Text("documentSublocale"));
   std::string base = g.Text("baseCurrency");
@@ -362,8 +412,8 @@ void CXPreferences::ShowTab() {
   HideItem(T_JOBSSIMPLE);
   HideItem(T_JOBSHEETS);
   if (mTab == 8) EnableJobItems(false);
-  if (mTab == 9 && CountryIsCanada(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
-  if (mTab == 5 && CountryIsCanada(mLetter)) ShowItem(C_DO2TAXES); else HideItem(C_DO2TAXES);
+  if (mTab == 9 && CountryShowsProvince(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
+  if (mTab == 5 && CountryShowsTwoTierTax(mLetter)) ShowItem(C_DO2TAXES); else HideItem(C_DO2TAXES);
 }
 
 void CXPreferences::SwitchTab() {
@@ -384,7 +434,7 @@ void CXPreferences::EnableTaxItems() {
     if (on) EnableItem(item); else DisableItem(item);
   }
   if (on && IsSet(R_CYCN)) EnableItem(E_N); else DisableItem(E_N);
-  if (CountryIsCanada(mLetter)) { if (on) EnableItem(C_DO2TAXES); else DisableItem(C_DO2TAXES); }
+  if (CountryShowsTwoTierTax(mLetter)) { if (on) EnableItem(C_DO2TAXES); else DisableItem(C_DO2TAXES); }
 }
 
 void CXPreferences::EnableJobItems(bool focus) {
@@ -432,7 +482,7 @@ void CXPreferences::ChooseLocalisation(bool proposeSymbol) {
         if (item->ChoiceText(n).rfind(base, 0) == 0) SetPopupItem(M_BASECURRENCY, n);
   }
   if (proposeSymbol && !IsSet(C_CURRENCYFORMAT)) SetTextString(E_SYMBOL, LocalisationSymbol(entry));
-  if (mTab == 9 && CountryIsCanada(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
+  if (mTab == 9 && CountryShowsProvince(mLetter)) ShowItem(M_PROVINCE); else HideItem(M_PROVINCE);
 }
 
 // Keeps the synchronised sequences in step after the number or digits of one changed.
@@ -618,6 +668,11 @@ void CXPreferences::After() {
   g.SetChar(kCharGSTCycleMonths, std::uint8_t(std::clamp<std::int32_t>(TaxCycleMonths(cycleRadio, GetLong(E_N)), 1, 30)));
   g.SetChar(kCharPPDMode, IsSet(R_PPDUS) ? 1 : IsSet(R_PPDUK) ? 2 : 0);
   for (int k = 0; k < 5; ++k) g.SetText("payMeth" + std::to_string(k + 5) + "Name", GetTextString(std::int16_t(E_PAYMETH5 + k)));
+  for (CLabelsList* list : {mLabels, mRoles}) {
+    if (!list) continue;
+    list->CommitCell();
+    list->Store(g);
+  }
   g.SetShort(kShortDefaultDebtorTerms, StoreTerms(IsSet(R_MONTH), GetLong(E_TERMS)));
   g.SetChar(kCharSundryCodeWidth, std::uint8_t(GetPopupItem(M_SUNDRYPAD) + 4));
   const std::int16_t locale = GetPopupItem(M_LOCALISATION);

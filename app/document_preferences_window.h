@@ -13,6 +13,7 @@
 #include "ui/framework/form.h"
 
 class CGlobal;
+class CLabelsList;
 
 constexpr std::int16_t kDocumentPreferencesForm = 14626;
 constexpr std::int16_t kDocumentPreferencesTabs = 9;
@@ -44,6 +45,11 @@ std::int32_t TaxCycleMonths(std::int16_t radio, std::int32_t other);
 std::int16_t LocalisationEntry(char letter);
 char LocalisationLetter(std::int16_t entry);
 std::string LocalisationSymbol(std::int16_t entry);
+// What the document's country letter changes (data/country_effects.tsv): the two-tier tax
+// box on the tax tab, the province popup, and which localisations the popup allows.
+bool CountryShowsTwoTierTax(char letter);
+bool CountryShowsProvince(char letter);
+bool LocalisationAllowed(char documentLetter, char entryLetter);
 
 class CXPreferences : public CForm {
  public:
@@ -54,8 +60,12 @@ class CXPreferences : public CForm {
   bool ValidateField(std::int16_t item) override;
   void ItemHit(std::int16_t item) override;
   std::string GetHelpTopic() override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
 
   std::int16_t CurrentTab() const { return mTab; }
+  // The field labels and contact roles lists of the Fields tab (null before they are made).
+  CLabelsList* FieldLabels() const { return mLabels; }
+  CLabelsList* ContactRoles() const { return mRoles; }
   // The working copy (null before Setup).
   CGlobal* WorkingCopy() const { return mCopy; }
 
@@ -72,6 +82,8 @@ class CXPreferences : public CForm {
   void ApplyToAllDebtors();
 
   CGlobal* mCopy = nullptr;
+  CLabelsList* mLabels = nullptr;
+  CLabelsList* mRoles = nullptr;
   std::int16_t mTab = 0;
   bool mFixedTab = false;
   std::int16_t mColourTable = -1;  // the popup entry whose colour names are on show

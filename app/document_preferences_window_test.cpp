@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "accounting/reference_numbers.h"
+#include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/startup_notices.h"
 #include "foundation/document_settings.h"
+#include "lists/labels_list.h"
 #include "records/name.h"
 #include "recwin/recwin_test_books.h"
 
@@ -43,6 +45,16 @@ TEST(DocumentPreferenceMappings, StoredValuesShowAndStoreBack) {
   EXPECT_EQ(LocalisationEntry('?'), 0);
   EXPECT_EQ(ReformatReferenceNumber("INV42", 4), "INV0042");
   EXPECT_EQ(ReformatReferenceNumber("INV42", 1), "INV42") << "Any keeps the number";
+  // What the country changes: a Canadian document has the two-tier tax, provinces and only
+  // the USA and Canada localisations; the others none of these and every localisation.
+  struct Country { char letter; bool twoTier, province, uk, usa; } countries[] = {
+      {'C', true, true, false, true}, {'N', false, false, true, true}, {'G', false, false, true, true}};
+  for (const Country& c : countries) {
+    EXPECT_EQ(CountryShowsTwoTierTax(c.letter), c.twoTier) << c.letter;
+    EXPECT_EQ(CountryShowsProvince(c.letter), c.province) << c.letter;
+    EXPECT_EQ(LocalisationAllowed(c.letter, 'G'), c.uk) << c.letter;
+    EXPECT_EQ(LocalisationAllowed(c.letter, 'U'), c.usa) << c.letter;
+  }
 }
 
 class DocumentPreferencesWindowTest : public recwin_test::RecordWindowTest {
@@ -69,7 +81,12 @@ TEST_F(DocumentPreferencesWindowTest, OkHandsTheEngineTheNewSettingsAtOnce) {
         form.SetLong(E_TERMS, 15);
         form.SelectRadio(R_CYCN);
         Hit(form, R_CYCN);
+        auto* months = dynamic_cast<CXEditText*>(form.GetPane(E_N));
+        ASSERT_NE(months, nullptr);
+        form.SetLong(E_N, 31);
+        EXPECT_FALSE(months->RangeCheck()) << "a cycle of 31 months is refused";
         form.SetLong(E_N, 4);
+        EXPECT_TRUE(months->RangeCheck());
         form.SetPopupItem(M_ROUNDING, 2);
         form.SetChecked(C_WARNINGS, true);
         // Colour names typed for Transaction survive a look at another table's.
@@ -147,6 +164,42 @@ TEST_F(DocumentPreferencesWindowTest, ALocalisationProposesItsSymbolAndCurrency)
         EXPECT_EQ(form.GetPopupText(171).substr(0, 3), "GBP");
       },
       VK_ESCAPE);
+}
+
+TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk) {
+  gGlobal->SetText("defaultJobWIPAcct", "1-1500");
+  const std::string roles = gGlobal->Text("contactRoles");
+  auto edit = [&](CXPreferences& form) {
+    ASSERT_NE(form.FieldLabels(), nullptr);
+    ASSERT_NE(form.ContactRoles(), nullptr);
+    EXPECT_EQ(form.FieldLabels()->GetText(1, 0), "Transaction.User1");
+    form.FieldLabels()->SetText(1, 1, "Region");
+    form.ContactRoles()->SetText(2, 1, "Owner;Director");
+  };
+  Run(
+      [&](CXPreferences& form) {
+        edit(form);
+        form.Accept();
+      },
+      VK_ESCAPE);
+  EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
+  EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner Director");
+  EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[0], SplitContactRoles(roles)[0]);
+  ExpectHealthy();
+}
+
+TEST_F(DocumentPreferencesWindowTest, ACanadianDocumentShowsTheTwoTierTaxAndItsProvince) {
+  gGlobal->SetChar(kCharCountryLetter, 'C');
+  gGlobal->SetText("documentSublocale", "QC");
+  Run([&](CXPreferences& form) { EXPECT_TRUE(form.GetPane(127)->IsVisible()) << "Use two-tier GST"; }, VK_ESCAPE, 5);
+  Run(
+      [&](CXPreferences& form) {
+        EXPECT_TRUE(form.GetPane(175)->IsVisible());
+        EXPECT_EQ(form.GetPopupText(175), "QC");
+      },
+      VK_ESCAPE, 9);
+  gGlobal->SetChar(kCharCountryLetter, 'N');
+  Run([&](CXPreferences& form) { EXPECT_FALSE(form.GetPane(127)->IsVisible()); }, VK_ESCAPE, 5);
 }
 
 TEST_F(DocumentPreferencesWindowTest, ApplyToAllGivesEveryDebtorTheTerms) {

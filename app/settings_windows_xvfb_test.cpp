@@ -2,10 +2,16 @@
 // Company Details (Ctrl+Shift+6) renames the company, Edit > Document Preferences turns the
 // overdue warnings on (after the Jobs tab gets the work-in-progress account job costing
 // needs), and File > Log File (Ctrl+Shift+8) lists the log until Close; after the program quits, the
-// command-line shell reads the new name from the document and its diagnose is clean.
+// command-line shell reads the new name from the document and its diagnose is clean. The
+// Fields tab of Document Preferences renames a field label and a contact role in its lists;
+// the document the program leaves holds both.
 #include <chrono>
 #include <string>
 
+#include "documents/global.h"
+#include "lists/labels_list.h"
+
+// Last: it brings Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -69,6 +75,36 @@ TEST_F(SettingsWindowsOnDisplayTest, CompanyDetailsAndDocumentPreferencesFromThe
   const std::string report = Shell({"-e", document, "-e", "diagnose"});
   EXPECT_EQ(report.rfind("Blocks OK, ", 0), 0u) << report;
   EXPECT_EQ(report.find("Repaired"), std::string::npos) << report;
+}
+
+TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocument) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+e", "Up", "Up", "Return"});
+  const Window prefs = WaitForWindow("Preferences for Document \"Duvi Widgets Zint\"");
+  ASSERT_NE(prefs, 0u) << "the Document Preferences window did not show";
+  Click(prefs, 421, 47);  // the Jobs tab: job costing needs its work-in-progress account
+  Click(prefs, 333, 208);
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "1350"}));
+  // The Fields tab, just left of Jobs, shows the two lists where the Jobs tab has none.
+  const Rect lists{20, 330, 620, 450};
+  EXPECT_TRUE(ChangesAfter(prefs, [&] { Click(prefs, 376, 47); return !HasFailure(); }, lists, 500))
+      << "the Fields tab did not show its lists";
+  Click(prefs, 542, 277);  // Transaction.User1, its name
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Region"}));
+  Click(prefs, 152, 387);  // role 3, its name
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Owner"}));
+  Click(prefs, 577, 476);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
+      << "the window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
+  EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
+  EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner");
+  CloseDocument(false);
 }
 
 }  // namespace

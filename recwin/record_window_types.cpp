@@ -1,6 +1,7 @@
 #include "recwin/record_window_types.h"
 
 #include "lists/account_list.h"
+#include "lists/message_list.h"
 #include "lists/name_list.h"
 #include "records/schema_tables.h"
 #include "recwin/account_merge_window.h"
@@ -29,4 +30,5 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kListsTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CListList(kind); });
+  SetListWindowMaker(kMessageTable, MakeMessageListWindow);
 }

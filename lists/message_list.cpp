@@ -1,0 +1,57 @@
+#include "lists/message_list.h"
+
+#include "accounting/recurring_transactions.h"
+#include "documents/privileges.h"
+#include "foundation/num_formatter.h"
+#include "records/change_notices.h"
+#include "foundation/pstring.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+constexpr std::int16_t kLeftArrowKey = 28, kRightArrowKey = 29;
+constexpr std::uint32_t kSecondsPerDay = 86400;
+
+}  // namespace
+
+std::string MessagesForTitle(Date1904 day) {
+  Str255 text = {0};
+  return "Messages for " + PStrToString(StartNumFormatter().FormatDate(kDateStyleLong, day, text));
+}
+
+CMessageList::CMessageList(const ListWindowKind& kind) : CTabbedFileList(kind), mDay(DateToday()) {}
+
+void CMessageList::Setup(void* parameter) {
+  CTabbedFileList::Setup(parameter);
+  if (window) CWindow::SetTitle(window, MessagesForTitle(mDay));
+}
+
+void CMessageList::Reselect(CSelection* selection) {
+  // Users without the debtors' or creditors' privileges do not see the overdue lists.
+  SelectDueMessages(*selection, mDay, [](std::int16_t privilege) { return CheckPrivilege(privilege, true); });
+}
+
+void CMessageList::ShowDay(Date1904 day) {
+  mDay = day;
+  if (window) CWindow::SetTitle(window, MessagesForTitle(mDay));
+  ReselectList();
+}
+
+void CMessageList::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  if (character == kLeftArrowKey) return ShowDay(mDay - kSecondsPerDay);
+  if (character == kRightArrowKey) return ShowDay(mDay + kSecondsPerDay);
+  CTabbedFileList::DoKeyDown(character, event);
+}
+
+void CMessageList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kFindAllCommand) return;  // the day's messages are all there is
+  if (command == kRefreshCommand) return ShowDay(mDay);
+  CTabbedFileList::DoCommand(command, a, b);
+}
+
+CTabbedFileList* MakeMessageListWindow(const ListWindowKind& kind) {
+  if (kind.command == kTodaysMessagesCommand) return new CMessageList(kind);
+  return new CTabbedFileList(kind);
+}
