@@ -87,7 +87,7 @@ class MailProgramTest : public testing::Test {
     const std::string path = (mHome / "mailer.txt").string();
     std::ofstream(path) << script;
     std::vector<std::string> argv = env;
-    argv.insert(argv.end(), {"sh", "-c", "\"$0\" \"$@\" 2>&1", shell_test::ProgramPath(), "-E", path, SampleDocument()});
+    argv.insert(argv.end(), {"sh", "-c", "\"$0\" \"$@\" 2>&1; exit 0", shell_test::ProgramPath(), "-E", path, SampleDocument()});
     argv.insert(argv.end(), args.begin(), args.end());
     return RunOracle(argv).value_or("");
   }

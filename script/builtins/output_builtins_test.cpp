@@ -57,12 +57,14 @@ class OutputBuiltinsTest : public book_test::BookDocumentTest {
     gForms.clear();
     gPreviews.clear();
     gSucceed = true;
+    mHeadless = HeadlessFlag;
+    HeadlessFlag = true;  // no windows unless a test says so
     SetReportOperation(&FakeReport);
     SetFormOperation(&FakeForm);
     SetSpoolFilePreviewRoutine(&FakePreview);
   }
   void TearDown() override {
-    HeadlessFlag = true;
+    HeadlessFlag = mHeadless;
     SetReportOperation(nullptr);
     SetFormOperation(nullptr);
     SetSpoolFilePreviewRoutine(nullptr);
@@ -70,6 +72,7 @@ class OutputBuiltinsTest : public book_test::BookDocumentTest {
       if (!request.output.empty()) std::remove(request.output.c_str());
     book_test::BookDocumentTest::TearDown();
   }
+  bool mHeadless = true;
 };
 
 TEST_F(OutputBuiltinsTest, ReportFormatsChooseAFileOrTheReportsText) {
