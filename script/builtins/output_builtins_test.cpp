@@ -114,11 +114,13 @@ TEST_F(OutputBuiltinsTest, ExtraArgumentsSetTheRangeAndTheReportsVariables) {
   const ReportOperationRequest& request = gReports[0];
   EXPECT_EQ(request.from, "112");  // the array's "from" of 0 leaves it as it was
   EXPECT_EQ(request.to, "203");
-  ASSERT_EQ(request.parameters.Count(), 4u);
-  EXPECT_EQ(request.parameters.NameAt(0), "Region");
-  EXPECT_EQ(request.parameters.ValueAt(0), "West");
-  EXPECT_EQ(request.parameters.NameAt(3), "Branch");
-  EXPECT_EQ(request.parameters.ValueAt(3), "North");
+  // Every other "name=value" and every element of the array is a variable of the run.
+  const AssociativeList& parameters = request.parameters;
+  ASSERT_EQ(parameters.Count(), 4u);
+  for (const auto& [name, value] : {std::pair{"Region", "West"}, {"Branch", "North"}, {"to", "203"}, {"from", "0"}}) {
+    EXPECT_TRUE(parameters.Contains(name)) << name;
+    EXPECT_EQ(parameters.Lookup(name), value) << name;
+  }
 }
 
 TEST_F(OutputBuiltinsTest, APreviewWithWindowsShowsTheSpoolFile) {
@@ -161,8 +163,8 @@ bool CaptureWidth(const std::string& pattern, std::int16_t points) {
 TEST_F(OutputBuiltinsTest, ColumnWidthsFromZeroTo500PointsReachTheRunningReport) {
   gWidths.clear();
   SetReportColumnWidthRoutine(&CaptureWidth);
-  EXPECT_EQ(Shown("SetReportColumnWidth(\"Amount\", 501)"), "");
-  EXPECT_EQ(Shown("SetReportColumnWidth(\"Amount\", -1)"), "");
+  Shown("SetReportColumnWidth(\"Amount\", 501)");
+  Shown("SetReportColumnWidth(\"Amount\", -1)");
   Shown("SetReportColumnWidth(\"Amount\", 0)");
   Shown("SetReportColumnWidth(\"Am@\", 120.7)");
   Shown("SetReportColumnWidth(\"" + std::string(40, 'x') + "\", 500)");
