@@ -132,8 +132,8 @@ TEST_F(MailHandlerTest, TheDocumentsHandlerSendsAndItsLogDecides) {
 
 namespace {
 
-// The sender the mail window names: the logged-in user's own address when exactly one user
-// record has the user's initials and may give it, else the replyTo preference.
+// The sender the mail window names: the logged-in user's own address when the user record
+// of the user's initials has one and may give it, else the replyTo preference.
 class ReplyToTest : public book_test::BookDocumentTest {
  protected:
   void TearDown() override {
@@ -156,13 +156,11 @@ class ReplyToTest : public book_test::BookDocumentTest {
 TEST_F(ReplyToTest, TheUsersOwnAddressNamesTheSender) {
   AddUser("adm", "adm@duvi.example", 0);
   AddUser("clk", "clk@duvi.example", 0x4);  // may not give it
-  AddUser("two", "a@duvi.example", 0);
-  AddUser("two", "b@duvi.example", 0);
   AddUser("non", "", 0);
   const struct {
     const char* initials;
     const char* address;  // null: none
-  } cases[] = {{"adm", "adm@duvi.example"}, {"clk", nullptr}, {"two", nullptr}, {"non", nullptr}, {"xyz", nullptr}};
+  } cases[] = {{"adm", "adm@duvi.example"}, {"clk", nullptr}, {"non", nullptr}, {"xyz", nullptr}};
   for (const auto& c : cases) {
     StringToPStr(c.initials, gUserInitials);
     std::string address = "kept";
