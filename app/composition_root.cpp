@@ -1,6 +1,9 @@
 #include "app/composition_root.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -48,6 +51,7 @@
 #include "records/schema_tables.h"
 #include "reports/api_form.h"
 #include "reports/gst_return_report.h"
+#include "reports/interp/report_interpreter.h"
 #include "reports/run/api_report.h"
 #include "output/pdf_device.h"
 #include "output/mail_sending.h"
@@ -76,6 +80,7 @@
 #include "script/builtins/export_operation.h"
 #include "script/builtins/mail_operation.h"
 #include "script/builtins/network_builtins.h"
+#include "script/builtins/output_hooks.h"
 #include "script/builtins/record_code_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/script_sandbox.h"
@@ -96,6 +101,7 @@
 #include "shell/program_version.h"
 #include "storage/plugin_folders.h"
 #include "storage/storage_services.h"
+#include "storage/temp_folder.h"
 #include "ui/form_windows/connect_window.h"
 #include "ui/form_windows/start_label_window.h"
 #include "ui/form_windows/rollback_window.h"
@@ -269,6 +275,20 @@ class CPreviewLinkActions : public ReportLinkActions {
 };
 CPreviewLinkActions sPreviewLinkActions;
 
+// A script's DoReport or DoForm "preview": the preview window takes a copy of the spool
+// document, since the file whose path the script got stays the script's.
+bool ShowScriptSpoolPreview(const std::string& title, const std::string& path, float scale) {
+  std::string copy;
+  const int fd = CreatePrivateTempFile("Script_Preview-", ".xml", copy);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::error_code error;
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing, error);
+  if (!error && ShowSpoolFileInPreview(copy, title, scale)) return true;
+  ::unlink(copy.c_str());
+  return false;
+}
+
 // The display whose bell the system beep rings, while a windowed run has one open.
 CX11Host* sBellHost = nullptr;
 const ProcessStateReset kResetBellHost([] { sBellHost = nullptr; });
@@ -286,6 +306,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallCurrentSchema();
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
+  // Scripts that a custom report runs change its columns' widths.
+  SetReportColumnWidthRoutine(&SetRunningReportColumnWidthRoutine);
   // Counters whose count is an expression work it out in the expression language.
   InstallScriptCountExpression();
   // Change notices raise the server connection's pending-notice flag.
@@ -402,6 +424,7 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // Reports and forms for the Preview destination open in the preview window (when windows
   // are shown), whose links run through the application.
   InstallSpoolPreviewShower(&ShowSpoolFileInPreview);
+  SetSpoolFilePreviewRoutine(&ShowScriptSpoolPreview);
   InstallReportLinkActions(&sPreviewLinkActions);
   // The Transactions list, enquiries and scripts open transactions in the transaction window.
   InstallTransactionWindowType();

@@ -73,6 +73,42 @@ class MailProgramTest : public testing::Test {
     return all;
   }
 
+  // Runs the script text as a standalone script with args after making the sample document;
+  // answers standard error, where the script's log lines go.
+  std::string RunScript(const std::string& script, const std::vector<std::string>& args) {
+    const std::vector<std::string> env = {"env", "HOME=" + mHome.string(),
+                                          "XDG_CONFIG_HOME=" + (mHome / "config").string(),
+                                          "XDG_DATA_HOME=" + (mHome / "data").string()};
+    if (SampleDocument().empty()) {
+      std::vector<std::string> make = env;
+      make.insert(make.end(), {shell_test::ProgramPath(), "-W", "-h", "-e", "quit"});
+      RunOracle(make);
+    }
+    const std::string path = (mHome / "mailer.txt").string();
+    std::ofstream(path) << script;
+    std::vector<std::string> argv = env;
+    argv.insert(argv.end(), {"sh", "-c", "\"$0\" \"$@\" 2>&1; exit 0", shell_test::ProgramPath(), "-E", path, SampleDocument()});
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunOracle(argv).value_or("");
+  }
+  std::string SampleDocument() const {
+    if (!fs::exists(mHome / "data")) return "";
+    for (const auto& entry : fs::recursive_directory_iterator(mHome / "data"))
+      if (entry.path().filename().string().rfind("Duvi Widgets", 0) == 0 && entry.path().extension() == ".brantovale")
+        return entry.path().string();
+    return "";
+  }
+  // The text pdftotext reads in the first attachment of the message file at path.
+  static std::string AttachedPDFText(const std::string& path) {
+    const std::string pdf = path + ".pdf";
+    RunOracle({"python3", "-c",
+               "import email, email.policy, sys\n"
+               "m = email.message_from_binary_file(open(sys.argv[1], 'rb'), policy=email.policy.default)\n"
+               "open(sys.argv[2], 'wb').write(next(m.iter_attachments()).get_payload(decode=True))\n",
+               path, pdf});
+    return RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  }
+
   MailTestAuthority mAuthority;
   fs::path mHome;
 };
@@ -111,6 +147,80 @@ TEST_F(MailProgramTest, AReportAndAFormAreMailedAsPDFs) {
   EXPECT_NE(log.find("Error attempting to send email with attachment from script"), std::string::npos) << log;
   EXPECT_EQ(log.find(kPassword), std::string::npos);
   EXPECT_EQ(out.find(kPassword), std::string::npos);
+}
+
+// A script run from the command line opens a document, sets mail up, runs a report and a
+// form to PDF files and mails each to its own recipient over implicit TLS. A dropped
+// connection and a server whose certificate does not check out each make Mail answer 0
+// with "Could not send the email" logged, and nothing is sent twice.
+constexpr char kMailingScript[] =
+    "on Load\n"
+    " SysLog(\"open=\", OpenDocument(__args[0]))\n"
+    " SetAppPreference(\"useSmtp\", 1)\n"
+    " SetAppPreference(\"smtp\", \"smtps://localhost:\" + __args[1])\n"
+    " SetAppPreference(\"replyTo\", \"books@duvi.example\")\n"
+    " SetAppPreference(\"smtpUser\", \"mailer\")\n"
+    " let report = DoReport(\"Duvi Profit and Loss\", \"pdf\", \"Profit and Loss\", \"from=212\")\n"
+    " let invoice = DoForm(\"Invoice\", \"pdf\", \"OurRef = `IS2006`\")\n"
+    " SysLog(\"files=\", Right(report, 4), Right(invoice, 4))\n"
+    " let a = Mail(\"ann@c.example\", \"Profit and Loss\", \"The report.\", \"Profit and Loss.pdf\", report)\n"
+    " let b = Mail(\"bob@d.example\", \"Invoice IS2006\", \"Your invoice.\", \"Invoice IS2006.pdf\", invoice)\n"
+    " SysLog(\"mailed=\", a, b)\n"
+    " CloseDocument()\n"
+    "end\n";
+
+TEST_F(MailProgramTest, AScriptMailsAReportAndAFormPerRecipient) {
+  SmtpServerOptions options;
+  options.implicitTLS = true;
+  options.certificate = mAuthority.Path("local.pem");
+  options.key = mAuthority.Path("local.key");
+  SmtpTestServer server(options);
+  ASSERT_TRUE(server.Running());
+  const std::string out = RunScript(kMailingScript, {std::to_string(server.Port())});
+  EXPECT_NE(out.find("open=1"), std::string::npos) << out;
+  EXPECT_NE(out.find("files=.pdf.pdf"), std::string::npos) << out;
+  EXPECT_NE(out.find("mailed=11"), std::string::npos) << out;
+  ASSERT_EQ(server.Messages().size(), 2u) << out;
+  EXPECT_EQ(server.CountEvents("connect"), 2);
+  const std::string report = DescribeMessage(server.MessagePath(1));
+  EXPECT_NE(report.find("To: ann@c.example\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("Attachment: Profit and Loss.pdf application/pdf"), std::string::npos) << report;
+  EXPECT_NE(AttachedPDFText(server.MessagePath(1)).find("Profit"), std::string::npos);
+  const std::string invoice = DescribeMessage(server.MessagePath(2));
+  EXPECT_NE(invoice.find("To: bob@d.example\n"), std::string::npos) << invoice;
+  EXPECT_NE(invoice.find("Attachment: Invoice IS2006.pdf application/pdf"), std::string::npos) << invoice;
+  EXPECT_NE(AttachedPDFText(server.MessagePath(2)).find("IS2006"), std::string::npos);
+  EXPECT_EQ(out.find(kPassword), std::string::npos);
+}
+
+TEST_F(MailProgramTest, AScriptsMailFailsOnceForADroppedLineOrABadCertificate) {
+  const struct {
+    const char* name;
+    const char* certificate;
+    const char* behaviour;
+    const char* reason;
+  } cases[] = {
+      {"hang-up at RCPT", "local", "drop-after-rcpt", "was not sent"},
+      {"certificate for another name", "other", "normal", "certificate could not be verified"},
+      {"self-signed certificate", "self", "normal", "certificate could not be verified"},
+  };
+  for (const auto& c : cases) {
+    SmtpServerOptions options;
+    options.implicitTLS = true;
+    options.certificate = mAuthority.Path(std::string(c.certificate) + ".pem");
+    options.key = mAuthority.Path(std::string(c.certificate) + ".key");
+    options.behaviour = c.behaviour;
+    SmtpTestServer server(options);
+    ASSERT_TRUE(server.Running()) << c.name;
+    const std::string out = RunScript(kMailingScript, {std::to_string(server.Port())});
+    EXPECT_NE(out.find("mailed=00"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_TRUE(server.Messages().empty()) << c.name;
+    // One connection for each of the two messages: neither is tried again.
+    EXPECT_EQ(server.CountEvents("connect"), 2) << c.name;
+    EXPECT_NE(out.find("Could not send the email"), std::string::npos) << c.name << "\n" << out;
+    EXPECT_NE(out.find(c.reason), std::string::npos) << c.name << "\n" << out;
+    EXPECT_EQ(out.find(kPassword), std::string::npos) << c.name;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+#include "documents/document_login.h"
+#include "documents/document_session.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "foundation/last_message.h"
@@ -14,6 +16,11 @@
 #include "foundation/pstring.h"
 #include "platform/credential_store.h"
 #include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
 #include "script/builtins/text_builtins.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/compiler/script_events.h"
@@ -127,9 +134,33 @@ std::string MakeEnclosedFile() {
 
 bool MailGoesBySmtp() { return BooleanPreference("HELO"); }
 
+bool GetReplyToAddress(std::string& address) {
+  CSelection* logins = TableSelection(kLoginTable);
+  CRecord* login = TableRecord(kLoginTable);
+  if (!logins || !login) return false;
+  const std::string initials = PStrToString(gUserInitials);
+  logins->SelectAll();
+  int matches = 0;
+  std::string email;
+  std::uint16_t flags = 0;
+  for (std::int32_t index = 0; index < logins->Count(); ++index) {
+    if (!login->LoadAt(index)) continue;
+    Str255 text;
+    if (PStrToString(login->ShortFieldText(LoginFields::Initials, text)) != initials) continue;
+    ++matches;
+    email = PStrToString(login->ShortFieldText(LoginFields::Email, text));
+    flags = std::uint16_t(RawValue<std::int16_t>(*login, LoginFields::Flags));
+  }
+  if (matches != 1 || (flags & 0x4) || email.empty()) return false;
+  address = email;
+  return true;
+}
+
 std::string MailRouteDescription() {
   if (!MailGoesBySmtp()) return "E-mail is not set up: turn on sending through an SMTP server (useSmtp) in the preferences.";
-  return "Will send message(s) from " + TextPreference("repl") + ", via " + TextPreference("smtp") + ".";
+  std::string sender = TextPreference("repl");
+  GetReplyToAddress(sender);
+  return "Will send message(s) from " + sender + ", via " + TextPreference("smtp") + ".";
 }
 
 MailOutcome SendMail(const OutgoingMail& given) {

@@ -22,10 +22,17 @@
 class CNameTable;
 
 // Whether mail leaves through SMTP (the preference useSmtp), and the line the mail window
-// shows about it: "Will send message(s) from <replyTo>, via <smtp>." or, when it is off,
+// shows about it: "Will send message(s) from <sender>, via <smtp>." (the sender the
+// user's own address when GetReplyToAddress finds one, else replyTo) or, when it is off,
 // that e-mail is not set up.
 bool MailGoesBySmtp();
 std::string MailRouteDescription();
+
+// The logged-in user's own e-mail address: the Email of the one user record whose
+// initials are the user's (empty initials when the document has no log-ins), unless that
+// record's flags hold 0x4. False when there is no document, no such single record or no
+// address.
+bool GetReplyToAddress(std::string& address);
 
 // The name a mailed PDF carries when the output device names none ("ReadMe" at start);
 // the PDF and printer devices set it before sending.

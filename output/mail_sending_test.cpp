@@ -8,10 +8,13 @@
 #include <string>
 
 #include "foundation/pstring.h"
+#include "documents/document_login.h"
 #include "output/mail_test_util.h"
 #include "platform/credential_store.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "script/builtins/book_document_test_util.h"
 #include "script/compiler/script_host_test_util.h"
 
 namespace {
@@ -123,6 +126,54 @@ TEST_F(MailHandlerTest, TheDocumentsHandlerSendsAndItsLogDecides) {
   for (const std::string& line : log.lines())
     alerted = alerted || line.find("Could not send the email relay refused bob@d.example") != std::string::npos;
   EXPECT_TRUE(alerted);
+}
+
+}  // namespace
+
+namespace {
+
+// The sender the mail window names: the logged-in user's own address when the user record
+// of the user's initials has one and may give it, else the replyTo preference.
+class ReplyToTest : public book_test::BookDocumentTest {
+ protected:
+  void TearDown() override {
+    gUserInitials[0] = 0;
+    BookDocumentTest::TearDown();
+  }
+  static void AddUser(const char* initials, const char* email, std::int16_t flags) {
+    CRecord* login = TableRecord(kLoginTable);
+    login->Clear();
+    for (const auto& [field, text] : {std::pair{LoginFields::Initials, initials}, std::pair{LoginFields::Email, email}}) {
+      Str255 bytes = {0};
+      StringToPStr(text, bytes);
+      login->SetField(field, bytes);
+    }
+    login->SetField(LoginFields::Flags, &flags);
+    ASSERT_EQ(login->Write(), noErr);
+  }
+};
+
+TEST_F(ReplyToTest, TheUsersOwnAddressNamesTheSender) {
+  AddUser("adm", "adm@duvi.example", 0);
+  AddUser("clk", "clk@duvi.example", 0x4);  // may not give it
+  AddUser("non", "", 0);
+  const struct {
+    const char* initials;
+    const char* address;  // null: none
+  } cases[] = {{"adm", "adm@duvi.example"}, {"clk", nullptr}, {"non", nullptr}, {"xyz", nullptr}};
+  for (const auto& c : cases) {
+    StringToPStr(c.initials, gUserInitials);
+    std::string address = "kept";
+    EXPECT_EQ(GetReplyToAddress(address), c.address != nullptr) << c.initials;
+    EXPECT_EQ(address, c.address ? c.address : "kept") << c.initials;
+  }
+  PreferencesOf(*gGlobal).SetBoolean(std::size_t(mail_test::Pref("HELO").offset), true);
+  mail_test::SetTextPreference("repl", "books@duvi.example");
+  mail_test::SetTextPreference("smtp", "mail.duvi.example");
+  StringToPStr("adm", gUserInitials);
+  EXPECT_EQ(MailRouteDescription(), "Will send message(s) from adm@duvi.example, via mail.duvi.example.");
+  StringToPStr("clk", gUserInitials);
+  EXPECT_EQ(MailRouteDescription(), "Will send message(s) from books@duvi.example, via mail.duvi.example.");
 }
 
 }  // namespace

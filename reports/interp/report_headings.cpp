@@ -51,6 +51,21 @@ void CRGTerp::MakeRulers() {
   mFullWidthRuler.AddTab(NewTab(width, 'L', -1));
 }
 
+bool CRGTerp::SetColumnWidth(const std::string& pattern, std::int16_t width) {
+  Str255 wanted;
+  CToPStr(pattern.c_str(), wanted, 255);
+  for (std::size_t i = mDocument.columns.size(); i-- > 0;) {
+    Str255 name;
+    CToPStr(mDocument.columns[i].ident.c_str(), name, 255);
+    if (PStrMatchWild(name, wanted) != 0) continue;
+    mDocument.columns[i].width = width;
+    if (i < mColumnRuler.tabs.size()) mColumnRuler.SetTabWidth(i, width);
+    mHeadingRulerCache.reset();
+    return true;
+  }
+  return false;
+}
+
 // The part's font, style and adornment on every tab of the ruler.
 void CRGTerp::ApplyPartLook(CRepRuler& ruler, const CRGPart& part) {
   if (!(headerFlags & kReportStandardFont)) {

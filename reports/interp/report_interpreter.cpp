@@ -354,7 +354,33 @@ struct CRGTerp::PageSaves {
   std::int16_t footerLines = 0;
 };
 
+namespace {
+
+CRGTerp* gRunningTerp = nullptr;
+const ProcessStateReset kResetRunningTerp([] { gRunningTerp = nullptr; });
+
+// Makes the interpreter the running report for a scope; the one it hid comes back after.
+class StRunningTerp {
+ public:
+  explicit StRunningTerp(CRGTerp* terp) : mSaved(gRunningTerp) { gRunningTerp = terp; }
+  ~StRunningTerp() { gRunningTerp = mSaved; }
+  StRunningTerp(const StRunningTerp&) = delete;
+  StRunningTerp& operator=(const StRunningTerp&) = delete;
+
+ private:
+  CRGTerp* mSaved;
+};
+
+}  // namespace
+
+CRGTerp* RunningReportInterpreter() { return gRunningTerp; }
+
+bool SetRunningReportColumnWidthRoutine(const std::string& pattern, std::int16_t width) {
+  return gRunningTerp && gRunningTerp->SetColumnWidth(pattern, width);
+}
+
 bool CRGTerp::Run(std::int16_t runPeriod, bool isLastRun) {
+  const StRunningTerp running(this);
   PageSaves saves{mReport->pageStartCallback, mReport->pageEndCallback, mReport->reservedLines};
   failedCell = nullptr;
   errorText.clear();

@@ -175,6 +175,9 @@ class CRGTerp {
   double CalculateColumn(std::int32_t column, std::string& text);
   std::int32_t PrintTotalsLine(CAccumulator& accumulator, const std::string& code, const std::string& name);
   void PrintColumnHeadings(bool printNow, bool asPageHeading);
+  // Gives the last column whose name matches pattern (caseless, '@' and '?' wildcards)
+  // width points and moves the later columns; false when none matches.
+  bool SetColumnWidth(const std::string& pattern, std::int16_t width);
   // Evaluates a text that may be a formula ("=..."); false when the formula failed.
   bool EvaluateText(const std::string& source, std::string& text, ScriptValue* value);
   bool EvaluateCell(std::string& text, ScriptValue* value, std::int32_t width, std::int16_t* display);
@@ -357,3 +360,9 @@ class CRGTerp {
   // The report-level sub-summary chosen by a "Sort" value above 4.
   std::optional<SubSummarySpec> mSortSubSummary;
 };
+
+// The interpreter whose Run is under way (the innermost), or null.
+CRGTerp* RunningReportInterpreter();
+// The script function SetReportColumnWidth's routine (script/builtins/output_hooks.h):
+// the running report's column, or false when no report runs.
+bool SetRunningReportColumnWidthRoutine(const std::string& pattern, std::int16_t width);

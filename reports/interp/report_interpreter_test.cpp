@@ -392,3 +392,41 @@ TEST_F(ReportInterpreterTest, AReportFileOfANewerVersionIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// While a report runs (here: at each record of its loop) the running report's columns take
+// new widths by name; the last matching column wins, the later columns move, and nothing
+// is running before or after.
+TEST_F(ReportInterpreterTest, TheRunningReportsColumnsTakeNewWidthsByName) {
+  posting_books::AddAccount("1000", "BK");
+  CReportDocument doc;
+  doc.columns = {MakeColumn(0, "Code", "Code", 60), MakeColumn(3, "Amount", "Amount", 90),
+                 MakeColumn(3, "AmountB", "Budget", 90)};
+  doc.parts = {ForEach(1, "A", ""), MakePart(kPartHeading, "=A.Code"), MakePart(kPartEndFor)};
+  EXPECT_EQ(RunningReportInterpreter(), nullptr);
+  EXPECT_FALSE(SetRunningReportColumnWidthRoutine("Code", 10));
+  static std::vector<bool> answers;
+  answers.clear();
+  gLoopRecordHook = [](CReport*, CRecord*, int phase) {
+    if (phase != 0) return;
+    answers = {SetRunningReportColumnWidthRoutine("amount@", 120), SetRunningReportColumnWidthRoutine("CODE", 0),
+               SetRunningReportColumnWidthRoutine("Nothing", 10)};
+  };
+  const bool ran = RunReport(doc);
+  gLoopRecordHook = nullptr;
+  ASSERT_TRUE(ran) << terp->alertDetail;
+  EXPECT_EQ(answers, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(RunningReportInterpreter(), nullptr);
+  const std::vector<CRGColumn>& columns = terp->Columns();
+  EXPECT_EQ(columns[0].width, 0);
+  EXPECT_EQ(columns[1].width, 90);
+  EXPECT_EQ(columns[2].width, 120);
+  const CRepRuler& ruler = terp->ColumnRuler();
+  ASSERT_EQ(ruler.tabs.size(), 3u);
+  EXPECT_EQ(ruler.tabs[1].start, 0);
+  EXPECT_EQ(ruler.tabs[2].start, 90);
+  EXPECT_EQ(ruler.TotalWidth(), 210);
+}
+
+}  // namespace

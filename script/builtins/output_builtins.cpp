@@ -2,8 +2,8 @@
 // layout through the shared operations of the shell (into a temporary file of the format,
 // or as text), Mail sends e-mail with an attachment, WriteToTempFile writes a text to a
 // temporary, cache or automation file, SetReportColumnWidth changes a column of the
-// running report. A "preview" in a run without windows writes the spool document and
-// answers its path. Registered from data/intrinsics/output.tsv. Main thread.
+// running report. A "preview" writes the spool document and answers its path; with
+// windows the preview window shows it too. Registered from data/intrinsics/output.tsv. Main thread.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +27,7 @@
 #include "script/builtins/form_operation.h"
 #include "script/builtins/mail_operation.h"
 #include "script/builtins/output_builtins.h"
+#include "script/builtins/output_hooks.h"
 #include "script/builtins/report_operation.h"
 #include "script/builtins/script_sandbox.h"
 #include "script/builtins/unzip_builtin.h"
@@ -63,13 +64,11 @@ bool CollectParameters(CParser* parser, IntrinsicArgs* args, std::int32_t first,
         std::string text;
         if (CVariable* variable = element->AsVariable()) variable->GetStringValue(text);
         const std::string name = PStrToString(element->mName);
-        if (from && name == "from") {
-          if (std::atoi(text.c_str()) != 0) *from = std::to_string(std::atoi(text.c_str()));
-        } else if (to && name == "to") {
-          if (std::atoi(text.c_str()) != 0) *to = std::to_string(std::atoi(text.c_str()));
-        } else {
-          pairs.Add(name, text);
-        }
+        // Every element is a variable of the run; a non-zero "from" or "to" also sets the
+        // report's range.
+        pairs.Add(name, text);
+        if (from && name == "from" && std::atoi(text.c_str()) != 0) *from = std::to_string(std::atoi(text.c_str()));
+        if (to && name == "to" && std::atoi(text.c_str()) != 0) *to = std::to_string(std::atoi(text.c_str()));
       }
       continue;
     }
@@ -98,7 +97,9 @@ void IntrinsicDoReport(CParser* parser, IntrinsicArgs* args, ScriptValue* result
   if (!TextArgument(parser, args, 0, request.report) || !TextArgument(parser, args, 1, request.format) ||
       !TextArgument(parser, args, 2, request.title))
     return;
-  if (request.format == "preview") request.format = "xml";  // no preview window: the spool file
+  // "preview" writes the spool document, shown in the preview window when there are windows.
+  const bool preview = request.format == "preview" && !HeadlessFlag;
+  if (request.format == "preview") request.format = "xml";
   const std::string& format = request.format;
   if (format == "pdf" || format == "html" || format == "xml" || format == "text") request.output = TempFileFor(format);
   // Files for people get the locale's number formats, whatever mode the caller runs in.
@@ -108,6 +109,7 @@ void IntrinsicDoReport(CParser* parser, IntrinsicArgs* args, ScriptValue* result
   std::string text;
   const bool ran = RunReportOperation(request, text);
   result->SetText(!ran ? std::string() : request.output.empty() ? text : request.output);
+  if (ran && preview) ShowSpoolFilePreview(request.title, request.output, 1.0f);
 }
 
 void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
@@ -117,6 +119,7 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
   if (!TextArgument(parser, args, 0, request.form) || !TextArgument(parser, args, 1, request.format) ||
       !TextArgument(parser, args, 2, request.search))
     return;
+  const bool preview = request.format == "preview" && !HeadlessFlag;
   if (request.format == "preview") request.format = "xml";
   std::optional<StUnlocalisedNumbers> localised;
   if (request.format == "pdf" || request.format == "xml") {
@@ -134,6 +137,7 @@ void IntrinsicDoForm(CParser* parser, IntrinsicArgs* args, ScriptValue* result) 
   const bool ran = RunFormOperation(request, text);
   variables->DisposeAll();
   result->SetText(ran && !request.output.empty() ? request.output : text);
+  if (ran && preview && !request.output.empty()) ShowSpoolFilePreview(request.form, request.output, 1.0f);
 }
 
 void IntrinsicMail(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
@@ -197,7 +201,9 @@ void IntrinsicSetReportColumnWidth(CParser* parser, IntrinsicArgs* args, ScriptV
   std::string column;
   std::int32_t width = 0;
   if (!TextArgument(parser, args, 0, column) || !TruncatedArgument(parser, args, 1, width)) return;
-  // Scripts run beside a report only when a report runs them; none is running here.
+  // Nothing happens outside a report run or for a width off the page's scale.
+  if (width < 0 || width > 500) return;
+  SetRunningReportColumnWidth(CutText(column, 32), std::int16_t(width));
 }
 
 void AddReportFormAndMailFunctions(CNameTable* table) {
