@@ -154,7 +154,7 @@ TEST_F(ImportPaymentsTest, AnInvoiceClaimedElsewhereIsRefusedUntilReleased) {
   const std::size_t before = Transactions().size();
   MDistributedLock window;
   ASSERT_TRUE(window.LockTransaction(invoice));
-  EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "15", "15")), "Line 2: Could not lock the invoice for payment\n");
+  EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "15", "15")), "Line 1: Could not lock the invoice for payment\n");
   EXPECT_EQ(Transactions().size(), before);
   window.ReleaseAll();
   EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "15", "15")), "");

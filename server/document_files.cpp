@@ -163,7 +163,8 @@ CFile* FetchFileFromServer(const char* serverPath, std::int64_t length, std::int
 
 CXDataFile* FetchServerResourceFile() {
   if (gServerClient.resourceFile) return gServerClient.resourceFile;
-  if (!IsServerClient() || gServerClient.resourceListSize <= 0) return nullptr;
+  if (!IsServerClient() || gServerClient.resourceListSize <= 0 || gServerClient.resourceFetched) return nullptr;
+  gServerClient.resourceFetched = true;
   bool complete = false;
   auto* file = static_cast<CXDataFile*>(FetchFileFromServer(nullptr, gServerClient.resourceListSize,
                                                             kServerOpDownloadResourceFile, nullptr, false,

@@ -40,7 +40,8 @@ CFile* FetchFileFromServer(const char* serverPath, std::int64_t length, std::int
 // The open server document's resource file: fetched by op 65 on first use (its size is
 // the log-in's "bloblist_size"), read as a 'BVD8' resource list kept in memory and the
 // downloaded file deleted. Null when no server document is open, it has no resources or
-// the fetch failed (logged). CloseServerClientConnection disposes it.
+// the fetch failed (logged; not tried again on this connection). CloseServerClientConnection
+// disposes it.
 CXDataFile* FetchServerResourceFile();
 // The file holding the open document's resources: the server document's resource file,
 // else the local document's data file (CurrentDocumentFile); null for neither.

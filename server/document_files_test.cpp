@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,7 @@ class DocumentFilesTest : public ServerDocumentTest {
     file.PutStringResource(kSettingType, 5, text);
     EXPECT_EQ(file.WriteResourceMap(MakeFourCharCode("BVD8")), noErr);
     file.Close();
-    std::string bytes;
-    EXPECT_EQ(file.Open(GENERIC_READ), noErr);
-    EXPECT_EQ(file.ReadAllToString(bytes), noErr);
-    file.Close();
-    return bytes;
+    return Contents(at);
   }
   // The chunks the document peer was asked for by op, as "offset:bytes".
   static std::vector<std::string> Chunks(wire_test::ServerDocumentPeer& peer, int op) {
@@ -53,12 +51,8 @@ class DocumentFilesTest : public ServerDocumentTest {
     return chunks;
   }
   static std::string Contents(const std::string& at) {
-    CXDataFile file(at.c_str());
-    std::string bytes;
-    EXPECT_EQ(file.Open(GENERIC_READ), noErr);
-    EXPECT_EQ(file.ReadAllToString(bytes), noErr);
-    file.Close();
-    return bytes;
+    std::ifstream in(at, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 };
 

@@ -34,7 +34,7 @@ TEST_F(ServerDocumentTest, TheGuidOfAServerDocumentIsTheServersFetchedOncePerMin
   EXPECT_EQ(asked(), 1);
   CloseServerDocument();
   // A local document's own text, with nothing asked.
-  New();
+  ASSERT_TRUE(Open().opened);
   gGlobal->SetText("guid", "LOCAL-GUID");
   EXPECT_EQ(DocumentGuidText(), "LOCAL-GUID");
   EXPECT_EQ(asked(), 1);

@@ -18,6 +18,7 @@ namespace {
 const ProcessStateReset kResetServerClient([] { ResetServerClientState(); });
 
 void DisposeResourceFile() {
+  gServerClient.resourceFetched = false;
   CXDataFile* file = gServerClient.resourceFile;
   if (!file) return;
   if (CurrentDocumentFile == file) SetCurrentDocumentFile(nullptr);

@@ -46,6 +46,8 @@ struct ServerClientState {
   std::int32_t resourceListSize = 0;
   // The document's resource file fetched from the server (document_files.h); owned.
   CXDataFile* resourceFile = nullptr;
+  // The fetch was made (a failed one is not repeated for this connection).
+  bool resourceFetched = false;
   // When the document's GUID text was last fetched from the server (document_identity.h).
   bool guidFetched = false;
   std::uint32_t guidFetchedAt = 0;

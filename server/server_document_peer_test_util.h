@@ -55,7 +55,7 @@ class ServerDocumentPeer {
   // a download, 84: spooled output). Set before the log-in.
   std::map<int, std::string> files;
   // The shared value "guid" (op 67).
-  std::string guid = "5A1E0C3B-77D2-4F0E-9A43-2C1D8B6E0F17";
+  std::string guid = "b1e2c3d4e5f60718293a4b5c6d7e8";
   // The server's failure code for every chunk from now on (0: none).
   std::atomic<int> fileError{0};
   // The document log-in grants read-only access.
