@@ -2112,7 +2112,7 @@ TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
 TEST_F(ServerProgramTest, AScriptOfTheServersResourceFileRuns) {
   auto peer = Peer(nullptr, "Books");
   {
-    const std::string at = data.Folder() + "/server-settings.brantovale";
+    const std::string at = folder + "/server-settings.brantovale";
     CXDataFile file(at.c_str());
     ASSERT_EQ(file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false), noErr);
     ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
