@@ -12,6 +12,7 @@
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "foundation/random_bytes.h"
+#include "foundation/server_hooks.h"
 #include "storage/special_folders.h"
 #include "storage/working_copy.h"
 #include "storage/x_data_file.h"
@@ -34,7 +35,9 @@ std::string InstallationIdentity() {
 // The open document's file name (its working copy's while one exists).
 std::string DocumentNameForStamp() {
   std::string path;
-  if (CurrentDocumentFile) path = CurrentDocumentFile->GetPath();
+  // A server document's current file is the resource file fetched from the server, which
+  // names no document.
+  if (CurrentDocumentFile && !ServerClientMode) path = CurrentDocumentFile->GetPath();
   if (path.empty()) path = DocumentFileSpec.GetPathString();
   if (path.empty()) return "<no document is open>";
   const std::size_t slash = path.rfind('/');

@@ -33,6 +33,7 @@ constexpr std::int16_t kMsgOverpay = 72;
 constexpr std::int16_t kMsgReferenceNotUnique = 71;
 constexpr std::int16_t kMsgNotPosted = 81;
 constexpr std::int16_t kMsgPaymentsPositive = 78;
+constexpr std::int16_t kMsgInvoiceLocked = 85;
 constexpr std::int16_t kInvoiceIDField = 4;
 constexpr std::int16_t kAmountField = 8;
 constexpr double kTolerance = 0.0001;
@@ -82,7 +83,7 @@ std::vector<std::uint32_t> OutstandingInvoices(const char* type, const std::stri
 
 CImportPayment::CImportPayment() : CImport(kTransactionTable) { mMapTable = kPaymentsTable; }
 
-CImportPayment::~CImportPayment() = default;
+CImportPayment::~CImportPayment() { ReleaseAll(); }
 
 CImportPayment::InvoiceLine& CImportPayment::Part(std::size_t n) {
   if (mInvoices.size() <= n) mInvoices.resize(n + 1);
@@ -274,6 +275,10 @@ std::int32_t CImportPayment::CheckRecord(bool receipt, std::vector<std::uint32_t
     invoices.push_back(sequence);
     if (sequence == 0) {
       fail(kMsgReferenceNotUnique, line.reference, nameCode);
+      continue;
+    }
+    if (!LockTransaction(sequence)) {
+      fail(kMsgInvoiceLocked);
       continue;
     }
     OwnedRecord invoice = FindBySequence(kTransactionTable, sequence);

@@ -10,7 +10,9 @@
 // amounts paid, the ledgers and the names' balances move together.
 //
 // A line is one transaction (key fields joining several lines are not read); receipts
-// and payments in a foreign currency are refused.
+// and payments in a foreign currency are refused. Each invoice paid is claimed for the run
+// (MDistributedLock): an invoice another window or import of this program is allocating
+// to is refused with "Could not lock the invoice for payment".
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "import/importer.h"
+#include "server/distributed_lock.h"
 
 // Map options of the Payments map.
 constexpr std::uint16_t kMapMatchOrderNumber = 0x1;
@@ -26,7 +29,7 @@ constexpr std::uint16_t kMapMatchInvoiceNumber = 0x2;
 constexpr std::uint16_t kMapIgnoreCredits = 0x4;
 constexpr std::uint16_t kMapStrictTopDown = 0x8;
 
-class CImportPayment : public CImport {
+class CImportPayment : public CImport, private MDistributedLock {
  public:
   CImportPayment();
   ~CImportPayment() override;

@@ -11,6 +11,7 @@
 #include "accounting/allocation_records.h"
 #include "import/statement_test_util.h"
 #include "records/field_numbers.h"
+#include "server/distributed_lock.h"
 
 namespace {
 
@@ -144,6 +145,22 @@ TEST_F(ImportPaymentsTest, ARefusedLineIsNamedAndNothingIsWritten) {
     EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "5", "5") + c.line), c.error) << c.line;
     EXPECT_EQ(Transactions().size(), before) << c.line;
   }
+}
+
+// An invoice that another window of the program is allocating to is not paid by the import
+// until that window lets it go; the import's own claims end with the run.
+TEST_F(ImportPaymentsTest, AnInvoiceClaimedElsewhereIsRefusedUntilReleased) {
+  const std::uint32_t invoice = PostedInvoice("DI", "INV1", 100);
+  const std::size_t before = Transactions().size();
+  MDistributedLock window;
+  ASSERT_TRUE(window.LockTransaction(invoice));
+  EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "15", "15")), "Line 1: Could not lock the invoice for payment\n");
+  EXPECT_EQ(Transactions().size(), before);
+  window.ReleaseAll();
+  EXPECT_EQ(ImportPayments(Line("CUST", "INV1", "15", "15")), "");
+  EXPECT_DOUBLE_EQ(Paid(invoice), 15);
+  EXPECT_TRUE(window.LockTransaction(invoice));
+  EXPECT_NO_FATAL_FAILURE(ExpectSoundBooks());
 }
 
 }  // namespace

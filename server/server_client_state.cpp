@@ -8,12 +8,23 @@
 #include "foundation/version.h"
 #include "server/client_connection.h"
 #include "storage/special_folders.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 ServerClientState gServerClient;
 
 namespace {
 
 const ProcessStateReset kResetServerClient([] { ResetServerClientState(); });
+
+void DisposeResourceFile() {
+  gServerClient.resourceFetched = false;
+  CXDataFile* file = gServerClient.resourceFile;
+  if (!file) return;
+  if (CurrentDocumentFile == file) SetCurrentDocumentFile(nullptr);
+  gServerClient.resourceFile = nullptr;
+  file->Dispose();
+}
 
 }  // namespace
 
@@ -29,6 +40,7 @@ void ResetServerClientState() {
                               &gServerClient.pendingServerPassword, &gServerClient.pendingDocumentPassword}) {
     WipeSecret(*secret);
   }
+  DisposeResourceFile();
   gServerClient = ServerClientState();
 }
 
@@ -58,6 +70,7 @@ std::string GetDocumentDisplayName(bool withoutHost) {
 void CloseServerClientConnection() {
   DestroyServerConnection();
   gServerClient.connected = false;
+  DisposeResourceFile();
   UpdateServerClientMode();
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class CXDataFile;
+
 // The connection as it was made, kept for reconnection and reports.
 struct ServerConnectionRecord {
   std::string host;
@@ -42,6 +44,13 @@ struct ServerClientState {
   std::int16_t maxFolderUsers = 0;
   bool windowsServer = false;
   std::int32_t resourceListSize = 0;
+  // The document's resource file fetched from the server (document_files.h); owned.
+  CXDataFile* resourceFile = nullptr;
+  // The fetch was made (a failed one is not repeated for this connection).
+  bool resourceFetched = false;
+  // When the document's GUID text was last fetched from the server (document_identity.h).
+  bool guidFetched = false;
+  std::uint32_t guidFetchedAt = 0;
   std::string customPluginsPath;
   ServerConnectionRecord current;
   // The host and port the log-in connects to (the preferences preferredServer and
@@ -76,9 +85,10 @@ bool ServerVersionAtLeast(const char* version);
 // The document display name ("name @ host"), cut before " @ " withoutHost; a local
 // document's file name; "<no document is open>".
 std::string GetDocumentDisplayName(bool withoutHost);
-// Closes and deletes the connection and clears the connected flag (the document-open
-// flag, user and passwords stay until the next log-in). Installed as the closer of
-// CloseServerConnection when the connection is installed.
+// Closes and deletes the connection, clears the connected flag and disposes the fetched
+// resource file (no longer the current document file); the document-open flag, user and
+// passwords stay until the next log-in. Installed as the closer of CloseServerConnection
+// when the connection is installed.
 void CloseServerClientConnection();
 // Sets the foundation's ServerClientMode from IsServerClient and ServerSessionReadOnly from
 // the session read-only flag (the document hooks' IsReadOnly reads it).

@@ -9,13 +9,16 @@
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
 #include "documents/privileges.h"
+#include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
 #include "foundation/server_hooks.h"
 #include "records/sub_file.h"
+#include "storage/working_copy.h"
 #include "server/client_connection.h"
 #include "server/client_selection_pool.h"
 #include "server/connect_to_server.h"
+#include "server/document_files.h"
 #include "server/server_client_state.h"
 #include "server/server_operation.h"
 
@@ -89,6 +92,10 @@ void OpenServerDocument(const std::string& link) {
     if (error != noErr) throw Exception(error, "The server sent general data that do not fit the document");
     CreatePeriodsAndTaxTab();
     PreallocateClientSelections(PreallocatedTables());
+    // The document's resources (its scripts, layouts and settings) come from the server
+    // and are read where a local document's are.
+    if (CXDataFile* resources = FetchServerResourceFile()) SetCurrentDocumentFile(resources);
+    if (HeadlessFlag) DocumentHooks().FinishHeadlessLogin();
   } catch (...) {
     ForgetServerDocument();
     throw;
@@ -97,5 +104,6 @@ void OpenServerDocument(const std::string& link) {
 
 void CloseServerDocument() {
   if (!gServerClient.connected && !gServerConnection) return;
+  if (IsServerClient()) DocumentHooks().UserLoggingOut();
   ForgetServerDocument();
 }

@@ -51,6 +51,13 @@ class ServerDocumentPeer {
     std::lock_guard<std::mutex> lock(mMutex);
     mNextExtra += lines;
   }
+  // The files the server hands out in chunks, by op (65: the document's resource file, 74:
+  // a download, 84: spooled output). Set before the log-in.
+  std::map<int, std::string> files;
+  // The shared value "guid" (op 67).
+  std::string guid = "b1e2c3d4e5f60718293a4b5c6d7e8";
+  // The server's failure code for every chunk from now on (0: none).
+  std::atomic<int> fileError{0};
   // The document log-in grants read-only access.
   std::atomic<bool> readOnly{false};
   // The document peer stops answering (holds every request) from now on.
@@ -111,7 +118,7 @@ class ServerDocumentPeer {
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
                Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", "9.2.0") +
                Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +
-               Line("bloblist_size", "0");
+               Line("bloblist_size", std::to_string(FileOf(65).size()));
       case 59: {
         std::string lines;
         for (const auto& [name, value] : generalData) lines += Line(name, value);
@@ -133,6 +140,12 @@ class ServerDocumentPeer {
       }
       case 77:
         return Line("reconnect_ok", r.Get("clientToken") == "4242" ? "1" : "0") + Line("clientToken", "4242");
+      case 67:
+        return r.Get("name") == "guid" ? Line("value", Hex(guid)) : "";
+      case 65:
+      case 74:
+      case 84:
+        return Chunk(op, r);
       case 996:
         return Line("status", Hex("<status num_connected_users=\"1\"/>"));
       case 999:
@@ -143,6 +156,29 @@ class ServerDocumentPeer {
         return Line("err", "1");
       }
     }
+  }
+
+  const std::string& FileOf(int op) const {
+    static const std::string none;
+    const auto found = files.find(op);
+    return found == files.end() ? none : found->second;
+  }
+
+  // A chunk of a file: hexadecimal, or for spooled output compressed and Base64-encoded.
+  std::string Chunk(int op, const PeerRequest& r) {
+    if (fileError) return Line("err", std::to_string(fileError.load()));
+    const std::string& file = FileOf(op);
+    const auto offset = std::size_t(std::atoll(r.Get("offset").c_str()));
+    const auto count = std::size_t(std::atoll(r.Get("bytes").c_str()));
+    if (offset + count > file.size()) return Line("err", "2");
+    const std::string bytes = file.substr(offset, count);
+    if (op != 84) return Line("err", "0") + Line("file_data", Hex(bytes));
+    std::string packed(compressBound(bytes.size()), '\0');
+    uLongf size = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+              bytes.size(), 9);
+    packed.resize(size);
+    return Line("err", "0") + Line("file_data", Base64EncodeString(packed));
   }
 
   std::string mDocument, mUser, mDigest;

@@ -2106,6 +2106,35 @@ TEST_F(ServerProgramTest, LinkOnTheCommandLineUsesTheStoredPassword) {
   EXPECT_EQ(Log().find("pw"), std::string::npos);
 }
 
+// The document's resources come from the server (op 65): a script the server keeps in
+// the document's resource file runs in the program, which loads the document's scripts
+// with -z.
+TEST_F(ServerProgramTest, AScriptOfTheServersResourceFileRuns) {
+  auto peer = Peer(nullptr, "Books");
+  {
+    const std::string at = folder + "/server-settings.brantovale";
+    CXDataFile file(at.c_str());
+    ASSERT_EQ(file.Create(kCreatorCode, MakeFourCharCode("BVD8"), false), noErr);
+    ASSERT_EQ(file.Open(GENERIC_READ | GENERIC_WRITE), noErr);
+    file.ResetResourceMap();
+    const std::string script = WriteStoredScript({"Codes", 1, "on Twice(n) public\n  return n * 2\nend\n"});
+    Handle bytes = NewHandle(script.size());
+    std::memcpy(*bytes, script.data(), script.size());
+    ASSERT_EQ(file.AddResource(MakeFourCharCode("scpt"), 0, bytes), noErr);
+    ASSERT_EQ(file.WriteResourceMap(MakeFourCharCode("BVD8")), noErr);
+    file.Close();
+    peer->files[65] = shell_test::ReadFile(at);
+    file.Delete();
+  }
+  std::string out, err;
+  const std::string link = "brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books";
+  EXPECT_EQ(RunProgram({"-z", "-h", "-e", "=Codes:Twice(21)", link}, out, &err), 0);
+  EXPECT_NE(out.find("Content-Length: 2\r\n\r\n42"), std::string::npos) << out << err;
+  int fetched = 0;
+  for (const auto& request : peer->documentPeer->Requests()) fetched += request.Get("op_code") == "65";
+  EXPECT_EQ(fetched, 1);
+}
+
 // A server document opened from the shell answers from the server's records: balances,
 // finds, sums and a replace over the sample come out as they do on the sample itself,
 // every record reaching the program, and the changed one going back, through the

@@ -18,6 +18,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/report_file.h"
+#include "server/document_identity.h"
 #include "storage/x_data_file.h"
 
 namespace {
@@ -25,7 +26,8 @@ namespace {
 constexpr FourCharCode kSignatureType = MakeFourCharCode("Priv");
 constexpr std::int16_t kCheckPrivilegeControl = 10;
 
-std::string DocumentIdentity() { return gGlobal ? gGlobal->Text("guid") : std::string(); }
+// A server document's is the server's, so that every client signs alike.
+std::string DocumentIdentity() { return DocumentGuidText(); }
 
 // The signature entries in id order.
 std::vector<std::string> SignatureEntries(CXDataFile& file) {
