@@ -5,10 +5,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forms/child_rows_form_printer.h"
 #include "forms/field_item.h"
+#include "forms/invc_form_printer.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
+#include "forms/remt_form_printer.h"
 #include "forms/start_label.h"
+#include "forms/stmt_form_printer.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -377,7 +381,10 @@ bool CFormPrinter::MoreToPrint() {
 bool CFormPrinter::TimedOut() { return outputKind == kFormOutputThumbnail && Ticks() - mStartTicks >= kThumbnailTicks; }
 
 std::string CFormPrinter::GetTitle() {
-  std::string name = nameTemplate.empty() ? "ReadMe" : ExpandEmbeddedExpressions(nameTemplate, "<<", ">>", mItemTable);
+  return SafeFormTitle(nameTemplate.empty() ? "ReadMe" : ExpandEmbeddedExpressions(nameTemplate, "<<", ">>", mItemTable));
+}
+
+std::string SafeFormTitle(const std::string& name) {
   Str255 safe;
   StringToPStr(name, safe);
   SanitiseFileName(safe);
@@ -507,8 +514,10 @@ void CSelectionFormPrinter::SetLayout(FormLayout& layout) {
 }
 
 void CSelectionFormPrinter::NextRecord() {
-  mLoaded = mRecord && mSelection && mNextIndex < mSelection->Count() && mRecord->LoadAt(mNextIndex);
-  ++mNextIndex;
+  do {
+    mLoaded = mRecord && mSelection && mNextIndex < mSelection->Count() && mRecord->LoadAt(mNextIndex);
+    ++mNextIndex;
+  } while (mLoaded && !AcceptRecord());
 }
 
 bool CSelectionFormPrinter::MoreToPrint() {
@@ -541,10 +550,13 @@ CFormPrinter* MakeFormPrinter(FourCharCode fileType) {
     define(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
     define(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
     define(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
-  } else if (fileType != MakeFourCharCode("ASST") && fileType != MakeFourCharCode("JOB_") &&
-             fileType != MakeFourCharCode("PROD") && fileType != MakeFourCharCode("REMT")) {
-    LogMessage("[FAIL]  bad form file type (MakeFormPrinter)");
-    return nullptr;
   }
-  return new CSelectionFormPrinter;
+  if (fileType == MakeFourCharCode("INVC")) return new CINVCFormPrinter;
+  if (fileType == MakeFourCharCode("STMT")) return new CSTMTFormPrinter;
+  if (fileType == MakeFourCharCode("REMT")) return new CREMTFormPrinter;
+  if (fileType == MakeFourCharCode("JOB_")) return new CJOB_FormPrinter;
+  if (fileType == MakeFourCharCode("PROD")) return new CPRODFormPrinter;
+  if (fileType == MakeFourCharCode("ASST")) return new CASSTFormPrinter;
+  LogMessage("[FAIL]  bad form file type (MakeFormPrinter)");
+  return nullptr;
 }

@@ -169,8 +169,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
 };
 
 // The base printer bound to the records of a selection: each record in turn, its fields
-// named as expressions name them ("Table.Field" and "Field"). Every kind with records
-// prints through it until the kinds' own printers exist.
+// named as expressions name them ("Table.Field" and "Field"). The kinds with records derive
+// their printers from it.
 class CSelectionFormPrinter : public CFormPrinter {
  public:
   ~CSelectionFormPrinter() override;
@@ -184,7 +184,10 @@ class CSelectionFormPrinter : public CFormPrinter {
   bool PrepareListSearch(CListItem& list) override;
   void SortList(CListItem& list, CSelection& selection) override;
 
- private:
+ protected:
+  // Whether the record just loaded prints; the kinds leave out the records their rules skip
+  // (unposted invoices, statements of names the options omit).
+  virtual bool AcceptRecord() { return true; }
   // The list takes the default records of an invoice layout.
   bool ListsDetailLines(const CListItem& list) const;
 
@@ -196,11 +199,14 @@ class CSelectionFormPrinter : public CFormPrinter {
 };
 
 // A new printer for a layout file type, not yet initialised: the base printer for 'REPT',
-// the selection printer for the kinds with records, after defining the kind's defaults
+// the kind's own printer for the kinds with records, after defining the kind's defaults
 // ("Print_Copy" 0 and "Include_Remit" 1 for 'INVC'; "Omit_Zero", "Omit_Credit" 0 and
 // "Stmt_Date" today for 'STMT') in gNameTable's chain. Null for another type ("[FAIL]"
 // "bad form file type" logged).
 CFormPrinter* MakeFormPrinter(FourCharCode fileType);
+
+// A form's output name made safe for a file name (at most 255 bytes).
+std::string SafeFormTitle(const std::string& name);
 
 // The printer being run by PrintForm; null otherwise.
 CFormPrinter* CurrentFormPrinter();

@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
+#include "forms/child_rows_form_printer.h"
 #include "forms/field_item.h"
+#include "forms/invc_form_printer.h"
 #include "forms/form_print_test_util.h"
 #include "forms/list_item.h"
+#include "forms/remt_form_printer.h"
 #include "forms/start_label.h"
+#include "forms/stmt_form_printer.h"
 #include "output/canvas_test_scene.h"
 #include "output/pdf_device.h"
 #include "output/pdf_test_util.h"
@@ -439,11 +444,19 @@ TEST_F(FormPrinterTest, CalculatedListsCountTheirRows) {
 }
 
 TEST_F(FormPrinterTest, PrintersByFileTypeDefineTheirDefaults) {
-  for (FourCharCode type : {MakeFourCharCode("INVC"), MakeFourCharCode("STMT"), MakeFourCharCode("PROD"),
-                            MakeFourCharCode("ASST"), MakeFourCharCode("JOB_"), MakeFourCharCode("REMT"),
-                            MakeFourCharCode("REPT")}) {
+  // Each kind prints through its own printer.
+  const std::pair<FourCharCode, bool (*)(CFormPrinter*)> kinds[] = {
+      {MakeFourCharCode("INVC"), [](CFormPrinter* p) { return dynamic_cast<CINVCFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("STMT"), [](CFormPrinter* p) { return dynamic_cast<CSTMTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("PROD"), [](CFormPrinter* p) { return dynamic_cast<CPRODFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("ASST"), [](CFormPrinter* p) { return dynamic_cast<CASSTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("JOB_"), [](CFormPrinter* p) { return dynamic_cast<CJOB_FormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("REMT"), [](CFormPrinter* p) { return dynamic_cast<CREMTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("REPT"), [](CFormPrinter* p) { return typeid(*p) == typeid(CFormPrinter); }}};
+  for (const auto& [type, isItsOwn] : kinds) {
     Owned<CFormPrinter> printer(MakeFormPrinter(type));
-    EXPECT_TRUE(printer) << type;
+    ASSERT_TRUE(printer) << type;
+    EXPECT_TRUE(isItsOwn(printer.get())) << type;
   }
   EXPECT_EQ(gNameTable->GetLong("Include_Remit"), 1);
   EXPECT_EQ(gNameTable->GetLong("Omit_Credit"), 0);
