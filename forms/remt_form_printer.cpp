@@ -1,6 +1,7 @@
 #include "forms/remt_form_printer.h"
 
 #include "accounting/periods.h"
+#include "forms/layout_printing.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
 #include "foundation/pstring.h"
@@ -15,6 +16,9 @@
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value.h"
+#include "storage/file_spec.h"
+#include "storage/plugin_folders.h"
+#include "storage/special_folders.h"
 
 namespace {
 
@@ -187,4 +191,27 @@ std::string CREMTFormPrinter::GetTitle() {
   const ChequeRunPayment* payment = CurrentPayment();
   if (title != "ReadMe" || !payment) return title;
   return SafeFormTitle("Remittance " + payment->reference);
+}
+
+bool PrintRemittancesToPDF(const std::string& layout, CSelection& payments, const std::string& file,
+                           std::string& error) {
+  CFileSpec spec;
+  bool found = false;
+  if (layout.find('/') != std::string::npos) {
+    found = spec.SetPath(layout.c_str()) && spec.Exists(kAnyFileKind);
+  } else {
+    SetUpPlugInFolders();
+    Str255 name;
+    StringToPStr(layout, name);
+    found = spec.SpecifyInMagicFolder(kMagicForms, name, kMagicAnyKnownExtension);
+  }
+  if (!found) {
+    error = "form file not found: " + layout;
+    return false;
+  }
+  CREMTFormPrinter printer;
+  printer.Init();
+  std::unique_ptr<CXPrinter> device = MakeFormDevice(kFormOutputPDF);
+  device->outputFile = file;
+  return PrintLayoutFile(printer, spec.path, &payments, nullptr, kFormOutputPDF, false, device.get(), error);
 }

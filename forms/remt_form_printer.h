@@ -44,3 +44,9 @@ class CREMTFormPrinter : public CFormPrinter {
   std::size_t mNextPayment = 0;
   Owned<CRecord> mName;  // the payee, on a selection of its own
 };
+
+// Prints the remittances of the payments of a selection (each payment a run of one, its
+// invoices from its allocations) on the layout of that name in the Forms folder (or at that
+// path, holding '/') into the PDF file. False with error saying why.
+bool PrintRemittancesToPDF(const std::string& layout, CSelection& payments, const std::string& file,
+                           std::string& error);
