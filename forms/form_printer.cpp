@@ -8,6 +8,7 @@
 #include "forms/child_rows_form_printer.h"
 #include "forms/field_item.h"
 #include "forms/invc_form_printer.h"
+#include "forms/list_functions.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
 #include "forms/remt_form_printer.h"
@@ -289,6 +290,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
   // Items whose condition or value needed totals are tried again once the page's rows
   // are in, with their own kind back.
   position = 0;
+  totalling = true;  // the page's totals are known: SubTotal answers
   for (auto& item : *currentItems) {
     ++position;
     if (item->kind != kFormDeferredItem) continue;
@@ -297,6 +299,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
     if (ShouldPrintItem(*item, position)) PrintItem(*item, position, canvas);
     if (item->kind == kFormDeferredItem) item->kind = item->savedKind;
   }
+  totalling = false;
   mParser->mIgnoredError = kScriptNoError;
   ++pageNumber;
   ++sectionPageNumber;
@@ -446,6 +449,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     for (auto& item : (*sections)[s]) item->section = std::int16_t(s + 1);
   recordComplete = true;
   BindSelection(selection);
+  AddFormListFunctions(mRecordTable);
   SetSingleRecordName(documentName);
   if (message) {
     Str255 text;

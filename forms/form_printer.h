@@ -26,6 +26,7 @@
 #include "forms/form_layout.h"
 #include "output/output_device.h"
 
+class CAssociativeArray;
 class CListItem;
 class CNameTable;
 class CParser;
@@ -104,6 +105,13 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void PrintListRows(CListItem& list, const FormPrintContext& context, bool draw);
   // Whether the list still has rows to print for this record.
   static bool ListHasMoreRows(const CListItem& list);
+  // The values of expression for rows first..last (counted from 1) of the list's rows for
+  // the current record, in row order (at most 32767), into array; the list's source is let
+  // go afterwards. A list without a source: the error "No context for list".
+  void CollectListValues(CListItem& list, const std::string& expression, std::int32_t first, std::int32_t last,
+                         CAssociativeArray& array);
+  // The list item of the current section with that list name (letter case ignored); null.
+  CListItem* FindListItem(const std::string& name) const;
 
   // The printer's state.
   CXPrinter* device = nullptr;  // set by the caller of PrintForm; not owned

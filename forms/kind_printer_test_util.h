@@ -83,6 +83,8 @@ class TitleRecorder : public CXMLSpooler {
     titles.push_back(mFormPrinter->GetTitle());
   }
   std::vector<std::string> titles;
+  std::vector<std::string> errors;  // collected by the last Spool
+  bool expectErrors = false;         // Spool does not fail on collected errors
 };
 
 class KindPrinterTest : public book_test::BookDocumentTest {
@@ -102,7 +104,8 @@ class KindPrinterTest : public book_test::BookDocumentTest {
     device.AttachFormPrinter(printer.get());
     printer->device = &device;
     printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false);
-    EXPECT_TRUE(printer->errors.empty()) << printer->errors.front();
+    errors = printer->errors;
+    if (!expectErrors) EXPECT_TRUE(errors.empty()) << errors.front();
     titles = device.titles;
     const std::string spool = canvas_test::ReadFile(device.outputFile);
     std::remove(device.outputFile.c_str());
@@ -127,6 +130,8 @@ class KindPrinterTest : public book_test::BookDocumentTest {
   }
 
   std::vector<std::string> titles;
+  std::vector<std::string> errors;  // collected by the last Spool
+  bool expectErrors = false;         // Spool does not fail on collected errors
 };
 
 }  // namespace kind_test

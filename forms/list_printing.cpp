@@ -9,6 +9,8 @@
 #include "forms/form_printer.h"
 #include "forms/list_item.h"
 #include "foundation/pstring.h"
+#include "foundation/str_case.h"
+#include "foundation/string_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/loop_sources.h"
@@ -18,6 +20,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "script/builtins/array_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "script/global_value_source.h"
@@ -319,4 +322,41 @@ void CFormPrinter::PrintListRows(CListItem& list, const FormPrintContext& contex
 
 bool CFormPrinter::ListHasMoreRows(const CListItem& list) {
   return list.iteration && (!list.iteration->AtEnd() || list.HasBufferedLines());
+}
+
+void CFormPrinter::CollectListValues(CListItem& list, const std::string& expression, std::int32_t first,
+                                     std::int32_t last, CAssociativeArray& array) {
+  PrepareListItem(list);
+  SearchList(list);
+  if (!list.iteration) {
+    AddError("No context for list");
+    return;
+  }
+  CParser parser;
+  parser.SetErrorList(true, 1);
+  constexpr std::int32_t kMostValues = 32767;
+  std::int32_t kept = 0;
+  for (std::int32_t row = 1; kept < kMostValues && LoadListRow(list); ++row) {
+    if (row < first || row > last) continue;
+    ScriptValue value;
+    parser.ParseExpression(expression.c_str(), value, list.iteration->rowTable);
+    ScriptValue key;
+    key.SetNumber(kept++);
+    StoreArrayElement(&array, key, value);
+    value.Clear();
+  }
+  if (parser.mErrorList) {
+    for (std::int32_t i = 1; i <= parser.mErrorList->Count(); ++i)
+      AddError("Error in List: " + PStrToString(parser.mErrorList->StringAt(i)->Text()));
+  }
+  ReleaseListItem(list);
+}
+
+CListItem* CFormPrinter::FindListItem(const std::string& name) const {
+  if (!currentItems) return nullptr;
+  for (auto& item : *currentItems) {
+    auto* list = dynamic_cast<CListItem*>(item.get());
+    if (list && StrCaseEqual(list->listName, name)) return list;
+  }
+  return nullptr;
 }
