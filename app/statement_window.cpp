@@ -1,6 +1,7 @@
 #include "app/statement_window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <memory>
 

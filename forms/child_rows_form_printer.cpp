@@ -28,14 +28,8 @@ bool CChildRowsFormPrinter::ListsChildRows(const CListItem& list) const {
 bool CChildRowsFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   if (CFormPrinter::CreateListContext(parent, list)) return true;
   if (!ListsChildRows(list)) return false;
-  auto iteration = std::make_unique<CListIteration>();
-  iteration->selection.reset(NewSelection(mRows.table));
-  iteration->record.reset(NewRecordForTable(mRows.table));
-  if (!iteration->selection || !iteration->record) return false;
-  iteration->record->AttachSelection(iteration->selection.get());
-  iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
-  list.iteration = std::move(iteration);
-  return true;
+  list.iteration = NewTableIteration(mRows.table, parent);
+  return list.iteration != nullptr;
 }
 
 bool CChildRowsFormPrinter::PrepareListSearch(CListItem& list) {
@@ -54,10 +48,5 @@ bool CChildRowsFormPrinter::PrepareListSearch(CListItem& list) {
 }
 
 void CChildRowsFormPrinter::SortList(CListItem& list, CSelection& selection) {
-  if (!ListsChildRows(list) || list.sortField1 != 0 || !list.sortCalculation.empty()) {
-    CFormPrinter::SortList(list, selection);
-    return;
-  }
-  const std::uint32_t direction = kDirectionAscending;
-  selection.VSortByField(1, &mRows.sortField, &direction);
+  SortOwnRecords(*this, list, selection, ListsChildRows(list), {mRows.sortField});
 }

@@ -6,11 +6,13 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
 #include "forms/text_item.h"
+#include "output/output_device.h"
 #include "storage/x_data_file.h"
 
 namespace form_test {
@@ -55,5 +57,15 @@ inline void WriteLayoutFile(const std::string& path, FormLayout& layout) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   ASSERT_EQ(WriteFormLayout(*file, layout), noErr) << path;
 }
+
+// An XML spooler that notes the output name of every page.
+class TitleRecorder : public CXMLSpooler {
+ public:
+  void BeginPage() override {
+    CXMLSpooler::BeginPage();
+    titles.push_back(mFormPrinter->GetTitle());
+  }
+  std::vector<std::string> titles;
+};
 
 }  // namespace form_test

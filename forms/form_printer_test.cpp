@@ -125,19 +125,11 @@ TEST_F(FormPrinterTest, EachRecordPrintsItsOwnFieldValuesInOrder) {
 // The output name of each record: the layout's name template expanded for the record and
 // made safe for a file name.
 TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
-  class TitleRecorder : public CXMLSpooler {
-   public:
-    void BeginPage() override {
-      CXMLSpooler::BeginPage();
-      titles.push_back(mFormPrinter->GetTitle());
-    }
-    std::vector<std::string> titles;
-  };
   for (const char* nameTemplate : {"Invoice <<OurRef>>/<<Page>>", ""}) {
     FormLayout layout = Layout("INVC");
     layout.attachmentName = nameTemplate;
     layout.sections[0].push_back(form_test::Text("x"));
-    TitleRecorder device;
+    form_test::TitleRecorder device;
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
     Print(layout, transactions.get(), device, kFormOutputSpool);
     std::remove(device.outputFile.c_str());

@@ -75,18 +75,6 @@ inline Owned<CFormItem> List(std::initializer_list<const char*> expressions, std
   return item;
 }
 
-// An XML spooler that notes the output name of every page.
-class TitleRecorder : public CXMLSpooler {
- public:
-  void BeginPage() override {
-    CXMLSpooler::BeginPage();
-    titles.push_back(mFormPrinter->GetTitle());
-  }
-  std::vector<std::string> titles;
-  std::vector<std::string> errors;  // collected by the last Spool
-  bool expectErrors = false;         // Spool does not fail on collected errors
-};
-
 class KindPrinterTest : public book_test::BookDocumentTest {
  protected:
   // Prints the layout over the selection (prepare, when given, sees the printer before the
@@ -97,7 +85,7 @@ class KindPrinterTest : public book_test::BookDocumentTest {
     Owned<CFormPrinter> printer(MakeFormPrinter(layout.fileType));
     printer->Init();
     if (prepare) prepare(*printer);
-    TitleRecorder device;
+    form_test::TitleRecorder device;
     device.callerGeometry = true;
     device.paper = device.printable = Rect{0, 0, 595, 842};
     device.outputFile = PrivateTempFolder() + "kind-" + RandomNameSuffix() + ".xml";

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_printer.h"
@@ -101,6 +102,27 @@ std::int32_t CListIteration::Count() const {
 
 // ---- Sources (the base printer: calculated rows and table records) ----
 
+std::unique_ptr<CListIteration> NewTableIteration(std::int16_t table, CNameTable* parent) {
+  auto iteration = std::make_unique<CListIteration>();
+  iteration->selection.reset(NewSelection(table));
+  iteration->record.reset(NewRecordForTable(table));
+  if (!iteration->selection || !iteration->record) return nullptr;
+  iteration->record->AttachSelection(iteration->selection.get());
+  iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+  return iteration;
+}
+
+void SortOwnRecords(CFormPrinter& printer, CListItem& list, CSelection& selection, bool ownRecords,
+                    std::initializer_list<std::int16_t> fields) {
+  if (!ownRecords || list.sortField1 != 0 || !list.sortCalculation.empty()) {
+    printer.CFormPrinter::SortList(list, selection);
+    return;
+  }
+  const std::vector<std::int16_t> order(fields);
+  const std::vector<std::uint32_t> directions(order.size(), kDirectionAscending);
+  selection.VSortByField(std::int16_t(order.size()), order.data(), directions.data());
+}
+
 bool CFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   auto iteration = std::make_unique<CListIteration>();
   if (list.calculatedRows) {
@@ -109,11 +131,8 @@ bool CFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   } else if (list.tableRecords) {
     const std::int16_t table = ForEachToFile(list.sourceTable);
     if (table < 0 || !GlobalValueSource().IsDocumentOpen()) return false;
-    iteration->selection.reset(NewSelection(table));
-    iteration->record.reset(NewRecordForTable(table));
-    if (!iteration->selection || !iteration->record) return false;
-    iteration->record->AttachSelection(iteration->selection.get());
-    iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+    iteration = NewTableIteration(table, parent);
+    if (!iteration) return false;
   } else {
     return false;
   }
@@ -152,13 +171,9 @@ bool CSelectionFormPrinter::ListsDetailLines(const CListItem& list) const {
 bool CSelectionFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   if (CFormPrinter::CreateListContext(parent, list)) return true;
   if (!ListsDetailLines(list)) return false;
-  auto iteration = std::make_unique<CListIteration>();
-  iteration->selection.reset(NewSelection(kDetailTable));
-  iteration->record.reset(NewRecordForTable(kDetailTable));
-  if (!iteration->selection || !iteration->record) return false;
-  iteration->record->AttachSelection(iteration->selection.get());
+  std::unique_ptr<CListIteration> iteration = NewTableIteration(kDetailTable, parent);
+  if (!iteration) return false;
   CRecord* detail = iteration->record.get();
-  iteration->names = NewNameTableForRecord(detail, parent);
   InsertDetailField(iteration->names, "Detail.GST", DetailFields::Tax, detail, nullptr);
   InsertDetailField(iteration->names, "Detail.Net", CDetailField::kNetField, detail, mRecord);
   InsertDetailField(iteration->names, "Detail.Description", DetailFields::Description, detail, mRecord);
@@ -184,13 +199,7 @@ bool CSelectionFormPrinter::PrepareListSearch(CListItem& list) {
 }
 
 void CSelectionFormPrinter::SortList(CListItem& list, CSelection& selection) {
-  if (!ListsDetailLines(list) || list.sortField1 != 0 || !list.sortCalculation.empty()) {
-    CFormPrinter::SortList(list, selection);
-    return;
-  }
-  const std::int16_t field = kDetailSortField;
-  const std::uint32_t direction = kDirectionAscending;
-  selection.VSortByField(1, &field, &direction);
+  SortOwnRecords(*this, list, selection, ListsDetailLines(list), {kDetailSortField});
 }
 
 // ---- Rows ----

@@ -164,12 +164,8 @@ void CREMTFormPrinter::EndPrinting() {
 bool CREMTFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   if (CFormPrinter::CreateListContext(parent, list)) return true;
   if (list.calculatedRows || list.tableRecords) return false;
-  auto iteration = std::make_unique<CListIteration>();
-  iteration->selection.reset(NewSelection(kTransactionTable));
-  iteration->record.reset(NewRecordForTable(kTransactionTable));
-  if (!iteration->selection || !iteration->record) return false;
-  iteration->record->AttachSelection(iteration->selection.get());
-  iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+  std::unique_ptr<CListIteration> iteration = NewTableIteration(kTransactionTable, parent);
+  if (!iteration) return false;
   InsertIdentifier(iteration->names, new CPayAmountVar(iteration->record.get(), this), "Transaction.PayAmount");
   list.iteration = std::move(iteration);
   return true;

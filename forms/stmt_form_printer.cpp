@@ -143,12 +143,8 @@ bool CSTMTFormPrinter::IsStatementList(const CListItem& list) const {
 bool CSTMTFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   if (CFormPrinter::CreateListContext(parent, list)) return true;
   if (!IsStatementList(list)) return false;
-  auto iteration = std::make_unique<CListIteration>();
-  iteration->selection.reset(NewSelection(kTransactionTable));
-  iteration->record.reset(NewRecordForTable(kTransactionTable));
-  if (!iteration->selection || !iteration->record) return false;
-  iteration->record->AttachSelection(iteration->selection.get());
-  iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+  std::unique_ptr<CListIteration> iteration = NewTableIteration(kTransactionTable, parent);
+  if (!iteration) return false;
   for (const char* name : {"Transaction.AccRecMove", "AccRecMove"})
     InsertNamed<CStmtField>(iteration->names, name, iteration->record.get());
   list.iteration = std::move(iteration);
@@ -190,13 +186,8 @@ bool CSTMTFormPrinter::RefineListSearch(CListItem& list) {
 }
 
 void CSTMTFormPrinter::SortList(CListItem& list, CSelection& selection) {
-  if (!IsStatementList(list) || list.sortField1 != 0 || !list.sortCalculation.empty()) {
-    CFormPrinter::SortList(list, selection);
-    return;
-  }
-  const std::int16_t fields[2] = {TransactionFields::TransDate, TransactionFields::SequenceNumber};
-  const std::uint32_t directions[2] = {kDirectionAscending, kDirectionAscending};
-  selection.VSortByField(2, fields, directions);
+  SortOwnRecords(*this, list, selection, IsStatementList(list),
+                 {TransactionFields::TransDate, TransactionFields::SequenceNumber});
 }
 
 std::string CSTMTFormPrinter::GetTitle() {
