@@ -221,7 +221,10 @@ void CFormPrinter::StartRecord() {
   DefineGroup147(kPageEntry, 1);
   DefineInRecordTable("sectionPageNum", 1);
   if (mItemTable) mItemTable->DisposeItems();
-  if (!MoreToPrint()) return;
+  if (!MoreToPrint()) {
+    copiesLeft = 0;  // no record: nothing of it prints
+    return;
+  }
   sectionCopiesLeft.fill(1);
   currentSection = 0;
   const std::int16_t count = std::int16_t(sections ? sections->size() : 0);
@@ -526,7 +529,9 @@ void CSelectionFormPrinter::NextRecord() {
 
 bool CSelectionFormPrinter::MoreToPrint() {
   if (!errors.empty() || !mSelection || !mRecord) return false;
-  return needsFirstRecord ? mSelection->Count() > 0 : mLoaded;
+  // Before the first record is loaded: whether there are any; then whether one was loaded
+  // (the kinds may have passed over every record left).
+  return mNextIndex == 0 ? mSelection->Count() > 0 : mLoaded;
 }
 
 void CSelectionFormPrinter::EndPrinting() {

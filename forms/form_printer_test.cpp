@@ -123,7 +123,8 @@ TEST_F(FormPrinterTest, EachRecordPrintsItsOwnFieldValuesInOrder) {
 }
 
 // The output name of each record: the layout's name template expanded for the record and
-// made safe for a file name.
+// made safe for a file name; without a template the invoice printer names each transaction
+// by its type (these are receipts).
 TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
   for (const char* nameTemplate : {"Invoice <<OurRef>>/<<Page>>", ""}) {
     FormLayout layout = Layout("INVC");
@@ -135,7 +136,7 @@ TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
     std::remove(device.outputFile.c_str());
     const std::vector<std::string> expected = *nameTemplate
                                                   ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"}
-                                                  : std::vector<std::string>{"ReadMe", "ReadMe"};
+                                                  : std::vector<std::string>{"Receipt INV1", "Receipt INV2"};
     EXPECT_EQ(device.titles, expected);
   }
 }

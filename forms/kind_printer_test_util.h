@@ -92,8 +92,7 @@ class KindPrinterTest : public book_test::BookDocumentTest {
     device.AttachFormPrinter(printer.get());
     printer->device = &device;
     printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false);
-    errors = printer->errors;
-    if (!expectErrors) EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(printer->errors.empty()) << printer->errors.front();
     titles = device.titles;
     const std::string spool = canvas_test::ReadFile(device.outputFile);
     std::remove(device.outputFile.c_str());
@@ -118,8 +117,6 @@ class KindPrinterTest : public book_test::BookDocumentTest {
   }
 
   std::vector<std::string> titles;
-  std::vector<std::string> errors;  // collected by the last Spool
-  bool expectErrors = false;         // Spool does not fail on collected errors
 };
 
 }  // namespace kind_test

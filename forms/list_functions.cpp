@@ -10,6 +10,7 @@
 #include "foundation/str_case.h"
 #include "script/builtins/builtin_args.h"
 #include "script/builtins/builtin_table.h"
+#include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"

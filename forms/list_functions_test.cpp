@@ -1,6 +1,6 @@
 // The list functions while a form prints: SubTotal of a list that runs over two pages totals
 // the rows printed so far on each page; ExpandList and ExpandDetail collect a range of rows;
-// references to a missing list or column are errors.
+// references to a missing list or column are errors, which the field shows.
 #include "forms/list_functions.h"
 
 #include <gtest/gtest.h>
@@ -56,19 +56,34 @@ TEST_F(ListFunctionsTest, SubTotalTotalsTheRowsPrintedSoFarOnEachPage) {
   EXPECT_NE(pages[1].find("Total 820|"), std::string::npos) << pages[1];
 }
 
+// An array prints one line per element: the number of lines printed after the label.
+int Elements(const std::string& page, const std::string& label) {
+  const std::size_t start = page.find(label);
+  if (start == std::string::npos) return -1;
+  const std::size_t end = page.find('|', start);
+  int lines = 0;
+  for (std::size_t at = page.find("&#10;", start); at < end; at = page.find("&#10;", at + 1)) ++lines;
+  return lines;
+}
+
 TEST_F(ListFunctionsTest, ExpandListAndExpandDetailCollectARangeOfRows) {
   FormLayout layout = form_test::Layout("INVC");
   layout.sections[0].push_back(Rows(5, 300, 200));
-  layout.sections[0].push_back(Always("All ", "CountElements(ExpandList(\"l\", \"n\"))", 10));
-  layout.sections[0].push_back(Always("Some ", "CountElements(ExpandList(\"L\", \"n * 2\", 2, 4))", 40));
-  layout.sections[0].push_back(Always("Lines ", "CountElements(ExpandDetail(\"Detail.Debit\"))", 70));
-  layout.sections[0].push_back(Always("Two ", "CountElements(ExpandDetail(\"Detail.Debit\", \"\", 2, 3))", 100));
-  layout.sections[0].push_back(
-      Always("Big ", "CountElements(ExpandDetail(\"Detail.Debit\", \"Detail.Debit > 2.5\"))", 130));
+  const std::pair<const char*, const char*> fields[] = {
+      {"All:", "ExpandList(\"l\", \"n\")"},
+      {"Some:", "ExpandList(\"L\", \"n * 2\", 2, 4)"},
+      {"Lines:", "ExpandDetail(\"Detail.Debit\")"},
+      {"Two:", "ExpandDetail(\"Detail.Debit\", \"\", 2, 3)"},
+      {"Big:", "ExpandDetail(\"Detail.Debit\", \"Detail.Debit > 2.5\")"}};
+  std::int16_t top = 10;
+  for (const auto& [label, expression] : fields) {
+    layout.sections[0].push_back(Always(label, expression, top));
+    top = std::int16_t(top + 50);
+  }
   const std::vector<std::string> pages = Spool(layout, invoice.get());
   ASSERT_EQ(pages.size(), 1u);
-  for (const char* shown : {"All 5|", "Some 3|", "Lines 4|", "Two 2|", "Big 2|"})
-    EXPECT_NE(pages[0].find(shown), std::string::npos) << shown << "\n" << pages[0];
+  const std::pair<const char*, int> expected[] = {{"All:", 5}, {"Some:", 3}, {"Lines:", 4}, {"Two:", 2}, {"Big:", 2}};
+  for (const auto& [label, count] : expected) EXPECT_EQ(Elements(pages[0], label), count) << label << "\n" << pages[0];
 }
 
 TEST_F(ListFunctionsTest, AMissingListOrColumnIsAnError) {
@@ -83,11 +98,9 @@ TEST_F(ListFunctionsTest, AMissingListOrColumnIsAnError) {
     FormLayout layout = form_test::Layout("INVC");
     layout.sections[0].push_back(Rows(3, 100, 200));
     layout.sections[0].push_back(Always("x", c.expression, 10));
-    expectErrors = true;
-    Spool(layout, invoice.get());
-    std::string all;
-    for (const std::string& error : errors) all += error + "\n";
-    EXPECT_NE(all.find(c.error), std::string::npos) << c.expression << "\n" << all;
+    const std::vector<std::string> pages = Spool(layout, invoice.get());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find(c.error), std::string::npos) << c.expression << "\n" << pages[0];
   }
 }
 

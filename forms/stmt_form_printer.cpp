@@ -124,7 +124,8 @@ bool CSTMTFormPrinter::AcceptRecord() {
   const std::size_t dot = code.find('.');
   if (!includeBranches && dot != std::string::npos) {
     OwnedRecord office = NewRecordOnSelection(kNameTable);
-    SearchCode(*office->Selection(), kNameTable, NameFields::Code, code.substr(0, dot + 1));
+    const auto officeCode = StoredTextValue(kNameTable, NameFields::Code, code.substr(0, dot + 1));
+    office->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(officeCode.data()));
     if (office->Selection()->Count() > 0 && office->LoadAt(0) &&
         RawValue<std::int16_t>(*office, NameFields::CustomerType) == kCustomer) {
       return false;  // its head office's statement covers it

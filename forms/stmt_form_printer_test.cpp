@@ -33,7 +33,7 @@ class StatementPrinterTest : public kind_test::KindPrinterTest {
   // The codes and balances printed, one page per name, with the options set.
   std::vector<std::string> Statements(bool omitZero, bool omitCredit, bool branches = false) {
     FormLayout layout = form_test::Layout("STMT");
-    layout.sections[0].push_back(form_test::Text("<<Code>>=<<Name.DBalance>>"));
+    layout.sections[0].push_back(form_test::Text("[<<Code>>=<<Name.DBalance>>]"));
     auto names = kind_test::Select(kNameTable, "Code <> \"\"");
     const std::int16_t code = NameFields::Code;
     const std::uint32_t ascending = kDirectionAscending;
@@ -44,9 +44,8 @@ class StatementPrinterTest : public kind_test::KindPrinterTest {
            gNameTable->Define(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, omitZero ? 1.0 : 0.0));
            gNameTable->Define(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, omitCredit ? 1.0 : 0.0));
          })) {
-      const std::size_t at = page.find('=');
-      const std::size_t start = page.rfind('>', at) + 1;
-      printed.push_back(page.substr(start, page.find('<', at) - start));
+      const std::size_t start = page.find('[') + 1;
+      printed.push_back(page.substr(start, page.find(']', start) - start));
     }
     return printed;
   }
