@@ -68,14 +68,7 @@ class FormPrinterTest : public book_test::BookDocumentTest {
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
     const std::vector<std::string> printErrors = Print(layout, selection, device, kFormOutputSpool);
     if (errors) *errors = printErrors;
-    const std::string spool = canvas_test::ReadFile(device.outputFile);
-    std::remove(device.outputFile.c_str());
-    std::vector<std::string> pages;
-    for (std::size_t at = spool.find("<page "); at != std::string::npos;) {
-      const std::size_t next = spool.find("<page ", at + 1);
-      pages.push_back(spool.substr(at, next == std::string::npos ? std::string::npos : next - at));
-      at = next;
-    }
+    std::vector<std::string> pages = form_test::TakeSpoolPages(device.outputFile);
     EXPECT_EQ(std::int32_t(pages.size()), device.pagesOutput);
     spooledScale = device.printScale;
     return pages;

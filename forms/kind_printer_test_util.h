@@ -94,15 +94,7 @@ class KindPrinterTest : public book_test::BookDocumentTest {
     printer->PrintForm(layout, "", selection, "Test", nullptr, kind, false);
     EXPECT_TRUE(printer->errors.empty()) << printer->errors.front();
     titles = device.titles;
-    const std::string spool = canvas_test::ReadFile(device.outputFile);
-    std::remove(device.outputFile.c_str());
-    std::vector<std::string> pages;
-    for (std::size_t at = spool.find("<page "); at != std::string::npos;) {
-      const std::size_t next = spool.find("<page ", at + 1);
-      pages.push_back(spool.substr(at, next == std::string::npos ? std::string::npos : next - at));
-      at = next;
-    }
-    return pages;
+    return form_test::TakeSpoolPages(device.outputFile);
   }
 
   // Whether the texts appear in the page in this order.
