@@ -20,6 +20,7 @@
 #include "records/selection.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/parser.h"
 #include "selection/search_expression.h"
 #include "ui/framework/modal_forms.h"
 

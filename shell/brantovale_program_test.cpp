@@ -2651,23 +2651,24 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
 TEST_F(SampleDocumentTest, PrintedInvoicesAreMarkedAndStatementsFollowTheOmitOptions) {
   const std::string folder = data->Folder();
   const std::string invoice = "doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + folder + "/i.pdf\"";
-  const std::string statements = "doform form=\"Statement\" search=\"CustomerType = 2\" output=\"" + folder;
+  const std::string debtors = "CustomerType = 2 or Code = `ZEROCO`";
+  const std::string statements = "doform form=\"Statement\" search=\"" + debtors + "\" output=\"" + folder;
   const std::vector<std::string> answers = Answers(Run(
       {"=Find(\"Transaction.Printed\", \"OurRef = `IS2006`\")", invoice, invoice,
        "=Find(\"Transaction.Printed\", \"OurRef = `IS2006`\")", "=Find(\"Transaction.Flags\", \"OurRef = `IS2006`\")",
        "=Import(\"Code\" + Char(9) + \"Name\" + Char(9) + \"CustomerType\" + Char(10) + \"ZEROCO\" + Char(9) + "
-       "\"Zero Co\" + Char(9) + \"2\" + Char(10), \"<?xml version=\\\"1.0\\\"?><args file=\\\"Name\\\"/>\") > 0",
+       "\"Zero Co\" + Char(9) + \"2\" + Char(10), \"<?xml version=\\\"1.0\\\"?><args file=\\\"Name\\\" return_seq=\\\"true\\\"/>\") > 0",
        statements + "/all.pdf\"", statements + "/some.pdf\" Omit_Zero=\"1\"",
-       "=RecordsSelected(CreateSelection(\"Name\", \"CustomerType = 2\"))",
-       "=RecordsSelected(CreateSelection(\"Name\", \"CustomerType = 2 and DBalance <> 0\"))"}));
+       "=RecordsSelected(CreateSelection(\"Name\", \"" + debtors + "\"))",
+       "=RecordsSelected(CreateSelection(\"Name\", \"(" + debtors + ") and DBalance <> 0\"))"}));
   ASSERT_EQ(answers.size(), 11u);
   EXPECT_EQ(answers[1], "0");
   EXPECT_EQ(answers[4], "2");
   EXPECT_EQ(std::stoi(answers[5]) & 0x20, 0x20) << answers[5];
-  const int debtors = std::stoi(answers[9]);
+  const int all = std::stoi(answers[9]);
   const int owing = std::stoi(answers[10]);
-  ASSERT_LT(owing, debtors);  // ZEROCO owes nothing
-  EXPECT_EQ(PdfPages(folder + "/all.pdf"), debtors);
+  ASSERT_LT(owing, all) << answers[6];  // ZEROCO owes nothing
+  EXPECT_EQ(PdfPages(folder + "/all.pdf"), all);
   EXPECT_EQ(PdfPages(folder + "/some.pdf"), owing);
   const std::string some = RunOracle({"pdftotext", folder + "/some.pdf", "-"}).value_or("");
   EXPECT_EQ(some.find("ZEROCO"), std::string::npos) << some;
