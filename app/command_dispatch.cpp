@@ -17,6 +17,7 @@
 #include "app/link_commands.h"
 #include "app/period_management_window.h"
 #include "app/save_copy_command.h"
+#include "app/statement_window.h"
 #include "app/quoms_app.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
@@ -234,6 +235,12 @@ void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (!AskYesNo("Age debtor balances as at today?", "", nullptr, "Age", "Cancel", 1, 0)) return;
   outcome.ran = true;
   if (!AgeDebtors(0)) Warn("Transactions are locked", "");
+}
+
+// Print Statements: the window, then the statements of every debtor.
+void PrintStatementsCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
+  StatementOptions options;
+  outcome.ran = RunPrintStatements(options);
 }
 
 void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -457,6 +464,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"pause-speech", PauseSpeech},
       {"correction", Correction},
       {"age-debtors", AgeDebtorBalances},
+      {"print-statements", PrintStatementsCommand},
       {"period-management", PeriodManagement},
       {"change-currency-rate", ChangeCurrencyRate},
       {"start-stocktake", StartStocktake},

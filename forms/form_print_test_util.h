@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_layout.h"
 #include "forms/form_layout_file.h"
 #include "forms/text_item.h"
+#include "output/output_device.h"
 #include "storage/x_data_file.h"
 
 namespace form_test {
@@ -55,5 +59,30 @@ inline void WriteLayoutFile(const std::string& path, FormLayout& layout) {
   Owned<CXDataFile> file(new CXDataFile(path.c_str()));
   ASSERT_EQ(WriteFormLayout(*file, layout), noErr) << path;
 }
+
+// The pages of the spool document at path (removed afterwards), each from its "<page " on.
+inline std::vector<std::string> TakeSpoolPages(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string spool((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::remove(path.c_str());
+  std::vector<std::string> pages;
+  for (std::size_t at = spool.find("<page "); at != std::string::npos;) {
+    const std::size_t next = spool.find("<page ", at + 1);
+    pages.push_back(spool.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    at = next;
+  }
+  return pages;
+}
+
+// An XML spooler that notes the output name of every page.
+class TitleRecorder : public CXMLSpooler {
+ public:
+  void BeginPage() override {
+    CXMLSpooler::BeginPage();
+    titles.push_back(mFormPrinter->GetTitle());
+  }
+  std::vector<std::string> titles;
+};
 
 }  // namespace form_test

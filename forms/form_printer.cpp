@@ -5,10 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
+#include "forms/child_rows_form_printer.h"
 #include "forms/field_item.h"
+#include "forms/invc_form_printer.h"
+#include "forms/list_functions.h"
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
+#include "forms/remt_form_printer.h"
 #include "forms/start_label.h"
+#include "forms/stmt_form_printer.h"
 #include "foundation/builtin_strings.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -216,7 +221,10 @@ void CFormPrinter::StartRecord() {
   DefineGroup147(kPageEntry, 1);
   DefineInRecordTable("sectionPageNum", 1);
   if (mItemTable) mItemTable->DisposeItems();
-  if (!MoreToPrint()) return;
+  if (!MoreToPrint()) {
+    copiesLeft = 0;  // no record: nothing of it prints
+    return;
+  }
   sectionCopiesLeft.fill(1);
   currentSection = 0;
   const std::int16_t count = std::int16_t(sections ? sections->size() : 0);
@@ -285,6 +293,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
   // Items whose condition or value needed totals are tried again once the page's rows
   // are in, with their own kind back.
   position = 0;
+  totalling = true;  // the page's totals are known: SubTotal answers
   for (auto& item : *currentItems) {
     ++position;
     if (item->kind != kFormDeferredItem) continue;
@@ -293,6 +302,7 @@ void CFormPrinter::PrintCell(MCanvas& canvas) {
     if (ShouldPrintItem(*item, position)) PrintItem(*item, position, canvas);
     if (item->kind == kFormDeferredItem) item->kind = item->savedKind;
   }
+  totalling = false;
   mParser->mIgnoredError = kScriptNoError;
   ++pageNumber;
   ++sectionPageNumber;
@@ -377,7 +387,10 @@ bool CFormPrinter::MoreToPrint() {
 bool CFormPrinter::TimedOut() { return outputKind == kFormOutputThumbnail && Ticks() - mStartTicks >= kThumbnailTicks; }
 
 std::string CFormPrinter::GetTitle() {
-  std::string name = nameTemplate.empty() ? "ReadMe" : ExpandEmbeddedExpressions(nameTemplate, "<<", ">>", mItemTable);
+  return SafeFormTitle(nameTemplate.empty() ? "ReadMe" : ExpandEmbeddedExpressions(nameTemplate, "<<", ">>", mItemTable));
+}
+
+std::string SafeFormTitle(const std::string& name) {
   Str255 safe;
   StringToPStr(name, safe);
   SanitiseFileName(safe);
@@ -439,6 +452,7 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
     for (auto& item : (*sections)[s]) item->section = std::int16_t(s + 1);
   recordComplete = true;
   BindSelection(selection);
+  AddFormListFunctions(mRecordTable);
   SetSingleRecordName(documentName);
   if (message) {
     Str255 text;
@@ -507,13 +521,17 @@ void CSelectionFormPrinter::SetLayout(FormLayout& layout) {
 }
 
 void CSelectionFormPrinter::NextRecord() {
-  mLoaded = mRecord && mSelection && mNextIndex < mSelection->Count() && mRecord->LoadAt(mNextIndex);
-  ++mNextIndex;
+  do {
+    mLoaded = mRecord && mSelection && mNextIndex < mSelection->Count() && mRecord->LoadAt(mNextIndex);
+    ++mNextIndex;
+  } while (mLoaded && !AcceptRecord());
 }
 
 bool CSelectionFormPrinter::MoreToPrint() {
   if (!errors.empty() || !mSelection || !mRecord) return false;
-  return needsFirstRecord ? mSelection->Count() > 0 : mLoaded;
+  // Before the first record is loaded: whether there are any; then whether one was loaded
+  // (the kinds may have passed over every record left).
+  return mNextIndex == 0 ? mSelection->Count() > 0 : mLoaded;
 }
 
 void CSelectionFormPrinter::EndPrinting() {
@@ -541,10 +559,13 @@ CFormPrinter* MakeFormPrinter(FourCharCode fileType) {
     define(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, 0.0));
     define(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, 0.0));
     define(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate, std::int32_t(DateToday())));
-  } else if (fileType != MakeFourCharCode("ASST") && fileType != MakeFourCharCode("JOB_") &&
-             fileType != MakeFourCharCode("PROD") && fileType != MakeFourCharCode("REMT")) {
-    LogMessage("[FAIL]  bad form file type (MakeFormPrinter)");
-    return nullptr;
   }
-  return new CSelectionFormPrinter;
+  if (fileType == MakeFourCharCode("INVC")) return new CINVCFormPrinter;
+  if (fileType == MakeFourCharCode("STMT")) return new CSTMTFormPrinter;
+  if (fileType == MakeFourCharCode("REMT")) return new CREMTFormPrinter;
+  if (fileType == MakeFourCharCode("JOB_")) return new CJOB_FormPrinter;
+  if (fileType == MakeFourCharCode("PROD")) return new CPRODFormPrinter;
+  if (fileType == MakeFourCharCode("ASST")) return new CASSTFormPrinter;
+  LogMessage("[FAIL]  bad form file type (MakeFormPrinter)");
+  return nullptr;
 }

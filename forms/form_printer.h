@@ -26,6 +26,7 @@
 #include "forms/form_layout.h"
 #include "output/output_device.h"
 
+class CAssociativeArray;
 class CListItem;
 class CNameTable;
 class CParser;
@@ -104,6 +105,13 @@ class CFormPrinter : public CObject, public MFormPrinter {
   void PrintListRows(CListItem& list, const FormPrintContext& context, bool draw);
   // Whether the list still has rows to print for this record.
   static bool ListHasMoreRows(const CListItem& list);
+  // The values of expression for rows first..last (counted from 1) of the list's rows for
+  // the current record, in row order (at most 32767), into array; the list's source is let
+  // go afterwards. A list without a source: the error "No context for list".
+  void CollectListValues(CListItem& list, const std::string& expression, std::int32_t first, std::int32_t last,
+                         CAssociativeArray& array);
+  // The list item of the current section with that list name (letter case ignored); null.
+  CListItem* FindListItem(const std::string& name) const;
 
   // The printer's state.
   CXPrinter* device = nullptr;  // set by the caller of PrintForm; not owned
@@ -169,8 +177,8 @@ class CFormPrinter : public CObject, public MFormPrinter {
 };
 
 // The base printer bound to the records of a selection: each record in turn, its fields
-// named as expressions name them ("Table.Field" and "Field"). Every kind with records
-// prints through it until the kinds' own printers exist.
+// named as expressions name them ("Table.Field" and "Field"). The kinds with records derive
+// their printers from it.
 class CSelectionFormPrinter : public CFormPrinter {
  public:
   ~CSelectionFormPrinter() override;
@@ -184,7 +192,10 @@ class CSelectionFormPrinter : public CFormPrinter {
   bool PrepareListSearch(CListItem& list) override;
   void SortList(CListItem& list, CSelection& selection) override;
 
- private:
+ protected:
+  // Whether the record just loaded prints; the kinds leave out the records their rules skip
+  // (unposted invoices, statements of names the options omit).
+  virtual bool AcceptRecord() { return true; }
   // The list takes the default records of an invoice layout.
   bool ListsDetailLines(const CListItem& list) const;
 
@@ -196,11 +207,14 @@ class CSelectionFormPrinter : public CFormPrinter {
 };
 
 // A new printer for a layout file type, not yet initialised: the base printer for 'REPT',
-// the selection printer for the kinds with records, after defining the kind's defaults
+// the kind's own printer for the kinds with records, after defining the kind's defaults
 // ("Print_Copy" 0 and "Include_Remit" 1 for 'INVC'; "Omit_Zero", "Omit_Credit" 0 and
 // "Stmt_Date" today for 'STMT') in gNameTable's chain. Null for another type ("[FAIL]"
 // "bad form file type" logged).
 CFormPrinter* MakeFormPrinter(FourCharCode fileType);
+
+// A form's output name made safe for a file name (at most 255 bytes).
+std::string SafeFormTitle(const std::string& name);
 
 // The printer being run by PrintForm; null otherwise.
 CFormPrinter* CurrentFormPrinter();

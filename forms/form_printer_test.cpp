@@ -8,12 +8,17 @@
 #include <cstdio>
 #include <string>
 #include <tuple>
+#include <typeinfo>
 #include <vector>
 
+#include "forms/child_rows_form_printer.h"
 #include "forms/field_item.h"
+#include "forms/invc_form_printer.h"
 #include "forms/form_print_test_util.h"
 #include "forms/list_item.h"
+#include "forms/remt_form_printer.h"
 #include "forms/start_label.h"
+#include "forms/stmt_form_printer.h"
 #include "output/canvas_test_scene.h"
 #include "output/pdf_device.h"
 #include "output/pdf_test_util.h"
@@ -63,14 +68,7 @@ class FormPrinterTest : public book_test::BookDocumentTest {
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
     const std::vector<std::string> printErrors = Print(layout, selection, device, kFormOutputSpool);
     if (errors) *errors = printErrors;
-    const std::string spool = canvas_test::ReadFile(device.outputFile);
-    std::remove(device.outputFile.c_str());
-    std::vector<std::string> pages;
-    for (std::size_t at = spool.find("<page "); at != std::string::npos;) {
-      const std::size_t next = spool.find("<page ", at + 1);
-      pages.push_back(spool.substr(at, next == std::string::npos ? std::string::npos : next - at));
-      at = next;
-    }
+    std::vector<std::string> pages = form_test::TakeSpoolPages(device.outputFile);
     EXPECT_EQ(std::int32_t(pages.size()), device.pagesOutput);
     spooledScale = device.printScale;
     return pages;
@@ -118,27 +116,20 @@ TEST_F(FormPrinterTest, EachRecordPrintsItsOwnFieldValuesInOrder) {
 }
 
 // The output name of each record: the layout's name template expanded for the record and
-// made safe for a file name.
+// made safe for a file name; without a template the invoice printer names each transaction
+// by its type (these are receipts).
 TEST_F(FormPrinterTest, TitlesNameEachRecordsOutput) {
-  class TitleRecorder : public CXMLSpooler {
-   public:
-    void BeginPage() override {
-      CXMLSpooler::BeginPage();
-      titles.push_back(mFormPrinter->GetTitle());
-    }
-    std::vector<std::string> titles;
-  };
   for (const char* nameTemplate : {"Invoice <<OurRef>>/<<Page>>", ""}) {
     FormLayout layout = Layout("INVC");
     layout.attachmentName = nameTemplate;
     layout.sections[0].push_back(form_test::Text("x"));
-    TitleRecorder device;
+    form_test::TitleRecorder device;
     device.outputFile = PrivateTempFolder() + "form-" + RandomNameSuffix() + ".xml";
     Print(layout, transactions.get(), device, kFormOutputSpool);
     std::remove(device.outputFile.c_str());
     const std::vector<std::string> expected = *nameTemplate
                                                   ? std::vector<std::string>{"Invoice INV1-1", "Invoice INV2-1"}
-                                                  : std::vector<std::string>{"ReadMe", "ReadMe"};
+                                                  : std::vector<std::string>{"Receipt INV1", "Receipt INV2"};
     EXPECT_EQ(device.titles, expected);
   }
 }
@@ -439,11 +430,19 @@ TEST_F(FormPrinterTest, CalculatedListsCountTheirRows) {
 }
 
 TEST_F(FormPrinterTest, PrintersByFileTypeDefineTheirDefaults) {
-  for (FourCharCode type : {MakeFourCharCode("INVC"), MakeFourCharCode("STMT"), MakeFourCharCode("PROD"),
-                            MakeFourCharCode("ASST"), MakeFourCharCode("JOB_"), MakeFourCharCode("REMT"),
-                            MakeFourCharCode("REPT")}) {
+  // Each kind prints through its own printer.
+  const std::pair<FourCharCode, bool (*)(CFormPrinter*)> kinds[] = {
+      {MakeFourCharCode("INVC"), [](CFormPrinter* p) { return dynamic_cast<CINVCFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("STMT"), [](CFormPrinter* p) { return dynamic_cast<CSTMTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("PROD"), [](CFormPrinter* p) { return dynamic_cast<CPRODFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("ASST"), [](CFormPrinter* p) { return dynamic_cast<CASSTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("JOB_"), [](CFormPrinter* p) { return dynamic_cast<CJOB_FormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("REMT"), [](CFormPrinter* p) { return dynamic_cast<CREMTFormPrinter*>(p) != nullptr; }},
+      {MakeFourCharCode("REPT"), [](CFormPrinter* p) { return typeid(*p) == typeid(CFormPrinter); }}};
+  for (const auto& [type, isItsOwn] : kinds) {
     Owned<CFormPrinter> printer(MakeFormPrinter(type));
-    EXPECT_TRUE(printer) << type;
+    ASSERT_TRUE(printer) << type;
+    EXPECT_TRUE(isItsOwn(printer.get())) << type;
   }
   EXPECT_EQ(gNameTable->GetLong("Include_Remit"), 1);
   EXPECT_EQ(gNameTable->GetLong("Omit_Credit"), 0);

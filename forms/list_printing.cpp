@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "forms/field_item.h"
 #include "forms/form_printer.h"
 #include "forms/list_item.h"
 #include "foundation/pstring.h"
+#include "foundation/str_case.h"
+#include "foundation/string_list.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/loop_sources.h"
@@ -18,6 +21,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "script/builtins/array_builtins.h"
 #include "script/builtins/record_fields.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "script/global_value_source.h"
@@ -98,6 +102,27 @@ std::int32_t CListIteration::Count() const {
 
 // ---- Sources (the base printer: calculated rows and table records) ----
 
+std::unique_ptr<CListIteration> NewTableIteration(std::int16_t table, CNameTable* parent) {
+  auto iteration = std::make_unique<CListIteration>();
+  iteration->selection.reset(NewSelection(table));
+  iteration->record.reset(NewRecordForTable(table));
+  if (!iteration->selection || !iteration->record) return nullptr;
+  iteration->record->AttachSelection(iteration->selection.get());
+  iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+  return iteration;
+}
+
+void SortOwnRecords(CFormPrinter& printer, CListItem& list, CSelection& selection, bool ownRecords,
+                    std::initializer_list<std::int16_t> fields) {
+  if (!ownRecords || list.sortField1 != 0 || !list.sortCalculation.empty()) {
+    printer.CFormPrinter::SortList(list, selection);
+    return;
+  }
+  const std::vector<std::int16_t> order(fields);
+  const std::vector<std::uint32_t> directions(order.size(), kDirectionAscending);
+  selection.VSortByField(std::int16_t(order.size()), order.data(), directions.data());
+}
+
 bool CFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   auto iteration = std::make_unique<CListIteration>();
   if (list.calculatedRows) {
@@ -106,11 +131,8 @@ bool CFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   } else if (list.tableRecords) {
     const std::int16_t table = ForEachToFile(list.sourceTable);
     if (table < 0 || !GlobalValueSource().IsDocumentOpen()) return false;
-    iteration->selection.reset(NewSelection(table));
-    iteration->record.reset(NewRecordForTable(table));
-    if (!iteration->selection || !iteration->record) return false;
-    iteration->record->AttachSelection(iteration->selection.get());
-    iteration->names = NewNameTableForRecord(iteration->record.get(), parent);
+    iteration = NewTableIteration(table, parent);
+    if (!iteration) return false;
   } else {
     return false;
   }
@@ -149,13 +171,9 @@ bool CSelectionFormPrinter::ListsDetailLines(const CListItem& list) const {
 bool CSelectionFormPrinter::CreateListContext(CNameTable* parent, CListItem& list) {
   if (CFormPrinter::CreateListContext(parent, list)) return true;
   if (!ListsDetailLines(list)) return false;
-  auto iteration = std::make_unique<CListIteration>();
-  iteration->selection.reset(NewSelection(kDetailTable));
-  iteration->record.reset(NewRecordForTable(kDetailTable));
-  if (!iteration->selection || !iteration->record) return false;
-  iteration->record->AttachSelection(iteration->selection.get());
+  std::unique_ptr<CListIteration> iteration = NewTableIteration(kDetailTable, parent);
+  if (!iteration) return false;
   CRecord* detail = iteration->record.get();
-  iteration->names = NewNameTableForRecord(detail, parent);
   InsertDetailField(iteration->names, "Detail.GST", DetailFields::Tax, detail, nullptr);
   InsertDetailField(iteration->names, "Detail.Net", CDetailField::kNetField, detail, mRecord);
   InsertDetailField(iteration->names, "Detail.Description", DetailFields::Description, detail, mRecord);
@@ -181,13 +199,7 @@ bool CSelectionFormPrinter::PrepareListSearch(CListItem& list) {
 }
 
 void CSelectionFormPrinter::SortList(CListItem& list, CSelection& selection) {
-  if (!ListsDetailLines(list) || list.sortField1 != 0 || !list.sortCalculation.empty()) {
-    CFormPrinter::SortList(list, selection);
-    return;
-  }
-  const std::int16_t field = kDetailSortField;
-  const std::uint32_t direction = kDirectionAscending;
-  selection.VSortByField(1, &field, &direction);
+  SortOwnRecords(*this, list, selection, ListsDetailLines(list), {kDetailSortField});
 }
 
 // ---- Rows ----
@@ -319,4 +331,41 @@ void CFormPrinter::PrintListRows(CListItem& list, const FormPrintContext& contex
 
 bool CFormPrinter::ListHasMoreRows(const CListItem& list) {
   return list.iteration && (!list.iteration->AtEnd() || list.HasBufferedLines());
+}
+
+void CFormPrinter::CollectListValues(CListItem& list, const std::string& expression, std::int32_t first,
+                                     std::int32_t last, CAssociativeArray& array) {
+  PrepareListItem(list);
+  SearchList(list);
+  if (!list.iteration) {
+    AddError("No context for list");
+    return;
+  }
+  CParser parser;
+  parser.SetErrorList(true, 1);
+  constexpr std::int32_t kMostValues = 32767;
+  std::int32_t kept = 0;
+  for (std::int32_t row = 1; kept < kMostValues && LoadListRow(list); ++row) {
+    if (row < first || row > last) continue;
+    ScriptValue value;
+    parser.ParseExpression(expression.c_str(), value, list.iteration->rowTable);
+    ScriptValue key;
+    key.SetNumber(kept++);
+    StoreArrayElement(&array, key, value);
+    value.Clear();
+  }
+  if (parser.mErrorList) {
+    for (std::int32_t i = 1; i <= parser.mErrorList->Count(); ++i)
+      AddError("Error in List: " + PStrToString(parser.mErrorList->StringAt(i)->Text()));
+  }
+  ReleaseListItem(list);
+}
+
+CListItem* CFormPrinter::FindListItem(const std::string& name) const {
+  if (!currentItems) return nullptr;
+  for (auto& item : *currentItems) {
+    auto* list = dynamic_cast<CListItem*>(item.get());
+    if (list && StrCaseEqual(list->listName, name)) return list;
+  }
+  return nullptr;
 }

@@ -8,10 +8,14 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "foundation/object.h"
 
+class CFormPrinter;
+class CListItem;
 class CNameTable;
 class CRecord;
 class CSelection;
@@ -42,3 +46,14 @@ class CListIteration {
   CNameTable* rowTable = nullptr;  // owned with its identifiers
   std::vector<double> totals;      // per column, for the totals of the rows printed
 };
+
+// The record source of a list over the records of a table: a selection of the table, a
+// record bound to it and a name table of its fields under parent. Null when the table has no
+// selection or record.
+std::unique_ptr<CListIteration> NewTableIteration(std::int16_t table, CNameTable* parent);
+
+// The sort of a list of a kind's own records: the list's own sort field or calculation when
+// it has one (or the list is not of the kind's own records), else by the fields given,
+// ascending.
+void SortOwnRecords(CFormPrinter& printer, CListItem& list, CSelection& selection, bool ownRecords,
+                    std::initializer_list<std::int16_t> fields);

@@ -1,12 +1,17 @@
-// Printing transactions on the standard invoice form ("Invoice" of the Forms plug-ins) into
-// a PDF in the user's documents, as the Transactions list and the transaction window print.
+// Printing transactions on the standard forms into a PDF in the user's documents, as the
+// Transactions list and the transaction window print: invoices and other transactions on the
+// standard invoice form ("Invoice" of the Forms plug-ins), payments as remittance advices on
+// the standard remittance form ("Cheque Remittance").
 #pragma once
 
 #include <string>
 
 class CSelection;
 
-// Prints the transactions of the selection (taken over: the form finds them through its
-// "HighlightedTransactions" variable) into "<documents>/<title>.pdf". True with text the
-// file written; false with text the error. Printing marks the transactions printed.
+inline constexpr const char* kRemittanceFormName = "Cheque Remittance";
+
+// Prints the transactions of the selection (taken over: the invoice form finds them through
+// its "HighlightedTransactions" variable) into "<documents>/<title>.pdf"; a selection of
+// payments only prints their remittances. True with text the file written; false with text
+// the error. Printing on the invoice form marks the transactions printed.
 bool PrintOnInvoiceForm(CSelection* transactions, const std::string& title, std::string& text);

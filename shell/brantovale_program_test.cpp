@@ -2653,8 +2653,11 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
     return true;
   };
   const std::string invoice = text("invoice");
-  EXPECT_TRUE(inOrder(invoice, {"Tax Invoice", "Invoice IS2006", "Widget 100 mm", "1,725.00", "Heavy-duty widget",
-                                "1,552.50", "Total", "5,830.50"}))
+  // Each detail line with its item, quantity, price, tax and amount, then the totals.
+  EXPECT_TRUE(inOrder(invoice, {"Tax Invoice", "Invoice IS2006", "Item", "Description", "Qty", "Price", "Tax", "Amount",
+                                "W100", "Widget 100 mm", "120", "12.50", "225.00", "1,725.00", "W150", "Widget 150 mm",
+                                "70", "18.00", "189.00", "1,449.00", "WHD1", "Heavy-duty widget", "30", "45.00",
+                                "202.50", "1,552.50", "Tax included", "760.50", "Total", "5,830.50"}))
       << invoice;
   const std::string statement = text("statement");
   EXPECT_TRUE(inOrder(statement, {"Statement", "Edgewater Marine", "INV1015", "7,115.63", "IS2005", "4,301.00",
@@ -2668,6 +2671,37 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
     EXPECT_NE(listing.find(form), std::string::npos) << listing;
   fs::remove(answers[4]);
   fs::remove(answers[5]);
+}
+
+// Printing an invoice marks it printed: its Printed count goes up by one for every print and
+// its Flags gain the printed bit. Statements go to every debtor the search selects, less
+// those whose balance is zero under Omit_Zero; the count of pages is checked against the
+// program's own search of the names.
+TEST_F(SampleDocumentTest, PrintedInvoicesAreMarkedAndStatementsFollowTheOmitOptions) {
+  const std::string folder = data->Folder();
+  const std::string invoice = "doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + folder + "/i.pdf\"";
+  const std::string debtors = "CustomerType = 2 or Code = `ZEROCO`";
+  const std::string statements = "doform form=\"Statement\" search=\"" + debtors + "\" output=\"" + folder;
+  const std::vector<std::string> answers = Answers(Run(
+      {"=Find(\"Transaction.Printed\", \"OurRef = `IS2006`\")", invoice, invoice,
+       "=Find(\"Transaction.Printed\", \"OurRef = `IS2006`\")", "=Find(\"Transaction.Flags\", \"OurRef = `IS2006`\")",
+       "=Import(\"Code\" + Char(9) + \"Name\" + Char(9) + \"CustomerType\" + Char(10) + \"ZEROCO\" + Char(9) + "
+       "\"Zero Co\" + Char(9) + \"2\" + Char(10), \"<?xml version=\\\"1.0\\\"?><args file=\\\"Name\\\" return_seq=\\\"true\\\"/>\") > 0",
+       statements + "/all.pdf\"", statements + "/some.pdf\" Omit_Zero=\"1\"",
+       "=RecordsSelected(CreateSelection(\"Name\", \"" + debtors + "\"))",
+       "=RecordsSelected(CreateSelection(\"Name\", \"(" + debtors + ") and DBalance <> 0\"))"}));
+  ASSERT_EQ(answers.size(), 11u);
+  EXPECT_EQ(answers[1], "0");
+  EXPECT_EQ(answers[4], "2");
+  EXPECT_EQ(std::stoi(answers[5]) & 0x20, 0x20) << answers[5];
+  const int all = std::stoi(answers[9]);
+  const int owing = std::stoi(answers[10]);
+  ASSERT_LT(owing, all) << answers[6];  // ZEROCO owes nothing
+  EXPECT_EQ(PdfPages(folder + "/all.pdf"), all);
+  EXPECT_EQ(PdfPages(folder + "/some.pdf"), owing);
+  const std::string some = RunOracle({"pdftotext", folder + "/some.pdf", "-"}).value_or("");
+  EXPECT_EQ(some.find("ZEROCO"), std::string::npos) << some;
+  EXPECT_NE(some.find("Edgewater Marine"), std::string::npos) << some;
 }
 
 // A layout file named by its path prints into the PDF asked for, with the command's

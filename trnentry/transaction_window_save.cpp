@@ -17,6 +17,7 @@
 #include "foundation/num_formatter.h"
 #include "foundation/param_text.h"
 #include "foundation/pstring.h"
+#include "forms/invc_form_printer.h"
 #include "lists/invoice_printing.h"
 #include "platform/tsv_table.h"
 #include "platform/ui_port.h"
@@ -400,8 +401,13 @@ void CTrnForm::PostingStep() {
   if (post && !posted) LogMessage("[INFO] transaction %s was not posted", Text(trans, TransactionFields::OurRef).c_str());
   if (print && (!post || posted)) {
     std::string text;
-    const std::string reference = Text(trans, TransactionFields::OurRef);
-    if (PrintOnInvoiceForm(one, "Invoice " + (reference.empty() ? std::to_string(slot) : reference), text)) {
+    std::string reference = Text(trans, TransactionFields::OurRef);
+    if (reference.empty()) reference = std::to_string(slot);
+    // Named by its type: "Invoice 1001", "Remittance Advice P0001" (a payment prints its
+    // remittance) ...
+    std::string title = CINVCFormPrinter::TitleForType(Text(trans, TransactionFields::Type), reference);
+    if (title.empty()) title = "Invoice " + reference;
+    if (PrintOnInvoiceForm(one, title, text)) {
       printedFile = text;
     } else {
       DoAlert("The transaction could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

@@ -1,0 +1,152 @@
+#include "app/statement_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+
+#include "accounting/periods.h"
+#include "controls/popup.h"
+#include "forms/form_printer.h"
+#include "forms/layout_printing.h"
+#include "forms/stmt_form_printer.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "lists/list_print.h"
+#include "platform/ui_port.h"
+#include "printwin/form_test_window.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/parser.h"
+#include "selection/search_expression.h"
+#include "ui/framework/modal_forms.h"
+
+namespace {
+
+enum : std::int16_t {
+  B_OK = 1,
+  B_CANCEL = 2,
+  M_WHERE = 3,
+  M_FORM = 4,
+  E_DATE = 6,
+  C_NOZERO = 7,
+  C_NOCRED = 8,
+  T_HIGHLIGHTED = 9,
+  E_MESSAGE = 11
+};
+
+CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
+
+std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// Gives the value to the innermost holder of the name along the current chain.
+void DefineConstant(CVariable* variable) {
+  if (gNameTable) {
+    gNameTable->Define(variable);
+  } else {
+    variable->Dispose();
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> StatementLayouts() {
+  std::vector<std::string> layouts;
+  for (const std::string& path : FormLayoutFiles()) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+    if (extension == ".stmt") layouts.push_back(path);
+  }
+  return layouts;
+}
+
+Date1904 DefaultStatementDate() {
+  const Date1904 today = DateToday();
+  CPeriods* periods = CPeriods::Installed();
+  return periods ? std::min(today, periods->EndDate(periods->Current())) : today;
+}
+
+CSelection* DebtorNames() {
+  CSelection* names = NewSelection(kNameTable);
+  RunSearchExpression("CustomerType = 2 and Kind >= 1", names, false, true, nullptr, false);
+  const std::int16_t code = NameFields::Code;
+  const std::uint32_t ascending = kDirectionAscending;
+  names->VSortByField(1, &code, &ascending);
+  return names;
+}
+
+void CStmtForm::Setup(void* parameter) {
+  mOptions = static_cast<StatementOptions*>(parameter);
+  if (!mOptions) return;
+  if (CPopup* forms = Popup(*this, M_FORM)) {
+    for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
+    forms->SetValue(1);
+  }
+  if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
+  SetDate(E_DATE, mOptions->date ? mOptions->date : DefaultStatementDate());
+  SetChecked(C_NOZERO, mOptions->omitZero);
+  SetChecked(C_NOCRED, mOptions->omitCredit);
+  SetTextString(E_MESSAGE, mOptions->message);
+  Owned<CSelection> debtors(DebtorNames());
+  SetTextString(T_HIGHLIGHTED, std::to_string(debtors->Count()) + " records in list");
+}
+
+void CStmtForm::After() {
+  if (mOptions) {
+    mOptions->omitZero = IsSet(C_NOZERO);
+    mOptions->omitCredit = IsSet(C_NOCRED);
+    mOptions->date = GetDate(E_DATE);
+    mOptions->message = GetTextString(E_MESSAGE);
+    if (CPopup* where = Popup(*this, M_WHERE)) mOptions->destination = where->GetValue();
+    const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : 0;
+    if (chosen >= 1 && std::size_t(chosen) <= mOptions->layouts.size()) mOptions->chosen = mOptions->layouts[chosen - 1];
+  }
+  if (window) window->Hide();
+  CForm::After();
+}
+
+bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error) {
+  if (options.chosen.empty()) {
+    error = "no statement layout was chosen";
+    return false;
+  }
+  Owned<CSelection> debtors(names ? nullptr : DebtorNames());
+  CSelection* printed = names ? names : debtors.get();
+  const std::int32_t kind = options.destination == kStatementsToPDF      ? kFormOutputPDF
+                            : options.destination == kStatementsToPrinter ? kFormOutputPrinter
+                                                                          : kFormOutputPreview;
+  // Made first: making it defines the options' defaults, which the window's choices replace.
+  Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("STMT")));
+  if (!printer) return false;
+  printer->Init();
+  DefineConstant(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, options.omitZero ? 1.0 : 0.0));
+  DefineConstant(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, options.omitCredit ? 1.0 : 0.0));
+  DefineConstant(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate,
+                               std::int32_t(options.date ? options.date : DefaultStatementDate())));
+  std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
+  if (kind == kFormOutputPDF) {
+    if (options.output.empty()) options.output = DefaultListPrintPath("Statements");
+    device->outputFile = options.output;
+  }
+  return PrintLayoutFile(*printer, options.chosen, printed, &options.message, kind, false, device.get(), error);
+}
+
+bool RunPrintStatements(StatementOptions& options) {
+  if (options.layouts.empty()) options.layouts = StatementLayouts();
+  if (options.layouts.empty()) {
+    DoAlert("There are no statement layouts", "Make a statement layout with File > New > Custom Form.", 0, nullptr,
+            kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;
+  std::string error;
+  if (!PrintStatements(options, nullptr, error)) {
+    DoAlert("The statements could not be printed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return false;
+  }
+  if (options.destination == kStatementsToPDF) LogMessage("[INFO] statements written to %s", options.output.c_str());
+  return true;
+}

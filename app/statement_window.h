@@ -1,0 +1,57 @@
+// CStmtForm: the Print Statements window (FORM 12848 "F_STATEMENT"), opened by Command >
+// Print Statements (2017, Ctrl+]). The user picks a statement layout of the forms folders
+// (file type 'STMT'), the statement date, whether to omit names with zero or credit
+// balances, an optional message and where the statements go (the preview, the printer or a
+// PDF file in the user's documents). The statements print through the statement printer
+// for every debtor (names of customer type 2 and kind 1 or more, in code order), with the
+// options as the layout's constants "Omit_Zero", "Omit_Credit" and "Stmt_Date" and the
+// message as "Message". Modal, main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/dates.h"
+#include "ui/framework/form.h"
+
+class CSelection;
+
+constexpr std::int16_t kStatementForm = 12848;
+
+// Destinations, the lines of the window's output popup.
+constexpr std::int16_t kStatementsToPreview = 1;
+constexpr std::int16_t kStatementsToPrinter = 2;
+constexpr std::int16_t kStatementsToPDF = 3;
+
+struct StatementOptions {
+  std::vector<std::string> layouts;  // the statement layouts offered (paths)
+  std::string chosen;                // the one to print
+  Date1904 date = 0;                 // 0: the default statement date
+  bool omitZero = false, omitCredit = false;
+  std::string message;
+  std::int16_t destination = kStatementsToPreview;
+  std::string output;  // the PDF to write (destination PDF File); empty: "<documents>/Statements.pdf"
+};
+
+class CStmtForm : public CForm {
+ public:
+  void Setup(void* parameter) override;
+  void After() override;
+
+ private:
+  StatementOptions* mOptions = nullptr;
+};
+
+// The statement layouts of the forms folders (custom ones first).
+std::vector<std::string> StatementLayouts();
+// Today, but not later than the last day of the current period.
+Date1904 DefaultStatementDate();
+// Every debtor: the names of customer type 2 and kind 1 or more, by code. Owned by the caller.
+CSelection* DebtorNames();
+// Prints the statements of the names (every debtor when null) as the options say. False with
+// error saying why.
+bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error);
+// The window on the options (the statement layouts of the forms folders when none are given),
+// then the statements of every debtor. False when cancelled or nothing printed.
+bool RunPrintStatements(StatementOptions& options);

@@ -1,0 +1,84 @@
+// The Print Statements window over the sample: it offers the statement layouts with today's
+// statement date (not past the current period), and prints every debtor's statement with
+// its choices - Omit Zero Balances, the date and the message - into the PDF asked for.
+#include "app/statement_window.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/popup.h"
+#include "forms/form_print_test_util.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/recwin_test_books.h"
+#include "selection/search_expression.h"
+#include "storage/file_test_util.h"
+
+namespace {
+
+enum : std::int16_t { M_WHERE = 3, M_FORM = 4, E_DATE = 6, C_NOZERO = 7, T_HIGHLIGHTED = 9, E_MESSAGE = 11 };
+
+std::int32_t Count(const char* search) {
+  Owned<CSelection> names(NewSelection(kNameTable));
+  RunSearchExpression(search, names.get(), false, true, nullptr, false);
+  return names->Count();
+}
+
+using StatementWindowTest = recwin_test::RecordWindowTest;
+
+TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
+  // A debtor that owes nothing, for Omit Zero Balances to leave out.
+  OwnedRecord zero = NewRecordOnSelection(kNameTable);
+  zero->Clear();
+  record_test::SetText(*zero, NameFields::Code, "ZEROCO");
+  const std::int16_t customer = 2, kind = 1;
+  zero->SetField(NameFields::CustomerType, &customer);
+  zero->SetField(NameFields::Kind, &kind);
+  ASSERT_EQ(zero->Write(), noErr);
+  const std::int32_t debtors = Count("CustomerType = 2 and Kind >= 1");
+  const std::int32_t owing = Count("CustomerType = 2 and Kind >= 1 and DBalance <> 0");
+  ASSERT_LT(owing, debtors);
+
+  const std::string folder = MakeScratchFolder();
+  FormLayout layout = form_test::Layout("STMT");
+  layout.sections[0].push_back(form_test::Text("Statement of <<Code>>", 10));
+  layout.sections[0].push_back(form_test::Text("Note: <<Message>>", 40));
+  form_test::WriteLayoutFile(folder + "/Mine.stmt", layout);
+  StatementOptions options;
+  options.layouts = {folder + "/Other.stmt", folder + "/Mine.stmt"};
+  options.output = folder + "/statements.pdf";
+  ASSERT_TRUE(RunAnswering<CStmtForm>(
+      [&](CStmtForm& form) {
+        EXPECT_EQ(form.GetDate(E_DATE), DefaultStatementDate());
+        EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        ASSERT_NE(forms, nullptr);
+        EXPECT_EQ(forms->ValueText(), "Other.stmt");
+        forms->SetValue(2);
+        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
+        form.SetChecked(C_NOZERO, true);
+        form.SetTextString(E_MESSAGE, "Thank you");
+        form.HitDefaultButton();
+      },
+      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+  EXPECT_EQ(options.chosen, folder + "/Mine.stmt");
+  EXPECT_EQ(PdfPages(options.output), owing);
+  const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
+  EXPECT_NE(text.find("Statement of EDGE"), std::string::npos) << text;
+  EXPECT_NE(text.find("Note: Thank you"), std::string::npos) << text;
+  EXPECT_EQ(text.find("ZEROCO"), std::string::npos) << text;
+  ExpectHealthy();
+}
+
+TEST_F(StatementWindowTest, CancelPrintsNothing) {
+  StatementOptions options;
+  options.layouts = {MakeScratchFolder() + "/Mine.stmt"};
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm&) {}, VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+  EXPECT_TRUE(options.chosen.empty());
+}
+
+}  // namespace

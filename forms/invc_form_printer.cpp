@@ -1,0 +1,77 @@
+#include "forms/invc_form_printer.h"
+
+#include <cstring>
+#include <utility>
+
+#include "foundation/pstring.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/privileges.h"
+#include "records/record.h"
+#include "records/selection.h"
+#include "script/global_value_source.h"
+
+namespace {
+
+constexpr std::int16_t kPrintUnpostedPrivilege = 120;
+constexpr std::uint32_t kPrintedFlag = 0x20;
+
+std::string FieldText(CRecord& record, std::int16_t field) {
+  Str255 text;
+  return PStrToString(record.ShortFieldText(field, text));
+}
+
+template <class T>
+void SetRaw(CRecord& record, std::int16_t field, T value) {
+  unsigned char bytes[256] = {};
+  std::memcpy(bytes, &value, sizeof value);
+  record.SetField(field, bytes);
+}
+
+}  // namespace
+
+bool CINVCFormPrinter::AcceptRecord() {
+  const std::string type = FieldText(*mRecord, TransactionFields::Type);
+  if (type.rfind("DI", 0) != 0 && type.rfind("CR", 0) != 0) return true;
+  if (FieldText(*mRecord, TransactionFields::Status).rfind('P', 0) == 0) return true;
+  return RecordPrivilegeCheck(kPrintUnpostedPrivilege, true);
+}
+
+void CINVCFormPrinter::AfterRecord() {
+  if (!mLoaded || !mRecord || outputKind == kFormOutputThumbnail || GlobalValueSource().IsReadOnly()) return;
+  // Marked through a record of its own, so that the printer's record stays as it was read.
+  OwnedRecord transaction = NewRecordOnSelection(mRecord->TableNumber());
+  CSelection& one = *transaction->Selection();
+  one.Clear();
+  one.AddRecordBySlot(std::int32_t(mSelection->CurrentSlot()));
+  if (!transaction->LoadWithLock()) return;  // locked elsewhere: not marked, printing goes on
+  const auto printed = RawValue<std::int16_t>(*transaction, TransactionFields::Printed);
+  SetRaw<std::int16_t>(*transaction, TransactionFields::Printed, std::int16_t(printed + 1));
+  if (outputKind == kFormOutputEmail) {
+    const auto emailed = RawValue<std::int16_t>(*transaction, TransactionFields::Emailed);
+    SetRaw<std::int16_t>(*transaction, TransactionFields::Emailed, std::int16_t(emailed + 1));
+  } else {
+    const auto flags = RawValue<std::uint32_t>(*transaction, TransactionFields::Flags);
+    SetRaw<std::uint32_t>(*transaction, TransactionFields::Flags, flags | kPrintedFlag);
+  }
+  transaction->Write();
+  one.UnlockCurrentRecord();
+}
+
+std::string CINVCFormPrinter::TitleForType(const std::string& type, const std::string& ourRef) {
+  static const std::pair<const char*, const char*> kTitles[] = {
+      {"DI", "Invoice "}, {"CR", "Receipt "},        {"CP", "Remittance Advice "}, {"QU", "Quote "},
+      {"PO", "Purchase Order "}, {"SO", "Sales Order "}, {"JN", "Journal "}};
+  const std::string two = (type + "  ").substr(0, 2);
+  for (const auto& [code, title] : kTitles)
+    if (two == code) return title + ourRef;
+  return "";
+}
+
+std::string CINVCFormPrinter::GetTitle() {
+  std::string title = CSelectionFormPrinter::GetTitle();
+  if (title != "ReadMe" || !mRecord || !mLoaded) return title;
+  const std::string named =
+      TitleForType(FieldText(*mRecord, TransactionFields::Type), FieldText(*mRecord, TransactionFields::OurRef));
+  return named.empty() ? title : SafeFormTitle(named);
+}

@@ -1,0 +1,29 @@
+// CINVCFormPrinter: prints a transaction layout ('INVC') once for every transaction of a
+// selection - invoices, receipts, quotes, orders and remittance advices. The detail-line
+// lists are the selection printer's; this kind adds what belongs to transactions: invoices
+// and receipts that are not posted are left out for a user who may not print them, every
+// transaction printed is counted as printed, and the output is named by its type and
+// reference.
+#pragma once
+
+#include <string>
+
+#include "forms/form_printer.h"
+
+class CINVCFormPrinter : public CSelectionFormPrinter {
+ public:
+  // Marks the transaction just printed: Printed + 1 and Flags bit 0x20; e-mail counts the
+  // message (Emailed + 1) and Printed, without the flag. Nothing for thumbnails, a read-only
+  // document or a transaction that cannot be locked.
+  void AfterRecord() override;
+  // The layout's name template; without one "Invoice %s", "Receipt %s" ... by the type.
+  std::string GetTitle() override;
+
+  // The output name of a transaction by its type and reference ("" for a type without one).
+  static std::string TitleForType(const std::string& type, const std::string& ourRef);
+
+ protected:
+  // Sales invoices and receipts that are not posted print only for a user holding the
+  // privilege "Print Unposted Invoices".
+  bool AcceptRecord() override;
+};

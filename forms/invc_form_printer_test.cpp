@@ -1,0 +1,75 @@
+// Transaction forms: each transaction printed is counted and flagged as printed, unposted
+// invoices and receipts print only for a user who may print them, and the output is named by
+// the transaction's type.
+#include "forms/invc_form_printer.h"
+
+#include <gtest/gtest.h>
+
+#include "forms/kind_printer_test_util.h"
+#include "records/privileges.h"
+
+namespace {
+
+using kind_test::T;
+
+class InvoicePrinterTest : public kind_test::KindPrinterTest {
+ protected:
+  void SetUp() override {
+    KindPrinterTest::SetUp();
+    kind_test::Write(kTransactionTable, {T(TransactionFields::OurRef, "INV1"), T(TransactionFields::Type, "DII"),
+                                         T(TransactionFields::Status, "P")});
+    kind_test::Write(kTransactionTable, {T(TransactionFields::OurRef, "INV2"), T(TransactionFields::Type, "DII")});
+    kind_test::Write(kTransactionTable, {T(TransactionFields::OurRef, "QUO1"), T(TransactionFields::Type, "QU")});
+    layout.sections[0].push_back(form_test::Text("Form <<OurRef>>"));
+  }
+  void TearDown() override {
+    SetCheckPrivilegeHook(nullptr);
+    KindPrinterTest::TearDown();
+  }
+  // Printed and Flags of the transaction.
+  std::pair<std::int16_t, std::uint32_t> Marks(const char* ref) {
+    auto one = kind_test::Select(kTransactionTable, (std::string("OurRef = \"") + ref + "\"").c_str());
+    OwnedRecord record = NewRecordOnSelection(kTransactionTable);
+    record->Selection()->UseSelection(one.get(), false);
+    EXPECT_TRUE(record->LoadAt(0));
+    return {RawValue<std::int16_t>(*record, TransactionFields::Printed),
+            RawValue<std::uint32_t>(*record, TransactionFields::Flags)};
+  }
+
+  FormLayout layout = form_test::Layout("INVC");
+};
+
+TEST_F(InvoicePrinterTest, EveryTransactionPrintedIsCountedAndFlagged) {
+  auto all = kind_test::Select(kTransactionTable, "OurRef <> \"\"");
+  ASSERT_EQ(Spool(layout, all.get()).size(), 3u);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Invoice INV1", "Invoice INV2", "Quote QUO1"}));
+  ASSERT_EQ(Spool(layout, all.get()).size(), 3u);
+  for (const char* ref : {"INV1", "INV2", "QUO1"}) EXPECT_EQ(Marks(ref), std::make_pair(std::int16_t(2), 0x20u)) << ref;
+}
+
+TEST_F(InvoicePrinterTest, UnpostedInvoicesPrintOnlyForAUserWhoMayPrintThem) {
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != 120; });
+  auto all = kind_test::Select(kTransactionTable, "OurRef <> \"\"");
+  const std::vector<std::string> pages = Spool(layout, all.get());
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NE(pages[0].find("Form INV1"), std::string::npos);
+  EXPECT_NE(pages[1].find("Form QUO1"), std::string::npos);  // a quote is never posted
+  EXPECT_EQ(Marks("INV2").first, 0);
+  // Nothing posted: nothing prints and nothing is marked.
+  auto unposted = kind_test::Select(kTransactionTable, "OurRef = \"INV2\"");
+  EXPECT_TRUE(Spool(layout, unposted.get()).empty());
+  EXPECT_EQ(Marks("INV2").first, 0);
+}
+
+TEST(InvoiceTitles, ByTheTransactionsType) {
+  struct Case {
+    const char* type;
+    const char* title;
+  } cases[] = {{"DII", "Invoice 7"},           {"DIC", "Invoice 7"}, {"CRD", "Receipt 7"},
+               {"CPC", "Remittance Advice 7"}, {"QU", "Quote 7"},    {"PO", "Purchase Order 7"},
+               {"SO", "Sales Order 7"},        {"JN", "Journal 7"},  {"CII", ""},
+               {"D", ""}};
+  for (const Case& c : cases) EXPECT_EQ(CINVCFormPrinter::TitleForType(c.type, "7"), c.title) << c.type;
+}
+
+}  // namespace
