@@ -17,6 +17,7 @@
 #include "app/link_commands.h"
 #include "app/period_management_window.h"
 #include "app/save_copy_command.h"
+#include "banking/funds_transfer_window.h"
 #include "app/quoms_app.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
@@ -234,6 +235,14 @@ void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (!AskYesNo("Age debtor balances as at today?", "", nullptr, "Age", "Cancel", 1, 0)) return;
   outcome.ran = true;
   if (!AgeDebtors(0)) Warn("Transactions are locked", "");
+}
+
+// Transfer Funds: the window, which posts the transfer itself; a run without windows has
+// none to show.
+void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunFundsTransferWindow();
 }
 
 void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -459,6 +468,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"age-debtors", AgeDebtorBalances},
       {"period-management", PeriodManagement},
       {"change-currency-rate", ChangeCurrencyRate},
+      {"funds-transfer", FundsTransfer},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},
