@@ -4,15 +4,11 @@
 
 #include "accounting/currency.h"
 #include "accounting/funds_transfer.h"
-#include "accounting/period_popups.h"
-#include "accounting/periods.h"
 #include "banking/banking_support.h"
-#include "controls/edit_text.h"
+#include "banking/entry_period_popup.h"
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
-#include "foundation/default_date.h"
-#include "foundation/dialog_utils.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "platform/window/window_system.h"
@@ -32,19 +28,6 @@ constexpr std::int16_t kCurrencySection[] = {T_CURRENCY, X_LINE, E_REC_AMOUNT, E
                                              T_DST_CURRENCY, E_RATE, T_RATE, X_LINE2};
 constexpr std::size_t kReferenceMax = 11, kAnalysisMax = 9, kDescriptionMax = 255;
 constexpr double kLeastAmount = 0.01, kMostAmount = 99999999999.99, kLeastRate = 0.0000001;
-
-const PeriodPopupSpec kOpenPeriods{};  // type 1: the open, unlocked periods
-
-void SetRange(CForm& form, std::int16_t item, double least, double most) {
-  if (auto* edit = dynamic_cast<CXEditText*>(form.GetPane(item))) {
-    edit->minimum = least;
-    edit->maximum = most;
-  }
-}
-
-void SetMaxLength(CForm& form, std::int16_t item, std::size_t length) {
-  if (auto* edit = dynamic_cast<CXEditText*>(form.GetPane(item))) edit->maxLength = std::int32_t(length);
-}
 
 // A currency as the window names it: the home code for an empty code.
 std::string ShownCurrency(const std::string& code) { return code.empty() ? Currencies().homeCode : code; }
@@ -102,22 +85,12 @@ bool CFundsXfer::Before(void* parameter) {
   std::string shown;
   if (mNumbers.BankChanged(SourceCode(), shown)) SetTextString(E_USERREF, shown);
 
-  const CPeriods* periods = CPeriods::Installed();
-  if (auto* popup = dynamic_cast<CPopup*>(GetPane(M_PERIOD)); popup && periods) {
-    popup->DeleteAllItems();
-    PeriodPopupItems items;
-    FillPeriodPopup(*periods, kOpenPeriods, items);
-    for (const PeriodPopupItem& item : items) popup->AppendLiteralItem(item.text);
-    const Date1904 date = DefaultDate();
-    SetDate(E_DATE, date);
-    const int at = PeriodPopupItemOfPeriod(*periods, kOpenPeriods, periods->DateToPeriod(date, false));
-    SetPopupItem(M_PERIOD, std::int16_t(at >= 1 ? at : 1));
-  }
-  SetRange(*this, E_AMOUNT, kLeastAmount, kMostAmount);
-  SetRange(*this, E_REC_AMOUNT, kLeastAmount, kMostAmount);
-  SetRange(*this, E_RATE, kLeastRate, kMostAmount);
-  SetMaxLength(*this, E_USERREF, kReferenceMax);
-  SetMaxLength(*this, E_ANALYSIS, kAnalysisMax);
+  SetUpEntryPeriod(*this, E_DATE, M_PERIOD);
+  LimitFieldRange(*this, E_AMOUNT, kLeastAmount, kMostAmount);
+  LimitFieldRange(*this, E_REC_AMOUNT, kLeastAmount, kMostAmount);
+  LimitFieldRange(*this, E_RATE, kLeastRate, kMostAmount);
+  LimitFieldLength(*this, E_USERREF, kReferenceMax);
+  LimitFieldLength(*this, E_ANALYSIS, kAnalysisMax);
   SetFloat(E_AMOUNT, 1.0);
   SetFloat(E_REC_AMOUNT, 1.0);
   if (readOnly || DocumentHooks().IsReadOnly()) DisableItem(B_OK);
@@ -143,10 +116,7 @@ std::string CFundsXfer::CurrencyOf(const std::string& code) const {
   return {};
 }
 
-std::int16_t CFundsXfer::ChosenPeriod() {
-  const CPeriods* periods = CPeriods::Installed();
-  return periods ? PeriodOfPeriodPopupItem(*periods, kOpenPeriods, GetPopupItem(M_PERIOD)) : 0;
-}
+std::int16_t CFundsXfer::ChosenPeriod() { return ChosenEntryPeriod(*this, M_PERIOD); }
 
 void CFundsXfer::ShowCurrencySection(bool shown) {
   for (std::int16_t item : kCurrencySection) shown ? ShowItem(item) : HideItem(item);
@@ -208,17 +178,8 @@ void CFundsXfer::AdjustControls() {
 
 bool CFundsXfer::ValidateField(std::int16_t item) {
   if (item == E_DATE) {
-    Date1904 date = GetDate(E_DATE);
-    std::int16_t period = ChosenPeriod();
-    if (date == 0) {
-      if (!HeadlessFlag) SysBeep();
-      return false;
-    }
-    if (!AcceptEntryDate(GetDate(E_DATE), date, period)) return false;
-    const CPeriods* periods = CPeriods::Installed();
-    const int at = periods ? PeriodPopupItemOfPeriod(*periods, kOpenPeriods, period) : 0;
-    SetPopupItem(M_PERIOD, std::int16_t(at >= 1 ? at : 1));
-    BanksChanged();
+    if (!LeaveEntryDate(*this, E_DATE, M_PERIOD)) return false;
+    BanksChanged();  // the rate of the date's period
     return true;
   }
   if (item == E_USERREF) mNumbers.FieldLeft(GetTextString(E_USERREF, kReferenceMax));
