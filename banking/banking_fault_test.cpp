@@ -78,7 +78,7 @@ struct SRun {
 };
 
 class BankingFaultTest : public SampleBooksTest {
- protected:
+ public:  // the tests name the checks by member pointer
   void SetUp() override {
     SampleBooksTest::SetUp();
     baseTransactions = CountOf(kTransactionTable);
@@ -220,7 +220,23 @@ class BankingFaultTest : public SampleBooksTest {
                 static_cast<unsigned long long>(step));
   }
 
-  static TEST_F(BankingFaultTest, APaymentRunIsWholeOrAbsentWhateverTheStorageDoes) {
+  static std::int32_t CountOf(std::int16_t table) {
+    Owned<CSelection> all(NewSelection(table));
+    all->SelectAll();
+    return all->Count();
+  }
+
+  static std::uint64_t SweepStep() {
+    const char* text = std::getenv("BV_BANKING_FAULT_STEP");
+    const long step = text ? std::atol(text) : 10;
+    return step > 0 ? std::uint64_t(step) : 10;
+  }
+
+  std::string base;
+  std::int32_t baseTransactions = 0, baseLines = 0;
+};
+
+TEST_F(BankingFaultTest, APaymentRunIsWholeOrAbsentWhateverTheStorageDoes) {
   SweepAll(RunPayments, &BankingFaultTest::ExpectPaymentsWholeOrAbsent, "payment run");
 }
 

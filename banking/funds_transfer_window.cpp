@@ -11,7 +11,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
-#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/window.h"

@@ -141,12 +141,14 @@ TEST_F(FundsTransferWindowTest, ARefusedTransferLeavesNothingAndKeepsTheWindowOp
     Choose(form, M_FROM, "BANK1");
     Choose(form, M_TO, "1020");
     Type(form, E_AMOUNT, 50);
-    CPeriods::Installed()->Block().LockedCount = 92;  // every period locked behind the window's back
+    auto& block = CPeriods::Installed()->Block();
+    const auto locked = block.LockedCount;
+    block.LockedCount = block.OpenCount;  // every open period locked behind the window's back
     Transfer(form);
+    block.LockedCount = locked;
     alerts = TheHeadlessUIPort().Alerts().size();
     ASSERT_GT(alerts, 0u) << "the window is still open";
     EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "The funds transfer could not be made.");
-    CPeriods::Installed()->Block().LockedCount = 0;
   });
   EXPECT_EQ(made, 0u);
   EXPECT_EQ(Count(kTransactionTable), transactions);

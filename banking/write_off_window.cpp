@@ -9,7 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
-#include "platform/window/window_system.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
