@@ -54,8 +54,12 @@ double TransferRate(const std::string& p, const std::string& q, std::int16_t per
 std::string TransferDescription(const std::string& p, const std::string& q, double amount, double received) {
   if (UsesSeveralCurrencies()) {
     const std::string home = Currencies().homeCode;
-    const auto shown = [&home](const std::string& code) { return SameCurrency(code, home) ? home : code; };
-    return "Transfer " + shown(p) + " " + Formatted(1, amount) + " to " + shown(q) + " " + Formatted(1, received);
+    // "<code> <amount>", the home code for an empty code (nothing when the home has none).
+    const auto shown = [&home](const std::string& code, double value) {
+      const std::string name = SameCurrency(code, home) ? home : code;
+      return (name.empty() ? std::string() : name + " ") + Formatted(1, value);
+    };
+    return "Transfer " + shown(p, amount) + " to " + shown(q, received);
   }
   const std::string prefix = IsForeignCurrency(p) ? p + " " : std::string();
   return "Transfer " + prefix + Formatted(3, amount);
