@@ -203,7 +203,21 @@ std::uint32_t FundsTransferPayment(const FundsTransfer& t) {
     }
     sequence = header.Selection()->CurrentSequenceNumber();
     transfers->AddRecordBySlot(std::int32_t(header.Selection()->CurrentSlot()));
-    if (!WriteLines(t, sequence, p, q) || !PostSelectedTransactions(*transfers, kPostSilently, -1)) {
+    bool posted = false;
+    try {
+      posted = WriteLines(t, sequence, p, q) && PostSelectedTransactions(*transfers, kPostSilently, -1);
+    } catch (...) {
+      // A line or the posting failed by throwing: the transfer goes again before the
+      // failure goes on, so that the database transaction ends without it.
+      LogMessage("[FAIL] funds xfer failed");
+      try {
+        DeleteTransactionAndLines(std::int32_t(sequence));
+      } catch (const std::exception& failure) {
+        LogMessage("[ERROR] the failed funds transfer could not be deleted: %s", failure.what());
+      }
+      throw;
+    }
+    if (!posted) {
       // Posting refuses before it changes a balance: what was written goes again, so that
       // a failed transfer leaves nothing behind.
       LogMessage("[FAIL] funds xfer failed");

@@ -19,6 +19,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/failure.h"
 #include "foundation/log.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "records/account.h"
 #include "records/detail.h"
@@ -30,6 +31,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "records/transaction.h"
+#include "platform/startup_code.h"
 #include "storage/session.h"
 
 namespace {
@@ -40,6 +42,9 @@ constexpr std::uint32_t kWrittenOff = 0x4;
 constexpr std::size_t kAccountMax = 13;
 constexpr std::size_t kTaxCodeMax = 5;
 constexpr std::int16_t kChangeNotice = 0;
+
+WriteOffConfirmation sConfirm = nullptr;
+const ProcessStateReset kResetConfirm([] { sConfirm = nullptr; });
 
 bool IsZero(double amount) { return std::fabs(amount) < kMoneyEpsilon; }
 
@@ -113,8 +118,12 @@ class CWriteOff {
 
   // Steps 3 and 4, then the checks of the details: the refusal, or "" with the
   // invoices to write off.
+  // The invoices of the selection: which sides they hold, and what refuses them all.
   std::string Check(CSelection& selection);
+  // The chosen period, date and accounts, and every invoice's control account and rate.
+  std::string CheckDetails();
   std::string Run();
+  WriteOffDetails& Details() { return mDetails; }
   const std::vector<std::int32_t>& Notes() const { return mNotes; }
 
  private:
@@ -151,7 +160,10 @@ std::string CWriteOff::Check(CSelection& selection) {
   }
   if (mInvoices.empty()) return MessageRefusal(2, 107);
   if (complete) return MessageRefusal(2, 108);
+  return {};
+}
 
+std::string CWriteOff::CheckDetails() {
   // What the window checks of its fields.
   CPeriods* periods = CPeriods::Installed();
   if (!periods || !periods->IsOpenPeriod(mDetails.period)) {
@@ -182,7 +194,7 @@ std::string CWriteOff::CheckAccount(const std::string& account) {
     return AlertRefusal("The write-off account “" + account + "” does not exist.");
   }
   // A "*" account would keep the tax share, unless no account has a tax code at all.
-  if (WriteOffTaxCode(account) == "*" && !AccountServices().NoAccountTaxCodes()) {
+  if (WriteOffAccountKeepsTax(account)) {
     SetAlertParam0(account);
     return MessageRefusal(2, 134);
   }
@@ -264,6 +276,12 @@ void CWriteOff::Settle(const SInvoice& invoice, std::int32_t note) {
 
 }  // namespace
 
+bool WriteOffAccountKeepsTax(const std::string& account) {
+  return WriteOffTaxCode(account) == "*" && !AccountServices().NoAccountTaxCodes();
+}
+
+BV_STARTUP_CODE void SetWriteOffConfirmation(WriteOffConfirmation confirm) { sConfirm = confirm; }
+
 SWriteOffResult WriteOffTransactions(CSelection& selection, const WriteOffDetails& chosen) {
   if (!RecordPrivilegeCheck(kAdjustmentsPrivilege, false)) return {{}, "privilege violation"};
   if (!selection.LockSelection()) return {{}, LockedRecordsRefusal("write-off")};
@@ -271,6 +289,11 @@ SWriteOffResult WriteOffTransactions(CSelection& selection, const WriteOffDetail
   CWriteOff writeOff(chosen);
   SWriteOffResult result;
   result.refusal = writeOff.Check(selection);
+  if (!result) return result;
+  WriteOffDetails& details = writeOff.Details();
+  if (details.description.empty()) details.description = CorrectionWord(kWordWriteOff);
+  if (sConfirm && !sConfirm(details)) return result;
+  result.refusal = writeOff.CheckDetails();
   if (!result) return result;
   result.refusal = writeOff.Run();
   result.creditNotes = writeOff.Notes();

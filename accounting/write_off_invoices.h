@@ -40,6 +40,19 @@ struct SWriteOffResult {
   explicit operator bool() const { return refusal.empty(); }
 };
 
+// Whether the account's "*" tax code would keep the tax share of what it writes off (not
+// when no account has a tax code at all).
+bool WriteOffAccountKeepsTax(const std::string& account);
+
+// The Write Off Invoices window: asked, once the invoices were checked, with the details
+// the operation was given (the two flags set; the description "Write-off" when empty) and
+// the selection still locked; it fills the period, date, analysis, description and the
+// write-off accounts. False: the user cancelled and nothing is written. Without one the
+// details go as given.
+using WriteOffConfirmation = bool (*)(WriteOffDetails& details);
+void SetWriteOffConfirmation(WriteOffConfirmation confirm);
+
 // Writes off the outstanding DI and CI of the selection (a selection of Transactions) as
-// chosen; the selection's lock is released on return.
+// chosen (and confirmed); the selection's lock is released on return. A cancelled
+// confirmation answers no notes and no refusal.
 SWriteOffResult WriteOffTransactions(CSelection& selection, const WriteOffDetails& chosen);

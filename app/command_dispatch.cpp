@@ -18,6 +18,7 @@
 #include "app/period_management_window.h"
 #include "app/save_copy_command.h"
 #include "app/statement_window.h"
+#include "banking/funds_transfer_window.h"
 #include "app/quoms_app.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
@@ -241,6 +242,14 @@ void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
 void PrintStatementsCommand(const AppCommandRow&, AppCommandOutcome& outcome) {
   StatementOptions options;
   outcome.ran = RunPrintStatements(options);
+}
+
+// Transfer Funds: the window, which posts the transfer itself; a run without windows has
+// none to show.
+void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunFundsTransferWindow();
 }
 
 void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -467,6 +476,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"print-statements", PrintStatementsCommand},
       {"period-management", PeriodManagement},
       {"change-currency-rate", ChangeCurrencyRate},
+      {"funds-transfer", FundsTransfer},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},

@@ -24,6 +24,7 @@
 #include "documents/transaction_attachments.h"
 #include "documents/upgrade_on_open.h"
 #include "banking/bank_transfer_window.h"
+#include "banking/write_off_window.h"
 #include "enquiry/analysis/analysis_run.h"
 #include "enquiry/analysis/context_selection.h"
 #include "enquiry/enquiries/enquiry_text.h"
@@ -380,6 +381,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   SetExportReportContextSetter(&SetReportContextSelection);
   // The transaction list's Electronic Payments opens the Electronic Payments window.
   InstallBankTransferWindow();
+  // Write Off... asks for the credit notes' details in the Write Off Invoices window.
+  InstallWriteOffWindow();
   // The script built-in DoForm prints through the report writer's form operation.
   InstallFormOperation();
   // The script built-in DoReport runs the shared report operation of the report writer,
