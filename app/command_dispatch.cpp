@@ -40,6 +40,9 @@
 #include "printwin/form_test_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
+#include "recwin/wip_journal_window.h"
+#include "accounting/periods.h"
+#include "accounting/wip_journal.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
 #include "trnentry/transaction_window_types.h"
@@ -234,6 +237,19 @@ void AgeDebtorBalances(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (!AskYesNo("Age debtor balances as at today?", "", nullptr, "Age", "Cancel", 1, 0)) return;
   outcome.ran = true;
   if (!AgeDebtors(0)) Warn("Transactions are locked", "");
+}
+
+// Work-In-Progress Journal: the window chooses the period and reviews the journal; without
+// windows the journal of the current period is made once the user agrees.
+void WIPJournal(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (gWindowSystem && !HeadlessFlag) {
+    outcome.ran = RunWIPJournalWindow();
+    return;
+  }
+  CPeriods* periods = CPeriods::Installed();
+  if (!periods || !AskYesNo("Create the work-in-progress journal of the current period?", "", nullptr, "Create", "Cancel", 1, 0))
+    return;
+  outcome.ran = CreateWIPJournal(periods->Current()) != 0;
 }
 
 void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -458,6 +474,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"correction", Correction},
       {"age-debtors", AgeDebtorBalances},
       {"period-management", PeriodManagement},
+      {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
