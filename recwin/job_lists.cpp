@@ -49,7 +49,7 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
     // Moving without a bill takes the billing privilege.
     if (!ShowsPending() || !CheckPrivilege(kBillJobs, false)) return;
     if (DoAlert("Really move these job sheet items to Processed?", "The items will not be billed", 0, nullptr, "Move",
-                "Cancel", nullptr, nullptr, 0) != 1)
+                "Cancel", nullptr, 0) != 1)
       return;
     MoveToProcessed();
     return;

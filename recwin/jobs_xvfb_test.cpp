@@ -21,6 +21,12 @@
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+
+namespace jobs_on_display {
+// The job's status (read here: Xlib's Status macro follows).
+inline std::string JobStatus(CRecord& job) { return posting_records::ShortText(job, JobFields::Status); }
+}  // namespace jobs_on_display
+
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -103,7 +109,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   EXPECT_EQ(posting_records::ShortText(*job, JobFields::Client), "ALPINE");
   EXPECT_EQ(posting_records::ShortText(*job, JobFields::WIPAccount), "1350");
   EXPECT_NEAR(job->GetNumber(JobFields::Markup), 15, 1e-9);
-  EXPECT_EQ(posting_records::ShortText(*job, JobFields::Status), "OP");  // its pending item opened it
+  EXPECT_EQ(jobs_on_display::JobStatus(*job), "OP");  // its pending item opened it
   Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "XJOB");
   ASSERT_EQ(item->Selection()->Count(), 1);
   const auto requisition = std::int32_t(RawField32(*item, JobSheetFields::SourceTransSeq));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int16_t kEnterKey = 3;
+constexpr std::int16_t kKeypadEnter = 3;
 constexpr std::uint16_t kBuyingFlag = 0x1, kSellingFlag = 0x2;
 
 std::string CutBytes(const std::string& text, std::size_t most) {
@@ -25,7 +25,7 @@ std::string CutBytes(const std::string& text, std::size_t most) {
 
 void CEditNote::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   // The keypad's Enter saves; Return stays in the text as a new line.
-  if (character == kEnterKey) {
+  if (character == kKeypadEnter) {
     ClickItem(kSave, true);
     return;
   }
