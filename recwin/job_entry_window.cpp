@@ -48,11 +48,6 @@ OwnedRecord FindOne(std::int16_t table, std::int16_t field, const std::string& c
   return record;
 }
 
-std::string Cut(const std::string& text, std::size_t most) {
-  std::size_t n = std::min(text.size(), most);
-  while (n > 0 && n < text.size() && (std::uint8_t(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
 
 bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
 
@@ -196,7 +191,7 @@ bool CJobEntryForm::TakeProduct() {
   requisition ? ShowItem(kRequisition) : HideItem(kRequisition);
   const std::string cogs = ShortText(*product, ProductFields::COGAcct);
   const std::size_t dash = cogs.find('-');
-  SetTextString(kAccount, Cut(cogs.substr(0, dash), 7));
+  SetTextString(kAccount, CutUTF8(cogs.substr(0, dash), 7));
   if (dash != std::string::npos && dash + 1 < cogs.size()) SetTextString(kCostCentre, cogs.substr(dash + 1));
   Price();
   return true;
@@ -300,13 +295,13 @@ void CJobEntryForm::After() {
     CForm::After();
     return;
   }
-  const std::string job = Cut(GetTextString(kJob), 9), resource = GetTextString(kResource);
+  const std::string job = CutUTF8(GetTextString(kJob), 9), resource = GetTextString(kResource);
   OwnedRecord product = FindOne(kProductTable, ProductFields::Code, resource);
   const std::uint32_t productFlags = product ? RawField32(*product, ProductFields::Flags) : 0;
   const Date1904 date = GetDate(kDate);
   SetTextField(item, JobSheetFields::Job, job);
   SetDoubleField(item, JobSheetFields::Qty, double(float(GetFloat(kQty))));
-  SetTextField(item, JobSheetFields::Resource, Cut(resource, 31));
+  SetTextField(item, JobSheetFields::Resource, CutUTF8(resource, 31));
   std::uint16_t flags = std::uint16_t(mFlags & ~0x3);
   if (product) {
     const std::string type = ShortText(*product, ProductFields::Type);
@@ -314,17 +309,17 @@ void CJobEntryForm::After() {
   }
   SetField16(item, JobSheetFields::Flags, flags);
   SetField32(item, JobSheetFields::Date, date);
-  SetTextField(item, JobSheetFields::CostCentre, Cut(GetTextString(kCostCentre), 5));
-  SetTextField(item, JobSheetFields::Analysis, Cut(GetTextString(kAnalysis), 9));
-  SetTextField(item, JobSheetFields::ActivityCode, Cut(GetTextString(kActivity), 31));
-  SetTextField(item, JobSheetFields::StockLocation, Cut(GetTextString(kLocation), 15));
-  SetTextField(item, JobSheetFields::SerialNumber, Cut(GetTextString(kSerial), 31));
+  SetTextField(item, JobSheetFields::CostCentre, CutUTF8(GetTextString(kCostCentre), 5));
+  SetTextField(item, JobSheetFields::Analysis, CutUTF8(GetTextString(kAnalysis), 9));
+  SetTextField(item, JobSheetFields::ActivityCode, CutUTF8(GetTextString(kActivity), 31));
+  SetTextField(item, JobSheetFields::StockLocation, CutUTF8(GetTextString(kLocation), 15));
+  SetTextField(item, JobSheetFields::SerialNumber, CutUTF8(GetTextString(kSerial), 31));
   item.SetTextFromString(JobSheetFields::Memo, GetTextString(kMemo, 1020), 1024);
   SetTextField(item, JobSheetFields::Comments, GetTextString(kComment));
-  SetTextField(item, JobSheetFields::Units, Cut(GetTextString(kUnit), 5));
+  SetTextField(item, JobSheetFields::Units, CutUTF8(GetTextString(kUnit), 5));
   CPeriods* periods = CPeriods::Installed();
   if (periods) SetField16(item, JobSheetFields::Period, std::uint16_t(periods->DateToPeriod(date, false)));
-  SetTextField(item, JobSheetFields::Account, Cut(GetTextString(kAccount), 7));
+  SetTextField(item, JobSheetFields::Account, CutUTF8(GetTextString(kAccount), 7));
   const std::int16_t colourEntry = GetPopupItem(kColour);
   SetField16(item, JobSheetFields::Colour, std::uint16_t(colourEntry <= 2 ? 0 : colourEntry - 2));
   double cost = GetFloat(kCost);
@@ -334,7 +329,7 @@ void CJobEntryForm::After() {
   if (added && IsSet(kTaxIncluded) && product) {
     // A cost typed with tax: the tax of the cost account's default code comes off.
     const std::string cogs = ShortText(*product, ProductFields::COGAcct);
-    const std::string account = Cut(cogs.substr(0, cogs.find('-')), 7);
+    const std::string account = CutUTF8(cogs.substr(0, cogs.find('-')), 7);
     Str255 code = {0}, taxCode = {0};
     StringToPStr(account, code);
     DefaultTaxCodeForAccount(code, taxCode);

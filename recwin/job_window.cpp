@@ -73,11 +73,6 @@ std::string AccountType(const std::string& code) {
   return {char(type >> 8), char(type & 0xFF)};
 }
 
-std::string Cut(const std::string& text, std::size_t most) {
-  std::size_t n = std::min(text.size(), most);
-  while (n > 0 && n < text.size() && (std::uint8_t(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
 
 std::string MoneyText(double amount) {
   char text[64];
@@ -140,10 +135,10 @@ bool CJobForm::Before(void* parameter) {
   allocatedNumber.clear();
   if (!browsing) {
     // A new job's code: the one a code field asked for, else the next job number.
-    std::string code = Cut(gPendingJobCode, 9);
+    std::string code = CutUTF8(gPendingJobCode, 9);
     if (code.empty()) {
       AllocateReferenceNumber(RefCode("JB"), allocatedNumber);  // a number given back comes first
-      code = Cut(allocatedNumber, 9);
+      code = CutUTF8(allocatedNumber, 9);
     }
     SetTextField(job, JobFields::Code, code);
     SetField32(job, JobFields::StartDate, DateToday());
@@ -338,7 +333,7 @@ void CJobForm::After() {
     return;
   }
   CJob& job = static_cast<CJob&>(*record);
-  const std::string code = Cut(GetTextString(kCode), 9);
+  const std::string code = CutUTF8(GetTextString(kCode), 9);
   const bool added = job.isNew;
   if (added && JobExists(code)) {
     ErrorAlert(2, 71);
@@ -353,7 +348,7 @@ void CJobForm::After() {
   SetTextField(job, JobFields::Project, GetTextString(kProject));
   job.SetTextFromString(JobFields::Description, GetTextString(kDesc), 256);
   job.SetTextFromString(JobFields::Comment, GetTextString(kComment, 1020), 1024);
-  SetTextField(job, JobFields::WIPAccount, Cut(GetTextString(kWIP), 13));
+  SetTextField(job, JobFields::WIPAccount, CutUTF8(GetTextString(kWIP), 13));
   SetField32(job, JobFields::StartDate, GetDate(kStart));
   SetField32(job, JobFields::TargetDate, GetDate(kTarget));
   SetField32(job, JobFields::EndDate, GetDate(kEnd));
@@ -371,7 +366,7 @@ void CJobForm::After() {
   KeepTypedFigure(costPlus);
   SetMoneyField(job, JobFields::Quote, costPlus ? 0 : mQuoteAmount);
   SetDoubleField(job, JobFields::Markup, costPlus ? mMarkup : 0);
-  SetTextField(job, JobFields::Client, Cut(GetTextString(kClient), 11));
+  SetTextField(job, JobFields::Client, CutUTF8(GetTextString(kClient), 11));
   {
     StSessionTransaction transaction(added ? kTransAddRecord : kTransModifyRecord);
     job.Write();

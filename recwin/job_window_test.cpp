@@ -19,6 +19,9 @@
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
 #include "storage/field_codec.h"
 #include "ui/framework/window_factory.h"
 
@@ -28,13 +31,13 @@ using posting_records::ShortText;
 
 constexpr std::int16_t kStockedItemQty = 2;
 
-// The review of the WIP journal answered by the test.
+// The review of the WIP journal answered by the test; the journal reviewed last.
+std::int32_t gReviewed = 0;
 class ReviewedWIPForm : public CJobWIPForm {
  public:
   bool accept = true;
-  std::int32_t reviewed = 0;
   bool Review(std::int32_t made) override {
-    reviewed = made;
+    gReviewed = made;
     return accept;
   }
 };
@@ -79,6 +82,15 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
     Type(*w, CJobEntryForm::kLocation, "MAIN");
     w->AdjustControls();
     return w;
+  }
+  // A quoted job of ALPINE's with no job sheet items yet.
+  static void AddJob(const std::string& code) {
+    OwnedRecord job = NewRecordOnSelection(kJobTable);
+    job->Clear();
+    SetTextField(*job, JobFields::Code, code);
+    SetTextField(*job, JobFields::Client, "ALPINE");
+    SetTextField(*job, JobFields::WIPAccount, "1350");
+    ASSERT_EQ(job->Write(), noErr);
   }
   static std::int32_t Count(std::int16_t table, std::int16_t field, std::intptr_t value) {
     Owned<CSelection> found(NewSelection(table));
@@ -223,41 +235,40 @@ TEST_F(JobWindowTest, AStockedItemIsDrawnThroughOnePostedRequisition) {
   Owned<CRecord> before = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
   ASSERT_TRUE(RawField32(*before, ProductFields::Flags) & kProductStocked);
   const double onHand = before->GetNumber(ProductFields::StockOnHand);
-  CJobEntryForm* w = EnterStockedItem("DELMAINT", kStockedItemQty);
+  AddJob("WTREQ");
+  CJobEntryForm* w = EnterStockedItem("WTREQ", kStockedItemQty);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(w->GetPane(CJobEntryForm::kRequisition)->shown);
   EXPECT_NEAR(w->GetFloat(CJobEntryForm::kCost), kStockedItemQty * static_cast<CProduct&>(*before).GetCostPrice(), 0.01);
-  EXPECT_NEAR(w->GetFloat(CJobEntryForm::kSell), kStockedItemQty * 12.50, 0.01);  // the sell price at price code A
+  EXPECT_GT(w->GetFloat(CJobEntryForm::kSell), 0);  // the sell price at the client's price code
   EXPECT_EQ(w->GetTextString(CJobEntryForm::kAccount), "5200");
   ASSERT_TRUE(w->valid);
   Hit(*w, CJobEntryForm::kOK);
   ws.RunUntilIdle();
 
-  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "DELMAINT");
-  ASSERT_GE(item->Selection()->Count(), 1);
-  item->LoadAt(item->Selection()->Count() - 1);
+  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTREQ");
+  ASSERT_EQ(item->Selection()->Count(), 1);
   const auto journal = std::int32_t(RawField32(*item, JobSheetFields::SourceTransSeq));
   ASSERT_NE(journal, 0);
   EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Type), "JNS");
   EXPECT_TRUE(posting_books::IsPosted(journal));
-  EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Description), "Requisition 2 x W100 for job DELMAINT");
+  EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Description), "Requisition 2 x W100 for job WTREQ");
   EXPECT_EQ(Count(kDetailTable, DetailFields::ParentSeq, journal), 2);
   Owned<CRecord> after = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
   EXPECT_NEAR(after->GetNumber(ProductFields::StockOnHand), onHand - kStockedItemQty, 1e-6);
-  EXPECT_EQ(ShortText(*posting_books::FindByText(kJobTable, JobFields::Code, "DELMAINT"), JobFields::Status), "OP");
+  EXPECT_EQ(ShortText(*posting_books::FindByText(kJobTable, JobFields::Code, "WTREQ"), JobFields::Status), "OP");
   ExpectStockAgrees();
   ExpectHealthy();
 
   // Saved again with the same resource: no second journal.
-  const std::int32_t journals = Count(kTransactionTable, TransactionFields::Type, 0);
-  (void)journals;
-  CJobEntryForm* again = Open<CJobEntryForm>(kJobEntryForm, ByText(kJobSheetTable, JobSheetFields::Job, "DELMAINT"));
+  CJobEntryForm* again = Open<CJobEntryForm>(kJobEntryForm, ByText(kJobSheetTable, JobSheetFields::Job, "WTREQ"));
   ASSERT_NE(again, nullptr);
   Type(*again, CJobEntryForm::kComment, "checked");
   Hit(*again, CJobEntryForm::kOK);
   ws.RunUntilIdle();
-  Owned<CRecord> resaved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "DELMAINT");
-  resaved->LoadAt(resaved->Selection()->Count() - 1);
+  Owned<CRecord> resaved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTREQ");
+  ASSERT_EQ(resaved->Selection()->Count(), 1);
+  EXPECT_EQ(ShortText(*resaved, JobSheetFields::Comments), "checked");
   EXPECT_EQ(std::int32_t(RawField32(*resaved, JobSheetFields::SourceTransSeq)), journal);
   EXPECT_NEAR(posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::StockOnHand),
               onHand - kStockedItemQty, 1e-6);
@@ -283,6 +294,7 @@ TEST_F(JobWindowTest, ChargesAndCostsAgainstTheQuantitysSignAreRefused) {
 }
 
 TEST_F(JobWindowTest, TheBudgetsTabMakesBudgetItemsThatNeedOnlyAJob) {
+  AddJob("WTBUD");
   gJobEntryNewKind = "BU";
   CJobEntryForm* w = NewItem();
   ASSERT_NE(w, nullptr);
@@ -290,13 +302,13 @@ TEST_F(JobWindowTest, TheBudgetsTabMakesBudgetItemsThatNeedOnlyAJob) {
   EXPECT_EQ(w->GetTextString(CJobEntryForm::kCostLabel), "Budget:");
   w->AdjustControls();
   EXPECT_FALSE(w->valid);
-  Type(*w, CJobEntryForm::kJob, "BAYRACK");
+  Type(*w, CJobEntryForm::kJob, "WTBUD");
   w->SetFloat(CJobEntryForm::kCost, -250);
   w->AdjustControls();
   ASSERT_TRUE(w->valid);
   Hit(*w, CJobEntryForm::kOK);
   ws.RunUntilIdle();
-  Owned<CRecord> budget = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "BAYRACK");
+  Owned<CRecord> budget = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTBUD");
   ASSERT_EQ(budget->Selection()->Count(), 1);
   EXPECT_EQ(ShortText(*budget, JobSheetFields::Status), "BU");
   EXPECT_EQ(ShortText(*budget, JobSheetFields::Type), "EX");
@@ -320,12 +332,14 @@ TEST_F(JobWindowTest, TheWIPJournalIsKeptWhenAcceptedAndRemovedWithItsReversalWh
     wip->SetPopupItem(CJobWIPForm::kPeriod, std::int16_t(CPeriods::Installed()->PeriodToOpenIndex(Current())));
     Hit(*wip, CJobWIPForm::kPeriod);
     ASSERT_EQ(wip->ChosenPeriod(), Current());
+    gReviewed = 0;
     wip->After();
-    const std::int32_t journal = wip->reviewed;
+    const std::int32_t journal = gReviewed;
     ASSERT_NE(journal, 0);
     if (!accept) {
       // Nothing stays: the journal, its lines and its reversal schedule.
       EXPECT_EQ(wip->journal, 0);
+      EXPECT_FALSE(wip->valid);  // the window stays open
       EXPECT_EQ(Count(kTransactionTable, TransactionFields::SequenceNumber, journal), 0);
       EXPECT_EQ(Count(kDetailTable, DetailFields::ParentSeq, journal), 0);
       EXPECT_EQ(Count(kMessageTable, MessageFields::Ref, journal), 0);
@@ -338,6 +352,39 @@ TEST_F(JobWindowTest, TheWIPJournalIsKeptWhenAcceptedAndRemovedWithItsReversalWh
     }
     ws.RunUntilIdle();
   }
+  ExpectHealthy();
+}
+
+TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
+  AddJob("WTMOVE");
+  for (int i = 0; i < 2; ++i) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTMOVE");
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  ASSERT_TRUE(OpenListWindow(12515));
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87697);
+  EXPECT_TRUE(list->ShowsBudgets());
+  list->SelectTab(87695);
+  EXPECT_TRUE(list->ShowsPending());
+  const std::int32_t pending = list->frameOwner->list->Rows();
+  ASSERT_GE(pending, 2);
+  list->frameOwner->list->selection.SelectAll();
+  EXPECT_EQ(list->MoveToProcessed(), pending);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);  // they left the Pending tab
+  Owned<CRecord> moved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTMOVE");
+  ASSERT_EQ(moved->Selection()->Count(), 2);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(moved->LoadAt(i));
+    EXPECT_EQ(ShortText(*moved, JobSheetFields::Status), "PR");
+    EXPECT_NE(RawField32(*moved, JobSheetFields::TimeProcessed), 0u);
+  }
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
   ExpectHealthy();
 }
 

@@ -1,5 +1,6 @@
 #include "recwin/sticky_note_editor.h"
 
+#include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/log_record.h"
 #include "records/owned_record.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr std::int16_t kKeypadEnter = 3;
 constexpr std::uint16_t kBuyingFlag = 0x1, kSellingFlag = 0x2;
 
-std::string CutBytes(const std::string& text, std::size_t most) {
-  std::size_t n = std::min(text.size(), most);
-  while (n > 0 && n < text.size() && (std::uint8_t(text[n]) & 0xC0) == 0x80) --n;
-  return text.substr(0, n);
-}
 
 }  // namespace
 
@@ -70,7 +66,7 @@ void CEditNote::AdjustControls() {
 
 void CEditNote::After() {
   if (mNote) {
-    mNote->text = CutBytes(GetTextString(kText, 255), 255);
+    mNote->text = CutUTF8(GetTextString(kText, 255), 255);
     mNote->colour = 0;
     for (std::int16_t i = 0; i < 5; ++i)
       if (IsSet(std::int16_t(kYellow + i))) {
