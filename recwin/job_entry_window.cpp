@@ -55,6 +55,16 @@ double Cents(double amount) { return std::round(amount * 100) / 100; }
 
 bool Sign(double value) { return value < 0; }
 
+// A figure as the fields show it: up to four decimals, trailing zeros dropped ("2", "12.6").
+std::string Figure(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string shown = text;
+  while (!shown.empty() && shown.back() == '0') shown.pop_back();
+  if (!shown.empty() && shown.back() == '.') shown.pop_back();
+  return shown == "-0" ? "0" : shown;
+}
+
 }  // namespace
 
 CRecord* CJobEntryForm::MakeRecord() { return NewRecordForTable(kJobSheetTable); }
@@ -101,7 +111,7 @@ bool CJobEntryForm::Before(void* parameter) {
   SetTextString(kJob, ShortText(item, JobSheetFields::Job));
   jobAsRead = mode == kBrowse ? ShortText(item, JobSheetFields::Job) : std::string();
   ShowJob();
-  SetFloat(kQty, item.GetNumber(JobSheetFields::Qty));
+  SetTextString(kQty, Figure(item.GetNumber(JobSheetFields::Qty)));
   SetTextString(kResource, ShortText(item, JobSheetFields::Resource));
   resourceAsRead = mode == kBrowse ? ShortText(item, JobSheetFields::Resource) : std::string();
   ShowProduct();
@@ -117,8 +127,8 @@ bool CJobEntryForm::Before(void* parameter) {
   SetTextString(kAnalysis, ShortText(item, JobSheetFields::Analysis));
   SetTextString(kLocation, ShortText(item, JobSheetFields::StockLocation));
   SetTextString(kSerial, ShortText(item, JobSheetFields::SerialNumber));
-  SetFloat(kCost, item.GetNumber(JobSheetFields::CostPrice));
-  SetFloat(kSell, item.GetNumber(JobSheetFields::SellPrice));
+  SetTextString(kCost, Figure(item.GetNumber(JobSheetFields::CostPrice)));
+  SetTextString(kSell, Figure(item.GetNumber(JobSheetFields::SellPrice)));
   HideItem(kRequisition);
   Modifiable() ? HideItem(kLocked) : ShowItem(kLocked);
   if (mode != kBrowse) {
@@ -214,8 +224,8 @@ void CJobEntryForm::Price() {
     const char priceCode = job ? CurrentJobClientPriceCode(static_cast<CJob&>(*job)) : 'A';
     charge = quantity * item.GetSellPrice(priceCode, 0, quantity, nullptr, true);
   }
-  SetFloat(kCost, cost);
-  SetFloat(kSell, Cents(charge));
+  SetTextString(kCost, Figure(cost));
+  SetTextString(kSell, Figure(Cents(charge)));
 }
 
 void CJobEntryForm::ItemHit(std::int16_t item) {

@@ -198,9 +198,9 @@ bool CJobForm::CostPlus() { return GetPopupItem(kBilling) == 1; }
 void CJobForm::ShowFigure(bool costPlus) {
   if (costPlus) {
     const bool quoted = record && (RawField16(*record, JobFields::Flags) & kQuoteBit);
-    SetFloat(kQuote, quoted && mMarkup == 0 ? JobServices().DefaultMarkup() : mMarkup);
+    SetTextString(kQuote, MoneyText(quoted && mMarkup == 0 ? JobServices().DefaultMarkup() : mMarkup));
   } else {
-    SetFloat(kQuote, mQuoteAmount);
+    SetTextString(kQuote, MoneyText(mQuoteAmount));
   }
   if (JobCosting() && mTab == kDetailsTab && costPlus) ShowItem(kMarkupPercent);
   else HideItem(kMarkupPercent);

@@ -29,6 +29,12 @@ namespace {
 
 using posting_records::ShortText;
 
+// A two-character code field ("OP", "BU").
+std::string Code(CRecord& record, std::int16_t field) {
+  const std::uint16_t code = RawField16(record, field);
+  return {char(code >> 8), char(code & 0xFF)};
+}
+
 constexpr std::int16_t kStockedItemQty = 2;
 
 // The review of the WIP journal answered by the test; the journal reviewed last.
@@ -164,7 +170,7 @@ TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
   ASSERT_EQ(job->Selection()->Count(), 1);
   EXPECT_NEAR(job->GetNumber(JobFields::Markup), 20, 1e-9);
   EXPECT_NEAR(job->GetNumber(JobFields::Quote), 0, 1e-9);
-  EXPECT_EQ(ShortText(*job, JobFields::Status), "OP");
+  EXPECT_EQ(Code(*job, JobFields::Status), "OP");
   EXPECT_EQ(ShortText(*job, JobFields::Client), "ALPINE");
   EXPECT_EQ(ShortText(*job, JobFields::WIPAccount), "1350");
   EXPECT_EQ(RawField16(*job, JobFields::Flags) & 3, 1);
@@ -256,7 +262,7 @@ TEST_F(JobWindowTest, AStockedItemIsDrawnThroughOnePostedRequisition) {
   EXPECT_EQ(Count(kDetailTable, DetailFields::ParentSeq, journal), 2);
   Owned<CRecord> after = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
   EXPECT_NEAR(after->GetNumber(ProductFields::StockOnHand), onHand - kStockedItemQty, 1e-6);
-  EXPECT_EQ(ShortText(*posting_books::FindByText(kJobTable, JobFields::Code, "WTREQ"), JobFields::Status), "OP");
+  EXPECT_EQ(Code(*posting_books::FindByText(kJobTable, JobFields::Code, "WTREQ"), JobFields::Status), "OP");
   ExpectStockAgrees();
   ExpectHealthy();
 
@@ -310,8 +316,8 @@ TEST_F(JobWindowTest, TheBudgetsTabMakesBudgetItemsThatNeedOnlyAJob) {
   ws.RunUntilIdle();
   Owned<CRecord> budget = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTBUD");
   ASSERT_EQ(budget->Selection()->Count(), 1);
-  EXPECT_EQ(ShortText(*budget, JobSheetFields::Status), "BU");
-  EXPECT_EQ(ShortText(*budget, JobSheetFields::Type), "EX");
+  EXPECT_EQ(Code(*budget, JobSheetFields::Status), "BU");
+  EXPECT_EQ(Code(*budget, JobSheetFields::Type), "EX");
   EXPECT_EQ(RawField32(*budget, JobSheetFields::SourceTransSeq), 0u);
   ExpectHealthy();
 }
@@ -380,7 +386,7 @@ TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
   ASSERT_EQ(moved->Selection()->Count(), 2);
   for (std::int32_t i = 0; i < 2; ++i) {
     ASSERT_TRUE(moved->LoadAt(i));
-    EXPECT_EQ(ShortText(*moved, JobSheetFields::Status), "PR");
+    EXPECT_EQ(Code(*moved, JobSheetFields::Status), "PR");
     EXPECT_NE(RawField32(*moved, JobSheetFields::TimeProcessed), 0u);
   }
   list->DoCommand(kCloseCommand);

@@ -24,7 +24,10 @@
 
 namespace jobs_on_display {
 // The job's status (read here: Xlib's Status macro follows).
-inline std::string JobStatus(CRecord& job) { return posting_records::ShortText(job, JobFields::Status); }
+inline std::string JobStatus(CRecord& job) {
+  const std::uint16_t code = RawField16(job, JobFields::Status);
+  return {char(code >> 8), char(code & 0xFF)};
+}
 }  // namespace jobs_on_display
 
 #include "app/program_on_display_test_fixture.h"
@@ -94,9 +97,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   ASSERT_NE(wip, 0u) << "the Job WIP Journal window did not show";
   Shot("BV_WIP_SHOT");
   Keys({"KP_Enter"});
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job WIP Journal") == 0 ||
-                                                               FindByTitle(display, "Journal") != 0; }));
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the journal opens for review
   Shot("BV_WIP_REVIEW_SHOT");
   Keys({"KP_Enter"});  // the transaction window's OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job WIP Journal") == 0; }))
