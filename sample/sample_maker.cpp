@@ -62,6 +62,7 @@ namespace {
 
 constexpr char kCommandStream[] = "make_sample.txt";
 constexpr char kCurrencies[] = "currencies.txt";
+constexpr char kAssetCategories[] = "asset_categories.txt";
 constexpr char kAllocations[] = "allocations.txt";
 constexpr char kDeltaLedgers[] = "delta_ledgers.txt";
 constexpr char kTransfers[] = "transfers.txt";
@@ -125,6 +126,23 @@ bool SetUpCurrencies() {
     SetField16(*ledger, LedgerFields::Type, std::uint16_t((std::uint8_t(row[1][0]) << 8) | std::uint8_t(row[1][1])));
     static_cast<CLedger&>(*ledger).BuildAccountDeptCode();
     if (ledger->Write() != noErr) return Fail("could not write the delta ledger of " + row[0]);
+  }
+  return true;
+}
+
+// The fixed asset categories of asset_categories.txt (the assets plug-in makes them; no
+// import does), so that assets can be imported into the sample.
+bool SetUpAssetCategories() {
+  for (const std::vector<std::string>& row : ReadTable(kAssetCategories)) {
+    if (row.size() < 5) return Fail(std::string("a short line in ") + kAssetCategories);
+    OwnedRecord category = NewRecordOnSelection(kAssetCatTable);
+    category->Clear();
+    SetTextField(*category, AssetCatFields::Code, row[0]);
+    SetTextField(*category, AssetCatFields::Description, row[1]);
+    SetTextField(*category, AssetCatFields::Type, row[2]);
+    SetDoubleField(*category, AssetCatFields::Rate, std::stod(row[3]));
+    SetTextField(*category, AssetCatFields::AssetAccount, row[4]);
+    if (category->Write() != noErr) return Fail("could not write the asset category " + row[0]);
   }
   return true;
 }
@@ -620,7 +638,7 @@ bool MakeSample(const std::string& folder, const std::string& document, const st
   if (!OpenHere(document)) return false;
   SetUpCompany();
   SetUpStockAndJobs();
-  const bool currencies = SetUpCurrencies();
+  const bool currencies = SetUpCurrencies() && SetUpAssetCategories();
   if (!CloseDocument(currencies) || !currencies) return Fail("could not save the company's settings");
   if (!RunCommandStream(document, commands)) return false;
   if (!OpenHere(document)) return false;

@@ -2914,6 +2914,78 @@ TEST_F(SampleDocumentTest, BudgetsImportFromTheShellCheckedWhole) {
   EXPECT_EQ(answers[4], "-9500");
 }
 
+// The record importers from the shell on the sample, each by its keyword or its table (the
+// sample carries an asset category for the fixed assets): a file whose second line is bad
+// is refused naming that line and leaves the table as it was (its export unchanged); a
+// good file then adds its lines. The books stay sound.
+TEST_F(SampleDocumentTest, EveryRecordImporterTakesGoodLinesAndRefusesABadFileWhole) {
+  std::filesystem::create_directories(data->Folder());
+  const std::string bad = data->Folder() + "/bad.txt", good = data->Folder() + "/good.txt";
+  const std::string sheetHeader = "Job\tQty\tResource\tUnits\tDate\tCentre\tCost\tSell\tAnalysis\tAccount\tMemo\n";
+  // The assets' columns up to the rate; COMP is the sample's category of computer equipment.
+  const std::string assetHeader = "Code\tDescription\tCategory\tSerial\tQty\tLife\tCost\tAccum\tAcquired\tLast\t"
+                                  "Location\tDept\tPrivate\tResidual\tBook\tComment\tType\tRate\n";
+  const auto Asset = [](const std::string& code, const std::string& category) {
+    return code + "\tOffice machine\t" + category + "\t\t1\t3\t2400\t\t2025-01-15\t\t\t\t0\t\t\t\tDV\t50\n";
+  };
+  const struct {
+    const char* table;
+    const char* source;  // what names the table: a keyword map or the filename parameter
+    std::string badData;
+    const char* error;
+    std::string goodData;
+    const char* created;
+    const char* written;  // a text the table's export holds after the good file
+  } cases[] = {
+      {"User", "map=\":/USER\"", "NEVER\tnot written\n" + std::string(2100, 'k') + "\n", "Line 2: Record too long.",
+       "PREF\tblue widgets\nLIMIT\t42\n", "created: 2; updated: 0", "blue widgets"},
+      {"Contacts", "map=\":/PERSON\"", "ALPINE\t0\tJo Never\nNOBODY\t0\tBob\n",
+       "Line 2: The Name \xE2\x80\x9CNOBODY\xE2\x80\x9D does not exist.",
+       "ALPINE\t0\tJo Bloggs\tAccounts\nDELTA\t0\tRua Tane\tStores\n", "created: 2; updated: 0", "Rua Tane"},
+      {"Memo", "map=\":/MEMO\"", "DELTA\t2025-01-10\tNever written\t\nDELTA\tnot a date\tx\t\n",
+       "Line 2: Bad field type (Memo.Date).", "DELTA\t2025-01-10\tCalled about the maintenance contract\t\n",
+       "created: 1; updated: 0", "Called about the maintenance contract"},
+      {"Build", "map=\":/BUILD\"", "KIT1\t1\tW100\tnever\nKIT1\t1\tNONE\t\n",
+       "Line 2: The product code \xE2\x80\x9CNONE\xE2\x80\x9D does not exist.", "KIT1\t2\tW100\ttwo widgets\nKIT1\t4\tBRK1\t\n",
+       "created: 2; updated: 0", "two widgets"},
+      {"JobSheet", "filename=\"JobSheet\"",
+       sheetHeader + "DELMAINT\t1\tFITTING\thr\t2025-01-20\t\t40\t85\t\t\tNever written\n" +
+           "NOJOB\t1\tFITTING\thr\t2025-01-20\t\t40\t85\t\t\tx\n",
+       "Line 2: The job code \xE2\x80\x9CNOJOB\xE2\x80\x9D does not exist.",
+       sheetHeader + "DELMAINT\t2\tFITTING\thr\t2025-01-20\t\t80\t170\t\t\tService visit\n", "created: 1; updated: 0",
+       "Service visit"},
+      {"Asset", "filename=\"Asset\"",
+       assetHeader + Asset("LAPTOP1", "COMP") + Asset("PRINTER1", "NONE"), "Line 2: An asset category is required",
+       assetHeader + Asset("LAPTOP1", "COMP") + Asset("LAPTOP2", "COMP"), "created: 2; updated: 0", "Office machine"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(bad, std::ios::trunc) << c.badData;
+    std::ofstream(good, std::ios::trunc) << c.goodData;
+    const std::string exportTable = std::string("export table=\"") + c.table + "\"";
+    std::string out, err;
+    ASSERT_EQ(RunProgram({"-W", "-h", "-e", exportTable, "-e", "import file=\"" + bad + "\" " + c.source, "-e",
+                          exportTable, "-e", "import file=\"" + good + "\" " + c.source, "-e", exportTable},
+                         out, &err),
+              0)
+        << c.table << err;
+    EXPECT_NE(out.find(std::string("Error: ") + c.error), std::string::npos) << c.table << out;
+    const std::vector<std::string> answers = Answers(out);
+    ASSERT_EQ(answers.size(), 6u) << c.table << out;
+    EXPECT_EQ(answers[1], answers[3]) << c.table << ": the refused file wrote something";
+    EXPECT_EQ(answers[4], c.created) << c.table << out;
+    EXPECT_NE(answers[5].find(c.written), std::string::npos) << c.table << answers[5];
+    EXPECT_EQ(answers[1].find(c.written), std::string::npos) << c.table;
+  }
+  // The table's own name reaches the contact persons' importer too.
+  std::ofstream(good, std::ios::trunc) << "EDGE\t0\tMere Hohaia\tSkipper\n";
+  const std::vector<std::string> answers =
+      Answers(Run({"import file=\"" + good + "\" filename=\"Contacts\"", "diagnose", "=GetBalance(\"1\", CurrentPeriod())"}));
+  ASSERT_EQ(answers.size(), 4u);
+  EXPECT_EQ(answers[1], "created: 1; updated: 0");
+  EXPECT_NE(answers[2].find("Transactions OK"), std::string::npos) << answers[2];
+  EXPECT_EQ(answers[2].find("FAIL"), std::string::npos) << answers[2];
+  EXPECT_NEAR(std::stod(answers[3]), 0, 0.005) << "the trial balance";
+}
 }  // namespace
 
 namespace {
