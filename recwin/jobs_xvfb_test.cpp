@@ -1,5 +1,5 @@
 // The built program on an X display driven from its menus: Show > Jobs (Ctrl+4) and Edit >
-// New Record open the Job window, where a job is typed with its client, markup and WIP
+// New Record open the Job window, where a job is typed with its client, quote and WIP
 // account and saved; Show > Job Sheet Items (Ctrl+5) and New Record take two of a stocked
 // item for the job, which draws them from stock; Command > Work-In-Progress Journal... makes
 // the period's journal and its reversal, accepted in the transaction window. After File >
@@ -65,9 +65,9 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Type("Display test job");
   Keys({"Tab"});
   Type("ALPINE");
-  Keys({"Tab"});
-  Keys({"ctrl+a"});
-  Type("15");  // the markup of Cost Plus
+  // Past the billing popup (a new job of the sample is billed by quote) to the quote.
+  Keys({"Tab", "Tab", "ctrl+a"});
+  Type("1500");
   Keys({"Tab", "ctrl+a"});
   Type("1350");
   Shot("BV_JOB_SHOT");
@@ -82,10 +82,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Type("2");
   Keys({"Tab"});
   Type("W100");
-  // Tab on through the unit, date, cost centre, account, cost, charge, memo, comment,
-  // analysis, activity and serial number to the location.
-  for (int i = 0; i < 12; ++i) Keys({"Tab"});
-  Type("MAIN");
+  Keys({"Tab"});  // leaving the resource prices the item
   Shot("BV_JOBSHEET_SHOT");
   EXPECT_TRUE(ChangesAfter(Key("KP_Enter"), 20000)) << "the Job Sheet Item window did not close";
 
@@ -109,7 +106,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   ASSERT_EQ(job->Selection()->Count(), 1);
   EXPECT_EQ(posting_records::ShortText(*job, JobFields::Client), "ALPINE");
   EXPECT_EQ(posting_records::ShortText(*job, JobFields::WIPAccount), "1350");
-  EXPECT_NEAR(job->GetNumber(JobFields::Markup), 15, 1e-9);
+  EXPECT_NEAR(job->GetNumber(JobFields::Quote), 1500, 0.001);
   EXPECT_EQ(jobs_on_display::JobStatus(*job), "OP");  // its pending item opened it
   Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "XJOB");
   ASSERT_EQ(item->Selection()->Count(), 1);
