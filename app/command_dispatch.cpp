@@ -42,6 +42,9 @@
 #include "printwin/form_test_window.h"
 #include "recwin/chart_list_window.h"
 #include "recwin/company_details_window.h"
+#include "recwin/wip_journal_window.h"
+#include "accounting/periods.h"
+#include "accounting/wip_journal.h"
 #include "records/name.h"
 #include "records/schema_tables.h"
 #include "trnentry/transaction_window_types.h"
@@ -250,6 +253,19 @@ void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunFundsTransferWindow();
+}
+
+// Work-In-Progress Journal: the window chooses the period and reviews the journal; without
+// windows the journal of the current period is made once the user agrees.
+void WIPJournal(const AppCommandRow&, AppCommandOutcome& outcome) {
+  if (gWindowSystem && !HeadlessFlag) {
+    outcome.ran = RunWIPJournalWindow();
+    return;
+  }
+  CPeriods* periods = CPeriods::Installed();
+  if (!periods || !AskYesNo("Create the work-in-progress journal of the current period?", "", nullptr, "Create", "Cancel", 1, 0))
+    return;
+  outcome.ran = CreateWIPJournal(periods->Current()) != 0;
 }
 
 void PeriodManagement(const AppCommandRow& row, AppCommandOutcome& outcome) {
@@ -475,6 +491,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"age-debtors", AgeDebtorBalances},
       {"print-statements", PrintStatementsCommand},
       {"period-management", PeriodManagement},
+      {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
       {"start-stocktake", StartStocktake},

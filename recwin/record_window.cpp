@@ -13,6 +13,7 @@
 #include "records/record.h"
 #include "storage/schema.h"
 #include "records/selection.h"
+#include "recwin/sticky_note_editor.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
 
@@ -272,6 +273,18 @@ void CRForm::SetFieldLabel(std::int16_t item, std::int16_t field, const std::str
 std::int16_t CRForm::FindItemIndex(const std::string& name) const {
   if (name == "SEQUENCE_NUMBER") return -2;
   return CForm::FindItemIndex(name);
+}
+
+void CRForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command != kNewStickyNoteCommand) return CForm::DoCommand(command, a, b);
+  if (!selection || readOnly) return;
+  if (mode != kBrowse && !recordWritten) {
+    DoAlert("Please save the record before adding a sticky note", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return;
+  }
+  StickyNote note;
+  note.table = Table();
+  if (EditStickyNote(note)) StoreStickyNote(note, selection->CurrentSequenceNumber());
 }
 
 std::string CRForm::GetItemValue(std::int16_t item) {

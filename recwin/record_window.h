@@ -58,6 +58,9 @@ class CRForm : public CDForm {
   // state, then builds the form.
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
   void Dispose() override;
+  // New Sticky Note (6950): a note typed in the editor is stored on the window's record
+  // (a record not yet written is saved first).
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   std::int16_t GetWindowCategory() const override { return 2; }
   // The record object of the window's table (the window binds it to the selection).
   virtual CRecord* MakeRecord() = 0;

@@ -10,6 +10,9 @@
 #include "recwin/currency_window.h"
 #include "recwin/department_window.h"
 #include "recwin/item_window.h"
+#include "recwin/job_entry_window.h"
+#include "recwin/job_lists.h"
+#include "recwin/job_window.h"
 #include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
 #include "recwin/off_ledger_window.h"
@@ -25,10 +28,14 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
   RegisterWindowType(9, []() -> CBureaucrat* { return new CProdForm; });
   RegisterWindowType(4, []() -> CBureaucrat* { return new CNameForm; });
+  RegisterWindowType(10, []() -> CBureaucrat* { return new CJobForm; });
+  RegisterWindowType(24, []() -> CBureaucrat* { return new CJobEntryForm; });
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
   RegisterWindowType(36, []() -> CBureaucrat* { return new COffLedgerForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
+  SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });
+  SetListWindowMaker(kJobSheetTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobEntryList(kind); });
   SetListWindowMaker(kListsTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CListList(kind); });
   SetListWindowMaker(kMessageTable, MakeMessageListWindow);
 }

@@ -1,0 +1,399 @@
+#include "recwin/job_entry_window.h"
+
+#include <cmath>
+
+#include "accounting/job_effects.h"
+#include "accounting/job_stock_journal.h"
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "controls/edit_rules.h"
+#include "documents/global.h"
+#include "foundation/dates.h"
+#include "foundation/pstring.h"
+#include "platform/ui_port.h"
+#include "records/change_notices.h"
+#include "records/field_numbers.h"
+#include "records/job.h"
+#include "records/account.h"
+#include "records/product.h"
+#include "records/tax_rate.h"
+#include "ui/framework/window.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "recwin/chart_code_window.h"
+#include "recwin/record_fields.h"
+#include "storage/field_codec.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
+
+std::string gJobEntryNewKind = "PE";
+
+namespace {
+
+using posting_records::SelectText;
+using posting_records::ShortText;
+
+constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R'),
+                        kBudgetStatus = TwoCharCode('B', 'U'), kExpense = TwoCharCode('E', 'X'),
+                        kComplete = TwoCharCode('C', 'O');
+constexpr std::uint32_t kProductSold = 0x4, kProductDepartmentAccounts = 0x20, kProductBatch = 0x2000000;
+constexpr std::uint16_t kItemSerial = 0x10, kItemBatch = 0x20;
+constexpr std::uint16_t kJobQuoteBit = 0x2;
+
+// The one record of the table with that code, loaded; null when not exactly one.
+OwnedRecord FindOne(std::int16_t table, std::int16_t field, const std::string& code) {
+  OwnedRecord record = NewRecordOnSelection(table);
+  if (code.empty() || SelectText(*record, field, code) != 1 || !record->LoadAt(0)) return {};
+  return record;
+}
+
+
+bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
+
+double Cents(double amount) { return std::round(amount * 100) / 100; }
+
+bool Sign(double value) { return value < 0; }
+
+// A figure as the fields show it: up to four decimals, trailing zeros dropped ("2", "12.6").
+std::string Figure(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.4f", value);
+  std::string shown = text;
+  while (!shown.empty() && shown.back() == '0') shown.pop_back();
+  if (!shown.empty() && shown.back() == '.') shown.pop_back();
+  return shown == "-0" ? "0" : shown;
+}
+
+}  // namespace
+
+CRecord* CJobEntryForm::MakeRecord() { return NewRecordForTable(kJobSheetTable); }
+
+std::int16_t CJobEntryForm::Table() const { return kJobSheetTable; }
+
+void CJobEntryForm::Setup(void*) {
+  prevItem = kPrev;
+  nextItem = kNext;
+  okItem = kOK;
+  constexpr std::uint32_t kCodeOptions = kEditUpperCase | kEditNoLeadingSpace | kEditSpaceToUnderscore;
+  LimitField(*this, kJob, 9, kCodeOptions);
+  LimitField(*this, kResource, 31, kCodeOptions);
+  LimitField(*this, kCostCentre, 5, kCodeOptions);
+  LimitField(*this, kAccount, 7, kCodeOptions);
+  LimitField(*this, kAnalysis, 9, 0);
+  LimitField(*this, kActivity, 31, kCodeOptions & ~kEditUpperCase);
+  LimitField(*this, kLocation, 15, 0);
+  LimitField(*this, kSerial, 31, 0);
+  LimitField(*this, kUnit, 5, 0);
+  LimitField(*this, kMemo, 1020, 0);
+  LimitField(*this, kComment, 255, 0);
+  if (!ProductServices().StockLocationsInUse()) {
+    HideItem(kLocation);
+    HideItem(kLocationLabel);
+  }
+  mBuilt = true;
+}
+
+bool CJobEntryForm::Budget() { return record && RawField16(*record, JobSheetFields::Status) == kBudgetStatus; }
+
+bool CJobEntryForm::Modifiable() { return record && RawField16(*record, JobSheetFields::Status) != kProcessed; }
+
+bool CJobEntryForm::Before(void* parameter) {
+  ReadRecord();
+  CRecord& item = *record;
+  if (mode == kNewRecord) {
+    SetField16(item, JobSheetFields::Status, gJobEntryNewKind == "BU" ? kBudgetStatus : kPending);
+    SetField16(item, JobSheetFields::Type, kExpense);
+  }
+  if (mode != kBrowse) SetField32(item, JobSheetFields::SourceTransSeq, 0);
+  mFlags = RawField16(item, JobSheetFields::Flags);
+  const bool hasSource = RawField32(item, JobSheetFields::SourceTransSeq) != 0;
+  SetTextString(kJob, ShortText(item, JobSheetFields::Job));
+  jobAsRead = mode == kBrowse ? ShortText(item, JobSheetFields::Job) : std::string();
+  ShowJob();
+  SetTextString(kQty, Figure(item.GetNumber(JobSheetFields::Qty)));
+  SetTextString(kResource, ShortText(item, JobSheetFields::Resource));
+  resourceAsRead = mode == kBrowse ? ShortText(item, JobSheetFields::Resource) : std::string();
+  ShowProduct();
+  SetDate(kDate, RawField32(item, JobSheetFields::Date));
+  SetTextString(kCostCentre, ShortText(item, JobSheetFields::CostCentre));
+  OwnedRecord department = FindOne(kDepartmentTable, DepartmentFields::Code, ShortText(item, JobSheetFields::CostCentre));
+  SetTextString(kCostCentreName, department ? ShortText(*department, DepartmentFields::Description) : std::string());
+  SetTextString(kMemo, item.GetFieldString(JobSheetFields::Memo));
+  SetTextString(kComment, ShortText(item, JobSheetFields::Comments));
+  SetTextString(kActivity, ShortText(item, JobSheetFields::ActivityCode));
+  SetTextString(kUnit, ShortText(item, JobSheetFields::Units));
+  SetTextString(kAccount, ShortText(item, JobSheetFields::Account));
+  SetTextString(kAnalysis, ShortText(item, JobSheetFields::Analysis));
+  SetTextString(kLocation, ShortText(item, JobSheetFields::StockLocation));
+  SetTextString(kSerial, ShortText(item, JobSheetFields::SerialNumber));
+  SetTextString(kCost, Figure(item.GetNumber(JobSheetFields::CostPrice)));
+  SetTextString(kSell, Figure(item.GetNumber(JobSheetFields::SellPrice)));
+  HideItem(kRequisition);
+  Modifiable() ? HideItem(kLocked) : ShowItem(kLocked);
+  if (mode != kBrowse) {
+    OwnedRecord product = FindOne(kProductTable, ProductFields::Code, ShortText(item, JobSheetFields::Resource));
+    const std::uint32_t flags = product ? RawField32(*product, ProductFields::Flags) : 0;
+    if (!Budget() && (flags & kProductStocked) && JobCosting() && !hasSource) ShowItem(kRequisition);
+    SetChecked(kTaxIncluded, (flags & 0x10) != 0);
+    ShowItem(kTaxIncluded);
+  } else {
+    HideItem(kTaxIncluded);
+  }
+  const std::uint16_t colour = RawField16(item, JobSheetFields::Colour);
+  SetPopupItem(kColour, colour == 0 ? 1 : std::int16_t(colour + 2));
+  if (Budget()) {
+    if (window) CWindow::SetTitle(window, "Job Sheet Budget");
+    ShowItem(kBudget);
+    HideItem(kSell);
+    HideItem(kSellLabel);
+    SetTextString(kCostLabel, "Budget:");
+  } else {
+    HideItem(kBudget);
+    ShowItem(kSell);
+    ShowItem(kSellLabel);
+    SetTextString(kCostLabel, "Cost:");
+    for (const Item fixed : {kCost, kResource, kSerial, kQty}) hasSource ? DisableItem(fixed) : EnableItem(fixed);
+  }
+  if (mode == kBrowse && Modifiable() && hasSource && !CanChangeCode(kJob)) DisableItem(kJob);
+  SelectItem(kJob);
+  return CRForm::Before(parameter);
+}
+
+void CJobEntryForm::ShowJob() {
+  OwnedRecord job = FindOne(kJobTable, JobFields::Code, GetTextString(kJob));
+  SetTextString(kJobName, job ? ShortText(*job, JobFields::Description) : std::string());
+  job && RawField16(*job, JobFields::Status) == kComplete ? ShowItem(kCompleted) : HideItem(kCompleted);
+  std::string client;
+  if (job) {
+    OwnedRecord name = FindOne(kNameTable, NameFields::Code, ShortText(*job, JobFields::Client));
+    if (name) client = ShortText(*name, NameFields::Name);
+  }
+  SetTextString(kClientName, client);
+}
+
+bool CJobEntryForm::ShowProduct() {
+  OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
+  SetTextString(kProductName, product ? ShortText(*product, ProductFields::Description) : std::string());
+  return bool(product);
+}
+
+bool CJobEntryForm::TakeProduct() {
+  OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
+  if (!product) return false;
+  const std::uint32_t flags = RawField32(*product, ProductFields::Flags);
+  if (!Budget() && !(flags & kProductSold)) {
+    ErrorAlert(2, 124);
+    SetTextString(kProductName, "");
+    SetTextString(kUnit, "");
+    return false;
+  }
+  if (mode != kBrowse) SetChecked(kTaxIncluded, (flags & 0x10) != 0);
+  const std::string description = ShortText(*product, ProductFields::Description);
+  SetTextString(kProductName, description);
+  if (GetTextString(kMemo, 1020) != description && !CurrentUIPort().KeyIsDown(kKeyControl)) SetTextString(kMemo, description);
+  SetTextString(kUnit, ShortText(*product, ProductFields::SellUnit));
+  mFlags = std::uint16_t(mFlags & ~(kItemSerial | kItemBatch));
+  if (flags & kProductSerialTracked) mFlags |= kItemSerial;
+  if (flags & kProductBatch) mFlags |= kItemBatch;
+  const bool requisition = (flags & kProductStocked) && JobCosting() && !Budget() &&
+                           RawField32(*record, JobSheetFields::SourceTransSeq) == 0;
+  requisition ? ShowItem(kRequisition) : HideItem(kRequisition);
+  const std::string cogs = ShortText(*product, ProductFields::COGAcct);
+  const std::size_t dash = cogs.find('-');
+  SetTextString(kAccount, CutUTF8(cogs.substr(0, dash), 7));
+  if (dash != std::string::npos && dash + 1 < cogs.size()) SetTextString(kCostCentre, cogs.substr(dash + 1));
+  Price();
+  return true;
+}
+
+void CJobEntryForm::Price() {
+  OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
+  if (!product) return;
+  auto& item = static_cast<CProduct&>(*product);
+  OwnedRecord job = FindOne(kJobTable, JobFields::Code, GetTextString(kJob));
+  const double quantity = GetFloat(kQty);
+  const double cost = Cents(quantity * item.GetCostPrice());
+  double charge = 0;
+  const std::int16_t mode = std::int16_t(RawField16(item, ProductFields::JobPricingMode));
+  if (mode == 2 || mode == 3) {
+    double markup = JobServices().DefaultMarkup();
+    if (job && !(RawField16(*job, JobFields::Flags) & kJobQuoteBit)) markup = job->GetNumber(JobFields::Markup);
+    charge = cost * (1 + markup / 100);
+  } else {
+    const char priceCode = job ? CurrentJobClientPriceCode(static_cast<CJob&>(*job)) : 'A';
+    charge = quantity * item.GetSellPrice(priceCode, 0, quantity, nullptr, true);
+  }
+  SetTextString(kCost, Figure(cost));
+  SetTextString(kSell, Figure(Cents(charge)));
+}
+
+void CJobEntryForm::ItemHit(std::int16_t item) {
+  if (item != kOK && item != kPrev && item != kNext) modified = true;
+  CRForm::ItemHit(item);
+  if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
+  AdjustControls();
+}
+
+bool CJobEntryForm::ValidateField(std::int16_t item) {
+  bool passes = true;
+  switch (item) {
+    case kJob: {
+      const std::string code = GetTextString(kJob);
+      passes = code.empty() || FindOne(kJobTable, JobFields::Code, code);
+      if (!passes)
+        DoAlert(("There is no job with the code “" + code + "”.").c_str(), "", 1, nullptr, kDefaultButtons, nullptr, nullptr,
+                0);
+      ShowJob();
+      if (passes) Price();
+      break;
+    }
+    case kQty: Price(); break;
+    case kResource: {
+      const std::string code = GetTextString(kResource);
+      if (code.empty()) break;
+      if (!ShowProduct()) {
+        DoAlert(("There is no item with the code “" + code + "”.").c_str(), "", 1, nullptr, kDefaultButtons, nullptr,
+                nullptr, 0);
+        passes = false;
+      } else if (!SameIgnoringCase(code, resourceAsRead) || mode != kBrowse) {
+        passes = TakeProduct();
+      }
+      break;
+    }
+    case kCostCentre: {
+      const std::string code = GetTextString(kCostCentre);
+      OwnedRecord department = FindOne(kDepartmentTable, DepartmentFields::Code, code);
+      if (!code.empty() && !department) SetTextString(kCostCentre, "");
+      SetTextString(kCostCentreName, department ? ShortText(*department, DepartmentFields::Description) : std::string());
+      break;
+    }
+    default: break;
+  }
+  AdjustControls();
+  return passes && CRForm::ValidateField(item);
+}
+
+void CJobEntryForm::AdjustControls() {
+  if (!mBuilt || !record) return;
+  if (Budget()) {
+    valid = !GetTextString(kJob).empty();
+  } else {
+    const double quantity = GetFloat(kQty), charge = GetFloat(kSell), cost = GetFloat(kCost);
+    valid = !GetTextString(kJob).empty() && !GetTextString(kResource).empty();
+    if ((mFlags & (kItemSerial | kItemBatch)) && GetTextString(kSerial).empty()) valid = false;
+    if ((mFlags & kItemSerial) && std::fabs(quantity) != 1) valid = false;
+    if (charge != 0 && Sign(charge) != Sign(quantity)) valid = false;
+    if (cost != 0 && Sign(cost) != Sign(quantity)) valid = false;
+  }
+  UpdateNavButtons(kPrev, kNext, kOK);
+}
+
+void CJobEntryForm::After() {
+  if (readOnly) {
+    DoAlert("Read only mode: no changes made", "", 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    modified = false;
+    CForm::After();
+    return;
+  }
+  CRecord& item = *record;
+  const bool added = item.isNew;
+  if (!added && !Modifiable()) {
+    DoAlert("Can't change processed job sheet item", "Try putting through a correcting item to appear on the next bill", 1,
+            nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    modified = false;
+    CForm::After();
+    return;
+  }
+  const std::string job = CutUTF8(GetTextString(kJob), 9), resource = GetTextString(kResource);
+  OwnedRecord product = FindOne(kProductTable, ProductFields::Code, resource);
+  const std::uint32_t productFlags = product ? RawField32(*product, ProductFields::Flags) : 0;
+  const Date1904 date = GetDate(kDate);
+  SetTextField(item, JobSheetFields::Job, job);
+  SetDoubleField(item, JobSheetFields::Qty, double(float(GetFloat(kQty))));
+  SetTextField(item, JobSheetFields::Resource, CutUTF8(resource, 31));
+  std::uint16_t flags = std::uint16_t(mFlags & ~0x3);
+  if (product) {
+    const std::string type = ShortText(*product, ProductFields::Type);
+    flags |= type == "T" ? 1 : type == "P" ? 2 : 0;
+  }
+  SetField16(item, JobSheetFields::Flags, flags);
+  SetField32(item, JobSheetFields::Date, date);
+  SetTextField(item, JobSheetFields::CostCentre, CutUTF8(GetTextString(kCostCentre), 5));
+  SetTextField(item, JobSheetFields::Analysis, CutUTF8(GetTextString(kAnalysis), 9));
+  SetTextField(item, JobSheetFields::ActivityCode, CutUTF8(GetTextString(kActivity), 31));
+  SetTextField(item, JobSheetFields::StockLocation, CutUTF8(GetTextString(kLocation), 15));
+  SetTextField(item, JobSheetFields::SerialNumber, CutUTF8(GetTextString(kSerial), 31));
+  item.SetTextFromString(JobSheetFields::Memo, GetTextString(kMemo, 1020), 1024);
+  SetTextField(item, JobSheetFields::Comments, GetTextString(kComment));
+  SetTextField(item, JobSheetFields::Units, CutUTF8(GetTextString(kUnit), 5));
+  CPeriods* periods = CPeriods::Installed();
+  if (periods) SetField16(item, JobSheetFields::Period, std::uint16_t(periods->DateToPeriod(date, false)));
+  SetTextField(item, JobSheetFields::Account, CutUTF8(GetTextString(kAccount), 7));
+  const std::int16_t colourEntry = GetPopupItem(kColour);
+  SetField16(item, JobSheetFields::Colour, std::uint16_t(colourEntry <= 2 ? 0 : colourEntry - 2));
+  double cost = GetFloat(kCost);
+  SetMoneyField(item, JobSheetFields::SellPrice, Cents(GetFloat(kSell)));
+
+  StSessionTransaction transaction(added ? kTransAddRecord : kTransModifyRecord);
+  if (added && IsSet(kTaxIncluded) && product) {
+    // A cost typed with tax: the tax of the cost account's default code comes off.
+    const std::string cogs = ShortText(*product, ProductFields::COGAcct);
+    const std::string account = CutUTF8(cogs.substr(0, cogs.find('-')), 7);
+    Str255 code = {0}, taxCode = {0};
+    StringToPStr(account, code);
+    DefaultTaxCodeForAccount(code, taxCode);
+    cost = Cents(cost / (1 + DocumentTaxTable().RateForCode(taxCode, date)));
+  }
+  SetMoneyField(item, JobSheetFields::CostPrice, Cents(cost));
+  const bool pending = RawField16(item, JobSheetFields::Status) == kPending;
+  const bool hasSource = RawField32(item, JobSheetFields::SourceTransSeq) != 0;
+  // The stock the item takes leaves through a posted requisition, made once.
+  if (JobCosting() && pending && !hasSource && (productFlags & kProductStocked) &&
+      (added || !SameIgnoringCase(resource, resourceAsRead))) {
+    JobRequisition requisition;
+    requisition.quantity = item.GetNumber(JobSheetFields::Qty);
+    requisition.job = job;
+    requisition.date = date;
+    requisition.costCentre = GetTextString(kCostCentre);
+    requisition.serial = GetTextString(kSerial);
+    requisition.location = GetTextString(kLocation);
+    const std::int32_t journal = CreateJobStockJournal(*product, requisition);
+    if (journal == 0) {
+      DoAlert("The stock requisition journal could not be posted", "The job sheet item was not saved", 1, nullptr,
+              kDefaultButtons, nullptr, nullptr, 0);
+      valid = false;
+      return;
+    }
+    SetField32(item, JobSheetFields::SourceTransSeq, std::uint32_t(journal));
+  }
+  if (added) {
+    SetField32(item, JobSheetFields::DateEntered, DateToday());
+    if (pending) {
+      SetJobStatus(job, "OP", false);
+      NotifyTablesChanged({kJobTable});
+    }
+    if (product && product->LoadWithLock()) {
+      const std::uint32_t taxFlag = IsSet(kTaxIncluded) ? 0x10 : 0;
+      if ((productFlags & 0x10) != taxFlag) {
+        SetField32(*product, ProductFields::Flags, (productFlags & ~0x10u) | taxFlag);
+        product->Write();
+      }
+    }
+  }
+  item.Write();
+  recordWritten = true;
+  jobAsRead = job;
+  resourceAsRead = resource;
+  modified = false;
+  CForm::After();
+  SendDoneCommand();
+}
+
+bool CJobEntryForm::RefersToCode(std::int16_t table, const std::string& code) {
+  if (readOnly) return false;
+  if (table == kJobTable) return code == GetTextString(kJob);
+  if (table == kDepartmentTable) return code == GetTextString(kCostCentre);
+  if (table == kProductTable) return code == GetTextString(kResource);
+  return false;
+}

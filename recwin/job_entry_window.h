@@ -1,0 +1,58 @@
+// CJobEntryForm: the Job Sheet Item window (FORM 29146 "F_JOBSHTEENT", window kind 24): a
+// quantity of time, a product or a resource used on a job, with its cost and its charge to
+// the client, or a budget figure for the job. Entering the resource prices the item from
+// the product and the job (cost plus the job's markup, or the product's sell price at the
+// client's price code). A new pending item for a stocked product, with job costing on,
+// draws the stock for the job through a posted requisition journal, linked to the item; a
+// pending item reopens its job. Processed items cannot be changed. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "recwin/record_window.h"
+
+constexpr std::int16_t kJobEntryForm = 29146;
+
+// The status of the next new item the job sheet list asks for: "BU" while it shows its
+// budgets, else "PE".
+extern std::string gJobEntryNewKind;
+
+class CJobEntryForm : public CRForm {
+ public:
+  enum Item : std::int16_t {
+    kOK = 1, kCancel, kPrev, kNext, kJobLabel, kJob, kJobName, kCompleted, kClientName, kQtyLabel, kQty,
+    kResourceLabel, kResource, kProductName, kUnitLabel, kUnit, kDateLabel, kDate, kCostCentreLabel, kCostCentre,
+    kCostCentreName, kAccountLabel, kAccount, kCostLabel, kCost, kSellLabel, kSell, kMemoLabel, kMemo,
+    kCommentLabel, kComment, kRequisition, kTaxIncluded, kBudget, kLocked, kColour, kAnalysisLabel, kAnalysis,
+    kActivityLabel, kActivity, kSerialLabel, kSerial, kLocationLabel, kLocation
+  };
+
+  CRecord* MakeRecord() override;
+  std::int16_t Table() const override;
+  std::int16_t DefaultFormID() const override { return kJobEntryForm; }
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void After() override;
+  bool ValidateField(std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+  bool RefersToCode(std::int16_t table, const std::string& code) override;
+
+  // Cost and charge of the quantity of the entered resource for the job.
+  void Price();
+
+  std::string jobAsRead, resourceAsRead;
+
+ private:
+  bool Budget();
+  bool Modifiable();
+  void ShowJob();
+  // Shows the product of the resource field; false when there is none.
+  bool ShowProduct();
+  // Takes the product's unit, account, flags and price into the item after the resource
+  // was entered; false when a pending item names a product that is not sold.
+  bool TakeProduct();
+  bool mBuilt = false;
+  std::uint16_t mFlags = 0;  // the item's Flags as the product sets them
+};

@@ -1,0 +1,70 @@
+// CJobForm: the Job window (FORM 8637 "F_JOBFORM", window kind 10): one job's code,
+// description, client, status, billing (cost plus a markup, or a fixed quote), work-in-
+// progress account, dates, categories and comment, and on the Pending, Processed and
+// Budget tabs the job sheet items booked against it. A new job takes the next JB number,
+// which Cancel gives back. With job costing off the window shows only what tags lines:
+// code, description, client, colour and categories. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "records/owned_record.h"
+
+#include "recwin/record_window.h"
+
+class CRecList;
+
+constexpr std::int16_t kJobForm = 8637;
+
+// The code a job code field asks the job window to create (at most 9 characters); the
+// window's OK hands the accepted code back in it.
+extern std::string gPendingJobCode;
+
+class CJobForm : public CRForm {
+ public:
+  enum Item : std::int16_t {
+    kTabs = 1, kOK, kCancel, kPrev, kNext, kCodeLabel, kCode, kDescLabel, kDesc, kClientLabel, kClient, kClientName,
+    kStatus, kBilling, kQuote, kMarkupPercent, kBilledLabel, kBilled, kWIPLabel, kWIP, kStartLabel, kStart,
+    kTargetLabel, kTarget, kEndLabel, kEnd, kColour, kManagerLabel, kManager, kProjectLabel, kProject,
+    kContactLabel, kContact, kPhoneLabel, kPhone, kOrderLabel, kOrder, kPercentLabel, kPercent, kCat1Label, kCat1,
+    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote
+  };
+  enum Tab : std::int16_t { kDetailsTab = 1, kCommentsTab, kPendingTab, kProcessedTab, kBudgetTab };
+
+  CRecord* MakeRecord() override;
+  std::int16_t Table() const override;
+  std::int16_t DefaultFormID() const override { return kJobForm; }
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void After() override;
+  bool ValidateField(std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  void AdjustControls() override;
+  void Cancel() override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void Dispose() override;
+  bool RefersToCode(std::int16_t table, const std::string& code) override;
+
+  // Shows the items of a tab; the job sheet tabs list this job's items of their status.
+  void ShowTab(std::int16_t tab);
+  // The job sheet items the list shows now.
+  std::int32_t ListedItems() const;
+
+  std::string codeAsRead, allocatedNumber;
+  bool statusChanged = false;
+
+ private:
+  bool CostPlus();
+  // Keeps the figure in the quote field for the billing method it was typed under.
+  void KeepTypedFigure(bool costPlus);
+  void ShowFigure(bool costPlus);
+  void ShowClient();
+  bool JobCosting() const;
+
+  std::int16_t mTab = kDetailsTab;
+  bool mBuilt = false, mQuoteEdited = false;
+  double mMarkup = 0, mQuoteAmount = 0;
+  CRecList* mHistory = nullptr;  // a pane of the window
+  OwnedRecord mEntries;
+};

@@ -1,0 +1,397 @@
+// The job windows on the headless host over the sample: a new job takes the next job
+// number and Cancel gives it back; billing keeps the markup and the quote apart while the
+// user flips between them; the status sets the finish date; a client and a WIP account are
+// needed. A job sheet item for a stocked product draws the stock through one posted
+// requisition journal (stock and stock account agree after it), budgets are made on the
+// Budgets tab, and charges against the quantity's sign are refused. The WIP journal of a
+// period is made, kept when accepted in review and removed with its reversal when not.
+#include "recwin/job_window.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "accounting/periods.h"
+#include "documents/global.h"
+#include "records/product.h"
+#include "records/raw_fields.h"
+#include "recwin/job_entry_window.h"
+#include "recwin/job_lists.h"
+#include "recwin/recwin_test_books.h"
+#include "recwin/wip_journal_window.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/tabbed_file_list.h"
+#include "storage/field_codec.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+using posting_records::ShortText;
+
+// A two-character code field ("OP", "BU").
+std::string Code(CRecord& record, std::int16_t field) {
+  const std::uint16_t code = RawField16(record, field);
+  return {char(code >> 8), char(code & 0xFF)};
+}
+
+constexpr std::int16_t kStockedItemQty = 2;
+
+// The review of the WIP journal answered by the test; the journal reviewed last.
+std::int32_t gReviewed = 0;
+class ReviewedWIPForm : public CJobWIPForm {
+ public:
+  bool accept = true;
+  bool Review(std::int32_t made) override {
+    gReviewed = made;
+    return accept;
+  }
+};
+
+class JobWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    gPendingJobCode.clear();
+    gJobEntryNewKind = "PE";
+  }
+  template <class Form>
+  Form* Open(std::int16_t form, CSelection* selection) {
+    auto* window = new Form;
+    if (!recwin_test::OpenOn(*window, form, selection)) return nullptr;
+    ws.RunUntilIdle();
+    return window;
+  }
+  CJobForm* NewJob() { return Open<CJobForm>(kJobForm, NewSelection(kJobTable)); }
+  CJobEntryForm* NewItem() { return Open<CJobEntryForm>(kJobEntryForm, NewSelection(kJobSheetTable)); }
+  static void Leave(CForm& w, std::int16_t item) { w.DoCommand(std::int32_t(kLeaveFieldBits | std::uint32_t(item))); }
+  static void Choose(CForm& w, std::int16_t popup, std::int16_t line) {
+    w.SetPopupItem(popup, line);
+    Hit(w, popup);
+  }
+  static std::int16_t Current() { return CPeriods::Installed()->Current(); }
+  static Date1904 PeriodEnd() { return CPeriods::Installed()->EndDate(Current()); }
+  // Stock value of the items against the stock account.
+  static void ExpectStockAgrees() {
+    EXPECT_NEAR(posting_books::ItemStockValues(), posting_books::LedgerBalance("1300-", Current()), 0.005);
+  }
+  // A pending item of the quantity of W100 taken from MAIN for the job, not yet accepted.
+  CJobEntryForm* EnterStockedItem(const std::string& job, double quantity) {
+    CJobEntryForm* w = NewItem();
+    if (!w) return nullptr;
+    Type(*w, CJobEntryForm::kJob, job);
+    Leave(*w, CJobEntryForm::kJob);
+    w->SetFloat(CJobEntryForm::kQty, quantity);
+    Type(*w, CJobEntryForm::kResource, "W100");
+    Leave(*w, CJobEntryForm::kResource);
+    w->SetDate(CJobEntryForm::kDate, PeriodEnd());
+    Type(*w, CJobEntryForm::kLocation, "MAIN");
+    w->AdjustControls();
+    return w;
+  }
+  // A quoted job of ALPINE's with no job sheet items yet.
+  static void AddJob(const std::string& code) {
+    OwnedRecord job = NewRecordOnSelection(kJobTable);
+    job->Clear();
+    SetTextField(*job, JobFields::Code, code);
+    SetTextField(*job, JobFields::Client, "ALPINE");
+    SetTextField(*job, JobFields::WIPAccount, "1350");
+    ASSERT_EQ(job->Write(), noErr);
+  }
+  static std::int32_t Count(std::int16_t table, std::int16_t field, std::intptr_t value) {
+    Owned<CSelection> found(NewSelection(table));
+    if (found->Search(kSearchNew, field, kRelationEqual, value) != noErr) return 0;
+    return found->Count();
+  }
+};
+
+TEST_F(JobWindowTest, TheFactoryMakesTheJobWindowsForKinds10And24) {
+  for (const std::int16_t kind : {10, 24}) {
+    CBureaucrat* made = new_by_enum(kind);
+    EXPECT_TRUE(kind == 10 ? dynamic_cast<CJobForm*>(made) != nullptr : dynamic_cast<CJobEntryForm*>(made) != nullptr);
+    if (made) made->Dispose();
+  }
+}
+
+TEST_F(JobWindowTest, ANewJobTakesTheNextJobNumberAndCancelGivesItBack) {
+  CJobForm* first = NewJob();
+  ASSERT_NE(first, nullptr);
+  const std::string number = first->GetTextString(CJobForm::kCode);
+  EXPECT_FALSE(number.empty());
+  Hit(*first, CJobForm::kCancel);
+  ws.RunUntilIdle();
+  CJobForm* second = NewJob();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->GetTextString(CJobForm::kCode), number);
+  // A code a job code field asked for comes before the number.
+  Hit(*second, CJobForm::kCancel);
+  ws.RunUntilIdle();
+  gPendingJobCode = "ASKED";
+  CJobForm* asked = NewJob();
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(asked->GetTextString(CJobForm::kCode), "ASKED");
+  Hit(*asked, CJobForm::kCancel);
+}
+
+TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobForm::kCode, "WTJOB");
+  Type(*w, CJobForm::kDesc, "Window test job");
+  Type(*w, CJobForm::kClient, "ALPINE");
+  ASSERT_TRUE(w->ValidateField(CJobForm::kClient));
+  EXPECT_FALSE(w->GetTextString(CJobForm::kClientName).empty());
+  Type(*w, CJobForm::kWIP, "1350");
+  ASSERT_TRUE(w->ValidateField(CJobForm::kWIP));
+
+  Choose(*w, CJobForm::kBilling, 1);  // Cost Plus
+  Type(*w, CJobForm::kQuote, "20");
+  Choose(*w, CJobForm::kBilling, 2);  // Quote
+  EXPECT_NEAR(w->GetFloat(CJobForm::kQuote), 0, 1e-9);
+  Type(*w, CJobForm::kQuote, "500");
+  Choose(*w, CJobForm::kBilling, 1);
+  EXPECT_NEAR(w->GetFloat(CJobForm::kQuote), 20, 1e-9);
+  Choose(*w, CJobForm::kBilling, 2);
+  EXPECT_NEAR(w->GetFloat(CJobForm::kQuote), 500, 1e-9);
+  Choose(*w, CJobForm::kBilling, 1);
+
+  // Any status chosen fills an empty finish date with today.
+  w->SetDate(CJobForm::kEnd, 0);
+  Choose(*w, CJobForm::kStatus, 2);
+  EXPECT_EQ(w->GetDate(CJobForm::kEnd), DateToday());
+  EXPECT_TRUE(w->statusChanged);
+
+  w->AdjustControls();
+  ASSERT_TRUE(w->valid);
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(gPendingJobCode, "WTJOB");
+  Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "WTJOB");
+  ASSERT_EQ(job->Selection()->Count(), 1);
+  EXPECT_NEAR(job->GetNumber(JobFields::Markup), 20, 1e-9);
+  EXPECT_NEAR(job->GetNumber(JobFields::Quote), 0, 1e-9);
+  EXPECT_EQ(Code(*job, JobFields::Status), "OP");
+  EXPECT_EQ(ShortText(*job, JobFields::Client), "ALPINE");
+  EXPECT_EQ(ShortText(*job, JobFields::WIPAccount), "1350");
+  EXPECT_EQ(RawField16(*job, JobFields::Flags) & 3, 1);
+  ExpectHealthy();
+}
+
+TEST_F(JobWindowTest, AJobNeedsAClientAWIPAccountAndAFreeCode) {
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobForm::kCode, "WTNEED");
+  Type(*w, CJobForm::kClient, "");
+  w->AdjustControls();
+  EXPECT_FALSE(w->valid);
+  Type(*w, CJobForm::kClient, "ALPINE");
+  Type(*w, CJobForm::kWIP, "");
+  w->AdjustControls();
+  EXPECT_FALSE(w->valid);  // job costing is on in the sample
+  Type(*w, CJobForm::kWIP, "5200");  // an expense account
+  EXPECT_FALSE(w->ValidateField(CJobForm::kWIP));
+  Type(*w, CJobForm::kWIP, "1350");
+  EXPECT_TRUE(w->ValidateField(CJobForm::kWIP));
+  Type(*w, CJobForm::kCode, "ALPFIT");
+  EXPECT_FALSE(w->ValidateField(CJobForm::kCode));
+  w->AdjustControls();
+  EXPECT_FALSE(w->valid);
+  Type(*w, CJobForm::kProject, "NOSUCHJOB");
+  EXPECT_FALSE(w->ValidateField(CJobForm::kProject));
+  Hit(*w, CJobForm::kCancel);
+}
+
+TEST_F(JobWindowTest, TheJobSheetTabsListOnlyTheJobsItemsOfTheirStatus) {
+  // One item of each status on ALPFIT and a pending one on another job.
+  for (const auto& [job, status] : std::vector<std::pair<std::string, std::string>>{
+           {"ALPFIT", "PE"}, {"ALPFIT", "PR"}, {"ALPFIT", "BU"}, {"BAYRACK", "PE"}}) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, job);
+    SetField16(*item, JobSheetFields::Status, TwoCharCode(status[0], status[1]));
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  auto countOf = [](const std::string& job, std::uint16_t status) {
+    Owned<CSelection> items(NewSelection(kJobSheetTable));
+    Str255 key = {0};
+    StringToPStr(job, key);
+    items->Search(kSearchNew, JobSheetFields::Job, kRelationEqual, std::intptr_t(key));
+    items->Search(kSearchNarrow, JobSheetFields::Status, kRelationEqual, std::intptr_t(status));
+    return items->Count();
+  };
+  CJobForm* w = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "ALPFIT"));
+  ASSERT_NE(w, nullptr);
+  const std::uint16_t statuses[] = {TwoCharCode('P', 'E'), TwoCharCode('P', 'R'), TwoCharCode('B', 'U')};
+  for (std::int16_t tab = CJobForm::kPendingTab; tab <= CJobForm::kBudgetTab; ++tab) {
+    w->ShowTab(tab);
+    EXPECT_EQ(w->ListedItems(), countOf("ALPFIT", statuses[tab - CJobForm::kPendingTab])) << tab;
+  }
+  Hit(*w, CJobForm::kCancel);
+  ws.RunUntilIdle();
+  CJobForm* fresh = NewJob();
+  ASSERT_NE(fresh, nullptr);
+  Type(*fresh, CJobForm::kCode, "");
+  fresh->ShowTab(CJobForm::kPendingTab);
+  EXPECT_EQ(fresh->ListedItems(), 0);
+  Hit(*fresh, CJobForm::kCancel);
+}
+
+TEST_F(JobWindowTest, AStockedItemIsDrawnThroughOnePostedRequisition) {
+  ExpectStockAgrees();
+  Owned<CRecord> before = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  ASSERT_TRUE(RawField32(*before, ProductFields::Flags) & kProductStocked);
+  const double onHand = before->GetNumber(ProductFields::StockOnHand);
+  AddJob("WTREQ");
+  CJobEntryForm* w = EnterStockedItem("WTREQ", kStockedItemQty);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->GetPane(CJobEntryForm::kRequisition)->shown);
+  EXPECT_NEAR(w->GetFloat(CJobEntryForm::kCost), kStockedItemQty * static_cast<CProduct&>(*before).GetCostPrice(), 0.01);
+  EXPECT_GT(w->GetFloat(CJobEntryForm::kSell), 0);  // the sell price at the client's price code
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kAccount), "5200");
+  ASSERT_TRUE(w->valid);
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+
+  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTREQ");
+  ASSERT_EQ(item->Selection()->Count(), 1);
+  const auto journal = std::int32_t(RawField32(*item, JobSheetFields::SourceTransSeq));
+  ASSERT_NE(journal, 0);
+  EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Type), "JNS");
+  EXPECT_TRUE(posting_books::IsPosted(journal));
+  EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Description), "Requisition 2 x W100 for job WTREQ");
+  EXPECT_EQ(Count(kDetailTable, DetailFields::ParentSeq, journal), 2);
+  Owned<CRecord> after = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  EXPECT_NEAR(after->GetNumber(ProductFields::StockOnHand), onHand - kStockedItemQty, 1e-6);
+  EXPECT_EQ(Code(*posting_books::FindByText(kJobTable, JobFields::Code, "WTREQ"), JobFields::Status), "OP");
+  ExpectStockAgrees();
+  ExpectHealthy();
+
+  // Saved again with the same resource: no second journal.
+  CJobEntryForm* again = Open<CJobEntryForm>(kJobEntryForm, ByText(kJobSheetTable, JobSheetFields::Job, "WTREQ"));
+  ASSERT_NE(again, nullptr);
+  Type(*again, CJobEntryForm::kComment, "checked");
+  Hit(*again, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> resaved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTREQ");
+  ASSERT_EQ(resaved->Selection()->Count(), 1);
+  EXPECT_EQ(ShortText(*resaved, JobSheetFields::Comments), "checked");
+  EXPECT_EQ(std::int32_t(RawField32(*resaved, JobSheetFields::SourceTransSeq)), journal);
+  EXPECT_NEAR(posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::StockOnHand),
+              onHand - kStockedItemQty, 1e-6);
+  ExpectStockAgrees();
+}
+
+TEST_F(JobWindowTest, ChargesAndCostsAgainstTheQuantitysSignAreRefused) {
+  struct Case {
+    double quantity, cost, charge;
+    bool acceptable;
+  };
+  const Case cases[] = {{1, 10, -50, false}, {1, -10, 50, false}, {1, 10, 0, true}, {-1, -10, -50, true}, {3, 0, 0, true}};
+  CJobEntryForm* w = EnterStockedItem("ALPFIT", 1);
+  ASSERT_NE(w, nullptr);
+  for (const Case& c : cases) {
+    w->SetFloat(CJobEntryForm::kQty, c.quantity);
+    w->SetFloat(CJobEntryForm::kCost, c.cost);
+    w->SetFloat(CJobEntryForm::kSell, c.charge);
+    w->AdjustControls();
+    EXPECT_EQ(w->valid, c.acceptable) << c.quantity << " " << c.cost << " " << c.charge;
+  }
+  Hit(*w, CJobEntryForm::kCancel);
+}
+
+TEST_F(JobWindowTest, TheBudgetsTabMakesBudgetItemsThatNeedOnlyAJob) {
+  AddJob("WTBUD");
+  gJobEntryNewKind = "BU";
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(w->GetPane(CJobEntryForm::kSell)->shown);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kCostLabel), "Budget:");
+  w->AdjustControls();
+  EXPECT_FALSE(w->valid);
+  Type(*w, CJobEntryForm::kJob, "WTBUD");
+  w->SetFloat(CJobEntryForm::kCost, -250);
+  w->AdjustControls();
+  ASSERT_TRUE(w->valid);
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> budget = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTBUD");
+  ASSERT_EQ(budget->Selection()->Count(), 1);
+  EXPECT_EQ(Code(*budget, JobSheetFields::Status), "BU");
+  EXPECT_EQ(Code(*budget, JobSheetFields::Type), "EX");
+  EXPECT_EQ(RawField32(*budget, JobSheetFields::SourceTransSeq), 0u);
+  ExpectHealthy();
+}
+
+TEST_F(JobWindowTest, TheWIPJournalIsKeptWhenAcceptedAndRemovedWithItsReversalWhenNot) {
+  CJobEntryForm* w = EnterStockedItem("ALPFIT", 1);
+  ASSERT_NE(w, nullptr);
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  const std::int32_t messages = Count(kMessageTable, MessageFields::Once, 1);
+
+  for (const bool accept : {false, true}) {
+    auto* wip = new ReviewedWIPForm;
+    wip->accept = accept;
+    ASSERT_TRUE(wip->InitForm(kWIPJournalForm, nullptr, nullptr));
+    ws.RunUntilIdle();
+    EXPECT_NE(wip->GetTextString(CJobWIPForm::kFeedback).find("Journal will be dated"), std::string::npos);
+    wip->SetPopupItem(CJobWIPForm::kPeriod, std::int16_t(CPeriods::Installed()->PeriodToOpenIndex(Current())));
+    Hit(*wip, CJobWIPForm::kPeriod);
+    ASSERT_EQ(wip->ChosenPeriod(), Current());
+    gReviewed = 0;
+    wip->After();
+    const std::int32_t journal = gReviewed;
+    ASSERT_NE(journal, 0);
+    if (!accept) {
+      // Nothing stays: the journal, its lines and its reversal schedule.
+      EXPECT_EQ(wip->journal, 0);
+      EXPECT_FALSE(wip->valid);  // the window stays open
+      EXPECT_EQ(Count(kTransactionTable, TransactionFields::SequenceNumber, journal), 0);
+      EXPECT_EQ(Count(kDetailTable, DetailFields::ParentSeq, journal), 0);
+      EXPECT_EQ(Count(kMessageTable, MessageFields::Ref, journal), 0);
+      EXPECT_EQ(Count(kMessageTable, MessageFields::Once, 1), messages);
+      wip->CancelAndClose();
+    } else {
+      EXPECT_EQ(posting_books::TransactionText(journal, TransactionFields::Description), "Work in progress");
+      EXPECT_GE(Count(kDetailTable, DetailFields::ParentSeq, journal), 2);
+      EXPECT_EQ(Count(kMessageTable, MessageFields::Ref, journal), 1);
+    }
+    ws.RunUntilIdle();
+  }
+  ExpectHealthy();
+}
+
+TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
+  AddJob("WTMOVE");
+  for (int i = 0; i < 2; ++i) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTMOVE");
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  ASSERT_TRUE(OpenListWindow(12515));
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87697);
+  EXPECT_TRUE(list->ShowsBudgets());
+  list->SelectTab(87695);
+  EXPECT_TRUE(list->ShowsPending());
+  const std::int32_t pending = list->frameOwner->list->Rows();
+  ASSERT_GE(pending, 2);
+  list->frameOwner->list->selection.SelectAll();
+  EXPECT_EQ(list->MoveToProcessed(), pending);
+  EXPECT_EQ(list->frameOwner->list->Rows(), 0);  // they left the Pending tab
+  Owned<CRecord> moved = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTMOVE");
+  ASSERT_EQ(moved->Selection()->Count(), 2);
+  for (std::int32_t i = 0; i < 2; ++i) {
+    ASSERT_TRUE(moved->LoadAt(i));
+    EXPECT_EQ(Code(*moved, JobSheetFields::Status), "PR");
+    EXPECT_NE(RawField32(*moved, JobSheetFields::TimeProcessed), 0u);
+  }
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The built program on an X display driven from its menus: Show > Jobs (Ctrl+4) and Edit >
+// New Record open the Job window, where a job is typed with its client, quote and WIP
+// account and saved; Show > Job Sheet Items (Ctrl+5) and New Record take two of a stocked
+// item for the job, which draws them from stock; Command > Work-In-Progress Journal... makes
+// the period's journal and its reversal, accepted in the transaction window. After File >
+// Exit the books check clean, the trial balance is zero, and the stock agrees with the
+// stock account.
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "app/composition_root.h"
+#include "documents/document_open.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+
+namespace jobs_on_display {
+// The job's status (read here: Xlib's Status macro follows).
+inline std::string JobStatus(CRecord& job) {
+  const std::uint16_t code = RawField16(job, JobFields::Status);
+  return {char(code >> 8), char(code & 0xFF)};
+}
+}  // namespace jobs_on_display
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class JobsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  bool ChangesAfter(const std::function<bool()>& action, int pixels) {
+    return ProgramOnDisplayTest::ChangesAfter(frame, action, Rect{20, 80, 780, 560}, pixels);
+  }
+  static std::function<bool()> Key(const char* name) {
+    return [name] { return XdoTool({"key", "--clearmodifiers", name}); };
+  }
+  void Type(const std::string& text) { ASSERT_TRUE(XdoTool({"type", "--delay", "50", text})); }
+  void Shot(const char* variable) {
+    if (const char* keep = std::getenv(variable)) RunOracle({"import", "-window", "root", keep});
+  }
+  Window frame = 0;
+};
+
+TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus) {
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+
+  // Show > Jobs, then Edit > New Record: the Job window with the next job number selected.
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
+  Keys({"ctrl+a"});
+  Type("XJOB");
+  Keys({"Tab"});
+  Type("Display test job");
+  Keys({"Tab"});
+  Type("ALPINE");
+  // Past the billing popup (a new job of the sample is billed by quote) to the quote.
+  Keys({"Tab", "Tab", "ctrl+a"});
+  Type("1500");
+  Keys({"Tab", "ctrl+a"});
+  Type("1350");
+  Shot("BV_JOB_SHOT");
+  // The keypad's Enter clicks OK, the default button of a new job.
+  EXPECT_TRUE(ChangesAfter(Key("KP_Enter"), 20000)) << "the Job window did not close";
+
+  // Show > Job Sheet Items, New Record: two of the stocked W100 from MAIN for the job.
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+  Type("XJOB");
+  Keys({"Tab", "ctrl+a"});
+  Type("2");
+  Keys({"Tab"});
+  Type("W100");
+  Keys({"Tab"});  // leaving the resource prices the item
+  Shot("BV_JOBSHEET_SHOT");
+  EXPECT_TRUE(ChangesAfter(Key("KP_Enter"), 20000)) << "the Job Sheet Item window did not close";
+
+  // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
+  // journal in the transaction window.
+  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
+  Keys({"alt+c", "Up", "Return"});
+  const Window wip = WaitForWindow("Job WIP Journal");
+  ASSERT_NE(wip, 0u) << "the Job WIP Journal window did not show";
+  Shot("BV_WIP_SHOT");
+  Keys({"KP_Enter"});
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the journal opens for review
+  Shot("BV_WIP_REVIEW_SHOT");
+  Keys({"KP_Enter"});  // the transaction window's OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job WIP Journal") == 0; }))
+      << "the Job WIP Journal window stayed open";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "XJOB");
+  ASSERT_EQ(job->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*job, JobFields::Client), "ALPINE");
+  EXPECT_EQ(posting_records::ShortText(*job, JobFields::WIPAccount), "1350");
+  EXPECT_NEAR(job->GetNumber(JobFields::Quote), 1500, 0.001);
+  EXPECT_EQ(jobs_on_display::JobStatus(*job), "OP");  // its pending item opened it
+  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "XJOB");
+  ASSERT_EQ(item->Selection()->Count(), 1);
+  const auto requisition = std::int32_t(RawField32(*item, JobSheetFields::SourceTransSeq));
+  ASSERT_NE(requisition, 0);
+  EXPECT_TRUE(posting_books::IsPosted(requisition));
+  EXPECT_EQ(posting_books::TransactionText(requisition, TransactionFields::Type), "JNS");
+  Owned<CRecord> wipJournal =
+      posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Work in progress");
+  EXPECT_EQ(wipJournal->Selection()->Count(), 1);
+  const std::int16_t current = CPeriods::Installed()->Current();
+  EXPECT_NEAR(posting_books::TrialBalance(current), 0, 0.005);
+  EXPECT_NEAR(posting_books::ItemStockValues(), posting_books::LedgerBalance("1300-", current), 0.005);
+  CloseDocument(false);
+}
+
+}  // namespace
