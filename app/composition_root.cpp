@@ -308,7 +308,7 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // The built-in functions in every name table the parser fills.
   InstallBuiltinFunctions();
   // Scripts that a custom report runs change its columns' widths.
-  SetReportColumnWidthRoutine(&SetRunningReportColumnWidthRoutine);
+  SetReportColumnWidthRoutine(&ResizeRunningReportColumn);
   // Counters whose count is an expression work it out in the expression language.
   InstallScriptCountExpression();
   // Change notices raise the server connection's pending-notice flag.

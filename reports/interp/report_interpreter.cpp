@@ -375,7 +375,7 @@ class StRunningTerp {
 
 CRGTerp* RunningReportInterpreter() { return gRunningTerp; }
 
-bool SetRunningReportColumnWidthRoutine(const std::string& pattern, std::int16_t width) {
+bool ResizeRunningReportColumn(const std::string& pattern, std::int16_t width) {
   return gRunningTerp && gRunningTerp->SetColumnWidth(pattern, width);
 }
 

@@ -365,4 +365,4 @@ class CRGTerp {
 CRGTerp* RunningReportInterpreter();
 // The script function SetReportColumnWidth's routine (script/builtins/output_hooks.h):
 // the running report's column, or false when no report runs.
-bool SetRunningReportColumnWidthRoutine(const std::string& pattern, std::int16_t width);
+bool ResizeRunningReportColumn(const std::string& pattern, std::int16_t width);

@@ -405,13 +405,13 @@ TEST_F(ReportInterpreterTest, TheRunningReportsColumnsTakeNewWidthsByName) {
                  MakeColumn(3, "AmountB", "Budget", 90)};
   doc.parts = {ForEach(1, "A", ""), MakePart(kPartHeading, "=A.Code"), MakePart(kPartEndFor)};
   EXPECT_EQ(RunningReportInterpreter(), nullptr);
-  EXPECT_FALSE(SetRunningReportColumnWidthRoutine("Code", 10));
+  EXPECT_FALSE(ResizeRunningReportColumn("Code", 10));
   static std::vector<bool> answers;
   answers.clear();
   gLoopRecordHook = [](CReport*, CRecord*, int phase) {
     if (phase != 0) return;
-    answers = {SetRunningReportColumnWidthRoutine("amount@", 120), SetRunningReportColumnWidthRoutine("CODE", 0),
-               SetRunningReportColumnWidthRoutine("Nothing", 10)};
+    answers = {ResizeRunningReportColumn("amount@", 120), ResizeRunningReportColumn("CODE", 0),
+               ResizeRunningReportColumn("Nothing", 10)};
   };
   const bool ran = RunReport(doc);
   gLoopRecordHook = nullptr;
