@@ -53,10 +53,6 @@ bool LeaveEntryDate(CForm& form, std::int16_t dateItem, std::int16_t periodItem)
   return true;
 }
 
-void LimitFieldLength(CForm& form, std::int16_t item, std::size_t length) {
-  if (auto* edit = dynamic_cast<CXEditText*>(form.GetPane(item))) edit->maxLength = std::int32_t(length);
-}
-
 void LimitFieldRange(CForm& form, std::int16_t item, double least, double most) {
   if (auto* edit = dynamic_cast<CXEditText*>(form.GetPane(item))) {
     edit->minimum = least;

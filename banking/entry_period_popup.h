@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstddef>
 
 #include "foundation/dates.h"
 
@@ -20,7 +19,5 @@ std::int16_t ChosenEntryPeriod(CForm& form, std::int16_t periodItem);
 // refused (the focus stays).
 bool LeaveEntryDate(CForm& form, std::int16_t dateItem, std::int16_t periodItem);
 
-// The longest text an edit field takes.
-void LimitFieldLength(CForm& form, std::int16_t item, std::size_t length);
 // The range a number field accepts.
 void LimitFieldRange(CForm& form, std::int16_t item, double least, double most);

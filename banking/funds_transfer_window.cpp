@@ -11,6 +11,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
+#include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/pane.h"
@@ -93,8 +94,8 @@ bool CFundsXfer::Before(void* parameter) {
   LimitFieldRange(*this, E_AMOUNT, kLeastAmount, kMostAmount);
   LimitFieldRange(*this, E_REC_AMOUNT, kLeastAmount, kMostAmount);
   LimitFieldRange(*this, E_RATE, kLeastRate, kMostAmount);
-  LimitFieldLength(*this, E_USERREF, kReferenceMax);
-  LimitFieldLength(*this, E_ANALYSIS, kAnalysisMax);
+  LimitField(*this, E_USERREF, std::int32_t(kReferenceMax), 0);
+  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
   SetFloat(E_AMOUNT, 1.0);
   SetFloat(E_REC_AMOUNT, 1.0);
   if (readOnly || DocumentHooks().IsReadOnly()) DisableItem(B_OK);

@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "platform/startup_code.h"
+#include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 
@@ -48,10 +49,10 @@ bool CWriteOffConf::Before(void* parameter) {
     DisableItem(T_WOFFCI);
     DisableItem(E_CIWOFF);
   }
-  LimitFieldLength(*this, E_ANALYSIS, kAnalysisMax);
-  LimitFieldLength(*this, E_DESC, kDescriptionMax);
-  LimitFieldLength(*this, E_DIWOFF, kAccountFieldMax);
-  LimitFieldLength(*this, E_CIWOFF, kAccountFieldMax);
+  LimitField(*this, E_ANALYSIS, std::int32_t(kAnalysisMax), 0);
+  LimitField(*this, E_DESC, std::int32_t(kDescriptionMax), 0);
+  LimitField(*this, E_DIWOFF, std::int32_t(kAccountFieldMax), 0);
+  LimitField(*this, E_CIWOFF, std::int32_t(kAccountFieldMax), 0);
   SetTextString(E_ANALYSIS, mDetails->analysis);
   SetTextString(E_DESC, mDetails->description);
   SetTextString(E_DIWOFF, gGlobal->Text(kDebtorAccountSlot));
