@@ -52,6 +52,12 @@ inline void StartSampleAndTwin(SampleOnDisplayAndTwin& both,
   ASSERT_NE(both.display, nullptr);
   ASSERT_TRUE(Within(std::chrono::seconds(60), [&] { return (both.frame = FindByTitle(both.display, kFrameTitle)) != 0; }))
       << "the frame did not appear";
+  // The frame shows before the sample is open in it; keys sent before then are lost.
+  ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+    const std::string title = TitleOf(both.display, both.frame);
+    return !title.empty() && title != kFrameTitle;
+  }))
+      << "the sample did not open";
 
   setenv("HOME", FreshHome().c_str(), 1);
   InstallProgramServices();

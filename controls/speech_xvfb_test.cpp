@@ -78,6 +78,9 @@ TEST(SpeechOnDisplayTest, SpeakReadsTheSelectedNameAloud) {
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), x, y}));
   bool spoken = false;
   for (int attempt = 0; attempt < 6 && !spoken; ++attempt) {
+    // A menu left open by an attempt that came too early would take the keys of the next.
+    if (attempt > 0)
+      for (const char* key : {"Escape", "Escape"}) ASSERT_TRUE(XdoTool({"key", key}));
     ASSERT_TRUE(XdoTool({"key", "ctrl+2"}));
     std::this_thread::sleep_for(std::chrono::seconds(2));
     ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), x, y}));

@@ -135,6 +135,18 @@ inline Window FindByTitle(Display* d, const std::string& title) {
   return found;
 }
 
+// The window's title, empty when it has none or is gone.
+inline std::string TitleOf(Display* d, Window window) {
+  const XErrorHandler before = XSetErrorHandler(IgnoreXError);
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(d, window, &name) && name) title = name;
+  if (name) XFree(name);
+  XSync(d, False);
+  XSetErrorHandler(before);
+  return title;
+}
+
 // What a user does with xdotool: keys go to the window under the pointer.
 inline bool XdoTool(const std::vector<std::string>& args) {
   std::vector<std::string> argv{"xdotool"};
