@@ -10,6 +10,7 @@
 #include "accounting/wip_journal.h"
 #include "admin/document_diagnostics.h"
 #include "app/about_box.h"
+#include "app/accountants_export_window.h"
 #include "app/age_debtors_window.h"
 #include "app/application_preferences_window.h"
 #include "app/backup_user_commands.h"
@@ -21,6 +22,7 @@
 #include "app/report_index_window.h"
 #include "app/save_copy_command.h"
 #include "app/statement_window.h"
+#include "banking/batch_creditor_payments.h"
 #include "banking/funds_transfer_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
@@ -255,6 +257,22 @@ void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
   RunFundsTransferWindow();
 }
 
+// Accountant's Export: the window, which writes the file or goes on to the backup; a run
+// without windows has none to show.
+void AccountantsExport(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunAccountantExportWindow();
+}
+
+// Batch Creditor Payments: the payment run's windows one after another; a run without windows
+// has none to show.
+void PaymentRun(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunBatchCreditorPayments();
+}
+
 // Work-In-Progress Journal: the window chooses the period and reviews the journal; without
 // windows the journal of the current period is made once the user agrees.
 void WIPJournal(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -476,7 +494,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"import-budgets", Window},
       {"import-accounts", Window},
       {"import-xml", ImportXML},
-      {"accountants-export", Window},
+      {"accountants-export", AccountantsExport},
       {"diagnostics", Diagnostics},
       {"exit", Exit},
       {"exit-now", ExitNow},
@@ -494,6 +512,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
+      {"payment-run", PaymentRun},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},

@@ -1,0 +1,197 @@
+// Batch Creditor Payments through its windows on the headless host, over the sample's two
+// home-currency creditors: Pay Creditors marks the highlighted invoices in full and asks for
+// the export step, the Creditor Cheque Run pays from BANK1, Back from the preview returns to
+// the cheque run with the same first number offered, Next posts the payments and the
+// Electronic Payments window writes the Kiwibank file of them. Cancelling in the preview
+// creates nothing. The books balance and diagnose clean afterwards.
+#include "banking/batch_creditor_payments.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "banking/bank_transfer_window.h"
+#include "banking/cheque_run_window.h"
+#include "banking/pay_creditors_window.h"
+#include "banking/payment_run_preview_window.h"
+#include "banking/sample_books_test_util.h"
+#include "lists/list_pane.h"
+#include "lists/rec_list.h"
+#include "lists/record_list.h"
+#include "lists/sample_window_test_fixture.h"
+#include "platform/ui_port.h"
+#include "records/record_test_util.h"
+#include "storage/file_test_util.h"
+#include "storage/text_file_prompts.h"
+
+namespace {
+
+using Books = banking_test::SampleBooksTest;
+
+enum : std::int16_t {
+  B_NEXT = 5, B_FULL = 7, T_TOTAL = 11, C_BANKXFER = 15,                // Pay Creditors
+  B_OK = 1, M_BANK = 3, E_CHQ1 = 8, B_BACK = 18,                        // Creditor Cheque Run
+  B_ACCEPT = 11, B_PREVIEW_BACK = 23,                                   // preview
+  M_FORMAT = 2, B_CONTINUE = 16                                         // Electronic Payments
+};
+
+std::string sAnswer;
+
+class BatchCreditorPaymentsTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    static const TextFileDialogs kDialogs = {
+        [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
+          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
+        },
+        nullptr};
+    SetTextFileDialogs(&kDialogs);
+    sAnswer = MakeScratchFolder() + "/run.kbb";
+    TheHeadlessUIPort().Reset();
+    SetBankNumber("KIWIMET", "12-3456-0123456-00");
+    SetBankNumber("POWERCO", "01-0902-0068389-000");
+  }
+  void TearDown() override {
+    SetTextFileDialogs(nullptr);
+    SampleWindowTest::TearDown();
+  }
+
+  static void SetBankNumber(const char* code, const char* number) {
+    Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, code);
+    ASSERT_TRUE(name) << code;
+    record_test::SetText(*name, NameFields::BankAccountNumber, number);
+    ASSERT_EQ(name->Write(), noErr);
+  }
+
+  // The front form of that type, or null.
+  template <typename Form>
+  static Form* Front() {
+    for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+      if (auto* form = dynamic_cast<Form*>(b)) return form;
+    return nullptr;
+  }
+  static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(item | kItemHitBit)); }
+
+  // Runs the payment run; each step waits for its window at the front and acts on it.
+  bool RunSteps(std::vector<std::function<bool()>> steps) {
+    std::size_t next = 0;
+    ws.SetTimer(frame, 4, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      if (next < steps.size() && steps[next]()) ++next;
+      if (next == steps.size()) w.KillTimer(frame, 4);
+    });
+    const bool created = RunBatchCreditorPayments();
+    EXPECT_EQ(next, steps.size()) << "the run ended before its windows were all seen";
+    return created;
+  }
+  // Pay Creditors: every invoice listed highlighted and paid in full, the export step asked.
+  static bool MarkAll() {
+    auto* form = Front<CMarkForPaymentForm>();
+    if (!form) return false;
+    EXPECT_EQ(form->HighlightedRows().size(), 0u);
+    EXPECT_EQ(form->GetPane(B_FULL)->active, false) << "Full needs highlighted rows";
+    form->ListPane()->selection.SelectAll();
+    Hit(*form, 1);
+    EXPECT_EQ(form->HighlightedRows().size(), 2u) << "KM012 and CP012; the dollar invoice is not listed";
+    Hit(*form, B_FULL);
+    EXPECT_NEAR(form->Marking()->Total(), 6152.50 + 248.40, 0.005);
+    EXPECT_EQ(form->GetTextString(T_TOTAL), "6,400.90");
+    form->SetChecked(C_BANKXFER, true);
+    Hit(*form, C_BANKXFER);
+    Hit(*form, B_NEXT);
+    return true;
+  }
+  // The cheque run: BANK1, the first number noted, then the given button.
+  bool ChequeRun(std::int16_t button, std::string* firstNumber) {
+    auto* form = Front<CProcessPayForm>();
+    if (!form) return false;
+    const auto& banks = form->ChequeRun()->Banks();
+    for (std::size_t i = 0; i < banks.size(); ++i)
+      if (banks[i].code == "BANK1") form->SetPopupItem(M_BANK, std::int16_t(i + 1));
+    Hit(*form, M_BANK);
+    EXPECT_EQ(form->ChequeRun()->PayeeCount(), 2);
+    if (firstNumber) *firstNumber = form->GetTextString(E_CHQ1);
+    Hit(*form, button);
+    return true;
+  }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+};
+
+TEST_F(BatchCreditorPaymentsTest, TheRunsWindowsPostThePaymentsAndWriteTheirBankFile) {
+  std::string offered, offeredAgain;
+  const bool created = RunSteps({
+      MarkAll,
+      [&] { return ChequeRun(B_OK, &offered); },
+      [&] {
+        // Back hands the numbers back: the cheque run offers the same first number.
+        auto* form = Front<CChqPreviewForm>();
+        if (!form) return false;
+        Hit(*form, B_PREVIEW_BACK);
+        return true;
+      },
+      [&] { return ChequeRun(B_OK, &offeredAgain); },
+      [&] {
+        auto* form = Front<CChqPreviewForm>();
+        if (!form) return false;
+        EXPECT_EQ(form->GetTextString(B_ACCEPT), "Next") << "an electronic run goes on to the export";
+        EXPECT_EQ(form->List()->Rows(), 2);
+        EXPECT_EQ(form->List()->GetText(0, 1), "KIWIMET");
+        EXPECT_EQ(form->List()->GetText(0, 0), offered);
+        TheHeadlessUIPort().QueueAnswer(1);  // "Post"
+        Hit(*form, B_ACCEPT);
+        return true;
+      },
+      [&] {
+        auto* form = Front<CBankTransfer>();
+        if (!form) return false;
+        form->SetPopupItem(M_FORMAT, 7);  // Kiwibank
+        Hit(*form, B_CONTINUE);
+        return true;
+      },
+  });
+  EXPECT_TRUE(created);
+  EXPECT_EQ(offeredAgain, offered);
+  const std::string file = Read(sAnswer);
+  // One record per payee, amounts in cents; the trailer: total, count and the hash of each
+  // payee's branch and account (3456 0123456 + 0902 0068389).
+  EXPECT_NE(file.find("2,1234560123456000,50,615250,"), std::string::npos) << file;
+  EXPECT_NE(file.find("2,0109020068389000,50,24840,"), std::string::npos) << file;
+  ASSERT_GE(file.size(), 24u);
+  EXPECT_EQ(file.substr(file.size() - 24), "3,640090,2,43580191845\r\n") << file;
+  const std::int32_t payment = Books::TransactionByRef(offered);
+  ASSERT_NE(payment, 0);
+  EXPECT_EQ(Books::Text(kTransactionTable, payment, TransactionFields::Status), "P") << "posted";
+  EXPECT_EQ(Books::Text(kTransactionTable, payment, TransactionFields::Contra), "BANK1");
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BatchCreditorPaymentsTest, CancelInThePreviewCreatesNothing) {
+  std::string offered;
+  const bool created = RunSteps({
+      MarkAll,
+      [&] { return ChequeRun(B_OK, &offered); },
+      [&] {
+        auto* form = Front<CChqPreviewForm>();
+        if (!form) return false;
+        TheHeadlessUIPort().QueueAnswer(1);  // "Discard"
+        form->CancelAndClose();
+        return true;
+      },
+  });
+  EXPECT_FALSE(created);
+  EXPECT_EQ(Books::TransactionByRef(offered), 0);
+  EXPECT_TRUE(Read(sAnswer).empty()) << "no bank file";
+  Books::ExpectDiagnosticsClean();
+}
+
+}  // namespace

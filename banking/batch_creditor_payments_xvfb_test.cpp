@@ -1,0 +1,109 @@
+// The built program on an X display: Command > Batch Creditor Payments... (Ctrl+Y) opens Pay
+// Creditors; the sample's two home-currency invoices highlighted and paid in full with the
+// export step asked for, the Creditor Cheque Run and the preview go on with Next, the
+// question answered with Return, and the Electronic Payments window writes the ASB FastNet
+// file of the two payments just posted. The books then hold two posted payments from BANK1
+// and check clean with the command-line shell's diagnose.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Form places are the layout's; the window's frame adds its caption above them.
+constexpr int kCaption = 26;
+
+class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  static bool Click(Window window, int x, int y, bool shift = false) {
+    if (shift)
+      return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                      std::to_string(y + kCaption), "keydown", "shift", "click", "1", "keyup", "shift"});
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                    std::to_string(y + kCaption), "click", "1"});
+  }
+  void KeepScreenshot(Window window, const char* name) {
+    if (const char* keep = std::getenv("BV_PAYMENT_RUN_SCREENSHOTS")) {
+      const std::unique_ptr<ImageSurface> shot = Grab(window);
+      if (shot) std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+    }
+  }
+};
+
+TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankFileOfItsPayments) {
+  // The two creditors' bank account numbers, given through the shell's XML import.
+  const std::string names = home + "/names.xml";
+  std::ofstream(names) << "<?xml version=\"1.0\"?>\n<table name=\"Name\" update=\"true\">"
+                          "<name><code>KIWIMET</code><bankaccountnumber>12-3456-0123456-00</bankaccountnumber></name>"
+                          "<name><code>POWERCO</code><bankaccountnumber>01-0902-0068389-000</bankaccountnumber></name>"
+                          "</table>\n";
+  const std::string imported = Shell({"-W", "-e", "import table=\"Name\" file=\"" + names + "\""});
+  ASSERT_NE(imported.find("updated: 2"), std::string::npos) << imported;
+
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"ctrl+y"});
+  const Window marking = WaitForWindow("Pay Creditors");
+  ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
+  // The two rows under the headings, then Full, the export step and Next.
+  ASSERT_TRUE(Click(marking, 200, 69));
+  ASSERT_TRUE(Click(marking, 200, 86, true));
+  ASSERT_TRUE(Click(marking, 61, 341));
+  ASSERT_TRUE(Click(marking, 26, 409));
+  KeepScreenshot(marking, "pay_creditors");
+  ASSERT_TRUE(Click(marking, 654, 411));
+
+  const Window chequeRun = WaitForWindow("Creditor Cheque Run");
+  ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
+  KeepScreenshot(chequeRun, "cheque_run");
+  ASSERT_TRUE(Click(chequeRun, 494, 391));  // Next
+
+  const Window preview = WaitForWindow("Payment Run");
+  ASSERT_NE(preview, 0u) << "the preview did not show";
+  KeepScreenshot(preview, "preview");
+  ASSERT_TRUE(Click(preview, 574, 391));  // Next
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
+  Keys({"Return"});  // Post
+
+  const Window transfer = WaitForWindow("Electronic Payments");
+  ASSERT_NE(transfer, 0u) << "the Electronic Payments window did not show";
+  KeepScreenshot(transfer, "electronic_payments");
+  ASSERT_TRUE(Click(transfer, 634, 363));  // Continue
+  ASSERT_NE(WaitForWindow("Please name the transfer file"), 0u) << "the Save dialog did not show";
+  const std::string file = home + "/RUN.CSV";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", file}));
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(file) && fs::file_size(file) > 0; }))
+      << "the transfer file was not written";
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  // One ASB line per payee: the amounts in cents in ten digits, the payees' numbers with a
+  // three-digit suffix.
+  EXPECT_NE(bytes.find(",0000615250,"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(",12-3456-0123456-000,"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(",0000024840,"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find(",01-0902-0068389-000,"), std::string::npos) << bytes;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  const std::string payments =
+      Shell({"-e", "open file=\"" + path + "\"", "-e",
+             "export table=\"Transaction\" format=\"[NameCode] [Contra] [Status]\" search='Type = \"CPC\"'"});
+  EXPECT_NE(payments.find("KIWIMET BANK1 P"), std::string::npos) << payments;
+  EXPECT_NE(payments.find("POWERCO BANK1 P"), std::string::npos) << payments;
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// CChqPreviewForm: the modal window "Payment Run" (FORM 3301 "F_CHQPREVIEW"), the third step
+// of a creditor payment run. It lists the payments the cheque run built (number, supplier,
+// the invoices paid, amount) under the bank and date of the run; Finish (or Next, for an
+// electronic run) asks, then creates and posts the payments through CChqPreview
+// (payment_run_preview.h); Back returns to the cheque run and Cancel discards the payments,
+// each handing every number back. Printing from this window is not offered yet. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "banking/payment_run_preview.h"
+#include "ui/framework/form.h"
+
+class CListPane;
+
+constexpr std::int16_t kPaymentRunPreviewForm = 3301;
+
+class CChqPreviewForm : public CForm {
+ public:
+  CChqPreviewForm();
+  ~CChqPreviewForm() override;
+
+  // The run the window shows; set before the window is built (its list needs it).
+  void SetRunSettings(PaymentRunSettings& settings);
+
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+  void CancelAndClose() override;
+  void Dispose() override;
+
+  CChqPreview* Preview() const { return mPreview.get(); }
+  CListPane* List() const { return mList; }
+
+ private:
+  PaymentRunSettings* mSettings = nullptr;
+  std::unique_ptr<CChqPreview> mPreview;
+  CListPane* mList = nullptr;
+};
+
+// The run's third step, modally: true when the payments were created and posted.
+bool RunPaymentRunPreviewWindow(PaymentRunSettings& settings);
