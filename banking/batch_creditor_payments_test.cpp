@@ -106,8 +106,8 @@ class BatchCreditorPaymentsTest : public list_test::SampleWindowTest {
     Hit(*form, B_NEXT);
     return true;
   }
-  // The cheque run: BANK1, the first number noted, then the given button.
-  bool ChequeRun(std::int16_t button, std::string* firstNumber) {
+  // The cheque run: BANK1, the first number typed (when given) and noted, then the button.
+  bool ChequeRun(std::int16_t button, std::string* firstNumber, const char* typed = nullptr) {
     auto* form = Front<CProcessPayForm>();
     if (!form) return false;
     const auto& banks = form->ChequeRun()->Banks();
@@ -115,6 +115,17 @@ class BatchCreditorPaymentsTest : public list_test::SampleWindowTest {
       if (banks[i].code == "BANK1") form->SetPopupItem(M_BANK, std::int16_t(i + 1));
     Hit(*form, M_BANK);
     EXPECT_EQ(form->ChequeRun()->PayeeCount(), 2);
+    if (typed) {
+      // An emptied first number holds Next back; the number typed is the run's.
+      form->SetTextString(E_CHQ1, "");
+      EXPECT_TRUE(form->ValidateField(E_CHQ1));
+      form->AdjustControls();
+      EXPECT_FALSE(form->GetPane(B_OK)->active) << "no first number, no Next";
+      form->SetTextString(E_CHQ1, typed);
+      EXPECT_TRUE(form->ValidateField(E_CHQ1));
+      form->AdjustControls();
+    }
+    EXPECT_TRUE(form->GetPane(B_OK)->active);
     if (firstNumber) *firstNumber = form->GetTextString(E_CHQ1);
     Hit(*form, button);
     return true;
@@ -130,7 +141,7 @@ TEST_F(BatchCreditorPaymentsTest, TheRunsWindowsPostThePaymentsAndWriteTheirBank
   std::string offered, offeredAgain;
   const bool created = RunSteps({
       MarkAll,
-      [&] { return ChequeRun(B_OK, &offered); },
+      [&] { return ChequeRun(B_OK, &offered, "000101"); },
       [&] {
         // Back hands the numbers back: the cheque run offers the same first number.
         auto* form = Front<CChqPreviewForm>();
@@ -159,7 +170,9 @@ TEST_F(BatchCreditorPaymentsTest, TheRunsWindowsPostThePaymentsAndWriteTheirBank
       },
   });
   EXPECT_TRUE(created);
-  EXPECT_EQ(offeredAgain, offered);
+  EXPECT_EQ(offered, "000101");
+  EXPECT_EQ(offeredAgain, offered) << "Back handed the numbers back";
+  EXPECT_NE(Books::TransactionByRef("000102"), 0) << "the second payee's payment follows";
   const std::string file = Read(sAnswer);
   // One record per payee, amounts in cents; the trailer: total, count and the hash of each
   // payee's branch and account (3456 0123456 + 0902 0068389).

@@ -1,6 +1,7 @@
 // The built program on an X display: Command > Batch Creditor Payments... (Ctrl+Y) opens Pay
 // Creditors; the sample's two home-currency invoices highlighted and paid in full with the
-// export step asked for, the Creditor Cheque Run and the preview go on with Next, the
+// export step asked for, the Creditor Cheque Run (its first number typed) and the preview go on
+// with Next, the
 // question answered with Return, and the Electronic Payments window writes the ASB FastNet
 // file of the two payments just posted. The books then hold two posted payments from BANK1
 // and check clean with the command-line shell's diagnose.
@@ -25,10 +26,7 @@ constexpr int kCaption = 26;
 
 class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  static bool Click(Window window, int x, int y, bool shift = false) {
-    if (shift)
-      return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                      std::to_string(y + kCaption), "keydown", "shift", "click", "1", "keyup", "shift"});
+  static bool Click(Window window, int x, int y) {
     return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
                     std::to_string(y + kCaption), "click", "1"});
   }
@@ -56,9 +54,9 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   Keys({"ctrl+y"});
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
-  // The two rows under the headings, then Full, the export step and Next.
+  // The first row clicked and the second added from the keyboard, then Full, the export step and Next.
   ASSERT_TRUE(Click(marking, 200, 69));
-  ASSERT_TRUE(Click(marking, 200, 86, true));
+  Keys({"shift+Down"});
   ASSERT_TRUE(Click(marking, 61, 341));
   ASSERT_TRUE(Click(marking, 26, 409));
   KeepScreenshot(marking, "pay_creditors");
@@ -66,6 +64,11 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
+  // The first payment number typed over the one offered.
+  ASSERT_TRUE(Click(chequeRun, 228, 186));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000101"}));
+  Keys({"Tab"});
   KeepScreenshot(chequeRun, "cheque_run");
   ASSERT_TRUE(Click(chequeRun, 494, 391));  // Next
 
@@ -101,9 +104,9 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   ExpectCleanDiagnose(path);
   const std::string payments =
       Shell({"-e", "open file=\"" + path + "\"", "-e",
-             "export table=\"Transaction\" format=\"[NameCode] [Contra] [Status]\" search='Type = \"CPC\"'"});
-  EXPECT_NE(payments.find("KIWIMET BANK1 P"), std::string::npos) << payments;
-  EXPECT_NE(payments.find("POWERCO BANK1 P"), std::string::npos) << payments;
+             "export table=\"Transaction\" format=\"[OurRef] [NameCode] [Contra] [Status]\" search='Type = \"CPC\"'"});
+  EXPECT_NE(payments.find("000101 KIWIMET BANK1 P"), std::string::npos) << payments;
+  EXPECT_NE(payments.find("000102 POWERCO BANK1 P"), std::string::npos) << payments;
 }
 
 }  // namespace

@@ -370,6 +370,8 @@ std::string CProcessPay::RateButtonText() const {
 }
 
 bool CProcessPay::NextEnabled() const {
+  // Without a first number the first payment would have none and the next would be "1".
+  if (mFirstNumber.empty()) return false;
   if (TrailingNumber(mLastNumber) < TrailingNumber(mFirstNumber) || mDate == 0) return false;
   return mSettings.discountDate == 0 || IsPostableLedger(mDiscountAccount);
 }

@@ -83,7 +83,8 @@ class CProcessPay {
   bool DiscountWarningShown() const { return mSettings.discountDate != 0 && mSettings.discountDate < mDate; }
   // Item 24: "" hides it; otherwise "%#s @ %#s", the currency and its rate.
   std::string RateButtonText() const;
-  // "Next" is offered (AdjustControls).
+  // "Next" is offered (AdjustControls): a first number is given, the last is not below it,
+  // the date is set and a discount taken has a postable discount account.
   bool NextEnabled() const;
 
   std::int32_t InvoiceCount() const { return mInvoiceCount; }

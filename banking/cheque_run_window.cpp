@@ -63,7 +63,12 @@ bool CProcessPayForm::Before(void* parameter) {
 void CProcessPayForm::ShowNumbers() {
   SetTextString(E_CHQ1, mPay->FirstNumber());
   SetTextString(E_CHQ2, mPay->LastNumber());
-  SetTextString(T_MESSAGE, mPay->Summary());
+  // The summary's lines end with returns; the text item wraps one paragraph.
+  std::string summary = mPay->Summary();
+  while (!summary.empty() && summary.back() == '\r') summary.pop_back();
+  for (std::size_t at = summary.find('\r'); at != std::string::npos; at = summary.find('\r', at))
+    summary.replace(at, 1, ". ");
+  SetTextString(T_MESSAGE, summary);
 }
 
 void CProcessPayForm::ShowDiscount() {
@@ -100,7 +105,9 @@ bool CProcessPayForm::ValidateField(std::int16_t item) {
     default:
       break;
   }
-  return CForm::ValidateField(item);
+  const bool valid = CForm::ValidateField(item);
+  AdjustControls();  // Next follows the numbers and the date
+  return valid;
 }
 
 void CProcessPayForm::ItemHit(std::int16_t item) {
