@@ -1,0 +1,76 @@
+// The built program on an X display: File > Accountant's Export... opens the Accountant's
+// Export window; APS chosen in its Format popup and Continue ask for the file with the Save
+// dialog, and the APS package file of the sample's posted transactions is written; the books
+// still check clean afterwards.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Form places are the layout's; the window's frame adds its caption above them.
+constexpr int kCaption = 26;
+
+class AccountantExportOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  static bool Click(Window window, int x, int y) {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                    std::to_string(y + kCaption), "click", "1"});
+  }
+  void KeepScreenshot(Window window, const char* name) {
+    if (const char* keep = std::getenv("BV_ACCOUNTANT_EXPORT_SCREENSHOTS")) {
+      const std::unique_ptr<ImageSurface> shot = Grab(window);
+      if (shot) std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
+    }
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  }
+};
+
+TEST_F(AccountantExportOnDisplayTest, FileAccountantsExportWritesTheAPSFile) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  // File > Accountant's Export... (the fourth item from the bottom).
+  Keys({"alt+f", "Up", "Up", "Up", "Up", "Return"});
+  const Window window = WaitForWindow("Accountant's Export");
+  ASSERT_NE(window, 0u) << "the Accountant's Export window did not show";
+  KeepScreenshot(window, "opened");
+  // The Format popup: after the backup and a separator, APS.
+  ASSERT_TRUE(Click(window, 250, 59));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot(window, "popup");
+  Keys({"Down", "Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot(window, "chosen");
+  ASSERT_TRUE(Click(window, 494, 271));  // Continue
+  ASSERT_NE(WaitForWindow("Save Accountant's Export file"), 0u) << "the Save dialog did not show";
+  const std::string file = home + "/APS.txt";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", file}));
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return fs::exists(file) && fs::file_size(file) > 0; }))
+      << "the package file was not written";
+  const std::string bytes = Read(file);
+  EXPECT_EQ(bytes.rfind("A, \"\",\"\", \"\"\r\n", 0), 0u) << bytes;
+  EXPECT_NE(bytes.find("\r\nB,\""), std::string::npos) << bytes;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+}
+
+}  // namespace
