@@ -5,8 +5,10 @@
 #include "accounting/account_types.h"
 #include "admin/code_change.h"
 #include "documents/privileges.h"
+#include "export/api_export.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
+#include "lists/accounts_export_window.h"
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr std::int16_t kCreateAccounts = 75, kDeleteAccounts = 77;
+constexpr std::int32_t kExportListCommand = 1001;  // File > Export...
 constexpr std::int16_t kCodeField = 4, kTypeField = 5, kSystemField = 12, kCurrencyField = 19;
 constexpr int kAccountDeleteKind = 16;
 constexpr DbTransactionKind kTransMergeAccounts = 7;
@@ -94,6 +97,12 @@ bool MergeAccountInUse(const std::string& code, const std::vector<std::string>& 
 }
 
 void CAccountList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kExportListCommand) {
+    // Export...: the Export Accounts window over the records shown.
+    if (Record() && CheckPrivilege(kExportingPrivilege, false) && CheckPrivilege(kBudgetsAndBalancesPrivilege, false))
+      RunExportAccountsWindow(*Record()->Selection());
+    return;
+  }
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateAccounts, false)) return;
   if (command == kDeleteRecordsCommand) {
     if (CheckPrivilege(kDeleteAccounts, false) && DocumentWritable()) DeleteRecords(kAccountDeleteKind);
@@ -104,6 +113,7 @@ void CAccountList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
 
 void CAccountList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
+  EnableMenuCommand(kExportListCommand);
   SetListButtonTitles("Account", false);
 }
 
