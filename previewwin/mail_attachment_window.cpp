@@ -3,11 +3,15 @@
 #include "controls/edit_text.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
+#include "documents/privileges.h"
 #include "foundation/process_state.h"
 #include "output/mail_sending.h"
 #include "output/name_email_addresses.h"
+#include "output/saved_texts.h"
+#include "script/global_value_source.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
+#include "ui/framework/popup_menu.h"
 
 namespace {
 
@@ -48,7 +52,7 @@ void CMailForm::Setup(void* parameter) {
   mSmtp = MailGoesBySmtp();
   // Mail from a preview goes to the addresses typed: one batch, no list of names.
   SetTextString(kTabs, "Address Email...");
-  for (Item item : {kInsert, kNames, kContact, kBlurb, kBlurb2, kExternal, kSizeMark, kContact1, kPin, kPinMenu})
+  for (Item item : {kInsert, kNames, kContact, kBlurb, kBlurb2, kExternal, kSizeMark, kContact1, kPin})
     HideItem(item);
   if (mMail) {
     SetTextString(kSubject, mMail->subject);
@@ -69,7 +73,26 @@ void CMailForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
   if (item == kRecipients)
     if (auto* recipients = dynamic_cast<CXEditText*>(GetPane(kRecipients))) CompleteAddressAtCaret(*recipients);
+  if (item == kPinMenu) ChooseSavedSubject();
   if (item == kSubject || item == kRecipients) AdjustControls();
+}
+
+void CMailForm::ChooseSavedSubject() {
+  constexpr std::int16_t kWriteAccess = 32;
+  const std::vector<std::string> texts = SavedTexts(kSavedMailSubject);
+  const bool mayChange = !readOnly && GlobalValueSource().IsDocumentOpen() && CheckPrivilege(kWriteAccess, true);
+  const std::string subject = GetTextString(kSubject);
+  const Hmenu menu = NewPopupMenu(0);
+  // The saved subjects are edited in their list window, which this program does not have.
+  AppendMenuItemsFromString(menu, SavedTextsMenuItems(kSavedMailSubject, subject.empty(), mayChange, false, texts));
+  const std::int16_t chosen = PopUpMenuSelect(menu, GetPanePopupPoint(GetPane(kPinMenu)), 0);
+  DisposeMenu(menu);
+  if (chosen == 1 && mayChange && !subject.empty()) {
+    SaveText(kSavedMailSubject, subject);
+  } else if (chosen >= 4 && static_cast<std::size_t>(chosen - 4) < texts.size()) {
+    SetTextString(kSubject, texts[static_cast<std::size_t>(chosen - 4)]);
+    ItemHit(kSubject);
+  }
 }
 
 void CMailForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {

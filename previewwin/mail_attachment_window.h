@@ -1,7 +1,8 @@
 // CMailForm: the "Mail Attachment" window (FORM 12000 "F_MAIL") in which the user addresses
 // the e-mail of a preview when no mail script handler prepares it: the recipients, the
 // subject, the message text (when mail goes through SMTP) and a line that says how the
-// mail will leave. Addresses typed are completed from the names' addresses as they are
+// mail will leave. Subjects can be saved and picked again from the menu beside the
+// subject (saved_texts.h). Addresses typed are completed from the names' addresses as they are
 // typed; a comma or semicolon takes the suggestion. Send is enabled only with a subject and a recipient holding "@" when
 // mail goes through SMTP. The window keeps its result in the process-wide mail values,
 // which the next e-mail starts from. Main thread only.
@@ -30,6 +31,10 @@ class CMailForm : public CForm {
   void After() override;
 
  private:
+  // The saved-subjects menu of the button beside the subject: saves the subject typed, or
+  // puts a saved one into the field.
+  void ChooseSavedSubject();
+
   SpoolMail* mMail = nullptr;
   bool mSmtp = false;
 };

@@ -12,6 +12,7 @@
 #include "documents/global_preferences.h"
 #include "lists/list_test_books.h"
 #include "output/name_email_addresses.h"
+#include "output/saved_texts.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -116,4 +117,30 @@ TEST_F(MailAddressCompletionTest, TheRecipientsCompleteFromTheNamesAddresses) {
       },
       VK_SHIFT));
   EXPECT_EQ(mail.recipients, "ann@example.com, tom@baysidebuilders.example, ");
+}
+
+// The menu beside the subject saves the subject typed as a Message record of kind -3 and
+// puts a saved subject back into the field; with an empty subject Save is disabled.
+TEST_F(MailAddressCompletionTest, SubjectsAreSavedAndPickedAgainFromTheMenu) {
+  EXPECT_EQ(SavedTextsMenuItems(kSavedMailSubject, true, true, false, {"A;b", "(c"}),
+            "(Save This Subject;(Edit Saved Subjects...;(-;A,b; (c");
+  EXPECT_EQ(SavedTextsMenuItems(kSavedFormMessage, false, false, true, {}),
+            "(Save This Message;Edit Saved Messages...;(-");
+  EXPECT_FALSE(Run(
+      [&](CMailForm& form) {
+        EXPECT_TRUE(form.GetPane(CMailForm::kPinMenu)->shown);
+        form.SetTextString(CMailForm::kSubject, "March statements");
+        host.Key(VK_DOWN, 0, 10);
+        host.Key(VK_RETURN, '\r', 10);
+        form.ItemHit(CMailForm::kPinMenu);  // Save This Subject
+        EXPECT_EQ(SavedTexts(kSavedMailSubject), std::vector<std::string>{"March statements"});
+        EXPECT_TRUE(SavedTexts(kSavedFormMessage).empty()) << "a subject is no form message";
+        form.SetTextString(CMailForm::kSubject, "");
+        host.Key(VK_DOWN, 0, 10);  // the first line that can be chosen: the saved subject
+        host.Key(VK_RETURN, '\r', 10);
+        form.ItemHit(CMailForm::kPinMenu);
+        EXPECT_EQ(form.GetTextString(CMailForm::kSubject), "March statements");
+        form.CancelAndClose();
+      },
+      VK_SHIFT));
 }
