@@ -30,14 +30,6 @@ constexpr int kHistoryPeriods = 92;
 // The right edge of static lines, in points.
 constexpr std::int16_t kStaticRight = 500;
 
-// The longest prefix of text within bytes, never half a UTF-8 sequence.
-std::string Cut(const std::string& text, std::size_t bytes) {
-  if (text.size() <= bytes) return text;
-  std::size_t end = bytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
-
 FormRect ToFormRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   return FormRect{static_cast<std::int16_t>(left), static_cast<std::int16_t>(top), static_cast<std::int16_t>(right),
                   static_cast<std::int16_t>(bottom)};
@@ -139,7 +131,7 @@ void CCustomAsk::AddControlRow(AskControl& control, const Rect& r) {
         if (!mRadioGroup) mRadioGroup = mNextGroup++;
         item.res_id = mRadioGroup;
       }
-      item.title = Cut(control.prompt, 19);
+      item.title = CutUTF8(control.prompt, 19);
       item.bounds = ToFormRect(r.left, r.top, r.right, r.top + 20);
       made = AppendItem(item);
       break;
@@ -187,7 +179,7 @@ void CCustomAsk::AddControlRow(AskControl& control, const Rect& r) {
         });
         std::string text;
         if (EvaluateAskExpression(control.definition.substr(1), *value, text)) {
-          control.value = Cut(text, 255);
+          control.value = CutUTF8(text, 255);
           control.computed = value;
         }
       }
@@ -200,7 +192,7 @@ void CCustomAsk::AddControlRow(AskControl& control, const Rect& r) {
 }
 
 std::string CCustomAsk::LabelText(const AskControl& control) {
-  std::string shown = Cut(control.prompt, 62);
+  std::string shown = CutUTF8(control.prompt, 62);
   if (control.kind == kAskText) shown = shown.substr(0, shown.find(':'));
   return shown + ": ";
 }
