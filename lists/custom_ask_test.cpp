@@ -1,18 +1,20 @@
 // The script dialogs on the headless host: the Ask dialog lays out a row per control with
 // the fields aligned, preselects popups and dates, groups consecutive radio buttons, reads
 // the answers back on OK and keeps every initial value on Cancel, refuses an invalid date
-// and answers to its "ident"; the ChooseFromList dialog answers the chosen rows, every row
-// with "all", and nothing on Cancel.
+// and answers to its "ident"; on the sample a period popup answers period numbers. The
+// ChooseFromList dialog answers the chosen rows, every row with "all", nothing on Cancel.
 #include "lists/custom_ask.h"
 
 #include <gtest/gtest.h>
 
+#include "accounting/periods.h"
 #include "controls/form_items.h"
 #include "controls/popup.h"
 #include "foundation/dates.h"
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
 #include "lists/custom_choose_list.h"
+#include "lists/list_test_books.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/pane.h"
 
@@ -161,6 +163,46 @@ TEST_F(ScriptDialogTest, ChooseFromListAnswersTheChosenRowsOrEveryRow) {
   ChooseListRequest cancelled;
   cancelled.rows = rows;
   EXPECT_FALSE(RunChoose(cancelled, [](CCustomChooseList& form) { form.CancelAndClose(); }));
+}
+
+}  // namespace
+
+namespace {
+
+// On the sample: a "#PER" popup lists the history periods, preselects the current one and
+// answers a period number.
+class AskPeriodTest : public ScriptDialogTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    ScriptDialogTest::SetUp();
+  }
+  void TearDown() override {
+    ScriptDialogTest::TearDown();
+    books.TearDown();
+  }
+  list_test::SampleBooks books;
+};
+
+TEST_F(AskPeriodTest, APeriodPopupPreselectsTheCurrentPeriodAndAnswersAPeriodNumber) {
+  CPeriods* periods = CPeriods::Installed();
+  ASSERT_NE(periods, nullptr);
+  AskRequest request;
+  request.controls = {Control("popup", "Period", "", "#PER"), Control("popup", "Earlier", "", "#PER")};
+  std::int16_t firstPeriod = 0;
+  EXPECT_TRUE(RunAsk(request, [&](CCustomAsk& form) {
+    auto* popup = dynamic_cast<CPopup*>(form.GetPane(form.ControlItem(0)));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_GT(popup->LineCount(), 12);
+    EXPECT_EQ(form.GetPopupItem(form.ControlItem(0)), periods->HistoryItemForPeriod(periods->Current(), false));
+    form.SetPopupItem(form.ControlItem(1), 1);
+    firstPeriod = periods->PeriodForHistoryItem(1, false);
+    form.HitDefaultButton();
+  }));
+  EXPECT_EQ(request.controls[0].value, std::to_string(periods->Current()));
+  EXPECT_EQ(request.controls[1].value, std::to_string(firstPeriod));
+  EXPECT_NE(firstPeriod, periods->Current());
 }
 
 }  // namespace
