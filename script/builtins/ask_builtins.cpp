@@ -12,6 +12,7 @@
 #include "script/builtins/builtin_args.h"
 #include "script/name_table.h"
 #include "script/parser.h"
+#include "script/record_evaluation.h"
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
@@ -189,6 +190,7 @@ void InstallAskDialog(AskDialogRunner runner) { sAskRunner = runner; }
 void InstallChooseListDialog(ChooseListRunner runner) { sChooseRunner = runner; }
 
 void IntrinsicAsk(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   AskRequest request;
   if (!ReadAskArguments(parser, args, request)) return;
   if (!sAskRunner) return ReportError(parser, kErrNotInCommandLine);
@@ -263,6 +265,7 @@ std::int32_t ChooseListDialogWidth(std::int32_t columns) {
 }
 
 void IntrinsicChooseFromList(CParser* parser, ParameterArray* args, ScriptValue* result) {
+  if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   if (!CheckArgumentCount(parser, args, 2)) return;
   ChooseListRequest request;
   std::string text;

@@ -1,13 +1,14 @@
 // Ask and ChooseFromList before and after their dialogs: the arguments read (type words,
-// options, the argument-count and conversion errors), error 56 where no dialog can show,
-// element names, the answers turned into the result array by kind, and the rows, cells,
-// list modes and widths of a choose-from-list text.
+// options, the argument-count errors), error 56 where no dialog can show, error 48 while a
+// property's first value is computed, element names, the answers turned into the result
+// array by kind, and the rows, cells, list modes and widths of a choose-from-list text.
 #include "script/builtins/ask_builtins.h"
 
 #include <gtest/gtest.h>
 
 #include "script/builtins/builtin_test_util.h"
 #include "script/name_table.h"
+#include "script/record_evaluation.h"
 
 namespace {
 
@@ -57,6 +58,10 @@ TEST_F(AskBuiltinsTest, ArgumentsAreReadBeforeAnyDialogAndHeadlessRunsRaise56) {
     // A run without windows answers 56 whatever the arguments.
     EXPECT_EQ(ErrorOf(c.expression, mLocals), 56) << c.expression;
   }
+  // While a property's first value is computed no dialog may show.
+  SavedFlagRestorer noSideEffects;
+  EXPECT_EQ(ErrorOf("Ask(\"text\", \"Name\", \"x\")", mWindowedLocals), 48);
+  EXPECT_EQ(ErrorOf("ChooseFromList(\"Pick\", \"a\")", mWindowedLocals), 48);
 }
 
 TEST(AskControlsTest, TypeWordsAndElementNames) {
