@@ -132,6 +132,25 @@ TEST_F(PrintInvoicesWindowTest, AByDetailLineLayoutPrintsAFormPerLineWithItsTran
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
 }
 
+TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachPaymentsAdvice) {
+  FormLayout remittance = form_test::Layout("REMT");
+  remittance.sections[0].push_back(form_test::Text("Advice <<Cheque.OurRef>>", 10));
+  form_test::WriteLayoutFile(folder + "/Advice.remt", remittance);
+  Owned<CSelection> payments = Transactions("OurRef = `RENT01` or OurRef = `RENT02`");
+  ASSERT_EQ(payments->Count(), 2);
+  TransactionFormOptions options;
+  options.layouts = {folder + "/Mine.invc", folder + "/Advice.remt"};
+  options.output = folder + "/out.pdf";
+  ASSERT_TRUE(RunAnswering<CPrintInvoices>(
+      [&](CPrintInvoices& form) {
+        EXPECT_EQ(CWindow::GetTitle(form.window), "Print Payments");
+        Choose(form, 2);
+      },
+      VK_RETURN, [&] { return RunPrintTransactionForms(options, *payments, nullptr); }));
+  EXPECT_EQ(PdfPages(options.output), 2);
+  for (const char* wanted : {"Advice RENT01", "Advice RENT02"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
+}
+
 TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrintThem) {
   OwnedRecord unposted = NewRecordOnSelection(kTransactionTable);
   unposted->Clear();
