@@ -13,11 +13,13 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/builtin_statement.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -35,8 +37,12 @@ enum : std::int16_t {
   C_NOZERO = 7,
   C_NOCRED = 8,
   T_HIGHLIGHTED = 9,
-  E_MESSAGE = 11
+  E_MESSAGE = 11,
+  C_ADVICE = 13
 };
+
+// The kind popup: "Plain", a separator, then the layouts.
+constexpr std::int16_t kPlainEntry = 1, kFirstLayoutEntry = 3;
 
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
 
@@ -82,9 +88,12 @@ void CStmtForm::Setup(void* parameter) {
   mOptions = static_cast<StatementOptions*>(parameter);
   if (!mOptions) return;
   if (CPopup* forms = Popup(*this, M_FORM)) {
+    forms->AppendLiteralItem("Plain");
+    if (!mOptions->layouts.empty()) forms->AppendItems("(-");
     for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
-    forms->SetValue(1);
+    forms->SetValue(kPlainEntry);
   }
+  SetChecked(C_ADVICE, mOptions->includeAdvice);
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   SetDate(E_DATE, mOptions->date ? mOptions->date : DefaultStatementDate());
   SetChecked(C_NOZERO, mOptions->omitZero);
@@ -92,6 +101,14 @@ void CStmtForm::Setup(void* parameter) {
   SetTextString(E_MESSAGE, mOptions->message);
   Owned<CSelection> debtors(DebtorNames());
   SetTextString(T_HIGHLIGHTED, std::to_string(debtors->Count()) + " records in list");
+  ItemHit(0);
+}
+
+void CStmtForm::ItemHit(std::int16_t item) {
+  if (item != 0 && item != M_FORM) return CForm::ItemHit(item);
+  // "Include Remittance Advice" belongs to the plain statement.
+  const bool plain = !Popup(*this, M_FORM) || Popup(*this, M_FORM)->GetValue() == kPlainEntry;
+  plain ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
 }
 
 void CStmtForm::After() {
@@ -101,20 +118,45 @@ void CStmtForm::After() {
     mOptions->date = GetDate(E_DATE);
     mOptions->message = GetTextString(E_MESSAGE);
     if (CPopup* where = Popup(*this, M_WHERE)) mOptions->destination = where->GetValue();
-    const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : 0;
-    if (chosen >= 1 && std::size_t(chosen) <= mOptions->layouts.size()) mOptions->chosen = mOptions->layouts[chosen - 1];
+    mOptions->includeAdvice = IsSet(C_ADVICE);
+    const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : kPlainEntry;
+    const std::size_t layout = std::size_t(chosen - kFirstLayoutEntry);
+    mOptions->chosen = chosen >= kFirstLayoutEntry && layout < mOptions->layouts.size() ? mOptions->layouts[layout] : "";
   }
   if (window) window->Hide();
   CForm::After();
 }
 
-bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error) {
-  if (options.chosen.empty()) {
-    error = "no statement layout was chosen";
-    return false;
+namespace {
+
+// The built-in statement of the names to the options' destination; a preview shows in the
+// preview window.
+bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error) {
+  PlainStatementRun run;
+  run.omitZero = options.omitZero;
+  run.omitCredit = options.omitCredit;
+  run.includeAdvice = options.includeAdvice;
+  run.date = options.date ? options.date : DefaultStatementDate();
+  run.message = options.message;
+  run.destination = options.destination == kStatementsToPDF      ? kReportPDF
+                    : options.destination == kStatementsToPrinter ? kReportPrinter
+                                                                  : kReportPreview;
+  if (options.destination == kStatementsToPDF) {
+    if (options.output.empty()) options.output = DefaultListPrintPath("Statements");
+    run.outputFile = options.output;
   }
+  if (!PrintPlainStatements(names, run, error)) return false;
+  if (!run.spoolPath.empty() && !ShowSpoolPreview(run.spoolPath, "Statement"))
+    LogMessage("[INFO] the statements' preview spool document is %s", run.spoolPath.c_str());
+  return true;
+}
+
+}  // namespace
+
+bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error) {
   Owned<CSelection> debtors(names ? nullptr : DebtorNames());
   CSelection* printed = names ? names : debtors.get();
+  if (options.chosen.empty()) return PrintPlain(options, *printed, error);
   const std::int32_t kind = options.destination == kStatementsToPDF      ? kFormOutputPDF
                             : options.destination == kStatementsToPrinter ? kFormOutputPrinter
                                                                           : kFormOutputPreview;
@@ -136,11 +178,6 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
 
 bool RunPrintStatements(StatementOptions& options) {
   if (options.layouts.empty()) options.layouts = StatementLayouts();
-  if (options.layouts.empty()) {
-    DoAlert("There are no statement layouts", "Make a statement layout with File > New > Custom Form.", 0, nullptr,
-            kDefaultButtons, nullptr, nullptr, 0);
-    return false;
-  }
   if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;
   std::string error;
   if (!PrintStatements(options, nullptr, error)) {

@@ -1,11 +1,12 @@
 // CStmtForm: the Print Statements window (FORM 12848 "F_STATEMENT"), opened by Command >
-// Print Statements (2017, Ctrl+]). The user picks a statement layout of the forms folders
-// (file type 'STMT'), the statement date, whether to omit names with zero or credit
+// Print Statements (2017, Ctrl+]). The user picks the built-in "Plain" statement or a
+// statement layout of the forms folders (file type 'STMT'), the statement date, whether to omit names with zero or credit
 // balances, an optional message and where the statements go (the preview, the printer or a
 // PDF file in the user's documents). The statements print through the statement printer
 // for every debtor (names of customer type 2 and kind 1 or more, in code order), with the
 // options as the layout's constants "Omit_Zero", "Omit_Credit" and "Stmt_Date" and the
-// message as "Message". Modal, main thread.
+// message as "Message"; the plain statement is written through the report device, with a
+// remittance advice when "Include Remittance Advice" is set. Modal, main thread.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,9 @@ constexpr std::int16_t kStatementsToPrinter = 2;
 constexpr std::int16_t kStatementsToPDF = 3;
 
 struct StatementOptions {
-  std::vector<std::string> layouts;  // the statement layouts offered (paths)
-  std::string chosen;                // the one to print
+  std::vector<std::string> layouts;  // the statement layouts offered (paths), after "Plain"
+  std::string chosen;                // the one to print; empty: the plain statement
+  bool includeAdvice = false;        // the plain statement's remittance advice
   Date1904 date = 0;                 // 0: the default statement date
   bool omitZero = false, omitCredit = false;
   std::string message;
@@ -37,6 +39,7 @@ struct StatementOptions {
 class CStmtForm : public CForm {
  public:
   void Setup(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
   void After() override;
 
  private:
@@ -52,6 +55,6 @@ CSelection* DebtorNames();
 // Prints the statements of the names (every debtor when null) as the options say. False with
 // error saying why.
 bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error);
-// The window on the options (the statement layouts of the forms folders when none are given),
-// then the statements of every debtor. False when cancelled or nothing printed.
+// The window on the options ("Plain" and the statement layouts of the forms folders when none
+// are given), then the statements of every debtor. False when cancelled or nothing printed.
 bool RunPrintStatements(StatementOptions& options);

@@ -20,7 +20,16 @@
 
 namespace {
 
-enum : std::int16_t { M_WHERE = 3, M_FORM = 4, E_DATE = 6, C_NOZERO = 7, T_HIGHLIGHTED = 9, E_MESSAGE = 11 };
+enum : std::int16_t {
+  M_WHERE = 3,
+  M_FORM = 4,
+  E_DATE = 6,
+  C_NOZERO = 7,
+  C_NOCRED = 8,
+  T_HIGHLIGHTED = 9,
+  E_MESSAGE = 11,
+  C_ADVICE = 13
+};
 
 std::int32_t Count(const char* search) {
   Owned<CSelection> names(NewSelection(kNameTable));
@@ -57,8 +66,8 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
         EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
         auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
         ASSERT_NE(forms, nullptr);
-        EXPECT_EQ(forms->ValueText(), "Other.stmt");
-        forms->SetValue(2);
+        EXPECT_EQ(forms->ValueText(), "Plain");
+        forms->SetValue(4);  // "Plain", a separator, the two layouts
         dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
         form.SetChecked(C_NOZERO, true);
         form.SetTextString(E_MESSAGE, "Thank you");
@@ -71,6 +80,44 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   EXPECT_NE(text.find("Statement of EDGE"), std::string::npos) << text;
   EXPECT_NE(text.find("Note: Thank you"), std::string::npos) << text;
   EXPECT_EQ(text.find("ZEROCO"), std::string::npos) << text;
+  ExpectHealthy();
+}
+
+// "Plain" writes the built-in statement of every debtor that owes: its heading, address
+// block, opening balance, the cycle's lines and the closing summary, one page a debtor, with
+// the remittance advice when asked; choosing a layout hides "Include Remittance Advice".
+TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  const std::int32_t owing = Count("CustomerType = 2 and Kind >= 1 and DBalance >= -0.001");
+  ASSERT_GT(owing, 0);
+  const std::string folder = MakeScratchFolder();
+  StatementOptions options;
+  options.layouts = {folder + "/Mine.stmt"};
+  options.output = folder + "/plain.pdf";
+  ASSERT_TRUE(RunAnswering<CStmtForm>(
+      [&](CStmtForm& form) {
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        EXPECT_EQ(forms->ValueText(), "Plain");
+        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        forms->SetValue(3);
+        form.ItemHit(M_FORM);
+        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        forms->SetValue(1);
+        form.ItemHit(M_FORM);
+        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        form.SetChecked(C_ADVICE, true);
+        form.SetChecked(C_NOCRED, true);
+        form.SetTextString(E_MESSAGE, "Thank you");
+        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
+        form.HitDefaultButton();
+      },
+      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+  EXPECT_TRUE(options.chosen.empty());
+  EXPECT_EQ(PdfPages(options.output), owing);
+  const std::string text = RunOracle({"pdftotext", "-layout", options.output, "-"}).value_or("");
+  for (const char* wanted : {"Statement", "Debtor Code", "ALPINE", "Thank you", "Opening Balance", "Our Ref",
+                             "Closing Balance", "REMITTANCE ADVICE", "Items marked"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   ExpectHealthy();
 }
 

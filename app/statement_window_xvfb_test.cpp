@@ -1,6 +1,6 @@
 // The built program on an X display prints the debtors' statements from its own menus:
-// Command > Print Statements (Ctrl+]) opens the Print Statements window on the standard
-// statement layout; with Omit Zero Balances set, Print shows the statements in the preview
+// Command > Print Statements (Ctrl+]) opens the Print Statements window on the built-in
+// "Plain" statement; with Omit Zero Balances set, Print shows the statements in the preview
 // window inside the frame. The document checks clean afterwards.
 #include <chrono>
 #include <string>

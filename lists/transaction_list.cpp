@@ -23,7 +23,7 @@
 #include "lists/bank_payment_file.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
-#include "lists/invoice_printing.h"
+#include "lists/print_invoices_window.h"
 #include "lists/list_print.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
@@ -621,15 +621,13 @@ void CTransList::ReorderFromSalesOrders() {
 
 std::string CTransList::PrintInvoices() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return {};
-  // The highlighted transactions on the standard invoice form, into a PDF in the user's
-  // documents as lists print.
-  std::string text;
-  const bool printed = PrintOnInvoiceForm(HighlightedClone(), "Invoices", text);
-  if (!printed) {
-    DoAlert("The transactions could not be printed", text.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-    return {};
-  }
+  // The Print Transaction Forms window for the highlighted transactions; turning "Print
+  // Highlighted Records Only" off prints the whole list.
+  Owned<CSelection> highlighted(HighlightedClone());
+  Owned<CSelection> listed(static_cast<CSelection*>(Selection()->Clone()));
+  TransactionFormOptions options;
+  if (!RunPrintTransactionForms(options, *highlighted, listed.get())) return {};
   // Printing marks the transactions printed.
   frameOwner->list->Refresh();
-  return text;
+  return options.destination == kTransactionFormsToPDF ? options.output : options.chosen;
 }

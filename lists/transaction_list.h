@@ -85,8 +85,9 @@ class CTransList : public CTabbedFileList {
   // The commands on the highlighted transactions.
   void PostOrProcess();
   void SumSelection();
-  // Prints the highlighted transactions on the standard invoice form into "Invoices.pdf" in
-  // the user's documents; the file written ("" when nothing was printed, the user told why).
+  // The Print Transaction Forms window for the highlighted transactions, then the print:
+  // the PDF written, or the layout printed for another destination ("" when nothing was
+  // printed: cancelled, or the user told why).
   std::string PrintInvoices();
   // Reorders the items of the highlighted sales orders through the Items window.
   void ReorderFromSalesOrders();

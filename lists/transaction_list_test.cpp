@@ -359,8 +359,8 @@ TEST_F(TransactionListTest, TheReportEstimatesTheTaxOfReceiptsFromTheirInvoicesA
   EXPECT_EQ(text.find("CAP001"), std::string::npos);
 }
 
-// The invoice form is a standard plug-in, which only the program carries: here the form is
-// missing and the user is told so (the program prints it; see the display test).
+// The invoice form is a standard plug-in, which only the program carries: here no form is
+// there to offer and the user is told so (the program prints it; see the display test).
 TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
   CTransList* window = Open();
   ASSERT_NE(window, nullptr);
@@ -372,8 +372,7 @@ TEST_F(TransactionListTest, PrintInvoicesTellsTheUserWhenTheFormCannotPrint) {
   EXPECT_EQ(gBartender->GetCmdText(kPrintInvoicesCommand).rfind("Pr&int Sales Invoice...", 0), 0u);
   EXPECT_EQ(window->PrintInvoices(), "");
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
-  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "The transactions could not be printed");
-  EXPECT_NE(TheHeadlessUIPort().Alerts().back().detail.find("Invoice"), std::string::npos);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "There are no transaction forms");
 }
 
 TEST_F(TransactionListTest, ElectronicPaymentsTakeOnlyPostedPaymentsToSuppliersFromOneBank) {

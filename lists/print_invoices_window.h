@@ -1,0 +1,73 @@
+// CPrintInvoices: the Print Transaction Forms window (FORM 31191 "F_INVOICES"), which the
+// Transactions list opens for its highlighted transactions (Command > Print Invoices...,
+// titled by the list's view). The user picks a transaction layout of the forms folders
+// ('INVC'; for payments also 'REMT'), whether to print the word "Copy", a message, whether
+// to print the highlighted transactions only or the whole list, and where the forms go
+// (the preview, the printer or a PDF file). The window is titled by the type of the first
+// transaction ("Print Sales Invoices", "Print Payments" ...) and remembers the form chosen
+// for each type while the program runs. Modal, main thread.
+//
+// Printing: a layout whose name holds "by detail line" (any letter case) prints one form per
+// detail line of the transactions; a remittance layout prints each payment with the invoices
+// it settles; any other layout prints through the invoice printer, which marks each
+// transaction printed. For a user without "Print Unposted Invoices", sales invoices and
+// receipts that are not posted are left out (message 66), and when none is posted nothing
+// prints (message 65).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/framework/form.h"
+
+class CSelection;
+
+constexpr std::int16_t kPrintInvoicesForm = 31191;
+
+// Destinations, the lines of the window's output popup.
+constexpr std::int16_t kTransactionFormsToPreview = 1;
+constexpr std::int16_t kTransactionFormsToPrinter = 2;
+constexpr std::int16_t kTransactionFormsToPDF = 3;
+
+struct TransactionFormOptions {
+  std::string type;                  // the type code of the first transaction ("DI", "CP" ...)
+  std::vector<std::string> layouts;  // the layouts offered (paths); empty: those of the forms folders
+  bool offerRemittances = false;     // offer 'REMT' layouts too (payments)
+  std::string chosen;                // out: the layout to print
+  bool printCopy = false;
+  bool includeRemit = false;
+  bool highlightedOnly = true;
+  std::string message;
+  std::int16_t destination = kTransactionFormsToPreview;
+  std::string output;  // the PDF to write; empty: "<documents>/<title>.pdf"
+  std::int32_t highlighted = 0, listed = 0;  // the counts the window shows
+};
+
+class CPrintInvoices : public CForm {
+ public:
+  void Setup(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+
+ private:
+  TransactionFormOptions* mOptions = nullptr;
+};
+
+// "Print Sales Invoices", "Print Payments" ... by the type code; "Print Transaction Forms"
+// for a type without its own record name.
+std::string PrintTransactionFormsTitle(const std::string& type);
+// The id under which the form chosen for a type is remembered: 204 "DI", 216 "CI", 217 "CR",
+// 218 "CP", 219 "QU", 220 "SO", 221 "PO", 204 any other.
+std::int16_t RememberedTransactionFormId(const std::string& type);
+// The transaction layouts of the forms folders (custom first, one sub-folder deep), with the
+// remittance layouts when asked.
+std::vector<std::string> TransactionLayouts(bool remittances);
+
+// Prints the transactions on the chosen layout as the options say; the selection is kept by
+// the caller. False with error saying why ("" when the user was told already).
+bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transactions, std::string& error);
+// The window for the highlighted transactions (listed: the whole list, printed when the
+// user turns "Print Highlighted Records Only" off; may be null), then the print. Both
+// selections stay the caller's. False when cancelled or nothing printed (the user told why).
+bool RunPrintTransactionForms(TransactionFormOptions& options, CSelection& highlighted, CSelection* listed);

@@ -1,0 +1,185 @@
+// The Print Transaction Forms window over the sample: titled by the transactions' type, it
+// offers the transaction layouts, prints the highlighted invoices (or the whole list) with
+// its choices - "Copy", the message, the destination - into the PDF asked for, remembers the
+// form chosen for the type, and leaves out unposted invoices for a user who may not print
+// them. A layout named "by Detail Line" prints a form per detail line.
+#include "lists/print_invoices_window.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "controls/popup.h"
+#include "documents/privileges.h"
+#include "forms/form_print_test_util.h"
+#include "output/pdf_test_util.h"
+#include "platform/testing/run_tool.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/privileges.h"
+#include "records/record_test_util.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "recwin/recwin_test_books.h"
+#include "selection/search_expression.h"
+#include "storage/file_test_util.h"
+#include "ui/framework/window.h"
+
+namespace {
+
+enum : std::int16_t { M_WHERE = 3, M_FORM = 4, C_COPY = 5, C_HIGHLIGHT = 7, T_HIGHLIGHTED = 8, E_MESSAGE = 10 };
+
+Owned<CSelection> Transactions(const char* search) {
+  Owned<CSelection> found(NewSelection(kTransactionTable));
+  RunSearchExpression(search, found.get(), false, true, nullptr, false);
+  return found;
+}
+
+double PrintedCount(const char* ourRef) {
+  Owned<CRecord> t = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ourRef);
+  return t->Selection()->Count() == 1 ? RawValue<std::int16_t>(*t, TransactionFields::Printed) : -1;
+}
+
+class PrintInvoicesWindowTest : public recwin_test::RecordWindowTest {
+ protected:
+  void SetUp() override {
+    RecordWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+    folder = MakeScratchFolder();
+    FormLayout layout = form_test::Layout("INVC");
+    layout.sections[0].push_back(form_test::Text("<<OurRef>> <<NameCode>>", 10));
+    layout.sections[0].push_back(form_test::Text("copy <<Print_Copy>>", 25));
+    layout.sections[0].push_back(form_test::Text("Note: <<Message>>", 40));
+    form_test::WriteLayoutFile(folder + "/Mine.invc", layout);
+    FormLayout lines = form_test::Layout("INVC");
+    lines.sections[0].push_back(form_test::Text("Line <<Detail.Account>> of <<Transaction.OurRef>> <<Name.Code>>", 10));
+    form_test::WriteLayoutFile(folder + "/Sales by Detail Line.invc", lines);
+  }
+  void TearDown() override {
+    SetCheckPrivilegeHook(&CheckPrivilege);
+    RecordWindowTest::TearDown();
+  }
+  // Runs the window on the highlighted transactions with act, answering with key.
+  bool Run(TransactionFormOptions& options, CSelection& highlighted, CSelection* listed,
+           const std::function<void(CPrintInvoices&)>& act, int key = VK_RETURN) {
+    options.layouts = {folder + "/Other.invc", folder + "/Mine.invc", folder + "/Sales by Detail Line.invc"};
+    options.output = folder + "/out.pdf";
+    return RunAnswering<CPrintInvoices>(act, key, [&] { return RunPrintTransactionForms(options, highlighted, listed); });
+  }
+  std::string Text() { return RunOracle({"pdftotext", folder + "/out.pdf", "-"}).value_or(""); }
+  static void Choose(CPrintInvoices& form, std::int16_t layout) {
+    dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(layout);
+    dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
+  }
+
+  std::string folder;
+};
+
+TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoicesAndRemembersTheForm) {
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+  Owned<CSelection> listed = Transactions("Type = `DI@`");
+  ASSERT_EQ(highlighted->Count(), 2);
+  const double before = PrintedCount("INV1001");
+  TransactionFormOptions options;
+  ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
+    EXPECT_EQ(CWindow::GetTitle(form.window), "Print Sales Invoices");
+    EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
+    EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Other.invc");
+    Choose(form, 2);
+    form.SetChecked(C_COPY, true);
+    form.SetTextString(E_MESSAGE, "Thank you");
+  }));
+  EXPECT_EQ(options.chosen, folder + "/Mine.invc");
+  EXPECT_EQ(PdfPages(options.output), 2);
+  const std::string text = Text();
+  for (const char* wanted : {"INV1001 ALPINE\ncopy 1", "INV1002 BAYSIDE\ncopy 1", "Note: Thank you"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  EXPECT_EQ(text.find("INV1003"), std::string::npos) << text;
+  EXPECT_EQ(PrintedCount("INV1001"), before + 1);
+
+  // The next window for sales invoices starts on the form chosen; Escape prints nothing.
+  TransactionFormOptions again;
+  EXPECT_FALSE(Run(again, *highlighted, listed.get(), [&](CPrintInvoices& form) {
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->GetValue(), 2);
+  }, VK_ESCAPE));
+  EXPECT_EQ(PrintedCount("INV1001"), before + 1);
+  ExpectHealthy();
+}
+
+TEST_F(PrintInvoicesWindowTest, WithoutHighlightedOnlyTheWholeListPrints) {
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001`");
+  Owned<CSelection> listed = Transactions("OurRef = `INV1001` or OurRef = `INV1003` or OurRef = `INV1004`");
+  TransactionFormOptions options;
+  ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
+    Choose(form, 2);
+    form.SetChecked(C_HIGHLIGHT, false);
+  }));
+  EXPECT_EQ(PdfPages(options.output), 3);
+  for (const char* wanted : {"INV1001", "INV1003", "INV1004"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
+}
+
+TEST_F(PrintInvoicesWindowTest, AByDetailLineLayoutPrintsAFormPerLineWithItsTransactionAndName) {
+  // INV1002 has two lines (widgets and freight), INV1001 one.
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+  TransactionFormOptions options;
+  ASSERT_TRUE(Run(options, *highlighted, nullptr, [&](CPrintInvoices& form) { Choose(form, 3); }));
+  const std::string text = Text();
+  EXPECT_EQ(PdfPages(options.output), 3);
+  for (const char* wanted : {"Line 4000- of INV1001\nALPINE", "Line 4000- of INV1002\nBAYSIDE", "Line 4100- of INV1002\nBAYSIDE"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+}
+
+TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachPaymentsAdvice) {
+  FormLayout remittance = form_test::Layout("REMT");
+  remittance.sections[0].push_back(form_test::Text("Advice <<Cheque.OurRef>>", 10));
+  form_test::WriteLayoutFile(folder + "/Advice.remt", remittance);
+  Owned<CSelection> payments = Transactions("OurRef = `RENT01` or OurRef = `RENT02`");
+  ASSERT_EQ(payments->Count(), 2);
+  TransactionFormOptions options;
+  options.layouts = {folder + "/Mine.invc", folder + "/Advice.remt"};
+  options.output = folder + "/out.pdf";
+  ASSERT_TRUE(RunAnswering<CPrintInvoices>(
+      [&](CPrintInvoices& form) {
+        EXPECT_EQ(CWindow::GetTitle(form.window), "Print Payments");
+        Choose(form, 2);
+      },
+      VK_RETURN, [&] { return RunPrintTransactionForms(options, *payments, nullptr); }));
+  EXPECT_EQ(PdfPages(options.output), 2);
+  for (const char* wanted : {"Advice RENT01", "Advice RENT02"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
+}
+
+TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrintThem) {
+  OwnedRecord unposted = NewRecordOnSelection(kTransactionTable);
+  unposted->Clear();
+  record_test::SetText(*unposted, TransactionFields::OurRef, "UNP1");
+  record_test::SetText(*unposted, TransactionFields::Type, "DI");
+  record_test::SetText(*unposted, TransactionFields::NameCode, "ALPINE");
+  ASSERT_EQ(unposted->Write(), noErr);
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != 120; });
+
+  struct Case {
+    const char* search;
+    bool printed;
+    const char* alert;
+  } cases[] = {
+      {"OurRef = `INV1001` or OurRef = `UNP1`", true,
+       "Some of the selected transactions have not been posted. Only the posted ones will be printed."},
+      {"OurRef = `UNP1`", false, "The selected transactions have not been posted. Please post them before printing."},
+  };
+  for (const Case& c : cases) {
+    TheHeadlessUIPort().Reset();
+    std::filesystem::remove(folder + "/out.pdf");
+    Owned<CSelection> highlighted = Transactions(c.search);
+    TransactionFormOptions options;
+    EXPECT_EQ(Run(options, *highlighted, nullptr, [&](CPrintInvoices& form) { Choose(form, 2); }), c.printed) << c.search;
+    EXPECT_TRUE(AlertShown(c.alert)) << c.search;
+    const std::string text = Text();
+    EXPECT_EQ(text.find("UNP1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("INV1001") != std::string::npos, c.printed) << text;
+  }
+}
+
+}  // namespace
