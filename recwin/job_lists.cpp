@@ -30,7 +30,7 @@ constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCo
 
 void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateJobs, false)) return;
-  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) gPendingJobCode.clear();
+  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) PendingJobCode().clear();
   CTabbedFileList::DoCommand(command, a, b);
 }
 

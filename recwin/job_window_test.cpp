@@ -19,6 +19,7 @@
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
@@ -52,7 +53,7 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
  protected:
   void SetUp() override {
     RecordWindowTest::SetUp();
-    gPendingJobCode.clear();
+    PendingJobCode().clear();
     gJobEntryNewKind = "PE";
   }
   template <class Form>
@@ -126,7 +127,7 @@ TEST_F(JobWindowTest, ANewJobTakesTheNextJobNumberAndCancelGivesItBack) {
   // A code a job code field asked for comes before the number.
   Hit(*second, CJobForm::kCancel);
   ws.RunUntilIdle();
-  gPendingJobCode = "ASKED";
+  PendingJobCode() = "ASKED";
   CJobForm* asked = NewJob();
   ASSERT_NE(asked, nullptr);
   EXPECT_EQ(asked->GetTextString(CJobForm::kCode), "ASKED");
@@ -165,7 +166,7 @@ TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
   ASSERT_TRUE(w->valid);
   Hit(*w, CJobForm::kOK);
   ws.RunUntilIdle();
-  EXPECT_EQ(gPendingJobCode, "WTJOB");
+  EXPECT_EQ(PendingJobCode(), "WTJOB");
   Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "WTJOB");
   ASSERT_EQ(job->Selection()->Count(), 1);
   EXPECT_NEAR(job->GetNumber(JobFields::Markup), 20, 1e-9);
@@ -175,6 +176,35 @@ TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
   EXPECT_EQ(ShortText(*job, JobFields::WIPAccount), "1350");
   EXPECT_EQ(RawField16(*job, JobFields::Flags) & 3, 1);
   ExpectHealthy();
+}
+
+// Enter on a new job saves it and closes the window: OK is the default button and Next is
+// off; browsing jobs, Next is. A code field's new job never browses on.
+TEST_F(JobWindowTest, OKIsTheDefaultButtonOfANewJobAndNextOfBrowsedJobs) {
+  struct Case {
+    const char* what;
+    bool browse, forField;
+    std::int16_t defaultButton;
+    bool nextOn;
+  };
+  for (const Case& c : {Case{"new", false, false, CJobForm::kOK, false},
+                        Case{"browsed", true, false, CJobForm::kNext, true},
+                        Case{"for a code field", false, true, CJobForm::kOK, false}}) {
+    CodeFields().jobWindowForField = c.forField;
+    CSelection* jobs = NewSelection(kJobTable);
+    if (c.browse) jobs->SelectAll();
+    CJobForm* w = Open<CJobForm>(kJobForm, jobs);
+    ASSERT_NE(w, nullptr) << c.what;
+    Type(*w, CJobForm::kClient, "ALPINE");
+    Type(*w, CJobForm::kWIP, "1350");
+    w->AdjustControls();
+    ASSERT_TRUE(w->valid) << c.what;
+    EXPECT_EQ(w->defaultItem, c.defaultButton) << c.what;
+    EXPECT_EQ(w->GetPane(CJobForm::kNext)->active, c.nextOn) << c.what;
+    Hit(*w, CJobForm::kCancel);
+    ws.RunUntilIdle();
+  }
+  CodeFields().jobWindowForField = false;
 }
 
 TEST_F(JobWindowTest, AJobNeedsAClientAWIPAccountAndAFreeCode) {
@@ -278,6 +308,26 @@ TEST_F(JobWindowTest, AStockedItemIsDrawnThroughOnePostedRequisition) {
   EXPECT_EQ(std::int32_t(RawField32(*resaved, JobSheetFields::SourceTransSeq)), journal);
   EXPECT_NEAR(posting_books::FindByText(kProductTable, ProductFields::Code, "W100")->GetNumber(ProductFields::StockOnHand),
               onHand - kStockedItemQty, 1e-6);
+  ExpectStockAgrees();
+}
+
+// Next on a new item saves it, draws its stock once, and shows a fresh new item.
+TEST_F(JobWindowTest, NextOnANewItemSavesItAndStartsAnother) {
+  AddJob("WTNEXT");
+  CJobEntryForm* w = EnterStockedItem("WTNEXT", 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->valid);
+  EXPECT_EQ(w->defaultItem, CJobEntryForm::kNext);
+  Hit(*w, CJobEntryForm::kNext);
+  ws.RunUntilIdle();
+  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTNEXT");
+  ASSERT_EQ(item->Selection()->Count(), 1);
+  EXPECT_NE(RawField32(*item, JobSheetFields::SourceTransSeq), 0u);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kResource), "");
+  EXPECT_TRUE(w->record->isNew);
+  Hit(*w, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTNEXT")->Selection()->Count(), 1);
   ExpectStockAgrees();
 }
 
