@@ -10,9 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "accounting/periods.h"
+#include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "records/privileges.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/job_entry_window.h"
@@ -442,6 +447,117 @@ TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
   list->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
   ExpectHealthy();
+}
+
+// Each list window starts on the tab it was left on, which the document keeps.
+TEST_F(JobWindowTest, TheJobListsReopenOnTheTabTheyWereLeftOn) {
+  for (const auto& [show, tab] : std::vector<std::pair<std::int32_t, std::int32_t>>{{12521, 314432}, {12515, 87697}}) {
+    ASSERT_TRUE(OpenListWindow(show));
+    ws.RunUntilIdle();
+    CTabbedFileList* list = OpenedListWindow(show);
+    ASSERT_NE(list, nullptr);
+    list->SelectTab(tab);
+    list->DoCommand(kCloseCommand);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(OpenListWindow(show));
+    ws.RunUntilIdle();
+    list = OpenedListWindow(show);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentTabCommand, tab) << show;
+    list->DoCommand(kCloseCommand);
+    ws.RunUntilIdle();
+  }
+  EXPECT_EQ(gGlobal->Char(kCharJobsTab), 1);      // Active
+  EXPECT_EQ(gGlobal->Char(kCharJobSheetTab), 2);  // Budgets
+}
+
+// Deleting jobs: a completed job goes with all its job sheet items in one database
+// transaction; an active job stays, and so do its items.
+TEST_F(JobWindowTest, DeletingAJobDeletesItsItemsAndLeavesActiveJobs) {
+  for (const auto& [code, status] : std::vector<std::pair<std::string, const char*>>{{"WTDONE", "CO"}, {"WTBUSY", "OP"}}) {
+    AddJob(code);
+    OwnedRecord job = NewRecordOnSelection(kJobTable);
+    ASSERT_EQ(posting_records::SelectText(*job, JobFields::Code, code), 1);
+    ASSERT_TRUE(job->LoadWithLock());
+    SetField16(*job, JobFields::Status, TwoCharCode(status[0], status[1]));
+    ASSERT_EQ(job->Write(), noErr);
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, code);
+    SetField16(*item, JobSheetFields::Status, TwoCharCode('P', 'R'));
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  ASSERT_TRUE(OpenListWindow(12521));
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CJobList*>(OpenedListWindow(12521));
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(314434);
+  CRecordList& rows = *list->frameOwner->list;
+  for (std::int32_t row = 0; row < rows.Rows(); ++row) {
+    ASSERT_TRUE(rows.LoadRow(row));
+    const std::string code = ShortText(*list->Record(), JobFields::Code);
+    if (code == "WTDONE" || code == "WTBUSY") rows.selection.Set().Select(row);
+  }
+  ASSERT_EQ(rows.selection.Count(), 2);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  list->DoCommand(kDeleteRecordsCommand);
+  ws.RunUntilIdle();
+  EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Code, "WTDONE")->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTDONE")->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Code, "WTBUSY")->Selection()->Count(), 1);
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTBUSY")->Selection()->Count(), 1);
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
+// Sum Selection adds the costs and charges of the highlighted items; a user without "See
+// All Job Sheet items" sees only the items he or she entered.
+TEST_F(JobWindowTest, TheJobSheetListSumsItsItemsAndHidesOtherUsersItems) {
+  AddJob("WTSUM");
+  for (const auto& [by, cost, charge] : std::vector<std::tuple<const char*, double, double>>{
+           {"ABC", 10.25, 20.5}, {"XYZ", 5, 7.75}}) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTSUM");
+    SetTextField(*item, JobSheetFields::EnteredBy, by);
+    SetMoneyField(*item, JobSheetFields::CostPrice, cost);
+    SetMoneyField(*item, JobSheetFields::SellPrice, charge);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  ASSERT_TRUE(OpenListWindow(12515));
+  ws.RunUntilIdle();
+  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87698);
+  auto highlightOurs = [&] {
+    CRecordList& rows = *list->frameOwner->list;
+    rows.selection.SelectNone();
+    for (std::int32_t row = 0; row < rows.Rows(); ++row)
+      if (rows.LoadRow(row) && ShortText(*list->Record(), JobSheetFields::Job) == "WTSUM") rows.selection.Set().Select(row);
+    return rows.selection.Count();
+  };
+  ASSERT_EQ(highlightOurs(), 2);
+  const JobSheetSum sum = list->SumSelection();
+  EXPECT_EQ(sum.count, 2);
+  EXPECT_NEAR(sum.costs, 15.25, 0.001);
+  EXPECT_NEAR(sum.charges, 28.25, 0.001);
+
+  // Privileges in force without privilege 121: ABC sees only the item ABC entered.
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  std::string held;
+  for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
+    if (privilege != 121) held += char(privilege);
+  SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
+  StringToPStr("ABC", gUserInitials);
+  list->DoCommand(kRefreshCommand);
+  EXPECT_EQ(highlightOurs(), 1);
+  EXPECT_NEAR(list->SumSelection().costs, 10.25, 0.001);
+  ResetPrivilegeState();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  gUserInitials[0] = 0;
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
 }
 
 }  // namespace
