@@ -65,14 +65,6 @@ bool RememberTab(const std::int32_t (&tabs)[4], int character, std::int32_t comm
   return false;
 }
 
-// A single-user operation ended on every path.
-struct StSingleUser {
-  bool held = BeginSingleUserOperation(true, false);
-  ~StSingleUser() {
-    if (held) EndSingleUserOperation();
-  }
-};
-
 }  // namespace
 
 void CJobList::Setup(void* parameter) {
