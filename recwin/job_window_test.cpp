@@ -104,6 +104,13 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
     SetTextField(*job, JobFields::WIPAccount, "1350");
     ASSERT_EQ(job->Write(), noErr);
   }
+  // The list window of a Show command, opened.
+  template <class List>
+  List* OpenList(std::int32_t show) {
+    if (!OpenListWindow(show)) return nullptr;
+    ws.RunUntilIdle();
+    return dynamic_cast<List*>(OpenedListWindow(show));
+  }
   static std::int32_t Count(std::int16_t table, std::int16_t field, std::intptr_t value) {
     Owned<CSelection> found(NewSelection(table));
     if (found->Search(kSearchNew, field, kRelationEqual, value) != noErr) return 0;
@@ -424,9 +431,7 @@ TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
     SetTextField(*item, JobSheetFields::Job, "WTMOVE");
     ASSERT_EQ(item->Write(), noErr);
   }
-  ASSERT_TRUE(OpenListWindow(12515));
-  ws.RunUntilIdle();
-  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  auto* list = OpenList<CJobEntryList>(12515);
   ASSERT_NE(list, nullptr);
   list->SelectTab(87697);
   EXPECT_TRUE(list->ShowsBudgets());
@@ -487,9 +492,7 @@ TEST_F(JobWindowTest, DeletingAJobDeletesItsItemsAndLeavesActiveJobs) {
     SetField16(*item, JobSheetFields::Status, TwoCharCode('P', 'R'));
     ASSERT_EQ(item->Write(), noErr);
   }
-  ASSERT_TRUE(OpenListWindow(12521));
-  ws.RunUntilIdle();
-  auto* list = dynamic_cast<CJobList*>(OpenedListWindow(12521));
+  auto* list = OpenList<CJobList>(12521);
   ASSERT_NE(list, nullptr);
   list->SelectTab(314434);
   CRecordList& rows = *list->frameOwner->list;
@@ -525,9 +528,7 @@ TEST_F(JobWindowTest, TheJobSheetListSumsItsItemsAndHidesOtherUsersItems) {
     SetMoneyField(*item, JobSheetFields::SellPrice, charge);
     ASSERT_EQ(item->Write(), noErr);
   }
-  ASSERT_TRUE(OpenListWindow(12515));
-  ws.RunUntilIdle();
-  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  auto* list = OpenList<CJobEntryList>(12515);
   ASSERT_NE(list, nullptr);
   list->SelectTab(87698);
   auto highlightOurs = [&] {
