@@ -18,14 +18,6 @@ constexpr SCodeField kNameCodeFields[] = {
     {kProductTable, ProductFields::Supplier},
 };
 
-// A single-user operation ended on every path.
-struct StSingleUser {
-  bool held = BeginSingleUserOperation(true, false);
-  ~StSingleUser() {
-    if (held) EndSingleUserOperation();
-  }
-};
-
 }  // namespace
 
 bool ConvertTransNames(const std::string& oldCode, const std::string& newCode) {

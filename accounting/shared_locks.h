@@ -25,6 +25,16 @@ void ReleaseNamedMutex(const std::string& name);
 // already, so it is granted at once and nothing is sent. End undoes one level.
 bool BeginSingleUserOperation(bool alertOnRefusal, bool showNotice);
 void EndSingleUserOperation();
+// A single-user operation begun (with the alert on refusal) and ended on every path.
+struct StSingleUser {
+  bool held = BeginSingleUserOperation(true, false);
+  StSingleUser() = default;
+  StSingleUser(const StSingleUser&) = delete;
+  StSingleUser& operator=(const StSingleUser&) = delete;
+  ~StSingleUser() {
+    if (held) EndSingleUserOperation();
+  }
+};
 // No other client can be changing the document now: a local document or none, or a
 // single-user operation is active.
 bool HasExclusiveAccess();

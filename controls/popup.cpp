@@ -71,7 +71,7 @@ void CPopup::InitFromItem(CView* enclosure, CForm& form, FormItemSpec& item, std
   shown = (item.flags & kItemVisible) != 0;
   active = activeLook = (item.flags & kItemEnabled) != 0;
   itemNumber = n;
-  focusLevel = 3;
+  focusLevel = 1;  // tabbed to among the text fields, so Tab from it goes on to the next field
   label = item.title;
   label.erase(0, label.find_first_not_of(' ') == std::string::npos ? label.size() : label.find_first_not_of(' '));
   label = Cut(label, 32);

@@ -463,7 +463,10 @@ bool CheckJobCode(CXEditText& field, std::int32_t kind) {
     const ListOutcome outcome = RunList(*job, kJobColumns, text, MayCreate(kCreateJobs), kind);
     if (outcome == ListOutcome::kNew) {
       CodeFields().newJobCode = StripTrailingAt(text).substr(0, kJobCodeBytes);
-      if (!RunNewRecordWindow(kJobWindowType, kJobWindowForm)) return Refuse(field);
+      CodeFields().jobWindowForField = true;
+      const bool made = RunNewRecordWindow(kJobWindowType, kJobWindowForm);
+      CodeFields().jobWindowForField = false;
+      if (!made) return Refuse(field);
       Search(jobs, kSearchNew, JobFields::Code, CodeFields().newJobCode);
     } else if (outcome == ListOutcome::kNone) {
       return Refuse(field);

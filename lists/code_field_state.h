@@ -13,6 +13,9 @@ struct CodeFieldState {
   // offered; "-" offered, none chosen; else the chosen department's code.
   std::string departmentChoice;
   std::string newAccountCode, newNameCode, newProductCode, newJobCode;
+  // Set while a job code field runs the job window to create the job it was given: the
+  // window then neither browses on nor saves-and-news, and OK is its default button.
+  bool jobWindowForField = false;
 };
 
 CodeFieldState& CodeFields();

@@ -48,14 +48,6 @@ bool QuestionMerger(const std::string& code, const std::vector<std::string>& can
 
 NameMerger gMerger = nullptr;
 
-// A single-user operation ended on every path.
-struct StSingleUser {
-  bool held = BeginSingleUserOperation(true, false);
-  ~StSingleUser() {
-    if (held) EndSingleUserOperation();
-  }
-};
-
 }  // namespace
 
 NameMerger InstallNameMerger(NameMerger merger) { return std::exchange(gMerger, merger); }

@@ -1,6 +1,14 @@
 #include "recwin/job_lists.h"
 
+#include <cstdio>
+
+#include "accounting/ledger_posting_records.h"
+#include "accounting/shared_locks.h"
+#include "documents/document_login.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/pstring.h"
 #include "foundation/dates.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -22,15 +30,55 @@
 
 namespace {
 
-constexpr std::int16_t kCreateJobs = 85, kBillJobs = 89;
-constexpr std::int32_t kPendingTab = 87695, kBudgetsTab = 87697;
+using posting_records::SelectText;
+using posting_records::ShortText;
+
+constexpr std::int16_t kCreateJobs = 85, kDeleteJobs = 87, kBillJobs = 89, kSeeAllJobSheetItems = 121;
+constexpr std::int32_t kPendingTab = 87695, kBudgetsTab = 87697, kActualTab = 87698, kAllJobsTab = 314434;
+// The tab commands by the tab value the document remembers.
+constexpr std::int32_t kJobsTabs[] = {314431, 314432, 314433, kAllJobsTab};
+constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, 87696, kBudgetsTab, kActualTab};
 constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R');
+constexpr int kJobNoun = 31;
+constexpr DbTransactionKind kTransDeleteTransactions = 32;
+
+bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
+
+// The tab command the window starts on: the remembered one with job costing, else the
+// first (All Jobs, Actual).
+std::int32_t RememberedTab(const std::int32_t (&tabs)[4], int character) {
+  if (!JobCosting() || !gGlobal) return tabs[3];
+  const std::uint8_t value = gGlobal->Char(character);
+  return value < 4 ? tabs[value] : tabs[3];
+}
+
+// Remembers the tab of a tab command in the document; false when it is none of the tabs.
+bool RememberTab(const std::int32_t (&tabs)[4], int character, std::int32_t command) {
+  for (std::uint8_t value = 0; value < 4; ++value) {
+    if (tabs[value] != command) continue;
+    if (gGlobal && gGlobal->Char(character) != value) {
+      StSessionTransaction transaction(kTransChangePreferences);
+      gGlobal->SetChar(character, value);
+    }
+    return true;
+  }
+  return false;
+}
 
 }  // namespace
 
+void CJobList::Setup(void* parameter) {
+  CTabbedFileList::Setup(parameter);
+  if (abortOpening || !navigator) return;
+  const std::int32_t start = RememberedTab(kJobsTabs, kCharJobsTab);
+  if (start != currentTabCommand) SelectTab(start);
+}
+
 void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  RememberTab(kJobsTabs, kCharJobsTab, command);
+  if (command == kDeleteRecordsCommand && !CheckPrivilege(kDeleteJobs, false)) return;
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateJobs, false)) return;
-  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) gPendingJobCode.clear();
+  if (command == kNewRecordCommand || command == kDuplicateRecordCommand) PendingJobCode().clear();
   CTabbedFileList::DoCommand(command, a, b);
 }
 
@@ -39,11 +87,93 @@ void CJobList::UpdateMenus() {
   SetListButtonTitles("Job", frameOwner && frameOwner->list->selection.Count() != 1);
 }
 
+void CJobList::DeleteRecords(int) {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return;
+  StSingleUser singleUser;
+  if (!singleUser.held) return;
+  Owned<CSelection> chosen(HighlightedClone());
+  OwnedRecord job(NewRecordForTable(kJobTable));
+  job->AttachSelection(chosen.get());
+  std::int32_t deletable = 0;
+  for (std::int32_t i = 0; i < chosen->Count(); ++i)
+    if (job->LoadAt(i) && job->CanDelete()) ++deletable;
+  if (!ConfirmDeleteItems(kJobNoun, chosen->Count() - deletable, deletable) || !AllowDeleteRecords(kJobTable)) return;
+  bool deleted = false;
+  {
+    StSessionTransaction transaction(kTransDeleteTransactions);
+    for (std::int32_t i = 0; i < chosen->Count(); ++i) {
+      if (!job->LoadAt(i)) continue;
+      const std::string code = ShortText(*job, JobFields::Code);
+      if (job->IsOpenInWindow()) {
+        DoAlert("Record cannot be deleted", "Code is in use on an open entry screen", 0, nullptr, kDefaultButtons,
+                nullptr, nullptr, 0);
+        continue;
+      }
+      if (!job->CanDelete()) continue;
+      if (!chosen->TryDeleteRecord()) {
+        DoAlert("Delete Failed", "The record is in use.", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+        continue;
+      }
+      deleted = true;
+      --i;  // the next job took its place
+      // Its job sheet items go with it.
+      OwnedRecord items = NewRecordOnSelection(kJobSheetTable);
+      if (SelectText(*items, JobSheetFields::Job, code) > 0 && !items->Selection()->TryDeleteSelection())
+        DoAlert("Could not delete job sheet entries", "They are in use by other users.", 0, nullptr, kDefaultButtons,
+                nullptr, nullptr, 0);
+    }
+  }
+  if (deleted) NotifyTablesChanged({kJobTable, kJobSheetTable});
+  frameOwner->list->selection.SelectNone();
+  DoCommand(kRefreshCommand);
+}
+
 bool CJobEntryList::ShowsBudgets() const { return currentTabCommand == kBudgetsTab; }
 
 bool CJobEntryList::ShowsPending() const { return currentTabCommand == kPendingTab; }
 
+void CJobEntryList::Setup(void* parameter) {
+  CTabbedFileList::Setup(parameter);
+  if (abortOpening || !navigator) return;
+  const std::int32_t start = RememberedTab(kJobSheetTabs, kCharJobSheetTab);
+  if (start != currentTabCommand) SelectTab(start);
+}
+
+void CJobEntryList::Reselect(CSelection* selection) {
+  CTabbedFileList::Reselect(selection);
+  if (CheckPrivilege(kSeeAllJobSheetItems, true)) return;
+  const std::string initials = PStrToString(gUserInitials);
+  Str255 key = {0};
+  StringToPStr(initials, key);
+  selection->Search(kSearchNarrow, JobSheetFields::EnteredBy, kRelationEqual, std::intptr_t(key));
+}
+
+JobSheetSum CJobEntryList::SumSelection() {
+  JobSheetSum sum;
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return sum;
+  Owned<CSelection> chosen(HighlightedClone());
+  OwnedRecord item(NewRecordForTable(kJobSheetTable));
+  item->AttachSelection(chosen.get());
+  for (std::int32_t i = 0; i < chosen->Count(); ++i) {
+    if (!item->LoadAt(i)) continue;
+    ++sum.count;
+    sum.costs += item->GetNumber(JobSheetFields::CostPrice);
+    sum.charges += item->GetNumber(JobSheetFields::SellPrice);
+  }
+  return sum;
+}
+
 void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  RememberTab(kJobSheetTabs, kCharJobSheetTab, command);
+  if (command == kSumJobSheetCommand) {
+    const JobSheetSum sum = SumSelection();
+    if (sum.count == 0) return;
+    char text[300];
+    std::snprintf(text, sizeof text, "Number of selected records: %d\rTotal of Costs: %.2f\rTotal Chargeable: %.2f",
+                  sum.count, sum.costs, sum.charges);
+    DoAlert("Sum Selection", text, 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return;
+  }
   if (command == kNewRecordCommand || command == kDuplicateRecordCommand) gJobEntryNewKind = ShowsBudgets() ? "BU" : "PE";
   if (command == kMoveToProcessedCommand) {
     // Moving without a bill takes the billing privilege.
@@ -60,6 +190,7 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 void CJobEntryList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Job Sheet Entry", frameOwner && frameOwner->list->selection.Count() != 1);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kSumJobSheetCommand);
   if (ShowsPending() && frameOwner && frameOwner->list->selection.Count() > 0) {
     SetMenuCommandText(kMoveToProcessedCommand, "Move to Processed without billing");
     EnableMenuCommand(kMoveToProcessedCommand);

@@ -10,6 +10,7 @@
 #include "controls/edit_rules.h"
 #include "records/record_services.h"
 #include "storage/transaction_kinds.h"
+#include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
@@ -25,7 +26,7 @@
 #include "storage/field_codec.h"
 #include "storage/session.h"
 
-std::string gPendingJobCode;
+std::string& PendingJobCode() { return CodeFields().newJobCode; }
 
 namespace {
 
@@ -135,7 +136,7 @@ bool CJobForm::Before(void* parameter) {
   allocatedNumber.clear();
   if (!browsing) {
     // A new job's code: the one a code field asked for, else the next job number.
-    std::string code = CutUTF8(gPendingJobCode, 9);
+    std::string code = CutUTF8(PendingJobCode(), 9);
     if (code.empty()) {
       AllocateReferenceNumber(RefCode("JB"), allocatedNumber);  // a number given back comes first
       code = CutUTF8(allocatedNumber, 9);
@@ -254,8 +255,8 @@ std::int32_t CJobForm::ListedItems() const { return mEntries && mTab >= kPending
 void CJobForm::ItemHit(std::int16_t item) {
   if (item != kTabs && item != kOK && item != kPrev && item != kNext && item != kNote) modified = true;
   CRForm::ItemHit(item);
-  if (item == kOK) gPendingJobCode = GetTextString(kCode);
-  if (item == kNext) gPendingJobCode.clear();
+  if (item == kOK) PendingJobCode() = GetTextString(kCode);
+  if (item == kNext) PendingJobCode().clear();
   if (HandleNavigation(*this, item, kOK, kPrev, kNext)) return;
   switch (item) {
     case kTabs: ShowTab(GetControlValue(kTabs)); break;
@@ -384,6 +385,14 @@ void CJobForm::Cancel() {
   if (mode != kBrowse && !allocatedNumber.empty()) ReleaseReferenceNumber(RefCode("JB"), allocatedNumber);
   allocatedNumber.clear();
   CRForm::Cancel();
+}
+
+void CJobForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) {
+  const bool browsing = mode == kBrowse && !CodeFields().jobWindowForField;
+  SetDefaultButton(browsing && hasNext ? next : ok);
+  valid ? EnableItem(ok) : DisableItem(ok);
+  valid && browsing && hasNext ? EnableItem(next) : DisableItem(next);
+  valid && browsing && !AtFirstRecord() ? EnableItem(prev) : DisableItem(prev);
 }
 
 bool CJobForm::RefersToCode(std::int16_t table, const std::string& code) {

@@ -17,9 +17,9 @@ class CRecList;
 
 constexpr std::int16_t kJobForm = 8637;
 
-// The code a job code field asks the job window to create (at most 9 characters); the
-// window's OK hands the accepted code back in it.
-extern std::string gPendingJobCode;
+// The code a job code field asks the job window to create (at most 9 characters; the code
+// fields' own buffer); the window's OK hands the accepted code back in it.
+std::string& PendingJobCode();
 
 class CJobForm : public CRForm {
  public:
@@ -45,6 +45,9 @@ class CJobForm : public CRForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Dispose() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
+  // Next and Previous only while browsing, and not for a code field's new job; the default
+  // button is Next while browsing, else OK.
+  void UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) override;
 
   // Shows the items of a tab; the job sheet tabs list this job's items of their status.
   void ShowTab(std::int16_t tab);

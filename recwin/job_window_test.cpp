@@ -10,15 +10,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "accounting/periods.h"
+#include "documents/document_login.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "records/privileges.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
@@ -52,7 +58,7 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
  protected:
   void SetUp() override {
     RecordWindowTest::SetUp();
-    gPendingJobCode.clear();
+    PendingJobCode().clear();
     gJobEntryNewKind = "PE";
   }
   template <class Form>
@@ -98,6 +104,13 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
     SetTextField(*job, JobFields::WIPAccount, "1350");
     ASSERT_EQ(job->Write(), noErr);
   }
+  // The list window of a Show command, opened.
+  template <class List>
+  List* OpenList(std::int32_t show) {
+    if (!OpenListWindow(show)) return nullptr;
+    ws.RunUntilIdle();
+    return dynamic_cast<List*>(OpenedListWindow(show));
+  }
   static std::int32_t Count(std::int16_t table, std::int16_t field, std::intptr_t value) {
     Owned<CSelection> found(NewSelection(table));
     if (found->Search(kSearchNew, field, kRelationEqual, value) != noErr) return 0;
@@ -126,7 +139,7 @@ TEST_F(JobWindowTest, ANewJobTakesTheNextJobNumberAndCancelGivesItBack) {
   // A code a job code field asked for comes before the number.
   Hit(*second, CJobForm::kCancel);
   ws.RunUntilIdle();
-  gPendingJobCode = "ASKED";
+  PendingJobCode() = "ASKED";
   CJobForm* asked = NewJob();
   ASSERT_NE(asked, nullptr);
   EXPECT_EQ(asked->GetTextString(CJobForm::kCode), "ASKED");
@@ -165,7 +178,7 @@ TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
   ASSERT_TRUE(w->valid);
   Hit(*w, CJobForm::kOK);
   ws.RunUntilIdle();
-  EXPECT_EQ(gPendingJobCode, "WTJOB");
+  EXPECT_EQ(PendingJobCode(), "WTJOB");
   Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "WTJOB");
   ASSERT_EQ(job->Selection()->Count(), 1);
   EXPECT_NEAR(job->GetNumber(JobFields::Markup), 20, 1e-9);
@@ -175,6 +188,35 @@ TEST_F(JobWindowTest, BillingKeepsMarkupAndQuoteApartAndTheJobIsSaved) {
   EXPECT_EQ(ShortText(*job, JobFields::WIPAccount), "1350");
   EXPECT_EQ(RawField16(*job, JobFields::Flags) & 3, 1);
   ExpectHealthy();
+}
+
+// Enter on a new job saves it and closes the window: OK is the default button and Next is
+// off; browsing jobs, Next is. A code field's new job never browses on.
+TEST_F(JobWindowTest, OKIsTheDefaultButtonOfANewJobAndNextOfBrowsedJobs) {
+  struct Case {
+    const char* what;
+    bool browse, forField;
+    std::int16_t defaultButton;
+    bool nextOn;
+  };
+  for (const Case& c : {Case{"new", false, false, CJobForm::kOK, false},
+                        Case{"browsed", true, false, CJobForm::kNext, true},
+                        Case{"for a code field", false, true, CJobForm::kOK, false}}) {
+    CodeFields().jobWindowForField = c.forField;
+    CSelection* jobs = NewSelection(kJobTable);
+    if (c.browse) jobs->SelectAll();
+    CJobForm* w = Open<CJobForm>(kJobForm, jobs);
+    ASSERT_NE(w, nullptr) << c.what;
+    Type(*w, CJobForm::kClient, "ALPINE");
+    Type(*w, CJobForm::kWIP, "1350");
+    w->AdjustControls();
+    ASSERT_TRUE(w->valid) << c.what;
+    EXPECT_EQ(w->defaultItem, c.defaultButton) << c.what;
+    EXPECT_EQ(w->GetPane(CJobForm::kNext)->active, c.nextOn) << c.what;
+    Hit(*w, CJobForm::kCancel);
+    ws.RunUntilIdle();
+  }
+  CodeFields().jobWindowForField = false;
 }
 
 TEST_F(JobWindowTest, AJobNeedsAClientAWIPAccountAndAFreeCode) {
@@ -281,6 +323,26 @@ TEST_F(JobWindowTest, AStockedItemIsDrawnThroughOnePostedRequisition) {
   ExpectStockAgrees();
 }
 
+// Next on a new item saves it, draws its stock once, and shows a fresh new item.
+TEST_F(JobWindowTest, NextOnANewItemSavesItAndStartsAnother) {
+  AddJob("WTNEXT");
+  CJobEntryForm* w = EnterStockedItem("WTNEXT", 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->valid);
+  EXPECT_EQ(w->defaultItem, CJobEntryForm::kNext);
+  Hit(*w, CJobEntryForm::kNext);
+  ws.RunUntilIdle();
+  Owned<CRecord> item = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTNEXT");
+  ASSERT_EQ(item->Selection()->Count(), 1);
+  EXPECT_NE(RawField32(*item, JobSheetFields::SourceTransSeq), 0u);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kResource), "");
+  EXPECT_TRUE(w->record->isNew);
+  Hit(*w, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTNEXT")->Selection()->Count(), 1);
+  ExpectStockAgrees();
+}
+
 TEST_F(JobWindowTest, ChargesAndCostsAgainstTheQuantitysSignAreRefused) {
   struct Case {
     double quantity, cost, charge;
@@ -369,9 +431,7 @@ TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
     SetTextField(*item, JobSheetFields::Job, "WTMOVE");
     ASSERT_EQ(item->Write(), noErr);
   }
-  ASSERT_TRUE(OpenListWindow(12515));
-  ws.RunUntilIdle();
-  auto* list = dynamic_cast<CJobEntryList*>(OpenedListWindow(12515));
+  auto* list = OpenList<CJobEntryList>(12515);
   ASSERT_NE(list, nullptr);
   list->SelectTab(87697);
   EXPECT_TRUE(list->ShowsBudgets());
@@ -392,6 +452,113 @@ TEST_F(JobWindowTest, TheJobSheetListMovesPendingItemsToProcessed) {
   list->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
   ExpectHealthy();
+}
+
+// Each list window starts on the tab it was left on, which the document keeps.
+TEST_F(JobWindowTest, TheJobListsReopenOnTheTabTheyWereLeftOn) {
+  for (const auto& [show, tab] : std::vector<std::pair<std::int32_t, std::int32_t>>{{12521, 314432}, {12515, 87697}}) {
+    ASSERT_TRUE(OpenListWindow(show));
+    ws.RunUntilIdle();
+    CTabbedFileList* list = OpenedListWindow(show);
+    ASSERT_NE(list, nullptr);
+    list->SelectTab(tab);
+    list->DoCommand(kCloseCommand);
+    ws.RunUntilIdle();
+    ASSERT_TRUE(OpenListWindow(show));
+    ws.RunUntilIdle();
+    list = OpenedListWindow(show);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentTabCommand, tab) << show;
+    list->DoCommand(kCloseCommand);
+    ws.RunUntilIdle();
+  }
+  EXPECT_EQ(gGlobal->Char(kCharJobsTab), 1);      // Active
+  EXPECT_EQ(gGlobal->Char(kCharJobSheetTab), 2);  // Budgets
+}
+
+// Deleting jobs: a completed job goes with all its job sheet items in one database
+// transaction; an active job stays, and so do its items.
+TEST_F(JobWindowTest, DeletingAJobDeletesItsItemsAndLeavesActiveJobs) {
+  for (const auto& [code, status] : std::vector<std::pair<std::string, const char*>>{{"WTDONE", "CO"}, {"WTBUSY", "OP"}}) {
+    AddJob(code);
+    OwnedRecord job = NewRecordOnSelection(kJobTable);
+    ASSERT_EQ(posting_records::SelectText(*job, JobFields::Code, code), 1);
+    ASSERT_TRUE(job->LoadWithLock());
+    SetField16(*job, JobFields::Status, TwoCharCode(status[0], status[1]));
+    ASSERT_EQ(job->Write(), noErr);
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, code);
+    SetField16(*item, JobSheetFields::Status, TwoCharCode('P', 'R'));
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  auto* list = OpenList<CJobList>(12521);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(314434);
+  CRecordList& rows = *list->frameOwner->list;
+  for (std::int32_t row = 0; row < rows.Rows(); ++row) {
+    ASSERT_TRUE(rows.LoadRow(row));
+    const std::string code = ShortText(*list->Record(), JobFields::Code);
+    if (code == "WTDONE" || code == "WTBUSY") rows.selection.Set().Select(row);
+  }
+  ASSERT_EQ(rows.selection.Count(), 2);
+  TheHeadlessUIPort().QueueAnswer(1);  // Delete
+  list->DoCommand(kDeleteRecordsCommand);
+  ws.RunUntilIdle();
+  EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Code, "WTDONE")->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTDONE")->Selection()->Count(), 0);
+  EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Code, "WTBUSY")->Selection()->Count(), 1);
+  EXPECT_EQ(posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTBUSY")->Selection()->Count(), 1);
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
+// Sum Selection adds the costs and charges of the highlighted items; a user without "See
+// All Job Sheet items" sees only the items he or she entered.
+TEST_F(JobWindowTest, TheJobSheetListSumsItsItemsAndHidesOtherUsersItems) {
+  AddJob("WTSUM");
+  for (const auto& [by, cost, charge] : std::vector<std::tuple<const char*, double, double>>{
+           {"ABC", 10.25, 20.5}, {"XYZ", 5, 7.75}}) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTSUM");
+    SetTextField(*item, JobSheetFields::EnteredBy, by);
+    SetMoneyField(*item, JobSheetFields::CostPrice, cost);
+    SetMoneyField(*item, JobSheetFields::SellPrice, charge);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87698);
+  auto highlightOurs = [&] {
+    CRecordList& rows = *list->frameOwner->list;
+    rows.selection.SelectNone();
+    for (std::int32_t row = 0; row < rows.Rows(); ++row)
+      if (rows.LoadRow(row) && ShortText(*list->Record(), JobSheetFields::Job) == "WTSUM") rows.selection.Set().Select(row);
+    return rows.selection.Count();
+  };
+  ASSERT_EQ(highlightOurs(), 2);
+  const JobSheetSum sum = list->SumSelection();
+  EXPECT_EQ(sum.count, 2);
+  EXPECT_NEAR(sum.costs, 15.25, 0.001);
+  EXPECT_NEAR(sum.charges, 28.25, 0.001);
+
+  // Privileges in force without privilege 121: ABC sees only the item ABC entered.
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  std::string held;
+  for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
+    if (privilege != 121) held += char(privilege);
+  SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
+  StringToPStr("ABC", gUserInitials);
+  list->DoCommand(kRefreshCommand);
+  EXPECT_EQ(highlightOurs(), 1);
+  EXPECT_NEAR(list->SumSelection().costs, 10.25, 0.001);
+  ResetPrivilegeState();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  gUserInitials[0] = 0;
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
 }
 
 }  // namespace

@@ -51,8 +51,7 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
   Window frame = 0;
 };
 
-// Switched off: on X11 the job window does not close on Enter after its fields are typed.
-TEST_F(JobsOnDisplayTest, DISABLED_AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus) {
+TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus) {
   CRunningProgram program;
   frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
@@ -66,8 +65,9 @@ TEST_F(JobsOnDisplayTest, DISABLED_AJobItsStockAndItsWorkInProgressAreEnteredFro
   Type("Display test job");
   Keys({"Tab"});
   Type("ALPINE");
-  // Past the billing popup (a new job of the sample is billed by quote) to the quote.
-  Keys({"Tab", "Tab", "ctrl+a"});
+  // Past the status and billing popups (a new job of the sample is billed by quote) to the
+  // quote: each popup is one stop of the tab order, and Tab from it goes on to the next field.
+  Keys({"Tab", "Tab", "Tab", "ctrl+a"});
   Type("1500");
   Keys({"Tab", "ctrl+a"});
   Type("1350");
@@ -85,7 +85,11 @@ TEST_F(JobsOnDisplayTest, DISABLED_AJobItsStockAndItsWorkInProgressAreEnteredFro
   Type("W100");
   Keys({"Tab"});  // leaving the resource prices the item
   Shot("BV_JOBSHEET_SHOT");
-  EXPECT_TRUE(ChangesAfter(Key("KP_Enter"), 20000)) << "the Job Sheet Item window did not close";
+  // The keypad's Enter clicks Next, the default button of a new item: the item is saved and
+  // a fresh one shows, which Escape closes.
+  Keys({"KP_Enter"});
+  std::this_thread::sleep_for(std::chrono::seconds(2));
+  EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
 
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
   // journal in the transaction window.

@@ -102,6 +102,21 @@ TEST_F(PaintingTest, ParentsPaintBeforeChildrenAndClipChildrenOnlyWhenAsked) {
   EXPECT_EQ(paints[1].rcPaint, (Rect{0, 0, 20, 20}));
 }
 
+// A control's new text is painted at once, focused or not; the same text paints nothing.
+TEST_F(PaintingTest, NewTextRepaintsAControl) {
+  const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  const Hwnd field = Make("field", WS_CHILD | WS_VISIBLE, {10, 10, 60, 30}, main);
+  ws.RunUntilIdle();
+  TraceOnly({WM_PAINT});
+  TakeTrace();
+  ws.SetWindowText(field, "5200");
+  ws.RunUntilIdle();
+  EXPECT_EQ(TakeTrace(), (Trace{"field WM_PAINT"}));
+  ws.SetWindowText(field, "5200");
+  ws.RunUntilIdle();
+  EXPECT_TRUE(TakeTrace().empty());
+}
+
 TEST_F(PaintingTest, GrowingPaintsOnlyTheNewPartUnlessTheClassRedrawsOnSize) {
   const Hwnd main = Make("main", WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   RecordPaints(main);

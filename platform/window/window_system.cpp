@@ -412,9 +412,12 @@ std::string CWindowSystem::GetWindowText(Hwnd hwnd) const {
 bool CWindowSystem::SetWindowText(Hwnd hwnd, std::string_view text) {
   Window* w = Find(hwnd);
   if (w == nullptr) return false;
+  const bool changed = w->title != text;
   w->title = std::string(text);
   w->framePending = true;
   if (!w->IsChild()) mHost.TitleChanged(hwnd, w->title);
+  // A control shows its text: a new one repaints it, focused or not.
+  else if (changed) InvalidateRect(hwnd, nullptr, true);
   return true;
 }
 

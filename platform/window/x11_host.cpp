@@ -498,6 +498,9 @@ void CX11Host::TranslateKey(const XEvent& event, std::vector<HostEvent>& out) {
   host.pt = {key.x_root, key.y_root};
   if (down && input) host.character = typed.empty() ? CharacterOf(sym, text, 0) : typed.front();
   else if (down) host.character = CharacterOf(sym, text, length);
+  // The keypad's Enter types Enter (3), which presses the default button even where Return
+  // moves between several fields; with Ctrl it stays Return, as 3 with Ctrl is Copy.
+  if (down && XLookupKeysym(&copy, 0) == XK_KP_Enter && !(key.state & ControlMask)) host.character = 3;
   if (host.virtualKey == 0 && host.character == 0) return;
   out.push_back(host);
   for (std::size_t i = 1; i < typed.size(); ++i) {

@@ -198,6 +198,8 @@ TEST_F(X11HostTest, InputArrivesAsMessages) {
   XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
   key.keycode = XKeysymToKeycode(peer, XK_Return);
   XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
+  key.keycode = XKeysymToKeycode(peer, XK_KP_Enter);  // Enter, not Return
+  XSendEvent(peer, target, False, KeyPressMask, reinterpret_cast<XEvent*>(&key));
   XButtonEvent click{};
   click.type = ButtonPress;
   click.display = peer;
@@ -211,9 +213,9 @@ TEST_F(X11HostTest, InputArrivesAsMessages) {
   click.y = click.y_root - outer.top;
   XSendEvent(peer, target, False, ButtonPressMask, reinterpret_cast<XEvent*>(&click));
   XFlush(peer);
-  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 5; }));
+  EXPECT_TRUE(PumpUntil(*ws, *host, [&] { return seen.size() >= 7; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"WM_KEYDOWN 65", "WM_CHAR 97", "WM_KEYDOWN 13", "WM_CHAR 13",
-                                            "WM_LBUTTONDOWN 30,12"}));
+                                            "WM_KEYDOWN 13", "WM_CHAR 3", "WM_LBUTTONDOWN 30,12"}));
   XCloseDisplay(peer);
 }
 

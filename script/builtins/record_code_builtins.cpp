@@ -79,14 +79,6 @@ bool Refuse(const char* why) {
   return false;
 }
 
-// A single-user operation ended on every path.
-struct StSingleUser {
-  bool held = BeginSingleUserOperation(true, false);
-  ~StSingleUser() {
-    if (held) EndSingleUserOperation();
-  }
-};
-
 // The coded tables ChangePrimaryKeyCode renames by record: the Code field, the longest
 // code and what carries the change through the document.
 struct SCodedTable {

@@ -33,6 +33,17 @@ const char kTabs[] =
 
 enum : std::int16_t { kOK = 1, kCancel, kFirst, kSecond, kList, kPosted, kAlpha, kBeta, kSave };
 
+// A popup between two fields, as a billing method sits before its amount.
+constexpr std::int16_t kPopupForm = 30103;
+const char kFieldsAndPopup[] =
+    R"({"ID":"F_POPUPTAB","title":"Popup","bounds":{ "left": 100, "top": 100, "right": 520, "bottom": 330},"kind":5,"flags":9,"positioning":1,"numitems":5,"items":[
+{"kind":"OKButton","itemID":"B_OK","title":"OK","flags":"ENABLED|VISIBLE","bounds":{ "left": 330, "top": 190, "right": 410, "bottom": 212}},
+{"kind":"EditText","itemID":"E_CLIENT","text":"","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 10, "right": 200, "bottom": 30}},
+{"kind":"Popup","itemID":"M_BILLING","title":"Billing:","text":"Cost Plus;Quote","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 40, "right": 200, "bottom": 60}},
+{"kind":"EditText","itemID":"E_QUOTE","text":"","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 210, "top": 40, "right": 300, "bottom": 60}},
+{"kind":"Popup","itemID":"M_COLOUR","title":"Colour:","text":"None;Red","flags":"ENABLED|VISIBLE","fontsize":12,"bounds":{ "left": 20, "top": 70, "right": 200, "bottom": 90}}
+]})";
+
 // Its list takes the focus as lists do; item hits are recorded.
 class CTabsForm : public CForm {
  public:
@@ -134,4 +145,24 @@ TEST_F(FormFocusTest, MnemonicsClickEnabledButtonsOnlyWhenNoFieldIsTypedIn) {
   form->ClickItem(kSave, false);
   type(save);
   EXPECT_EQ(form->hits.size(), 1u);
+}
+
+// Popups are text-level stops: Tab from one goes on to the field after it, not to the
+// buttons and controls past every field.
+TEST_F(FormFocusTest, TabFromAPopupGoesOnToTheNextField) {
+  RegisterTestForm(kPopupForm, kFieldsAndPopup);
+  auto* popups = new CTabsForm;
+  ASSERT_TRUE(popups->InitForm(kPopupForm, nullptr, nullptr));
+  ws.RunUntilIdle();
+  ASSERT_EQ(popups->CurrentItemIndex(), 2);
+  std::vector<std::int16_t> visited;
+  for (int i = 0; i < 4; ++i) {
+    Press(VK_TAB, 9);
+    visited.push_back(popups->CurrentItemIndex());
+  }
+  EXPECT_EQ(visited, (std::vector<std::int16_t>{3, 4, 5, 1}));  // past the fields, the buttons
+  popups->SelectItem(4);
+  Press(VK_TAB, 9, true);
+  EXPECT_EQ(popups->CurrentItemIndex(), 3);
+  popups->Dispose();
 }
