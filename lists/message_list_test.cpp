@@ -254,4 +254,31 @@ TEST_F(MessageListTest, TheArrowKeysMoveTheDayAndItsMessages) {
   EXPECT_TRUE(Lists(*motd, "Ring the bank about the overdraft"));
 }
 
+TEST_F(MessageListTest, TheReminderListShowsOnlyReminders) {
+  PostReminderMessage("Call the accountant", false, kReminderOrdinary);
+  {
+    // A saved e-mail text (Ref -1) is a Message record too, never a reminder.
+    OwnedRecord saved = NewRecordOnSelection(kMessageTable);
+    StSessionTransaction transaction(kTransAddRecord);
+    saved->Clear();
+    SetField32(*saved, MessageFields::Ref, 0xFFFFFFFFu);
+    saved->SetTextFromString(MessageFields::Message, "Please find attached", 256);
+    saved->Write();
+  }
+  ASSERT_TRUE(OpenListWindow(2001));
+  ws.RunUntilIdle();
+  CTabbedFileList* reminders = OpenedListWindow(2001);
+  ASSERT_NE(reminders, nullptr);
+  EXPECT_EQ(ws.GetWindowText(reminders->window->hwnd), "Reminder Messages");
+  CRecord* record = reminders->Record();
+  bool call = false, attached = false;
+  for (std::int32_t i = 0; i < reminders->Selection()->Count(); ++i) {
+    if (!record->LoadAt(i)) continue;
+    call |= record->GetFieldString(MessageFields::Message) == "Call the accountant";
+    attached |= record->GetFieldString(MessageFields::Message) == "Please find attached";
+  }
+  EXPECT_TRUE(call);
+  EXPECT_FALSE(attached);
+}
+
 }  // namespace

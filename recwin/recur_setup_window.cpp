@@ -72,6 +72,7 @@ std::int16_t CRecurSetup::Table() const { return kMessageTable; }
 
 void CRecurSetup::Setup(void*) {
   okItem = kOK;
+  SetTextString(kCaption, MessageMode() ? "Reminder Message..." : "Define Recurring Transaction...");
   if (MessageMode()) {
     for (std::int16_t item : {kReverse, kExplainButton, kExplanation}) HideItem(item);
   } else {
