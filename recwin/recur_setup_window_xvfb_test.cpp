@@ -24,11 +24,6 @@ namespace {
 
 using RecurSetupOnDisplayTest = ProgramOnDisplayTest;
 
-void Click(Window window, int x, int y) {
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y)}));
-  ASSERT_TRUE(XdoTool({"click", "1"}));
-}
-
 TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
@@ -44,9 +39,9 @@ TEST_F(RecurSetupOnDisplayTest, ANewReminderFromTheMenusReachesTheDocument) {
   }
   ASSERT_NE(setup, 0u) << "Show > Reminder Messages and New Record did not open the Recurring Setup window";
   // Window coordinates: the program draws the title bar, 26 pixels, inside the window.
-  Click(setup, 250, 70);  // the message
+  ClickIn(setup, 250, 70);  // the message
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Order the calendars"}));
-  Click(setup, 418, 389);  // OK
+  ClickIn(setup, 418, 389);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Recurring Setup") == 0; }))
       << "the window did not close";
 
