@@ -65,6 +65,7 @@
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
+#include "lists/message_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
 #include "app/gst_report_settings_window.h"
@@ -428,6 +429,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // List windows open the record windows of accounts and the chart through the window
   // factory.
   InstallRecordWindowTypes();
+  // Today's Messages shows what a notice speaks of through the notice's link command.
+  SetMessageLinkRunner([](const std::string& link) { RunLinkText(link, ELinkOrigin::kProgram); });
   // Reports and forms for the Preview destination open in the preview window (when windows
   // are shown), whose links run through the application.
   InstallSpoolPreviewShower(&ShowSpoolFileInPreview);

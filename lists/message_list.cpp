@@ -5,6 +5,7 @@
 #include "foundation/num_formatter.h"
 #include "records/change_notices.h"
 #include "foundation/pstring.h"
+#include "lists/message_list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "ui/framework/window.h"
@@ -25,12 +26,20 @@ CMessageList::CMessageList(const ListWindowKind& kind) : CTabbedFileList(kind), 
 
 void CMessageList::Setup(void* parameter) {
   CTabbedFileList::Setup(parameter);
+  if (frameOwner)
+    if (auto* pane = dynamic_cast<CMessageListPane*>(frameOwner->list)) pane->UseTwoLineRows();
   if (window) CWindow::SetTitle(window, MessagesForTitle(mDay));
 }
 
 void CMessageList::Reselect(CSelection* selection) {
   // Users without the debtors' or creditors' privileges do not see the overdue lists.
   SelectDueMessages(*selection, mDay, [](std::int16_t privilege) { return CheckPrivilege(privilege, true); });
+}
+
+CRecordList* CMessageList::MakeRecordList() {
+  auto* pane = new CMessageListPane;
+  pane->selection.flags |= kListSingle;  // one message at a time
+  return pane;
 }
 
 void CMessageList::ShowDay(Date1904 day) {

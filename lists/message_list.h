@@ -1,7 +1,8 @@
 // CMessageList: the messages of the day (Show > Today's Messages, command 2002; FORM 31637
 // "F_MOTD"): the reminder messages due on one day, the day starting as today, the window
 // titled "Messages for " and the day in the long form. The left and right arrow keys move
-// the day back and on by one; the window adds, changes and deletes nothing. Main thread.
+// the day back and on by one; the window adds, changes and deletes no records (its list
+// pane turns a reminder's Keep flag over and finds what a notice speaks of). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,7 @@ class CMessageList : public CTabbedFileList {
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   std::string GetHelpTopic() override { return "Reminder Messages"; }
+  CRecordList* MakeRecordList() override;
 
   Date1904 Day() const { return mDay; }
   // Shows the messages due on day and titles the window after it.

@@ -38,6 +38,8 @@ class CRecordList : public CListPane {
   void SetColumns(ColumnTable table);
 
   bool LoadRow(std::int32_t row) override;
+  // The next LoadRow reads its row afresh (the record object may have been moved).
+  void ForgetLoadedRow() { mLoadedRow = -1; }
   std::string GetText(std::int32_t row, std::int16_t column) override;
   std::int16_t RowColour(std::int32_t row) override;
   bool HasRecordSelection() const override { return true; }

@@ -16,6 +16,7 @@
 #include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
 #include "recwin/off_ledger_window.h"
+#include "recwin/recur_setup_window.h"
 #include "recwin/validation_list_window.h"
 #include "ui/framework/window_factory.h"
 
@@ -23,6 +24,7 @@ void InstallRecordWindowTypes() {
   InstallAccountMerger(RunAccountMergeWindow);
   InstallNameMerger(RunNameMergeWindow);
   RegisterWindowType(0, []() -> CBureaucrat* { return new CAccountForm; });
+  RegisterWindowType(2, []() -> CBureaucrat* { return new CRecurSetup; });
   RegisterWindowType(5, []() -> CBureaucrat* { return new CDeptForm; });
   RegisterWindowType(7, []() -> CBureaucrat* { return new CCatForm; });
   RegisterWindowType(8, []() -> CBureaucrat* { return new CClassForm; });
