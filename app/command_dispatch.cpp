@@ -22,6 +22,7 @@
 #include "app/save_copy_command.h"
 #include "app/statement_window.h"
 #include "banking/funds_transfer_window.h"
+#include "banking/receipts_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
@@ -253,6 +254,14 @@ void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunFundsTransferWindow();
+}
+
+// Batch Debtor Receipts: the window, which creates the receipts itself; a run without
+// windows has none to show.
+void DebtorReceipts(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunDebtorReceiptsWindow();
 }
 
 // Work-In-Progress Journal: the window chooses the period and reviews the journal; without
@@ -494,6 +503,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
+      {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},
