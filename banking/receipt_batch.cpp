@@ -3,17 +3,20 @@
 #include <cmath>
 #include <cstdio>
 
+#include "accounting/allocation_records.h"
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/record_rewrite.h"
 #include "banking/allocated_cash.h"
 #include "banking/banking_support.h"
+#include "banking/payment_methods.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/transaction.h"
 #include "storage/session.h"
 
 namespace {
@@ -53,7 +56,16 @@ bool ReceiptBatch::LoadDebtor(const std::string& code, std::string& refusal) {
     }
   }
   mCode = code.substr(0, kCodeMax);
-  mRows = OutstandingInvoiceRows(mCode, "CR");
+  mHeld = 0;
+  // Invoices on hold are not offered for payment.
+  for (AllocationRow& row : OutstandingInvoiceRows(mCode, "CR")) {
+    OwnedRecord invoice = FindBySequence(kTransactionTable, std::int32_t(row.invoiceSeq));
+    if (invoice && static_cast<CTransaction&>(*invoice).IsOnHold()) {
+      ++mHeld;
+      continue;
+    }
+    mRows.push_back(row);
+  }
   return true;
 }
 
@@ -133,6 +145,15 @@ void ReceiptBatch::AddReceipt(const std::string& reference, double amount, Date1
   receipt->methodItem = methodItem;
   receipt->currency = mCurrency;
   receipt->SetAmount(RoundMoney(amount));
+  // The payer's details are the debtor's own for the method (the receipt keeps them, so that
+  // they are written only where they differ).
+  receipt->detailsKind = receipt->PaymentMethod();
+  if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mCode)) {
+    const PaymentDetails details = NameDefaultDetails(*name, receipt->detailsKind);
+    receipt->bank = details.bank;
+    receipt->branch = details.branch;
+    receipt->accountName = details.accountName;
+  }
   for (const AllocationRow& row : mRows) {
     receipt->AddInvoice(row.invoiceSeq, RoundMoney(row.money.payAmount), row.writeOff, row.money.discountTaken);
   }
@@ -190,6 +211,9 @@ std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, s
     options.analysis = info.analysis;
     options.writeOffAccount = info.writeOffAccount;
     options.discountAccount = info.discountAccount;
+    options.withDetails = true;
+    options.details = {receipt.PaymentMethod(), receipt.bank, receipt.branch, receipt.accountName,
+                       receipt.chequeNumber};
     return options;
   };
   if (info.bankAccount.empty() || info.period == 0) {

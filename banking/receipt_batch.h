@@ -37,13 +37,16 @@ class ReceiptBatch {
   enum class Check { kReady, kNoDebtor, kOverAllocated, kUnallocated, kForeignOverpayment, kSecondReceipt };
 
   // ---- The receipt being typed ----
-  // Loads the posted open invoices of the debtor with that code (oldest first) as the rows;
+  // Loads the posted open invoices of the debtor with that code (oldest first, those on hold
+  // left out) as the rows;
   // the debtor must be a customer and have no receipt in the batch yet (refusal set, rows
   // emptied, false).
   bool LoadDebtor(const std::string& code, std::string& refusal);
   // The code of the debtor of the posted debtor invoice with that number ("" when none).
   static std::string DebtorOfInvoice(const std::string& ourRef);
   const std::string& Code() const { return mCode; }
+  // How many of the debtor's open invoices were left out for being on hold.
+  std::int32_t Held() const { return mHeld; }
   std::vector<AllocationRow>& Rows() { return mRows; }
 
   // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
@@ -81,6 +84,7 @@ class ReceiptBatch {
  private:
   std::string mCode;
   std::string mCurrency;
+  std::int32_t mHeld = 0;
   std::vector<AllocationRow> mRows;
   std::vector<std::unique_ptr<CTempChqInfo>> mBatch;
 };

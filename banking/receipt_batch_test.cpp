@@ -1,8 +1,9 @@
-// A batch of debtor receipts over the sample, without its window: what a debtor code loads
-// (a customer's open invoices; not a supplier, not a second receipt of one debtor), an
-// invoice number naming its debtor, and the creation: the whole batch in one database
-// transaction, refused as a whole into a bank account of another currency, and the rest of
-// an invoice written off to the confirmed account. The books balance and diagnose clean.
+// A batch of debtor receipts over the sample, without its window: what a debtor code loads (a
+// customer's open invoices but those on hold; not a supplier, not a second receipt of one
+// debtor), an invoice number naming its debtor, and the creation: the whole batch in one
+// database transaction, refused as a whole into a bank account of another currency, the
+// payment method and the rest of an invoice written off to the confirmed account. The books
+// balance and diagnose clean.
 #include "banking/receipt_batch.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,12 @@
 #include <string>
 
 #include "banking/sample_books_test_util.h"
+#include "accounting/allocation_records.h"
 #include "records/field_numbers.h"
+#include "records/raw_fields.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/session.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ class ReceiptBatchTest : public banking_test::SampleBooksTest {
     double remainder = 0;
     const double amount = batch.RecomputeTotals(date).pay;
     ASSERT_EQ(batch.CheckAllocation(amount, date, remainder), ReceiptBatch::Check::kReady);
-    batch.AddReceipt(number, amount, date, 1);
+    batch.AddReceipt(number, amount, date, 4);
   }
 };
 
@@ -54,6 +59,20 @@ TEST_F(ReceiptBatchTest, WhatACodeLoads) {
   EXPECT_LE(batch.Rows()[0].transDate, batch.Rows()[1].transDate) << "oldest first";
   EXPECT_EQ(ReceiptBatch::DebtorOfInvoice(batch.Rows()[1].ourRef), "ALPINE");
   EXPECT_EQ(ReceiptBatch::DebtorOfInvoice("NO-SUCH"), "");
+
+  // An invoice on hold is left out, and counted.
+  const std::size_t open = batch.Rows().size();
+  {
+    StSessionTransaction transaction(kReceiptTransactionKind);
+    OwnedRecord held = FindBySequence(kTransactionTable, std::int32_t(batch.Rows()[0].invoiceSeq));
+    held->ReadWithLock();
+    SetField16(*held, TransactionFields::Hold, 1);
+    held->Write();
+    held->Selection()->UnlockCurrentRecord();
+  }
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal));
+  EXPECT_EQ(batch.Rows().size(), open - 1);
+  EXPECT_EQ(batch.Held(), 1);
 
   ASSERT_NO_FATAL_FAILURE(Receive(batch, "ALPINE", "RX1"));
   EXPECT_FALSE(batch.LoadDebtor("alpine", refusal)) << "a second receipt of one debtor";
@@ -79,6 +98,8 @@ TEST_F(ReceiptBatchTest, TheBatchIsMadeWholeOrNotAtAll) {
     EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Type), "CRD");
     EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Status), "P");
     EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Contra), "BANK1");
+    EXPECT_EQ(RawField16(*FindBySequence(kTransactionTable, receipt), TransactionFields::PaymentMethod), 2)
+        << "cheque: popup item 4";
   }
   EXPECT_EQ(Text(kTransactionTable, first, TransactionFields::Type), "DIC") << "paid in full";
   EXPECT_TRUE(batch.Receipts().empty());

@@ -6,6 +6,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/detail_lines.h"
+#include "accounting/periods.h"
 #include "accounting/reference_numbers.h"
 #include "banking/banking_support.h"
 #include "banking/entry_pane.h"
@@ -20,6 +21,7 @@
 #include "records/schema_tables.h"
 #include "recwin/record_fields.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
@@ -143,6 +145,7 @@ bool CReceive::LoadCode() {
     return false;
   }
   SetTextString(E_CODE, mBatch.Code());
+  if (mBatch.Held() > 0) ShowCoachTip(std::to_string(mBatch.Held()) + " invoice(s) on hold not displayed", 1);
   Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mBatch.Code());
   SetTextString(T_NAME, name ? TextOf(*name, NameFields::Name) : std::string());
   mGrid->RowsChanged();
@@ -243,6 +246,9 @@ bool CReceive::ValidateField(std::int16_t item) {
       SysBeep();
       return false;
     }
+    const CPeriods* periods = CPeriods::Installed();
+    if (periods && periods->DateToPeriod(GetDate(E_DATE), true) == 0)
+      ShowCoachTip("Warning: This date is not in an open period", 1);
     mGrid->Refresh();
   }
   const bool valid = CForm::ValidateField(item);
