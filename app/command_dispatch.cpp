@@ -24,6 +24,7 @@
 #include "app/statement_window.h"
 #include "banking/batch_creditor_payments.h"
 #include "banking/funds_transfer_window.h"
+#include "banking/receipts_window.h"
 #include "controls/picture_logo_window.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
@@ -273,6 +274,14 @@ void PaymentRun(const AppCommandRow& row, AppCommandOutcome& outcome) {
   RunBatchCreditorPayments();
 }
 
+// Batch Debtor Receipts: the window, which creates the receipts itself; a run without
+// windows has none to show.
+void DebtorReceipts(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunDebtorReceiptsWindow();
+}
+
 // Work-In-Progress Journal: the window chooses the period and reviews the journal; without
 // windows the journal of the current period is made once the user agrees.
 void WIPJournal(const AppCommandRow&, AppCommandOutcome& outcome) {
@@ -513,6 +522,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
       {"payment-run", PaymentRun},
+      {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},
       {"last-report", LastReport},
       {"test-form", TestForm},

@@ -171,3 +171,10 @@ bool IsPostableLedger(const std::string& code) {
     return false;
   return !IsControlSystem(RawField16(*record, LedgerFields::System));
 }
+
+std::string AccountFieldName(const std::string& code) {
+  Str255 key, name = {0};
+  StringToPStr(code, key);
+  LookupAccountDeptName(key, name, true);
+  return PStrToString(name);
+}

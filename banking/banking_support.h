@@ -80,3 +80,6 @@ std::int64_t TrailingNumber(const std::string& text);
 // The ledger of an account or account-department code ("1000" names "1000-") exists exactly
 // once and is not a control account's.
 bool IsPostableLedger(const std::string& code);
+// The name of the account (and department) an account field names, shown beside the field
+// ("" when none).
+std::string AccountFieldName(const std::string& code);

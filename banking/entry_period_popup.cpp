@@ -22,7 +22,7 @@ void ShowPeriodOf(CForm& form, std::int16_t periodItem, std::int16_t period) {
 
 }  // namespace
 
-void SetUpEntryPeriod(CForm& form, std::int16_t dateItem, std::int16_t periodItem) {
+void FillEntryPeriods(CForm& form, std::int16_t periodItem, Date1904 date) {
   const CPeriods* periods = CPeriods::Installed();
   auto* popup = dynamic_cast<CPopup*>(form.GetPane(periodItem));
   if (!popup || !periods) return;
@@ -30,9 +30,13 @@ void SetUpEntryPeriod(CForm& form, std::int16_t dateItem, std::int16_t periodIte
   PeriodPopupItems items;
   FillPeriodPopup(*periods, kOpenPeriods, items);
   for (const PeriodPopupItem& item : items) popup->AppendLiteralItem(item.text);
+  ShowPeriodOf(form, periodItem, periods->DateToPeriod(date, false));
+}
+
+void SetUpEntryPeriod(CForm& form, std::int16_t dateItem, std::int16_t periodItem) {
   const Date1904 date = DefaultDate();
   form.SetDate(dateItem, date);
-  ShowPeriodOf(form, periodItem, periods->DateToPeriod(date, false));
+  FillEntryPeriods(form, periodItem, date);
 }
 
 std::int16_t ChosenEntryPeriod(CForm& form, std::int16_t periodItem) {

@@ -9,6 +9,9 @@
 
 class CForm;
 
+// Fills the popup with the open periods and shows the period of date (the first entry when
+// that period is not listed).
+void FillEntryPeriods(CForm& form, std::int16_t periodItem, Date1904 date);
 // Fills the popup with the open periods and shows the default date (today, within the
 // current period) with its period (the first entry when that period is not listed).
 void SetUpEntryPeriod(CForm& form, std::int16_t dateItem, std::int16_t periodItem);

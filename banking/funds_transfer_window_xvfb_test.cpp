@@ -14,16 +14,18 @@ namespace {
 
 using FundsTransferOnDisplayTest = ProgramOnDisplayTest;
 
-// Disabled: the Transfer click does not yet close the window on the display (to be mended).
-TEST_F(FundsTransferOnDisplayTest, DISABLED_TransferFundsPostsATransferToTheDollarAccount) {
+TEST_F(FundsTransferOnDisplayTest, TransferFundsPostsATransferToTheDollarAccount) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   Keys({"alt+c", "t"});
   const Window window = WaitForWindow("Transfer Funds");
   ASSERT_NE(window, 0u) << "the Transfer Funds window did not show";
-  // From Account holds the focus: the next entry is BANK1, after the dollar account.
-  Keys({"Down", "Tab", "Tab", "ctrl+a"});
+  // From Account holds the focus: Down chooses the next entry, BANK1, after the dollar
+  // account. Tab from a popup goes on to the next popup, so the amount is clicked into.
+  Keys({"Down"});
+  ClickIn(window, 3 + 210, 26 + 132);
+  Keys({"ctrl+a"});
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "500"}));
   Keys({"Tab"});
   ClickIn(window, 494, 305);  // Transfer, below the window's caption

@@ -24,14 +24,6 @@ constexpr std::size_t kAnalysisMax = 9, kDescriptionMax = 255, kAccountFieldMax 
 constexpr char kDebtorAccountSlot[] = "preferredDI_WO";
 constexpr char kCreditorAccountSlot[] = "preferredCI_WO";
 
-// The name shown beside an account field.
-std::string AccountName(const std::string& code) {
-  Str255 key, name = {0};
-  StringToPStr(code, key);
-  LookupAccountDeptName(key, name, true);
-  return PStrToString(name);
-}
-
 }  // namespace
 
 bool CWriteOffConf::Before(void* parameter) {
@@ -66,8 +58,8 @@ std::string CWriteOffConf::AccountText(std::int16_t item) { return GetTextString
 
 void CWriteOffConf::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
-  if (item == E_DIWOFF) SetTextString(T_DIDESC, AccountName(AccountText(E_DIWOFF)));
-  if (item == E_CIWOFF) SetTextString(T_CIDESC, AccountName(AccountText(E_CIWOFF)));
+  if (item == E_DIWOFF) SetTextString(T_DIDESC, AccountFieldName(AccountText(E_DIWOFF)));
+  if (item == E_CIWOFF) SetTextString(T_CIDESC, AccountFieldName(AccountText(E_CIWOFF)));
 }
 
 void CWriteOffConf::AdjustControls() {

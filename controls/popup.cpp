@@ -405,6 +405,11 @@ void CPopup::ControlCommand(int code) {
       }
       return;
     }
+    case CBN_SELCHANGE:
+      // Up, Down or a letter in the closed box moved its line: taken as a choice. After a
+      // choice in the open list the line is already the popup's value.
+      if (gWindowSystem->SendMessage(combo, CB_GETCURSEL, 0, 0) == currentItem - 1) return;
+      [[fallthrough]];
     case CBN_SELENDOK: {
       const std::int16_t previous = currentItem;
       const int count = LineCount();

@@ -1,7 +1,7 @@
 // The popup control: its lines with the item-list conventions (the fourth line of
 // "Cash;Cheque;(-;(Card" drawn grey), a disabled line chosen with the keys moving on to
 // the next enabled one away from the previous value (or staying), and the open list
-// showing at most 15 lines.
+// showing at most 15 lines, and the arrow keys choosing in the closed box.
 #include "controls/popup.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +35,8 @@ class PopupTest : public FrameworkTest {
     FrameworkTest::SetUp();
     InstallFormItems();
   }
-  CPopup* Open(const std::string& lines) {
-    form = new CForm;
+  CPopup* Open(const std::string& lines, CForm* made = nullptr) {
+    form = made ? made : new CForm;
     EXPECT_TRUE(form->InitForm(RegisterPopupForm(lines), nullptr, nullptr));
     ws.RunUntilIdle();
     auto* popup = dynamic_cast<CPopup*>(form->GetPane(1));
@@ -112,6 +112,29 @@ TEST_F(PopupTest, ADisabledChoiceMovesOnAwayFromThePreviousValue) {
     EXPECT_EQ(popup->GetValue(), c.after) << c.lines;
     form->Dispose();
   }
+}
+
+// Up and Down in the closed box choose as a choice in the open list does: the value moves
+// (past a disabled line) and the form hears of it once per key.
+TEST_F(PopupTest, ArrowKeysInTheClosedBoxChooseAndTellTheForm) {
+  struct HitForm : CForm {
+    std::vector<std::int16_t> hits;
+    void ItemHit(std::int16_t item) override {
+      hits.push_back(item);
+      CForm::ItemHit(item);
+    }
+  };
+  auto* made = new HitForm;
+  CPopup* popup = Open("Cash;(Cheque;Card;Credit", made);
+  host.Key(VK_DOWN);
+  ws.RunUntilIdle();
+  EXPECT_EQ(popup->GetValue(), 3);
+  host.Key(VK_DOWN);
+  host.Key(VK_UP);
+  ws.RunUntilIdle();
+  EXPECT_EQ(popup->GetValue(), 3);
+  EXPECT_EQ(made->hits, (std::vector<std::int16_t>{1, 1, 1}));
+  form->Dispose();
 }
 
 TEST_F(PopupTest, TheOpenListShowsAtMostFifteenLines) {

@@ -1,0 +1,104 @@
+#include "banking/entry_pane.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "banking/banking_support.h"
+#include "banking/receipt_batch.h"
+#include "foundation/dialog_utils.h"
+#include "foundation/log.h"
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
+
+namespace {
+
+constexpr std::int32_t kMoneyFormat = 1;
+
+std::string Money(double value) {
+  Str255 text = {0};
+  StartNumFormatter().FormatNumber(kMoneyFormat, value, text);
+  return PStrToString(text);
+}
+
+}  // namespace
+
+Date1904 CEntryPane::PaymentDate() const { return date ? date() : DateToday(); }
+
+void CEntryPane::RowsChanged() {
+  std::vector<std::unique_ptr<CEditLine>> blank;
+  const std::size_t count = batch ? batch->Rows().size() : 0;
+  for (std::size_t i = 0; i < count; ++i) blank.push_back(std::make_unique<CEditLine>());
+  SetLines(std::move(blank));
+}
+
+void CEntryPane::Changed() {
+  Refresh();
+  if (owner && baseCommand > 0) owner->DoCommand(static_cast<std::int32_t>(baseCommand | kCellNoticeBit));
+}
+
+std::string CEntryPane::GetText(std::int32_t row, std::int32_t column) {
+  if (!batch || row < 0 || std::size_t(row) >= batch->Rows().size()) {
+    LogMessage("[ERROR] bad cell");
+    return {};
+  }
+  const AllocationRow& line = batch->Rows()[std::size_t(row)];
+  switch (column) {
+    case kInvoice: return line.ourRef;
+    case kOrder: return line.theirRef;
+    case kCode: return batch->Code();
+    case kDescription: return {};
+    case kDate: return ShortDateText(line.transDate);
+    case kGross: return Money(line.money.gross);
+    case kDiscounted: return line.money.promptDate ? Money(line.money.promptAmount) : std::string();
+    case kExpires: return line.money.promptDate ? ShortDateText(line.money.promptDate) : std::string();
+    case kOutstanding: return Money(DistributionOutstanding(line.money, PaymentDate()));
+    case kPay: return Money(line.money.payAmount);
+    case kWriteOff: return line.writeOff ? "1" : "0";
+    default:
+      LogMessage("[ERROR] CEntryPane::GetText");
+      return {};
+  }
+}
+
+void CEntryPane::SetText(std::int32_t row, std::int32_t column, const std::string& text) {
+  if (readOnly || column != kPay || !batch || row < 0) return;
+  Str255 typed;
+  StringToPStr(text, typed);
+  const double amount = CNumFormatter::ParseNumber(kCellNumber, typed);
+  if (!batch->SetPay(std::size_t(row), amount, PaymentDate())) SysBeep();
+}
+
+std::int16_t CEntryPane::Type(CellRef cell) {
+  if (cell.column == kDate) return kCellDate;
+  return cell.column >= kGross && cell.column <= kPay ? kCellNumber : kCellText;
+}
+
+std::int16_t CEntryPane::Format(CellRef cell) { return cell.column >= kGross && cell.column <= kPay ? 1 : -1; }
+
+std::int32_t CEntryPane::Length_(CellRef cell) { return cell.column >= kGross && cell.column <= kPay ? 16 : 255; }
+
+bool CEntryPane::IsCellEditable(CellRef cell) {
+  return !readOnly && cell.column == kPay && cell.row >= 0 && cell.row < rowCount;
+}
+
+bool CEntryPane::ClickCell(CellRef cell) {
+  if (readOnly || !batch || cell.row < 0 || std::size_t(cell.row) >= batch->Rows().size()) return false;
+  if (cell.column == kOutstanding) {
+    if (!currentCell.None()) CommitCell();
+    batch->TogglePayInFull(std::size_t(cell.row), PaymentDate());
+  } else if (cell.column == kWriteOff) {
+    AllocationRow& line = batch->Rows()[std::size_t(cell.row)];
+    if (DistributionOutstanding(line.money, PaymentDate()) <= 0) return true;
+    batch->SetWriteOff(std::size_t(cell.row), !line.writeOff);
+  } else {
+    return false;
+  }
+  Changed();
+  return true;
+}
+
+bool CEntryPane::DoClick(Point point, const CMachineEvent& event) {
+  if (ClickCell(CellAt(point))) return true;
+  return CEditCList::DoClick(point, event);
+}

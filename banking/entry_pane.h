@@ -1,0 +1,47 @@
+// CEntryPane: the grid of a payer's outstanding invoices against which one receipt is
+// allocated (column set 215: Invoice, Order, Code, Description, Inv Date, Gross, Discounted
+// Amt, Expires, Outstanding, Pay, W/O). Only Pay is typed into; an amount beyond what the
+// invoice owes is cut back to the outstanding (with a beep) unless the rest is written off.
+// Clicking the Outstanding cell pays the invoice in full (again: nothing); clicking W/O turns
+// the write-off of the rest on and off. Every change is told to the owner as the grid's cell
+// notice. The rows are the receipt batch's (receipt_batch.h). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/dates.h"
+#include "lists/edit_cell_list.h"
+
+class ReceiptBatch;
+
+constexpr std::int16_t kReceiptEntryColumnSet = 215;
+
+class CEntryPane : public CEditCList {
+ public:
+  enum : std::int32_t { kInvoice, kOrder, kCode, kDescription, kDate, kGross, kDiscounted, kExpires, kOutstanding, kPay,
+                        kWriteOff };
+
+  ReceiptBatch* batch = nullptr;
+  std::function<Date1904()> date;  // the owner's payment date
+  bool readOnly = false;
+
+  // The batch's rows changed (loaded, distributed, cleared): the grid follows.
+  void RowsChanged();
+  // A click on a cell, as the mouse gives it: Outstanding and W/O act at once; true when the
+  // cell was one of them.
+  bool ClickCell(CellRef cell);
+
+  std::string GetText(std::int32_t row, std::int32_t column) override;
+  void SetText(std::int32_t row, std::int32_t column, const std::string& text) override;
+  std::int16_t Type(CellRef cell) override;
+  std::int16_t Format(CellRef cell) override;
+  std::int32_t Length_(CellRef cell) override;
+  bool IsCellEditable(CellRef cell) override;
+  bool DoClick(Point point, const CMachineEvent& event) override;
+
+ private:
+  Date1904 PaymentDate() const;
+  void Changed();
+};

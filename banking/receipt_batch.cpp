@@ -1,0 +1,250 @@
+#include "banking/receipt_batch.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "accounting/allocation_records.h"
+#include "accounting/currency.h"
+#include "accounting/detail_lines.h"
+#include "accounting/record_rewrite.h"
+#include "banking/allocated_cash.h"
+#include "banking/banking_support.h"
+#include "banking/payment_methods.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "storage/session.h"
+
+namespace {
+
+constexpr double kTolerance = 0.001;
+constexpr DbTransactionKind kTransCreateReceipts = 22;
+constexpr std::size_t kCodeMax = 11;
+
+}  // namespace
+
+bool ReceiptBatch::LoadDebtor(const std::string& code, std::string& refusal) {
+  mRows.clear();
+  mCode.clear();
+  mCurrency.clear();
+  refusal.clear();
+  const std::string head = code.substr(0, code.find_last_not_of('.') + 1);
+  Owned<CRecord> name = head.empty() ? nullptr : FindRecordByText(kNameTable, NameFields::Code, head);
+  if (!name || RawField16(*name, NameFields::CustomerType) != 2) {
+    refusal = "There is no debtor with the code “" + code + "”.";
+    return false;
+  }
+  if (HasReceiptFor(code)) {
+    // A second receipt from one debtor would allocate the same invoices twice.
+    refusal = "A cheque has already been entered for " + code +
+              ". Use the Batch Debtor Receipts command again to enter a second cheque from a debtor (or enter it "
+              "through Receipts)";
+    return false;
+  }
+  mCurrency = TextOf(*name, NameFields::Currency);
+  if (UsesSeveralCurrencies()) {
+    for (const auto& receipt : mBatch) {
+      if (!SameCurrency(receipt->currency, mCurrency)) {
+        refusal = "All receipts in a batch must be of the same currency";
+        mCurrency.clear();
+        return false;
+      }
+    }
+  }
+  mCode = code.substr(0, kCodeMax);
+  mHeld = 0;
+  // Invoices on hold are not offered for payment.
+  for (AllocationRow& row : OutstandingInvoiceRows(mCode, "CR")) {
+    OwnedRecord invoice = FindBySequence(kTransactionTable, std::int32_t(row.invoiceSeq));
+    if (invoice && static_cast<CTransaction&>(*invoice).IsOnHold()) {
+      ++mHeld;
+      continue;
+    }
+    mRows.push_back(row);
+  }
+  return true;
+}
+
+std::string ReceiptBatch::DebtorOfInvoice(const std::string& ourRef) {
+  if (ourRef.empty()) return {};
+  OwnedRecord invoice = NewRecordOnSelection(kTransactionTable);
+  CSelection& found = *invoice->Selection();
+  if (SearchText(found, kSearchNew, TransactionFields::Type, "DII") == 0 ||
+      SearchText(found, kSearchNarrow, TransactionFields::OurRef, ourRef) == 0 || !invoice->LoadAt(0)) {
+    return {};
+  }
+  return TextOf(*invoice, TransactionFields::NameCode);
+}
+
+void ReceiptBatch::Distribute(int method, double amount, Date1904 date) {
+  std::vector<DistributionRow> money;
+  for (const AllocationRow& row : mRows) money.push_back(row.money);
+  SmartDistribute(method, amount, money, 0, date);
+  for (std::size_t i = 0; i < money.size(); ++i) mRows[i].money = money[i];
+}
+
+void ReceiptBatch::TogglePayInFull(std::size_t row, Date1904 date) {
+  if (row >= mRows.size()) return;
+  DistributionRow& money = mRows[row].money;
+  const double outstanding = DistributionOutstanding(money, date);
+  money.payAmount = std::fabs(money.payAmount - outstanding) < 1e-4 ? 0 : outstanding;
+  money.discountTaken = false;
+}
+
+bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {
+  if (row >= mRows.size()) return true;
+  AllocationRow& line = mRows[row];
+  const double due = DistributionOutstanding(line.money, date);
+  const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
+                               : (due - amount >= 1e-4 || amount > 1e-4);
+  line.money.payAmount = beyond ? due : amount;
+  return !beyond;
+}
+
+void ReceiptBatch::SetWriteOff(std::size_t row, bool on) {
+  if (row >= mRows.size()) return;
+  mRows[row].writeOff = on;
+  if (on) mRows[row].money.discountTaken = false;
+}
+
+ReceiptBatch::Totals ReceiptBatch::RecomputeTotals(Date1904 date) const {
+  Totals totals;
+  for (const AllocationRow& row : mRows) {
+    totals.gross += row.money.gross;
+    totals.outstanding += DistributionOutstanding(row.money, date);
+    totals.pay += row.money.payAmount;
+    if (row.writeOff) totals.writeOff += row.money.gross - row.money.amtPaid - row.money.payAmount;
+  }
+  return totals;
+}
+
+ReceiptBatch::Check ReceiptBatch::CheckAllocation(double amount, Date1904 date, double& remainder) const {
+  (void)date;
+  remainder = 0;
+  if (mCode.empty()) return Check::kNoDebtor;
+  if (HasReceiptFor(mCode)) return Check::kSecondReceipt;
+  double sum = 0;
+  for (const AllocationRow& row : mRows) sum += RoundMoney(row.money.payAmount);
+  remainder = RoundMoney(amount) - sum;
+  if (remainder < -kTolerance) return Check::kOverAllocated;
+  if (remainder <= kTolerance) return Check::kReady;
+  if (IsForeignCurrency(mCurrency)) return Check::kForeignOverpayment;
+  return Check::kUnallocated;
+}
+
+void ReceiptBatch::AddReceipt(const std::string& reference, double amount, Date1904 date, std::int16_t methodItem) {
+  auto receipt = std::make_unique<CTempChqInfo>();
+  receipt->Init();
+  receipt->nameCode = mCode;
+  receipt->reference = reference;
+  receipt->date = date;
+  receipt->methodItem = methodItem;
+  receipt->currency = mCurrency;
+  receipt->SetAmount(RoundMoney(amount));
+  // The payer's details are the debtor's own for the method (the receipt keeps them, so that
+  // they are written only where they differ).
+  receipt->detailsKind = receipt->PaymentMethod();
+  if (Owned<CRecord> name = FindRecordByText(kNameTable, NameFields::Code, mCode)) {
+    const PaymentDetails details = NameDefaultDetails(*name, receipt->detailsKind);
+    receipt->bank = details.bank;
+    receipt->branch = details.branch;
+    receipt->accountName = details.accountName;
+  }
+  for (const AllocationRow& row : mRows) {
+    receipt->AddInvoice(row.invoiceSeq, RoundMoney(row.money.payAmount), row.writeOff, row.money.discountTaken);
+  }
+  mBatch.push_back(std::move(receipt));
+  ClearEntry();
+}
+
+void ReceiptBatch::ClearEntry() {
+  mRows.clear();
+  mCode.clear();
+  mCurrency.clear();
+}
+
+bool ReceiptBatch::HasReceiptFor(const std::string& code) const {
+  for (auto at = mBatch.rbegin(); at != mBatch.rend(); ++at) {
+    if (SameCaseless((*at)->nameCode, code)) return true;
+  }
+  return false;
+}
+
+double ReceiptBatch::BatchTotal() const {
+  double total = 0;
+  for (const auto& receipt : mBatch) total += receipt->Amount();
+  return total;
+}
+
+PaymentPostingInfo ReceiptBatch::PostingInfo() const {
+  PaymentPostingInfo info;
+  for (const auto& receipt : mBatch) {
+    ++info.newReceipts;
+    info.total += receipt->Amount();
+    info.currency = receipt->currency;
+    info.date = receipt->date;
+    for (const InvoiceAllocation& entry : receipt->invoices) {
+      info.hasWriteOffs = info.hasWriteOffs || entry.writeOffRest != 0;
+      info.hasDiscounts = info.hasDiscounts || (entry.discountRest != 0 && entry.writeOffRest == 0);
+    }
+  }
+  char cents[24];
+  std::snprintf(cents, sizeof cents, "%lld", static_cast<long long>(info.total * 100 + 0.5));
+  info.analysis = cents;
+  if (info.analysis.size() > 9) info.analysis = info.analysis.substr(info.analysis.size() - 9);
+  return info;
+}
+
+std::vector<std::int32_t> ReceiptBatch::Create(const PaymentPostingInfo& info, std::string& refusal) {
+  std::vector<std::int32_t> made;
+  refusal.clear();
+  const auto optionsOf = [&info](const CTempChqInfo& receipt) {
+    AllocatedCashOptions options;
+    options.debtor = true;
+    options.bank = info.bankAccount;
+    options.period = info.period;
+    options.date = receipt.date;
+    options.analysis = info.analysis;
+    options.writeOffAccount = info.writeOffAccount;
+    options.discountAccount = info.discountAccount;
+    options.withDetails = true;
+    options.details = {receipt.PaymentMethod(), receipt.bank, receipt.branch, receipt.accountName,
+                       receipt.chequeNumber};
+    return options;
+  };
+  if (info.bankAccount.empty() || info.period == 0) {
+    refusal = "Choose the bank account and period of the receipts.";
+    return made;
+  }
+  BankAccountEntry bank;
+  if (!FindBankAccount(info.bankAccount, bank)) {
+    refusal = "There is no bank account " + info.bankAccount + ".";
+    return made;
+  }
+  for (const auto& receipt : mBatch) {
+    if (!SameCurrency(bank.currency, receipt->currency)) {
+      refusal = "The bank account " + info.bankAccount + " holds another currency than the receipts.";
+      return made;
+    }
+    receipt->exchangeRate = info.exchangeRate;
+    refusal = CheckAllocatedCash(*receipt, optionsOf(*receipt));
+    if (!refusal.empty()) {
+      refusal = receipt->nameCode + ": " + refusal;
+      return made;
+    }
+  }
+  {
+    StSessionTransaction transaction(kTransCreateReceipts);
+    for (const auto& receipt : mBatch) {
+      std::string refused;
+      made.push_back(WriteAllocatedCash(*receipt, optionsOf(*receipt), kTransCreateReceipts, refused));
+    }
+  }
+  mBatch.clear();
+  AnnounceTableChanged(kTransactionTable);
+  return made;
+}

@@ -1,0 +1,90 @@
+// A batch of debtor receipts, without its window: the receipt being typed (the debtor, the
+// amount, and its spread over the debtor's posted open invoices), the receipts entered so
+// far, and their creation. Each new receipt becomes one "CRD" transaction allocated to its
+// invoices and posted, all of the batch inside one database transaction: either every receipt
+// is made or none. PaymentPostingInfo is what the receipt confirmation asks for besides the
+// receipts. The Debtor Receipts window drives this class. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "banking/invoice_allocation.h"
+#include "banking/payment_under_construction.h"
+#include "foundation/dates.h"
+
+// The confirmation block: what the receipt confirmation completes for the creation.
+struct PaymentPostingInfo {
+  std::string bankAccount;
+  std::int16_t period = 0;
+  Date1904 date = 0;     // the last receipt's date: chooses the period offered
+  std::string analysis;  // at most 9 characters
+  bool hasWriteOffs = false;
+  bool hasDiscounts = false;
+  std::string writeOffAccount;
+  std::string discountAccount;
+  std::int16_t newReceipts = 0;
+  double total = 0;      // of the new receipts
+  std::string currency;  // of the new receipts (empty: the home currency)
+  double exchangeRate = 0;  // 0: the system rate of the period
+};
+
+class ReceiptBatch {
+ public:
+  // What Enter found of the receipt being typed.
+  enum class Check { kReady, kNoDebtor, kOverAllocated, kUnallocated, kForeignOverpayment, kSecondReceipt };
+
+  // ---- The receipt being typed ----
+  // Loads the posted open invoices of the debtor with that code (oldest first, those on hold
+  // left out) as the rows;
+  // the debtor must be a customer and have no receipt in the batch yet (refusal set, rows
+  // emptied, false).
+  bool LoadDebtor(const std::string& code, std::string& refusal);
+  // The code of the debtor of the posted debtor invoice with that number ("" when none).
+  static std::string DebtorOfInvoice(const std::string& ourRef);
+  const std::string& Code() const { return mCode; }
+  // How many of the debtor's open invoices were left out for being on hold.
+  std::int32_t Held() const { return mHeld; }
+  std::vector<AllocationRow>& Rows() { return mRows; }
+
+  // Spreads amount over the rows by method (the distribution methods of smart_distribute.h).
+  void Distribute(int method, double amount, Date1904 date);
+  // Pays the row's outstanding in full, or nothing when it already pays that.
+  void TogglePayInFull(std::size_t row, Date1904 date);
+  // The amount typed into a row's Pay cell, kept within what the row owes unless its rest is
+  // written off; false when it had to be cut back (the row then pays the outstanding).
+  bool SetPay(std::size_t row, double amount, Date1904 date);
+  void SetWriteOff(std::size_t row, bool on);
+
+  struct Totals {
+    double gross = 0, outstanding = 0, pay = 0, writeOff = 0;
+  };
+  Totals RecomputeTotals(Date1904 date) const;
+
+  // Enter's check of the receipt of amount at date; remainder is the amount not allocated.
+  Check CheckAllocation(double amount, Date1904 date, double& remainder) const;
+  // Adds the receipt (after a check that answered kReady or an accepted kUnallocated) to the
+  // batch and clears the entry.
+  void AddReceipt(const std::string& reference, double amount, Date1904 date, std::int16_t methodItem);
+  void ClearEntry();
+
+  // ---- The batch ----
+  const std::vector<std::unique_ptr<CTempChqInfo>>& Receipts() const { return mBatch; }
+  bool HasReceiptFor(const std::string& code) const;
+  double BatchTotal() const;
+  // The confirmation block for the batch as it stands (bank, period and accounts left empty).
+  PaymentPostingInfo PostingInfo() const;
+  // Creates and posts every receipt of the batch with the confirmed block, in one database
+  // transaction; the sequence numbers of the receipts made. Every receipt is checked first: a
+  // refusal (in refusal) makes none. The batch is emptied once made.
+  std::vector<std::int32_t> Create(const PaymentPostingInfo& info, std::string& refusal);
+
+ private:
+  std::string mCode;
+  std::string mCurrency;
+  std::int32_t mHeld = 0;
+  std::vector<AllocationRow> mRows;
+  std::vector<std::unique_ptr<CTempChqInfo>> mBatch;
+};

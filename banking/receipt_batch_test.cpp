@@ -1,0 +1,125 @@
+// A batch of debtor receipts over the sample, without its window: what a debtor code loads (a
+// customer's open invoices but those on hold; not a supplier, not a second receipt of one
+// debtor), an invoice number naming its debtor, and the creation: the whole batch in one
+// database transaction, refused as a whole into a bank account of another currency, the
+// payment method and the rest of an invoice written off to the confirmed account. The books
+// balance and diagnose clean.
+#include "banking/receipt_batch.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "banking/sample_books_test_util.h"
+#include "accounting/allocation_records.h"
+#include "records/field_numbers.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "storage/session.h"
+
+namespace {
+
+class ReceiptBatchTest : public banking_test::SampleBooksTest {
+ protected:
+  PaymentPostingInfo Confirmed(const ReceiptBatch& batch, const std::string& bank) {
+    PaymentPostingInfo info = batch.PostingInfo();
+    info.bankAccount = bank;
+    info.period = period;
+    info.writeOffAccount = "6500";
+    return info;
+  }
+  // Loads the debtor and pays its first invoice in full (or part of it, the rest written
+  // off); the receipt's amount is what the rows pay.
+  static void Receive(ReceiptBatch& batch, const std::string& code, const std::string& number, double part = 0) {
+    std::string refusal;
+    ASSERT_TRUE(batch.LoadDebtor(code, refusal)) << refusal;
+    ASSERT_FALSE(batch.Rows().empty());
+    const Date1904 date = batch.Rows()[0].transDate;
+    batch.TogglePayInFull(0, date);
+    if (part > 0) {
+      batch.SetPay(0, part, date);
+      batch.SetWriteOff(0, true);
+    }
+    double remainder = 0;
+    const double amount = batch.RecomputeTotals(date).pay;
+    ASSERT_EQ(batch.CheckAllocation(amount, date, remainder), ReceiptBatch::Check::kReady);
+    batch.AddReceipt(number, amount, date, 4);
+  }
+};
+
+TEST_F(ReceiptBatchTest, WhatACodeLoads) {
+  ReceiptBatch batch;
+  std::string refusal;
+  EXPECT_FALSE(batch.LoadDebtor("POWERCO", refusal)) << "a supplier";
+  EXPECT_FALSE(refusal.empty());
+  EXPECT_FALSE(batch.LoadDebtor("NOSUCH", refusal));
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+  ASSERT_GE(batch.Rows().size(), 2u);
+  EXPECT_LE(batch.Rows()[0].transDate, batch.Rows()[1].transDate) << "oldest first";
+  EXPECT_EQ(ReceiptBatch::DebtorOfInvoice(batch.Rows()[1].ourRef), "ALPINE");
+  EXPECT_EQ(ReceiptBatch::DebtorOfInvoice("NO-SUCH"), "");
+
+  // An invoice on hold is left out, and counted.
+  const std::size_t open = batch.Rows().size();
+  {
+    StSessionTransaction transaction(kReceiptTransactionKind);
+    OwnedRecord held = FindBySequence(kTransactionTable, std::int32_t(batch.Rows()[0].invoiceSeq));
+    held->ReadWithLock();
+    SetField16(*held, TransactionFields::Hold, 1);
+    held->Write();
+    held->Selection()->UnlockCurrentRecord();
+  }
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal));
+  EXPECT_EQ(batch.Rows().size(), open - 1);
+  EXPECT_EQ(batch.Held(), 1);
+
+  ASSERT_NO_FATAL_FAILURE(Receive(batch, "ALPINE", "RX1"));
+  EXPECT_FALSE(batch.LoadDebtor("alpine", refusal)) << "a second receipt of one debtor";
+  EXPECT_NE(refusal.find("A cheque has already been entered for alpine"), std::string::npos) << refusal;
+}
+
+TEST_F(ReceiptBatchTest, TheBatchIsMadeWholeOrNotAtAll) {
+  ReceiptBatch batch;
+  ASSERT_NO_FATAL_FAILURE(Receive(batch, "ALPINE", "RX1"));
+  ASSERT_NO_FATAL_FAILURE(Receive(batch, "EDGE", "RX2"));
+  const std::int32_t first = TransactionByRef(batch.Receipts()[0]->FieldText(-2));
+  ASSERT_GT(first, 0);
+
+  std::string refusal;
+  EXPECT_TRUE(batch.Create(Confirmed(batch, "1020"), refusal).empty()) << "a US dollar account";
+  EXPECT_NE(refusal.find("another currency"), std::string::npos) << refusal;
+  EXPECT_EQ(TransactionByRef("RX1"), 0);
+  EXPECT_EQ(batch.Receipts().size(), 2u) << "the batch is kept";
+
+  const std::vector<std::int32_t> made = batch.Create(Confirmed(batch, "BANK1"), refusal);
+  ASSERT_EQ(made.size(), 2u) << refusal;
+  for (const std::int32_t receipt : made) {
+    EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Type), "CRD");
+    EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Status), "P");
+    EXPECT_EQ(Text(kTransactionTable, receipt, TransactionFields::Contra), "BANK1");
+    EXPECT_EQ(RawField16(*FindBySequence(kTransactionTable, receipt), TransactionFields::PaymentMethod), 2)
+        << "cheque: popup item 4";
+  }
+  EXPECT_EQ(Text(kTransactionTable, first, TransactionFields::Type), "DIC") << "paid in full";
+  EXPECT_TRUE(batch.Receipts().empty());
+  ExpectBooksBalance();
+}
+
+TEST_F(ReceiptBatchTest, TheRestOfAnInvoiceIsWrittenOffToTheConfirmedAccount) {
+  ReceiptBatch batch;
+  ASSERT_NO_FATAL_FAILURE(Receive(batch, "ALPINE", "RX3", 100));
+  const std::string invoice = batch.Receipts()[0]->FieldText(-2);
+  const PaymentPostingInfo info = Confirmed(batch, "BANK1");
+  EXPECT_TRUE(info.hasWriteOffs);
+  EXPECT_FALSE(info.hasDiscounts);
+  EXPECT_EQ(info.analysis, "10000") << "the batch total in cents";
+  std::string refusal;
+  ASSERT_EQ(batch.Create(info, refusal).size(), 1u) << refusal;
+  EXPECT_NEAR(Number(kTransactionTable, TransactionByRef("RX3"), TransactionFields::Gross), 100, 0.005);
+  EXPECT_EQ(Text(kTransactionTable, TransactionByRef(invoice), TransactionFields::Type), "DIC")
+      << "settled by the receipt and the write-off";
+  ExpectBooksBalance();
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// CReceive: the window "Debtor Receipts" (FORM 30472 "F_RECEIVE") of Batch Debtor Receipts.
+// For each receipt the user names the debtor (by code, or by one of the debtor's invoice
+// numbers with Invoice # chosen), types the amount, date and receipt number, and spreads the
+// amount over the debtor's open invoices in the entry grid, by hand or with Distribute (at
+// once when Auto is on). Enter checks the allocation (more than the amount is refused; less
+// asks whether to credit the rest to the customer's account) and adds the receipt to the
+// batch. Accept asks the receipt confirmation for the bank account, period and accounts and
+// creates every receipt of the batch, posted, in one database transaction. Cancel with a
+// batch asks first, and puts the receipt-number sequence back as it was. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "banking/receipt_batch.h"
+#include "ui/framework/form.h"
+
+class CEditCList;
+class CEdList;
+class CEntryPane;
+
+constexpr std::int16_t kDebtorReceiptsForm = 30472;
+
+class CReceive : public CForm {
+ public:
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void After() override;
+  bool ValidateField(std::int16_t item) override;
+  void ItemHit(std::int16_t item) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void CancelAndClose() override;
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+
+  ReceiptBatch& Batch() { return mBatch; }
+  CEntryPane* Grid() const { return mGrid; }
+  // The receipts made by Accept.
+  const std::vector<std::int32_t>& Made() const { return mMade; }
+
+  // Enter: the allocation checked and the receipt added to the batch; false when refused.
+  bool CheckAllocation();
+
+ private:
+  bool LoadCode();
+  void Distribute();
+  void RecomputeTotals();
+  void ClearEntry();
+  void ShowBatch();
+  void NextReceiptNumber();
+
+  ReceiptBatch mBatch;
+  CEdList* mGridFrame = nullptr;
+  CEntryPane* mGrid = nullptr;
+  CEditCList* mList = nullptr;
+  std::string mSavedSequence;  // the "RT" counter at opening
+  Date1904 mLastDate = 0;
+  std::vector<std::int32_t> mMade;
+  std::size_t* mResult = nullptr;
+};
+
+// Opens the window (Command > Batch Debtor Receipts...); the number of receipts made.
+std::size_t RunDebtorReceiptsWindow();

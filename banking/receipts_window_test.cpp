@@ -1,0 +1,151 @@
+// The Debtor Receipts window on the headless host over the sample: a receipt from ALPINE
+// spread over its two oldest invoices, entered, refused a second time for the same debtor,
+// and accepted through the confirmation: one posted "CRD" into the chosen bank account with
+// both invoices paid, the books balanced and diagnose clean. The grid keeps a typed amount
+// within what the invoice owes; Enter refuses more than the receipt; Cancel with a batch asks
+// first and leaves the receipt-number sequence as it was.
+#include "banking/receipts_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "accounting/periods.h"
+#include "accounting/reference_numbers.h"
+#include "banking/entry_pane.h"
+#include "banking/sample_books_test_util.h"
+#include "lists/sample_window_test_fixture.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "ui/framework/form.h"
+#include "ui/framework/pane.h"
+
+namespace {
+
+enum : std::int16_t { E_CODE = 2, E_AMOUNT = 5, B_ENTER = 9, B_ACCEPT = 10, B_DISTRIB = 13, T_TOTAL = 18,
+                      E_RECEIPT = 20, M_DISTRIBMETH = 30 };
+
+using Books = banking_test::SampleBooksTest;
+
+class ReceiptsWindowTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    TheHeadlessUIPort().Reset();
+  }
+
+  // Runs the window; act gets it once open, then key answers it.
+  std::size_t Run(const std::function<void(CReceive&)>& act, int key = VK_ESCAPE) {
+    std::size_t made = 0;
+    RunAnswering<CReceive>(act, key, [&] {
+      made = RunDebtorReceiptsWindow();
+      return true;
+    });
+    return made;
+  }
+
+  static void Type(CReceive& form, std::int16_t item, const std::string& text) {
+    form.SetTextString(item, text);
+    ASSERT_TRUE(form.ValidateField(item)) << item;
+  }
+  static void Hit(CReceive& form, std::int16_t item) { form.DoCommand(std::int32_t(item | kItemHitBit)); }
+
+  // Answers the receipt confirmation, when it opens, with OK.
+  void ConfirmWhenAsked() {
+    ws.SetTimer(frame, 4, 20, [this](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 4);
+      host.Key(VK_RETURN, '\r', 0);
+    });
+  }
+
+  static std::string RTSequence() {
+    std::string value;
+    ReadReferenceSequence(RefCode("RT"), value);
+    return value;
+  }
+};
+
+TEST_F(ReceiptsWindowTest, AReceiptAgainstTwoInvoicesIsCreatedPostedAndPaysThem) {
+  std::string inv1, inv2, number;
+  double amount = 0;
+  const std::size_t made = Run([&](CReceive& form) {
+    Type(form, E_CODE, "ALPINE");
+    ASSERT_GE(form.Batch().Rows().size(), 2u) << "ALPINE's open invoices";
+    inv1 = form.Batch().Rows()[0].ourRef;
+    inv2 = form.Batch().Rows()[1].ourRef;
+    // The first two invoices in full: strict top-down stops where the amount ends.
+    const Date1904 date = form.GetDate(19);
+    amount = DistributionOutstanding(form.Batch().Rows()[0].money, date) +
+             DistributionOutstanding(form.Batch().Rows()[1].money, date);
+    form.SetFloat(E_AMOUNT, amount);
+    form.SetPopupItem(M_DISTRIBMETH, 2);
+    Hit(form, B_DISTRIB);
+    EXPECT_NEAR(form.Batch().Rows()[0].money.payAmount + form.Batch().Rows()[1].money.payAmount, amount, 0.005);
+    for (std::size_t i = 2; i < form.Batch().Rows().size(); ++i)
+      EXPECT_EQ(form.Batch().Rows()[i].money.payAmount, 0) << "nothing beyond the amount";
+    number = form.GetTextString(E_RECEIPT);
+    EXPECT_TRUE(form.GetPane(B_ENTER)->active);
+    Hit(form, B_ENTER);
+    ASSERT_EQ(form.Batch().Receipts().size(), 1u);
+    EXPECT_TRUE(form.GetTextString(E_CODE).empty()) << "the entry cleared for the next receipt";
+    EXPECT_NE(form.GetTextString(E_RECEIPT), number) << "the next number";
+    EXPECT_TRUE(form.GetPane(B_ACCEPT)->active);
+
+    TheHeadlessUIPort().QueueAnswer(1);
+    form.SetTextString(E_CODE, "ALPINE");
+    EXPECT_FALSE(form.ValidateField(E_CODE)) << "a second receipt from the same debtor";
+    form.SetTextString(E_CODE, "");
+    ConfirmWhenAsked();
+    Hit(form, B_ACCEPT);
+  });
+  ASSERT_EQ(made, 1u) << "Accept made the receipt";
+  const std::int32_t receipt = Books::TransactionByRef(number);
+  ASSERT_GT(receipt, 0);
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::Type), "CRD");
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::Status), "P");
+  EXPECT_EQ(Books::Text(kTransactionTable, receipt, TransactionFields::NameCode), "ALPINE");
+  EXPECT_NEAR(Books::Number(kTransactionTable, receipt, TransactionFields::Gross), amount, 0.005);
+  for (const std::string& invoice : {inv1, inv2})
+    EXPECT_EQ(Books::Text(kTransactionTable, Books::TransactionByRef(invoice), TransactionFields::Type), "DIC")
+        << invoice << " paid in full";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(ReceiptsWindowTest, TheGridAndEnterKeepTheAllocationWithinTheMoney) {
+  const std::string before = RTSequence();
+  std::string number;
+  Run([&](CReceive& form) {
+    number = form.GetTextString(E_RECEIPT);
+    Type(form, E_CODE, "ALPINE");
+    ASSERT_GE(form.Batch().Rows().size(), 2u);
+    CEntryPane& grid = *form.Grid();
+    const Date1904 date = form.GetDate(19);
+    const double owed = DistributionOutstanding(form.Batch().Rows()[0].money, date);
+    grid.SetText(0, CEntryPane::kPay, "99999");
+    EXPECT_NEAR(form.Batch().Rows()[0].money.payAmount, owed, 0.005) << "cut back to what the invoice owes";
+    grid.ClickCell({CEntryPane::kOutstanding, 0});
+    EXPECT_EQ(form.Batch().Rows()[0].money.payAmount, 0) << "a click on the paid outstanding: nothing";
+    grid.ClickCell({CEntryPane::kOutstanding, 0});
+    EXPECT_NEAR(form.Batch().Rows()[0].money.payAmount, owed, 0.005) << "again: in full";
+
+    form.SetFloat(E_AMOUNT, owed - 10);
+    TheHeadlessUIPort().QueueAnswer(1);
+    EXPECT_FALSE(form.CheckAllocation()) << "more allocated than received";
+    EXPECT_TRUE(form.Batch().Receipts().empty());
+
+    form.SetFloat(E_AMOUNT, owed + 5);
+    TheHeadlessUIPort().QueueAnswer(2);  // "Go Back" to crediting the 5.00
+    EXPECT_FALSE(form.CheckAllocation());
+    TheHeadlessUIPort().QueueAnswer(1);  // "Credit Account"
+    EXPECT_TRUE(form.CheckAllocation());
+    EXPECT_FALSE(form.GetTextString(T_TOTAL).empty());
+    TheHeadlessUIPort().QueueAnswer(1);  // "Discard"
+  });
+  EXPECT_EQ(RTSequence(), before) << "the numbers handed out went back";
+  EXPECT_EQ(Books::TransactionByRef(number), 0) << "nothing was created";
+}
+
+}  // namespace

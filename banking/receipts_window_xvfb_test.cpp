@@ -1,0 +1,97 @@
+// The built program on an X display: Command > Batch Debtor Receipts... opens the Debtor
+// Receipts window; ALPINE typed as the debtor, the amount of its two oldest open invoices
+// typed and Distribute spreads it over them; Enter adds the receipt to the batch, Accept...
+// asks for the bank account and period, and OK creates the receipt. The document then holds
+// one posted "CRD" from ALPINE of that amount, both invoices paid, and its books check clean
+// with the command-line shell's diagnose.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class ReceiptsOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  // ALPINE's open invoices (the sample has two) and what each still owes, from the shell.
+  struct Invoice {
+    std::string key, ref;
+    double owed = 0;
+  };
+  std::vector<Invoice> OpenInvoices(const std::string& path) {
+    const std::string text =
+        Shell({"-e", "open file=\"" + path + "\"", "-e",
+               "export table=\"Transaction\" format=\"[SequenceNumber] [OurRef] [Gross] [AmtPaid] [Type];\" "
+               "search=\"NameCode = `ALPINE` & Type = `DII`\""});
+    std::vector<Invoice> invoices;
+    exported = text;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line, ';');) {
+      std::istringstream fields(line);
+      Invoice invoice;
+      double gross = 0, paid = 0;
+      std::string type;
+      if (!(fields >> invoice.key >> invoice.ref >> gross >> paid >> type) || type != "DII") continue;
+      invoice.owed = gross - paid;
+      if (invoice.owed > 0.005) invoices.push_back(invoice);
+    }
+    return invoices;
+  }
+  std::string exported;
+  std::string TypeOf(const std::string& path, const std::string& ref) {
+    return Shell({"-e", "open file=\"" + path + "\"", "-e",
+                  "export table=\"Transaction\" format=\"[Type]\" search=\"OurRef = `" + ref + "`\""});
+  }
+};
+
+TEST_F(ReceiptsOnDisplayTest, AReceiptAgainstTwoInvoicesIsEnteredFromTheMenus) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram first;
+  const Window opened = StartOnSample(first);
+  ASSERT_NE(opened, 0u);
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(first, opened));
+  const std::vector<Invoice> invoices = OpenInvoices(path);
+  ASSERT_GE(invoices.size(), 2u) << "ALPINE's open invoices: " << exported;
+  char amount[32];
+  std::snprintf(amount, sizeof amount, "%.2f", invoices[0].owed + invoices[1].owed);
+
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+c", "r"});
+  const Window window = WaitForWindow("Debtor Receipts");
+  ASSERT_NE(window, 0u) << "the Debtor Receipts window did not show";
+  // The debtor's code holds the focus; Tab loads its invoices and goes on to the amount.
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "ALPINE"}));
+  Keys({"Tab", "ctrl+a"});
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", amount}));
+  ClickIn(window, 3 + 726, 26 + 83);  // Distribute (the frame adds 3 and 26)
+  ClickIn(window, 3 + 834, 26 + 83);  // Enter
+  ClickIn(window, 3 + 834, 26 + 567);  // Accept...
+  const Window confirm = WaitForWindow("Create Receipts");
+  ASSERT_NE(confirm, 0u) << "the confirmation did not show";
+  ClickIn(confirm, 3 + 434, 26 + 247);  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Debtor Receipts") == 0; }))
+      << "the window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  const std::string made =
+      Shell({"-e", "open file=\"" + path + "\"", "-e",
+             "export table=\"Transaction\" format=\"[Type] [NameCode] [Gross] [Status]\" search=\"Type = `CRD` & "
+             "NameCode = `ALPINE` & Gross = " + std::string(amount) + "\""});
+  EXPECT_NE(made.find("CRD ALPINE"), std::string::npos) << made;
+  EXPECT_NE(made.find(" P"), std::string::npos) << "posted: " << made;
+  for (const Invoice& invoice : {invoices[0], invoices[1]})
+    EXPECT_NE(TypeOf(path, invoice.ref).find("DIC"), std::string::npos) << invoice.ref << " paid in full";
+  const std::string balance = Shell({"-e", "open file=\"" + path + "\"", "-e", "diagnose"});
+  EXPECT_EQ(balance.find("Problems"), std::string::npos) << balance;
+}
+
+}  // namespace
