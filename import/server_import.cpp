@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "documents/document_hooks.h"
+#include "documents/global.h"
 #include "foundation/app_flags.h"
 #include "foundation/base64.h"
 #include "foundation/compression.h"
@@ -25,8 +26,6 @@
 #include "storage/file_spec_io.h"
 #include "storage/special_folders.h"
 
-std::int16_t gServerImportUpload = 0;
-
 namespace {
 
 constexpr char kImportMapFileType[] = "IMPO";
@@ -43,6 +42,11 @@ struct RejectedFile {
 std::unique_ptr<RejectedFile>& Rejected() {
   static std::unique_ptr<RejectedFile> rejected;
   return rejected;
+}
+// The file the last import wrote, deleted when the next one starts.
+std::string& LastRejectedPath() {
+  static std::string path;
+  return path;
 }
 
 // The map's bytes when the map text names a file (a path, else a name in the Import Maps
@@ -97,10 +101,10 @@ void AppendRejectedRecord(const std::string& line) {
 
 void CloseRejectedRecords() {
   std::unique_ptr<RejectedFile>& rejected = Rejected();
-  if (rejected && rejected->file) {
-    std::fclose(rejected->file);
-    rejected->file = nullptr;
-  }
+  if (!rejected) return;
+  std::fclose(rejected->file);
+  LastRejectedPath() = rejected->path;
+  rejected.reset();
 }
 
 void SplitRejectedLines(std::string& text, bool keep) {
@@ -130,11 +134,9 @@ void SplitRejectedLines(std::string& text, bool keep) {
 bool ImportTextWithMap(const std::string& sourcePath, const std::string& mapText, std::string& out,
                        const ServerImportOptions& options) {
   // The rejected lines of an earlier import go.
-  if (std::unique_ptr<RejectedFile>& earlier = Rejected()) {
-    CloseRejectedRecords();
-    std::remove(earlier->path.c_str());
-    earlier.reset();
-  }
+  CloseRejectedRecords();
+  if (!LastRejectedPath().empty()) std::remove(LastRejectedPath().c_str());
+  LastRejectedPath().clear();
   ServerOperation request(102);
   const std::string data = ReadFileToStringAtPath(sourcePath);
   if (data.empty()) {
@@ -193,7 +195,7 @@ bool ImportTextWithMap(const std::string& sourcePath, const std::string& mapText
     return false;
   }
   const bool ok = last->GetResponseLong("ok") != 0;
-  std::string errors = last->GetResponseHexString("error");
+  std::string errors = ok ? std::string() : last->GetResponseHexString("error");
   out = ok ? last->GetResponseHexString("result") : errors;
   SplitRejectedLines(errors, true);
   SplitRejectedLines(out, false);

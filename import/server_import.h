@@ -8,10 +8,6 @@
 #include <cstdint>
 #include <string>
 
-// Whether large imports go to the server: 1 always, 2 never, anything else (0) by the
-// measured round trip. Kept with the document's settings for the session.
-extern std::int16_t gServerImportUpload;
-
 // The rejected-records file's name, in the Documents folder.
 constexpr char kRejectedRecordsFileName[] = "BV Import Rejected Records.txt";
 

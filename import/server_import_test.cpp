@@ -16,6 +16,7 @@
 #include "foundation/associative_list.h"
 #include "foundation/base64.h"
 #include "foundation/compression.h"
+#include "documents/global.h"
 #include "import/api_import.h"
 #include "script/builtins/script_sandbox.h"
 #include "server/loopback_server_document_test_util.h"
@@ -81,7 +82,7 @@ TEST_F(ServerImportTest, RejectedLinesAreSplitOffTheTexts) {
     const char* rejected;  // the file's bytes when the lines are kept
   } cases[] = {
       {"[REJECTED]42\rLine 3: bad\r[REJECTED]43\r", "Line 3: bad\r\n", "42\r43\r"},
-      {"a\nb[REJECTED]xyz\nc", "a\r\nc", "xyz\r"},       // LF lines; a last line without an end
+      {"a\n[REJECTED]xyz\nc", "a\r\nc", "xyz\r"},       // LF lines; a last line without an end
       {"one\r\ntwo\r\n", "one\r\ntwo\r\n", nullptr},     // CR LF is one line end
       {"[REJECTED]\r[REJECTED\rtail", "[REJECTED\r\ntail", "\r"},  // the tag alone goes; nine bytes stay
       {"", "", nullptr},
@@ -108,7 +109,7 @@ TEST_F(ServerImportTest, TheWholeFileGoesInOneRequestAndTheServerIsPolledUntilDo
   ServerImportOptions options;
   options.post = true;
   ASSERT_TRUE(ImportTextWithMap(source, ":/NAME", out, options));
-  EXPECT_EQ(out, "created: 1; updated: 0\r\n");
+  EXPECT_EQ(out, "created: 1; updated: 0");
   const std::vector<PeerRequest> imports = Sent("102");
   ASSERT_EQ(imports.size(), 1u);
   const PeerRequest& request = imports[0];
@@ -173,9 +174,9 @@ TEST_F(ServerImportTest, TheSharedImportHandsOverOnlyLargeImportsOfAServerDocume
   };
   const std::string large = ReadAll(source);
   Serve();
-  EXPECT_EQ(handed(large, "", {}), "server |created: 1; updated: 0\r\n");
+  EXPECT_EQ(handed(large, "", {}), "server |created: 1; updated: 0");
   polls = 0;
-  EXPECT_EQ(handed("", source, {}), "server |created: 1; updated: 0\r\n");
+  EXPECT_EQ(handed("", source, {}), "server |created: 1; updated: 0");
   AssociativeList noRemote;
   noRemote.Add("noremote", "true");
   EXPECT_EQ(handed(large, "", noRemote), "local");

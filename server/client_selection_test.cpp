@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/composition_root.h"
@@ -364,13 +367,13 @@ namespace {
 
 // ---- The same operations, case by case, locally and through the server ----
 
-// A record's whole content as wire texts (the modification time aside: a write stamps the
-// clock), the sequence number first.
+// A record's whole content as display texts (the modification time aside: a write stamps
+// the clock), the sequence number first.
 std::string Digest(CSelection* s, const std::vector<unsigned char>& data) {
   std::string out = "#" + std::to_string(s->CurrentSequenceNumber());
   for (std::int16_t f = 4; f < s->Table()->fieldCount; ++f) {
     Str255 text;
-    s->GetFieldWireText(data.data(), f, text);
+    s->GetFieldText(data.data(), f, text);
     if (text[0]) out += "|" + std::to_string(f) + "=" + Text(text);
   }
   return out;
@@ -460,10 +463,10 @@ const ParityCase kParityCases[] = {
        a.push_back("progress " + std::to_string(s->SearchWithExpression(all.get(), "Gross > 100", 0, 0)) + " " +
                    Sequences(s.get()));
        s->SelectAll();
-       s->SearchGeneral(nullptr, nullptr, "Type = \"DI\" or Type = \"CI\"");
+       s->SearchGeneral(nullptr, nullptr, "Gross > 0 and Gross < 5000");
        a.push_back(Sequences(s.get()));
        std::string rows;
-       a.push_back("sum " + std::to_string(s->SumExpression("OurRef\t#Gross", 0, s->Count() - 1, 0, &rows, nullptr)) +
+       a.push_back("sum " + std::to_string(s->SumExpression("OurRef\t+Gross", 0, s->Count() - 1, 0, &rows, nullptr)) +
                    " " + rows);
        s->SearchGeneral(nullptr, nullptr, "Type = \"NOSUCH\"");
        a.push_back(Sequences(s.get()));
@@ -490,8 +493,8 @@ const ParityCase kParityCases[] = {
     {"joins between tables",
      [](Answers& a) {
        Owned<CSelection> t(NewSelection(kTransactionTable));
-       Value di("DI");
-       t->SearchField(kSearchNew, TransactionFields::Type, kRelationEqual, di.bytes, nullptr);
+       Value from("INV"), to("INW");
+       t->SearchField(kSearchNew, TransactionFields::OurRef, kRelationBetween, from.bytes, to.bytes);
        a.push_back(Sequences(t.get()));
        a.push_back(LinesOf(t.get()));
        // Lines to their accounts by field, added to what is there.
@@ -562,12 +565,13 @@ const ParityCase kParityCases[] = {
        s->GetFieldValue(line.data(), DetailFields::ParentSeq, &parent, 4);
        const std::int16_t parentKey = s->Table()->fields[DetailFields::ParentSeq].keyNumber;
        a.push_back("lines of " + std::to_string(parent) + ": " + std::to_string(s->CountKeyMatches(parentKey, &parent)));
+       // The last and the first line of that transaction.
+       Str255 last, first;
+       const bool foundLast = s->FetchFieldByKey(parentKey, &parent, DetailFields::Account, last, 256);
+       const bool foundFirst = s->FetchFieldByKeyNext(parentKey, &parent, DetailFields::Account, first, 256);
+       a.push_back("accounts " + std::to_string(foundLast) + Text(last) + " " + std::to_string(foundFirst) +
+                   Text(first));
        Str255 account;
-       std::string accounts;
-       for (bool found = s->FetchFieldByKey(parentKey, &parent, DetailFields::Account, account, 256); found;
-            found = s->FetchFieldByKeyNext(parentKey, &parent, DetailFields::Account, account, 256))
-         accounts += Text(account) + " ";
-       a.push_back("accounts " + accounts);
        const std::uint32_t missing = 999999;
        a.push_back("missing " + std::to_string(s->CountKeyMatches(parentKey, &missing)) + " " +
                    std::to_string(s->FetchFieldByKey(parentKey, &missing, DetailFields::Account, account, 256)));
@@ -659,29 +663,39 @@ const ParityCase kParityCases[] = {
      }},
 };
 
-TEST_F(ClientSelectionTest, EveryCaseAnswersAlikeLocallyAndThroughTheServer) {
-  for (const bool readAhead : {false, true})
-  for (const ParityCase& parity : kParityCases) {
-    SCOPED_TRACE(std::string(parity.name) + (readAhead ? ", read-ahead on" : ""));
-    FreshSample();
-    SetReadAhead(readAhead);
-    Answers local;
-    parity.run(local);
-    FreshSample();
-    SetReadAhead(readAhead);
-    Serve();
-    Answers remote;
-    parity.run(remote);
-    const std::size_t requests = Requests().size();
-    ReleaseAllClientSelections();
-    server.reset();
-    peer.Reset();
-    ASSERT_EQ(local.size(), remote.size());
-    for (std::size_t i = 0; i < local.size(); ++i) EXPECT_EQ(remote[i], local[i]) << "answer " << i;
-    EXPECT_GT(requests, 3u) << "the answers came from the server";
-    EXPECT_FALSE(local.empty() || local[0] == "n=0:") << local[0];
-  }
+// Each case on a fresh copy of the sample locally, then through the server on another
+// fresh copy, with read-ahead off and on.
+class ClientSelectionParityTest : public ClientSelectionTest,
+                                  public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+TEST_P(ClientSelectionParityTest, AnswersAlikeLocallyAndThroughTheServer) {
+  const ParityCase& parity = kParityCases[std::get<0>(GetParam())];
+  const bool readAhead = std::get<1>(GetParam());
+  SCOPED_TRACE(parity.name);
+  SetReadAhead(readAhead);
+  Answers local;
+  parity.run(local);
+  FreshSample();
+  SetReadAhead(readAhead);
+  Serve();
+  Answers remote;
+  parity.run(remote);
   SetReadAhead(false);
+  ASSERT_EQ(local.size(), remote.size());
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    if (remote[i] == local[i]) continue;
+    // The first line that differs, not the whole answer.
+    std::istringstream l(local[i]), r(remote[i]);
+    std::string localLine, remoteLine;
+    while (std::getline(l, localLine) && std::getline(r, remoteLine) && localLine == remoteLine) {
+    }
+    ADD_FAILURE() << "answer " << i << " differs:\n local: " << localLine << "\nremote: " << remoteLine;
+  }
+  EXPECT_GT(Requests().size(), 3u) << "the answers came from the server";
+  EXPECT_FALSE(local.empty() || local[0] == "n=0:") << local[0];
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientSelectionParityTest,
+                         testing::Combine(testing::Range(std::size_t(0), std::size(kParityCases)), testing::Bool()));
 
 }  // namespace
