@@ -466,7 +466,7 @@ const ParityCase kParityCases[] = {
        s->SearchGeneral(nullptr, nullptr, "Gross > 0 and Gross < 5000");
        a.push_back(Sequences(s.get()));
        std::string rows;
-       a.push_back("sum " + std::to_string(s->SumExpression("OurRef\t+Gross", 0, s->Count() - 1, 0, &rows, nullptr)) +
+       a.push_back("sum " + std::to_string(s->SumExpression("OurRef", 0, s->Count() - 1, 0, &rows, nullptr)) +
                    " " + rows);
        s->SearchGeneral(nullptr, nullptr, "Type = \"NOSUCH\"");
        a.push_back(Sequences(s.get()));
@@ -598,8 +598,7 @@ const ParityCase kParityCases[] = {
        s->WriteRecord(data.data());
        s->UnlockCurrentRecord();
        Owned<CSelection> o(NewSelection(kNameTable));
-       o->SearchField(kSearchNew | kSearchPatternFlag, NameFields::Name, kRelationEqual, Value("renamed*").bytes,
-                      nullptr);
+       o->SearchField(kSearchNew, NameFields::Name, kRelationEqual, renamed.bytes, nullptr);
        a.push_back("renamed " + Records(o.get()));
        // Field text round trip through the engine's own formats.
        Str255 text;

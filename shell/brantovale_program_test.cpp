@@ -3277,14 +3277,14 @@ TEST_F(ServerProgramTest, ALargeImportIsHandedToTheServer) {
     const std::string op = r.Get("op_code");
     if (op == "102") return true;
     if (op != "103") return false;
-    reply = "done\t1\nok\t1\nresult\t" + wire_test::Hex("created: 40; updated: 0") + "\n";
+    reply = "done\t1\nok\t1\nresult\t" + wire_test::Hex("created: 80; updated: 0") + "\n";
     return true;
   };
   const std::string source = folder + "/names.txt";
   {
     std::ofstream names(source);
     names << "Code\tName\n";
-    for (int i = 0; i < 40; ++i) names << "N" << i << "\tName number " << i << " of a long list of customers\n";
+    for (int i = 0; i < 80; ++i) names << "N" << i << "\tName number " << i << " of a long list of customers\n";
   }
   std::string out, err;
   const std::string link = "brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books";
@@ -3292,7 +3292,7 @@ TEST_F(ServerProgramTest, ALargeImportIsHandedToTheServer) {
                         "import file=\"" + source + "\" map=\":/NAME\"", link},
                        out, &err),
             0);
-  EXPECT_NE(out.find("created: 40; updated: 0"), std::string::npos) << out << err;
+  EXPECT_NE(out.find("created: 80; updated: 0"), std::string::npos) << out << err;
   std::string sent;
   for (const auto& request : peer->documentPeer->Requests())
     if (request.Get("op_code") == "102") sent = request.Get("data");

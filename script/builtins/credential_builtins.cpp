@@ -208,8 +208,10 @@ void IntrinsicSetDocumentGlobal(CParser* parser, IntrinsicArgs* args, ScriptValu
     return;
   }
   // How large imports of a server document go: 1 to the server, 2 never, 0 by the link.
-  if (command == "serverImport" && count == 2 && (*args)[1]->kind == kValueNumber) {
-    result->SetNumber(std::exchange(gServerImportUpload, std::int16_t((*args)[1]->payload.number)));
+  if (command == "serverImport" && count == 2) {
+    double setting = 0;
+    if (NumberArgument(parser, args, 1, setting))
+      result->SetNumber(std::exchange(gServerImportUpload, std::int16_t(setting)));
     return;
   }
   if (command == "dump_scripts") {
