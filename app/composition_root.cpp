@@ -35,6 +35,7 @@
 #include "export/xml/user_settings_xml_dump.h"
 #include "lists/code_cache.h"
 #include "lists/code_field_check.h"
+#include "lists/custom_ask.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -415,6 +416,9 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A sheet of labels asks where printing starts when windows are shown.
   SetStartLabelAsker(&AskStartLabelWindow);
   SetRollbackChooser(&ChooseRollbackWindow);
+  // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
+  // to error 56 instead).
+  InstallScriptDialogs();
   // A document with named users asks who logs in with the "Log In" window.
   InstallDocumentLoginWindow();
   // Script events name windows and their items through the window framework.

@@ -10,6 +10,7 @@
 #include "app/command_dispatch.h"
 #include "app/menu_state.h"
 #include "app/reports_menu.h"
+#include "app/scripts_menu.h"
 #include "app/document_commands.h"
 #include "app/instance_channel.h"
 #include "documents/global_preferences.h"
@@ -67,6 +68,10 @@ void CQuomsApp::DoCommand(std::int32_t command, std::int32_t, std::int32_t) {
     RunReportsMenuCommand(command);
     return;
   }
+  if (IsScriptsMenuCommand(command)) {
+    RunScriptsMenuCommand(command);
+    return;
+  }
   DispatchAppCommand(command);
 }
 
@@ -81,6 +86,7 @@ void CQuomsApp::UpdateMenus() {
   for (const auto& [command, title] : state.titles) SetMenuCommandText(command, title.c_str());
   if (SpeechVoiceCurrent()) EnableMenuCommand(kStopSpeakingCommand);
   for (std::int32_t command : UpdateReportsMenu()) EnableMenuCommand(command);
+  for (std::int32_t command : UpdateScriptsMenu()) EnableMenuCommand(command);
   if (state.rebuildMenus) {
     // The program's own commands beside those of the menu bar.
     EnableMenuCommand(kTestFormCommand);

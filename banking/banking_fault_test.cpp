@@ -1,8 +1,10 @@
 // A creditor payment run, and a funds transfer, on the sample in a child process whose storage
 // fails, comes up short or is killed at one write or sync after another: afterwards the
 // document opens, the run's payments are there whole (both posted, both invoices paid) or not
-// at all, the transfer posted with its lines or not there, and the books balance. An
-// operation that reported done and closed cleanly is there. BV_BANKING_FAULT_STEP sets the
+// at all, the transfer posted with its lines or not there, and the books balance (in the
+// recovered document a failed close leaves, and in the document left in place once its
+// journal has replayed). An operation that reported done and closed cleanly is there. Each
+// run starts from the base document alone. BV_BANKING_FAULT_STEP sets the
 // distance between the calls tried (every tenth in make test, every one in make test-long).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,12 +92,17 @@ class BankingFaultTest : public SampleBooksTest {
 
   SRun RunChild(const IOFaultPlan& plan, const std::function<bool()>& operation) {
     fs::copy_file(base, path, fs::copy_options::overwrite_existing);
+    // What an earlier point left is that point's finding, not this one's: its working
+    // copies, its recovered document and its journal. The copy of the base has the base's
+    // session reference, so a journal an earlier run kept would replay into this run.
     std::error_code ignored;
     for (const std::string& where : {PrivateTempFolder(), folder}) {
       for (const auto& entry : fs::directory_iterator(where, ignored)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(kWorkingCopyPrefix, 0) == 0 || name.find("RECOVERED") != std::string::npos)
+        if (name.rfind(kWorkingCopyPrefix, 0) == 0 || name.find("RECOVERED") != std::string::npos ||
+            entry.path().extension() == ".sess") {
           fs::remove(entry.path(), ignored);
+        }
       }
     }
     const std::string report = folder + "/child.txt";
@@ -143,13 +150,22 @@ class BankingFaultTest : public SampleBooksTest {
     return run;
   }
 
-  // The document after a run, opened (recovered when the run did not close it): the
-  // operation's check, then the books balanced.
+  // The document after a run, opened (with its journal replayed when the run did not
+  // close it): the operation's check, then the books balanced. A close that could not put
+  // the working copy back leaves the work twice over: in a recovered document beside the
+  // document, and in the journal kept beside the document left in place; both are checked.
   void Check(const SRun& run, const std::string& point, void (BankingFaultTest::*expect)(const SRun&)) {
     SCOPED_TRACE(point);
-    std::string books = path;
     const std::string recovered = folder + "/Books RECOVERED.brantovale";
-    if (!run.closed && fs::exists(recovered)) books = recovered;
+    if (!run.closed && fs::exists(recovered)) {
+      CheckBooks(recovered, run, expect);
+      if (HasFatalFailure()) return;
+    }
+    CheckBooks(path, run, expect);
+  }
+
+  void CheckBooks(const std::string& books, const SRun& run, void (BankingFaultTest::*expect)(const SRun&)) {
+    SCOPED_TRACE(books);
     DocumentOpenOutcome opened = OpenDocument(books.c_str(), options);
     ASSERT_TRUE(opened.opened) << opened.code << " " << opened.message;
     period = CPeriods::Installed()->Current();
@@ -180,9 +196,12 @@ class BankingFaultTest : public SampleBooksTest {
     const std::int32_t lines = CountOf(kDetailTable) - baseLines;
     EXPECT_TRUE(transactions == 0 || transactions == 1) << transactions << " transactions more";
     EXPECT_EQ(lines, 3 * transactions) << "the destination, its delta line and the source, or nothing";
-    if (const std::int32_t transfer = TransactionByRef("XFERFAULT"); transfer != 0)
+    if (const std::int32_t transfer = TransactionByRef("XFERFAULT"); transfer != 0) {
       EXPECT_EQ(Text(kTransactionTable, transfer, TransactionFields::Status), "P");
-    if (run.reportedDone && run.closed && run.status == 0) EXPECT_EQ(transactions, 1) << "reported done and saved";
+    }
+    if (run.reportedDone && run.closed && run.status == 0) {
+      EXPECT_EQ(transactions, 1) << "reported done and saved";
+    }
   }
 
   void Sweep(IOFaultPlan::Kind kind, int error, std::uint64_t calls, std::uint64_t step,
@@ -236,9 +255,7 @@ TEST_F(BankingFaultTest, APaymentRunIsWholeOrAbsentWhateverTheStorageDoes) {
   SweepAll(RunPayments, &BankingFaultTest::ExpectPaymentsWholeOrAbsent, "payment run");
 }
 
-// Disabled: a short write at the first storage call leaves a session whose replay makes the
-// transfer twice (two whole transfers after recovery); to be mended in the session replay.
-TEST_F(BankingFaultTest, DISABLED_AFundsTransferIsWholeOrAbsentWhateverTheStorageDoes) {
+TEST_F(BankingFaultTest, AFundsTransferIsWholeOrAbsentWhateverTheStorageDoes) {
   SweepAll(RunTransfer, &BankingFaultTest::ExpectTransferWholeOrAbsent, "funds transfer");
 }
 

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +34,7 @@
 #include "storage/block_header.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "storage/io_calls.h"
 #include "storage/key_index.h"
 #include "storage/session.h"
 #include "storage/superblock.h"
@@ -392,6 +394,49 @@ TEST_F(DocumentTest, AJournalLeftByAKilledCloseNeverReplaysIntoALaterSave) {
     EXPECT_EQ(TransactionCount(), 3);
   }
   ASSERT_TRUE(CloseDocument(true));
+}
+
+// A close whose working copy cannot be written to disk is not put back: the copy goes to a
+// recovered document beside the document, and the journal stays with the document left in
+// place. The work is then held twice over, never twice in one document: the recovered
+// document holds it and replays nothing, and the document in place gets it once from its
+// journal, which then goes. A reopening of the document in place must not replay it again.
+TEST_F(DocumentTest, ACloseThatCannotPutTheCopyBackHoldsTheWorkOnceInEachDocument) {
+  NewClosed();
+  ASSERT_TRUE(Open().opened);
+  AddTransactions(3);
+  // The next storage call once the lock is taken is the copy's sync: it finds the disk full.
+  gSaveStepHook = [](int reached) {
+    if (reached == 5) SetIOFaultPlan({IOFaultPlan::kFail, IOCalls().Total() + 1, ENOSPC, 0});
+  };
+  EXPECT_FALSE(CloseDocument(true));
+  gSaveStepHook = nullptr;
+  ResetIOFaults();
+  const std::string recovered = folder + "/Books RECOVERED.brantovale";
+  ASSERT_TRUE(std::filesystem::exists(recovered));
+  const auto journals = [&] {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) count += entry.path().extension() == ".sess";
+    return count;
+  };
+  ASSERT_EQ(journals(), 1);
+
+  const auto openCounting = [&](const std::string& books, bool restores) {
+    SCOPED_TRACE(books);
+    LogRecorder log;
+    ASSERT_TRUE(OpenDocument(books.c_str(), options).opened);
+    EXPECT_EQ(TransactionCount(), 3);
+    const bool restored = std::any_of(log.lines().begin(), log.lines().end(), [](const std::string& line) {
+      return line.rfind("Restored session.", 0) == 0;
+    });
+    EXPECT_EQ(restored, restores);
+    ASSERT_TRUE(CloseDocument(true));
+  };
+  openCounting(recovered, false);
+  EXPECT_EQ(journals(), 1);
+  openCounting(path, true);
+  EXPECT_EQ(journals(), 0);
+  openCounting(path, false);
 }
 
 struct RefusedOpen {

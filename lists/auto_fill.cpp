@@ -29,21 +29,12 @@
 
 namespace {
 
-constexpr std::size_t kAutoFillBytes = 31, kWordBytes = 60;
-
-std::string gAddresses;
-bool gAddressesLoaded = false;
-const ProcessStateReset kReset([] {
-  gAddresses.clear();
-  gAddressesLoaded = false;
-});
+constexpr std::size_t kAutoFillBytes = 31;
 
 bool Preference(const char (&key)[5]) {
   const PrefKeyInfo* info = FindPrefKey(MakeFourCharCode(key));
   return info && gGlobal && gGlobal->Preferences()[info->offset] != 0;
 }
-
-bool IsWordBreak(char c) { return c == ' ' || c == ',' || c == ';'; }
 
 }  // namespace
 
@@ -73,60 +64,6 @@ void ShowAccountAutoFill(CXEditText& field, bool markForDropdown) {
   const bool combination = text.find('-', 1) != std::string::npos;
   ShowAutoFill(field, combination ? kLedgerTable : kAccountTable, SecurityLevelFilterText());
   if (!combination && markForDropdown && gAutoComplete) gAutoComplete->accountFlag = true;
-}
-
-WordCompletion CompleteWord(const std::string& text, std::size_t caret, const std::string& addresses) {
-  WordCompletion result;
-  caret = std::min(caret, text.size());
-  std::size_t start = caret;
-  while (start > 0 && !IsWordBreak(text[start - 1])) --start;
-  std::size_t end = caret;
-  while (end < text.size() && !IsWordBreak(text[end])) ++end;
-  std::string word = text.substr(start, caret - start);
-  if (word.size() > kWordBytes) word.resize(kWordBytes);
-  if (word.empty()) return result;
-  const std::string needle = "\r" + word;
-  for (std::size_t at = 0; at + needle.size() <= addresses.size(); ++at) {
-    if (strncasecmp(addresses.c_str() + at, needle.c_str(), needle.size()) != 0) continue;
-    const std::size_t entryEnd = addresses.find('\r', at + 1);
-    result.found = true;
-    result.start = start;
-    result.end = end;
-    result.completion = addresses.substr(at + 1, (entryEnd == std::string::npos ? addresses.size() : entryEnd) - at - 1);
-    break;
-  }
-  return result;
-}
-
-const std::string& AddressList() {
-  if (gAddressesLoaded) return gAddresses;
-  gAddressesLoaded = true;
-  OwnedRecord name = NewRecordOnSelection(kNameTable);
-  name->Selection()->SelectAll();
-  for (std::int32_t i = 0; i < name->Selection()->Count(); ++i) {
-    if (!name->LoadAt(i)) continue;
-    for (const std::int16_t field : {NameFields::eMail, NameFields::eMail2}) {
-      const std::string address = name->GetFieldString(field);
-      if (!address.empty()) gAddresses += "\r" + address;
-    }
-  }
-  return gAddresses;
-}
-
-void AutoCompleteWord(CXEditText& field) {
-  if (!Preference("auCe") || !field.IsTypingField()) return;
-  const std::string text = field.GetText();
-  if (text.empty()) return;
-  std::int32_t selStart = 0, selEnd = 0;
-  field.GetSelection(selStart, selEnd);
-  const WordCompletion completion = CompleteWord(text, static_cast<std::size_t>(selStart), AddressList());
-  if (!completion.found) return;
-  const std::size_t typed = static_cast<std::size_t>(selStart) - completion.start;
-  field.SetSelection(static_cast<std::int32_t>(completion.start), static_cast<std::int32_t>(completion.end));
-  field.InsertText(completion.completion);
-  field.editFlags |= kEditModified;
-  field.SetSelection(static_cast<std::int32_t>(completion.start + typed),
-                     static_cast<std::int32_t>(completion.start + completion.completion.size()));
 }
 
 ExpressionFindings ExamineExpression(const std::string& text, CNameTable* parentNames, const IdentifierSource& source) {

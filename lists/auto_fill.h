@@ -1,9 +1,7 @@
-// Three helpers of edit fields that windows call while the user types or leaves a field:
+// Two helpers of edit fields that windows call while the user types or leaves a field:
 // the auto-fill dropdown of code fields (matching codes of the field's table, from the
 // code lookup cache, under the field as the user types; account fields with "-" after
-// their first character list account-department combinations), the completion of e-mail
-// addresses in address fields (the word at the caret completed from the names' addresses,
-// the part not typed selected so that typing on overwrites it), and the check of fields
+// their first character list account-department combinations), and the check of fields
 // whose text is an expression (syntax errors select the token at fault and keep the user
 // in the field; unknown identifiers are errors or, by the caller's choice, warnings the
 // user may accept). Main thread.
@@ -23,19 +21,6 @@ void ShowAutoFill(CXEditText& field, std::int16_t table, const std::string& filt
 // Accounts, or the ledger's account-department combinations when the text has "-" after
 // its first character.
 void ShowAccountAutoFill(CXEditText& field, bool markForDropdown);
-
-// The completion of the word at the caret (from the last space, comma or semicolon before
-// it to the next one, at most 60 bytes): the first address list entry (entries each after
-// a carriage return) that begins with the word, ignoring case.
-struct WordCompletion {
-  bool found = false;
-  std::size_t start = 0, end = 0;  // the word's range in the text
-  std::string completion;          // the whole entry, in the list's case
-};
-WordCompletion CompleteWord(const std::string& text, std::size_t caret, const std::string& addresses);
-// The names' e-mail addresses, each after a carriage return (loaded on first use).
-const std::string& AddressList();
-void AutoCompleteWord(CXEditText& field);
 
 // The caller's identifiers for an expression field, and whether unknown ones are errors.
 struct IdentifierSource {

@@ -1,7 +1,6 @@
-// The auto-fill filter by security level, the address completion at the caret, and the
-// expression field check: texts beginning "=" or "[" pass unparsed, unknown identifiers are
-// errors or warnings the user may accept, a syntax error selects its token and keeps the
-// user in the field.
+// The auto-fill filter by security level and the expression field check: texts beginning
+// "=" or "[" pass unparsed, unknown identifiers are errors or warnings the user may accept,
+// a syntax error selects its token and keeps the user in the field.
 #include "lists/auto_fill.h"
 
 #include <gtest/gtest.h>
@@ -20,17 +19,6 @@ TEST(AutoFillTest, TheFilterHasAStarForEachLevelBelowFive) {
     EXPECT_EQ(SecurityLevelFilterText(), c.filter) << c.level;
   }
   ResetPrivilegeState();
-}
-
-TEST(AutoFillTest, CompletionTakesOnlyTheWordAtTheCaret) {
-  const std::string addresses = "\rmeera@alpinehardware.example\rTom@baysidebuilders.example\rtomas@x.example";
-  const std::string text = "meera@alpinehardware.example, to";
-  const WordCompletion c = CompleteWord(text, text.size(), addresses);
-  ASSERT_TRUE(c.found);
-  EXPECT_EQ(c.start, text.size() - 2) << "the word after the comma and space";
-  EXPECT_EQ(c.completion, "Tom@baysidebuilders.example") << "the first entry, in the list's case";
-  EXPECT_FALSE(CompleteWord("zz", 2, addresses).found);
-  EXPECT_FALSE(CompleteWord("a, ", 3, addresses).found) << "no word at the caret";
 }
 
 namespace {

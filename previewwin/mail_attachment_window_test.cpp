@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "documents/global.h"
+#include "documents/global_preferences.h"
+#include "lists/list_test_books.h"
+#include "output/name_email_addresses.h"
+#include "output/saved_texts.h"
 #include "ui/framework/pane.h"
 #include "ui/framework/framework_test_fixture.h"
 
@@ -64,4 +70,77 @@ TEST_F(MailAttachmentWindowTest, SendKeepsTheAddressesAndCancelChangesNothing) {
       VK_SHIFT));
   EXPECT_EQ(mail.subject, "Other");
   EXPECT_EQ(CurrentMailValues().subject, "March statements");
+}
+
+// On the sample: the names' addresses are collected, each followed by a carriage return,
+// and the recipients field completes the word typed from them; a comma takes the
+// suggestion and goes after it with a blank.
+class MailAddressCompletionTest : public MailAttachmentWindowTest {
+ protected:
+  void SetUp() override {
+    books.SetUp();
+    if (HasFatalFailure()) return;
+    MailAttachmentWindowTest::SetUp();
+  }
+  void TearDown() override {
+    MailAttachmentWindowTest::TearDown();
+    books.TearDown();
+  }
+  list_test::SampleBooks books;
+};
+
+TEST_F(MailAddressCompletionTest, TheRecipientsCompleteFromTheNamesAddresses) {
+  const std::string& addresses = NameEmailAddresses();
+  EXPECT_NE(addresses.find("meera@alpinehardware.example\rtom@baysidebuilders.example\r"), std::string::npos)
+      << addresses;
+  ASSERT_FALSE(addresses.empty());
+  EXPECT_EQ(addresses.back(), '\r');
+  const PrefKeyInfo* completing = FindPrefKey(MakeFourCharCode("auCe"));
+  ASSERT_NE(completing, nullptr);
+  gGlobal->Preferences()[completing->offset] = 1;
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        auto* field = dynamic_cast<CXEditText*>(form.GetPane(CMailForm::kRecipients));
+        ASSERT_NE(field, nullptr);
+        form.SelectItem(CMailForm::kRecipients);
+        field->SetText("ann@example.com, TO");
+        field->SetSelection(19, 19);
+        form.ItemHit(CMailForm::kRecipients);
+        EXPECT_EQ(field->GetText(), "ann@example.com, tom@baysidebuilders.example");
+        std::int32_t start = 0, end = 0;
+        field->GetSelection(start, end);
+        EXPECT_EQ(start, 19) << "what was not typed stays selected";
+        EXPECT_EQ(end, 44);
+        form.DoKeyDown(',', CMachineEvent{});
+        EXPECT_EQ(field->GetText(), "ann@example.com, tom@baysidebuilders.example, ");
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_EQ(mail.recipients, "ann@example.com, tom@baysidebuilders.example, ");
+}
+
+// The menu beside the subject saves the subject typed as a Message record of kind -3 and
+// puts a saved subject back into the field; with an empty subject Save is disabled.
+TEST_F(MailAddressCompletionTest, SubjectsAreSavedAndPickedAgainFromTheMenu) {
+  EXPECT_EQ(SavedTextsMenuItems(kSavedMailSubject, true, true, false, {"A;b", "(c"}),
+            "(Save This Subject;(Edit Saved Subjects...;(-;A,b; (c");
+  EXPECT_EQ(SavedTextsMenuItems(kSavedFormMessage, false, false, true, {}),
+            "(Save This Message;Edit Saved Messages...;(-");
+  EXPECT_FALSE(Run(
+      [&](CMailForm& form) {
+        EXPECT_TRUE(form.GetPane(CMailForm::kPinMenu)->shown);
+        form.SetTextString(CMailForm::kSubject, "March statements");
+        host.Key(VK_DOWN, 0, 10);
+        host.Key(VK_RETURN, '\r', 10);
+        form.ItemHit(CMailForm::kPinMenu);  // Save This Subject
+        EXPECT_EQ(SavedTexts(kSavedMailSubject), std::vector<std::string>{"March statements"});
+        EXPECT_TRUE(SavedTexts(kSavedFormMessage).empty()) << "a subject is no form message";
+        form.SetTextString(CMailForm::kSubject, "");
+        host.Key(VK_DOWN, 0, 10);  // the first line that can be chosen: the saved subject
+        host.Key(VK_RETURN, '\r', 10);
+        form.ItemHit(CMailForm::kPinMenu);
+        EXPECT_EQ(form.GetTextString(CMailForm::kSubject), "March statements");
+        form.CancelAndClose();
+      },
+      VK_SHIFT));
 }

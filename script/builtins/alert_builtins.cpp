@@ -71,6 +71,8 @@ bool AskClipboardAccess(CParser* parser) {
 
 void InstallScriptClipboard(ScriptClipboardSource source) { sClipboard = source; }
 
+std::string ScriptMetaText(CParser* parser) { return MetaText(parser); }
+
 void IntrinsicAlert(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {
   if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   std::string texts[5] = {"Alert", "", "", "", ""};

@@ -7,7 +7,14 @@
 // installed by the composition root. Registered from data/intrinsics/alert.tsv. Main thread.
 #pragma once
 
+#include <string>
+
+class CParser;
 class MClipboard;
+
+// The text of the running script's identifier "meta" (its author information), found up
+// its scope chain; "" when it has none.
+std::string ScriptMetaText(CParser* parser);
 
 // The clipboard scripts use; null: none (reads give the empty text, puts do nothing).
 using ScriptClipboardSource = MClipboard* (*)();
