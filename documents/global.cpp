@@ -21,10 +21,14 @@ extern const TsvTable kGlobalCompanyTable;
 extern const TsvTable kGlobalDefaultsTable;
 
 CGlobal* const gGlobal = new CGlobal;
+std::int16_t gServerImportUpload = 0;
 
 namespace {
 
-const ProcessStateReset kResetGlobal([] { gGlobal->Clear(); });
+const ProcessStateReset kResetGlobal([] {
+  gGlobal->Clear();
+  gServerImportUpload = 0;
+});
 
 constexpr std::size_t kPrefStringOffsets[4] = {kPrefSafeScriptingPathsOffset, kPrefString2232Offset,
                                                kPrefLastURLOffset, kPrefString2568Offset};

@@ -252,6 +252,11 @@ class CGlobal : public CObject {
 // The document globals of the program, made at start and never freed.
 extern CGlobal* const gGlobal;
 
+// Whether large imports of a server document go to the server: 1 always, 2 never, any
+// other value (0, the start) by the measured round trip. Set for the session by the
+// script function SetDocumentGlobal("serverImport", n).
+extern std::int16_t gServerImportUpload;
+
 // The country letter of the current country type (CountryType), 'N' outside the table.
 char CurrentCountryLetter();
 // The country type of a letter: its index in kCountryLetters, 0 when absent.

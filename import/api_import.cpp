@@ -1,5 +1,7 @@
 #include "import/api_import.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,7 @@
 #include "import/import_source.h"
 #include "import/importer.h"
 #include "import/params_xml.h"
+#include "import/server_import.h"
 #include "import/statement_import.h"
 #include "import/fixed_layout_import.h"
 #include "import/table_importers.h"
@@ -35,6 +38,7 @@
 #include "storage/file_spec.h"
 #include "storage/special_folders.h"
 #include "storage/text_file.h"
+#include "storage/text_file_temp.h"
 #include "storage/text_file_memory.h"
 
 namespace {
@@ -104,6 +108,44 @@ std::string FindMapFile(const std::string& mapName) {
   if (inFolder.SpecifyInMagicFolder(kMagicImportMaps, name, 1) && inFolder.Exists(kImportMapFileType))
     return inFolder.GetPathString();
   return {};
+}
+
+// A large import of a server document runs on the server (server_import.h): true when it
+// was handed over, with the error text in errors and the result in output.
+bool HandOverToServer(const std::string& data, const std::string& path, const std::string& mapText,
+                      const AssociativeList& options, std::string& errors, std::string& output) {
+  constexpr std::size_t kSmallest = 2001;
+  if (ParameterFlag(options, "noremote") || !ShouldImportOnServer()) return false;
+  if (path.empty() && data.size() < kSmallest) return false;
+  if (!options.Lookup("filename").empty()) return false;
+  std::string sourcePath = path;
+  Owned<CFileSpec> temporary;
+  if (!data.empty() && path.empty()) {
+    temporary.reset(WriteStringToTempFile(data));
+    if (!temporary) return false;
+    sourcePath = temporary->GetPathString();
+  }
+  struct stat info {};
+  const bool large = ::stat(sourcePath.c_str(), &info) == 0 && std::size_t(info.st_size) >= kSmallest;
+  bool handed = false;
+  if (large) {
+    ServerImportOptions server;
+    server.update = ParameterFlag(options, "update");
+    server.returnSequence = ParameterFlag(options, "return_seq");
+    server.post = ParameterFlag(options, "post");
+    server.discard = ParameterFlag(options, "discard");
+    server.sequenceNumber = std::uint32_t(std::strtoul(options.Lookup("seqnum").c_str(), nullptr, 10));
+    std::string text;
+    if (ImportTextWithMap(sourcePath, mapText, text, server)) {
+      output = text;
+      errors.clear();
+    } else {
+      errors = text.empty() ? std::string("import failed on the server") : text;
+    }
+    handed = true;
+  }
+  if (temporary) temporary->Delete();
+  return handed;
 }
 
 struct Source {
@@ -184,6 +226,7 @@ std::string APIImport(const std::string& data, const std::string& path, const st
   if (DocumentHooks().IsReadOnly()) return "user is read only";
   AssociativeList options = parameters;
   bool returnSequence = ParameterFlag(options, "return_seq");
+  if (std::string handedOver; HandOverToServer(data, path, mapText, options, handedOver, output)) return handedOver;
 
   StCollectImportErrors collecting;
   OSErr code = noErr;

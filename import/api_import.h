@@ -16,8 +16,9 @@
 // statement window accepts it (statement_import.h): the output is its counts, or with
 // return_seq the last transaction written; its parameters are read there.
 //
-// The import of a document held by a server is done here as on a local document (the
-// hand-over of large imports to the server comes with the server client).
+// On a server document a large import (a file, or 2001 bytes of data or more) with no
+// filename parameter is handed to the server when ShouldImportOnServer says so and
+// noremote is not "true" (server_import.h).
 #pragma once
 
 #include <string>

@@ -949,10 +949,11 @@ OSErr CClientSelection::LoadRecord(void* recordData) {
 
 bool CClientSelection::LoadRecordAt(std::int32_t position, void* recordData) {
   ClearOpQueue(true);
+  // No record there: false as the local engine answers (a walk by position ends here).
   if (count == 0 || position < 0 || position >= count) {
     if (recordData) ClearRecordBuffer(recordData);
     mLoaded = false;
-    return true;
+    return false;
   }
   const bool readAhead = ReadAheadOn() && mReadAheadMode != 0;
   if (readAhead && FindReadAhead(position, recordData)) return true;

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/composition_root.h"
@@ -357,5 +360,341 @@ TEST_F(ClientSelectionTest, ListRowsComeAPageAtATime) {
     EXPECT_EQ(Requests().size(), before) << "held since the first fetch";
   }
 }
+
+}  // namespace
+
+namespace {
+
+// ---- The same operations, case by case, locally and through the server ----
+
+// A record's whole content as display texts (the modification time aside: a write stamps
+// the clock), the sequence number first.
+std::string Digest(CSelection* s, const std::vector<unsigned char>& data) {
+  std::string out = "#" + std::to_string(s->CurrentSequenceNumber());
+  for (std::int16_t f = 4; f < s->Table()->fieldCount; ++f) {
+    Str255 text;
+    s->GetFieldText(data.data(), f, text);
+    if (text[0]) out += "|" + std::to_string(f) + "=" + Text(text);
+  }
+  return out;
+}
+
+// Every record of a selection in walking order, whole.
+std::string Records(CSelection* s) {
+  std::string out = "n=" + std::to_string(s->Count()) + ":";
+  std::vector<unsigned char> data(std::size_t(s->RecordLength()), 0);
+  for (s->GoToFirst(); !s->EndSelection(); s->NextRecord()) {
+    if (s->LoadRecord(data.data()) != noErr) return out + "<unread>";
+    out += Digest(s, data) + "\n";
+  }
+  return out;
+}
+
+// The sequence numbers of a selection in walking order.
+std::string Sequences(CSelection* s) {
+  std::string out = "n=" + std::to_string(s->Count()) + ":";
+  for (s->GoToFirst(); !s->EndSelection(); s->NextRecord()) out += " " + std::to_string(s->CurrentSequenceNumber());
+  return out;
+}
+
+// The same walk backwards from the last record.
+std::string SequencesBackwards(CSelection* s) {
+  std::string out = "back:";
+  std::int32_t guard = s->Count() + 1;
+  for (s->GoToLast(); s->CursorIndex() >= 0 && !s->EndSelection() && guard-- > 0; s->PreviousRecord())
+    out += " " + std::to_string(s->CurrentSequenceNumber());
+  return out;
+}
+
+// A text field's stored form for a search value.
+struct Value {
+  explicit Value(const char* text) { CToPStr(text, bytes); }
+  Str255 bytes;
+};
+
+std::int32_t DetailField(std::int16_t field) {
+  return std::int32_t(kSubTableFieldBit | (std::uint32_t(kDetailTable) << 16) | std::uint32_t(field));
+}
+
+// The detail lines of the transactions in a selection: a join of the known pair.
+std::string LinesOf(CSelection* transactions) {
+  Owned<CSelection> lines(NewSelection(kDetailTable));
+  lines->Join(transactions, true, -1, -1);
+  return "lines " + Sequences(lines.get());
+}
+
+using Answers = std::vector<std::string>;
+struct ParityCase {
+  const char* name;
+  void (*run)(Answers& answers);
+};
+
+const ParityCase kParityCases[] = {
+    {"field searches: ranges, patterns, narrowing, adding, removing, sub-table fields",
+     [](Answers& a) {
+       Owned<CSelection> s(NewSelection(kAccountTable));
+       Value one("1"), five("5"), bank("*bank*"), b("B"), c("C");
+       s->SearchField(kSearchNew, AccountFields::Code, kRelationBetween, one.bytes, five.bytes);
+       a.push_back(Sequences(s.get()));
+       s->SearchField(kSearchNarrow, AccountFields::Code, kRelationNotEqual, one.bytes, nullptr);
+       s->SearchField(kSearchAdd | kSearchPatternFlag, AccountFields::Description, kRelationEqual, bank.bytes, nullptr);
+       a.push_back(Sequences(s.get()));
+       s->SearchField(kSearchRemove, AccountFields::Code, kRelationAtLeast, b.bytes, nullptr);
+       a.push_back(Records(s.get()));
+       s->SearchField(kSearchNew, AccountFields::Code, kRelationGreater, c.bytes, nullptr);
+       a.push_back(Sequences(s.get()));
+       // Transactions with a line on an account: the search names the line's field.
+       Owned<CSelection> t(NewSelection(kTransactionTable));
+       Owned<CSelection> lines(NewSelection(kDetailTable));
+       lines->SelectAll();
+       std::vector<unsigned char> line(std::size_t(lines->RecordLength()), 0);
+       Str255 account;
+       account[0] = 0;
+       if (lines->LoadRecordAt(0, line.data())) lines->GetFieldValue(line.data(), DetailFields::Account, account, 256);
+       a.push_back("account " + Text(account));
+       t->SearchField(kSearchNew, DetailField(DetailFields::Account), kRelationEqual, account, nullptr);
+       a.push_back(Sequences(t.get()));
+     }},
+    {"expression searches and sums",
+     [](Answers& a) {
+       Owned<CSelection> all(NewSelection(kTransactionTable));
+       all->SelectAll();
+       Owned<CSelection> s(NewSelection(kTransactionTable));
+       a.push_back("progress " + std::to_string(s->SearchWithExpression(all.get(), "Gross > 100", 0, 0)) + " " +
+                   Sequences(s.get()));
+       s->SelectAll();
+       s->SearchGeneral(nullptr, nullptr, "Gross > 0 and Gross < 5000");
+       a.push_back(Sequences(s.get()));
+       std::string rows;
+       a.push_back("sum " + std::to_string(s->SumExpression("OurRef", 0, s->Count() - 1, 0, &rows, nullptr)) +
+                   " " + rows);
+       s->SearchGeneral(nullptr, nullptr, "Type = \"NOSUCH\"");
+       a.push_back(Sequences(s.get()));
+     }},
+    {"sorts: keys both ways, levels, walks forwards and backwards",
+     [](Answers& a) {
+       Owned<CSelection> s(NewSelection(kTransactionTable));
+       s->SelectAll();
+       const std::int16_t refKey = s->Table()->fields[TransactionFields::OurRef].keyNumber;
+       s->SortByKey(refKey, kDirectionDescending);
+       a.push_back(Sequences(s.get()));
+       a.push_back(SequencesBackwards(s.get()));
+       const std::int16_t fields[] = {TransactionFields::Type, TransactionFields::Gross};
+       const std::uint32_t directions[] = {kDirectionAscending, kDirectionDescending};
+       s->VSortByField(2, fields, directions);
+       a.push_back(Records(s.get()));
+       a.push_back(SequencesBackwards(s.get()));
+       s->SortByField(1, std::int16_t(TransactionFields::Description), kDirectionDescending);
+       a.push_back(Sequences(s.get()));
+       std::vector<unsigned char> data(std::size_t(s->RecordLength()), 0);
+       a.push_back(std::string("at 3 ") + (s->LoadRecordAt(3, data.data()) ? Digest(s.get(), data) : "none") +
+                   " at n " + (s->LoadRecordAt(s->Count(), data.data()) ? "read" : "none"));
+     }},
+    {"joins between tables",
+     [](Answers& a) {
+       Owned<CSelection> t(NewSelection(kTransactionTable));
+       Value from("INV"), to("INW");
+       t->SearchField(kSearchNew, TransactionFields::OurRef, kRelationBetween, from.bytes, to.bytes);
+       a.push_back(Sequences(t.get()));
+       a.push_back(LinesOf(t.get()));
+       // Lines to their accounts by field, added to what is there.
+       Owned<CSelection> lines(NewSelection(kDetailTable));
+       lines->Join(t.get(), true, -1, -1);
+       Owned<CSelection> accounts(NewSelection(kAccountTable));
+       Value bank("BANK1");
+       accounts->SearchField(kSearchNew, AccountFields::Code, kRelationEqual, bank.bytes, nullptr);
+       accounts->Join(lines.get(), false, DetailFields::Account, AccountFields::Code);
+       a.push_back(Sequences(accounts.get()));
+       // An empty source with clearing empties the destination; without, leaves it.
+       Owned<CSelection> none(NewSelection(kDetailTable));
+       accounts->Join(none.get(), false, DetailFields::Account, AccountFields::Code);
+       a.push_back(Sequences(accounts.get()));
+       accounts->Join(none.get(), true, DetailFields::Account, AccountFields::Code);
+       a.push_back(Sequences(accounts.get()));
+     }},
+    {"set operations and membership",
+     [](Answers& a) {
+       Owned<CSelection> s(NewSelection(kAccountTable));
+       Owned<CSelection> o(NewSelection(kAccountTable));
+       Value three("3"), six("6");
+       s->SearchField(kSearchNew, AccountFields::Code, kRelationLess, six.bytes, nullptr);
+       o->SearchField(kSearchNew, AccountFields::Code, kRelationAtLeast, three.bytes, nullptr);
+       Owned<CSelection> u(static_cast<CSelection*>(s->Clone()));
+       u->UnionWith(o.get());
+       a.push_back("union " + Sequences(u.get()));
+       u->IntersectWith(s.get());
+       a.push_back("intersect " + Sequences(u.get()));
+       u->Subtract(o.get());
+       a.push_back("subtract " + Sequences(u.get()));
+       Owned<CSelection> empty(NewSelection(kAccountTable));
+       u->UnionWith(empty.get());
+       u->Subtract(empty.get());
+       a.push_back("with empty " + Sequences(u.get()));
+       const std::int32_t slot = s->SlotAtIndex(2);
+       a.push_back("slot " + std::to_string(slot) + " at " + std::to_string(s->IndexOfSlot(slot)) + " in u " +
+                   std::to_string(u->IsSelected(slot)) + " in o " + std::to_string(o->IsSelected(slot)));
+       o->AddRecordBySlot(slot);
+       a.push_back("added at " + std::to_string(o->CursorIndex()) + " " + Sequences(o.get()));
+       o->RemoveRecordBySlot(slot);
+       o->SetSelected(s->SlotAtIndex(1), true);
+       a.push_back(Sequences(o.get()));
+       o->GoToFirst();
+       o->RemoveCurrentRecordFromSelection();
+       a.push_back("removed " + Sequences(o.get()));
+       CSet positions(s->Count());
+       positions.Select(0);
+       positions.Select(2);
+       s->KeepPositions(positions);
+       a.push_back("kept " + Records(s.get()));
+       CSet* slots = o->CopyRecordSet();
+       a.push_back("set of " + std::to_string(slots ? slots->Count() : -1));
+       if (slots) slots->Dispose();
+       // Taking over another selection, which is then gone.
+       CSelection* taken = NewSelection(kAccountTable);
+       taken->SearchField(kSearchNew, AccountFields::Code, kRelationGreater, six.bytes, nullptr);
+       s->UseSelection(taken, true);
+       a.push_back("used " + Sequences(s.get()));
+     }},
+    {"key lookups and table facts",
+     [](Answers& a) {
+       Owned<CSelection> s(NewSelection(kDetailTable));
+       s->SelectAll();
+       std::vector<unsigned char> line(std::size_t(s->RecordLength()), 0);
+       if (!s->LoadRecordAt(0, line.data())) return a.push_back("no lines");
+       std::uint32_t parent = 0;
+       s->GetFieldValue(line.data(), DetailFields::ParentSeq, &parent, 4);
+       const std::int16_t parentKey = s->Table()->fields[DetailFields::ParentSeq].keyNumber;
+       a.push_back("lines of " + std::to_string(parent) + ": " + std::to_string(s->CountKeyMatches(parentKey, &parent)));
+       // The last and the first line of that transaction.
+       Str255 last, first;
+       const bool foundLast = s->FetchFieldByKey(parentKey, &parent, DetailFields::Account, last, 256);
+       const bool foundFirst = s->FetchFieldByKeyNext(parentKey, &parent, DetailFields::Account, first, 256);
+       a.push_back("accounts " + std::to_string(foundLast) + Text(last) + " " + std::to_string(foundFirst) +
+                   Text(first));
+       Str255 account;
+       const std::uint32_t missing = 999999;
+       a.push_back("missing " + std::to_string(s->CountKeyMatches(parentKey, &missing)) + " " +
+                   std::to_string(s->FetchFieldByKey(parentKey, &missing, DetailFields::Account, account, 256)));
+       a.push_back("table " + std::to_string(s->TableRecordCount()) + " next " +
+                   std::to_string(s->NextSequenceNumber()) + " slots>0 " + std::to_string(s->SlotCount() > 0));
+       s->SetCursor(1);
+       double gross = 0;
+       s->GetFieldBytes(DetailFields::Gross, &gross, sizeof gross);
+       std::uint32_t seq = 0;
+       s->GetFieldBytes(DetailFields::SequenceNumber, &seq, 4);
+       a.push_back("bytes " + std::to_string(seq) + " slot " + std::to_string(s->CurrentSlot()) + " " +
+                   std::to_string(gross));
+     }},
+    {"reads and writes under locks, new records and sub-records",
+     [](Answers& a) {
+       Owned<CSelection> s(NewSelection(kNameTable));
+       s->SelectAll();
+       s->SortByField(1, std::int16_t(NameFields::Code), kDirectionAscending);
+       std::vector<unsigned char> data(std::size_t(s->RecordLength()), 0);
+       s->SetCursor(1);
+       if (!s->LoadRecordWithLock(data.data())) return a.push_back("lock refused");
+       Value renamed("Renamed Ltd");
+       s->SetFieldValue(data.data(), NameFields::Name, renamed.bytes, 256);
+       s->WriteRecord(data.data());
+       s->UnlockCurrentRecord();
+       Owned<CSelection> o(NewSelection(kNameTable));
+       o->SearchField(kSearchNew, NameFields::Name, kRelationEqual, renamed.bytes, nullptr);
+       a.push_back("renamed " + Records(o.get()));
+       // Field text round trip through the engine's own formats.
+       Str255 text;
+       s->GetFieldText(data.data(), NameFields::Code, text);
+       a.push_back("code text " + Text(text) + " well formed " +
+                   std::to_string(s->FieldFromText(data.data(), NameFields::Name, Value("Back Again").bytes)));
+       s->WriteRecordWithMask(data.data(), 1);
+       o->SelectAll();
+       a.push_back("after mask " + Records(o.get()));
+       // A new transaction and its lines written as one list.
+       Owned<CSelection> t(NewSelection(kTransactionTable));
+       std::vector<unsigned char> fresh(std::size_t(t->RecordLength()), 0);
+       t->ClearRecordBuffer(fresh.data());
+       t->SetFieldValue(fresh.data(), TransactionFields::OurRef, Value("ZZ1").bytes, 256);
+       t->SetFieldValue(fresh.data(), TransactionFields::Type, Value("JN").bytes, 256);
+       t->AddNewRecord(fresh.data());
+       const std::uint32_t seq = t->CurrentSequenceNumber();
+       a.push_back("added " + Records(t.get()));
+       Owned<CSelection> lines(NewSelection(kDetailTable));
+       lines->Join(t.get(), true, -1, -1);
+       a.push_back("no lines yet " + Sequences(lines.get()));
+       // The lines are added one by one, then the parent's lines deleted.
+       std::vector<unsigned char> line(std::size_t(lines->RecordLength()), 0);
+       for (const char* account : {"BANK1", "6700"}) {
+         lines->ClearRecordBuffer(line.data());
+         lines->SetFieldValue(line.data(), DetailFields::ParentSeq, &seq, 4);
+         lines->SetFieldValue(line.data(), DetailFields::Account, Value(account).bytes, 256);
+         lines->AddNewRecord(line.data());
+       }
+       a.push_back(LinesOf(t.get()));
+       t->DeleteSubRecords(seq);
+       a.push_back("after sub delete " + LinesOf(t.get()));
+     }},
+    {"deletes: a record with its lines, a selection, and the refusable forms",
+     [](Answers& a) {
+       Owned<CSelection> all(NewSelection(kDetailTable));
+       all->SelectAll();
+       const std::int32_t lines = all->Count();
+       Owned<CSelection> t(NewSelection(kTransactionTable));
+       t->SelectAll();
+       const std::int32_t transactions = t->Count();
+       t->SetCursor(0);
+       const std::uint32_t first = t->CurrentSequenceNumber();
+       a.push_back("delete " + std::to_string(t->DeleteRecord()) + " n=" + std::to_string(t->Count()));
+       all->SelectAll();
+       a.push_back("lines gone " + std::to_string(lines - all->Count()));
+       const std::uint32_t key = first;
+       const std::int16_t parentKey = all->Table()->fields[DetailFields::ParentSeq].keyNumber;
+       a.push_back("left of first " + std::to_string(all->CountKeyMatches(parentKey, &key)));
+       t->SetCursor(0);
+       a.push_back("try " + std::to_string(t->TryDeleteRecord()) + " n=" + std::to_string(t->Count()));
+       Value jn("JN");
+       t->SearchField(kSearchNew, TransactionFields::Type, kRelationEqual, jn.bytes, nullptr);
+       const std::int32_t journals = t->Count();
+       a.push_back("selection " + std::to_string(journals) + " " + std::to_string(t->DeleteSelection()) + " n=" +
+                   std::to_string(t->Count()));
+       t->SelectAll();
+       a.push_back("left " + std::to_string(transactions - t->Count()) + " " + Sequences(t.get()));
+       Owned<CSelection> none(NewSelection(kTransactionTable));
+       a.push_back("empty try " + std::to_string(none->TryDeleteSelection()));
+     }},
+};
+
+// Each case on a fresh copy of the sample locally, then through the server on another
+// fresh copy, with read-ahead off and on.
+class ClientSelectionParityTest : public ClientSelectionTest,
+                                  public testing::WithParamInterface<std::tuple<std::size_t, bool>> {};
+
+TEST_P(ClientSelectionParityTest, AnswersAlikeLocallyAndThroughTheServer) {
+  const ParityCase& parity = kParityCases[std::get<0>(GetParam())];
+  const bool readAhead = std::get<1>(GetParam());
+  SCOPED_TRACE(parity.name);
+  SetReadAhead(readAhead);
+  Answers local;
+  parity.run(local);
+  FreshSample();
+  SetReadAhead(readAhead);
+  Serve();
+  Answers remote;
+  parity.run(remote);
+  SetReadAhead(false);
+  ASSERT_EQ(local.size(), remote.size());
+  for (std::size_t i = 0; i < local.size(); ++i) {
+    if (remote[i] == local[i]) continue;
+    // The first line that differs, not the whole answer.
+    std::istringstream l(local[i]), r(remote[i]);
+    std::string localLine, remoteLine;
+    while (std::getline(l, localLine) && std::getline(r, remoteLine) && localLine == remoteLine) {
+    }
+    ADD_FAILURE() << "answer " << i << " differs:\n local: " << localLine << "\nremote: " << remoteLine;
+  }
+  EXPECT_GT(Requests().size(), 3u) << "the answers came from the server";
+  EXPECT_FALSE(local.empty() || local[0] == "n=0:") << local[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ClientSelectionParityTest,
+                         testing::Combine(testing::Range(std::size_t(0), std::size(kParityCases)), testing::Bool()));
 
 }  // namespace

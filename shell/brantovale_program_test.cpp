@@ -38,6 +38,8 @@
 #include "forms/list_item.h"
 #include "output/pdf_test_util.h"
 #include "foundation/app_flags.h"
+#include "foundation/base64.h"
+#include "foundation/compression.h"
 #include "foundation/dates.h"
 #include "foundation/memory.h"
 #include "foundation/password_utils.h"
@@ -3263,3 +3265,39 @@ TEST_F(SampleDocumentTest, AFindNestedThroughAnAccountsCommentsEndsWithAReply) {
   EXPECT_NE(out.find("Stack limit reached"), std::string::npos) << out << err;
   EXPECT_EQ(answers[3], "42");
 }
+
+namespace {
+
+// A large import of a server document from the shell, with the hand-over switched on for
+// the session by a script function: the file goes to the server in one request, the
+// program polls until the server is done and answers the server's result.
+TEST_F(ServerProgramTest, ALargeImportIsHandedToTheServer) {
+  auto peer = Peer(nullptr, "Books");
+  peer->selections = [](const wire_test::PeerRequest& r, std::string& reply) {
+    const std::string op = r.Get("op_code");
+    if (op == "102") return true;
+    if (op != "103") return false;
+    reply = "done\t1\nok\t1\nresult\t" + wire_test::Hex("created: 80; updated: 0") + "\n";
+    return true;
+  };
+  const std::string source = folder + "/names.txt";
+  {
+    std::ofstream names(source);
+    names << "Code\tName\n";
+    for (int i = 0; i < 80; ++i) names << "N" << i << "\tName number " << i << " of a long list of customers\n";
+  }
+  std::string out, err;
+  const std::string link = "brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books";
+  EXPECT_EQ(RunProgram({"-h", "-e", "=SetDocumentGlobal(\"serverImport\", 1)", "-e",
+                        "import file=\"" + source + "\" map=\":/NAME\"", link},
+                       out, &err),
+            0);
+  EXPECT_NE(out.find("created: 80; updated: 0"), std::string::npos) << out << err;
+  std::string sent;
+  for (const auto& request : peer->documentPeer->Requests())
+    if (request.Get("op_code") == "102") sent = request.Get("data");
+  EXPECT_EQ(decompress_string(Base64DecodeString(sent.data(), sent.size())), shell_test::ReadFile(source));
+  EXPECT_EQ(Log().find("[ERROR]"), std::string::npos) << Log();
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "accounting/reference_numbers.h"
 #include "documents/document_hooks.h"
@@ -204,6 +205,13 @@ void IntrinsicSetDocumentGlobal(CParser* parser, IntrinsicArgs* args, ScriptValu
     if (!TextArgument(parser, args, 1, list)) return;
     SetNotifyChanges(list);
     result->Clear();
+    return;
+  }
+  // How large imports of a server document go: 1 to the server, 2 never, 0 by the link.
+  if (command == "serverImport" && count == 2) {
+    double setting = 0;
+    if (NumberArgument(parser, args, 1, setting))
+      result->SetNumber(std::exchange(gServerImportUpload, std::int16_t(setting)));
     return;
   }
   if (command == "dump_scripts") {
