@@ -13,6 +13,7 @@
 #include "export/api_export.h"
 #include "recwin/recwin_test_books.h"
 #include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/pane.h"
 
@@ -20,19 +21,14 @@ namespace {
 
 enum : std::int16_t { M_FORMAT = 1, M_FROM = 3, M_TO = 4, T_BV = 9, C_MAPCODE = 10, M_BANK = 11 };
 
-std::string sAnswer;
+std::string& sAnswer = save_prompt_test::Answer();
 
 class AccountantExportWindowTest : public recwin_test::RecordWindowTest {
  protected:
   void SetUp() override {
     RecordWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    static const TextFileDialogs kDialogs = {
-        [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
-          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
-        },
-        nullptr};
-    SetTextFileDialogs(&kDialogs);
+    save_prompt_test::AnswerSavePrompts();
     folder = MakeScratchFolder();
   }
   void TearDown() override {

@@ -26,6 +26,7 @@
 #include "platform/ui_port.h"
 #include "records/record_test_util.h"
 #include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
 
 namespace {
@@ -39,19 +40,14 @@ enum : std::int16_t {
   M_FORMAT = 2, B_CONTINUE = 16                                         // Electronic Payments
 };
 
-std::string sAnswer;
+std::string& sAnswer = save_prompt_test::Answer();
 
 class BatchCreditorPaymentsTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    static const TextFileDialogs kDialogs = {
-        [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
-          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
-        },
-        nullptr};
-    SetTextFileDialogs(&kDialogs);
+    save_prompt_test::AnswerSavePrompts();
     sAnswer = MakeScratchFolder() + "/run.kbb";
     TheHeadlessUIPort().Reset();
     SetBankNumber("KIWIMET", "12-3456-0123456-00");

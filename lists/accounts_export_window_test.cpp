@@ -19,6 +19,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
 #include "storage/text_file_prompts.h"
 #include "ui/framework/pane.h"
 
@@ -29,19 +30,14 @@ enum : std::int16_t {
   M_BUDSTART = 13
 };
 
-std::string sAnswer;
+std::string& sAnswer = save_prompt_test::Answer();
 
 class ExportAccountsWindowTest : public list_test::SampleWindowTest {
  protected:
   void SetUp() override {
     SampleWindowTest::SetUp();
     if (HasFatalFailure()) return;
-    static const TextFileDialogs kDialogs = {
-        [](CFileSpec& spec, ConstStr255Param, ConstStr255Param, const FourCharCode*, int) {
-          return !sAnswer.empty() && spec.SetPath(sAnswer.c_str());
-        },
-        nullptr};
-    SetTextFileDialogs(&kDialogs);
+    save_prompt_test::AnswerSavePrompts();
     folder = MakeScratchFolder();
     sAnswer = folder + "/accounts.txt";
     TheHeadlessUIPort().Reset();
