@@ -38,6 +38,7 @@
 #include "storage/file_spec_io.h"
 #include "storage/io_calls.h"
 #include "storage/temp_folder.h"
+#include "storage/testing/earlier_run_leftovers.h"
 #include "storage/working_copy.h"
 
 namespace {
@@ -118,14 +119,7 @@ class FaultSweepTest : public document_test::DocumentTest {
   SRun RunWorkload(const IOFaultPlan& plan) {
     fs::copy_file(base, path, fs::copy_options::overwrite_existing);
     fs::remove(folder + "/backup.gz");
-    fs::remove(Recovered());
-    // What an earlier point left is that point's finding, not this one's.
-    std::error_code ignored;
-    for (const std::string& where : {PrivateTempFolder(), folder}) {
-      for (const auto& entry : fs::directory_iterator(where, ignored)) {
-        if (entry.path().filename().string().rfind(kWorkingCopyPrefix, 0) == 0) fs::remove(entry.path(), ignored);
-      }
-    }
+    fault_sweep_test::RemoveEarlierRunLeftovers(folder);
     const std::string replies = folder + "/replies.txt";
     const std::string counts = folder + "/counts.txt";
     std::vector<std::string> arguments = {"brantovale", "-h"};

@@ -26,6 +26,7 @@
 #include "banking/sample_books_test_util.h"
 #include "foundation/app_flags.h"
 #include "storage/io_calls.h"
+#include "storage/testing/earlier_run_leftovers.h"
 #include "storage/temp_folder.h"
 #include "storage/working_copy.h"
 
@@ -92,19 +93,8 @@ class BankingFaultTest : public SampleBooksTest {
 
   SRun RunChild(const IOFaultPlan& plan, const std::function<bool()>& operation) {
     fs::copy_file(base, path, fs::copy_options::overwrite_existing);
-    // What an earlier point left is that point's finding, not this one's: its working
-    // copies, its recovered document and its journal. The copy of the base has the base's
-    // session reference, so a journal an earlier run kept would replay into this run.
+    fault_sweep_test::RemoveEarlierRunLeftovers(folder);
     std::error_code ignored;
-    for (const std::string& where : {PrivateTempFolder(), folder}) {
-      for (const auto& entry : fs::directory_iterator(where, ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(kWorkingCopyPrefix, 0) == 0 || name.find("RECOVERED") != std::string::npos ||
-            entry.path().extension() == ".sess") {
-          fs::remove(entry.path(), ignored);
-        }
-      }
-    }
     const std::string report = folder + "/child.txt";
     fs::remove(report, ignored);
     std::fflush(nullptr);
