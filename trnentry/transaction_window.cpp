@@ -313,7 +313,8 @@ void CTrnForm::ShowFields() {
   posted ? ShowItem(kPosted) : HideItem(kPosted);
   if (typeCode == kTransCP || typeCode == kTransCR) ShowBanks();
   SetChecked(kHold, trans.IsOnHold());
-  SetChecked(kRecurring, RawField8(trans, TransactionFields::Recurring) != 0);
+  recurredBefore = RawField16(trans, TransactionFields::Recurring) != 0;
+  SetChecked(kRecurring, recurredBefore);
   const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
   SetPopupItem(kColour, colour > 0 ? std::int16_t(colour + 2) : 1);
   nameDiscount = 0;

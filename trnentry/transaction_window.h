@@ -63,6 +63,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   Date1904 transactionDate = 0;      // the last date typed in E_DATE
   Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
   std::string printedFile;           // the file the last print after a save wrote
+  bool recurredBefore = false;       // the transaction recurred when it was loaded
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;

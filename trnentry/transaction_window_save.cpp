@@ -441,6 +441,9 @@ void CTrnForm::CancelAndClose() {
         return;
     }
   }
+  // A schedule made in this edit goes with it.
+  if (record && IsSet(kRecurring) && !recurredBefore && !posted && !readOnly)
+    DeleteSchedule(record->isNew ? selection->NextSequenceNumber() : selection->CurrentSequenceNumber());
   modified = false;
   CRForm::CancelAndClose();
 }
