@@ -11,8 +11,10 @@
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/recur_preview_window.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+#include "ui/framework/modal_forms.h"
 
 namespace {
 
@@ -85,7 +87,7 @@ void CRecurSetup::Setup(void*) {
 
 bool CRecurSetup::Before(void* parameter) {
   ReadRecord();
-  rule = record->isNew ? NewRecurrenceRule(DateToday()) : ReadRecurrenceRule(*record);
+  rule = record->isNew ? NewRecurrenceRule(startFrom ? startFrom : DateToday()) : ReadRecurrenceRule(*record);
   if (rule.N == 0) rule.N = 1;
   if (rule.Day == 0) rule.Day = 1;
   SetLong(kDay, rule.Day);
@@ -247,21 +249,31 @@ void CRecurSetup::ItemHit(std::int16_t item) {
       rule.AvoidWeekends = IsSet(kNoWeekends);
       RefreshWeekends();
       break;
+    case kPreview: {
+      TakeFields();
+      RecurrenceRule shown = rule;
+      RunModalForm(new CRecurPreview, kRecurPreviewForm, &shown, this);
+      break;
+    }
     default:
       break;
   }
   AdjustControls();
 }
 
+void CRecurSetup::TakeFields() {
+  rule.StartDate = rule.Once ? GetDate(kOnceDate) : GetDate(kStart);
+  rule.EndDate = GetDate(kFinish);
+  rule.Day = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kDay), 1, DayLimit()));
+  rule.N = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kUnit), 1, 99));
+  rule.X = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kTimes), 0, 255));
+}
+
 void CRecurSetup::After() {
   if (!readOnly) {
     CRecord& message = *record;
     StSessionTransaction transaction(message.isNew ? kTransAddRecord : kTransModifyRecord);
-    rule.StartDate = rule.Once ? GetDate(kOnceDate) : GetDate(kStart);
-    rule.EndDate = GetDate(kFinish);
-    rule.Day = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kDay), 1, DayLimit()));
-    rule.N = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kUnit), 1, 99));
-    rule.X = static_cast<std::uint8_t>(std::clamp<std::int32_t>(GetLong(kTimes), 0, 255));
+    TakeFields();
     rule.NextDate = rule.AvoidWeekends ? MoveOffWeekend(rule.StartDate) : rule.StartDate;
     WriteRecurrenceRule(rule, message);
     if (MessageMode()) {

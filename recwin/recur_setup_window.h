@@ -5,7 +5,8 @@
 // D-th weekday of every N months, the last day or weekday of every N months, or once on or
 // after a date; finishing never, on a date, or after a number of times; weekends avoided
 // or not. OK writes the rule, the text and the next date (the start moved off a weekend
-// when asked); Cancel leaves the record as it was. Main thread.
+// when asked); Cancel leaves the record as it was; Preview lists the dates the rule gives
+// (recur_preview_window.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,8 @@ class CRecurSetup : public CRForm {
 
   // The transaction whose schedule the window edits; 0: a reminder message (its text shown).
   std::int32_t transactionNumber = 0;
+  // A new rule starts a month after this date (0: today).
+  Date1904 startFrom = 0;
   // The working copy of the rule.
   RecurrenceRule rule;
 
@@ -50,6 +53,8 @@ class CRecurSetup : public CRForm {
   void RefreshStart();
   void RefreshWeekends();
   std::int32_t DayLimit() const;
+  // The rule's dates, day, months and times from the fields.
+  void TakeFields();
 };
 
 // "st", "nd" or "rd" for a day ending in 1, 2 or 3 (not 11 to 13), "th" otherwise.

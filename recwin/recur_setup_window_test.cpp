@@ -3,12 +3,17 @@
 // month, never finishing; OK writes the text, the rule and the next date as a reminder (Ref
 // 0); a weekday choice narrows the day to 1-3; Last turns "of every" on; typing a day moves
 // the start onto it; Once Only uses its own date and greys the regular items; a start on a
-// Saturday with Avoid Weekends shows the Friday and stores it as the next date.
+// Saturday with Avoid Weekends shows the Friday and stores it as the next date. Preview lists
+// the rule's dates: as many as it recurs, up to its finishing date, or 50 and "ad nauseam...".
 #include "recwin/recur_setup_window.h"
 
 #include <gtest/gtest.h>
 
+#include "foundation/num_formatter.h"
+#include "foundation/pstring.h"
 #include "records/raw_fields.h"
+#include "recwin/recur_preview_window.h"
+#include "ui/form_windows/rollback_window.h"
 #include "recwin/recwin_test_books.h"
 #include "ui/framework/window_factory.h"
 
@@ -157,6 +162,59 @@ TEST_F(RecurSetupTest, DayChoicesOnceOnlyAndWeekendsFollowTheRules) {
   EXPECT_EQ(RawField8(*stored, MessageFields::AvoidWeekends), 1);
   EXPECT_EQ(RawField8(*stored, MessageFields::N), 2);
   ExpectHealthy();
+}
+
+std::string LongDate(int day, int month, int year) {
+  Str255 text = {0};
+  return PStrToString(StartNumFormatter().FormatDate(kDateStyleLong, MakeDate(day, month, year), text));
+}
+
+TEST(RecurPreviewLines, ListTheDatesWhileTheRuleGoesOn) {
+  // The 15th of every 2 months from 15 January 2030 (a Tuesday); 15 June 2030 is a Saturday.
+  RecurrenceRule rule = NewRecurrenceRule(MakeDate(15, 12, 2029));
+  rule.N = 2;
+  rule.Forever = 0;
+  rule.XTimes = 1;
+  rule.X = 3;
+  EXPECT_EQ(RecurrencePreviewLines(rule),
+            (std::vector<std::string>{LongDate(15, 1, 2030), LongDate(15, 3, 2030), LongDate(15, 5, 2030)}));
+  rule.XTimes = 0;
+  rule.EndDate = MakeDate(15, 7, 2030);
+  rule.N = 1;
+  rule.AvoidWeekends = 1;
+  const std::vector<std::string> toJuly = RecurrencePreviewLines(rule);
+  ASSERT_EQ(toJuly.size(), 7u);
+  EXPECT_EQ(toJuly[5], LongDate(14, 6, 2030)) << "the Saturday shown as the Friday";
+  EXPECT_EQ(toJuly[6], LongDate(15, 7, 2030)) << "the sequence goes on from the 15th";
+  rule.Forever = 1;
+  const std::vector<std::string> forever = RecurrencePreviewLines(rule);
+  ASSERT_EQ(forever.size(), 52u);
+  EXPECT_EQ(forever[49], LongDate(15, 2, 2034));
+  EXPECT_EQ(forever[50], "");
+  EXPECT_EQ(forever[51], "ad nauseam...");
+  rule.Once = 1;
+  EXPECT_EQ(RecurrencePreviewLines(rule).size(), 1u);
+}
+
+TEST_F(RecurSetupTest, PreviewShowsTheDatesOfTheRuleAsTyped) {
+  CRecurSetup* window = Open(NewSelection(kMessageTable));
+  ASSERT_NE(window, nullptr);
+  window->SetDate(Item::kStart, MakeDate(3, 1, 2030));
+  Hit(*window, Item::kStart);
+  Type(*window, Item::kDay, "15");
+  Type(*window, Item::kUnit, "2");
+  window->SelectRadio(Item::kRecurTimes);
+  Hit(*window, Item::kRecurTimes);
+  window->SetLong(Item::kTimes, 4);  // typed, not yet left
+  std::vector<std::string> shown;
+  RunAnswering<CRecurPreview>([&](CRecurPreview& preview) { shown = preview.list->rows; }, 13, [&] {
+    Hit(*window, Item::kPreview);
+    return true;
+  });
+  EXPECT_EQ(shown, (std::vector<std::string>{LongDate(15, 1, 2030), LongDate(15, 3, 2030), LongDate(15, 5, 2030),
+                                             LongDate(15, 7, 2030)}));
+  window->modified = false;
+  window->CancelAndClose();
 }
 
 }  // namespace

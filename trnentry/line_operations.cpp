@@ -1,12 +1,18 @@
 #include "trnentry/line_operations.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "accounting/detail_lines.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/product.h"
 #include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/transaction.h"
 
 namespace {
 
@@ -41,6 +47,13 @@ void Recompute(CDetail& line, std::uint16_t type, Date1904 date) {
   }
   line.ComputeNet(type);
   line.ComputeTax(type, date, nullptr, 0);
+}
+
+bool SameCode(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
 
 void SwapSides(CDetail& line) {
@@ -143,4 +156,42 @@ double DiscountableAmount(double total, const std::vector<CDetail*>& lines, int 
     amount += promptPaymentMode == 1 || promptPaymentMode == 2 ? gross - Number(*line, DetailFields::Tax) : gross;
   }
   return amount;
+}
+
+double SumItemQuantity(const std::vector<CDetail*>& lines, std::size_t index, std::uint16_t type) {
+  if (index >= lines.size()) return 0;
+  const std::string code = TextOf(*lines[index], DetailFields::StockCode);
+  const std::int16_t field = type == kTransSO || type == kTransQU ? DetailFields::OrderQty : DetailFields::StockQty;
+  double sum = 0;
+  for (CDetail* line : lines)
+    if (SameCode(TextOf(*line, DetailFields::StockCode), code)) sum += Number(*line, field);
+  return sum;
+}
+
+bool RepriceLines(const std::vector<CDetail*>& lines, const RepriceTerms& terms, bool keepPrices) {
+  std::string priceCode = terms.transaction ? TextOf(*terms.transaction, TransactionFields::ProdPriceCode) : "";
+  const char letter = priceCode.empty() ? 'A' : priceCode[0];
+  const bool purchase = IsPurchaseType(terms.type);
+  bool changed = false;
+  for (std::size_t index = lines.size(); index-- > 0;) {
+    CDetail& line = *lines[index];
+    const std::string code = TextOf(line, DetailFields::StockCode);
+    Owned<CRecord> found = keepPrices || code.empty() ? Owned<CRecord>() : FindRecordByText(kProductTable, ProductFields::Code, code);
+    if (auto* item = dynamic_cast<CProduct*>(found.get())) {
+      const double price = Number(line, DetailFields::UnitPrice), discount = Number(line, DetailFields::Discount);
+      line.SetPriceFromProduct(terms.type, *item, letter, true, SumItemQuantity(lines, index, terms.type));
+      if (terms.type != kTransJN) line.SetDiscount(terms.type, *item, purchase ? 0 : terms.nameDiscount, letter);
+      line.ComputeNet(terms.type);
+      if (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) {
+        line.ComputeNetFromGross(terms.type, terms.date);
+      } else {
+        line.ComputeTax(terms.type, terms.date, terms.transaction, terms.promptPercent, terms.taxMode);
+      }
+      if (std::fabs(Number(line, DetailFields::UnitPrice) - price) >= 0.0001 ||
+          std::fabs(Number(line, DetailFields::Discount) - discount) >= 0.0001)
+        changed = true;
+    }
+    line.ComputeOrderGross(terms.type, terms.date);
+  }
+  return changed;
 }

@@ -1,7 +1,8 @@
 // Operations on all the detail lines of a transaction at once: splitting one product line
 // in two and merging two lines of one product (result codes as the script built-ins report
-// them), fixing the lines when a stock journal changes kind, and the amount a prompt-payment
-// discount applies to. Plain functions over the lines; the window refreshes its grid after.
+// them), fixing the lines when a stock journal changes kind, pricing the item lines again for
+// a price code, and the amount a prompt-payment discount applies to. Plain functions over the
+// lines; the window refreshes its grid after.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "foundation/dates.h"
 
 class CDetail;
+class CTransaction;
 
 // Result codes of SplitLine and MergeLines.
 enum LineOperationResult : int {
@@ -38,3 +40,22 @@ void AdjustLinesForJournalKind(const std::vector<CDetail*>& lines, std::int16_t 
 // The amount a prompt-payment discount applies to: the gross (or under modes 1 and 2 the
 // net) of the lines subject to it; 0 when the transaction total is 0.
 double DiscountableAmount(double total, const std::vector<CDetail*>& lines, int promptPaymentMode);
+
+// The total quantity of lines[index]'s item over all the lines (item codes compared without
+// regard to case; a line without an item matches only lines without one): ordered quantities
+// on sales orders and quotes, else the quantities.
+double SumItemQuantity(const std::vector<CDetail*>& lines, std::size_t index, std::uint16_t type);
+
+// What the lines are priced again for.
+struct RepriceTerms {
+  std::uint16_t type = 0;
+  Date1904 date = 0;
+  CTransaction* transaction = nullptr;  // its ProdPriceCode ("A" when empty) and tax rules
+  double nameDiscount = 0;              // the customer's discount, a percentage
+  float promptPercent = 0;              // the prompt-payment discount, a percentage
+  std::int16_t taxMode = 0;             // the document's prompt-payment tax mode
+};
+// Prices every item line again from its item at the price code (price, then discount, net and
+// tax; a line entered by gross keeps its gross), last line first, unless keepPrices; every
+// line's order value is recomputed. True when a unit price or a discount moved.
+bool RepriceLines(const std::vector<CDetail*>& lines, const RepriceTerms& terms, bool keepPrices);

@@ -104,4 +104,22 @@ TEST_F(LineOperations, TheDiscountableAmountCountsTheFlaggedLines) {
   EXPECT_EQ(DiscountableAmount(0, lines, 0), 0);
 }
 
+// An item's quantity over all lines: codes compared without regard to case, ordered
+// quantities on sales orders and quotes, and lines without an item only with each other.
+TEST_F(LineOperations, AnItemsQuantityIsSummedOverAllItsLines) {
+  Lines({{.item = "W100", .quantity = 2, .order = 5},
+         {.item = "w100", .quantity = 3, .order = 7},
+         {.item = "W150", .quantity = 4, .order = 9},
+         {.item = "", .quantity = 1, .order = 1},
+         {.item = "", .quantity = 6, .order = 6}});
+  struct Case {
+    std::size_t index;
+    std::uint16_t type;
+    double sum;
+  };
+  static const Case kCases[] = {{0, kTransDI, 5}, {1, kTransDI, 5}, {0, kTransSO, 12}, {1, kTransQU, 12},
+                                {0, kTransPO, 5}, {2, kTransDI, 4}, {3, kTransDI, 7}, {5, kTransDI, 0}};
+  for (const Case& c : kCases) EXPECT_EQ(SumItemQuantity(lines, c.index, c.type), c.sum) << c.index << " " << c.type;
+}
+
 }  // namespace

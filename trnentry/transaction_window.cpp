@@ -33,7 +33,9 @@
 #include "records/transaction_services.h"
 #include "records/transaction_type_names.h"
 #include "platform/tsv_table.h"
+#include "lists/record_window_request.h"
 #include "recwin/chart_code_window.h"
+#include "recwin/recur_setup_window.h"
 #include "recwin/record_fields.h"
 #include "storage/session.h"
 #include "trnentry/entry_tables.h"
@@ -42,6 +44,8 @@
 #include "trnentry/transaction_window_types.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/item_help.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
 #include "ui/framework/window.h"
 
 std::uint16_t defaultTransactionType = 0;
@@ -58,6 +62,9 @@ constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
 constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
+// Flags of transactions the system makes (they do not recur).
+constexpr std::uint32_t kSystemMadeFlags = 0x81201a;
+constexpr std::int16_t kRecurSetupWindowKind = 2;
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
 
@@ -271,6 +278,8 @@ bool CTrnForm::Before(void* parameter) {
   // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
   if (posted) HideItem(kDepositBox);
   posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
+  // An order's lines keep their prices; their order values follow the date.
+  if (isOrder) RepriceLines(true);
   RecalcTotals();
   mRowsSeen = grid->rowCount;
   mGrossSeen = totals.gross;
@@ -304,7 +313,8 @@ void CTrnForm::ShowFields() {
   posted ? ShowItem(kPosted) : HideItem(kPosted);
   if (typeCode == kTransCP || typeCode == kTransCR) ShowBanks();
   SetChecked(kHold, trans.IsOnHold());
-  SetChecked(kRecurring, RawField8(trans, TransactionFields::Recurring) != 0);
+  recurredBefore = RawField16(trans, TransactionFields::Recurring) != 0;
+  SetChecked(kRecurring, recurredBefore);
   const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
   SetPopupItem(kColour, colour > 0 ? std::int16_t(colour + 2) : 1);
   nameDiscount = 0;
@@ -489,6 +499,23 @@ void CTrnForm::ItemHit(std::int16_t item) {
         grid->DeleteLine(row);
       }
       return;
+    case kPriceCode: {
+      // The lines are priced again at the level chosen (A-F).
+      const std::int16_t level = GetPopupItem(kPriceCode);
+      SetTextField(Transaction(), TransactionFields::ProdPriceCode,
+                   std::string(1, level >= 1 && level <= 6 ? char('A' + level - 1) : 'A'));
+      if (!posted && !readOnly) RepriceLines(false);
+      modified = true;
+      return;
+    }
+    case kRecurring:
+      if (IsSet(kRecurring) && !posted && !readOnly) EditRecurrence(false);
+      modified = true;
+      return;
+    case kRecurSet:
+      if (!posted && !readOnly) EditRecurrence(true);
+      modified = true;
+      return;
     case kBank:
       if (auto* banks = dynamic_cast<CPopup*>(GetPane(kBank)); banks && !posted)
         SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
@@ -564,6 +591,12 @@ bool CTrnForm::SaveTransaction() {
   SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));
   SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag));
   SetTextField(trans, TransactionFields::Salesperson, GetTextString(kDept));
+  SetField16(trans, TransactionFields::Hold, IsSet(kHold));
+  // A stock journal does not recur.
+  if (typeCode == kTransJN && journalKind != 0) SetChecked(kRecurring, false);
+  SetField16(trans, TransactionFields::Recurring, IsSet(kRecurring) ? 1 : 0);
+  const std::int16_t colourItem = GetPopupItem(kColour);
+  SetField16(trans, TransactionFields::Colour, colourItem > 2 ? std::uint16_t(colourItem - 2) : 0);
   RecalcTotals();
   double gross = ItemNumber(kGross);
   if (isOrder || (std::fabs(gross) < 0.005 && grid->rowCount > 0)) gross = totals.gross;
@@ -603,6 +636,8 @@ bool CTrnForm::SaveTransaction() {
     if (trans.Write() != noErr) throw Exception(0, "the transaction could not be written");
     const std::int32_t sequence = std::int32_t(selection->CurrentSequenceNumber());
     if (rows.WriteSubRecords(sequence) != noErr) throw Exception(0, "the lines could not be written");
+    // A transaction that no longer recurs loses its schedule.
+    if (!IsSet(kRecurring)) DeleteSchedule(std::uint32_t(sequence));
     saved = true;
   } catch (const Exception& failure) {
     LogMessage("[ERROR] transaction not saved: %s", failure.what());
@@ -650,6 +685,56 @@ int CTrnForm::MergeLines(std::int32_t index) {
     AdjustControls();
   }
   return result;
+}
+
+void CTrnForm::RepriceLines(bool keepPrices) {
+  if (!grid) return;
+  CTransaction& trans = Transaction();
+  RepriceTerms terms;
+  terms.type = typeCode;
+  terms.date = GridDate();
+  terms.transaction = &trans;
+  terms.nameDiscount = nameDiscount;
+  terms.promptPercent = float(trans.GetNumber(TransactionFields::PromptPaymentDisc));
+  terms.taxMode = gGlobal ? std::int8_t(gGlobal->Char(kCharPromptPaymentMode)) : 0;
+  if (!::RepriceLines(Details(), terms, keepPrices)) return;
+  grid->Refresh();
+  modified = true;
+  AdjustControls();
+}
+
+void CTrnForm::DeleteSchedule(std::uint32_t sequence) {
+  CSelection* schedules = NewSelection(kMessageTable);
+  schedules->Search(kSearchNew, MessageFields::Ref, kRelationEqual, std::intptr_t(sequence));
+  if (schedules->Count() > 0) schedules->DeleteSelection();
+  schedules->Dispose();
+}
+
+void CTrnForm::EditRecurrence(bool fromButton) {
+  CTransaction& trans = Transaction();
+  if (RawField32(trans, TransactionFields::Flags) & kSystemMadeFlags) {
+    ShowCoachTip("This system-generated transaction cannot be recurring", 0);
+    SetChecked(kRecurring, false);
+    return;
+  }
+  const bool wasOn = fromButton && IsSet(kRecurring);
+  SetChecked(kRecurring, true);
+  auto* setup = dynamic_cast<CRecurSetup*>(new_by_enum(kRecurSetupWindowKind));
+  if (!setup) return;
+  // The schedule's Ref is the transaction's number (a new one's is the number it will get).
+  setup->transactionNumber =
+      std::int32_t(record->isNew ? selection->NextSequenceNumber() : selection->CurrentSequenceNumber());
+  setup->startFrom = GridDate();
+  RecordWindowRequest request;
+  request.selection = NewSelection(kMessageTable);
+  request.selection->Search(kSearchNew, MessageFields::Ref, kRelationEqual, std::intptr_t(setup->transactionNumber));
+  request.selection->GoToFirst();
+  const bool accepted = RunModalForm(setup, kRecurSetupForm, &request, this);
+  if (request.record) request.record->Dispose();
+  if (request.selection) request.selection->Dispose();
+  const bool recurs = accepted || wasOn;
+  SetField16(trans, TransactionFields::Recurring, recurs ? 1 : 0);
+  SetChecked(kRecurring, recurs);
 }
 
 void CTrnForm::GridLineCommand(std::int32_t command, std::int32_t row) {

@@ -63,6 +63,7 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   Date1904 transactionDate = 0;      // the last date typed in E_DATE
   Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
   std::string printedFile;           // the file the last print after a save wrote
+  bool recurredBefore = false;       // the transaction recurred when it was loaded
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -120,6 +121,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   int SplitLine(std::int32_t index, double quantity);
   // Merges the next line of the same product into line index.
   int MergeLines(std::int32_t index);
+  // Prices the item lines again for the transaction's price code (keepPrices: only their
+  // order values recomputed); a change redraws the grid and the totals.
+  void RepriceLines(bool keepPrices);
 
   // Labels the window for the type: texts, shown and hidden items, tab titles.
   void SetLabelsForType(std::uint16_t type);
@@ -145,6 +149,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool ChangeType();
   // The question before a journal of several lines changes between kinds whose lines differ.
   bool ChangeJournalType(std::int16_t oldKind, std::int16_t newKind);
+  // C_RECURRING turned on or B_RECURSET: the transaction's schedule in the Recurring Setup
+  // window; accepted, the transaction recurs; cancelled, it recurs only when it already did
+  // and the button opened the window.
+  void EditRecurrence(bool fromButton);
+  // Deletes the schedules (Message records) of the transaction of that sequence number.
+  static void DeleteSchedule(std::uint32_t sequence);
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 

@@ -155,8 +155,12 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       if (hold) ShowCoachTip(sales ? "Customer is on hold" : "Supplier is on hold", 0);
       const std::string pricing = Text(*name, NameFields::ProductPricing);
       const char level = pricing.empty() || pricing[0] < 'A' || pricing[0] > 'F' ? 'A' : pricing[0];
+      std::string before = Text(trans, TransactionFields::ProdPriceCode);
+      if (before.empty()) before = "A";
       SetTextField(trans, TransactionFields::ProdPriceCode, std::string(1, level));
       SetPopupItem(kPriceCode, std::int16_t(level - 'A' + 1));
+      // Item lines are priced again at the name's level.
+      if (itemLines && before[0] != level) RepriceLines(false);
       // The lines take the name's tax codes.
       if (grid && grid->ReassignTaxCodes(name.get(), false) > 0) RecalcTotals();
       const std::string salesperson = Text(*name, NameFields::Salesperson);

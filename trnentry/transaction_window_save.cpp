@@ -23,6 +23,7 @@
 #include "platform/ui_port.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
+#include "records/helper_script.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
@@ -40,7 +41,8 @@ extern const TsvTable kReferenceSettingsTable;
 namespace {
 
 constexpr double kAmountTolerance = 0.0001;
-constexpr std::int16_t kElectivePosting = 72, kChangePostedTransactions = 109;
+constexpr std::int16_t kElectivePosting = 72, kChangePostedTransactions = 109, kStockTransferPosting = 136;
+constexpr std::int16_t kTransferJournal = 6;
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
 constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
@@ -397,7 +399,18 @@ void CTrnForm::PostingStep() {
   CSelection* one = NewSelection(kTransactionTable);
   one->Search(kSearchNew, 0, kRelationEqual, std::intptr_t(slot));
   bool posted = false;
-  if (post && !readOnly && !DocumentReadOnly()) posted = PostSelectedTransactions(*one, kPostSilently, -1);
+  if (post && !readOnly && !DocumentReadOnly()) {
+    // A stock transfer needs its own privilege. The document script's AllowPostTransactions
+    // handler may refuse the posting (and says why) while the Post toggle is offered; the
+    // posting's refusals are reported, without the question the Post command asks.
+    if (typeCode == kTransJN && journalKind == kTransferJournal && !CheckPrivilege(kStockTransferPosting, false)) {
+      posted = false;
+    } else {
+      CPane* toggle = GetPane(kPost);
+      const bool screened = gHelperScript && gHelperScript->HasHandler("AllowPostTransactions") && toggle && toggle->active;
+      posted = PostSelectedTransactions(*one, screened ? kPostScreened : kPostSilently, -1);
+    }
+  }
   if (post && !posted) LogMessage("[INFO] transaction %s was not posted", Text(trans, TransactionFields::OurRef).c_str());
   if (print && (!post || posted)) {
     std::string text;
@@ -428,6 +441,9 @@ void CTrnForm::CancelAndClose() {
         return;
     }
   }
+  // A schedule made in this edit goes with it.
+  if (record && IsSet(kRecurring) && !recurredBefore && !posted && !readOnly)
+    DeleteSchedule(record->isNew ? selection->NextSequenceNumber() : selection->CurrentSequenceNumber());
   modified = false;
   CRForm::CancelAndClose();
 }

@@ -3,7 +3,8 @@
 // moves the ledgers and stock; the checks before a save refuse in order with their messages
 // and write nothing; the Post and Print commands flip their toggles; a new transaction with
 // much typed into it asks before it is discarded; leaving the date field offers to open
-// the periods up to it. A save killed at any of its journalled writes reopens with the
+// the periods up to it. A document script's AllowPostTransactions handler can keep a saved
+// transaction from being posted, and says why. A save killed at any of its journalled writes reopens with the
 // whole transaction or none of it.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -21,6 +22,7 @@
 #include "foundation/pstring.h"
 #include "documents/document_open.h"
 #include "records/detail.h"
+#include "records/helper_script.h"
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/transaction.h"
@@ -114,6 +116,51 @@ TEST_F(TransactionSaveTest, AnItemInvoiceSavedWithPostOnIsPostedAndMovesLedgersA
   ExpectHealthy();
   // The invoice form is a plug-in the program carries: here the user is told it could not print.
   EXPECT_TRUE(AlertShown("The transaction could not be printed"));
+}
+
+// Stands in for a document script with an AllowPostTransactions handler: it tells the user
+// why it refuses, as such a handler does with Message.
+class PostingGuard : public MHelperScript {
+ public:
+  bool HasHandler(const char* key) override { return std::string(key) == "AllowPostTransactions"; }
+  bool AllowPostTransactions(CSelection& selection) override {
+    asked.push_back(selection.Count());
+    if (!allow) DoAlert("Posting is closed for the audit", "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return allow;
+  }
+  bool allow = false;
+  std::vector<std::int32_t> asked;
+};
+
+TEST_F(TransactionSaveTest, PostingFromTheWindowAsksTheDocumentScriptFirst) {
+  PostingGuard guard;
+  const struct Restore {
+    MHelperScript* was;
+    ~Restore() { gHelperScript = was; }
+  } restore{gHelperScript};
+  gHelperScript = &guard;
+  for (const bool allow : {false, true}) {
+    SCOPED_TRACE(allow);
+    TheHeadlessUIPort().Reset();
+    guard.allow = allow;
+    guard.asked.clear();
+    CTrnForm* w = NewItemInvoice({{"W100", "1"}});
+    ASSERT_NE(w, nullptr);
+    const std::string description = allow ? "Posted with the script's leave" : "Saved, the script refusing its posting";
+    Type(*w, Item::kDesc, description);
+    w->SetChecked(Item::kPost, true);
+    Hit(*w, Item::kOK);
+    ws.RunUntilIdle();
+    Owned<CRecord> stored = posting_books::FindByText(kTransactionTable, TransactionFields::Description, description);
+    ASSERT_EQ(stored->Selection()->Count(), 1) << testing::PrintToString(AlertTexts());
+    // The script saw the one transaction; the refusal keeps it saved but unposted, with no
+    // question asked before.
+    EXPECT_EQ(guard.asked, std::vector<std::int32_t>{1});
+    EXPECT_EQ(static_cast<CTransaction&>(*stored).IsPosted(), allow);
+    EXPECT_EQ(AlertShown("Posting is closed for the audit"), !allow);
+    EXPECT_FALSE(AlertShown("Are you sure you want to post the highlighted transactions?"));
+  }
+  ExpectHealthy();
 }
 
 TEST_F(TransactionSaveTest, TheChecksRefuseWithTheirMessagesAndWriteNothing) {

@@ -170,6 +170,56 @@ TEST_F(X11HostTest, FormOnScreenEqualsTheHeadlessRendering) {
   EXPECT_GT(inked, 50);
 }
 
+// A multi-line field given new text while another field has the focus (as a name fills the
+// address) shows it at once on the screen, as on the headless host.
+TEST_F(X11HostTest, AMultiLineFieldSetWhileUnfocusedShowsItsNewText) {
+  CHeadlessHost headless;
+  CWindowSystem memory(headless);
+  CMemoryClipboard clipboard;
+  CControls memoryControls(memory, clipboard);
+  CControls controls(*ws, *host);
+  const auto make = [](CWindowSystem& w, CControls& c) {
+    const Hwnd form = MakeTestForm(w, &c);
+    w.MoveWindow(form, 40, 60, 405, 300, true);
+    return std::pair{form, c.Create("EDIT", "", ES_MULTILINE, {20, 205, 380, 250}, form, 8)};
+  };
+  const auto [expected, expectedField] = make(memory, memoryControls);
+  const auto [form, field] = make(*ws, controls);
+  memory.RunUntilIdle();
+  ws->RunUntilIdle();
+  host->Flush();
+  const Point origin = ws->ClientToScreen(form, {20, 205});
+  ASSERT_EQ(origin, memory.ClientToScreen(expected, {20, 205}));
+  Display* d = host->XDisplay();
+  const auto grab = [&] {
+    XSync(d, False);
+    return XGetImage(d, DefaultRootWindow(d), origin.x, origin.y, 360, 45, AllPlanes, ZPixmap);
+  };
+  XImage* empty = grab();
+  ASSERT_NE(empty, nullptr);
+  for (auto [w, h] : {std::pair<CWindowSystem*, Hwnd>{&memory, expectedField}, {ws.get(), field}}) {
+    ASSERT_NE(w->GetFocus(), h);
+    w->SetWindowText(h, "Duvi Widgets Ltd\nPrivate Bag 4");
+  }
+  memory.RunUntilIdle();
+  ws->RunUntilIdle();
+  host->Flush();
+  XImage* shown = grab();
+  ASSERT_NE(shown, nullptr);
+  std::unique_ptr<ImageSurface> screen = headless.Screenshot();
+  int changed = 0, differing = 0;
+  for (int y = 0; y < 45; ++y)
+    for (int x = 0; x < 360; ++x) {
+      const unsigned long pixel = XGetPixel(shown, x, y) & 0xFFFFFF;
+      changed += pixel != (XGetPixel(empty, x, y) & 0xFFFFFF);
+      differing += pixel != (screen->Pixel(origin.x + x, origin.y + y) & 0xFFFFFF);
+    }
+  XDestroyImage(empty);
+  XDestroyImage(shown);
+  EXPECT_GT(changed, 100) << "the new text was not painted";
+  EXPECT_EQ(differing, 0);
+}
+
 // Keys and clicks from the server arrive as the layer's messages with virtual keys,
 // characters and client coordinates.
 TEST_F(X11HostTest, InputArrivesAsMessages) {
