@@ -1,0 +1,50 @@
+// The built program on an X display: Show > Accounts (Ctrl+1), a right click on the list
+// and "Customise List View..." from its menu open the List View Options window; "Reset to
+// Defaults" and OK store the list's layout. After File > Exit the document holds the
+// account list's 'COLS' layout with the declaration's columns, and the shell's diagnose is
+// clean.
+#include <chrono>
+#include <string>
+
+#include "app/composition_root.h"
+#include "documents/document_open.h"
+#include "lists/column_declarations.h"
+#include "lists/list_layout.h"
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+using ListViewOptionsOnDisplayTest = ProgramOnDisplayTest;
+
+TEST_F(ListViewOptionsOnDisplayTest, CustomisingTheAccountListFromItsMenuStoresItsLayout) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 60, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+1"}); }, desktop, 50000))
+      << "the Accounts list did not open";
+  ClickIn(frame, 400, 200);
+  ASSERT_TRUE(XdoTool({"click", "3"}));
+  Keys({"w"});
+  const Window options = WaitForWindow("List View Options");
+  ASSERT_NE(options, 0u) << "the List View Options window did not show";
+  // "Reset to Defaults", then OK.
+  ClickIn(options, 415, 327);
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "List View Options") == 0; }));
+
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
+  std::string stored;
+  ASSERT_TRUE(LoadStoredColumns(998, stored)) << "the account list's layout was not stored";
+  std::size_t position = 0;
+  ColumnTable columns;
+  ASSERT_TRUE(ReadColumnsResource(stored, position, 1.0, columns));
+  const ColumnTable declared = LoadColumnWidths(998, 1.0);
+  ASSERT_EQ(columns.columns.size(), declared.columns.size());
+  for (std::size_t c = 0; c < columns.columns.size(); ++c) EXPECT_EQ(columns.columns[c].field, declared.columns[c].field);
+  CloseDocument(false);
+}
+
+}  // namespace
