@@ -9,6 +9,7 @@
 
 #include "accounting/currency.h"
 #include "accounting/gst_stamp_repair.h"
+#include "app/application_preferences_window.h"
 #include "app/automation_host.h"
 #include "admin/code_change.h"
 #include "admin/utf8_conversion.h"
@@ -36,6 +37,7 @@
 #include "lists/code_cache.h"
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
+#include "lists/list_view_options.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -420,6 +422,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   // A script's Ask and ChooseFromList show their dialogs (a run without windows binds both
   // to error 56 instead).
   InstallScriptDialogs();
+  // "Font..." of List View Options opens the preferences on their Fonts tab.
+  SetListFontPreferencesOpener([] { RunApplicationPreferences(2); });
   // A document with named users asks who logs in with the "Log In" window.
   InstallDocumentLoginWindow();
   // Script events name windows and their items through the window framework.

@@ -62,7 +62,7 @@ enum : std::int16_t {
   R_INPAY = 110, R_ININV = 111, R_EXPAY = 113, R_EXINV = 114, R_CYC1 = 116, R_CYC2 = 117, R_CYC6 = 118,
   E_GSTDATE = 119, R_CYCN = 120, E_N = 121, C_DOTAX = 125, R_CYC3 = 126, C_DO2TAXES = 127, C_PREFERKEEPGROSS = 128,
   R_PPDNZ = 129, R_PPDUS = 130, R_PPDUK = 131, M_ROUNDING = 186,
-  M_COLOURNAMES = 184, E_COLOUR1 = 137, E_PAYMETH5 = 196,
+  M_COLOURNAMES = 184, E_COLOUR1 = 137,
   C_JOBSCOLUMN = 155, C_JOBSMASTER = 156, T_JOBSSIMPLE = 157, C_FREEJOBS = 159, E_DFLTMARGIN = 161,
   T_JOBSHEETS = 163, E_DFLTWIP = 165,
   C_MULTICURRENCY = 168, M_LOCALISATION = 169, C_CURRENCYFORMAT = 170, M_BASECURRENCY = 171, T_SYMBOL = 172,
@@ -98,7 +98,7 @@ std::vector<std::int16_t> TabItems(int tab) {
     case 4: items = {83, 109}; range(85, 95); range(98, 107); break;
     case 5: items = {108, 176, 177, 185, 186}; range(110, 126); break;
     case 6: range(129, 135); break;
-    case 7: items = {184, 153, 188, 152, 182, 183}; range(136, 151); range(191, 200); break;
+    case 7: items = {184, 153, 154, 188, 152, 182, 183}; range(136, 151); break;
     case 8: items = {187}; range(155, 167); break;
     case 9: range(168, 175); break;
     default: break;
@@ -266,17 +266,17 @@ std::string CXPreferences::GetHelpTopic() { return "Brantovale Document Preferen
 
 CPane* CXPreferences::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   const std::string name = spec.itemID;
-  if (name != "L_LABELS" && name != "L_ROLES") return CForm::InstallListPane(spec, item);
+  if (name != "L_LABELS" && name != "L_ROLES" && name != "L_PAYMETHS") return CForm::InstallListPane(spec, item);
   auto* list = new CLabelsList;
-  const bool labels = name == "L_LABELS";
+  const bool labels = name == "L_LABELS", methods = name == "L_PAYMETHS";
   std::vector<GridColumn> columns(2);
-  columns[0].title = labels ? "Field" : "Role";
-  columns[0].width = labels ? 150 : 40;
+  columns[0].title = labels ? "Field" : methods ? "Method" : "Role";
+  columns[0].width = labels ? 150 : methods ? 90 : 40;
   columns[1].title = "Name";
   columns[1].width = 120;
   columns[1].flag = 0x80;
   list->SetupEditList(window, this, this, this, spec.bounds, std::move(columns), 1, 0, item);
-  (labels ? mLabels : mRoles) = list;
+  (labels ? mLabels : methods ? mPayMethods : mRoles) = list;
   return list;
 }
 
@@ -352,7 +352,7 @@ bool CXPreferences::Before(void* parameter) {
   EnableTaxItems();
   SelectRadio(g.Char(kCharPPDMode) == 1 ? R_PPDUS : g.Char(kCharPPDMode) == 2 ? R_PPDUK : R_PPDNZ);
   // Payment methods 5 to 9, field labels and contact roles.
-  for (int k = 0; k < 5; ++k) SetTextString(std::int16_t(E_PAYMETH5 + k), g.Text("payMeth" + std::to_string(k + 5) + "Name"));
+  if (mPayMethods) mPayMethods->Fill(LabelsKind::kPaymentMethods, g);
   if (mLabels) mLabels->Fill(LabelsKind::kFieldLabels, g);
   if (mRoles) mRoles->Fill(LabelsKind::kContactRoles, g);
   // Terms.
@@ -667,8 +667,7 @@ void CXPreferences::After() {
     if (IsSet(radio)) cycleRadio = radio;
   g.SetChar(kCharGSTCycleMonths, std::uint8_t(std::clamp<std::int32_t>(TaxCycleMonths(cycleRadio, GetLong(E_N)), 1, 30)));
   g.SetChar(kCharPPDMode, IsSet(R_PPDUS) ? 1 : IsSet(R_PPDUK) ? 2 : 0);
-  for (int k = 0; k < 5; ++k) g.SetText("payMeth" + std::to_string(k + 5) + "Name", GetTextString(std::int16_t(E_PAYMETH5 + k)));
-  for (CLabelsList* list : {mLabels, mRoles}) {
+  for (CLabelsList* list : {mLabels, mPayMethods, mRoles}) {
     if (!list) continue;
     list->CommitCell();
     list->Store(g);

@@ -66,6 +66,7 @@ class CXPreferences : public CForm {
   // The field labels and contact roles lists of the Fields tab (null before they are made).
   CLabelsList* FieldLabels() const { return mLabels; }
   CLabelsList* ContactRoles() const { return mRoles; }
+  CLabelsList* PaymentMethods() const { return mPayMethods; }
   // The working copy (null before Setup).
   CGlobal* WorkingCopy() const { return mCopy; }
 
@@ -84,6 +85,7 @@ class CXPreferences : public CForm {
   CGlobal* mCopy = nullptr;
   CLabelsList* mLabels = nullptr;
   CLabelsList* mRoles = nullptr;
+  CLabelsList* mPayMethods = nullptr;
   std::int16_t mTab = 0;
   bool mFixedTab = false;
   std::int16_t mColourTable = -1;  // the popup entry whose colour names are on show

@@ -12,6 +12,7 @@
 #include "documents/global.h"
 #include "documents/startup_notices.h"
 #include "foundation/document_settings.h"
+#include "foundation/spelling.h"
 #include "lists/labels_list.h"
 #include "records/name.h"
 #include "recwin/recwin_test_books.h"
@@ -175,6 +176,16 @@ TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk)
     EXPECT_EQ(form.FieldLabels()->GetText(1, 0), "Transaction.User1");
     form.FieldLabels()->SetText(1, 1, "Region");
     form.ContactRoles()->SetText(2, 1, "Owner;Director");
+    // Payment methods: the four fixed ones (the document's word for cheque) stay, methods 5
+    // to 9 take at most 11 bytes.
+    CLabelsList* methods = form.PaymentMethods();
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(methods->GetText(1, 1), ChequeWord(true));
+    EXPECT_EQ(methods->GetText(4, 0), "Method 5");
+    EXPECT_FALSE(methods->IsCellEditable({1, 3}));
+    EXPECT_TRUE(methods->IsCellEditable({1, 4}));
+    methods->SetText(4, 1, "Direct Debit Card");
+    methods->SetText(8, 1, "Barter");
   };
   Run(
       [&](CXPreferences& form) {
@@ -183,6 +194,8 @@ TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk)
       },
       VK_ESCAPE);
   EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
+  EXPECT_EQ(gGlobal->Text("payMeth5Name"), "Direct Debi");
+  EXPECT_EQ(gGlobal->Text("payMeth9Name"), "Barter");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner Director");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[0], SplitContactRoles(roles)[0]);
   ExpectHealthy();

@@ -3,8 +3,8 @@
 // overdue warnings on (after the Jobs tab gets the work-in-progress account job costing
 // needs), and File > Log File (Ctrl+Shift+8) lists the log until Close; after the program quits, the
 // command-line shell reads the new name from the document and its diagnose is clean. The
-// Fields tab of Document Preferences renames a field label and a contact role in its lists;
-// the document the program leaves holds both.
+// Fields tab of Document Preferences renames a field label, a contact role and a payment
+// method in its lists; the document the program leaves holds all three.
 #include <chrono>
 #include <string>
 
@@ -97,6 +97,9 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   Click(prefs, 152, 387);  // role 3, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Owner"}));
+  Click(prefs, 500, 176);  // payment method 5, its name
+  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Barter"}));
   Click(prefs, 577, 476);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
       << "the window did not close";
@@ -104,6 +107,7 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, data + "/Duvi Widgets Zint.brantovale"));
   EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner");
+  EXPECT_EQ(gGlobal->Text("payMeth5Name"), "Barter");
   CloseDocument(false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "documents/global.h"
 #include "foundation/pstring.h"
+#include "foundation/spelling.h"
 #include "platform/tsv_table.h"
 #include "records/schema_tables.h"
 
@@ -19,6 +20,12 @@ std::string SchemaName(ConstStr255Param name) { return name ? std::string(reinte
 std::string LabelCaption(const FieldLabelRow& row) {
   return SchemaName(CurrentSchema().tables[row.table].name) + "." + row.field;
 }
+
+// The general-data slot of payment method n (5 to 9).
+std::string PaymentMethodSlot(int n) { return "payMeth" + std::to_string(n) + "Name"; }
+
+const char* const kPaymentMethodCaptions[kPaymentMethodCount] = {"Cash",     "Cheque",   "Electronic", "Credit Card", "Method 5",
+                                                                 "Method 6", "Method 7", "Method 8",   "Method 9"};
 
 }  // namespace
 
@@ -60,10 +67,14 @@ std::string JoinContactRoles(const std::vector<std::string>& names) {
 void CLabelsList::Fill(LabelsKind newKind, const CGlobal& global) {
   kind = newKind;
   std::vector<std::string> names;
-  if (kind == LabelsKind::kFieldLabels)
+  if (kind == LabelsKind::kFieldLabels) {
     for (const FieldLabelRow& row : FieldLabelRows()) names.push_back(global.Text(row.slot));
-  else
+  } else if (kind == LabelsKind::kPaymentMethods) {
+    names = {"Cash", ChequeWord(true), "Electronic", "Credit Card"};
+    for (int n = kFixedPaymentMethods + 1; n <= kPaymentMethodCount; ++n) names.push_back(global.Text(PaymentMethodSlot(n)));
+  } else {
     names = SplitContactRoles(global.Text("contactRoles"));
+  }
   std::vector<std::unique_ptr<CEditLine>> rows;
   for (const std::string& name : names) {
     auto line = std::make_unique<CEditLine>();
@@ -74,6 +85,11 @@ void CLabelsList::Fill(LabelsKind newKind, const CGlobal& global) {
 }
 
 void CLabelsList::Store(CGlobal& global) const {
+  if (kind == LabelsKind::kPaymentMethods) {
+    for (int n = kFixedPaymentMethods + 1; n <= kPaymentMethodCount; ++n)
+      global.SetText(PaymentMethodSlot(n), CutUTF8(Name(n - 1), kPaymentMethodNameLimit));
+    return;
+  }
   if (kind == LabelsKind::kContactRoles) {
     std::vector<std::string> names;
     for (int n = 0; n < kContactRoleCount; ++n) names.push_back(Name(n));
@@ -93,6 +109,7 @@ std::string CLabelsList::GetText(std::int32_t row, std::int32_t column) {
   if (column == 1) return Name(row);
   if (row < 0 || row >= std::int32_t(lines.size())) return {};
   if (kind == LabelsKind::kContactRoles) return std::to_string(row + 1);
+  if (kind == LabelsKind::kPaymentMethods) return row < kPaymentMethodCount ? kPaymentMethodCaptions[row] : std::string();
   return row < std::int32_t(FieldLabelRows().size()) ? LabelCaption(FieldLabelRows()[row]) : std::string();
 }
 
@@ -103,8 +120,13 @@ void CLabelsList::SetText(std::int32_t row, std::int32_t column, const std::stri
 
 std::int32_t CLabelsList::Length_(CellRef cell) {
   if (kind == LabelsKind::kContactRoles) return std::int32_t(kContactRoleNameLimit);
+  if (kind == LabelsKind::kPaymentMethods) return std::int32_t(kPaymentMethodNameLimit);
   const auto& rows = FieldLabelRows();
   return cell.row >= 0 && cell.row < std::int32_t(rows.size()) ? rows[cell.row].limit : 0;
 }
 
-bool CLabelsList::IsCellEditable(CellRef cell) { return cell.column == 1 && cell.row >= 0 && cell.row < rowCount; }
+bool CLabelsList::IsCellEditable(CellRef cell) {
+  // The four fixed payment methods keep their names.
+  const std::int32_t first = kind == LabelsKind::kPaymentMethods ? kFixedPaymentMethods : 0;
+  return cell.column == 1 && cell.row >= first && cell.row < rowCount;
+}

@@ -14,10 +14,12 @@
 
 class CGlobal;
 
-enum class LabelsKind : std::int16_t { kFieldLabels = 0, kContactRoles = 2 };
+enum class LabelsKind : std::int16_t { kFieldLabels = 0, kPaymentMethods = 1, kContactRoles = 2 };
 
 constexpr int kContactRoleCount = 16;
 constexpr std::size_t kContactRoleNameLimit = 15;
+constexpr int kPaymentMethodCount = 9, kFixedPaymentMethods = 4;
+constexpr std::size_t kPaymentMethodNameLimit = 11;
 
 // One row of the field labels: the table and field the label names, the general-data text
 // slot that holds it and the longest label in bytes.
@@ -44,8 +46,8 @@ class CLabelsList : public CEditCList {
 
   // Fills the rows of the kind from the general data.
   void Fill(LabelsKind newKind, const CGlobal& global);
-  // Writes the rows back into the general data (field labels into their slots, the roles as
-  // the document's role list).
+  // Writes the rows back into the general data (field labels into their slots, methods 5 to
+  // 9 into theirs, the roles as the document's role list).
   void Store(CGlobal& global) const;
   // The name of a row (column 1), empty past the last row.
   std::string Name(std::int32_t row) const;

@@ -9,6 +9,8 @@
 #include "foundation/memory.h"
 #include "foundation/pstring.h"
 #include "foundation/resource.h"
+#include "lists/column_declarations.h"
+#include "scriptide/windows/resource_list_bytes.h"
 #include "storage/block_file.h"
 #include "storage/file_system.h"
 
@@ -175,18 +177,28 @@ bool ReadColumnSet(std::string_view bytes, double screenScale, std::string& name
   return true;
 }
 
-void StoreColumnSet(CBlobList& library, std::string_view name, const ColumnTable& table, double screenScale) {
+namespace {
+
+// The id a collection of that name is stored under: its own when the library has the name
+// (compared as valid UTF-8), else the highest id + 1.
+std::int16_t ColumnSetId(CBlobList& library, std::string_view name) {
   const std::string wanted = EnsureUTF8String(name.data(), name.size());
-  std::int16_t id = 0, highest = 0;
+  std::int16_t highest = 0;
   for (std::int32_t i = 1; CResource* resource = library.ResourceAt(i); ++i) {
     if (resource->type != kColumnSetType) continue;
     highest = std::max(highest, resource->id);
     const std::string existing = SetName(resource);
-    if (!id && EnsureUTF8String(existing.data(), existing.size()) == wanted) id = resource->id;
+    if (EnsureUTF8String(existing.data(), existing.size()) == wanted) return resource->id;
   }
-  if (!id) id = static_cast<std::int16_t>(highest + 1);
+  return static_cast<std::int16_t>(highest + 1);
+}
+
+}  // namespace
+
+void StoreColumnSet(CBlobList& library, std::string_view name, const ColumnTable& table, double screenScale) {
   const std::string bytes = WriteColumnSet(name, table, screenScale);
-  AddResourceBytes(&library, bytes.data(), static_cast<std::int32_t>(bytes.size()), kColumnSetType, id);
+  AddResourceBytes(&library, bytes.data(), static_cast<std::int32_t>(bytes.size()), kColumnSetType,
+                   ColumnSetId(library, name));
 }
 
 bool LoadColumnSet(CBlobList& library, std::string_view name, double screenScale, ColumnTable& table) {
@@ -246,4 +258,82 @@ void SaveStoredSort(FourCharCode type, std::int16_t id, std::int16_t value) {
   PutShort(bytes, value);
   Handle data = nullptr;
   if (PtrToHand(bytes.data(), &data, 2) == 0) file->AddResource(type, id, data);
+}
+
+namespace {
+
+constexpr FourCharCode kLibraryBlobKind = MakeFourCharCode("CLIB");
+
+void AddBytes(CBlobList& list, const std::string& bytes, FourCharCode type, std::int16_t id) {
+  AddResourceBytes(&list, bytes.data(), static_cast<std::int32_t>(bytes.size()), type, id);
+}
+
+}  // namespace
+
+void LoadColumnLibrary(std::int16_t table, CBlobList& library) {
+  CBlockFile* file = DocumentResources();
+  Handle data = file ? file->GetResourceData(kColumnLibraryType, table) : nullptr;
+  if (data) ReadResourceListBytes(std::string(*data, GetHandleSize(data)), library);
+}
+
+void SaveColumnLibrary(std::int16_t table, CBlobList& library) {
+  CBlockFile* file = DocumentResources();
+  if (!file) return;
+  const std::string bytes = ResourceListBytes(library, kLibraryBlobKind);
+  Handle data = nullptr;
+  if (!bytes.empty() && PtrToHand(bytes.data(), &data, static_cast<std::int32_t>(bytes.size())) == 0)
+    file->AddResource(kColumnLibraryType, table, data);
+}
+
+void AddColumnSetsToClip(CBlobList& library, const std::vector<std::string>& names, std::int16_t table, CBlobList& clip) {
+  for (std::int32_t i = 1; CResource* resource = library.ResourceAt(i); ++i) {
+    if (resource->type != kColumnSetType) continue;
+    if (std::find(names.begin(), names.end(), SetName(resource)) == names.end()) continue;
+    AddBytes(clip, Bytes(resource), kColumnSetType, resource->id);
+  }
+  AddBytes(clip, "NCOL", kClipDescriptionType, 0);
+  std::string number;
+  PutShort(number, table);
+  AddBytes(clip, number, kClipTableType, 0);
+}
+
+bool ColumnSetsOfClip(CBlobList& clip, std::int16_t table, std::vector<std::string>& sets) {
+  // The last description decides, as a later writer's mark would.
+  const std::string description = Bytes(clip.FindResource(kClipDescriptionType, 0));
+  const std::string number = Bytes(clip.FindResource(kClipTableType, 0));
+  if (description.substr(0, 4) != "NCOL" || number.size() < 2) return false;
+  if (static_cast<std::int16_t>((static_cast<std::uint8_t>(number[0]) << 8) | static_cast<std::uint8_t>(number[1])) != table)
+    return false;
+  sets.clear();
+  for (std::int32_t i = 1; CResource* resource = clip.ResourceAt(i); ++i)
+    if (resource->type == kColumnSetType) sets.push_back(Bytes(resource));
+  return true;
+}
+
+bool StoreColumnSetBytes(CBlobList& library, const std::string& bytes) {
+  std::string name;
+  ColumnTable table;
+  if (!ReadColumnSet(bytes, 1.0, name, table)) return false;
+  AddBytes(library, bytes, kColumnSetType, ColumnSetId(library, name));
+  return true;
+}
+
+bool ColumnLayoutOfClip(CBlobList& clip, std::int16_t table, std::string& layout) {
+  CResource* first = clip.ResourceAt(1);
+  if (!first || first->type != kColumnsResourceType) return false;
+  const ListDeclaration& declaration = FindListDeclaration(first->id);
+  if (declaration.table < 0 || declaration.table != table) return false;
+  std::string bytes = Bytes(first);
+  std::size_t position = 0;
+  ColumnTable columns;
+  if (!ReadColumnsResource(bytes, position, 1.0, columns)) return false;
+  layout = std::move(bytes);
+  return true;
+}
+
+bool LayoutHasCalculatedColumn(std::string_view bytes, std::size_t position) {
+  ColumnTable columns;
+  if (!ReadColumnsResource(bytes, position, 1.0, columns)) return false;
+  return std::any_of(columns.columns.begin(), columns.columns.end(),
+                     [](const RecordListColumn& column) { return column.IsCalculated() || !column.expression.empty(); });
 }

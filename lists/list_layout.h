@@ -72,6 +72,30 @@ bool LoadColumnSet(CBlobList& library, std::string_view name, double screenScale
 bool RemoveColumnSet(CBlobList& library, std::string_view name);
 std::vector<std::string> ColumnSetNames(CBlobList& library);
 
+// The library of collections of a table: read from the document's 'CLIB' of that table
+// number (nothing added when there is none or it does not read), and written back.
+void LoadColumnLibrary(std::int16_t table, CBlobList& library);
+void SaveColumnLibrary(std::int16_t table, CBlobList& library);
+
+// The clip forms of the blob clip type (lists/blob_clipboard.h).
+constexpr FourCharCode kClipDescriptionType = MakeFourCharCode("DESC");  // id 0: 'NCOL' for collections
+constexpr FourCharCode kClipTableType = MakeFourCharCode("CLFL");        // id 0: the table number
+// Adds to clip the collections of library named in names, with their ids, and the marks
+// 'DESC' 0 = 'NCOL' and 'CLFL' 0 = the table number.
+void AddColumnSetsToClip(CBlobList& library, const std::vector<std::string>& names, std::int16_t table, CBlobList& clip);
+// The collections of a clip, when its last 'DESC' 0 says 'NCOL' and its 'CLFL' 0 is table
+// (false otherwise): each 'NCOL' resource's bytes, in clip order.
+bool ColumnSetsOfClip(CBlobList& clip, std::int16_t table, std::vector<std::string>& sets);
+// Stores a collection's bytes under its own name (the same name keeps its id, else the
+// highest id + 1); false when they do not read as a collection.
+bool StoreColumnSetBytes(CBlobList& library, const std::string& bytes);
+// The 'COLS' layout of a clip when its first resource is a 'COLS' whose declaration (its id)
+// is for table; false otherwise.
+bool ColumnLayoutOfClip(CBlobList& clip, std::int16_t table, std::string& layout);
+// Whether a 'COLS' layout (from position) holds a calculated column: pasting and loading
+// one needs the privilege of expression evaluation where privileges are in force.
+bool LayoutHasCalculatedColumn(std::string_view bytes, std::size_t position);
+
 // The open document's stored layouts (nothing without an open document's resource map).
 bool LoadStoredColumns(std::int16_t id, std::string& bytes);
 void SaveStoredColumns(std::int16_t id, const std::string& bytes);

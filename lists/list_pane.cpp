@@ -6,6 +6,7 @@
 
 #include "controls/speak_selection.h"
 #include "foundation/int_set.h"
+#include "lists/list_view_options.h"
 #include "platform/window/clipboard.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
@@ -302,6 +303,8 @@ void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
   if (gBartender) gBartender->UpdateMenus();
   auto* menu = new CContextMenu;
   menu->AddItems({kCopyCommand, kSelectAllCommand, 0, kPrintCommand});
+  // A record list's frame offers its column settings (nothing is enabled for other lists).
+  menu->AddItems({kCopyListViewSettingsCommand, kPasteListViewSettingsCommand, kCustomiseListViewCommand});
   const std::int32_t command = menu->Show(LocalToScreen(point));
   menu->Dispose();
   if (command) DoCommand(command);

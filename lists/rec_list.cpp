@@ -6,13 +6,20 @@
 #include <cstdlib>
 
 #include "foundation/int_set.h"
+#include "foundation/pstring.h"
+#include "lists/blob_clipboard.h"
 #include "lists/column_declarations.h"
+#include "lists/list_view_options.h"
+#include "platform/ui_port.h"
+#include "records/privileges.h"
+#include "scriptide/windows/resource_list_bytes.h"
 #include "lists/heading_layout.h"
 #include "lists/sort_box.h"
 #include "platform/window/system_metrics.h"
 #include "platform/window/window_system.h"
 #include "records/record.h"
 #include "records/selection.h"
+#include "storage/file_system.h"
 #include "storage/schema.h"
 #include "script/builtins/selection_expression_sort.h"
 #include "ui/framework/bartender.h"
@@ -115,17 +122,7 @@ void CRecList::ChangeDeclaration(std::int16_t id) {
   if (id == declarationId || id == 0 || !list) return;
   StoreLayoutAndSort();
   declarationId = id;
-  std::string stored;
-  storedLayout = LoadStoredColumns(id, stored);
-  ColumnTable columns = LoadColumnWidths(id, screenScale, storedLayout ? &stored : nullptr);
-  if (columns.columns.empty() && list->Record() && list->Record()->Selection())
-    columns = DefaultColumns(*list->Record()->Selection(), screenScale);
-  const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
-  if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
-    auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
-    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
-  }
-  list->SetColumns(std::move(columns));
+  list->SetColumns(StoredColumns());
   std::int32_t direction = kSortForward;
   sortColumn = kNotSorted;
   secondaryColumn = kNotSorted;
@@ -139,6 +136,67 @@ void CRecList::ChangeDeclaration(std::int16_t id) {
   }
   heading->Refresh();
   Resort();
+}
+
+ColumnTable CRecList::StoredColumns() {
+  std::string stored;
+  storedLayout = LoadStoredColumns(declarationId, stored);
+  ColumnTable columns = LoadColumnWidths(declarationId, screenScale, storedLayout ? &stored : nullptr);
+  if (columns.columns.empty() && list->Record() && list->Record()->Selection())
+    columns = DefaultColumns(*list->Record()->Selection(), screenScale);
+  const std::int32_t boxWidth = Scaled(16, screenScale) + 1;
+  if (columns.stretch >= 0 && columns.stretch < static_cast<std::int16_t>(columns.columns.size())) {
+    auto& stretch = columns.columns[static_cast<std::size_t>(columns.stretch)];
+    stretch.width = static_cast<std::int16_t>(std::max(stretch.width - boxWidth, 20));
+  }
+  return columns;
+}
+
+void CRecList::ShowStoredColumns() {
+  list->SetColumns(StoredColumns());
+  list->ChangeSize({0, 0, 0, 0}, true);
+  heading->Refresh();
+  list->Refresh();
+}
+
+std::int16_t CRecList::DeclarationTable() const { return FindListDeclaration(declarationId).table; }
+
+void CRecList::CustomiseColumns() {
+  if (!RecordPrivilegeCheck(kCustomiseListViewsPrivilege, false)) return;
+  ListViewParameters parameters;
+  parameters.table = DeclarationTable();
+  parameters.columns = list->columns;
+  parameters.declarationId = declarationId;
+  if (gCurrentSchema && parameters.table >= 0 && parameters.table < gCurrentSchema->tableCount &&
+      gCurrentSchema->tables[parameters.table].name)
+    parameters.tableName = PStrToString(gCurrentSchema->tables[parameters.table].name);
+  if (!RunListViewOptions(parameters)) return;
+  list->SetColumns(std::move(parameters.columns));
+  SaveColumns();
+  ShowStoredColumns();
+}
+
+void CRecList::CopyColumnSettings() {
+  std::string layout;
+  if (!LoadStoredColumns(declarationId, layout)) layout = WriteColumnsResource(list->columns, screenScale);
+  OwnedBlobList clip;
+  PutResourceBytes(clip.list, kColumnsResourceType, declarationId, layout);
+  PutBlobListOnClipboard(ListClipboard(), clip.list);
+}
+
+void CRecList::PasteColumnSettings() {
+  if (!RecordPrivilegeCheck(kCustomiseListViewsPrivilege, false)) return;
+  OwnedBlobList clip;
+  std::string layout;
+  if (!GetBlobListFromClipboard(ListClipboard(), clip.list) || !ColumnLayoutOfClip(clip.list, DeclarationTable(), layout)) {
+    DoAlert("Can't paste column settings", "Not a compatible column definition", 0, nullptr, kDefaultButtons, nullptr,
+            nullptr, 0);
+    return;
+  }
+  // A layout with calculations runs them on every row: only for users who may evaluate.
+  if (LayoutHasCalculatedColumn(layout, 0) && !RecordPrivilegeCheck(kExpressionEvaluationPrivilege, false)) return;
+  SaveStoredColumns(declarationId, layout);
+  ShowStoredColumns();
 }
 
 std::int16_t CRecList::ColumnField(std::int16_t column) const {
@@ -275,6 +333,16 @@ void CRecList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     case kResetColumnsCommand:
       ResetColumns();
       return;
+    case kCustomiseListViewCommand:
+      if (list->Rows() == 0 && declarationId <= 0) return;
+      CustomiseColumns();
+      return;
+    case kCopyListViewSettingsCommand:
+      CopyColumnSettings();
+      return;
+    case kPasteListViewSettingsCommand:
+      PasteColumnSettings();
+      return;
     default:
       if (supervisor) supervisor->DoCommand(command, a, b);
   }
@@ -282,6 +350,11 @@ void CRecList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
 
 void CRecList::UpdateMenus() {
   if (storedLayout) EnableMenuCommand(kResetColumnsCommand);
+  if (declarationId > 0 && declarationId < kFirstFixedDeclaration) {
+    EnableMenuCommand(kCustomiseListViewCommand);
+    EnableMenuCommand(kCopyListViewSettingsCommand);
+    if (!(gFileSys && gFileSys->readOnly) && BlobListOnClipboard(ListClipboard())) EnableMenuCommand(kPasteListViewSettingsCommand);
+  }
   if (supervisor) supervisor->UpdateMenus();
 }
 

@@ -57,12 +57,24 @@ class CRecList : public CPane {
   // The columns as stored and the declaration's own columns back.
   void SaveColumns();
   void ResetColumns();
+  // "Customise List View...": the List View Options window on a copy of the columns; OK
+  // stores the edited layout and shows it. Copying puts the list's layout ('COLS' with the
+  // declaration id) on the clipboard as the blob clip type; pasting takes one copied from a
+  // list of the same table (also in another running copy of the program).
+  void CustomiseColumns();
+  void CopyColumnSettings();
+  void PasteColumnSettings();
   // Shows the columns of another declaration (a view of the window): the old one's layout
   // and sort are stored first, the new one's stored layout and sort loaded.
   void ChangeDeclaration(std::int16_t id);
 
  private:
   void StoreLayoutAndSort();
+  // The stored layout (else the declaration's, else the table's first fields) with the
+  // stretch column leaving the sort box's width free.
+  ColumnTable StoredColumns();
+  void ShowStoredColumns();
+  std::int16_t DeclarationTable() const;
   void RememberHighlight(std::vector<std::int32_t>& slots) const;
   void RestoreHighlight(const std::vector<std::int32_t>& slots);
 };

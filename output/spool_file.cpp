@@ -88,10 +88,10 @@ struct SpoolIndexer {
 CSpoolFile::CSpoolFile() {
   CTextFile::Init();
   SetBufferSize(kBufferSize);
-  ResetOffsets();
+  InitPageOffsets();
 }
 
-void CSpoolFile::ResetOffsets() {
+void CSpoolFile::InitPageOffsets() {
   mPageCount = 0;
   mOffsets.assign(100, 0);
 }
@@ -109,15 +109,17 @@ std::int64_t CSpoolFile::CurrentWritePosition() {
   return mark;
 }
 
-void CSpoolFile::RecordFirstPageStart() { SetOffset(0, CurrentWritePosition()); }
+void CSpoolFile::GrowPageOffsets(std::int32_t index) { SetOffset(index, CurrentWritePosition()); }
+
+void CSpoolFile::RecordFirstPageStart() { GrowPageOffsets(0); }
 
 void CSpoolFile::RecordPageEnd() {
   ++mPageCount;
-  SetOffset(mPageCount, CurrentWritePosition());
+  GrowPageOffsets(mPageCount);
 }
 
 OSErr CSpoolFile::IndexSpoolPages() {
-  ResetOffsets();
+  InitPageOffsets();
   mHasMetaTags = false;
   if (Flush() != noErr || SetMark(0, 0) != noErr) return ioErr;
   XML_Parser parser = XML_ParserCreate("UTF-8");

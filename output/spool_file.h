@@ -40,6 +40,11 @@ class CSpoolFile : public CTextFile {
   // offset 0 (first page) or offset pageCount after page pageCount ended.
   void RecordFirstPageStart();
   void RecordPageEnd();
+  // The page-offset table: a new file's has page count 0 and room for 100 pages; growing
+  // records the file's current position as the start of page index, making room in steps
+  // of 100 entries when index is past the end (the table never shrinks).
+  void InitPageOffsets();
+  void GrowPageOffsets(std::int32_t index);
 
   // Rebuilds the page count, the offsets, the two rectangles and the meta-tag flag from the
   // file's bytes. 0, or kSpoolDamagedErr (logged "[ERROR] parse error") when the text is
@@ -74,7 +79,6 @@ class CSpoolFile : public CTextFile {
 
  private:
   friend struct SpoolIndexer;
-  void ResetOffsets();
   void SetOffset(std::int32_t index, std::int64_t offset);
   std::int64_t CurrentWritePosition();
 

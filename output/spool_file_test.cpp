@@ -87,6 +87,23 @@ TEST(SpoolFileTest, RecordedOffsetsBoundTheIndexedPagesAcrossTableGrowth) {
   }
 }
 
+TEST(SpoolFileTest, ThePageOffsetTableGrowsInStepsOfAHundredAtTheWritePosition) {
+  Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->PageCount(), 0);
+  EXPECT_EQ(file->PageOffsets().size(), 100u);
+  ASSERT_EQ(file->WriteSome("abcde", 5), noErr);
+  file->GrowPageOffsets(99);
+  EXPECT_EQ(file->PageOffsets().size(), 100u);
+  EXPECT_EQ(file->PageOffsets()[99], 5);
+  file->GrowPageOffsets(100);
+  EXPECT_EQ(file->PageOffsets().size(), 200u);
+  EXPECT_EQ(file->PageOffsets()[100], 5);
+  file->InitPageOffsets();
+  EXPECT_EQ(file->PageOffsets(), std::vector<std::int64_t>(100, 0));
+  file->Delete();
+}
+
 TEST(SpoolFileTest, ReadPageGivesOneWholeDocument) {
   Owned<CSpoolFile> file = MakeSpoolFileSpec(nullptr);
   ASSERT_TRUE(file);

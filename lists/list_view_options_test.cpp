@@ -1,0 +1,256 @@
+// The List View Options window over the sample's books: the fields it offers and the kinds
+// of the columns they become, removing columns around the stretch column, the collections of
+// a table (saved, replaced, loaded, deleted, kept in the document for every list of the
+// table), their clip form pasted into a library of the same table only, and the window run
+// from its items: OK gives the edited columns back, Reset gives the declaration's own.
+#include "lists/list_view_options.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "documents/privileges.h"
+#include "foundation/blob_list.h"
+#include "lists/blob_clipboard.h"
+#include "lists/column_declarations.h"
+#include "lists/list_layout.h"
+#include "lists/sample_window_test_fixture.h"
+#include "records/privileges.h"
+#include "records/schema_tables.h"
+#include "scriptide/windows/resource_list_bytes.h"
+
+namespace {
+
+constexpr std::int16_t kAccountList = 998;
+
+std::int16_t FieldNumber(std::int16_t table, const std::string& name) {
+  const TableDescriptor& descriptor = gCurrentSchema->tables[table];
+  for (std::int16_t f = 0; f < descriptor.fieldCount; ++f)
+    if (descriptor.fields[f].name && PStrToString(descriptor.fields[f].name) == name) return f;
+  return -1;
+}
+
+class ListViewOptionsTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetListClipboard(&clipboard);
+    parameters.table = kAccountTable;
+    parameters.declarationId = kAccountList;
+    parameters.columns = LoadColumnWidths(kAccountList, 1.0);
+    parameters.tableName = "Account";
+  }
+  void TearDown() override {
+    SetListClipboard(nullptr);
+    SetCheckPrivilegeHook(&CheckPrivilege);
+    SampleWindowTest::TearDown();
+  }
+  ListViewParameters parameters;
+};
+
+TEST_F(ListViewOptionsTest, OfferedFieldsBecomeColumnsOfTheirKind) {
+  const std::vector<OfferedField> offered = OfferedListFields(kTransactionTable, false, true);
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.back().field, kCalculatedField);
+  EXPECT_EQ(offered.back().name, "Heading [\"your calculation here\"]");
+  EXPECT_TRUE(std::is_sorted(offered.begin(), offered.end() - 1,
+                             [](const OfferedField& a, const OfferedField& b) { return a.name < b.name; }));
+  EXPECT_TRUE(std::none_of(offered.begin(), offered.end(), [](const OfferedField& f) { return f.field >= 128 || (f.field >= 0 && f.field < 4); }));
+  EXPECT_NE(OfferedListFields(kTransactionTable, false, false).back().field, kCalculatedField);
+
+  struct Case {
+    std::int16_t table;
+    const char* field;
+    char kind;
+  } cases[] = {{kTransactionTable, "Gross", 'D'},  {kTransactionTable, "Hold", 'C'},
+               {kTransactionTable, "OurRef", 'L'}, {kTransactionTable, "TransDate", 'L'},
+               {kTransactionTable, "Period", 'R'}};
+  ListViewParameters transactions;
+  transactions.table = kTransactionTable;
+  ListViewOptionsEditor editor(transactions, 1.0);
+  for (const Case& c : cases) {
+    const std::int16_t field = FieldNumber(c.table, c.field);
+    ASSERT_GE(field, 0) << c.field;
+    const std::int32_t row = editor.Add({c.field, field});
+    EXPECT_EQ(editor.items[static_cast<std::size_t>(row)].kind, c.kind) << c.field;
+    EXPECT_EQ(editor.items[static_cast<std::size_t>(row)].width, 90);
+  }
+}
+
+TEST_F(ListViewOptionsTest, ADetailListOffersTheTransactionsFieldsAsNegativeNumbers) {
+  const std::vector<OfferedField> offered = OfferedListFields(kDetailTable, false, false);
+  const std::int16_t amount = FieldNumber(kTransactionTable, "Gross");
+  const auto found = std::find_if(offered.begin(), offered.end(), [&](const OfferedField& f) { return f.field == -amount; });
+  ASSERT_NE(found, offered.end());
+  ListViewParameters details;
+  details.table = kDetailTable;
+  ListViewOptionsEditor editor(details, 1.0);
+  const std::int32_t row = editor.Add(*found);
+  EXPECT_EQ(editor.items[0].kind, 'D');
+  EXPECT_TRUE(editor.CanRemove(row));
+  EXPECT_EQ(ViewColumnRowText(kDetailTable, editor.items[0]), "Gross [Gross]");
+  EXPECT_EQ(ViewColumnRowText(kAccountTable, {"", 'L', -2, 50}), "<special>");
+  EXPECT_EQ(ViewColumnRowText(kAccountTable, {"", 'L', 4, 50}), "[" + PStrToString(gCurrentSchema->tables[kAccountTable].fields[4].name) + "]");
+}
+
+TEST_F(ListViewOptionsTest, RemovingAColumnBeforeTheStretchColumnKeepsTheStretchOnItsColumn) {
+  ListViewOptionsEditor editor(parameters, 1.0);
+  editor.Fill();
+  ASSERT_GE(editor.stretch, 1);
+  const std::int16_t stretchField = editor.items[static_cast<std::size_t>(editor.stretch)].field;
+  EXPECT_FALSE(editor.CanRemove(editor.stretch));
+  editor.Remove(editor.stretch);
+  std::int32_t removable = 0;
+  while (removable < editor.stretch && !editor.CanRemove(removable)) ++removable;
+  ASSERT_LT(removable, editor.stretch);
+  const std::size_t count = editor.items.size();
+  editor.Remove(removable);
+  EXPECT_EQ(editor.items.size(), count - 1);
+  EXPECT_EQ(editor.items[static_cast<std::size_t>(editor.stretch)].field, stretchField);
+  EXPECT_EQ(editor.Columns().stretch, editor.stretch);
+  editor.SetAlignment(0, 4);
+  EXPECT_EQ(editor.items[0].kind, 'D');
+  EXPECT_EQ(ListViewOptionsEditor::AlignmentLine('D'), 4);
+}
+
+TEST_F(ListViewOptionsTest, CollectionsAreReplacedByNameDeletedIgnoringCaseAndSharedByTheTable) {
+  {
+    ListViewOptionsEditor editor(parameters, 1.0);
+    editor.Fill();
+    editor.Save("Short");
+    editor.items.resize(2);
+    editor.stretch = 1;
+    editor.Save("Two");
+    editor.Save("Short");  // the same name: replaced, its place kept
+    EXPECT_EQ(editor.CollectionNames(), (std::vector<std::string>{"Short", "Two"}));
+    EXPECT_TRUE(editor.Delete("two"));
+    EXPECT_FALSE(editor.Load("Two"));
+    editor.Commit();
+  }
+  // Another list of the table (the alternative account view) finds the library.
+  ListViewParameters other = parameters;
+  other.declarationId = 129;
+  other.columns = LoadColumnWidths(129, 1.0);
+  ListViewOptionsEditor editor(other, 1.0);
+  EXPECT_EQ(editor.CollectionNames(), std::vector<std::string>{"Short"});
+  ASSERT_TRUE(editor.Load("Short"));
+  EXPECT_EQ(editor.items.size(), 2u);
+  EXPECT_EQ(other.columns.columns.size(), 2u);
+}
+
+TEST_F(ListViewOptionsTest, CopiedCollectionsPasteIntoTheSameTableOnlyAndDamagedClipsDoNotRead) {
+  ListViewOptionsEditor source(parameters, 1.0);
+  source.Fill();
+  source.Save("Mine");
+  source.Save("Not copied");
+  OwnedBlobList clip;
+  source.CopyCollections({"Mine"}, clip.list);
+  ASSERT_TRUE(PutBlobListOnClipboard(&clipboard, clip.list));
+  EXPECT_TRUE(BlobListOnClipboard(&clipboard));
+
+  OwnedBlobList read;
+  ASSERT_TRUE(GetBlobListFromClipboard(&clipboard, read.list));
+  ListViewParameters names;
+  names.table = kNameTable;
+  ListViewOptionsEditor wrongTable(names, 1.0);
+  EXPECT_FALSE(wrongTable.PasteCollections(read.list));
+  EXPECT_TRUE(wrongTable.CollectionNames().empty());
+
+  ListViewParameters accounts = parameters;
+  ListViewOptionsEditor target(accounts, 1.0);
+  EXPECT_TRUE(target.PasteCollections(read.list));
+  EXPECT_EQ(target.CollectionNames(), std::vector<std::string>{"Mine"});
+  ASSERT_TRUE(target.Load("Mine"));
+  EXPECT_EQ(accounts.columns.columns.size(), parameters.columns.columns.size());
+
+  // Cut short or not a blob: nothing is read.
+  const std::string bytes = *clipboard.GetData(kBlobClipFormat);
+  for (const std::string& damaged : {bytes.substr(0, bytes.size() / 2), std::string("MooM"), std::string(40, 'x')}) {
+    clipboard.SetData(kBlobClipFormat, damaged);
+    OwnedBlobList none;
+    EXPECT_FALSE(GetBlobListFromClipboard(&clipboard, none.list) && none.list.Count() > 0);
+  }
+}
+
+TEST_F(ListViewOptionsTest, AListsLayoutClipPastesOnlyIntoAListOfTheSameTable) {
+  OwnedBlobList clip;
+  PutResourceBytes(clip.list, kColumnsResourceType, kAccountList, WriteColumnsResource(parameters.columns, 1.0));
+  std::string layout;
+  EXPECT_TRUE(ColumnLayoutOfClip(clip.list, kAccountTable, layout));
+  EXPECT_EQ(layout, WriteColumnsResource(parameters.columns, 1.0));
+  EXPECT_FALSE(ColumnLayoutOfClip(clip.list, kNameTable, layout));
+  OwnedBlobList sets;
+  AddColumnSetsToClip(sets.list, {}, kAccountTable, sets.list);
+  EXPECT_FALSE(ColumnLayoutOfClip(sets.list, kAccountTable, layout));  // first resource not 'COLS'
+  EXPECT_FALSE(LayoutHasCalculatedColumn(layout, 0));
+  ColumnTable calculated = parameters.columns;
+  calculated.columns.push_back({90, kCalculatedField, 'D', 0, std::string("Twice"), "Balance*2"});
+  EXPECT_TRUE(LayoutHasCalculatedColumn(WriteColumnsResource(calculated, 1.0), 0));
+}
+
+TEST_F(ListViewOptionsTest, CalculatedCollectionsNeedExpressionEvaluationWherePrivilegesHold) {
+  ListViewOptionsEditor editor(parameters, 1.0);
+  editor.Fill();
+  editor.Add({"Heading [\"your calculation here\"]", kCalculatedField});
+  editor.Save("Calc");
+  SetCheckPrivilegeHook([](std::int16_t privilege, bool) { return privilege != kExpressionEvaluationPrivilege; });
+  const std::size_t before = editor.items.size();
+  editor.items.pop_back();
+  EXPECT_FALSE(editor.Load("Calc"));
+  EXPECT_EQ(editor.items.size(), before - 1);
+  EXPECT_NE(OfferedListFields(kAccountTable, false, RecordPrivilegeCheck(kExpressionEvaluationPrivilege, true)).back().field,
+            kCalculatedField);
+}
+
+TEST_F(ListViewOptionsTest, TheWindowAddsAFieldAndOKGivesTheColumnsBack) {
+  const std::size_t before = parameters.columns.columns.size();
+  const bool accepted = RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) {
+        CTextRowsPane* fields = form.Pane(CListViewOptions::L_FIELDS);
+        const auto& rows = fields->rows;
+        const auto at = std::find(rows.begin(), rows.end(), "Comments");
+        ASSERT_NE(at, rows.end());
+        fields->selection.SelectRow(static_cast<std::int32_t>(at - rows.begin()), false, true);
+        form.DoCommand(kItemHitBit | CListViewOptions::B_COPY);
+        // The new row is the selected column: its heading shows, and the alignment works.
+        EXPECT_EQ(form.GetTextString(CListViewOptions::E_NAME), "Comments");
+        form.SetPopupItem(CListViewOptions::M_ALIGN, 3);
+        form.DoCommand(kItemHitBit | CListViewOptions::M_ALIGN);
+        form.SetTextString(CListViewOptions::E_NAME, "Notes");
+      },
+      VK_RETURN, [&] { return RunListViewOptions(parameters); });
+  ASSERT_TRUE(accepted);
+  ASSERT_EQ(parameters.columns.columns.size(), before + 1);
+  const RecordListColumn& added = parameters.columns.columns.back();
+  EXPECT_EQ(added.field, FieldNumber(kAccountTable, "Comments"));
+  EXPECT_EQ(added.kind, 'R');
+  EXPECT_EQ(added.title, "Notes");
+}
+
+TEST_F(ListViewOptionsTest, ResetThenOKGivesTheDeclarationsLayoutAndCancelKeepsTheLibrary) {
+  const ColumnTable declared = parameters.columns;
+  parameters.columns.columns.resize(1);
+  parameters.columns.stretch = 0;
+  ASSERT_TRUE(RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) { form.DoCommand(kItemHitBit | CListViewOptions::B_RESET); }, VK_RETURN,
+      [&] { return RunListViewOptions(parameters); }));
+  EXPECT_EQ(parameters.columns, declared);
+
+  // A collection saved in a cancelled window is not kept.
+  EXPECT_FALSE(RunAnswering<CListViewOptions>(
+      [&](CListViewOptions& form) {
+        form.ask = [](const std::string&, const std::string&, std::string& value) {
+          value = "Lost";
+          return true;
+        };
+        form.DoCommand(kItemHitBit | CListViewOptions::B_SAVE);
+        EXPECT_EQ(form.Pane(CListViewOptions::L_LIBRARY)->rows, std::vector<std::string>{"Lost"});
+      },
+      VK_ESCAPE, [&] { return RunListViewOptions(parameters); }));
+  OwnedBlobList library;
+  LoadColumnLibrary(kAccountTable, library.list);
+  EXPECT_TRUE(ColumnSetNames(library.list).empty());
+}
+
+}  // namespace
