@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "export/export_file.h"
+#include "export/spooled_export.h"
 #include "foundation/log.h"
 #include "foundation/object.h"
 #include "records/record.h"
@@ -106,6 +107,8 @@ std::int32_t ExportSelectionWithFormat(CSelection& selection, const std::string&
     }
     compiled[i] = std::move(expression);
   }
+  // The template reads well: a server document's server writes the file itself when it can.
+  if (SpooledFormatExport(selection, file, format, start, limit)) return noErr;
   const ExportRange range = ClampExportRange(selection.Count(), start, limit);
   for (std::int32_t position = range.start; position < range.start + range.count; ++position) {
     if (!record->LoadAt(position)) continue;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "export/export_text.h"
+#include "export/spooled_export.h"
 #include "foundation/pstring.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -59,6 +60,8 @@ void PaidInvoices(std::uint32_t sequence, bool useTheirRef, std::string& referen
 
 std::int32_t ExportPayments(CSelection& selection, CTextFile& file, bool useTheirRef) {
   using namespace TransactionFields;
+  // A server document's server writes the whole file itself when it can.
+  if (SpooledTableExport(selection, file, kSpoolPaymentsExport | (useTheirRef ? 1 : 0))) return noErr;
   std::string out = std::string(kHeader) + "\r\n";
   OSErr result = file.WriteLine(out.data(), std::int32_t(out.size()), kLineEndNone);
   OwnedRecord trans(NewRecordForTable(kTransactionTable));

@@ -28,6 +28,7 @@
 #include "export/export_access.h"
 #include "export/export_file.h"
 #include "export/export_text.h"
+#include "export/spooled_export.h"
 #include "foundation/byte_order.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
@@ -269,6 +270,8 @@ CTextFile* ExportSelectionAsXML(CSelection& selection, CTextFile* file, bool ter
   if (!target.Open()) return nullptr;
   const TableDescriptor* table = selection.Table();
   if (!table) return target.Fail(kNoTableErr);
+  // A server document's server writes the whole file itself when it can.
+  if (SpooledXMLExport(selection, *target.File(), terse, start, limit, omitted)) return target.Finish();
   Owned<CRecord> record(NewRecordForTable(selection.TableNumber()));
   if (!record) return target.Fail(memFullErr);
   record->AttachSelection(&selection);

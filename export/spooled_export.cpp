@@ -31,6 +31,8 @@ bool ReplyValue(const ServerOperation& operation, const char* name, std::string&
 // Downloads the server's spool file into the file at its start; false (the file emptied
 // again) when a chunk fails or the reply is short.
 bool FetchSpoolFile(const std::string& serverPath, std::int64_t size, CTextFile& file) {
+  // The chunks go straight to the file: an output buffer would hold back part of them.
+  file.SetBufferSize(0);
   if (file.SetLength(0) != noErr || file.SetMark(0, 0) != noErr) return false;
   for (std::int64_t offset = 0; offset < size;) {
     const std::int64_t wanted = std::min<std::int64_t>(kSpoolChunkBytes, size - offset);

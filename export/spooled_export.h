@@ -28,6 +28,7 @@ constexpr std::int32_t kSpoolTableExport = 0;
 constexpr std::int32_t kSpoolXMLExport = 4;
 constexpr std::int32_t kSpoolFormatExport = 8;
 constexpr std::int32_t kSpoolTextExport = 16;
+constexpr std::int32_t kSpoolPaymentsExport = 0x800;  // plus 1: invoices by their TheirRef
 
 // Server versions that can spool exports; SQL exports need the later one.
 constexpr const char* kSpoolMinimumVersion = "9.2.3b2";

@@ -25,6 +25,7 @@
 #include "export/export_file.h"
 #include "export/export_text.h"
 #include "export/selection_xml_export.h"
+#include "export/spooled_export.h"
 #include "foundation/byte_order.h"
 #include "foundation/log.h"
 #include "foundation/money.h"
@@ -241,6 +242,12 @@ CTextFile* ExportSelectionAsSQL(CSelection& selection, CTextFile* file, std::int
   if (!MayExport()) return nullptr;
   CExportTarget target(file, MakeFourCharCode("SQL "), (flags & kSQLExportAppend) != 0);
   if (!target.Open()) return nullptr;
+  // A server document's server writes the whole script itself when it can (not onto the
+  // end of a file being appended to: its download starts the file afresh).
+  if (!(flags & kSQLExportAppend) &&
+      SpooledSQLExport(selection, *target.File(), start, limit,
+                       std::int32_t(kSQLExportSpooled | (flags & (kSQLExportDrop | kSQLExportCreate | kSQLExportSQLite)))))
+    return target.Finish();
   const TableDescriptor& table = *selection.Table();
   Owned<CRecord> record(NewRecordForTable(selection.TableNumber()));
   if (!record) return target.Fail(memFullErr);

@@ -5,18 +5,46 @@
 #include "documents/global_preferences.h"
 #include "forms/form_layout_file.h"
 #include "forms/form_printer.h"
+#include "forms/server_form_printing.h"
+#include "foundation/pstring.h"
 #include "foundation/log.h"
 #include "output/pdf_device.h"
 #include "output/preview_shower.h"
 #include "output/spool_file.h"
 #include "output/thumbnailer.h"
 #include "records/privileges.h"
+#include "records/selection.h"
+#include "script/identifier.h"
 #include "storage/x_data_file.h"
 
 namespace {
 
 // "Signing and Using Unsigned Forms and Reports".
 constexpr std::int16_t kUnsignedPlugInsPrivilege = 38;
+
+enum class ServerPrintedForm { kShown, kCancelled, kNotPrinted };
+
+// The server prints the layout over the selection (named for the request) and its spool
+// document is previewed; kNotPrinted when the server failed and this machine must print.
+ServerPrintedForm PrintOnServer(CFormPrinter& printer, const FormLayout& layout, const std::string& path,
+                                CSelection& selection, const std::string* message, CXPrinter& device) {
+  Str255 name;
+  NewGuidName(name);
+  selection.SetName(name);
+  const ServerFormVariables variables =
+      ServerFormRequestVariables(layout.fileType, PStrToString(name), printer.includeBranches);
+  Rect paper, page;
+  device.GetPageRect(paper, page);
+  const std::uint32_t contactRole = gMailFormSeparateAddresses ? std::uint32_t(printer.contactRoles) : 0;
+  std::string spoolPath;
+  const ServerFormOutcome outcome = PrintFormOnServer(path, layout.fileType, message ? *message : std::string(),
+                                                      variables, contactRole, paper, page, layout.margins, spoolPath);
+  if (outcome != ServerFormOutcome::kPrinted)
+    return outcome == ServerFormOutcome::kCancelled ? ServerPrintedForm::kCancelled : ServerPrintedForm::kNotPrinted;
+  if (!ShowSpoolPreview(spoolPath, LayoutDocumentName(path)))
+    LogMessage("[INFO] the form's preview spool document is %s", spoolPath.c_str());
+  return ServerPrintedForm::kShown;
+}
 
 }  // namespace
 
@@ -79,6 +107,11 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
     for (std::size_t i = 0; i < layout.margins.size(); ++i) layout.margins[i] = std::int16_t(device->margins[i]);
   }
   printer.device = device;
+  // Invoices and statements of a server document may be printed by the server.
+  if (outputKind != kFormOutputThumbnail && ServerPrintingApplies(layout.fileType, layout.runOnServer, selection)) {
+    const ServerPrintedForm served = PrintOnServer(printer, layout, path, *selection, message, *device);
+    if (served != ServerPrintedForm::kNotPrinted) return served == ServerPrintedForm::kShown;
+  }
   const bool printed =
       printer.PrintForm(layout, path, selection, LayoutDocumentName(path), message, outputKind, askSettings);
   if (!printed) errorText = device->message.empty() ? "the form could not be printed" : device->message;

@@ -1,7 +1,9 @@
 // PrintLayoutFile: every printing of a form layout file goes through it. It makes the
 // output device for the kind of output (or takes the one the caller made), reads the
 // layout into the printer's sections and prints it on this machine through
-// CFormPrinter::PrintForm.
+// CFormPrinter::PrintForm, or, for invoices and statements of a server document that the
+// server may print (forms/server_form_printing.h), has the server print it and previews
+// the spool document it sends back (a server that fails it leaves it to this machine).
 #pragma once
 
 #include <cstdint>

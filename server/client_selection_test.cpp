@@ -28,6 +28,7 @@
 #include "records/owned_record.h"
 #include "records/schema_tables.h"
 #include "sample/sample_resource.h"
+#include "script/parser.h"
 #include "server/client_selection_pool.h"
 #include "server/select_cache.h"
 #include "server/tab_fields.h"
@@ -48,11 +49,15 @@ class ClientSelectionTest : public document_test::DocumentTest {
     DocumentTest::SetUp();
     InstallProgramServices();
     RegisterSampleDocumentResource();
+    // The program makes its parser at start: without it expressions know no operator
+    // words ("and" does not read) and searches by expression answer nothing.
+    MakeParser();
     FreshSample();
   }
   void TearDown() override {
     server.reset();
     peer.Reset();
+    DisposeParser();
     DocumentTest::TearDown();
   }
   void FreshSample() {
@@ -462,9 +467,14 @@ const ParityCase kParityCases[] = {
        Owned<CSelection> s(NewSelection(kTransactionTable));
        a.push_back("progress " + std::to_string(s->SearchWithExpression(all.get(), "Gross > 100", 0, 0)) + " " +
                    Sequences(s.get()));
+       // Most of the sample's transactions are over 100; fewer are under 5000.
+       const std::int32_t over100 = s->Count();
+       EXPECT_GT(over100, all->Count() / 2);
        s->SelectAll();
        s->SearchGeneral(nullptr, nullptr, "Gross > 0 and Gross < 5000");
        a.push_back(Sequences(s.get()));
+       EXPECT_GT(s->Count(), 0);
+       EXPECT_LT(s->Count(), all->Count());
        std::string rows;
        a.push_back("sum " + std::to_string(s->SumExpression("OurRef", 0, s->Count() - 1, 0, &rows, nullptr)) +
                    " " + rows);
@@ -642,18 +652,23 @@ const ParityCase kParityCases[] = {
        const std::int32_t transactions = t->Count();
        t->SetCursor(0);
        const std::uint32_t first = t->CurrentSequenceNumber();
-       a.push_back("delete " + std::to_string(t->DeleteRecord()) + " n=" + std::to_string(t->Count()));
+       // Each answer is taken before the count that follows it is read.
+       const OSErr deleted = t->DeleteRecord();
+       a.push_back("delete " + std::to_string(deleted) + " n=" + std::to_string(t->Count()));
+       EXPECT_EQ(t->Count(), transactions - 1);
        all->SelectAll();
        a.push_back("lines gone " + std::to_string(lines - all->Count()));
        const std::uint32_t key = first;
        const std::int16_t parentKey = all->Table()->fields[DetailFields::ParentSeq].keyNumber;
        a.push_back("left of first " + std::to_string(all->CountKeyMatches(parentKey, &key)));
        t->SetCursor(0);
-       a.push_back("try " + std::to_string(t->TryDeleteRecord()) + " n=" + std::to_string(t->Count()));
+       const bool tried = t->TryDeleteRecord();
+       a.push_back("try " + std::to_string(tried) + " n=" + std::to_string(t->Count()));
        Value jn("JN");
        t->SearchField(kSearchNew, TransactionFields::Type, kRelationEqual, jn.bytes, nullptr);
        const std::int32_t journals = t->Count();
-       a.push_back("selection " + std::to_string(journals) + " " + std::to_string(t->DeleteSelection()) + " n=" +
+       const OSErr selectionDeleted = t->DeleteSelection();
+       a.push_back("selection " + std::to_string(journals) + " " + std::to_string(selectionDeleted) + " n=" +
                    std::to_string(t->Count()));
        t->SelectAll();
        a.push_back("left " + std::to_string(transactions - t->Count()) + " " + Sequences(t.get()));

@@ -58,6 +58,10 @@ class ServerDocumentPeer {
   std::string guid = "b1e2c3d4e5f60718293a4b5c6d7e8";
   // The server's failure code for every chunk from now on (0: none).
   std::atomic<int> fileError{0};
+  // The server's version text, sent at the document log-in.
+  std::string serverVersion = "9.2.0";
+  // Every answer of the document peer waits this long first (a slow link).
+  std::atomic<int> answerDelayMs{0};
   // The document log-in grants read-only access.
   std::atomic<bool> readOnly{false};
   // The document peer stops answering (holds every request) from now on.
@@ -100,6 +104,7 @@ class ServerDocumentPeer {
 
   std::string Document(const PeerRequest& r) {
     while (stall.load()) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (answerDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(answerDelayMs.load()));
     std::string extra;
     {
       std::lock_guard<std::mutex> lock(mMutex);
@@ -116,7 +121,7 @@ class ServerDocumentPeer {
         if (!Accepted(r)) return Line("connection", "0") + Line("reason", Hex("Incorrect user name or password"));
         return Line("connection", "3") + Line("read_only", readOnly ? "1" : "0") + Line("privileges", Hex(std::string(64, 'f'))) +
                Line("securitylevel", "9") + Line("byte_swap", "0") + Line("name", Hex(mDocument)) +
-               Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", "9.2.0") +
+               Line("user", Hex(mUser)) + Line("initials", Hex("ann")) + Line("#server_vers", serverVersion) +
                Line("clientToken", "4242") + Line("#enable_reconnections", "1") + Line("#your_ip", "127.0.0.1") +
                Line("bloblist_size", std::to_string(FileOf(65).size()));
       case 59: {

@@ -2060,6 +2060,26 @@ class ServerProgramTest : public server_test::ServerDocumentTest {
     const std::string period = std::to_string(expectedPeriod);
     return "Content-Length: " + std::to_string(period.size()) + "\r\n\r\n" + period;
   }
+  // A server holding the sample the program made in its data folder (opened here, its
+  // general data and records answered by selections); the link for the program.
+  std::unique_ptr<wire_test::ServerDocumentPeer> ServeSample(wire_test::SelectionPeer& selections) {
+    path = data.Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
+    EXPECT_TRUE(fs::exists(path)) << path;
+    EXPECT_TRUE(Open().opened);
+    server_test::CapturedGeneralData capture;
+    SetGeneralDataServer(&capture);
+    SaveGeneralData(nullptr);
+    SetGeneralDataServer(nullptr);
+    auto peer = Peer(nullptr, "Books");
+    peer->generalData = capture.items;
+    peer->selections = [&selections](const wire_test::PeerRequest& r, std::string& reply) {
+      return selections.Answer(r, reply);
+    };
+    return peer;
+  }
+  static std::string SampleLink(const wire_test::ServerDocumentPeer& peer) {
+    return "brantovale://anna:pw@127.0.0.1:" + std::to_string(peer.Port()) + "/Books";
+  }
   // The program's log (every file of its Logs folder).
   std::string Log() const {
     std::string text;
@@ -2153,22 +2173,12 @@ TEST_F(ServerProgramTest, ExpressionsOnAServerDocumentReadTheServersRecords) {
   std::string local;
   ASSERT_EQ(RunProgram(arguments, local), 0);
   // The server holds that sample: its general data and its records.
-  path = data.Folder() + "/Brantovale/Duvi Widgets Zint.brantovale";
-  ASSERT_TRUE(fs::exists(path)) << path;
-  ASSERT_TRUE(Open().opened);
-  server_test::CapturedGeneralData capture;
-  SetGeneralDataServer(&capture);
-  SaveGeneralData(nullptr);
-  SetGeneralDataServer(nullptr);
-  auto peer = Peer(nullptr, "Books");
-  peer->generalData = capture.items;
   wire_test::SelectionPeer selections;
-  peer->selections = [&selections](const wire_test::PeerRequest& r, std::string& reply) {
-    return selections.Answer(r, reply);
-  };
+  auto peer = ServeSample(selections);
+  ASSERT_FALSE(HasFailure());
   arguments = {"-h"};
   for (const std::string& expression : expressions) arguments.insert(arguments.end(), {"-e", expression});
-  arguments.push_back("brantovale://anna:pw@127.0.0.1:" + std::to_string(peer->Port()) + "/Books");
+  arguments.push_back(SampleLink(*peer));
   std::string remote, err;
   EXPECT_EQ(RunProgram(arguments, remote, &err), 0) << err;
   EXPECT_EQ(remote, local) << err;
@@ -3298,6 +3308,110 @@ TEST_F(ServerProgramTest, ALargeImportIsHandedToTheServer) {
     if (request.Get("op_code") == "102") sent = request.Get("data");
   EXPECT_EQ(decompress_string(Base64DecodeString(sent.data(), sent.size())), shell_test::ReadFile(source));
   EXPECT_EQ(Log().find("[ERROR]"), std::string::npos) << Log();
+}
+
+// An export, a report and a form of a server document from the shell, the server holding
+// a copy of the sample behind a slow link and new enough for every hand-off: the exports
+// are written by the server and downloaded (request 120), the report flagged to run on
+// the server goes there whole and its output is fetched (83, 97, 84), and the invoice is
+// printed by the program itself (a run without windows never hands forms over) from
+// records read through the server, which also receives the invoice marked printed.
+TEST_F(ServerProgramTest, AnExportAReportAndAFormRunOnAServerDocument) {
+  std::string out, err;
+  ASSERT_EQ(RunProgram({"-W", "-h", "-e", "=1"}, out), 0);
+  wire_test::SelectionPeer selections;
+  auto peer = ServeSample(selections);
+  ASSERT_FALSE(HasFailure());
+  peer->serverVersion = "9.2.3b7";
+  peer->answerDelayMs = 3;
+  const std::string spooledText = "Code\tName\r\nALPINE\tAlpine Traders\r\n";
+  const std::string spooledXML = "<?xml version=\"1.0\"?>\r\n<table name=\"Name\"/>\r\n";
+  const std::string reportText = "Sales Report\nrun next to the data\n";
+  peer->files[84] = reportText;
+  std::atomic<int> polls{0};
+  peer->selections = [&](const wire_test::PeerRequest& r, std::string& reply) {
+    const std::string op = r.Get("op_code");
+    if (op == "120") {
+      const bool xmlFile = r.Get("#path") == "spool/xml" || r.Get("flags") == "4";
+      const std::string& file = xmlFile ? spooledXML : spooledText;
+      if (r.Get("#path") == "<missing>") {
+        const std::string name = xmlFile ? "spool/xml" : "spool/text";
+        reply = "ok\t1\nspooled_file\t" + name + "\nspooled_size\t" + std::to_string(file.size()) + "\n";
+      } else {
+        reply = "file_data\t" + wire_test::Hex(file.substr(std::size_t(std::atoll(r.Get("offset").c_str())),
+                                                   std::size_t(std::atoll(r.Get("bytes").c_str())))) +
+                "\n";
+      }
+      return true;
+    }
+    if (op == "83") return true;
+    if (op == "97") {
+      reply = ++polls < 2 ? "done\t0\n"
+                          : "done\t1\nok\t1\nspooled_file\tspool/report\nspooled_size\t" +
+                                std::to_string(reportText.size()) + "\n";
+      return true;
+    }
+    return selections.Answer(r, reply);
+  };
+  CReportDocument report;
+  CRGColumn column;
+  column.width = 120;
+  report.columns = {column};
+  CRGPart heading;
+  heading.partKind = kPartHeading;
+  heading.SetSpecText("Sales Report");
+  report.parts = {heading};
+  report.reportFlags |= kReportRunOnServer;
+  const std::string reportFile = folder + "/Server Sales.crep";
+  ASSERT_EQ(SaveReportFile(report, reportFile), noErr);
+
+  const std::string text = folder + "/names.txt", xml = folder + "/names.xml", printed = folder + "/report.txt",
+                    invoice = folder + "/invoice.pdf";
+  EXPECT_EQ(RunProgram({"-h", "-e", "export table=\"Name\" output=\"" + text + "\"", "-e",
+                        "export table=\"Name\" format=\"xml\" output=\"" + xml + "\"", "-e",
+                        "doreport report=\"" + reportFile + "\" format=\"text\" output=\"" + printed +
+                            "\" Greeting=\"Hi\"",
+                        "-e", "doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + invoice + "\"",
+                        SampleLink(*peer)},
+                       out, &err),
+            0);
+  EXPECT_EQ(out.find("Status: Fail"), std::string::npos) << out << err;
+  // The exports are the server's files, asked for by the selection's server id.
+  EXPECT_EQ(shell_test::ReadFile(text), spooledText);
+  EXPECT_EQ(shell_test::ReadFile(xml), spooledXML);
+  std::vector<wire_test::PeerRequest> exports, jobs;
+  std::string ops;
+  for (const auto& request : peer->documentPeer->Requests()) {
+    const std::string op = request.Get("op_code");
+    if (op == "120" && request.Get("#path") == "<missing>") exports.push_back(request);
+    if (op == "83") jobs.push_back(request);
+    if (op == "83" || op == "97" || op == "84" || op == "43" || op == "34") ops += " " + op;
+  }
+  ASSERT_EQ(exports.size(), 2u);
+  EXPECT_EQ(exports[0].Get("flags"), "0");
+  EXPECT_EQ(exports[0].Get("crlf"), "1");
+  EXPECT_EQ(exports[1].Get("flags"), "4");
+  EXPECT_EQ(exports[1].Get("terse"), "1");
+  for (const auto& request : exports) {
+    EXPECT_NE(request.Get("id"), "");
+    EXPECT_NE(request.Get("id"), std::to_string(kNoServerId));
+  }
+  // The report went whole, with its variables, and came back as the server wrote it.
+  ASSERT_EQ(jobs.size(), 1u) << "the form was not handed over: " << ops;
+  EXPECT_EQ(jobs[0].Get("reportfile"), wire_test::Hex(shell_test::ReadFile(reportFile)));
+  EXPECT_EQ(jobs[0].Get("type"), "CREP");
+  EXPECT_EQ(jobs[0].Get("format"), "text");
+  EXPECT_EQ(jobs[0].Get("title"), wire_test::Hex("Server Sales"));
+  EXPECT_EQ(jobs[0].Get("#Greeting"), wire_test::Hex("Hi"));
+  EXPECT_EQ(shell_test::ReadFile(printed), reportText);
+  // Polled until done, then fetched; the invoice then marked printed through the server.
+  EXPECT_EQ(ops.substr(0, 12), " 83 97 97 84") << ops;
+  EXPECT_NE(ops.find(" 43 34", 12), std::string::npos) << ops;
+  const std::string pdf = RunOracle({"pdftotext", "-layout", invoice, "-"}).value_or("");
+  EXPECT_NE(pdf.find("Invoice IS2006"), std::string::npos) << pdf;
+  EXPECT_NE(pdf.find("5,830.50"), std::string::npos) << pdf;
+  EXPECT_EQ(Log().find("[ERROR]"), std::string::npos) << Log();
+  selections.Reset();
 }
 
 }  // namespace

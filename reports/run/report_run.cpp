@@ -14,6 +14,7 @@
 #include "accounting/last_posting_time.h"
 #include "accounting/ledger_posting.h"
 #include "accounting/periods.h"
+#include "documents/document_hooks.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
@@ -35,6 +36,8 @@
 #include "reports/run/report_chain.h"
 #include "reports/run/report_settings.h"
 #include "reports/run/report_signatures.h"
+#include "reports/run/server_report.h"
+#include "script/builtins/script_sandbox.h"
 #include "script/compiler/event_names.h"
 #include "script/compiler/native_helper_script.h"
 #include "script/identifier.h"
@@ -347,6 +350,14 @@ void RunCustom(const std::string& path, CReport& device, ReportRequest* request,
   }
   if (!request) device.SetTitle(TitleName(FileNameOf(path)).c_str());
   device.CheckPageFit(terp.ColumnRuler().TotalWidth());
+  // On a server document the server may run the report next to the data.
+  if (ServerMayRunReports() && RunOnServer(document.reportFlags) &&
+      FinishCustomReportOutput(path, FileTypeOfPath(path), device, from, to, TitleName(FileNameOf(path)), names,
+                               destination, false)) {
+    if (request && destination == kReportPreview) request->spoolPath = device.spoolPath;
+    terp.ReleaseParts();
+    return;
+  }
   if (!device.OpenReport(destination, 1)) {
     Fail(request, kReportRunFailed, "The report could not be opened");
     terp.ReleaseParts();
@@ -678,6 +689,8 @@ bool ReportNoRemoteFlag() { return gNoRemote; }
 void SetReportNoRemoteFlag(bool on) { gNoRemote = on; }
 
 // ---- Runs ----
+
+bool ServerMayRunReports() { return DocumentHooks().IsServerClient() && !gNoRemote && !gNoRemoteMode; }
 
 void SetAnalysisDocumentRunner(AnalysisDocumentRunner runner) { gAnalysisRunner = runner; }
 

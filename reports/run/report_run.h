@@ -103,4 +103,7 @@ bool CheckPostingsDuringRun(std::int64_t start, bool quiet);
 const std::string& CurrentReportName();
 // Remote running suppressed (set by a "noremote" name or the shell's noremote switch).
 bool ReportNoRemoteFlag();
+// A report may be handed to the server: a server document, remote running not suppressed
+// (by the report flag above or the process's no-remote mode).
+bool ServerMayRunReports();
 void SetReportNoRemoteFlag(bool on);

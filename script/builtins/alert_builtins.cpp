@@ -26,8 +26,6 @@ constexpr char kPropertiesTableName[] = "gScriptProperties";
 
 ScriptClipboardSource sClipboard = nullptr;
 
-MClipboard* Clipboard() { return sClipboard ? sClipboard() : nullptr; }
-
 std::string ScriptNameOf(CParser* parser) { return PStrToString(parser->ScriptName()); }
 
 // The text of the running script's meta identifier; empty when it has none.
@@ -70,6 +68,8 @@ bool AskClipboardAccess(CParser* parser) {
 }  // namespace
 
 void InstallScriptClipboard(ScriptClipboardSource source) { sClipboard = source; }
+
+MClipboard* ProgramClipboard() { return sClipboard ? sClipboard() : nullptr; }
 
 std::string ScriptMetaText(CParser* parser) { return MetaText(parser); }
 
@@ -120,7 +120,7 @@ void IntrinsicSay(CParser* parser, IntrinsicArgs* args, ScriptValue*) {
 
 void IntrinsicGetClipboardText(CParser* parser, IntrinsicArgs*, ScriptValue* result) {
   result->SetText("");
-  MClipboard* clipboard = Clipboard();
+  MClipboard* clipboard = ProgramClipboard();
   if (!clipboard || !AskClipboardAccess(parser)) return;
   if (auto text = clipboard->GetText()) result->SetText(*text);
 }
@@ -129,7 +129,7 @@ void IntrinsicPutClipboardText(CParser* parser, IntrinsicArgs* args, ScriptValue
   if (!CheckArgumentCount(parser, args, 1)) return;
   std::string text;
   if (!TextArgument(parser, args, 0, text)) return;
-  MClipboard* clipboard = Clipboard();
+  MClipboard* clipboard = ProgramClipboard();
   if (!clipboard) return;
   // Text holding a paragraph or html element also goes as HTML, for programs that paste it.
   if ((text.size() >= 2 && text.find("<p") != std::string::npos) ||

@@ -19,3 +19,6 @@ std::string ScriptMetaText(CParser* parser);
 // The clipboard scripts use; null: none (reads give the empty text, puts do nothing).
 using ScriptClipboardSource = MClipboard* (*)();
 void InstallScriptClipboard(ScriptClipboardSource source);
+// The program's clipboard as installed for scripts (null: none); report output delivered
+// to the clipboard goes there too.
+MClipboard* ProgramClipboard();
