@@ -4,7 +4,8 @@
 // with Next, the
 // question answered with Return, and the Electronic Payments window writes the ASB FastNet
 // file of the two payments just posted. The books then hold two posted payments from BANK1
-// and check clean with the command-line shell's diagnose.
+// and check clean with the command-line shell's diagnose. Pay Creditors, opened from the
+// menus, looks as the headless host draws it.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,7 +14,12 @@
 #include <memory>
 #include <string>
 
+#include "banking/pay_creditors_window.h"
+#include "banking/payment_run.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -55,12 +61,12 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
   // The first row clicked and the second added from the keyboard, then Full, the export step and Next.
-  ASSERT_TRUE(Click(marking, 200, 69));
+  ASSERT_TRUE(Click(marking, 200, 129));
   Keys({"shift+Down"});
-  ASSERT_TRUE(Click(marking, 61, 341));
-  ASSERT_TRUE(Click(marking, 26, 409));
+  ASSERT_TRUE(Click(marking, 61, 401));
+  ASSERT_TRUE(Click(marking, 26, 469));
   KeepScreenshot(marking, "pay_creditors");
-  ASSERT_TRUE(Click(marking, 654, 411));
+  ASSERT_TRUE(Click(marking, 654, 471));
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
@@ -107,6 +113,23 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
              "export table=\"Transaction\" format=\"[OurRef] [NameCode] [Contra] [Status]\" search='Type = \"CPC\"'"});
   EXPECT_NE(payments.find("000101 KIWIMET BANK1 P"), std::string::npos) << payments;
   EXPECT_NE(payments.find("000102 POWERCO BANK1 P"), std::string::npos) << payments;
+}
+
+TEST(PayCreditorsTwinTest, PayCreditorsLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CMarkForPaymentForm>(both, [] {
+    CPaymentRun run;
+    EXPECT_FALSE(RunPayCreditorsWindow(run.settings));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  // Command > Batch Creditor Payments... (Ctrl+Y) on the display.
+  EXPECT_EQ(DisplayWindowDiffers(both, {"ctrl+y"}, "Pay Creditors", *twin, "pay-creditors"), 0)
+      << "Pay Creditors differs from the headless picture (-1: it did not show or close)";
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace
