@@ -112,11 +112,13 @@ std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, con
 
 // Opens a window on the display by the keys (sent again, up to three times, until a window of
 // that title shows), compares it with the twin's picture and closes it with Escape: the
-// number of pixels that differ, -1 when the window never showed or never closed.
+// number of pixels that differ (within the areas, when given; else the whole picture), -1 when
+// the window never showed or never closed.
 // BV_KEEP_SCREENSHOTS=<folder> keeps both pictures there as <name>-twin.png and
 // <name>-display.png.
 inline int DisplayWindowDiffers(SampleOnDisplayAndTwin& both, const std::vector<std::string>& keys,
-                                const std::string& title, ImageSurface& twin, const std::string& name) {
+                                const std::string& title, ImageSurface& twin, const std::string& name,
+                                std::vector<Rect> areas = {}) {
   using namespace program_on_display;
   if (!XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"})) return -1;
   Window window = 0;
@@ -126,7 +128,12 @@ inline int DisplayWindowDiffers(SampleOnDisplayAndTwin& both, const std::vector<
     Within(std::chrono::seconds(10), [&] { return (window = FindByTitle(both.display, title)) != 0; });
   }
   if (!window) return -1;
-  const int differing = SettlesTo(window, twin, Rect{0, 0, twin.Width(), twin.Height()});
+  if (areas.empty()) areas.push_back(Rect{0, 0, twin.Width(), twin.Height()});
+  int differing = 0;
+  for (const Rect& area : areas) {
+    const int here = SettlesTo(window, twin, area);
+    differing = here < 0 || differing < 0 ? -1 : differing + here;
+  }
   if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
     std::ofstream(std::string(keep) + "/" + name + "-twin.png", std::ios::binary) << twin.EncodePNG();
     if (std::unique_ptr<ImageSurface> shot = Grab(window))

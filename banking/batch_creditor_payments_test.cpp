@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "accounting/currency.h"
 #include "banking/bank_transfer_window.h"
+#include "controls/popup.h"
 #include "banking/cheque_run_window.h"
 #include "banking/pay_creditors_window.h"
 #include "banking/payment_run_preview_window.h"
@@ -239,8 +239,11 @@ TEST_F(BatchCreditorPaymentsTest, TheCurrencyPopupListsOneCurrencyAndSumAddsTheH
     if (!form) return false;
     EXPECT_TRUE(form->GetPane(M_CURRENCY)->IsVisible()) << "the sample uses several currencies";
     EXPECT_EQ(form->ListPane()->Rows(), 2);
-    const std::string items = CurrencyPopupItems(true);
-    form->SetPopupItem(M_CURRENCY, std::int16_t(CurrencyPopupItemForCode(items, "USD")));
+    auto* currencies = dynamic_cast<CPopup*>(form->GetPane(M_CURRENCY));
+    EXPECT_NE(currencies, nullptr);
+    if (!currencies) return true;
+    EXPECT_EQ(currencies->FindItem("USD"), 3) << "the home currency and a separator first";
+    form->SetPopupItem(M_CURRENCY, std::int16_t(currencies->FindItem("USD")));
     Hit(*form, M_CURRENCY);
     EXPECT_EQ(form->ListPane()->Rows(), 1) << "only the dollar invoice";
     form->ListPane()->selection.SelectAll();

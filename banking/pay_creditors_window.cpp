@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "accounting/currency.h"
+#include "accounting/tax_table.h"
 #include "banking/banking_support.h"
 #include "controls/popup.h"
 #include "controls/toolbar.h"
@@ -58,13 +59,34 @@ bool CMarkForPaymentForm::Before(void* parameter) {
 }
 
 void CMarkForPaymentForm::ShowCurrencies() {
-  mCurrencies = UsesSeveralCurrencies() ? CurrencyPopupItems(true) : std::string();
+  // The home currency (named as the tax settings name it), a separator, then every currency.
+  const std::string codes = UsesSeveralCurrencies() ? CurrencyCodeList() : std::string();
   auto* popup = dynamic_cast<CPopup*>(GetPane(M_CURRENCY));
-  if (mCurrencies.empty() || !popup) return HideItem(M_CURRENCY);
+  mCurrencies.clear();
+  mCurrencyCodes.clear();
+  if (codes.empty() || !popup) return HideItem(M_CURRENCY);
+  for (std::size_t at = 0; at <= codes.size();) {
+    const std::size_t end = std::min(codes.find(';', at), codes.size());
+    mCurrencyCodes.push_back(codes.substr(at, end - at));
+    at = end + 1;
+  }
+  const std::string home = TaxDocumentSettings().BaseCurrency();
+  mCurrencies = (home.empty() ? std::string("Home currency") : home) + ";(-;" + codes;
   popup->DeleteAllItems();
   popup->AppendItems(mCurrencies);
-  SetPopupItem(M_CURRENCY, std::int16_t(CurrencyPopupItemForCode(mCurrencies, mSettings->currency)));
+  SetPopupItem(M_CURRENCY, std::int16_t(CurrencyItemOfCode(mSettings->currency)));
   ShowItem(M_CURRENCY);
+}
+
+int CMarkForPaymentForm::CurrencyItemOfCode(const std::string& code) const {
+  for (std::size_t i = 0; i < mCurrencyCodes.size() && IsForeignCurrency(code); ++i)
+    if (SameCurrency(mCurrencyCodes[i], code)) return int(i) + 3;
+  return 1;
+}
+
+std::string CMarkForPaymentForm::CurrencyOfItem(std::int16_t item) const {
+  return item >= 3 && std::size_t(item - 3) < mCurrencyCodes.size() ? mCurrencyCodes[std::size_t(item - 3)]
+                                                                    : std::string();
 }
 
 void CMarkForPaymentForm::InstallToolbar() {
@@ -79,7 +101,7 @@ void CMarkForPaymentForm::InstallToolbar() {
 void CMarkForPaymentForm::LoadInvoices() {
   if (!mMarking) return;
   const std::string currency =
-      mCurrencies.empty() ? mSettings->currency : CurrencyPopupCodeOfItem(mCurrencies, GetPopupItem(M_CURRENCY));
+      mCurrencies.empty() ? mSettings->currency : CurrencyOfItem(GetPopupItem(M_CURRENCY));
   const std::string tip = mMarking->LoadInvoices(GetPopupItem(M_PAYMETH), currency);
   if (!tip.empty()) ShowCoachTip(tip, kCoachTipKind);
   if (mList && mList->list) {

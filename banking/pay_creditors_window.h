@@ -52,6 +52,8 @@ class CMarkForPaymentForm : public CForm {
   void UpdateTotal();
   // The currency popup, shown only when the document uses several currencies.
   void ShowCurrencies();
+  int CurrencyItemOfCode(const std::string& code) const;
+  std::string CurrencyOfItem(std::int16_t item) const;  // "" for the home currency
   void InstallToolbar();
   void SumSelection();
 
@@ -61,6 +63,7 @@ class CMarkForPaymentForm : public CForm {
   CRecList* mList = nullptr;
   CToolbar* mToolbar = nullptr;
   std::string mCurrencies;  // the currency popup's items; empty when it is hidden
+  std::vector<std::string> mCurrencyCodes;  // the popup's currencies after the home one and a separator
   bool mBuilt = false;  // every item is in place (the list sorts itself while it is made)
 };
 
