@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "banking/pay_creditors_window.h"
 #include "banking/payment_run.h"
@@ -61,8 +62,12 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
   // The first row clicked and the second added from the keyboard, then Full, the export step and Next.
+  // Each step is given time to land: on a loaded machine a key sent at once after the click
+  // reached the list before the click's highlight did.
   ASSERT_TRUE(Click(marking, 200, 129));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys({"shift+Down"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(Click(marking, 61, 401));
   ASSERT_TRUE(Click(marking, 26, 469));
   KeepScreenshot(marking, "pay_creditors");
