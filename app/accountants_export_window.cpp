@@ -10,9 +10,13 @@
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
 #include "export/accountant_export.h"
 #include "export/api_export.h"
 #include "foundation/app_flags.h"
+#include "foundation/pstring.h"
+#include "output/mail_sending.h"
+#include "previewwin/mail_attachment_window.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"
@@ -59,7 +63,36 @@ bool EveryAccountHasAccountantCode() {
   return true;
 }
 
+// The reminder before a whole document goes to the accountant by e-mail: how to get in.
+void RemindOfTheWayIn() {
+  const char* message = gGlobal->Boolean(kBooleanMultiUserPasswords)
+                            ? "Don't forget to give your accountant a username and password for getting into the document"
+                        : !gGlobal->Text("password_hash").empty()
+                            ? "Don't forget to give your accountant the password for getting into the document"
+                            : nullptr;
+  if (message)
+    TellAlert(message, "For better security, you might want to convey that information by alternative means, rather "
+                       "than in the email");
+}
+
 }  // namespace
+
+std::string AccountantExportSubject(const std::string& company, const std::string& format, const std::string& from,
+                                    const std::string& to) {
+  if (from.empty()) return "Accounts for " + company + " in " + format + " format";
+  return "Accounts for " + company + ", " + from + " - " + to + " in " + format + " format";
+}
+
+bool SendAccountantExport(const std::string& path, const std::string& subject) {
+  // The user addresses the message in the mail window; the file goes with it.
+  SpoolMail mail = CurrentMailValues();
+  mail.subject = subject;
+  mail.text = "Please see attached file...";
+  mail.html.clear();
+  if (!RunMailAttachmentWindow(mail)) return false;
+  const std::string recipients = mail.recipients == "null" ? std::string() : mail.recipients;
+  return SendMail({recipients, path, mail.subject, std::string(), mail.text, mail.html}) == MailOutcome::kSent;
+}
 
 std::string AccountantExportFormatText(const std::string& format, std::int16_t from, std::int16_t to,
                                        const std::string& bank, bool useCodes) {
@@ -78,7 +111,9 @@ bool CAccountantExport::Before(void* parameter) {
     popup->AppendItems("(-");
     for (const std::string& name : mFormats) popup->AppendLiteralItem(name);
   }
-  SetPopupItem(M_FORMAT, 1);
+  const std::int16_t remembered = RememberedChoice("accountantFormat");
+  SetPopupItem(M_FORMAT, remembered >= 3 && std::size_t(remembered - 2) <= mFormats.size() ? remembered : 1);
+  SetChecked(C_MAPCODE, RememberedChoice("accountantGLCodes") != 0);
 
   mBanks.clear();
   if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK))) {
@@ -107,8 +142,6 @@ bool CAccountantExport::Before(void* parameter) {
     SetChecked(C_MAPCODE, false);
     DisableItem(C_MAPCODE);
   }
-  // Sending the file by e-mail is not offered from here yet.
-  HideItem(C_EMAIL);
   ShowForFormat();
   return CForm::Before(parameter);
 }
@@ -143,15 +176,29 @@ void CAccountantExport::ItemHit(std::int16_t item) {
 
 bool CAccountantExport::Export() {
   const std::int16_t chosen = GetPopupItem(M_FORMAT);
+  RememberChoice("accountantFormat", chosen);
+  if (CPane* codes = GetPane(C_MAPCODE); codes && codes->active) RememberChoice("accountantGLCodes", IsSet(C_MAPCODE) ? 1 : 0);
+  const std::string company = gGlobal->Text("name");
   if (chosen == 1) {
-    return BackupCommand([] { return CheckPrivilege(kBackupPrivilege, false) && CheckPrivilege(kRemoteSavePrivilege, false); });
+    std::string backup;
+    if (!BackupCommand([] { return CheckPrivilege(kBackupPrivilege, false) && CheckPrivilege(kRemoteSavePrivilege, false); },
+                       &backup)) {
+      return false;
+    }
+    mWritten = backup;
+    if (mResult) *mResult = backup;
+    if (IsSet(C_EMAIL)) {
+      RemindOfTheWayIn();
+      SendAccountantExport(backup, AccountantExportSubject(company, "Brantovale", {}, {}));
+    }
+    return true;
   }
   const std::size_t index = std::size_t(chosen - 3);
   if (chosen < 3 || index >= mFormats.size()) return false;
   const std::int16_t bankItem = GetPopupItem(M_BANK);
   const std::string bank =
       bankItem >= 1 && std::size_t(bankItem) <= mBanks.size() ? mBanks[std::size_t(bankItem - 1)] : std::string();
-  const std::string path = AskSaveFilePath("Save Accountant's Export file", gGlobal->Text("name") + ".txt");
+  const std::string path = AskSaveFilePath("Save Accountant's Export file", company + ".txt");
   if (path.empty()) return false;
   ExportRequest request;
   request.table = "Transaction";
@@ -168,6 +215,13 @@ bool CAccountantExport::Export() {
   }
   mWritten = path;
   if (mResult) *mResult = path;
+  if (IsSet(C_EMAIL)) {
+    const CPeriods* periods = CPeriods::Installed();
+    Str255 name = {0};
+    const std::string from = periods ? PStrToString(periods->GetPeriodName(ChosenPeriod(M_FROM), name)) : std::string();
+    const std::string to = periods ? PStrToString(periods->GetPeriodName(ChosenPeriod(M_TO), name)) : std::string();
+    SendAccountantExport(path, AccountantExportSubject(company, mFormats[index], from, to));
+  }
   return true;
 }
 

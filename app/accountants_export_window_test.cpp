@@ -10,7 +10,12 @@
 #include <iterator>
 #include <string>
 
+#include "accounting/periods.h"
+#include "documents/global.h"
+#include "documents/window_choices.h"
 #include "export/api_export.h"
+#include "foundation/pstring.h"
+#include "previewwin/mail_attachment_window.h"
 #include "recwin/recwin_test_books.h"
 #include "storage/file_test_util.h"
 #include "storage/testing/save_prompt_answer.h"
@@ -19,7 +24,7 @@
 
 namespace {
 
-enum : std::int16_t { M_FORMAT = 1, M_FROM = 3, M_TO = 4, T_BV = 9, C_MAPCODE = 10, M_BANK = 11 };
+enum : std::int16_t { M_FORMAT = 1, M_FROM = 3, M_TO = 4, T_BV = 9, C_MAPCODE = 10, M_BANK = 11, C_EMAIL = 12 };
 
 std::string& sAnswer = save_prompt_test::Answer();
 
@@ -35,9 +40,11 @@ class AccountantExportWindowTest : public recwin_test::RecordWindowTest {
     SetTextFileDialogs(nullptr);
     RecordWindowTest::TearDown();
   }
-  std::string Run(const std::function<void(CAccountantExport&)>& act) {
+  // key follows the act (Escape cancels a window the act left open; an act that closes the
+  // window passes a key that does nothing, which would otherwise reach the next window).
+  std::string Run(const std::function<void(CAccountantExport&)>& act, int key = VK_ESCAPE) {
     std::string written;
-    RunAnswering<CAccountantExport>(act, VK_ESCAPE, [&] {
+    RunAnswering<CAccountantExport>(act, key, [&] {
       written = RunAccountantExportWindow();
       return true;
     });
@@ -111,6 +118,44 @@ TEST_F(AccountantExportWindowTest, ACancelledFileDialogKeepsTheWindowOpen) {
   });
   EXPECT_EQ(written, "");
   EXPECT_EQ(afterCancel, 1) << "the window stayed open";
+}
+
+TEST_F(AccountantExportWindowTest, SendAsEmailAddressesTheFileAndTheChoiceIsRememberedInTheDocument) {
+  sAnswer = folder + "/solution6.txt";
+  std::string subject;
+  const std::string written = Run([&](CAccountantExport& form) {
+    form.SetPopupItem(M_FORMAT, 4);
+    Hit(form, M_FORMAT);
+    form.SetChecked(C_EMAIL, true);
+    // The mail window opens once the file is written: read what it offers, then cancel it.
+    ws.SetTimer(frame, 4, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+      w.KillTimer(frame, 4);
+      for (CBureaucrat* b = gGopher; b; b = b->supervisor)
+        if (auto* mail = dynamic_cast<CMailForm*>(b)) {
+          subject = mail->GetTextString(CMailForm::kSubject);
+        }
+      host.Key(VK_ESCAPE, VK_ESCAPE, 0);
+    });
+    form.HitDefaultButton();
+  }, VK_SHIFT);
+  EXPECT_EQ(written, sAnswer) << "a mail left unsent does not undo the export";
+  EXPECT_FALSE(Read(sAnswer).empty());
+  const CPeriods* periods = CPeriods::Installed();
+  ASSERT_NE(periods, nullptr);
+  Str255 from = {0}, to = {0};
+  periods->GetPeriodName(periods->StartOfRelativeYear(0), from);
+  periods->GetPeriodName(periods->Current(), to);
+  EXPECT_EQ(subject, "Accounts for " + gGlobal->Text("name") + ", " + PStrToString(from) + " - " + PStrToString(to) +
+                         " in Solution 6 format");
+  EXPECT_EQ(AccountantExportSubject("Duvi", "Brantovale", "", ""), "Accounts for Duvi in Brantovale format");
+
+  // The next opening offers the format chosen last.
+  EXPECT_EQ(RememberedChoice("accountantFormat"), 4);
+  sAnswer.clear();
+  std::int16_t offered = 0;
+  Run([&](CAccountantExport& form) { offered = form.GetPopupItem(M_FORMAT); });
+  EXPECT_EQ(offered, 4);
+  ExpectHealthy();
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The built program on an X display: File > Accountant's Export... opens the Accountant's
 // Export window; APS chosen in its Format popup and Continue ask for the file with the Save
 // dialog, and the APS package file of the sample's posted transactions is written; the books
-// still check clean afterwards.
+// still check clean afterwards. The window, opened from the menus, looks as the headless host
+// draws it.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "app/accountants_export_window.h"
+#include "ui/framework/modal_forms.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -71,6 +77,25 @@ TEST_F(AccountantExportOnDisplayTest, FileAccountantsExportWritesTheAPSFile) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
+}
+
+TEST(AccountantExportTwinTest, TheWindowLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CAccountantExport>(both, [] {
+    std::string written;
+    EXPECT_FALSE(RunModalForm(new CAccountantExport, kAccountantExportForm, &written, nullptr));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  // File > Accountant's Export... (the fourth item from the bottom) on the display.
+  EXPECT_EQ(DisplayWindowDiffers(both, {"alt+f", "Up", "Up", "Up", "Up", "Return"}, "Accountant's Export", *twin,
+                                 "accountants-export"),
+            0)
+      << "the window differs from the headless picture (-1: it did not show or close)";
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace

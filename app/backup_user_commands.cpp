@@ -101,7 +101,7 @@ std::string ShortenedDisplayName(const std::string& name) {
   return name.substr(0, 23) + "-" + name.substr(name.size() - 12);
 }
 
-bool BackupCommand(const std::function<bool()>& guard) {
+bool BackupCommand(const std::function<bool()>& guard, std::string* written) {
   const bool server = DocumentHooks().IsServerClient();
   if (!DocumentIsOpen() && !(server && CheckPrivilege(kRemoteSavePrivilege, true))) {
     DoAlert("Not on server", "You have to be on the server computer to do a backup", 0, nullptr, kDefaultButtons,
@@ -131,7 +131,9 @@ bool BackupCommand(const std::function<bool()>& guard) {
   if (path.empty()) return false;
   CFileSpec destination;
   if (!destination.SetPath(path.c_str())) return false;
-  return BackupDocument(&destination, BackupContents{}, nullptr);
+  if (!BackupDocument(&destination, BackupContents{}, nullptr)) return false;
+  if (written) *written = path;
+  return true;
 }
 
 EUsersOutcome UsersAndSecurityCommand() {

@@ -13,8 +13,8 @@ struct LoginWindowResult;
 // Remote Save), then guard (the Backup privilege). A local document with changes is saved
 // first once the user agrees; then the Save dialog names the backup's file ("Backup of …
 // [yymmdd].bvgz" proposed) and the document is backed up into it. True when a backup was
-// written.
-bool BackupCommand(const std::function<bool()>& guard);
+// written; its path then goes into written when given.
+bool BackupCommand(const std::function<bool()>& guard, std::string* written = nullptr);
 
 enum class EUsersOutcome {
   kNothing,             // cancelled, refused, or no log-in record of the user

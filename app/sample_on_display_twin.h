@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "platform/window/x11_host.h"
 #include "platform/window/x11_test_display.h"
 #include "sample/sample_resource.h"
+#include "ui/framework/application.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "platform/testing/program_on_display.h"
@@ -86,4 +88,58 @@ inline void ExitSampleAndTwin(SampleOnDisplayAndTwin& both) {
   CloseDocument(false);
   for (const char* key : {"alt+f", "Up", "Return"}) ASSERT_TRUE(XdoTool({"key", key}));
   EXPECT_EQ(WaitFor(both.running.pid, std::chrono::seconds(30)), 0);
+}
+
+// The picture of a modal window of type Form on the twin: run opens it; once it is at the front
+// it is drawn, copied and cancelled. Null when it never showed.
+template <typename Form>
+std::unique_ptr<ImageSurface> TwinModalPicture(SampleOnDisplayAndTwin& both, const std::function<void()>& run) {
+  CWindowSystem& ws = both.layer->Windows();
+  std::unique_ptr<ImageSurface> picture;
+  const Hwnd twinFrame = both.twin->Frame();
+  ws.SetTimer(twinFrame, 7, 20, [&](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+    w.KillTimer(twinFrame, 7);
+    Form* form = nullptr;
+    for (CBureaucrat* b = gGopher; b && !form; b = b->supervisor) form = dynamic_cast<Form*>(b);
+    if (!form) return;
+    w.RunUntilIdle();
+    if (ImageSurface* live = w.GetWindowImage(form->window->hwnd)) picture = DecodeImage(live->EncodePNG());
+    form->CancelAndClose();
+  });
+  run();
+  return picture;
+}
+
+// Opens a window on the display by the keys (sent again, up to three times, until a window of
+// that title shows), compares it with the twin's picture and closes it with Escape: the
+// number of pixels that differ (within the areas, when given; else the whole picture), -1 when
+// the window never showed or never closed.
+// BV_KEEP_SCREENSHOTS=<folder> keeps both pictures there as <name>-twin.png and
+// <name>-display.png.
+inline int DisplayWindowDiffers(SampleOnDisplayAndTwin& both, const std::vector<std::string>& keys,
+                                const std::string& title, ImageSurface& twin, const std::string& name,
+                                std::vector<Rect> areas = {}) {
+  using namespace program_on_display;
+  if (!XdoTool({"mousemove", "--window", std::to_string(both.frame), "900", "850"})) return -1;
+  Window window = 0;
+  for (int attempt = 0; attempt < 3 && !window; ++attempt) {
+    for (const std::string& key : keys)
+      if (!XdoTool({"key", key})) return -1;
+    Within(std::chrono::seconds(10), [&] { return (window = FindByTitle(both.display, title)) != 0; });
+  }
+  if (!window) return -1;
+  if (areas.empty()) areas.push_back(Rect{0, 0, twin.Width(), twin.Height()});
+  int differing = 0;
+  for (const Rect& area : areas) {
+    const int here = SettlesTo(window, twin, area);
+    differing = here < 0 || differing < 0 ? -1 : differing + here;
+  }
+  if (const char* keep = std::getenv("BV_KEEP_SCREENSHOTS")) {
+    std::ofstream(std::string(keep) + "/" + name + "-twin.png", std::ios::binary) << twin.EncodePNG();
+    if (std::unique_ptr<ImageSurface> shot = Grab(window))
+      std::ofstream(std::string(keep) + "/" + name + "-display.png", std::ios::binary) << shot->EncodePNG();
+  }
+  if (!XdoTool({"key", "Escape"})) return -1;
+  if (!Within(std::chrono::seconds(30), [&] { return FindByTitle(both.display, title) == 0; })) return -1;
+  return differing;
 }

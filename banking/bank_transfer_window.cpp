@@ -7,6 +7,7 @@
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/window_choices.h"
 #include "export/bank_account_number.h"
 #include "export/electronic_payments.h"
 #include "foundation/app_flags.h"
@@ -35,7 +36,6 @@ enum : std::int16_t {
 };
 
 // Where the document keeps the last chosen format (1-based) among its numbers.
-constexpr int kShortBankTransferFormat = 30;
 constexpr std::size_t kOurNameMax = 31, kAccountFieldMax = 31;
 constexpr int kAccountFieldLength = 21;
 
@@ -87,7 +87,7 @@ bool CBankTransfer::Before(void* parameter) {
     popup->DeleteAllItems();
     for (const std::string& name : mFormats) popup->AppendLiteralItem(name);  // names are taken as they are
   }
-  const std::int16_t remembered = gGlobal->Short(kShortBankTransferFormat);
+  const std::int16_t remembered = RememberedChoice("paymentFormat");
   SetPopupItem(M_FORMAT, remembered >= 1 && remembered <= std::int16_t(mFormats.size()) ? remembered : 1);
   LayOutForCountry();
 
@@ -181,10 +181,7 @@ bool CBankTransfer::Export() {
     return false;
   }
   mRequest->writtenPath = written;
-  if (!DocumentHooks().IsReadOnly()) {
-    gGlobal->SetShort(kShortBankTransferFormat, chosen);
-    gGlobal->WriteArea(kShortsArea);
-  }
+  RememberChoice("paymentFormat", chosen);
   return true;
 }
 

@@ -2,8 +2,9 @@
 // home-currency creditors: Pay Creditors marks the highlighted invoices in full and asks for
 // the export step, the Creditor Cheque Run pays from BANK1, Back from the preview returns to
 // the cheque run with the same first number offered, Next posts the payments and the
-// Electronic Payments window writes the Kiwibank file of them. Cancelling in the preview
-// creates nothing. The books balance and diagnose clean afterwards.
+// Electronic Payments window writes the Kiwibank file of them. The preview prints the payment
+// summary and the remittance advices to files; cancelling it then creates nothing. The
+// currency popup lists one currency's invoices at a time. The books balance and diagnose clean afterwards.
 #include "banking/batch_creditor_payments.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "banking/bank_transfer_window.h"
+#include "controls/popup.h"
 #include "banking/cheque_run_window.h"
 #include "banking/pay_creditors_window.h"
 #include "banking/payment_run_preview_window.h"
@@ -34,9 +36,10 @@ namespace {
 using Books = banking_test::SampleBooksTest;
 
 enum : std::int16_t {
-  B_NEXT = 5, B_FULL = 7, T_TOTAL = 11, C_BANKXFER = 15,                // Pay Creditors
+  B_NEXT = 5, B_FULL = 7, B_DONTPAY = 8, T_TOTAL = 11, C_BANKXFER = 15,                // Pay Creditors
   B_OK = 1, M_BANK = 3, E_CHQ1 = 8, B_BACK = 18,                        // Creditor Cheque Run
-  B_ACCEPT = 11, B_PREVIEW_BACK = 23,                                   // preview
+  M_CURRENCY = 16,                                                      // Pay Creditors
+  M_OUTPUT = 7, B_PRINTONE = 10, B_ACCEPT = 11, M_FORM = 19, B_PREVIEW_BACK = 23,  // preview
   M_FORMAT = 2, B_CONTINUE = 16                                         // Electronic Payments
 };
 
@@ -184,14 +187,27 @@ TEST_F(BatchCreditorPaymentsTest, TheRunsWindowsPostThePaymentsAndWriteTheirBank
   Books::ExpectDiagnosticsClean();
 }
 
-TEST_F(BatchCreditorPaymentsTest, CancelInThePreviewCreatesNothing) {
-  std::string offered;
+TEST_F(BatchCreditorPaymentsTest, CancelInThePreviewCreatesNothingAfterPrintingTheRun) {
+  std::string offered, summary, remittances;
+  const std::string folder = MakeScratchFolder();
   const bool created = RunSteps({
       MarkAll,
       [&] { return ChequeRun(B_OK, &offered); },
       [&] {
         auto* form = Front<CChqPreviewForm>();
         if (!form) return false;
+        // Print One to a text file: the summary, then the plain remittance advices.
+        form->SetPopupItem(M_OUTPUT, 5);
+        form->SetPopupItem(M_FORM, 2);
+        sAnswer = folder + "/summary.txt";
+        Hit(*form, B_PRINTONE);
+        summary = Read(sAnswer);
+        form->SetPopupItem(M_FORM, 1);
+        sAnswer = folder + "/remittances.txt";
+        Hit(*form, B_PRINTONE);
+        remittances = Read(sAnswer);
+        EXPECT_TRUE(form->Preview()->Printed());
+        sAnswer = folder + "/run.kbb";
         TheHeadlessUIPort().QueueAnswer(1);  // "Discard"
         form->CancelAndClose();
         return true;
@@ -200,6 +216,54 @@ TEST_F(BatchCreditorPaymentsTest, CancelInThePreviewCreatesNothing) {
   EXPECT_FALSE(created);
   EXPECT_EQ(Books::TransactionByRef(offered), 0);
   EXPECT_TRUE(Read(sAnswer).empty()) << "no bank file";
+  // One summary line per payment with its number, the payee and its address, and the amount;
+  // then the total.
+  EXPECT_NE(summary.find(offered + "\tKiwi Metalworks Ltd, 301 Industrial Avenue, Christchurch\t6,152.50"),
+            std::string::npos)
+      << offered << "\n" << summary;
+  EXPECT_NE(summary.find("Total:\t6,400.90"), std::string::npos) << summary;
+  // An advice per payee, each naming its creditor code.
+  std::size_t advices = 0;
+  for (std::size_t at = remittances.find("Remittance Advice"); at != std::string::npos;
+       at = remittances.find("Remittance Advice", at + 1))
+    ++advices;
+  EXPECT_EQ(advices, 2u) << remittances;
+  EXPECT_NE(remittances.find("KIWIMET"), std::string::npos) << remittances;
+  EXPECT_NE(remittances.find("This is to advise that your invoice(s) listed below have been paid"), std::string::npos);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BatchCreditorPaymentsTest, TheCurrencyPopupListsOneCurrencyAndSumAddsTheHighlightedInvoices) {
+  RunSteps({[&] {
+    auto* form = Front<CMarkForPaymentForm>();
+    if (!form) return false;
+    EXPECT_TRUE(form->GetPane(M_CURRENCY)->IsVisible()) << "the sample uses several currencies";
+    EXPECT_EQ(form->ListPane()->Rows(), 2);
+    auto* currencies = dynamic_cast<CPopup*>(form->GetPane(M_CURRENCY));
+    EXPECT_NE(currencies, nullptr);
+    if (!currencies) return true;
+    EXPECT_EQ(currencies->FindItem("USD"), 3) << "the home currency and a separator first";
+    form->SetPopupItem(M_CURRENCY, std::int16_t(currencies->FindItem("USD")));
+    Hit(*form, M_CURRENCY);
+    EXPECT_EQ(form->ListPane()->Rows(), 1) << "only the dollar invoice";
+    form->ListPane()->selection.SelectAll();
+    Hit(*form, 1);
+    Hit(*form, B_FULL);
+    const PaymentRunSums sums = form->Marking()->Sums({0});
+    EXPECT_GT(sums.gross, 0);
+    EXPECT_NEAR(sums.pay, sums.outstanding, 0.005);
+    const std::size_t alerts = TheHeadlessUIPort().Alerts().size();
+    form->DoCommand(3023);  // Sum, from the toolbar
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), alerts + 1);
+    if (TheHeadlessUIPort().Alerts().size() > alerts)
+      EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message.rfind("Number of selected invoices: 1", 0), 0u);
+    Hit(*form, B_DONTPAY);
+    form->SetPopupItem(M_CURRENCY, 1);
+    Hit(*form, M_CURRENCY);
+    EXPECT_EQ(form->ListPane()->Rows(), 2) << "the home currency again";
+    form->CancelAndClose();
+    return true;
+  }});
   Books::ExpectDiagnosticsClean();
 }
 

@@ -4,7 +4,8 @@
 // with Next, the
 // question answered with Return, and the Electronic Payments window writes the ASB FastNet
 // file of the two payments just posted. The books then hold two posted payments from BANK1
-// and check clean with the command-line shell's diagnose.
+// and check clean with the command-line shell's diagnose. Pay Creditors, opened from the
+// menus, looks as the headless host draws it.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -12,8 +13,14 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "banking/pay_creditors_window.h"
+#include "banking/payment_run.h"
+
+// The display helpers last: they include Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
+#include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
 
@@ -55,12 +62,16 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
   // The first row clicked and the second added from the keyboard, then Full, the export step and Next.
-  ASSERT_TRUE(Click(marking, 200, 69));
+  // Each step is given time to land: on a loaded machine a key sent at once after the click
+  // reached the list before the click's highlight did.
+  ASSERT_TRUE(Click(marking, 200, 129));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys({"shift+Down"});
-  ASSERT_TRUE(Click(marking, 61, 341));
-  ASSERT_TRUE(Click(marking, 26, 409));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(Click(marking, 61, 401));
+  ASSERT_TRUE(Click(marking, 26, 469));
   KeepScreenshot(marking, "pay_creditors");
-  ASSERT_TRUE(Click(marking, 654, 411));
+  ASSERT_TRUE(Click(marking, 654, 471));
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
@@ -107,6 +118,32 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
              "export table=\"Transaction\" format=\"[OurRef] [NameCode] [Contra] [Status]\" search='Type = \"CPC\"'"});
   EXPECT_NE(payments.find("000101 KIWIMET BANK1 P"), std::string::npos) << payments;
   EXPECT_NE(payments.find("000102 POWERCO BANK1 P"), std::string::npos) << payments;
+}
+
+TEST(PayCreditorsTwinTest, PayCreditorsLooksAsOnTheHeadlessHost) {
+  BV_REQUIRE_X_DISPLAY();
+  for (const char* tool : {"xdotool", "import"})
+    if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  SampleOnDisplayAndTwin both;
+  ASSERT_NO_FATAL_FAILURE(StartSampleAndTwin(both));
+  std::unique_ptr<ImageSurface> twin = TwinModalPicture<CMarkForPaymentForm>(both, [] {
+    CPaymentRun run;
+    EXPECT_FALSE(RunPayCreditorsWindow(run.settings));
+  });
+  ASSERT_TRUE(twin) << "the twin's window was not drawn";
+  // Command > Batch Creditor Payments... (Ctrl+Y) on the display. The invoice rows' calculated
+  // Outstanding column (and the Gross cells its text may reach) are left out: in the test's
+  // own process the column's expression does not compile ("error in column expr"), while the
+  // program shows the amounts.
+  const int width = twin->Width(), height = twin->Height();
+  constexpr int kRowsTop = 146, kRowsBottom = 406, kGrossLeft = 440, kPayAmountLeft = 608;
+  const std::vector<Rect> areas = {{0, 0, width, kRowsTop},
+                                   {0, kRowsTop, kGrossLeft, kRowsBottom},
+                                   {kPayAmountLeft, kRowsTop, width, kRowsBottom},
+                                   {0, kRowsBottom, width, height}};
+  EXPECT_EQ(DisplayWindowDiffers(both, {"ctrl+y"}, "Pay Creditors", *twin, "pay-creditors", areas), 0)
+      << "Pay Creditors differs from the headless picture (-1: it did not show or close)";
+  ExitSampleAndTwin(both);
 }
 
 }  // namespace

@@ -186,6 +186,20 @@ int CMarkForPayment::SetPayAmounts(const std::vector<std::int32_t>& rows, bool f
   return locked;
 }
 
+PaymentRunSums CMarkForPayment::Sums(const std::vector<std::int32_t>& rows) {
+  OwnedRecord invoice(NewRecordForTable(kTransactionTable));
+  invoice->AttachSelection(mInvoices.get());
+  const Date1904 today = DateToday();
+  PaymentRunSums sums;
+  for (std::int32_t row : rows) {
+    if (!invoice->LoadAt(row)) continue;
+    sums.gross += invoice->GetNumber(TransactionFields::Gross);
+    sums.outstanding += PaymentRunOutstanding(*invoice, today);
+    sums.pay += invoice->GetNumber(TransactionFields::PayAmount);
+  }
+  return sums;
+}
+
 double CMarkForPayment::Total() {
   OwnedRecord invoice(NewRecordForTable(kTransactionTable));
   invoice->AttachSelection(mInvoices.get());

@@ -76,6 +76,13 @@ class CPaymentRun {
   PaymentRunStep mStep = PaymentRunStep::kMarking;
 };
 
+// The invoices' amounts added up for Sum Selection.
+struct PaymentRunSums {
+  double gross = 0;
+  double outstanding = 0;  // what they still owe today (PaymentRunOutstanding)
+  double pay = 0;          // their PayAmount
+};
+
 // The Pay Creditors window (FORM "F_MARKPAY") without its window: the posted purchase
 // invoices not yet paid, of the chosen payment method and currency, and the pay amount of each.
 class CMarkForPayment {
@@ -100,6 +107,8 @@ class CMarkForPayment {
   // while it holds; or 0). Locked invoices are left and counted; when there were any, the
   // alert "Some of the records were locked" is shown. The number of invoices left.
   int SetPayAmounts(const std::vector<std::int32_t>& rows, bool full);
+  // The invoices at those list positions added up.
+  PaymentRunSums Sums(const std::vector<std::int32_t>& rows);
   // The sum of the listed invoices' PayAmount; Next is offered only above 0.005.
   double Total();
   bool NextEnabled() { return Total() > 0.005; }

@@ -1,14 +1,21 @@
 #include "banking/payment_run_preview_window.h"
 
+#include <iterator>
+
 #include "banking/banking_support.h"
+#include "banking/remittance_printing.h"
+#include "banking/report_destination.h"
 #include "documents/document_hooks.h"
 #include "lists/list_pane.h"
+#include "foundation/log.h"
+#include "output/preview_shower.h"
+#include "storage/text_file_prompts.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
 
 enum : std::int16_t {
-  B_CANCEL = 9, B_PRINTONE = 10, B_ACCEPT = 11, L_CHEQUES = 12, T_TITLE = 13, M_FORM = 19, B_LAYOUT = 20,
+  M_OUTPUT = 7, B_CANCEL = 9, B_PRINTONE = 10, B_ACCEPT = 11, L_CHEQUES = 12, T_TITLE = 13, M_FORM = 19, B_LAYOUT = 20,
   B_BACK = 23, B_CANCEL1 = 24, B_PIN = 29
 };
 
@@ -37,7 +44,31 @@ ColumnTable ChequeColumns() {
   return table;
 }
 
+enum : std::int16_t { kPlainRemittance = 1, kSummary = 2 };
+
+// The report kinds of the "Output to" popup's items, in order.
+constexpr std::int32_t kOutputKinds[] = {kReportPreview, kReportPrinter,         kReportEmail,  kReportHTMLFile,
+                                         kReportTextFile, kReportSpreadsheetHTML, kReportWordHTML};
+
 }  // namespace
+
+std::int32_t PaymentRunOutputKind(std::int16_t item) {
+  return item >= 1 && std::size_t(item) <= std::size(kOutputKinds) ? kOutputKinds[item - 1] : kReportPreview;
+}
+
+bool PrintPaymentRun(const PaymentRunSettings& settings, std::int16_t form, std::int32_t kind,
+                     const std::string& outputFile) {
+  ReportDestination destination;
+  destination.kind = kind;
+  destination.outputFile = outputFile;
+  std::string spool;
+  destination.spoolPath = &spool;
+  const bool printed = form == kSummary ? PrintPaymentSummary(settings, destination)
+                                        : PrintPlainRemittances(settings, destination);
+  if (printed && !spool.empty() && !ShowSpoolPreview(spool, form == kSummary ? "Payment Summary" : "Remittance Advice"))
+    LogMessage("[INFO] the payment run's preview spool document is %s", spool.c_str());
+  return printed;
+}
 
 CChqPreviewForm::CChqPreviewForm() = default;
 CChqPreviewForm::~CChqPreviewForm() = default;
@@ -67,15 +98,30 @@ bool CChqPreviewForm::Before(void* parameter) {
   SetTextString(T_TITLE, "Payments from Bank: " + mSettings->bankAccount + " (" + bank.description + ")\xC2\xA0 Date: " +
                              ShortDateText(mSettings->date));
   ForceButtonName(B_ACCEPT, mPreview->FinishTitle());
-  // Printing (the print settings, the form popup and its layouts) is not offered here yet.
-  for (std::int16_t item : {B_PRINTONE, M_FORM, B_LAYOUT, B_CANCEL1, B_PIN}) HideItem(item);
+  // The forms designer's remittance layouts are not offered here: the plain remittance and
+  // the summary are.
+  for (std::int16_t item : {B_LAYOUT, B_CANCEL1, B_PIN}) HideItem(item);
+  SetPopupItem(M_FORM, kPlainRemittance);
   if (readOnly || DocumentHooks().IsReadOnly()) DisableItem(B_ACCEPT);
   if (!mPreview->BackAllowed()) DisableItem(B_BACK);
   return CForm::Before(parameter);
 }
 
+void CChqPreviewForm::PrintOne() {
+  if (!mPreview || !mSettings) return;
+  const std::int32_t kind = PaymentRunOutputKind(GetPopupItem(M_OUTPUT));
+  std::string file;
+  if (kind == kReportHTMLFile || kind == kReportTextFile) {
+    const bool html = kind == kReportHTMLFile;
+    file = AskSaveFilePath("Save the payment run as", html ? "Remittances.html" : "Remittances.txt");
+    if (file.empty()) return;
+  }
+  if (PrintPaymentRun(*mSettings, GetPopupItem(M_FORM), kind, file)) mPreview->NotePrinted();
+}
+
 void CChqPreviewForm::ItemHit(std::int16_t item) {
   CForm::ItemHit(item);
+  if (item == B_PRINTONE) return PrintOne();
   if (item == B_BACK && mPreview && mPreview->BackAllowed()) {
     mPreview->Back();
     CForm::CancelAndClose();

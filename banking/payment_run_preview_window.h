@@ -3,11 +3,14 @@
 // the invoices paid, amount) under the bank and date of the run; Finish (or Next, for an
 // electronic run) asks, then creates and posts the payments through CChqPreview
 // (payment_run_preview.h); Back returns to the cheque run and Cancel discards the payments,
-// each handing every number back. Printing from this window is not offered yet. Main thread.
+// each handing every number back. Print One prints the plain remittance advices (one e-mail
+// per supplier when sent by e-mail) or the payment summary to the output chosen; a preview
+// shows in the preview window. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "banking/payment_run_preview.h"
 #include "ui/framework/form.h"
@@ -35,10 +38,21 @@ class CChqPreviewForm : public CForm {
   CListPane* List() const { return mList; }
 
  private:
+  void PrintOne();
+
   PaymentRunSettings* mSettings = nullptr;
   std::unique_ptr<CChqPreview> mPreview;
   CListPane* mList = nullptr;
 };
+
+// The report kind of the "Output to" popup's item (Preview, Printer, Email, HTML File, Text
+// File, Excel, Word); Preview outside them.
+std::int32_t PaymentRunOutputKind(std::int16_t item);
+// Prints the run's form (1 the plain remittance advices, 2 the payment summary) to the kind
+// (outputFile for the file kinds); a preview is shown in the preview window. True when
+// something printed.
+bool PrintPaymentRun(const PaymentRunSettings& settings, std::int16_t form, std::int32_t kind,
+                     const std::string& outputFile);
 
 // The run's third step, modally: true when the payments were created and posted.
 bool RunPaymentRunPreviewWindow(PaymentRunSettings& settings);

@@ -149,8 +149,7 @@ bool PrintPlainRemittances(const PaymentRunSettings& settings, const ReportDesti
       open = false;
     }
   }
-  if (open) report.CloseReport(true);
-  return report.errorCode == 0;
+  return open ? CloseReportAt(report, destination) : report.errorCode == 0;
 }
 
 bool PrintPaymentSummary(const PaymentRunSettings& settings, const ReportDestination& destination) {
@@ -177,6 +176,5 @@ bool PrintPaymentSummary(const PaymentRunSettings& settings, const ReportDestina
     total += payment->Amount();
   }
   report.Printf("\tTotal:\t%$\n", total);
-  report.CloseReport(true);
-  return report.errorCode == 0;
+  return CloseReportAt(report, destination);
 }

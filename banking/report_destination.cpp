@@ -7,3 +7,9 @@ bool OpenReportAt(CReport& report, const char* title, const ReportDestination& d
   if (fitWidth > 0) report.CheckPageFit(fitWidth);
   return report.OpenReport(destination.kind, 0);
 }
+
+bool CloseReportAt(CReport& report, const ReportDestination& destination) {
+  report.CloseReport(true);
+  if (destination.spoolPath && !report.spoolPath.empty()) *destination.spoolPath = report.spoolPath;
+  return report.errorCode == 0;
+}

@@ -12,8 +12,12 @@ struct ReportDestination {
   std::int32_t kind = kReportTextInMemory;
   std::string outputFile;
   std::string* text = nullptr;  // kReportTextInMemory: receives the output
+  std::string* spoolPath = nullptr;  // kReportPreview: receives the spool document for the preview
 };
 
 // Sets the report up with the title, fits the page to fitWidth points (0: as it is) and opens
 // it at the destination; false when it cannot be opened.
 bool OpenReportAt(CReport& report, const char* title, const ReportDestination& destination, std::int32_t fitWidth = 0);
+// Closes the report; a preview's spool document goes to the destination's spoolPath. False
+// when the report failed.
+bool CloseReportAt(CReport& report, const ReportDestination& destination);
