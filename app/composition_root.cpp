@@ -38,6 +38,7 @@
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
 #include "lists/list_view_options.h"
+#include "lists/mail_attachment_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
 #include "foundation/log.h"
@@ -59,6 +60,7 @@
 #include "reports/run/api_report.h"
 #include "output/pdf_device.h"
 #include "output/mail_sending.h"
+#include "output/mail_values.h"
 #include "output/spool_file.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
@@ -394,6 +396,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallReportOperation();
   // The script built-in Mail sends through the output layer's mail sending (SMTP over TLS).
   SetMailOperation(&SendMailFromScript);
+  // The preview's Email addresses its message in the Mail Attachment window of the lists.
+  InstallMailAttachmentWindow(&RunMailForm);
   // The script built-in Analyse and the report runner's analysis documents run through the
   // analysis engine.
   InstallAnalysisEngine();

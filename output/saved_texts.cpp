@@ -35,6 +35,8 @@ bool SaveText(std::int32_t kind, const std::string& text) {
     StSessionTransaction transaction(kTransAddRecord);
     message->Clear();
     SetField32(*message, MessageFields::Ref, static_cast<std::uint32_t>(kind));
+    // A saved text is never due: it never shows among the reminders.
+    SetField32(*message, MessageFields::NextDate, 0xFFFFFFFFu);
     message->SetTextFromString(MessageFields::Message, text, 255);
     if (message->Write() != noErr) return false;
   }

@@ -13,6 +13,7 @@
 #include "recwin/job_entry_window.h"
 #include "recwin/job_lists.h"
 #include "recwin/job_window.h"
+#include "recwin/message_text_window.h"
 #include "recwin/name_merge_window.h"
 #include "recwin/name_window.h"
 #include "recwin/off_ledger_window.h"
@@ -35,6 +36,7 @@ void InstallRecordWindowTypes() {
   RegisterWindowType(35, []() -> CBureaucrat* { return new CCurrencyForm; });
   RegisterWindowType(36, []() -> CBureaucrat* { return new COffLedgerForm; });
   RegisterWindowType(40, []() -> CBureaucrat* { return new CListForm; });
+  RegisterMessageTextWindows();
   SetListWindowMaker(kNameTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CNameList(kind); });
   SetListWindowMaker(kJobTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobList(kind); });
   SetListWindowMaker(kJobSheetTable, [](const ListWindowKind& kind) -> CTabbedFileList* { return new CJobEntryList(kind); });

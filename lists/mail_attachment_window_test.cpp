@@ -2,15 +2,18 @@
 // it says so, hides the message and sends with an empty subject; Send keeps the typed
 // recipients and subject as the mail values the next e-mail starts from; Cancel changes
 // nothing.
-#include "previewwin/mail_attachment_window.h"
+#include "lists/mail_attachment_window.h"
 
 #include <gtest/gtest.h>
 
 #include "controls/edit_text.h"
 #include "controls/form_items.h"
+#include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/global_preferences.h"
 #include "lists/list_test_books.h"
+#include "lists/rec_list.h"
+#include "output/mail_values.h"
 #include "output/name_email_addresses.h"
 #include "output/saved_texts.h"
 #include "ui/framework/pane.h"
@@ -21,6 +24,7 @@ class MailAttachmentWindowTest : public FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     InstallFormItems();
+    InstallMailAttachmentWindow(&RunMailForm);
   }
   bool Run(const std::function<void(CMailForm&)>& act, int key) {
     acted = false;
@@ -46,7 +50,7 @@ TEST_F(MailAttachmentWindowTest, SendKeepsTheAddressesAndCancelChangesNothing) {
         EXPECT_EQ(form.GetTextString(CMailForm::kRecipients), "") << "\"null\" shows as no recipients";
         EXPECT_NE(form.GetTextString(CMailForm::kRoute).find("not set up"), std::string::npos);
         EXPECT_FALSE(form.GetPane(CMailForm::kMessage)->shown) << "no message without SMTP";
-        EXPECT_FALSE(form.GetPane(CMailForm::kNames)->shown);
+        EXPECT_FALSE(form.GetPane(CMailForm::kNames)->shown) << "no names without a document";
         form.SetTextString(CMailForm::kSubject, "");
         form.ItemHit(CMailForm::kSubject);
         EXPECT_TRUE(form.GetPane(CMailForm::kSend)->active) << "without SMTP Send needs no subject";
@@ -136,10 +140,77 @@ TEST_F(MailAddressCompletionTest, SubjectsAreSavedAndPickedAgainFromTheMenu) {
         EXPECT_EQ(SavedTexts(kSavedMailSubject), std::vector<std::string>{"March statements"});
         EXPECT_TRUE(SavedTexts(kSavedFormMessage).empty()) << "a subject is no form message";
         form.SetTextString(CMailForm::kSubject, "");
-        host.Key(VK_DOWN, 0, 10);  // the first line that can be chosen: the saved subject
+        host.Key(VK_DOWN, 0, 10);  // Edit Saved Subjects..., then past the separator the saved subject
+        host.Key(VK_DOWN, 0, 10);
         host.Key(VK_RETURN, '\r', 10);
         form.ItemHit(CMailForm::kPinMenu);
         EXPECT_EQ(form.GetTextString(CMailForm::kSubject), "March statements");
+        form.CancelAndClose();
+      },
+      VK_SHIFT));
+}
+
+TEST(MailContactChoiceTest, PopupEntriesAndAddressChoicesMatch) {
+  struct Case {
+    std::uint32_t choice;
+    std::int16_t entry;
+  } cases[] = {{0x10000, 1}, {0x20000, 2}, {1, 4}, {1u << 15, 19}, {0x8 | 0x4, 6}, {0, 1}};
+  for (const Case& c : cases) EXPECT_EQ(ContactEntryForChoice(c.choice), c.entry) << std::hex << c.choice;
+  for (std::int16_t entry : {1, 2, 4, 9, 19}) EXPECT_EQ(ContactEntryForChoice(ChoiceForContactEntry(entry)), entry);
+  EXPECT_EQ(ChoiceForContactEntry(3), 0x10000u) << "the separator picks no role";
+}
+
+namespace {
+
+// Highlights the rows of the names list whose code (the first column) is one of codes.
+void HighlightNames(CMailForm& form, const std::vector<std::string>& codes) {
+  CRecordList& list = *form.NamesList()->list;
+  bool first = true;
+  for (std::int32_t row = 0; row < list.Rows(); ++row)
+    for (const std::string& code : codes)
+      if (list.GetText(row, 0) == code) {
+        list.selection.SelectRow(row, !first, first);
+        first = false;
+      }
+  form.ItemHit(CMailForm::kNames);
+}
+
+}  // namespace
+
+// The names list beside the recipients: Insert puts the highlighted names' addresses under
+// the chosen contact at the caret, ", " between; a contact without an address adds nothing;
+// the choice is kept in the document and both popups show it when the window opens again.
+TEST_F(MailAddressCompletionTest, InsertAddsTheHighlightedNamesAddressesForTheChosenContact) {
+  EXPECT_TRUE(Run(
+      [](CMailForm& form) {
+        ASSERT_NE(form.NamesList(), nullptr);
+        EXPECT_TRUE(form.GetPane(CMailForm::kNames)->shown);
+        EXPECT_TRUE(form.GetPane(CMailForm::kInsert)->shown);
+        EXPECT_FALSE(form.GetPane(CMailForm::kContact)->shown) << "the per-name tab is not offered";
+        EXPECT_FALSE(form.GetPane(CMailForm::kInsert)->active) << "no name highlighted";
+        auto& contact = dynamic_cast<CPopup&>(*form.GetPane(CMailForm::kContact1));
+        EXPECT_EQ(contact.GetItemText(4), "Payables") << "the document's roles follow the separator";
+        EXPECT_EQ(form.GetPopupItem(CMailForm::kContact1), 1);
+        HighlightNames(form, {"ALPINE", "BAYSIDE"});
+        EXPECT_TRUE(form.GetPane(CMailForm::kInsert)->active);
+        form.ItemHit(CMailForm::kInsert);
+        EXPECT_EQ(form.GetTextString(CMailForm::kRecipients),
+                  "Meera Patel <meera@alpinehardware.example>, Tom Reid <tom@baysidebuilders.example>");
+        form.SetPopupItem(CMailForm::kContact1, 2);
+        form.ItemHit(CMailForm::kContact1);
+        EXPECT_EQ(form.GetPopupItem(CMailForm::kContact), 2) << "the other popup follows";
+        form.ItemHit(CMailForm::kInsert);
+        EXPECT_EQ(form.GetTextString(CMailForm::kRecipients),
+                  "Meera Patel <meera@alpinehardware.example>, Tom Reid <tom@baysidebuilders.example>")
+            << "no second contact has an address";
+        form.HitDefaultButton();
+      },
+      VK_SHIFT));
+  EXPECT_EQ(gGlobal->Long(kLongPreferredContactRole), 0x20000);
+  EXPECT_FALSE(Run(
+      [](CMailForm& form) {
+        EXPECT_EQ(form.GetPopupItem(CMailForm::kContact1), 2);
+        EXPECT_EQ(form.GetPopupItem(CMailForm::kContact), 2);
         form.CancelAndClose();
       },
       VK_SHIFT));
