@@ -15,14 +15,17 @@
 #include "records/field_numbers.h"
 #include "records/job.h"
 #include "records/account.h"
+#include "records/detail.h"
 #include "records/product.h"
 #include "records/tax_rate.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/window.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/related_record.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -40,6 +43,8 @@ constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCo
 constexpr std::uint32_t kProductSold = 0x4, kProductDepartmentAccounts = 0x20, kProductBatch = 0x2000000;
 constexpr std::uint16_t kItemSerial = 0x10, kItemBatch = 0x20;
 constexpr std::uint16_t kJobQuoteBit = 0x2;
+constexpr std::uint16_t kSalesInvoice = TwoCharCode('D', 'I');
+constexpr std::int32_t kReverseCommand = 3014, kViewRelatedRecord = 3052;
 
 // The one record of the table with that code, loaded; null when not exactly one.
 OwnedRecord FindOne(std::int16_t table, std::int16_t field, const std::string& code) {
@@ -223,6 +228,12 @@ void CJobEntryForm::Price() {
   } else {
     const char priceCode = job ? CurrentJobClientPriceCode(static_cast<CJob&>(*job)) : 'A';
     charge = quantity * item.GetSellPrice(priceCode, 0, quantity, nullptr, true);
+    if (RawField16(item, ProductFields::SellDiscountMode) != 0) {
+      // The client's line discount, as on a sales invoice.
+      OwnedRecord client = job ? FindOne(kNameTable, NameFields::Code, ShortText(*job, JobFields::Client)) : OwnedRecord();
+      const double customerDiscount = client ? client->GetNumber(NameFields::Discount) : 0;
+      charge = charge * (100 - ComputeSaleDiscount(kSalesInvoice, item, customerDiscount, priceCode, false)) / 100;
+    }
   }
   SetTextString(kCost, Figure(cost));
   SetTextString(kSell, Figure(Cents(charge)));
@@ -388,6 +399,42 @@ void CJobEntryForm::After() {
   modified = false;
   CForm::After();
   SendDoneCommand();
+}
+
+void CJobEntryForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kReverseCommand) {
+    if (Modifiable() && !readOnly) Reverse();
+    return;
+  }
+  if (command == kViewRelatedRecord) {
+    if (FocusIsOn(*this, kJob)) OpenRelated(kJob);
+    else if (FocusIsOn(*this, kResource)) OpenRelated(kResource);
+    return;
+  }
+  CRForm::DoCommand(command, a, b);
+}
+
+void CJobEntryForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  if (FocusIsOn(*this, kJob) || FocusIsOn(*this, kResource)) EnableMenuCommand(kViewRelatedRecord);
+  if (Modifiable() && !readOnly) EnableMenuCommand(kReverseCommand);
+}
+
+void CJobEntryForm::Reverse() {
+  for (const Item figure : {kQty, kCost, kSell}) SetTextString(figure, Figure(-GetFloat(figure)));
+  modified = true;
+  AdjustControls();
+}
+
+bool CJobEntryForm::OpenRelated(std::int16_t field) {
+  if (!LeaveFocusedField(*this)) return false;
+  const bool job = field == kJob;
+  const bool opened = job ? RunRelatedRecordWindow(kJobTable, JobFields::Code, GetTextString(kJob))
+                          : RunRelatedRecordWindow(kProductTable, ProductFields::Code, GetTextString(kResource));
+  // What the other window changed shows here.
+  job ? ShowJob() : static_cast<void>(ShowProduct());
+  SelectItem(field);
+  return opened;
 }
 
 bool CJobEntryForm::RefersToCode(std::int16_t table, const std::string& code) {

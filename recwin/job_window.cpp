@@ -5,6 +5,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "controls/edit_rules.h"
@@ -22,9 +23,11 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/related_record.h"
 #include "recwin/sticky_note_editor.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "ui/framework/bartender.h"
 
 std::string& PendingJobCode() { return CodeFields().newJobCode; }
 
@@ -34,6 +37,9 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::int16_t kJobEntryColumns = 1971;
+constexpr std::int16_t kModifyJobs = 86, kViewNames = 101;
+constexpr std::int32_t kViewRelatedRecord = 3052;
+constexpr std::int16_t kDownArrowKey = 31;  // the down arrow as a field hands it to the window
 constexpr int kBooleanNewJobsCostPlus = 83;
 constexpr std::uint16_t kCostPlusBit = 0x1, kQuoteBit = 0x2;
 constexpr std::uint16_t kStatusCodes[] = {TwoCharCode('Q', 'U'), TwoCharCode('O', 'P'), TwoCharCode('C', 'O')};
@@ -132,6 +138,8 @@ bool CJobForm::Before(void* parameter) {
   ReadRecord();
   CRecord& job = *record;
   const bool browsing = mode == kBrowse;
+  // A user without "Modify Jobs" may look at an existing job but not change it.
+  if (!job.isNew && !readOnly && !CheckPrivilege(kModifyJobs, true)) readOnly = true;
   mQuoteEdited = false;
   allocatedNumber.clear();
   if (!browsing) {
@@ -393,6 +401,41 @@ void CJobForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16
   valid ? EnableItem(ok) : DisableItem(ok);
   valid && browsing && hasNext ? EnableItem(next) : DisableItem(next);
   valid && browsing && !AtFirstRecord() ? EnableItem(prev) : DisableItem(prev);
+}
+
+bool CJobForm::OpenClient() {
+  if (!CheckPrivilege(kViewNames, false)) return false;
+  if (!LeaveFocusedField(*this)) return false;
+  const bool opened = RunRelatedRecordWindow(kNameTable, NameFields::Code, GetTextString(kClient));
+  if (opened) {
+    ShowClient();
+    modified = true;
+  }
+  SelectItem(kClient);
+  return opened;
+}
+
+void CJobForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kViewRelatedRecord) {
+    if (FocusIsOn(*this, kClient)) OpenClient();
+    return;
+  }
+  CRForm::DoCommand(command, a, b);
+}
+
+void CJobForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  // Ctrl+down arrow in the client field shows the client.
+  if (character == kDownArrowKey && CurrentUIPort().KeyIsDown(kKeyControl) && FocusIsOn(*this, kClient)) {
+    OpenClient();
+    return;
+  }
+  CRForm::DoKeyDown(character, event);
+}
+
+void CJobForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  if (FocusIsOn(*this, kClient)) EnableMenuCommand(kViewRelatedRecord);
+  EnableMenuCommand(kNewStickyNoteCommand);
 }
 
 bool CJobForm::RefersToCode(std::int16_t table, const std::string& code) {

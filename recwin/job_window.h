@@ -45,6 +45,12 @@ class CJobForm : public CRForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Dispose() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
+  // View Related Record (3052, F2) and Ctrl+down arrow in the client field show the client.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void UpdateMenus() override;
+  // The client's name window, modally ("View Names"); true when accepted there.
+  bool OpenClient();
   // Next and Previous only while browsing, and not for a code field's new job; the default
   // button is Next while browsing, else OK.
   void UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) override;
