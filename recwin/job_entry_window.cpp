@@ -25,7 +25,9 @@
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/item_stock.h"
 #include "recwin/related_record.h"
+#include "ui/framework/item_help.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -92,6 +94,10 @@ void CJobEntryForm::Setup(void*) {
   LimitField(*this, kUnit, 5, 0);
   LimitField(*this, kMemo, 1020, 0);
   LimitField(*this, kComment, 255, 0);
+  if (!gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) {
+    HideItem(kSerial);
+    HideItem(kSerialLabel);
+  }
   if (!ProductServices().StockLocationsInUse()) {
     HideItem(kLocation);
     HideItem(kLocationLabel);
@@ -272,6 +278,18 @@ bool CJobEntryForm::ValidateField(std::int16_t item) {
       }
       break;
     }
+    case kSerial: {
+      // A serial or batch number drawn from stock names its location too; one that cannot
+      // be found is cleared. The field is always left.
+      if (GetFloat(kQty) <= 0 || GetTextString(kSerial).empty()) break;
+      OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
+      std::string location = GetTextString(kLocation);
+      if (product && ResolveSerialStock(static_cast<CProduct&>(*product), GetTextString(kSerial), location, GetFloat(kQty)))
+        SetTextString(kLocation, location);
+      else
+        SetTextString(kSerial, "");
+      break;
+    }
     case kCostCentre: {
       const std::string code = GetTextString(kCostCentre);
       OwnedRecord department = FindOne(kDepartmentTable, DepartmentFields::Code, code);
@@ -319,6 +337,11 @@ void CJobEntryForm::After() {
   const std::string job = CutUTF8(GetTextString(kJob), 9), resource = GetTextString(kResource);
   OwnedRecord product = FindOne(kProductTable, ProductFields::Code, resource);
   const std::uint32_t productFlags = product ? RawField32(*product, ProductFields::Flags) : 0;
+  if (!SerialResolves(product.get(), productFlags)) {
+    ShowCoachTip("Serial number is not valid", 0);
+    valid = false;
+    return;
+  }
   const Date1904 date = GetDate(kDate);
   SetTextField(item, JobSheetFields::Job, job);
   SetDoubleField(item, JobSheetFields::Qty, double(float(GetFloat(kQty))));
@@ -399,6 +422,18 @@ void CJobEntryForm::After() {
   modified = false;
   CForm::After();
   SendDoneCommand();
+}
+
+bool CJobEntryForm::SerialResolves(CRecord* product, std::uint32_t productFlags) {
+  // A stocked serial- or batch-numbered product taken from stock must name stock that holds it.
+  const double quantity = GetFloat(kQty);
+  if (!JobCosting() || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled) || !product ||
+      !(productFlags & kProductStocked) || !(productFlags & (kProductSerialTracked | kProductBatch)) || quantity <= 0)
+    return true;
+  std::string location = GetTextString(kLocation);
+  if (!ResolveSerialStock(static_cast<CProduct&>(*product), GetTextString(kSerial), location, quantity)) return false;
+  SetTextString(kLocation, location);
+  return true;
 }
 
 void CJobEntryForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

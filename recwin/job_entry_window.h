@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class CRecord;
+
 #include "recwin/record_window.h"
 
 constexpr std::int16_t kJobEntryForm = 29146;
@@ -46,6 +48,10 @@ class CJobEntryForm : public CRForm {
   // The job or item window of the code in the job or resource field, modally; true when
   // accepted there.
   bool OpenRelated(std::int16_t field);
+  // With job costing and serial tracking, a stocked serial- or batch-numbered product taken
+  // from stock needs a serial that the stock at the location holds (the location of the
+  // stock found fills an empty location field).
+  bool SerialResolves(CRecord* product, std::uint32_t productFlags);
 
   // Cost and charge of the quantity of the entered resource for the job.
   void Price();

@@ -830,4 +830,49 @@ TEST_F(JobWindowTest, PrintJobFormsPrintsTheHighlightedJobsWithTheirItems) {
   ws.RunUntilIdle();
 }
 
+// With serial tracking, a serial-numbered stocked product names a serial the stock holds:
+// leaving the field fills the location of that stock, an unknown serial is cleared, and
+// OK with one is refused with nothing written.
+TEST_F(JobWindowTest, ASerialNumberedItemNeedsASerialTheStockHolds) {
+  AddJob("WTSER");
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+  Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  ASSERT_TRUE(product->LoadWithLock());
+  SetField32(*product, ProductFields::Flags, RawField32(*product, ProductFields::Flags) | kProductSerialTracked);
+  ASSERT_EQ(product->Write(), noErr);
+  OwnedRecord serial = NewRecordOnSelection(kInventoryTable);
+  serial->Clear();
+  SetField32(*serial, InventoryFields::ProductSeq, static_cast<CProduct&>(*product).InventoryLink());
+  SetTextField(*serial, InventoryFields::Location, "MAIN");
+  SetTextField(*serial, InventoryFields::Identifier, "SN1");
+  SetDoubleField(*serial, InventoryFields::Qty, 1);
+  ASSERT_EQ(serial->Write(), noErr);
+
+  CJobEntryForm* w = EnterStockedItem("WTSER", 1);
+  ASSERT_NE(w, nullptr);
+  w->SetTextString(CJobEntryForm::kLocation, "");
+  Type(*w, CJobEntryForm::kSerial, "SN1");
+  Leave(*w, CJobEntryForm::kSerial);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kSerial), "SN1");
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kLocation), "MAIN");
+  Type(*w, CJobEntryForm::kSerial, "SN9");
+  Leave(*w, CJobEntryForm::kSerial);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kSerial), "");
+  // Two of a serial: more than the stock holds.
+  const std::uint32_t flags = RawField32(*product, ProductFields::Flags);
+  w->SetTextString(CJobEntryForm::kSerial, "SN1");
+  w->SetFloat(CJobEntryForm::kQty, 2);
+  EXPECT_FALSE(w->SerialResolves(product.get(), flags));
+  w->SetFloat(CJobEntryForm::kQty, 1);
+  EXPECT_TRUE(w->SerialResolves(product.get(), flags));
+  w->SetTextString(CJobEntryForm::kSerial, "SN9");
+  w->modified = w->valid = true;
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Exists(kJobSheetTable, JobSheetFields::Job, "WTSER"));
+  Hit(*w, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
+}
+
 }  // namespace
