@@ -65,6 +65,23 @@ constexpr CJobForm::Item kCostingItems[] = {
     CJobForm::kOrder, CJobForm::kPercentLabel, CJobForm::kPercent, CJobForm::kCommentLabel, CJobForm::kComment,
     CJobForm::kHistory};
 constexpr CJobForm::Item kCategoryItems[] = {CJobForm::kCat1, CJobForm::kCat2, CJobForm::kCat3, CJobForm::kCat4};
+// The eight custom fields: their labels, fields, items and lengths.
+struct CustomField {
+  CJobForm::Item label, item;
+  std::int16_t field;
+  std::int32_t most;
+};
+constexpr CustomField kCustomFields[] = {
+    {CJobForm::kUser1Label, CJobForm::kUser1, JobFields::Custom1, 255},
+    {CJobForm::kUser2Label, CJobForm::kUser2, JobFields::Custom2, 255},
+    {CJobForm::kUser3Label, CJobForm::kUser3, JobFields::Custom3, 15},
+    {CJobForm::kUser4Label, CJobForm::kUser4, JobFields::Custom4, 15},
+    {CJobForm::kUser5Label, CJobForm::kUser5, JobFields::Custom5, 15},
+    {CJobForm::kUser6Label, CJobForm::kUser6, JobFields::Custom6, 15},
+    {CJobForm::kUser7Label, CJobForm::kUser7, JobFields::Custom7, 15},
+    {CJobForm::kUser8Label, CJobForm::kUser8, JobFields::Custom8, 15}};
+constexpr CJobForm::Item kCategoryLabels[] = {CJobForm::kCat1Label, CJobForm::kCat2Label, CJobForm::kCat3Label,
+                                              CJobForm::kCat4Label};
 
 bool JobExists(const std::string& code) {
   OwnedRecord job = NewRecordOnSelection(kJobTable);
@@ -111,11 +128,26 @@ void CJobForm::Setup(void*) {
   LimitField(*this, kContact, 63, 0);
   LimitField(*this, kPhone, 19, 0);
   for (const Item cat : kCategoryItems) LimitField(*this, cat, 15, 0);
+  // The document's names of the categories and the custom fields label them.
+  for (int n = 0; n < 4; ++n)
+    SetFieldLabel(kCategoryLabels[n], std::int16_t(JobFields::Category1 + n),
+                  gGlobal ? gGlobal->Text(("jobCat" + std::to_string(n + 1) + "Name").c_str()) : std::string());
+  for (int n = 0; n < 8; ++n) {
+    const CustomField& custom = kCustomFields[n];
+    LimitField(*this, custom.item, custom.most, 0);
+    SetFieldLabel(custom.label, custom.field,
+                  gGlobal ? gGlobal->Text(("jobUser" + std::to_string(n + 1) + "Name").c_str()) : std::string());
+  }
   if (!JobCosting()) {
     for (const Item item : kCostingItems) {
       DisableItem(item);
       HideItem(item);
     }
+    for (const CustomField& custom : kCustomFields)
+      for (const Item item : {custom.label, custom.item}) {
+        DisableItem(item);
+        HideItem(item);
+      }
   }
   mBuilt = true;
 }
@@ -181,6 +213,7 @@ bool CJobForm::Before(void* parameter) {
   SetTextString(kPhone, ShortText(job, JobFields::Phone));
   SetTextString(kOrder, ShortText(job, JobFields::OrderNum));
   for (int n = 0; n < 4; ++n) SetTextString(kCategoryItems[n], ShortText(job, std::int16_t(JobFields::Category1 + n)));
+  for (const CustomField& custom : kCustomFields) SetTextString(custom.item, job.GetFieldString(custom.field));
   SetFloat(kPercent, job.GetNumber(JobFields::PercentComplete));
 
   mMarkup = job.GetNumber(JobFields::Markup);
@@ -236,6 +269,8 @@ void CJobForm::ShowTab(std::int16_t tab) {
   if (!JobCosting()) return;
   SetControlValue(kTabs, tab);
   for (const Item item : kDetailItems) tab == kDetailsTab ? ShowItem(item) : HideItem(item);
+  for (const CustomField& custom : kCustomFields)
+    for (const Item item : {custom.label, custom.item}) tab == kDetailsTab ? ShowItem(item) : HideItem(item);
   if (tab == kDetailsTab && CostPlus()) ShowItem(kMarkupPercent);
   else HideItem(kMarkupPercent);
   tab == kCommentsTab ? ShowItem(kCommentLabel) : HideItem(kCommentLabel);
@@ -366,6 +401,9 @@ void CJobForm::After() {
   SetTextField(job, JobFields::Phone, GetTextString(kPhone));
   SetTextField(job, JobFields::OrderNum, GetTextString(kOrder));
   for (int n = 0; n < 4; ++n) SetTextField(job, std::int16_t(JobFields::Category1 + n), GetTextString(kCategoryItems[n]));
+  for (const CustomField& custom : kCustomFields)
+    job.SetTextFromString(custom.field, CutUTF8(GetTextString(custom.item, custom.most), std::size_t(custom.most)),
+                          std::int16_t(custom.most + 1));
   SetDoubleField(job, JobFields::PercentComplete, GetFloat(kPercent));
   std::uint16_t flags = RawField16(job, JobFields::Flags) & ~(kCostPlusBit | kQuoteBit);
   SetField16(job, JobFields::Flags, flags | (costPlus ? kCostPlusBit : kQuoteBit));

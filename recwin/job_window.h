@@ -28,7 +28,8 @@ class CJobForm : public CRForm {
     kStatus, kBilling, kQuote, kMarkupPercent, kBilledLabel, kBilled, kWIPLabel, kWIP, kStartLabel, kStart,
     kTargetLabel, kTarget, kEndLabel, kEnd, kColour, kManagerLabel, kManager, kProjectLabel, kProject,
     kContactLabel, kContact, kPhoneLabel, kPhone, kOrderLabel, kOrder, kPercentLabel, kPercent, kCat1Label, kCat1,
-    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote
+    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote, kUser1Label, kUser1, kUser2Label, kUser2, kUser3Label,
+    kUser3, kUser4Label, kUser4, kUser5Label, kUser5, kUser6Label, kUser6, kUser7Label, kUser7, kUser8Label, kUser8
   };
   enum Tab : std::int16_t { kDetailsTab = 1, kCommentsTab, kPendingTab, kProcessedTab, kBudgetTab };
 

@@ -875,4 +875,33 @@ TEST_F(JobWindowTest, ASerialNumberedItemNeedsASerialTheStockHolds) {
   gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
 }
 
+// The custom fields and categories are labelled by the document's names for them and kept
+// with the job; the long custom fields hold more than the short ones.
+TEST_F(JobWindowTest, CustomFieldsAreLabelledByTheDocumentAndKept) {
+  gGlobal->SetText("jobUser1Name", "Site");
+  gGlobal->SetText("jobCat2Name", "Region:");
+  AddJob("WTCUST");
+  CJobForm* w = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "WTCUST"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetTextString(CJobForm::kUser1Label), "Site:");
+  EXPECT_EQ(w->GetTextString(CJobForm::kCat2Label), "Region:");
+  EXPECT_EQ(w->GetTextString(CJobForm::kUser2Label), "Custom 2:");  // no name: the layout's
+  const std::string site(200, 'x');
+  Type(*w, CJobForm::kUser1, site);
+  Type(*w, CJobForm::kUser8, "gate code 42 and more");  // cut to 15 by the field
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "WTCUST");
+  EXPECT_EQ(job->GetFieldString(JobFields::Custom1), site);
+  EXPECT_LE(job->GetFieldString(JobFields::Custom8).size(), 15u);
+  EXPECT_EQ(job->GetFieldString(JobFields::Custom8).substr(0, 9), "gate code");
+  // Shown again on the next opening.
+  CJobForm* again = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "WTCUST"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTextString(CJobForm::kUser1), site);
+  Hit(*again, CJobForm::kCancel);
+  gGlobal->SetText("jobUser1Name", "");
+  gGlobal->SetText("jobCat2Name", "");
+}
+
 }  // namespace
