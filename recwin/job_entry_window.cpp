@@ -416,6 +416,7 @@ void CJobEntryForm::After() {
     }
   }
   item.Write();
+  NotifyTablesChanged({kJobSheetTable});  // the lists show the item
   recordWritten = true;
   jobAsRead = job;
   resourceAsRead = resource;

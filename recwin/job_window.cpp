@@ -15,6 +15,7 @@
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
 #include "records/raw_fields.h"
@@ -418,6 +419,7 @@ void CJobForm::After() {
     StSessionTransaction transaction(added ? kTransAddRecord : kTransModifyRecord);
     job.Write();
   }
+  NotifyTablesChanged({kJobTable});  // the lists show the job
   recordWritten = true;
   allocatedNumber.clear();  // the job took it
   codeAsRead = code;

@@ -904,4 +904,36 @@ TEST_F(JobWindowTest, CustomFieldsAreLabelledByTheDocumentAndKept) {
   gGlobal->SetText("jobCat2Name", "");
 }
 
+// A job or item saved in its window shows at once in its open list.
+TEST_F(JobWindowTest, SavedJobsAndItemsShowInTheirOpenLists) {
+  auto* jobs = OpenList<CJobList>(12521);
+  ASSERT_NE(jobs, nullptr);
+  jobs->SelectTab(314434);
+  const std::int32_t jobRows = jobs->frameOwner->list->Rows();
+  CJobForm* job = NewJob();
+  ASSERT_NE(job, nullptr);
+  Type(*job, CJobForm::kCode, "WTSHOW");
+  Type(*job, CJobForm::kClient, "ALPINE");
+  ASSERT_TRUE(job->ValidateField(CJobForm::kClient));
+  Type(*job, CJobForm::kWIP, "1350");
+  Hit(*job, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(jobs->frameOwner->list->Rows(), jobRows + 1);
+
+  auto* items = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(items, nullptr);
+  items->SelectTab(87698);
+  const std::int32_t itemRows = items->frameOwner->list->Rows();
+  CJobEntryForm* w = EnterStockedItem("WTSHOW", 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->valid);
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(items->frameOwner->list->Rows(), itemRows + 1);
+  items->DoCommand(kCloseCommand);
+  jobs->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
 }  // namespace
