@@ -6,7 +6,6 @@
 // in the Job Sheet Items list writes its items into the file named in the Save dialog. After File >
 // Exit the books check clean, the trial balance is zero, and the stock agrees with the
 // stock account.
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -96,7 +95,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
 
   // A click on the first row of the Job Sheet Items list and Edit > Select All, then File >
   // Export... (the fifth item from the bottom): the Save dialog names the file, which gets
-  // the listed items under a header line.
+  // the listed items, the new one among them, under a header line.
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "400", "205", "click", "1"}));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys({"ctrl+a"});
@@ -110,7 +109,7 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
     std::ifstream in(exported, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    return bytes.rfind("Job\t", 0) == 0 && std::count(bytes.begin(), bytes.end(), '\n') >= 3;
+    return bytes.rfind("Job\t", 0) == 0 && bytes.find("XJOB\t") != std::string::npos;
   })) << "the job sheet items were not exported";
 
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
