@@ -2634,7 +2634,7 @@ TEST_F(SampleDocumentTest, AReportChainRunsItsLinksInOrderPeriodByPeriod) {
 
 // The standard forms print the sample's records by name: an invoice with its detail lines,
 // a statement with the customer's unpaid invoices, a remittance advice with the invoices a
-// payment settled and a job sheet headed by the job.
+// payment settled and a job sheet with the job's own items by date.
 TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
   const std::string folder = data->Folder();
   const std::vector<std::string> answers = Answers(Run(
@@ -2670,7 +2670,10 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
   EXPECT_TRUE(inOrder(remittance, {"Remittance Advice", "Payment P0001", "KM001", "5,980.00", "Total paid", "5,980.00"}))
       << remittance;
   const std::string job = text("job");
-  EXPECT_TRUE(inOrder(job, {"Job Sheet", "Job ALPFIT", "Alpine store fit-out", "Client: ALPINE"})) << job;
+  EXPECT_TRUE(inOrder(job, {"Job Sheet", "Alpine store fit-out", "Job ALPFIT", "Client: ALPINE", "Date", "Resource",
+                            "Description", "Qty", "Charge", "08/05/24", "JOB_MISC", "Custom shelving steel",
+                            "09/02/24", "FITTING", "Fitting, 12 hours", "1,020.00"}))
+      << job;
   EXPECT_EQ(job.find("BAYRACK"), std::string::npos) << job;
   const std::string listing = shell_test::ReadFile(answers[4]) + shell_test::ReadFile(answers[5]);
   for (const char* form : {"Invoice.invc", "Statement.stmt", "Remittance Advice.invc"})
