@@ -24,6 +24,7 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/job_lists.h"
 #include "recwin/related_record.h"
 #include "recwin/sticky_note_editor.h"
 #include "storage/field_codec.h"
@@ -157,6 +158,7 @@ CPane* CJobForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kHistory || !JobCosting()) return CRForm::InstallListPane(spec, item);
   mEntries = NewRecordOnSelection(kJobSheetTable);
   mHistory = new CRecList;
+  mHistory->makeList = [] { return static_cast<CRecordList*>(new CJobEntryListPane); };  // the job sheet rows
   mHistory->Install(this, window, kJobEntryColumns, mEntries.get(), spec.bounds, item);
   return mHistory;
 }

@@ -305,6 +305,10 @@ TEST_F(JobWindowTest, TheJobSheetTabsListOnlyTheJobsItemsOfTheirStatus) {
     w->ShowTab(tab);
     EXPECT_EQ(w->ListedItems(), countOf("ALPFIT", statuses[tab - CJobForm::kPendingTab])) << tab;
   }
+  // The job's list shows its rows as the Job Sheet Items list does.
+  auto* history = dynamic_cast<CRecList*>(w->GetPane(CJobForm::kHistory));
+  ASSERT_NE(history, nullptr);
+  EXPECT_NE(dynamic_cast<CJobEntryListPane*>(history->list), nullptr);
   Hit(*w, CJobForm::kCancel);
   ws.RunUntilIdle();
   CJobForm* fresh = NewJob();
