@@ -155,8 +155,13 @@ std::int16_t RememberedTransactionFormId(const std::string& type) {
 }
 
 std::vector<std::string> TransactionLayouts(bool remittances) {
+  std::vector<FourCharCode> kinds = {MakeFourCharCode("INVC")};
+  if (remittances) kinds.push_back(MakeFourCharCode("REMT"));
+  return FormLayoutsOfKinds(kinds);
+}
+
+std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kinds) {
   SetUpPlugInFolders();
-  const FourCharCode invoices = MakeFourCharCode("INVC"), remittance = MakeFourCharCode("REMT");
   std::vector<std::string> paths;
   for (PlugInFolder which : {PlugInFolder::CustomForms, PlugInFolder::StandardForms}) {
     const std::string folder = PlugInFolderSpec(which).GetPathString();
@@ -170,8 +175,8 @@ std::vector<std::string> TransactionLayouts(bool remittances) {
         continue;
       }
       if (!entry->is_regular_file(error)) continue;
-      const FourCharCode type = LayoutType(entry->path().string());
-      if (type == invoices || (remittances && type == remittance)) found.push_back(entry->path().string());
+      if (std::find(kinds.begin(), kinds.end(), LayoutType(entry->path().string())) != kinds.end())
+        found.push_back(entry->path().string());
     }
     std::sort(found.begin(), found.end());
     paths.insert(paths.end(), found.begin(), found.end());
@@ -182,7 +187,7 @@ std::vector<std::string> TransactionLayouts(bool remittances) {
 void CPrintInvoices::Setup(void* parameter) {
   mOptions = static_cast<TransactionFormOptions*>(parameter);
   if (!mOptions) return;
-  if (window) CWindow::SetTitle(window, PrintTransactionFormsTitle(mOptions->type));
+  if (window) CWindow::SetTitle(window, mOptions->title.empty() ? PrintTransactionFormsTitle(mOptions->type) : mOptions->title);
   if (CPopup* forms = Popup(*this, M_FORM)) {
     for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
     // The form remembered for the type, else the first.
@@ -253,7 +258,10 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   const FourCharCode type = LayoutType(options.chosen);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
   if (kind == kFormOutputPDF) {
-    if (options.output.empty()) options.output = DefaultListPrintPath(OutputTitle(transactions, options.type));
+    if (options.output.empty())
+      options.output = DefaultListPrintPath(transactions.TableNumber() == kTransactionTable
+                                                ? OutputTitle(transactions, options.type)
+                                                : options.title);
     device->outputFile = options.output;
   }
   const std::string* message = &options.message;
@@ -269,6 +277,9 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
     // Each payment with the invoices it settles; the message belongs to invoices.
     printer.reset(new CREMTFormPrinter);
     message = &none;
+  } else if (type != MakeFourCharCode("INVC")) {
+    // A form of another kind's records (a job form) prints through that kind's printer.
+    printer.reset(MakeFormPrinter(type));
   } else {
     // Made first: making it defines the layout's defaults, which the window's choices replace.
     printer.reset(MakeFormPrinter(MakeFourCharCode("INVC")));

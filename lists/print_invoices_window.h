@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/types.h"
 #include "ui/framework/form.h"
 
 class CSelection;
@@ -42,6 +43,7 @@ struct TransactionFormOptions {
   std::int16_t destination = kTransactionFormsToPreview;
   std::string output;  // the PDF to write; empty: "<documents>/<title>.pdf"
   std::int32_t highlighted = 0, listed = 0;  // the counts the window shows
+  std::string title;  // the window's title; empty: the one of the type
 };
 
 class CPrintInvoices : public CForm {
@@ -63,8 +65,11 @@ std::int16_t RememberedTransactionFormId(const std::string& type);
 // The transaction layouts of the forms folders (custom first, one sub-folder deep), with the
 // remittance layouts when asked.
 std::vector<std::string> TransactionLayouts(bool remittances);
+// The layouts of the forms folders of any of the kinds (custom first, one sub-folder deep).
+std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kinds);
 
-// Prints the transactions on the chosen layout as the options say; the selection is kept by
+// Prints the records on the chosen layout as the options say (a layout of another kind than
+// transactions, such as a job form, prints through its kind's printer); the selection is kept by
 // the caller. False with error saying why ("" when the user was told already).
 bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transactions, std::string& error);
 // The window for the highlighted transactions (listed: the whole list, printed when the

@@ -108,3 +108,23 @@ std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, boo
   return storedTracked ? "To turn off tracking, please remove items from stock first."
                        : "To turn on tracking, please remove items from stock first.";
 }
+
+bool ResolveSerialStock(CProduct& item, const std::string& identifier, std::string& location, double quantity) {
+  using posting_records::ShortText;
+  if (identifier.empty()) return false;
+  Owned<CSelection> inventory = item.InventoryRecords();
+  if (!inventory) return false;
+  OwnedRecord record(NewRecordForTable(kInventoryTable));
+  record->AttachSelection(inventory.get());
+  double held = 0;
+  std::string found = location;
+  for (std::int32_t i = 0, n = inventory->Count(); i < n; ++i) {
+    if (!record->LoadAt(i) || ShortText(*record, InventoryFields::Identifier) != identifier) continue;
+    const std::string at = ShortText(*record, InventoryFields::Location);
+    if (found.empty()) found = at;
+    if (at == found) held += record->GetNumber(InventoryFields::Qty);
+  }
+  if (held <= 0 || held + 1e-9 < quantity) return false;
+  location = found;
+  return true;
+}

@@ -51,3 +51,9 @@ bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, do
 
 // The coach tip that refuses a change of the serial or batch switch ("" when allowed).
 std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, bool trackedNow, bool holdsStock);
+
+// Resolves a serial or batch number of the item for taking quantity from stock: the
+// Inventory records with that identifier (at location, when one is given) must hold at
+// least the quantity. True with location set to the location of the stock found (the
+// first record's when none was given); false when the number is unknown or short.
+bool ResolveSerialStock(CProduct& item, const std::string& identifier, std::string& location, double quantity);

@@ -15,14 +15,19 @@
 #include "records/field_numbers.h"
 #include "records/job.h"
 #include "records/account.h"
+#include "records/detail.h"
 #include "records/product.h"
 #include "records/tax_rate.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/window.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/item_stock.h"
+#include "recwin/related_record.h"
+#include "ui/framework/item_help.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
@@ -40,6 +45,8 @@ constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCo
 constexpr std::uint32_t kProductSold = 0x4, kProductDepartmentAccounts = 0x20, kProductBatch = 0x2000000;
 constexpr std::uint16_t kItemSerial = 0x10, kItemBatch = 0x20;
 constexpr std::uint16_t kJobQuoteBit = 0x2;
+constexpr std::uint16_t kSalesInvoice = TwoCharCode('D', 'I');
+constexpr std::int32_t kReverseCommand = 3014, kViewRelatedRecord = 3052;
 
 // The one record of the table with that code, loaded; null when not exactly one.
 OwnedRecord FindOne(std::int16_t table, std::int16_t field, const std::string& code) {
@@ -87,6 +94,10 @@ void CJobEntryForm::Setup(void*) {
   LimitField(*this, kUnit, 5, 0);
   LimitField(*this, kMemo, 1020, 0);
   LimitField(*this, kComment, 255, 0);
+  if (!gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) {
+    HideItem(kSerial);
+    HideItem(kSerialLabel);
+  }
   if (!ProductServices().StockLocationsInUse()) {
     HideItem(kLocation);
     HideItem(kLocationLabel);
@@ -223,6 +234,12 @@ void CJobEntryForm::Price() {
   } else {
     const char priceCode = job ? CurrentJobClientPriceCode(static_cast<CJob&>(*job)) : 'A';
     charge = quantity * item.GetSellPrice(priceCode, 0, quantity, nullptr, true);
+    if (RawField16(item, ProductFields::SellDiscountMode) != 0) {
+      // The client's line discount, as on a sales invoice.
+      OwnedRecord client = job ? FindOne(kNameTable, NameFields::Code, ShortText(*job, JobFields::Client)) : OwnedRecord();
+      const double customerDiscount = client ? client->GetNumber(NameFields::Discount) : 0;
+      charge = charge * (100 - ComputeSaleDiscount(kSalesInvoice, item, customerDiscount, priceCode, false)) / 100;
+    }
   }
   SetTextString(kCost, Figure(cost));
   SetTextString(kSell, Figure(Cents(charge)));
@@ -259,6 +276,18 @@ bool CJobEntryForm::ValidateField(std::int16_t item) {
       } else if (!SameIgnoringCase(code, resourceAsRead) || mode != kBrowse) {
         passes = TakeProduct();
       }
+      break;
+    }
+    case kSerial: {
+      // A serial or batch number drawn from stock names its location too; one that cannot
+      // be found is cleared. The field is always left.
+      if (GetFloat(kQty) <= 0 || GetTextString(kSerial).empty()) break;
+      OwnedRecord product = FindOne(kProductTable, ProductFields::Code, GetTextString(kResource));
+      std::string location = GetTextString(kLocation);
+      if (product && ResolveSerialStock(static_cast<CProduct&>(*product), GetTextString(kSerial), location, GetFloat(kQty)))
+        SetTextString(kLocation, location);
+      else
+        SetTextString(kSerial, "");
       break;
     }
     case kCostCentre: {
@@ -308,6 +337,11 @@ void CJobEntryForm::After() {
   const std::string job = CutUTF8(GetTextString(kJob), 9), resource = GetTextString(kResource);
   OwnedRecord product = FindOne(kProductTable, ProductFields::Code, resource);
   const std::uint32_t productFlags = product ? RawField32(*product, ProductFields::Flags) : 0;
+  if (!SerialResolves(product.get(), productFlags)) {
+    ShowCoachTip("Serial number is not valid", 0);
+    valid = false;
+    return;
+  }
   const Date1904 date = GetDate(kDate);
   SetTextField(item, JobSheetFields::Job, job);
   SetDoubleField(item, JobSheetFields::Qty, double(float(GetFloat(kQty))));
@@ -382,12 +416,61 @@ void CJobEntryForm::After() {
     }
   }
   item.Write();
+  NotifyTablesChanged({kJobSheetTable});  // the lists show the item
   recordWritten = true;
   jobAsRead = job;
   resourceAsRead = resource;
   modified = false;
   CForm::After();
   SendDoneCommand();
+}
+
+bool CJobEntryForm::SerialResolves(CRecord* product, std::uint32_t productFlags) {
+  // A stocked serial- or batch-numbered product taken from stock must name stock that holds it.
+  const double quantity = GetFloat(kQty);
+  if (!JobCosting() || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled) || !product ||
+      !(productFlags & kProductStocked) || !(productFlags & (kProductSerialTracked | kProductBatch)) || quantity <= 0)
+    return true;
+  std::string location = GetTextString(kLocation);
+  if (!ResolveSerialStock(static_cast<CProduct&>(*product), GetTextString(kSerial), location, quantity)) return false;
+  SetTextString(kLocation, location);
+  return true;
+}
+
+void CJobEntryForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kReverseCommand) {
+    if (Modifiable() && !readOnly) Reverse();
+    return;
+  }
+  if (command == kViewRelatedRecord) {
+    if (FocusIsOn(*this, kJob)) OpenRelated(kJob);
+    else if (FocusIsOn(*this, kResource)) OpenRelated(kResource);
+    return;
+  }
+  CRForm::DoCommand(command, a, b);
+}
+
+void CJobEntryForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  if (FocusIsOn(*this, kJob) || FocusIsOn(*this, kResource)) EnableMenuCommand(kViewRelatedRecord);
+  if (Modifiable() && !readOnly) EnableMenuCommand(kReverseCommand);
+}
+
+void CJobEntryForm::Reverse() {
+  for (const Item figure : {kQty, kCost, kSell}) SetTextString(figure, Figure(-GetFloat(figure)));
+  modified = true;
+  AdjustControls();
+}
+
+bool CJobEntryForm::OpenRelated(std::int16_t field) {
+  if (!LeaveFocusedField(*this)) return false;
+  const bool job = field == kJob;
+  const bool opened = job ? RunRelatedRecordWindow(kJobTable, JobFields::Code, GetTextString(kJob))
+                          : RunRelatedRecordWindow(kProductTable, ProductFields::Code, GetTextString(kResource));
+  // What the other window changed shows here.
+  job ? ShowJob() : static_cast<void>(ShowProduct());
+  SelectItem(field);
+  return opened;
 }
 
 bool CJobEntryForm::RefersToCode(std::int16_t table, const std::string& code) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 
+class CRecord;
+
 #include "recwin/record_window.h"
 
 constexpr std::int16_t kJobEntryForm = 29146;
@@ -38,6 +40,18 @@ class CJobEntryForm : public CRForm {
   void ItemHit(std::int16_t item) override;
   void AdjustControls() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
+  // Reverse (3014) negates the quantity, cost and charge of a modifiable item; View
+  // Related Record (3052, F2) shows the job or the product of the focused code field.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void UpdateMenus() override;
+  void Reverse();
+  // The job or item window of the code in the job or resource field, modally; true when
+  // accepted there.
+  bool OpenRelated(std::int16_t field);
+  // With job costing and serial tracking, a stocked serial- or batch-numbered product taken
+  // from stock needs a serial that the stock at the location holds (the location of the
+  // stock found fills an empty location field).
+  bool SerialResolves(CRecord* product, std::uint32_t productFlags);
 
   // Cost and charge of the quantity of the entered resource for the job.
   void Price();

@@ -1,16 +1,24 @@
 #include "recwin/job_lists.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 
 #include "accounting/ledger_posting_records.h"
 #include "accounting/shared_locks.h"
 #include "documents/document_login.h"
 #include "documents/global.h"
+#include "export/record_exports.h"
+#include "export/selection_text_export.h"
 #include "documents/privileges.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
 #include "foundation/dates.h"
+#include "controls/field_text.h"
+#include "lists/print_invoices_window.h"
 #include "lists/rec_list.h"
+#include "platform/window/device_context.h"
+#include "platform/window/resources.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -24,6 +32,7 @@
 #include "recwin/job_window.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "storage/text_file_prompts.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_tables.h"
@@ -33,6 +42,7 @@ namespace {
 using posting_records::SelectText;
 using posting_records::ShortText;
 
+constexpr std::int16_t kExporting = 45;
 constexpr std::int16_t kCreateJobs = 85, kDeleteJobs = 87, kBillJobs = 89, kSeeAllJobSheetItems = 121;
 constexpr std::int32_t kPendingTab = 87695, kBudgetsTab = 87697, kActualTab = 87698, kAllJobsTab = 314434;
 // The tab commands by the tab value the document remembers.
@@ -41,6 +51,26 @@ constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, 87696, kBudgetsTab, kActu
 constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R');
 constexpr int kJobNoun = 31;
 constexpr DbTransactionKind kTransDeleteTransactions = 32;
+
+// Writes the highlighted records through the table's export into a text file the user
+// names; a file the export could not finish is removed again.
+OSErr ExportToFile(CSelection& highlighted, const char* name, OSErr (*exporter)(CSelection&, CTextFile*)) {
+  if (!CheckPrivilege(kExporting, false)) return kExportStopped;
+  Str255 defaultName = {0};
+  StringToPStr(name, defaultName);
+  CTextFile* file = AskSaveTextFile(defaultName);
+  if (!file) return kExportStopped;
+  const std::string path = file->GetPath();
+  const OSErr error = exporter(highlighted, file);
+  file->Dispose();
+  if (error != noErr) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    if (error != kExportStopped)
+      DoAlert("The export could not be written", path.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+  }
+  return error;
+}
 
 bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
 
@@ -74,8 +104,37 @@ void CJobList::Setup(void* parameter) {
   if (start != currentTabCommand) SelectTab(start);
 }
 
+OSErr CJobList::ExportHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  Owned<CSelection> chosen(HighlightedClone());
+  return ExportToFile(*chosen, "Jobs", &ExportJobs);
+}
+
+bool CJobList::PrintJobForms(TransactionFormOptions& options) {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0 || !Record()) return false;
+  options.type = "JB";
+  options.title = "Print Job Forms";
+  if (options.layouts.empty()) options.layouts = FormLayoutsOfKinds({MakeFourCharCode("JOB_")});
+  if (options.layouts.empty()) {
+    DoAlert("There are no job forms", "Make a job form with File > New > Custom Form.", 0, nullptr, kDefaultButtons,
+            nullptr, nullptr, 0);
+    return false;
+  }
+  Owned<CSelection> chosen(HighlightedClone());
+  return RunPrintTransactionForms(options, *chosen, Record()->Selection());
+}
+
 void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   RememberTab(kJobsTabs, kCharJobsTab, command);
+  if (command == kExportListCommand) {
+    ExportHighlighted();
+    return;
+  }
+  if (command == kPrintJobFormsCommand) {
+    TransactionFormOptions options;
+    PrintJobForms(options);
+    return;
+  }
   if (command == kDeleteRecordsCommand && !CheckPrivilege(kDeleteJobs, false)) return;
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateJobs, false)) return;
   if (command == kNewRecordCommand || command == kDuplicateRecordCommand) PendingJobCode().clear();
@@ -85,6 +144,11 @@ void CJobList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
 void CJobList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Job", frameOwner && frameOwner->list->selection.Count() != 1);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) {
+    EnableMenuCommand(kExportListCommand);
+    SetMenuCommandText(kPrintJobFormsCommand, "Print Job Forms...");
+    EnableMenuCommand(kPrintJobFormsCommand);
+  }
 }
 
 void CJobList::DeleteRecords(int) {
@@ -128,6 +192,36 @@ void CJobList::DeleteRecords(int) {
   DoCommand(kRefreshCommand);
 }
 
+std::string CJobEntryListPane::GetText(std::int32_t row, std::int16_t column) {
+  if (column >= 0 && column < std::int16_t(columns.columns.size()) &&
+      columns.columns[std::size_t(column)].field == JobSheetFields::Qty && LoadRow(row)) {
+    const double quantity = Record()->GetNumber(JobSheetFields::Qty);
+    return quantity == 0 ? std::string() : FieldNumberText(10, quantity);
+  }
+  return CRecordList::GetText(row, column);
+}
+
+int CJobEntryListPane::RowIcon(std::int32_t row) {
+  if (!LoadRow(row)) return 0;
+  const std::uint16_t status = RawField16(*Record(), JobSheetFields::Status);
+  if (status == kProcessed) return kProcessedItemIcon;
+  if (status == kPending && RawField32(*Record(), JobSheetFields::SourceTransSeq) != 0) return kFromTransactionIcon;
+  return 0;
+}
+
+void CJobEntryListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
+  CRecordList::DrawCell(row, column, cell);
+  if (column < 0 || column >= std::int16_t(columns.columns.size()) ||
+      columns.columns[std::size_t(column)].field != JobSheetFields::CostCentre)
+    return;
+  const int icon = RowIcon(row);
+  if (icon == 0) return;
+  if (CWindowDC* dc = Dc())
+    if (std::unique_ptr<ImageSurface> image = LoadIconImage(icon)) dc->DrawImage(*image, {cell.right - 10, cell.top});
+}
+
+CRecordList* CJobEntryList::MakeRecordList() { return new CJobEntryListPane; }
+
 bool CJobEntryList::ShowsBudgets() const { return currentTabCommand == kBudgetsTab; }
 
 bool CJobEntryList::ShowsPending() const { return currentTabCommand == kPendingTab; }
@@ -163,8 +257,18 @@ JobSheetSum CJobEntryList::SumSelection() {
   return sum;
 }
 
+OSErr CJobEntryList::ExportHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  Owned<CSelection> chosen(HighlightedClone());
+  return ExportToFile(*chosen, "Job Sheet Items", &ExportJobSheet);
+}
+
 void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   RememberTab(kJobSheetTabs, kCharJobSheetTab, command);
+  if (command == kExportListCommand) {
+    ExportHighlighted();
+    return;
+  }
   if (command == kSumJobSheetCommand) {
     const JobSheetSum sum = SumSelection();
     if (sum.count == 0) return;
@@ -190,7 +294,10 @@ void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t
 void CJobEntryList::UpdateMenus() {
   CTabbedFileList::UpdateMenus();
   SetListButtonTitles("Job Sheet Entry", frameOwner && frameOwner->list->selection.Count() != 1);
-  if (frameOwner && frameOwner->list->selection.Count() > 0) EnableMenuCommand(kSumJobSheetCommand);
+  if (frameOwner && frameOwner->list->selection.Count() > 0) {
+    EnableMenuCommand(kSumJobSheetCommand);
+    EnableMenuCommand(kExportListCommand);
+  }
   if (ShowsPending() && frameOwner && frameOwner->list->selection.Count() > 0) {
     SetMenuCommandText(kMoveToProcessedCommand, "Move to Processed without billing");
     EnableMenuCommand(kMoveToProcessedCommand);

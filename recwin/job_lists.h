@@ -7,11 +7,20 @@
 
 #include <cstdint>
 
+#include "foundation/types.h"
+
+#include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 
 // The command that moves the highlighted pending items to Processed.
 constexpr std::int32_t kMoveToProcessedCommand = 2009;
 constexpr std::int32_t kSumJobSheetCommand = 3023;
+// File > Export...: the highlighted rows into a text file the user names.
+constexpr std::int32_t kExportListCommand = 1001;
+// Command > Print Job Forms... (the transaction list's Print Invoices...).
+constexpr std::int32_t kPrintJobFormsCommand = 2016;
+
+struct TransactionFormOptions;
 
 // The general-data characters that remember the tab each window was left on.
 constexpr int kCharJobsTab = 9, kCharJobSheetTab = 10;
@@ -20,6 +29,20 @@ constexpr int kCharJobsTab = 9, kCharJobSheetTab = 10;
 struct JobSheetSum {
   std::int32_t count = 0;
   double costs = 0, charges = 0;
+};
+
+// The icons of the CC column: a processed item, and a pending item that came from a
+// transaction (or drew its stock through a requisition).
+constexpr int kProcessedItemIcon = 170, kFromTransactionIcon = 171;
+
+// The job sheet items' rows: the quantity in number format 10 (empty when 0), and in the
+// CC column the icon of a processed item or of a pending item with a source transaction.
+class CJobEntryListPane : public CRecordList {
+ public:
+  std::string GetText(std::int32_t row, std::int16_t column) override;
+  void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
+  // The icon of the row's CC cell; 0 none.
+  int RowIcon(std::int32_t row);
 };
 
 class CJobList : public CTabbedFileList {
@@ -33,6 +56,12 @@ class CJobList : public CTabbedFileList {
   // any without job costing) with their job sheet items, in one database transaction;
   // jobs open in windows and active jobs stay.
   void DeleteRecords(int flag) override;
+  // Export...: the highlighted jobs ("Exporting"); 0, kExportStopped, or the file error.
+  OSErr ExportHighlighted();
+  // Print Job Forms...: the print forms window over the job forms ('JOB_' layouts) of the
+  // forms folders, for the highlighted jobs or the whole list; then the print. False when
+  // there is no job form, the window was cancelled or nothing printed.
+  bool PrintJobForms(TransactionFormOptions& options);
 };
 
 class CJobEntryList : public CTabbedFileList {
@@ -43,9 +72,12 @@ class CJobEntryList : public CTabbedFileList {
   void UpdateMenus() override;
   // The tab's items; a user without "See All Job Sheet items" sees only his or her own.
   void Reselect(CSelection* selection) override;
+  CRecordList* MakeRecordList() override;
 
   // The count, costs and charges of the highlighted items.
   JobSheetSum SumSelection();
+  // Export...: the highlighted items ("Exporting"); 0, kExportStopped, or the file error.
+  OSErr ExportHighlighted();
 
   // Sets the highlighted pending items to Processed now (locked ones are skipped and
   // counted); the number moved.

@@ -5,6 +5,7 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/reference_numbers.h"
 #include "documents/global.h"
+#include "documents/privileges.h"
 #include "foundation/dates.h"
 #include "foundation/pstring.h"
 #include "controls/edit_rules.h"
@@ -14,6 +15,7 @@
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
 #include "platform/ui_port.h"
+#include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
 #include "records/raw_fields.h"
@@ -22,9 +24,12 @@
 #include "records/selection.h"
 #include "recwin/chart_code_window.h"
 #include "recwin/record_fields.h"
+#include "recwin/job_lists.h"
+#include "recwin/related_record.h"
 #include "recwin/sticky_note_editor.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
+#include "ui/framework/bartender.h"
 
 std::string& PendingJobCode() { return CodeFields().newJobCode; }
 
@@ -34,6 +39,9 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::int16_t kJobEntryColumns = 1971;
+constexpr std::int16_t kModifyJobs = 86, kViewNames = 101;
+constexpr std::int32_t kViewRelatedRecord = 3052;
+constexpr std::int16_t kDownArrowKey = 31;  // the down arrow as a field hands it to the window
 constexpr int kBooleanNewJobsCostPlus = 83;
 constexpr std::uint16_t kCostPlusBit = 0x1, kQuoteBit = 0x2;
 constexpr std::uint16_t kStatusCodes[] = {TwoCharCode('Q', 'U'), TwoCharCode('O', 'P'), TwoCharCode('C', 'O')};
@@ -59,6 +67,23 @@ constexpr CJobForm::Item kCostingItems[] = {
     CJobForm::kOrder, CJobForm::kPercentLabel, CJobForm::kPercent, CJobForm::kCommentLabel, CJobForm::kComment,
     CJobForm::kHistory};
 constexpr CJobForm::Item kCategoryItems[] = {CJobForm::kCat1, CJobForm::kCat2, CJobForm::kCat3, CJobForm::kCat4};
+// The eight custom fields: their labels, fields, items and lengths.
+struct CustomField {
+  CJobForm::Item label, item;
+  std::int16_t field;
+  std::int32_t most;
+};
+constexpr CustomField kCustomFields[] = {
+    {CJobForm::kUser1Label, CJobForm::kUser1, JobFields::Custom1, 255},
+    {CJobForm::kUser2Label, CJobForm::kUser2, JobFields::Custom2, 255},
+    {CJobForm::kUser3Label, CJobForm::kUser3, JobFields::Custom3, 15},
+    {CJobForm::kUser4Label, CJobForm::kUser4, JobFields::Custom4, 15},
+    {CJobForm::kUser5Label, CJobForm::kUser5, JobFields::Custom5, 15},
+    {CJobForm::kUser6Label, CJobForm::kUser6, JobFields::Custom6, 15},
+    {CJobForm::kUser7Label, CJobForm::kUser7, JobFields::Custom7, 15},
+    {CJobForm::kUser8Label, CJobForm::kUser8, JobFields::Custom8, 15}};
+constexpr CJobForm::Item kCategoryLabels[] = {CJobForm::kCat1Label, CJobForm::kCat2Label, CJobForm::kCat3Label,
+                                              CJobForm::kCat4Label};
 
 bool JobExists(const std::string& code) {
   OwnedRecord job = NewRecordOnSelection(kJobTable);
@@ -105,11 +130,26 @@ void CJobForm::Setup(void*) {
   LimitField(*this, kContact, 63, 0);
   LimitField(*this, kPhone, 19, 0);
   for (const Item cat : kCategoryItems) LimitField(*this, cat, 15, 0);
+  // The document's names of the categories and the custom fields label them.
+  for (int n = 0; n < 4; ++n)
+    SetFieldLabel(kCategoryLabels[n], std::int16_t(JobFields::Category1 + n),
+                  gGlobal ? gGlobal->Text(("jobCat" + std::to_string(n + 1) + "Name").c_str()) : std::string());
+  for (int n = 0; n < 8; ++n) {
+    const CustomField& custom = kCustomFields[n];
+    LimitField(*this, custom.item, custom.most, 0);
+    SetFieldLabel(custom.label, custom.field,
+                  gGlobal ? gGlobal->Text(("jobUser" + std::to_string(n + 1) + "Name").c_str()) : std::string());
+  }
   if (!JobCosting()) {
     for (const Item item : kCostingItems) {
       DisableItem(item);
       HideItem(item);
     }
+    for (const CustomField& custom : kCustomFields)
+      for (const Item item : {custom.label, custom.item}) {
+        DisableItem(item);
+        HideItem(item);
+      }
   }
   mBuilt = true;
 }
@@ -118,6 +158,7 @@ CPane* CJobForm::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   if (item != kHistory || !JobCosting()) return CRForm::InstallListPane(spec, item);
   mEntries = NewRecordOnSelection(kJobSheetTable);
   mHistory = new CRecList;
+  mHistory->makeList = [] { return static_cast<CRecordList*>(new CJobEntryListPane); };  // the job sheet rows
   mHistory->Install(this, window, kJobEntryColumns, mEntries.get(), spec.bounds, item);
   return mHistory;
 }
@@ -132,6 +173,8 @@ bool CJobForm::Before(void* parameter) {
   ReadRecord();
   CRecord& job = *record;
   const bool browsing = mode == kBrowse;
+  // A user without "Modify Jobs" may look at an existing job but not change it.
+  if (!job.isNew && !readOnly && !CheckPrivilege(kModifyJobs, true)) readOnly = true;
   mQuoteEdited = false;
   allocatedNumber.clear();
   if (!browsing) {
@@ -173,6 +216,7 @@ bool CJobForm::Before(void* parameter) {
   SetTextString(kPhone, ShortText(job, JobFields::Phone));
   SetTextString(kOrder, ShortText(job, JobFields::OrderNum));
   for (int n = 0; n < 4; ++n) SetTextString(kCategoryItems[n], ShortText(job, std::int16_t(JobFields::Category1 + n)));
+  for (const CustomField& custom : kCustomFields) SetTextString(custom.item, job.GetFieldString(custom.field));
   SetFloat(kPercent, job.GetNumber(JobFields::PercentComplete));
 
   mMarkup = job.GetNumber(JobFields::Markup);
@@ -228,6 +272,8 @@ void CJobForm::ShowTab(std::int16_t tab) {
   if (!JobCosting()) return;
   SetControlValue(kTabs, tab);
   for (const Item item : kDetailItems) tab == kDetailsTab ? ShowItem(item) : HideItem(item);
+  for (const CustomField& custom : kCustomFields)
+    for (const Item item : {custom.label, custom.item}) tab == kDetailsTab ? ShowItem(item) : HideItem(item);
   if (tab == kDetailsTab && CostPlus()) ShowItem(kMarkupPercent);
   else HideItem(kMarkupPercent);
   tab == kCommentsTab ? ShowItem(kCommentLabel) : HideItem(kCommentLabel);
@@ -358,6 +404,9 @@ void CJobForm::After() {
   SetTextField(job, JobFields::Phone, GetTextString(kPhone));
   SetTextField(job, JobFields::OrderNum, GetTextString(kOrder));
   for (int n = 0; n < 4; ++n) SetTextField(job, std::int16_t(JobFields::Category1 + n), GetTextString(kCategoryItems[n]));
+  for (const CustomField& custom : kCustomFields)
+    job.SetTextFromString(custom.field, CutUTF8(GetTextString(custom.item, custom.most), std::size_t(custom.most)),
+                          std::int16_t(custom.most + 1));
   SetDoubleField(job, JobFields::PercentComplete, GetFloat(kPercent));
   std::uint16_t flags = RawField16(job, JobFields::Flags) & ~(kCostPlusBit | kQuoteBit);
   SetField16(job, JobFields::Flags, flags | (costPlus ? kCostPlusBit : kQuoteBit));
@@ -372,6 +421,7 @@ void CJobForm::After() {
     StSessionTransaction transaction(added ? kTransAddRecord : kTransModifyRecord);
     job.Write();
   }
+  NotifyTablesChanged({kJobTable});  // the lists show the job
   recordWritten = true;
   allocatedNumber.clear();  // the job took it
   codeAsRead = code;
@@ -393,6 +443,41 @@ void CJobForm::UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16
   valid ? EnableItem(ok) : DisableItem(ok);
   valid && browsing && hasNext ? EnableItem(next) : DisableItem(next);
   valid && browsing && !AtFirstRecord() ? EnableItem(prev) : DisableItem(prev);
+}
+
+bool CJobForm::OpenClient() {
+  if (!CheckPrivilege(kViewNames, false)) return false;
+  if (!LeaveFocusedField(*this)) return false;
+  const bool opened = RunRelatedRecordWindow(kNameTable, NameFields::Code, GetTextString(kClient));
+  if (opened) {
+    ShowClient();
+    modified = true;
+  }
+  SelectItem(kClient);
+  return opened;
+}
+
+void CJobForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
+  if (command == kViewRelatedRecord) {
+    if (FocusIsOn(*this, kClient)) OpenClient();
+    return;
+  }
+  CRForm::DoCommand(command, a, b);
+}
+
+void CJobForm::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  // Ctrl+down arrow in the client field shows the client.
+  if (character == kDownArrowKey && CurrentUIPort().KeyIsDown(kKeyControl) && FocusIsOn(*this, kClient)) {
+    OpenClient();
+    return;
+  }
+  CRForm::DoKeyDown(character, event);
+}
+
+void CJobForm::UpdateMenus() {
+  CRForm::UpdateMenus();
+  if (FocusIsOn(*this, kClient)) EnableMenuCommand(kViewRelatedRecord);
+  EnableMenuCommand(kNewStickyNoteCommand);
 }
 
 bool CJobForm::RefersToCode(std::int16_t table, const std::string& code) {

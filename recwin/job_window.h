@@ -28,7 +28,8 @@ class CJobForm : public CRForm {
     kStatus, kBilling, kQuote, kMarkupPercent, kBilledLabel, kBilled, kWIPLabel, kWIP, kStartLabel, kStart,
     kTargetLabel, kTarget, kEndLabel, kEnd, kColour, kManagerLabel, kManager, kProjectLabel, kProject,
     kContactLabel, kContact, kPhoneLabel, kPhone, kOrderLabel, kOrder, kPercentLabel, kPercent, kCat1Label, kCat1,
-    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote
+    kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote, kUser1Label, kUser1, kUser2Label, kUser2, kUser3Label,
+    kUser3, kUser4Label, kUser4, kUser5Label, kUser5, kUser6Label, kUser6, kUser7Label, kUser7, kUser8Label, kUser8
   };
   enum Tab : std::int16_t { kDetailsTab = 1, kCommentsTab, kPendingTab, kProcessedTab, kBudgetTab };
 
@@ -45,6 +46,12 @@ class CJobForm : public CRForm {
   CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
   void Dispose() override;
   bool RefersToCode(std::int16_t table, const std::string& code) override;
+  // View Related Record (3052, F2) and Ctrl+down arrow in the client field show the client.
+  void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  void UpdateMenus() override;
+  // The client's name window, modally ("View Names"); true when accepted there.
+  bool OpenClient();
   // Next and Previous only while browsing, and not for a code field's new job; the default
   // button is Next while browsing, else OK.
   void UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) override;

@@ -30,6 +30,21 @@
 #include "lists/tabbed_file_list.h"
 #include "storage/field_codec.h"
 #include "ui/framework/window_factory.h"
+#include "controls/popup.h"
+#include "foundation/dialog_utils.h"
+#include "forms/form_print_test_util.h"
+#include "forms/list_item.h"
+#include "lists/print_invoices_window.h"
+#include "platform/testing/run_tool.h"
+#include "recwin/name_window.h"
+#include "recwin/record_fields.h"
+#include "export/selection_text_export.h"
+#include "ui/framework/modal_forms.h"
+#include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -110,6 +125,28 @@ class JobWindowTest : public recwin_test::RecordWindowTest {
     if (!OpenListWindow(show)) return nullptr;
     ws.RunUntilIdle();
     return dynamic_cast<List*>(OpenedListWindow(show));
+  }
+  // Privileges in force, every one held but the one left out.
+  static void HoldAllPrivilegesBut(std::int16_t missing) {
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+    std::string held;
+    for (std::int16_t privilege = 32; privilege <= 146; ++privilege)
+      if (privilege != missing) held += char(privilege);
+    SetCurrentPrivileges(PrivilegeTextFromCharacters(held));
+  }
+  static void DropPrivileges() {
+    ResetPrivilegeState();
+    gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  }
+  // Highlights the rows of the list whose code field holds one of the codes; the count.
+  static std::int32_t HighlightCodes(CTabbedFileList& list, std::int16_t field, const std::vector<std::string>& codes) {
+    CRecordList& rows = *list.frameOwner->list;
+    rows.selection.SelectNone();
+    for (std::int32_t row = 0; row < rows.Rows(); ++row)
+      if (rows.LoadRow(row) &&
+          std::find(codes.begin(), codes.end(), ShortText(*list.Record(), field)) != codes.end())
+        rows.selection.Set().Select(row);
+    return rows.selection.Count();
   }
   static std::int32_t Count(std::int16_t table, std::int16_t field, std::intptr_t value) {
     Owned<CSelection> found(NewSelection(table));
@@ -268,6 +305,10 @@ TEST_F(JobWindowTest, TheJobSheetTabsListOnlyTheJobsItemsOfTheirStatus) {
     w->ShowTab(tab);
     EXPECT_EQ(w->ListedItems(), countOf("ALPFIT", statuses[tab - CJobForm::kPendingTab])) << tab;
   }
+  // The job's list shows its rows as the Job Sheet Items list does.
+  auto* history = dynamic_cast<CRecList*>(w->GetPane(CJobForm::kHistory));
+  ASSERT_NE(history, nullptr);
+  EXPECT_NE(dynamic_cast<CJobEntryListPane*>(history->list), nullptr);
   Hit(*w, CJobForm::kCancel);
   ws.RunUntilIdle();
   CJobForm* fresh = NewJob();
@@ -559,6 +600,344 @@ TEST_F(JobWindowTest, TheJobSheetListSumsItsItemsAndHidesOtherUsersItems) {
   gUserInitials[0] = 0;
   list->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
+}
+
+// A user without "Modify Jobs" sees an existing job read-only: a changed description is not
+// written. New jobs are not affected.
+TEST_F(JobWindowTest, WithoutModifyJobsAnExistingJobIsReadOnly) {
+  AddJob("WTRO");
+  HoldAllPrivilegesBut(86);
+  CJobForm* w = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "WTRO"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->readOnly);
+  EXPECT_FALSE(IsEnabled(*w, CJobForm::kCode));
+  Type(*w, CJobForm::kDesc, "changed");
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(TextOf(kJobTable, JobFields::Code, "WTRO", JobFields::Description), "");
+  CJobForm* fresh = NewJob();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(fresh->readOnly);
+  Hit(*fresh, CJobForm::kCancel);
+  DropPrivileges();
+}
+
+// View Related Record from the client field runs the client's name window modally; a code
+// that names no one beeps; without "View Names" nothing opens.
+TEST_F(JobWindowTest, ViewRelatedRecordShowsTheClientsNameWindow) {
+  static int beeps;
+  beeps = 0;
+  SetBeepHook([] { ++beeps; });
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobForm::kClient, "ALPINE");
+  w->SelectItem(CJobForm::kClient);
+  std::string shown;
+  RunAnswering<CNameForm>([&](CNameForm& name) { shown = name.GetTextString(CNameForm::kCode); }, VK_ESCAPE,
+                          [&] { w->DoCommand(3052); return true; });
+  EXPECT_EQ(shown, "ALPINE");
+  EXPECT_EQ(beeps, 0);
+  EXPECT_EQ(ModalDepth(), 0);
+  // A code no one has (the focus on a field that may be left).
+  w->SelectItem(CJobForm::kDesc);
+  w->SetTextString(CJobForm::kClient, "NOBODY");
+  EXPECT_FALSE(w->OpenClient());
+  EXPECT_EQ(beeps, 1);
+  HoldAllPrivilegesBut(101);
+  w->SetTextString(CJobForm::kClient, "ALPINE");
+  EXPECT_FALSE(w->OpenClient());
+  EXPECT_EQ(beeps, 1);
+  DropPrivileges();
+  SetBeepHook(nullptr);
+  Hit(*w, CJobForm::kCancel);
+}
+
+// Reverse negates the quantity, cost and charge; the item stays acceptable.
+TEST_F(JobWindowTest, ReverseNegatesQuantityCostAndCharge) {
+  AddJob("WTREV");
+  CJobEntryForm* w = EnterStockedItem("WTREV", 2);
+  ASSERT_NE(w, nullptr);
+  const double cost = w->GetFloat(CJobEntryForm::kCost), charge = w->GetFloat(CJobEntryForm::kSell);
+  ASSERT_GT(cost, 0);
+  w->DoCommand(3014);
+  EXPECT_NEAR(w->GetFloat(CJobEntryForm::kQty), -2, 1e-9);
+  EXPECT_NEAR(w->GetFloat(CJobEntryForm::kCost), -cost, 1e-9);
+  EXPECT_NEAR(w->GetFloat(CJobEntryForm::kSell), -charge, 1e-9);
+  EXPECT_TRUE(w->valid);
+  Hit(*w, CJobEntryForm::kCancel);
+}
+
+// A product with a sell discount mode is charged less the client's discount, as on a sales
+// invoice; without one the client's discount does not apply.
+TEST_F(JobWindowTest, TheChargeTakesTheClientsDiscountWhenTheProductHasADiscountMode) {
+  AddJob("WTDISC");
+  Owned<CRecord> client = posting_books::FindByText(kNameTable, NameFields::Code, "ALPINE");
+  ASSERT_TRUE(client->LoadWithLock());
+  SetMoneyField(*client, NameFields::Discount, 10);
+  ASSERT_EQ(client->Write(), noErr);
+  auto charge = [&](std::int16_t discountMode) {
+    Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+    EXPECT_TRUE(product->LoadWithLock());
+    SetField16(*product, ProductFields::SellDiscountMode, std::uint16_t(discountMode));
+    EXPECT_EQ(product->Write(), noErr);
+    CJobEntryForm* w = EnterStockedItem("WTDISC", 2);
+    const double sell = w ? w->GetFloat(CJobEntryForm::kSell) : -1;
+    if (w) Hit(*w, CJobEntryForm::kCancel);
+    return sell;
+  };
+  const double full = charge(0), discounted = charge(2);
+  ASSERT_GT(full, 0);
+  EXPECT_NEAR(discounted, std::round(full * 90) / 100, 0.011);
+}
+
+// Export writes the highlighted jobs (and job sheet items) with the header line into the
+// file the user names; cancelling the prompt writes nothing.
+TEST_F(JobWindowTest, ExportWritesTheHighlightedRowsIntoTheNamedFile) {
+  AddJob("WTEXA");
+  AddJob("WTEXB");
+  AddJob("WTEXC");
+  const std::string folder = MakeScratchFolder();
+  save_prompt_test::AnswerSavePrompts();
+  auto* jobs = OpenList<CJobList>(12521);
+  ASSERT_NE(jobs, nullptr);
+  jobs->SelectTab(314434);
+  ASSERT_EQ(HighlightCodes(*jobs, JobFields::Code, {"WTEXA", "WTEXC"}), 2);
+  save_prompt_test::Answer() = folder + "/jobs.txt";
+  ASSERT_EQ(jobs->ExportHighlighted(), noErr);
+  std::stringstream written;
+  written << std::ifstream(folder + "/jobs.txt").rdbuf();
+  const std::string text = written.str();
+  EXPECT_NE(text.find("WTEXA"), std::string::npos) << text;
+  EXPECT_NE(text.find("WTEXC"), std::string::npos);
+  EXPECT_EQ(text.find("WTEXB"), std::string::npos);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "a header and two jobs";
+  save_prompt_test::Answer().clear();
+  EXPECT_EQ(jobs->ExportHighlighted(), kExportStopped);
+  jobs->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+
+  OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+  item->Clear();
+  SetTextField(*item, JobSheetFields::Job, "WTEXB");
+  ASSERT_EQ(item->Write(), noErr);
+  auto* items = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(items, nullptr);
+  items->SelectTab(87698);
+  ASSERT_EQ(HighlightCodes(*items, JobSheetFields::Job, {"WTEXB"}), 1);
+  save_prompt_test::Answer() = folder + "/items.txt";
+  ASSERT_EQ(items->ExportHighlighted(), noErr);
+  std::stringstream lines;
+  lines << std::ifstream(folder + "/items.txt").rdbuf();
+  EXPECT_NE(lines.str().find("WTEXB"), std::string::npos) << lines.str();
+  items->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  SetTextFileDialogs(nullptr);
+}
+
+// The job sheet rows: the quantity in the list's number format, empty for 0; the CC
+// column's icon marks processed items and pending items that came from a transaction.
+TEST_F(JobWindowTest, TheJobSheetRowsShowQuantitiesAndTheirSourceIcons) {
+  AddJob("WTROW");
+  struct Row {
+    double qty;
+    char status;
+    std::uint32_t source;
+    const char* qtyText;
+    int icon;
+  };
+  const std::vector<Row> rows = {{0, 'E', 0, "", 0},
+                                 {2.5, 'E', 0, "2.5", 0},
+                                 {1, 'E', 77, "1", kFromTransactionIcon},
+                                 {-3, 'R', 0, "-3", kProcessedItemIcon},
+                                 {4, 'R', 77, "4", kProcessedItemIcon}};
+  for (std::size_t n = 0; n < rows.size(); ++n) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTROW");
+    SetTextField(*item, JobSheetFields::Resource, "R" + std::to_string(n));
+    SetDoubleField(*item, JobSheetFields::Qty, rows[n].qty);
+    SetField16(*item, JobSheetFields::Status, TwoCharCode('P', rows[n].status));
+    SetField32(*item, JobSheetFields::SourceTransSeq, rows[n].source);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  list->SelectTab(87698);
+  auto* pane = dynamic_cast<CJobEntryListPane*>(list->frameOwner->list);
+  ASSERT_NE(pane, nullptr);
+  std::int16_t qtyColumn = -1;
+  for (std::size_t c = 0; c < pane->columns.columns.size(); ++c)
+    if (pane->columns.columns[c].field == JobSheetFields::Qty) qtyColumn = std::int16_t(c);
+  ASSERT_GE(qtyColumn, 0);
+  int checked = 0;
+  for (std::int32_t row = 0; row < pane->Rows(); ++row) {
+    if (!pane->LoadRow(row) || ShortText(*list->Record(), JobSheetFields::Job) != "WTROW") continue;
+    const std::string resource = ShortText(*list->Record(), JobSheetFields::Resource);
+    const Row& want = rows[std::size_t(std::stoi(resource.substr(1)))];
+    EXPECT_EQ(pane->GetText(row, qtyColumn), want.qtyText) << resource;
+    EXPECT_EQ(pane->RowIcon(row), want.icon) << resource;
+    ++checked;
+  }
+  EXPECT_EQ(checked, int(rows.size()));
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+}
+
+// Print Job Forms: the print forms window, titled for jobs, prints the highlighted jobs on
+// the chosen job form with their own job sheet items; without a job form it says so.
+TEST_F(JobWindowTest, PrintJobFormsPrintsTheHighlightedJobsWithTheirItems) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  AddJob("WTPRA");
+  AddJob("WTPRB");
+  for (const auto& [job, memo] : std::vector<std::pair<const char*, const char*>>{{"WTPRA", "laying pipes"},
+                                                                                   {"WTPRB", "other work"}}) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, job);
+    item->SetTextFromString(JobSheetFields::Memo, memo, 1024);
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  const std::string folder = MakeScratchFolder();
+  FormLayout layout = form_test::Layout("JOB_");
+  layout.sections[0].push_back(form_test::Text("Job sheet of <<Code>>", 10));
+  Owned<CFormItem> list(new CListItem);
+  static_cast<CListItem&>(*list).rect = Rect{10, 100, 490, 500};
+  CListColumn column;
+  column.expression = "Memo";
+  column.width = 300;
+  static_cast<CListItem&>(*list).columns.push_back(column);
+  layout.sections[0].push_back(std::move(list));
+  form_test::WriteLayoutFile(folder + "/Sheet.job_", layout);
+
+  auto* jobs = OpenList<CJobList>(12521);
+  ASSERT_NE(jobs, nullptr);
+  jobs->SelectTab(314434);
+  ASSERT_EQ(HighlightCodes(*jobs, JobFields::Code, {"WTPRA"}), 1);
+  TransactionFormOptions options;
+  options.layouts = {folder + "/Sheet.job_"};
+  options.output = folder + "/jobs.pdf";
+  std::string title;
+  const bool printed = RunAnswering<CPrintInvoices>(
+      [&](CPrintInvoices& form) {
+        title = form.window ? CWindow::GetTitle(form.window) : "";
+        dynamic_cast<CPopup*>(form.GetPane(3))->SetValue(kTransactionFormsToPDF);
+      },
+      VK_RETURN, [&] { return jobs->PrintJobForms(options); });
+  ASSERT_TRUE(printed);
+  EXPECT_EQ(title, "Print Job Forms");
+  const std::string text = RunOracle({"pdftotext", folder + "/jobs.pdf", "-"}).value_or("");
+  EXPECT_NE(text.find("Job sheet of WTPRA"), std::string::npos) << text;
+  EXPECT_NE(text.find("laying pipes"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WTPRB"), std::string::npos) << text;
+  EXPECT_EQ(text.find("other work"), std::string::npos) << text;
+  jobs->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+}
+
+// With serial tracking, a serial-numbered stocked product names a serial the stock holds:
+// leaving the field fills the location of that stock, an unknown serial is cleared, and
+// OK with one is refused with nothing written.
+TEST_F(JobWindowTest, ASerialNumberedItemNeedsASerialTheStockHolds) {
+  AddJob("WTSER");
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, true);
+  Owned<CRecord> product = posting_books::FindByText(kProductTable, ProductFields::Code, "W100");
+  ASSERT_TRUE(product->LoadWithLock());
+  SetField32(*product, ProductFields::Flags, RawField32(*product, ProductFields::Flags) | kProductSerialTracked);
+  ASSERT_EQ(product->Write(), noErr);
+  OwnedRecord serial = NewRecordOnSelection(kInventoryTable);
+  serial->Clear();
+  SetField32(*serial, InventoryFields::ProductSeq, static_cast<CProduct&>(*product).InventoryLink());
+  SetTextField(*serial, InventoryFields::Location, "MAIN");
+  SetTextField(*serial, InventoryFields::Identifier, "SN1");
+  SetDoubleField(*serial, InventoryFields::Qty, 1);
+  ASSERT_EQ(serial->Write(), noErr);
+
+  CJobEntryForm* w = EnterStockedItem("WTSER", 1);
+  ASSERT_NE(w, nullptr);
+  w->SetTextString(CJobEntryForm::kLocation, "");
+  Type(*w, CJobEntryForm::kSerial, "SN1");
+  Leave(*w, CJobEntryForm::kSerial);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kSerial), "SN1");
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kLocation), "MAIN");
+  Type(*w, CJobEntryForm::kSerial, "SN9");
+  Leave(*w, CJobEntryForm::kSerial);
+  EXPECT_EQ(w->GetTextString(CJobEntryForm::kSerial), "");
+  // Two of a serial: more than the stock holds.
+  const std::uint32_t flags = RawField32(*product, ProductFields::Flags);
+  w->SetTextString(CJobEntryForm::kSerial, "SN1");
+  w->SetFloat(CJobEntryForm::kQty, 2);
+  EXPECT_FALSE(w->SerialResolves(product.get(), flags));
+  w->SetFloat(CJobEntryForm::kQty, 1);
+  EXPECT_TRUE(w->SerialResolves(product.get(), flags));
+  w->SetTextString(CJobEntryForm::kSerial, "SN9");
+  w->modified = w->valid = true;
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(Exists(kJobSheetTable, JobSheetFields::Job, "WTSER"));
+  Hit(*w, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  gGlobal->SetBoolean(kBooleanSerialTrackingEnabled, false);
+}
+
+// The custom fields and categories are labelled by the document's names for them and kept
+// with the job; the long custom fields hold more than the short ones.
+TEST_F(JobWindowTest, CustomFieldsAreLabelledByTheDocumentAndKept) {
+  gGlobal->SetText("jobUser1Name", "Site");
+  gGlobal->SetText("jobCat2Name", "Region:");
+  AddJob("WTCUST");
+  CJobForm* w = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "WTCUST"));
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->GetTextString(CJobForm::kUser1Label), "Site:");
+  EXPECT_EQ(w->GetTextString(CJobForm::kCat2Label), "Region:");
+  EXPECT_EQ(w->GetTextString(CJobForm::kUser2Label), "Custom 2:");  // no name: the layout's
+  const std::string site(200, 'x');
+  Type(*w, CJobForm::kUser1, site);
+  Type(*w, CJobForm::kUser8, "gate code 42 and more");  // cut to 15 by the field
+  Hit(*w, CJobForm::kOK);
+  ws.RunUntilIdle();
+  Owned<CRecord> job = posting_books::FindByText(kJobTable, JobFields::Code, "WTCUST");
+  EXPECT_EQ(job->GetFieldString(JobFields::Custom1), site);
+  EXPECT_LE(job->GetFieldString(JobFields::Custom8).size(), 15u);
+  EXPECT_EQ(job->GetFieldString(JobFields::Custom8).substr(0, 9), "gate code");
+  // Shown again on the next opening.
+  CJobForm* again = Open<CJobForm>(kJobForm, ByText(kJobTable, JobFields::Code, "WTCUST"));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->GetTextString(CJobForm::kUser1), site);
+  Hit(*again, CJobForm::kCancel);
+  gGlobal->SetText("jobUser1Name", "");
+  gGlobal->SetText("jobCat2Name", "");
+}
+
+// A job or item saved in its window shows at once in its open list.
+TEST_F(JobWindowTest, SavedJobsAndItemsShowInTheirOpenLists) {
+  auto* jobs = OpenList<CJobList>(12521);
+  ASSERT_NE(jobs, nullptr);
+  jobs->SelectTab(314434);
+  const std::int32_t jobRows = jobs->frameOwner->list->Rows();
+  CJobForm* job = NewJob();
+  ASSERT_NE(job, nullptr);
+  Type(*job, CJobForm::kCode, "WTSHOW");
+  Type(*job, CJobForm::kClient, "ALPINE");
+  ASSERT_TRUE(job->ValidateField(CJobForm::kClient));
+  Type(*job, CJobForm::kWIP, "1350");
+  Hit(*job, CJobForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(jobs->frameOwner->list->Rows(), jobRows + 1);
+
+  auto* items = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(items, nullptr);
+  items->SelectTab(87698);
+  const std::int32_t itemRows = items->frameOwner->list->Rows();
+  CJobEntryForm* w = EnterStockedItem("WTSHOW", 1);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->valid);
+  Hit(*w, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(items->frameOwner->list->Rows(), itemRows + 1);
+  items->DoCommand(kCloseCommand);
+  jobs->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+  ExpectHealthy();
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // New Record open the Job window, where a job is typed with its client, quote and WIP
 // account and saved; Show > Job Sheet Items (Ctrl+5) and New Record take two of a stocked
 // item for the job, which draws them from stock; Command > Work-In-Progress Journal... makes
-// the period's journal and its reversal, accepted in the transaction window. After File >
+// the period's journal and its reversal, accepted in the transaction window. File > Export...
+// in the Job Sheet Items list writes its items into the file named in the Save dialog. After File >
 // Exit the books check clean, the trial balance is zero, and the stock agrees with the
 // stock account.
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +92,25 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   Keys({"KP_Enter"});
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_TRUE(ChangesAfter(Key("Escape"), 20000)) << "the Job Sheet Item window did not close";
+
+  // A click on the first row of the Job Sheet Items list and Edit > Select All, then File >
+  // Export... (the fifth item from the bottom): the Save dialog names the file, which gets
+  // the listed items, the new one among them, under a header line.
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "400", "205", "click", "1"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"ctrl+a"});
+  Shot("BV_EXPORT_SHOT");
+  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Return"});
+  ASSERT_NE(WaitForWindow("Please name the text file"), 0u) << "the Save dialog did not show";
+  const std::string exported = home + "/job sheet items.txt";
+  Keys({"ctrl+a"});
+  Type(exported);
+  Keys({"Return"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    std::ifstream in(exported, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return bytes.rfind("Job\t", 0) == 0 && bytes.find("XJOB\t") != std::string::npos;
+  })) << "the job sheet items were not exported";
 
   // Command > Work-In-Progress Journal... (the menu's last item): Do It, then accept the
   // journal in the transaction window.

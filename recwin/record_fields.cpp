@@ -24,3 +24,11 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+bool FocusIsOn(CForm& form, std::int16_t item) { return form.CurrentItemIndex() == item; }
+
+bool LeaveFocusedField(CForm& form) {
+  const std::int16_t current = form.CurrentItemIndex();
+  auto* field = current >= 1 && current <= form.ItemCount() ? dynamic_cast<CXEditText*>(form.GetPane(current)) : nullptr;
+  return !field || field->FinishEditing();
+}

@@ -2643,16 +2643,17 @@ TEST_F(SampleDocumentTest, AReportChainRunsItsLinksInOrderPeriodByPeriod) {
 }
 
 // The standard forms print the sample's records by name: an invoice with its detail lines,
-// a statement with the customer's unpaid invoices and a remittance advice with the
-// invoices a payment settled.
+// a statement with the customer's unpaid invoices, a remittance advice with the invoices a
+// payment settled and a job sheet with the job's own items by date.
 TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
   const std::string folder = data->Folder();
   const std::vector<std::string> answers = Answers(Run(
       {"doform form=\"Invoice\" search=\"OurRef = `IS2006`\" output=\"" + folder + "/invoice.pdf\"",
        "doform form=\"Statement\" search=\"Code = `EDGE`\" output=\"" + folder + "/statement.pdf\"",
        "doform form=\"Remittance Advice\" search=\"OurRef = `P0001`\" output=\"" + folder + "/remittance.pdf\"",
-       "list folder=\"forms\" filter=\"standard\"", "list folder=\"forms\" filter=\"standard\" type=\"stmt\""}));
-  ASSERT_EQ(answers.size(), 6u);
+       "list folder=\"forms\" filter=\"standard\"", "list folder=\"forms\" filter=\"standard\" type=\"stmt\"",
+       "doform form=\"Job Sheet\" search=\"Code = `ALPFIT`\" output=\"" + folder + "/job.pdf\""}));
+  ASSERT_EQ(answers.size(), 7u);
   auto text = [&](const char* name) {
     return RunOracle({"pdftotext", "-layout", folder + "/" + name + ".pdf", "-"}).value_or("");
   };
@@ -2678,6 +2679,12 @@ TEST_F(SampleDocumentTest, TheStandardFormsPrintTheirRecords) {
   const std::string remittance = text("remittance");
   EXPECT_TRUE(inOrder(remittance, {"Remittance Advice", "Payment P0001", "KM001", "5,980.00", "Total paid", "5,980.00"}))
       << remittance;
+  const std::string job = text("job");
+  EXPECT_TRUE(inOrder(job, {"Job Sheet", "Alpine store fit-out", "Job ALPFIT", "Client: ALPINE", "Date", "Resource",
+                            "Description", "Qty", "Charge", "08/05/24", "JOB_MISC", "Custom shelving steel",
+                            "09/02/24", "FITTING", "Fitting, 12 hours", "1,020.00"}))
+      << job;
+  EXPECT_EQ(job.find("BAYRACK"), std::string::npos) << job;
   const std::string listing = shell_test::ReadFile(answers[4]) + shell_test::ReadFile(answers[5]);
   for (const char* form : {"Invoice.invc", "Statement.stmt", "Remittance Advice.invc"})
     EXPECT_NE(listing.find(form), std::string::npos) << listing;

@@ -1,0 +1,50 @@
+#include "recwin/related_record.h"
+
+#include "accounting/ledger_posting_records.h"
+#include "foundation/dialog_utils.h"
+#include "lists/code_field_check.h"
+#include "lists/record_window_request.h"
+#include "records/owned_record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/form.h"
+#include "ui/framework/modal_forms.h"
+#include "ui/framework/window_factory.h"
+
+namespace {
+
+struct RelatedWindow {
+  std::int16_t table, type, form;
+};
+constexpr RelatedWindow kRelatedWindows[] = {{kNameTable, kNameWindowType, kNameWindowForm},
+                                             {kJobTable, kJobWindowType, kJobWindowForm},
+                                             {kProductTable, kItemWindowType, kItemWindowForm}};
+
+}  // namespace
+
+bool RunRelatedRecordWindow(std::int16_t table, std::int16_t codeField, const std::string& code) {
+  const RelatedWindow* related = nullptr;
+  for (const RelatedWindow& entry : kRelatedWindows)
+    if (entry.table == table) related = &entry;
+  OwnedRecord found = NewRecordOnSelection(table);
+  if (!related || code.empty() || posting_records::SelectText(*found, codeField, code) != 1) {
+    SysBeep();
+    return false;
+  }
+  CBureaucrat* made = new_by_enum(related->type);
+  auto* window = dynamic_cast<CForm*>(made);
+  if (!window) {
+    if (made) made->Dispose();
+    return false;
+  }
+  // The window takes the one-record selection, browsing it.
+  CSelection* selection = NewSelection(table);
+  selection->UseSelection(found->Selection(), false);
+  selection->GoToFirst();
+  RecordWindowRequest request;
+  request.selection = selection;
+  const bool accepted = RunModalForm(window, related->form, &request, nullptr);
+  if (request.selection) request.selection->Dispose();
+  return accepted;
+}
