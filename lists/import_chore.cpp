@@ -8,6 +8,8 @@
 #include "import/api_import.h"
 #include "import/import_source.h"
 #include "platform/ui_port.h"
+#include "lists/file_list.h"
+#include "lists/tabbed_file_list.h"
 #include "platform/window/drag_drop.h"
 #include "records/schema_tables.h"
 #include "storage/schema.h"
@@ -84,6 +86,10 @@ void CImportChore::Perform() {
   mOutcome = ImportIntoTable(table, mSource);
   const std::string name = "\xE2\x80\x9C" + mSource.Name() + "\xE2\x80\x9D";
   if (mOutcome.error.empty()) {
+    // The open lists of the table show the new records.
+    for (const ListWindowKind& kind : ListWindowKinds())
+      if (kind.table == table || kind.table == mTable)
+        if (CTabbedFileList* list = OpenedListWindow(kind.command)) list->ReselectList();
     LogMessage("imported %s: %s", name.c_str(), mOutcome.output.c_str());
     DoAlert(("Imported " + name + ".").c_str(), mOutcome.output.c_str(), 1, nullptr, kDefaultButtons, nullptr, nullptr, 0);
   } else {
