@@ -13,10 +13,14 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
+#include "lists/import_chore.h"
 #include "lists/list_filters.h"
+#include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_window_request.h"
 #include "platform/tsv_table.h"
+#include "platform/ui_port.h"
+#include "platform/window/clipboard.h"
 #include "platform/window/window_system.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -26,6 +30,7 @@
 #include "storage/file_system.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/drop_target.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/modal_forms.h"
@@ -198,6 +203,28 @@ void CFileList::Setup(void*) {
   PlaceStatusLine();
   frameOwner->UpdateStatus();
   savedTarget = frameOwner->list;
+  if (ListTakesImports(mKind.table)) RegisterDropTarget();
+}
+
+bool CFileList::TakesImports() const { return ListTakesImports(mKind.table) && DocumentWritable(); }
+
+bool CFileList::AcceptDrag(CDropTarget& target, WParam, Point) {
+  const ::DropData* data = target.Data();
+  return data && TakesImports() && !SourcesOfDrop(data->files, data->text).empty();
+}
+
+void CFileList::DropData(CDropTarget& target) {
+  const ::DropData* data = target.Data();
+  if (!data || !TakesImports()) return;
+  PostImportChores(mKind.table, SourcesOfDrop(data->files, data->text), CurrentUIPort().KeyIsDown(kKeyShift));
+}
+
+void CFileList::PasteImport() {
+  MClipboard* clipboard = ListClipboard();
+  if (!clipboard || !TakesImports()) return;
+  const std::string uriList = clipboard->GetData(kFileListClipFormat).value_or("");
+  const std::string text = uriList.empty() ? clipboard->GetText().value_or("") : std::string();
+  PostImportChores(mKind.table, SourcesOfPaste(uriList, text), CurrentUIPort().KeyIsDown(kKeyShift));
 }
 
 void CFileList::InstallToolbar(std::int32_t left, std::int32_t band) {
@@ -399,6 +426,9 @@ void CFileList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) 
     case kDeleteRecordsCommand:
       if (recordWindowKind >= 0 && DocumentWritable()) return DeleteRecords(0);
       break;
+    case kPasteImportCommand:
+      if (TakesImports()) return PasteImport();
+      break;
     default:
       break;
   }
@@ -411,6 +441,7 @@ bool CFileList::DocumentWritable() const { return !readOnly && CheckPrivilege(kW
 
 void CFileList::UpdateMenus() {
   CForm::UpdateMenus();
+  if (TakesImports()) EnableMenuCommand(kPasteImportCommand);
   if (recordWindowKind < 0 || !frameOwner) return;
   const std::int32_t highlighted = frameOwner->list->selection.Count();
   const bool lines = mKind.table == kDetailTable && !IsDebugMode();

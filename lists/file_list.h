@@ -65,6 +65,8 @@ bool IsTableListCommand(std::int32_t command);
 constexpr std::int32_t kNewRecordCommand = 3008, kModifyRecordsCommand = 3009, kDeleteRecordsCommand = 3010,
                        kDuplicateRecordCommand = 3011, kReselectCommand = 3045, kRefilterCommand = 3046,
                        kFindAllCommand = 3099;
+// Edit > Paste: the clipboard's text or files imported into the window's table.
+constexpr std::int32_t kPasteImportCommand = 20;
 constexpr std::int16_t kSearchFieldItem = 4000, kSearchClearItem = 4001, kSearchReturnItem = 4002;
 constexpr std::int16_t kCustomLayoutForm = static_cast<std::int16_t>(0xFFFF);
 constexpr std::int16_t kFilterPopupItem = 666;
@@ -120,6 +122,13 @@ class CFileList : public CForm, public MChangeListener {
   void Dispose() override;
   void RefreshForChange(EChangeRefresh how) override;
   std::int16_t GetWindowCategory() const override { return 1; }
+  // Files or text dragged onto the window, and text or files pasted there (Edit > Paste),
+  // are imported into its table by an import chore (import_chore.h).
+  bool AcceptDrag(CDropTarget& target, WParam keyState, Point point) override;
+  void DropData(CDropTarget& target) override;
+  // Whether the window takes dropped and pasted sources now.
+  bool TakesImports() const;
+  void PasteImport();
 
   const ListWindowKind& Kind() const { return mKind; }
   CRecord* Record() const { return mRecord.get(); }

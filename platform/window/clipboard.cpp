@@ -4,6 +4,7 @@ std::string ClipboardMimeType(std::string_view format) {
   // The kinds other programs read travel under their standard types.
   if (format == kHTMLClipFormat) return "text/html";
   if (format == kRTFClipFormat) return "text/rtf";
+  if (format == kFileListClipFormat) return "text/uri-list";
   return "application/x-brantovale-" + std::string(format);
 }
 

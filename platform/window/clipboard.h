@@ -28,6 +28,8 @@ class MClipboard {
 // standard MIME types "text/html" and "text/rtf".
 constexpr std::string_view kHTMLClipFormat = "HTML";
 constexpr std::string_view kRTFClipFormat = "RTF ";
+// Files copied in a file manager: an uri-list, under the standard type "text/uri-list".
+constexpr std::string_view kFileListClipFormat = "FILE";
 
 // The MIME type a registered format travels as between programs.
 std::string ClipboardMimeType(std::string_view format);

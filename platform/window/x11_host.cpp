@@ -670,6 +670,20 @@ void CX11Host::HandleXdnd(const XEvent& event) {
         if (message.data.l[i]) offered.push_back(static_cast<Atom>(message.data.l[i]));
     }
     mDrag.uriList = std::find(offered.begin(), offered.end(), uriList) != offered.end();
+    // The program's own formats offered with the drag (the handshake 'QDRX' among them) reach
+    // the targets by their names, before any data is fetched.
+    // A bad atom in another client's list is passed over instead of ending the program.
+    const std::string ownPrefix = ClipboardMimeType("");
+    const XErrorHandler previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    for (const Atom atom : offered) {
+      char* name = atom != None ? XGetAtomName(mDisplay, atom) : nullptr;
+      if (!name) continue;
+      const std::string mime = name;
+      XFree(name);
+      if (mime.size() > ownPrefix.size() && mime.compare(0, ownPrefix.size(), ownPrefix) == 0)
+        mDrag.data.formats.push_back(mime.substr(ownPrefix.size()));
+    }
+    XSetErrorHandler(previous);
     return;
   }
   if (source != mDrag.source || source == 0) return;

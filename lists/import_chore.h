@@ -1,0 +1,68 @@
+// The import chore: a file or text dropped on a record list window, or pasted there, is
+// imported into the list's table on a later round of the event loop (CImportChore), by the
+// same route as the shell's `import filename=` (import/api_import.h): what the source holds
+// and its name decide between an XML import, a bank statement (on the transactions), a
+// chart of accounts, budgets, asset categories for the assets plug-in, or the table's own
+// records; a table nothing imports into is refused. Shift held on the transactions imports
+// payments on invoices instead. The importers show their progress and check every line
+// before they write one, so a refused file leaves the table as it was; the user hears the
+// outcome in one alert, naming the line refused. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ui/framework/application.h"
+
+// What one import reads: a dropped file, or text.
+struct ImportChoreSource {
+  std::string path;  // the file; "" for text
+  std::string text;  // the dropped or pasted text, when there is no file
+  // The file's name, or "the pasted text".
+  std::string Name() const;
+};
+
+struct ImportChoreOutcome {
+  std::string error;   // "" when the import succeeded
+  std::string output;  // the counts ("created: 2; updated: 0") or the statement's summary
+};
+
+// The table a source brought to a table's list goes into: payments on invoices (11) for
+// Shift on the transactions (5), else the table itself.
+std::int16_t ImportTableOfDrop(std::int16_t table, bool shift);
+
+// Whether a list of the table takes dropped and pasted sources (something imports into it).
+bool ListTakesImports(std::int16_t table);
+
+// Imports the source into the table (after ImportTableOfDrop), without any alert.
+ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& source);
+
+// The sources of a drop: each dropped file is one; without files, the text; none when
+// neither.
+std::vector<ImportChoreSource> SourcesOfDrop(const std::vector<std::string>& files, const std::string& text);
+// The sources of a paste: the files of an uri-list offered with it; else the text, whose
+// local "file:" lines, when it holds nothing else, name the files instead; none when empty.
+std::vector<ImportChoreSource> SourcesOfPaste(const std::string& uriList, const std::string& text);
+
+class CImportChore : public CChore {
+ public:
+  CImportChore(std::int16_t table, ImportChoreSource source, bool shift)
+      : mTable(table), mSource(std::move(source)), mShift(shift) {}
+  // Imports (ImportIntoTable) and tells the user the outcome.
+  void Perform() override;
+  // Never inside a modal window.
+  bool IsReady() override;
+
+  const ImportChoreOutcome& Outcome() const { return mOutcome; }
+
+ private:
+  std::int16_t mTable;
+  ImportChoreSource mSource;
+  bool mShift;
+  ImportChoreOutcome mOutcome;
+};
+
+// Posts one chore per source to the application's chore queue (nothing without an
+// application).
+void PostImportChores(std::int16_t table, const std::vector<ImportChoreSource>& sources, bool shift);

@@ -1,0 +1,192 @@
+// The import chore on the headless host over the sample: names dropped on the Names window
+// or pasted there (text, or a file named by an uri-list) arrive on the chore's round of the
+// loop and show in the list; a file with a bad line is refused naming that line and writes
+// nothing; Shift on the transactions imports payments on invoices, which allocate and post
+// with the books sound; a list of a table nothing imports into refuses drops and paste.
+#include "lists/import_chore.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "admin/document_diagnostics.h"
+#include "import/import_source.h"
+#include "lists/file_list.h"
+#include "lists/list_pane.h"
+#include "lists/rec_list.h"
+#include "lists/sample_window_test_fixture.h"
+#include "lists/tabbed_file_list.h"
+#include "platform/ui_port.h"
+#include "platform/window/drag_drop.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "ui/framework/drop_target.h"
+
+namespace {
+
+constexpr std::int32_t kNamesList = 12514, kDepartmentsList = 12504, kTransactionsList = 2007;
+const std::string kNamesHeading = "Code\tName\tCustomerType\n";
+
+class ImportChoreTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    InstallDropTargets(&drops);
+    SetListClipboard(&clipboard);
+    TheHeadlessUIPort().Reset();
+  }
+  void TearDown() override {
+    SampleWindowTest::TearDown();
+    SetListClipboard(nullptr);
+    InstallDropTargets(nullptr);
+    TheHeadlessUIPort().Reset();
+  }
+  CTabbedFileList* Open(std::int32_t command) {
+    EXPECT_TRUE(OpenListWindow(command)) << command;
+    ws.RunUntilIdle();
+    return OpenedListWindow(command);
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = books.folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // A drag of data over the middle of the list window and its drop: the effects answered.
+  std::pair<std::uint32_t, std::uint32_t> DropOn(CFileList& list, const DropData& data) {
+    const Point at = ws.ClientToScreen(list.window->hwnd, {300, 200});
+    const std::uint32_t entered = drops.DragEnter(data, at, 0);
+    if (entered == DROPEFFECT_NONE) {
+      drops.DragLeave();
+      return {entered, DROPEFFECT_NONE};
+    }
+    return {entered, drops.Drop(at, 0)};
+  }
+  static std::int32_t Count(std::int16_t table) {
+    CSelection* all = NewSelection(table);
+    all->SelectAll();
+    const std::int32_t count = all->Count();
+    all->Dispose();
+    return count;
+  }
+  // The last alert's message and detail.
+  static std::string LastAlert() {
+    const auto& alerts = TheHeadlessUIPort().Alerts();
+    return alerts.empty() ? std::string() : alerts.back().message + " | " + alerts.back().detail;
+  }
+  static void ExpectSoundBooks() {
+    EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+    const std::string diagnosis = RunDocumentDiagnostics(true);
+    std::istringstream lines(diagnosis);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_NE(line.find("OK"), std::string::npos) << diagnosis;
+    }
+  }
+
+  CDragDrop drops{ws};
+  CMemoryClipboard clipboard;
+};
+
+}  // namespace
+
+TEST_F(ImportChoreTest, ADroppedFileImportsOnTheChoresRoundAndABadLineWritesNothing) {
+  CTabbedFileList* names = Open(kNamesList);
+  ASSERT_NE(names, nullptr);
+  const std::int32_t before = Count(kNameTable);
+  const std::int32_t rowsBefore = names->frameOwner->list->Rows();
+
+  // A file whose second line has no code: refused naming the line, nothing written.
+  const std::string bad = Write("bad names.txt", kNamesHeading + "NEWCO\tNew Customer Ltd\t2\n\tNo code\t2\n");
+  EXPECT_EQ(DropOn(*names, {{bad}, {}, {}}), std::make_pair(DROPEFFECT_COPY, DROPEFFECT_COPY));
+  EXPECT_EQ(Count(kNameTable), before) << "the drop itself imports nothing";
+  EXPECT_EQ(application.RunChores(), 1);
+  EXPECT_EQ(Count(kNameTable), before) << "the refused file wrote a record";
+  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad names.txt\xE2\x80\x9D was refused. | Line 2: Name code missing.", 0), 0u)
+      << LastAlert();
+
+  // The good file: both names arrive and the window shows them.
+  const std::string good =
+      Write("names.txt", kNamesHeading + "NEWCO\tNew Customer Ltd\t2\nOTHERCO\tOther Customer Ltd\t2\n");
+  DropOn(*names, {{good}, {}, {}});
+  EXPECT_EQ(application.RunChores(), 1);
+  EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9Cnames.txt\xE2\x80\x9D. | created: 2; updated: 0");
+  EXPECT_EQ(Count(kNameTable), before + 2);
+  ws.RunUntilIdle();
+  EXPECT_EQ(names->frameOwner->list->Rows(), rowsBefore + 2);
+  ExpectSoundBooks();
+}
+
+TEST_F(ImportChoreTest, PastedTextOrFilesImportAndAListNothingImportsIntoRefuses) {
+  CTabbedFileList* names = Open(kNamesList);
+  ASSERT_NE(names, nullptr);
+  const std::int32_t before = Count(kNameTable);
+  // Text on the clipboard: Edit > Paste imports it.
+  clipboard.SetText(kNamesHeading + "PASTED\tPasted Customer Ltd\t2\n");
+  names->UpdateMenus();
+  names->DoCommand(kPasteImportCommand);
+  EXPECT_EQ(application.RunChores(), 1);
+  EXPECT_EQ(LastAlert(), "Imported \xE2\x80\x9Cthe pasted text\xE2\x80\x9D. | created: 1; updated: 0");
+  // Files copied in a file manager (an uri-list), and text that only names files.
+  const std::string one = Write("one.txt", kNamesHeading + "FILE1\tFirst File Ltd\t2\n");
+  const std::string two = Write("two.txt", kNamesHeading + "FILE2\tSecond File Ltd\t2\n");
+  clipboard.Clear();
+  clipboard.SetData(kFileListClipFormat, "file://" + one + "\r\n");
+  names->DoCommand(kPasteImportCommand);
+  clipboard.SetText("# copied\nfile://" + two + "\n");
+  names->DoCommand(kPasteImportCommand);
+  EXPECT_EQ(application.RunChores(), 2);
+  EXPECT_EQ(Count(kNameTable), before + 3);
+
+  // Departments: nothing imports into them; the window takes no drop.
+  CTabbedFileList* departments = Open(kDepartmentsList);
+  ASSERT_NE(departments, nullptr);
+  EXPECT_EQ(DropOn(*departments, {{one}, {}, {}}).first, DROPEFFECT_NONE);
+  departments->DoCommand(kPasteImportCommand);
+  EXPECT_EQ(application.RunChores(), 0);
+  ExpectSoundBooks();
+}
+
+TEST_F(ImportChoreTest, SourcesAreRoutedByTableShiftAndContent) {
+  EXPECT_EQ(ImportTableOfDrop(kTransactionTable, true), kPaymentsTable);
+  EXPECT_EQ(ImportTableOfDrop(kTransactionTable, false), kTransactionTable);
+  EXPECT_EQ(ImportTableOfDrop(kNameTable, true), kNameTable);
+  const struct {
+    const char* what;
+    std::vector<ImportChoreSource> sources;
+    std::size_t count;
+    const char* firstName;
+  } pastes[] = {
+      {"text", SourcesOfPaste("", "A\tB\n"), 1, "the pasted text"},
+      {"an uri-list", SourcesOfPaste("file:///tmp/a.txt\nfile:///tmp/b%20c.txt\n", "ignored"), 2, "a.txt"},
+      {"text naming files", SourcesOfPaste("", "file:///tmp/b%20c.txt\r\n"), 1, "b c.txt"},
+      {"text holding a file line among others", SourcesOfPaste("", "file:///tmp/a.txt\nA\tB\n"), 1, "the pasted text"},
+      {"nothing", SourcesOfPaste("", ""), 0, ""},
+  };
+  for (const auto& c : pastes) {
+    ASSERT_EQ(c.sources.size(), c.count) << c.what;
+    if (c.count > 0) {
+      EXPECT_EQ(c.sources.front().Name(), c.firstName) << c.what;
+    }
+  }
+  EXPECT_EQ(SourcesOfDrop({"/a", "/b"}, "text").size(), 2u);
+
+  // Shift on the transactions: payments on invoices, allocated and posted.
+  CTabbedFileList* transactions = Open(kTransactionsList);
+  ASSERT_NE(transactions, nullptr);
+  const std::string payments =
+      Write("payments.txt", "Name\tInvoice\tAmount\tDate\tAnalysis\tDescription\tGross\tType\tBank\n"
+                            "ALPINE\tINV1031\t1000\t10/01/2025\t\tPart\t1000\tCR\tBANK1\n");
+  const std::int32_t before = Count(kTransactionTable);
+  CImportChore chore(kTransactionTable, {payments, {}}, true);
+  chore.Perform();
+  EXPECT_EQ(chore.Outcome().error, "");
+  EXPECT_EQ(chore.Outcome().output, "created: 1; updated: 0");
+  EXPECT_EQ(Count(kTransactionTable), before + 1);
+  // A table nothing imports into refuses any source.
+  EXPECT_EQ(ImportIntoTable(kDepartmentTable, {{}, "A\tB\n"}).error, kCannotImportHere);
+  ExpectSoundBooks();
+}
