@@ -1,0 +1,63 @@
+// The built program on an X display: Command > Bank Reconciliation... offers BANK1 with the
+// sample's January statement; Include Unposted Transactions and Reconcile... open the
+// reconciliation window with the imported statement's lines ticked and nothing to make up;
+// Finish, "Finalise" and "Proceed" (the bank's own lines are posted first) finalise it. The
+// document then holds statement 11 finalised and statement 12 pending, the bank's own lines
+// posted, and its books check clean with the command-line shell's diagnose.
+#include <chrono>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  std::string Export(const std::string& path, const std::string& table, const std::string& format,
+                     const std::string& search) {
+    return Shell({"-e", "open file=\"" + path + "\"", "-e",
+                  "export table=\"" + table + "\" format=\"" + format + "\" search=\"" + search + "\""});
+  }
+  // Answers the next alert with its default button.
+  void AnswerAlert() {
+    const Window alert = WaitForWindow("Brantovale");
+    ASSERT_NE(alert, 0u) << "no alert";
+    ASSERT_TRUE(XdoTool({"windowactivate", "--sync", std::to_string(alert)}));
+    Keys({"Return"});
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != alert; }))
+        << "the alert did not close";
+  }
+};
+
+TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"alt+c", "k"});
+  const Window setup = WaitForWindow("Bank Reconciliation");
+  ASSERT_NE(setup, 0u) << "the set-up did not show";
+  ClickIn(setup, 3 + 30, 26 + 221);   // Include Unposted Transactions
+  ClickIn(setup, 3 + 414, 26 + 247);  // Reconcile...
+  Window window = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    window = FindByTitle(display, "Bank Reconciliation");
+    return window != 0 && window != setup;
+  })) << "the reconciliation window did not show";
+  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Finalise"
+  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Proceed": post the bank's own lines
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Bank Reconciliation") == 0; }))
+      << "the window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  const std::string records = Export(path, "BankRecs", "[Statement]:[ReconciledTime];", "Account = `BANK1`");
+  EXPECT_NE(records.find("12:0;"), std::string::npos) << "the next statement pending: " << records;
+  EXPECT_EQ(records.find("11:0;"), std::string::npos) << "statement 11 finalised: " << records;
+  EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`"), "P") << "the bank's own line posted";
+}
+
+}  // namespace
