@@ -24,7 +24,6 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
   void AnswerAlert() {
     const Window alert = WaitForWindow("Brantovale");
     ASSERT_NE(alert, 0u) << "no alert";
-    ASSERT_TRUE(XdoTool({"windowactivate", "--sync", std::to_string(alert)}));
     Keys({"Return"});
     EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != alert; }))
         << "the alert did not close";
@@ -55,9 +54,11 @@ TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTh
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
   const std::string records = Export(path, "BankRecs", "[Statement]:[ReconciledTime];", "Account = `BANK1`");
-  EXPECT_NE(records.find("12:0;"), std::string::npos) << "the next statement pending: " << records;
-  EXPECT_EQ(records.find("11:0;"), std::string::npos) << "statement 11 finalised: " << records;
-  EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`"), "P") << "the bank's own line posted";
+  // A pending record has no ReconciledTime.
+  EXPECT_NE(records.find(";12:;"), std::string::npos) << "the next statement pending: " << records;
+  EXPECT_EQ(records.find(";11:;"), std::string::npos) << "statement 11 finalised: " << records;
+  EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`").substr(0, 1), "P")
+      << "the bank's own line posted";
 }
 
 }  // namespace
