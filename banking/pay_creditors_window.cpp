@@ -1,6 +1,7 @@
 #include "banking/pay_creditors_window.h"
 
 #include "banking/banking_support.h"
+#include "banking/pay_creditor_window.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -41,7 +42,6 @@ bool CMarkForPaymentForm::Before(void* parameter) {
   SetChecked(C_BANKXFER, mSettings && mSettings->electronic);
   // Only the home currency's invoices are paid from this window for now.
   HideItem(M_CURRENCY);
-  DisableItem(B_PARTIAL);
   LoadInvoices();
   return CForm::Before(parameter);
 }
@@ -86,6 +86,12 @@ void CMarkForPaymentForm::ItemHit(std::int16_t item) {
         UpdateTotal();
       }
       break;
+    case B_PARTIAL:
+      if (mMarking) {
+        RunPayCreditorWindow(mMarking->Invoices(), HighlightedRows());
+        UpdateTotal();
+      }
+      break;
     case M_PAYMETH:
       if (mSettings) mSettings->electronic = IsSet(C_BANKXFER);
       LoadInvoices();
@@ -104,6 +110,7 @@ void CMarkForPaymentForm::AdjustControls() {
   const bool highlighted = !HighlightedRows().empty();
   highlighted ? EnableItem(B_FULL) : DisableItem(B_FULL);
   highlighted ? EnableItem(B_DONTPAY) : DisableItem(B_DONTPAY);
+  highlighted ? EnableItem(B_PARTIAL) : DisableItem(B_PARTIAL);
   const bool next = mMarking && mMarking->NextEnabled();
   next ? EnableItem(B_NEXT) : DisableItem(B_NEXT);
   CForm::AdjustControls();
