@@ -1,8 +1,8 @@
 // The built program on an X display: Command > Batch Creditor Payments... (Ctrl+Y) opens Pay
 // Creditors; the first invoice highlighted and Partial... opens Pay Creditor, where 100.00 is
 // typed as the amount to pay and OK stores it; Next, the Creditor Cheque Run (its first number
-// typed) and its Next, the
-// preview's Next and the question answered with Return post one payment of 100.00 from BANK1.
+// typed) and its Next, the preview's Next and the question answered with Return post one
+// payment of 100.00 from BANK1.
 // The invoice then owes 100.00 less, and the books check clean with the shell's diagnose.
 #include <chrono>
 #include <string>
