@@ -9,6 +9,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
+#include "platform/window/window_system.h"
 #include "records/schema_tables.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
@@ -44,6 +45,8 @@ std::string TypeText(std::uint16_t code) {
   TransactionTypeName(code, name, kTypeColumnWidth);
   return PStrToString(name);
 }
+
+bool ControlHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
 
 std::string AmountOrEmpty(double amount) { return std::fabs(amount) < 0.005 ? std::string() : MoneyText(amount); }
 
@@ -179,9 +182,8 @@ void CBankRec5::Setup(void* parameter) {
   const ReconciliationParams* params = run->params;
   mOutcome = run->outcome;
   mMarking = std::make_unique<CReconciliationMarking>(*params);
-  // The Select tool, the summary's printing and the divider are not offered.
+  // The Select tool and the divider are not offered.
   DisableItem(B_ARROW);
-  DisableItem(B_SUMMARY);
   const bool readOnlyDocument = readOnly || DocumentHooks().IsReadOnly();
   if (readOnlyDocument) {
     DisableItem(B_OK);
@@ -249,6 +251,11 @@ void CBankRec5::ItemHit(std::int16_t item) {
       mFinishingLater = true;
       Accept();
       mFinishingLater = false;
+      break;
+    case B_SUMMARY:
+      // Ctrl held: the ticked lines in list order instead of the order they were ticked.
+      if (!PrintReconciliationSummary(mMarking->Marks(), ControlHeld(), summaryDestination, nullptr))
+        TellAlert("The reconciliation summary could not be printed.", "");
       break;
     case B_STARTOVER:
       if (AskAlert("Start from scratch?",

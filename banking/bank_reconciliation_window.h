@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "banking/reconciliation_marking.h"
+#include "banking/report_destination.h"
 #include "banking/reconciliation_setup.h"
 #include "lists/edit_cell_list.h"
 #include "ui/framework/form.h"
@@ -76,6 +77,8 @@ class CBankRec5 : public CForm {
   void CancelAndClose() override;
 
   CReconciliationMarking* Marking() const { return mMarking.get(); }
+  // Where Print sends the reconciliation summary (the preview unless a caller says otherwise).
+  ReportDestination summaryDestination{kReportPreview, "", nullptr};
   CReconListPane5* Candidates() const { return mCandidates; }
   CStatementFacsimile* Facsimile() const { return mFacsimile; }
 

@@ -23,7 +23,7 @@
 namespace {
 
 enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_CLOSE = 10, C_UNPOSTED = 13 };
-enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_SAVE = 21 };
+enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_SUMMARY = 20, B_SAVE = 21 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -81,7 +81,7 @@ class BankReconciliationWindowTest : public list_test::SampleWindowTest {
 };
 
 TEST_F(BankReconciliationWindowTest, TheJanuaryStatementIsFinishedFromTheWindow) {
-  std::string bank, difference, dateShown;
+  std::string bank, difference, dateShown, summary;
   std::int32_t page = 0;
   std::size_t ticked = 0, statementRows = 0;
   const ReconciliationOutcome outcome = Run(
@@ -109,6 +109,9 @@ TEST_F(BankReconciliationWindowTest, TheJanuaryStatementIsFinishedFromTheWindow)
                   StatementCells(marking, ticked).back()) << "the running balance of the new last row";
         window.Candidates()->ToggleMark(std::int32_t(unticked));
         EXPECT_EQ(window.GetTextString(T_DIFF), difference);
+        // Print: the summary of what is ticked.
+        window.summaryDestination = {kReportTextInMemory, "", &summary};
+        window.DoCommand(std::int32_t(B_SUMMARY | kItemHitBit));
         TheHeadlessUIPort().QueueAnswer(1);  // "Finalise"
         TheHeadlessUIPort().QueueAnswer(1);  // "Proceed": post the bank's own lines
       },
@@ -119,6 +122,7 @@ TEST_F(BankReconciliationWindowTest, TheJanuaryStatementIsFinishedFromTheWindow)
   EXPECT_EQ(difference, "0.00");
   EXPECT_GT(ticked, 0u);
   EXPECT_EQ(statementRows, ticked);
+  EXPECT_NE(summary.find(std::to_string(ticked) + " items reconciled with a value of:"), std::string::npos) << summary;
   ASSERT_GT(outcome.finalised, 0) << "Finish finalised the reconciliation";
   EXPECT_TRUE(SavedTicks(true).empty()) << "nothing left saved for later";
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);

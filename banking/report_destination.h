@@ -17,3 +17,6 @@ struct ReportDestination {
 // Sets the report up with the title, fits the page to fitWidth points (0: as it is) and opens
 // it at the destination; false when it cannot be opened.
 bool OpenReportAt(CReport& report, const char* title, const ReportDestination& destination, std::int32_t fitWidth = 0);
+// Closes the report as completed; a report for the preview is then shown in the preview
+// window. False when the report failed.
+bool CloseReportAt(CReport& report, const ReportDestination& destination);
