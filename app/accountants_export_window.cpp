@@ -16,7 +16,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/pstring.h"
 #include "output/mail_sending.h"
-#include "previewwin/mail_attachment_window.h"
+#include "output/mail_values.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/record.h"

@@ -22,6 +22,7 @@
 #include "app/report_index_window.h"
 #include "app/save_copy_command.h"
 #include "app/statement_window.h"
+#include "banking/bank_reconciliation_window.h"
 #include "banking/batch_creditor_payments.h"
 #include "banking/funds_transfer_window.h"
 #include "banking/receipts_window.h"
@@ -256,6 +257,14 @@ void FundsTransfer(const AppCommandRow& row, AppCommandOutcome& outcome) {
   if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
   outcome.ran = true;
   RunFundsTransferWindow();
+}
+
+// Bank Reconciliation: the set-up, then the reconciliation window; a run without windows has
+// none to show.
+void BankReconciliation(const AppCommandRow& row, AppCommandOutcome& outcome) {
+  if (row.windowMissing || HeadlessFlag || !gWindowSystem) return Missing(row, outcome);
+  outcome.ran = true;
+  RunBankReconciliation();
 }
 
 // Accountant's Export: the window, which writes the file or goes on to the backup; a run
@@ -521,6 +530,7 @@ const std::map<std::string, Handler>& Handlers() {
       {"wip-journal", WIPJournal},
       {"change-currency-rate", ChangeCurrencyRate},
       {"funds-transfer", FundsTransfer},
+      {"bank-reconciliation", BankReconciliation},
       {"payment-run", PaymentRun},
       {"debtor-receipts", DebtorReceipts},
       {"start-stocktake", StartStocktake},

@@ -6,6 +6,7 @@
 #include "accounting/currency.h"
 #include "accounting/tax_table.h"
 #include "banking/banking_support.h"
+#include "banking/pay_creditor_window.h"
 #include "controls/popup.h"
 #include "controls/toolbar.h"
 #include "lists/list_pane.h"
@@ -52,7 +53,6 @@ bool CMarkForPaymentForm::Before(void* parameter) {
   SetPopupItem(M_PAYMETH, mMarking ? mMarking->MethodItem() : 1);
   SetChecked(C_BANKXFER, mSettings && mSettings->electronic);
   ShowCurrencies();
-  DisableItem(B_PARTIAL);
   InstallToolbar();
   LoadInvoices();
   return CForm::Before(parameter);
@@ -140,6 +140,12 @@ void CMarkForPaymentForm::ItemHit(std::int16_t item) {
         UpdateTotal();
       }
       break;
+    case B_PARTIAL:
+      if (mMarking) {
+        RunPayCreditorWindow(mMarking->Invoices(), HighlightedRows());
+        UpdateTotal();
+      }
+      break;
     case M_PAYMETH:
     case M_CURRENCY:
       if (mSettings) mSettings->electronic = IsSet(C_BANKXFER);
@@ -193,6 +199,7 @@ void CMarkForPaymentForm::AdjustControls() {
   const bool highlighted = !HighlightedRows().empty();
   highlighted ? EnableItem(B_FULL) : DisableItem(B_FULL);
   highlighted ? EnableItem(B_DONTPAY) : DisableItem(B_DONTPAY);
+  highlighted ? EnableItem(B_PARTIAL) : DisableItem(B_PARTIAL);
   const bool next = mMarking && mMarking->NextEnabled();
   next ? EnableItem(B_NEXT) : DisableItem(B_NEXT);
   CForm::AdjustControls();

@@ -53,6 +53,7 @@ class CBankPreRec {
   const std::vector<BankAccountEntry>& Banks() const { return mBanks; }
   std::size_t BankIndex() const { return mBankIndex; }
   bool IncludeUnposted() const { return mParams.includeUnposted; }
+  const ReconciliationParams& Params() const { return mParams; }
   std::string OKTitle() const { return ShowingOld() ? "View..." : "Reconcile..."; }
   std::string OldTitle() const { return ShowingOld() ? "New" : "Load Old..."; }
 

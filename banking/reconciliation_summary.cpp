@@ -266,8 +266,7 @@ bool PrintReconciliationSummary(const ReconciliationMarks& marks, bool candidate
     report.Printf("Total of unpresented unposted transactions:\t%$\n", f.unpostedTotal);
   }
   report.ReleaseRulers();
-  report.CloseReport(true);
-  if (report.errorCode != 0) return false;
+  if (!CloseReportAt(report, destination)) return false;
   if (figures) *figures = f;
   return true;
 }

@@ -18,6 +18,7 @@ struct ReportDestination {
 // Sets the report up with the title, fits the page to fitWidth points (0: as it is) and opens
 // it at the destination; false when it cannot be opened.
 bool OpenReportAt(CReport& report, const char* title, const ReportDestination& destination, std::int32_t fitWidth = 0);
-// Closes the report; a preview's spool document goes to the destination's spoolPath. False
-// when the report failed.
+// Closes the report as completed; a report for the preview hands its spool document to the
+// destination's spoolPath when one is given, else shows it in the preview window. False when
+// the report failed.
 bool CloseReportAt(CReport& report, const ReportDestination& destination);

@@ -1,0 +1,325 @@
+#include "banking/bank_reconciliation_window.h"
+
+#include <cmath>
+
+#include "banking/banking_support.h"
+#include "banking/entry_period_popup.h"
+#include "controls/popup.h"
+#include "documents/document_hooks.h"
+#include "foundation/app_flags.h"
+#include "foundation/exceptions.h"
+#include "foundation/pstring.h"
+#include "platform/window/window_system.h"
+#include "records/schema_tables.h"
+#include "records/transaction_type_names.h"
+#include "recwin/record_fields.h"
+#include "ui/framework/framework_layer.h"
+#include "ui/framework/modal_forms.h"
+
+namespace {
+
+enum : std::int16_t { M_BANK = 1, E_DATE = 2, B_OK_SETUP = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13 };
+enum : std::int16_t {
+  T_OPEN = 7, T_PROCESS = 8, T_CALC = 9, T_CLOSE = 10, T_DIFF = 11, T_BANK = 12, T_DATE = 13, L_RECON = 14,
+  L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24
+};
+
+constexpr std::int16_t kTypeColumnWidth = 48;
+constexpr std::int32_t kLeastStatement = 1, kMostStatement = 32767;
+constexpr double kMostAmount = 99999999999.99;
+constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3;
+
+std::vector<GridColumn> Columns(std::initializer_list<std::pair<const char*, int>> titles) {
+  std::vector<GridColumn> columns;
+  for (const auto& [title, width] : titles) {
+    GridColumn column;
+    column.title = title;
+    column.width = std::int16_t(width);
+    columns.push_back(column);
+  }
+  return columns;
+}
+
+std::string TypeText(std::uint16_t code) {
+  Str255 name = {0};
+  TransactionTypeName(code, name, kTypeColumnWidth);
+  return PStrToString(name);
+}
+
+bool ControlHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
+
+std::string AmountOrEmpty(double amount) { return std::fabs(amount) < 0.005 ? std::string() : MoneyText(amount); }
+
+template <typename Cells>
+std::vector<std::unique_ptr<CEditLine>> LinesOf(std::size_t count, const Cells& cells) {
+  std::vector<std::unique_ptr<CEditLine>> lines;
+  for (std::size_t row = 0; row < count; ++row) {
+    auto line = std::make_unique<CEditLine>();
+    const std::vector<std::string> texts = cells(row);
+    for (std::size_t c = 0; c < texts.size(); ++c) line->SetText(std::int32_t(c), texts[c]);
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> CandidateCells(const CReconciliationMarking& marking, std::size_t candidate) {
+  const ReconciliationRowText& text = marking.Text(candidate);
+  return {marking.IsMarked(candidate) ? "\u2022" : "", TypeText(text.type), text.date, text.description,
+          text.analysis, text.status, text.reference, MoneyText(marking.Line(candidate).amount)};
+}
+
+std::vector<std::string> StatementCells(const CReconciliationMarking& marking, std::size_t row) {
+  const std::size_t candidate = marking.Statement()[row];
+  const ReconciliationRowText& text = marking.Text(candidate);
+  const double amount = marking.Line(candidate).amount;
+  return {TypeText(text.type), text.date,          text.description,       text.analysis,
+          text.status,         text.reference,     AmountOrEmpty(std::max(amount, 0.0)),
+          AmountOrEmpty(std::max(-amount, 0.0)), MoneyText(marking.StatementBalance(row))};
+}
+
+// ---- The set-up dialog ----
+
+bool CBankPreRecWindow::Before(void* parameter) {
+  mSetup = static_cast<CBankPreRec*>(parameter);
+  if (auto* banks = dynamic_cast<CPopup*>(GetPane(M_BANK)); banks && mSetup) {
+    banks->DeleteAllItems();
+    for (const BankAccountEntry& bank : mSetup->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
+  }
+  LimitFieldRange(*this, E_PAGE, kLeastStatement, kMostStatement);
+  LimitFieldRange(*this, E_CLOSE, -kMostAmount, kMostAmount);
+  ShowDefaults();
+  const bool opened = CForm::Before(parameter);
+  SelectItem(E_DATE);
+  return opened;
+}
+
+void CBankPreRecWindow::ShowDefaults() {
+  if (!mSetup) return;
+  SetPopupItem(M_BANK, std::int16_t(mSetup->BankIndex() + 1));
+  const ReconciliationParams& params = mSetup->Params();
+  SetDate(E_DATE, params.date);
+  SetLong(E_PAGE, params.statement);
+  SetFloat(E_OPEN, params.opening);
+  SetFloat(E_CLOSE, params.closing);
+  SetTextString(B_OK_SETUP, mSetup->OKTitle());
+  SetChecked(C_UNPOSTED, mSetup->IncludeUnposted());
+}
+
+void CBankPreRecWindow::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (item == M_BANK && mSetup) {
+    mSetup->BankChosen(std::size_t(GetPopupItem(M_BANK) - 1));
+    ShowDefaults();
+  }
+  if (item == C_UNPOSTED && mSetup) mSetup->IncludeUnpostedSwitched(IsSet(C_UNPOSTED), false);
+}
+
+void CBankPreRecWindow::After() {
+  if (!mSetup || !mSetup->After(GetDate(E_DATE), GetFloat(E_CLOSE), std::int16_t(GetLong(E_PAGE)))) {
+    valid = false;  // another user reconciles the account: choose another or cancel
+    return;
+  }
+  CForm::After();
+}
+
+// ---- The lists ----
+
+bool CReconListPane5::DoClick(Point point, const CMachineEvent& event) {
+  const CellRef cell = CellAt(point);
+  if (!reconcileMode || cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
+  focusRow = cell.row;
+  ToggleMark(cell.row);
+  return true;
+}
+
+void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
+  if (character == kSpaceChar && reconcileMode && focusRow >= 0 && focusRow < rowCount) {
+    ToggleMark(focusRow);
+    if (focusRow + 1 < rowCount) ++focusRow;
+    return;
+  }
+  // Nothing here is edited: Return and Enter press the window's default button (Finish).
+  if ((character == kReturnChar || character == kEnterChar) && form) {
+    form->HitDefaultButton();
+    return;
+  }
+  CEditCList::DoKeyDown(character, event);
+}
+
+void CReconListPane5::ToggleMark(std::int32_t row) {
+  if (toggled) toggled(row);
+}
+
+// ---- The reconciliation window ----
+
+CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
+  if (item == L_LIST) {
+    mCandidates = new CReconListPane5;
+    mCandidates->SetupEditList(window, this, this, this, spec.bounds,
+                               Columns({{"OK", 23}, {"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51},
+                                        {"Stat", 27}, {"Reference", 77}, {"Amount", 80}}),
+                               3, 0, item);
+    mCandidates->canAddLines = false;
+    mCandidates->toggled = [this](std::int32_t row) { Marked(row); };
+    return mCandidates;
+  }
+  if (item == L_RECON) {
+    mFacsimile = new CStatementFacsimile;
+    mFacsimile->SetupEditList(window, this, this, this, spec.bounds,
+                              Columns({{"Type", 48}, {"Date", 80}, {"Description", 114}, {"Analysis", 51}, {"Stat", 27},
+                                       {"Reference", 77}, {"Deposit", 80}, {"Withdrawal", 80}, {"Balance", 80}}),
+                              2, 0, item);
+    mFacsimile->canAddLines = false;
+    return mFacsimile;
+  }
+  return CForm::InstallListPane(spec, item);
+}
+
+void CBankRec5::Setup(void* parameter) {
+  auto* run = static_cast<ReconciliationRun*>(parameter);
+  const ReconciliationParams* params = run->params;
+  mOutcome = run->outcome;
+  mMarking = std::make_unique<CReconciliationMarking>(*params);
+  // The Select tool and the divider are not offered.
+  DisableItem(B_ARROW);
+  const bool readOnlyDocument = readOnly || DocumentHooks().IsReadOnly();
+  if (readOnlyDocument) {
+    DisableItem(B_OK);
+    DisableItem(B_SAVE);
+    DisableItem(B_RECON);
+    if (mCandidates) mCandidates->reconcileMode = false;
+  }
+  BankAccountEntry bank;
+  std::string heading = params->account;
+  if (FindBankAccount(params->account, bank)) heading += ": " + bank.description;
+  SetTextString(T_BANK, heading);
+  SetTextString(T_DATE, "Page " + std::to_string(params->statement) + ", transactions entered before: " +
+                            ShortDateText(params->date));
+}
+
+bool CBankRec5::Before(void* parameter) {
+  ShowCandidates();
+  ShowStatement();
+  ShowTotals();
+  const bool opened = CForm::Before(parameter);
+  if (mCandidates) SelectItem(L_LIST);
+  return opened;
+}
+
+void CBankRec5::ShowTotals() {
+  if (!mMarking) return;
+  SetTextString(T_OPEN, MoneyText(mMarking->Params().opening));
+  SetTextString(T_PROCESS, MoneyText(mMarking->Processed()));
+  SetTextString(T_CALC, MoneyText(mMarking->CalculatedClosing()));
+  SetTextString(T_CLOSE, MoneyText(mMarking->Params().closing));
+  SetTextString(T_DIFF, MoneyText(mMarking->Difference()));
+}
+
+void CBankRec5::ShowCandidates() {
+  if (!mCandidates || !mMarking) return;
+  const std::int32_t focus = mCandidates->focusRow;
+  mCandidates->SetLines(LinesOf(mMarking->Count(), [this](std::size_t i) { return CandidateCells(*mMarking, i); }));
+  mCandidates->focusRow = focus;
+}
+
+void CBankRec5::ShowStatement() {
+  if (!mFacsimile || !mMarking) return;
+  mFacsimile->SetLines(
+      LinesOf(mMarking->Statement().size(), [this](std::size_t row) { return StatementCells(*mMarking, row); }));
+  // The newest tick shows at the bottom.
+  const std::int32_t visible = mFacsimile->rowHeight > 0 ? mFacsimile->frame.Height() / mFacsimile->rowHeight - 1 : 0;
+  mFacsimile->firstVisibleRow = std::max<std::int32_t>(0, mFacsimile->rowCount - std::max<std::int32_t>(visible, 1));
+  mFacsimile->InvalidateRect(mFacsimile->frame);
+}
+
+void CBankRec5::Marked(std::int32_t row) {
+  if (!mMarking || row < 0 || std::size_t(row) >= mMarking->Count()) return;
+  if (!mMarking->ToggleMark(std::size_t(row))) return;
+  ShowCandidates();
+  ShowStatement();
+  ShowTotals();
+  if (mCandidates) mCandidates->InvalidateRect(mCandidates->frame);
+}
+
+void CBankRec5::ItemHit(std::int16_t item) {
+  CForm::ItemHit(item);
+  if (!mMarking) return;
+  switch (item) {
+    case B_SAVE:
+      mFinishingLater = true;
+      Accept();
+      mFinishingLater = false;
+      break;
+    case B_SUMMARY:
+      // Ctrl held: the ticked lines in list order instead of the order they were ticked.
+      if (!PrintReconciliationSummary(mMarking->Marks(), ControlHeld(), summaryDestination, nullptr))
+        TellAlert("The reconciliation summary could not be printed.", "");
+      break;
+    case B_STARTOVER:
+      if (AskAlert("Start from scratch?",
+                   "Do you really want to discard what you have done on this reconciliation so far and start over?",
+                   "Start Over", "Don't Start Over") == 1) {
+        mMarking->StartOver();
+        ShowCandidates();
+        ShowStatement();
+        ShowTotals();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CBankRec5::After() {
+  if (!mMarking) return CForm::After();
+  try {
+    if (mFinishingLater) {
+      mMarking->FinishLater();
+      if (mOutcome) mOutcome->savedForLater = true;
+    } else {
+      if (!mMarking->ConfirmFinalise() || (mMarking->Params().includeUnposted && !mMarking->PostTickedUnposted())) {
+        ShowCandidates();
+        ShowStatement();
+        ShowTotals();
+        valid = false;
+        return;
+      }
+      const std::int32_t finalised = mMarking->Finalise();
+      if (mOutcome) mOutcome->finalised = finalised;
+    }
+  } catch (const Exception& failure) {
+    TellAlert("The reconciliation could not be saved.", failure.what());
+    valid = false;
+    return;
+  }
+  AnnounceTableChanged(kDetailTable);
+  CForm::After();
+}
+
+void CBankRec5::CancelAndClose() {
+  if (mMarking && mMarking->Changes() != 0 && !readOnly) {
+    const int answer = AskAlert("Do you want to save the changes to Bank Reconciliation before closing?",
+                                "Your changes will be discarded if you don't save them.", "Save", "Cancel", "Don't Save");
+    if (answer == 1) {
+      ItemHit(B_SAVE);
+      return;
+    }
+    if (answer != 3) return;
+  }
+  CForm::CancelAndClose();
+}
+
+ReconciliationOutcome RunBankReconciliation() {
+  ReconciliationOutcome outcome;
+  if (HeadlessFlag || !gWindowSystem) return outcome;
+  ReconciliationParams params;
+  CBankPreRec setup(params);
+  if (!setup.Setup()) return outcome;
+  if (!RunModalForm(new CBankPreRecWindow, kReconciliationSetupForm, &setup, nullptr)) return outcome;
+  ReconciliationRun run{&params, &outcome};
+  RunModalForm(new CBankRec5, kReconciliationForm, &run, nullptr);
+  setup.ReleaseLock();
+  return outcome;
+}

@@ -1,0 +1,106 @@
+// Command > Bank Reconciliation...: the set-up dialog "Bank Reconciliation" (FORM 20841
+// "F_PRERECON": the bank account, the statement's date, number and closing balance, the
+// opening balance carried from the last statement), then the reconciliation window "Bank
+// Reconciliation" (FORM 5592 "F_BANKREC5"). The window lists the account's lines not yet
+// reconciled (the candidate list: a click or the space bar ticks a line, again unticks it)
+// and above them the ticked lines in the order they were ticked, as the bank's statement
+// shows them, with deposits, withdrawals and a running balance (the statement facsimile); the
+// totals follow every tick. Finish finalises through the engine's reconciliation records,
+// Finish Later keeps the ticks for the next time, Start Over removes them, Cancel writes
+// nothing (after asking when something changed). The lock the set-up takes on the account's
+// reconciliation record goes when the window closes. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "banking/reconciliation_marking.h"
+#include "banking/report_destination.h"
+#include "banking/reconciliation_setup.h"
+#include "lists/edit_cell_list.h"
+#include "ui/framework/form.h"
+
+constexpr std::int16_t kReconciliationSetupForm = 20841;
+constexpr std::int16_t kReconciliationForm = 5592;
+
+// The set-up dialog over CBankPreRec (its parameter: the CBankPreRec, set up).
+class CBankPreRecWindow : public CForm {
+ public:
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+
+ private:
+  void ShowDefaults();
+  CBankPreRec* mSetup = nullptr;
+};
+
+// The candidate list: a click on a row, or the space bar on the focus row, ticks or unticks
+// its line (toggled gets the row); the focus then moves to the next row.
+class CReconListPane5 : public CEditCList {
+ public:
+  std::function<void(std::int32_t row)> toggled;
+  std::int32_t focusRow = 0;
+  bool reconcileMode = true;
+
+  bool IsCellEditable(CellRef) override { return false; }
+  bool DoClick(Point point, const CMachineEvent& event) override;
+  void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
+  // Ticks or unticks the row's line (as a click does).
+  void ToggleMark(std::int32_t row);
+};
+
+// The statement facsimile: the ticked lines, nothing to edit.
+class CStatementFacsimile : public CEditCList {
+ public:
+  bool IsCellEditable(CellRef) override { return false; }
+};
+
+struct ReconciliationOutcome {
+  std::int32_t finalised = 0;  // the finalised reconciliation's SequenceNumber
+  bool savedForLater = false;
+};
+// The reconciliation window's parameter: the set-up's params and where the outcome goes.
+struct ReconciliationRun {
+  const ReconciliationParams* params = nullptr;
+  ReconciliationOutcome* outcome = nullptr;
+};
+
+class CBankRec5 : public CForm {
+ public:
+  CPane* InstallListPane(const FormItemSpec& spec, std::int16_t item) override;
+  void Setup(void* parameter) override;
+  bool Before(void* parameter) override;
+  void ItemHit(std::int16_t item) override;
+  void After() override;
+  void CancelAndClose() override;
+
+  CReconciliationMarking* Marking() const { return mMarking.get(); }
+  // Where Print sends the reconciliation summary (the preview unless a caller says otherwise).
+  ReportDestination summaryDestination{kReportPreview, "", nullptr};
+  CReconListPane5* Candidates() const { return mCandidates; }
+  CStatementFacsimile* Facsimile() const { return mFacsimile; }
+
+ private:
+  void ShowTotals();
+  void ShowCandidates();
+  void ShowStatement();
+  void Marked(std::int32_t row);
+
+  std::unique_ptr<CReconciliationMarking> mMarking;
+  CReconListPane5* mCandidates = nullptr;
+  CStatementFacsimile* mFacsimile = nullptr;
+  ReconciliationOutcome* mOutcome = nullptr;
+  bool mFinishingLater = false;
+};
+
+// The cell texts of candidate row (OK, Type, Date, Description, Analysis, Stat, Reference,
+// Amount) and of statement row (Type, Date, Description, Analysis, Stat, Reference, Deposit,
+// Withdrawal, Balance).
+std::vector<std::string> CandidateCells(const CReconciliationMarking& marking, std::size_t candidate);
+std::vector<std::string> StatementCells(const CReconciliationMarking& marking, std::size_t row);
+
+// Runs the set-up and the reconciliation window modally; what the reconciliation ended with.
+// A run without windows does nothing.
+ReconciliationOutcome RunBankReconciliation();

@@ -1,0 +1,164 @@
+// Bank Reconciliation on the headless host over the sample: the set-up offers BANK1 with the
+// January statement (its date, number and closing balance from the pending record); the
+// window shows the imported statement's lines ticked, in the statement facsimile too, and a
+// difference of nil once unposted lines are included. A tick moves the totals and adds the
+// line at the end of the statement; Finish posts the bank's own lines and finalises; Finish
+// Later keeps a new tick; Cancel after a tick, answered "Don't Save", writes nothing. The books
+// balance and diagnose clean afterwards.
+#include "banking/bank_reconciliation_window.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "accounting/periods.h"
+#include "banking/sample_books_test_util.h"
+#include "lists/sample_window_test_fixture.h"
+#include "platform/ui_port.h"
+#include "records/field_numbers.h"
+#include "records/schema_tables.h"
+#include "ui/framework/pane.h"
+
+namespace {
+
+enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_CLOSE = 10, C_UNPOSTED = 13 };
+enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_SUMMARY = 20, B_SAVE = 21 };
+
+using Books = banking_test::SampleBooksTest;
+
+class BankReconciliationWindowTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    TheHeadlessUIPort().Reset();
+  }
+
+  // Runs the command's two windows: setUp gets the set-up dialog (Reconcile... accepts it), act the
+  // reconciliation window once open, then key answers it.
+  ReconciliationOutcome Run(const std::function<void(CBankPreRecWindow&)>& setUp,
+                            const std::function<void(CBankRec5&)>& act, int key) {
+    ReconciliationOutcome outcome;
+    RunAnswering<CBankPreRecWindow>(
+        [&](CBankPreRecWindow& form) {
+          setUp(form);
+          form.DoCommand(std::int32_t(B_RECONCILE | kItemHitBit));
+          ws.SetTimer(frame, 5, 20, [this, &act, key](CWindowSystem& w, Hwnd, std::uintptr_t, std::uint32_t) {
+            CBankRec5* window = nullptr;
+            for (CBureaucrat* b = gGopher; b && !window; b = b->supervisor) window = dynamic_cast<CBankRec5*>(b);
+            if (!window) return;  // not open yet
+            w.KillTimer(frame, 5);
+            act(*window);
+            host.Key(key, static_cast<std::uint32_t>(key), 0);
+          });
+        },
+        VK_SHIFT, [&] {
+          outcome = RunBankReconciliation();
+          return true;
+        });
+    return outcome;
+  }
+  static void IncludeUnposted(CBankPreRecWindow& form) {
+    form.SetChecked(C_UNPOSTED, true);
+    form.ItemHit(C_UNPOSTED);
+  }
+  static std::size_t FirstUnticked(const CReconciliationMarking& marking) {
+    for (std::size_t i = 0; i < marking.Count(); ++i)
+      if (!marking.IsMarked(i)) return i;
+    return marking.Count();
+  }
+  static std::vector<std::int32_t> SavedTicks(bool includeUnposted) {
+    ReconciliationParams params;
+    params.account = "BANK1";
+    LoadPendingReconciliation(params);
+    params.includeUnposted = includeUnposted;
+    const ReconciliationMarks marks = SavedReconciliationMarks(params);
+    std::vector<std::int32_t> lines;
+    for (std::size_t candidate : marks.marked) lines.push_back(marks.candidates[candidate].sequence);
+    return lines;
+  }
+};
+
+TEST_F(BankReconciliationWindowTest, TheJanuaryStatementIsFinishedFromTheWindow) {
+  std::string bank, difference, dateShown, summary;
+  std::int32_t page = 0;
+  std::size_t ticked = 0, statementRows = 0;
+  const ReconciliationOutcome outcome = Run(
+      [&](CBankPreRecWindow& form) {
+        dateShown = form.GetTextString(E_DATE);
+        page = form.GetLong(E_PAGE);
+        IncludeUnposted(form);
+      },
+      [&](CBankRec5& window) {
+        bank = window.GetTextString(T_BANK);
+        difference = window.GetTextString(T_DIFF);
+        CReconciliationMarking& marking = *window.Marking();
+        ticked = marking.Statement().size();
+        statementRows = std::size_t(window.Facsimile()->rowCount);
+        EXPECT_EQ(window.Candidates()->rowCount, std::int32_t(marking.Count()));
+        EXPECT_EQ(window.Candidates()->GetText(std::int32_t(marking.Statement().front()), 0), "\u2022");
+
+        // A tick and its removal: the totals and the statement follow.
+        const std::size_t unticked = FirstUnticked(marking);
+        ASSERT_LT(unticked, marking.Count());
+        window.Candidates()->ToggleMark(std::int32_t(unticked));
+        EXPECT_NE(window.GetTextString(T_DIFF), difference);
+        EXPECT_EQ(window.Facsimile()->rowCount, std::int32_t(ticked + 1));
+        EXPECT_EQ(window.Facsimile()->GetText(std::int32_t(ticked), 8),
+                  StatementCells(marking, ticked).back()) << "the running balance of the new last row";
+        window.Candidates()->ToggleMark(std::int32_t(unticked));
+        EXPECT_EQ(window.GetTextString(T_DIFF), difference);
+        // Print: the summary of what is ticked.
+        window.summaryDestination = {kReportTextInMemory, "", &summary};
+        window.DoCommand(std::int32_t(B_SUMMARY | kItemHitBit));
+        TheHeadlessUIPort().QueueAnswer(1);  // "Finalise"
+        TheHeadlessUIPort().QueueAnswer(1);  // "Proceed": post the bank's own lines
+      },
+      VK_RETURN);
+  EXPECT_EQ(page, 11);
+  EXPECT_FALSE(dateShown.empty());
+  EXPECT_EQ(bank, "BANK1: Main Bank Acct");
+  EXPECT_EQ(difference, "0.00");
+  EXPECT_GT(ticked, 0u);
+  EXPECT_EQ(statementRows, ticked);
+  EXPECT_NE(summary.find(std::to_string(ticked) + " items reconciled with a value of:"), std::string::npos) << summary;
+  ASSERT_GT(outcome.finalised, 0) << "Finish finalised the reconciliation";
+  EXPECT_TRUE(SavedTicks(true).empty()) << "nothing left saved for later";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+TEST_F(BankReconciliationWindowTest, FinishLaterKeepsATickAndCancelWithoutSavingWritesNothing) {
+  const std::vector<std::int32_t> before = SavedTicks(false);
+  std::int32_t added = 0;
+  ReconciliationOutcome later = Run([](CBankPreRecWindow&) {},
+                                    [&](CBankRec5& window) {
+                                      CReconciliationMarking& marking = *window.Marking();
+                                      const std::size_t unticked = FirstUnticked(marking);
+                                      ASSERT_LT(unticked, marking.Count());
+                                      added = marking.Line(unticked).sequence;
+                                      window.Candidates()->ToggleMark(std::int32_t(unticked));
+                                      window.ItemHit(B_SAVE);
+                                    },
+                                    VK_ESCAPE);
+  EXPECT_TRUE(later.savedForLater);
+  EXPECT_EQ(later.finalised, 0);
+  std::vector<std::int32_t> expected = before;
+  expected.push_back(added);
+  EXPECT_EQ(SavedTicks(false), expected) << "the new tick saved last";
+
+  ReconciliationOutcome cancelled = Run([](CBankPreRecWindow&) {},
+                                        [&](CBankRec5& window) {
+                                          window.Marking()->StartOver();
+                                          window.Candidates()->ToggleMark(0);
+                                          TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save"
+                                        },
+                                        VK_ESCAPE);
+  EXPECT_FALSE(cancelled.savedForLater);
+  EXPECT_EQ(cancelled.finalised, 0);
+  EXPECT_EQ(SavedTicks(false), expected) << "Cancel wrote nothing";
+  Books::ExpectDiagnosticsClean();
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// The built program on an X display: Command > Bank Reconciliation... offers BANK1 with the
+// sample's January statement; Include Unposted Transactions and Reconcile... open the
+// reconciliation window with the imported statement's lines ticked and nothing to make up;
+// Finish, "Finalise" and "Proceed" (the bank's own lines are posted first) finalise it. The
+// document then holds statement 11 finalised and statement 12 pending, the bank's own lines
+// posted, and its books check clean with the command-line shell's diagnose. Print shows the
+// reconciliation summary in the preview.
+#include <chrono>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  std::string Export(const std::string& path, const std::string& table, const std::string& format,
+                     const std::string& search) {
+    return Shell({"-e", "open file=\"" + path + "\"", "-e",
+                  "export table=\"" + table + "\" format=\"" + format + "\" search=\"" + search + "\""});
+  }
+  // Command > Bank Reconciliation..., Include Unposted Transactions and Reconcile...: the
+  // reconciliation window (0, a failure noted, when it did not show).
+  Window OpenJanuary() {
+    Keys({"alt+c", "k"});
+    const Window setup = WaitForWindow("Bank Reconciliation");
+    EXPECT_NE(setup, 0u) << "the set-up did not show";
+    if (!setup) return 0;
+    ClickIn(setup, 3 + 30, 26 + 221);   // Include Unposted Transactions
+    ClickIn(setup, 3 + 414, 26 + 247);  // Reconcile...
+    Window window = 0;
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+      window = FindByTitle(display, "Bank Reconciliation");
+      return window != 0 && window != setup;
+    })) << "the reconciliation window did not show";
+    return window != setup ? window : 0;
+  }
+  // The mapped top-level window whose title begins so; 0 when there is none.
+  Window TitledFrom(const std::string& start) {
+    Window found = 0, root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+    for (unsigned i = 0; i < count && !found; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(display, children[i], &a) && a.map_state == IsViewable &&
+          TitleOf(display, children[i]).rfind(start, 0) == 0)
+        found = children[i];
+    }
+    if (children) XFree(children);
+    return found;
+  }
+  // Answers the next alert with its default button.
+  void AnswerAlert() {
+    const Window alert = WaitForWindow("Brantovale");
+    ASSERT_NE(alert, 0u) << "no alert";
+    Keys({"Return"});
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != alert; }))
+        << "the alert did not close";
+  }
+};
+
+TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window window = OpenJanuary();
+  ASSERT_NE(window, 0u);
+  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Finalise"
+  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Proceed": post the bank's own lines
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Bank Reconciliation") == 0; }))
+      << "the window did not close";
+
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  const std::string records = Export(path, "BankRecs", "[Statement]:[ReconciledTime];", "Account = `BANK1`");
+  // A pending record has no ReconciledTime.
+  EXPECT_NE(records.find(";12:;"), std::string::npos) << "the next statement pending: " << records;
+  EXPECT_EQ(records.find(";11:;"), std::string::npos) << "statement 11 finalised: " << records;
+  EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`").substr(0, 1), "P")
+      << "the bank's own line posted";
+}
+
+// Print shows the reconciliation summary in the preview, over the reconciliation window.
+TEST_F(BankReconciliationOnDisplayTest, PrintShowsTheSummaryInThePreview) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Window window = OpenJanuary();
+  ASSERT_NE(window, 0u);
+  ClickIn(window, 3 + 66, 26 + 567);  // Print
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return TitledFrom("Reconciliation Summary @ ") != 0; }))
+      << "the summary's preview did not show";
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// The built program on an X display: Command > Batch Creditor Payments... (Ctrl+Y) opens Pay
+// Creditors; the first invoice highlighted and Partial... opens Pay Creditor, where 100.00 is
+// typed as the amount to pay and OK stores it; Next, the Creditor Cheque Run (its first number
+// typed) and its Next, the preview's Next and the question answered with Return post one
+// payment of 100.00 from BANK1.
+// The invoice then owes 100.00 less, and the books check clean with the shell's diagnose.
+#include <chrono>
+#include <string>
+
+#include "app/program_on_display_test_fixture.h"
+
+using namespace program_on_display;
+
+namespace {
+
+// Form places are the layout's; the window's frame adds its caption above them.
+constexpr int kCaption = 26;
+
+class PayCreditorOnDisplayTest : public ProgramOnDisplayTest {
+ protected:
+  static bool Click(Window window, int x, int y) {
+    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                    std::to_string(y + kCaption), "click", "1"});
+  }
+};
+
+TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  Keys({"ctrl+y"});
+  const Window marking = WaitForWindow("Pay Creditors");
+  ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
+  ASSERT_TRUE(Click(marking, 200, 69));   // the first invoice
+  ASSERT_TRUE(Click(marking, 261, 341));  // Partial...
+  const Window partial = WaitForWindow("Pay Creditor");
+  ASSERT_NE(partial, 0u) << "Pay Creditor did not show";
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100"}));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(partial, 394, 273));  // OK
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Pay Creditor") == 0; }))
+      << "Pay Creditor did not close";
+  ASSERT_TRUE(Click(marking, 654, 411));  // Next
+
+  const Window chequeRun = WaitForWindow("Creditor Cheque Run");
+  ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
+  // The first payment number typed over the one offered.
+  ASSERT_TRUE(Click(chequeRun, 228, 186));
+  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
+  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000201"}));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(chequeRun, 494, 391));  // Next
+  const Window preview = WaitForWindow("Payment Run");
+  ASSERT_NE(preview, 0u) << "the preview did not show";
+  ASSERT_TRUE(Click(preview, 574, 391));  // Next
+  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
+  Keys({"Return"});  // Post
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Payment Run") == 0; }))
+      << "the run did not end";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+  ExpectCleanDiagnose(path);
+  const std::string payments =
+      Shell({"-e", "open file=\"" + path + "\"", "-e",
+             "export table=\"Transaction\" format=\"[NameCode] [Contra] [Gross] [Status];\" search='Type = \"CPC\"'"});
+  EXPECT_NE(payments.find(" BANK1 100 P;"), std::string::npos) << "one posted payment of 100.00: " << payments;
+  const std::string invoices =
+      Shell({"-e", "open file=\"" + path + "\"", "-e",
+             "export table=\"Transaction\" format=\"[OurRef] [AmtPaid] [Type];\" search='AmtPaid = 100'"});
+  EXPECT_NE(invoices.find(" 100 CII;"), std::string::npos) << "the invoice part paid, still open: " << invoices;
+}
+
+}  // namespace

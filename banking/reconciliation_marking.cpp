@@ -1,0 +1,196 @@
+#include "banking/reconciliation_marking.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "accounting/allocation_records.h"
+#include "accounting/detail_lines.h"
+#include "accounting/posting_command.h"
+#include "banking/banking_support.h"
+#include "documents/privileges.h"
+#include "foundation/exceptions.h"
+#include "foundation/log.h"
+#include "foundation/pstring.h"
+#include "records/detail.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/schema_tables.h"
+#include "records/selection.h"
+#include "records/transaction.h"
+#include "platform/ui_port.h"
+#include "storage/session.h"
+
+namespace {
+
+constexpr DbTransactionKind kTransSaveReconciliation = 9;
+constexpr std::int16_t kUnbalancedReconciliationPrivilege = 119;
+constexpr double kBalanceTolerance = 0.0001;
+// The message of list 2 that says some transactions could not be posted.
+constexpr int kErrorListPosting = 2, kSomeNotPosted = 153;
+
+// The row texts of every candidate, each transaction read once.
+std::vector<ReconciliationRowText> RowTexts(const std::vector<ReconciliationLine>& candidates) {
+  std::vector<ReconciliationRowText> texts(candidates.size());
+  std::map<std::int32_t, OwnedRecord> parents;
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    OwnedRecord line = FindBySequence(kDetailTable, candidates[i].sequence);
+    if (!line) {
+      LogMessage("[ERROR] no detail line @ Seq %d", int(candidates[i].sequence));
+      continue;
+    }
+    const auto parent = std::int32_t(RawField32(*line, DetailFields::ParentSeq));
+    auto found = parents.find(parent);
+    if (found == parents.end()) found = parents.emplace(parent, FindBySequence(kTransactionTable, parent)).first;
+    if (!found->second) {
+      LogMessage("[ERROR] No trans @ Seq %d", int(parent));
+      continue;
+    }
+    auto& trans = static_cast<CTransaction&>(*found->second);
+    ReconciliationRowText& text = texts[i];
+    text.type = trans.TypeCode();
+    text.date = ShortDateText(candidates[i].date);
+    Str255 description = {0};
+    GetDetailDescription(trans, static_cast<CDetail&>(*line), description, false, false);
+    text.description = PStrToString(description);
+    text.analysis = TextOf(trans, TransactionFields::Analysis);
+    text.status = TextOf(trans, TransactionFields::Status).substr(0, 1);
+    text.reference = TextOf(trans, TransactionFields::OurRef);
+    text.posted = trans.IsPosted();
+  }
+  return texts;
+}
+
+}  // namespace
+
+CReconciliationMarking::CReconciliationMarking(const ReconciliationParams& params) { Load(params); }
+
+void CReconciliationMarking::Load(const ReconciliationParams& params) {
+  mMarks = SavedReconciliationMarks(params);
+  mProcessed = 0;
+  mTexts = RowTexts(mMarks.candidates);
+  mMarked.assign(mMarks.candidates.size(), false);
+  for (std::size_t candidate : mMarks.marked) {
+    mMarked[candidate] = true;
+    mProcessed += mMarks.candidates[candidate].amount;
+  }
+}
+
+bool CReconciliationMarking::IsMarked(std::size_t candidate) const {
+  if (candidate >= mMarked.size()) {
+    LogMessage("[ERROR] bad slot");
+    return false;
+  }
+  return mMarked[candidate];
+}
+
+bool CReconciliationMarking::SetMark(std::size_t candidate, bool on) {
+  if (candidate >= mMarked.size() || mMarked[candidate] == on) return false;
+  mMarked[candidate] = on;
+  std::vector<std::size_t>& statement = mMarks.marked;
+  if (on) {
+    statement.push_back(candidate);
+    mProcessed += mMarks.candidates[candidate].amount;
+  } else {
+    statement.erase(std::find(statement.begin(), statement.end(), candidate));
+    mProcessed -= mMarks.candidates[candidate].amount;
+  }
+  ++mChanges;
+  return true;
+}
+
+void CReconciliationMarking::StartOver() {
+  if (mMarks.marked.empty()) return;
+  mMarks.marked.clear();
+  mMarked.assign(mMarked.size(), false);
+  mProcessed = 0;
+  ++mChanges;
+}
+
+double CReconciliationMarking::StatementBalance(std::size_t row) const {
+  double balance = mMarks.params.opening;
+  for (std::size_t i = 0; i <= row && i < mMarks.marked.size(); ++i) balance += mMarks.candidates[mMarks.marked[i]].amount;
+  return balance;
+}
+
+bool CReconciliationMarking::Balances() const { return std::fabs(Difference()) < kBalanceTolerance; }
+
+void CReconciliationMarking::FinishLater() {
+  std::vector<std::int32_t> saved(mMarks.candidates.size(), 0);
+  for (std::size_t place = 0; place < mMarks.marked.size(); ++place)
+    saved[mMarks.marked[place]] = -std::int32_t(place + 1);
+  StSessionTransaction transaction(kTransSaveReconciliation);
+  for (std::size_t i = 0; i < mMarks.candidates.size(); ++i) {
+    ReconciliationLine& line = mMarks.candidates[i];
+    if (line.statement == saved[i]) continue;
+    OwnedRecord stored = FindBySequence(kDetailTable, line.sequence);
+    if (!stored) continue;
+    stored->ReadWithLock();
+    SetField32(*stored, DetailFields::Statement, std::uint32_t(saved[i]));
+    if (stored->Write() != noErr) throw Exception("a bank line could not be saved for later");
+    stored->Selection()->UnlockCurrentRecord();
+    line.statement = saved[i];
+  }
+}
+
+bool CReconciliationMarking::ConfirmFinalise() {
+  bool outOfBalance = false;
+  constexpr char kFinaliseAnyway[] = "Are you sure you want to finalise a non-balancing reconciliation?";
+  if (!Balances()) {
+    if (AskAlert("The statement balance does not match the calculated closing balance. You should not finalise a "
+                 "reconciliation that does not balance",
+                 kFinaliseAnyway, "Go Back", "Continue") != 2)
+      return false;
+    outOfBalance = true;
+  }
+  const ReconciliationFigures figures = ComputeLedgerDifference(mMarks);
+  if (std::fabs(figures.ledgerDifference) >= kBalanceTolerance) {
+    if (AskAlert("The statement closing balance does not agree with the ledger balance (see the printed summary). "
+                 "You should not finalise a reconciliation that does not balance.",
+                 kFinaliseAnyway, "Go Back", "Continue") != 2)
+      return false;
+    outOfBalance = true;
+  }
+  if (outOfBalance && !CheckPrivilege(kUnbalancedReconciliationPrivilege, true)) {
+    TellAlert("Not allowed", "You do not have privileges to accept out-of-balance bank reconciliations");
+    return false;
+  }
+  const char* detail = outOfBalance ? "This reconciliation does not balance. You should not finalise it unless you "
+                                      "really know what you are doing."
+                                    : "Reconciled transactions will be marked as such and will not appear for "
+                                      "reconciliation again.";
+  return AskAlert("Are you sure you want to finalise this reconciliation?", detail, "Finalise", "Cancel") == 1;
+}
+
+bool CReconciliationMarking::PostTickedUnposted() {
+  std::set<std::int32_t> unposted;
+  for (std::size_t candidate : mMarks.marked) {
+    if (mTexts[candidate].posted) continue;
+    if (OwnedRecord line = FindBySequence(kDetailTable, mMarks.candidates[candidate].sequence))
+      unposted.insert(std::int32_t(RawField32(*line, DetailFields::ParentSeq)));
+  }
+  if (unposted.empty()) return true;
+  const bool proceed = AskAlert("Some of the transactions that you have reconciled are unposted. They must be posted "
+                                "in order to finalise the reconciliation.",
+                                "Click Proceed to go ahead and post them.", "Proceed", "Cancel") == 1;
+  FinishLater();
+  if (!proceed) return false;
+  bool allPosted = true;
+  for (std::int32_t trans : unposted) {
+    Owned<CSelection> one = TransactionSelectionOf(trans);
+    if (!one || !PostSelectedTransactions(*one, kPostSilently, -1)) allPosted = false;
+  }
+  Load(mMarks.params);
+  if (!allPosted) {
+    ErrorAlert(kErrorListPosting, kSomeNotPosted);
+    return false;
+  }
+  return true;
+}
+
+std::int32_t CReconciliationMarking::Finalise() {
+  mMarks.params.discrepancy = Difference();
+  return FinaliseReconciliation(mMarks.params, mMarks.candidates, mMarked);
+}
