@@ -39,10 +39,10 @@ TEST_F(CommandDispatchOnDisplayTest, DiagnosticsAListAndAMissingWindowFromTheMen
     return after && Differing(*before, *after, desktop) > 50000;
   })) << "the Names list did not open";
 
-  // Command > Bank Reconciliation by its key: its window is not in this program yet, and an
-  // alert says so.
+  // Command > Banking by its key: its window is not in this program yet, and an alert says
+  // so.
   ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(frame), "900", "700"}));
-  Keys({"ctrl+semicolon"});
+  Keys({"ctrl+b"});
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no alert for the missing window";
   Keys({"Return"});
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));

@@ -31,8 +31,8 @@ TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
   Keys({"ctrl+y"});
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
-  ASSERT_TRUE(Click(marking, 200, 69));   // the first invoice
-  ASSERT_TRUE(Click(marking, 261, 341));  // Partial...
+  ASSERT_TRUE(Click(marking, 200, 129));  // the first invoice
+  ASSERT_TRUE(Click(marking, 261, 401));  // Partial...
   const Window partial = WaitForWindow("Pay Creditor");
   ASSERT_NE(partial, 0u) << "Pay Creditor did not show";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
@@ -41,7 +41,7 @@ TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
   ASSERT_TRUE(Click(partial, 394, 273));  // OK
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Pay Creditor") == 0; }))
       << "Pay Creditor did not close";
-  ASSERT_TRUE(Click(marking, 654, 411));  // Next
+  ASSERT_TRUE(Click(marking, 654, 471));  // Next
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
