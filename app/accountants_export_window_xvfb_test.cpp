@@ -25,15 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Form places are the layout's; the window's frame adds its caption above them.
-constexpr int kCaption = 26;
-
 class AccountantExportOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  static bool Click(Window window, int x, int y) {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                    std::to_string(y + kCaption), "click", "1"});
-  }
   void KeepScreenshot(Window window, const char* name) {
     if (const char* keep = std::getenv("BV_ACCOUNTANT_EXPORT_SCREENSHOTS")) {
       const std::unique_ptr<ImageSurface> shot = Grab(window);
@@ -56,13 +49,13 @@ TEST_F(AccountantExportOnDisplayTest, FileAccountantsExportWritesTheAPSFile) {
   ASSERT_NE(window, 0u) << "the Accountant's Export window did not show";
   KeepScreenshot(window, "opened");
   // The Format popup: after the backup and a separator, APS.
-  ASSERT_TRUE(Click(window, 250, 59));
+  ASSERT_TRUE(ClickInForm(window, 250, 59));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot(window, "popup");
   Keys({"Down", "Down", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot(window, "chosen");
-  ASSERT_TRUE(Click(window, 494, 271));  // Continue
+  ASSERT_TRUE(ClickInForm(window, 494, 271));  // Continue
   ASSERT_NE(WaitForWindow("Save Accountant's Export file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/APS.txt";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));

@@ -58,6 +58,14 @@ class ProgramOnDisplayTest : public testing::Test {
     ASSERT_TRUE(program_on_display::XdoTool({"click", "1"}));
   }
 
+  // Form places are the layout's; a window's frame adds its caption above them.
+  static constexpr int kCaption = 26;
+  // A click at a form place of a window: false when xdotool failed.
+  static bool ClickInForm(Window window, int x, int y) {
+    return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
+                                        std::to_string(y + kCaption), "click", "1"});
+  }
+
   // A click at a place of the screen, as an action.
   static std::function<bool()> ClickAt(int x, int y) {
     return [x, y] { return program_on_display::XdoTool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"}); };

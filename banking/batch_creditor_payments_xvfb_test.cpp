@@ -28,15 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Form places are the layout's; the window's frame adds its caption above them.
-constexpr int kCaption = 26;
-
 class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  static bool Click(Window window, int x, int y) {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                    std::to_string(y + kCaption), "click", "1"});
-  }
   void KeepScreenshot(Window window, const char* name) {
     if (const char* keep = std::getenv("BV_PAYMENT_RUN_SCREENSHOTS")) {
       const std::unique_ptr<ImageSurface> shot = Grab(window);
@@ -64,36 +57,36 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   // The first row clicked and the second added from the keyboard, then Full, the export step and Next.
   // Each step is given time to land: on a loaded machine a key sent at once after the click
   // reached the list before the click's highlight did.
-  ASSERT_TRUE(Click(marking, 200, 129));
+  ASSERT_TRUE(ClickInForm(marking, 200, 129));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   Keys({"shift+Down"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  ASSERT_TRUE(Click(marking, 61, 401));
-  ASSERT_TRUE(Click(marking, 26, 469));
+  ASSERT_TRUE(ClickInForm(marking, 61, 401));
+  ASSERT_TRUE(ClickInForm(marking, 26, 469));
   KeepScreenshot(marking, "pay_creditors");
-  ASSERT_TRUE(Click(marking, 654, 471));
+  ASSERT_TRUE(ClickInForm(marking, 654, 471));
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
   // The first payment number typed over the one offered.
-  ASSERT_TRUE(Click(chequeRun, 228, 186));
+  ASSERT_TRUE(ClickInForm(chequeRun, 228, 186));
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000101"}));
   Keys({"Tab"});
   KeepScreenshot(chequeRun, "cheque_run");
-  ASSERT_TRUE(Click(chequeRun, 494, 391));  // Next
+  ASSERT_TRUE(ClickInForm(chequeRun, 494, 391));  // Next
 
   const Window preview = WaitForWindow("Payment Run");
   ASSERT_NE(preview, 0u) << "the preview did not show";
   KeepScreenshot(preview, "preview");
-  ASSERT_TRUE(Click(preview, 574, 391));  // Next
+  ASSERT_TRUE(ClickInForm(preview, 574, 391));  // Next
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
   Keys({"Return"});  // Post
 
   const Window transfer = WaitForWindow("Electronic Payments");
   ASSERT_NE(transfer, 0u) << "the Electronic Payments window did not show";
   KeepScreenshot(transfer, "electronic_payments");
-  ASSERT_TRUE(Click(transfer, 634, 363));  // Continue
+  ASSERT_TRUE(ClickInForm(transfer, 634, 363));  // Continue
   ASSERT_NE(WaitForWindow("Please name the transfer file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/RUN.CSV";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));

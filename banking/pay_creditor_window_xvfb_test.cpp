@@ -13,16 +13,7 @@ using namespace program_on_display;
 
 namespace {
 
-// Form places are the layout's; the window's frame adds its caption above them.
-constexpr int kCaption = 26;
-
-class PayCreditorOnDisplayTest : public ProgramOnDisplayTest {
- protected:
-  static bool Click(Window window, int x, int y) {
-    return XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
-                    std::to_string(y + kCaption), "click", "1"});
-  }
-};
+class PayCreditorOnDisplayTest : public ProgramOnDisplayTest {};
 
 TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
   CRunningProgram program;
@@ -31,29 +22,29 @@ TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
   Keys({"ctrl+y"});
   const Window marking = WaitForWindow("Pay Creditors");
   ASSERT_NE(marking, 0u) << "Pay Creditors did not show";
-  ASSERT_TRUE(Click(marking, 200, 129));  // the first invoice
-  ASSERT_TRUE(Click(marking, 261, 401));  // Partial...
+  ASSERT_TRUE(ClickInForm(marking, 200, 129));  // the first invoice
+  ASSERT_TRUE(ClickInForm(marking, 261, 401));  // Partial...
   const Window partial = WaitForWindow("Pay Creditor");
   ASSERT_NE(partial, 0u) << "Pay Creditor did not show";
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "100"}));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(partial, 394, 273));  // OK
+  ASSERT_TRUE(ClickInForm(partial, 394, 273));  // OK
   ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Pay Creditor") == 0; }))
       << "Pay Creditor did not close";
-  ASSERT_TRUE(Click(marking, 654, 471));  // Next
+  ASSERT_TRUE(ClickInForm(marking, 654, 471));  // Next
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
   ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
   // The first payment number typed over the one offered.
-  ASSERT_TRUE(Click(chequeRun, 228, 186));
+  ASSERT_TRUE(ClickInForm(chequeRun, 228, 186));
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000201"}));
   Keys({"Tab"});
-  ASSERT_TRUE(Click(chequeRun, 494, 391));  // Next
+  ASSERT_TRUE(ClickInForm(chequeRun, 494, 391));  // Next
   const Window preview = WaitForWindow("Payment Run");
   ASSERT_NE(preview, 0u) << "the preview did not show";
-  ASSERT_TRUE(Click(preview, 574, 391));  // Next
+  ASSERT_TRUE(ClickInForm(preview, 574, 391));  // Next
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
   Keys({"Return"});  // Post
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Payment Run") == 0; }))

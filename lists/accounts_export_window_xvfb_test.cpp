@@ -15,9 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Form places are the layout's; the window's frame adds its caption above them.
-constexpr int kCaption = 26;
-
 class ExportAccountsOnDisplayTest : public ProgramOnDisplayTest {};
 
 TEST_F(ExportAccountsOnDisplayTest, FileExportFromTheAccountsListWritesTheChart) {
