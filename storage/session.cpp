@@ -108,7 +108,6 @@ std::string CSession::JournalNameFor(const char* documentPath, std::uint32_t ref
 bool CSession::StartSession() {
   // Cleared first, so that a session after a failed one records from its start.
   writeFailed = 0;
-  journalMissing = 0;
   failure = noErr;
   alerted = false;
   recording = 0;
@@ -116,58 +115,40 @@ bool CSession::StartSession() {
   outermostEntries = 0;
   outermostHasOperation = false;
   if (fileSystem && fileSystem->readOnly) return false;
-  const OSErr error = MakeJournal();
-  if (error == noErr) return true;
-  ErrorAlert(2, kSessionFileAlert);
-  journalMissing = 1;
-  failure = error;
-  return false;
-}
 
-OSErr CSession::MakeJournal() {
   Close();
   syncedLength = 0;
   CFileSpec place;
   const std::string name = JournalNameFor(DocumentFileSpec.path, sessionReference);
-  OSErr error = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) ? SetPath(place.path)
-                                                                                                 : OSErr(fnfErr);
+  bool made = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) &&
+              SetPath(place.path) == noErr;
   createMode = PermissionsOfFile(DocumentFileSpec.path);  // the journal holds the document's data
-  if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
-  if (error == noErr) error = Open(GENERIC_READ | GENERIC_WRITE);
-  if (error == noErr) {
+  made = made && CreateReplacing(kCreatorCode, kSessionFileType, false) == noErr;
+  made = made && Open(GENERIC_READ | GENERIC_WRITE) == noErr;
+  if (made) {
     JournalRecord start;
     start.opcode = dbop_startSession;
     start.sessionReference = sessionReference;
     start.version = kJournalVersion;
-    alerted = true;  // a failure here is the caller's to report
-    error = AppendRecord(start);
-    if (error == noErr) error = Flush();
+    alerted = true;  // a failure here is alert 141's
+    made = AppendRecord(start) == noErr && Flush() == noErr;
     alerted = false;
   }
-  if (error != noErr) {
+  if (!made) {
+    ErrorAlert(2, kSessionFileAlert);
     if (GetPath()[0] != 0) Delete();
     writeFailed = 0;
+    failure = noErr;
     pending.clear();
     pendingWritten = 0;
-    return error;
+    return false;
   }
   recording = 1;
   gRecordJournal = this;
-  return noErr;
-}
-
-bool CSession::JournalReady() {
-  if (recording || !journalMissing || sSavesUnderWay > 0) return recording != 0;
-  const OSErr error = MakeJournal();
-  if (error != noErr) RefuseUnlessSaving(error);
-  journalMissing = 0;
-  failure = noErr;
-  LogMessage("[INFO] the session file is written again");
   return true;
 }
 
 void CSession::EndSession() {
-  journalMissing = 0;  // a session ended waits for no journal
   if (!recording) return;
   JournalRecord end;
   end.opcode = dbop_endSession;
@@ -196,7 +177,7 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 }
 
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
-  if (!JournalReady()) return 1;
+  if (!recording) return 1;
   if (depth == kMaxTransactionDepth) BV_FAIL("too many open trans");
   // Nothing more is done on a journal that lacks work already done: it is made whole first.
   if (depth == 0 && writeFailed) {
@@ -374,7 +355,7 @@ void CSession::FlushOutsideTransactions() {
 
 void CSession::JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
                                   std::int32_t slot, std::int32_t sequence) {
-  if (!JournalReady()) return;
+  if (!recording) return;
   if (size % 2 != 0) BV_FAIL("");
   JournalRecord record;
   record.opcode = opcode;
@@ -436,7 +417,7 @@ void CSession::RegisterGlobalArea(std::int16_t size, const void* address, const 
 }
 
 void CSession::SessionModifyGlobals(std::int16_t area) {
-  if (!JournalReady()) return;
+  if (!recording) return;
   if (area == 0) {
     for (std::int16_t piece = 3; piece <= 8; ++piece) SessionModifyGlobals(piece);
     return;

@@ -97,9 +97,7 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Starts a new journal beside the document (DocumentFileSpec), named "%#s %x.sess" from
   // the document's name without extension and sessionReference. False, with nothing
   // recorded, when the file system is read-only; false after alert 141 when the journal
-  // cannot be made: the session then waits for its journal (journalMissing), and every
-  // outermost transaction tries to make it first and is refused while it cannot, since a
-  // crash would lose a change reported done (a save under way goes on, as when broken).
+  // cannot be made.
   bool StartSession();
   // Writes the end-session record and deletes the journal; nothing when not recording.
   void EndSession();
@@ -179,8 +177,6 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Set when a journal write or sync failed and the journal has not been re-established
   // since: the file may lack, or hold only part of, the bytes kept in pending.
   std::uint8_t writeFailed = 0;
-  // Set when StartSession could not make the journal and no later try has made it.
-  std::uint8_t journalMissing = 0;
   std::int16_t areaCount = 0;
   const void* areas[kMaxGlobalAreas] = {};
   std::int16_t areaSizes[kMaxGlobalAreas] = {};  // rounded up to even
@@ -200,12 +196,6 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint32_t sessionReference = 0;
 
  private:
-  // Creates the journal and writes its start record: noErr (then recording), or the error
-  // with nothing left behind.
-  OSErr MakeJournal();
-  // Whether changes are journalled. A journal StartSession could not make is made first
-  // (but during a save); a change it still cannot be made for is refused (throws).
-  bool JournalReady();
   // Appends one record (op number and time filled in); the write's error, when it was
   // written at once (outside any transaction).
   OSErr AppendRecord(JournalRecord& record);

@@ -584,9 +584,7 @@ TEST_F(SessionTest, AnEndFailingWhileAnotherFailureLeavesKeepsThatFailure) {
   EXPECT_EQ(session->writeFailed, 1);
 }
 
-// A journal that cannot be made at the start refuses every change but a save's own until it
-// can be made (a crash would otherwise lose a change reported done); then it holds them.
-TEST_F(SessionTest, AJournalThatCannotBeMadeRefusesChangesUntilItCanBe) {
+TEST_F(SessionTest, AJournalThatCannotBeMadeLeavesTheDocumentUnjournalled) {
   DocumentFileSpec.SetPath((folder + "/missing/Duvi.brantovale").c_str());
   EXPECT_FALSE(session->StartSession());
   EXPECT_EQ(session->recording, 0);
@@ -594,33 +592,6 @@ TEST_F(SessionTest, AJournalThatCannotBeMadeRefusesChangesUntilItCanBe) {
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
             "Could not create the session file. In the event of system crash, unsaved changes will be lost. "
             "Remember to save regularly.");
-  EXPECT_THROW({ StSessionTransaction refused(26); }, SessionJournalFailure);
-  EXPECT_THROW(AddRecord(1, {1, 2}), SessionJournalFailure);  // outside any transaction
-  {
-    const StSavingDocument saving;
-    StSessionTransaction saved(29);
-  }
-  EXPECT_EQ(session->recording, 0);
-  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
-
-  std::filesystem::create_directories(folder + "/missing");
-  {
-    StSessionTransaction next(26);
-    AddRecord(2, {3, 4});
-  }
-  EXPECT_EQ(session->recording, 1);
-  EXPECT_TRUE(std::filesystem::exists(folder + "/missing/Duvi 1a2b.sess"));
-  EXPECT_EQ(Opcodes(Scan(session).records),
-            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_addRecord,
-                                        dbop_endTransaction}));
-  session->EndSession();
-
-  // An ended session waits for no journal.
-  std::filesystem::remove_all(folder + "/missing");
-  EXPECT_FALSE(session->StartSession());
-  session->EndSession();
-  EXPECT_NO_THROW({ StSessionTransaction after(26); });
-  EXPECT_FALSE(std::filesystem::exists(folder + "/missing"));
 
   // A read-only file system records nothing and says nothing.
   auto* readOnly = new CFileSys(&test_schema::TestSchema(), true, 1 << 20);
