@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 
 class AccountantExportOnDisplayTest : public ProgramOnDisplayTest {
  protected:
-  void KeepScreenshot(Window window, const char* name) {
-    if (const char* keep = std::getenv("BV_ACCOUNTANT_EXPORT_SCREENSHOTS")) {
-      const std::unique_ptr<ImageSurface> shot = Grab(window);
-      if (shot) std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
-    }
-  }
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), {});
@@ -47,14 +41,14 @@ TEST_F(AccountantExportOnDisplayTest, FileAccountantsExportWritesTheAPSFile) {
   Keys({"alt+f", "Up", "Up", "Up", "Up", "Return"});
   const Window window = WaitForWindow("Accountant's Export");
   ASSERT_NE(window, 0u) << "the Accountant's Export window did not show";
-  KeepScreenshot(window, "opened");
+  KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "opened");
   // The Format popup: after the backup and a separator, APS.
   ASSERT_TRUE(ClickInForm(window, 250, 59));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  KeepScreenshot(window, "popup");
+  KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "popup");
   Keys({"Down", "Down", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  KeepScreenshot(window, "chosen");
+  KeepScreenshot("BV_ACCOUNTANT_EXPORT_SCREENSHOTS", window, "chosen");
   ASSERT_TRUE(ClickInForm(window, 494, 271));  // Continue
   ASSERT_NE(WaitForWindow("Save Accountant's Export file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/APS.txt";

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +66,15 @@ class ProgramOnDisplayTest : public testing::Test {
   static bool ClickInForm(Window window, int x, int y) {
     return program_on_display::XdoTool({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x),
                                         std::to_string(y + kCaption), "click", "1"});
+  }
+
+  // Keeps the window's picture as <name>.png in the folder the environment variable names
+  // (nothing when it is not set): for looking at what a display test saw.
+  static void KeepScreenshot(const char* variable, Window window, const char* name) {
+    const char* keep = std::getenv(variable);
+    if (!keep) return;
+    if (const std::unique_ptr<ImageSurface> shot = program_on_display::Grab(window))
+      std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
   }
 
   // A click at a place of the screen, as an action.

@@ -28,15 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {
- protected:
-  void KeepScreenshot(Window window, const char* name) {
-    if (const char* keep = std::getenv("BV_PAYMENT_RUN_SCREENSHOTS")) {
-      const std::unique_ptr<ImageSurface> shot = Grab(window);
-      if (shot) std::ofstream(std::string(keep) + "/" + name + ".png", std::ios::binary) << shot->EncodePNG();
-    }
-  }
-};
+class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {};
 
 TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankFileOfItsPayments) {
   // The two creditors' bank account numbers, given through the shell's XML import.
@@ -63,7 +55,7 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   ASSERT_TRUE(ClickInForm(marking, 61, 401));
   ASSERT_TRUE(ClickInForm(marking, 26, 469));
-  KeepScreenshot(marking, "pay_creditors");
+  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", marking, "pay_creditors");
   ASSERT_TRUE(ClickInForm(marking, 654, 471));
 
   const Window chequeRun = WaitForWindow("Creditor Cheque Run");
@@ -73,19 +65,19 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000101"}));
   Keys({"Tab"});
-  KeepScreenshot(chequeRun, "cheque_run");
+  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", chequeRun, "cheque_run");
   ASSERT_TRUE(ClickInForm(chequeRun, 494, 391));  // Next
 
   const Window preview = WaitForWindow("Payment Run");
   ASSERT_NE(preview, 0u) << "the preview did not show";
-  KeepScreenshot(preview, "preview");
+  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", preview, "preview");
   ASSERT_TRUE(ClickInForm(preview, 574, 391));  // Next
   ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
   Keys({"Return"});  // Post
 
   const Window transfer = WaitForWindow("Electronic Payments");
   ASSERT_NE(transfer, 0u) << "the Electronic Payments window did not show";
-  KeepScreenshot(transfer, "electronic_payments");
+  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", transfer, "electronic_payments");
   ASSERT_TRUE(ClickInForm(transfer, 634, 363));  // Continue
   ASSERT_NE(WaitForWindow("Please name the transfer file"), 0u) << "the Save dialog did not show";
   const std::string file = home + "/RUN.CSV";
