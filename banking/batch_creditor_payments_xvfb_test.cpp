@@ -19,7 +19,7 @@
 #include "banking/payment_run.h"
 
 // The display helpers last: they include Xlib, whose macros would break the headers above.
-#include "app/program_on_display_test_fixture.h"
+#include "banking/payment_run_on_display_test_fixture.h"
 #include "app/sample_on_display_twin.h"
 
 using namespace program_on_display;
@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class BatchCreditorPaymentsOnDisplayTest : public ProgramOnDisplayTest {};
+class BatchCreditorPaymentsOnDisplayTest : public PaymentRunOnDisplayTest {};
 
 TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankFileOfItsPayments) {
   // The two creditors' bank account numbers, given through the shell's XML import.
@@ -58,22 +58,7 @@ TEST_F(BatchCreditorPaymentsOnDisplayTest, APaymentRunFromTheMenusWritesTheBankF
   KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", marking, "pay_creditors");
   ASSERT_TRUE(ClickInForm(marking, 654, 471));
 
-  const Window chequeRun = WaitForWindow("Creditor Cheque Run");
-  ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
-  // The first payment number typed over the one offered.
-  ASSERT_TRUE(ClickInForm(chequeRun, 228, 186));
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000101"}));
-  Keys({"Tab"});
-  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", chequeRun, "cheque_run");
-  ASSERT_TRUE(ClickInForm(chequeRun, 494, 391));  // Next
-
-  const Window preview = WaitForWindow("Payment Run");
-  ASSERT_NE(preview, 0u) << "the preview did not show";
-  KeepScreenshot("BV_PAYMENT_RUN_SCREENSHOTS", preview, "preview");
-  ASSERT_TRUE(ClickInForm(preview, 574, 391));  // Next
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
-  Keys({"Return"});  // Post
+  ASSERT_NO_FATAL_FAILURE(PostThroughChequeRun("000101", "BV_PAYMENT_RUN_SCREENSHOTS"));
 
   const Window transfer = WaitForWindow("Electronic Payments");
   ASSERT_NE(transfer, 0u) << "the Electronic Payments window did not show";

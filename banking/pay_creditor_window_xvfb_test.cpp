@@ -7,13 +7,13 @@
 #include <chrono>
 #include <string>
 
-#include "app/program_on_display_test_fixture.h"
+#include "banking/payment_run_on_display_test_fixture.h"
 
 using namespace program_on_display;
 
 namespace {
 
-class PayCreditorOnDisplayTest : public ProgramOnDisplayTest {};
+class PayCreditorOnDisplayTest : public PaymentRunOnDisplayTest {};
 
 TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
   CRunningProgram program;
@@ -34,19 +34,7 @@ TEST_F(PayCreditorOnDisplayTest, APartPaymentOfOneInvoiceIsPostedFromTheMenus) {
       << "Pay Creditor did not close";
   ASSERT_TRUE(ClickInForm(marking, 654, 471));  // Next
 
-  const Window chequeRun = WaitForWindow("Creditor Cheque Run");
-  ASSERT_NE(chequeRun, 0u) << "the Creditor Cheque Run did not show";
-  // The first payment number typed over the one offered.
-  ASSERT_TRUE(ClickInForm(chequeRun, 228, 186));
-  ASSERT_TRUE(XdoTool({"key", "ctrl+a"}));
-  ASSERT_TRUE(XdoTool({"type", "--delay", "50", "000201"}));
-  Keys({"Tab"});
-  ASSERT_TRUE(ClickInForm(chequeRun, 494, 391));  // Next
-  const Window preview = WaitForWindow("Payment Run");
-  ASSERT_NE(preview, 0u) << "the preview did not show";
-  ASSERT_TRUE(ClickInForm(preview, 574, 391));  // Next
-  ASSERT_NE(WaitForWindow("Brantovale"), 0u) << "no question before posting";
-  Keys({"Return"});  // Post
+  ASSERT_NO_FATAL_FAILURE(PostThroughChequeRun("000201"));
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Payment Run") == 0; }))
       << "the run did not end";
 
