@@ -439,6 +439,54 @@ TEST_F(DocumentTest, ACloseThatCannotPutTheCopyBackHoldsTheWorkOnceInEachDocumen
   openCounting(path, false);
 }
 
+// The journal syncs still to fail (the seam of the journal's data sync).
+int sFailingJournalSyncs = 0;
+int FailingJournalSync(int fd) {
+  if (sFailingJournalSyncs == 0) return fdatasync(fd);
+  --sFailingJournalSyncs;
+  errno = ENOSPC;
+  return -1;
+}
+
+// A journal whose start cannot be written at the open: the open saves its own work and the
+// journal is started over that; while it still cannot be, changes are refused. Killed
+// afterwards, the next open holds exactly the changes reported done.
+TEST_F(DocumentTest, AJournalThatCannotBeStartedAtTheOpenLosesNothingReportedDone) {
+  const struct {
+    const char* what;
+    int failingSyncs;  // of the journal, from its start record on
+    bool journalAfterOpen;
+  } cases[] = {
+      {"the start record's sync fails once", 1, true},
+      {"the journal cannot be written until space is freed", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(path);
+    NewClosed();
+    ASSERT_TRUE(KilledAfter([&] {
+      sFailingJournalSyncs = c.failingSyncs;
+      SetJournalSync(FailingJournalSync);
+      if (!Open().opened || bool(gSession->recording) != c.journalAfterOpen) return false;
+      if (!c.journalAfterOpen) {
+        bool refused = false;
+        try {
+          AddTransactions(1);
+        } catch (const SessionJournalFailure&) {
+          refused = true;
+        }
+        if (!refused || gSession->recording) return false;
+        sFailingJournalSyncs = 0;
+      }
+      AddTransactions(3);
+      return gSession->recording && !testing::Test::HasFailure();
+    }));
+    ASSERT_TRUE(Open().opened);
+    EXPECT_EQ(TransactionCount(), 3);
+    ASSERT_TRUE(CloseDocument(false));
+  }
+}
+
 struct RefusedOpen {
   const char* what;
   DocumentFrontEnd frontEnd;

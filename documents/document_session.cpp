@@ -6,6 +6,7 @@
 
 #include "documents/document_hooks.h"
 #include "documents/global.h"
+#include "documents/local_startup.h"
 #include "foundation/process_state.h"
 #include "records/record.h"
 #include "records/record_factory.h"
@@ -84,6 +85,7 @@ void OpenDocumentSession(std::uint32_t cacheBytes) {
   CloseDocumentSession();
   SetDocumentFileSystem(new CFileSys(&CurrentSchema(), true, cacheBytes ? cacheBytes : kDefaultDocumentCacheBytes));
   SetDocumentSession(new CSession(gFileSys));
+  gSession->checkpoint = SaveForMissingJournal;
   gGlobal->RegisterAreas(*gSession);
 }
 

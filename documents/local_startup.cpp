@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "accounting/periods.h"
@@ -394,6 +395,12 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
   std::int32_t startupTransaction = 0;
   std::string replayedJournal;
   const bool restored = RestoreOrStartSession(rollBack, &startupTransaction, &replayedJournal);
+  // Without its journal the open's own work runs unjournalled and the open ends by saving
+  // it (below): a journal made then replays over it. The document itself still holds
+  // the state before the open until then, so a crash meanwhile loses nothing reported.
+  const bool journalMissing = gSession && gSession->journalMissing;
+  std::optional<StSavingDocument> unjournalled;
+  if (journalMissing) unjournalled.emplace();
   if (gPeriods) gPeriods->LoadYearNames();
   if (gTaxTab) gTaxTab->Load();
 
@@ -423,6 +430,8 @@ void LocalFileStartup_X(std::int16_t editionLevel, bool rollBack) {
       UpgradeDocumentOnOpen(kUpgradeStepsTaxStamps);
       SaveAndReopenWorkingCopy();
     }
+    unjournalled.reset();
+    if (journalMissing && gSession->journalMissing) SaveForMissingJournal();
   } else {
     hooks.UpdateCategoryMenuItems(-1);
     gGlobal->SetStateCode(kDocumentStateOpen);
@@ -435,6 +444,8 @@ void NoteTaxStampUpgrade() { sUpgradedTaxStamps = true; }
 
 bool SaveAndReopenWorkingCopy() {
   if (!Writable() || !DocumentHoldFile) return false;
+  // The save's own changes go on whatever the journal does.
+  const StSavingDocument saving;
   // After a restore no session runs yet; one is started when recording applies.
   const bool recording = gSession && gSession->recording;
   const bool restart = SessionRecordingApplies();
@@ -458,8 +469,25 @@ bool SaveAndReopenWorkingCopy() {
   if (error != noErr) throw Exception(error, "Could not write to document");
   gGlobal->SetStateCode(kDocumentStateOpen);
   gOpenTime = DateTimeNow();
-  if (restart) gSession->StartSession();
+  if (restart) {
+    gSession->StartSession();
+  } else if (gSession) {
+    gSession->EndSession();  // a document saved without recording waits for no journal
+  }
   return true;
+}
+
+OSErr SaveForMissingJournal() {
+  try {
+    if (SaveAndReopenWorkingCopy()) return noErr;
+  } catch (const Exception& failure) {
+    LogMessage("[ERROR] could not save the document for its session file: %d, %s", int(failure.Code()),
+               failure.Message().c_str());
+    // Still open with its work in memory and in the working copy, when that could be kept.
+    gGlobal->SetStateCode(kDocumentStateOpen);
+    return failure.Code() != 0 ? OSErr(failure.Code()) : OSErr(ioErr);
+  }
+  return ioErr;
 }
 
 CXDataFile* HeldDocumentFile() { return DocumentHoldFile; }

@@ -73,6 +73,12 @@ void NoteTaxStampUpgrade();
 // was nothing to save (read-only, or no working copy).
 bool SaveAndReopenWorkingCopy();
 
+// The session's checkpoint for a journal that could not be made: the open document saved
+// as it stands (SaveAndReopenWorkingCopy), which starts the journal again over exactly
+// that. noErr once saved, else the error; a failed save leaves the document open as it
+// was in memory (the session goes on refusing changes).
+OSErr SaveForMissingJournal();
+
 // The document file held while its working copy is in use (DocumentHoldFile); null when
 // none was made.
 CXDataFile* HeldDocumentFile();

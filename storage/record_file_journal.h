@@ -1,7 +1,8 @@
 // The journal's view of record changes: the record file reports every added, modified and
 // deleted record here while a session is open. The session journal implements it (each
 // call one database transaction of its kind: 3 "Add Record", 4 "Modify Record", 5
-// "Delete Record(s)"); until a session is open the recorder is null and nothing is written.
+// "Delete Record(s)"); until a session is open (or waits for its journal) the recorder is
+// null and nothing is written.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,10 @@
 class MRecordJournal {
  public:
   virtual ~MRecordJournal() = default;
+
+  // A record is about to be written or deleted, nothing of it changed yet: a recorder that
+  // cannot hold the change refuses it here (by throwing).
+  virtual void JournalBeforeChange() {}
 
   // A new record: the packed record (or, for a fixed-slot table, the record data) of
   // length bytes, its table, record address and SequenceNumber.

@@ -114,42 +114,61 @@ bool CSession::StartSession() {
   nextOpNumber = 0;
   outermostEntries = 0;
   outermostHasOperation = false;
-  if (fileSystem && fileSystem->readOnly) return false;
+  if (fileSystem && fileSystem->readOnly) {
+    journalMissing = 0;
+    return false;
+  }
+  const OSErr error = MakeJournal();
+  if (error == noErr) {
+    journalMissing = 0;
+    return true;
+  }
+  // A later try that fails again is answered by the change it refuses.
+  if (!journalMissing) ErrorAlert(2, kSessionFileAlert);
+  journalMissing = 1;
+  failure = error;
+  gRecordJournal = this;  // every record change asks for the journal first
+  return false;
+}
 
+OSErr CSession::MakeJournal() {
   Close();
   syncedLength = 0;
   CFileSpec place;
   const std::string name = JournalNameFor(DocumentFileSpec.path, sessionReference);
-  bool made = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) &&
-              SetPath(place.path) == noErr;
+  OSErr error = place.SpecifyInMagicFolderC(kMagicBesideDocument, name.c_str(), kMagicMayBeNew) ? SetPath(place.path)
+                                                                                                 : OSErr(fnfErr);
   createMode = PermissionsOfFile(DocumentFileSpec.path);  // the journal holds the document's data
-  made = made && CreateReplacing(kCreatorCode, kSessionFileType, false) == noErr;
-  made = made && Open(GENERIC_READ | GENERIC_WRITE) == noErr;
-  if (made) {
+  if (error == noErr) error = CreateReplacing(kCreatorCode, kSessionFileType, false);
+  if (error == noErr) error = Open(GENERIC_READ | GENERIC_WRITE);
+  if (error == noErr) {
     JournalRecord start;
     start.opcode = dbop_startSession;
     start.sessionReference = sessionReference;
     start.version = kJournalVersion;
     alerted = true;  // a failure here is alert 141's
-    made = AppendRecord(start) == noErr && Flush() == noErr;
+    error = AppendRecord(start);
+    if (error == noErr) error = Flush();
     alerted = false;
   }
-  if (!made) {
-    ErrorAlert(2, kSessionFileAlert);
+  if (error != noErr) {
     if (GetPath()[0] != 0) Delete();
     writeFailed = 0;
-    failure = noErr;
     pending.clear();
     pendingWritten = 0;
-    return false;
+    return error;
   }
   recording = 1;
   gRecordJournal = this;
-  return true;
+  return noErr;
 }
 
 void CSession::EndSession() {
-  if (!recording) return;
+  journalMissing = 0;
+  if (!recording) {
+    if (gRecordJournal == this) gRecordJournal = nullptr;
+    return;
+  }
   JournalRecord end;
   end.opcode = dbop_endSession;
   end.version = kJournalVersion;
@@ -157,6 +176,18 @@ void CSession::EndSession() {
   Delete();
   recording = 0;
   if (gRecordJournal == this) gRecordJournal = nullptr;
+}
+
+void CSession::CheckpointForMissingJournal() {
+  if (sSavesUnderWay > 0) return;
+  OSErr error = checkpoint ? checkpoint() : OSErr(noErr);
+  if (recording) return;
+  if (error == noErr) error = failure != noErr ? failure : OSErr(ioErr);
+  RefuseUnlessSaving(error, true);
+}
+
+void CSession::JournalBeforeChange() {
+  if (gSession == this && !recording && journalMissing) CheckpointForMissingJournal();
 }
 
 // ---- Transactions ----
@@ -177,6 +208,8 @@ void CSession::SessionEndTransaction(std::int32_t reference) {
 }
 
 std::int32_t CSession::Int_SessionBeginTransaction(DbTransactionKind kind) {
+  // Not recording, no transaction is counted: every begin is an outermost one.
+  if (!recording && journalMissing) CheckpointForMissingJournal();
   if (!recording) return 1;
   if (depth == kMaxTransactionDepth) BV_FAIL("too many open trans");
   // Nothing more is done on a journal that lacks work already done: it is made whole first.
@@ -234,12 +267,14 @@ void CSession::Int_SessionEndTransaction(std::int32_t reference) {
   if (error != noErr) RefuseUnlessSaving(error);
 }
 
-void CSession::RefuseUnlessSaving(OSErr error) const {
+void CSession::RefuseUnlessSaving(OSErr error, bool missing) const {
   if (sSavesUnderWay > 0) return;
   char message[200];
   my_snprintf(message, sizeof message,
-              "Error (%d) writing to session file: this change may be lost in a crash, and no further change is "
-              "accepted until the session file can be written again.",
+              missing ? "Error (%d) creating the session file: the change is not made, as a crash would lose it. No "
+                        "change is accepted until the session file can be created."
+                      : "Error (%d) writing to session file: this change may be lost in a crash, and no further "
+                        "change is accepted until the session file can be written again.",
               int(error));
   throw SessionJournalFailure(error, message);
 }

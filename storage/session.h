@@ -17,6 +17,15 @@
 // (StSavingDocument) is the exception: the document itself is about to hold every change,
 // so its own transactions go on whatever the journal does. A new session (StartSession)
 // starts whole.
+//
+// A journal that cannot be made at all (StartSession fails: alert 141) leaves the session
+// waiting for one (journalMissing). The work done so far is then in the working copy only,
+// so a journal made later would replay over a document that lacks it: the session's
+// checkpoint (given by the document layer) first saves the document as it stands, and the
+// journal is started anew over that. An outermost transaction begun while the journal is
+// missing runs the checkpoint first and is refused (SessionJournalFailure) when it fails, and
+// so is a record change begun with no transaction open (asked before the record file
+// changes anything). A save under way goes on, as with a broken journal.
 #pragma once
 
 #include <cstdint>
@@ -80,6 +89,10 @@ void SetSessionClock(SessionClockProc clock);
 using DeferredAlertProc = void (*)(const std::string& message, const std::string& detail);
 void SetDeferredAlertPoster(DeferredAlertProc poster);
 
+// Makes the open document durable as it stands and starts its journal anew over it (see
+// the durability contract): noErr once saved, else the error.
+using JournalCheckpointProc = OSErr (*)();
+
 // The journal of one open local document. Owns its file; the file system and the global
 // areas are the document's. Main thread only (the thread that owns the document).
 class CSession : public CXDataFile, public MRecordJournal {
@@ -96,16 +109,19 @@ class CSession : public CXDataFile, public MRecordJournal {
 
   // Starts a new journal beside the document (DocumentFileSpec), named "%#s %x.sess" from
   // the document's name without extension and sessionReference. False, with nothing
-  // recorded, when the file system is read-only; false after alert 141 when the journal
-  // cannot be made.
+  // recorded, when the file system is read-only; false when the journal cannot be made:
+  // the session then waits for its journal (journalMissing), after alert 141 at the first
+  // such failure.
   bool StartSession();
-  // Writes the end-session record and deletes the journal; nothing when not recording.
+  // Writes the end-session record and deletes the journal; nothing when not recording. An
+  // ended session waits for no journal.
   void EndSession();
 
   // Begins a transaction of kind: the reference to end it with. No session: -1; not
   // recording: 1; a server document: its server's reference. An outermost begin on a
-  // broken session re-establishes the journal first and throws SessionJournalFailure when
-  // it cannot (see the durability contract above).
+  // broken session re-establishes the journal first, and one on a session waiting for its
+  // journal runs the checkpoint first; each throws SessionJournalFailure when it cannot
+  // (see the durability contract above).
   static std::int32_t SessionBeginTransaction(DbTransactionKind kind);
   // Ends the innermost transaction, which must carry reference (a failure report
   // otherwise); the end of an outermost one is synced, but for the document's opening with
@@ -160,7 +176,9 @@ class CSession : public CXDataFile, public MRecordJournal {
   static std::string JournalNameFor(const char* documentPath, std::uint32_t reference);
 
   // MRecordJournal: each change is its own inner transaction of kind 3, 4 or 5. Nothing
-  // while journalling is suspended (gSession is not this session).
+  // while journalling is suspended (gSession is not this session). Before a change, a
+  // session waiting for its journal runs the checkpoint as an outermost begin does.
+  void JournalBeforeChange() override;
   void JournalAddRecord(const void* record, std::uint32_t length, std::int16_t table, std::uint32_t recordAddress,
                         std::uint32_t sequenceNumber) override;
   void JournalModifyRecord(const void* record, std::uint32_t length, std::int16_t table,
@@ -177,6 +195,11 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Set when a journal write or sync failed and the journal has not been re-established
   // since: the file may lack, or hold only part of, the bytes kept in pending.
   std::uint8_t writeFailed = 0;
+  // Set when StartSession could not make the journal, until a start makes it or the
+  // session ends; failure then holds the error.
+  std::uint8_t journalMissing = 0;
+  // The document's checkpoint for a missing journal; null: none (the change is refused).
+  JournalCheckpointProc checkpoint = nullptr;
   std::int16_t areaCount = 0;
   const void* areas[kMaxGlobalAreas] = {};
   std::int16_t areaSizes[kMaxGlobalAreas] = {};  // rounded up to even
@@ -196,6 +219,12 @@ class CSession : public CXDataFile, public MRecordJournal {
   std::uint32_t sessionReference = 0;
 
  private:
+  // Creates the journal and writes its start record: noErr (then recording), or the error
+  // with nothing left behind.
+  OSErr MakeJournal();
+  // At an outermost begin of a session waiting for its journal (but during a save): runs
+  // the checkpoint, and throws SessionJournalFailure when no journal was made by it.
+  void CheckpointForMissingJournal();
   // Appends one record (op number and time filled in); the write's error, when it was
   // written at once (outside any transaction).
   OSErr AppendRecord(JournalRecord& record);
@@ -210,8 +239,8 @@ class CSession : public CXDataFile, public MRecordJournal {
   // Marks the session broken by error (the deferred alert posted once) and returns error.
   OSErr Broken(OSErr error);
   // Throws SessionJournalFailure(error) for an outermost transaction the journal cannot
-  // make durable, unless a save is under way.
-  void RefuseUnlessSaving(OSErr error) const;
+  // make durable, unless a save is under way; missing: the journal could not be made.
+  void RefuseUnlessSaving(OSErr error, bool missing = false) const;
   void JournalRecordImage(std::uint16_t opcode, const void* data, std::uint32_t size, std::int16_t table,
                           std::int32_t slot, std::int32_t sequence);
   // Flushes when no transaction is open (throwing as an outermost end does).

@@ -584,14 +584,77 @@ TEST_F(SessionTest, AnEndFailingWhileAnotherFailureLeavesKeepsThatFailure) {
   EXPECT_EQ(session->writeFailed, 1);
 }
 
-TEST_F(SessionTest, AJournalThatCannotBeMadeLeavesTheDocumentUnjournalled) {
+// The document's checkpoint as the session sees it: counted, and starting the journal again
+// (the document's own saves it first).
+int sCheckpoints = 0;
+OSErr RestartingCheckpoint() {
+  ++sCheckpoints;
+  return gSession->StartSession() ? noErr : OSErr(ioErr);
+}
+
+// A journal that cannot be made refuses every change but a save's own until a checkpoint
+// has made it; a record file asks before it changes anything.
+TEST_F(SessionTest, AJournalThatCannotBeMadeRefusesChangesUntilACheckpointMakesIt) {
+  using namespace record_test;
+  TestDatabase db(folder + "/books.brantovale");
+  ASSERT_EQ(db.Create(), noErr);
+  CLFile* things = db.Table(test_schema::kThings);
+  const std::vector<unsigned char> data = ThingData({1, "abc", 0, 0, 0, ""});
   DocumentFileSpec.SetPath((folder + "/missing/Duvi.brantovale").c_str());
   EXPECT_FALSE(session->StartSession());
   EXPECT_EQ(session->recording, 0);
+  EXPECT_EQ(session->journalMissing, 1);
   ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
   EXPECT_EQ(TheHeadlessUIPort().Alerts()[0].message,
             "Could not create the session file. In the event of system crash, unsaved changes will be lost. "
             "Remember to save regularly.");
+
+  // No checkpoint: refused, with the error that kept the journal from being made.
+  try {
+    StSessionTransaction refused(26);
+    ADD_FAILURE() << "a change without a journal was begun";
+  } catch (const SessionJournalFailure& failure) {
+    EXPECT_NE(failure.Code(), noErr);
+    EXPECT_NE(failure.Message().find("creating the session file"), std::string::npos) << failure.Message();
+  }
+  EXPECT_THROW(things->Write(data.data(), kWriteAllocate, false, 0, 0), SessionJournalFailure);
+  EXPECT_EQ(things->FileHdr()->recordCount, 0u) << "a refused record change changed the file";
+  {
+    const StSavingDocument saving;
+    StSessionTransaction saved(29);
+    things->Write(data.data(), kWriteAllocate, false, 0, 0);
+  }
+  EXPECT_EQ(things->FileHdr()->recordCount, 1u);
+
+  // A checkpoint that cannot make it either: refused again, with alert 141 shown once only.
+  sCheckpoints = 0;
+  session->checkpoint = RestartingCheckpoint;
+  EXPECT_THROW({ StSessionTransaction refused(26); }, SessionJournalFailure);
+  EXPECT_THROW(things->Delete(), SessionJournalFailure);
+  EXPECT_EQ(sCheckpoints, 2);
+  EXPECT_EQ(things->FileHdr()->recordCount, 1u);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 1u);
+
+  // Once it can be made, the change that made it is its first.
+  std::filesystem::create_directories(folder + "/missing");
+  things->Delete();
+  EXPECT_EQ(sCheckpoints, 3);
+  EXPECT_EQ(session->recording, 1);
+  EXPECT_EQ(session->journalMissing, 0);
+  EXPECT_TRUE(std::filesystem::exists(folder + "/missing/Duvi 1a2b.sess"));
+  EXPECT_EQ(Opcodes(Scan(session).records),
+            (std::vector<std::uint16_t>{dbop_startSession, dbop_startTransaction, dbop_deleteRecord,
+                                        dbop_endTransaction}));
+  session->EndSession();
+
+  // An ended session waits for no journal.
+  std::filesystem::remove_all(folder + "/missing");
+  EXPECT_FALSE(session->StartSession());
+  session->EndSession();
+  EXPECT_EQ(session->journalMissing, 0);
+  EXPECT_NO_THROW({ StSessionTransaction after(26); });
+  EXPECT_EQ(sCheckpoints, 3);
+  session->checkpoint = nullptr;
 
   // A read-only file system records nothing and says nothing.
   auto* readOnly = new CFileSys(&test_schema::TestSchema(), true, 1 << 20);
