@@ -2,6 +2,7 @@
 
 #include "accounting/allocation_records.h"
 #include "accounting/contra_invoices.h"
+#include "accounting/currency.h"
 #include "accounting/detail_lines.h"
 #include "accounting/order_transactions.h"
 #include "accounting/reference_numbers.h"
@@ -38,6 +39,13 @@ InvoiceSettlement SettleInvoice(std::int32_t invoiceSequence, std::int32_t comma
     made.refusal = "Invoice is on hold";
     return made;
   }
+  // The default bank account keeps the home currency; a foreign invoice is settled where its
+  // currency's bank account is chosen (the batch receipts and payments).
+  const std::string currency = invoice.GetFieldString(TransactionFields::Currency);
+  if (!currency.empty() && Currencies().multiCurrency && !SameCaseless(currency, Currencies().homeCode)) {
+    made.refusal = "The invoice is in a foreign currency";
+    return made;
+  }
   const double amount = TransactionOutstanding(invoice, true);
   if (amount <= 0) {
     made.refusal = "The invoice owes nothing";
@@ -58,7 +66,7 @@ InvoiceSettlement SettleInvoice(std::int32_t invoiceSequence, std::int32_t comma
   SetTextField(settlement, TransactionFields::OurRef, reference.substr(0, kReferenceMax));
   SetTextField(settlement, TransactionFields::NameCode, invoice.GetFieldString(TransactionFields::NameCode));
   SetTextField(settlement, TransactionFields::Contra, bank);
-  SetTextField(settlement, TransactionFields::Currency, invoice.GetFieldString(TransactionFields::Currency));
+  SetTextField(settlement, TransactionFields::Currency, currency);
   SetTextField(settlement, TransactionFields::Description,
                (receipt ? "Receipt for " : "Payment of ") + invoice.GetFieldString(TransactionFields::OurRef));
   settlement.WGross(amount);

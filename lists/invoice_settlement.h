@@ -26,5 +26,6 @@ struct InvoiceSettlement {
 
 // Makes the receipt or payment for the invoice with that sequence number, in one database
 // transaction. Refused: an invoice that is gone, not settled by the command, on hold
-// ("Invoice is on hold"), owes nothing, or has no bank account to settle it from.
+// ("Invoice is on hold"), in a foreign currency, owes nothing, or has no bank account to
+// settle it from.
 InvoiceSettlement SettleInvoice(std::int32_t invoiceSequence, std::int32_t command);

@@ -526,8 +526,12 @@ TEST_F(TransactionListTest, ReceiptAndPayThisInvoiceMakeTheSettlementThatPosting
     SCOPED_TRACE(c.type);
     window->SwitchView(c.view);
     CRecordList& list = List(*window);
-    ASSERT_GT(list.Rows(), 0);
-    const std::int32_t invoice = SequenceOfRow(*window, 0);
+    // The first invoice in the home currency.
+    std::int32_t invoice = 0;
+    for (std::int32_t row = 0; row < list.Rows() && invoice == 0; ++row)
+      if (SequenceOfRow(*window, row) && list.Record()->GetFieldString(TransactionFields::Currency).empty())
+        invoice = SequenceOfRow(*window, row);
+    ASSERT_NE(invoice, 0);
     ASSERT_TRUE(Highlight(*window, invoice));
     const double paid = NumberOf(invoice, TransactionFields::AmtPaid);
     const double owed = NumberOf(invoice, TransactionFields::Gross) - paid;
@@ -584,8 +588,15 @@ TEST_F(TransactionListTest, SettlingRefusesHeldInvoicesAndTheContextMenuOffersOn
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Invoice is on hold");
   EXPECT_EQ(TransactionCount(), before);
-  // Asked for the other side, the invoice is refused too.
+  // Asked for the other side, the invoice is refused too; so is an invoice in dollars, which
+  // the default bank account cannot pay.
   EXPECT_EQ(SettleInvoice(invoice, kPayThisInvoiceCommand).sequence, 0);
+  Owned<CRecord> dollars = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "WUS11");
+  ASSERT_EQ(dollars->GetFieldString(TransactionFields::Currency), "USD");
+  const InvoiceSettlement foreign =
+      SettleInvoice(static_cast<std::int32_t>(dollars->Selection()->CurrentSequenceNumber()), kPayThisInvoiceCommand);
+  EXPECT_EQ(foreign.refusal, "The invoice is in a foreign currency");
+  EXPECT_EQ(TransactionCount(), before);
 
   // A paid invoice and a journal offer neither command; an unposted one is offered Post.
   window->SwitchView(kSalesInvoicesView);
