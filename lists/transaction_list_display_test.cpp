@@ -36,6 +36,24 @@ int PressUntilAlike(Window frame, const std::string& keys, ImageSurface& expecte
   return differing;
 }
 
+// Show > Transactions on both, by Ctrl+T on the display with the pointer over the window's
+// place; the twin's window (null when it did not open) and its area in the frame.
+CTransList* OpenTransactionsOnBoth(SampleOnDisplayAndTwin& both, Rect& area) {
+  CWindowSystem& ws = both.layer->Windows();
+  const Rect outer = ws.GetWindowRect(both.twin->Frame());
+  if (!OpenListWindow(kShowTransactionsCommand)) return nullptr;
+  ws.RunUntilIdle();
+  CTransList* transactions = CurrentTransactionList();
+  if (!transactions) return nullptr;
+  area = ws.GetWindowRect(transactions->window->hwnd).Offset(-outer.left, -outer.top);
+  const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  EXPECT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(middle.x),
+                       std::to_string(middle.y)}));
+  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+t", *ws.GetWindowImage(both.twin->Frame()), area), 0)
+      << "the Transactions window differs from the headless picture";
+  return transactions;
+}
+
 }  // namespace
 
 TEST(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeysAsOnTheHeadlessHost) {
@@ -47,17 +65,10 @@ TEST(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeys
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
 
   // Show > Transactions: the window on its first view, Payments.
-  ASSERT_TRUE(OpenListWindow(kShowTransactionsCommand));
-  ws.RunUntilIdle();
-  CTransList* transactions = CurrentTransactionList();
+  Rect area;
+  CTransList* transactions = OpenTransactionsOnBoth(both, area);
   ASSERT_NE(transactions, nullptr);
   EXPECT_EQ(transactions->View(), kPaymentsView);
-  const Rect area = ws.GetWindowRect(transactions->window->hwnd).Offset(-outer.left, -outer.top);
-  const Point middle{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string(middle.x),
-                       std::to_string(middle.y)}));
-  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+t", *ws.GetWindowImage(both.twin->Frame()), area), 0)
-      << "the Transactions window differs from the headless picture";
 
   // Its Sales Invoices view by the view's key.
   transactions->SwitchView(kSalesInvoicesView);
@@ -88,14 +99,9 @@ TEST(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTheN
   const Rect outer = ws.GetWindowRect(both.twin->Frame());
 
   // Show > Transactions and its Sales Invoices view, on both.
-  ASSERT_TRUE(OpenListWindow(kShowTransactionsCommand));
-  ws.RunUntilIdle();
-  CTransList* transactions = CurrentTransactionList();
+  Rect area;
+  CTransList* transactions = OpenTransactionsOnBoth(both, area);
   ASSERT_NE(transactions, nullptr);
-  const Rect area = ws.GetWindowRect(transactions->window->hwnd).Offset(-outer.left, -outer.top);
-  ASSERT_TRUE(XdoTool({"mousemove", "--window", std::to_string(both.frame), std::to_string((area.left + area.right) / 2),
-                       std::to_string((area.top + area.bottom) / 2)}));
-  EXPECT_EQ(PressUntilAlike(both.frame, "ctrl+t", *ws.GetWindowImage(both.twin->Frame()), area), 0);
   transactions->SwitchView(kSalesInvoicesView);
   ws.RunUntilIdle();
   EXPECT_EQ(PressUntilAlike(both.frame, "shift+alt+4", *ws.GetWindowImage(both.twin->Frame()), area), 0);

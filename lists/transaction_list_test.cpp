@@ -104,6 +104,17 @@ class TransactionListTest : public list_test::SampleWindowTest {
     }
     return false;
   }
+  // Highlights the shown rows of the transactions with these references; how many.
+  static std::int32_t HighlightRefs(CTransList& window, const std::vector<std::string>& refs) {
+    CRecordList& list = List(window);
+    list.selection.SelectNone();
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      if (!list.LoadRow(row)) continue;
+      const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
+      if (std::find(refs.begin(), refs.end(), ref) != refs.end()) list.selection.Set().Select(row);
+    }
+    return list.selection.Count();
+  }
   static std::int32_t TransactionCount() {
     Owned<CSelection> all(NewSelection(kTransactionTable));
     all->SelectAll();
@@ -455,18 +466,11 @@ TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollow
   // Two paid sample invoices in Receivable: their gross and nothing outstanding.
   window->SwitchView(kSalesInvoicesView);
   double gross = 0;
-  CRecordList& list = List(*window);
   for (const char* ref : {"INV1001", "INV1002"}) {
     Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ref);
     gross += invoice->GetNumber(TransactionFields::Gross);
   }
-  list.selection.SelectNone();
-  for (std::int32_t row = 0; row < list.Rows(); ++row) {
-    ASSERT_TRUE(list.LoadRow(row));
-    const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
-    if (ref == "INV1001" || ref == "INV1002") list.selection.Set().Select(row);
-  }
-  ASSERT_EQ(list.selection.Count(), 2);
+  ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
   window->DoCommand(kSumSelectionCommand);
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   char expected[120];
@@ -619,14 +623,7 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFi
   const std::string folder = MakeScratchFolder();
   save_prompt_test::AnswerSavePrompts();
   window->SwitchView(kSalesInvoicesView);
-  CRecordList& list = List(*window);
-  list.selection.SelectNone();
-  for (std::int32_t row = 0; row < list.Rows(); ++row) {
-    ASSERT_TRUE(list.LoadRow(row));
-    const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
-    if (ref == "INV1001" || ref == "INV1002") list.selection.Set().Select(row);
-  }
-  ASSERT_EQ(list.selection.Count(), 2);
+  ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
   gBartender->UpdateMenus();
   EXPECT_TRUE(IsMenuCommandEnabled(kExportListCommand));
   save_prompt_test::Answer() = folder + "/transactions.txt";
