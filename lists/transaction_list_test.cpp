@@ -542,10 +542,11 @@ TEST_F(TransactionListTest, ReceiptAndPayThisInvoiceMakeTheSettlementThatPosting
     EXPECT_EQ(window->OfferedSettlement(), c.command);
     window->DoCommand(c.command);
     EXPECT_EQ(window->View(), kAllView) << "the unposted settlement is not in the invoices' view";
-    ASSERT_EQ(list.selection.Count(), 1);
-    const std::int32_t made = SequenceOfRow(*window, list.selection.First());
+    CRecordList& shown = List(*window);
+    ASSERT_EQ(shown.selection.Count(), 1);
+    const std::int32_t made = SequenceOfRow(*window, shown.selection.First());
     EXPECT_GT(made, invoice);
-    EXPECT_EQ(list.Record()->GetFieldString(TransactionFields::Type), c.type);
+    EXPECT_EQ(shown.Record()->GetFieldString(TransactionFields::Type), c.type);
     EXPECT_EQ(StatusOf(made), "U");
     EXPECT_NEAR(NumberOf(made, TransactionFields::Gross), owed, 0.005);
     EXPECT_EQ(window->OfferedSettlement(), 0) << "an unposted settlement settles nothing itself";
@@ -633,7 +634,10 @@ TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFi
   const std::string text = written.str();
   EXPECT_NE(text.find("INV1001"), std::string::npos) << text;
   EXPECT_NE(text.find("INV1002"), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << "a header and two transactions";
+  std::istringstream read(text);
+  int lines = 0;
+  for (std::string line; std::getline(read, line);) lines += line.size() > 1;
+  EXPECT_EQ(lines, 3) << "a header and two transactions";
   save_prompt_test::Answer().clear();
   EXPECT_EQ(window->ExportHighlighted(), kExportStopped);
   SetTextFileDialogs(nullptr);
