@@ -12,10 +12,34 @@
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
+#include "records/detail.h"
+#include "records/owned_record.h"
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "storage/session.h"
 #include "storage/transaction_kinds.h"
+
+namespace {
+
+// What the unposted receipts and payments already set against the invoice will apply to it
+// when they post (their pending allocations).
+double PendingOn(std::int32_t invoiceSequence) {
+  double pending = 0;
+  OwnedRecord rows = NewRecordOnSelection(kPaymentsTable);
+  CSelection* found = rows->Selection();
+  if (found->Search(kSearchNew, PaymentsFields::InvoiceID, kRelationEqual, std::intptr_t(invoiceSequence)) != noErr)
+    return 0;
+  for (std::int32_t i = 0; i < found->Count(); ++i) {
+    if (!rows->LoadAt(i)) continue;
+    const auto cash = static_cast<std::int32_t>(RawField32(*rows, PaymentsFields::CashTrans));
+    OwnedRecord settlement = FindBySequence(kTransactionTable, cash);
+    if (settlement && settlement->GetFieldString(TransactionFields::Status).rfind('P', 0) != 0)
+      pending += rows->GetNumber(PaymentsFields::Amount);
+  }
+  return pending;
+}
+
+}  // namespace
 
 std::int32_t SettlementCommandFor(CRecord& record) {
   auto& invoice = static_cast<CTransaction&>(record);
@@ -46,9 +70,11 @@ InvoiceSettlement SettleInvoice(std::int32_t invoiceSequence, std::int32_t comma
     made.refusal = "The invoice is in a foreign currency";
     return made;
   }
-  const double amount = TransactionOutstanding(invoice, true);
-  if (amount <= 0) {
-    made.refusal = "The invoice owes nothing";
+  const double pending = PendingOn(invoiceSequence);
+  const double amount = RoundToCents(TransactionOutstanding(invoice, true) - pending);
+  if (amount < 0.005) {
+    made.refusal = pending > 0 ? "Unposted receipts or payments already settle what the invoice owes"
+                               : "The invoice owes nothing";
     return made;
   }
   const bool receipt = command == kReceiptThisInvoiceCommand;

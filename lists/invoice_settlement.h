@@ -1,6 +1,7 @@
 // Receipt This Invoice and Pay This Invoice: the unposted receipt ("CRD") from the debtor of
 // a posted sales invoice, or payment ("CPC") to the creditor of a posted purchase invoice, of
-// what the invoice still owes (the prompt-payment amount while that offer stands), from the
+// what the invoice still owes (the prompt-payment amount while that offer stands) less what
+// unposted receipts and payments already set against it will apply, from the
 // default bank account, with the invoice as its pending allocation. Posting it settles the
 // invoice through the allocation posting. Main thread.
 #pragma once
@@ -26,6 +27,6 @@ struct InvoiceSettlement {
 
 // Makes the receipt or payment for the invoice with that sequence number, in one database
 // transaction. Refused: an invoice that is gone, not settled by the command, on hold
-// ("Invoice is on hold"), in a foreign currency, owes nothing, or has no bank account to
-// settle it from.
+// ("Invoice is on hold"), in a foreign currency, owes nothing once the unposted settlements
+// are counted, or has no bank account to settle it from.
 InvoiceSettlement SettleInvoice(std::int32_t invoiceSequence, std::int32_t command);

@@ -551,6 +551,12 @@ TEST_F(TransactionListTest, ReceiptAndPayThisInvoiceMakeTheSettlementThatPosting
     EXPECT_NEAR(NumberOf(made, TransactionFields::Gross), owed, 0.005);
     EXPECT_EQ(window->OfferedSettlement(), 0) << "an unposted settlement settles nothing itself";
     ExpectSoundBooks();
+    // Asked again before posting, nothing is left to settle.
+    const std::int32_t count = TransactionCount();
+    EXPECT_EQ(SettleInvoice(invoice, c.command).refusal,
+              "Unposted receipts or payments already settle what the invoice owes");
+    EXPECT_EQ(TransactionCount(), count);
+    ASSERT_TRUE(Highlight(*window, made));
 
     TheHeadlessUIPort().QueueAnswer(1);  // Post
     window->DoCommand(kPostTransactionsCommand);
