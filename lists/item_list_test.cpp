@@ -357,7 +357,7 @@ TEST_F(ItemListTest, TheTransactionListReordersTheItemsOfASalesOrder) {
 }
 
 // File > Export... writes the highlighted items into the file the user names, or with the
-// recipes asked for their recipes: one line per component of a built item.
+// recipes asked for their recipes: one line per component of a built item, without a header.
 TEST_F(ItemListTest, ExportWritesTheHighlightedItemsOrTheirRecipes) {
   CProductList* window = Open();
   ASSERT_NE(window, nullptr);
@@ -406,7 +406,7 @@ TEST_F(ItemListTest, ExportWritesTheHighlightedItemsOrTheirRecipes) {
   save_prompt_test::Answer() = folder + "/recipes.txt";
   ASSERT_EQ(window->ExportHighlighted(true), noErr);
   const std::vector<std::string> recipes = lines(folder + "/recipes.txt");
-  EXPECT_EQ(recipes.size(), static_cast<std::size_t>(components) + 1) << "a header and each component";
+  EXPECT_EQ(recipes.size(), static_cast<std::size_t>(components)) << "a line for each component, no header";
   save_prompt_test::Answer().clear();
   EXPECT_EQ(window->ExportHighlighted(false), kExportStopped);
   SetTextFileDialogs(nullptr);
