@@ -8,6 +8,7 @@
 #include "export/api_export.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/pstring.h"
+#include "lists/export_to_file.h"
 #include "lists/accounts_export_window.h"
 #include "lists/rec_list.h"
 #include "platform/ui_port.h"
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr std::int16_t kCreateAccounts = 75, kDeleteAccounts = 77;
-constexpr std::int32_t kExportListCommand = 1001;  // File > Export...
 constexpr std::int16_t kCodeField = 4, kTypeField = 5, kSystemField = 12, kCurrencyField = 19;
 constexpr int kAccountDeleteKind = 16;
 constexpr DbTransactionKind kTransMergeAccounts = 7;

@@ -1,20 +1,26 @@
 #include "lists/item_list.h"
 
 #include "documents/global.h"
+#include "export/record_exports.h"
+#include "export/selection_text_export.h"
 #include "documents/privileges.h"
 #include "foundation/int_set.h"
 #include "foundation/process_state.h"
 #include "lists/cell_text.h"
+#include "lists/export_to_file.h"
 #include "lists/item_reorder.h"
 #include "lists/list_layout.h"
 #include "lists/rec_list.h"
 #include "lists/transaction_list.h"
+#include "platform/window/window_system.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
 #include "records/selection.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/desktop.h"
+#include "ui/framework/framework_layer.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/window.h"
 
@@ -112,6 +118,9 @@ void CProductList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t 
       return;
     case kReorderProductsCommand:
       return Reorder("", 0);
+    case kExportListCommand:
+      ExportHighlighted(gWindowSystem && gWindowSystem->GetAsyncKeyState(VK_SHIFT) < 0);
+      return;
     default:
       break;
   }
@@ -128,6 +137,13 @@ void CProductList::Reorder(const std::string& description, std::int32_t originat
     if (CTransList* transactions = CurrentTransactionList()) transactions->SwitchView(kPurchaseOrdersView);
   });
   highlighted->Dispose();
+}
+
+OSErr CProductList::ExportHighlighted(bool recipes) {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  Owned<CSelection> chosen(HighlightedClone());
+  return recipes ? ExportRecordsToFile(*chosen, "Recipes", &ExportRecipes)
+                 : ExportRecordsToFile(*chosen, "Items", &ExportProducts);
 }
 
 std::int32_t CProductList::HighlightItems(const std::vector<std::string>& codes) {
@@ -163,6 +179,7 @@ void CProductList::UpdateMenus() {
   SetListButtonTitles("Item", highlighted != 1);
   // Print is the labels' here (their window is not in this program: the command stays off).
   if (gBartender) gBartender->SetCmdText(kPrintInvoicesCommand, "Print Product Labels...");
+  if (highlighted > 0) EnableMenuCommand(kExportListCommand);
   if (highlighted > 0 && DocumentWritable()) EnableMenuCommand(kReorderProductsCommand);
 }
 

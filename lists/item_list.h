@@ -38,6 +38,9 @@ class CProductList : public CTabbedFileList {
   // with stock kept by location the column reads "Counted @ " and the location ("Default").
   void SetCountLocation(const std::string& location);
   void UpdateCountedHeading();
+  // File > Export...: the highlighted items (with Shift held, or recipes asked for, their
+  // recipes) into the file the user names; kExportStopped when refused or cancelled.
+  OSErr ExportHighlighted(bool recipes);
   // Reorders the highlighted items (needs the privilege "Enter Purchase Orders").
   void Reorder(const std::string& description, std::int32_t originatingSlot);
 };

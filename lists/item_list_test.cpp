@@ -9,12 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "accounting/order_test_util.h"
 #include "accounting/periods.h"
 #include "controls/form_items.h"
+#include "export/selection_text_export.h"
 #include "foundation/int_set.h"
+#include "lists/export_to_file.h"
 #include "lists/item_reorder.h"
 #include "lists/item_list_pane.h"
 #include "ui/framework/ad_hoc_text.h"
@@ -28,7 +32,12 @@
 #include "records/product.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
+#include "records/record_factory.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
+#include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
+#include "ui/framework/bartender.h"
 #include "ui/framework/framework_test_fixture.h"
 
 namespace {
@@ -345,6 +354,62 @@ TEST_F(ItemListTest, TheTransactionListReordersTheItemsOfASalesOrder) {
   EXPECT_EQ(order_books::LineCount(made), 1);
   EXPECT_EQ(order_books::Line(made, 0)->GetFieldString(DetailFields::StockCode), code);
   (void)order;
+}
+
+// File > Export... writes the highlighted items into the file the user names, or with the
+// recipes asked for their recipes: one line per component of a built item, without a header.
+TEST_F(ItemListTest, ExportWritesTheHighlightedItemsOrTheirRecipes) {
+  CProductList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SelectTab(kProductsView);
+  CRecordList& list = List(*window);
+  ASSERT_GT(list.Rows(), 2);
+  // Every built item and one item without a recipe.
+  std::vector<std::string> chosen, others;
+  std::int32_t components = 0;
+  Owned<CSelection> parts(NewSelection(kBuildTable));
+  list.selection.SelectNone();
+  for (std::int32_t row = 0; row < list.Rows(); ++row) {
+    ASSERT_TRUE(list.LoadRow(row));
+    const std::string code = list.Record()->GetFieldString(ProductFields::Code);
+    const bool built = RawField32(*list.Record(), ProductFields::Flags) & 0x400;
+    if (built || chosen.empty()) {
+      list.selection.Set().Select(row);
+      chosen.push_back(code);
+      if (built && parts->Search(kSearchNew, BuildFields::ProductSeq, kRelationEqual,
+                                 static_cast<std::intptr_t>(list.Record()->Selection()->CurrentSequenceNumber())) == noErr)
+        components += parts->Count();
+    } else {
+      others.push_back(code);
+    }
+  }
+  ASSERT_FALSE(others.empty());
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kExportListCommand));
+  const std::string folder = MakeScratchFolder();
+  save_prompt_test::AnswerSavePrompts();
+  auto lines = [](const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> read;
+    for (std::string line; std::getline(in, line);) read.push_back(line);
+    return read;
+  };
+  save_prompt_test::Answer() = folder + "/items.txt";
+  ASSERT_EQ(window->ExportHighlighted(false), noErr);
+  const std::vector<std::string> items = lines(folder + "/items.txt");
+  ASSERT_EQ(items.size(), chosen.size() + 1) << "a header and the highlighted items";
+  for (const std::string& code : chosen) {
+    bool found = false;
+    for (const std::string& line : items) found = found || line.find(code) != std::string::npos;
+    EXPECT_TRUE(found) << code;
+  }
+  save_prompt_test::Answer() = folder + "/recipes.txt";
+  ASSERT_EQ(window->ExportHighlighted(true), noErr);
+  const std::vector<std::string> recipes = lines(folder + "/recipes.txt");
+  EXPECT_EQ(recipes.size(), static_cast<std::size_t>(components)) << "a line for each component, no header";
+  save_prompt_test::Answer().clear();
+  EXPECT_EQ(window->ExportHighlighted(false), kExportStopped);
+  SetTextFileDialogs(nullptr);
 }
 
 }  // namespace

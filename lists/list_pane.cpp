@@ -302,6 +302,7 @@ void CListPane::AdjustCursor(Point point, const CRegion* region) {
 void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
   if (gBartender) gBartender->UpdateMenus();
   auto* menu = new CContextMenu;
+  AddContextCommands(*menu);
   menu->AddItems({kCopyCommand, kSelectAllCommand, 0, kPrintCommand});
   // A record list's frame offers its column settings (nothing is enabled for other lists).
   menu->AddItems({kCopyListViewSettingsCommand, kPasteListViewSettingsCommand, kCustomiseListViewCommand});
@@ -309,6 +310,8 @@ void CListPane::ShowContextMenu(Point point, const CMachineEvent&) {
   menu->Dispose();
   if (command) DoCommand(command);
 }
+
+void CListPane::AddContextCommands(CContextMenu&) {}
 
 bool CListPane::ScrollWheel(bool, std::int32_t amount) {
   ScrollTo(topRow - amount);

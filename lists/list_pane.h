@@ -16,6 +16,7 @@
 #include "lists/record_columns.h"
 #include "ui/framework/pane.h"
 
+class CContextMenu;
 class CForm;
 
 // Commands of list panes.
@@ -100,9 +101,12 @@ class CListPane : public CPane {
   void BecomeTarget() override;
   // The rows have no help of their own: the status line and any tip are cleared.
   void AdjustCursor(Point point, const CRegion* region) override;
-  // A right click: Copy, Select All and Print as the menu bar enables them.
+  // A right click: the pane's own commands, then Copy, Select All and Print as the menu bar
+  // enables them.
   bool HasContextMenu() const override { return true; }
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
+  // The commands a kind of list puts first in its context menu (none here).
+  virtual void AddContextCommands(CContextMenu& menu);
 
   // A double click on a row: notifies, or with flag 0x1000 acts as Enter.
   virtual void DoubleClick(std::int32_t row);

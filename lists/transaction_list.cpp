@@ -21,6 +21,10 @@
 #include "foundation/pstring.h"
 #include "foundation/int_set.h"
 #include "lists/bank_payment_file.h"
+#include "lists/export_to_file.h"
+#include "lists/invoice_settlement.h"
+#include "export/selection_text_export.h"
+#include "export/transactions_export.h"
 #include "lists/hier_list_pane.h"
 #include "lists/item_list.h"
 #include "lists/print_invoices_window.h"
@@ -88,7 +92,8 @@ const TransactionView kPeriodView{0, 3, "??", "Transaction", 0};
 // The commands that may add transactions.
 bool AddsTransactions(std::int32_t command) {
   for (std::int32_t adding : {kPostTransactionsCommand, kCancelTransactionCommand, kContraInvoicesCommand,
-                              kWriteOffCommand, kNewRecordCommand, kDuplicateRecordCommand, kReorderProductsCommand})
+                              kWriteOffCommand, kNewRecordCommand, kDuplicateRecordCommand, kReorderProductsCommand,
+                              kReceiptThisInvoiceCommand, kPayThisInvoiceCommand})
     if (command == adding) return true;
   return false;
 }
@@ -126,6 +131,12 @@ bool AnyOpenInWindow(CSelection& selection) {
   for (std::int32_t i = 0; i < selection.Count(); ++i)
     if (probe->LoadAt(i) && probe->IsOpenInWindow()) return true;
   return false;
+}
+
+// The export of File > Export...: transactions one to a line with their lines as repeating
+// fields, the shape the transaction import reads back.
+OSErr ExportTransactionRows(CSelection& transactions, CTextFile* file) {
+  return ExportTransactions(transactions, file, kTransExportRepeating);
 }
 
 std::string Cut255(std::string text) {
@@ -443,6 +454,13 @@ void CTransList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b)
     case kPrintInvoicesCommand:
       PrintInvoices();
       return;
+    case kExportListCommand:
+      ExportHighlighted();
+      return;
+    case kReceiptThisInvoiceCommand:
+    case kPayThisInvoiceCommand:
+      SettleHighlightedInvoice(command);
+      return;
     case kElectronicPaymentsCommand:
       if (frameOwner->list->selection.Count() > 0 && DocumentWritable()) {
         CSelection* payments = HighlightedClone();
@@ -553,6 +571,9 @@ void CTransList::UpdateMenus() {
   const TransactionListTitles titles = TransactionListMenuTitles(currentTabCommand, highlighted, writable);
   const std::int32_t view = currentTabCommand;
   if (highlighted > 0) {
+    EnableMenuCommand(kExportListCommand);
+    if (writable)
+      if (const std::int32_t settle = OfferedSettlement()) EnableMenuCommand(settle);
     if (view == kSalesOrdersView && writable) EnableMenuCommand(kReorderProductsCommand);
     EnableMenuCommand(kSumSelectionCommand);
     if (writable) EnableMenuCommand(kElectronicPaymentsCommand);
@@ -630,4 +651,34 @@ std::string CTransList::PrintInvoices() {
   // Printing marks the transactions printed.
   frameOwner->list->Refresh();
   return options.destination == kTransactionFormsToPDF ? options.output : options.chosen;
+}
+
+OSErr CTransList::ExportHighlighted() {
+  if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
+  Owned<CSelection> chosen(HighlightedClone());
+  return ExportRecordsToFile(*chosen, "Transactions", &ExportTransactionRows);
+}
+
+std::int32_t CTransList::OfferedSettlement() {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!list || list->selection.Count() != 1 || !list->LoadRow(list->selection.First())) return 0;
+  return SettlementCommandFor(*Record());
+}
+
+std::int32_t CTransList::SettleHighlightedInvoice(std::int32_t command) {
+  CRecordList* list = frameOwner ? frameOwner->list : nullptr;
+  if (!list || list->selection.Count() == 0 || !DocumentWritable() || !list->LoadRow(list->selection.First()))
+    return 0;
+  const auto invoice = static_cast<std::int32_t>(Record()->Selection()->CurrentSequenceNumber());
+  const InvoiceSettlement made = SettleInvoice(invoice, command);
+  if (made.sequence == 0) {
+    DoAlert(made.refusal.c_str(), "", 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
+    return 0;
+  }
+  NotifyTablesChanged({-kTransactionTable});
+  // The new receipt or payment is unposted: a view that does not show it gives way to All.
+  DoCommand(kRefreshCommand);
+  if (Selection()->IndexOfSlot(made.slot) < 0) SwitchView(kAllView);
+  RevealRecord(made.slot);
+  return made.sequence;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/object.h"
+#include "foundation/types.h"
 #include "lists/tabbed_file_list.h"
 
 class CSelection;
@@ -23,7 +24,8 @@ constexpr std::int32_t kShowTransactionsCommand = 2007;
 // Commands of the window.
 constexpr std::int32_t kPostTransactionsCommand = 2009, kCancelTransactionCommand = 2015,
                        kPrintInvoicesCommand = 2016, kReorderProductsCommand = 2033, kSumSelectionCommand = 3023,
-                       kContraInvoicesCommand = 13303, kWriteOffCommand = 13304, kElectronicPaymentsCommand = 1002;
+                       kContraInvoicesCommand = 13303, kWriteOffCommand = 13304, kElectronicPaymentsCommand = 1002,
+                       kGetInfoCommand = 3053;
 // Views.
 constexpr std::int32_t kPaymentsView = 5900, kReceiptsView = 5901, kSalesInvoicesView = 5903,
                        kAllView = 5920, kPostedView = 5921, kPayableView = 5922, kReceivableView = 5923,
@@ -91,6 +93,15 @@ class CTransList : public CTabbedFileList {
   std::string PrintInvoices();
   // Reorders the items of the highlighted sales orders through the Items window.
   void ReorderFromSalesOrders();
+  // File > Export...: the highlighted transactions with their lines into the file the user
+  // names; kExportStopped when refused or cancelled (export_to_file.h).
+  OSErr ExportHighlighted();
+  // Receipt This Invoice / Pay This Invoice on the one highlighted invoice: the unposted
+  // receipt or payment is made and shown highlighted; the sequence number made, else 0
+  // (the user is told why).
+  std::int32_t SettleHighlightedInvoice(std::int32_t command);
+  // The settling command the one highlighted transaction offers (0: none, or not one row).
+  std::int32_t OfferedSettlement();
 
  private:
   void AddPeriodNodes();

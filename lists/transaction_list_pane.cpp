@@ -9,7 +9,9 @@
 #include "foundation/pstring.h"
 #include "lists/cell_text.h"
 #include "lists/code_record.h"
+#include "lists/invoice_settlement.h"
 #include "lists/rec_list.h"
+#include "lists/transaction_list.h"
 #include "lists/transaction_list_report.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -19,6 +21,7 @@
 #include "records/selection.h"
 #include "records/transaction.h"
 #include "records/transaction_type_names.h"
+#include "ui/framework/context_menu.h"
 
 namespace {
 
@@ -114,4 +117,18 @@ void CTransListPane::Print(bool highlightedOnly, bool subtotal) {
   request.subtotal = subtotal;
   if (frameOwner) request.screenScale = frameOwner->screenScale;
   PrintTransactionList(*this, request);
+}
+
+void CTransListPane::AddContextCommands(CContextMenu& menu) {
+  CTransList* window = nullptr;
+  for (CBureaucrat* up = supervisor; up && !window; up = up->supervisor) window = dynamic_cast<CTransList*>(up);
+  if (!window) return;
+  const std::int32_t highlighted = selection.Count();
+  const std::int32_t view = window->View();
+  if (highlighted > 0 && view != kReceivableView && view != kPostedView && view != kPayableView)
+    menu.AddMenuCommand(kPostTransactionsCommand);
+  if (highlighted != 1) return;
+  menu.AddMenuCommand(kGetInfoCommand);
+  menu.AddRecordCommand(kReceiptThisInvoiceCommand);
+  menu.AddRecordCommand(kPayThisInvoiceCommand);
 }

@@ -32,6 +32,9 @@ class CTransListPane : public CRecordList {
 
   std::string GetText(std::int32_t row, std::int16_t column) override;
   std::string VirtualColumnText(std::int16_t field) override;
+  // Post (outside Receivable, Posted and Payable), and for one highlighted row Get Info,
+  // Receipt This Invoice and Pay This Invoice, as the Transactions window enables them.
+  void AddContextCommands(CContextMenu& menu) override;
   // Prints the transaction report (transaction_list_report.h) instead of the plain list.
   void Print(bool highlightedOnly, bool subtotal) override;
 };

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -25,6 +26,13 @@
 #include "lists/record_window_request.h"
 #include "lists/transaction_list_pane.h"
 #include "lists/bank_payment_file.h"
+#include "lists/export_to_file.h"
+#include "lists/invoice_settlement.h"
+#include "export/selection_text_export.h"
+#include "storage/file_test_util.h"
+#include "storage/testing/save_prompt_answer.h"
+#include "ui/framework/bartender.h"
+#include "ui/framework/context_menu.h"
 #include "lists/transaction_list_report.h"
 #include "platform/testing/run_tool.h"
 #include "platform/ui_port.h"
@@ -95,6 +103,29 @@ class TransactionListTest : public list_test::SampleWindowTest {
       }
     }
     return false;
+  }
+  // Highlights the shown rows of the transactions with these references; how many.
+  static std::int32_t HighlightRefs(CTransList& window, const std::vector<std::string>& refs) {
+    CRecordList& list = List(window);
+    list.selection.SelectNone();
+    for (std::int32_t row = 0; row < list.Rows(); ++row) {
+      if (!list.LoadRow(row)) continue;
+      const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
+      if (std::find(refs.begin(), refs.end(), ref) != refs.end()) list.selection.Set().Select(row);
+    }
+    return list.selection.Count();
+  }
+  static std::int32_t TransactionCount() {
+    Owned<CSelection> all(NewSelection(kTransactionTable));
+    all->SelectAll();
+    return all->Count();
+  }
+  static std::int32_t SequenceOfRow(CTransList& window, std::int32_t row) {
+    EXPECT_TRUE(List(window).LoadRow(row));
+    return static_cast<std::int32_t>(List(window).Record()->Selection()->CurrentSequenceNumber());
+  }
+  static double NumberOf(std::int32_t sequence, std::int16_t field) {
+    return posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence)->GetNumber(field);
   }
   static std::string StatusOf(std::int32_t sequence) {
     return posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, sequence)
@@ -435,18 +466,11 @@ TEST_F(TransactionListTest, SumSelectionTotalsTheHighlightAndThePeriodRowsFollow
   // Two paid sample invoices in Receivable: their gross and nothing outstanding.
   window->SwitchView(kSalesInvoicesView);
   double gross = 0;
-  CRecordList& list = List(*window);
   for (const char* ref : {"INV1001", "INV1002"}) {
     Owned<CRecord> invoice = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, ref);
     gross += invoice->GetNumber(TransactionFields::Gross);
   }
-  list.selection.SelectNone();
-  for (std::int32_t row = 0; row < list.Rows(); ++row) {
-    ASSERT_TRUE(list.LoadRow(row));
-    const std::string ref = list.Record()->GetFieldString(TransactionFields::OurRef);
-    if (ref == "INV1001" || ref == "INV1002") list.selection.Set().Select(row);
-  }
-  ASSERT_EQ(list.selection.Count(), 2);
+  ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
   window->DoCommand(kSumSelectionCommand);
   ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
   char expected[120];
@@ -489,6 +513,140 @@ TEST_F(TransactionListTest, NewTakesTheViewsTypeOrTheRememberedOne) {
     EXPECT_EQ(gNewType, c.type);
   }
   RegisterWindowType(3, nullptr);
+}
+
+// Receipt This Invoice and Pay This Invoice make the unposted receipt or payment of what the
+// highlighted invoice owes and show it highlighted; posting it from the list pays the invoice.
+TEST_F(TransactionListTest, ReceiptAndPayThisInvoiceMakeTheSettlementThatPostingApplies) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    std::int32_t view, command;
+    const char* type;
+  };
+  const Case cases[] = {{kReceivableView, kReceiptThisInvoiceCommand, "CRD"},
+                        {kPayableView, kPayThisInvoiceCommand, "CPC"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    window->SwitchView(c.view);
+    CRecordList& list = List(*window);
+    // The first invoice in the home currency.
+    std::int32_t invoice = 0;
+    for (std::int32_t row = 0; row < list.Rows() && invoice == 0; ++row)
+      if (SequenceOfRow(*window, row) && list.Record()->GetFieldString(TransactionFields::Currency).empty())
+        invoice = SequenceOfRow(*window, row);
+    ASSERT_NE(invoice, 0);
+    ASSERT_TRUE(Highlight(*window, invoice));
+    const double paid = NumberOf(invoice, TransactionFields::AmtPaid);
+    const double owed = NumberOf(invoice, TransactionFields::Gross) - paid;
+    EXPECT_EQ(window->OfferedSettlement(), c.command);
+    window->DoCommand(c.command);
+    EXPECT_EQ(window->View(), kAllView) << "the unposted settlement is not in the invoices' view";
+    CRecordList& shown = List(*window);
+    ASSERT_EQ(shown.selection.Count(), 1);
+    const std::int32_t made = SequenceOfRow(*window, shown.selection.First());
+    EXPECT_GT(made, invoice);
+    EXPECT_EQ(shown.Record()->GetFieldString(TransactionFields::Type), c.type);
+    EXPECT_EQ(StatusOf(made), "U");
+    EXPECT_NEAR(NumberOf(made, TransactionFields::Gross), owed, 0.005);
+    EXPECT_EQ(window->OfferedSettlement(), 0) << "an unposted settlement settles nothing itself";
+    ExpectSoundBooks();
+    // Asked again before posting, nothing is left to settle.
+    const std::int32_t count = TransactionCount();
+    EXPECT_EQ(SettleInvoice(invoice, c.command).refusal,
+              "Unposted receipts or payments already settle what the invoice owes");
+    EXPECT_EQ(TransactionCount(), count);
+    ASSERT_TRUE(Highlight(*window, made));
+
+    TheHeadlessUIPort().QueueAnswer(1);  // Post
+    window->DoCommand(kPostTransactionsCommand);
+    EXPECT_EQ(StatusOf(made).rfind("P", 0), 0u);
+    EXPECT_NEAR(NumberOf(invoice, TransactionFields::AmtPaid), paid + owed, 0.005);
+    ExpectSoundBooks();
+  }
+}
+
+// What the commands refuse: an invoice on hold (told, nothing made) and transactions that
+// are not unpaid posted invoices (not offered). The context menu offers what is enabled.
+TEST_F(TransactionListTest, SettlingRefusesHeldInvoicesAndTheContextMenuOffersOnlyWhatApplies) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  window->SwitchView(kReceivableView);
+  ASSERT_GT(List(*window).Rows(), 0);
+  const std::int32_t invoice = SequenceOfRow(*window, 0);
+  ASSERT_TRUE(Highlight(*window, invoice));
+  auto* pane = dynamic_cast<CTransListPane*>(&List(*window));
+  ASSERT_NE(pane, nullptr);
+  auto menuText = [&] {
+    gBartender->UpdateMenus();
+    auto* menu = new CContextMenu;
+    pane->AddContextCommands(*menu);
+    const std::string text = menu->Describe();
+    menu->Dispose();
+    return text;
+  };
+  EXPECT_EQ(menuText(), "Receipt This Invoice") << "no posting in Receivable, no Get Info window";
+
+  {
+    Owned<CRecord> held = posting_books::Find(kTransactionTable, TransactionFields::SequenceNumber, invoice);
+    held->ReadWithLock();
+    SetField16(*held, TransactionFields::Hold, 1);
+    held->Write();
+    held->Selection()->UnlockCurrentRecord();
+  }
+  const std::int32_t before = TransactionCount();
+  EXPECT_EQ(window->SettleHighlightedInvoice(kReceiptThisInvoiceCommand), 0);
+  ASSERT_FALSE(TheHeadlessUIPort().Alerts().empty());
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Invoice is on hold");
+  EXPECT_EQ(TransactionCount(), before);
+  // Asked for the other side, the invoice is refused too; so is an invoice in dollars, which
+  // the default bank account cannot pay.
+  EXPECT_EQ(SettleInvoice(invoice, kPayThisInvoiceCommand).sequence, 0);
+  Owned<CRecord> dollars = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "WUS11");
+  ASSERT_EQ(dollars->GetFieldString(TransactionFields::Currency), "USD");
+  const InvoiceSettlement foreign =
+      SettleInvoice(static_cast<std::int32_t>(dollars->Selection()->CurrentSequenceNumber()), kPayThisInvoiceCommand);
+  EXPECT_EQ(foreign.refusal, "The invoice is in a foreign currency");
+  EXPECT_EQ(TransactionCount(), before);
+
+  // A paid invoice and a journal offer neither command; an unposted one is offered Post.
+  window->SwitchView(kSalesInvoicesView);
+  Owned<CRecord> paid = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  ASSERT_TRUE(Highlight(*window, static_cast<std::int32_t>(paid->Selection()->CurrentSequenceNumber())));
+  EXPECT_EQ(window->OfferedSettlement(), 0);
+  const std::int32_t journal =
+      posting_books::AddJournal("JNL902", CPeriods::Installed()->Current(), "6300", "2200", 5);
+  window->SwitchView(kUnpostedView);
+  ASSERT_TRUE(Highlight(*window, journal));
+  EXPECT_EQ(window->OfferedSettlement(), 0);
+  EXPECT_EQ(menuText(), "Post Transactions");
+}
+
+// File > Export... writes the highlighted transactions with their lines into the file the
+// user names; a cancelled prompt writes nothing.
+TEST_F(TransactionListTest, ExportWritesTheHighlightedTransactionsIntoTheNamedFile) {
+  CTransList* window = Open();
+  ASSERT_NE(window, nullptr);
+  const std::string folder = MakeScratchFolder();
+  save_prompt_test::AnswerSavePrompts();
+  window->SwitchView(kSalesInvoicesView);
+  ASSERT_EQ(HighlightRefs(*window, {"INV1001", "INV1002"}), 2);
+  gBartender->UpdateMenus();
+  EXPECT_TRUE(IsMenuCommandEnabled(kExportListCommand));
+  save_prompt_test::Answer() = folder + "/transactions.txt";
+  window->DoCommand(kExportListCommand);
+  std::stringstream written;
+  written << std::ifstream(folder + "/transactions.txt").rdbuf();
+  const std::string text = written.str();
+  EXPECT_NE(text.find("INV1001"), std::string::npos) << text;
+  EXPECT_NE(text.find("INV1002"), std::string::npos);
+  std::istringstream read(text);
+  int lines = 0;
+  for (std::string line; std::getline(read, line);) lines += line.size() > 1;
+  EXPECT_EQ(lines, 3) << "a header and two transactions";
+  save_prompt_test::Answer().clear();
+  EXPECT_EQ(window->ExportHighlighted(), kExportStopped);
+  SetTextFileDialogs(nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "recwin/job_lists.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 
 #include "accounting/ledger_posting_records.h"
@@ -15,6 +14,7 @@
 #include "foundation/pstring.h"
 #include "foundation/dates.h"
 #include "controls/field_text.h"
+#include "lists/export_to_file.h"
 #include "lists/print_invoices_window.h"
 #include "lists/rec_list.h"
 #include "platform/window/device_context.h"
@@ -32,7 +32,6 @@
 #include "recwin/job_window.h"
 #include "storage/field_codec.h"
 #include "storage/session.h"
-#include "storage/text_file_prompts.h"
 #include "storage/transaction_kinds.h"
 #include "ui/framework/bartender.h"
 #include "ui/framework/framework_tables.h"
@@ -42,7 +41,6 @@ namespace {
 using posting_records::SelectText;
 using posting_records::ShortText;
 
-constexpr std::int16_t kExporting = 45;
 constexpr std::int16_t kCreateJobs = 85, kDeleteJobs = 87, kBillJobs = 89, kSeeAllJobSheetItems = 121;
 constexpr std::int32_t kPendingTab = 87695, kBudgetsTab = 87697, kActualTab = 87698, kAllJobsTab = 314434;
 // The tab commands by the tab value the document remembers.
@@ -51,26 +49,6 @@ constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, 87696, kBudgetsTab, kActu
 constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R');
 constexpr int kJobNoun = 31;
 constexpr DbTransactionKind kTransDeleteTransactions = 32;
-
-// Writes the highlighted records through the table's export into a text file the user
-// names; a file the export could not finish is removed again.
-OSErr ExportToFile(CSelection& highlighted, const char* name, OSErr (*exporter)(CSelection&, CTextFile*)) {
-  if (!CheckPrivilege(kExporting, false)) return kExportStopped;
-  Str255 defaultName = {0};
-  StringToPStr(name, defaultName);
-  CTextFile* file = AskSaveTextFile(defaultName);
-  if (!file) return kExportStopped;
-  const std::string path = file->GetPath();
-  const OSErr error = exporter(highlighted, file);
-  file->Dispose();
-  if (error != noErr) {
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    if (error != kExportStopped)
-      DoAlert("The export could not be written", path.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
-  }
-  return error;
-}
 
 bool JobCosting() { return gGlobal && gGlobal->Boolean(kBooleanExtendedJobCosting); }
 
@@ -107,7 +85,7 @@ void CJobList::Setup(void* parameter) {
 OSErr CJobList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
-  return ExportToFile(*chosen, "Jobs", &ExportJobs);
+  return ExportRecordsToFile(*chosen, "Jobs", &ExportJobs);
 }
 
 bool CJobList::PrintJobForms(TransactionFormOptions& options) {
@@ -260,7 +238,7 @@ JobSheetSum CJobEntryList::SumSelection() {
 OSErr CJobEntryList::ExportHighlighted() {
   if (!frameOwner || frameOwner->list->selection.Count() == 0) return kExportStopped;
   Owned<CSelection> chosen(HighlightedClone());
-  return ExportToFile(*chosen, "Job Sheet Items", &ExportJobSheet);
+  return ExportRecordsToFile(*chosen, "Job Sheet Items", &ExportJobSheet);
 }
 
 void CJobEntryList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {

@@ -9,14 +9,13 @@
 
 #include "foundation/types.h"
 
+#include "lists/export_to_file.h"
 #include "lists/record_list.h"
 #include "lists/tabbed_file_list.h"
 
 // The command that moves the highlighted pending items to Processed.
 constexpr std::int32_t kMoveToProcessedCommand = 2009;
 constexpr std::int32_t kSumJobSheetCommand = 3023;
-// File > Export...: the highlighted rows into a text file the user names.
-constexpr std::int32_t kExportListCommand = 1001;
 // Command > Print Job Forms... (the transaction list's Print Invoices...).
 constexpr std::int32_t kPrintJobFormsCommand = 2016;
 
