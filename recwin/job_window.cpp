@@ -275,7 +275,12 @@ void CJobForm::ShowClient() {
   SetTextString(kClientName, name);
   if (auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton)))
     button->SetIcon(kClientButtonIcon + 100 * std::int32_t(colour & 7));
-  one ? EnableItem(kClientButton) : DisableItem(kClientButton);
+  EnableClientButton(one);
+}
+
+void CJobForm::EnableClientButton(bool enable) {
+  enable ? EnableItem(kClientButton) : DisableItem(kClientButton);
+  if (auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton))) button->SetEnabled(enable);  // its look
 }
 
 std::int32_t CJobForm::ClientButtonIcon() {
@@ -357,7 +362,7 @@ bool CJobForm::ValidateField(std::int16_t item) {
       ShowClient();
       if (!known) {
         SetTextString(kClientName, "");
-        DisableItem(kClientButton);
+        EnableClientButton(false);
       }
       AdjustControls();
       if (!known) return false;

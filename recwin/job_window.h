@@ -75,7 +75,9 @@ class CJobForm : public CRForm {
   // Keeps the figure in the quote field for the billing method it was typed under.
   void KeepTypedFigure(bool costPlus);
   void ShowFigure(bool costPlus);
+  // The client's name and colour; the client button opens only a code of one name.
   void ShowClient();
+  void EnableClientButton(bool enable);
   bool JobCosting() const;
 
   std::int16_t mTab = kDetailsTab;
