@@ -21,6 +21,7 @@
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
+#include "records/name.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -270,7 +271,7 @@ void CJobForm::ShowClient() {
   const bool one = !code.empty() && SelectText(*client, NameFields::Code, code) == 1 && client->LoadAt(0);
   if (one) {
     name = ShortText(*client, NameFields::Name);
-    colour = std::uint16_t(client->GetNumber(NameFields::Colour));
+    colour = static_cast<CName&>(*client).GetColour();
   }
   SetTextString(kClientName, name);
   if (auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton)))
