@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "controls/field_options.h"
 #include "controls/field_text.h"
 #include "documents/privileges.h"
 #include "foundation/app_flags.h"
@@ -206,6 +207,12 @@ std::intptr_t CXEditText::NativeProc(std::uint32_t message, std::uintptr_t wPara
     }
     case WM_MOUSEMOVE:
       Notify(kItemHelpBit);
+      break;
+    case WM_RBUTTONUP:
+      // The field's entry options, when its window keeps any for it.
+      if (auto* window = dynamic_cast<MFieldOptions*>(supervisor);
+          window && ShowFieldOptions(*window, itemNumber, gWindowSystem->GetCursorPos(), hwnd))
+        return 0;
       break;
     case WM_LBUTTONDOWN:
       if (!active || (editFlags & kEditLocked)) return 0;

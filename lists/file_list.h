@@ -175,8 +175,8 @@ class CFileList : public CForm, public MChangeListener {
   void RevealRecord(std::int32_t slot);
   // The highlighted rows as a clone of the selection, in sort order.
   CSelection* HighlightedClone() const;
-  // Whether the record in slot passes the tab and filter.
-  bool MatchesFilter(std::int32_t slot);
+  // Whether the record in slot passes the tab and filter (a reselection of a clone).
+  virtual bool MatchesFilter(std::int32_t slot);
 
  protected:
   void ShowStatus(const std::string& text);

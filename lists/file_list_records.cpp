@@ -152,7 +152,8 @@ void CFileList::DeleteRecords(int flag) {
 void CFileList::RevealRecord(std::int32_t slot) {
   CSelection* selection = Selection();
   std::int32_t row = selection->IndexOfSlot(slot);
-  if (row < 0) {
+  // A record the tab and filter leave out is not worth a reselection.
+  if (row < 0 && MatchesFilter(slot)) {
     DoCommand(kReselectCommand);
     row = selection->IndexOfSlot(slot);
   }

@@ -9,6 +9,7 @@
 #include "controls/edit_rules.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
+#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
 #include "records/change_notices.h"
@@ -72,6 +73,23 @@ std::string Figure(double value) {
   return shown == "-0" ? "0" : shown;
 }
 
+// The fields' entry options: the document flags of Don't Tab Into and Remember Value.
+constexpr FieldOptionFlags kEntryOptions[] = {
+    {CJobEntryForm::kJob, 90, 85},          {CJobEntryForm::kResource, 92, 87},
+    {CJobEntryForm::kLocation, 175, 176},   {CJobEntryForm::kDate, 93, 88, true},
+    {CJobEntryForm::kAnalysis, 96, 95},     {CJobEntryForm::kActivity, 153, 155},
+    {CJobEntryForm::kCostCentre, 94, 89},   {CJobEntryForm::kComment, 154, 0}};
+
+// What the last new item held, for fields set to Remember Value (the stock location is
+// remembered in the document).
+struct RememberedValues {
+  std::string job, resource, costCentre, analysis, activity;
+  Date1904 date = 0;
+};
+RememberedValues gRemembered;
+const ProcessStateReset kResetRemembered([] { gRemembered = {}; });
+constexpr char kRememberedLocation[] = "preferredStockLocation";
+
 }  // namespace
 
 CRecord* CJobEntryForm::MakeRecord() { return NewRecordForTable(kJobSheetTable); }
@@ -79,6 +97,7 @@ CRecord* CJobEntryForm::MakeRecord() { return NewRecordForTable(kJobSheetTable);
 std::int16_t CJobEntryForm::Table() const { return kJobSheetTable; }
 
 void CJobEntryForm::Setup(void*) {
+  fieldOptions = kEntryOptions;
   prevItem = kPrev;
   nextItem = kNext;
   okItem = kOK;
@@ -116,6 +135,7 @@ bool CJobEntryForm::Before(void* parameter) {
     SetField16(item, JobSheetFields::Status, gJobEntryNewKind == "BU" ? kBudgetStatus : kPending);
     SetField16(item, JobSheetFields::Type, kExpense);
   }
+  if (mode == kNewRecord) TakeRememberedValues();
   if (mode != kBrowse) SetField32(item, JobSheetFields::SourceTransSeq, 0);
   mFlags = RawField16(item, JobSheetFields::Flags);
   const bool hasSource = RawField32(item, JobSheetFields::SourceTransSeq) != 0;
@@ -169,6 +189,31 @@ bool CJobEntryForm::Before(void* parameter) {
   if (mode == kBrowse && Modifiable() && hasSource && !CanChangeCode(kJob)) DisableItem(kJob);
   SelectItem(kJob);
   return CRForm::Before(parameter);
+}
+
+void CJobEntryForm::TakeRememberedValues() {
+  CRecord& item = *record;
+  const auto take = [&](std::int16_t field, std::int16_t shownIn, const std::string& value) {
+    if (RemembersValue(shownIn)) SetTextField(item, field, value);
+  };
+  take(JobSheetFields::Job, kJob, gRemembered.job);
+  take(JobSheetFields::CostCentre, kCostCentre, gRemembered.costCentre);
+  take(JobSheetFields::ActivityCode, kActivity, gRemembered.activity);
+  take(JobSheetFields::Analysis, kAnalysis, gRemembered.analysis);
+  if (gGlobal) take(JobSheetFields::StockLocation, kLocation, gGlobal->Text(kRememberedLocation));
+  if (RemembersValue(kDate) && gRemembered.date != 0) SetField32(item, JobSheetFields::Date, gRemembered.date);
+  if (RemembersValue(kResource)) {
+    SetTextField(item, JobSheetFields::Resource, gRemembered.resource);
+    // The remembered product's description is the new item's.
+    if (OwnedRecord product = FindOne(kProductTable, ProductFields::Code, gRemembered.resource))
+      item.SetTextFromString(JobSheetFields::Memo, ShortText(*product, ProductFields::Description), 1024);
+  }
+}
+
+void CJobEntryForm::RememberValues() {
+  gRemembered = {GetTextString(kJob),      GetTextString(kResource), GetTextString(kCostCentre),
+                 GetTextString(kAnalysis), GetTextString(kActivity), GetDate(kDate)};
+  if (gGlobal) gGlobal->SetText(kRememberedLocation, CutUTF8(GetTextString(kLocation), 15));
 }
 
 void CJobEntryForm::ShowJob() {
@@ -403,6 +448,7 @@ void CJobEntryForm::After() {
   }
   if (added) {
     SetField32(item, JobSheetFields::DateEntered, DateToday());
+    RememberValues();
     if (pending) {
       SetJobStatus(job, "OP", false);
       NotifyTablesChanged({kJobTable});

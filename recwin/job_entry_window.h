@@ -67,6 +67,9 @@ class CJobEntryForm : public CRForm {
   // Takes the product's unit, account, flags and price into the item after the resource
   // was entered; false when a pending item names a product that is not sold.
   bool TakeProduct();
+  // A new item takes the values of the last new item for the fields set to Remember Value.
+  void TakeRememberedValues();
+  void RememberValues();
   bool mBuilt = false;
   std::uint16_t mFlags = 0;  // the item's Flags as the product sets them
 };

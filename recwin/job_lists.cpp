@@ -1,5 +1,6 @@
 #include "recwin/job_lists.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -42,11 +43,13 @@ using posting_records::SelectText;
 using posting_records::ShortText;
 
 constexpr std::int16_t kCreateJobs = 85, kDeleteJobs = 87, kBillJobs = 89, kSeeAllJobSheetItems = 121;
-constexpr std::int32_t kPendingTab = 87695, kBudgetsTab = 87697, kActualTab = 87698, kAllJobsTab = 314434;
+constexpr std::int32_t kPendingTab = 87695, kProcessedTab = 87696, kBudgetsTab = 87697, kActualTab = 87698,
+                       kAllJobsTab = 314434;
 // The tab commands by the tab value the document remembers.
 constexpr std::int32_t kJobsTabs[] = {314431, 314432, 314433, kAllJobsTab};
-constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, 87696, kBudgetsTab, kActualTab};
-constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R');
+constexpr std::int32_t kJobSheetTabs[] = {kPendingTab, kProcessedTab, kBudgetsTab, kActualTab};
+constexpr std::uint16_t kPending = TwoCharCode('P', 'E'), kProcessed = TwoCharCode('P', 'R'),
+                        kBudget = TwoCharCode('B', 'U');
 constexpr int kJobNoun = 31;
 constexpr DbTransactionKind kTransDeleteTransactions = 32;
 
@@ -179,6 +182,17 @@ std::string CJobEntryListPane::GetText(std::int32_t row, std::int16_t column) {
   return CRecordList::GetText(row, column);
 }
 
+Rect CJobEntryListPane::QtyTextRect(const std::string& quantity, const Rect& cell) {
+  const auto width = [this](const std::string& text) {
+    Str255 shown = {0};
+    StringToPStr(text, shown);
+    return std::int32_t(StringWidth(shown));
+  };
+  const std::size_t point = quantity.find('.');
+  const std::int32_t room = width(".00") - (point == std::string::npos ? 0 : width(quantity.substr(point)));
+  return {cell.left, cell.top, cell.right - std::max(room, 0), cell.bottom};
+}
+
 int CJobEntryListPane::RowIcon(std::int32_t row) {
   if (!LoadRow(row)) return 0;
   const std::uint16_t status = RawField16(*Record(), JobSheetFields::Status);
@@ -188,10 +202,10 @@ int CJobEntryListPane::RowIcon(std::int32_t row) {
 }
 
 void CJobEntryListPane::DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) {
-  CRecordList::DrawCell(row, column, cell);
-  if (column < 0 || column >= std::int16_t(columns.columns.size()) ||
-      columns.columns[std::size_t(column)].field != JobSheetFields::CostCentre)
-    return;
+  const std::int16_t field =
+      column >= 0 && column < std::int16_t(columns.columns.size()) ? columns.columns[std::size_t(column)].field : -1;
+  CRecordList::DrawCell(row, column, field == JobSheetFields::Qty ? QtyTextRect(GetText(row, column), cell) : cell);
+  if (field != JobSheetFields::CostCentre) return;
   const int icon = RowIcon(row);
   if (icon == 0) return;
   if (CWindowDC* dc = Dc())
@@ -218,6 +232,22 @@ void CJobEntryList::Reselect(CSelection* selection) {
   Str255 key = {0};
   StringToPStr(initials, key);
   selection->Search(kSearchNarrow, JobSheetFields::EnteredBy, kRelationEqual, std::intptr_t(key));
+}
+
+bool CJobEntryList::MatchesFilter(std::int32_t slot) {
+  if (!quickTabTest || !filterName.empty() || !fixedSearch.empty() || !CheckPrivilege(kSeeAllJobSheetItems, true))
+    return CTabbedFileList::MatchesFilter(slot);
+  OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+  item->Selection()->Clear();
+  item->Selection()->AddRecordBySlot(slot);
+  if (!item->LoadAt(0)) return false;
+  const std::uint16_t status = RawField16(*item, JobSheetFields::Status);
+  switch (currentTabCommand) {
+    case kPendingTab: return status == kPending;
+    case kProcessedTab: return status == kProcessed;
+    case kBudgetsTab: return status == kBudget;
+    default: return status != kBudget;
+  }
 }
 
 JobSheetSum CJobEntryList::SumSelection() {

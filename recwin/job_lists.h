@@ -39,7 +39,11 @@ constexpr int kProcessedItemIcon = 170, kFromTransactionIcon = 171;
 class CJobEntryListPane : public CRecordList {
  public:
   std::string GetText(std::int32_t row, std::int16_t column) override;
+  // Quantities line their decimal points up as if each had two decimals.
   void DrawCell(std::int32_t row, std::int16_t column, const Rect& cell) override;
+  // The place a quantity is drawn in, right-aligned: the cell less the width of the
+  // decimals ".00" would have beyond the quantity's own.
+  Rect QtyTextRect(const std::string& quantity, const Rect& cell);
   // The icon of the row's CC cell; 0 none.
   int RowIcon(std::int32_t row);
 };
@@ -71,6 +75,11 @@ class CJobEntryList : public CTabbedFileList {
   void UpdateMenus() override;
   // The tab's items; a user without "See All Job Sheet items" sees only his or her own.
   void Reselect(CSelection* selection) override;
+  // Without a filter or a narrowing to the user's own items, the record's status alone
+  // tells whether it belongs to the tab (quickTabTest; else, and otherwise, the base's
+  // reselection of a clone).
+  bool MatchesFilter(std::int32_t slot) override;
+  bool quickTabTest = true;
   CRecordList* MakeRecordList() override;
 
   // The count, costs and charges of the highlighted items.

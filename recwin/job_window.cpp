@@ -11,6 +11,9 @@
 #include "controls/edit_rules.h"
 #include "records/record_services.h"
 #include "storage/transaction_kinds.h"
+#include "controls/edit_text.h"
+#include "controls/icon_pane.h"
+#include "lists/code_field_check.h"
 #include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -18,6 +21,7 @@
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
+#include "records/name.h"
 #include "records/raw_fields.h"
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
@@ -50,7 +54,7 @@ constexpr std::uint16_t kTabStatus[] = {0, 0, 0, TwoCharCode('P', 'E'), TwoCharC
 // The items of the Job Details tab, and those the reduced layout of job costing off hides.
 constexpr CJobForm::Item kDetailItems[] = {
     CJobForm::kCodeLabel, CJobForm::kCode, CJobForm::kDescLabel, CJobForm::kDesc, CJobForm::kClientLabel,
-    CJobForm::kClient, CJobForm::kClientName, CJobForm::kStatus, CJobForm::kBilling, CJobForm::kQuote,
+    CJobForm::kClient, CJobForm::kClientButton, CJobForm::kClientName, CJobForm::kStatus, CJobForm::kBilling, CJobForm::kQuote,
     CJobForm::kBilledLabel, CJobForm::kBilled, CJobForm::kWIPLabel, CJobForm::kWIP, CJobForm::kStartLabel,
     CJobForm::kStart, CJobForm::kTargetLabel, CJobForm::kTarget, CJobForm::kEndLabel, CJobForm::kEnd,
     CJobForm::kColour, CJobForm::kManagerLabel, CJobForm::kManager, CJobForm::kProjectLabel, CJobForm::kProject,
@@ -259,12 +263,30 @@ void CJobForm::KeepTypedFigure(bool costPlus) {
 }
 
 void CJobForm::ShowClient() {
+  // The client's name, and its colour on the client button, which opens only one name.
   const std::string code = GetTextString(kClient);
   std::string name;
+  std::uint16_t colour = 0;
   OwnedRecord client = NewRecordOnSelection(kNameTable);
-  if (!code.empty() && SelectText(*client, NameFields::Code, code) == 1 && client->LoadAt(0))
+  const bool one = !code.empty() && SelectText(*client, NameFields::Code, code) == 1 && client->LoadAt(0);
+  if (one) {
     name = ShortText(*client, NameFields::Name);
+    colour = static_cast<CName&>(*client).GetColour();
+  }
   SetTextString(kClientName, name);
+  if (auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton)))
+    button->SetIcon(kClientButtonIcon + 100 * std::int32_t(colour & 7));
+  EnableClientButton(one);
+}
+
+void CJobForm::EnableClientButton(bool enable) {
+  enable ? EnableItem(kClientButton) : DisableItem(kClientButton);
+  if (auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton))) button->SetEnabled(enable);  // its look
+}
+
+std::int32_t CJobForm::ClientButtonIcon() {
+  auto* button = dynamic_cast<CXIconPane*>(GetPane(kClientButton));
+  return button ? button->icon : 0;
 }
 
 void CJobForm::ShowTab(std::int16_t tab) {
@@ -319,6 +341,7 @@ void CJobForm::ItemHit(std::int16_t item) {
       if (GetDate(kEnd) == 0) SetDate(kEnd, DateToday());
       break;
     case kClient: ShowClient(); break;
+    case kClientButton: OpenClient(); return;
     case kNote: DoCommand(kNewStickyNoteCommand); return;
     default: break;
   }
@@ -333,13 +356,17 @@ bool CJobForm::ValidateField(std::int16_t item) {
       break;
     }
     case kClient: {
+      // A job's client is a customer: another code offers the customers to choose from.
+      auto* field = dynamic_cast<CXEditText*>(GetPane(kClient));
+      const bool known = !field || (field->GetText().empty() && !field->changedSinceEntry) ||
+                         CheckNameCode(*field, nullptr, 1, 0, true, false, 0);
       ShowClient();
-      const std::string code = GetTextString(kClient);
-      if (!code.empty() && GetTextString(kClientName).empty()) {
-        DoAlert(("There is no customer with the code “" + code + "”.").c_str(), "", 1, nullptr, kDefaultButtons, nullptr,
-                nullptr, 0);
-        return false;
+      if (!known) {
+        SetTextString(kClientName, "");
+        EnableClientButton(false);
       }
+      AdjustControls();
+      if (!known) return false;
       break;
     }
     case kProject: {

@@ -16,6 +16,8 @@
 class CRecList;
 
 constexpr std::int16_t kJobForm = 8637;
+// The client button's icon for a name without a colour; colour c adds 100 x c.
+constexpr std::int32_t kClientButtonIcon = 1135;
 
 // The code a job code field asks the job window to create (at most 9 characters; the code
 // fields' own buffer); the window's OK hands the accepted code back in it.
@@ -29,7 +31,8 @@ class CJobForm : public CRForm {
     kTargetLabel, kTarget, kEndLabel, kEnd, kColour, kManagerLabel, kManager, kProjectLabel, kProject,
     kContactLabel, kContact, kPhoneLabel, kPhone, kOrderLabel, kOrder, kPercentLabel, kPercent, kCat1Label, kCat1,
     kCat2Label, kCat2, kCat3Label, kCat3, kCat4Label, kCat4, kCommentLabel, kComment, kHistory, kNote, kUser1Label, kUser1, kUser2Label, kUser2, kUser3Label,
-    kUser3, kUser4Label, kUser4, kUser5Label, kUser5, kUser6Label, kUser6, kUser7Label, kUser7, kUser8Label, kUser8
+    kUser3, kUser4Label, kUser4, kUser5Label, kUser5, kUser6Label, kUser6, kUser7Label, kUser7, kUser8Label, kUser8,
+    kClientButton
   };
   enum Tab : std::int16_t { kDetailsTab = 1, kCommentsTab, kPendingTab, kProcessedTab, kBudgetTab };
 
@@ -50,8 +53,11 @@ class CJobForm : public CRForm {
   void DoCommand(std::int32_t command, std::int32_t a = 0, std::int32_t b = 0) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
   void UpdateMenus() override;
-  // The client's name window, modally ("View Names"); true when accepted there.
+  // The client's name window, modally ("View Names"); true when accepted there. The client
+  // button does the same.
   bool OpenClient();
+  // The icon the client button shows: the client's colour (kClientButtonIcon + 100 x colour).
+  std::int32_t ClientButtonIcon();
   // Next and Previous only while browsing, and not for a code field's new job; the default
   // button is Next while browsing, else OK.
   void UpdateNavButtons(std::int16_t prev, std::int16_t next, std::int16_t ok) override;
@@ -69,7 +75,9 @@ class CJobForm : public CRForm {
   // Keeps the figure in the quote field for the billing method it was typed under.
   void KeepTypedFigure(bool costPlus);
   void ShowFigure(bool costPlus);
+  // The client's name and colour; the client button opens only a code of one name.
   void ShowClient();
+  void EnableClientButton(bool enable);
   bool JobCosting() const;
 
   std::int16_t mTab = kDetailsTab;

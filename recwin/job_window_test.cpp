@@ -30,7 +30,9 @@
 #include "lists/tabbed_file_list.h"
 #include "storage/field_codec.h"
 #include "ui/framework/window_factory.h"
+#include "controls/edit_text.h"
 #include "controls/popup.h"
+#include "lists/choice_list.h"
 #include "foundation/dialog_utils.h"
 #include "forms/form_print_test_util.h"
 #include "forms/list_item.h"
@@ -44,6 +46,7 @@
 #include "storage/testing/save_prompt_answer.h"
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -938,6 +941,182 @@ TEST_F(JobWindowTest, SavedJobsAndItemsShowInTheirOpenLists) {
   jobs->DoCommand(kCloseCommand);
   ws.RunUntilIdle();
   ExpectHealthy();
+}
+
+// The client button shows the client's colour and is enabled only for a code that names
+// one name; a click opens that name's window. A code that names no one shows no colour.
+TEST_F(JobWindowTest, TheClientButtonShowsTheClientsColourAndOpensItsNameWindow) {
+  Owned<CRecord> client = posting_books::FindByText(kNameTable, NameFields::Code, "ALPINE");
+  ASSERT_TRUE(client->LoadWithLock());
+  const std::uint16_t red = 2;
+  client->SetField(NameFields::Colour, &red);
+  ASSERT_EQ(client->Write(), noErr);
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobForm::kClient, "ALPINE");
+  ASSERT_TRUE(w->ValidateField(CJobForm::kClient));
+  EXPECT_EQ(w->ClientButtonIcon(), kClientButtonIcon + 200);
+  EXPECT_TRUE(IsEnabled(*w, CJobForm::kClientButton));
+  std::string shown;
+  RunAnswering<CNameForm>([&](CNameForm& name) { shown = name.GetTextString(CNameForm::kCode); }, VK_ESCAPE,
+                          [&] { Hit(*w, CJobForm::kClientButton); return true; });
+  EXPECT_EQ(shown, "ALPINE");
+  EXPECT_EQ(ModalDepth(), 0);
+  Type(*w, CJobForm::kClient, "NOBODY");
+  EXPECT_EQ(w->ClientButtonIcon(), kClientButtonIcon);
+  EXPECT_FALSE(IsEnabled(*w, CJobForm::kClientButton));
+  Hit(*w, CJobForm::kCancel);
+}
+
+// A job's client must be a customer: a supplier's code offers the customers to choose
+// from, and leaving the choice without one keeps the focus in the field.
+TEST_F(JobWindowTest, AJobsClientMustBeACustomer) {
+  CJobForm* w = NewJob();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobForm::kClient, "KIWIMET");
+  bool offered = false;
+  bool left = true;
+  RunAnswering<CEscapeList>([&](CEscapeList&) { offered = true; }, VK_ESCAPE,
+                            [&] { left = w->ValidateField(CJobForm::kClient); return true; });
+  EXPECT_TRUE(offered);
+  EXPECT_FALSE(left);
+  EXPECT_EQ(w->GetTextString(CJobForm::kClientName), "");
+  Type(*w, CJobForm::kClient, "ALPINE");
+  EXPECT_TRUE(w->ValidateField(CJobForm::kClient));
+  EXPECT_FALSE(w->GetTextString(CJobForm::kClientName).empty());
+  Hit(*w, CJobForm::kCancel);
+}
+
+bool Skipped(CForm& w, std::int16_t item) {
+  auto* field = dynamic_cast<CXEditText*>(w.GetPane(item));
+  return field && field->SkippedByTab();
+}
+
+// A right click on a job sheet item field shows its entry options with the document's
+// choices checked; choosing one keeps it in the document. Remember Value gives the next
+// new item the last new item's value; Don't Tab Into makes Tab pass the field over.
+TEST_F(JobWindowTest, JobSheetItemFieldsOfferTabAndRememberOptions) {
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  struct Case {
+    std::int16_t item;
+    const char* menu;
+  };
+  for (const Case& c : {Case{CJobEntryForm::kJob, "Tab Into;Don't Tab Into;Remember Value;Clear Each Time"},
+                        Case{CJobEntryForm::kDate, "Tab Into;Don't Tab Into;Remember Value;Always Today"},
+                        Case{CJobEntryForm::kComment, "Tab Into;Don't Tab Into"}, Case{CJobEntryForm::kQty, ""}})
+    EXPECT_EQ(w->GetFieldEntryOptions(c.item).menu, c.menu) << c.item;
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobEntryForm::kJob).states, (std::vector<bool>{true, false}));
+
+  // The right click, then the menu's third entry: Remember Value.
+  auto* job = dynamic_cast<CXEditText*>(w->GetPane(CJobEntryForm::kJob));
+  ASSERT_NE(job, nullptr);
+  const Rect place = ws.GetWindowRect(job->NativeWindow());
+  host.Click({place.left + 5, place.top + 5}, VK_RBUTTON);
+  for (const int key : {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN}) host.Key(key);
+  RunScriptedInput();
+  EXPECT_TRUE(gGlobal->Boolean(85));
+  EXPECT_EQ(w->GetFieldEntryOptions(CJobEntryForm::kJob).states, (std::vector<bool>{true, true}));
+  w->SetFieldEntryOption(CJobEntryForm::kComment, 0, false);  // Don't Tab Into
+  EXPECT_TRUE(gGlobal->Boolean(154));
+  Hit(*w, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+
+  AddJob("WTREM");
+  CJobEntryForm* first = EnterStockedItem("WTREM", 1);
+  ASSERT_NE(first, nullptr);
+  const Date1904 date = first->GetDate(CJobEntryForm::kDate);
+  Hit(*first, CJobEntryForm::kOK);
+  ws.RunUntilIdle();
+  CJobEntryForm* next = NewItem();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetTextString(CJobEntryForm::kJob), "WTREM");  // remembered
+  EXPECT_EQ(next->GetTextString(CJobEntryForm::kResource), "");  // not remembered
+  EXPECT_EQ(next->GetDate(CJobEntryForm::kDate), DateToday());
+  EXPECT_TRUE(Skipped(*next, CJobEntryForm::kComment));
+  // Remembering the resource and the date too: the product's description comes with it.
+  next->SetFieldEntryOption(CJobEntryForm::kResource, 1, true);
+  next->SetFieldEntryOption(CJobEntryForm::kDate, 1, true);
+  next->SetFieldEntryOption(CJobEntryForm::kComment, 0, true);
+  Hit(*next, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  CJobEntryForm* third = NewItem();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->GetTextString(CJobEntryForm::kResource), "W100");
+  EXPECT_EQ(third->GetTextString(CJobEntryForm::kMemo), TextOf(kProductTable, ProductFields::Code, "W100",
+                                                                ProductFields::Description));
+  EXPECT_EQ(third->GetDate(CJobEntryForm::kDate), date);
+  EXPECT_FALSE(Skipped(*third, CJobEntryForm::kComment));
+  Hit(*third, CJobEntryForm::kCancel);
+  ws.RunUntilIdle();
+  ExpectHealthy();
+}
+
+// Quantities line their decimal points up: each is drawn as far left of the cell's right
+// edge as the decimals ".00" would reach beyond its own.
+TEST_F(JobWindowTest, QuantitiesLineUpTheirDecimalPoints) {
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  auto* pane = dynamic_cast<CJobEntryListPane*>(list->frameOwner->list);
+  ASSERT_NE(pane, nullptr);
+  const auto width = [&](const std::string& text) {
+    Str255 shown = {0};
+    StringToPStr(text, shown);
+    return std::int32_t(pane->StringWidth(shown));
+  };
+  const Rect cell{10, 0, 90, 16};
+  std::set<std::int32_t> points;  // where each decimal point stands
+  for (const std::string quantity : {"1", "2.5", "12.25", "-3"}) {
+    const Rect place = pane->QtyTextRect(quantity, cell);
+    const std::size_t point = quantity.find('.');
+    points.insert(place.right - (point == std::string::npos ? 0 : width(quantity.substr(point))));
+  }
+  EXPECT_EQ(points, (std::set<std::int32_t>{cell.right - width(".00")}));
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
+}
+
+// Whether a job sheet item belongs to a tab is told by its status alone, as the general
+// reselection tells it, for every tab; an item outside the tab is not revealed.
+TEST_F(JobWindowTest, TheTabTestOfJobSheetItemsAgreesWithTheReselection) {
+  AddJob("WTTAB");
+  for (const char* status : {"PE", "PR", "BU"}) {
+    OwnedRecord item = NewRecordOnSelection(kJobSheetTable);
+    item->Clear();
+    SetTextField(*item, JobSheetFields::Job, "WTTAB");
+    SetField16(*item, JobSheetFields::Status, TwoCharCode(status[0], status[1]));
+    ASSERT_EQ(item->Write(), noErr);
+  }
+  auto* list = OpenList<CJobEntryList>(12515);
+  ASSERT_NE(list, nullptr);
+  OwnedRecord all = NewRecordOnSelection(kJobSheetTable);
+  all->Selection()->SelectAll();
+  std::vector<std::int32_t> slots;
+  for (std::int32_t i = 0; i < all->Selection()->Count(); ++i)
+    if (all->LoadAt(i)) slots.push_back(std::int32_t(all->Selection()->CurrentSlot()));
+  ASSERT_GE(slots.size(), 3u);
+  for (const std::int32_t tab : {87695, 87696, 87697, 87698}) {
+    list->SelectTab(tab);
+    int inTab = 0;
+    for (const std::int32_t slot : slots) {
+      list->quickTabTest = true;
+      const bool quick = list->MatchesFilter(slot);
+      list->quickTabTest = false;
+      EXPECT_EQ(quick, list->MatchesFilter(slot)) << tab << " " << slot;
+      inTab += quick;
+    }
+    EXPECT_GT(inTab, 0) << tab;
+  }
+  list->quickTabTest = true;
+  list->SelectTab(87695);  // Pending
+  Owned<CRecord> budget = posting_books::FindByText(kJobSheetTable, JobSheetFields::Job, "WTTAB");
+  for (std::int32_t i = 0; i < budget->Selection()->Count(); ++i)
+    if (budget->LoadAt(i) && Code(*budget, JobSheetFields::Status) == "BU") {
+      list->RevealRecord(std::int32_t(budget->Selection()->CurrentSlot()));
+      EXPECT_EQ(list->frameOwner->list->selection.Count(), 0);
+    }
+  list->DoCommand(kCloseCommand);
+  ws.RunUntilIdle();
 }
 
 }  // namespace

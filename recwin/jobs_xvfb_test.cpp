@@ -18,6 +18,7 @@
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
 #include "app/composition_root.h"
+#include "documents/global.h"
 #include "documents/document_open.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
@@ -50,17 +51,20 @@ class JobsOnDisplayTest : public ProgramOnDisplayTest {
   void Shot(const char* variable) {
     if (const char* keep = std::getenv(variable)) RunOracle({"import", "-window", "root", keep});
   }
+  // Starts the program on the sample, then Show > Jobs and Edit > New Record: the Job window
+  // with the next job number selected.
+  void OpenNewJob(CRunningProgram& program) {
+    frame = StartOnSample(program);
+    ASSERT_NE(frame, 0u);
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
+    EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
+  }
   Window frame = 0;
 };
 
 TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus) {
   CRunningProgram program;
-  frame = StartOnSample(program);
-  ASSERT_NE(frame, 0u);
-
-  // Show > Jobs, then Edit > New Record: the Job window with the next job number selected.
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+4"), 50000)) << "the Jobs list did not open";
-  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job window did not open";
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(program));
   Keys({"ctrl+a"});
   Type("XJOB");
   Keys({"Tab"});
@@ -146,6 +150,51 @@ TEST_F(JobsOnDisplayTest, AJobItsStockAndItsWorkInProgressAreEnteredFromTheMenus
   const std::int16_t current = CPeriods::Installed()->Current();
   EXPECT_NEAR(posting_books::TrialBalance(current), 0, 0.005);
   EXPECT_NEAR(posting_books::ItemStockValues(), posting_books::LedgerBalance("1300-", current), 0.005);
+  CloseDocument(false);
+}
+
+// In a new job the client button beside the typed client opens the client's Name window;
+// a right click on the Job field of a new job sheet item offers the field's entry options,
+// and Remember Value chosen there is kept in the document.
+TEST_F(JobsOnDisplayTest, TheClientButtonOpensTheClientAndAFieldMenuKeepsItsChoice) {
+  CRunningProgram program;
+  ASSERT_NO_FATAL_FAILURE(OpenNewJob(program));
+  const Window job = WaitForWindow("Job");
+  ASSERT_NE(job, 0u) << "the Job window did not show";
+  Keys({"Tab", "Tab"});  // past the code and the description
+  Type("ALPINE");
+  Keys({"Tab"});  // leaving the client finds the customer and enables its button
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(ClickInForm(job, 273, 125));
+  const Window name = WaitForWindow("Name");
+  ASSERT_NE(name, 0u) << "the client button did not open the Name window";
+  KeepScreenshot("BV_JOB_CLIENT_SHOTS", name, "client_name");
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Name") == 0; }))
+      << "the Name window stayed open";
+  Keys({"Escape"});  // the job is not kept
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job") == 0; }))
+      << "the Job window stayed open";
+
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+5"), 20000)) << "the Job Sheet Items list did not open";
+  EXPECT_TRUE(ChangesAfter(Key("ctrl+n"), 20000)) << "the Job Sheet Item window did not open";
+  const Window item = WaitForWindow("Job Sheet Item");
+  ASSERT_NE(item, 0u) << "the Job Sheet Item window did not show";
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(item), "180", std::to_string(27 + kCaption),
+                       "click", "3"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_JOB_CLIENT_SHOTS", item, "field_menu");
+  Keys({"Down", "Down", "Down", "Return"});  // Remember Value
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Escape"});
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Job Sheet Item") == 0; }))
+      << "the Job Sheet Item window stayed open";
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  EXPECT_TRUE(gGlobal->Boolean(85)) << "Remember Value of the job field was not kept";
+  EXPECT_EQ(posting_books::FindByText(kJobTable, JobFields::Client, "ALPINE")->Selection()->Count(), 1)
+      << "the cancelled job was kept";
   CloseDocument(false);
 }
 

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "accounting/shared_locks.h"
+#include "controls/edit_rules.h"
+#include "controls/edit_text.h"
+#include "documents/global.h"
 #include "documents/document_hooks.h"
 #include "foundation/app_flags.h"
 #include "foundation/process_state.h"
@@ -125,9 +128,53 @@ bool CRForm::Before(void* parameter) {
     else hasNext = Forward(*selection) ? !(cursor >= 0 && cursor == n - 1) : cursor != 0;
   }
   modified = false;
+  // Tab passes over the fields set to Don't Tab Into.
+  for (const FieldOptionFlags& option : fieldOptions)
+    if (auto* field = dynamic_cast<CXEditText*>(GetPane(option.item, -1))) {
+      field->editFlags &= ~kEditSkipped;
+      if (gGlobal && gGlobal->Boolean(option.dontTabFlag)) field->editFlags |= kEditSkipped;
+    }
   const bool verdict = CForm::Before(parameter);
   if (record && record->isNew) modified = true;
   return verdict;
+}
+
+namespace {
+
+const FieldOptionFlags* OptionsOf(std::span<const FieldOptionFlags> options, std::int16_t item) {
+  for (const FieldOptionFlags& option : options)
+    if (option.item == item) return &option;
+  return nullptr;
+}
+
+}  // namespace
+
+FieldEntryOptions CRForm::GetFieldEntryOptions(std::int16_t item) {
+  const FieldOptionFlags* option = OptionsOf(fieldOptions, item);
+  if (!option || !gGlobal) return {};
+  FieldEntryOptions options{"Tab Into;Don't Tab Into", {!gGlobal->Boolean(option->dontTabFlag)}};
+  if (option->rememberFlag) {
+    options.menu += option->today ? ";Remember Value;Always Today" : ";Remember Value;Clear Each Time";
+    options.states.push_back(gGlobal->Boolean(option->rememberFlag));
+  }
+  return options;
+}
+
+void CRForm::SetFieldEntryOption(std::int16_t item, std::int16_t pair, bool choice) {
+  const FieldOptionFlags* option = OptionsOf(fieldOptions, item);
+  if (!option || !gGlobal) return;
+  if (pair == 0) {
+    gGlobal->SetBoolean(option->dontTabFlag, !choice);
+    if (auto* field = dynamic_cast<CXEditText*>(GetPane(item, -1)))
+      field->editFlags = choice ? field->editFlags & ~kEditSkipped : field->editFlags | kEditSkipped;
+  } else if (pair == 1 && option->rememberFlag) {
+    gGlobal->SetBoolean(option->rememberFlag, choice);
+  }
+}
+
+bool CRForm::RemembersValue(std::int16_t item) const {
+  const FieldOptionFlags* option = OptionsOf(fieldOptions, item);
+  return option && option->rememberFlag && gGlobal && gGlobal->Boolean(option->rememberFlag);
 }
 
 bool CRForm::AtFirstRecord() const {

@@ -13,8 +13,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
+#include "controls/field_options.h"
 #include "ui/framework/form.h"
 
 class CRecord;
@@ -31,13 +33,21 @@ class CDForm : public CForm {
   }
 };
 
+// One text field's entry options, kept in general-data flags of the document.
+struct FieldOptionFlags {
+  std::int16_t item = 0;
+  int dontTabFlag = 0;   // "Don't Tab Into": Tab passes the field over
+  int rememberFlag = 0;  // "Remember Value": a new record takes the last value; 0 none
+  bool today = false;    // remembering's other entry reads "Always Today" (a date)
+};
+
 enum RecordWindowMode : std::uint32_t { kNewRecord = 0, kDuplicate = 1, kBrowse = 2 };
 
 // The slot of the record the last disposed record window showed (0: its cursor was on no
 // record), -1 when it had no selection.
 extern std::int32_t lastRecordWindowSlot;
 
-class CRForm : public CDForm {
+class CRForm : public CDForm, public MFieldOptions {
  public:
   CSelection* selection = nullptr;  // owned
   CRecord* record = nullptr;        // owned, bound to selection
@@ -99,6 +109,16 @@ class CRForm : public CDForm {
   // -1 the title; others the item's value.
   std::string GetItemValue(std::int16_t item);
   std::int16_t FindItemIndex(const std::string& name) const override;
+
+  // The fields with entry options (a subclass's table, set in Setup). A right click on one
+  // offers "Tab Into;Don't Tab Into" and, when it remembers, "Remember Value;Clear Each
+  // Time" (or "Always Today"); the choice is kept in the document. Before makes Tab pass
+  // over the fields set to Don't Tab Into.
+  std::span<const FieldOptionFlags> fieldOptions;
+  FieldEntryOptions GetFieldEntryOptions(std::int16_t item) override;
+  void SetFieldEntryOption(std::int16_t item, std::int16_t pair, bool choice) override;
+  // Whether the document keeps the field's "Remember Value" set.
+  bool RemembersValue(std::int16_t item) const;
 
   // Whether the cursor stands on the first record in sort order.
   bool AtFirstRecord() const;
