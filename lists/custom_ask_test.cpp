@@ -211,7 +211,7 @@ TEST_F(ScriptDialogTest, AskValuesDialogAnswersTheDefinitionsTextsByElementName)
 }
 
 // A press on a row and a move with the button down to another row: a drag list carries the
-// row there, any other list extends the highlight over the rows passed.
+// row there; in any other list the rows stay where they were.
 TEST_F(ScriptDialogTest, ADragListAnswersItsRowsInTheOrderTheUserLeftThem) {
   struct Case {
     const char* mode;
@@ -220,7 +220,7 @@ TEST_F(ScriptDialogTest, ADragListAnswersItsRowsInTheOrderTheUserLeftThem) {
   const Case cases[] = {
       {"multiple drag", {"B2\ttwo\n", "A1\tone\n"}},
       {"drag all", {"B2\ttwo\n", "C3\tthree\n", "A1\tone\n"}},
-      {"multiple", {"A1\tone\n", "B2\ttwo\n", "C3\tthree\n"}},
+      {"multiple", {"A1\tone\n", "C3\tthree\n"}},  // no row moved: the drag only highlighted
   };
   for (const Case& c : cases) {
     ChooseListRequest request;
