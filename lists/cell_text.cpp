@@ -9,8 +9,10 @@
 #include "foundation/pstring.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
+#include "script/builtins/record_fields.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/parser.h"
 #include "script/record_evaluation.h"
 #include "script/value_conversions.h"
 #include "selection/compiled_expression.h"
@@ -131,8 +133,12 @@ CColumnCalculator::Compiled* CColumnCalculator::CompiledFor(int index, const Rec
   std::unique_ptr<Compiled>& slot = mCompiled[index];
   if (slot && slot->expression == column.expression) return slot.get();
   if (!mNames) {
+    // The language's globals and built-ins sit above the record's names: a column may name
+    // preferredContactRole or Today() as well as the record's fields and methods.
+    if (!gNameTable) MakeParser();
     mNames.reset(new CNameTable(gNameTable, "columns"));
     AddRecordFields(mNames.get(), mRecord, false);
+    AddVirtualFieldsAndMethods(mNames.get(), mRecord);
     mFormatNames.reset(new CNameTable(mNames.get(), "format"));
     mValueVariable = NewIdentifier(PStrConstant("_value"), kValueNumber, 0.0);
     mFormatNames->Insert(mValueVariable);

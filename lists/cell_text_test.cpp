@@ -1,11 +1,14 @@
 // Cell texts of record lists on the sample's records: field texts, calculated columns with
-// and without a format part, number formatting by kind, and the time budget that stops
-// slow columns until the next burst of drawing.
+// and without a format part, the language's globals and the record's methods in reach of
+// every built-in calculated column, number formatting by kind, and the time budget that
+// stops slow columns until the next burst of drawing.
 #include "lists/cell_text.h"
 
 #include <gtest/gtest.h>
 
+#include "lists/column_declarations.h"
 #include "lists/list_test_books.h"
+#include "records/name.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/record.h"
@@ -89,4 +92,45 @@ TEST_F(CellTextTest, SlowColumnsStopUntilTheNextBurstOfDrawing) {
   slow = true;
   calculator.CellText(0, column);
   EXPECT_EQ(calculator.SlowCount(), 0);
+}
+
+// The built-in calculated columns name the language's globals (preferredContactRole,
+// stocktakeLocation), its built-ins (Today(), and) and the record's own methods
+// (GetContactForRole): each must compile against a record of its table.
+TEST_F(CellTextTest, EveryBuiltInCalculatedColumnCompilesForItsTable) {
+  int seen = 0;
+  for (const ListDeclaration& declaration : BuiltInListDeclarations()) {
+    if (declaration.table < 0) continue;
+    for (const ListDeclarationColumn& column : declaration.columns) {
+      if (column.field != kCalculatedField) continue;
+      OwnedRecord record = AllOf(declaration.table);
+      record->LoadAt(0);  // a table the sample leaves empty evaluates over a blank record
+      CColumnCalculator calculator(record.get());
+      calculator.SetTimingOff(true);
+      EXPECT_NE(calculator.CellText(0, Calculated(column.expression.c_str(), column.kind)), "error in column expr")
+          << declaration.id << " " << column.title << ": " << column.expression;
+      ++seen;
+    }
+  }
+  EXPECT_GE(seen, 11);
+}
+
+TEST_F(CellTextTest, TheNamesContactColumnShowsTheChosenContactsAddress) {
+  const ListDeclaration& declaration = FindListDeclaration(803);
+  const ListDeclarationColumn* contact = nullptr;
+  for (const ListDeclarationColumn& column : declaration.columns)
+    if (column.field == kCalculatedField) contact = &column;
+  ASSERT_NE(contact, nullptr);
+  OwnedRecord names = AllOf(10);
+  CColumnCalculator calculator(names.get());
+  calculator.SetTimingOff(true);
+  int withAddress = 0;
+  for (std::int32_t row = 0; names->LoadAt(row); ++row) {
+    auto* name = dynamic_cast<CName*>(names.get());
+    ASSERT_NE(name, nullptr);
+    const std::string text = calculator.CellText(0, Calculated(contact->expression.c_str(), contact->kind));
+    EXPECT_EQ(text, name->ContactEmails(0x10000)) << row;
+    if (text.find('@') != std::string::npos) ++withAddress;
+  }
+  EXPECT_GT(withAddress, 0) << "no sample name shows an address";
 }

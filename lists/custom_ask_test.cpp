@@ -2,10 +2,13 @@
 // the fields aligned, preselects popups and dates, groups consecutive radio buttons, reads
 // the answers back on OK and keeps every initial value on Cancel, refuses an invalid date
 // and answers to its "ident"; on the sample a period popup answers period numbers. The
-// ChooseFromList dialog answers the chosen rows, every row with "all", nothing on Cancel.
+// ChooseFromList dialog answers the chosen rows, every row with "all", nothing on Cancel,
+// and a drag list answers its rows in the order the user dragged them into.
 #include "lists/custom_ask.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include "accounting/periods.h"
 #include "controls/form_items.h"
@@ -163,6 +166,113 @@ TEST_F(ScriptDialogTest, ChooseFromListAnswersTheChosenRowsOrEveryRow) {
   ChooseListRequest cancelled;
   cancelled.rows = rows;
   EXPECT_FALSE(RunChoose(cancelled, [](CCustomChooseList& form) { form.CancelAndClose(); }));
+}
+
+// The program's own questions: the definition texts read as Ask's arguments, the layout's
+// title kept, the answers by element name (static lines none), the initial values after
+// Cancel, and no answers when a type word lacks its value or no dialog can run.
+TEST_F(ScriptDialogTest, AskValuesDialogAnswersTheDefinitionsTextsByElementName) {
+  InstallAskDialog(&RunAskDialog);
+  const std::vector<std::string> definitions = {"Name for this custom column set:", "text", "Name", "Unnamed",
+                                                "checkbox", "Shared", "0"};
+  std::optional<AskAnswers> answers;
+  const auto ask = [&] {
+    answers = AskValuesDialog(definitions);
+    return answers && answers->accepted;
+  };
+  EXPECT_TRUE(Run<CCustomAsk>(
+      [](CCustomAsk& form) {
+        EXPECT_EQ(CWindow::GetTitle(form.window), "Script");
+        EXPECT_EQ(form.GetTextString(form.ControlItem(0)), "Name for this custom column set:");
+        EXPECT_EQ(form.GetTextString(form.ControlItem(1)), "Unnamed");
+        form.SetTextString(form.ControlItem(1), "Mine");
+        form.SetChecked(form.ControlItem(2), true);
+        form.HitDefaultButton();
+      },
+      ask));
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->values, (std::vector<std::pair<std::string, std::string>>{{"Name", "Mine"}, {"Shared", "1"}}));
+  EXPECT_EQ(answers->Text("name"), "Mine");
+  EXPECT_EQ(answers->Text("Missing"), "");
+
+  EXPECT_FALSE(Run<CCustomAsk>(
+      [](CCustomAsk& form) {
+        form.SetTextString(form.ControlItem(1), "Typed");
+        form.CancelAndClose();
+      },
+      ask));
+  ASSERT_TRUE(answers);
+  EXPECT_EQ(answers->Text("Name"), "Unnamed");
+
+  EXPECT_FALSE(AskValuesDialog({"text", "Name"})) << "a type word without its value";
+  InstallAskDialog(nullptr);
+  EXPECT_FALSE(AskValuesDialog({"text", "Name", ""})) << "no dialog to run";
+  InstallAskDialog(&RunAskDialog);
+}
+
+// A press on a row and a move with the button down to another row: a drag list carries the
+// row there; in any other list the rows stay where they were.
+TEST_F(ScriptDialogTest, ADragListAnswersItsRowsInTheOrderTheUserLeftThem) {
+  struct Case {
+    const char* mode;
+    std::vector<std::string> answered;
+  };
+  const Case cases[] = {
+      {"multiple drag", {"B2\ttwo\n", "A1\tone\n"}},
+      {"drag all", {"B2\ttwo\n", "C3\tthree\n", "A1\tone\n"}},
+      {"multiple", {"A1\tone\n", "C3\tthree\n"}},  // no row moved: the drag only highlighted
+  };
+  for (const Case& c : cases) {
+    ChooseListRequest request;
+    request.modeText = c.mode;
+    request.rows = ChooseListRows("A1\tone\nB2\ttwo\nC3\tthree\n");
+    EXPECT_TRUE(RunChoose(request, [&](CCustomChooseList& form) {
+      CChooseListPane* list = form.List();
+      ASSERT_NE(list, nullptr);
+      const auto middle = [&](std::int32_t row) {
+        const Rect r = list->RowRect(row);
+        return Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      };
+      gClickCount = 1;
+      gMouseButtonDown = true;
+      gLastClickedView = list;
+      list->DoClick(middle(0), CMachineEvent{});
+      list->MouseMoved(middle(1), nullptr);
+      list->MouseMoved(middle(2), nullptr);
+      gMouseButtonDown = false;
+      list->DoMouseUp(CMachineEvent{});
+      gLastClickedView = nullptr;
+      list->selection.SelectRow(0, true, false);  // and the first row as it now stands
+      form.HitDefaultButton();
+    })) << c.mode;
+    EXPECT_EQ(request.rows, c.answered) << c.mode;
+  }
+}
+
+TEST(ChooseListRowMoves, TheCarriedRowKeepsItsHighlightAndTheRowsBetweenShift) {
+  struct Case {
+    std::int32_t from, to;
+    std::vector<std::string> order;
+    std::vector<bool> highlighted;
+  };
+  // Rows a b c d, b and d highlighted.
+  const Case cases[] = {
+      {1, 3, {"a", "c", "d", "b"}, {false, false, true, true}},
+      {3, 0, {"d", "a", "b", "c"}, {true, false, true, false}},
+      {2, 2, {"a", "b", "c", "d"}, {false, true, false, true}},
+      {0, 4, {"a", "b", "c", "d"}, {false, true, false, true}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> rows = {"a", "b", "c", "d"};
+    CListSelection selection(4);
+    selection.flags = kListSelectable;
+    selection.SelectRow(1, true, false);
+    selection.SelectRow(3, true, false);
+    MoveChooseListRow(rows, selection, c.from, c.to);
+    EXPECT_EQ(rows, c.order) << c.from << " to " << c.to;
+    for (std::int32_t row = 0; row < 4; ++row)
+      EXPECT_EQ(selection.IsSelected(row), c.highlighted[static_cast<std::size_t>(row)]) << c.from << " to " << c.to << " row " << row;
+  }
 }
 
 }  // namespace

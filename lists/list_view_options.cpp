@@ -7,7 +7,6 @@
 #include "foundation/pstring.h"
 #include "lists/blob_clipboard.h"
 #include "lists/column_declarations.h"
-#include "lists/custom_ask.h"
 #include "lists/list_layout.h"
 #include "platform/ui_port.h"
 #include "platform/window/window_system.h"
@@ -457,8 +456,9 @@ void CListViewOptions::ItemHit(std::int16_t item) {
       ViewColumnItem& column = mEditor->items[static_cast<std::size_t>(row)];
       std::string title, expression;
       SplitTitleAndExpression(column.text, title, expression);
-      if (!(ask ? ask("Calculation", "Expression", expression) : false)) break;
-      column.text = title + " [" + expression + "]";
+      const std::optional<AskAnswers> answers = ask({"title", "Calculation", "text", "Expression", expression});
+      if (!answers || !answers->accepted) break;
+      column.text = title + " [" + answers->Text("Expression") + "]";
       ShowColumns();
       mOrder->selection.SelectRow(row, false, true);
       ShowSelectedColumn();
@@ -477,9 +477,9 @@ void CListViewOptions::ItemHit(std::int16_t item) {
     }
     case B_SAVE: {
       TakeHeading();
-      std::string name = "Unnamed";
-      if (!(ask ? ask("Name for this custom column set:", "Name", name) : false)) break;
-      mEditor->Save(name);
+      const std::optional<AskAnswers> answers = ask(CollectionNameQuestion());
+      if (!answers || !answers->accepted || answers->Text("Name").empty()) break;
+      mEditor->Save(answers->Text("Name"));
       ShowLibrary();
       break;
     }
@@ -548,27 +548,14 @@ void CListViewOptions::UpdateMenus() {
   CForm::UpdateMenus();
 }
 
-namespace {
-
-bool AskOneValue(const std::string& title, const std::string& label, std::string& value) {
-  AskRequest request;
-  request.title = title;
-  AskControl field;
-  field.kind = kAskText;
-  field.prompt = label;
-  field.value = value;
-  request.controls.push_back(std::move(field));
-  if (!RunAskDialog(request)) return false;
-  value = request.controls.front().value;
-  return true;
+const std::vector<std::string>& CollectionNameQuestion() {
+  static const std::vector<std::string> question = {"Name for this custom column set:", "text", "Name", "Unnamed"};
+  return question;
 }
-
-}  // namespace
 
 void SetListFontPreferencesOpener(ListFontPreferencesOpener opener) { sFontOpener = opener; }
 
 bool RunListViewOptions(ListViewParameters& parameters) {
   auto* form = new CListViewOptions;
-  form->ask = AskOneValue;
   return RunModalForm(form, kListViewOptionsForm, &parameters, nullptr);
 }

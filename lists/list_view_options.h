@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "lists/list_pane.h"
 #include "lists/record_columns.h"
+#include "script/builtins/ask_builtins.h"
 #include "ui/framework/form.h"
 
 class CBlobList;
@@ -134,10 +136,10 @@ class CListViewOptions : public CForm {
     B_COPY = 12, B_CLEAR = 13, L_ORDER = 14, E_NAME = 16, B_EDIT = 18, M_ALIGN = 19, L_LIBRARY = 20,
     T_COLLECTIONS = 21, B_EDITSAVED = 22,
   };
-  // A one-field prompt (window title, field label, value in and out); false when
-  // cancelled. Unset: the Ask dialog of scripts. Saving a collection asks its name
-  // ("Name", default "Unnamed"); "Edit..." asks a calculated column's expression.
-  std::function<bool(const std::string& title, const std::string& label, std::string& value)> ask;
+  // The questions of the window, asked through AskValuesDialog unless a test answers:
+  // saving a collection asks its name (CollectionNameQuestion below); "Edit..." asks a
+  // calculated column's expression.
+  std::function<std::optional<AskAnswers>(const std::vector<std::string>& definitions)> ask = AskValuesDialog;
 
   void Setup(void* parameter) override;
   bool Before(void* parameter) override;
@@ -173,6 +175,9 @@ class CListViewOptions : public CForm {
 // composition root of the windowed program; null: the button does nothing).
 using ListFontPreferencesOpener = void (*)();
 void SetListFontPreferencesOpener(ListFontPreferencesOpener opener);
+
+// The question "Save" asks: the collection's name, "Unnamed" unless the user types one.
+const std::vector<std::string>& CollectionNameQuestion();
 
 // Runs the window on the parameters: true when the user clicked OK (the parameters' columns
 // are then the edited ones).

@@ -240,9 +240,12 @@ TEST_F(ListViewOptionsTest, ResetThenOKGivesTheDeclarationsLayoutAndCancelKeepsT
   // A collection saved in a cancelled window is not kept.
   EXPECT_FALSE(RunAnswering<CListViewOptions>(
       [&](CListViewOptions& form) {
-        form.ask = [](const std::string&, const std::string&, std::string& value) {
-          value = "Lost";
-          return true;
+        form.ask = [](const std::vector<std::string>& definitions) {
+          EXPECT_EQ(definitions, (std::vector<std::string>{"Name for this custom column set:", "text", "Name", "Unnamed"}));
+          AskAnswers answers;
+          answers.accepted = true;
+          answers.values = {{"Name", "Lost"}};
+          return std::optional<AskAnswers>(answers);
         };
         form.DoCommand(kItemHitBit | CListViewOptions::B_SAVE);
         EXPECT_EQ(form.Pane(CListViewOptions::L_LIBRARY)->rows, std::vector<std::string>{"Lost"});

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <strings.h>
 
 #include "foundation/num_formatter.h"
 #include "foundation/pstring.h"
@@ -48,20 +50,30 @@ double ParsedNumber(const std::string& text) {
   return CNumFormatter::ParseNumber(0, p);
 }
 
-// Reads the arguments of Ask into the request; false when an error was raised.
-bool ReadAskArguments(CParser* parser, ParameterArray* args, AskRequest& request) {
-  const std::int32_t count = args->Count();
+// The arguments of an Ask dialog, read one by one: from a script call or from texts.
+struct AskArguments {
+  std::int32_t count = 0;
+  std::function<bool(std::int32_t at, std::string& out)> text;
+  std::function<bool(std::int32_t at, double& out)> number;
+  // A type word without its name, value or popup items.
+  std::function<void()> tooFew;
+};
+
+// Reads the arguments into the request's controls, title and width; false when an error
+// was raised.
+bool ReadAskArguments(const AskArguments& args, AskRequest& request) {
+  const std::int32_t count = args.count;
   for (std::int32_t at = 0; at < count;) {
     std::string word;
-    if (!TextArgument(parser, args, at, word)) return false;
+    if (!args.text(at, word)) return false;
     if (word == "title" || word == "width") {
       if (at + 1 < count) {
         if (word == "title") {
-          if (!TextArgument(parser, args, at + 1, request.title)) return false;
+          if (!args.text(at + 1, request.title)) return false;
           request.title = CutText(request.title, kPromptMost);
         } else {
           double width = 0;
-          if (!NumberArgument(parser, args, at + 1, width)) return false;
+          if (!args.number(at + 1, width)) return false;
           request.width = static_cast<std::int32_t>(width);
         }
       }
@@ -75,12 +87,12 @@ bool ReadAskArguments(CParser* parser, ParameterArray* args, AskRequest& request
       // A type word: its name, then (not for static lines) its value, then a popup's items.
       const std::int32_t needed = control.kind == kAskStatic ? 1 : word == "popup" ? 3 : 2;
       if (at + needed > count) {
-        ReportError(parser, kErrWrongArgumentCount);
+        args.tooFew();
         return false;
       }
       std::string texts[3];
       for (std::int32_t i = 0; i < needed; ++i)
-        if (!TextArgument(parser, args, at + i, texts[i])) return false;
+        if (!args.text(at + i, texts[i])) return false;
       control.prompt = CutText(texts[0], kPromptMost);
       if (needed > 1) control.value = CutText(texts[1], kTextMost);
       if (needed > 2) control.definition = CutText(texts[2], kTextMost);
@@ -88,6 +100,17 @@ bool ReadAskArguments(CParser* parser, ParameterArray* args, AskRequest& request
     }
     request.controls.push_back(std::move(control));
   }
+  return true;
+}
+
+// Ask's own arguments, with the running script's meta text as the invisible "__meta".
+bool ReadScriptAskArguments(CParser* parser, ParameterArray* args, AskRequest& request) {
+  AskArguments source;
+  source.count = args->Count();
+  source.text = [&](std::int32_t at, std::string& out) { return TextArgument(parser, args, at, out); };
+  source.number = [&](std::int32_t at, double& out) { return NumberArgument(parser, args, at, out); };
+  source.tooFew = [&] { ReportError(parser, kErrWrongArgumentCount); };
+  if (!ReadAskArguments(source, request)) return false;
   const std::string meta = ScriptMetaText(parser);
   if (!meta.empty()) {
     AskControl metaControl;
@@ -192,10 +215,37 @@ void InstallChooseListDialog(ChooseListRunner runner) { sChooseRunner = runner; 
 void IntrinsicAsk(CParser* parser, ParameterArray* args, ScriptValue* result) {
   if (gNoSideEffects) return ReportError(parser, kErrNotNow);
   AskRequest request;
-  if (!ReadAskArguments(parser, args, request)) return;
+  if (!ReadScriptAskArguments(parser, args, request)) return;
   if (!sAskRunner) return ReportError(parser, kErrNotInCommandLine);
   const bool accepted = sAskRunner(request);
   result->SetArray(AskControlsToTable(request.controls, accepted));
+}
+
+std::string AskAnswers::Text(const std::string& name) const {
+  for (const auto& [element, value] : values)
+    if (strcasecmp(element.c_str(), name.c_str()) == 0) return value;
+  return {};
+}
+
+std::optional<AskAnswers> AskValuesDialog(const std::vector<std::string>& definitions) {
+  AskArguments source;
+  source.count = static_cast<std::int32_t>(definitions.size());
+  source.text = [&](std::int32_t at, std::string& out) {
+    out = definitions[static_cast<std::size_t>(at)];
+    return true;
+  };
+  source.number = [&](std::int32_t at, double& out) {
+    out = ParsedNumber(definitions[static_cast<std::size_t>(at)]);
+    return true;
+  };
+  source.tooFew = [] {};
+  AskRequest request;
+  if (!ReadAskArguments(source, request) || !sAskRunner) return std::nullopt;
+  AskAnswers answers;
+  answers.accepted = sAskRunner(request);
+  for (const AskControl& control : request.controls)
+    if (control.kind != kAskStatic) answers.values.emplace_back(AskElementName(control.prompt), control.value);
+  return answers;
 }
 
 // ---- ChooseFromList ----

@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/operand_node.h"
@@ -64,6 +66,21 @@ CAssociativeArray* AskControlsToTable(const std::vector<AskControl>& controls, b
 // are then the answers). Null: no dialog (error 56).
 using AskDialogRunner = bool (*)(AskRequest& request);
 void InstallAskDialog(AskDialogRunner runner);
+
+// The answers of AskValuesDialog: each control's answer (its value as text) by element
+// name, static lines left out, and whether the user accepted with OK.
+struct AskAnswers {
+  bool accepted = false;
+  std::vector<std::pair<std::string, std::string>> values;
+  // The answer of the element of that name (letter case ignored); "" when none.
+  std::string Text(const std::string& name) const;
+};
+// The Ask dialog for the program's own questions: the definitions are read as Ask reads its
+// arguments (type words with their name, value and popup items, "title", "width", other
+// texts static lines); without "title" the dialog keeps its layout's title, and it has no
+// meta text. After Cancel the answers are the initial values. No answers (nullopt) when
+// no dialog can run (a run without windows) or a type word lacks its arguments.
+std::optional<AskAnswers> AskValuesDialog(const std::vector<std::string>& definitions);
 
 // ---- ChooseFromList ----
 // List-mode flags: several selectable rows, one only, rows draggable.

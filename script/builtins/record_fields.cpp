@@ -402,6 +402,10 @@ void AddRecordFields(CNameTable* names, CRecord* record, std::int16_t style, boo
   AddVirtualFields(names, record, table, prefix);
 }
 
+void AddVirtualFieldsAndMethods(CNameTable* names, CRecord* record) {
+  AddVirtualFields(names, record, record->TableNumber(), nullptr);
+}
+
 CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent) {
   auto* names = new CNameTable(parent, nullptr);
   AddRecordFields(names, record, kQualifiedFieldNames, true, nullptr);

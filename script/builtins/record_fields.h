@@ -46,6 +46,10 @@ void ReadRecordField(CRecord* record, std::int16_t field, ScriptValue& value);
 // the table's virtual fields and methods. prefix (may be null) qualifies every name.
 void AddRecordFields(CNameTable* names, CRecord* record, std::int16_t style, bool includeHidden,
                      ConstStr255Param prefix);
+// Adds only the table's virtual fields and record methods (GetContactForRole of a name,
+// the stock methods of an item, ...) under their plain names, for a table whose fields
+// another binding supplies (the calculated columns of record lists).
+void AddVirtualFieldsAndMethods(CNameTable* names, CRecord* record);
 // A new unnamed table under parent holding the record's fields (style 0, hidden included).
 CNameTable* NewNameTableForRecord(CRecord* record, CNameTable* parent);
 
