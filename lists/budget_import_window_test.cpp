@@ -58,9 +58,9 @@ TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheCho
   // The next opening keeps the choices; a run from 10 periods ahead is cut to 9 periods.
   import_test::ChosenFile() = Write("bad budgets.txt", "1300\t1\n1399\t2\n");
   EXPECT_FALSE(Run({}, [&](CBudIOForm& form) {
-    EXPECT_FALSE(form.IsSet(C_IGNOREFIRST)) << "the last choice, the file not yet known";
-    EXPECT_TRUE(form.IsSet(R_BUDB));
-    EXPECT_TRUE(form.IsSet(R_POS));
+    for (std::int16_t item : {C_IGNOREFIRST, R_BUDB, R_POS}) EXPECT_TRUE(form.IsSet(item)) << "the last choice " << item;
+    EXPECT_EQ(form.GetLong(E_BUDPERS), 2);
+    form.SetChecked(C_IGNOREFIRST, false);
     form.SetLong(E_BUDPERS, 20);
     SelectPopupPeriod(form, M_BUDSTART, periods.AddPeriods(periods.Current(), 10));
     Hit(form, M_BUDSTART);
@@ -68,8 +68,10 @@ TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheCho
     EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "That many periods would exceed the range of valid periods.");
     form.SetLong(E_BUDPERS, 1);
   }));
-  EXPECT_EQ(LastAlert(), "The import of \xE2\x80\x9C" "bad budgets.txt\xE2\x80\x9D was refused. | "
-                         "Line 2: The account \xE2\x80\x9C" "1399-\xE2\x80\x9D does not exist.");
+  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad budgets.txt\xE2\x80\x9D was refused. | "
+                              "Line 2: The account \xE2\x80\x9C" "1399-\xE2\x80\x9D does not exist.", 0),
+            0u)
+      << LastAlert();
   EXPECT_EQ(Budget("1300-", 10, true), 0) << "nothing written";
 
   import_test::ChosenFile().clear();

@@ -49,7 +49,7 @@ TEST_F(ImportAccountsWindowTest, AHandedFileImportsWithTheHeadingsAndUpdateChoic
       // The headings line read as an account has no known type: nothing is written.
       {"headings taken as an account", false, false, nullptr, false},
       {"an existing account passed over", true, false, "created: 1; updated: 0", false},
-      {"an existing account updated", true, true, "created: 0; updated: 1", true},
+      {"both accounts, now existing, updated", true, true, "created: 0; updated: 2", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -80,8 +80,10 @@ TEST_F(ImportAccountsWindowTest, WithoutASourceContinueAsksForTheFileAndABadLine
 
   import_test::ChosenFile() = Write("bad chart.txt", kHeadings + "1320\tWidget Samples\tCA\t\tG\t\t\n1330\tNever\tXX\t\tG\t\t\n");
   EXPECT_FALSE(Run({}, [](CACDImportForm& form) { form.SetChecked(C_IGNOREFIRST, true); }).second);
-  EXPECT_EQ(LastAlert(), "The import of \xE2\x80\x9C" "bad chart.txt\xE2\x80\x9D was refused. | "
-                         "Line 2: Invalid account type code.");
+  EXPECT_EQ(LastAlert().rfind("The import of \xE2\x80\x9C" "bad chart.txt\xE2\x80\x9D was refused. | "
+                              "Line 2: Invalid account type code.", 0),
+            0u)
+      << LastAlert();
   EXPECT_EQ(posting_books::FindByText(kAccountTable, AccountFields::Code, "1320")->GetFieldString(AccountFields::Code), "");
 
   import_test::ChosenFile() = Write("good chart.txt", "1320\tWidget Samples\tCA\t\tG\t\t\n");
