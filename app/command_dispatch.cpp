@@ -42,6 +42,8 @@
 #include "foundation/pstring.h"
 #include "foundation/toolbox.h"
 #include "import/xml_import.h"
+#include "lists/budget_import_window.h"
+#include "lists/import_accounts_window.h"
 #include "lists/log_list.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/external_process.h"
@@ -187,6 +189,8 @@ void NewCustomForm(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.r
 
 void CompanyDetails(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunCompanyDetails(); }
 void Budgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = OpenBudgetWindow(); }
+void ImportAccounts(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportAccountsWindow({}); }
+void ImportBudgets(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunImportBudgetsWindow({}); }
 void LogFile(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunLogList(); }
 void About(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = ShowAboutBox(); }
 void DocumentPreferences(const AppCommandRow&, AppCommandOutcome& outcome) { outcome.ran = RunDocumentPreferences(); }
@@ -509,8 +513,8 @@ const std::map<std::string, Handler>& Handlers() {
       {"switch-user", SwitchUser},
       {"signing", Signing},
       {"import", Window},
-      {"import-budgets", Window},
-      {"import-accounts", Window},
+      {"import-budgets", ImportBudgets},
+      {"import-accounts", ImportAccounts},
       {"import-xml", ImportXML},
       {"accountants-export", AccountantsExport},
       {"diagnostics", Diagnostics},

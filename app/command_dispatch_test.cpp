@@ -45,7 +45,7 @@ const std::set<std::string> kNotRunHere = {
     "exit",   "exit-now",  "calculator", "show-log",        "show-logs-folder", "show-automation-folder",
     "revert", "backup",    "switch-user", "new-custom-form", "test-form",        "toggle-main-screen",
     "clear-recent", "close-document", "close-all", "company-details", "document-preferences", "about", "application-preferences", "log-list",
-    "age-debtors", "period-management", "print-statements", "payment-run", "accountants-export",
+    "age-debtors", "period-management", "print-statements", "payment-run", "accountants-export", "import-accounts", "import-budgets",
 };
 
 class CommandDispatchTest : public SampleAppTest {

@@ -53,6 +53,14 @@ class ProgramOnDisplayTest : public testing::Test {
       ASSERT_TRUE(program_on_display::XdoTool({"key", "--clearmodifiers", key})) << key;
   }
 
+  // Answers the open or save dialog of that title with the path, typed over its name field.
+  void AnswerFileDialog(const std::string& title, const std::string& path) {
+    ASSERT_NE(WaitForWindow(title), 0u) << "the dialog \"" << title << "\" did not show";
+    ASSERT_TRUE(program_on_display::XdoTool({"key", "ctrl+a"}));
+    ASSERT_TRUE(program_on_display::XdoTool({"type", "--delay", "20", path}));
+    Keys({"Return"});
+  }
+
   // A click at a place of a window (its frame's top left is 0, 0).
   static void ClickIn(Window window, int x, int y) {
     ASSERT_TRUE(program_on_display::XdoTool(

@@ -345,8 +345,11 @@ std::string APIImport(const std::string& data, const std::string& path, const st
     if (code == noErr && importer->PostFailures() > 0)
       error = std::to_string(importer->PostFailures()) + " imported transaction(s) could not be posted";
   } else if (table == kAccountTable) {
-    // A chart of accounts in the importer's fixed columns, after a line of headings.
-    if (!ImportAccountsText(WholeSource(*source.file), true, false, result)) code = kErrorsInImport;
+    // A chart of accounts in the importer's fixed columns, after a line of headings unless
+    // headings is "false"; existing accounts are updated with update.
+    const bool headings = options.Lookup("headings") != "false";
+    if (!ImportAccountsText(WholeSource(*source.file), headings, ParameterFlag(options, "update"), result))
+      code = kErrorsInImport;
   } else if (table == kLedgerTable) {
     const std::string text = WholeSource(*source.file);
     if (!ImportBudgets(text, BudgetSettingsOf(options, text), result)) code = kErrorsInImport;

@@ -33,7 +33,9 @@
 // need the recall of an earlier transaction); for budgets periods (values per line),
 // first_period (the period number of the first value), budget ("B": budget B, else A),
 // credits ("positive": credits are given as positive figures and are negated) and headings
-// ("true"/"false"; by default as the text looks). Main thread; imports do not run
+// ("true"/"false"; by default as the text looks); for a chart of accounts headings ("false":
+// the first line is an account; by default it is dropped as headings) and update (existing
+// accounts take the line's texts; by default they are passed over). Main thread; imports do not run
 // concurrently (the message collection is process-wide while one runs).
 std::string APIImport(const std::string& data, const std::string& path, const std::string& mapText,
                       std::string& output, const AssociativeList& parameters);

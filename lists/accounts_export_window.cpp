@@ -5,6 +5,7 @@
 #include "controls/popup.h"
 #include "export/accounts_export_options.h"
 #include "foundation/app_flags.h"
+#include "lists/period_run_items.h"
 #include "records/selection.h"
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
@@ -27,40 +28,18 @@ constexpr ColumnBox kColumnBoxes[] = {
 constexpr int kBalanceRunBack = 29;
 constexpr OSErr kStoppedErr = -128;  // a 30-period run ending at the current period
 
-void FillPopup(CForm& form, std::int16_t item, char mode) {
-  auto* popup = dynamic_cast<CPopup*>(form.GetPane(item));
-  const CPeriods* periods = CPeriods::Installed();
-  if (!popup || !periods) return;
-  popup->DeleteAllItems();
-  PeriodPopupItems items;
-  periods->FillPeriodsWithDataPopup(items, mode);
-  for (const PeriodPopupItem& entry : items) popup->AppendLiteralItem(entry.text);
-}
-
-void LimitCount(CForm& form, std::int16_t item, std::int16_t most) {
-  if (auto* edit = dynamic_cast<CXEditText*>(form.GetPane(item))) {
-    edit->minimum = 1;
-    edit->maximum = most;
-  }
-  form.SetLong(item, 1);
-}
-
 }  // namespace
 
 bool CAccExpForm::Before(void* parameter) {
   auto* run = static_cast<ExportAccountsRun*>(parameter);
   mSelection = run ? run->accounts : nullptr;
   mResult = run ? &run->result : nullptr;
-  LimitCount(*this, E_BUDPERS, kBudgetPeriodsMax);
-  LimitCount(*this, E_BALPERS, kBalancePeriodsMax);
-  FillPopup(*this, M_BUDSTART, '0');
-  FillPopup(*this, M_BALSTART, '\\');
-  if (const CPeriods* periods = CPeriods::Installed()) {
-    const std::int16_t first = periods->FirstPeriodWithData();
-    const std::int16_t start = periods->AddPeriods(periods->Current(), -kBalanceRunBack);
-    const int back = start < first ? 0 : periods->PeriodsBetween(first, start);
-    SetPopupItem(M_BALSTART, std::int16_t(back + 1));
-  }
+  LimitPeriodCount(*this, E_BUDPERS, kBudgetPeriodsMax);
+  LimitPeriodCount(*this, E_BALPERS, kBalancePeriodsMax);
+  FillPeriodPopup(*this, M_BUDSTART, '0');
+  FillPeriodPopup(*this, M_BALSTART, '\\');
+  if (const CPeriods* periods = CPeriods::Installed())
+    SelectPopupPeriod(*this, M_BALSTART, periods->AddPeriods(periods->Current(), -kBalanceRunBack));
   for (std::int16_t item = 1; item <= 7; ++item) SetChecked(item, true);
   DisableItem(C_ACC);
   for (std::int16_t item : {E_BALPERS, E_BUDPERS, M_BALSTART, M_BUDSTART}) DisableItem(item);
@@ -68,20 +47,10 @@ bool CAccExpForm::Before(void* parameter) {
   return CForm::Before(parameter);
 }
 
-std::int16_t CAccExpForm::ChosenPeriod(std::int16_t popup) {
-  const CPeriods* periods = CPeriods::Installed();
-  if (!periods) return 0;
-  return periods->AddPeriods(periods->FirstPeriodWithData(), GetPopupItem(popup) - 1);
-}
-
 void CAccExpForm::FitRun(std::int16_t countItem, std::int16_t popup) {
-  const CPeriods* periods = CPeriods::Installed();
-  if (!periods) return;
   const bool balances = countItem == E_BALPERS;
-  std::int16_t count = std::int16_t(GetLong(countItem));
-  if (!FitPeriodRun(*periods, ChosenPeriod(popup), count, balances ? kBalancePeriodsMax : kBudgetPeriodsMax,
-                    balances ? 0 : kBudgetPeriodsAhead))
-    SetLong(countItem, count);
+  FitPeriodRunItems(*this, countItem, popup, balances ? kBalancePeriodsMax : kBudgetPeriodsMax,
+                    balances ? 0 : kBudgetPeriodsAhead);
 }
 
 bool CAccExpForm::ValidateField(std::int16_t item) {
@@ -125,11 +94,11 @@ AccountsExportSettings CAccExpForm::Settings() {
   for (const ColumnBox& box : kColumnBoxes)
     if (box.item == C_ACC || IsSet(box.item)) settings.columns |= box.bit;
   if (IsSet(C_BALS)) {
-    settings.firstBalancePeriod = ChosenPeriod(M_BALSTART);
+    settings.firstBalancePeriod = ChosenPopupPeriod(*this, M_BALSTART);
     settings.balancePeriodCount = std::int16_t(GetLong(E_BALPERS));
   }
   if (IsSet(C_BUDS)) {
-    settings.firstBudgetPeriod = ChosenPeriod(M_BUDSTART);
+    settings.firstBudgetPeriod = ChosenPopupPeriod(*this, M_BUDSTART);
     settings.budgetPeriodCount = std::int16_t(GetLong(E_BUDPERS));
   }
   return settings;

@@ -32,7 +32,6 @@ class CAccExpForm : public CForm {
   AccountsExportSettings Settings();
 
  private:
-  std::int16_t ChosenPeriod(std::int16_t popup);
   // The run of the popup and count items fitted to its range (message 3 when cut).
   void FitRun(std::int16_t countItem, std::int16_t popup);
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/framework/application.h"
@@ -21,6 +22,7 @@ struct ImportChoreSource {
   std::string text;  // the dropped or pasted text, when there is no file
   // The file's name, or "the pasted text".
   std::string Name() const;
+  bool IsEmpty() const { return path.empty() && text.empty(); }
 };
 
 struct ImportChoreOutcome {
@@ -35,8 +37,25 @@ std::int16_t ImportTableOfDrop(std::int16_t table, bool shift);
 // Whether a list of the table takes dropped and pasted sources (something imports into it).
 bool ListTakesImports(std::int16_t table);
 
+// Parameters of the shared import operation beside the table (api_import.h).
+using ImportParameters = std::vector<std::pair<std::string, std::string>>;
+
 // Imports the source into the table (after ImportTableOfDrop), without any alert.
-ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& source);
+ImportChoreOutcome ImportIntoTable(std::int16_t table, const ImportChoreSource& source,
+                                   const ImportParameters& parameters = {});
+// What the opener of an import window passes: the source (none: asked for when the window is
+// accepted), and what became of it.
+struct ImportWindowRun {
+  ImportChoreSource source;
+  bool imported = false;  // a source was imported without errors
+};
+// The accepted window's import: the run's source, or a text or CSV file the user then
+// chooses (the open dialog; nothing when cancelled), imported into the table with the
+// window's parameters; the outcome told in one alert.
+void ImportFromWindow(ImportWindowRun& run, std::int16_t table, const ImportParameters& parameters);
+// Tells the user in one alert what became of the source: the counts, or the refusal with
+// the line it names.
+void TellImportOutcome(const ImportChoreSource& source, const ImportChoreOutcome& outcome);
 
 // The sources of a drop: each dropped file is one; without files, the text; none when
 // neither.

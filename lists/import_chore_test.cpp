@@ -17,7 +17,7 @@
 #include "lists/file_list.h"
 #include "lists/list_pane.h"
 #include "lists/rec_list.h"
-#include "lists/sample_window_test_fixture.h"
+#include "lists/import_window_test_fixture.h"
 #include "lists/tabbed_file_list.h"
 #include "platform/ui_port.h"
 #include "platform/window/drag_drop.h"
@@ -30,30 +30,23 @@ namespace {
 constexpr std::int32_t kNamesList = 12514, kDepartmentsList = 12504, kTransactionsList = 2007;
 const std::string kNamesHeading = "Code\tName\tCustomerType\n";
 
-class ImportChoreTest : public list_test::SampleWindowTest {
+class ImportChoreTest : public import_test::ImportWindowTest {
  protected:
   void SetUp() override {
-    SampleWindowTest::SetUp();
+    ImportWindowTest::SetUp();
     if (HasFatalFailure()) return;
     InstallDropTargets(&drops);
     SetListClipboard(&clipboard);
-    TheHeadlessUIPort().Reset();
   }
   void TearDown() override {
-    SampleWindowTest::TearDown();
+    ImportWindowTest::TearDown();
     SetListClipboard(nullptr);
     InstallDropTargets(nullptr);
-    TheHeadlessUIPort().Reset();
   }
   CTabbedFileList* Open(std::int32_t command) {
     EXPECT_TRUE(OpenListWindow(command)) << command;
     ws.RunUntilIdle();
     return OpenedListWindow(command);
-  }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = books.folder + "/" + name;
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
   }
   // A drag of data over the middle of the list window and its drop: the effects answered.
   std::pair<std::uint32_t, std::uint32_t> DropOn(CFileList& list, const DropData& data) {
@@ -71,20 +64,6 @@ class ImportChoreTest : public list_test::SampleWindowTest {
     const std::int32_t count = all->Count();
     all->Dispose();
     return count;
-  }
-  // The last alert's message and detail.
-  static std::string LastAlert() {
-    const auto& alerts = TheHeadlessUIPort().Alerts();
-    return alerts.empty() ? std::string() : alerts.back().message + " | " + alerts.back().detail;
-  }
-  static void ExpectSoundBooks() {
-    EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
-    const std::string diagnosis = RunDocumentDiagnostics(true);
-    std::istringstream lines(diagnosis);
-    for (std::string line; std::getline(lines, line);) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      EXPECT_NE(line.find("OK"), std::string::npos) << diagnosis;
-    }
   }
 
   CDragDrop drops{ws};

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "accounting/periods.h"
 #include "accounting/posting_test_util.h"
@@ -45,23 +44,12 @@ void PasteAndCloseTheAlert(Display* display, Window frame, Point list) {
   ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(list.x),
                        std::to_string(list.y), "click", "1"}));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+v"}));
-  // The import's progress window, titled as the alert, shows for a moment first: the alert is
-  // the window that stays.
-  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
-    if (FindByTitle(display, "Brantovale") == 0) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    return FindByTitle(display, "Brantovale") != 0;
-  })) << "no alert told the outcome";
-  ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "Return"}));
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") == 0; }));
+  ASSERT_TRUE(AnswerTheAlert(display)) << "no alert told the outcome, or it did not close";
 }
 
 }  // namespace
 
-// Off for now: on the X11 host the import runs and its alert shows, but after the alert the
-// Names window stays blank until something else redraws it and the next paste is not
-// answered; the headless run of the same steps (import_chore_test.cpp) passes.
-TEST(ImportChoreOnDisplayTest, DISABLED_FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
+TEST(ImportChoreOnDisplayTest, FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import", "xclip"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";

@@ -154,6 +154,19 @@ inline bool XdoTool(const std::vector<std::string>& args) {
   return RunOracle(argv).has_value();
 }
 
+// The program's alert (titled "Brantovale", as the progress window that may show for a moment
+// before it is): waits until such a window stays, answers it with Return and waits until it
+// goes. False when it never showed or never went.
+inline bool AnswerTheAlert(Display* d) {
+  const bool shown = Within(std::chrono::seconds(30), [&] {
+    if (FindByTitle(d, "Brantovale") == 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    return FindByTitle(d, "Brantovale") != 0;
+  });
+  return shown && XdoTool({"key", "--clearmodifiers", "Return"}) &&
+         Within(std::chrono::seconds(30), [&] { return FindByTitle(d, "Brantovale") == 0; });
+}
+
 // The window's pixels as ImageMagick's import grabs them from the server.
 inline std::unique_ptr<ImageSurface> Grab(Window window) {
   const std::string path = (std::filesystem::path(testing::TempDir()) / "grab.png").string();

@@ -10,6 +10,7 @@
 #include "ui/framework/framework_layer.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/wait_cursor.h"
+#include "ui/framework/window.h"
 
 namespace {
 
@@ -87,6 +88,8 @@ int ShowAlertBox(const AlertRequest& request) {
   const int kit = RunMessageBox(*gWindowSystem, *gControls, GetDialogParentWindow(), box);
   if (box.timeoutMs && gWindowSystem->Milliseconds() - start >= box.timeoutMs) sTimedOut = true;
   --AlertsOnScreen;
+  // What the windows behind it were asked to paint meanwhile is painted now.
+  if (AlertsOnScreen == 0) FlushInvalidRegions();
   sHelpTopic.clear();
   switch (kit) {
     case IDOK:

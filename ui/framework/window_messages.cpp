@@ -330,6 +330,12 @@ std::intptr_t CWindow::Paint(const CMachineEvent& event) {
     dc->FillRegion(face, gWindowSystem->GetSysColor(COLOR_BTNFACE));
   }
   if (ShouldDeferPainting(this) && !deferredRegion) deferredRegion = new CRegion;
+  if (AlertsOnScreen != 0 && deferredRegion) {
+    // Nothing is drawn behind an alert: the area is painted once the alert goes
+    // (FlushInvalidRegions), as BeginPaint has taken it from the update region.
+    deferredRegion->Add(paint.region);
+    gPlaceholderDrawn = true;
+  }
   for (std::int32_t i = 1; dc && AlertsOnScreen == 0 && subviews && i <= subviews->Count(); ++i)
     if (auto* pane = dynamic_cast<CPane*>(static_cast<CView*>(subviews->ItemAt(i)))) pane->DrawSubpane(paint.rcPaint);
   gWindowSystem->EndPaint(hwnd, paint);

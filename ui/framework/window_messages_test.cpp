@@ -1,10 +1,11 @@
 // Window messages of framework windows: a paint that arrives while one is in progress is
-// ignored; the wheel scrolls once per 120 units of one direction (or pages); the close
+// ignored; one that arrives behind an alert is done once the alert goes; the wheel scrolls once per 120 units of one direction (or pages); the close
 // box of a window without one only beeps; control notifications reach their control.
 #include <gtest/gtest.h>
 
 #include "foundation/dialog_utils.h"
 #include "platform/window/controls.h"
+#include "ui/framework/alert_box.h"
 #include "ui/framework/control.h"
 #include "ui/framework/framework_test_fixture.h"
 #include "ui/framework/pane.h"
@@ -60,6 +61,19 @@ TEST_F(WindowMessagesTest, APaintInsideAPaintIsIgnored) {
   ws.InvalidateRect(window->hwnd, nullptr, true);
   ws.RunUntilIdle();
   EXPECT_EQ(pane->draws, 1);
+}
+
+TEST_F(WindowMessagesTest, APaintBehindAnAlertIsDoneOnceTheAlertGoes) {
+  // As an import does: its list is reloaded, then an alert tells the outcome.
+  pane->draws = 0;
+  ws.InvalidateRect(window->hwnd, nullptr, true);
+  host.Key(VK_RETURN, VK_RETURN, 10);
+  AlertRequest request;
+  request.message = "Imported";
+  EXPECT_EQ(ShowAlertBox(request), 1);
+  EXPECT_EQ(pane->draws, 0) << "nothing is drawn behind the alert";
+  ws.RunUntilIdle();
+  EXPECT_EQ(pane->draws, 1) << "the window was left blank";
 }
 
 TEST_F(WindowMessagesTest, TheWheelScrollsOncePer120UnitsOfOneDirection) {

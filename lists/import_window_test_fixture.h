@@ -1,0 +1,85 @@
+// Test support for the import windows and the import chore: the sample's window fixture with
+// the open dialog answering the file a test chooses, files written beside the books, the last
+// alert, an import window run to its default button, and the books' soundness after an import.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "accounting/periods.h"
+#include "accounting/posting_test_util.h"
+#include "admin/document_diagnostics.h"
+#include "lists/sample_window_test_fixture.h"
+#include "platform/ui_port.h"
+#include "storage/text_file_prompts.h"
+
+namespace import_test {
+
+// The file the open dialog answers; empty cancels it.
+inline std::string& ChosenFile() {
+  static std::string chosen;
+  return chosen;
+}
+
+inline bool AnswerOpen(CFileSpec& spec, ConstStr255Param, const FourCharCode*, int) {
+  return !ChosenFile().empty() && spec.SetPath(ChosenFile().c_str()) == noErr;
+}
+
+class ImportWindowTest : public list_test::SampleWindowTest {
+ protected:
+  void SetUp() override {
+    SampleWindowTest::SetUp();
+    if (HasFatalFailure()) return;
+    TheHeadlessUIPort().Reset();
+    TextFileDialogs dialogs;
+    dialogs.askOpen = AnswerOpen;
+    SetTextFileDialogs(&dialogs);
+    ChosenFile().clear();
+  }
+  void TearDown() override {
+    SetTextFileDialogs(nullptr);
+    TheHeadlessUIPort().Reset();
+    SampleWindowTest::TearDown();
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = books.folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  // Runs an import window that open shows modally: act looks at and changes it, then its
+  // default button (Continue...) is hit. open's answer.
+  template <typename Form>
+  bool RunImportWindow(const std::function<void(Form&)>& act, const std::function<bool()>& open) {
+    bool answer = false;
+    RunAnswering<Form>(
+        [&](Form& form) {
+          act(form);
+          form.HitDefaultButton();
+        },
+        VK_ESCAPE, [&] {
+          answer = open();
+          return true;
+        });
+    return answer;
+  }
+  // The last alert's message and detail.
+  static std::string LastAlert() {
+    const auto& alerts = TheHeadlessUIPort().Alerts();
+    return alerts.empty() ? std::string() : alerts.back().message + " | " + alerts.back().detail;
+  }
+  static void ExpectSoundBooks() {
+    EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+    const std::string diagnosis = RunDocumentDiagnostics(true);
+    std::istringstream lines(diagnosis);
+    for (std::string line; std::getline(lines, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      EXPECT_NE(line.find("OK"), std::string::npos) << diagnosis;
+    }
+  }
+};
+
+}  // namespace import_test
