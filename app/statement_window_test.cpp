@@ -25,6 +25,7 @@
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
+#include "storage/plugin_folders.h"
 
 namespace {
 
@@ -109,7 +110,9 @@ TEST_F(StatementWindowTest, FromTheNamesListTheHighlightedNamesOrTheListedOnes) 
   Owned<CSelection> listed(NewSelection(kNameTable));
   RunSearchExpression("Code = `BAYSIDE` or Code = `ALPINE` or Code = `EDGE`", listed.get(), false, true, nullptr, false);
   ASSERT_EQ(highlighted->Count(), 1);
-  const std::int32_t listedDebtors = Count("(Code = `BAYSIDE` or Code = `ALPINE` or Code = `EDGE`) and CustomerType = 2 and Kind >= 1");
+  std::int32_t listedDebtors = 0;
+  for (const char* code : {"BAYSIDE", "ALPINE", "EDGE"})
+    listedDebtors += Count(("Code = `" + std::string(code) + "` and CustomerType = 2 and Kind >= 1").c_str());
   ASSERT_GT(listedDebtors, 1);
   const std::string folder = MakeScratchFolder();
   for (const bool highlightedOnly : {true, false}) {
@@ -143,6 +146,7 @@ TEST_F(StatementWindowTest, FromTheNamesListTheHighlightedNamesOrTheListedOnes) 
 // the document prints its logo; the contact line where the document prints it.
 TEST_F(StatementWindowTest, ThePlainHeadingHasTheLogoOrTheCompanyNameAndTheContactLine) {
   if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler's tools are not installed";
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
   ASSERT_TRUE(StorePictureData(kLogoPictureKey, picture_test::Fixture("logo.png"), kUserPictureKind));
   gGlobal->SetText("phone", "555 0101");
   const std::string company = gGlobal->Text("name");

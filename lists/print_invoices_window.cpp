@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "accounting/periods.h"
 #include "controls/popup.h"
 #include "export/custom_export_report.h"
 #include "forms/detail_form_printer.h"
@@ -300,7 +301,7 @@ void CPrintInvoices::After() {
 namespace {
 
 // The plain form (a custom report) over the transactions, to the options' destination, with
-// "Message", "Print_Copy" and "Include_Remit" defined and today as its range; the
+// "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
 // transactions are then marked printed, in one database transaction.
 bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::string& error) {
   // The report prints what it is given: the unposted are left out here.
@@ -316,7 +317,10 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
     if (options.output.empty()) options.output = DefaultListPrintPath(request.title);
     request.outputFile = options.output;
   }
-  request.from = request.to = DateToday();
+  // Today as the range; the current period when today lies outside the periods.
+  std::uint32_t today = DateToday();
+  if (ReportRangePeriod(today) == 0 && CPeriods::Installed()) today = std::uint32_t(CPeriods::Installed()->Current());
+  request.from = request.to = today;
   using Kind = CustomExportVariable::Kind;
   const std::vector<CustomExportVariable> variables = {
       {Kind::kText, "Message", options.message},
