@@ -39,7 +39,8 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsFromTheMenus) {
   ExpectCleanDiagnose(path);
 }
 
-TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNamesList) {
+// Switched off until it has run once on a display: its clicks are not yet checked.
+TEST_F(StatementWindowOnDisplayTest, DISABLED_PrintsTheHighlightedNamesStatementFromTheNamesList) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   CRunningProgram program;
   const Window frame = StartOnSample(program);
