@@ -38,6 +38,7 @@
 #include "lists/code_field_check.h"
 #include "lists/custom_ask.h"
 #include "lists/list_view_options.h"
+#include "lists/name_list.h"
 #include "lists/mail_attachment_window.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/exceptions.h"
@@ -69,6 +70,7 @@
 #include "selection/selection_operation.h"
 #include "records/selection.h"
 #include "app/link_commands.h"
+#include "app/statement_window.h"
 #include "lists/message_list_pane.h"
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
@@ -446,6 +448,8 @@ BV_STARTUP_CODE void InstallProgramServices() {
   InstallReportLinkActions(&sPreviewLinkActions);
   // The Transactions list, enquiries and scripts open transactions in the transaction window.
   InstallTransactionWindowType();
+  // The Names list's Print Statements opens the Print Statements window on its names.
+  InstallNameStatementsPrinter(&PrintStatementsOfNames);
   // Lists and scripts speak through the desktop's speech service.
   SetSpeechEngine(&SpeechDispatcherEngine());
 }

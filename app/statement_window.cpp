@@ -6,7 +6,11 @@
 #include <memory>
 
 #include "accounting/periods.h"
+#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
+#include "controls/popup_builders.h"
+#include "documents/global.h"
+#include "documents/record_pictures.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "forms/stmt_form_printer.h"
@@ -20,6 +24,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/builtin_statement.h"
+#include "reports/run/report_settings.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
@@ -38,8 +43,12 @@ enum : std::int16_t {
   C_NOCRED = 8,
   T_HIGHLIGHTED = 9,
   E_MESSAGE = 11,
-  C_ADVICE = 13
+  C_ADVICE = 13,
+  C_HIGHLIGHT = 14
 };
+
+// The id under which the document remembers the statement kind chosen.
+constexpr std::int16_t kStatementChoiceId = 205;
 
 // The kind popup: "Plain", a separator, then the layouts.
 constexpr std::int16_t kPlainEntry = 1, kFirstLayoutEntry = 3;
@@ -47,6 +56,14 @@ constexpr std::int16_t kPlainEntry = 1, kFirstLayoutEntry = 3;
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
 
 std::string FileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+
+// The texts of the kind popup's entries: "Plain", the separator, the layouts' names.
+std::vector<std::string> KindTexts(const std::vector<std::string>& layouts) {
+  std::vector<std::string> texts = {"Plain"};
+  if (!layouts.empty()) texts.push_back("(-");
+  for (const std::string& path : layouts) texts.push_back(FileName(path));
+  return texts;
+}
 
 // Gives the value to the innermost holder of the name along the current chain.
 void DefineConstant(CVariable* variable) {
@@ -91,7 +108,7 @@ void CStmtForm::Setup(void* parameter) {
     forms->AppendLiteralItem("Plain");
     if (!mOptions->layouts.empty()) forms->AppendItems("(-");
     for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
-    forms->SetValue(kPlainEntry);
+    forms->SetValue(FindDocumentPopupChoice(KindTexts(mOptions->layouts), kStatementChoiceId));
   }
   SetChecked(C_ADVICE, mOptions->includeAdvice);
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
@@ -99,8 +116,11 @@ void CStmtForm::Setup(void* parameter) {
   SetChecked(C_NOZERO, mOptions->omitZero);
   SetChecked(C_NOCRED, mOptions->omitCredit);
   SetTextString(E_MESSAGE, mOptions->message);
-  Owned<CSelection> debtors(DebtorNames());
-  SetTextString(T_HIGHLIGHTED, std::to_string(debtors->Count()) + " records in list");
+  // The highlight option shows only when the names list has highlighted names.
+  mOptions->highlighted > 0 ? SetChecked(C_HIGHLIGHT, mOptions->highlightedOnly) : HideItem(C_HIGHLIGHT);
+  std::int32_t listed = mOptions->listed;
+  if (listed == 0) listed = Owned<CSelection>(DebtorNames())->Count();
+  SetTextString(T_HIGHLIGHTED, PrintedRecordsText(mOptions->highlighted, listed));
   ItemHit(0);
 }
 
@@ -122,6 +142,8 @@ void CStmtForm::After() {
     const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : kPlainEntry;
     const std::size_t layout = std::size_t(chosen - kFirstLayoutEntry);
     mOptions->chosen = chosen >= kFirstLayoutEntry && layout < mOptions->layouts.size() ? mOptions->layouts[layout] : "";
+    mOptions->highlightedOnly = mOptions->highlighted > 0 && IsSet(C_HIGHLIGHT);
+    SaveDocumentPopupChoice(mOptions->chosen.empty() ? "Plain" : FileName(mOptions->chosen), kStatementChoiceId);
   }
   if (window) window->Hide();
   CForm::After();
@@ -136,6 +158,8 @@ bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error
   run.omitZero = options.omitZero;
   run.omitCredit = options.omitCredit;
   run.includeAdvice = options.includeAdvice;
+  run.highlightedNames = options.highlighted > 0;
+  SetStatementHeading(run);
   run.date = options.date ? options.date : DefaultStatementDate();
   run.message = options.message;
   run.destination = options.destination == kStatementsToPDF      ? kReportPDF
@@ -164,6 +188,8 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
   Owned<CFormPrinter> printer(MakeFormPrinter(MakeFourCharCode("STMT")));
   if (!printer) return false;
   printer->Init();
+  // Names highlighted in the names list print on their own, branches too.
+  printer->includeBranches = options.highlighted > 0;
   DefineConstant(NewIdentifier(PStrConstant("Omit_Zero"), kValueNumber, options.omitZero ? 1.0 : 0.0));
   DefineConstant(NewIdentifier(PStrConstant("Omit_Credit"), kValueNumber, options.omitCredit ? 1.0 : 0.0));
   DefineConstant(NewIdentifier(PStrConstant("Stmt_Date"), kValueDate,
@@ -176,14 +202,28 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
   return PrintLayoutFile(*printer, options.chosen, printed, &options.message, kind, false, device.get(), error);
 }
 
-bool RunPrintStatements(StatementOptions& options) {
+void SetStatementHeading(PlainStatementRun& run) {
+  run.logo.clear();
+  if (gGlobal->Boolean(kBooleanPrintLogo)) GetUserImage(kLogoPictureKey, run.logo);
+  run.contactLine = gGlobal->Boolean(kBooleanPrintAddress) ? GetCompanyContactLine(", ") : "";
+}
+
+bool RunPrintStatements(StatementOptions& options, CSelection* highlighted, CSelection* listed) {
   if (options.layouts.empty()) options.layouts = StatementLayouts();
+  options.highlighted = highlighted ? highlighted->Count() : 0;
+  options.listed = listed ? listed->Count() : 0;
   if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;
+  CSelection* names = options.highlighted > 0 && options.highlightedOnly ? highlighted : listed;
   std::string error;
-  if (!PrintStatements(options, nullptr, error)) {
+  if (!PrintStatements(options, names, error)) {
     DoAlert("The statements could not be printed", error.c_str(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);
     return false;
   }
   if (options.destination == kStatementsToPDF) LogMessage("[INFO] statements written to %s", options.output.c_str());
   return true;
+}
+
+bool PrintStatementsOfNames(CSelection& highlighted, CSelection& listed) {
+  StatementOptions options;
+  return RunPrintStatements(options, &highlighted, &listed);
 }

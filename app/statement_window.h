@@ -6,7 +6,10 @@
 // for every debtor (names of customer type 2 and kind 1 or more, in code order), with the
 // options as the layout's constants "Omit_Zero", "Omit_Credit" and "Stmt_Date" and the
 // message as "Message"; the plain statement is written through the report device, with a
-// remittance advice when "Include Remittance Advice" is set. Modal, main thread.
+// remittance advice when "Include Remittance Advice" is set. Opened from the Names list, the
+// window prints the list's names, or only those highlighted there while "Print Highlighted
+// Records Only" is on (branches then print on their own). The document remembers the
+// statement kind chosen. Modal, main thread.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 #include "ui/framework/form.h"
 
 class CSelection;
+struct PlainStatementRun;
 
 constexpr std::int16_t kStatementForm = 12848;
 
@@ -34,6 +38,8 @@ struct StatementOptions {
   std::string message;
   std::int16_t destination = kStatementsToPreview;
   std::string output;  // the PDF to write (destination PDF File); empty: "<documents>/Statements.pdf"
+  std::int32_t highlighted = 0, listed = 0;  // the names list's counts; 0, 0: every debtor
+  bool highlightedOnly = true;               // print the highlighted names alone (when there are some)
 };
 
 class CStmtForm : public CForm {
@@ -56,5 +62,12 @@ CSelection* DebtorNames();
 // error saying why.
 bool PrintStatements(StatementOptions& options, CSelection* names, std::string& error);
 // The window on the options ("Plain" and the statement layouts of the forms folders when none
-// are given), then the statements of every debtor. False when cancelled or nothing printed.
-bool RunPrintStatements(StatementOptions& options);
+// are given), then the statements of every debtor, or of a names list's names: the
+// highlighted ones (may be empty) or, with "Print Highlighted Records Only" off, the listed
+// ones. Both selections stay the caller's. False when cancelled or nothing printed.
+bool RunPrintStatements(StatementOptions& options, CSelection* highlighted = nullptr, CSelection* listed = nullptr);
+// Print Statements of the Names list, as the program installs it there.
+bool PrintStatementsOfNames(CSelection& highlighted, CSelection& listed);
+// The plain statement's heading as the document asks for it: its logo picture (when it
+// prints its logo and has one) and its company contact line (when it prints it).
+void SetStatementHeading(PlainStatementRun& run);

@@ -1,11 +1,18 @@
 // The Print Statements window over the sample: it offers the statement layouts with today's
 // statement date (not past the current period), and prints every debtor's statement with
-// its choices - Omit Zero Balances, the date and the message - into the PDF asked for.
+// its choices - Omit Zero Balances, the date and the message - into the PDF asked for. The
+// document remembers the kind chosen; from the Names list it prints the highlighted names
+// (or the listed ones); the plain statement is headed by the logo or the company name and
+// the contact line as the document says.
 #include "app/statement_window.h"
 
 #include <gtest/gtest.h>
 
+#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
+#include "documents/global.h"
+#include "documents/picture_test_util.h"
+#include "documents/record_pictures.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
@@ -14,9 +21,11 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/run/report_settings.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
+#include "storage/plugin_folders.h"
 
 namespace {
 
@@ -28,7 +37,8 @@ enum : std::int16_t {
   C_NOCRED = 8,
   T_HIGHLIGHTED = 9,
   E_MESSAGE = 11,
-  C_ADVICE = 13
+  C_ADVICE = 13,
+  C_HIGHLIGHT = 14
 };
 
 std::int32_t Count(const char* search) {
@@ -75,12 +85,94 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
       },
       VK_ESCAPE, [&] { return RunPrintStatements(options); }));
   EXPECT_EQ(options.chosen, folder + "/Mine.stmt");
+  EXPECT_EQ(FindDocumentPopupChoice({"Plain", "(-", "Other.stmt", "Mine.stmt"}, 205), 4) << "kept in the document";
   EXPECT_EQ(PdfPages(options.output), owing);
   const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
   EXPECT_NE(text.find("Statement of EDGE"), std::string::npos) << text;
   EXPECT_NE(text.find("Note: Thank you"), std::string::npos) << text;
   EXPECT_EQ(text.find("ZEROCO"), std::string::npos) << text;
+
+  // The next window starts on the kind chosen.
+  StatementOptions again;
+  again.layouts = options.layouts;
+  EXPECT_FALSE(RunAnswering<CStmtForm>(
+      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Mine.stmt"); },
+      VK_ESCAPE, [&] { return RunPrintStatements(again); }));
   ExpectHealthy();
+}
+
+// From the Names list: the highlighted names alone while "Print Highlighted Records Only" is
+// on, else every listed debtor.
+TEST_F(StatementWindowTest, FromTheNamesListTheHighlightedNamesOrTheListedOnes) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  Owned<CSelection> highlighted(NewSelection(kNameTable));
+  RunSearchExpression("Code = `BAYSIDE`", highlighted.get(), false, true, nullptr, false);
+  Owned<CSelection> listed(NewSelection(kNameTable));
+  RunSearchExpression("Code = `BAYSIDE` or Code = `ALPINE` or Code = `EDGE`", listed.get(), false, true, nullptr, false);
+  ASSERT_EQ(highlighted->Count(), 1);
+  std::int32_t listedDebtors = 0;
+  for (const char* code : {"BAYSIDE", "ALPINE", "EDGE"})
+    listedDebtors += Count(("Code = `" + std::string(code) + "` and CustomerType = 2 and Kind >= 1").c_str());
+  ASSERT_GT(listedDebtors, 1);
+  const std::string folder = MakeScratchFolder();
+  for (const bool highlightedOnly : {true, false}) {
+    StatementOptions options;
+    options.layouts = {folder + "/Mine.stmt"};
+    options.output = folder + "/names.pdf";
+    ASSERT_TRUE(RunAnswering<CStmtForm>(
+        [&](CStmtForm& form) {
+          EXPECT_TRUE(form.GetPane(C_HIGHLIGHT)->IsVisible());
+          EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
+          EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "1 selected record out of 3");
+          dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(1);
+          form.SetChecked(C_HIGHLIGHT, highlightedOnly);
+          dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
+          form.HitDefaultButton();
+        },
+        VK_ESCAPE, [&] { return RunPrintStatements(options, highlighted.get(), listed.get()); }));
+    const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
+    EXPECT_EQ(PdfPages(options.output), highlightedOnly ? 1 : listedDebtors) << text;
+    EXPECT_NE(text.find("BAYSIDE"), std::string::npos) << text;
+    EXPECT_EQ(text.find("ALPINE") != std::string::npos, !highlightedOnly) << text;
+  }
+  // Opened from the menu there is nothing highlighted: the option is hidden.
+  StatementOptions menu;
+  menu.layouts = {folder + "/Mine.stmt"};
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_FALSE(form.GetPane(C_HIGHLIGHT)->IsVisible()); },
+                                       VK_ESCAPE, [&] { return RunPrintStatements(menu); }));
+}
+
+// The plain statement's heading: the company name in large type, or the logo picture where
+// the document prints its logo; the contact line where the document prints it.
+TEST_F(StatementWindowTest, ThePlainHeadingHasTheLogoOrTheCompanyNameAndTheContactLine) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler's tools are not installed";
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  ASSERT_TRUE(StorePictureData(kLogoPictureKey, picture_test::Fixture("logo.png"), kUserPictureKind));
+  gGlobal->SetText("phone", "555 0101");
+  const std::string company = gGlobal->Text("name");
+  ASSERT_FALSE(company.empty());
+  struct Case {
+    bool logo, contact;
+  } const cases[] = {{false, false}, {false, true}, {true, false}};
+  const std::string folder = MakeScratchFolder();
+  for (const Case& c : cases) {
+    gGlobal->SetBoolean(kBooleanPrintLogo, c.logo);
+    gGlobal->SetBoolean(kBooleanPrintAddress, c.contact);
+    Owned<CSelection> one(NewSelection(kNameTable));
+    RunSearchExpression("Code = `ALPINE`", one.get(), false, true, nullptr, false);
+    StatementOptions options;
+    options.destination = kStatementsToPDF;
+    options.output = folder + "/heading.pdf";
+    std::string error;
+    ASSERT_TRUE(PrintStatements(options, one.get(), error)) << error;
+    const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
+    const std::string images = RunOracle({"pdfimages", "-list", options.output}).value_or("");
+    const std::string where = std::string(c.logo ? "logo" : "name") + (c.contact ? " and contact line" : "");
+    EXPECT_EQ(text.find(company) != std::string::npos, !c.logo || c.contact) << where << "\n" << text;
+    EXPECT_EQ(text.find("Ph. 555 0101") != std::string::npos, c.contact) << where << "\n" << text;
+    EXPECT_EQ(images.find("image") != std::string::npos, c.logo)
+        << where << "\n" << images;
+  }
 }
 
 // "Plain" writes the built-in statement of every debtor that owes: its heading, address

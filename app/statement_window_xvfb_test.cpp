@@ -1,10 +1,16 @@
 // The built program on an X display prints the debtors' statements from its own menus:
 // Command > Print Statements (Ctrl+]) opens the Print Statements window on the built-in
 // "Plain" statement; with Omit Zero Balances set, Print shows the statements in the preview
-// window inside the frame. The document checks clean afterwards.
+// window inside the frame. The document checks clean afterwards. From the Names list (Ctrl+2)
+// with ALPINE highlighted, the window prints ALPINE's statement alone into a PDF file, and
+// the document keeps the statement kind chosen.
 #include <chrono>
+#include <filesystem>
 #include <string>
+#include <thread>
 
+#include "documents/document_open.h"
+#include "reports/run/report_settings.h"
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -31,6 +37,44 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsFromTheMenus) {
   const std::string path = data + "/Duvi Widgets Zint.brantovale";
   ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
   ExpectCleanDiagnose(path);
+}
+
+// Switched off until it has run once on a display: its clicks are not yet checked.
+TEST_F(StatementWindowOnDisplayTest, DISABLED_PrintsTheHighlightedNamesStatementFromTheNamesList) {
+  if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  CRunningProgram program;
+  const Window frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect desktop{20, 60, 980, 640};
+  EXPECT_TRUE(ChangesAfter(frame, [] { return XdoTool({"key", "--clearmodifiers", "ctrl+2"}); }, desktop, 50000))
+      << "the Names list did not open";
+  EXPECT_TRUE(ChangesAfter(frame, ClickAt(209, 181), desktop, 500)) << "ALPINE was not highlighted";
+  Keys({"ctrl+bracketright"});
+  const Window statements = WaitForWindow("Print Statements");
+  ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
+  KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "from-names");
+  // Output to: Preview, Printer, PDF File.
+  ASSERT_TRUE(ClickInForm(statements, 250, 24));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  Keys({"Down", "Down", "Down", "Return"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
+  Keys({"Return"});
+  const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
+  std::string pdf;
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {
+    for (const std::string& path : {inDocuments, inHome})
+      if (std::filesystem::exists(path) && std::filesystem::file_size(path) > 0) pdf = path;
+    return !pdf.empty() && FindByTitle(display, "Print Statements") == 0;
+  })) << "the statements were not written";
+  const std::string text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+  EXPECT_NE(text.find("ALPINE"), std::string::npos) << text;
+  EXPECT_EQ(text.find("BAYSIDE"), std::string::npos) << "only the highlighted name\n" << text;
+
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  EXPECT_EQ(FindDocumentPopupChoice({"Layouts", "Plain"}, 205), 2) << "the kind chosen is the document's";
+  CloseDocument(false);
 }
 
 }  // namespace

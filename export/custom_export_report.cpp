@@ -86,26 +86,32 @@ std::string CustomExportReportPath(const std::string& prefix, const std::string&
   return {};
 }
 
-bool RunCustomExportReport(const std::string& path, CSelection& records,
-                           const std::vector<CustomExportVariable>& variables, std::uint32_t from, std::uint32_t to,
-                           std::string& text, std::string& error) {
-  text.clear();
+bool RunCustomReportOver(const std::string& path, CSelection& records, const std::vector<CustomExportVariable>& variables,
+                         ReportRequest& request, std::string& error) {
   CNameTable names(nullptr, "caller");
   for (const CustomExportVariable& variable : variables) Define(names, variable);
-  ReportRequest request;
-  request.destination = kReportRawTextInMemory;
-  request.rawText = true;
-  request.output = &text;
-  request.from = from;
-  request.to = to;
   {
     StContextSelection context(&records);
     RunCustomReport(path, &request, &names);
   }
   DisposeReportSettings(names);
   if (request.result == 0) return true;
-  text.clear();
   error = request.message.empty() ? "the custom report could not be run" : request.message;
+  return false;
+}
+
+bool RunCustomExportReport(const std::string& path, CSelection& records,
+                           const std::vector<CustomExportVariable>& variables, std::uint32_t from, std::uint32_t to,
+                           std::string& text, std::string& error) {
+  text.clear();
+  ReportRequest request;
+  request.destination = kReportRawTextInMemory;
+  request.rawText = true;
+  request.output = &text;
+  request.from = from;
+  request.to = to;
+  if (RunCustomReportOver(path, records, variables, request, error)) return true;
+  text.clear();
   return false;
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/dates.h"
 
 class CSelection;
+struct ReportRequest;
 
 // The prefix of the custom bank formats of the current country ("N.Bank." ...) and of the
 // custom accountant exports.
@@ -33,6 +34,12 @@ struct CustomExportVariable {
   std::string text;
   double number = 0;  // a number, or a date (seconds since 1904)
 };
+
+// Runs the report at path as the request says (destination, title, range) over records,
+// made the run's context selection for its length, with the variables defined. False with
+// error set when the run failed (the request's result and message say how).
+bool RunCustomReportOver(const std::string& path, CSelection& records, const std::vector<CustomExportVariable>& variables,
+                         ReportRequest& request, std::string& error);
 
 // Runs the report at path over records (made the run's context selection for its length)
 // for the periods from .. to (period numbers, or dates that stand for the periods holding

@@ -32,6 +32,7 @@ struct FormLayout {
   std::string copiesFunction;                  // copies per record; empty: "1"
   std::uint8_t silentFontSubstitution = 0;
   std::uint8_t confirmAfterPrinting = 0;
+  std::uint8_t chequeStationery = 0;  // remittances: printed on cheque stationery (the user is asked to load it)
   std::uint8_t askStartLabel = 0;
   std::uint8_t autoScale = 0;
   std::uint8_t hideFormulas = 0;  // designer view options, two of them stored inverted

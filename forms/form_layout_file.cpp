@@ -51,7 +51,7 @@ void ReadHeader(CResource& header, FormLayout& layout, std::int16_t& itemCount, 
   layout.copiesFunction = ReadLayoutString(header);
   layout.silentFontSubstitution = header.GetByte();
   layout.confirmAfterPrinting = header.GetByte();
-  header.GetByte();  // reserved
+  layout.chequeStationery = header.GetByte();
   layout.askStartLabel = header.GetByte();
   layout.autoScale = header.GetByte();
   layout.hideFormulas = header.GetByte();
@@ -69,7 +69,7 @@ void WriteHeader(CResource& header, const FormLayout& layout) {
   for (std::int16_t value : {layout.formWidth, layout.formHeight, layout.hSpacing, layout.vSpacing, layout.printOrder})
     header.PutShort(value);
   WriteLayoutString(header, layout.copiesFunction);
-  for (std::uint8_t value : {layout.silentFontSubstitution, layout.confirmAfterPrinting, std::uint8_t(0),
+  for (std::uint8_t value : {layout.silentFontSubstitution, layout.confirmAfterPrinting, layout.chequeStationery,
                              layout.askStartLabel, layout.autoScale, layout.hideFormulas, layout.showBaselines,
                              layout.showInvisibles, layout.hideConditionalInvisibles, layout.runOnServer})
     header.PutByte(value);

@@ -22,12 +22,14 @@
 //      2  hSpacing                  2  vSpacing
 //      2  printOrder              1+n  copiesFunction
 //      1  silentFontSubstitution    1  confirmAfterPrinting
-//      1  reserved (0)              1  askStartLabel
+//      1  chequeStationery          1  askStartLabel
 //      1  autoScale                 1  hideFormulas
 //      1  showBaselines             1  showInvisibles
 //      1  hideConditionalInvisibles 1  runOnServer
 //      2  extraSections (0..5)  6x(1+n) sectionCopies
-// A header field past the end of the data reads as 0 (a string as empty).
+// A header field past the end of the data reads as 0 (a string as empty). chequeStationery
+// (1: a remittance layout printed on cheques) was a reserved byte that every writer stored
+// as 0, so layouts from before it read as plain remittances.
 //
 // Damage is refused with an error and nothing read: an unreadable map, a version of 5 or
 // more, no header, more than five extra sections, an item code not in the table, and item

@@ -282,6 +282,30 @@ TEST(FormLayoutFileTest, LayoutsThatStillRead) {
   }
 }
 
+// The cheque flag has the header byte that writers used to leave 0: a layout stored before it
+// reads as a plain remittance.
+TEST(FormLayoutFileTest, TheChequeFlagKeepsTheFormerReservedByte) {
+  FormLayout layout = SampleLayout();
+  layout.chequeStationery = 1;
+  StBlobList map;
+  WriteFormLayoutMap(map.list, layout);
+  FormLayout read;
+  std::string error;
+  ASSERT_TRUE(Read(map.list, read, error)) << error;
+  EXPECT_EQ(read.chequeStationery, 1);
+
+  CResource* header = map.list.FindResource(MakeFourCharCode("FHDR"), 0);
+  ASSERT_NE(header, nullptr);
+  // Seven shorts, the copies function (length byte and text), two flag bytes, then the flag.
+  const std::size_t at = 14 + 1 + layout.copiesFunction.size() + 2;
+  ASSERT_GT(std::size_t(GetHandleSize(header->data)), at);
+  EXPECT_EQ((*header->data)[at], 1);
+  (*header->data)[at] = 0;
+  ASSERT_TRUE(Read(map.list, read, error)) << error;
+  EXPECT_EQ(read.chequeStationery, 0);
+  EXPECT_EQ(read.askStartLabel, layout.askStartLabel) << "the bytes after it keep their places";
+}
+
 // The rectangle's base record without 'exat': the legacy fields decide.
 TEST(FormLayoutFileTest, LegacyRecordFields) {
   constexpr std::size_t kNoFillAt = 25, kPenAt = 29, kOptionAt = 46;

@@ -434,6 +434,8 @@ bool CFormPrinter::AskStartLabel(const FormLayout& layout) {
   return true;
 }
 
+bool CFormPrinter::ConfirmPrinting(const FormLayout&, CSelection*) { return true; }
+
 bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelection* selection,
                              const std::string& documentName, const std::string* message, std::int32_t kind,
                              bool askSettings) {
@@ -441,7 +443,8 @@ bool CFormPrinter::PrintForm(FormLayout& layout, const std::string& file, CSelec
   outputKind = kind;
   SetLayout(layout);
   if (!device) return false;
-  if (!AskStartLabel(layout)) {
+  userCancelled = !AskStartLabel(layout) || !ConfirmPrinting(layout, selection);
+  if (userCancelled) {
     sections = nullptr;
     currentItems = nullptr;
     fonts = nullptr;

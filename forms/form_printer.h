@@ -80,6 +80,10 @@ class CFormPrinter : public CObject, public MFormPrinter {
   // installed question (start_label.h) decides the labels to leave empty; false when the
   // user cancelled. Other layouts and runs: true.
   bool AskStartLabel(const FormLayout& layout);
+  // Asked once the layout is set, before anything binds or prints: false (the user
+  // cancelled) stops the run. The base asks nothing; remittances on cheques ask for the
+  // stationery.
+  virtual bool ConfirmPrinting(const FormLayout& layout, CSelection* selection);
 
   // From section n on, the first section with printings left (section 6 without that
   // test); none left: recordComplete and currentSection 0.
@@ -131,6 +135,7 @@ class CFormPrinter : public CObject, public MFormPrinter {
   std::int32_t outputKind = kFormOutputPreview;
   std::int32_t contactRoles = 0;  // statements and invoices: whose addresses a mail goes to
   bool includeBranches = false;  // statements: branch names too
+  bool userCancelled = false;    // the user cancelled the run before it printed (no error to report)
   bool accumulating = false;  // list rows printed add into their columns' totals
   bool totalling = false;     // list totals are being made
 

@@ -8,6 +8,7 @@
 #include "records/owned_record.h"
 #include "records/privileges.h"
 #include "records/record.h"
+#include "records/schema_tables.h"
 #include "records/selection.h"
 #include "script/global_value_source.h"
 
@@ -40,22 +41,27 @@ bool CINVCFormPrinter::AcceptRecord() {
 void CINVCFormPrinter::AfterRecord() {
   if (!mLoaded || !mRecord || outputKind == kFormOutputThumbnail || GlobalValueSource().IsReadOnly()) return;
   // Marked through a record of its own, so that the printer's record stays as it was read.
-  OwnedRecord transaction = NewRecordOnSelection(mRecord->TableNumber());
+  MarkTransactionPrinted(std::int32_t(mSelection->CurrentSlot()), outputKind == kFormOutputEmail);
+}
+
+bool MarkTransactionPrinted(std::int32_t slot, bool emailed) {
+  OwnedRecord transaction = NewRecordOnSelection(kTransactionTable);
   CSelection& one = *transaction->Selection();
   one.Clear();
-  one.AddRecordBySlot(std::int32_t(mSelection->CurrentSlot()));
-  if (!transaction->LoadWithLock()) return;  // locked elsewhere: not marked, printing goes on
+  one.AddRecordBySlot(slot);
+  if (!transaction->LoadWithLock()) return false;  // locked elsewhere: not marked, printing goes on
   const auto printed = RawValue<std::int16_t>(*transaction, TransactionFields::Printed);
   SetRaw<std::int16_t>(*transaction, TransactionFields::Printed, std::int16_t(printed + 1));
-  if (outputKind == kFormOutputEmail) {
+  if (emailed) {
     const auto emailed = RawValue<std::int16_t>(*transaction, TransactionFields::Emailed);
     SetRaw<std::int16_t>(*transaction, TransactionFields::Emailed, std::int16_t(emailed + 1));
   } else {
     const auto flags = RawValue<std::uint32_t>(*transaction, TransactionFields::Flags);
     SetRaw<std::uint32_t>(*transaction, TransactionFields::Flags, flags | kPrintedFlag);
   }
-  transaction->Write();
+  const bool written = transaction->Write() == noErr;
   one.UnlockCurrentRecord();
+  return written;
 }
 
 std::string CINVCFormPrinter::TitleForType(const std::string& type, const std::string& ourRef) {

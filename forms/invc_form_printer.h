@@ -6,6 +6,7 @@
 // reference.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "forms/form_printer.h"
@@ -27,3 +28,8 @@ class CINVCFormPrinter : public CSelectionFormPrinter {
   // privilege "Print Unposted Invoices".
   bool AcceptRecord() override;
 };
+
+// Marks the transaction in that slot printed, as the printer does: Printed + 1 and Flags bit
+// 0x20; e-mailed: Emailed + 1 and Printed, without the flag. False when it could not be
+// locked or written (left as it was).
+bool MarkTransactionPrinted(std::int32_t slot, bool emailed);

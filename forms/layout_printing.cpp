@@ -114,7 +114,8 @@ bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection*
   }
   const bool printed =
       printer.PrintForm(layout, path, selection, LayoutDocumentName(path), message, outputKind, askSettings);
-  if (!printed) errorText = device->message.empty() ? "the form could not be printed" : device->message;
+  if (!printed && !printer.userCancelled)
+    errorText = device->message.empty() ? "the form could not be printed" : device->message;
   // A preview's spool document goes to the preview window, when there is one.
   if (printed && outputKind == kFormOutputPreview && typeid(*device) == typeid(CXPreviewer)) {
     if (Owned<CSpoolFile> spool = static_cast<CXPreviewer*>(device)->TakeSpoolFile()) {

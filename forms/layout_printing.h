@@ -33,6 +33,7 @@ std::string LayoutDocumentName(const std::string& path);
 // made (MakeFormPrinter, Init) and disposed by the caller. device: the caller's own
 // device, given its geometry and output file (kind 14); null: one made for the kind.
 // False when the layout cannot be read, the user may not use it or the device failed
-// (errorText says why: "could not read form" for a layout that cannot be read).
+// (errorText says why: "could not read form" for a layout that cannot be read), or the user
+// cancelled it at a question of the printer (errorText empty).
 bool PrintLayoutFile(CFormPrinter& printer, const std::string& path, CSelection* selection, const std::string* message,
                      std::int32_t outputKind, bool askSettings, CXPrinter* device, std::string& errorText);

@@ -5,6 +5,7 @@
 #include "forms/list_item.h"
 #include "forms/list_printing.h"
 #include "foundation/pstring.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/name.h"
 #include "records/owned_record.h"
@@ -107,12 +108,25 @@ std::string CREMTFormPrinter::PaymentDescription(const ChequeRunPayment& payment
   return joined;
 }
 
+void CREMTFormPrinter::UseRunOf(CSelection* selection) {
+  if (mRun || !selection) return;
+  mOwnRun = std::make_unique<ChequeRun>(ChequeRunOfPayments(*selection));
+  mRun = mOwnRun.get();
+}
+
+bool CREMTFormPrinter::ConfirmPrinting(const FormLayout& layout, CSelection* selection) {
+  if (!layout.chequeStationery || outputKind == kFormOutputThumbnail || outputKind == kFormOutputSpool) return true;
+  UseRunOf(selection);
+  if (!mRun || mRun->payments.empty()) return true;
+  const std::string detail = "Cheque numbers " + mRun->payments.front().reference + " through to " +
+                             mRun->payments.back().reference + ".";
+  return DoAlert("Please ensure that cheque stationery is loaded in your printer.", detail.c_str(), 1, nullptr, "OK",
+                 "Cancel", nullptr, 0) == 1;
+}
+
 void CREMTFormPrinter::BindSelection(CSelection* selection) {
   CFormPrinter::BindSelection(selection);
-  if (!mRun && selection) {
-    mOwnRun = std::make_unique<ChequeRun>(ChequeRunOfPayments(*selection));
-    mRun = mOwnRun.get();
-  }
+  UseRunOf(selection);
   mNextPayment = 0;
   mName = NewRecordOnSelection(kNameTable);
   AddRecordFields(mRecordTable, mName.get(), kBothFieldNames, false, nullptr);

@@ -3,7 +3,8 @@
 // variables ("Cheque.Gross", "Cheque.NameCode", "Cheque.OurRef", "Cheque.Description" ...),
 // its payee is the current name (its fields by name), and a list keeping the kind's own
 // records lists the invoices the payment settles, with "Transaction.PayAmount" the amount
-// this payment applies to each.
+// this payment applies to each. A layout flagged for cheque stationery first asks the user
+// to load the cheques.
 #pragma once
 
 #include <memory>
@@ -23,6 +24,10 @@ class CREMTFormPrinter : public CFormPrinter {
   // makes the run of the payments of its selection.
   void SetChequeRun(const ChequeRun* run) { mRun = run; }
 
+  // A layout on cheque stationery asks the user to load it, naming the first and last
+  // cheque of the run ("OK" prints; anything else cancels). Not for thumbnails and spools,
+  // nor for a run without payments, which prints nothing.
+  bool ConfirmPrinting(const FormLayout& layout, CSelection* selection) override;
   void BindSelection(CSelection* selection) override;
   void NextRecord() override;
   bool MoreToPrint() override;
@@ -39,6 +44,9 @@ class CREMTFormPrinter : public CFormPrinter {
   static std::string PaymentDescription(const ChequeRunPayment& payment);
 
  private:
+  // Without a run of the caller's, the run of the payments of the selection.
+  void UseRunOf(CSelection* selection);
+
   const ChequeRun* mRun = nullptr;
   std::unique_ptr<ChequeRun> mOwnRun;  // made from the selection
   std::size_t mNextPayment = 0;

@@ -1,10 +1,12 @@
 // Remittances: a run of payments, each with the cheque variables, its payee as the current
-// name and the invoices it settles with the amount it applied to each.
+// name and the invoices it settles with the amount it applied to each; a layout on cheque
+// stationery asks for it to be loaded first.
 #include "forms/remt_form_printer.h"
 
 #include <gtest/gtest.h>
 
 #include "forms/kind_printer_test_util.h"
+#include "platform/ui_port.h"
 
 namespace {
 
@@ -50,6 +52,45 @@ TEST_F(RemittancePrinterTest, EachPaymentListsTheInvoicesItSettlesWithTheAmounts
   EXPECT_EQ(pages[0].find("BILL4"), std::string::npos);
   EXPECT_TRUE(InOrder(pages[1], {"Cheque 1235", "for 7", "For Deposit", "BILL3", "7"})) << pages[1];
   EXPECT_EQ(pages[1].find("BILL1"), std::string::npos);
+}
+
+// The prompt names the run's first and last cheques; anything but OK prints nothing. A layout
+// without the cheque flag, and a spool (no paper), print without asking.
+TEST_F(RemittancePrinterTest, AChequeLayoutAsksForTheStationeryBeforeItPrints) {
+  kind_test::Write(kNameTable, {T(NameFields::Code, "SUP"), T(NameFields::Name, "Supplies Ltd")});
+  ChequeRun run;
+  run.payments.push_back({"1234", 150, "SUP", "", {}});
+  run.payments.push_back({"1236", 7, "SUP", "Deposit", {}});
+  const std::string prompt = "Please ensure that cheque stationery is loaded in your printer.";
+  struct Case {
+    bool cheque;
+    std::int32_t kind;
+    int answer;  // 0: none queued (a run without windows)
+    std::size_t pages;
+    bool asked;
+  } const cases[] = {
+      {true, kFormOutputPreview, 1, 2, true},   {true, kFormOutputPreview, 2, 0, true},
+      {true, kFormOutputPreview, 0, 0, true},   {false, kFormOutputPreview, 0, 2, false},
+      {true, kFormOutputSpool, 0, 2, false},
+  };
+  for (const Case& c : cases) {
+    TheHeadlessUIPort().Reset();
+    if (c.answer) TheHeadlessUIPort().QueueAnswer(c.answer);
+    FormLayout layout = form_test::Layout("REMT");
+    layout.chequeStationery = c.cheque;
+    layout.sections[0].push_back(form_test::Text("Cheque <<Cheque.OurRef>>", 10));
+    const std::vector<std::string> pages = Spool(
+        layout, nullptr, [&](CFormPrinter& printer) { static_cast<CREMTFormPrinter&>(printer).SetChequeRun(&run); },
+        c.kind);
+    const auto& alerts = TheHeadlessUIPort().Alerts();
+    const bool asked = !alerts.empty() && alerts.front().message == prompt;
+    EXPECT_EQ(pages.size(), c.pages) << c.cheque << " " << c.kind << " " << c.answer;
+    ASSERT_EQ(asked, c.asked) << c.cheque << " " << c.kind;
+    if (asked) {
+      EXPECT_EQ(alerts.front().detail, "Cheque numbers 1234 through to 1236.");
+      EXPECT_EQ(alerts.front().buttons, (std::vector<std::string>{"OK", "Cancel"}));
+    }
+  }
 }
 
 TEST_F(RemittancePrinterTest, PaymentsEnteredMakeTheRunAndNameTheOutput) {

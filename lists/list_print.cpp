@@ -159,6 +159,12 @@ std::string DefaultListPrintPath(const std::string& title) {
   return (folder / (name + ".pdf")).string();
 }
 
+std::string PrintedRecordsText(std::int32_t highlighted, std::int32_t listed) {
+  if (highlighted <= 0) return std::to_string(listed) + " records in list";
+  return std::to_string(highlighted) + " selected record" + (highlighted == 1 ? "" : "s") + " out of " +
+         std::to_string(listed);
+}
+
 std::string PrintList(CListPane& list, ListPrintRequest request) {
   if (request.outputFile.empty() && request.destination == kReportPDF)
     request.outputFile = DefaultListPrintPath(request.title);

@@ -25,6 +25,9 @@
 namespace {
 
 constexpr std::int16_t kCreateNames = 102, kDeleteNames = 104;
+// Command > Print Statements and the privilege the application guards it by.
+constexpr std::int32_t kPrintStatementsCommand = 2017;
+constexpr std::int16_t kPrintStatements = 63;
 constexpr int kNameDeleteKind = 25;
 constexpr DbTransactionKind kTransMergeNames = 8;
 constexpr std::int16_t kMessageList = 150, kOverpaymentMessage = 19;
@@ -47,10 +50,15 @@ bool QuestionMerger(const std::string& code, const std::vector<std::string>& can
 }
 
 NameMerger gMerger = nullptr;
+NameStatementsPrinter gStatementsPrinter = nullptr;
 
 }  // namespace
 
 NameMerger InstallNameMerger(NameMerger merger) { return std::exchange(gMerger, merger); }
+
+NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer) {
+  return std::exchange(gStatementsPrinter, printer);
+}
 
 bool MergeNameInUse(const std::string& code, const std::vector<std::string>& candidates) {
   Str255 params[3];
@@ -63,6 +71,13 @@ bool MergeNameInUse(const std::string& code, const std::vector<std::string>& can
 
 void CNameList::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   if (command == kNewRecordCommand && !CheckPrivilege(kCreateNames, false)) return;
+  if (command == kPrintStatementsCommand && gStatementsPrinter && frameOwner) {
+    if (!CheckPrivilege(kPrintStatements, false)) return;
+    Owned<CSelection> highlighted(HighlightedClone());
+    Owned<CSelection> listed(static_cast<CSelection*>(Selection()->Clone()));
+    gStatementsPrinter(*highlighted, *listed);
+    return;
+  }
   if (command == kDeleteRecordsCommand) {
     if (CheckPrivilege(kDeleteNames, false) && DocumentWritable()) DeleteRecords(kNameDeleteKind);
     return;

@@ -3,7 +3,8 @@
 // that may go is deleted; a debtor holding an outstanding overpayment is kept with the
 // reason; any other name in use is merged into another name of at least its types and the
 // same currency that the user chooses, then deleted; cancelling the choice stops the
-// deletion, what went before staying deleted. Main thread.
+// deletion, what went before staying deleted. Command > Print Statements prints the
+// statements of the list's names, the highlighted ones offered alone. Main thread.
 #pragma once
 
 #include <string>
@@ -23,6 +24,14 @@ class CNameList : public CTabbedFileList {
 // "Delete/Merge Names" transaction; true when merged (the list then deletes the name),
 // false to stop deleting. The program installs its Delete & Merge window at start-up; with
 // none installed a question (each candidate an answer, then "Cancel") chooses.
+class CSelection;
+
 using NameMerger = bool (*)(const std::string& code, const std::vector<std::string>& candidates);
 NameMerger InstallNameMerger(NameMerger merger);  // null: the question; answers the one before
 bool MergeNameInUse(const std::string& code, const std::vector<std::string>& candidates);
+
+// Print Statements for the list's names: the program installs the Print Statements window,
+// given the highlighted names and the listed ones (both the list's). With none installed the
+// command goes on to the application, which prints every debtor's.
+using NameStatementsPrinter = bool (*)(CSelection& highlighted, CSelection& listed);
+NameStatementsPrinter InstallNameStatementsPrinter(NameStatementsPrinter printer);  // answers the one before

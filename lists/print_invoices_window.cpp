@@ -6,16 +6,20 @@
 #include <map>
 #include <memory>
 
+#include "accounting/periods.h"
 #include "controls/popup.h"
+#include "export/custom_export_report.h"
 #include "forms/detail_form_printer.h"
 #include "forms/form_printer.h"
 #include "forms/invc_form_printer.h"
 #include "forms/layout_printing.h"
 #include "forms/remt_form_printer.h"
+#include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -23,12 +27,19 @@
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/report_device.h"
+#include "reports/report_file.h"
+#include "reports/run/report_run.h"
+#include "reports/run/report_settings.h"
+#include "script/global_value_source.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
 #include "script/parser.h"
 #include "selection/search_expression.h"
 #include "storage/file_types.h"
 #include "storage/plugin_folders.h"
+#include "storage/session.h"
+#include "storage/transaction_kinds.h"
 #include "ui/framework/framework_tables.h"
 #include "ui/framework/modal_forms.h"
 #include "ui/framework/window.h"
@@ -52,14 +63,12 @@ constexpr std::int16_t kPrintUnpostedPrivilege = 120;
 // Messages 65 "... have not been posted. Please post them before printing." and 66 "Some
 // ... Only the posted ones will be printed."
 constexpr int kNonePostedMessage = 65, kSomeNotPostedMessage = 66;
+// The database transaction that marks the transactions a plain form printed.
+constexpr DbTransactionKind kTaxInvoicePrinted = 34;
 
-// The form chosen per remembered-form id, and the remittance-advice choice for invoices.
-std::map<std::int16_t, std::string> sChosenForms;
+// The remittance-advice choice for invoices (the form chosen per type is the document's).
 bool sIncludeRemit = true;
-const ProcessStateReset kReset([] {
-  sChosenForms.clear();
-  sIncludeRemit = true;
-});
+const ProcessStateReset kReset([] { sIncludeRemit = true; });
 
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
 
@@ -73,6 +82,23 @@ std::string Lower(std::string text) {
 FourCharCode LayoutType(const std::string& path) {
   const std::string extension = std::filesystem::path(path).extension().string();
   return extension.size() > 1 ? FileTypeFromExtension(Lower(extension.substr(1))) : 0;
+}
+
+// The form popup's entries in order: the plain forms by name, a separator (no path) when
+// there are layouts too, then the layouts by file name.
+struct FormEntry {
+  std::string text, path;
+};
+std::vector<FormEntry> FormEntries(const TransactionFormOptions& options) {
+  std::vector<FormEntry> entries;
+  for (const std::string& path : options.plain) entries.push_back({std::filesystem::path(path).stem().string(), path});
+  if (!options.plain.empty() && !options.layouts.empty()) entries.push_back({"(-", ""});
+  for (const std::string& path : options.layouts) entries.push_back({FileName(path), path});
+  return entries;
+}
+
+bool IsPlain(const TransactionFormOptions& options, const std::string& path) {
+  return !path.empty() && std::find(options.plain.begin(), options.plain.end(), path) != options.plain.end();
 }
 
 // Gives the value to the innermost holder of the name along the current chain.
@@ -99,13 +125,23 @@ std::string RecordNameOfType(const std::string& type) {
   return found == kNames.end() ? "Transaction Form" : found->second;
 }
 
-// Narrows a copy of the transactions to the posted ones when the user may not print
-// unposted sales invoices and receipts; false (the user told) when none is left.
+// Whether the user may print only the posted sales invoices and receipts of the type.
+bool PostedOnly(const std::string& type) {
+  return (type == "DI" || type == "CR") && !RecordPrivilegeCheck(kPrintUnpostedPrivilege, true);
+}
+
+// A copy of the transactions narrowed to the posted ones.
+CSelection* PostedOf(CSelection& transactions) {
+  auto* posted = static_cast<CSelection*>(transactions.Clone());
+  RunSearchExpression("Status = `P@`", posted, false, true, nullptr, true);
+  return posted;
+}
+
+// Tells the user when the unposted sales invoices and receipts are left out for a user who
+// may not print them; false (the user told) when none is left.
 bool LeaveOutUnposted(const std::string& type, CSelection& transactions) {
-  if (type != "DI" && type != "CR") return true;
-  if (RecordPrivilegeCheck(kPrintUnpostedPrivilege, true)) return true;
-  Owned<CSelection> posted(static_cast<CSelection*>(transactions.Clone()));
-  RunSearchExpression("Status = `P@`", posted.get(), false, true, nullptr, true);
+  if (!PostedOnly(type)) return true;
+  Owned<CSelection> posted(PostedOf(transactions));
   if (posted->Count() == 0) {
     ErrorAlert(2, kNonePostedMessage);
     return false;
@@ -160,17 +196,23 @@ std::vector<std::string> TransactionLayouts(bool remittances) {
   return FormLayoutsOfKinds(kinds);
 }
 
-std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kinds) {
+namespace {
+
+// The files of the kinds in the sub-folder (may be empty) of each forms folder, custom first,
+// looked for as deep as depth folders below it; sorted within each.
+std::vector<std::string> FormFilesOfKinds(const std::filesystem::path& sub, const std::vector<FourCharCode>& kinds,
+                                          int depth) {
   SetUpPlugInFolders();
   std::vector<std::string> paths;
   for (PlugInFolder which : {PlugInFolder::CustomForms, PlugInFolder::StandardForms}) {
-    const std::string folder = PlugInFolderSpec(which).GetPathString();
+    const std::string base = PlugInFolderSpec(which).GetPathString();
     std::error_code error;
-    if (folder.empty() || !std::filesystem::is_directory(folder, error)) continue;
+    const std::filesystem::path folder = std::filesystem::path(base) / sub;
+    if (base.empty() || !std::filesystem::is_directory(folder, error)) continue;
     std::vector<std::string> found;
     for (auto entry = std::filesystem::recursive_directory_iterator(folder, error);
          !error && entry != std::filesystem::recursive_directory_iterator(); entry.increment(error)) {
-      if (entry.depth() > 1) {
+      if (entry.depth() > depth) {
         entry.disable_recursion_pending();
         continue;
       }
@@ -184,18 +226,28 @@ std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kin
   return paths;
 }
 
+}  // namespace
+
+std::vector<std::string> PlainTransactionForms() {
+  return FormFilesOfKinds(std::filesystem::path("Plain") / "Invoices", {kCustomReportType}, 0);
+}
+
+std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kinds) {
+  return FormFilesOfKinds({}, kinds, 1);
+}
+
 void CPrintInvoices::Setup(void* parameter) {
   mOptions = static_cast<TransactionFormOptions*>(parameter);
   if (!mOptions) return;
   if (window) CWindow::SetTitle(window, mOptions->title.empty() ? PrintTransactionFormsTitle(mOptions->type) : mOptions->title);
   if (CPopup* forms = Popup(*this, M_FORM)) {
-    for (const std::string& path : mOptions->layouts) forms->AppendLiteralItem(FileName(path));
-    // The form remembered for the type, else the first.
-    std::int16_t chosen = 1;
-    const auto remembered = sChosenForms.find(RememberedTransactionFormId(mOptions->type));
-    for (std::size_t i = 0; remembered != sChosenForms.end() && i < mOptions->layouts.size(); ++i)
-      if (mOptions->layouts[i] == remembered->second) chosen = std::int16_t(i + 1);
-    forms->SetValue(chosen);
+    std::vector<std::string> texts;
+    for (const FormEntry& entry : FormEntries(*mOptions)) {
+      entry.path.empty() ? forms->AppendItems(entry.text) : forms->AppendLiteralItem(entry.text);
+      texts.push_back(entry.path.empty() ? std::string() : entry.text);
+    }
+    // The form the document remembers for the type, else the first.
+    forms->SetValue(FindDocumentPopupChoice(texts, RememberedTransactionFormId(mOptions->type)));
   }
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   SetChecked(C_COPY, mOptions->printCopy);
@@ -203,26 +255,28 @@ void CPrintInvoices::Setup(void* parameter) {
   SetChecked(C_ADVICE, mOptions->includeRemit);
   SetTextString(E_MESSAGE, mOptions->message);
   // The highlight option shows only when the list has highlighted transactions.
-  if (mOptions->highlighted > 0 && mOptions->listed > 0) {
-    SetChecked(C_HIGHLIGHT, mOptions->highlightedOnly);
-    SetTextString(T_HIGHLIGHTED, std::to_string(mOptions->highlighted) + " selected record" +
-                                     (mOptions->highlighted == 1 ? "" : "s") + " out of " +
-                                     std::to_string(mOptions->listed));
-  } else {
-    HideItem(C_HIGHLIGHT);
-    SetTextString(T_HIGHLIGHTED, std::to_string(std::max(mOptions->highlighted, mOptions->listed)) + " records in list");
-  }
+  const bool option = mOptions->highlighted > 0 && mOptions->listed > 0;
+  option ? SetChecked(C_HIGHLIGHT, mOptions->highlightedOnly) : HideItem(C_HIGHLIGHT);
+  SetTextString(T_HIGHLIGHTED, PrintedRecordsText(option ? mOptions->highlighted : 0,
+                                                  option ? mOptions->listed
+                                                         : std::max(mOptions->highlighted, mOptions->listed)));
   ItemHit(0);
 }
 
 void CPrintInvoices::ItemHit(std::int16_t item) {
   if (item == 0 || item == M_FORM) {
-    // "Include Remittance Advice" belongs to the plain forms, which this window does not
-    // offer: it stays hidden while a layout is chosen; the choice is still defined for it.
-    HideItem(C_ADVICE);
+    // "Include Remittance Advice" belongs to the plain forms: hidden while a layout is
+    // chosen (the choice is still defined for it).
+    IsPlain(*mOptions, ChosenPath()) ? ShowItem(C_ADVICE) : HideItem(C_ADVICE);
     return;
   }
   CForm::ItemHit(item);
+}
+
+std::string CPrintInvoices::ChosenPath() {
+  const std::int16_t chosen = mOptions && Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : 0;
+  const std::vector<FormEntry> entries = mOptions ? FormEntries(*mOptions) : std::vector<FormEntry>();
+  return chosen >= 1 && std::size_t(chosen) <= entries.size() ? entries[std::size_t(chosen - 1)].path : "";
 }
 
 void CPrintInvoices::After() {
@@ -232,16 +286,56 @@ void CPrintInvoices::After() {
     mOptions->highlightedOnly = mOptions->highlighted == 0 || IsSet(C_HIGHLIGHT);
     mOptions->message = GetTextString(E_MESSAGE);
     if (CPopup* where = Popup(*this, M_WHERE)) mOptions->destination = where->GetValue();
-    const std::int16_t chosen = Popup(*this, M_FORM) ? Popup(*this, M_FORM)->GetValue() : 0;
-    if (chosen >= 1 && std::size_t(chosen) <= mOptions->layouts.size()) {
-      mOptions->chosen = mOptions->layouts[chosen - 1];
-      sChosenForms[RememberedTransactionFormId(mOptions->type)] = mOptions->chosen;
+    mOptions->chosen = ChosenPath();
+    if (!mOptions->chosen.empty()) {
+      const std::int16_t chosen = Popup(*this, M_FORM)->GetValue();
+      SaveDocumentPopupChoice(FormEntries(*mOptions)[std::size_t(chosen - 1)].text,
+                              RememberedTransactionFormId(mOptions->type));
     }
     if (mOptions->type == "DI") sIncludeRemit = mOptions->includeRemit;
   }
   if (window) window->Hide();
   CForm::After();
 }
+
+namespace {
+
+// The plain form (a custom report) over the transactions, to the options' destination, with
+// "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
+// transactions are then marked printed, in one database transaction.
+bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::string& error) {
+  // The report prints what it is given: the unposted are left out here.
+  Owned<CSelection> posted(PostedOnly(options.type) ? PostedOf(given) : nullptr);
+  CSelection& transactions = posted ? *posted : given;
+  ReportRequest request;
+  request.destination = options.destination == kTransactionFormsToPDF       ? kReportPDF
+                        : options.destination == kTransactionFormsToPrinter ? kReportPrinter
+                                                                            : kReportPreview;
+  request.title = transactions.Count() == 1 ? OutputTitle(transactions, options.type)
+                                            : std::filesystem::path(options.chosen).stem().string();
+  if (options.destination == kTransactionFormsToPDF) {
+    if (options.output.empty()) options.output = DefaultListPrintPath(request.title);
+    request.outputFile = options.output;
+  }
+  // Today as the range; the current period when today lies outside the periods.
+  std::uint32_t today = DateToday();
+  if (ReportRangePeriod(today) == 0 && CPeriods::Installed()) today = std::uint32_t(CPeriods::Installed()->Current());
+  request.from = request.to = today;
+  using Kind = CustomExportVariable::Kind;
+  const std::vector<CustomExportVariable> variables = {
+      {Kind::kText, "Message", options.message},
+      {Kind::kNumber, "Print_Copy", "", options.printCopy ? 1.0 : 0.0},
+      {Kind::kNumber, "Include_Remit", "", options.includeRemit ? 1.0 : 0.0}};
+  if (!RunCustomReportOver(options.chosen, transactions, variables, request, error)) return false;
+  if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title))
+    LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
+  if (GlobalValueSource().IsReadOnly()) return true;
+  StSessionTransaction marking(kTaxInvoicePrinted);
+  for (std::int32_t i = 0; i < transactions.Count(); ++i) MarkTransactionPrinted(transactions.SlotAtIndex(i), false);
+  return true;
+}
+
+}  // namespace
 
 bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transactions, std::string& error) {
   error.clear();
@@ -254,6 +348,7 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
     return false;
   }
   if (!LeaveOutUnposted(options.type, transactions)) return false;
+  if (IsPlain(options, options.chosen)) return PrintPlainForm(options, transactions, error);
   const std::int32_t kind = OutputKind(options.destination);
   const FourCharCode type = LayoutType(options.chosen);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);
@@ -297,8 +392,11 @@ bool RunPrintTransactionForms(TransactionFormOptions& options, CSelection& highl
     first->Selection()->UseSelection(&highlighted, false);
     if (first->LoadAt(0)) options.type = TypeOf(*first).substr(0, 2);
   }
-  if (options.layouts.empty()) options.layouts = TransactionLayouts(options.offerRemittances || options.type == "CP");
-  if (options.layouts.empty()) {
+  if (options.layouts.empty() && options.plain.empty()) {
+    options.plain = PlainTransactionForms();
+    options.layouts = TransactionLayouts(options.offerRemittances || options.type == "CP");
+  }
+  if (options.layouts.empty() && options.plain.empty()) {
     DoAlert("There are no transaction forms", "Make a transaction form with File > New > Custom Form.", 0, nullptr,
             kDefaultButtons, nullptr, nullptr, 0);
     return false;

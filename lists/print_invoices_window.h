@@ -4,8 +4,12 @@
 // ('INVC'; for payments also 'REMT'), whether to print the word "Copy", a message, whether
 // to print the highlighted transactions only or the whole list, and where the forms go
 // (the preview, the printer or a PDF file). The window is titled by the type of the first
-// transaction ("Print Sales Invoices", "Print Payments" ...) and remembers the form chosen
-// for each type while the program runs. Modal, main thread.
+// transaction ("Print Sales Invoices", "Print Payments" ...) and the document remembers the
+// form chosen for each type. Modal, main thread.
+//
+// Plain forms come first in the form popup: custom reports of the "Plain/Invoices" folders of
+// the forms folders, run over the transactions by the report writer (with "Include
+// Remittance Advice" offered); the transactions they print are marked printed.
 //
 // Printing: a layout whose name holds "by detail line" (any letter case) prints one form per
 // detail line of the transactions; a remittance layout prints each payment with the invoices
@@ -33,7 +37,8 @@ constexpr std::int16_t kTransactionFormsToPDF = 3;
 
 struct TransactionFormOptions {
   std::string type;                  // the type code of the first transaction ("DI", "CP" ...)
-  std::vector<std::string> layouts;  // the layouts offered (paths); empty: those of the forms folders
+  std::vector<std::string> plain;    // the plain forms offered (report paths), above the layouts
+  std::vector<std::string> layouts;  // the layouts offered (paths); both empty: those of the forms folders
   bool offerRemittances = false;     // offer 'REMT' layouts too (payments)
   std::string chosen;                // out: the layout to print
   bool printCopy = false;
@@ -53,6 +58,9 @@ class CPrintInvoices : public CForm {
   void After() override;
 
  private:
+  // The path of the form chosen; empty for none (or the separator).
+  std::string ChosenPath();
+
   TransactionFormOptions* mOptions = nullptr;
 };
 
@@ -65,6 +73,9 @@ std::int16_t RememberedTransactionFormId(const std::string& type);
 // The transaction layouts of the forms folders (custom first, one sub-folder deep), with the
 // remittance layouts when asked.
 std::vector<std::string> TransactionLayouts(bool remittances);
+// The plain forms: the custom reports of the "Plain/Invoices" folders of the forms folders
+// (custom first).
+std::vector<std::string> PlainTransactionForms();
 // The layouts of the forms folders of any of the kinds (custom first, one sub-folder deep).
 std::vector<std::string> FormLayoutsOfKinds(const std::vector<FourCharCode>& kinds);
 

@@ -1,8 +1,9 @@
 // The Print Transaction Forms window over the sample: titled by the transactions' type, it
 // offers the transaction layouts, prints the highlighted invoices (or the whole list) with
-// its choices - "Copy", the message, the destination - into the PDF asked for, remembers the
-// form chosen for the type, and leaves out unposted invoices for a user who may not print
-// them. A layout named "by Detail Line" prints a form per detail line.
+// its choices - "Copy", the message, the destination - into the PDF asked for, keeps the
+// form chosen for the type in the document, and leaves out unposted invoices for a user who may not print
+// them. A layout named "by Detail Line" prints a form per detail line; a plain form (a custom
+// report) prints the transactions through the report writer and marks them printed.
 #include "lists/print_invoices_window.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,9 @@
 #include "records/record_test_util.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/interp/report_run_test_util.h"
+#include "reports/report_file.h"
+#include "reports/run/report_settings.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
@@ -28,7 +32,15 @@
 
 namespace {
 
-enum : std::int16_t { M_WHERE = 3, M_FORM = 4, C_COPY = 5, C_HIGHLIGHT = 7, T_HIGHLIGHTED = 8, E_MESSAGE = 10 };
+enum : std::int16_t {
+  M_WHERE = 3,
+  M_FORM = 4,
+  C_COPY = 5,
+  C_ADVICE = 6,
+  C_HIGHLIGHT = 7,
+  T_HIGHLIGHTED = 8,
+  E_MESSAGE = 10
+};
 
 Owned<CSelection> Transactions(const char* search) {
   Owned<CSelection> found(NewSelection(kTransactionTable));
@@ -100,6 +112,9 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   EXPECT_EQ(text.find("INV1003"), std::string::npos) << text;
   EXPECT_EQ(PrintedCount("INV1001"), before + 1);
 
+  EXPECT_EQ(FindDocumentPopupChoice({"Other.invc", "Mine.invc"}, RememberedTransactionFormId("DI")), 2)
+      << "kept in the document";
+
   // The next window for sales invoices starts on the form chosen; Escape prints nothing.
   TransactionFormOptions again;
   EXPECT_FALSE(Run(again, *highlighted, listed.get(), [&](CPrintInvoices& form) {
@@ -149,6 +164,53 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
       VK_RETURN, [&] { return RunPrintTransactionForms(options, *payments, nullptr); }));
   EXPECT_EQ(PdfPages(options.output), 2);
   for (const char* wanted : {"Advice RENT01", "Advice RENT02"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
+  // The form chosen for payments is kept apart from the one for sales invoices.
+  EXPECT_EQ(FindDocumentPopupChoice({"Mine.invc", "Advice.remt"}, RememberedTransactionFormId("CP")), 2);
+  EXPECT_EQ(FindDocumentPopupChoice({"Mine.invc", "Advice.remt"}, RememberedTransactionFormId("DI")), 1);
+}
+
+// A plain form lists the transactions it is given, each with the message; it is offered above
+// the layouts with "Include Remittance Advice", and what it prints is marked printed.
+TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
+  CReportDocument report;
+  for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
+  report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading), interp_test::MakePart(kPartEndFor)};
+  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 1, "=\"Plain \" + T.OurRef")));
+  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 2, "=Message")));
+  std::filesystem::create_directories(folder + "/Plain/Invoices");
+  const std::string plain = folder + "/Plain/Invoices/Simple.crep";
+  ASSERT_EQ(SaveReportFile(report, plain), noErr);
+
+  Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+  const double before = PrintedCount("INV1002");
+  TransactionFormOptions options;
+  options.plain = {plain};
+  options.layouts = {folder + "/Mine.invc"};
+  options.output = folder + "/out.pdf";
+  ASSERT_TRUE(RunAnswering<CPrintInvoices>(
+      [&](CPrintInvoices& form) {
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        EXPECT_EQ(forms->ValueText(), "Simple");
+        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        forms->SetValue(3);  // the plain form, a separator, the layout
+        form.ItemHit(M_FORM);
+        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        forms->SetValue(1);
+        form.ItemHit(M_FORM);
+        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
+        form.SetTextString(E_MESSAGE, "Thank you");
+      },
+      VK_RETURN, [&] { return RunPrintTransactionForms(options, *highlighted, nullptr); }));
+  EXPECT_EQ(options.chosen, plain);
+  const std::string text = Text();
+  for (const char* wanted : {"Plain INV1001", "Plain INV1002", "Thank you"})
+    EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
+  EXPECT_EQ(text.find("INV1003"), std::string::npos) << "only the transactions given\n" << text;
+  EXPECT_EQ(PrintedCount("INV1002"), before + 1);
+  Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
+  EXPECT_TRUE(RawValue<std::uint32_t>(*marked, TransactionFields::Flags) & 0x20);
+  ExpectHealthy();
 }
 
 TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrintThem) {

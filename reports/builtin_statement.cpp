@@ -231,7 +231,13 @@ class CStatementWriter {
   void Heading() {
     mReport.SetRuler(mReport.NewRuler());
     mReport.CurrentRuler()->tabs.front().alignment = 'C';
-    mReport.Printf("%s\n", Company("Company_Name").c_str());
+    mReport.PrintLogo(mRun.logo, Company("Company_Name"));
+    mReport.CurrentRuler()->tabs.front().fontSize = 12;
+    mReport.NewLine();
+    mReport.CurrentRuler()->tabs.front().fontSize = 9;
+    if (!mRun.contactLine.empty()) mReport.Printf("%s\n", mRun.contactLine.c_str());
+    mReport.SetRuler(mReport.NewRuler());
+    mReport.CurrentRuler()->tabs.front().alignment = 'C';
     mReport.PrintRule(1, 0);
     mReport.Printf("Statement\n");
     mReport.PrintRule(1, 0);

@@ -25,6 +25,8 @@ struct PlainStatementRun {
   bool highlightedNames = false;  // the names were highlighted in the names list: branches print on their own
   Date1904 date = 0;
   std::string message;
+  std::string logo;         // the company logo picture heading each statement; empty: the company name
+  std::string contactLine;  // printed under the heading; empty: none
   std::int32_t destination = kReportPDF;
   std::string outputFile;  // PDF, text or spool file
   std::string* text = nullptr;  // kReportTextInMemory: receives the text

@@ -193,6 +193,10 @@ class CReport : public MCanvas {
     std::int32_t height = 0;
   };
   bool DrawPictureCell(std::string_view picture, std::int32_t column, PictureSize* size, bool measureOnly = false);
+  // A heading line across the current ruler's first cell: the logo picture where the output
+  // draws pictures (not text, HTML or e-mail), below it the lines it covers; otherwise, and
+  // without a picture, the company name in 18-point type. The cell's type size stays as it was.
+  void PrintLogo(std::string_view picture, const std::string& company);
   // Page set-up and margins: no dialogs in fixed-page (headless) runs, which answer false.
   bool PageSetup();
   bool EditMargins();

@@ -16,6 +16,7 @@
 #include "foundation/app_flags.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
+#include "documents/picture_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "reports/golden_file_test_util.h"
@@ -180,6 +181,44 @@ TEST_F(ReportDeviceTest, PdfTextIsItsPointSizeAndDecimalsLineUp) {
   EXPECT_NEAR(byText["3.00"].xMax - byText["2.00"].xMax, 120, 0.5);
   EXPECT_NEAR(byText["5.00"].xMax - byText["3.00"].xMax, 0, 0.5);
   EXPECT_LT(byText["2.00"].xMax, byText["(4.00)"].xMax) << "room is kept for the parenthesis";
+}
+
+// A logo heading: the picture, with the next line below it; without a picture (or on text)
+// the company name in 18-point type, the cell's size kept for what follows.
+TEST_F(ReportDeviceTest, PrintLogoDrawsThePictureOrTheCompanyNameLarge) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler's tools are not installed";
+  const std::string logo = picture_test::Fixture("logo.png");  // 40 x 30
+  ASSERT_FALSE(logo.empty());
+  double belowName = 0;
+  for (const bool withPicture : {false, true}) {
+    CReport report;
+    report.Setup("Logo", nullptr, nullptr);
+    report.printTitle = report.printDate = report.printPageNumbers = false;
+    report.outputFile = Path("logo.pdf");
+    ASSERT_TRUE(report.OpenReport(kReportPDF, 0));
+    report.NewRuler();
+    report.PrintLogo(withPicture ? logo : std::string(), "Duvi Widgets");
+    report.PutLine("Next\n");
+    report.CloseReport(true);
+    ASSERT_EQ(report.errorCode, 0);
+    std::map<std::string, PdfWord> byText;
+    for (const PdfWord& word : PdfWords(Path("logo.pdf"))) byText[word.text] = word;
+    const std::string images = RunOracle({"pdfimages", "-list", Path("logo.pdf")}).value_or("");
+    ASSERT_TRUE(byText.count("Next"));
+    const double nextHeight = byText["Next"].yMax - byText["Next"].yMin;
+    EXPECT_LT(nextHeight, 12.5) << "the report's size after the heading";
+    if (withPicture) {
+      EXPECT_NE(images.find("image"), std::string::npos) << images;
+      EXPECT_FALSE(byText.count("Duvi"));
+      EXPECT_GT(byText["Next"].yMin, belowName) << "below the 30-point picture, lower than below the name";
+    } else {
+      EXPECT_EQ(images.find("image"), std::string::npos) << images;
+      ASSERT_TRUE(byText.count("Duvi"));
+      EXPECT_GT(byText["Duvi"].yMax - byText["Duvi"].yMin, 18.0) << "18-point type";
+      EXPECT_GT(byText["Next"].yMin, byText["Duvi"].yMax - 1);
+      belowName = byText["Next"].yMin;
+    }
+  }
 }
 
 TEST_F(ReportDeviceTest, FailedOrCancelledOutputDeliversNothing) {

@@ -66,3 +66,19 @@ bool CReport::DrawPictureCell(std::string_view picture, std::int32_t column, Pic
   DrawImage(picture, target, 0);
   return true;
 }
+
+void CReport::PrintLogo(std::string_view picture, const std::string& company) {
+  PictureSize size;
+  const bool drawsPictures = DrawnOutput() && outputKind != kReportEmail;
+  if (drawsPictures && !picture.empty() && DrawPictureCell(picture, 0, &size) && size.height > 0) {
+    // The line does not advance past a picture: the lines it covers are moved over.
+    const std::int32_t lineHeight = std::max<std::int32_t>(1, DeviceLineHeight());
+    for (std::int32_t covered = 0; covered < size.height; covered += lineHeight) NewLine();
+    return;
+  }
+  if (!mRuler || mRuler->tabs.empty()) return;
+  const std::int16_t fontSize = mRuler->tabs.front().fontSize;
+  mRuler->tabs.front().fontSize = 18;
+  PutLine(company + "\n");
+  mRuler->tabs.front().fontSize = fontSize;
+}

@@ -125,6 +125,7 @@ bool ReadFormDescription(const json& in, FormLayout& layout, std::string& error)
     layout.margins = {std::int16_t(m.at(0).get<int>()), std::int16_t(m.at(1).get<int>()), std::int16_t(m.at(2).get<int>()),
                       std::int16_t(m.at(3).get<int>())};
   }
+  layout.chequeStationery = in.value("cheque", false) ? 1 : 0;
   layout.comment = in.value("comment", "");
   layout.fonts = {in.value("font", "Liberation Sans")};
   layout.sections.resize(1);

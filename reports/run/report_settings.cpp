@@ -11,6 +11,8 @@
 #include "reports/report_file.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
 
 std::string ControlVariableName(const std::string& label) {
   std::string name = label;
@@ -61,4 +63,24 @@ std::int16_t FindSavedPopupChoice(CBlobList& resources, const std::vector<std::s
 
 void SavePopupChoice(CBlobList& resources, const std::string& chosenText, std::int16_t id) {
   WriteReportStringList(resources, id, {chosenText});
+}
+
+namespace {
+
+// The open document's resource map, read when not yet loaded; null without a document.
+CBlobList* DocumentResources() {
+  if (!CurrentDocumentFile) return nullptr;
+  CurrentDocumentFile->GetResourceData(0, 0);
+  return CurrentDocumentFile->resourceMap;
+}
+
+}  // namespace
+
+std::int16_t FindDocumentPopupChoice(const std::vector<std::string>& items, std::int16_t id) {
+  CBlobList* resources = DocumentResources();
+  return resources ? FindSavedPopupChoice(*resources, items, id) : 1;
+}
+
+void SaveDocumentPopupChoice(const std::string& chosenText, std::int16_t id) {
+  if (CBlobList* resources = DocumentResources()) SavePopupChoice(*resources, chosenText, id);
 }

@@ -29,3 +29,7 @@ void UpdateControlsFromNames(std::vector<CCustomControl>& controls, CNameTable* 
 std::int16_t FindSavedPopupChoice(CBlobList& resources, const std::vector<std::string>& items, std::int16_t id);
 // Stores the chosen item's text as the only string of 'STR#' id, replacing the resource.
 void SavePopupChoice(CBlobList& resources, const std::string& chosenText, std::int16_t id);
+// The same on the open document's resources, which keep a window's choice between runs
+// of the program: 1 / nothing stored without a document.
+std::int16_t FindDocumentPopupChoice(const std::vector<std::string>& items, std::int16_t id);
+void SaveDocumentPopupChoice(const std::string& chosenText, std::int16_t id);
