@@ -303,10 +303,12 @@ void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
 
 std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
   const auto& fields = PositionFields(columnSet);
-  const auto declared = static_cast<std::int32_t>(fields.size());
-  if (column >= declared && column - declared < static_cast<std::int32_t>(optionalFields.size()))
-    return optionalFields[static_cast<std::size_t>(column - declared)];
-  if (column < 0 || column >= declared) return 0;
+  if (!optionalFields.empty() && column >= declaredColumns) {
+    const std::int32_t optional = column - declaredColumns;
+    return optional < static_cast<std::int32_t>(optionalFields.size()) ? optionalFields[static_cast<std::size_t>(optional)]
+                                                                      : std::int16_t(0);
+  }
+  if (column < 0 || column >= static_cast<std::int32_t>(fields.size())) return 0;
   const std::int16_t field = fields[static_cast<std::size_t>(column)];
   // A journal's second amount column is Credit.
   return field;
@@ -314,10 +316,11 @@ std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
 
 std::int32_t CEditTrnDetails::FieldToColumn(std::int16_t field) const {
   const auto& fields = PositionFields(columnSet);
-  for (std::size_t c = 0; c < fields.size() && c < columns.size(); ++c)
+  const std::size_t declared = optionalFields.empty() ? columns.size() : std::size_t(declaredColumns);
+  for (std::size_t c = 0; c < fields.size() && c < declared; ++c)
     if (fields[c] == field) return static_cast<std::int32_t>(c);
   for (std::size_t c = 0; c < optionalFields.size(); ++c)
-    if (optionalFields[c] == field && fields.size() + c < columns.size()) return static_cast<std::int32_t>(fields.size() + c);
+    if (optionalFields[c] == field && declared + c < columns.size()) return static_cast<std::int32_t>(declared + c);
   return -1;
 }
 

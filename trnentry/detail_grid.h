@@ -74,6 +74,7 @@ class CEditTrnDetails : public CEditCList {
   // The fields of the optional columns the window appended after the declared ones
   // (Serial/Batch, Location), in order.
   std::vector<std::int16_t> optionalFields;
+  std::int32_t declaredColumns = 0;  // the columns before the optional ones
   // A split the serial number entry asks of the window once the cell is left (row -1: none).
   std::int32_t pendingSplitRow = -1;
   double pendingSplitQuantity = 0;

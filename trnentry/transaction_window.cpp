@@ -247,6 +247,7 @@ void CTrnForm::AddOptionalColumns(std::int16_t set) {
   serial.width = std::int16_t(100 * detailList->screenScale);
   serial.title = "Serial/Batch";
   serial.flag = kEditableColumn;
+  grid->declaredColumns = static_cast<std::int32_t>(grid->columns.size());
   grid->optionalFields.push_back(DetailFields::SerialNumber);
   grid->columns.push_back(serial);
   grid->FitStretchColumn(grid->frame.Width());
