@@ -111,6 +111,7 @@ void CEditCList::DeleteLine(std::int32_t row) {
   CloseEditor();  // the dying line's cell stores nothing
   currentCell = {};
   lines.erase(lines.begin() + row);
+  LineRemoved(row);
   rowCount = static_cast<std::int32_t>(lines.size());
   if (rowCount > 0 && !was.None()) ActivateCell({was.column, std::min(was.row, rowCount - 1)});
   Refresh();
@@ -122,6 +123,7 @@ void CEditCList::SwapLines(std::int32_t a, std::int32_t b) {
   const auto count = static_cast<std::int32_t>(lines.size());
   if (a == b || a < 0 || b < 0 || a >= count || b >= count) return;
   std::swap(lines[static_cast<std::size_t>(a)], lines[static_cast<std::size_t>(b)]);
+  LinesExchanged(a, b);
   InvalidateCell({0, a});
   if (lineMoved) lineMoved(a, b);
 }
@@ -134,6 +136,7 @@ void CEditCList::MoveLine(std::int32_t from, std::int32_t to) {
     const auto count = static_cast<std::int32_t>(lines.size());
     if (next < 0 || next >= count || at < 0 || at >= count) break;
     std::swap(lines[static_cast<std::size_t>(at)], lines[static_cast<std::size_t>(next)]);
+    LinesExchanged(at, next);
     at = next;
   }
   Refresh();

@@ -69,6 +69,10 @@ class CEditCList : public CEditList {
   void Return() override;
   // Return on the last row when no line may be added (nothing here).
   virtual void EndOfLines() {}
+  // Rows a and b (from 0) exchanged their lines, as a swap, a move step or a sort makes them;
+  // a row's line was removed. Owners keep what they hold per row in step (nothing here).
+  virtual void LinesExchanged(std::int32_t /*a*/, std::int32_t /*b*/) {}
+  virtual void LineRemoved(std::int32_t /*row*/) {}
 };
 
 // The fields of a record from field 4 on: column 0 the field's name, column 1 its value.

@@ -109,21 +109,26 @@ std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, boo
                        : "To turn on tracking, please remove items from stock first.";
 }
 
-bool ResolveSerialStock(CProduct& item, const std::string& identifier, std::string& location, double quantity) {
+double SerialStockHeld(CProduct& item, const std::string& identifier, std::string& location) {
   using posting_records::ShortText;
-  if (identifier.empty()) return false;
+  if (identifier.empty()) return 0;
   Owned<CSelection> inventory = item.InventoryRecords();
-  if (!inventory) return false;
+  if (!inventory) return 0;
   OwnedRecord record(NewRecordForTable(kInventoryTable));
   record->AttachSelection(inventory.get());
   double held = 0;
-  std::string found = location;
   for (std::int32_t i = 0, n = inventory->Count(); i < n; ++i) {
     if (!record->LoadAt(i) || ShortText(*record, InventoryFields::Identifier) != identifier) continue;
     const std::string at = ShortText(*record, InventoryFields::Location);
-    if (found.empty()) found = at;
-    if (at == found) held += record->GetNumber(InventoryFields::Qty);
+    if (location.empty()) location = at;
+    if (at == location) held += record->GetNumber(InventoryFields::Qty);
   }
+  return held;
+}
+
+bool ResolveSerialStock(CProduct& item, const std::string& identifier, std::string& location, double quantity) {
+  std::string found = location;
+  const double held = SerialStockHeld(item, identifier, found);
   if (held <= 0 || held + 1e-9 < quantity) return false;
   location = found;
   return true;

@@ -52,6 +52,10 @@ bool CommitStocktakeCount(const std::string& itemCode, std::int32_t position, do
 // The coach tip that refuses a change of the serial or batch switch ("" when allowed).
 std::string TrackingChangeRefusal(bool stocktakeRunning, bool storedTracked, bool trackedNow, bool holdsStock);
 
+// What the item's Inventory records hold of a serial or batch number at location (when
+// none is given, at the first record's location, which location then names); 0 for an
+// unknown number.
+double SerialStockHeld(CProduct& item, const std::string& identifier, std::string& location);
 // Resolves a serial or batch number of the item for taking quantity from stock: the
 // Inventory records with that identifier (at location, when one is given) must hold at
 // least the quantity. True with location set to the location of the stock found (the

@@ -11,6 +11,7 @@
 #include "foundation/dialog_utils.h"
 #include "foundation/log.h"
 #include "foundation/param_text.h"
+#include "lists/code_field_check.h"
 #include "records/account.h"
 #include "records/tax_rate.h"
 #include "foundation/num_formatter.h"
@@ -24,10 +25,14 @@
 #include "records/record_factory.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/string_space.h"
 #include "records/transaction.h"
+#include "recwin/item_stock.h"
 #include "trnentry/line_amounts.h"
 #include "trnentry/transaction_kinds.h"
+#include "ui/framework/ad_hoc_text.h"
 #include "ui/framework/context_menu.h"
+#include "ui/framework/item_help.h"
 
 namespace {
 
@@ -84,6 +89,29 @@ std::string AccountPart(const std::string& code) { return code.substr(0, code.fi
 
 bool SameCode(const std::string& a, const std::string& b) { return SameCaseless(a, b); }
 
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = char(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+constexpr std::uint32_t kProductBatchTracked = 0x2000000;
+constexpr double kNoQuantity = 0.00001;
+
+constexpr std::uint16_t kLineTakesDepartment = 0x1;
+constexpr std::uint32_t kProductDepartmentFromLine = 0x20;
+constexpr int kDepartmentNotValidAlert = 120, kCostDepartmentNotValidAlert = 126;
+
+bool LedgerExists(const std::string& code) { return FindRecordByText(kLedgerTable, LedgerFields::Concat, code) != nullptr; }
+
+void ShowDepartmentAlert(int message, const std::string& department, const std::string& item, const std::string& account) {
+  Str255 p0 = {0}, p1 = {0}, p2 = {0};
+  StringToPStr(department, p0);
+  StringToPStr(item, p1);
+  StringToPStr(account, p2);
+  ParamText(p0, p1, p2, nullptr);
+  ErrorAlert(2, std::int16_t(message));
+}
+
 }  // namespace
 
 CDetailRow::~CDetailRow() {
@@ -126,18 +154,33 @@ std::int32_t CEditTrnDetails::ReassignTaxCodes(CRecord* name, bool fromGross) {
   return changed;
 }
 
-double CEditTrnDetails::AvailableStock(const std::string& itemCode) {
-  OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
-  if (!item || !(RawField32(*item, ProductFields::Flags) & kProductStocked)) return HUGE_VAL;
-  double available = item->GetNumber(ProductFields::StockOnHand);
+double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::string& location) {
+  OwnedRecord found = FindRecordByText(kProductTable, ProductFields::Code, itemCode);
+  auto* item = dynamic_cast<CProduct*>(found.get());
+  if (!item) return HUGE_VAL;
+  const std::uint32_t flags = RawField32(*item, ProductFields::Flags);
+  const bool stocked = (flags & kProductStocked) != 0;
+  const double base = stocked ? StockOnHand(*item, location) : item->GetNumber(ProductFields::Count);
+  if (flags & kProductCountedStock) return base;
+  if (!stocked) return HUGE_VAL;
   const std::uint16_t type = host ? host->GridTypeCode() : 0;
-  if (type == kTransSO || type == kTransQU) {
-    if (!mCommittedRead) ReadCommitted();
-    std::string key = itemCode;
-    for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
-    if (const auto held = mCommitted.find(key); held != mCommitted.end()) available -= held->second;
-  }
-  return available;
+  if (type != kTransSO && type != kTransQU) return base;
+  // What the other open sales orders hold (at the location when locations are tracked).
+  if (!mCommittedRead) ReadCommitted();
+  std::string key = UpperCase(itemCode);
+  if (ProductServices().StockLocationsInUse() && !location.empty()) key += "\t" + location;
+  const auto held = mCommitted.find(key);
+  return held == mCommitted.end() ? base : base - held->second;
+}
+
+double CEditTrnDetails::StockOnHand(CProduct& item, const std::string& location) {
+  Str255 at = {0};
+  StringToPStr(location, at);
+  if (!ProductServices().StockLocationsInUse() || location.empty()) return item.StockForLocation(at);
+  const std::string key = Cut(Text(item, ProductFields::Code) + "\t" + location, 48);
+  const auto known = mOnHand.find(key);
+  if (known != mOnHand.end()) return known->second;
+  return mOnHand[key] = item.StockForLocation(at);
 }
 
 void CEditTrnDetails::ReadCommitted() {
@@ -157,16 +200,81 @@ void CEditTrnDetails::ReadCommitted() {
     detail->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual, std::intptr_t(sequence));
     for (std::int32_t k = 0; k < detail->Selection()->Count(); ++k) {
       if (!detail->LoadAt(k)) continue;
-      std::string key = Text(static_cast<CDetail&>(*detail), DetailFields::StockCode);
+      const std::string key = UpperCase(Text(static_cast<CDetail&>(*detail), DetailFields::StockCode));
       if (key.empty()) continue;
-      for (char& c : key) c = char(std::toupper(static_cast<unsigned char>(c)));
-      mCommitted[key] += detail->GetNumber(DetailFields::StockQty) + detail->GetNumber(DetailFields::BackorderQty);
+      const double held = detail->GetNumber(DetailFields::StockQty) + detail->GetNumber(DetailFields::BackorderQty);
+      mCommitted[key] += held;
+      mCommitted[key + "\t" + Text(static_cast<CDetail&>(*detail), DetailFields::StockLocation)] += held;
     }
   }
 }
 
+bool CEditTrnDetails::ApplyDepartment(std::string& department) {
+  if (department.find('@') != std::string::npos && !CheckDepartmentCode("", department, 0)) return false;
+  const std::uint16_t type = host ? host->GridTypeCode() : 0;
+  const bool sale = type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO;
+  const std::vector<CDetail*> all = Lines();
+  // Every line is checked before any is changed.
+  for (CDetail* line : all) {
+    if (!(RawField16(*line, DetailFields::Flags) & kLineTakesDepartment)) continue;
+    const std::string account = AccountPart(Text(*line, DetailFields::Account));
+    if (!LedgerExists(account + "-" + department)) {
+      ShowDepartmentAlert(kDepartmentNotValidAlert, department, Text(*line, DetailFields::StockCode), account);
+      return false;
+    }
+  }
+  if (sale)
+    for (CDetail* line : all) {
+      const std::string code = Text(*line, DetailFields::StockCode);
+      if (code.empty()) continue;
+      OwnedRecord item = FindRecordByText(kProductTable, ProductFields::Code, code);
+      const std::uint32_t flags = item ? RawField32(*item, ProductFields::Flags) : 0;
+      if (!(flags & kProductStocked) || !(flags & kProductDepartmentFromLine)) continue;
+      const std::string cost = AccountPart(Text(*item, ProductFields::COGAcct));
+      if (!LedgerExists(cost + "-" + department)) {
+        ShowDepartmentAlert(kCostDepartmentNotValidAlert, department, code, cost);
+        return false;
+      }
+    }
+  bool changed = false;
+  for (CDetail* line : all) {
+    if (!(RawField16(*line, DetailFields::Flags) & kLineTakesDepartment)) continue;
+    Str255 code = {0};
+    StringToPStr(AccountPart(Text(*line, DetailFields::Account)) + "-" + department, code);
+    line->SetAccountCode(code);
+    changed = true;
+  }
+  if (changed) Refresh();
+  return true;
+}
+
+void CEditTrnDetails::SwapLineDescriptions(CRecord& record, std::int32_t a, std::int32_t b) {
+  if (!record.stringSpace || a == b) return;
+  // The space numbers the lines from 1.
+  const auto lineA = std::int16_t(a + 1), lineB = std::int16_t(b + 1);
+  std::vector<char> textA(0x10000), textB(0x10000);
+  std::int32_t lengthA = 0, lengthB = 0;
+  CStringSpace& space = *record.stringSpace;
+  space.GetString(kDetailLinesTable, DetailFields::Description, lineA, textA.data(), &lengthA, std::int32_t(textA.size()));
+  space.GetString(kDetailLinesTable, DetailFields::Description, lineB, textB.data(), &lengthB, std::int32_t(textB.size()));
+  if (lengthA == 0 && lengthB == 0) return;
+  space.PutString(kDetailLinesTable, DetailFields::Description, lineA, textB.data(), lengthB);
+  space.PutString(kDetailLinesTable, DetailFields::Description, lineB, textA.data(), lengthA);
+}
+
+void CEditTrnDetails::LinesExchanged(std::int32_t a, std::int32_t b) {
+  if (host) SwapLineDescriptions(host->GridTransaction(), a, b);
+}
+
+void CEditTrnDetails::LineRemoved(std::int32_t row) {
+  if (!host) return;
+  CTransaction& trans = host->GridTransaction();
+  if (trans.stringSpace) trans.stringSpace->RemoveDetailString(std::int16_t(row + 1));
+}
+
 void CEditTrnDetails::SetDetails(std::vector<CDetail*> details) {
   mCommittedRead = false;
+  mOnHand.clear();
   std::vector<std::unique_ptr<CEditLine>> rows;
   for (CDetail* line : details) rows.push_back(std::make_unique<CDetailRow>(line));
   SetLines(std::move(rows));
@@ -195,6 +303,11 @@ void CEditTrnDetails::ShowContextMenu(Point point, const CMachineEvent&) {
 
 std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
   const auto& fields = PositionFields(columnSet);
+  if (!optionalFields.empty() && column >= declaredColumns) {
+    const std::int32_t optional = column - declaredColumns;
+    return optional < static_cast<std::int32_t>(optionalFields.size()) ? optionalFields[static_cast<std::size_t>(optional)]
+                                                                      : std::int16_t(0);
+  }
   if (column < 0 || column >= static_cast<std::int32_t>(fields.size())) return 0;
   const std::int16_t field = fields[static_cast<std::size_t>(column)];
   // A journal's second amount column is Credit.
@@ -203,8 +316,11 @@ std::int16_t CEditTrnDetails::ColumnToField(std::int32_t column) const {
 
 std::int32_t CEditTrnDetails::FieldToColumn(std::int16_t field) const {
   const auto& fields = PositionFields(columnSet);
-  for (std::size_t c = 0; c < fields.size() && c < columns.size(); ++c)
+  const std::size_t declared = optionalFields.empty() ? columns.size() : std::size_t(declaredColumns);
+  for (std::size_t c = 0; c < fields.size() && c < declared; ++c)
     if (fields[c] == field) return static_cast<std::int32_t>(c);
+  for (std::size_t c = 0; c < optionalFields.size(); ++c)
+    if (optionalFields[c] == field && declared + c < columns.size()) return static_cast<std::int32_t>(declared + c);
   return -1;
 }
 
@@ -276,7 +392,8 @@ std::string CEditTrnDetails::GetText(std::int32_t row, std::int32_t column) {
       return Number(kPriceFormat, line->GetNumber(purchase ? DetailFields::CostPrice : DetailFields::UnitPrice));
     case 22: case 24: case 25: case 26: return Number(kQuantityFormat, line->GetNumber(field));
     case kAvailableField: {
-      const double available = AvailableStock(Text(*line, DetailFields::StockCode));
+      const double available =
+          AvailableStock(Text(*line, DetailFields::StockCode), Text(*line, DetailFields::StockLocation));
       return std::isinf(available) ? "-" : Number(kQuantityFormat, available);
     }
     default: return {};
@@ -308,6 +425,8 @@ void CEditTrnDetails::SetText(std::int32_t row, std::int32_t column, const std::
     case 16: SetTextField(*line, field, Cut(text, 31)); return;
     case 20: SetTextField(*line, field, Cut(text, 9)); return;
     case 21: SetTextField(*line, field, Cut(text, 5)); return;
+    case 28: SetTextField(*line, field, Cut(text, 31)); return;
+    case 33: SetTextField(*line, field, Cut(text, 15)); return;
     case 14: SetTextField(*line, field, Cut(text, 255)); return;
     case 12:
       if (type == kTransJN) SetMoneyField(*line, DetailFields::Debit, Parse(kMoneyFormat, text));
@@ -365,6 +484,8 @@ std::int32_t CEditTrnDetails::Length_(CellRef cell) {
     case 9: return 5;
     case 20: return 9;
     case 21: return orders ? 3 : 5;
+    case 28: return 31;
+    case 33: return 15;
     case 16: return itemMode && !orders && host && host->GridTypeCode() != kTransJN ? 39 : 31;
     default: return 64;
   }
@@ -526,6 +647,9 @@ bool CEditTrnDetails::ApplyItem(CDetail& line, bool itemChanged) {
       return false;
     }
     SetTextField(line, DetailFields::Description, Cut(Text(*item, ProductFields::Description), 255));
+    // The line is tracked as its item is: by serial or by batch number.
+    const std::uint16_t tracking = (flags & kProductSerialTracked) ? 0x1 : (flags & kProductBatchTracked) ? 0x2 : 0;
+    SetField16(line, DetailFields::MoreFlags, std::uint16_t((RawField16(line, DetailFields::MoreFlags) & ~0x3) | tracking));
     // A departmental account takes the transaction's department (E_DEPT), else it asks.
     const std::string department = host->GridDepartment();
     if (!CheckItemDepartment(line, type, false, department.empty() ? nullptr : &department, *item)) {
@@ -578,6 +702,9 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
   if (!typed) return true;
   switch (field) {
     case 16: return ApplyItem(line, true);
+    case 28:
+      EnterSerialNumber(row, text);
+      return true;
     case 9:
       RecalcLineTax(line, (RawField16(line, DetailFields::Flags) & kDetailTaxInclusive) != 0);
       return true;
@@ -623,5 +750,68 @@ bool CEditTrnDetails::LeaveItemCell(std::int32_t row, std::int16_t field, const 
       RecomputeItemAmounts(line);
       return true;
     default: return true;
+  }
+}
+
+void CEditTrnDetails::EnterSerialNumber(std::int32_t row, const std::string& typed) {
+  CDetail* line = Line(row);
+  if (!line || !host) return;
+  const std::uint16_t type = host->GridTypeCode();
+  const std::string code = Text(*line, DetailFields::StockCode);
+  OwnedRecord found = code.empty() ? OwnedRecord() : FindRecordByText(kProductTable, ProductFields::Code, code);
+  auto* item = dynamic_cast<CProduct*>(found.get());
+  const std::uint32_t flags = item ? RawField32(*item, ProductFields::Flags) : 0;
+  if (!(flags & kProductTracked)) return;
+  const bool serialItem = (flags & kProductSerialTracked) != 0;
+  const bool batchItem = !serialItem && (flags & kProductBatchTracked);
+  SetField16(*line, DetailFields::MoreFlags,
+             std::uint16_t((RawField16(*line, DetailFields::MoreFlags) & ~0x3) | (serialItem ? 0x1 : 0x2)));
+  const double q = line->GetNumber(DetailFields::StockQty);
+  const bool moves = std::fabs(q) > kNoQuantity;
+  const bool asks = typed.find('@') != std::string::npos;
+  const bool sale = type == kTransCR || type == kTransDI;
+  const bool receiving = type == kTransCI || type == kTransCP || type == kTransJN || type == kTransPO;
+  // Whether the number is taken from stock, or received.
+  bool fromStock = moves && (sale || (type == kTransJN && (q < 0 || asks)) || (type == kTransSO && !typed.empty()));
+  if (!fromStock) {
+    if (!receiving || (type == kTransPO && typed.empty())) return;
+    if (!typed.empty() && q > 1 + kNoQuantity && serialItem) {
+      pendingSplitRow = row;
+      pendingSplitQuantity = 1;
+      return;
+    }
+    if (q >= 0) return;
+    fromStock = true;
+  }
+  if (!moves && typed.empty()) return;
+  // Received on purchases, returned on sales: the typed number stands.
+  if ((receiving && q >= 0) || ((sale || type == kTransSO) && q <= 0)) return;
+  std::string identifier = typed.substr(0, typed.find('@'));
+  std::string location = Text(*line, DetailFields::StockLocation);
+  double left = SerialStockHeld(*item, identifier, location);
+  // Less what the other lines of the item take of it there.
+  for (std::int32_t other = 0; other < rowCount; ++other) {
+    CDetail* taken = Line(other);
+    if (other == row || !taken || !SameCode(Text(*taken, DetailFields::StockCode), code)) continue;
+    if (Text(*taken, DetailFields::SerialNumber) != identifier || Text(*taken, DetailFields::StockLocation) != location)
+      continue;
+    left -= serialItem ? 1 : std::fabs(taken->GetNumber(DetailFields::StockQty));
+  }
+  if (identifier.empty() || left < 1 - kNoQuantity || (batchItem && left <= kNoQuantity)) {
+    if (batchItem && !identifier.empty() && left <= kNoQuantity && SerialStockHeld(*item, identifier, location) > 0)
+      ShowCoachTip("Selected batch is overallocated on this transaction", 0);
+    SetTextField(*line, DetailFields::SerialNumber, "");
+    if (editor && currentCell.row == row) editor->SetText("");
+    return;
+  }
+  SetTextField(*line, DetailFields::SerialNumber, Cut(identifier, 31));
+  SetTextField(*line, DetailFields::StockLocation, Cut(location, 15));
+  if (editor && currentCell.row == row) editor->SetText(identifier);
+  // A serial number goes out one at a time; a batch as far as it reaches.
+  const double need = std::fabs(q);
+  const double split = serialItem ? 1 : std::min(left, need);
+  if (need > split + kNoQuantity) {
+    pendingSplitRow = row;
+    pendingSplitQuantity = q < 0 ? -split : split;
   }
 }

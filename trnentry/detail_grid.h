@@ -20,6 +20,8 @@
 #include "lists/edit_cell_list.h"
 
 class CDetail;
+class CProduct;
+class CRecord;
 class CSelection;
 class CTransaction;
 
@@ -45,6 +47,7 @@ class MTrnGridHost {
   virtual std::string GridDepartment() = 0;
   // A line command of the grid's context menu (split, merge) on a row.
   virtual void GridLineCommand(std::int32_t command, std::int32_t row) = 0;
+
 };
 
 // The grid's context menu commands on a line.
@@ -68,6 +71,13 @@ class CEditTrnDetails : public CEditCList {
   bool itemMode = false;
   std::int16_t journalKind = 0;
   std::uint32_t editFlags = 0;
+  // The fields of the optional columns the window appended after the declared ones
+  // (Serial/Batch, Location), in order.
+  std::vector<std::int16_t> optionalFields;
+  std::int32_t declaredColumns = 0;  // the columns before the optional ones
+  // A split the serial number entry asks of the window once the cell is left (row -1: none).
+  std::int32_t pendingSplitRow = -1;
+  double pendingSplitQuantity = 0;
 
   // The line of a row; null outside the rows.
   CDetail* Line(std::int32_t row) const;
@@ -85,7 +95,29 @@ class CEditTrnDetails : public CEditCList {
   // orders less what the other open sales orders hold (ordered and on back order); +infinity
   // for an item that is not found or not stocked. The other orders are read once per
   // transaction loaded.
-  double AvailableStock(const std::string& itemCode);
+  double AvailableStock(const std::string& itemCode, const std::string& location = {});
+  // The item's stock on hand at the location: with locations tracked and a location given,
+  // worked out once per transaction loaded; otherwise the item's own figure for it.
+  double StockOnHand(CProduct& item, const std::string& location);
+  // The serial or batch number typed into a line's Serial/Batch cell. A number received
+  // (purchases, receiving journals) stands, a serial-tracked line of several units first
+  // split so that the numbered line holds one; a number taken from stock (sales, issuing
+  // journals, returns of purchases) must be in stock and not taken by another line: the
+  // line then takes its location (a serial line, or a batch line with more than the batch
+  // left, split off at what it can take), else the number is emptied. A batch already taken
+  // whole by other lines shows a tip.
+  void EnterSerialNumber(std::int32_t row, const std::string& text);
+  // Applies the transaction's department (E_DEPT, upper case) to the lines that take theirs
+  // from the header (flag 0x1): each such line's account must have a ledger for it, and on
+  // sales an item that is stocked and split by department (flags 0x8 and 0x20) its
+  // cost-of-sales account too; otherwise alert 120 or 126 and no line is changed. A text
+  // with "@" first offers the departments; the one chosen replaces it.
+  bool ApplyDepartment(std::string& department);
+  // Exchanges the long descriptions of rows a and b (from 0) in the record's string space,
+  // so that moved and sorted lines keep their texts.
+  static void SwapLineDescriptions(CRecord& record, std::int32_t a, std::int32_t b);
+  void LinesExchanged(std::int32_t a, std::int32_t b) override;
+  void LineRemoved(std::int32_t row) override;
   // A right click on a line: Split Order Lines and Merge Order Lines.
   void ShowContextMenu(Point point, const CMachineEvent& event) override;
 
@@ -121,5 +153,7 @@ class CEditTrnDetails : public CEditCList {
   // Item code (upper case) → quantity held on the other open sales orders.
   std::map<std::string, double> mCommitted;
   bool mCommittedRead = false;
+  // Item code, tab, location → stock on hand there.
+  std::map<std::string, double> mOnHand;
   void ReadCommitted();
 };

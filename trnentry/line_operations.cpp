@@ -1,11 +1,13 @@
 #include "trnentry/line_operations.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <string>
 #include <utility>
 
 #include "accounting/detail_lines.h"
+#include "foundation/pstring.h"
 #include "records/detail.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
@@ -16,7 +18,7 @@
 
 namespace {
 
-constexpr std::uint16_t kLineDiscountable = 0x40;
+constexpr std::uint16_t kLineDiscountable = 0x40, kSystemLineFlag = 0x4000;
 constexpr double kQuantityEpsilon = 0.00001;
 enum Kind : std::int16_t { kGeneral = 0, kMake = 1, kBreak = 2, kWriteOff = 4, kCreate = 5, kTransfer = 6, kRevalue = 7 };
 
@@ -194,4 +196,50 @@ bool RepriceLines(const std::vector<CDetail*>& lines, const RepriceTerms& terms,
     line.ComputeOrderGross(terms.type, terms.date);
   }
   return changed;
+}
+
+bool FillJournalBalancingLine(CDetail& line, std::int16_t kind, const LineTotals& totals, const JournalHeader& header) {
+  if (kind == kGeneral) return false;
+  if (kind == kMake || kind == kBreak) {
+    SetTextField(line, DetailFields::StockCode, header.productCode.substr(0, 31));
+    Owned<CRecord> found = FindRecordByText(kProductTable, ProductFields::Code, header.productCode);
+    auto* item = dynamic_cast<CProduct*>(found.get());
+    const double quantity = kind == kBreak ? -header.quantity : header.quantity;
+    Set(line, DetailFields::StockQty, quantity);
+    const double unitCost = item ? item->GetUnitCost() : 0;
+    if (item) {
+      Str255 account = {0};
+      StringToPStr(TextOf(*item, ProductFields::StockAcct), account);
+      line.SetAccountCode(account);
+      SetTextField(line, DetailFields::Description, TextOf(*item, ProductFields::Description));
+      SetTextField(line, DetailFields::SaleUnit, TextOf(*item, ProductFields::SellUnit));
+    }
+    const double gross = std::max(totals.debits, totals.credits);
+    if (kind == kMake) {
+      SetMoney(line, DetailFields::Debit, totals.credits);
+      const double perUnit = std::fabs(quantity) > kQuantityEpsilon ? gross / quantity : 0;
+      Set(line, DetailFields::CostPrice, perUnit);
+      Set(line, DetailFields::UnitPrice, perUnit);
+    } else {
+      SetMoney(line, DetailFields::Credit, unitCost * header.quantity);
+      Set(line, DetailFields::CostPrice, unitCost);
+      Set(line, DetailFields::UnitPrice, unitCost);
+    }
+    SetMoney(line, DetailFields::Gross, gross);
+  } else {
+    Str255 account = {0};
+    StringToPStr(header.contraAccount, account);
+    line.SetAccountCode(account);
+    if (kind == kTransfer) {
+      const double difference = totals.debits - totals.credits;
+      SetMoney(line, difference < 0 ? DetailFields::Debit : DetailFields::Credit, std::fabs(difference));
+    } else if (std::fabs(totals.credits) < 0.0001) {
+      SetMoney(line, DetailFields::Credit, totals.debits);
+    } else {
+      SetMoney(line, DetailFields::Debit, totals.credits);
+    }
+    SetMoney(line, DetailFields::Gross, totals.debits);
+  }
+  SetField16(line, DetailFields::Flags, std::uint16_t(RawField16(line, DetailFields::Flags) | kSystemLineFlag));
+  return true;
 }

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/dates.h"
+#include "trnentry/line_amounts.h"
 
 class CDetail;
 class CTransaction;
@@ -59,3 +61,17 @@ struct RepriceTerms {
 // tax; a line entered by gross keeps its gross), last line first, unless keepPrices; every
 // line's order value is recomputed. True when a unit price or a discount moved.
 bool RepriceLines(const std::vector<CDetail*>& lines, const RepriceTerms& terms, bool keepPrices);
+
+// What a stock journal's header says of its balancing line: the item made or broken down
+// with its quantity (Make and Break), or the contra account (the other stock kinds).
+struct JournalHeader {
+  std::string productCode;
+  double quantity = 0;
+  std::string contraAccount;
+};
+// Fills line (new, empty) as the system line that balances a stock journal of the kind
+// against the totals of its other lines: Make debits the item made with what the parts
+// credit, at that cost per unit; Break credits the item broken down at its unit cost; the
+// other kinds put the difference on the contra account. False for a general journal, which
+// gets no such line.
+bool FillJournalBalancingLine(CDetail& line, std::int16_t kind, const LineTotals& totals, const JournalHeader& header);

@@ -123,3 +123,42 @@ TEST_F(LineOperations, AnItemsQuantityIsSummedOverAllItsLines) {
 }
 
 }  // namespace
+
+JournalHeader Contra(const char* account) {
+  JournalHeader header;
+  header.contraAccount = account;
+  return header;
+}
+
+TEST_F(LineOperations, AStockJournalIsBalancedOnItsContraAccountByItsKind) {
+  struct Case {
+    std::int16_t kind;
+    double debits, credits;
+    double debit, credit, gross;  // of the balancing line
+  };
+  const Case cases[] = {
+      {4, 30, 0, 0, 30, 30},   // lines on one side only: the contra takes their total
+      {5, 0, 25, 25, 0, 0},    // the other side
+      {6, 10, 25, 15, 0, 10},  // a transfer: the difference, on the side it lacks
+      {6, 25, 10, 0, 15, 25},
+      {7, 12, 4, 4, 0, 12},    // both sides: the credits are debited
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << c.kind << " " << c.debits << "/" << c.credits);
+    Lines({{.account = ""}});
+    LineTotals totals;
+    totals.debits = c.debits;
+    totals.credits = c.credits;
+    ASSERT_TRUE(FillJournalBalancingLine(*lines[0], c.kind, totals, Contra("5900")));
+    EXPECT_EQ(TextOf(*lines[0], DetailFields::Account), "5900-");
+    EXPECT_NEAR(N(0, DetailFields::Debit), c.debit, 0.001);
+    EXPECT_NEAR(N(0, DetailFields::Credit), c.credit, 0.001);
+    EXPECT_NEAR(N(0, DetailFields::Gross), c.gross, 0.001);
+    EXPECT_EQ(RawField16(*lines[0], DetailFields::Flags) & 0x4000, 0x4000) << "a system line";
+  }
+  // A general journal balances itself: no line.
+  Lines({{.account = ""}});
+  LineTotals some;
+  some.debits = 5;
+  EXPECT_FALSE(FillJournalBalancingLine(*lines[0], 0, some, Contra("5900")));
+}

@@ -15,6 +15,7 @@ constexpr double kQuantityTolerance = 0.0001;
 
 std::string Text(CDetail& line, std::int16_t field) { return TextOf(line, field); }
 std::uint16_t Flags(CDetail& line) { return RawField16(line, DetailFields::Flags); }
+std::uint16_t Tracking(CDetail& line) { return RawField16(line, DetailFields::MoreFlags) & (kSerialLine | kBatchLine); }
 double Quantity(CDetail& line) { return line.GetNumber(DetailFields::StockQty); }
 
 LineFault Fault(std::int32_t row, std::int16_t field, int message, std::string param = {}) {
@@ -65,16 +66,16 @@ LineFault CheckJobCodes(const std::vector<CDetail*>& lines, const AccountLookup&
 LineFault CheckSerialNumbers(const std::vector<CDetail*>& lines) {
   std::map<std::pair<std::string, std::string>, double> serialSums;
   for (CDetail* line : lines)
-    if (Flags(*line) & kSerialLine)
+    if (Tracking(*line) & kSerialLine)
       serialSums[{Text(*line, DetailFields::StockCode), Text(*line, DetailFields::SerialNumber)}] += Quantity(*line);
   for (std::size_t i = lines.size(); i-- > 0;) {
     CDetail& line = *lines[i];
-    const std::uint16_t flags = Flags(line);
+    const std::uint16_t flags = Flags(line), tracking = Tracking(line);
     const bool moves = std::fabs(Quantity(line)) > kQuantityTolerance;
     const std::string serial = Text(line, DetailFields::SerialNumber);
-    if ((flags & (kSerialLine | kBatchLine)) && serial.empty() && moves)
+    if (tracking && serial.empty() && moves)
       return TextFault(std::int32_t(i), DetailFields::SerialNumber, "Item requires a serial/batch number");
-    if (flags & kSerialLine) {
+    if (tracking & kSerialLine) {
       const double sum = serialSums[{Text(line, DetailFields::StockCode), serial}];
       if (std::fabs(sum - 1) > kQuantityTolerance && std::fabs(sum + 1) > kQuantityTolerance &&
           std::fabs(sum) > kQuantityTolerance)

@@ -35,8 +35,10 @@ struct LineFault {
   explicit operator bool() const { return found; }
 };
 
-// Line flags of tracked items.
-constexpr std::uint16_t kSerialLine = 0x1, kBatchLine = 0x2, kExpiryLine = 0x4, kInheritsJobLine = 0x10;
+// How a line's item is tracked (bits of its MoreFlags, set as its item is entered), and
+// bits of its Flags: its batches need an expiry date, it may inherit the first line's job.
+constexpr std::uint16_t kSerialLine = 0x1, kBatchLine = 0x2;
+constexpr std::uint16_t kExpiryLine = 0x4, kInheritsJobLine = 0x10;
 
 // The account part of a line's account: the text before the first "-" found within its
 // first eight characters; empty when there is none.

@@ -44,17 +44,26 @@ TEST_F(SaveChecks, SerialNumbersMustBeGivenAndListedSingly) {
     const char* text;
   };
   const Case cases[] = {
-      {"a tracked item without its number", {{"4000-", "W1", 1, kSerialLine, "S1"}, {"4000-", "W1", 1, kBatchLine}},
+      {"a tracked item without its number",
+       {{.item = "W1", .quantity = 1, .serial = "S1", .more = kSerialLine}, {.item = "W1", .quantity = 1, .more = kBatchLine}},
        1, "Item requires a serial/batch number"},
-      {"no quantity needs no number", {{"4000-", "W1", 0, kSerialLine}}, -1, ""},
-      {"one serial sold twice", {{"4000-", "W1", 1, kSerialLine, "S1"}, {"4000-", "W1", 1, kSerialLine, "S1"}}, 1,
-       "Items must be listed singly on separate lines with unique serial numbers"},
-      {"a sale and a return of one serial", {{"4000-", "W1", 1, kSerialLine, "S1"}, {"4000-", "W1", -1, kSerialLine, "S1"}},
+      {"no quantity needs no number", {{.item = "W1", .more = kSerialLine}}, -1, ""},
+      {"one serial sold twice",
+       {{.item = "W1", .quantity = 1, .serial = "S1", .more = kSerialLine},
+        {.item = "W1", .quantity = 1, .serial = "S1", .more = kSerialLine}},
+       1, "Items must be listed singly on separate lines with unique serial numbers"},
+      {"a sale and a return of one serial",
+       {{.item = "W1", .quantity = 1, .serial = "S1", .more = kSerialLine},
+        {.item = "W1", .quantity = -1, .serial = "S1", .more = kSerialLine}},
        -1, ""},
-      {"two of one serial on a line", {{"4000-", "W1", 2, kSerialLine, "S1"}}, 0,
+      {"two of one serial on a line", {{.item = "W1", .quantity = 2, .serial = "S1", .more = kSerialLine}}, 0,
        "Items must be listed singly on separate lines with unique serial numbers"},
-      {"a batch that expires without its date", {{"4000-", "B1", 3, kBatchLine | kExpiryLine, "LOT7"}}, 0,
+      {"a batch that expires without its date",
+       {{.item = "B1", .quantity = 3, .flags = kExpiryLine, .serial = "LOT7", .more = kBatchLine}}, 0,
        "Item requires an expiry date"},
+      // Flag 0x1 of a line's Flags says it takes the department from the header, not that
+      // its item is tracked.
+      {"a line taking the header's department", {{.item = "W1", .quantity = 1, .flags = 0x1}}, -1, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -26,6 +26,7 @@ struct LineSpec {
   const char* serial = "";
   const char* job = "";
   double gross = 0, order = 0, shipped = 0, cost = 0, debit = 0, credit = 0;
+  std::uint16_t more = 0;  // MoreFlags: how the item is tracked
 };
 
 class ScratchLines : public record_test::RecordDatabaseTest {
@@ -45,6 +46,7 @@ class ScratchLines : public record_test::RecordDatabaseTest {
       SetTextField(*line, DetailFields::SerialNumber, spec.serial);
       SetTextField(*line, DetailFields::JobCode, spec.job);
       SetField16(*line, DetailFields::Flags, spec.flags);
+      SetField16(*line, DetailFields::MoreFlags, spec.more);
       SetDoubleField(*line, DetailFields::StockQty, spec.quantity);
       SetDoubleField(*line, DetailFields::OrderQty, spec.order);
       SetDoubleField(*line, DetailFields::PrevShipQty, spec.shipped);

@@ -60,13 +60,18 @@ constexpr DbTransactionKind kAddTransaction = 30, kModifyTransaction = 31;
 constexpr std::int32_t kPostCommand = 2009, kPrintCommand = 2016, kReverseCommand = 3014;
 constexpr std::int32_t kAdjustTaxRoundingCommand = 3079;
 constexpr int kCharPromptPaymentMode = 7;  // the document's prompt-payment tax mode
-constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199;
+constexpr std::int16_t kNoLinesSet = 999, kGeneralJournalSet = 199, kStockJournalSet = 195;
 constexpr std::uint32_t kEnteredByGrossFlag = 0x1000000;
 // Flags of transactions the system makes (they do not recur).
 constexpr std::uint32_t kSystemMadeFlags = 0x81201a;
 constexpr std::int16_t kRecurSetupWindowKind = 2;
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
+
+// The record field of user field i (0-7).
+std::int16_t UserField(std::int16_t i) {
+  return std::int16_t(i < 3 ? TransactionFields::User1 + i : TransactionFields::User4 + (i - 3));
+}
 
 std::string DateText(Date1904 date) {
   Str255 out = {0};
@@ -224,8 +229,28 @@ void CTrnForm::ApplyTab() {
   grid->itemMode = itemLines;
   grid->journalKind = journalKind;
   grid->columnSet = set;
+  // Optional columns appended before go with a reload of the declared ones.
+  if (!grid->optionalFields.empty()) {
+    grid->optionalFields.clear();
+    detailList->columnSet = -1;
+  }
   detailList->SetColumnSet(set);
+  AddOptionalColumns(set);
   grid->Refresh();
+}
+
+void CTrnForm::AddOptionalColumns(std::int16_t set) {
+  // Item lines (and stock journals moving items) show serial or batch numbers when the
+  // document tracks them.
+  if ((set != itemColumnsId && set != kStockJournalSet) || !gGlobal || !gGlobal->Boolean(kBooleanSerialTrackingEnabled)) return;
+  GridColumn serial;
+  serial.width = std::int16_t(100 * detailList->screenScale);
+  serial.title = "Serial/Batch";
+  serial.flag = kEditableColumn;
+  grid->declaredColumns = static_cast<std::int32_t>(grid->columns.size());
+  grid->optionalFields.push_back(DetailFields::SerialNumber);
+  grid->columns.push_back(serial);
+  grid->FitStretchColumn(grid->frame.Width());
 }
 
 bool CTrnForm::Before(void* parameter) {
@@ -275,6 +300,7 @@ bool CTrnForm::Before(void* parameter) {
   ApplyTab();
   SetLabelsForType(typeCode);
   ShowFields();
+  SetLayout(userRowsShown, analysisRowShown);
   // A posted transaction takes no deposit and cannot be posted again, nor can one on hold.
   if (posted) HideItem(kDepositBox);
   posted || readOnly || DocumentReadOnly() || IsSet(kHold) ? DisableItem(kPost) : EnableItem(kPost);
@@ -318,6 +344,23 @@ void CTrnForm::ShowFields() {
   const std::int16_t colour = std::int16_t(RawField16(trans, TransactionFields::Colour));
   SetPopupItem(kColour, colour > 0 ? std::int16_t(colour + 2) : 1);
   nameDiscount = 0;
+  // A stored address overrides the name's; the others follow the name.
+  Str255 address = {0};
+  const std::string mail = PStrToString(trans.GetMailingAddress(address));
+  const std::string delivery = PStrToString(trans.GetDeliveryAddress(address));
+  SetChecked(kMailBox, !mail.empty());
+  SetChecked(kDelivBox, !delivery.empty());
+  FillAddressesFromName(mail.empty(), delivery.empty());
+  if (!mail.empty()) {
+    SetTextString(kMail, mail);
+    EnableItem(kMail);
+  }
+  if (!delivery.empty()) {
+    SetTextString(kDeliv, delivery);
+    EnableItem(kDeliv);
+  }
+  for (std::int16_t i = 0; i < 8; ++i) SetTextString(std::int16_t(kUser1 + i), Text(trans, UserField(i)));
+  ShowPayerBankDetails();
   const std::string price = Text(trans, TransactionFields::ProdPriceCode);
   const std::int16_t level = price.empty() || price[0] < 'A' || price[0] > 'F' ? 1 : std::int16_t(price[0] - 'A' + 1);
   SetPopupItem(kPriceCode, level);
@@ -380,10 +423,9 @@ void CTrnForm::SetLabelsForType(std::uint16_t type) {
   const bool open = !IsCompleteType(Text(Transaction(), TransactionFields::Type));
   if (type != kTransJN) {
     ForEachTypedItem(type, isNew, open, [&](std::int16_t item, bool shown) { shown ? ShowItem(item) : HideItem(item); });
-    ShowItem(kTo);
-    ShowItem(kToLabel);
-    for (std::int16_t item : {kMail, kDeliv, kMailBox, kDelivBox}) HideItem(item);
+    ShowAddressArea(addressExpanded);
   } else {
+    ShowAddressArea(false);
     for (std::int16_t item : {kQuote, kSale, kPriceCode, kDepositBox, kTo, kToLabel, kGross, kGrossLabel, kPayMethod,
                               kPayMethodButton, kNameLabel, kName, kNameBox, kPrint, kDisclosure, kDueDate,
                               kPromptPay, kDueDateLabel, kOrderLabel, kOrderNum, kNameInfo, kBank, kPin})
@@ -443,6 +485,11 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
     return;
   }
   if ((std::uint32_t(command) & kCellNoticeBit) && (command & 0xFFFF) == kList) {
+    // A serial number entered asks for its line to be split once the cell is closed.
+    if (const std::int32_t row = grid->pendingSplitRow; row >= 0) {
+      grid->pendingSplitRow = -1;
+      if (SplitLine(row, grid->pendingSplitQuantity) != kLineDone) SysBeep();
+    }
     RecalcTotals();
     if (grid->rowCount != mRowsSeen || std::fabs(totals.gross - mGrossSeen) > 0.00001) modified = true;
     mRowsSeen = grid->rowCount;
@@ -451,6 +498,11 @@ void CTrnForm::DoCommand(std::int32_t command, std::int32_t a, std::int32_t b) {
   }
   if (command == kReverseCommand) {
     if (CanReverse()) Reverse();
+    return;
+  }
+  if (command >= kWindowLayoutMenuBase && command < kWindowLayoutMenuBase + 4) {
+    const int choice = command - kWindowLayoutMenuBase;
+    SetLayout(std::int16_t(std::max(0, choice - 1)), choice > 0);
     return;
   }
   if (command == kPostCommand || command == kPrintCommand) {
@@ -521,6 +573,31 @@ void CTrnForm::ItemHit(std::int16_t item) {
         SetTextField(Transaction(), TransactionFields::Contra, banks->ValueText());
       modified = true;
       return;
+    case kDisclosure:
+      ShowAddressArea(!addressExpanded);
+      return;
+    case kMailBox:
+    case kDelivBox: {
+      // A checked box lets the user write the address; unchecked, it follows the name again.
+      const std::int16_t field = item == kMailBox ? kMail : kDeliv;
+      if (IsSet(item)) {
+        EnableItem(field);
+        SelectItem(field);
+      } else {
+        FillAddressesFromName(item == kMailBox, item == kDelivBox);
+      }
+      modified = true;
+      return;
+    }
+    case kPayMethod:
+      if (!posted) {
+        for (std::int16_t field : {TransactionFields::SpecialBank, TransactionFields::SpecialBranch,
+                                   TransactionFields::SpecialAccount})
+          SetTextField(Transaction(), field, "");
+      }
+      ShowPayerBankDetails();
+      modified = true;
+      return;
     case kHold:
       // A transaction on hold is not posted.
       if (IsSet(kHold)) {
@@ -585,12 +662,10 @@ bool CTrnForm::SaveTransaction() {
   SetTextField(trans, ci ? TransactionFields::OurRef : TransactionFields::TheirRef, GetTextString(kOrderNum));
   SetField32(trans, TransactionFields::TransDate, GridDate());
   SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
-  Str255 to = {0};
-  StringToPStr(GetTextString(kTo), to);
-  trans.SetToFrom(to);
   SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis));
   SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag));
   SetTextField(trans, TransactionFields::Salesperson, GetTextString(kDept));
+  StoreUserFieldsAndAddresses();
   SetField16(trans, TransactionFields::Hold, IsSet(kHold));
   // A stock journal does not recur.
   if (typeCode == kTransJN && journalKind != 0) SetChecked(kRecurring, false);
@@ -630,6 +705,8 @@ bool CTrnForm::SaveTransaction() {
         lines.Append(copy);
       }
       if (!isOrder && typeCode != kTransJN && lines.Count() > 0) TransAddSystemLines(trans, lines, nullptr, 0);
+      // A stock journal is balanced by a system line on its item or its contra account.
+      if (typeCode == kTransJN) AddJournalBalancingLine(lines);
     });
     StSessionTransaction transaction(record->isNew ? kAddTransaction : kModifyTransaction);
     if (record->isNew && LookOfType(typeCode)) AssignReference();
@@ -651,12 +728,62 @@ bool CTrnForm::SaveTransaction() {
   return saved;
 }
 
+JournalHeader CTrnForm::StockJournalHeader() {
+  JournalHeader header;
+  header.productCode = GetTextString(kProdCode);
+  header.quantity = ItemNumber(kQty);
+  header.contraAccount = GetTextString(kWriteOffAccount);
+  return header;
+}
+
+void CTrnForm::AddJournalBalancingLine(CSubFile& lines) {
+  auto* line = static_cast<CDetail*>(NewRecordForTable(kDetailTable));
+  line->AttachSelection(detailSelection);
+  line->Clear();
+  if (!FillJournalBalancingLine(*line, journalKind, totals, StockJournalHeader())) {
+    line->Dispose();
+    return;
+  }
+  SetField16(*line, DetailFields::TransactionType, typeCode);
+  SetField16(*line, DetailFields::Period, RawField16(Transaction(), TransactionFields::Period));
+  lines.Append(line);
+}
+
+bool CTrnForm::UserFieldsChanged() {
+  for (std::int16_t i = 0; i < 8; ++i)
+    if (CutUTF8(GetTextString(std::int16_t(kUser1 + i)), i < 3 ? 255 : 15) != Text(Transaction(), UserField(i))) return true;
+  return false;
+}
+
+void CTrnForm::StoreUserFields() {
+  for (std::int16_t i = 0; i < 8; ++i)
+    SetTextField(Transaction(), UserField(i), CutUTF8(GetTextString(std::int16_t(kUser1 + i)), i < 3 ? 255 : 15));
+}
+
+void CTrnForm::StoreUserFieldsAndAddresses() {
+  CTransaction& trans = Transaction();
+  StoreUserFields();
+  // An address is stored only when the user took it over from the name.
+  SetTextField(trans, TransactionFields::MailingAddress, IsSet(kMailBox) ? CutUTF8(GetTextString(kMail), 255) : "");
+  SetTextField(trans, TransactionFields::DeliveryAddress, IsSet(kDelivBox) ? CutUTF8(GetTextString(kDeliv), 255) : "");
+  // With the addresses shown, the To line is the mailing address's first line.
+  const std::string mail = GetTextString(kMail);
+  Str255 to = {0};
+  StringToPStr(addressExpanded && !mail.empty() ? mail.substr(0, mail.find('\r')) : GetTextString(kTo), to);
+  trans.SetToFrom(to);
+}
+
 void CTrnForm::UpdateMenus() {
   CRForm::UpdateMenus();
   for (const auto& [command, item] : {std::pair{kPostCommand, kPost}, std::pair{kPrintCommand, kPrint}})
     if (CPane* toggle = GetPane(item); toggle && toggle->shown && toggle->active) EnableMenuCommand(command);
   if (typeCode != kTransJN && !posted && !readOnly) EnableMenuCommand(kAdjustTaxRoundingCommand);
   if (CanReverse()) EnableMenuCommand(kReverseCommand);
+  const int ticked = userRowsShown + (analysisRowShown ? 1 : 0);
+  for (int i = 0; i < 4; ++i) {
+    EnableMenuCommand(kWindowLayoutMenuBase + i);
+    MarkMenuCommand(kWindowLayoutMenuBase + i, i == ticked);
+  }
 }
 
 int CTrnForm::SplitLine(std::int32_t index, double quantity) {
@@ -789,7 +916,10 @@ void CTrnForm::After() {
   }
   if (posted) {
     try {
-      SavePostedEdit();
+      if (!SavePostedEdit()) {
+        valid = false;
+        return;
+      }
     } catch (const Exception& failure) {
       LogMessage("[ERROR] transaction not saved: %s", failure.what());
       DoAlert("The transaction could not be saved", failure.what(), 0, nullptr, kDefaultButtons, nullptr, nullptr, 0);

@@ -17,9 +17,11 @@
 #include "recwin/record_window.h"
 #include "trnentry/detail_grid.h"
 #include "trnentry/line_amounts.h"
+#include "trnentry/line_operations.h"
 #include "trnentry/save_checks.h"
 
 class CEdList;
+class CSubFile;
 class CTransaction;
 
 constexpr std::int16_t kTransactionForm = 20745;
@@ -45,8 +47,12 @@ class CTrnForm : public CRForm, public MTrnGridHost {
     kWriteOffAccount = 78, kProdCode = 79, kQty = 80, kAdd = 85, kDelete = 86, kPriceCode = 87,
     kQuoteOrder = 88, kQuote = 96, kSale = 97, kOrderTotal = 98, kSplit = 100, kExTax = 101, kPayMethodButton = 102,
     kPromptPay = 103, kPin = 104, kDeposit = 105, kHold = 107, kRecurring = 108, kRecurSet = 109, kPosted = 110,
-    kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119
+    kProcessPO = 115, kDepositBox = 116, kProcessSO = 117, kProcessQU = 118, kTerms = 119,
+    kUser1 = 21, kUser8 = 28, kBankDetails = 61, kAnalysisLabel = 75, kFlagLabel = 76, kDeptLabel = 77,
+    kUserLabel1 = 81, kDropShip = 111, kUserLabel4 = 125
   };
+  // The window layout commands: no extra row, the analysis row, and one or both user rows.
+  static constexpr std::int32_t kWindowLayoutMenuBase = 316874;
 
   // ---- The window's state ----
   CEdList* detailList = nullptr;       // a pane of the window
@@ -64,6 +70,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   Date1904 acceptedDate = 0;         // the last date E_DATE's check let through
   std::string printedFile;           // the file the last print after a save wrote
   bool recurredBefore = false;       // the transaction recurred when it was loaded
+  std::int16_t userRowsShown = 0;    // user-field rows shown (0-2)
+  bool analysisRowShown = false;     // the analysis row (analysis, department, flag) is shown
+  bool addressExpanded = false;      // the mailing and delivery addresses show in place of To
 
   // ---- CRForm ----
   bool InitForm(std::int16_t id, void* request, CBureaucrat* formOwner) override;
@@ -131,6 +140,8 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   void SetTabTitles(const std::string& titles);
   // The column set the lines show and the grid's mode for the tab shown.
   void ApplyTab();
+  // Appends the optional columns the document asks of the set (Serial/Batch).
+  void AddOptionalColumns(std::int16_t set);
   // Recomputes the totals over the lines and shows them in the grid's footer.
   void RecalcTotals();
   CTransaction& Transaction();
@@ -158,6 +169,24 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // The number a money item shows.
   double ItemNumber(std::int16_t item);
 
+  // ---- Header fields ----
+  // Shows the analysis row and rows of user fields (0-2).
+  void SetLayout(std::int16_t userRows, bool analysisRow);
+  // Opens or closes the address area (mailing and delivery addresses in place of To).
+  void ShowAddressArea(bool expanded);
+  // The addresses of the name in E_NAME: its (or its head office's) mailing address and its
+  // delivery address (on purchases the document's own); a name not found empties them. The
+  // fields filled are disabled until their box is checked.
+  void FillAddressesFromName(bool fillMailing, bool fillDelivery);
+  // The payer's bank, branch and account of a receipt (the transaction's own, else the
+  // name's, or its card for a card payment) in T_BANKDET; other types show nothing.
+  void ShowPayerBankDetails();
+  // The validated header fields must hold values their document rules accept, in order;
+  // the first that fails keeps the focus (its row shown) and the answer is false.
+  bool ValidateCustomFields();
+  // The document's validation number of a header field for the type; 0 none.
+  std::int16_t ValidationIdOf(std::int16_t item) const;
+
  private:
   void LoadLines();
   void ShowFields();
@@ -167,6 +196,15 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   // text before a final backslash as typed, else the typed one, which the type's sequence
   // follows when the document says so.
   void AssignReference();
+  // Whether the user fields differ from the record's; stores them into the record.
+  bool UserFieldsChanged();
+  void StoreUserFields();
+  // User fields 1-8 and the addresses the user took over (with the To line) into the record.
+  void StoreUserFieldsAndAddresses();
+  // The stock journal's item, quantity and contra account as the header shows them.
+  JournalHeader StockJournalHeader();
+  // Appends to the lines being written the system line that balances a stock journal.
+  void AddJournalBalancingLine(CSubFile& lines);
   // Lines naming no account that carry an amount are removed (message 73); false then.
   bool DropLinesWithoutAccount();
   // A posted transaction whose header changed: the changeable fields written (with the
@@ -174,6 +212,9 @@ class CTrnForm : public CRForm, public MTrnGridHost {
   bool SavePostedEdit();
   // The duplicate reference question of the type; false when the user goes back.
   bool CheckDuplicateReference();
+  // A stock journal names the item made or broken down (with a quantity), or its contra
+  // account; else the field is focused with a beep and false.
+  bool CheckStockJournalHeader();
   // The name of E_NAME: credit limit and overdue invoices of a debtor; false refuses.
   bool CheckNameForSave();
   std::int32_t mRowsSeen = 0;

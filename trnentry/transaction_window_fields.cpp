@@ -2,6 +2,10 @@
 // and its defaults taken, a new date chooses its period (offering to open periods up to it)
 // and re-taxes lines whose rate differs on it, and a reference is padded to the document's
 // digits; and what happens as the focus enters a field.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <utility>
 #include <cmath>
 #include <string>
 
@@ -19,7 +23,12 @@
 #include "foundation/pstring.h"
 #include "lists/code_field_check.h"
 #include "platform/ui_port.h"
+#include "foundation/app_flags.h"
+#include "platform/tsv_table.h"
 #include "records/detail.h"
+#include "records/name.h"
+#include "recwin/name_window_rules.h"
+#include "ui/framework/field_validation.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -31,9 +40,14 @@
 #include "trnentry/transaction_window.h"
 #include "ui/framework/item_help.h"
 
+extern const TsvTable kValidationBasesTable;
+extern const TsvTable kValidationOffsetsTable;
+
 namespace {
 
 constexpr int kMostPeriodsOffered = 6;
+constexpr std::int16_t kCardPaymentItem = 6;
+constexpr std::size_t kBankBytes = 7, kBranchBytes = 21, kAccountBytes = 31, kNameAccountBytes = 63;
 constexpr std::int16_t kAutoOpenPeriod = 36;
 
 std::string Text(CRecord& record, std::int16_t field) { return TextOf(record, field); }
@@ -51,6 +65,21 @@ int ReferenceDigits(std::uint16_t type) {
 
 bool SalesType(std::uint16_t type) {
   return type == kTransCR || type == kTransDI || type == kTransQU || type == kTransSO;
+}
+
+bool IsValidatedItem(std::int16_t item) {
+  for (std::size_t row = 0; row < kValidationOffsetsTable.rows; ++row)
+    if (std::atoi(kValidationOffsetsTable.Cell(row, 0)) == item) return true;
+  return false;
+}
+
+// "bank, branch, account", each part only when present.
+std::string BankDetailsText(const std::string& bank, const std::string& branch, const std::string& account) {
+  std::string text = bank;
+  if (!bank.empty() && !branch.empty()) text += ", ";
+  text += branch;
+  if ((!bank.empty() || !branch.empty()) && !account.empty()) text += ", ";
+  return text + account;
 }
 
 }  // namespace
@@ -169,7 +198,23 @@ bool CTrnForm::ValidateField(std::int16_t item) {
         const std::string contra = Text(*name, typeCode == kTransDI ? NameFields::RecAccount : NameFields::PayAccount);
         if (!contra.empty()) SetTextField(trans, TransactionFields::Contra, contra.substr(0, 7));
       }
+      // The addresses the user has not taken over follow the name.
+      FillAddressesFromName(!IsSet(kMailBox), !IsSet(kDelivBox));
+      ShowPayerBankDetails();
       return true;
+    }
+    case kDept: {
+      if (!typed) return CRForm::ValidateField(item);
+      if (!ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
+      std::string department = GetTextString(kDept);
+      for (char& c : department) c = char(std::toupper(static_cast<unsigned char>(c)));
+      // The lines that take the department from the header take the new one, or none does.
+      if (grid && !grid->ApplyDepartment(department)) return false;
+      department = department.substr(0, department.find('@'));
+      SetTextString(kDept, department);
+      RecalcTotals();
+      modified = true;
+      return CRForm::ValidateField(item);
     }
     case kUserRef: {
       if (!typed) return CRForm::ValidateField(item);
@@ -181,9 +226,138 @@ bool CTrnForm::ValidateField(std::int16_t item) {
       }
       return CRForm::ValidateField(item);
     }
+    case kFlag:
+      if (typed && !ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag)) return false;
+      if (typed) SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
+      return CRForm::ValidateField(item);
     default:
+      // The analysis and user fields pass their document rules.
+      if (typed && IsValidatedItem(item) && item != kName &&
+          !ValidateFieldValue(field, ValidationIdOf(item), false, HeadlessFlag))
+        return false;
       return CRForm::ValidateField(item);
   }
+}
+
+std::int16_t CTrnForm::ValidationIdOf(std::int16_t item) const {
+  const std::string letters = TypeLetters(typeCode);
+  int base = 0;
+  for (std::size_t row = 0; row < kValidationBasesTable.rows; ++row)
+    if (letters == kValidationBasesTable.Cell(row, 0)) base = std::atoi(kValidationBasesTable.Cell(row, 1));
+  if (base == 0) return 0;
+  for (std::size_t row = 0; row < kValidationOffsetsTable.rows; ++row)
+    if (std::atoi(kValidationOffsetsTable.Cell(row, 0)) == item)
+      return std::int16_t(base + std::atoi(kValidationOffsetsTable.Cell(row, 1)));
+  return 0;
+}
+
+bool CTrnForm::ValidateCustomFields() {
+  for (std::size_t row = 0; row < kValidationOffsetsTable.rows; ++row) {
+    if (std::atoi(kValidationOffsetsTable.Cell(row, 2)) == 0) continue;
+    const auto item = std::int16_t(std::atoi(kValidationOffsetsTable.Cell(row, 0)));
+    const std::int16_t id = ValidationIdOf(item);
+    CPane* pane = GetPane(item);
+    if (id == 0 || !pane) continue;
+    // A stored transaction passes a field without a rule, or with the built-in list.
+    if (mode == kBrowse && (!HasFieldValidation(id) || id == kStockLocationValidation)) continue;
+    if (ValidateFieldValue(pane, id, true, HeadlessFlag)) continue;
+    // The field that holds the focus must be seen.
+    if (!pane->shown) SetLayout(2, true);
+    SelectItem(item);
+    return false;
+  }
+  return true;
+}
+
+void CTrnForm::SetLayout(std::int16_t userRows, bool analysisRow) {
+  userRowsShown = std::int16_t(std::clamp<int>(userRows, 0, 2));
+  analysisRowShown = analysisRow;
+  // A stock journal's item or contra account stands where the analysis row would.
+  const bool analysis = analysisRowShown && !(typeCode == kTransJN && journalKind != 0);
+  for (std::int16_t item : {kAnalysis, kDept, kFlag, kAnalysisLabel, kFlagLabel, kDeptLabel})
+    analysis ? ShowItem(item) : HideItem(item);
+  for (std::int16_t i = 0; i < 3; ++i) {
+    const bool first = userRowsShown >= 1, second = userRowsShown >= 2;
+    first ? ShowItem(std::int16_t(kUser1 + i)) : HideItem(std::int16_t(kUser1 + i));
+    first ? ShowItem(std::int16_t(kUserLabel1 + i)) : HideItem(std::int16_t(kUserLabel1 + i));
+    // The second row shows user fields 4-6; 7 and 8 share their places in the layout.
+    second ? ShowItem(std::int16_t(kUser1 + 3 + i)) : HideItem(std::int16_t(kUser1 + 3 + i));
+    second ? ShowItem(std::int16_t(kUserLabel4 + i)) : HideItem(std::int16_t(kUserLabel4 + i));
+  }
+}
+
+void CTrnForm::ShowAddressArea(bool expanded) {
+  addressExpanded = expanded && typeCode != kTransJN;
+  for (std::int16_t item : {kMail, kDeliv, kMailBox, kDelivBox, kDropShip})
+    addressExpanded ? ShowItem(item) : HideItem(item);
+  for (std::int16_t item : {kTo, kToLabel}) addressExpanded || typeCode == kTransJN ? HideItem(item) : ShowItem(item);
+  if (typeCode != kTransJN) SetTextString(kDisclosure, addressExpanded ? "v" : ">");
+}
+
+void CTrnForm::FillAddressesFromName(bool fillMailing, bool fillDelivery) {
+  const bool purchase = typeCode == kTransCI || typeCode == kTransCP || typeCode == kTransPO;
+  if (!purchase && !SalesType(typeCode)) return;
+  // Invoices and orders go to a branch's head office.
+  const bool headOfficeRule = typeCode != kTransCP && typeCode != kTransCR;
+  const std::string code = GetTextString(kName).substr(0, 11);
+  Owned<CRecord> found = code.empty() ? Owned<CRecord>() : FindRecordByText(kNameTable, NameFields::Code, code);
+  auto* name = dynamic_cast<CName*>(found.get());
+  if (!name) {
+    for (const auto& [fill, item] : {std::pair{fillMailing, kMail}, std::pair{fillDelivery, kDeliv}})
+      if (fill) {
+        SetTextString(item, "");
+        DisableItem(item);
+      }
+    return;
+  }
+  const auto requiresOrderNumber = [](CRecord& record) {
+    return RawField16(record, NameFields::CustomerType) != 0 && (RawField16(record, NameFields::Flags) & 0x1);
+  };
+  orderNumberRequired = requiresOrderNumber(*name);
+  Str255 text = {0};
+  if (fillDelivery) {
+    if (purchase) CompanyDeliveryAddress(text);
+    else name->GetDeliveryAddress(text);
+    SetTextString(kDeliv, PStrToString(text));
+    DisableItem(kDeliv);
+  }
+  if (fillMailing) {
+    CName* mailTo = name;
+    Owned<CRecord> office;
+    const std::string officeCode = headOfficeRule ? HeadOfficeCode(code) : std::string();
+    if (!officeCode.empty() && officeCode != code) {
+      office = FindRecordByText(kNameTable, NameFields::Code, officeCode);
+      const std::int16_t kind = purchase ? NameFields::SupplierType : NameFields::CustomerType;
+      if (auto* head = dynamic_cast<CName*>(office.get()); head && RawField16(*head, kind) == 2) {
+        orderNumberRequired = orderNumberRequired || requiresOrderNumber(*head);
+        mailTo = head;
+      }
+    }
+    mailTo->GetMailingAddress(text);
+    SetTextString(kMail, PStrToString(text));
+    DisableItem(kMail);
+  }
+}
+
+void CTrnForm::ShowPayerBankDetails() {
+  if (typeCode != kTransCR) {
+    SetTextString(kBankDetails, "");
+    return;
+  }
+  CTransaction& trans = Transaction();
+  std::string bank = Text(trans, TransactionFields::SpecialBank).substr(0, kBankBytes);
+  std::string branch = Text(trans, TransactionFields::SpecialBranch).substr(0, kBranchBytes);
+  std::string account = Text(trans, TransactionFields::SpecialAccount).substr(0, kAccountBytes);
+  if (bank.empty() && branch.empty() && account.empty()) {
+    const std::string code = GetTextString(kName);
+    if (Owned<CRecord> name = code.empty() ? Owned<CRecord>() : FindRecordByText(kNameTable, NameFields::Code, code)) {
+      const bool card = GetPopupItem(kPayMethod) == kCardPaymentItem;
+      bank = Text(*name, card ? NameFields::CreditCardExpiry : NameFields::Bank).substr(0, kBankBytes);
+      branch = Text(*name, card ? NameFields::CreditCardName : NameFields::BankBranch).substr(0, kBranchBytes);
+      account = Text(*name, card ? NameFields::CreditCardNum : NameFields::AccountName).substr(0, kNameAccountBytes);
+    }
+  }
+  SetTextString(kBankDetails, BankDetailsText(bank, branch, account));
 }
 
 void CTrnForm::NotifyEnterField(std::int16_t item) {

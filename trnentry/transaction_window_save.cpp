@@ -46,7 +46,6 @@ constexpr std::int16_t kTransferJournal = 6;
 constexpr DbTransactionKind kModifyTransaction = 31;
 constexpr std::uint32_t kPostedEditedFlag = 0x4000;
 constexpr std::size_t kDiscardLines = 5, kDiscardDescription = 50, kDiscardLineDescriptions = 150;
-constexpr int kBooleanSerialTracking = 163;
 
 std::uint16_t Letters(const char* two) { return std::uint16_t((two[0] << 8) | two[1]); }
 
@@ -195,6 +194,8 @@ bool CTrnForm::ValidateForSave() {
     SelectItem(kOrderNum);
     return false;
   }
+  // 5. The header fields the document validates.
+  if (!ValidateCustomFields()) return false;
   // 6. A payment or receipt needs a bank account.
   if ((typeCode == kTransCR || typeCode == kTransCP) && Text(Transaction(), TransactionFields::Contra).empty()) {
     ShowCoachTip("No bank accounts available", 0);
@@ -301,12 +302,26 @@ bool CTrnForm::ValidateForSave() {
           ErrorAlert(2, 155);
           return false;
         }
+        // The balancing line needs the item made or broken down, or the contra account.
+        if (!CheckStockJournalHeader()) return false;
       }
       break;
     default:
       break;
   }
   return true;
+}
+
+bool CTrnForm::CheckStockJournalHeader() {
+  const JournalHeader header = StockJournalHeader();
+  const bool product = journalKind == 1 || journalKind == 2;
+  const bool named = product ? FindRecordByText(kProductTable, ProductFields::Code, header.productCode) != nullptr &&
+                                   std::fabs(header.quantity) >= kAmountTolerance
+                             : FactsOfAccount(LineAccountPart(header.contraAccount + "-")).found;
+  if (named) return true;
+  SysBeep();
+  SelectItem(product ? (header.productCode.empty() ? kProdCode : kQty) : kWriteOffAccount);
+  return false;
 }
 
 bool CTrnForm::CheckSerialNumbersWhenPosting() {
@@ -316,7 +331,7 @@ bool CTrnForm::CheckSerialNumbersWhenPosting() {
 }
 
 bool CTrnForm::CheckSerialNumbers() {
-  if (!DocumentBoolean(kBooleanSerialTracking) || typeCode == kTransQU) return true;
+  if (!DocumentBoolean(kBooleanSerialTrackingEnabled) || typeCode == kTransQU) return true;
   const LineFault fault = ::CheckSerialNumbers(Details());
   if (!fault) return true;
   ShowLineFault(fault);
@@ -355,13 +370,15 @@ bool CTrnForm::SavePostedEdit() {
                              IsSet(kRecurring) != (RawField16(trans, TransactionFields::Recurring) != 0) ||
                              colour != RawField16(trans, TransactionFields::Colour) ||
                              GetTextString(kFlag).substr(0, 5) != Text(trans, TransactionFields::Flag) ||
-                             GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis);
+                             GetTextString(kAnalysis).substr(0, 9) != Text(trans, TransactionFields::Analysis) ||
+                             UserFieldsChanged();
   if (!descriptionEdited && !toEdited && !dueChanged && !headerChanged) return true;
   if (!CheckPrivilege(kChangePostedTransactions, false)) return true;
   if ((descriptionEdited || toEdited || dueChanged) &&
       DoAlert("Are you sure you want to save the changes made to this posted transaction?", "", 1, nullptr,
               "Save changes", "Don't save", nullptr, 0) != 1)
     return true;
+  if (!ValidateCustomFields()) return false;
   {
     StSessionTransaction transaction(kModifyTransaction);
     // The stored transaction again, with only the header's changeable fields from the window.
@@ -373,6 +390,7 @@ bool CTrnForm::SavePostedEdit() {
     SetTextField(trans, TransactionFields::Flag, GetTextString(kFlag).substr(0, 5));
     SetTextField(trans, TransactionFields::Analysis, GetTextString(kAnalysis).substr(0, 9));
     SetField32(trans, TransactionFields::DueDate, due);
+    StoreUserFields();
     if (descriptionEdited) SetTextField(trans, TransactionFields::Description, GetTextString(kDesc));
     if (toEdited) {
       StringToPStr(GetTextString(kTo), to);

@@ -7,6 +7,9 @@
 // A sales invoice of two of the sample's items, with Post (Ctrl+K) and Print (Ctrl+[) on,
 // is saved, posted and printed on the standard invoice form; the shell's GetBalance and
 // ProductSOHForLocation then show the ledgers and the stock moved by exactly its amounts.
+// Edit > Transaction Layout > Show Analysis Fields shows the department field; a new
+// department typed into it moves the invoice's item lines to its sales ledger, where the
+// saved and posted invoice lands.
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +29,7 @@
 #include "records/field_numbers.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "records/transaction.h"
 #include "app/program_on_display_test_fixture.h"
 
 using namespace program_on_display;
@@ -209,6 +213,63 @@ TEST_F(TransactionWindowOnDisplayTest, AnItemInvoiceIsSavedPostedAndPrintedFromT
     for (const char* wanted : {"Widget 100 mm", "Widget 150 mm", "49.45"})
       EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   }
+}
+
+TEST_F(TransactionWindowOnDisplayTest, ADepartmentTypedAfterTheLinesMovesThemToItsLedger) {
+  const std::string path = data + "/Duvi Widgets Zint.brantovale";
+  CRunningProgram program;
+  frame = StartOnSample(program);
+  ASSERT_NE(frame, 0u);
+  const Rect window{200, 150, 1080, 780}, header{200, 290, 760, 340}, rows{206, 380, 1075, 420};
+  auto key = [](const char* name) { return [name] { return XdoTool({"key", "--clearmodifiers", name}); }; };
+  EXPECT_TRUE(ChangesAfter(key("shift+alt+4"), window, 100000)) << "the transaction window did not open";
+  ASSERT_TRUE(Type("DELTA"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Click(486, 292));
+  ASSERT_TRUE(Type("Moved to wholesale"));
+  // Edit > Transaction Layout > Show Analysis Fields: the analysis row shows.
+  EXPECT_TRUE(ChangesAfter(
+      [&] {
+        Keys({"alt+e", "y", "a"});
+        return true;
+      },
+      header, 200))
+      << "no analysis row";
+  // Department RETL, then a line of two W100 on its retail sales ledger.
+  ASSERT_TRUE(Click(486, 323));
+  ASSERT_TRUE(Type("RETL"));
+  Keys({"Tab"});
+  ASSERT_TRUE(ChangesAfter([&] { return Click(324, 352); }, rows, 50)) << "By Item did not show the item columns";
+  ASSERT_TRUE(ChangesAfter([&] { return Click(246, 655); }, rows, 200)) << "no line was added";
+  ASSERT_TRUE(Type("W100"));
+  Keys({"Tab"});
+  ASSERT_TRUE(Type("2"));
+  Keys({"Tab"});
+  // The department changed to WHOL after the lines: they follow it.
+  ASSERT_TRUE(Click(486, 323));
+  Keys({"End", "BackSpace", "BackSpace", "BackSpace", "BackSpace"});
+  ASSERT_TRUE(Type("WHOL"));
+  Keys({"Tab"});
+  KeepScreenshot("BV_TRNENTRY_SCREENSHOT", frame, "department");
+  const Rect toggles{490, 745, 630, 770};
+  EXPECT_TRUE(ChangesAfter(key("ctrl+k"), toggles, 5)) << "Post did not turn on";
+  EXPECT_TRUE(ChangesAfter([&] { return Click(1037, 756); }, window, 50000)) << "the window did not close";
+  ASSERT_NO_FATAL_FAILURE(ExitAndOpenHere(program, frame, path));
+  Owned<CRecord> saved = posting_books::FindByText(kTransactionTable, TransactionFields::Description, "Moved to wholesale");
+  ASSERT_EQ(saved->Selection()->Count(), 1);
+  EXPECT_EQ(posting_records::ShortText(*saved, TransactionFields::Salesperson), "WHOL");
+  EXPECT_TRUE(static_cast<CTransaction&>(*saved).IsPosted());
+  // The item line on the wholesale sales ledger.
+  OwnedRecord line = NewRecordOnSelection(kDetailTable);
+  line->Selection()->Search(kSearchNew, DetailFields::ParentSeq, kRelationEqual,
+                            std::intptr_t(saved->Selection()->CurrentSequenceNumber()));
+  std::vector<std::string> accounts;
+  for (std::int32_t i = 0; i < line->Selection()->Count(); ++i)
+    if (line->LoadAt(i) && posting_records::ShortText(*line, DetailFields::StockCode) == "W100")
+      accounts.push_back(posting_records::ShortText(*line, DetailFields::Account));
+  EXPECT_EQ(accounts, std::vector<std::string>{"4200-WHOL"});
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  CloseDocument(false);
 }
 
 }  // namespace

@@ -1,0 +1,175 @@
+// The transaction window's header fields on the sample: the addresses follow the name until
+// the user takes them over, and only those are stored; a receipt shows the payer's bank
+// details; the layout commands show the analysis and user rows; and the fields the document
+// validates refuse a save (and their own exit) until they hold what the rule wants.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "controls/edit_text.h"
+#include "foundation/pstring.h"
+#include "records/transaction.h"
+#include "storage/working_copy.h"
+#include "storage/x_data_file.h"
+#include "trnentry/transaction_window_test_fixture.h"
+
+namespace {
+
+using Item = CTrnForm::Item;
+
+class TransactionFieldsTest : public TransactionWindowTest {
+ protected:
+  // A new transaction of the type to the name, its code check run as the field is left.
+  CTrnForm* NewTo(std::uint16_t type, const std::string& name) {
+    CTrnForm* w = OpenNewTransactionWindow(type);
+    if (!w) return nullptr;
+    ws.RunUntilIdle();
+    Leave(*w, Item::kName, name);
+    return w;
+  }
+  static bool Leave(CTrnForm& w, std::int16_t item, const std::string& text) {
+    w.SetTextString(item, text);
+    if (auto* field = dynamic_cast<CXEditText*>(w.GetPane(item))) field->changedSinceEntry = true;
+    return w.ValidateField(item);
+  }
+  static bool Active(CTrnForm& w, std::int16_t item) { return w.GetPane(item)->active; }
+  static void Close(CTrnForm& w) {
+    w.modified = false;
+    w.CancelAndClose();
+  }
+  static std::string Stored(const std::string& description, std::int16_t field) {
+    return TextOf(kTransactionTable, TransactionFields::Description, description, field);
+  }
+  static void PutRule(std::int16_t id, const char* rule, bool required) {
+    Str255 text = {0};
+    StringToPStr(rule, text);
+    CurrentDocumentFile->PutPStringResource(MakeFourCharCode("vali"), id, text);
+    if (required) CurrentDocumentFile->PutPStringResource(MakeFourCharCode("reva"), id, text);
+  }
+};
+
+TEST_F(TransactionFieldsTest, AddressesFollowTheNameAndOnlyThoseTakenOverAreStored) {
+  CTrnForm* w = NewTo(kTransDI, "ALPINE");
+  ASSERT_NE(w, nullptr);
+  // The name's mailing address, not to be typed over until its box is checked.
+  EXPECT_NE(w->GetTextString(Item::kMail).find("12 Summit Road"), std::string::npos) << w->GetTextString(Item::kMail);
+  EXPECT_FALSE(Active(*w, Item::kMail));
+  EXPECT_FALSE(Shown(*w, Item::kMail));
+  Hit(*w, Item::kDisclosure);
+  EXPECT_TRUE(Shown(*w, Item::kMail));
+  EXPECT_TRUE(Shown(*w, Item::kMailBox));
+  EXPECT_FALSE(Shown(*w, Item::kTo));
+  w->SetChecked(Item::kMailBox, true);
+  Hit(*w, Item::kMailBox);
+  EXPECT_TRUE(Active(*w, Item::kMail));
+  Type(*w, Item::kMail, "Attn Accounts\rPO Box 7\rQueenstown");
+  Hit(*w, Item::kAdd);
+  Enter(*w, 0, 0, "4300");
+  Enter(*w, 0, 3, "80");
+  Type(*w, Item::kDesc, "Addressed to accounts");
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(Stored("Addressed to accounts", TransactionFields::MailingAddress), "Attn Accounts\rPO Box 7\rQueenstown")
+      << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(Stored("Addressed to accounts", TransactionFields::DeliveryAddress), "");
+  EXPECT_EQ(Stored("Addressed to accounts", TransactionFields::ToFrom), "Attn Accounts");
+  ExpectHealthy();
+  // A purchase is delivered to the document's own address; an unknown name empties both.
+  CTrnForm* p = NewTo(kTransCI, "KIWIMET");
+  ASSERT_NE(p, nullptr);
+  Str255 own = {0};
+  EXPECT_EQ(p->GetTextString(Item::kDeliv), PStrToString(CompanyDeliveryAddress(own)));
+  p->SetTextString(Item::kName, "NOSUCH");
+  p->FillAddressesFromName(true, true);
+  EXPECT_EQ(p->GetTextString(Item::kMail), "");
+  EXPECT_EQ(p->GetTextString(Item::kDeliv), "");
+  Close(*p);
+}
+
+TEST_F(TransactionFieldsTest, AReceiptShowsThePayersBankDetails) {
+  CTrnForm* w = NewTo(kTransCR, "ALPINE");
+  ASSERT_NE(w, nullptr);
+  const struct {
+    const char *bank, *branch, *account, *shown;
+  } cases[] = {
+      {"ANZ", "Queen St", "01-0123-4567", "ANZ, Queen St, 01-0123-4567"},
+      {"ANZ", "", "01-0123-4567", "ANZ, 01-0123-4567"},
+      {"", "Queen St", "", "Queen St"},
+      {"", "", "01-0123-4567", "01-0123-4567"},
+      {"", "", "", ""},  // ALPINE has no bank details of its own
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    CTransaction& trans = w->Transaction();
+    SetTextField(trans, TransactionFields::SpecialBank, c.bank);
+    SetTextField(trans, TransactionFields::SpecialBranch, c.branch);
+    SetTextField(trans, TransactionFields::SpecialAccount, c.account);
+    w->ShowPayerBankDetails();
+    EXPECT_EQ(w->GetTextString(Item::kBankDetails), c.shown);
+  }
+  EXPECT_TRUE(Shown(*w, Item::kBankDetails));
+  Close(*w);
+  // Other types show none.
+  CTrnForm* d = NewTo(kTransDI, "ALPINE");
+  ASSERT_NE(d, nullptr);
+  SetTextField(d->Transaction(), TransactionFields::SpecialBank, "ANZ");
+  d->ShowPayerBankDetails();
+  EXPECT_EQ(d->GetTextString(Item::kBankDetails), "");
+  Close(*d);
+}
+
+TEST_F(TransactionFieldsTest, ValidatedHeaderFieldsRefuseTheSaveUntilTheyHoldWhatTheRuleWants) {
+  // Sales invoices: analysis (830 + 1) must be NORTH and is required; user field 4 (830 + 8),
+  // when it holds anything, OK.
+  PutRule(831, "Expr:_value = \"NORTH\";Analysis NORTH only", true);
+  PutRule(838, "Expr:_value = \"OK\"", false);
+  CTrnForm* w = NewTo(kTransDI, "ALPINE");
+  ASSERT_NE(w, nullptr);
+  Hit(*w, Item::kAdd);
+  Enter(*w, 0, 0, "4300");
+  Enter(*w, 0, 3, "60");
+  Type(*w, Item::kDesc, "Analysed sale");
+  const std::size_t before = Texts(kTransactionTable, TransactionFields::OurRef).size();
+  EXPECT_FALSE(Shown(*w, Item::kAnalysis));
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_FALSE(w->valid);
+  EXPECT_EQ(Texts(kTransactionTable, TransactionFields::OurRef).size(), before);
+  // The failing field is brought into view with the rows it stands in.
+  EXPECT_TRUE(Shown(*w, Item::kAnalysis));
+  EXPECT_TRUE(Shown(*w, std::int16_t(Item::kUser1 + 3)));
+  // Leaving a field checks its rule.
+  EXPECT_FALSE(Leave(*w, Item::kAnalysis, "SOUTH"));
+  EXPECT_TRUE(Leave(*w, Item::kAnalysis, "NORTH"));
+  EXPECT_FALSE(Leave(*w, std::int16_t(Item::kUser1 + 3), "TOOLONG"));
+  EXPECT_TRUE(Leave(*w, std::int16_t(Item::kUser1 + 3), "OK"));
+  Hit(*w, Item::kOK);
+  ws.RunUntilIdle();
+  EXPECT_EQ(Stored("Analysed sale", TransactionFields::Analysis), "NORTH") << testing::PrintToString(AlertTexts());
+  EXPECT_EQ(Stored("Analysed sale", TransactionFields::User4), "OK");
+  ExpectHealthy();
+}
+
+TEST_F(TransactionFieldsTest, TheLayoutCommandsShowTheAnalysisAndUserRows) {
+  CTrnForm* w = NewTo(kTransDI, "ALPINE");
+  ASSERT_NE(w, nullptr);
+  const struct {
+    std::int32_t command;
+    bool analysis, first, second;
+  } cases[] = {
+      {CTrnForm::kWindowLayoutMenuBase + 1, true, false, false},
+      {CTrnForm::kWindowLayoutMenuBase + 2, true, true, false},
+      {CTrnForm::kWindowLayoutMenuBase + 3, true, true, true},
+      {CTrnForm::kWindowLayoutMenuBase, false, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    w->DoCommand(c.command);
+    EXPECT_EQ(Shown(*w, Item::kDept), c.analysis);
+    EXPECT_EQ(Shown(*w, Item::kUser1), c.first);
+    EXPECT_EQ(Shown(*w, std::int16_t(Item::kUser1 + 3)), c.second);
+  }
+  Close(*w);
+}
+
+}  // namespace
