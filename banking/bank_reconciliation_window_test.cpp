@@ -180,20 +180,18 @@ TEST_F(BankReconciliationWindowTest, CtrlTicksAGroupAndAHeldLineIsTakenOffHoldFi
     params.account = "BANK1";
     LoadPendingReconciliation(params);
     CReconciliationMarking marking(params);
-    for (std::size_t i = 0; i < marking.Count() && trans.size() < 3; ++i)
-      if (!marking.IsMarked(i) && std::find(trans.begin(), trans.end(), marking.Text(i).transaction) == trans.end())
-        trans.push_back(marking.Text(i).transaction);
+    // The third one must be a transaction that can be held.
+    for (std::size_t i = 0; i < marking.Count() && trans.size() < 3; ++i) {
+      const std::int32_t t = marking.Text(i).transaction;
+      if (!marking.IsMarked(i) && std::find(trans.begin(), trans.end(), t) == trans.end() &&
+          (trans.size() < 2 || Books::CanBeHeld(t)))
+        trans.push_back(t);
+    }
   }
   ASSERT_EQ(trans.size(), 3u);
-  const auto rewrite = [](std::int32_t sequence, const std::function<void(CRecord&)>& change) {
-    OwnedRecord t = FindBySequence(kTransactionTable, sequence);
-    ASSERT_TRUE(t && t->LoadWithLock());
-    change(*t);
-    t->Write();
-    t->Selection()->UnlockCurrentRecord();
-  };
-  for (std::size_t i : {0u, 1u}) rewrite(trans[i], [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "grp9"); });
-  rewrite(trans[2], [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
+  for (std::size_t i : {0u, 1u})
+    Books::RewriteTransaction(trans[i], [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "grp9"); });
+  Books::RewriteTransaction(trans[2], [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
 
   std::vector<bool> ticked, heldAfterCancel;
   Run([](CBankPreRecWindow&) {},

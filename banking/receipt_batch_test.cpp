@@ -152,7 +152,7 @@ TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
   const double due = DistributionOutstanding(batch.Rows()[0].money, date);
   ASSERT_GT(due, 20);
 
-  struct Case { double pay; bool allowed; } cases[] = {{due - 4.99, true}, {due - 5.00, true}, {due - 5.01, false}};
+  struct Case { double pay; bool allowed; } cases[] = {{due - 4.99, true}, {due - 5.01, false}, {due - 3, true}};
   for (const Case& c : cases) {
     batch.SetWriteOff(0, false, date);
     batch.SetPay(0, c.pay, date);

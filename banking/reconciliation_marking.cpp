@@ -22,6 +22,7 @@
 #include "records/transaction.h"
 #include "platform/ui_port.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ bool CReconciliationMarking::IsHeld(std::size_t candidate) const {
 bool CReconciliationMarking::TakeOffHold(std::size_t candidate) {
   if (!IsHeld(candidate)) return true;
   const std::int32_t transaction = mTexts[candidate].transaction;
+  StSessionTransaction write(kTransModifyRecord);
   OwnedRecord trans = FindBySequence(kTransactionTable, transaction);
   if (!trans || !trans->LoadWithLock()) return false;
   SetField16(*trans, TransactionFields::Hold, 0);

@@ -60,14 +60,6 @@ class ReconciliationMarkingTest : public SampleBooksTest {
       if (!marking.IsMarked(i)) return i;
     return marking.Count();
   }
-  // Writes a change to a stored transaction.
-  static void Rewrite(std::int32_t sequence, const std::function<void(CRecord&)>& change) {
-    OwnedRecord trans = FindBySequence(kTransactionTable, sequence);
-    ASSERT_TRUE(trans && trans->LoadWithLock());
-    change(*trans);
-    EXPECT_EQ(trans->Write(), noErr);
-    trans->Selection()->UnlockCurrentRecord();
-  }
   // Unticked candidates of distinct transactions, at most count.
   static std::vector<std::size_t> UntickedOfDistinctTransactions(const CReconciliationMarking& marking,
                                                                  std::size_t count) {
@@ -189,9 +181,10 @@ TEST_F(ReconciliationMarkingTest, AGroupIsTheOtherLinesOfTheSameAnalysis) {
   ASSERT_EQ(picked.size(), 3u);
   {
     CReconciliationMarking before(January(true));
-    Rewrite(before.Text(picked[0]).transaction, [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "Rent"); });
-    Rewrite(before.Text(picked[1]).transaction, [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "RENT"); });
-    Rewrite(before.Text(picked[2]).transaction, [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "Rental"); });
+    const char* analyses[] = {"Rent", "RENT", "Rental"};
+    for (std::size_t i = 0; i < 3; ++i)
+      RewriteTransaction(before.Text(picked[i]).transaction,
+                         [&](CRecord& t) { SetTextField(t, TransactionFields::Analysis, analyses[i]); });
   }
   CReconciliationMarking marking(January(true));
   const auto has = [](const std::vector<std::size_t>& group, std::size_t c) {
@@ -217,9 +210,15 @@ TEST_F(ReconciliationMarkingTest, AGroupIsTheOtherLinesOfTheSameAnalysis) {
 // A held transaction is taken off hold in the document (the line can then be ticked and
 // posted); every line of that transaction follows.
 TEST_F(ReconciliationMarkingTest, AHeldTransactionIsTakenOffHoldInTheDocument) {
-  const std::size_t line = UntickedOfDistinctTransactions(CReconciliationMarking(January(true)), 1).at(0);
-  const std::int32_t trans = CReconciliationMarking(January(true)).Text(line).transaction;
-  Rewrite(trans, [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
+  std::size_t line = 0;
+  std::int32_t trans = 0;
+  {
+    CReconciliationMarking before(January(true));
+    for (std::size_t i = 0; i < before.Count() && trans == 0; ++i)
+      if (!before.IsMarked(i) && CanBeHeld(before.Text(i).transaction)) trans = before.Text(line = i).transaction;
+  }
+  ASSERT_NE(trans, 0) << "a line of a transaction that can be held";
+  RewriteTransaction(trans, [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
   CReconciliationMarking marking(January(true));
   ASSERT_TRUE(marking.IsHeld(line));
   EXPECT_FALSE(marking.IsHeld(marking.Count() + 1));
