@@ -146,7 +146,7 @@ void CBankPreRecWindow::LoadOld() {
   }
   const std::vector<FinalisedReconciliation> old = mSetup->OldReconciliations(ControlHeld());
   if (old.empty()) return;
-  const int chosen = chooseOld ? chooseOld(old) : ChooseOldReconciliation(old);
+  const int chosen = ChooseOldReconciliation(old);
   if (chosen < 0 || std::size_t(chosen) >= old.size()) return;
   mSetup->LoadOld(old[std::size_t(chosen)]);
   ShowDefaults();

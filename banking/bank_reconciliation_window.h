@@ -38,10 +38,6 @@ class CBankPreRecWindow : public CForm {
   void ItemHit(std::int16_t item) override;
   void After() override;
 
-  // Where the choice of an old reconciliation comes from: the choice list, unless a caller
-  // answers (the index into the list offered, -1 for none).
-  std::function<int(const std::vector<FinalisedReconciliation>&)> chooseOld;
-
  private:
   void ShowDefaults();
   void LoadOld();

@@ -19,6 +19,7 @@
 
 #include "accounting/periods.h"
 #include "banking/sample_books_test_util.h"
+#include "lists/choice_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
@@ -234,26 +235,37 @@ TEST_F(BankReconciliationWindowTest, CtrlTicksAGroupAndAHeldLineIsTakenOffHoldFi
 TEST_F(BankReconciliationWindowTest, LoadOldViewsAFinalisedStatementAndChangeSetsTheOpening) {
   const std::vector<FinalisedReconciliation> finalised = FinalisedReconciliations("BANK1", false);
   ASSERT_FALSE(finalised.empty());
-  const FinalisedReconciliation& last = finalised.back();
-  std::size_t reconciledInIt = 0;
-  for (const ReconciliationLine& line : ReconciliationCandidates("BANK1", last.params.date, true, last.sequence))
-    reconciledInIt += line.statement == last.sequence;
-  ASSERT_GT(reconciledInIt, 0u);
   const std::vector<std::int32_t> saved = SavedTicks(false);
 
   double changed = 0;
-  std::string okTitle, oldTitle;
+  std::string okTitle, oldTitle, chosenStatement;
+  std::int32_t page = 0;
   std::size_t ticked = 0, tickedAfterClick = 0;
   bool finishOn = true;
   Run(
       [&](CBankPreRecWindow& form) {
-        RunAnswering<CBankRecChangeOWindow>([](CBankRecChangeOWindow& w) { w.SetFloat(1, 150.25); }, VK_RETURN, [&] {
-          form.ItemHit(B_CHANGE);
-          return true;
-        });
+        RunAnswering<CBankRecChangeOWindow>(
+            [](CBankRecChangeOWindow& w) {
+              w.SetFloat(1, 150.25);
+              w.DoCommand(std::int32_t(3 | kItemHitBit));  // Change
+            },
+            VK_SHIFT, [&] {
+              form.ItemHit(B_CHANGE);
+              return true;
+            });
         changed = form.GetFloat(E_OPEN);
-        form.chooseOld = [](const std::vector<FinalisedReconciliation>& old) { return int(old.size()) - 1; };
-        form.ItemHit(B_OLD);
+        // Load Old...: the choice list of the finalised statements; the first one used.
+        RunAnswering<CEscapeList>(
+            [&](CEscapeList& list) {
+              list.HighlightRow(kChoiceList, 0);
+              chosenStatement = list.RowText(0, 1);
+              list.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+            },
+            VK_SHIFT, [&] {
+              form.ItemHit(B_OLD);
+              return true;
+            });
+        page = form.GetLong(E_PAGE);
         okTitle = form.GetTextString(B_RECONCILE);
         oldTitle = form.GetTextString(B_OLD);
       },
@@ -265,8 +277,15 @@ TEST_F(BankReconciliationWindowTest, LoadOldViewsAFinalisedStatementAndChangeSet
       },
       VK_ESCAPE);
   EXPECT_NEAR(changed, 150.25, 1e-9);
+  EXPECT_EQ(std::to_string(page), chosenStatement) << "the statement chosen";
   EXPECT_EQ(okTitle, "View...");
   EXPECT_EQ(oldTitle, "New");
+  const auto viewed = std::find_if(finalised.begin(), finalised.end(),
+                                   [&](const FinalisedReconciliation& f) { return f.params.statement == page; });
+  ASSERT_NE(viewed, finalised.end());
+  std::size_t reconciledInIt = 0;
+  for (const ReconciliationLine& line : ReconciliationCandidates("BANK1", viewed->params.date, true, viewed->sequence))
+    reconciledInIt += line.statement == viewed->sequence;
   EXPECT_EQ(ticked, reconciledInIt) << "the statement's own lines";
   EXPECT_EQ(tickedAfterClick, ticked) << "nothing is ticked in an old reconciliation";
   EXPECT_FALSE(finishOn);
