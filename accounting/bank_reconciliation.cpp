@@ -97,7 +97,7 @@ std::int32_t SaveReconciliationRecord(const ReconciliationParams& params, bool f
 }
 
 std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& account, Date1904 statementDate,
-                                                         bool includeUnposted) {
+                                                         bool includeUnposted, std::int32_t oldReconciliation) {
   std::vector<ReconciliationLine> lines;
   OwnedRecord line = NewRecordOnSelection(kDetailTable);
   CSelection* found = line->Selection();
@@ -105,7 +105,8 @@ std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& acco
       SearchText(*found, kSearchNew, DetailFields::Account, account + "-") == 0) {
     return lines;
   }
-  found->Search(kSearchNarrow, DetailFields::Statement, kRelationAtMost, std::intptr_t(0));
+  if (oldReconciliation == 0) found->Search(kSearchNarrow, DetailFields::Statement, kRelationAtMost, std::intptr_t(0));
+  includeUnposted = includeUnposted || oldReconciliation != 0;
   // Each transaction's date and posted state, read once.
   std::map<std::int32_t, std::pair<bool, Date1904>> parents;
   for (std::int32_t i = 0; i < found->Count(); ++i) {
@@ -119,9 +120,10 @@ std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& acco
       known = parents.emplace(parent, std::make_pair(offered, offered ? RawField32(*trans, TransactionFields::TransDate) : 0)).first;
     }
     if (!known->second.first || known->second.second > statementDate) continue;
+    const auto statement = RawValue<std::int32_t>(*line, DetailFields::Statement);
+    if (oldReconciliation != 0 && statement > 0 && statement < oldReconciliation) continue;
     lines.push_back({std::int32_t(found->CurrentSequenceNumber()), known->second.second,
-                     line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit),
-                     RawValue<std::int32_t>(*line, DetailFields::Statement)});
+                     line->GetNumber(DetailFields::Debit) - line->GetNumber(DetailFields::Credit), statement});
   }
   return lines;
 }

@@ -70,7 +70,9 @@ bool ClearReconciliationsFrom(const ReconciliationParams& params);
 // A bank line that can be reconciled: a line on the bank account's ledger ("code-"; none for
 // an account that is not a bank account) of a transaction dated on or before the statement
 // date that is not an order or quote and is posted (or, with includeUnposted, unposted), not
-// reconciled yet (Statement 0 or a saved mark).
+// reconciled yet (Statement 0 or a saved mark). Viewing the finalised reconciliation whose
+// BankRecs SequenceNumber is oldReconciliation: the lines reconciled in it or later too,
+// posted or not.
 struct ReconciliationLine {
   std::int32_t sequence = 0;  // the detail line's SequenceNumber
   Date1904 date = 0;          // its transaction's date
@@ -78,7 +80,8 @@ struct ReconciliationLine {
   std::int32_t statement = 0;
 };
 std::vector<ReconciliationLine> ReconciliationCandidates(const std::string& account, Date1904 statementDate,
-                                                         bool includeUnposted = false);
+                                                         bool includeUnposted = false,
+                                                         std::int32_t oldReconciliation = 0);
 
 // Finalises a reconciliation in one database transaction (kind 10): the finalised record
 // and the next pending one (SaveReconciliationRecord), then every candidate line gets

@@ -6,19 +6,30 @@
 #include "banking/entry_period_popup.h"
 #include "controls/popup.h"
 #include "documents/document_hooks.h"
+#include "documents/privileges.h"
 #include "foundation/app_flags.h"
 #include "foundation/exceptions.h"
 #include "foundation/pstring.h"
+#include "lists/choice_list.h"
 #include "platform/window/window_system.h"
+#include "records/field_numbers.h"
+#include "records/owned_record.h"
 #include "records/schema_tables.h"
+#include "records/selection.h"
 #include "records/transaction_type_names.h"
 #include "recwin/record_fields.h"
+#include "ui/framework/context_menu.h"
 #include "ui/framework/framework_layer.h"
+#include "ui/framework/machine_event.h"
 #include "ui/framework/modal_forms.h"
 
 namespace {
 
-enum : std::int16_t { M_BANK = 1, E_DATE = 2, B_OK_SETUP = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13 };
+enum : std::int16_t {
+  M_BANK = 1, E_DATE = 2, B_OK_SETUP = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13, B_CHANGE = 14,
+  B_OLD = 15, B_ACTION = 16
+};
+enum : std::int16_t { E_NEW_OPENING = 1 };
 enum : std::int16_t {
   T_OPEN = 7, T_PROCESS = 8, T_CALC = 9, T_CLOSE = 10, T_DIFF = 11, T_BANK = 12, T_DATE = 13, L_RECON = 14,
   L_LIST = 16, B_OK = 18, B_SUMMARY = 20, B_SAVE = 21, B_STARTOVER = 22, B_RECON = 23, B_ARROW = 24
@@ -28,6 +39,9 @@ constexpr std::int16_t kTypeColumnWidth = 48;
 constexpr std::int32_t kLeastStatement = 1, kMostStatement = 32767;
 constexpr double kMostAmount = 99999999999.99;
 constexpr std::int16_t kSpaceChar = ' ', kReturnChar = 13, kEnterChar = 3;
+constexpr std::int16_t kChangeOpeningPrivilege = 114;
+// The column set of BankRecs lists: Account, Statement, Date, Closing.
+constexpr std::int16_t kOldReconciliationColumns = 523;
 
 std::vector<GridColumn> Columns(std::initializer_list<std::pair<const char*, int>> titles) {
   std::vector<GridColumn> columns;
@@ -47,6 +61,11 @@ std::string TypeText(std::uint16_t code) {
 }
 
 bool ControlHeld() { return gWindowSystem && gWindowSystem->GetKeyState(VK_CONTROL) < 0; }
+
+// Ctrl with a click or key: a replayed event carries its own modifier bits.
+bool ControlWith(const CMachineEvent& event) {
+  return event.synthesised ? (event.modifiers & 8) != 0 : IsModifierDown(event, 2);
+}
 
 std::string AmountOrEmpty(double amount) { return std::fabs(amount) < 0.005 ? std::string() : MoneyText(amount); }
 
@@ -87,6 +106,8 @@ bool CBankPreRecWindow::Before(void* parameter) {
     banks->DeleteAllItems();
     for (const BankAccountEntry& bank : mSetup->Banks()) banks->AppendLiteralItem(bank.code + ": " + bank.description);
   }
+  EnableItem(B_CHANGE);
+  EnableItem(B_OLD);
   LimitFieldRange(*this, E_PAGE, kLeastStatement, kMostStatement);
   LimitFieldRange(*this, E_CLOSE, -kMostAmount, kMostAmount);
   ShowDefaults();
@@ -104,7 +125,80 @@ void CBankPreRecWindow::ShowDefaults() {
   SetFloat(E_OPEN, params.opening);
   SetFloat(E_CLOSE, params.closing);
   SetTextString(B_OK_SETUP, mSetup->OKTitle());
+  SetTextString(B_OLD, mSetup->OldTitle());
   SetChecked(C_UNPOSTED, mSetup->IncludeUnposted());
+  // An old reconciliation is viewed as it was finalised; only an undated one's date can be put right.
+  const bool old = mSetup->ShowingOld();
+  for (std::int16_t item : {E_PAGE, E_CLOSE, C_UNPOSTED, B_CHANGE}) old ? DisableItem(item) : EnableItem(item);
+  old && !std::isinf(params.opening) ? DisableItem(E_DATE) : EnableItem(E_DATE);
+  if (old) {
+    ShowItem(B_ACTION);
+    EnableItem(B_ACTION);
+  } else {
+    HideItem(B_ACTION);
+  }
+}
+
+void CBankPreRecWindow::LoadOld() {
+  if (mSetup->ShowingOld()) {  // New: back to a new reconciliation of the account
+    mSetup->BankChosen(mSetup->BankIndex());
+    return ShowDefaults();
+  }
+  const std::vector<FinalisedReconciliation> old = mSetup->OldReconciliations(ControlHeld());
+  if (old.empty()) return;
+  const int chosen = ChooseOldReconciliation(old);
+  if (chosen < 0 || std::size_t(chosen) >= old.size()) return;
+  mSetup->LoadOld(old[std::size_t(chosen)]);
+  ShowDefaults();
+}
+
+void CBankPreRecWindow::ChangeOpening() {
+  if (!CheckPrivilege(kChangeOpeningPrivilege, false)) return;
+  double opening = mSetup->Params().opening;
+  if (RunModalForm(new CBankRecChangeOWindow, kChangeOpeningForm, &opening, nullptr) && mSetup->ChangeOpening(opening))
+    SetFloat(E_OPEN, mSetup->Params().opening);
+}
+
+void CBankPreRecWindow::OfferClear() {
+  CPane* button = GetPane(B_ACTION);
+  if (!button) return;
+  auto* menu = new CContextMenu;
+  constexpr std::int32_t kClearFromHere = 1;
+  menu->AppendItem("Clear all reconciliations from this one...", kClearFromHere, 0);
+  const std::int32_t chosen = menu->Show(button->LocalToScreen({button->frame.left, button->frame.bottom}));
+  menu->Dispose();
+  if (chosen != kClearFromHere || !mSetup->ClearFromThisOne()) return;
+  mSetup->BankChosen(mSetup->BankIndex());
+  ShowDefaults();
+}
+
+int ChooseOldReconciliation(const std::vector<FinalisedReconciliation>& old) {
+  OwnedRecord record = NewRecordOnSelection(kBankRecsTable);
+  CSelection* offered = record->Selection();
+  for (std::size_t i = 0; i < old.size(); ++i)
+    offered->Search(i == 0 ? kSearchNew : kSearchAdd, BankRecsFields::SequenceNumber, kRelationEqual,
+                    std::intptr_t(old[i].sequence));
+  ChoiceRequest request;
+  request.candidates = offered;
+  request.record = record.get();
+  request.columnSet = kOldReconciliationColumns;
+  if (!RunChoiceList(request, kChoicesForm) || offered->Count() != 1 || !record->LoadAt(0)) return -1;
+  const auto sequence = std::int32_t(offered->CurrentSequenceNumber());
+  for (std::size_t i = 0; i < old.size(); ++i)
+    if (old[i].sequence == sequence) return int(i);
+  return -1;
+}
+
+bool CBankRecChangeOWindow::Before(void* parameter) {
+  mOpening = static_cast<double*>(parameter);
+  LimitFieldRange(*this, E_NEW_OPENING, -kMostAmount, kMostAmount);
+  if (mOpening) SetFloat(E_NEW_OPENING, *mOpening);
+  return CForm::Before(parameter);
+}
+
+void CBankRecChangeOWindow::After() {
+  if (mOpening) *mOpening = GetFloat(E_NEW_OPENING);
+  CForm::After();
 }
 
 void CBankPreRecWindow::ItemHit(std::int16_t item) {
@@ -114,6 +208,10 @@ void CBankPreRecWindow::ItemHit(std::int16_t item) {
     ShowDefaults();
   }
   if (item == C_UNPOSTED && mSetup) mSetup->IncludeUnpostedSwitched(IsSet(C_UNPOSTED), false);
+  if (!mSetup) return;
+  if (item == B_OLD) LoadOld();
+  if (item == B_CHANGE) ChangeOpening();
+  if (item == B_ACTION) OfferClear();
 }
 
 void CBankPreRecWindow::After() {
@@ -130,13 +228,13 @@ bool CReconListPane5::DoClick(Point point, const CMachineEvent& event) {
   const CellRef cell = CellAt(point);
   if (!reconcileMode || cell.row < 0 || cell.row >= rowCount) return CEditCList::DoClick(point, event);
   focusRow = cell.row;
-  ToggleMark(cell.row);
+  ToggleMark(cell.row, ControlWith(event));
   return true;
 }
 
 void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& event) {
   if (character == kSpaceChar && reconcileMode && focusRow >= 0 && focusRow < rowCount) {
-    ToggleMark(focusRow);
+    ToggleMark(focusRow, ControlWith(event));
     if (focusRow + 1 < rowCount) ++focusRow;
     return;
   }
@@ -148,8 +246,8 @@ void CReconListPane5::DoKeyDown(std::int16_t character, const CMachineEvent& eve
   CEditCList::DoKeyDown(character, event);
 }
 
-void CReconListPane5::ToggleMark(std::int32_t row) {
-  if (toggled) toggled(row);
+void CReconListPane5::ToggleMark(std::int32_t row, bool group) {
+  if (toggled) toggled(row, group && !HeadlessFlag);
 }
 
 // ---- The reconciliation window ----
@@ -162,7 +260,7 @@ CPane* CBankRec5::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
                                         {"Stat", 27}, {"Reference", 77}, {"Amount", 80}}),
                                3, 0, item);
     mCandidates->canAddLines = false;
-    mCandidates->toggled = [this](std::int32_t row) { Marked(row); };
+    mCandidates->toggled = [this](std::int32_t row, bool group) { Marked(row, group); };
     return mCandidates;
   }
   if (item == L_RECON) {
@@ -184,6 +282,9 @@ void CBankRec5::Setup(void* parameter) {
   mMarking = std::make_unique<CReconciliationMarking>(*params);
   // The Select tool and the divider are not offered.
   DisableItem(B_ARROW);
+  mOld = params->oldReconciliation != 0;
+  if (mOld)
+    for (std::int16_t item : {B_OK, B_SAVE, B_STARTOVER}) DisableItem(item);
   const bool readOnlyDocument = readOnly || DocumentHooks().IsReadOnly();
   if (readOnlyDocument) {
     DisableItem(B_OK);
@@ -234,13 +335,52 @@ void CBankRec5::ShowStatement() {
   mFacsimile->InvalidateRect(mFacsimile->frame);
 }
 
-void CBankRec5::Marked(std::int32_t row) {
-  if (!mMarking || row < 0 || std::size_t(row) >= mMarking->Count()) return;
-  if (!mMarking->ToggleMark(std::size_t(row))) return;
+void CBankRec5::ShowMarks() {
   ShowCandidates();
   ShowStatement();
   ShowTotals();
   if (mCandidates) mCandidates->InvalidateRect(mCandidates->frame);
+}
+
+bool CBankRec5::CheckHold(std::size_t candidate) {
+  if (!mMarking->IsHeld(candidate)) return true;
+  if (AskAlert("Take transaction off hold?",
+               "This transaction is on hold. In order to reconcile it, it must be taken off hold (so that it can be "
+               "posted).",
+               "Take off hold", "Cancel") != 1)
+    return false;
+  // Another user holding the transaction leaves it held; the line is ticked all the same.
+  if (!mMarking->TakeOffHold(candidate))
+    TellAlert("Can't change hold", "Another user has eclsuive write access to the transaction");
+  return true;
+}
+
+void CBankRec5::Marked(std::int32_t row, bool group) {
+  if (!mMarking || mOld || row < 0 || std::size_t(row) >= mMarking->Count()) return;
+  const auto candidate = std::size_t(row);
+  const bool on = !mMarking->IsMarked(candidate);
+  if (on && !CheckHold(candidate)) return ShowMarks();
+  mMarking->SetMark(candidate, on);
+  if (group && AskAlert(on ? "Reconcile group?" : "Unreconcile group?",
+                        std::string("Do you want to ") + (on ? "" : "un") +
+                            "mark all transactions with the same analysis value as this one?",
+                        "Mark Group", "Just this one") == 1) {
+    for (std::size_t other : mMarking->Group(candidate, on)) {
+      if (on && !CheckHold(other)) break;
+      mMarking->SetMark(other, on);
+    }
+  }
+  ShowMarks();
+}
+
+bool CBankRec5::PrintSummary() {
+  // Ctrl held: the ticked lines in list order instead of the order they were ticked.
+  if (!PrintReconciliationSummary(mMarking->Marks(), ControlHeld(), summaryDestination, nullptr)) {
+    TellAlert("The reconciliation summary could not be printed.", "");
+    return false;
+  }
+  mMarking->SummaryPrinted();
+  return true;
 }
 
 void CBankRec5::ItemHit(std::int16_t item) {
@@ -253,18 +393,14 @@ void CBankRec5::ItemHit(std::int16_t item) {
       mFinishingLater = false;
       break;
     case B_SUMMARY:
-      // Ctrl held: the ticked lines in list order instead of the order they were ticked.
-      if (!PrintReconciliationSummary(mMarking->Marks(), ControlHeld(), summaryDestination, nullptr))
-        TellAlert("The reconciliation summary could not be printed.", "");
+      PrintSummary();
       break;
     case B_STARTOVER:
       if (AskAlert("Start from scratch?",
                    "Do you really want to discard what you have done on this reconciliation so far and start over?",
                    "Start Over", "Don't Start Over") == 1) {
         mMarking->StartOver();
-        ShowCandidates();
-        ShowStatement();
-        ShowTotals();
+        ShowMarks();
       }
       break;
     default:
@@ -273,13 +409,13 @@ void CBankRec5::ItemHit(std::int16_t item) {
 }
 
 void CBankRec5::After() {
-  if (!mMarking) return CForm::After();
+  if (!mMarking || mOld) return CForm::After();
   try {
     if (mFinishingLater) {
       mMarking->FinishLater();
       if (mOutcome) mOutcome->savedForLater = true;
     } else {
-      if (!mMarking->ConfirmFinalise() || (mMarking->Params().includeUnposted && !mMarking->PostTickedUnposted())) {
+      if (!mMarking->ConfirmFinalise([this] { return PrintSummary(); }) || (mMarking->Params().includeUnposted && !mMarking->PostTickedUnposted())) {
         ShowCandidates();
         ShowStatement();
         ShowTotals();

@@ -5,15 +5,19 @@
 // reconciled (the candidate list: a click or the space bar ticks a line, again unticks it)
 // and above them the ticked lines in the order they were ticked, as the bank's statement
 // shows them, with deposits, withdrawals and a running balance (the statement facsimile); the
-// totals follow every tick. Finish finalises through the engine's reconciliation records,
-// Finish Later keeps the ticks for the next time, Start Over removes them, Cancel writes
-// nothing (after asking when something changed). The lock the set-up takes on the account's
+// totals follow every tick; Ctrl with a tick offers every line of the same analysis, and a
+// held transaction is taken off hold (asked first) before its line is ticked. Finish
+// finalises through the engine's reconciliation records (asking to print the summary again
+// when ticks changed since it was printed), Finish Later keeps the ticks for the next time,
+// Start Over removes them, Cancel writes nothing (after asking when something changed). A
+// finalised reconciliation chosen with Load Old... is shown the same way, read-only. The lock the set-up takes on the account's
 // reconciliation record goes when the window closes. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "banking/reconciliation_marking.h"
 #include "banking/report_destination.h"
@@ -23,8 +27,11 @@
 
 constexpr std::int16_t kReconciliationSetupForm = 20841;
 constexpr std::int16_t kReconciliationForm = 5592;
+constexpr std::int16_t kChangeOpeningForm = 7002;
 
-// The set-up dialog over CBankPreRec (its parameter: the CBankPreRec, set up).
+// The set-up dialog over CBankPreRec (its parameter: the CBankPreRec, set up). Load Old...
+// picks a finalised reconciliation to view (then "New" goes back, and its action button
+// offers to clear the reconciliations from it on); Change... the opening balance.
 class CBankPreRecWindow : public CForm {
  public:
   bool Before(void* parameter) override;
@@ -33,22 +40,41 @@ class CBankPreRecWindow : public CForm {
 
  private:
   void ShowDefaults();
+  void LoadOld();
+  void ChangeOpening();
+  void OfferClear();
   CBankPreRec* mSetup = nullptr;
 };
 
+// The choice list over an account's finalised reconciliations; the index chosen, -1 none.
+int ChooseOldReconciliation(const std::vector<FinalisedReconciliation>& old);
+
+// Change Opening Bal (FORM 7002 "F_CHANGEOPEN"; its parameter: the opening balance, stored
+// back on Change).
+class CBankRecChangeOWindow : public CForm {
+ public:
+  bool Before(void* parameter) override;
+  void After() override;
+
+ private:
+  double* mOpening = nullptr;
+};
+
 // The candidate list: a click on a row, or the space bar on the focus row, ticks or unticks
-// its line (toggled gets the row); the focus then moves to the next row.
+// its line (toggled gets the row, and whether Ctrl asks for its group too); the focus then
+// moves to the next row.
 class CReconListPane5 : public CEditCList {
  public:
-  std::function<void(std::int32_t row)> toggled;
+  std::function<void(std::int32_t row, bool group)> toggled;
   std::int32_t focusRow = 0;
   bool reconcileMode = true;
 
   bool IsCellEditable(CellRef) override { return false; }
   bool DoClick(Point point, const CMachineEvent& event) override;
   void DoKeyDown(std::int16_t character, const CMachineEvent& event) override;
-  // Ticks or unticks the row's line (as a click does).
-  void ToggleMark(std::int32_t row);
+  // Ticks or unticks the row's line (as a click does); group: with the lines of the same
+  // analysis, when the user agrees.
+  void ToggleMark(std::int32_t row, bool group = false);
 };
 
 // The statement facsimile: the ticked lines, nothing to edit.
@@ -86,13 +112,18 @@ class CBankRec5 : public CForm {
   void ShowTotals();
   void ShowCandidates();
   void ShowStatement();
-  void Marked(std::int32_t row);
+  void ShowMarks();
+  void Marked(std::int32_t row, bool group);
+  // Before a held transaction's line is ticked: asks to take it off hold; false when not.
+  bool CheckHold(std::size_t candidate);
+  bool PrintSummary();
 
   std::unique_ptr<CReconciliationMarking> mMarking;
   CReconListPane5* mCandidates = nullptr;
   CStatementFacsimile* mFacsimile = nullptr;
   ReconciliationOutcome* mOutcome = nullptr;
   bool mFinishingLater = false;
+  bool mOld = false;  // a finalised reconciliation viewed: nothing is ticked or written
 };
 
 // The cell texts of candidate row (OK, Type, Date, Description, Analysis, Stat, Reference,

@@ -3,27 +3,37 @@
 // window shows the imported statement's lines ticked, in the statement facsimile too, and a
 // difference of nil once unposted lines are included. A tick moves the totals and adds the
 // line at the end of the statement; Finish posts the bank's own lines and finalises; Finish
-// Later keeps a new tick; Cancel after a tick, answered "Don't Save", writes nothing. The books
-// balance and diagnose clean afterwards.
+// Later keeps a new tick; Cancel after a tick, answered "Don't Save", writes nothing; Ctrl with
+// a tick offers the lines of the same analysis; a held transaction's line is ticked only once
+// it is taken off hold; Change... sets the opening balance and Load Old... views a finalised
+// reconciliation with its own lines ticked and nothing to change. The books balance and
+// diagnose clean afterwards.
 #include "banking/bank_reconciliation_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "accounting/periods.h"
 #include "banking/sample_books_test_util.h"
+#include "lists/choice_list.h"
 #include "lists/sample_window_test_fixture.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/owned_record.h"
+#include "records/raw_fields.h"
+#include "records/selection.h"
 #include "records/schema_tables.h"
 #include "ui/framework/pane.h"
 
 namespace {
 
-enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_CLOSE = 10, C_UNPOSTED = 13 };
-enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_SUMMARY = 20, B_SAVE = 21 };
+enum : std::int16_t { E_DATE = 2, B_RECONCILE = 6, E_PAGE = 7, E_OPEN = 8, E_CLOSE = 10, C_UNPOSTED = 13,
+                      B_CHANGE = 14, B_OLD = 15 };
+enum : std::int16_t { T_PROCESS = 8, T_DIFF = 11, T_BANK = 12, B_FINISH = 18, B_SUMMARY = 20, B_SAVE = 21 };
 
 using Books = banking_test::SampleBooksTest;
 
@@ -158,6 +168,129 @@ TEST_F(BankReconciliationWindowTest, FinishLaterKeepsATickAndCancelWithoutSaving
   EXPECT_FALSE(cancelled.savedForLater);
   EXPECT_EQ(cancelled.finalised, 0);
   EXPECT_EQ(SavedTicks(false), expected) << "Cancel wrote nothing";
+  Books::ExpectDiagnosticsClean();
+}
+
+// Ctrl+space on a line asks to tick its group: "Mark Group" ticks the other line of the same
+// analysis too. A held line asks first: Cancel leaves it unticked and held, "Take off hold"
+// ticks it and writes the transaction off hold.
+TEST_F(BankReconciliationWindowTest, CtrlTicksAGroupAndAHeldLineIsTakenOffHoldFirst) {
+  std::vector<std::int32_t> trans;  // three unticked lines' transactions: two grouped, one held
+  {
+    ReconciliationParams params;
+    params.account = "BANK1";
+    LoadPendingReconciliation(params);
+    CReconciliationMarking marking(params);
+    // The third one must be a transaction that can be held.
+    for (std::size_t i = 0; i < marking.Count() && trans.size() < 3; ++i) {
+      const std::int32_t t = marking.Text(i).transaction;
+      if (!marking.IsMarked(i) && std::find(trans.begin(), trans.end(), t) == trans.end() &&
+          (trans.size() < 2 || Books::CanBeHeld(t)))
+        trans.push_back(t);
+    }
+  }
+  ASSERT_EQ(trans.size(), 3u);
+  for (std::size_t i : {0u, 1u})
+    Books::RewriteTransaction(trans[i], [](CRecord& t) { SetTextField(t, TransactionFields::Analysis, "grp9"); });
+  Books::RewriteTransaction(trans[2], [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
+
+  std::vector<bool> ticked, heldAfterCancel;
+  Run([](CBankPreRecWindow&) {},
+      [&](CBankRec5& window) {
+        CReconciliationMarking& marking = *window.Marking();
+        const auto rowOf = [&](std::int32_t sequence) {
+          for (std::size_t i = 0; i < marking.Count(); ++i)
+            if (marking.Text(i).transaction == sequence) return std::int32_t(i);
+          return std::int32_t(-1);
+        };
+        CMachineEvent ctrl;
+        ctrl.synthesised = true;
+        ctrl.modifiers = 8;
+        window.Candidates()->focusRow = rowOf(trans[0]);
+        TheHeadlessUIPort().QueueAnswer(1);  // "Mark Group"
+        window.Candidates()->DoKeyDown(' ', ctrl);
+        EXPECT_EQ(TheHeadlessUIPort().Alerts().back().message, "Reconcile group?");
+        const std::int32_t held = rowOf(trans[2]);
+        TheHeadlessUIPort().QueueAnswer(2);  // "Cancel"
+        window.Candidates()->ToggleMark(held);
+        heldAfterCancel = {marking.IsMarked(std::size_t(held)), marking.IsHeld(std::size_t(held))};
+        TheHeadlessUIPort().QueueAnswer(1);  // "Take off hold"
+        window.Candidates()->ToggleMark(held);
+        for (std::int32_t sequence : trans) ticked.push_back(marking.IsMarked(std::size_t(rowOf(sequence))));
+        TheHeadlessUIPort().QueueAnswer(3);  // "Don't Save"
+      },
+      VK_ESCAPE);
+  EXPECT_EQ(ticked, (std::vector<bool>{true, true, true})) << "the group and the line taken off hold";
+  EXPECT_EQ(heldAfterCancel, (std::vector<bool>{false, true})) << "Cancel: not ticked, still held";
+  OwnedRecord held = FindBySequence(kTransactionTable, trans[2]);
+  ASSERT_TRUE(held);
+  EXPECT_EQ(RawField16(*held, TransactionFields::Hold), 0) << "taken off hold in the document";
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+// Change... (privilege 114) puts a new opening balance into the set-up; Load Old... then shows
+// the chosen finalised statement ("View...", "New"), and the window shows the lines reconciled
+// in it ticked: a click ticks nothing, Finish is off, and closing writes nothing.
+TEST_F(BankReconciliationWindowTest, LoadOldViewsAFinalisedStatementAndChangeSetsTheOpening) {
+  const std::vector<FinalisedReconciliation> finalised = FinalisedReconciliations("BANK1", false);
+  ASSERT_FALSE(finalised.empty());
+  const std::vector<std::int32_t> saved = SavedTicks(false);
+
+  double changed = 0;
+  std::string okTitle, oldTitle, chosenStatement;
+  std::int32_t page = 0;
+  std::size_t ticked = 0, tickedAfterClick = 0;
+  bool finishOn = true;
+  Run(
+      [&](CBankPreRecWindow& form) {
+        RunAnswering<CBankRecChangeOWindow>(
+            [](CBankRecChangeOWindow& w) {
+              w.SetFloat(1, 150.25);
+              w.DoCommand(std::int32_t(3 | kItemHitBit));  // Change
+            },
+            VK_SHIFT, [&] {
+              form.ItemHit(B_CHANGE);
+              return true;
+            });
+        changed = form.GetFloat(E_OPEN);
+        // Load Old...: the choice list of the finalised statements; the first one used.
+        RunAnswering<CEscapeList>(
+            [&](CEscapeList& list) {
+              list.HighlightRow(kChoiceList, 0);
+              chosenStatement = list.RowText(0, 1);
+              list.DoCommand(std::int32_t(kChoiceUse | kItemHitBit));
+            },
+            VK_SHIFT, [&] {
+              form.ItemHit(B_OLD);
+              return true;
+            });
+        page = form.GetLong(E_PAGE);
+        okTitle = form.GetTextString(B_RECONCILE);
+        oldTitle = form.GetTextString(B_OLD);
+      },
+      [&](CBankRec5& window) {
+        ticked = window.Marking()->Statement().size();
+        window.Candidates()->ToggleMark(0);
+        tickedAfterClick = window.Marking()->Statement().size();
+        finishOn = window.GetPane(B_FINISH)->active;
+      },
+      VK_ESCAPE);
+  EXPECT_NEAR(changed, 150.25, 1e-9);
+  EXPECT_EQ(std::to_string(page), chosenStatement) << "the statement chosen";
+  EXPECT_EQ(okTitle, "View...");
+  EXPECT_EQ(oldTitle, "New");
+  const auto viewed = std::find_if(finalised.begin(), finalised.end(),
+                                   [&](const FinalisedReconciliation& f) { return f.params.statement == page; });
+  ASSERT_NE(viewed, finalised.end());
+  std::size_t reconciledInIt = 0;
+  for (const ReconciliationLine& line : ReconciliationCandidates("BANK1", viewed->params.date, true, viewed->sequence))
+    reconciledInIt += line.statement == viewed->sequence;
+  EXPECT_EQ(ticked, reconciledInIt) << "the statement's own lines";
+  EXPECT_EQ(tickedAfterClick, ticked) << "nothing is ticked in an old reconciliation";
+  EXPECT_FALSE(finishOn);
+  EXPECT_EQ(FinalisedReconciliations("BANK1", false).size(), finalised.size());
+  EXPECT_EQ(SavedTicks(false), saved) << "nothing written";
   Books::ExpectDiagnosticsClean();
 }
 

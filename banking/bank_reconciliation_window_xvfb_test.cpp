@@ -4,9 +4,10 @@
 // Finish, "Finalise" and "Proceed" (the bank's own lines are posted first) finalise it. The
 // document then holds statement 11 finalised and statement 12 pending, the bank's own lines
 // posted, and its books check clean with the command-line shell's diagnose. Print shows the
-// reconciliation summary in the preview.
+// reconciliation summary in the preview; ticks changed after it ask to print it again.
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/program_on_display_test_fixture.h"
 
@@ -51,6 +52,24 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
     if (children) XFree(children);
     return found;
   }
+  // Answers "Finalise" and "Proceed" (the bank's own lines posted first); the window closes.
+  // Then File > Exit: the books check clean, statement 11 is finalised and 12 pending, and
+  // the bank's own line is posted.
+  void FinaliseAndExit(CRunningProgram& program, Window frame) {
+    ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Finalise"
+    ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Proceed"
+    EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Bank Reconciliation") == 0; }))
+        << "the window did not close";
+    ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
+    const std::string path = data + "/Duvi Widgets Zint.brantovale";
+    ExpectCleanDiagnose(path);
+    const std::string records = Export(path, "BankRecs", "[Statement]:[ReconciledTime];", "Account = `BANK1`");
+    // A pending record has no ReconciledTime.
+    EXPECT_NE(records.find(";12:;"), std::string::npos) << "the next statement pending: " << records;
+    EXPECT_EQ(records.find(";11:;"), std::string::npos) << "statement 11 finalised: " << records;
+    EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`").substr(0, 1), "P")
+        << "the bank's own line posted";
+  }
   // Answers the next alert with its default button.
   void AnswerAlert() {
     const Window alert = WaitForWindow("Brantovale");
@@ -62,38 +81,46 @@ class BankReconciliationOnDisplayTest : public ProgramOnDisplayTest {
 };
 
 TEST_F(BankReconciliationOnDisplayTest, TheJanuaryReconciliationIsFinishedFromTheMenus) {
-  const std::string path = data + "/Duvi Widgets Zint.brantovale";
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   const Window window = OpenJanuary();
   ASSERT_NE(window, 0u);
   ClickIn(window, 3 + 794, 26 + 567);  // Finish
-  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Finalise"
-  ASSERT_NO_FATAL_FAILURE(AnswerAlert());  // "Proceed": post the bank's own lines
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Bank Reconciliation") == 0; }))
-      << "the window did not close";
-
-  ASSERT_NO_FATAL_FAILURE(ExitFromMenus(program, frame));
-  ExpectCleanDiagnose(path);
-  const std::string records = Export(path, "BankRecs", "[Statement]:[ReconciledTime];", "Account = `BANK1`");
-  // A pending record has no ReconciledTime.
-  EXPECT_NE(records.find(";12:;"), std::string::npos) << "the next statement pending: " << records;
-  EXPECT_EQ(records.find(";11:;"), std::string::npos) << "statement 11 finalised: " << records;
-  EXPECT_EQ(Export(path, "Transaction", "[Status]", "OurRef = `INT0125`").substr(0, 1), "P")
-      << "the bank's own line posted";
+  FinaliseAndExit(program, frame);
 }
 
-// Print shows the reconciliation summary in the preview, over the reconciliation window.
-TEST_F(BankReconciliationOnDisplayTest, PrintShowsTheSummaryInThePreview) {
+// Print shows the reconciliation summary in the preview, over the reconciliation window;
+// Continue goes back to it. A line ticked and unticked again changes nothing in the totals,
+// but Finish then asks whether to print the summary again: Escape ("Don't Print") goes on to
+// "Finalise" and "Proceed", and the reconciliation is finished.
+TEST_F(BankReconciliationOnDisplayTest, TicksChangedAfterPrintingAskToPrintAgainBeforeFinishing) {
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
   const Window window = OpenJanuary();
   ASSERT_NE(window, 0u);
   ClickIn(window, 3 + 66, 26 + 567);  // Print
-  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return TitledFrom("Reconciliation Summary @ ") != 0; }))
+  Window preview = 0;
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] { return (preview = TitledFrom("Reconciliation Summary @ ")) != 0; }))
       << "the summary's preview did not show";
+  ASSERT_TRUE(ClickInForm(preview, 685, 27));  // Continue
+  ASSERT_TRUE(Within(std::chrono::seconds(30), [&] {
+    const Window now = TitledFrom("Reconciliation Summary @ ");
+    return now == 0 || now != preview;
+  })) << "Continue did not end the modal preview";
+  // The first candidate line ticked or unticked, and back again.
+  for (int click = 0; click < 2; ++click) {
+    ClickIn(window, 3 + 400, 26 + 272 + 27);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));  // two clicks, not a double click
+  }
+  ClickIn(window, 3 + 794, 26 + 567);  // Finish
+  const Window asked = WaitForWindow("Brantovale");
+  ASSERT_NE(asked, 0u) << "Finish asked nothing";
+  Keys({"Escape"});  // "Don't Print"
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Brantovale") != asked; }));
+  // Had the question not been asked, Escape would have cancelled "Finalise" and the window would stay.
+  FinaliseAndExit(program, frame);
 }
 
 }  // namespace

@@ -90,7 +90,10 @@ bool CEntryPane::ClickCell(CellRef cell) {
   } else if (cell.column == kWriteOff) {
     AllocationRow& line = batch->Rows()[std::size_t(cell.row)];
     if (DistributionOutstanding(line.money, PaymentDate()) <= 0) return true;
-    batch->SetWriteOff(std::size_t(cell.row), !line.writeOff);
+    // Refused beyond the write-off limit (the privilege alert said so); stopping it may cut
+    // the pay back to the outstanding.
+    const bool on = !line.writeOff;
+    if (!batch->SetWriteOff(std::size_t(cell.row), on, PaymentDate()) && !on) SysBeep();
   } else {
     return false;
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,31 @@ TEST_F(FundsTransferWindowTest, ARefusedTransferLeavesNothingAndKeepsTheWindowOp
   EXPECT_EQ(made, 0u);
   EXPECT_EQ(Count(kTransactionTable), transactions);
   EXPECT_EQ(Count(kDetailTable), lines);
+  EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
+  Books::ExpectDiagnosticsClean();
+}
+
+// The amount and the amount received are money: typed cents are kept and transferred.
+TEST_F(FundsTransferWindowTest, TypedCentsAreKept) {
+  double amount = 0, received = 0;
+  const std::uint32_t made = Run([&](CFundsXfer& form) {
+    Choose(form, M_FROM, "BANK1");
+    Choose(form, M_TO, "1020");
+    form.SetTextString(E_AMOUNT, "12.35");  // at the period's 0.60: 7.41, no gain
+    form.ItemHit(E_AMOUNT);
+    form.SetTextString(E_REC_AMOUNT, "7.41");
+    form.ItemHit(E_REC_AMOUNT);
+    amount = form.GetFloat(E_AMOUNT);
+    received = form.GetFloat(E_REC_AMOUNT);
+    Transfer(form);
+  });
+  EXPECT_NEAR(amount, 12.35, 1e-9);
+  EXPECT_NEAR(received, 7.41, 1e-9);
+  ASSERT_NE(made, 0u);
+  const std::vector<std::string> lines = Lines(std::int32_t(made));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "1020- 7.41 0.00 0x100");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "BANK1- 0.00 12.35 0x8000"), lines.end());
   EXPECT_NEAR(posting_books::TrialBalance(CPeriods::Installed()->Current()), 0, 0.005);
   Books::ExpectDiagnosticsClean();
 }

@@ -10,6 +10,8 @@
 #include "banking/allocated_cash.h"
 #include "banking/banking_support.h"
 #include "banking/payment_methods.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
 #include "records/field_numbers.h"
 #include "records/owned_record.h"
 #include "records/raw_fields.h"
@@ -24,6 +26,7 @@ namespace {
 constexpr double kTolerance = 0.001;
 constexpr DbTransactionKind kTransCreateReceipts = 22;
 constexpr std::size_t kCodeMax = 11;
+constexpr std::int16_t kUnlimitedWriteOffsPrivilege = 110;
 
 }  // namespace
 
@@ -102,13 +105,32 @@ bool ReceiptBatch::SetPay(std::size_t row, double amount, Date1904 date) {
   const bool beyond = due >= 0 ? (amount - due >= 1e-4 && (!line.writeOff || amount < 0))
                                : (due - amount >= 1e-4 || amount > 1e-4);
   line.money.payAmount = beyond ? due : amount;
+  if (!beyond && line.writeOff && !CanWriteOff(line.money)) {
+    line.money.payAmount = due;
+    return false;
+  }
   return !beyond;
 }
 
-void ReceiptBatch::SetWriteOff(std::size_t row, bool on) {
-  if (row >= mRows.size()) return;
-  mRows[row].writeOff = on;
-  if (on) mRows[row].money.discountTaken = false;
+bool ReceiptBatch::SetWriteOff(std::size_t row, bool on, Date1904 date) {
+  if (row >= mRows.size()) return true;
+  AllocationRow& line = mRows[row];
+  if (on) {
+    if (!CanWriteOff(line.money)) return false;
+    line.writeOff = true;
+    line.money.discountTaken = false;
+    return true;
+  }
+  line.writeOff = false;
+  const double due = DistributionOutstanding(line.money, date);
+  const bool beyond = due >= 0 ? line.money.payAmount - due >= 1e-4 : due - line.money.payAmount >= 1e-4;
+  if (beyond) line.money.payAmount = due;
+  return !beyond;
+}
+
+bool CanWriteOff(const DistributionRow& money) {
+  const double rest = money.gross - money.amtPaid - money.payAmount;
+  return rest <= gGlobal->Double(kDoubleWriteOffLimit) || CheckPrivilege(kUnlimitedWriteOffsPrivilege, false);
 }
 
 ReceiptBatch::Totals ReceiptBatch::RecomputeTotals(Date1904 date) const {

@@ -31,6 +31,13 @@ struct PaymentPostingInfo {
   double exchangeRate = 0;  // 0: the system rate of the period
 };
 
+// The document's double setting holding the largest on-the-fly write-off allowed without
+// privilege 110 (0 allows none).
+constexpr int kDoubleWriteOffLimit = 0;
+// Whether what the row leaves unpaid may be written off: up to the document's write-off limit
+// by anyone, beyond it only with privilege 110 "Unlimited Write-offs" (the others are told).
+bool CanWriteOff(const DistributionRow& money);
+
 class ReceiptBatch {
  public:
   // What Enter found of the receipt being typed.
@@ -54,9 +61,12 @@ class ReceiptBatch {
   // Pays the row's outstanding in full, or nothing when it already pays that.
   void TogglePayInFull(std::size_t row, Date1904 date);
   // The amount typed into a row's Pay cell, kept within what the row owes unless its rest is
-  // written off; false when it had to be cut back (the row then pays the outstanding).
+  // written off (and then within what may be written off); false when it had to be put back
+  // (the row then pays the outstanding).
   bool SetPay(std::size_t row, double amount, Date1904 date);
-  void SetWriteOff(std::size_t row, bool on);
+  // Writes off the rest of the row, or stops: false when writing off is refused (see
+  // CanWriteOff), or when stopping cuts a pay beyond the outstanding back to it.
+  bool SetWriteOff(std::size_t row, bool on, Date1904 date);
 
   struct Totals {
     double gross = 0, outstanding = 0, pay = 0, writeOff = 0;

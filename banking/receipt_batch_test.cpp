@@ -2,8 +2,8 @@
 // customer's open invoices but those on hold; not a supplier, not a second receipt of one
 // debtor), an invoice number naming its debtor, and the creation: the whole batch in one
 // database transaction, refused as a whole into a bank account of another currency, the
-// payment method and the rest of an invoice written off to the confirmed account. The books
-// balance and diagnose clean.
+// payment method and the rest of an invoice written off to the confirmed account; a write-off
+// beyond the document's limit needs privilege 110. The books balance and diagnose clean.
 #include "banking/receipt_batch.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +12,10 @@
 
 #include "banking/sample_books_test_util.h"
 #include "accounting/allocation_records.h"
+#include "documents/global.h"
+#include "documents/privileges.h"
+#include "foundation/int_set.h"
+#include "platform/ui_port.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
 #include "records/schema_tables.h"
@@ -39,7 +43,7 @@ class ReceiptBatchTest : public banking_test::SampleBooksTest {
     batch.TogglePayInFull(0, date);
     if (part > 0) {
       batch.SetPay(0, part, date);
-      batch.SetWriteOff(0, true);
+      batch.SetWriteOff(0, true, date);
     }
     double remainder = 0;
     const double amount = batch.RecomputeTotals(date).pay;
@@ -120,6 +124,57 @@ TEST_F(ReceiptBatchTest, TheRestOfAnInvoiceIsWrittenOffToTheConfirmedAccount) {
   EXPECT_EQ(Text(kTransactionTable, TransactionByRef(invoice), TransactionFields::Type), "DIC")
       << "settled by the receipt and the write-off";
   ExpectBooksBalance();
+}
+
+// Up to the write-off limit anyone writes off the rest of an invoice; beyond it only a user
+// with "Unlimited Write-offs" (110), the others told and the box left off. A pay lowered
+// under a write-off beyond the limit goes back to the outstanding; stopping a write-off cuts a
+// pay beyond the outstanding back to it.
+TEST_F(ReceiptBatchTest, AWriteOffBeyondTheLimitNeedsPrivilege110) {
+  struct Restore {
+    double limit = gGlobal->Double(kDoubleWriteOffLimit);
+    ~Restore() {
+      gGlobal->SetDouble(kDoubleWriteOffLimit, limit);
+      ResetPrivilegeState();
+      gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+      TheHeadlessUIPort().Reset();
+    }
+  } restore;
+  TheHeadlessUIPort().Reset();
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  GrantAllPrivileges();
+  CurrentPrivileges->Clear(110 - 32);
+  gGlobal->SetDouble(kDoubleWriteOffLimit, 5);
+  ReceiptBatch batch;
+  std::string refusal;
+  ASSERT_TRUE(batch.LoadDebtor("ALPINE", refusal)) << refusal;
+  const Date1904 date = batch.Rows()[0].transDate;
+  const double due = DistributionOutstanding(batch.Rows()[0].money, date);
+  ASSERT_GT(due, 20);
+
+  struct Case { double pay; bool allowed; } cases[] = {{due - 4.99, true}, {due - 5.01, false}, {due - 3, true}};
+  for (const Case& c : cases) {
+    batch.SetWriteOff(0, false, date);
+    batch.SetPay(0, c.pay, date);
+    TheHeadlessUIPort().Reset();
+    EXPECT_EQ(batch.SetWriteOff(0, true, date), c.allowed) << c.pay;
+    EXPECT_EQ(batch.Rows()[0].writeOff, c.allowed) << c.pay;
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().empty(), c.allowed) << "the privilege alert, " << c.pay;
+  }
+
+  // Written off within the limit, then a pay that leaves more: put back to the outstanding.
+  batch.SetPay(0, due - 2, date);
+  ASSERT_TRUE(batch.SetWriteOff(0, true, date));
+  EXPECT_FALSE(batch.SetPay(0, due - 20, date));
+  EXPECT_NEAR(batch.Rows()[0].money.payAmount, due, 0.001);
+  // Over the outstanding while written off; stopping cuts it back.
+  EXPECT_TRUE(batch.SetPay(0, due + 3, date));
+  EXPECT_FALSE(batch.SetWriteOff(0, false, date));
+  EXPECT_NEAR(batch.Rows()[0].money.payAmount, due, 0.001);
+
+  GrantAllPrivileges();
+  batch.SetPay(0, 1, date);
+  EXPECT_TRUE(batch.SetWriteOff(0, true, date)) << "with privilege 110 any amount";
 }
 
 }  // namespace

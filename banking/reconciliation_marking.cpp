@@ -22,6 +22,7 @@
 #include "records/transaction.h"
 #include "platform/ui_port.h"
 #include "storage/session.h"
+#include "storage/transaction_kinds.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ std::vector<ReconciliationRowText> RowTexts(const std::vector<ReconciliationLine
     text.status = TextOf(trans, TransactionFields::Status).substr(0, 1);
     text.reference = TextOf(trans, TransactionFields::OurRef);
     text.posted = trans.IsPosted();
+    text.held = trans.IsOnHold();
+    text.transaction = parent;
   }
   return texts;
 }
@@ -109,6 +112,44 @@ void CReconciliationMarking::StartOver() {
   ++mChanges;
 }
 
+std::vector<std::size_t> CReconciliationMarking::Group(std::size_t candidate, bool on) const {
+  std::vector<std::size_t> group;
+  if (candidate >= mTexts.size()) return group;
+  Str255 analysis;
+  StringToPStr(mTexts[candidate].analysis, analysis);
+  for (std::size_t i = 0; i < mTexts.size(); ++i) {
+    if (i == candidate || mMarked[i] == on) continue;
+    Str255 other;
+    StringToPStr(mTexts[i].analysis, other);
+    if (PStrCompare(analysis, other) == 0) group.push_back(i);
+  }
+  return group;
+}
+
+bool CReconciliationMarking::IsHeld(std::size_t candidate) const {
+  return candidate < mTexts.size() && mTexts[candidate].held;
+}
+
+bool CReconciliationMarking::TakeOffHold(std::size_t candidate) {
+  if (!IsHeld(candidate)) return true;
+  const std::int32_t transaction = mTexts[candidate].transaction;
+  StSessionTransaction write(kTransModifyRecord);
+  OwnedRecord trans = FindBySequence(kTransactionTable, transaction);
+  if (!trans || !trans->LoadWithLock()) return false;
+  SetField16(*trans, TransactionFields::Hold, 0);
+  const bool written = trans->Write() == noErr;
+  trans->Selection()->UnlockCurrentRecord();
+  if (!written) return false;
+  for (ReconciliationRowText& text : mTexts)
+    if (text.transaction == transaction) text.held = false;
+  return true;
+}
+
+void CReconciliationMarking::SummaryPrinted() {
+  mPrinted = true;
+  mPrintedAt = mChanges;
+}
+
 double CReconciliationMarking::StatementBalance(std::size_t row) const {
   double balance = mMarks.params.opening;
   for (std::size_t i = 0; i <= row && i < mMarks.marked.size(); ++i) balance += mMarks.candidates[mMarks.marked[i]].amount;
@@ -135,7 +176,7 @@ void CReconciliationMarking::FinishLater() {
   }
 }
 
-bool CReconciliationMarking::ConfirmFinalise() {
+bool CReconciliationMarking::ConfirmFinalise(const std::function<bool()>& printAgain) {
   bool outOfBalance = false;
   constexpr char kFinaliseAnyway[] = "Are you sure you want to finalise a non-balancing reconciliation?";
   if (!Balances()) {
@@ -144,6 +185,11 @@ bool CReconciliationMarking::ConfirmFinalise() {
                  kFinaliseAnyway, "Go Back", "Continue") != 2)
       return false;
     outOfBalance = true;
+  }
+  while (ChangedSincePrinted() &&
+         AskAlert("Changes have been made since the summary was printed", "Print the summary again?", "Print again",
+                  "Don't Print") == 1) {
+    if (!printAgain || !printAgain()) break;
   }
   const ReconciliationFigures figures = ComputeLedgerDifference(mMarks);
   if (std::fabs(figures.ledgerDifference) >= kBalanceTolerance) {

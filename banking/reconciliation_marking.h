@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ struct ReconciliationRowText {
   std::uint16_t type = 0;  // the transaction type's code (first letter in the high byte)
   std::string date, description, analysis, status, reference;
   bool posted = true;
+  bool held = false;            // the transaction is on hold (it cannot be posted so)
+  std::int32_t transaction = 0;  // its SequenceNumber
 };
 
 class CReconciliationMarking {
@@ -39,6 +42,17 @@ class CReconciliationMarking {
   bool ToggleMark(std::size_t candidate) { return SetMark(candidate, !IsMarked(candidate)); }
   // Every mark gone (nothing written).
   void StartOver();
+  // The other candidates whose transaction has the candidate's Analysis (letter case aside,
+  // so an empty one matches every empty one) and whose tick is not on: what ticking or
+  // unticking the candidate as a group takes with it.
+  std::vector<std::size_t> Group(std::size_t candidate, bool on) const;
+
+  // Whether the candidate's transaction is on hold (a held transaction must be taken off
+  // hold before its line is ticked, so that it can be posted).
+  bool IsHeld(std::size_t candidate) const;
+  // Takes the candidate's transaction off hold, under its write lock for the one write;
+  // false when another user has it locked (it stays held).
+  bool TakeOffHold(std::size_t candidate);
 
   // The statement facsimile: the ticked candidates in the order they were ticked, and the
   // running balance after its row (opening plus the rows up to it).
@@ -51,15 +65,20 @@ class CReconciliationMarking {
   bool Balances() const;
   // Increased by every mark and unmark.
   std::uint32_t Changes() const { return mChanges; }
+  // The summary was printed as the ticks stand now.
+  void SummaryPrinted();
+  // A summary was printed and ticks changed since.
+  bool ChangedSincePrinted() const { return mPrinted && mChanges != mPrintedAt; }
 
   // Finish Later: in one database transaction every candidate gets -(1 + its place in the
   // statement) when ticked, 0 when not (written only when it changes).
   void FinishLater();
 
-  // Finish: the questions before finalising (the statement does not balance; the ledger does
-  // not agree; privilege 119 for an out-of-balance one; the last "Finalise"); false when the
+  // Finish: the questions before finalising (the statement does not balance; ticks changed
+  // since the summary was printed, when printAgain prints it again; the ledger does not
+  // agree; privilege 119 for an out-of-balance one; the last "Finalise"); false when the
   // user goes back or may not.
-  bool ConfirmFinalise();
+  bool ConfirmFinalise(const std::function<bool()>& printAgain = {});
   // With unposted transactions included: the unposted transactions of ticked lines must be
   // posted first. Asks "Proceed"; either way the ticks are saved for later first (so that
   // Cancel, or a posting that fails, keeps them), then posts them and reloads the lines
@@ -77,4 +96,6 @@ class CReconciliationMarking {
   std::vector<bool> mMarked;  // parallel to the candidates
   double mProcessed = 0;
   std::uint32_t mChanges = 0;
+  bool mPrinted = false;
+  std::uint32_t mPrintedAt = 0;  // mChanges when the summary was last printed
 };

@@ -2,11 +2,15 @@
 // line saved for later, the bank's own lines written unposted). Ticking moves the totals and
 // the statement order; Finish Later keeps that order, Start Over writes nothing; finalising
 // with unposted transactions included posts the bank's own lines first (Cancel keeps the
-// ticks saved); an out-of-balance reconciliation asks twice and needs privilege 119.
+// ticks saved); an out-of-balance reconciliation asks twice and needs privilege 119; ticks
+// changed after the summary was printed ask to print it again; a line's group is the lines
+// of the same analysis; a held transaction is taken off hold under its lock.
 #include "banking/reconciliation_marking.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "foundation/int_set.h"
 #include "platform/ui_port.h"
 #include "records/raw_fields.h"
+#include "records/selection.h"
 
 namespace {
 
@@ -54,6 +59,19 @@ class ReconciliationMarkingTest : public SampleBooksTest {
     for (std::size_t i = 0; i < marking.Count(); ++i)
       if (!marking.IsMarked(i)) return i;
     return marking.Count();
+  }
+  // Unticked candidates of distinct transactions, at most count.
+  static std::vector<std::size_t> UntickedOfDistinctTransactions(const CReconciliationMarking& marking,
+                                                                 std::size_t count) {
+    std::vector<std::size_t> found;
+    std::vector<std::int32_t> seen;
+    for (std::size_t i = 0; i < marking.Count() && found.size() < count; ++i) {
+      const std::int32_t trans = marking.Text(i).transaction;
+      if (marking.IsMarked(i) || std::find(seen.begin(), seen.end(), trans) != seen.end()) continue;
+      seen.push_back(trans);
+      found.push_back(i);
+    }
+    return found;
   }
 };
 
@@ -154,6 +172,99 @@ TEST_F(ReconciliationMarkingTest, AnOutOfBalanceReconciliationAsksAndNeedsPrivil
   EXPECT_TRUE(marking.ConfirmFinalise());
   const std::string detail = TheHeadlessUIPort().Alerts().back().detail;
   EXPECT_NE(detail.find("does not balance"), std::string::npos) << detail;
+}
+
+// A group is the other lines whose transaction has the same analysis, letter case aside, and
+// whose tick differs from the one asked for; an empty analysis groups with every empty one.
+TEST_F(ReconciliationMarkingTest, AGroupIsTheOtherLinesOfTheSameAnalysis) {
+  std::vector<std::size_t> picked = UntickedOfDistinctTransactions(CReconciliationMarking(January(true)), 3);
+  ASSERT_EQ(picked.size(), 3u);
+  {
+    CReconciliationMarking before(January(true));
+    const char* analyses[] = {"Rent", "RENT", "Rental"};
+    for (std::size_t i = 0; i < 3; ++i)
+      RewriteTransaction(before.Text(picked[i]).transaction,
+                         [&](CRecord& t) { SetTextField(t, TransactionFields::Analysis, analyses[i]); });
+  }
+  CReconciliationMarking marking(January(true));
+  const auto has = [](const std::vector<std::size_t>& group, std::size_t c) {
+    return std::find(group.begin(), group.end(), c) != group.end();
+  };
+  std::vector<std::size_t> group = marking.Group(picked[0], true);
+  EXPECT_TRUE(has(group, picked[1])) << "the same analysis in other letters";
+  EXPECT_FALSE(has(group, picked[2])) << "another analysis";
+  EXPECT_FALSE(has(group, picked[0])) << "not the line itself";
+  marking.SetMark(picked[1], true);
+  EXPECT_FALSE(has(marking.Group(picked[0], true), picked[1])) << "already ticked: nothing to tick";
+  EXPECT_TRUE(has(marking.Group(picked[0], false), picked[1])) << "unticking takes it";
+
+  // An empty analysis: every other unticked line of an empty analysis, none of "Rent".
+  std::size_t empty = marking.Count();
+  for (std::size_t i = 0; i < marking.Count() && empty == marking.Count(); ++i)
+    if (marking.Text(i).analysis.empty() && !marking.IsMarked(i)) empty = i;
+  ASSERT_LT(empty, marking.Count());
+  for (std::size_t c : marking.Group(empty, true)) EXPECT_TRUE(marking.Text(c).analysis.empty()) << c;
+  EXPECT_FALSE(has(marking.Group(empty, true), picked[0]));
+}
+
+// A held transaction is taken off hold in the document (the line can then be ticked and
+// posted); every line of that transaction follows.
+TEST_F(ReconciliationMarkingTest, AHeldTransactionIsTakenOffHoldInTheDocument) {
+  std::size_t line = 0;
+  std::int32_t trans = 0;
+  {
+    CReconciliationMarking before(January(true));
+    for (std::size_t i = 0; i < before.Count() && trans == 0; ++i)
+      if (!before.IsMarked(i) && CanBeHeld(before.Text(i).transaction)) trans = before.Text(line = i).transaction;
+  }
+  ASSERT_NE(trans, 0) << "a line of a transaction that can be held";
+  RewriteTransaction(trans, [](CRecord& t) { SetField16(t, TransactionFields::Hold, 1); });
+  CReconciliationMarking marking(January(true));
+  ASSERT_TRUE(marking.IsHeld(line));
+  EXPECT_FALSE(marking.IsHeld(marking.Count() + 1));
+  ASSERT_TRUE(marking.TakeOffHold(line));
+  EXPECT_FALSE(marking.IsHeld(line));
+  OwnedRecord stored = FindBySequence(kTransactionTable, trans);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(RawField16(*stored, TransactionFields::Hold), 0) << "written";
+  EXPECT_FALSE(CReconciliationMarking(January(true)).IsHeld(line));
+  ExpectBooksBalance();
+}
+
+// Ticks changed after the summary was printed: "Print again" prints it again (and asks no
+// more once it is up to date), "Don't Print" goes on; unchanged ticks ask nothing.
+TEST_F(ReconciliationMarkingTest, TicksChangedSinceThePrintedSummaryAskToPrintItAgain) {
+  CReconciliationMarking marking(January(true));
+  ASSERT_TRUE(marking.Balances());
+  int printed = 0;
+  const auto print = [&] {
+    ++printed;
+    marking.SummaryPrinted();
+    return true;
+  };
+  marking.SummaryPrinted();
+  TheHeadlessUIPort().QueueAnswer(2);  // "Cancel" at "Finalise"
+  EXPECT_FALSE(marking.ConfirmFinalise(print));
+  EXPECT_EQ(printed, 0);
+  ASSERT_EQ(TheHeadlessUIPort().Alerts().size(), 1u) << "unchanged since printed: no question";
+
+  const std::size_t unticked = FirstUnticked(marking);
+  marking.ToggleMark(unticked);
+  marking.ToggleMark(unticked);  // still balances, but changed
+  EXPECT_TRUE(marking.ChangedSincePrinted());
+  TheHeadlessUIPort().Reset();
+  for (int answer : {1, 1}) TheHeadlessUIPort().QueueAnswer(answer);  // "Print again", "Finalise"
+  EXPECT_TRUE(marking.ConfirmFinalise(print));
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().front().message, "Changes have been made since the summary was printed");
+
+  marking.ToggleMark(unticked);
+  marking.ToggleMark(unticked);
+  TheHeadlessUIPort().Reset();
+  for (int answer : {2, 1}) TheHeadlessUIPort().QueueAnswer(answer);  // "Don't Print", "Finalise"
+  EXPECT_TRUE(marking.ConfirmFinalise(print));
+  EXPECT_EQ(printed, 1);
+  EXPECT_EQ(TheHeadlessUIPort().Alerts().size(), 2u);
 }
 
 }  // namespace

@@ -153,9 +153,13 @@ bool ReconciliationMarks::IsMarked(std::size_t candidate) const {
 ReconciliationMarks SavedReconciliationMarks(const ReconciliationParams& params) {
   ReconciliationMarks marks;
   marks.params = params;
-  marks.candidates = ReconciliationCandidates(params.account, params.date, params.includeUnposted);
+  marks.candidates =
+      ReconciliationCandidates(params.account, params.date, params.includeUnposted, params.oldReconciliation);
   for (std::size_t i = 0; i < marks.candidates.size(); ++i) {
-    if (marks.candidates[i].statement <= kStatementMarkedForLater) marks.marked.push_back(i);
+    const std::int32_t statement = marks.candidates[i].statement;
+    // An old reconciliation shows its own lines ticked, in list order.
+    if (params.oldReconciliation != 0 ? statement == params.oldReconciliation : statement <= kStatementMarkedForLater)
+      marks.marked.push_back(i);
   }
   // -1 was marked first, -2 next: the saved order.
   std::stable_sort(marks.marked.begin(), marks.marked.end(), [&](std::size_t a, std::size_t b) {

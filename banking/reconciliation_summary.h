@@ -27,7 +27,9 @@ struct ReconciliationMarks {
 
 // The candidates of the params' account and statement (with unposted transactions when the
 // params include them) and the lines saved with Finish Later as marked, in their saved order
-// (-1 first, then -2 ...; lines of equal marks in candidate order).
+// (-1 first, then -2 ...; lines of equal marks in candidate order). For an old reconciliation
+// (params.oldReconciliation) its own lines are the marked ones, the lines reconciled later or
+// still open unmarked.
 ReconciliationMarks SavedReconciliationMarks(const ReconciliationParams& params);
 
 struct ReconciliationFigures {

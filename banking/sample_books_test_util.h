@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "sample/sample_resource.h"
+#include "storage/session.h"
 
 namespace banking_test {
 
@@ -81,6 +83,20 @@ class SampleBooksTest : public document_test::DocumentTest {
   static std::int32_t TransactionByRef(const std::string& ourRef) {
     Owned<CRecord> record = FindRecordByText(kTransactionTable, TransactionFields::OurRef, ourRef);
     return record ? std::int32_t(record->Selection()->CurrentSequenceNumber()) : 0;
+  }
+  // Writes a change to a stored transaction under its lock, in a database transaction.
+  static void RewriteTransaction(std::int32_t sequence, const std::function<void(CRecord&)>& change) {
+    StSessionTransaction write(kTransModifyRecord);
+    OwnedRecord trans = FindBySequence(kTransactionTable, sequence);
+    ASSERT_TRUE(trans && trans->LoadWithLock()) << sequence;
+    change(*trans);
+    EXPECT_EQ(trans->Write(), noErr);
+    trans->Selection()->UnlockCurrentRecord();
+  }
+  // Whether the transaction can be put on hold: receipts and payments with a third letter never are.
+  static bool CanBeHeld(std::int32_t sequence) {
+    const std::string type = Text(kTransactionTable, sequence, TransactionFields::Type);
+    return type.size() < 3 || (type.compare(0, 2, "CR") != 0 && type.compare(0, 2, "CP") != 0);
   }
   static double LedgerBalance(const std::string& concat, std::int16_t at) {
     return posting_books::LedgerBalance(concat, at);
