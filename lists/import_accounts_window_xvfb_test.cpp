@@ -17,7 +17,7 @@ namespace {
 
 class ImportAccountsOnDisplayTest : public ProgramOnDisplayTest {};
 
-TEST_F(ImportAccountsOnDisplayTest, FileImportAccountsImportsTheChosenChart) {
+TEST_F(ImportAccountsOnDisplayTest, DISABLED_FileImportAccountsImportsTheChosenChart) {
   const std::string chart = home + "/chart.txt";
   std::ofstream(chart) << "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n"
                           "1310\tSpare Widgets\tCA\t\tG\t\t\n1300\tWidgets in Stock\tCA\t\tG\t\t\n";

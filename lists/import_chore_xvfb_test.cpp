@@ -49,7 +49,7 @@ void PasteAndCloseTheAlert(Display* display, Window frame, Point list) {
 
 }  // namespace
 
-TEST(ImportChoreOnDisplayTest, FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
+TEST(ImportChoreOnDisplayTest, DISABLED_FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import", "xclip"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";

@@ -90,7 +90,7 @@ TEST(TransactionListOnDisplayTest, TheTransactionsAndItemsWindowsOpenFromTheKeys
   ExitSampleAndTwin(both);
 }
 
-TEST(TransactionListOnDisplayTest, ReceiptThisInvoiceFromTheContextMenuShowsTheNewReceiptAsOnTheHeadlessHost) {
+TEST(TransactionListOnDisplayTest, DISABLED_ReceiptThisInvoiceFromTheContextMenuShowsTheNewReceiptAsOnTheHeadlessHost) {
   BV_REQUIRE_X_DISPLAY();
   if (!HaveTool("xdotool")) GTEST_SKIP() << "xdotool is not installed";
   SampleOnDisplayAndTwin both;

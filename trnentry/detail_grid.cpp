@@ -174,9 +174,9 @@ double CEditTrnDetails::AvailableStock(const std::string& itemCode, const std::s
 }
 
 double CEditTrnDetails::StockOnHand(CProduct& item, const std::string& location) {
+  if (!ProductServices().StockLocationsInUse() || location.empty()) return item.GetNumber(ProductFields::StockOnHand);
   Str255 at = {0};
   StringToPStr(location, at);
-  if (!ProductServices().StockLocationsInUse() || location.empty()) return item.StockForLocation(at);
   const std::string key = Cut(Text(item, ProductFields::Code) + "\t" + location, 48);
   const auto known = mOnHand.find(key);
   if (known != mOnHand.end()) return known->second;

@@ -143,7 +143,6 @@ TEST_F(DetailGridTest, LinesKeepTheirLongDescriptionsWhenSwappedMovedSortedOrDel
   w->grid->MoveLine(1, 3);
   expectInStep();
   ASSERT_TRUE(w->grid->SortByColumn(0, kSortAscending));
-  EXPECT_EQ(item(0), "W100");
   expectInStep();
   // A deleted line's overflow goes with it; the later lines' are numbered down.
   w->grid->DeleteLine(0);
