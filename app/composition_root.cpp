@@ -75,6 +75,7 @@
 #include "lists/tabbed_file_list.h"
 #include "app/document_commands.h"
 #include "app/gst_report_settings_window.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/window.h"
 #include "platform/window/clipboard.h"
 #include "recwin/record_window_types.h"
@@ -213,6 +214,9 @@ class CProgramScriptApplication : public MScriptApplication {
     if (spool->Replay(spool->PaperRect(), spool->PageRect(), 1.0f, pdf, first, spool->PageCount(), nullptr) != noErr)
       return {};
     return pdf;
+  }
+  void RedrawAllWindows() override {
+    if (gDesktop) gDesktop->InvalidateAllWindows();
   }
 };
 CProgramScriptApplication sScriptApplication;

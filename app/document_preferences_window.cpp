@@ -27,15 +27,19 @@
 #include "documents/document_hooks.h"
 #include "documents/document_localisation.h"
 #include "documents/global.h"
+#include "documents/sidebar_colours.h"
 #include "foundation/app_flags.h"
 #include "foundation/dialog_utils.h"
 #include "foundation/document_settings.h"
+#include "foundation/pstring.h"
 #include "foundation/toolbox.h"
+#include "lists/hier_list_pane.h"
 #include "lists/labels_list.h"
 #include "platform/tsv_table.h"
 #include "recwin/country_tables.h"
 #include "storage/file_spec.h"
 #include "storage/file_system.h"
+#include "ui/framework/desktop.h"
 #include "ui/framework/form_item.h"
 #include "ui/framework/item_help.h"
 #include "ui/framework/modal_forms.h"
@@ -62,7 +66,7 @@ enum : std::int16_t {
   R_INPAY = 110, R_ININV = 111, R_EXPAY = 113, R_EXINV = 114, R_CYC1 = 116, R_CYC2 = 117, R_CYC6 = 118,
   E_GSTDATE = 119, R_CYCN = 120, E_N = 121, C_DOTAX = 125, R_CYC3 = 126, C_DO2TAXES = 127, C_PREFERKEEPGROSS = 128,
   R_PPDNZ = 129, R_PPDUS = 130, R_PPDUK = 131, M_ROUNDING = 186,
-  M_COLOURNAMES = 184, E_COLOUR1 = 137,
+  M_COLOURNAMES = 184, E_COLOUR1 = 137, L_SIDEBAR = 189, B_SIDEBARDEF = 190,
   C_JOBSCOLUMN = 155, C_JOBSMASTER = 156, T_JOBSSIMPLE = 157, C_FREEJOBS = 159, E_DFLTMARGIN = 161,
   T_JOBSHEETS = 163, E_DFLTWIP = 165,
   C_MULTICURRENCY = 168, M_LOCALISATION = 169, C_CURRENCYFORMAT = 170, M_BASECURRENCY = 171, T_SYMBOL = 172,
@@ -98,7 +102,7 @@ std::vector<std::int16_t> TabItems(int tab) {
     case 4: items = {83, 109}; range(85, 95); range(98, 107); break;
     case 5: items = {108, 176, 177, 185, 186}; range(110, 126); break;
     case 6: range(129, 135); break;
-    case 7: items = {184, 153, 154, 188, 152, 182, 183}; range(136, 151); break;
+    case 7: items = {184, 153, 154, 188, 189, 190, 152, 182, 183}; range(136, 151); break;
     case 8: items = {187}; range(155, 167); break;
     case 9: range(168, 175); break;
     default: break;
@@ -264,8 +268,35 @@ void CXPreferences::Dispose() {
 
 std::string CXPreferences::GetHelpTopic() { return "Brantovale Document Preferences"; }
 
+// The sidebar colour swatch: the chosen colour, framed; a click is the item's hit.
+class CSidebarSwatch : public CPane {
+ public:
+  CXPreferences* form = nullptr;
+  std::int16_t item = 0;
+
+  void Draw(const Rect&) override {
+    SetForeColour(RGBColour(128, 128, 128), 1.0f);
+    FillRect(frame);
+    SetForeColour(NavigatorColour(form->SidebarColour()), 1.0f);
+    FillRect({frame.left + 1, frame.top + 1, frame.right - 1, frame.bottom - 1});
+  }
+  bool DoClick(Point, const CMachineEvent&) override {
+    form->ItemHit(item);
+    return true;
+  }
+};
+
 CPane* CXPreferences::InstallListPane(const FormItemSpec& spec, std::int16_t item) {
   const std::string name = spec.itemID;
+  if (name == "L_SIDEBAR") {
+    auto* swatch = new CSidebarSwatch;
+    swatch->form = this;
+    swatch->item = item;
+    swatch->InitPane(window, this, std::int16_t(spec.bounds.Width()), std::int16_t(spec.bounds.Height()), spec.bounds.left,
+                     spec.bounds.top, spec.hSizing, spec.vSizing);
+    swatch->wantsClicks = true;
+    return swatch;
+  }
   if (name != "L_LABELS" && name != "L_ROLES" && name != "L_PAYMETHS") return CForm::InstallListPane(spec, item);
   auto* list = new CLabelsList;
   const bool labels = name == "L_LABELS", methods = name == "L_PAYMETHS";
@@ -329,6 +360,7 @@ bool CXPreferences::Before(void* parameter) {
   mLetter = g.CountryLetter();
   mColourTable = -1;
   ShowColourNames(1);
+  mSidebarColour = SidebarChoiceColour(mCopy->Long(kLongSidebarColour));
   FillSimpleItems();
   // Data entry: duplicating a transaction.
   SelectRadio(g.Boolean(kBooleanDuplicateAsk) ? R_DUPASK : g.Boolean(kBooleanDuplicateKeepSame) ? R_DUPSAME : R_DUPNEW);
@@ -623,6 +655,12 @@ void CXPreferences::ItemHit(std::int16_t item) {
       return;
     case M_COLOURNAMES:
       return ShowColourNames(GetPopupItem(M_COLOURNAMES));
+    case L_SIDEBAR:
+      return PickSidebarColour();
+    case B_SIDEBARDEF:
+      mSidebarColour = kDefaultSidebarHighlight;
+      if (CPane* swatch = GetPane(L_SIDEBAR)) swatch->Refresh();
+      return;
     default:
       return;
   }
@@ -681,6 +719,7 @@ void CXPreferences::After() {
   g.SetText("documentSublocale", LocalisationLetter(locale) == 'C' ? GetPopupText(M_PROVINCE) : std::string());
   g.SetText("baseCurrencySymbol_utf8", IsSet(C_CURRENCYFORMAT) ? GetTextString(E_SYMBOL) : std::string());
   g.SetChar(kCharLastPrefsTab, std::uint8_t(mTab));
+  g.SetLong(kLongSidebarColour, std::int32_t(mSidebarColour));
 
   // The copy becomes the document's settings, journalled, and the engine reads them now.
   std::memcpy(gGlobal->Area(kGeneralBlockArea), g.Area(kGeneralBlockArea), kGeneralBlockSize);
@@ -690,7 +729,20 @@ void CXPreferences::After() {
   if (!DocumentHooks().IsReadOnly()) gGlobal->WriteArea(kGeneralBlockArea);
   ApplyDocumentLocalisation();
   DocumentHooks().ApplyLocalisation();
+  SetListHighlightColours(std::nullopt);
+  if (gDesktop) gDesktop->InvalidateAllWindows();
   CForm::After();
+}
+
+void CXPreferences::PickSidebarColour() {
+  // The picker takes and gives a colour word (red in the low byte).
+  std::uint32_t word = (mSidebarColour >> 16 & 0xFF) | (mSidebarColour & 0xFF00) | (mSidebarColour & 0xFF) << 16;
+  Str255 prompt;
+  CToPStr("Selected colour will be dimmed appropriately", prompt);
+  if (!ChooseColour(&word, prompt)) return;
+  const std::uint32_t rgb = (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF);
+  mSidebarColour = rgb == 0 ? kDefaultSidebarHighlight : rgb;  // black stands for the default
+  if (CPane* swatch = GetPane(L_SIDEBAR)) swatch->Refresh();
 }
 
 bool RunDocumentPreferences(std::int16_t startingTab) {

@@ -69,6 +69,8 @@ class CXPreferences : public CForm {
   CLabelsList* PaymentMethods() const { return mPayMethods; }
   // The working copy (null before Setup).
   CGlobal* WorkingCopy() const { return mCopy; }
+  // The sidebar colour on show (0xRRGGBB; stored on OK).
+  std::uint32_t SidebarColour() const { return mSidebarColour; }
 
  private:
   void SwitchTab();
@@ -81,6 +83,7 @@ class CXPreferences : public CForm {
   void FillSimpleItems();
   void ReadSimpleItems();
   void ApplyToAllDebtors();
+  void PickSidebarColour();
 
   CGlobal* mCopy = nullptr;
   CLabelsList* mLabels = nullptr;
@@ -90,6 +93,7 @@ class CXPreferences : public CForm {
   bool mFixedTab = false;
   std::int16_t mColourTable = -1;  // the popup entry whose colour names are on show
   char mLetter = 'N';
+  std::uint32_t mSidebarColour = 0;
 };
 
 // Gives every debtor (customer type 2) the terms, in one database transaction; false when

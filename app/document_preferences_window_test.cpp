@@ -10,19 +10,25 @@
 #include "accounting/reference_numbers.h"
 #include "controls/edit_text.h"
 #include "documents/global.h"
+#include "documents/sidebar_colours.h"
 #include "documents/startup_notices.h"
 #include "foundation/document_settings.h"
 #include "foundation/spelling.h"
+#include "lists/file_list.h"
+#include "lists/hier_list_pane.h"
 #include "lists/labels_list.h"
+#include "lists/tabbed_file_list.h"
 #include "records/name.h"
 #include "recwin/recwin_test_books.h"
+#include "ui/framework/colour_picker.h"
 
 namespace {
 
 enum : std::int16_t { M_WHAT = 1, E_INVOICE = 59, M_DI_DIGITS = 60, E_QU = 61, E_JB = 68, C_SYNC_SOQUDIJB = 73,
                       R_MONTH = 85, R_DAYS = 86, E_TERMS = 90, C_WARNINGS = 93, R_CYCN = 120, E_N = 121,
                       C_JOBSMASTER = 156, E_DFLTWIP = 165, M_ROUNDING = 186, M_LOCALISATION = 169,
-                      C_CURRENCYFORMAT = 170, E_SYMBOL = 173, M_COLOURNAMES = 184, E_COLOUR1 = 137, E_WOLIMIT = 107 };
+                      C_CURRENCYFORMAT = 170, E_SYMBOL = 173, M_COLOURNAMES = 184, E_COLOUR1 = 137, E_WOLIMIT = 107,
+                      L_SIDEBAR = 189, B_SIDEBARDEF = 190 };
 
 TEST(DocumentPreferenceMappings, StoredValuesShowAndStoreBack) {
   struct Digits { std::int8_t stored; std::int16_t entry; } digits[] = {{0, 1}, {-1, 1}, {-5, 1}, {1, 3}, {7, 9}, {8, 1}};
@@ -200,6 +206,64 @@ TEST_F(DocumentPreferencesWindowTest, TheFieldsTabRenamesLabelsAndRolesOnlyOnOk)
   EXPECT_EQ(gGlobal->Text("payMeth9Name"), "Barter");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner Director");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[0], SplitContactRoles(roles)[0]);
+  ExpectHealthy();
+}
+
+TEST_F(DocumentPreferencesWindowTest, TheSidebarColourIsPickedOnTheFieldsTabAndBlackMeansTheDefault) {
+  gGlobal->SetText("defaultJobWIPAcct", "1-1500");
+  gGlobal->SetLong(kLongSidebarColour, 2);  // the red label's colour: the swatch shows 0xD50000 first
+  SetListHighlightColours(std::nullopt);
+  InstallColourPicker();  // as the program's frame does
+  // Picks a colour in the picker the swatch opens; the picker's answer is OK.
+  auto pick = [&](CXPreferences& form, std::uint32_t rgb) {
+    RunAnswering<CColourPicker>(
+        [&](CColourPicker& picker) {
+          picker.colour = PickerColour::FromWord((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+          picker.ClickItem(2, false);
+        },
+        0, [&] {
+          form.ItemHit(L_SIDEBAR);
+          return true;
+        });
+  };
+  struct Case { std::uint32_t picked; bool useDefault; std::uint32_t stored; } cases[] = {
+      {0x00FF00, false, 0x00FF00}, {0x000000, false, 0x3D80DF}, {0x123456, true, 0x3D80DF}};
+  for (const Case& c : cases) {
+    Run(
+        [&](CXPreferences& form) {
+          EXPECT_EQ(form.SidebarColour(), SidebarChoiceColour(gGlobal->Long(kLongSidebarColour)));
+          pick(form, c.picked);
+          if (c.useDefault) form.ItemHit(B_SIDEBARDEF);
+          form.Accept();
+        },
+        VK_ESCAPE, 7);
+    EXPECT_EQ(std::uint32_t(gGlobal->Long(kLongSidebarColour)), c.stored) << std::hex << c.picked;
+    EXPECT_EQ(CurrentSidebarColours().highlight, c.stored) << "the sidebars draw with it at once";
+  }
+  // Cancel stores nothing.
+  Run([&](CXPreferences& form) { pick(form, 0x0000FF); }, VK_ESCAPE, 7);
+  EXPECT_EQ(std::uint32_t(gGlobal->Long(kLongSidebarColour)), 0x3D80DFu);
+
+  // The Accounts list's navigator draws its chosen row in the document's colour.
+  gGlobal->SetLong(kLongSidebarColour, 0x00FF00);
+  ASSERT_TRUE(OpenListWindow(12503));
+  ws.RunUntilIdle();
+  CTabbedFileList* accounts = OpenedListWindow(12503);
+  ASSERT_NE(accounts, nullptr);
+  ASSERT_NE(accounts->navigator, nullptr);
+  accounts->SelectTab(125308);  // Bank Accounts
+  accounts->navigator->Refresh();
+  ws.RunUntilIdle();
+  const std::int32_t chosen = accounts->navigator->selection.First();
+  const Rect outer = ws.GetWindowRect(frame);
+  ImageSurface* picture = ws.GetWindowImage(frame);
+  ASSERT_NE(picture, nullptr);
+  auto rowColour = [&](std::int32_t r) {
+    const Point p = accounts->navigator->LocalToScreen({accounts->navigator->RowRect(r).left + 3, accounts->navigator->RowRect(r).top + 2});
+    return picture->Pixel(p.x - outer.left, p.y - outer.top) & 0xFFFFFF;
+  };
+  EXPECT_EQ(rowColour(chosen), 0x00FF00u);
+  EXPECT_EQ(rowColour(chosen + 1), 0xAAFFAAu) << "the other rows on its tint";
   ExpectHealthy();
 }
 

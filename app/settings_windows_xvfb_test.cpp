@@ -4,12 +4,15 @@
 // needs), and File > Log File (Ctrl+Shift+8) lists the log until Close; after the program quits, the
 // command-line shell reads the new name from the document and its diagnose is clean. The
 // Fields tab of Document Preferences renames a field label, a contact role and a payment
-// method in its lists; the document the program leaves holds all three.
+// method in its lists and the swatch's colour picker chooses the window sidebar colour; the
+// document the program leaves holds all four.
 #include <chrono>
 #include <string>
 
 #include "documents/global.h"
+#include "documents/sidebar_colours.h"
 #include "lists/labels_list.h"
+#include "ui/framework/colour_picker.h"
 
 // Last: it brings Xlib, whose macros would break the headers above.
 #include "app/program_on_display_test_fixture.h"
@@ -100,6 +103,13 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   Click(prefs, 500, 176);  // payment method 5, its name
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+a"}));
   ASSERT_TRUE(XdoTool({"type", "--delay", "20", "Barter"}));
+  // The sidebar colour swatch opens the colour picker; a quick-pick colour and OK.
+  ASSERT_TRUE(ClickInForm(prefs, 245, 277));
+  const Window picker = WaitForWindow("Colour Picker");
+  ASSERT_NE(picker, 0u) << "the swatch did not open the colour picker";
+  ASSERT_TRUE(ClickInForm(picker, 390 + 5 * 14 + 7, 262 + 2 * 9 + 4));  // quick-pick colour 27
+  ASSERT_TRUE(ClickInForm(picker, 500, 361));  // OK
+  EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Colour Picker") == 0; }));
   Click(prefs, 577, 476);  // OK
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] { return FindByTitle(display, "Preferences for Document \"Duvi Widgets Zint\"") == 0; }))
       << "the window did not close";
@@ -108,6 +118,9 @@ TEST_F(SettingsWindowsOnDisplayTest, TheFieldsTabRenamesALabelAndARoleOfTheDocum
   EXPECT_EQ(gGlobal->Text("user1Name"), "Region");
   EXPECT_EQ(SplitContactRoles(gGlobal->Text("contactRoles"))[2], "Owner");
   EXPECT_EQ(gGlobal->Text("payMeth5Name"), "Barter");
+  const std::uint32_t word = QuickPickColour(27);  // red in the low byte
+  const std::uint32_t rgb = (word & 0xFF) << 16 | (word & 0xFF00) | (word >> 16 & 0xFF);
+  EXPECT_EQ(std::uint32_t(gGlobal->Long(kLongSidebarColour)), rgb == 0 ? kDefaultSidebarHighlight : rgb);
   CloseDocument(false);
 }
 

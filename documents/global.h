@@ -89,6 +89,8 @@ constexpr int kLongLastBackup = 9;
 constexpr int kLongFixedDateMarker = 11;  // negative: the sample document
 constexpr int kLongLastStocktake = 12;
 constexpr int kLongPreferredContactRole = 16;
+// The window sidebars' colour: 0 the default, 1-7 a colour label's colour, else 0xRRGGBB.
+constexpr int kLongSidebarColour = 19;
 
 constexpr int kShortDocumentVersion = 0;
 constexpr int kShortDefaultDebtorTerms = 3;  // n >= 0: n days; -d: day d of the next month

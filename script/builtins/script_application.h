@@ -38,6 +38,8 @@ class MScriptApplication {
   // Replays the spool document at path into a new PDF named after "XMLtoPDF"; its path, or
   // "" when the spool document cannot be read.
   virtual std::string SpoolToPdf(const std::string&) { return {}; }
+  // Redraws every open window (the windowed program; nothing elsewhere).
+  virtual void RedrawAllWindows() {}
 };
 
 // Installed by the composition root (null: the defaults).

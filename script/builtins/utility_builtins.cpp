@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "documents/sidebar_colours.h"
 #include "foundation/app_flags.h"
 #include "foundation/memory.h"
 #include "foundation/process_state.h"
@@ -30,16 +31,11 @@
 #include "script/script_value.h"
 #include "script/value_conversions.h"
 
-std::uint32_t gSidebarHighlightColour = 0;  // 0xRRGGBB; 0 until a script sets one
-std::uint32_t gSidebarTintColour = 0;
 std::int32_t gLastClickCount = 0;
 
 namespace {
 
-const ProcessStateReset kResetSidebarAndClicks([] {
-  gSidebarHighlightColour = gSidebarTintColour = 0;
-  gLastClickCount = 0;
-});
+const ProcessStateReset kResetClicks([] { gLastClickCount = 0; });
 
 constexpr std::uint32_t kLongestWait = 15000;
 constexpr std::uint32_t kWaitSlice = 200;
@@ -143,18 +139,9 @@ void IntrinsicSetSidebarColour(CParser* parser, IntrinsicArgs* args, ScriptValue
   const double number = (*args)[0]->kind == kValueNumber ? (*args)[0]->payload.number : 0;
   static const std::uint32_t kColours[] = {0x000000, 0xDD5800, 0xD50000, 0xD600D6, 0x007ED2, 0x0000CF, 0x006700};
   const auto c = std::int64_t(number == number ? number : 1);
-  if (number == 0) {
-    gSidebarHighlightColour = gSidebarTintColour = 0;  // the document's colour choice again
-    return;
-  }
-  const std::uint32_t colour = c >= 1 && c <= 7 ? kColours[c - 1] : std::uint32_t(c) & 0xFFFFFF;
-  gSidebarHighlightColour = colour;
-  std::uint32_t tint = 0;
-  for (int shift = 16; shift >= 0; shift -= 8) {
-    const std::uint32_t channel = (colour >> shift) & 0xFF;
-    tint |= (255 - (255 - channel) / 3) << shift;
-  }
-  gSidebarTintColour = tint;
+  if (number == 0) SetListHighlightColours(std::nullopt);  // the document's colour choice again
+  else SetListHighlightColours(c >= 1 && c <= 7 ? kColours[c - 1] : std::uint32_t(c) & 0xFFFFFF);
+  ScriptApplication().RedrawAllWindows();
 }
 
 void IntrinsicParamsFromArray(CParser* parser, IntrinsicArgs* args, ScriptValue* result) {

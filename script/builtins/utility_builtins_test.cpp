@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "documents/sidebar_colours.h"
 #include "script/builtins/builtin_test_util.h"
 
 namespace {
@@ -45,13 +46,15 @@ TEST_F(UtilityTest, ParamsFromArraySpreadsTheElementsInKeyOrder) {
 
 TEST_F(UtilityTest, SidebarColoursByNumberOrRGB) {
   Evaluate("SetSidebarColour(3)");
-  const std::uint32_t byNumber = gSidebarHighlightColour;
+  const SidebarColours byNumber = CurrentSidebarColours();
   Evaluate("SetSidebarColour(213 * 65536)");
-  EXPECT_EQ(gSidebarHighlightColour, byNumber);
-  EXPECT_EQ(gSidebarHighlightColour, 0xD50000u);
-  EXPECT_EQ(gSidebarTintColour, 0xF1AAAAu);  // a third of the way from white
+  EXPECT_EQ(CurrentSidebarColours().highlight, byNumber.highlight);
+  EXPECT_EQ(CurrentSidebarColours().highlight, 0xD50000u);
+  EXPECT_EQ(CurrentSidebarColours().background, 0xF1AAAAu);  // a third of the way from white
+  Evaluate("SetSidebarColour(1)");  // black is a colour of its own, not the document's choice
+  EXPECT_EQ(CurrentSidebarColours().highlight, 0u);
   Evaluate("SetSidebarColour(0)");
-  EXPECT_EQ(gSidebarHighlightColour, 0u);
+  EXPECT_EQ(CurrentSidebarColours().highlight, kDefaultSidebarHighlight);
 }
 
 TEST_F(UtilityTest, WaitMillisecondsWaitsAtMostFifteenSeconds) {
