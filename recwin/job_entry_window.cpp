@@ -7,11 +7,13 @@
 #include "accounting/ledger_posting_records.h"
 #include "accounting/periods.h"
 #include "controls/edit_rules.h"
+#include "controls/edit_text.h"
 #include "documents/global.h"
 #include "foundation/dates.h"
 #include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "platform/ui_port.h"
+#include "lists/code_field_check.h"
 #include "records/change_notices.h"
 #include "records/field_numbers.h"
 #include "records/job.h"
@@ -301,11 +303,10 @@ bool CJobEntryForm::ValidateField(std::int16_t item) {
   bool passes = true;
   switch (item) {
     case kJob: {
-      const std::string code = GetTextString(kJob);
-      passes = code.empty() || FindOne(kJobTable, JobFields::Code, code);
-      if (!passes)
-        DoAlert(("There is no job with the code “" + code + "”.").c_str(), "", 1, nullptr, kDefaultButtons, nullptr, nullptr,
-                0);
+      // The job check: an unknown code offers the job list, where a new job can be made;
+      // completed and fully billed jobs are warned of.
+      auto* field = dynamic_cast<CXEditText*>(GetPane(kJob));
+      passes = !field || CheckJobCode(*field, 0);
       ShowJob();
       if (passes) Price();
       break;

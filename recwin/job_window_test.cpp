@@ -24,6 +24,7 @@
 #include "recwin/job_lists.h"
 #include "recwin/recwin_test_books.h"
 #include "recwin/wip_journal_window.h"
+#include "lists/choice_list.h"
 #include "lists/code_field_state.h"
 #include "lists/rec_list.h"
 #include "lists/record_list.h"
@@ -985,6 +986,23 @@ TEST_F(JobWindowTest, AJobsClientMustBeACustomer) {
   EXPECT_TRUE(w->ValidateField(CJobForm::kClient));
   EXPECT_FALSE(w->GetTextString(CJobForm::kClientName).empty());
   Hit(*w, CJobForm::kCancel);
+}
+
+// An unknown job on a job sheet item offers the job list with New, as every job field does;
+// leaving it without a choice keeps the focus in the field.
+TEST_F(JobWindowTest, AnUnknownJobOnAnItemOffersTheJobListWithNew) {
+  CJobEntryForm* w = NewItem();
+  ASSERT_NE(w, nullptr);
+  Type(*w, CJobEntryForm::kJob, "NOSUCHJOB");
+  bool offeredNew = false;
+  bool left = true;
+  RunAnswering<CEscapeList>([&](CEscapeList& list) { offeredNew = list.GetPane(kChoiceNew) && list.GetPane(kChoiceNew)->shown; },
+                            VK_ESCAPE, [&] { left = w->ValidateField(CJobEntryForm::kJob); return true; });
+  EXPECT_TRUE(offeredNew);
+  EXPECT_FALSE(left);
+  Type(*w, CJobEntryForm::kJob, "ALPFIT");
+  EXPECT_TRUE(w->ValidateField(CJobEntryForm::kJob));
+  Hit(*w, CJobEntryForm::kCancel);
 }
 
 bool Skipped(CForm& w, std::int16_t item) {
