@@ -12,6 +12,7 @@
 #include "script/builtins/record_fields.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
+#include "script/name_table_scope.h"
 #include "script/parser.h"
 #include "script/record_evaluation.h"
 #include "script/value_conversions.h"
@@ -134,9 +135,10 @@ CColumnCalculator::Compiled* CColumnCalculator::CompiledFor(int index, const Rec
   if (slot && slot->expression == column.expression) return slot.get();
   if (!mNames) {
     // The language's globals and built-ins sit above the record's names: a column may name
-    // preferredContactRole or Today() as well as the record's fields and methods.
-    if (!gNameTable) MakeParser();
-    mNames.reset(new CNameTable(gNameTable, "columns"));
+    // preferredContactRole or Today() as well as the record's fields and methods. Never a
+    // script's own table current now: the names outlive it.
+    if (!GlobalNameTable()) MakeParser();
+    mNames.reset(new CNameTable(GlobalNameTable(), "columns"));
     AddRecordFields(mNames.get(), mRecord, false);
     AddVirtualFieldsAndMethods(mNames.get(), mRecord);
     mFormatNames.reset(new CNameTable(mNames.get(), "format"));

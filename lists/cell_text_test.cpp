@@ -11,7 +11,13 @@
 #include "records/name.h"
 #include "records/field_numbers.h"
 #include "records/raw_fields.h"
+#include "foundation/pstring.h"
 #include "records/record.h"
+#include "script/identifier.h"
+#include "script/name_table.h"
+#include "script/name_table_scope.h"
+#include "script/script_value.h"
+#include "selection/record_field_names.h"
 
 namespace {
 
@@ -60,6 +66,23 @@ TEST_F(CellTextTest, FieldsAndCalculatedColumnsOfARecord) {
   EXPECT_EQ(calculator.CellText(5, Calculated("", 'L')), "calculation missing");
   // Built-ins that reach outside the document refuse to run in a column.
   EXPECT_NE(calculator.CellText(6, Calculated("FileExists(\"/etc/passwd\")", 'L')), "1");
+}
+
+// A column compiled while a script's own table is current names the language's globals,
+// never the script's variables: the script's table goes when the script ends and the
+// column's names stay.
+TEST_F(CellTextTest, AColumnCompiledInsideAScriptDoesNotHangOnTheScriptsNames) {
+  OwnedRecord names = AllOf(10);
+  ASSERT_TRUE(names->LoadAt(0));
+  CColumnCalculator calculator(names.get());
+  {
+    OwnedNames script(new CNameTable(GlobalNameTable(), "script"));
+    script->Insert(NewIdentifier(PStrConstant("onlyInTheScript"), kValueNumber, 7.0));
+    StNameTableScope scope(script.get());
+    EXPECT_EQ(calculator.CellText(0, Calculated("Code", 'L')), FieldCellText(*names, 4));
+    EXPECT_NE(calculator.CellText(1, Calculated("onlyInTheScript", 'R')), "7");
+  }
+  EXPECT_EQ(calculator.CellText(2, Calculated("Today() > 0", 'R')), "1");
 }
 
 TEST_F(CellTextTest, SlowColumnsStopUntilTheNextBurstOfDrawing) {

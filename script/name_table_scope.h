@@ -8,9 +8,13 @@
 
 class CNameTable;
 
-// Makes table current and relinks the follower: the parser's start-up and shutdown only;
-// everything else uses StNameTableScope.
+// Makes table current and the global table, and relinks the follower: the parser's start-up
+// and shutdown only; everything else uses StNameTableScope.
 void SetCurrentNameTable(CNameTable* table);
+
+// The global table (the language's globals and built-ins) whatever scope is current: what
+// tables that outlive a scope hang under.
+CNameTable* GlobalNameTable();
 
 // The table whose parent follows the current table (null: none). Its parent is set now.
 void SetNameTableFollower(CNameTable* follower);
