@@ -35,8 +35,7 @@ class ImportBudgetsWindowTest : public import_test::ImportWindowTest {
   static void Hit(CForm& form, std::int16_t item) { form.DoCommand(std::int32_t(item | kItemHitBit)); }
 };
 
-// Off: the refusal alert did not match in the headless run; not yet diagnosed.
-TEST_F(ImportBudgetsWindowTest, DISABLED_AHandedFileProposesItsLayoutAndImportsIntoTheChosenBudget) {
+TEST_F(ImportBudgetsWindowTest, AHandedFileProposesItsLayoutAndImportsIntoTheChosenBudget) {
   const std::string file = Write("budgets.txt", "Account\t2025/1\t2025/2\n1300\t500\t600\n4000-\t-700\t-800\n");
   const CPeriods& periods = *CPeriods::Installed();
   EXPECT_TRUE(Run({file, {}}, [&](CBudIOForm& form) {

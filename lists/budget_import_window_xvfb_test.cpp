@@ -18,15 +18,15 @@ namespace {
 
 class ImportBudgetsOnDisplayTest : public ProgramOnDisplayTest {};
 
-TEST_F(ImportBudgetsOnDisplayTest, DISABLED_FileImportBudgetsImportsTheChosenFile) {
+TEST_F(ImportBudgetsOnDisplayTest, FileImportBudgetsImportsTheChosenFile) {
   const std::string budgets = home + "/budgets.txt";
   // A year of figures: the window proposes a year's periods when it has no file yet.
   std::ofstream(budgets) << "Account\tFirst\tSecond\n1300\t500\t600\t1\t1\t1\t1\t1\t1\t1\t1\t1\t1\n";
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  // File > Import (the sixth item from the bottom) > Budgets...
-  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "b"});
+  // File > Import (the fifth choosable item from the bottom: Export... is off without a list) > Budgets...
+  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "b"});
   const Window window = WaitForWindow("Import Budgets");
   ASSERT_NE(window, 0u) << "the Import Budgets window did not show";
   ASSERT_TRUE(ClickInForm(window, 20, 321));   // First Line of Text File Contains Headings

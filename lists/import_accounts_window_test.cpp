@@ -36,8 +36,7 @@ class ImportAccountsWindowTest : public import_test::ImportWindowTest {
   }
 };
 
-// Off: the first run of the window imported nothing in the headless run; not yet diagnosed.
-TEST_F(ImportAccountsWindowTest, DISABLED_AHandedFileImportsWithTheHeadingsAndUpdateChoices) {
+TEST_F(ImportAccountsWindowTest, AHandedFileImportsWithTheHeadingsAndUpdateChoices) {
   const std::string chart = Write("chart.txt", kHeadings + "1310\tSpare Widgets\tCA\t\tG\t\t\n"
                                                            "1300\tWidgets in Stock\tCA\t\tG\t\t\n");
   const std::string before = Description("1300");
@@ -74,8 +73,7 @@ TEST_F(ImportAccountsWindowTest, DISABLED_AHandedFileImportsWithTheHeadingsAndUp
   ExpectSoundBooks();
 }
 
-// Off: the refusal alert did not match in the headless run; not yet diagnosed.
-TEST_F(ImportAccountsWindowTest, DISABLED_WithoutASourceContinueAsksForTheFileAndABadLineWritesNothing) {
+TEST_F(ImportAccountsWindowTest, WithoutASourceContinueAsksForTheFileAndABadLineWritesNothing) {
   // Cancelling the open dialog imports nothing.
   EXPECT_FALSE(Run({}, [](CACDImportForm& form) { EXPECT_FALSE(form.IsSet(C_IGNOREFIRST)); }).second);
   EXPECT_TRUE(TheHeadlessUIPort().Alerts().empty());

@@ -17,15 +17,15 @@ namespace {
 
 class ImportAccountsOnDisplayTest : public ProgramOnDisplayTest {};
 
-TEST_F(ImportAccountsOnDisplayTest, DISABLED_FileImportAccountsImportsTheChosenChart) {
+TEST_F(ImportAccountsOnDisplayTest, FileImportAccountsImportsTheChosenChart) {
   const std::string chart = home + "/chart.txt";
   std::ofstream(chart) << "Code\tDescription\tType\tGroup\tTax Code\tCategory\tP&L Account\n"
                           "1310\tSpare Widgets\tCA\t\tG\t\t\n1300\tWidgets in Stock\tCA\t\tG\t\t\n";
   CRunningProgram program;
   const Window frame = StartOnSample(program);
   ASSERT_NE(frame, 0u);
-  // File > Import (the sixth item from the bottom) > Accounts...
-  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Up", "Right", "a"});
+  // File > Import (the fifth choosable item from the bottom: Export... is off without a list) > Accounts...
+  Keys({"alt+f", "Up", "Up", "Up", "Up", "Up", "Right", "a"});
   const Window window = WaitForWindow("Import Accounts");
   ASSERT_NE(window, 0u) << "the Import Accounts window did not show";
   ASSERT_TRUE(ClickInForm(window, 20, 367));  // First Line of Text File Contains Headings

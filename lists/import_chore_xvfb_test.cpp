@@ -38,18 +38,19 @@ bool PutOnClipboard(const std::string& file, const std::string& type) {
       .has_value();
 }
 
-// A click on the list (its window comes to the front and the list takes the keys), then
+// A click on the list window's head, above its rows (the window comes to the front and takes
+// the keys; a click on the rows would mark one, which the twin's list does not show), then
 // Edit > Paste by its key (Ctrl+V); the alert of the outcome shows and closes with Return.
-void PasteAndCloseTheAlert(Display* display, Window frame, Point list) {
-  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(list.x),
-                       std::to_string(list.y), "click", "1"}));
+void PasteAndCloseTheAlert(Display* display, Window frame, Point head) {
+  ASSERT_TRUE(XdoTool({"mousemove", "--sync", "--window", std::to_string(frame), std::to_string(head.x),
+                       std::to_string(head.y), "click", "1"}));
   ASSERT_TRUE(XdoTool({"key", "--clearmodifiers", "ctrl+v"}));
   ASSERT_TRUE(AnswerTheAlert(display)) << "no alert told the outcome, or it did not close";
 }
 
 }  // namespace
 
-TEST(ImportChoreOnDisplayTest, DISABLED_FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
+TEST(ImportChoreOnDisplayTest, FilesAndTextPastedOnTheNamesWindowFromTheMenus) {
   BV_REQUIRE_X_DISPLAY();
   for (const char* tool : {"xdotool", "import", "xclip"})
     if (!HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
@@ -88,13 +89,14 @@ TEST(ImportChoreOnDisplayTest, DISABLED_FilesAndTextPastedOnTheNamesWindowFromTh
   })) << "the Names window did not open";
 
   // The file on the clipboard as another program's file list, pasted.
+  const Point head{area.left + 300, area.top + 34};
   ASSERT_TRUE(PutOnClipboard(list, "text/uri-list"));
-  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, middle));
+  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, head));
   EXPECT_EQ(SettlesTo(both.frame, *expected, area), 0) << "the Names window differs from the twin's after the import";
 
   // Text whose second line is bad: refused, the window unchanged.
   ASSERT_TRUE(PutOnClipboard(bad, "UTF8_STRING"));
-  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, middle));
+  ASSERT_NO_FATAL_FAILURE(PasteAndCloseTheAlert(both.display, both.frame, head));
   EXPECT_EQ(SettlesTo(both.frame, *expected, area), 0) << "the refused text changed the Names window";
 
   ExitSampleAndTwin(both);

@@ -26,7 +26,7 @@ inline std::string& ChosenFile() {
 }
 
 inline bool AnswerOpen(CFileSpec& spec, ConstStr255Param, const FourCharCode*, int) {
-  return !ChosenFile().empty() && spec.SetPath(ChosenFile().c_str()) == noErr;
+  return !ChosenFile().empty() && spec.SetPath(ChosenFile().c_str());
 }
 
 class ImportWindowTest : public list_test::SampleWindowTest {
@@ -50,17 +50,14 @@ class ImportWindowTest : public list_test::SampleWindowTest {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  // Runs an import window that open shows modally: act looks at and changes it, then its
-  // default button (Continue...) is hit. open's answer.
+  // Runs an import window that open shows modally: act looks at and changes it, then Return
+  // hits its default button (Continue...). open's answer. (A key sent after act closed the
+  // window itself would stay queued and answer the next window instead.)
   template <typename Form>
   bool RunImportWindow(const std::function<void(Form&)>& act, const std::function<bool()>& open) {
     bool answer = false;
     RunAnswering<Form>(
-        [&](Form& form) {
-          act(form);
-          form.HitDefaultButton();
-        },
-        VK_ESCAPE, [&] {
+        act, VK_RETURN, [&] {
           answer = open();
           return true;
         });

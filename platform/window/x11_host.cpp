@@ -627,8 +627,16 @@ std::optional<std::string> CX11Host::Convert(XId selection, XId target, XId time
         if (XGetWindowProperty(mDisplay, mUtility, property, 0, 0x7FFFFFFF / 4, True, AnyPropertyType, &type, &format,
                                &count, &after, &data) != Success)
           return std::nullopt;
+        // Some owners answer every target with what they hold (xclip gives its text when asked
+        // for a file list): bytes of another type than asked for are not that format. Text
+        // may come as any of the text types.
+        const auto isText = [&](Atom atom) {
+          return atom == XA_STRING || atom == Intern("UTF8_STRING") || atom == Intern("TEXT") ||
+                 atom == Intern("text/plain;charset=utf-8");
+        };
+        const bool asked = type == target || (isText(static_cast<Atom>(target)) && isText(type));
         std::optional<std::string> bytes;
-        if (type != Intern("INCR") && format == 8 && data) bytes = std::string(reinterpret_cast<char*>(data), count);
+        if (asked && format == 8 && data) bytes = std::string(reinterpret_cast<char*>(data), count);
         if (data) XFree(data);
         return bytes;
       }

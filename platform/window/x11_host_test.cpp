@@ -306,11 +306,13 @@ TEST_F(X11HostTest, ClipboardTextRoundTripsThroughXclip) {
   const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
   const Window ours = XGetSelectionOwner(d, clipboard);
   auto in = std::async(std::launch::async, [&] {
-    return RunOracle({"xclip", "-quiet", "-loops", "1", "-selection", "clipboard", "-i", file.string()});
+    return RunOracle({"xclip", "-quiet", "-loops", "2", "-selection", "clipboard", "-i", file.string()});
   });
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (XGetSelectionOwner(d, clipboard) == ours && std::chrono::steady_clock::now() < end) host->Flush();
   host->Flush();
+  // xclip answers a file list's request with its text, typed as text: that is no file list.
+  EXPECT_FALSE(host->GetData(kFileListClipFormat).has_value());
   EXPECT_EQ(host->GetText().value_or("(none)"), "Paid ✓ 12.50");
   in.wait();
   std::filesystem::remove(file);
