@@ -33,20 +33,6 @@
 
 namespace {
 
-enum : std::int16_t {
-  B_OK = 1,
-  B_CANCEL = 2,
-  M_WHERE = 3,
-  M_FORM = 4,
-  E_DATE = 6,
-  C_NOZERO = 7,
-  C_NOCRED = 8,
-  T_HIGHLIGHTED = 9,
-  E_MESSAGE = 11,
-  C_ADVICE = 13,
-  C_HIGHLIGHT = 14
-};
-
 // The id under which the document remembers the statement kind chosen.
 constexpr std::int16_t kStatementChoiceId = 205;
 

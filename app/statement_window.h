@@ -44,6 +44,21 @@ struct StatementOptions {
 
 class CStmtForm : public CForm {
  public:
+  // The window's items, as its FORM numbers them.
+  enum Item : std::int16_t {
+    B_OK = 1,
+    B_CANCEL = 2,
+    M_WHERE = 3,
+    M_FORM = 4,
+    E_DATE = 6,
+    C_NOZERO = 7,
+    C_NOCRED = 8,
+    T_HIGHLIGHTED = 9,
+    E_MESSAGE = 11,
+    C_ADVICE = 13,
+    C_HIGHLIGHT = 14
+  };
+
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;

@@ -29,17 +29,10 @@
 
 namespace {
 
-enum : std::int16_t {
-  M_WHERE = 3,
-  M_FORM = 4,
-  E_DATE = 6,
-  C_NOZERO = 7,
-  C_NOCRED = 8,
-  T_HIGHLIGHTED = 9,
-  E_MESSAGE = 11,
-  C_ADVICE = 13,
-  C_HIGHLIGHT = 14
-};
+using Item = CStmtForm::Item;
+
+// Enter, the default button: on a window with several fields Return moves to the next one.
+constexpr int kEnter = 3;
 
 std::int32_t Count(const char* search) {
   Owned<CSelection> names(NewSelection(kNameTable));
@@ -72,18 +65,17 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   options.output = folder + "/statements.pdf";
   ASSERT_TRUE(RunAnswering<CStmtForm>(
       [&](CStmtForm& form) {
-        EXPECT_EQ(form.GetDate(E_DATE), DefaultStatementDate());
-        EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        EXPECT_EQ(form.GetDate(Item::E_DATE), DefaultStatementDate());
+        EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         ASSERT_NE(forms, nullptr);
         EXPECT_EQ(forms->ValueText(), "Plain");
         forms->SetValue(4);  // "Plain", a separator, the two layouts
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-        form.SetChecked(C_NOZERO, true);
-        form.SetTextString(E_MESSAGE, "Thank you");
-        form.HitDefaultButton();
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
+        form.SetChecked(Item::C_NOZERO, true);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
       },
-      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+      kEnter, [&] { return RunPrintStatements(options); }));
   EXPECT_EQ(options.chosen, folder + "/Mine.stmt");
   EXPECT_EQ(FindDocumentPopupChoice({"Plain", "(-", "Other.stmt", "Mine.stmt"}, 205), 4) << "kept in the document";
   EXPECT_EQ(PdfPages(options.output), owing);
@@ -96,14 +88,14 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   StatementOptions again;
   again.layouts = options.layouts;
   EXPECT_FALSE(RunAnswering<CStmtForm>(
-      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Mine.stmt"); },
+      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Mine.stmt"); },
       VK_ESCAPE, [&] { return RunPrintStatements(again); }));
   ExpectHealthy();
 }
 
 // From the Names list: the highlighted names alone while "Print Highlighted Records Only" is
 // on, else every listed debtor.
-TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheListedOnes) {
+TEST_F(StatementWindowTest, FromTheNamesListTheHighlightedNamesOrTheListedOnes) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   Owned<CSelection> highlighted(NewSelection(kNameTable));
   RunSearchExpression("Code = `BAYSIDE`", highlighted.get(), false, true, nullptr, false);
@@ -121,15 +113,14 @@ TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheLis
     options.output = folder + "/names.pdf";
     ASSERT_TRUE(RunAnswering<CStmtForm>(
         [&](CStmtForm& form) {
-          EXPECT_TRUE(form.GetPane(C_HIGHLIGHT)->IsVisible());
-          EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
-          EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "1 selected record out of 3");
-          dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(1);
-          form.SetChecked(C_HIGHLIGHT, highlightedOnly);
-          dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-          form.HitDefaultButton();
+          EXPECT_TRUE(form.GetPane(Item::C_HIGHLIGHT)->IsVisible());
+          EXPECT_TRUE(form.IsSet(Item::C_HIGHLIGHT));
+          EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), "1 selected record out of 3");
+          dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(1);
+          form.SetChecked(Item::C_HIGHLIGHT, highlightedOnly);
+          dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
         },
-        VK_ESCAPE, [&] { return RunPrintStatements(options, highlighted.get(), listed.get()); }));
+        kEnter, [&] { return RunPrintStatements(options, highlighted.get(), listed.get()); }));
     const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
     EXPECT_EQ(PdfPages(options.output), highlightedOnly ? 1 : listedDebtors) << text;
     EXPECT_NE(text.find("BAYSIDE"), std::string::npos) << text;
@@ -138,7 +129,7 @@ TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheLis
   // Opened from the menu there is nothing highlighted: the option is hidden.
   StatementOptions menu;
   menu.layouts = {folder + "/Mine.stmt"};
-  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_FALSE(form.GetPane(C_HIGHLIGHT)->IsVisible()); },
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_FALSE(form.GetPane(Item::C_HIGHLIGHT)->IsVisible()); },
                                        VK_ESCAPE, [&] { return RunPrintStatements(menu); }));
 }
 
@@ -188,22 +179,21 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
   options.output = folder + "/plain.pdf";
   ASSERT_TRUE(RunAnswering<CStmtForm>(
       [&](CStmtForm& form) {
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Plain");
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(3);
-        form.ItemHit(M_FORM);
-        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(1);
-        form.ItemHit(M_FORM);
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
-        form.SetChecked(C_ADVICE, true);
-        form.SetChecked(C_NOCRED, true);
-        form.SetTextString(E_MESSAGE, "Thank you");
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-        form.HitDefaultButton();
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        form.SetChecked(Item::C_ADVICE, true);
+        form.SetChecked(Item::C_NOCRED, true);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
       },
-      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+      kEnter, [&] { return RunPrintStatements(options); }));
   EXPECT_TRUE(options.chosen.empty());
   EXPECT_EQ(PdfPages(options.output), owing);
   const std::string text = RunOracle({"pdftotext", "-layout", options.output, "-"}).value_or("");

@@ -46,18 +46,6 @@
 
 namespace {
 
-enum : std::int16_t {
-  B_OK = 1,
-  B_CANCEL = 2,
-  M_WHERE = 3,
-  M_FORM = 4,
-  C_COPY = 5,
-  C_ADVICE = 6,
-  C_HIGHLIGHT = 7,
-  T_HIGHLIGHTED = 8,
-  E_MESSAGE = 10
-};
-
 // "Print Unposted Invoices".
 constexpr std::int16_t kPrintUnpostedPrivilege = 120;
 // Messages 65 "... have not been posted. Please post them before printing." and 66 "Some
@@ -331,7 +319,8 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
   if (GlobalValueSource().IsReadOnly()) return true;
   StSessionTransaction marking(kTaxInvoicePrinted);
-  for (std::int32_t i = 0; i < transactions.Count(); ++i) MarkTransactionPrinted(transactions.SlotAtIndex(i), false);
+  // Slots are counted from 1.
+  for (std::int32_t k = 1; k <= transactions.Count(); ++k) MarkTransactionPrinted(transactions.SlotAtIndex(k), false);
   return true;
 }
 

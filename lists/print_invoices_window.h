@@ -53,6 +53,19 @@ struct TransactionFormOptions {
 
 class CPrintInvoices : public CForm {
  public:
+  // The window's items, as its FORM numbers them.
+  enum Item : std::int16_t {
+    B_OK = 1,
+    B_CANCEL = 2,
+    M_WHERE = 3,
+    M_FORM = 4,
+    C_COPY = 5,
+    C_ADVICE = 6,
+    C_HIGHLIGHT = 7,
+    T_HIGHLIGHTED = 8,
+    E_MESSAGE = 10
+  };
+
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;

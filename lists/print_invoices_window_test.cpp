@@ -32,15 +32,7 @@
 
 namespace {
 
-enum : std::int16_t {
-  M_WHERE = 3,
-  M_FORM = 4,
-  C_COPY = 5,
-  C_ADVICE = 6,
-  C_HIGHLIGHT = 7,
-  T_HIGHLIGHTED = 8,
-  E_MESSAGE = 10
-};
+using Item = CPrintInvoices::Item;
 
 Owned<CSelection> Transactions(const char* search) {
   Owned<CSelection> found(NewSelection(kTransactionTable));
@@ -82,8 +74,8 @@ class PrintInvoicesWindowTest : public recwin_test::RecordWindowTest {
   }
   std::string Text() { return RunOracle({"pdftotext", folder + "/out.pdf", "-"}).value_or(""); }
   static void Choose(CPrintInvoices& form, std::int16_t layout) {
-    dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(layout);
-    dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
+    dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(layout);
+    dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
   }
 
   std::string folder;
@@ -97,12 +89,12 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   TransactionFormOptions options;
   ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
     EXPECT_EQ(CWindow::GetTitle(form.window), "Print Sales Invoices");
-    EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
-    EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
-    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Other.invc");
+    EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
+    EXPECT_TRUE(form.IsSet(Item::C_HIGHLIGHT));
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Other.invc");
     Choose(form, 2);
-    form.SetChecked(C_COPY, true);
-    form.SetTextString(E_MESSAGE, "Thank you");
+    form.SetChecked(Item::C_COPY, true);
+    form.SetTextString(Item::E_MESSAGE, "Thank you");
   }));
   EXPECT_EQ(options.chosen, folder + "/Mine.invc");
   EXPECT_EQ(PdfPages(options.output), 2);
@@ -118,7 +110,7 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   // The next window for sales invoices starts on the form chosen; Escape prints nothing.
   TransactionFormOptions again;
   EXPECT_FALSE(Run(again, *highlighted, listed.get(), [&](CPrintInvoices& form) {
-    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->GetValue(), 2);
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->GetValue(), 2);
   }, VK_ESCAPE));
   EXPECT_EQ(PrintedCount("INV1001"), before + 1);
   ExpectHealthy();
@@ -130,7 +122,7 @@ TEST_F(PrintInvoicesWindowTest, WithoutHighlightedOnlyTheWholeListPrints) {
   TransactionFormOptions options;
   ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
     Choose(form, 2);
-    form.SetChecked(C_HIGHLIGHT, false);
+    form.SetChecked(Item::C_HIGHLIGHT, false);
   }));
   EXPECT_EQ(PdfPages(options.output), 3);
   for (const char* wanted : {"INV1001", "INV1003", "INV1004"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
@@ -171,7 +163,7 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
-TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
+TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
   CReportDocument report;
   for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
   report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading), interp_test::MakePart(kPartEndFor)};
@@ -189,17 +181,17 @@ TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughT
   options.output = folder + "/out.pdf";
   ASSERT_TRUE(RunAnswering<CPrintInvoices>(
       [&](CPrintInvoices& form) {
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Simple");
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(3);  // the plain form, a separator, the layout
-        form.ItemHit(M_FORM);
-        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(1);
-        form.ItemHit(M_FORM);
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
-        form.SetTextString(E_MESSAGE, "Thank you");
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
       },
       VK_RETURN, [&] { return RunPrintTransactionForms(options, *highlighted, nullptr); }));
   EXPECT_EQ(options.chosen, plain);
