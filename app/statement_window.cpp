@@ -11,6 +11,7 @@
 #include "controls/popup_builders.h"
 #include "documents/global.h"
 #include "documents/record_pictures.h"
+#include "documents/window_choices.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "forms/stmt_form_printer.h"
@@ -32,6 +33,9 @@
 #include "ui/framework/modal_forms.h"
 
 namespace {
+
+// The document's remittance-advice choice for the plain statement.
+constexpr const char* kAdviceChoice = "statementRemitAdvice";
 
 // The id under which the document remembers the statement kind chosen.
 constexpr std::int16_t kStatementChoiceId = 205;
@@ -140,6 +144,7 @@ namespace {
 // The built-in statement of the names to the options' destination; a preview shows in the
 // preview window.
 bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error) {
+  RememberChoice(kAdviceChoice, options.includeAdvice ? 1 : 0);
   PlainStatementRun run;
   run.omitZero = options.omitZero;
   run.omitCredit = options.omitCredit;
@@ -196,6 +201,7 @@ void SetStatementHeading(PlainStatementRun& run) {
 
 bool RunPrintStatements(StatementOptions& options, CSelection* highlighted, CSelection* listed) {
   if (options.layouts.empty()) options.layouts = StatementLayouts();
+  options.includeAdvice = RememberedChoice(kAdviceChoice) != 0;
   options.highlighted = highlighted ? highlighted->Count() : 0;
   options.listed = listed ? listed->Count() : 0;
   if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;

@@ -13,6 +13,7 @@
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "documents/record_pictures.h"
+#include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
@@ -181,6 +182,7 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
       [&](CStmtForm& form) {
         auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Plain");
+        EXPECT_FALSE(form.IsSet(Item::C_ADVICE)) << "a new document's choice";
         EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(3);
         form.ItemHit(Item::M_FORM);
@@ -195,6 +197,12 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
       },
       kEnter, [&] { return RunPrintStatements(options); }));
   EXPECT_TRUE(options.chosen.empty());
+  // The remittance-advice choice is the document's: the next window starts with it.
+  EXPECT_EQ(RememberedChoice("statementRemitAdvice"), 1);
+  StatementOptions again;
+  again.layouts = options.layouts;
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_TRUE(form.IsSet(Item::C_ADVICE)); }, VK_ESCAPE,
+                                       [&] { return RunPrintStatements(again); }));
   EXPECT_EQ(PdfPages(options.output), owing);
   const std::string text = RunOracle({"pdftotext", "-layout", options.output, "-"}).value_or("");
   for (const char* wanted : {"Statement", "Debtor Code", "ALPINE", "Thank you", "Opening Balance", "Our Ref",

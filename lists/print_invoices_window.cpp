@@ -8,6 +8,7 @@
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
+#include "documents/window_choices.h"
 #include "export/custom_export_report.h"
 #include "forms/detail_form_printer.h"
 #include "forms/form_printer.h"
@@ -16,7 +17,6 @@
 #include "forms/remt_form_printer.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
 #include "output/preview_shower.h"
@@ -54,9 +54,8 @@ constexpr int kNonePostedMessage = 65, kSomeNotPostedMessage = 66;
 // The database transaction that marks the transactions a plain form printed.
 constexpr DbTransactionKind kTaxInvoicePrinted = 34;
 
-// The remittance-advice choice for invoices (the form chosen per type is the document's).
-bool sIncludeRemit = true;
-const ProcessStateReset kReset([] { sIncludeRemit = true; });
+// The document's remittance-advice choice for invoices, kept as its opposite.
+constexpr const char* kInvoiceAdviceOff = "invoiceRemitAdviceOff";
 
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
 
@@ -239,7 +238,7 @@ void CPrintInvoices::Setup(void* parameter) {
   }
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   SetChecked(C_COPY, mOptions->printCopy);
-  if (mOptions->type == "DI") mOptions->includeRemit = sIncludeRemit;
+  if (mOptions->type == "DI") mOptions->includeRemit = RememberedChoice(kInvoiceAdviceOff) == 0;
   SetChecked(C_ADVICE, mOptions->includeRemit);
   SetTextString(E_MESSAGE, mOptions->message);
   // The highlight option shows only when the list has highlighted transactions.
@@ -280,7 +279,7 @@ void CPrintInvoices::After() {
       SaveDocumentPopupChoice(FormEntries(*mOptions)[std::size_t(chosen - 1)].text,
                               RememberedTransactionFormId(mOptions->type));
     }
-    if (mOptions->type == "DI") sIncludeRemit = mOptions->includeRemit;
+    if (mOptions->type == "DI") RememberChoice(kInvoiceAdviceOff, mOptions->includeRemit ? 0 : 1);
   }
   if (window) window->Hide();
   CForm::After();

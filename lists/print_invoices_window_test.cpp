@@ -13,6 +13,7 @@
 
 #include "controls/popup.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
@@ -184,6 +185,8 @@ TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportW
         auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Simple");
         EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.IsSet(Item::C_ADVICE)) << "a new document's choice";
+        form.SetChecked(Item::C_ADVICE, false);
         forms->SetValue(3);  // the plain form, a separator, the layout
         form.ItemHit(Item::M_FORM);
         EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
@@ -202,6 +205,12 @@ TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportW
   EXPECT_EQ(PrintedCount("INV1002"), before + 1);
   Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
   EXPECT_TRUE(RawValue<std::uint32_t>(*marked, TransactionFields::Flags) & 0x20);
+  // The remittance-advice choice for invoices is the document's.
+  EXPECT_EQ(RememberedChoice("invoiceRemitAdviceOff"), 1);
+  TransactionFormOptions again;
+  again.plain = options.plain;
+  EXPECT_FALSE(RunAnswering<CPrintInvoices>([](CPrintInvoices& form) { EXPECT_FALSE(form.IsSet(Item::C_ADVICE)); },
+                                            VK_ESCAPE, [&] { return RunPrintTransactionForms(again, *highlighted, nullptr); }));
   ExpectHealthy();
 }
 
