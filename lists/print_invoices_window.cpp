@@ -30,6 +30,7 @@
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
 #include "reports/run/report_settings.h"
 #include "script/global_value_source.h"
 #include "script/identifier.h"
@@ -291,6 +292,9 @@ namespace {
 // "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
 // transactions are then marked printed, in one database transaction.
 bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::string& error) {
+  // A plain form can run scripts: in a document with users it runs only signed for the user
+  // (who is told otherwise).
+  if (!IsPathSignedForUser(options.chosen, nullptr, false)) return false;
   // The report prints what it is given: the unposted are left out here.
   Owned<CSelection> posted(PostedOnly(options.type) ? PostedOf(given) : nullptr);
   CSelection& transactions = posted ? *posted : given;

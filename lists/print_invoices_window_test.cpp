@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "controls/popup.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
@@ -26,6 +27,7 @@
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
 #include "reports/run/report_settings.h"
+#include "reports/run/report_signatures.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
@@ -74,6 +76,19 @@ class PrintInvoicesWindowTest : public recwin_test::RecordWindowTest {
     return RunAnswering<CPrintInvoices>(act, key, [&] { return RunPrintTransactionForms(options, highlighted, listed); });
   }
   std::string Text() { return RunOracle({"pdftotext", folder + "/out.pdf", "-"}).value_or(""); }
+  // A plain form: a custom report listing each transaction it is given with the message.
+  std::string PlainForm() {
+    CReportDocument report;
+    for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
+    report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading),
+                    interp_test::MakePart(kPartEndFor)};
+    if (!report.AddCell(interp_test::MakeCell(2, 1, "=\"Plain \" + T.OurRef")) ||
+        !report.AddCell(interp_test::MakeCell(2, 2, "=Message")))
+      return "";
+    std::filesystem::create_directories(folder + "/Plain/Invoices");
+    const std::string path = folder + "/Plain/Invoices/Simple.crep";
+    return SaveReportFile(report, path) == noErr ? path : "";
+  }
   static void Choose(CPrintInvoices& form, std::int16_t layout) {
     dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(layout);
     dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
@@ -165,14 +180,8 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
 TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
-  CReportDocument report;
-  for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
-  report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading), interp_test::MakePart(kPartEndFor)};
-  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 1, "=\"Plain \" + T.OurRef")));
-  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 2, "=Message")));
-  std::filesystem::create_directories(folder + "/Plain/Invoices");
-  const std::string plain = folder + "/Plain/Invoices/Simple.crep";
-  ASSERT_EQ(SaveReportFile(report, plain), noErr);
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
 
   Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
   const double before = PrintedCount("INV1002");
@@ -212,6 +221,34 @@ TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportW
   EXPECT_FALSE(RunAnswering<CPrintInvoices>([](CPrintInvoices& form) { EXPECT_FALSE(form.IsSet(Item::C_ADVICE)); },
                                             VK_ESCAPE, [&] { return RunPrintTransactionForms(again, *highlighted, nullptr); }));
   ExpectHealthy();
+}
+
+// In a document with users a plain form runs only when it is signed for the user (or the
+// user may use unsigned forms): otherwise nothing prints and nothing is marked.
+TEST_F(PrintInvoicesWindowTest, APlainFormRunsOnlySignedForTheUser) {
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  SetCurrentPrivileges(std::string(64, '0'));
+  Owned<CSelection> one = Transactions("OurRef = `INV1001`");
+  for (const bool signedForEveryone : {false, true}) {
+    if (signedForEveryone) ASSERT_TRUE(AddSignature(plain, "@"));
+    std::filesystem::remove(folder + "/out.pdf");
+    TheHeadlessUIPort().Reset();
+    const double before = PrintedCount("INV1001");
+    TransactionFormOptions options;
+    options.plain = {plain};
+    options.chosen = plain;
+    options.destination = kTransactionFormsToPDF;
+    options.output = folder + "/out.pdf";
+    std::string error;
+    EXPECT_EQ(PrintTransactionForms(options, *one, error), signedForEveryone) << error;
+    EXPECT_EQ(std::filesystem::exists(options.output), signedForEveryone);
+    EXPECT_EQ(PrintedCount("INV1001"), before + (signedForEveryone ? 1 : 0));
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().empty(), signedForEveryone) << "the user is told";
+  }
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  ResetPrivilegeState();
 }
 
 TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrintThem) {
