@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "accounting/periods.h"
-#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
 #include "controls/popup_builders.h"
 #include "documents/global.h"
@@ -194,8 +193,7 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
 }
 
 void SetStatementHeading(PlainStatementRun& run) {
-  run.logo.clear();
-  if (gGlobal->Boolean(kBooleanPrintLogo)) GetUserImage(kLogoPictureKey, run.logo);
+  run.logo = PrintedLogoPicture();
   run.contactLine = gGlobal->Boolean(kBooleanPrintAddress) ? GetCompanyContactLine(", ") : "";
 }
 

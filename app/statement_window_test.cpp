@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
