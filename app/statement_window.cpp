@@ -17,6 +17,8 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/mail_values.h"
+#include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"
@@ -155,11 +157,23 @@ bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error
   run.destination = options.destination == kStatementsToPDF      ? kReportPDF
                     : options.destination == kStatementsToPrinter ? kReportPrinter
                                                                   : kReportPreview;
+  // E-mail: the statements are spooled, each marked with its name's address, then mailed.
+  run.perRecipient = options.destination == kStatementsToEmail;
   if (options.destination == kStatementsToPDF) {
     if (options.output.empty()) options.output = DefaultListPrintPath("Statements");
     run.outputFile = options.output;
   }
   if (!PrintPlainStatements(names, run, error)) return false;
+  if (run.perRecipient) {
+    if (!run.spoolPath.empty()) {
+      // Each statement goes to its own name only.
+      SpoolMail mail = CurrentMailValues();
+      mail.recipients = "null";
+      const SpoolMailResult mailed = EmailSpoolDocument(run.spoolPath, "Statement", mail);
+      LogMessage("[INFO] %d statement(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
+    }
+    return true;
+  }
   if (!run.spoolPath.empty() && !ShowSpoolPreview(run.spoolPath, "Statement"))
     LogMessage("[INFO] the statements' preview spool document is %s", run.spoolPath.c_str());
   return true;
@@ -171,6 +185,11 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
   Owned<CSelection> debtors(names ? nullptr : DebtorNames());
   CSelection* printed = names ? names : debtors.get();
   if (options.chosen.empty()) return PrintPlain(options, *printed, error);
+  // The layout printers do not address their forms yet: only the plain statement is mailed.
+  if (options.destination == kStatementsToEmail) {
+    error = "Only the Plain statement can be e-mailed to each debtor.";
+    return false;
+  }
   const std::int32_t kind = options.destination == kStatementsToPDF      ? kFormOutputPDF
                             : options.destination == kStatementsToPrinter ? kFormOutputPrinter
                                                                           : kFormOutputPreview;

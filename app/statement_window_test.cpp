@@ -14,6 +14,7 @@
 #include "documents/record_pictures.h"
 #include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
+#include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -208,6 +209,58 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
                              "Closing Balance", "REMITTANCE ADVICE", "Items marked"})
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   ExpectHealthy();
+}
+
+// A mail server on loopback for a test of the books.
+struct MailServer : mail_test::MailServerTest {
+  void TestBody() override {}
+  void Start() {
+    SetUp();
+    StartServer("");
+  }
+  void Stop() { TearDown(); }
+  using MailServerTest::log;
+  using MailServerTest::server;
+};
+
+// "Email" sends each debtor's plain statement in a message of its own to the debtor's own
+// address; a debtor without an address gets none.
+TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<std::pair<std::string, std::string>> addresses = {
+      {"ALPINE", "alpine@customer.example"}, {"BAYSIDE", "bayside@customer.example"}, {"EDGE", ""}};
+  for (const auto& [code, address] : addresses) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, code.c_str());
+    ASSERT_EQ(name->Selection()->Count(), 1) << code;
+    ASSERT_TRUE(name->LoadWithLock());
+    record_test::SetText(*name, NameFields::eMail, address.c_str());
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+    ASSERT_EQ(Count(("Code = `" + code + "` and CustomerType = 2 and Kind >= 1").c_str()), 1) << code;
+  }
+  MailServer mail;
+  mail.Start();
+  ASSERT_NE(mail.server, nullptr);
+  Owned<CSelection> names(NewSelection(kNameTable));
+  RunSearchExpression("Code = `ALPINE` or Code = `BAYSIDE` or Code = `EDGE`", names.get(), false, true, nullptr, false);
+  StatementOptions options;
+  options.destination = kStatementsToEmail;
+  std::string error;
+  EXPECT_TRUE(PrintStatements(options, names.get(), error)) << error;
+  EXPECT_EQ(mail.log.Count("[INFO] 2 statement(s) e-mailed, 1 without an address"), 1);
+  const std::vector<std::string> messages = mail.server->Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  for (int n = 1; n <= 2; ++n) {
+    const std::string description = smtp_test::DescribeMessage(mail.server->MessagePath(n));
+    const std::string& address = addresses[std::size_t(n - 1)].second;
+    EXPECT_NE(description.find("To: " + address + "\n"), std::string::npos) << description;
+    EXPECT_NE(description.find("application/pdf"), std::string::npos) << description;
+  }
+  // A layout is not mailed: it would reach nobody.
+  options.chosen = MakeScratchFolder() + "/Mine.stmt";
+  EXPECT_FALSE(PrintStatements(options, names.get(), error));
+  EXPECT_EQ(mail.server->Messages().size(), 2u);
+  mail.Stop();
 }
 
 TEST_F(StatementWindowTest, CancelPrintsNothing) {
