@@ -211,18 +211,6 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
   ExpectHealthy();
 }
 
-// A mail server on loopback for a test of the books.
-struct MailServer : mail_test::MailServerTest {
-  void TestBody() override {}
-  void Start() {
-    SetUp();
-    StartServer("");
-  }
-  void Stop() { TearDown(); }
-  using MailServerTest::log;
-  using MailServerTest::server;
-};
-
 // "Email" sends each debtor's plain statement in a message of its own to the debtor's own
 // address; a debtor without an address gets none.
 TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) {
@@ -238,7 +226,7 @@ TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) 
     name->Selection()->UnlockCurrentRecord();
     ASSERT_EQ(Count(("Code = `" + code + "` and CustomerType = 2 and Kind >= 1").c_str()), 1) << code;
   }
-  MailServer mail;
+  mail_test::MailServer mail;
   mail.Start();
   ASSERT_NE(mail.server, nullptr);
   Owned<CSelection> names(NewSelection(kNameTable));

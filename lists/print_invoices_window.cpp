@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
@@ -19,15 +20,19 @@
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/mail_values.h"
+#include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/name.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
 #include "reports/report_device.h"
+#include "reports/interp/report_interpreter.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
 #include "reports/run/report_signatures.h"
@@ -288,6 +293,51 @@ void CPrintInvoices::After() {
 
 namespace {
 
+// While a plain form is spooled for e-mail, the report writer's loops tell each transaction
+// they reach: its pages are marked as a message of its own (its name's address when exactly
+// one name has its code, its sequence number and its title as the attachment's name), and
+// leaving it ends the message's pages.
+class StPlainFormMailMarks {
+ public:
+  StPlainFormMailMarks() : mPrevious(gLoopRecordHook) {
+    sSequence = 0;
+    gLoopRecordHook = &Mark;
+  }
+  ~StPlainFormMailMarks() { gLoopRecordHook = mPrevious; }
+  StPlainFormMailMarks(const StPlainFormMailMarks&) = delete;
+  StPlainFormMailMarks& operator=(const StPlainFormMailMarks&) = delete;
+
+ private:
+  static void Mark(CReport* report, CRecord* record, int phase) {
+    if (!report || !record || record->TableNumber() != kTransactionTable) return;
+    if (phase == 1) {
+      report->AddSpoolMeta("eject:");
+      report->ForcePageBreak();
+      sSequence = 0;
+      return;
+    }
+    const auto sequence = RawValue<std::uint32_t>(*record, TransactionFields::SequenceNumber);
+    if (sequence == sSequence) return;
+    sSequence = sequence;
+    Str255 text;
+    const std::string code = PStrToString(record->ShortFieldText(TransactionFields::NameCode, text));
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    const auto value = StoredTextValue(kNameTable, NameFields::Code, code);
+    name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(value.data()));
+    if (name->Selection()->Count() == 1 && name->LoadAt(0)) {
+      const std::string address = name->GetFieldString(NameFields::eMail);
+      if (!address.empty()) report->AddSpoolMeta("mailto:" + address);
+    }
+    report->AddSpoolMeta("trnseq:" + std::to_string(sequence));
+    const std::string title = CINVCFormPrinter::TitleForType(
+        TypeOf(*record), PStrToString(record->ShortFieldText(TransactionFields::OurRef, text)));
+    if (!title.empty()) report->AddSpoolMeta("job:" + title);
+  }
+
+  static inline std::uint32_t sSequence = 0;
+  LoopRecordHook mPrevious;
+};
+
 // The plain form (a custom report) over the transactions, to the options' destination, with
 // "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
 // transactions are then marked printed, in one database transaction.
@@ -302,6 +352,10 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
   request.destination = options.destination == kTransactionFormsToPDF       ? kReportPDF
                         : options.destination == kTransactionFormsToPrinter ? kReportPrinter
                                                                             : kReportPreview;
+  // E-mail: spooled with each transaction marked as a message of its own, then mailed.
+  const bool email = options.destination == kTransactionFormsToEmail;
+  std::optional<StPlainFormMailMarks> marks;
+  if (email) marks.emplace();
   request.title = transactions.Count() == 1 ? OutputTitle(transactions, options.type)
                                             : std::filesystem::path(options.chosen).stem().string();
   if (options.destination == kTransactionFormsToPDF) {
@@ -317,13 +371,22 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
       {Kind::kText, "Message", options.message},
       {Kind::kNumber, "Print_Copy", "", options.printCopy ? 1.0 : 0.0},
       {Kind::kNumber, "Include_Remit", "", options.includeRemit ? 1.0 : 0.0}};
-  if (!RunCustomReportOver(options.chosen, transactions, variables, request, error)) return false;
-  if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title))
+  const bool ran = RunCustomReportOver(options.chosen, transactions, variables, request, error);
+  marks.reset();
+  if (!ran) return false;
+  if (email && !request.spoolPath.empty()) {
+    SpoolMail mail = CurrentMailValues();
+    mail.recipients = "null";  // each transaction goes to its own name only
+    const SpoolMailResult mailed = EmailSpoolDocument(request.spoolPath, request.title, mail);
+    LogMessage("[INFO] %d form(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
+  } else if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title)) {
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
+  }
   if (GlobalValueSource().IsReadOnly()) return true;
   StSessionTransaction marking(kTaxInvoicePrinted);
-  // Slots are counted from 1.
-  for (std::int32_t k = 1; k <= transactions.Count(); ++k) MarkTransactionPrinted(transactions.SlotAtIndex(k), false);
+  // Slots are counted from 1; e-mail counts twice as printed, and once as e-mailed.
+  for (std::int32_t k = 1; k <= transactions.Count(); ++k)
+    MarkTransactionPrinted(transactions.SlotAtIndex(k), email ? 2 : 1, email ? 1 : 0, true);
   return true;
 }
 

@@ -34,6 +34,9 @@ constexpr std::int16_t kPrintInvoicesForm = 31191;
 constexpr std::int16_t kTransactionFormsToPreview = 1;
 constexpr std::int16_t kTransactionFormsToPrinter = 2;
 constexpr std::int16_t kTransactionFormsToPDF = 3;
+// Plain forms only: one e-mail per transaction, to its name's address, with the subject
+// and text of the mail values; the transactions are marked e-mailed.
+constexpr std::int16_t kTransactionFormsToEmail = 4;
 
 struct TransactionFormOptions {
   std::string type;                  // the type code of the first transaction ("DI", "CP" ...)

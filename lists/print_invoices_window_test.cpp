@@ -16,6 +16,7 @@
 #include "documents/privileges.h"
 #include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
+#include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -220,6 +221,54 @@ TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportW
   again.plain = options.plain;
   EXPECT_FALSE(RunAnswering<CPrintInvoices>([](CPrintInvoices& form) { EXPECT_FALSE(form.IsSet(Item::C_ADVICE)); },
                                             VK_ESCAPE, [&] { return RunPrintTransactionForms(again, *highlighted, nullptr); }));
+  ExpectHealthy();
+}
+
+// "Email" with a plain form sends each transaction in a message of its own, named after it,
+// to its name's address, and counts it printed twice and e-mailed once.
+TEST_F(PrintInvoicesWindowTest, APlainFormEmailsEachTransactionToItsNamesAddress) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
+  const std::pair<const char*, const char*> addresses[] = {{"ALPINE", "alpine@customer.example"},
+                                                          {"BAYSIDE", "bayside@customer.example"}};
+  for (const auto& [code, address] : addresses) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, code);
+    ASSERT_TRUE(name->LoadWithLock());
+    record_test::SetText(*name, NameFields::eMail, address);
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+  }
+  mail_test::MailServer mail;
+  mail.Start();
+  ASSERT_NE(mail.server, nullptr);
+  Owned<CSelection> two = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+  ASSERT_EQ(two->Count(), 2);
+  Owned<CRecord> first = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  const double printed = RawValue<std::int16_t>(*first, TransactionFields::Printed);
+  const double emailed = RawValue<std::int16_t>(*first, TransactionFields::Emailed);
+  TransactionFormOptions options;
+  options.type = "DI";
+  options.plain = {plain};
+  options.chosen = plain;
+  options.destination = kTransactionFormsToEmail;
+  std::string error;
+  EXPECT_TRUE(PrintTransactionForms(options, *two, error)) << error;
+  ASSERT_EQ(mail.server->Messages().size(), 2u);
+  const char* expected[][2] = {{"alpine@customer.example", "Invoice INV1001.pdf"},
+                               {"bayside@customer.example", "Invoice INV1002.pdf"}};
+  for (int n = 1; n <= 2; ++n) {
+    const std::string description = smtp_test::DescribeMessage(mail.server->MessagePath(n));
+    EXPECT_NE(description.find(std::string("To: ") + expected[n - 1][0] + "\n"), std::string::npos) << description;
+    EXPECT_NE(description.find(std::string("Attachment: ") + expected[n - 1][1] + " application/pdf"),
+              std::string::npos)
+        << description;
+  }
+  mail.Stop();
+  Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  EXPECT_EQ(RawValue<std::int16_t>(*marked, TransactionFields::Printed), printed + 2);
+  EXPECT_EQ(RawValue<std::int16_t>(*marked, TransactionFields::Emailed), emailed + 1);
+  EXPECT_TRUE(RawValue<std::uint32_t>(*marked, TransactionFields::Flags) & 0x20);
   ExpectHealthy();
 }
 
