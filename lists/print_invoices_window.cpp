@@ -404,6 +404,11 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   if (!LeaveOutUnposted(options.type, transactions)) return false;
   if (IsPlain(options, options.chosen)) return PrintPlainForm(options, transactions, error);
+  // The layout printers do not address their forms yet: only plain forms are mailed.
+  if (options.destination == kTransactionFormsToEmail) {
+    error = "Only a plain form can be e-mailed to each name.";
+    return false;
+  }
   const std::int32_t kind = OutputKind(options.destination);
   const FourCharCode type = LayoutType(options.chosen);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);

@@ -3,7 +3,7 @@
 // titled by the list's view). The user picks a transaction layout of the forms folders
 // ('INVC'; for payments also 'REMT'), whether to print the word "Copy", a message, whether
 // to print the highlighted transactions only or the whole list, and where the forms go
-// (the preview, the printer or a PDF file). The window is titled by the type of the first
+// (the preview, the printer, a PDF file, or for plain forms an e-mail per transaction). The window is titled by the type of the first
 // transaction ("Print Sales Invoices", "Print Payments" ...) and the document remembers the
 // form chosen for each type. Modal, main thread.
 //

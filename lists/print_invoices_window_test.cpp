@@ -264,6 +264,10 @@ TEST_F(PrintInvoicesWindowTest, APlainFormEmailsEachTransactionToItsNamesAddress
               std::string::npos)
         << description;
   }
+  // A layout is not mailed: it would reach nobody.
+  options.chosen = folder + "/Mine.invc";
+  EXPECT_FALSE(PrintTransactionForms(options, *two, error));
+  EXPECT_EQ(mail.server->Messages().size(), 2u);
   mail.Stop();
   Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
   EXPECT_EQ(RawValue<std::int16_t>(*marked, TransactionFields::Printed), printed + 2);
