@@ -52,10 +52,10 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNa
   const Window statements = WaitForWindow("Print Statements");
   ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "from-names");
-  // Output to: Preview, Printer, PDF File.
+  // Output to: Preview, Printer, PDF File, Email.
   ASSERT_TRUE(ClickInForm(statements, 250, 24));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Keys({"Down", "Down", "Down", "Return"});
+  Keys({"Down", "Down", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
   // Print (Return would move to the next field: the window has several).
