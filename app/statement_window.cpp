@@ -6,17 +6,19 @@
 #include <memory>
 
 #include "accounting/periods.h"
-#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
 #include "controls/popup_builders.h"
 #include "documents/global.h"
 #include "documents/record_pictures.h"
+#include "documents/window_choices.h"
 #include "forms/form_printer.h"
 #include "forms/layout_printing.h"
 #include "forms/stmt_form_printer.h"
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/mail_values.h"
+#include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "printwin/form_test_window.h"
@@ -33,19 +35,8 @@
 
 namespace {
 
-enum : std::int16_t {
-  B_OK = 1,
-  B_CANCEL = 2,
-  M_WHERE = 3,
-  M_FORM = 4,
-  E_DATE = 6,
-  C_NOZERO = 7,
-  C_NOCRED = 8,
-  T_HIGHLIGHTED = 9,
-  E_MESSAGE = 11,
-  C_ADVICE = 13,
-  C_HIGHLIGHT = 14
-};
+// The document's remittance-advice choice for the plain statement.
+constexpr const char* kAdviceChoice = "statementRemitAdvice";
 
 // The id under which the document remembers the statement kind chosen.
 constexpr std::int16_t kStatementChoiceId = 205;
@@ -154,6 +145,7 @@ namespace {
 // The built-in statement of the names to the options' destination; a preview shows in the
 // preview window.
 bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error) {
+  RememberChoice(kAdviceChoice, options.includeAdvice ? 1 : 0);
   PlainStatementRun run;
   run.omitZero = options.omitZero;
   run.omitCredit = options.omitCredit;
@@ -165,11 +157,23 @@ bool PrintPlain(StatementOptions& options, CSelection& names, std::string& error
   run.destination = options.destination == kStatementsToPDF      ? kReportPDF
                     : options.destination == kStatementsToPrinter ? kReportPrinter
                                                                   : kReportPreview;
+  // E-mail: the statements are spooled, each marked with its name's address, then mailed.
+  run.perRecipient = options.destination == kStatementsToEmail;
   if (options.destination == kStatementsToPDF) {
     if (options.output.empty()) options.output = DefaultListPrintPath("Statements");
     run.outputFile = options.output;
   }
   if (!PrintPlainStatements(names, run, error)) return false;
+  if (run.perRecipient) {
+    if (!run.spoolPath.empty()) {
+      // Each statement goes to its own name only.
+      SpoolMail mail = CurrentMailValues();
+      mail.recipients = "null";
+      const SpoolMailResult mailed = EmailSpoolDocument(run.spoolPath, "Statement", mail);
+      LogMessage("[INFO] %d statement(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
+    }
+    return true;
+  }
   if (!run.spoolPath.empty() && !ShowSpoolPreview(run.spoolPath, "Statement"))
     LogMessage("[INFO] the statements' preview spool document is %s", run.spoolPath.c_str());
   return true;
@@ -181,6 +185,11 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
   Owned<CSelection> debtors(names ? nullptr : DebtorNames());
   CSelection* printed = names ? names : debtors.get();
   if (options.chosen.empty()) return PrintPlain(options, *printed, error);
+  // The layout printers do not address their forms yet: only the plain statement is mailed.
+  if (options.destination == kStatementsToEmail) {
+    error = "Only the Plain statement can be e-mailed to each debtor.";
+    return false;
+  }
   const std::int32_t kind = options.destination == kStatementsToPDF      ? kFormOutputPDF
                             : options.destination == kStatementsToPrinter ? kFormOutputPrinter
                                                                           : kFormOutputPreview;
@@ -203,13 +212,13 @@ bool PrintStatements(StatementOptions& options, CSelection* names, std::string& 
 }
 
 void SetStatementHeading(PlainStatementRun& run) {
-  run.logo.clear();
-  if (gGlobal->Boolean(kBooleanPrintLogo)) GetUserImage(kLogoPictureKey, run.logo);
+  run.logo = PrintedLogoPicture();
   run.contactLine = gGlobal->Boolean(kBooleanPrintAddress) ? GetCompanyContactLine(", ") : "";
 }
 
 bool RunPrintStatements(StatementOptions& options, CSelection* highlighted, CSelection* listed) {
   if (options.layouts.empty()) options.layouts = StatementLayouts();
+  options.includeAdvice = RememberedChoice(kAdviceChoice) != 0;
   options.highlighted = highlighted ? highlighted->Count() : 0;
   options.listed = listed ? listed->Count() : 0;
   if (!RunModalForm(new CStmtForm, kStatementForm, &options, nullptr)) return false;

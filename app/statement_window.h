@@ -1,8 +1,8 @@
 // CStmtForm: the Print Statements window (FORM 12848 "F_STATEMENT"), opened by Command >
 // Print Statements (2017, Ctrl+]). The user picks the built-in "Plain" statement or a
 // statement layout of the forms folders (file type 'STMT'), the statement date, whether to omit names with zero or credit
-// balances, an optional message and where the statements go (the preview, the printer or a
-// PDF file in the user's documents). The statements print through the statement printer
+// balances, an optional message and where the statements go (the preview, the printer, a
+// PDF file in the user's documents, or an e-mail to each name). The statements print through the statement printer
 // for every debtor (names of customer type 2 and kind 1 or more, in code order), with the
 // options as the layout's constants "Omit_Zero", "Omit_Credit" and "Stmt_Date" and the
 // message as "Message"; the plain statement is written through the report device, with a
@@ -28,6 +28,8 @@ constexpr std::int16_t kStatementForm = 12848;
 constexpr std::int16_t kStatementsToPreview = 1;
 constexpr std::int16_t kStatementsToPrinter = 2;
 constexpr std::int16_t kStatementsToPDF = 3;
+// One e-mail per name, to the name's address, with the subject and text of the mail values.
+constexpr std::int16_t kStatementsToEmail = 4;
 
 struct StatementOptions {
   std::vector<std::string> layouts;  // the statement layouts offered (paths), after "Plain"
@@ -44,6 +46,21 @@ struct StatementOptions {
 
 class CStmtForm : public CForm {
  public:
+  // The window's items, as its FORM numbers them.
+  enum Item : std::int16_t {
+    B_OK = 1,
+    B_CANCEL = 2,
+    M_WHERE = 3,
+    M_FORM = 4,
+    E_DATE = 6,
+    C_NOZERO = 7,
+    C_NOCRED = 8,
+    T_HIGHLIGHTED = 9,
+    E_MESSAGE = 11,
+    C_ADVICE = 13,
+    C_HIGHLIGHT = 14
+  };
+
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;

@@ -8,12 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "controls/picture_logo_window.h"
 #include "controls/popup.h"
 #include "documents/global.h"
 #include "documents/picture_test_util.h"
 #include "documents/record_pictures.h"
+#include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
+#include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -29,17 +30,10 @@
 
 namespace {
 
-enum : std::int16_t {
-  M_WHERE = 3,
-  M_FORM = 4,
-  E_DATE = 6,
-  C_NOZERO = 7,
-  C_NOCRED = 8,
-  T_HIGHLIGHTED = 9,
-  E_MESSAGE = 11,
-  C_ADVICE = 13,
-  C_HIGHLIGHT = 14
-};
+using Item = CStmtForm::Item;
+
+// Enter, the default button: on a window with several fields Return moves to the next one.
+constexpr int kEnter = 3;
 
 std::int32_t Count(const char* search) {
   Owned<CSelection> names(NewSelection(kNameTable));
@@ -72,18 +66,17 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   options.output = folder + "/statements.pdf";
   ASSERT_TRUE(RunAnswering<CStmtForm>(
       [&](CStmtForm& form) {
-        EXPECT_EQ(form.GetDate(E_DATE), DefaultStatementDate());
-        EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        EXPECT_EQ(form.GetDate(Item::E_DATE), DefaultStatementDate());
+        EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), std::to_string(debtors) + " records in list");
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         ASSERT_NE(forms, nullptr);
         EXPECT_EQ(forms->ValueText(), "Plain");
         forms->SetValue(4);  // "Plain", a separator, the two layouts
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-        form.SetChecked(C_NOZERO, true);
-        form.SetTextString(E_MESSAGE, "Thank you");
-        form.HitDefaultButton();
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
+        form.SetChecked(Item::C_NOZERO, true);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
       },
-      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+      kEnter, [&] { return RunPrintStatements(options); }));
   EXPECT_EQ(options.chosen, folder + "/Mine.stmt");
   EXPECT_EQ(FindDocumentPopupChoice({"Plain", "(-", "Other.stmt", "Mine.stmt"}, 205), 4) << "kept in the document";
   EXPECT_EQ(PdfPages(options.output), owing);
@@ -96,14 +89,14 @@ TEST_F(StatementWindowTest, PrintsEveryDebtorsStatementWithTheWindowsChoices) {
   StatementOptions again;
   again.layouts = options.layouts;
   EXPECT_FALSE(RunAnswering<CStmtForm>(
-      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Mine.stmt"); },
+      [&](CStmtForm& form) { EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Mine.stmt"); },
       VK_ESCAPE, [&] { return RunPrintStatements(again); }));
   ExpectHealthy();
 }
 
 // From the Names list: the highlighted names alone while "Print Highlighted Records Only" is
 // on, else every listed debtor.
-TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheListedOnes) {
+TEST_F(StatementWindowTest, FromTheNamesListTheHighlightedNamesOrTheListedOnes) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   Owned<CSelection> highlighted(NewSelection(kNameTable));
   RunSearchExpression("Code = `BAYSIDE`", highlighted.get(), false, true, nullptr, false);
@@ -121,15 +114,14 @@ TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheLis
     options.output = folder + "/names.pdf";
     ASSERT_TRUE(RunAnswering<CStmtForm>(
         [&](CStmtForm& form) {
-          EXPECT_TRUE(form.GetPane(C_HIGHLIGHT)->IsVisible());
-          EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
-          EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "1 selected record out of 3");
-          dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(1);
-          form.SetChecked(C_HIGHLIGHT, highlightedOnly);
-          dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-          form.HitDefaultButton();
+          EXPECT_TRUE(form.GetPane(Item::C_HIGHLIGHT)->IsVisible());
+          EXPECT_TRUE(form.IsSet(Item::C_HIGHLIGHT));
+          EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), "1 selected record out of 3");
+          dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(1);
+          form.SetChecked(Item::C_HIGHLIGHT, highlightedOnly);
+          dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
         },
-        VK_ESCAPE, [&] { return RunPrintStatements(options, highlighted.get(), listed.get()); }));
+        kEnter, [&] { return RunPrintStatements(options, highlighted.get(), listed.get()); }));
     const std::string text = RunOracle({"pdftotext", options.output, "-"}).value_or("");
     EXPECT_EQ(PdfPages(options.output), highlightedOnly ? 1 : listedDebtors) << text;
     EXPECT_NE(text.find("BAYSIDE"), std::string::npos) << text;
@@ -138,7 +130,7 @@ TEST_F(StatementWindowTest, DISABLED_FromTheNamesListTheHighlightedNamesOrTheLis
   // Opened from the menu there is nothing highlighted: the option is hidden.
   StatementOptions menu;
   menu.layouts = {folder + "/Mine.stmt"};
-  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_FALSE(form.GetPane(C_HIGHLIGHT)->IsVisible()); },
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_FALSE(form.GetPane(Item::C_HIGHLIGHT)->IsVisible()); },
                                        VK_ESCAPE, [&] { return RunPrintStatements(menu); }));
 }
 
@@ -188,29 +180,75 @@ TEST_F(StatementWindowTest, ThePlainStatementOfEveryDebtor) {
   options.output = folder + "/plain.pdf";
   ASSERT_TRUE(RunAnswering<CStmtForm>(
       [&](CStmtForm& form) {
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Plain");
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        EXPECT_FALSE(form.IsSet(Item::C_ADVICE)) << "a new document's choice";
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(3);
-        form.ItemHit(M_FORM);
-        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(1);
-        form.ItemHit(M_FORM);
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
-        form.SetChecked(C_ADVICE, true);
-        form.SetChecked(C_NOCRED, true);
-        form.SetTextString(E_MESSAGE, "Thank you");
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kStatementsToPDF);
-        form.HitDefaultButton();
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        form.SetChecked(Item::C_ADVICE, true);
+        form.SetChecked(Item::C_NOCRED, true);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kStatementsToPDF);
       },
-      VK_ESCAPE, [&] { return RunPrintStatements(options); }));
+      kEnter, [&] { return RunPrintStatements(options); }));
   EXPECT_TRUE(options.chosen.empty());
+  // The remittance-advice choice is the document's: the next window starts with it.
+  EXPECT_EQ(RememberedChoice("statementRemitAdvice"), 1);
+  StatementOptions again;
+  again.layouts = options.layouts;
+  EXPECT_FALSE(RunAnswering<CStmtForm>([](CStmtForm& form) { EXPECT_TRUE(form.IsSet(Item::C_ADVICE)); }, VK_ESCAPE,
+                                       [&] { return RunPrintStatements(again); }));
   EXPECT_EQ(PdfPages(options.output), owing);
   const std::string text = RunOracle({"pdftotext", "-layout", options.output, "-"}).value_or("");
   for (const char* wanted : {"Statement", "Debtor Code", "ALPINE", "Thank you", "Opening Balance", "Our Ref",
                              "Closing Balance", "REMITTANCE ADVICE", "Items marked"})
     EXPECT_NE(text.find(wanted), std::string::npos) << wanted << "\n" << text;
   ExpectHealthy();
+}
+
+// "Email" sends each debtor's plain statement in a message of its own to the debtor's own
+// address; a debtor without an address gets none.
+TEST_F(StatementWindowTest, EmailSendsEachDebtorsPlainStatementToItsOwnAddress) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::vector<std::pair<std::string, std::string>> addresses = {
+      {"ALPINE", "alpine@customer.example"}, {"BAYSIDE", "bayside@customer.example"}, {"EDGE", ""}};
+  for (const auto& [code, address] : addresses) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, code.c_str());
+    ASSERT_EQ(name->Selection()->Count(), 1) << code;
+    ASSERT_TRUE(name->LoadWithLock());
+    record_test::SetText(*name, NameFields::eMail, address.c_str());
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+    ASSERT_EQ(Count(("Code = `" + code + "` and CustomerType = 2 and Kind >= 1").c_str()), 1) << code;
+  }
+  mail_test::MailServer mail;
+  mail.Start();
+  ASSERT_NE(mail.server, nullptr);
+  Owned<CSelection> names(NewSelection(kNameTable));
+  RunSearchExpression("Code = `ALPINE` or Code = `BAYSIDE` or Code = `EDGE`", names.get(), false, true, nullptr, false);
+  StatementOptions options;
+  options.destination = kStatementsToEmail;
+  std::string error;
+  EXPECT_TRUE(PrintStatements(options, names.get(), error)) << error;
+  EXPECT_EQ(mail.log.Count("[INFO] 2 statement(s) e-mailed, 1 without an address"), 1);
+  const std::vector<std::string> messages = mail.server->Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  for (int n = 1; n <= 2; ++n) {
+    const std::string description = smtp_test::DescribeMessage(mail.server->MessagePath(n));
+    const std::string& address = addresses[std::size_t(n - 1)].second;
+    EXPECT_NE(description.find("To: " + address + "\n"), std::string::npos) << description;
+    EXPECT_NE(description.find("application/pdf"), std::string::npos) << description;
+  }
+  // A layout is not mailed: it would reach nobody.
+  options.chosen = MakeScratchFolder() + "/Mine.stmt";
+  EXPECT_FALSE(PrintStatements(options, names.get(), error));
+  EXPECT_EQ(mail.server->Messages().size(), 2u);
+  mail.Stop();
 }
 
 TEST_F(StatementWindowTest, CancelPrintsNothing) {

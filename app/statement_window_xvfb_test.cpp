@@ -39,8 +39,7 @@ TEST_F(StatementWindowOnDisplayTest, PrintsTheDebtorsStatementsFromTheMenus) {
   ExpectCleanDiagnose(path);
 }
 
-// Switched off until it has run once on a display: its clicks are not yet checked.
-TEST_F(StatementWindowOnDisplayTest, DISABLED_PrintsTheHighlightedNamesStatementFromTheNamesList) {
+TEST_F(StatementWindowOnDisplayTest, PrintsTheHighlightedNamesStatementFromTheNamesList) {
   if (!HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
   CRunningProgram program;
   const Window frame = StartOnSample(program);
@@ -53,13 +52,14 @@ TEST_F(StatementWindowOnDisplayTest, DISABLED_PrintsTheHighlightedNamesStatement
   const Window statements = WaitForWindow("Print Statements");
   ASSERT_NE(statements, 0u) << "the Print Statements window did not show";
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "from-names");
-  // Output to: Preview, Printer, PDF File.
+  // Output to: Preview, Printer, PDF File, Email.
   ASSERT_TRUE(ClickInForm(statements, 250, 24));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  Keys({"Down", "Down", "Down", "Return"});
+  Keys({"Down", "Down", "Return"});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   KeepScreenshot("BV_STATEMENTS_SCREENSHOTS", statements, "pdf-chosen");
-  Keys({"Return"});
+  // Print (Return would move to the next field: the window has several).
+  ASSERT_TRUE(ClickInForm(statements, 395, 315));
   const std::string inDocuments = home + "/Documents/Statements.pdf", inHome = home + "/Statements.pdf";
   std::string pdf;
   EXPECT_TRUE(Within(std::chrono::seconds(30), [&] {

@@ -12,8 +12,6 @@ constexpr std::int16_t kLogoForm = 6350;
 // The Show menu's Company Details command opens it.
 constexpr std::int32_t kCompanyLogoCommand = 12510;
 constexpr std::int16_t kLogoPictureItem = 3, kLogoStatusItem = 4;
-// The key under which the logo is kept among the document's user pictures.
-constexpr const char* kLogoPictureKey = "logo";
 
 class CLogoWindow : public CForm {
  public:

@@ -9,6 +9,7 @@
 #include "documents/document_session.h"
 #include "documents/global.h"
 #include "documents/periods_and_tax.h"
+#include "documents/record_pictures.h"
 #include "foundation/pstring.h"
 #include "foundation/server_hooks.h"
 #include "foundation/spelling.h"
@@ -99,3 +100,8 @@ std::string CDocumentValueSource::TaxGuideName() {
 }
 
 bool CDocumentValueSource::IsReadOnly() { return Open() && DocumentHooks().IsReadOnly(); }
+
+bool CDocumentValueSource::HasLogoPicture() {
+  std::string logo;
+  return Open() && GetUserImage(kLogoPictureKey, logo) && !logo.empty();
+}

@@ -30,4 +30,6 @@ class CDocumentValueSource : public CGlobalValueSource {
   std::string TaxGuideName() override;
 
   bool IsReadOnly() override;
+  // The company logo among the document's pictures.
+  bool HasLogoPicture() override;
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "documents/global.h"
 #include "documents/picture_data.h"
 #include "documents/picture_folder.h"
 #include "foundation/log.h"
@@ -91,4 +92,10 @@ bool GetProductImage(std::string_view code, std::string& data) {
 
 bool GetUserImage(std::string_view key, std::string& data) {
   return ReadPictureFileOf(PictureFolderKind::kUser, Base(key), data);
+}
+
+std::string PrintedLogoPicture() {
+  std::string logo;
+  if (gGlobal && gGlobal->Boolean(kBooleanPrintLogo) && !GetUserImage(kLogoPictureKey, logo)) logo.clear();
+  return logo;
 }

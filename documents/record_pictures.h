@@ -48,3 +48,9 @@ bool ImportProductPictureFile(std::string_view code, const CFileSpec& source);
 // The picture's bytes; false when there is none.
 bool GetProductImage(std::string_view code, std::string& data);
 bool GetUserImage(std::string_view key, std::string& data);
+
+// The key under which the company logo is kept among the document's user pictures.
+constexpr const char* kLogoPictureKey = "logo";
+// The logo picture's bytes when the document is set to print its logo and holds one, else
+// empty (forms and reports then print the company name in its place).
+std::string PrintedLogoPicture();

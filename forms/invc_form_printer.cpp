@@ -45,17 +45,20 @@ void CINVCFormPrinter::AfterRecord() {
 }
 
 bool MarkTransactionPrinted(std::int32_t slot, bool emailed) {
+  return MarkTransactionPrinted(slot, 1, emailed ? 1 : 0, !emailed);
+}
+
+bool MarkTransactionPrinted(std::int32_t slot, std::int16_t printed, std::int16_t emailed, bool flag) {
   OwnedRecord transaction = NewRecordOnSelection(kTransactionTable);
   CSelection& one = *transaction->Selection();
   one.Clear();
   one.AddRecordBySlot(slot);
   if (!transaction->LoadWithLock()) return false;  // locked elsewhere: not marked, printing goes on
-  const auto printed = RawValue<std::int16_t>(*transaction, TransactionFields::Printed);
-  SetRaw<std::int16_t>(*transaction, TransactionFields::Printed, std::int16_t(printed + 1));
-  if (emailed) {
-    const auto emailed = RawValue<std::int16_t>(*transaction, TransactionFields::Emailed);
-    SetRaw<std::int16_t>(*transaction, TransactionFields::Emailed, std::int16_t(emailed + 1));
-  } else {
+  const auto printedBefore = RawValue<std::int16_t>(*transaction, TransactionFields::Printed);
+  SetRaw<std::int16_t>(*transaction, TransactionFields::Printed, std::int16_t(printedBefore + printed));
+  const auto emailedBefore = RawValue<std::int16_t>(*transaction, TransactionFields::Emailed);
+  SetRaw<std::int16_t>(*transaction, TransactionFields::Emailed, std::int16_t(emailedBefore + emailed));
+  if (flag) {
     const auto flags = RawValue<std::uint32_t>(*transaction, TransactionFields::Flags);
     SetRaw<std::uint32_t>(*transaction, TransactionFields::Flags, flags | kPrintedFlag);
   }

@@ -33,3 +33,6 @@ class CINVCFormPrinter : public CSelectionFormPrinter {
 // 0x20; e-mailed: Emailed + 1 and Printed, without the flag. False when it could not be
 // locked or written (left as it was).
 bool MarkTransactionPrinted(std::int32_t slot, bool emailed);
+// The same with the counts and flag given: Printed + printed, Emailed + emailed, and Flags
+// bit 0x20 when flag.
+bool MarkTransactionPrinted(std::int32_t slot, std::int16_t printed, std::int16_t emailed, bool flag);

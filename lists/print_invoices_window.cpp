@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "accounting/periods.h"
 #include "controls/popup.h"
+#include "documents/window_choices.h"
 #include "export/custom_export_report.h"
 #include "forms/detail_form_printer.h"
 #include "forms/form_printer.h"
@@ -16,20 +18,24 @@
 #include "forms/remt_form_printer.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
-#include "foundation/process_state.h"
 #include "foundation/pstring.h"
 #include "lists/list_print.h"
+#include "output/mail_values.h"
+#include "output/preview_output.h"
 #include "output/preview_shower.h"
 #include "platform/ui_port.h"
 #include "records/field_numbers.h"
+#include "records/name.h"
 #include "records/owned_record.h"
 #include "records/privileges.h"
 #include "records/record.h"
 #include "records/schema_tables.h"
 #include "records/selection.h"
+#include "reports/interp/report_interpreter.h"
 #include "reports/report_device.h"
 #include "reports/report_file.h"
 #include "reports/run/report_run.h"
+#include "reports/run/report_signatures.h"
 #include "reports/run/report_settings.h"
 #include "script/global_value_source.h"
 #include "script/identifier.h"
@@ -46,18 +52,6 @@
 
 namespace {
 
-enum : std::int16_t {
-  B_OK = 1,
-  B_CANCEL = 2,
-  M_WHERE = 3,
-  M_FORM = 4,
-  C_COPY = 5,
-  C_ADVICE = 6,
-  C_HIGHLIGHT = 7,
-  T_HIGHLIGHTED = 8,
-  E_MESSAGE = 10
-};
-
 // "Print Unposted Invoices".
 constexpr std::int16_t kPrintUnpostedPrivilege = 120;
 // Messages 65 "... have not been posted. Please post them before printing." and 66 "Some
@@ -66,9 +60,8 @@ constexpr int kNonePostedMessage = 65, kSomeNotPostedMessage = 66;
 // The database transaction that marks the transactions a plain form printed.
 constexpr DbTransactionKind kTaxInvoicePrinted = 34;
 
-// The remittance-advice choice for invoices (the form chosen per type is the document's).
-bool sIncludeRemit = true;
-const ProcessStateReset kReset([] { sIncludeRemit = true; });
+// The document's remittance-advice choice for invoices, kept as its opposite.
+constexpr const char* kInvoiceAdviceOff = "invoiceRemitAdviceOff";
 
 CPopup* Popup(CForm& form, std::int16_t item) { return dynamic_cast<CPopup*>(form.GetPane(item)); }
 
@@ -251,7 +244,7 @@ void CPrintInvoices::Setup(void* parameter) {
   }
   if (CPopup* where = Popup(*this, M_WHERE)) where->SetValue(mOptions->destination);
   SetChecked(C_COPY, mOptions->printCopy);
-  if (mOptions->type == "DI") mOptions->includeRemit = sIncludeRemit;
+  if (mOptions->type == "DI") mOptions->includeRemit = RememberedChoice(kInvoiceAdviceOff) == 0;
   SetChecked(C_ADVICE, mOptions->includeRemit);
   SetTextString(E_MESSAGE, mOptions->message);
   // The highlight option shows only when the list has highlighted transactions.
@@ -292,7 +285,7 @@ void CPrintInvoices::After() {
       SaveDocumentPopupChoice(FormEntries(*mOptions)[std::size_t(chosen - 1)].text,
                               RememberedTransactionFormId(mOptions->type));
     }
-    if (mOptions->type == "DI") sIncludeRemit = mOptions->includeRemit;
+    if (mOptions->type == "DI") RememberChoice(kInvoiceAdviceOff, mOptions->includeRemit ? 0 : 1);
   }
   if (window) window->Hide();
   CForm::After();
@@ -300,10 +293,58 @@ void CPrintInvoices::After() {
 
 namespace {
 
+// While a plain form is spooled for e-mail, the report writer's loops tell each transaction
+// they reach: its pages are marked as a message of its own (its name's address when exactly
+// one name has its code, its sequence number and its title as the attachment's name), and
+// leaving it ends the message's pages.
+class StPlainFormMailMarks {
+ public:
+  StPlainFormMailMarks() : mPrevious(gLoopRecordHook) {
+    sSequence = 0;
+    gLoopRecordHook = &Mark;
+  }
+  ~StPlainFormMailMarks() { gLoopRecordHook = mPrevious; }
+  StPlainFormMailMarks(const StPlainFormMailMarks&) = delete;
+  StPlainFormMailMarks& operator=(const StPlainFormMailMarks&) = delete;
+
+ private:
+  static void Mark(CReport* report, CRecord* record, int phase) {
+    if (!report || !record || record->TableNumber() != kTransactionTable) return;
+    if (phase == 1) {
+      report->AddSpoolMeta("eject:");
+      report->ForcePageBreak();
+      sSequence = 0;
+      return;
+    }
+    const auto sequence = RawValue<std::uint32_t>(*record, TransactionFields::SequenceNumber);
+    if (sequence == sSequence) return;
+    sSequence = sequence;
+    Str255 text;
+    const std::string code = PStrToString(record->ShortFieldText(TransactionFields::NameCode, text));
+    OwnedRecord name = NewRecordOnSelection(kNameTable);
+    const auto value = StoredTextValue(kNameTable, NameFields::Code, code);
+    name->Selection()->Search(kSearchNew, NameFields::Code, kRelationEqual, std::intptr_t(value.data()));
+    if (name->Selection()->Count() == 1 && name->LoadAt(0)) {
+      const std::string address = name->GetFieldString(NameFields::eMail);
+      if (!address.empty()) report->AddSpoolMeta("mailto:" + address);
+    }
+    report->AddSpoolMeta("trnseq:" + std::to_string(sequence));
+    const std::string title = CINVCFormPrinter::TitleForType(
+        TypeOf(*record), PStrToString(record->ShortFieldText(TransactionFields::OurRef, text)));
+    if (!title.empty()) report->AddSpoolMeta("job:" + title);
+  }
+
+  static inline std::uint32_t sSequence = 0;
+  LoopRecordHook mPrevious;
+};
+
 // The plain form (a custom report) over the transactions, to the options' destination, with
 // "Message", "Print_Copy" and "Include_Remit" defined and today's period as its range; the
 // transactions are then marked printed, in one database transaction.
 bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::string& error) {
+  // A plain form can run scripts: in a document with users it runs only signed for the user
+  // (who is told otherwise).
+  if (!IsPathSignedForUser(options.chosen, nullptr, false)) return false;
   // The report prints what it is given: the unposted are left out here.
   Owned<CSelection> posted(PostedOnly(options.type) ? PostedOf(given) : nullptr);
   CSelection& transactions = posted ? *posted : given;
@@ -311,6 +352,10 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
   request.destination = options.destination == kTransactionFormsToPDF       ? kReportPDF
                         : options.destination == kTransactionFormsToPrinter ? kReportPrinter
                                                                             : kReportPreview;
+  // E-mail: spooled with each transaction marked as a message of its own, then mailed.
+  const bool email = options.destination == kTransactionFormsToEmail;
+  std::optional<StPlainFormMailMarks> marks;
+  if (email) marks.emplace();
   request.title = transactions.Count() == 1 ? OutputTitle(transactions, options.type)
                                             : std::filesystem::path(options.chosen).stem().string();
   if (options.destination == kTransactionFormsToPDF) {
@@ -326,12 +371,22 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
       {Kind::kText, "Message", options.message},
       {Kind::kNumber, "Print_Copy", "", options.printCopy ? 1.0 : 0.0},
       {Kind::kNumber, "Include_Remit", "", options.includeRemit ? 1.0 : 0.0}};
-  if (!RunCustomReportOver(options.chosen, transactions, variables, request, error)) return false;
-  if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title))
+  const bool ran = RunCustomReportOver(options.chosen, transactions, variables, request, error);
+  marks.reset();
+  if (!ran) return false;
+  if (email && !request.spoolPath.empty()) {
+    SpoolMail mail = CurrentMailValues();
+    mail.recipients = "null";  // each transaction goes to its own name only
+    const SpoolMailResult mailed = EmailSpoolDocument(request.spoolPath, request.title, mail);
+    LogMessage("[INFO] %d form(s) e-mailed, %d without an address", mailed.sent, mailed.unaddressed);
+  } else if (!request.spoolPath.empty() && !ShowSpoolPreview(request.spoolPath, request.title)) {
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
+  }
   if (GlobalValueSource().IsReadOnly()) return true;
   StSessionTransaction marking(kTaxInvoicePrinted);
-  for (std::int32_t i = 0; i < transactions.Count(); ++i) MarkTransactionPrinted(transactions.SlotAtIndex(i), false);
+  // Slots are counted from 1; e-mail counts twice as printed, and once as e-mailed.
+  for (std::int32_t k = 1; k <= transactions.Count(); ++k)
+    MarkTransactionPrinted(transactions.SlotAtIndex(k), email ? 2 : 1, email ? 1 : 0, true);
   return true;
 }
 
@@ -349,6 +404,11 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   if (!LeaveOutUnposted(options.type, transactions)) return false;
   if (IsPlain(options, options.chosen)) return PrintPlainForm(options, transactions, error);
+  // The layout printers do not address their forms yet: only plain forms are mailed.
+  if (options.destination == kTransactionFormsToEmail) {
+    error = "Only a plain form can be e-mailed to each name.";
+    return false;
+  }
   const std::int32_t kind = OutputKind(options.destination);
   const FourCharCode type = LayoutType(options.chosen);
   std::unique_ptr<CXPrinter> device = MakeFormDevice(kind);

@@ -3,7 +3,7 @@
 // titled by the list's view). The user picks a transaction layout of the forms folders
 // ('INVC'; for payments also 'REMT'), whether to print the word "Copy", a message, whether
 // to print the highlighted transactions only or the whole list, and where the forms go
-// (the preview, the printer or a PDF file). The window is titled by the type of the first
+// (the preview, the printer, a PDF file, or for plain forms an e-mail per transaction). The window is titled by the type of the first
 // transaction ("Print Sales Invoices", "Print Payments" ...) and the document remembers the
 // form chosen for each type. Modal, main thread.
 //
@@ -34,6 +34,9 @@ constexpr std::int16_t kPrintInvoicesForm = 31191;
 constexpr std::int16_t kTransactionFormsToPreview = 1;
 constexpr std::int16_t kTransactionFormsToPrinter = 2;
 constexpr std::int16_t kTransactionFormsToPDF = 3;
+// Plain forms only: one e-mail per transaction, to its name's address, with the subject
+// and text of the mail values; the transactions are marked e-mailed.
+constexpr std::int16_t kTransactionFormsToEmail = 4;
 
 struct TransactionFormOptions {
   std::string type;                  // the type code of the first transaction ("DI", "CP" ...)
@@ -53,6 +56,19 @@ struct TransactionFormOptions {
 
 class CPrintInvoices : public CForm {
  public:
+  // The window's items, as its FORM numbers them.
+  enum Item : std::int16_t {
+    B_OK = 1,
+    B_CANCEL = 2,
+    M_WHERE = 3,
+    M_FORM = 4,
+    C_COPY = 5,
+    C_ADVICE = 6,
+    C_HIGHLIGHT = 7,
+    T_HIGHLIGHTED = 8,
+    E_MESSAGE = 10
+  };
+
   void Setup(void* parameter) override;
   void ItemHit(std::int16_t item) override;
   void After() override;

@@ -12,8 +12,11 @@
 #include <functional>
 
 #include "controls/popup.h"
+#include "documents/global.h"
 #include "documents/privileges.h"
+#include "documents/window_choices.h"
 #include "forms/form_print_test_util.h"
+#include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -25,6 +28,7 @@
 #include "reports/interp/report_run_test_util.h"
 #include "reports/report_file.h"
 #include "reports/run/report_settings.h"
+#include "reports/run/report_signatures.h"
 #include "recwin/recwin_test_books.h"
 #include "selection/search_expression.h"
 #include "storage/file_test_util.h"
@@ -32,15 +36,7 @@
 
 namespace {
 
-enum : std::int16_t {
-  M_WHERE = 3,
-  M_FORM = 4,
-  C_COPY = 5,
-  C_ADVICE = 6,
-  C_HIGHLIGHT = 7,
-  T_HIGHLIGHTED = 8,
-  E_MESSAGE = 10
-};
+using Item = CPrintInvoices::Item;
 
 Owned<CSelection> Transactions(const char* search) {
   Owned<CSelection> found(NewSelection(kTransactionTable));
@@ -81,9 +77,22 @@ class PrintInvoicesWindowTest : public recwin_test::RecordWindowTest {
     return RunAnswering<CPrintInvoices>(act, key, [&] { return RunPrintTransactionForms(options, highlighted, listed); });
   }
   std::string Text() { return RunOracle({"pdftotext", folder + "/out.pdf", "-"}).value_or(""); }
+  // A plain form: a custom report listing each transaction it is given with the message.
+  std::string PlainForm() {
+    CReportDocument report;
+    for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
+    report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading),
+                    interp_test::MakePart(kPartEndFor)};
+    if (!report.AddCell(interp_test::MakeCell(2, 1, "=\"Plain \" + T.OurRef")) ||
+        !report.AddCell(interp_test::MakeCell(2, 2, "=Message")))
+      return "";
+    std::filesystem::create_directories(folder + "/Plain/Invoices");
+    const std::string path = folder + "/Plain/Invoices/Simple.crep";
+    return SaveReportFile(report, path) == noErr ? path : "";
+  }
   static void Choose(CPrintInvoices& form, std::int16_t layout) {
-    dynamic_cast<CPopup*>(form.GetPane(M_FORM))->SetValue(layout);
-    dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
+    dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->SetValue(layout);
+    dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
   }
 
   std::string folder;
@@ -97,12 +106,12 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   TransactionFormOptions options;
   ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
     EXPECT_EQ(CWindow::GetTitle(form.window), "Print Sales Invoices");
-    EXPECT_EQ(form.GetTextString(T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
-    EXPECT_TRUE(form.IsSet(C_HIGHLIGHT));
-    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->ValueText(), "Other.invc");
+    EXPECT_EQ(form.GetTextString(Item::T_HIGHLIGHTED), "2 selected records out of " + std::to_string(listed->Count()));
+    EXPECT_TRUE(form.IsSet(Item::C_HIGHLIGHT));
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->ValueText(), "Other.invc");
     Choose(form, 2);
-    form.SetChecked(C_COPY, true);
-    form.SetTextString(E_MESSAGE, "Thank you");
+    form.SetChecked(Item::C_COPY, true);
+    form.SetTextString(Item::E_MESSAGE, "Thank you");
   }));
   EXPECT_EQ(options.chosen, folder + "/Mine.invc");
   EXPECT_EQ(PdfPages(options.output), 2);
@@ -118,7 +127,7 @@ TEST_F(PrintInvoicesWindowTest, PrintsTheHighlightedInvoicesWithTheWindowsChoice
   // The next window for sales invoices starts on the form chosen; Escape prints nothing.
   TransactionFormOptions again;
   EXPECT_FALSE(Run(again, *highlighted, listed.get(), [&](CPrintInvoices& form) {
-    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(M_FORM))->GetValue(), 2);
+    EXPECT_EQ(dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM))->GetValue(), 2);
   }, VK_ESCAPE));
   EXPECT_EQ(PrintedCount("INV1001"), before + 1);
   ExpectHealthy();
@@ -130,7 +139,7 @@ TEST_F(PrintInvoicesWindowTest, WithoutHighlightedOnlyTheWholeListPrints) {
   TransactionFormOptions options;
   ASSERT_TRUE(Run(options, *highlighted, listed.get(), [&](CPrintInvoices& form) {
     Choose(form, 2);
-    form.SetChecked(C_HIGHLIGHT, false);
+    form.SetChecked(Item::C_HIGHLIGHT, false);
   }));
   EXPECT_EQ(PdfPages(options.output), 3);
   for (const char* wanted : {"INV1001", "INV1003", "INV1004"}) EXPECT_NE(Text().find(wanted), std::string::npos) << wanted;
@@ -171,15 +180,9 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
-TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
-  CReportDocument report;
-  for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
-  report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading), interp_test::MakePart(kPartEndFor)};
-  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 1, "=\"Plain \" + T.OurRef")));
-  ASSERT_TRUE(report.AddCell(interp_test::MakeCell(2, 2, "=Message")));
-  std::filesystem::create_directories(folder + "/Plain/Invoices");
-  const std::string plain = folder + "/Plain/Invoices/Simple.crep";
-  ASSERT_EQ(SaveReportFile(report, plain), noErr);
+TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
 
   Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
   const double before = PrintedCount("INV1002");
@@ -189,17 +192,19 @@ TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughT
   options.output = folder + "/out.pdf";
   ASSERT_TRUE(RunAnswering<CPrintInvoices>(
       [&](CPrintInvoices& form) {
-        auto* forms = dynamic_cast<CPopup*>(form.GetPane(M_FORM));
+        auto* forms = dynamic_cast<CPopup*>(form.GetPane(Item::M_FORM));
         EXPECT_EQ(forms->ValueText(), "Simple");
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        EXPECT_TRUE(form.IsSet(Item::C_ADVICE)) << "a new document's choice";
+        form.SetChecked(Item::C_ADVICE, false);
         forms->SetValue(3);  // the plain form, a separator, the layout
-        form.ItemHit(M_FORM);
-        EXPECT_FALSE(form.GetPane(C_ADVICE)->IsVisible());
+        form.ItemHit(Item::M_FORM);
+        EXPECT_FALSE(form.GetPane(Item::C_ADVICE)->IsVisible());
         forms->SetValue(1);
-        form.ItemHit(M_FORM);
-        EXPECT_TRUE(form.GetPane(C_ADVICE)->IsVisible());
-        dynamic_cast<CPopup*>(form.GetPane(M_WHERE))->SetValue(kTransactionFormsToPDF);
-        form.SetTextString(E_MESSAGE, "Thank you");
+        form.ItemHit(Item::M_FORM);
+        EXPECT_TRUE(form.GetPane(Item::C_ADVICE)->IsVisible());
+        dynamic_cast<CPopup*>(form.GetPane(Item::M_WHERE))->SetValue(kTransactionFormsToPDF);
+        form.SetTextString(Item::E_MESSAGE, "Thank you");
       },
       VK_RETURN, [&] { return RunPrintTransactionForms(options, *highlighted, nullptr); }));
   EXPECT_EQ(options.chosen, plain);
@@ -210,7 +215,93 @@ TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughT
   EXPECT_EQ(PrintedCount("INV1002"), before + 1);
   Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1002");
   EXPECT_TRUE(RawValue<std::uint32_t>(*marked, TransactionFields::Flags) & 0x20);
+  // The remittance-advice choice for invoices is the document's.
+  EXPECT_EQ(RememberedChoice("invoiceRemitAdviceOff"), 1);
+  TransactionFormOptions again;
+  again.plain = options.plain;
+  EXPECT_FALSE(RunAnswering<CPrintInvoices>([](CPrintInvoices& form) { EXPECT_FALSE(form.IsSet(Item::C_ADVICE)); },
+                                            VK_ESCAPE, [&] { return RunPrintTransactionForms(again, *highlighted, nullptr); }));
   ExpectHealthy();
+}
+
+// "Email" with a plain form sends each transaction in a message of its own, named after it,
+// to its name's address, and counts it printed twice and e-mailed once.
+TEST_F(PrintInvoicesWindowTest, APlainFormEmailsEachTransactionToItsNamesAddress) {
+  if (!HaveTool("python3")) GTEST_SKIP() << "python3 is not installed";
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
+  const std::pair<const char*, const char*> addresses[] = {{"ALPINE", "alpine@customer.example"},
+                                                          {"BAYSIDE", "bayside@customer.example"}};
+  for (const auto& [code, address] : addresses) {
+    Owned<CRecord> name = posting_books::FindByText(kNameTable, NameFields::Code, code);
+    ASSERT_TRUE(name->LoadWithLock());
+    record_test::SetText(*name, NameFields::eMail, address);
+    ASSERT_EQ(name->Write(), noErr);
+    name->Selection()->UnlockCurrentRecord();
+  }
+  mail_test::MailServer mail;
+  mail.Start();
+  ASSERT_NE(mail.server, nullptr);
+  Owned<CSelection> two = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+  ASSERT_EQ(two->Count(), 2);
+  Owned<CRecord> first = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  const double printed = RawValue<std::int16_t>(*first, TransactionFields::Printed);
+  const double emailed = RawValue<std::int16_t>(*first, TransactionFields::Emailed);
+  TransactionFormOptions options;
+  options.type = "DI";
+  options.plain = {plain};
+  options.chosen = plain;
+  options.destination = kTransactionFormsToEmail;
+  std::string error;
+  EXPECT_TRUE(PrintTransactionForms(options, *two, error)) << error;
+  ASSERT_EQ(mail.server->Messages().size(), 2u);
+  const char* expected[][2] = {{"alpine@customer.example", "Invoice INV1001.pdf"},
+                               {"bayside@customer.example", "Invoice INV1002.pdf"}};
+  for (int n = 1; n <= 2; ++n) {
+    const std::string description = smtp_test::DescribeMessage(mail.server->MessagePath(n));
+    EXPECT_NE(description.find(std::string("To: ") + expected[n - 1][0] + "\n"), std::string::npos) << description;
+    EXPECT_NE(description.find(std::string("Attachment: ") + expected[n - 1][1] + " application/pdf"),
+              std::string::npos)
+        << description;
+  }
+  // A layout is not mailed: it would reach nobody.
+  options.chosen = folder + "/Mine.invc";
+  EXPECT_FALSE(PrintTransactionForms(options, *two, error));
+  EXPECT_EQ(mail.server->Messages().size(), 2u);
+  mail.Stop();
+  Owned<CRecord> marked = posting_books::FindByText(kTransactionTable, TransactionFields::OurRef, "INV1001");
+  EXPECT_EQ(RawValue<std::int16_t>(*marked, TransactionFields::Printed), printed + 2);
+  EXPECT_EQ(RawValue<std::int16_t>(*marked, TransactionFields::Emailed), emailed + 1);
+  EXPECT_TRUE(RawValue<std::uint32_t>(*marked, TransactionFields::Flags) & 0x20);
+  ExpectHealthy();
+}
+
+// In a document with users a plain form runs only when it is signed for the user (or the
+// user may use unsigned forms): otherwise nothing prints and nothing is marked.
+TEST_F(PrintInvoicesWindowTest, APlainFormRunsOnlySignedForTheUser) {
+  const std::string plain = PlainForm();
+  ASSERT_FALSE(plain.empty());
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, true);
+  SetCurrentPrivileges(std::string(64, '0'));
+  Owned<CSelection> one = Transactions("OurRef = `INV1001`");
+  for (const bool signedForEveryone : {false, true}) {
+    if (signedForEveryone) ASSERT_TRUE(AddSignature(plain, "@"));
+    std::filesystem::remove(folder + "/out.pdf");
+    TheHeadlessUIPort().Reset();
+    const double before = PrintedCount("INV1001");
+    TransactionFormOptions options;
+    options.plain = {plain};
+    options.chosen = plain;
+    options.destination = kTransactionFormsToPDF;
+    options.output = folder + "/out.pdf";
+    std::string error;
+    EXPECT_EQ(PrintTransactionForms(options, *one, error), signedForEveryone) << error;
+    EXPECT_EQ(std::filesystem::exists(options.output), signedForEveryone);
+    EXPECT_EQ(PrintedCount("INV1001"), before + (signedForEveryone ? 1 : 0));
+    EXPECT_EQ(TheHeadlessUIPort().Alerts().empty(), signedForEveryone) << "the user is told";
+  }
+  gGlobal->SetBoolean(kBooleanMultiUserPasswords, false);
+  ResetPrivilegeState();
 }
 
 TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrintThem) {

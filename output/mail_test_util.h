@@ -65,4 +65,17 @@ class MailServerTest : public testing::Test {
   std::vector<unsigned char> mSaved;
 };
 
+// The same server for a test of another fixture (a document's windows): Start after the
+// document is open, Stop before it closes.
+struct MailServer : MailServerTest {
+  void TestBody() override {}
+  void Start() {
+    SetUp();
+    StartServer("");
+  }
+  void Stop() { TearDown(); }
+  using MailServerTest::log;
+  using MailServerTest::server;
+};
+
 }  // namespace mail_test

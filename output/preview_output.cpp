@@ -1,5 +1,7 @@
 #include "output/preview_output.h"
 
+#include <cstdio>
+
 #include "foundation/log.h"
 #include "foundation/pstring.h"
 #include "output/spool_file.h"
@@ -88,4 +90,18 @@ SpoolMailResult EmailPreview(CSpoolFile& spool, const std::string& title, float 
     }
   }
   return EmailSpoolPages(spool, title, spool.PaperRect(), spool.PageRect(), scale, mail);
+}
+
+SpoolMailResult EmailSpoolDocument(const std::string& path, const std::string& title, const SpoolMail& mail) {
+  Owned<CSpoolFile> spool(new CSpoolFile);
+  SpoolMailResult result;
+  if (spool->SetPath(path.c_str()) != noErr || spool->Open(GENERIC_READ) != noErr ||
+      spool->IndexSpoolPages() != noErr) {
+    LogMessage("[ERROR] the spool file %s could not be read for e-mail", path.c_str());
+  } else {
+    result = EmailPreview(*spool, title, 1.0f, mail);
+  }
+  spool->Close();
+  std::remove(path.c_str());
+  return result;
 }

@@ -36,3 +36,7 @@ MailPreparation PrepareMailFromScripts(SpoolMail& mail);
 // markers) they are used; otherwise the message is prepared by the mail script handlers
 // (without them, in a run without windows, nothing is sent). Then EmailSpoolPages.
 SpoolMailResult EmailPreview(CSpoolFile& spool, const std::string& title, float scale, SpoolMail mail);
+
+// EmailPreview of the spool document at path, which is then deleted; nothing is sent when
+// it cannot be read.
+SpoolMailResult EmailSpoolDocument(const std::string& path, const std::string& title, const SpoolMail& mail);

@@ -179,6 +179,11 @@ class CStatementWriter {
 
     // Each statement starts a new page.
     if (mWritten++ > 0 && !mReport.WritesText() && !mReport.WritesHTML()) mReport.NewPage();
+    if (mRun.perRecipient) {
+      const std::string address = Text(name, NameFields::eMail);
+      if (!address.empty()) mReport.AddSpoolMeta("mailto:" + address);
+      mReport.AddSpoolMeta("namecode:" + code);
+    }
     Heading();
     Address(name, code);
     if (!mRun.message.empty()) {
@@ -224,6 +229,7 @@ class CStatementWriter {
                      transaction->GetFieldString(TransactionFields::Description).c_str(), amounts[i]);
     }
     Foot(name, code, aging, tax);
+    if (mRun.perRecipient) mReport.AddSpoolMeta("eject:");
     return true;
   }
 

@@ -31,6 +31,9 @@ struct PlainStatementRun {
   std::string outputFile;  // PDF, text or spool file
   std::string* text = nullptr;  // kReportTextInMemory: receives the text
   std::string spoolPath;        // out, kReportPreview: the spool document left for the preview
+  // kReportPreview: each statement's pages are marked for an e-mail of their own, to the
+  // name's address ("mailto:") with its code ("namecode:").
+  bool perRecipient = false;
 };
 
 // The six address lines of a statement: each taken from the front of the remaining text, up

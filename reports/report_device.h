@@ -167,6 +167,11 @@ class CReport : public MCanvas {
   void PrintRule(float penWidth, COLORREF colour);
   void DrawHRule(std::int32_t x, std::int32_t y, std::int32_t length, float penWidth);
 
+  // Marks for the spool's e-mail, job by job ("mailto:", "namecode:", "job:", "eject:";
+  // preview and spool output only, others ignore them): written on the open page, else on
+  // the next page begun.
+  void AddSpoolMeta(const std::string& text);
+
   // Links (preview spool and PDF only).
   void SetCellLink(std::string_view text, std::int32_t column);
   void SetCellLinkSet(std::int16_t fileNum, std::vector<std::int32_t> records, std::int32_t column);
@@ -299,6 +304,7 @@ class CReport : public MCanvas {
   bool mEndingPage = false;
   std::array<std::unique_ptr<CHotRect>, kReportLinkColumns> mCellLinks;
   std::unique_ptr<CPrintOptions> mPrintOptions;  // read by OpenReport
+  std::vector<std::string> mPendingMeta;  // spool marks waiting for a page
 
   // Text and HTML output.
   std::FILE* mOut = nullptr;

@@ -11,6 +11,7 @@
 #include "output/spool_file.h"
 #include "reports/report_device.h"
 #include "reports/report_preferences.h"
+#include "storage/xml_writer.h"
 
 namespace {
 
@@ -51,6 +52,9 @@ void CReport::BeginPage() {
   if (outputKind == kReportPreview || outputKind == kReportXMLSpool) {
     if (pageNumber == 0 && mSpoolFile) mSpoolFile->RecordFirstPageStart();
     BeginCanvasPage();
+    for (const std::string& text : mPendingMeta)
+      if (SpoolWriter()) SpoolWriter()->WriteText("x_meta", text.data(), std::int32_t(text.size()));
+    mPendingMeta.clear();
   } else if (outputKind == kReportPDF || outputKind == kReportPrinter) {
     BeginCanvasPage();
   }
@@ -67,6 +71,15 @@ void CReport::BeginPage() {
   }
   if (pageStartCallback) pageStartCallback(*this);
   if (mHeadingRuler) PrintPageHeading();
+}
+
+void CReport::AddSpoolMeta(const std::string& text) {
+  if ((outputKind != kReportPreview && outputKind != kReportXMLSpool) || text.empty()) return;
+  if (mPageBegun && SpoolWriter()) {
+    SpoolWriter()->WriteText("x_meta", text.data(), std::int32_t(text.size()));
+  } else {
+    mPendingMeta.push_back(text);
+  }
 }
 
 void CReport::EndPage() {

@@ -12,6 +12,7 @@
 
 #include "accounting/periods.h"
 #include "accounting/unposted_ledgers.h"
+#include "documents/record_pictures.h"
 #include "foundation/dates.h"
 #include "foundation/log.h"
 #include "foundation/process_state.h"
@@ -575,12 +576,11 @@ bool CRGTerp::DispatchPart(CRGPart& part) {
       SetupFullWidthRuler();
       mReport->SetRuler(&mFullWidthRuler);
       if (!invisible) {
-        // No logo picture is drawn by the device yet: the company name stands in for it,
-        // as it does on text and HTML output.
+        // The document's logo where it prints one, else (and on text, HTML and e-mail
+        // output) the company name in large type.
         std::string company;
         mReportNames->GetStringValue("Company_Name", company);
-        for (CRepTab& tab : mFullWidthRuler.tabs) tab.fontSize = 18;
-        mReport->PutLine(company + "\n");
+        mReport->PrintLogo(PrintedLogoPicture(), company);
         SetupFullWidthRuler();
       }
       return true;

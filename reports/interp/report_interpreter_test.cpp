@@ -16,6 +16,9 @@
 
 #include "accounting/posting_command.h"
 #include "accounting/posting_test_util.h"
+#include "documents/global.h"
+#include "documents/picture_test_util.h"
+#include "documents/record_pictures.h"
 #include "foundation/pstring.h"
 #include "script/identifier.h"
 #include "script/name_table.h"
@@ -26,6 +29,8 @@
 #include "records/schema_tables.h"
 #include "records/raw_fields.h"
 #include "reports/interp/report_run_test_util.h"
+#include "storage/file_test_util.h"
+#include "storage/plugin_folders.h"
 
 namespace {
 
@@ -322,6 +327,47 @@ std::vector<CRGPart> Nested(std::int32_t open, std::int32_t close, std::int32_t 
   parts.push_back(MakePart(kPartHeading, "deep"));
   for (std::int32_t i = 0; i < depth; ++i) parts.push_back(MakePart(close));
   return parts;
+}
+
+// The Logo part draws the document's logo picture where the document prints its logo and
+// holds one (Have_Logo then 1); otherwise, and on text output, the company name stands in.
+TEST_F(ReportInterpreterTest, TheLogoPartPrintsTheDocumentsLogoOrTheCompanyName) {
+  if (!HaveTool("pdftotext") || !HaveTool("pdfimages")) GTEST_SKIP() << "poppler's tools are not installed";
+  ASSERT_TRUE(EnsureCustomPluginsFolder());
+  gGlobal->SetText("name", "Logo Test Company");
+  CReportDocument document;
+  document.columns.push_back(MakeColumn(0, "A", "", 400));
+  document.parts = {MakePart(kPartLogo), MakePart(kPartHeading)};
+  ASSERT_TRUE(document.AddCell(MakeCell(2, 1, "=\"Have logo \" + Have_Logo")));
+  struct Case {
+    bool printLogo, haveLogo;
+    std::int32_t kind;
+    bool picture;
+  } const cases[] = {
+      {true, true, kReportPDF, true},           {false, true, kReportPDF, false},
+      {true, false, kReportPDF, false},         {true, true, kReportTextInMemory, false},
+  };
+  const std::string folder = MakeScratchFolder();
+  for (const Case& c : cases) {
+    gGlobal->SetBoolean(kBooleanPrintLogo, c.printLogo);
+    ASSERT_TRUE(c.haveLogo ? StorePictureData(kLogoPictureKey, picture_test::Fixture("logo.png"), kUserPictureKind)
+                           : StorePictureData(kLogoPictureKey, "", kUserPictureKind));
+    ASSERT_TRUE(RunReport(document, 202, 202, ReportParams(), c.kind));
+    std::string text = output;
+    std::string images;
+    if (c.kind == kReportPDF) {
+      const std::string pdf = folder + "/logo.pdf";
+      std::ofstream(pdf, std::ios::binary) << output;
+      text = RunOracle({"pdftotext", pdf, "-"}).value_or("");
+      images = RunOracle({"pdfimages", "-list", pdf}).value_or("");
+    }
+    const std::string where = std::string(c.printLogo ? "printed" : "not printed") + (c.haveLogo ? ", held" : "") +
+                              (c.kind == kReportPDF ? " on a PDF" : " as text");
+    EXPECT_EQ(images.find("image") != std::string::npos, c.picture) << where << "\n" << images;
+    EXPECT_EQ(text.find("Logo Test Company") != std::string::npos, !c.picture) << where << "\n" << text;
+    const std::string have = c.printLogo && c.haveLogo ? "Have logo 1" : "Have logo 0";
+    EXPECT_NE(text.find(have), std::string::npos) << where << "\n" << text;
+  }
 }
 
 TEST_F(ReportInterpreterTest, RunErrorsStopTheRunWithTheirAlert) {
