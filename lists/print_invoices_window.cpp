@@ -331,7 +331,7 @@ bool PrintPlainForm(TransactionFormOptions& options, CSelection& given, std::str
     LogMessage("[INFO] the forms' preview spool document is %s", request.spoolPath.c_str());
   if (GlobalValueSource().IsReadOnly()) return true;
   StSessionTransaction marking(kTaxInvoicePrinted);
-  for (std::int32_t i = 0; i < transactions.Count(); ++i) MarkTransactionPrinted(transactions.SlotAtIndex(i), false);
+  for (std::int32_t k = 1; k <= transactions.Count(); ++k) MarkTransactionPrinted(transactions.SlotAtIndex(k), false);
   return true;
 }
 

@@ -171,7 +171,7 @@ TEST_F(PrintInvoicesWindowTest, PaymentsAreOfferedRemittanceLayoutsAndPrintEachP
 
 // A plain form lists the transactions it is given, each with the message; it is offered above
 // the layouts with "Include Remittance Advice", and what it prints is marked printed.
-TEST_F(PrintInvoicesWindowTest, DISABLED_APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
+TEST_F(PrintInvoicesWindowTest, APlainFormPrintsTheTransactionsThroughTheReportWriterAndMarksThem) {
   CReportDocument report;
   for (const char* column : {"A", "B"}) report.columns.push_back(interp_test::MakeColumn(0, column, "", 200));
   report.parts = {interp_test::ForEach(7, "T", "*"), interp_test::MakePart(kPartHeading), interp_test::MakePart(kPartEndFor)};

@@ -5,12 +5,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/rect.h"
 #include "records/owned_record.h"
 
 class CNameTable;
+class CSelection;
 class CSpoolFile;
 
 // What the user (or a mail script handler) gave the message.
@@ -19,6 +21,12 @@ struct SpoolMail {
   std::string subject;
   std::string text;
   std::string html;
+  // Set by a caller that can give each name a message of its own: the Mail Attachment
+  // window then offers "Separate Emails", and narrowNames (when set) keeps in the names
+  // selection only the names being sent to. Not kept between mails.
+  bool separatePossible = false;
+  std::function<void(CSelection&)> narrowNames;
+  bool separate = false;  // out: one message per name, each to its own address
 };
 
 struct SpoolMailResult {
