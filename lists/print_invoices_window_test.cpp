@@ -14,6 +14,7 @@
 #include "controls/popup.h"
 #include "documents/privileges.h"
 #include "forms/form_print_test_util.h"
+#include "output/mail_test_util.h"
 #include "output/pdf_test_util.h"
 #include "platform/testing/run_tool.h"
 #include "records/field_numbers.h"
@@ -245,3 +246,58 @@ TEST_F(PrintInvoicesWindowTest, UnpostedInvoicesAreLeftOutForAUserWhoMayNotPrint
 }
 
 }  // namespace
+
+// E-mailed forms go through SMTP on loopback: a batch is one message with every form in
+// its PDF; separate e-mails give each transaction's name a message of its own, at its
+// first contact's address, with the subject expanded for that transaction.
+class PrintInvoicesByMailTest : public PrintInvoicesWindowTest, public mail_test::MailServerFixture {
+ protected:
+  void SetUp() override {
+    PrintInvoicesWindowTest::SetUp();
+    if (HasFatalFailure() || IsSkipped()) return;
+    BeginMail();
+    StartServer("");
+  }
+  void TearDown() override {
+    EndMail();
+    PrintInvoicesWindowTest::TearDown();
+  }
+};
+
+TEST_F(PrintInvoicesByMailTest, SeparateEmailsReachEachNameAndABatchReachesItsRecipients) {
+  ASSERT_TRUE(server);
+  struct Case {
+    bool separate;
+    std::vector<std::vector<std::string>> messages;  // what each message holds, in order
+  } cases[] = {
+      {true,
+       {{"meera@alpinehardware.example", "Subject: Invoice INV1001"},
+        {"tom@baysidebuilders.example", "Subject: Invoice INV1002"}}},
+      {false, {{"ann@example.com", "Subject: Invoice"}}},
+  };
+  for (const Case& c : cases) {
+    server = nullptr;
+    StartServer("");
+    Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
+    TransactionFormOptions options;
+    options.chosen = folder + "/Mine.invc";
+    options.type = "DI";
+    options.destination = kTransactionFormsToEmail;
+    options.mail.separate = c.separate;
+    options.mail.recipients = c.separate ? "null" : "ann@example.com";
+    options.mail.subject = "Invoice <<OurRef>>";
+    if (!c.separate) options.mail.subject = "Invoice";
+    std::string error;
+    const double before = PrintedCount("INV1002");
+    ASSERT_TRUE(PrintTransactionForms(options, *highlighted, error)) << error;
+    const std::vector<std::string> messages = server->Messages();
+    ASSERT_EQ(messages.size(), c.messages.size()) << c.separate;
+    for (std::size_t m = 0; m < messages.size(); ++m) {
+      for (const std::string& wanted : c.messages[m])
+        EXPECT_NE(messages[m].find(wanted), std::string::npos) << wanted << "\n" << messages[m];
+      EXPECT_NE(messages[m].find("application/pdf"), std::string::npos) << "the form goes as a PDF";
+    }
+    EXPECT_EQ(PrintedCount("INV1002"), before + 1);
+  }
+  ExpectHealthy();
+}

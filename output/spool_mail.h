@@ -48,6 +48,11 @@ std::string MailAttachmentBaseName(const std::string& title);
 SpoolMailResult EmailSpoolPages(CSpoolFile& spool, const std::string& title, const Rect& paper, const Rect& page,
                                 float scale, const SpoolMail& mail);
 
+// The addresses a message to the name with that code goes to under the address choice (a
+// contact mask, as the Mail Attachment window's contact popups give it); "" when the name
+// is not found or has no address there.
+std::string NameMailAddress(const std::string& nameCode, std::uint32_t addressChoice);
+
 // The names a job's subject and bodies are expanded against: a fresh table chained to the
 // global names, holding the fields of the transaction with that sequence number and then of
 // its name; without a transaction, the fields of the name with that code. The records the
