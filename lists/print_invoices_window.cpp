@@ -425,7 +425,18 @@ bool PrintTransactionForms(TransactionFormOptions& options, CSelection& transact
   }
   if (!printer) return false;
   printer->Init();
-  if (kind == kFormOutputEmail) AddressForms(options.mail, *printer, *device);
+  if (kind == kFormOutputEmail) {
+    // Only the invoice printer addresses each record; a batch needs its recipients.
+    if (options.mail.separate && !dynamic_cast<CINVCFormPrinter*>(printer.get())) {
+      error = "separate e-mails go with transaction layouts only; choose Send Batch";
+      return false;
+    }
+    if (!options.mail.separate && (options.mail.recipients.empty() || options.mail.recipients == "null")) {
+      error = "no recipients were given";
+      return false;
+    }
+    AddressForms(options.mail, *printer, *device);
+  }
   DefineConstant("Print_Copy", options.printCopy ? 1 : 0);
   DefineConstant("Include_Remit", options.includeRemit ? 1 : 0);
   return PrintLayoutFile(*printer, options.chosen, printed, message, kind, false, device.get(), error);

@@ -299,5 +299,30 @@ TEST_F(PrintInvoicesByMailTest, SeparateEmailsReachEachNameAndABatchReachesItsRe
     }
     EXPECT_EQ(PrintedCount("INV1002"), before + 1);
   }
+  // What cannot be addressed is refused, not reported sent.
+  struct Refused {
+    const char* layout;
+    bool separate;
+    const char* recipients;
+    const char* error;
+  } refused[] = {
+      {"/Sales by Detail Line.invc", true, "null", "separate e-mails go with transaction layouts only; choose Send Batch"},
+      {"/Mine.invc", false, "null", "no recipients were given"},
+  };
+  for (const Refused& r : refused) {
+    server = nullptr;
+    StartServer("");
+    Owned<CSelection> highlighted = Transactions("OurRef = `INV1001`");
+    TransactionFormOptions options;
+    options.chosen = folder + r.layout;
+    options.type = "DI";
+    options.destination = kTransactionFormsToEmail;
+    options.mail.separate = r.separate;
+    options.mail.recipients = r.recipients;
+    std::string error;
+    EXPECT_FALSE(PrintTransactionForms(options, *highlighted, error));
+    EXPECT_EQ(error, r.error);
+    EXPECT_TRUE(server->Messages().empty());
+  }
   ExpectHealthy();
 }
