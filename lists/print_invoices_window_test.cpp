@@ -265,64 +265,46 @@ class PrintInvoicesByMailTest : public PrintInvoicesWindowTest, public mail_test
 };
 
 TEST_F(PrintInvoicesByMailTest, SeparateEmailsReachEachNameAndABatchReachesItsRecipients) {
-  ASSERT_TRUE(server);
   struct Case {
+    const char* layout;
     bool separate;
+    const char* recipients;
+    const char* subject;
     std::vector<std::vector<std::string>> messages;  // what each message holds, in order
+    const char* error;                               // "": sent
   } cases[] = {
-      {true,
+      {"/Mine.invc", true, "null", "Invoice <<OurRef>>",
        {{"meera@alpinehardware.example", "Subject: Invoice INV1001"},
-        {"tom@baysidebuilders.example", "Subject: Invoice INV1002"}}},
-      {false, {{"ann@example.com", "Subject: Invoice"}}},
+        {"tom@baysidebuilders.example", "Subject: Invoice INV1002"}}, ""},
+      {"/Mine.invc", false, "ann@example.com", "Invoice", {{"ann@example.com", "Subject: Invoice"}}, ""},
+      // What cannot be addressed is refused, not reported sent.
+      {"/Sales by Detail Line.invc", true, "null", "x", {},
+       "separate e-mails go with transaction layouts only; choose Send Batch"},
+      {"/Mine.invc", false, "null", "x", {}, "no recipients were given"},
   };
   for (const Case& c : cases) {
     server = nullptr;
     StartServer("");
     Owned<CSelection> highlighted = Transactions("OurRef = `INV1001` or OurRef = `INV1002`");
     TransactionFormOptions options;
-    options.chosen = folder + "/Mine.invc";
+    options.chosen = folder + c.layout;
     options.type = "DI";
     options.destination = kTransactionFormsToEmail;
     options.mail.separate = c.separate;
-    options.mail.recipients = c.separate ? "null" : "ann@example.com";
-    options.mail.subject = "Invoice <<OurRef>>";
-    if (!c.separate) options.mail.subject = "Invoice";
+    options.mail.recipients = c.recipients;
+    options.mail.subject = c.subject;
     std::string error;
     const double before = PrintedCount("INV1002");
-    ASSERT_TRUE(PrintTransactionForms(options, *highlighted, error)) << error;
+    EXPECT_EQ(PrintTransactionForms(options, *highlighted, error), !*c.error) << c.layout;
+    EXPECT_EQ(error, c.error);
     const std::vector<std::string> messages = server->Messages();
-    ASSERT_EQ(messages.size(), c.messages.size()) << c.separate;
+    ASSERT_EQ(messages.size(), c.messages.size()) << c.layout << " " << c.separate;
     for (std::size_t m = 0; m < messages.size(); ++m) {
       for (const std::string& wanted : c.messages[m])
         EXPECT_NE(messages[m].find(wanted), std::string::npos) << wanted << "\n" << messages[m];
       EXPECT_NE(messages[m].find("application/pdf"), std::string::npos) << "the form goes as a PDF";
     }
-    EXPECT_EQ(PrintedCount("INV1002"), before + 1);
-  }
-  // What cannot be addressed is refused, not reported sent.
-  struct Refused {
-    const char* layout;
-    bool separate;
-    const char* recipients;
-    const char* error;
-  } refused[] = {
-      {"/Sales by Detail Line.invc", true, "null", "separate e-mails go with transaction layouts only; choose Send Batch"},
-      {"/Mine.invc", false, "null", "no recipients were given"},
-  };
-  for (const Refused& r : refused) {
-    server = nullptr;
-    StartServer("");
-    Owned<CSelection> highlighted = Transactions("OurRef = `INV1001`");
-    TransactionFormOptions options;
-    options.chosen = folder + r.layout;
-    options.type = "DI";
-    options.destination = kTransactionFormsToEmail;
-    options.mail.separate = r.separate;
-    options.mail.recipients = r.recipients;
-    std::string error;
-    EXPECT_FALSE(PrintTransactionForms(options, *highlighted, error));
-    EXPECT_EQ(error, r.error);
-    EXPECT_TRUE(server->Messages().empty());
+    EXPECT_EQ(PrintedCount("INV1002"), before + (*c.error ? 0 : 1));
   }
   ExpectHealthy();
 }
